@@ -1,5 +1,6 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
+#include "platform/Exception.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST_F(Demarrage, ModeApplicatifUneSeuleFois) {
     DemarrerUtilsDivers({});
     DefinirModeApplicatif(1);
     EXPECT_EQ(ModeApplicatif, 1);
-    EXPECT_THROW(DefinirModeApplicatif(1), std::runtime_error);
+    EXPECT_THROW(DefinirModeApplicatif(1), Exception);
 }
 
 TEST(NomsExecutables, ComparesSansCasseNiExe) {
