@@ -1,6 +1,7 @@
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
+#include "foundation/U_Registre.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -58,8 +59,9 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
     CollecterLigneDeCommande(arguments);
 
     ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));
-    if (!ModeTrace && crochets.LireTracerRegistre)
-        ModeTrace = crochets.LireTracerRegistre() == QStringLiteral("1");
+    if (!ModeTrace)
+        ModeTrace = LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
+                                    QStringLiteral("Tracer")) == QStringLiteral("1");
     if (ModeTrace)
         (crochets.AvertirModeTrace ? crochets.AvertirModeTrace : avertirModeTraceParDefaut)(
             QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));

@@ -1,4 +1,5 @@
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Registre.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Exception.h"
 #include "platform/CodePages.h"
@@ -8,21 +9,25 @@
 namespace {
 
 int g_avertissements = 0;
-QString g_registreTracer;
 
 class Demarrage : public ::testing::Test {
 protected:
     void SetUp() override {
         g_avertissements = 0;
-        g_registreTracer.clear();
+        qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
         auto& c = CrochetsDemarrage();
         c.AvertirModeTrace = [](const QString&) { ++g_avertissements; };
-        c.LireTracerRegistre = [] { return g_registreTracer; };
     }
     void TearDown() override {
         ArreterUtilsDivers();
         CrochetsDemarrage() = TCrochetsDemarrage();
+        qunsetenv("OMBRISEL_REGISTRE");
     }
+    static void tracerRegistre(const QString& v) {
+        ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
+                                      QStringLiteral("Tracer"), v));
+    }
+    test::DossierTemporaire registre;
     static QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
 };
 
@@ -51,11 +56,11 @@ TEST_F(Demarrage, TraceParSwitchOuRegistre) {
     EXPECT_TRUE(journal().contains(QStringLiteral("|Paramètres ->  /TRACER /CRYPTER-")));
     ArreterUtilsDivers();
 
-    g_registreTracer = QStringLiteral("1 ");
+    tracerRegistre(QStringLiteral("1 "));
     DemarrerUtilsDivers({});
     EXPECT_FALSE(ModeTrace); // only exactly "1"
     ArreterUtilsDivers();
-    g_registreTracer = QStringLiteral("1");
+    tracerRegistre(QStringLiteral("1"));
     DemarrerUtilsDivers({});
     EXPECT_TRUE(ModeTrace);
 }
