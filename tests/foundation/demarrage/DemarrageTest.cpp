@@ -14,6 +14,7 @@ class Demarrage : public ::testing::Test {
 protected:
     void SetUp() override {
         g_avertissements = 0;
+        registrePrecedent = qgetenv("OMBRISEL_REGISTRE");
         qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
         auto& c = CrochetsDemarrage();
         c.AvertirModeTrace = [](const QString&) { ++g_avertissements; };
@@ -21,13 +22,14 @@ protected:
     void TearDown() override {
         ArreterUtilsDivers();
         CrochetsDemarrage() = TCrochetsDemarrage();
-        qunsetenv("OMBRISEL_REGISTRE");
+        qputenv("OMBRISEL_REGISTRE", registrePrecedent);
     }
     static void tracerRegistre(const QString& v) {
         ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
                                       QStringLiteral("Tracer"), v));
     }
     test::DossierTemporaire registre;
+    QByteArray registrePrecedent;
     static QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
 };
 
