@@ -113,6 +113,33 @@ bool EstEnModeDeveloppement() {
     return false;
 }
 
+bool EstSessionDistante() {
+    for (const char* v : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "XRDP_SOCKET_PATH"})
+        if (!qEnvironmentVariableIsEmpty(v))
+            return true;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const qsizetype deuxPoints = display.indexOf(u':');
+    if (deuxPoints <= 0)
+        return false;
+    const QString hote = display.left(deuxPoints);
+    return !hote.startsWith(u'/') && hote != QStringLiteral("localhost") && hote != QStringLiteral("unix");
+}
+
+bool EstInstallationMSIX() {
+    return LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera"), QStringLiteral("MSIX")) ==
+           QStringLiteral("OUI");
+}
+
+QString RepertoireExecutablesProduit() {
+    QString rep = LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera\\Production"),
+                                  QStringLiteral("RepExe"));
+    rep.remove(u'"');
+    if (rep.isEmpty() || QFileInfo(rep).isRelative() || rep.contains(u'*') || rep.contains(u'?') ||
+        !QFileInfo(rep).isDir())
+        return QString();
+    return rep;
+}
+
 void DefinirModeApplicatif(quint8 mode) {
     if (ModeApplicatif != 0)
         throw Exception(QStringLiteral(
