@@ -1,6 +1,7 @@
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
+#include "foundation/U_Registre.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -8,7 +9,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
-#include <stdexcept>
+#include "platform/Exception.h"
 
 QString MotDePassePDF;
 quint16 OptionsCryptagePDF = 0;
@@ -58,8 +59,9 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
     CollecterLigneDeCommande(arguments);
 
     ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));
-    if (!ModeTrace && crochets.LireTracerRegistre)
-        ModeTrace = crochets.LireTracerRegistre() == QStringLiteral("1");
+    if (!ModeTrace)
+        ModeTrace = LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
+                                    QStringLiteral("Tracer")) == QStringLiteral("1");
     if (ModeTrace)
         (crochets.AvertirModeTrace ? crochets.AvertirModeTrace : avertirModeTraceParDefaut)(
             QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));
@@ -111,10 +113,37 @@ bool EstEnModeDeveloppement() {
     return false;
 }
 
+bool EstSessionDistante() {
+    for (const char* v : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "XRDP_SOCKET_PATH"})
+        if (!qEnvironmentVariableIsEmpty(v))
+            return true;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const qsizetype deuxPoints = display.indexOf(u':');
+    if (deuxPoints <= 0)
+        return false;
+    const QString hote = display.left(deuxPoints);
+    return !hote.startsWith(u'/') && hote != QStringLiteral("localhost") && hote != QStringLiteral("unix");
+}
+
+bool EstInstallationMSIX() {
+    return LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera"), QStringLiteral("MSIX")) ==
+           QStringLiteral("OUI");
+}
+
+QString RepertoireExecutablesProduit() {
+    QString rep = LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera\\Production"),
+                                  QStringLiteral("RepExe"));
+    rep.remove(u'"');
+    if (rep.isEmpty() || QFileInfo(rep).isRelative() || rep.contains(u'*') || rep.contains(u'?') ||
+        !QFileInfo(rep).isDir())
+        return QString();
+    return rep;
+}
+
 void DefinirModeApplicatif(quint8 mode) {
     if (ModeApplicatif != 0)
-        throw std::runtime_error(
-            "Impossible de définir plusieurs modes applicatifs simultanément (Application win32/Serveur Web/Client Web) !");
+        throw Exception(QStringLiteral(
+            "Impossible de définir plusieurs modes applicatifs simultanément (Application win32/Serveur Web/Client Web) !"));
     ModeApplicatif = mode;
 }
 
