@@ -11,8 +11,6 @@
 #include <mutex>
 #include <zlib.h>
 
-EWebPostService::EWebPostService(const QString& message) : std::runtime_error(message.toStdString()) {}
-
 // ---------------------------------------------------------------------------------------------
 // Form fields
 

@@ -9,18 +9,18 @@
 //   repaired with UTF8::Decoder (UTF-8 sequences that were read as Windows-1252 characters).
 // - TimeOut (ms, above 0) bounds the connection (TLS handshake included) and every wait for data.
 #pragma once
+#include "platform/Exception.h"
+
 #include <QtCore/QByteArrayView>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
-class EWebPostService : public std::runtime_error {
+class EWebPostService : public Exception {
 public:
-    explicit EWebPostService(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 enum class TMethode { GET, POST, PUT, DELETE };

@@ -71,7 +71,7 @@ TEST_F(WebPost, StatutsReussiteEtEchec) {
             ADD_FAILURE() << cas.statut;
         } catch (const EWebPostService& e) {
             const QString reponseAttendue = cas.statut == 204 ? QString::fromLatin1(cas.texte) : QStringLiteral("corps");
-            EXPECT_EQ(e.message(), QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n%1: %2 !\r\n%3")
+            EXPECT_EQ(e.Message(), QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n%1: %2 !\r\n%3")
                                        .arg(QString::number(cas.statut), QString::fromLatin1(cas.texte), reponseAttendue));
             // An empty answer receives the status text.
             EXPECT_EQ(s2->PostResult(), reponseAttendue);
@@ -255,7 +255,7 @@ TEST_F(WebPost, GzipIllisible) {
             s->Execute();
             ADD_FAILURE();
         } catch (const EWebPostService& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Erreur de décompression GZip !"));
+            EXPECT_EQ(e.Message(), QStringLiteral("Erreur de décompression GZip !"));
         }
         EXPECT_EQ(s->PostResult(), QStringLiteral("Erreur de décompression GZip !"));
     }
@@ -309,7 +309,7 @@ TEST_F(WebPost, DelaiDepasse) {
         s->Execute();
         ADD_FAILURE();
     } catch (const EWebPostService& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n28: ")))
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n28: ")))
             << e.what();
     }
     EXPECT_LT(chrono.elapsed(), 4500);
@@ -365,7 +365,7 @@ protected:
             return s->PostResult() == QStringLiteral("sécurisé");
         } catch (const EWebPostService& e) {
             if (erreur)
-                *erreur = e.message();
+                *erreur = e.Message();
             return false;
         }
     }
