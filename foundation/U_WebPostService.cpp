@@ -223,6 +223,18 @@ QByteArray cheminRequete(const QString& action, const QString& parametres) {
     return QUrl::toPercentEncoding(chemin + parametres, "/?&=%:@!$'()*+,;~#[]");
 }
 
+// True when a redirection from url to cible stays on the same host: same scheme and port, or from
+// HTTP up to HTTPS.
+bool redirectionSure(const QString& url, const QString& cible) {
+    const QUrl depart(url);
+    const QUrl arrivee(cible);
+    if (!arrivee.isValid() || arrivee.host().compare(depart.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (depart.scheme() == u"http" && arrivee.scheme() == u"https")
+        return true;
+    return arrivee.scheme() == depart.scheme() && arrivee.port(80) == depart.port(80);
+}
+
 QString formaterErreur(const QString& code, const QString& texte, const QString& reponse) {
     return QStringLiteral("Une erreur s'est produite lors de l'envoi au serveur !\r\n%1: %2 !\r\n%3")
         .arg(code, texte, reponse);
@@ -322,9 +334,6 @@ void TWebPostService::Execute() {
                            ':' + QByteArray::number(port_ == 0 ? 80 : port_) + cheminRequete(action_, params);
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     const QByteArray agent = agent_.toUtf8();
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
@@ -411,7 +420,27 @@ void TWebPostService::Execute() {
     char tamponErreur[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, tamponErreur);
 
-    const CURLcode resultat = curl_easy_perform(h);
+    QByteArray courante = url;
+    CURLcode resultat = curl_easy_perform(h);
+    // Redirections are followed only on the same server (the headers may carry session
+    // identifiers) and never from HTTPS down to HTTP; any other is the answer itself.
+    for (int redirections = 0; resultat == CURLE_OK && redirections < 10; ++redirections) {
+        long statut = 0;
+        char* cible = nullptr;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &statut);
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &cible);
+        if (!cible || !redirectionSure(QString::fromUtf8(courante), QString::fromUtf8(cible)))
+            break;
+        courante = QByteArray(cible);
+        curl_easy_setopt(h, CURLOPT_URL, courante.constData());
+        if (statut == 303 || ((statut == 301 || statut == 302) && methode_ == TMethode::POST)) {
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        }
+        reception = Reception();
+        tamponErreur[0] = '\0';
+        resultat = curl_easy_perform(h);
+    }
     if (resultat != CURLE_OK) {
         const QString texte = tamponErreur[0] ? QString::fromUtf8(tamponErreur)
                                               : QString::fromUtf8(curl_easy_strerror(resultat));

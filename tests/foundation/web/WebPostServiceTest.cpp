@@ -295,6 +295,36 @@ TEST_F(WebPost, EnteteZuvError) {
     EXPECT_TRUE(s->ZuvError().isEmpty());
 }
 
+TEST_F(WebPost, RedirectionsSurLeMemeServeurSeulement) {
+    ServeurHttp autre([](const RequeteHttp&) { return reponse(200, "OK", "ailleurs"); });
+    const QByteArray ailleurs = "http://localhost:" + QByteArray::number(autre.port()) + "/vol";
+    ServeurHttp serveur([&](const RequeteHttp& r) {
+        if (r.cible == "/api/test")
+            return reponse(302, "Found", "", {{"Location", "/api/suite"}});
+        if (r.cible == "/api/307")
+            return reponse(307, "Temporary Redirect", "", {{"Location", "/api/suite"}});
+        if (r.cible == "/api/dehors")
+            return reponse(302, "Found", "", {{"Location", ailleurs}});
+        return reponse(200, "OK", r.methode + " " + r.corps);
+    });
+    auto s = service(serveur);
+    s->SetBody(QStringLiteral("x=1"));
+    s->Execute();
+    // 302 after a POST continues with a GET, 307 keeps the verb and the body.
+    EXPECT_EQ(s->PostResult(), QStringLiteral("GET "));
+    s->SetAction(QStringLiteral("/api/307"));
+    s->Execute();
+    EXPECT_EQ(s->PostResult(), QStringLiteral("POST x=1"));
+    // Another host (even the same machine under another name) is not followed: the 302 is the answer.
+    s->SetAction(QStringLiteral("/api/dehors"));
+    s->SetHeader(QStringLiteral("Content-Type: application/json\r\nUUID: session-secrete"));
+    s->SetGenererExceptionPost(false);
+    s->Execute();
+    EXPECT_EQ(s->StatusCode(), QStringLiteral("302"));
+    EXPECT_TRUE(s->PostErreur());
+    EXPECT_TRUE(autre.requetes().isEmpty());
+}
+
 TEST_F(WebPost, DelaiDepasse) {
     ServeurHttp serveur([](const RequeteHttp&) {
         ReponseHttp r = reponse(200, "OK", "trop tard");
