@@ -220,7 +220,17 @@ QByteArray cheminRequete(const QString& action, const QString& parametres) {
     QString chemin = action;
     if (!chemin.startsWith(u'/'))
         chemin.prepend(u'/');
-    return QUrl::toPercentEncoding(chemin + parametres, "/?&=%:@!$'()*+,;~#[]");
+    static const QByteArrayView gardes = "-._~/?&=%:@!$'()*+,;";
+    QByteArray resultat;
+    for (const char c : (chemin + parametres).toUtf8()) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || gardes.contains(c)) {
+            resultat += c;
+        } else {
+            resultat += '%';
+            resultat += QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0').toUpper();
+        }
+    }
+    return resultat;
 }
 
 // True when a redirection from url to cible stays on the same host: same scheme and port, or from

@@ -92,6 +92,8 @@ TEST_F(WebPost, RequeteEnvoyee) {
         {TMethode::GET, "svc/Ping", "?x=y", "/svc/Ping?x=y", "GET"},
         {TMethode::PUT, "/api/un élément", "", "/api/un%20%C3%A9l%C3%A9ment", "PUT"},
         {TMethode::DELETE, "/api/doc/3", "", "/api/doc/3", "DELETE"},
+        // Characters that would end the path are sent escaped; escapes already there are kept.
+        {TMethode::POST, "/api/n°#1 [a]", "q=a%20b", "/api/n%C2%B0%231%20%5Ba%5D?q=a%20b", "POST"},
     };
     for (const Cas& cas : table) {
         auto s = service(serveur);
@@ -105,7 +107,7 @@ TEST_F(WebPost, RequeteEnvoyee) {
         s->Execute();
         const RequeteHttp r = serveur.derniereRequete();
         EXPECT_EQ(r.methode, QByteArray(cas.verbe));
-        EXPECT_EQ(r.cible, QByteArray(cas.cible));
+        EXPECT_EQ(r.cible.toStdString(), std::string(cas.cible));
         EXPECT_EQ(r.entete("User-Agent"), "ZuvDalWS");
         EXPECT_EQ(r.entete("Content-Type"), "application/json");
         EXPECT_EQ(r.entete("UUID"), "1234");
