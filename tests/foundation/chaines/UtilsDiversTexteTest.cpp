@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ImpressionQString.h"
+
 #include <QtWidgets/QTextEdit>
 #include <clocale>
 

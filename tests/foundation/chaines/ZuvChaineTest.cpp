@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ImpressionQString.h"
+
 #include "ReglagesFormat.h"
 #include "foundation/U_ZuvException.h"
 #include "foundation/U_ZuvType.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ImpressionQString.h"
+
 #include <type_traits>
 
 #include "foundation/U_ZuvException.h"
