@@ -1,6 +1,9 @@
 #include "foundation/U_UtilsGestionGeneral.h"
 
+#include <algorithm>
 #include <limits>
+
+#include "foundation/U_Cryptage.h"
 
 namespace {
 const QString kPrefixeGED = QStringLiteral("GED;");
@@ -121,4 +124,28 @@ QString TexteErreurEcriture(int Code) {
     const int code = Code & 0x7F;
     if (code < 1 || code > 23) return QString();
     return QString::fromUtf16(textes[code - 1]);
+}
+
+namespace {
+// "#" or "$" followed by pairs of upper-case hexadecimal digits.
+bool EstFormeBrouillee(const QString& texte) {
+    if (texte.isEmpty() || (texte[0] != u'#' && texte[0] != u'$') || (texte.size() - 1) % 2 != 0)
+        return false;
+    return std::all_of(texte.cbegin() + 1, texte.cend(), [](QChar c) {
+        return (c.unicode() >= '0' && c.unicode() <= '9') || (c.unicode() >= 'A' && c.unicode() <= 'F');
+    });
+}
+}  // namespace
+
+QString ArgumentMotDePasse(const QString& MotDePasse, bool Crypte) {
+    const unsigned char cle = CleMotDePasse();
+    const bool admin = MotDePasse.startsWith(u'$');
+    QString brouille;
+    if (Crypte && EstFormeBrouillee(MotDePasse))
+        brouille = MotDePasse;
+    else if (Crypte)
+        brouille = CrypterMotDePasse(MotDePasse, cle, false);
+    else
+        brouille = CrypterMotDePasse(DecrypterMotDePasse(MotDePasse, cle).toLower(), cle, admin);
+    return QStringLiteral("-PASSCRYPTE=\"") + brouille + QLatin1Char('"');
 }

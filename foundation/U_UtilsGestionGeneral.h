@@ -63,3 +63,11 @@ bool CommencePar(const QString& Prefixe, const QString& Texte);
 // ---- Entry errors ----
 // Text of the code's low seven bits (1 to 23); empty for any other value.
 QString TexteErreurEcriture(int Code);
+
+// ---- Password argument ----
+// The argument that hands a password to another program of the product line, always in the
+// scrambled form: '-PASSCRYPTE="<scrambled>"' (key CleMotDePasse()). When Crypte, MotDePasse is the
+// stored scrambled form and is passed as it is (a password stored in clear is scrambled first);
+// otherwise MotDePasse is unscrambled, put in lower case and scrambled again. The clear password
+// never appears on the command line.
+QString ArgumentMotDePasse(const QString& MotDePasse, bool Crypte);

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ImpressionQString.h"
+#include "tests/foundation/chaines/ImpressionQString.h"
 
+#include "tests/foundation/chaines/ReglagesFormat.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_UtilsDiversFormat.h"
 #include "foundation/U_ZuvException.h"
@@ -12,13 +13,10 @@ namespace {
 QString T(const char16_t* s) { return QString::fromUtf16(s); }
 
 // Forced formats of the firm and the library's settings after start-up.
-class FormatValeurTest : public ::testing::Test {
+class FormatValeurTest : public ReglagesFormatTest {
 protected:
     void SetUp() override {
-        sauvegarde_ = FormatSettings();
-        FormatSettings() = TFormatSettings();
-        FormatSettings().DecimalSeparator = u',';
-        FormatSettings().ThousandSeparator = u' ';
+        ReglagesFormatTest::SetUp();
         FormatSettings().CurrencyDecimals = 2;
         decimales_ = NbDecimalesMonnaie;
         limite_ = LimitePourcentage;
@@ -28,14 +26,13 @@ protected:
         AffichageSansCentimes = false;
     }
     void TearDown() override {
-        FormatSettings() = sauvegarde_;
         NbDecimalesMonnaie = decimales_;
         LimitePourcentage = limite_;
         AffichageSansCentimes = sansCentimes_;
+        ReglagesFormatTest::TearDown();
     }
 
 private:
-    TFormatSettings sauvegarde_;
     int decimales_ = 0, limite_ = 0;
     bool sansCentimes_ = false;
 };

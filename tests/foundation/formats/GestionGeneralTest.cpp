@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ImpressionQString.h"
+#include "tests/foundation/chaines/ImpressionQString.h"
 
+#include "foundation/U_Cryptage.h"
 #include "foundation/U_NumeroSecu.h"
 #include "foundation/U_UtilsGestionGeneral.h"
 #include "foundation/U_ZuvException.h"
@@ -130,4 +131,30 @@ TEST(NumeroSecu, Format) {
     EXPECT_EQ(TNumeroSecu::FormaterNumeroSecu(QStringLiteral("1850275123456"), 7), QStringLiteral("1 85 02 75 123 456 07"));
     EXPECT_EQ(TNumeroSecu::FormaterNumeroSecu(QStringLiteral("1850275123456"), -1), QStringLiteral("1 85 02 75 123 456 "));
     EXPECT_EQ(TNumeroSecu::FormaterNumeroSecu(QStringLiteral("185"), 25), QStringLiteral("1 85     25"));
+}
+
+TEST(ArgumentMotDePasse, JamaisEnClair) {
+    const unsigned char cle = CleMotDePasse();
+    const QString stocke = CrypterMotDePasse(QStringLiteral("Secret\"1"), cle, false);
+    auto valeur = [](const QString& argument) {
+        EXPECT_TRUE(argument.startsWith(QStringLiteral("-PASSCRYPTE=\""))) << argument.toStdString();
+        EXPECT_TRUE(argument.endsWith(u'"'));
+        return argument.mid(13, argument.size() - 14);
+    };
+    // Already scrambled: passed as it is.
+    EXPECT_EQ(ArgumentMotDePasse(stocke, true), QStringLiteral("-PASSCRYPTE=\"") + stocke + u'"');
+    // To be handed unscrambled in lower case: scrambled again, the receiver reads the lower-case password.
+    const QString argument = ArgumentMotDePasse(stocke, false);
+    EXPECT_FALSE(argument.contains(QStringLiteral("ecret"), Qt::CaseInsensitive));
+    EXPECT_EQ(DecrypterMotDePasse(valeur(argument), cle), QStringLiteral("secret\"1"));
+    // Administrator form kept.
+    const QString admin = CrypterMotDePasse(QStringLiteral("ADMIN"), cle, true);
+    const QString argAdmin = ArgumentMotDePasse(admin, false);
+    EXPECT_TRUE(valeur(argAdmin).startsWith(u'$'));
+    EXPECT_EQ(DecrypterMotDePasse(valeur(argAdmin), cle), QStringLiteral("admin"));
+    // A password stored in clear is scrambled before it goes on the command line.
+    const QString clair = ArgumentMotDePasse(QStringLiteral("motdepasse"), true);
+    EXPECT_FALSE(clair.contains(QStringLiteral("motdepasse")));
+    EXPECT_EQ(DecrypterMotDePasse(valeur(clair), cle), QStringLiteral("motdepasse"));
+    EXPECT_EQ(DecrypterMotDePasse(valeur(ArgumentMotDePasse(QString(), false)), cle), QString());
 }
