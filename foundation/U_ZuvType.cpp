@@ -373,6 +373,7 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
     return r;
 }
 
-EZuvException EZuvExceptionFmt(const QString& Fonction, const QString& Details, TArrayOfConst Args, quint16 Code) {
+EZuvException EZuvException::CreateFmt(const QString& Fonction, const QString& Details, TArrayOfConst Args,
+                                       quint16 Code) {
     return EZuvException(Fonction, Formater(Details, Args), Code);
 }

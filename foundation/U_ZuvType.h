@@ -88,7 +88,3 @@ QString ConvertirVariantEnChaine(const QVariant& Valeur);
 // process's format settings. A missing or incompatible argument raises EConvertError.
 QString Formater(const QString& Format, TArrayOfConst Args);
 QString Formater(const QString& Format, const QList<TVarRec>& Args);
-
-// EZuvException with the details filled from a format.
-EZuvException EZuvExceptionFmt(const QString& Fonction, const QString& Details, TArrayOfConst Args,
-                               quint16 Code = 0);
