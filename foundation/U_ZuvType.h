@@ -25,6 +25,8 @@ public:
     TVarRec(unsigned int v) : m_valeur(qint64(v)) {}
     TVarRec(long v) : m_valeur(qint64(v)) {}
     TVarRec(long long v) : m_valeur(qint64(v)) {}
+    TVarRec(unsigned long v) : m_valeur(qint64(v)) {}
+    TVarRec(unsigned long long v) : m_valeur(qint64(v)) {}
     TVarRec(bool v) : m_valeur(v) {}
     TVarRec(QChar v) : m_valeur(v) {}
     TVarRec(char16_t v) : m_valeur(QChar(v)) {}
