@@ -1,5 +1,6 @@
 #include "environment/U_UtilsGestion.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_DatesExercice.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Registre.h"
@@ -28,19 +29,6 @@ QString g_titreApplication;
 // The system's short date format written as the platform writes it ("dd/mm/yyyy").
 QString formatDateCourteSysteme() {
     return QLocale::system().dateFormat(QLocale::ShortFormat).toLower();
-}
-
-QString dateCourte(double jour) {
-    const QDate d = JourEnDate(jour);
-    if (!d.isValid())
-        return QString();
-    const QChar sep = FormatSettings().DateSeparator;
-    return QStringLiteral("%1%2%3%4%5")
-        .arg(d.day(), 2, 10, QChar(u'0'))
-        .arg(sep)
-        .arg(d.month(), 2, 10, QChar(u'0'))
-        .arg(sep)
-        .arg(d.year(), 4, 10, QChar(u'0'));
 }
 
 } // namespace
@@ -164,8 +152,8 @@ void MettreAJourTitreDossier() {
         return;
     const TCrochetsGestion& c = CrochetsGestion();
     const QString identite = CodeCabinetCourant() + u' ' + CodeDossierCourant() + u' ' + NomDossierCourant();
-    const QString debut = dateCourte(DateDebutExerciceCourant());
-    const QString fin = dateCourte(DateFinExerciceCourant());
+    const QString debut = DateCourte(DateDebutExerciceCourant());
+    const QString fin = DateCourte(DateFinExerciceCourant());
     QString titre;
     const QString paie = c.TitrePaie ? c.TitrePaie() : QString();
     if (!DossierOuvert()) {
@@ -181,7 +169,7 @@ void MettreAJourTitreDossier() {
                 NomDossierCourant() + QStringLiteral("\r\n") + debut + QStringLiteral(" - ") + fin;
         const double revision = c.DateRevision ? c.DateRevision() : 0.0;
         if (revision != 0.0)
-            titre += QStringLiteral(" (Révision au ") + dateCourte(revision) + u')';
+            titre += QStringLiteral(" (Révision au ") + DateCourte(revision) + u')';
         if (c.DefinirTitreTheme)
             c.DefinirTitreTheme(titre);
     } else {
