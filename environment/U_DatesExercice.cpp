@@ -2,7 +2,7 @@
 #include "environment/U_ContexteGestion.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
-#include "platform/Formats.h"
+#include "foundation/U_UtilsDiversTexte.h"
 #include <cmath>
 
 namespace {
@@ -12,19 +12,6 @@ double numero(const QDate& d) { return DateEnJour(d); }
 bool finDeMois(const QDate& d) { return d.day() == d.daysInMonth(); }
 
 } // namespace
-
-QString DateCourte(double date) {
-    const QDate d = JourEnDate(date);
-    if (!d.isValid())
-        return QString();
-    const QChar sep = FormatSettings().DateSeparator;
-    return QStringLiteral("%1%2%3%4%5")
-        .arg(d.day(), 2, 10, QChar(u'0'))
-        .arg(sep)
-        .arg(d.month(), 2, 10, QChar(u'0'))
-        .arg(sep)
-        .arg(d.year(), 4, 10, QChar(u'0'));
-}
 
 double AjouterJours(int nbJours, double date) { return std::trunc(date) + nbJours; }
 
@@ -121,9 +108,9 @@ QString LibelleExerciceSituation() {
     const double debut = DateDebutExerciceCourant(), fin = DateFinExerciceCourant();
     const double revision = DateRevisionDossier();
     if (revision == fin)
-        return QStringLiteral("Exercice du %1 au %2").arg(DateCourte(debut), DateCourte(fin));
+        return QStringLiteral("Exercice du %1 au %2").arg(DateEnTexteOuVide(debut), DateEnTexteOuVide(fin));
     const double depuis = revision > fin ? AjouterJours(1, fin) : debut;
-    return QStringLiteral("Situation du %1 au %2").arg(DateCourte(depuis), DateCourte(revision));
+    return QStringLiteral("Situation du %1 au %2").arg(DateEnTexteOuVide(depuis), DateEnTexteOuVide(revision));
 }
 
 void ChargerBornesExercices(TPeriodes& periodes) {

@@ -35,5 +35,3 @@ bool RevisionApresFinExercice();
 QString LibelleExerciceSituation();
 void ChargerBornesExercices(TPeriodes& periodes);
 void ChargerFourchettesComptes(TFourchettes& fourchettes);
-// A day number as the short date format writes it; empty for 0 or an invalid date.
-QString DateCourte(double date);

@@ -1,6 +1,6 @@
 #include "environment/U_UtilsGestion.h"
 #include "environment/U_ContexteGestion.h"
-#include "environment/U_DatesExercice.h"
+#include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Registre.h"
@@ -152,8 +152,8 @@ void MettreAJourTitreDossier() {
         return;
     const TCrochetsGestion& c = CrochetsGestion();
     const QString identite = CodeCabinetCourant() + u' ' + CodeDossierCourant() + u' ' + NomDossierCourant();
-    const QString debut = DateCourte(DateDebutExerciceCourant());
-    const QString fin = DateCourte(DateFinExerciceCourant());
+    const QString debut = DateEnTexteOuVide(DateDebutExerciceCourant());
+    const QString fin = DateEnTexteOuVide(DateFinExerciceCourant());
     QString titre;
     const QString paie = c.TitrePaie ? c.TitrePaie() : QString();
     if (!DossierOuvert()) {
@@ -169,7 +169,7 @@ void MettreAJourTitreDossier() {
                 NomDossierCourant() + QStringLiteral("\r\n") + debut + QStringLiteral(" - ") + fin;
         const double revision = c.DateRevision ? c.DateRevision() : 0.0;
         if (revision != 0.0)
-            titre += QStringLiteral(" (Révision au ") + DateCourte(revision) + u')';
+            titre += QStringLiteral(" (Révision au ") + DateEnTexteOuVide(revision) + u')';
         if (c.DefinirTitreTheme)
             c.DefinirTitreTheme(titre);
     } else {
