@@ -1,0 +1,22 @@
+// Class operations on paths: the temporary folder and network paths given by address.
+#pragma once
+#include <QtCore/QString>
+#include <stdexcept>
+
+class ZuvChemin {
+public:
+    // The program's temporary folder without trailing separator: the per-user private temporary
+    // folder (mode 0700), since the callers put files with fixed names there. Empty when it cannot
+    // be created.
+    static QString GetCheminTemp();
+    // The path with the IPv4 address it holds replaced by the address's host name (reverse
+    // lookup); unchanged without an address. Raises EConversionChemin when the lookup fails or
+    // changes nothing.
+    static QString ConvertirCheminIPVersHote(const QString& Chemin);
+};
+
+class EConversionChemin : public std::runtime_error {
+public:
+    explicit EConversionChemin(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString Message() const { return QString::fromUtf8(what()); }
+};
