@@ -1,6 +1,7 @@
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
+#include "foundation/U_Registre.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -8,7 +9,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
-#include <stdexcept>
+#include "platform/Exception.h"
 
 QString MotDePassePDF;
 quint16 OptionsCryptagePDF = 0;
@@ -58,8 +59,9 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
     CollecterLigneDeCommande(arguments);
 
     ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));
-    if (!ModeTrace && crochets.LireTracerRegistre)
-        ModeTrace = crochets.LireTracerRegistre() == QStringLiteral("1");
+    if (!ModeTrace)
+        ModeTrace = LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
+                                    QStringLiteral("Tracer")) == QStringLiteral("1");
     if (ModeTrace)
         (crochets.AvertirModeTrace ? crochets.AvertirModeTrace : avertirModeTraceParDefaut)(
             QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));
@@ -113,8 +115,8 @@ bool EstEnModeDeveloppement() {
 
 void DefinirModeApplicatif(quint8 mode) {
     if (ModeApplicatif != 0)
-        throw std::runtime_error(
-            "Impossible de définir plusieurs modes applicatifs simultanément (Application win32/Serveur Web/Client Web) !");
+        throw Exception(QStringLiteral(
+            "Impossible de définir plusieurs modes applicatifs simultanément (Application win32/Serveur Web/Client Web) !"));
     ModeApplicatif = mode;
 }
 

@@ -38,8 +38,6 @@ extern quint8 ModeApplicatif;
 
 // Hooks that higher layers or later units install before start-up runs; each may stay empty.
 struct TCrochetsDemarrage {
-    // Value "Tracer" of HKCU "Software\TILGO-DREMU\Global" (registry stand-in).
-    QString (*LireTracerRegistre)() = nullptr;
     // Warning dialog of trace mode (platform dialog); tests replace it.
     void (*AvertirModeTrace)(const QString& texte) = nullptr;
     void (*ChargerTheme)() = nullptr;     // theme API of the XP-look controls
