@@ -5,19 +5,17 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <stdexcept>
+#include "platform/Exception.h"
 
-class ESupprimerRepertoire : public std::runtime_error {
+class ESupprimerRepertoire : public Exception {
 public:
-    explicit ESupprimerRepertoire(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // An input/output failure (file missing or unreadable).
-class EInOutError : public std::runtime_error {
+class EInOutError : public Exception {
 public:
-    explicit EInOutError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // True when the folder exists. A name holding a mask ("*", "?") is always refused (false). Unless

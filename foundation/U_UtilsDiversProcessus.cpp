@@ -1,5 +1,6 @@
 #include "foundation/U_UtilsDiversProcessus.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvFichier.h"
 #include "platform/Chemins.h"
@@ -152,20 +153,14 @@ bool ouvreurParDefaut(const QString& document, const QString& dossier) {
     return pid > 0;
 }
 
-void afficheurParDefaut(const QString& texte, TGenreMessage) { EcrireLigneErreur(texte); }
-
 std::atomic<TOuvreurDocument> g_ouvreur{nullptr};
-std::atomic<TAfficheurMessage> g_afficheur{nullptr};
 
 bool ouvrir(const QString& document, const QString& dossier) {
     const TOuvreurDocument o = g_ouvreur.load();
     return (o ? o : ouvreurParDefaut)(document, dossier);
 }
 
-void afficher(const QString& texte, TGenreMessage genre) {
-    const TAfficheurMessage a = g_afficheur.load();
-    (a ? a : afficheurParDefaut)(texte, genre);
-}
+void afficher(const QString& texte, TMsgDlgType type) { _MessageDlg(texte, type, mbOK); }
 
 bool estAdresse(const QString& texte) {
     return texte.contains(QStringLiteral("://")) || texte.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
@@ -179,8 +174,6 @@ QStringList DecouperLigneCommande(const QString& Commande) {
 }
 
 void DefinirOuvreurDocument(TOuvreurDocument ouvreur) { g_ouvreur = ouvreur; }
-
-void DefinirAfficheurMessage(TAfficheurMessage afficheur) { g_afficheur = afficheur; }
 
 int AttendreProcessus(THandle Processus) {
     if (Processus <= 0)
@@ -203,7 +196,7 @@ THandle ExecWin(const QString& Commande, bool Verifier, TAffichage, bool FermerH
     if (Verifier) {
         if (!Commande.startsWith(u'"') && EstEnModeDeveloppement())
             afficher(QStringLiteral("Vous devez ajouter des guillemets lors de l'appel à cet exécutable !"),
-                     TGenreMessage::Avertissement);
+                     mtWarning);
         if (chemin.isEmpty()) {
             const QString format = QStringLiteral("Programme \"%1\" non trouvé !");
             Tracer(QStringLiteral("ExecWin"), format.arg(Commande));
@@ -233,7 +226,7 @@ bool ExecWinAttendreCode(const QString& Commande, int& Code, bool Verifier, TAff
 
 bool OuvrirDocument(const QString& Fichier, const QString& Parametres, bool Verifier) {
     if (Verifier && !ZuvFichier::Existe(Fichier)) {
-        afficher(Fichier + u' ' + Parametres + QStringLiteral(" introuvable !"), TGenreMessage::Avertissement);
+        afficher(Fichier + u' ' + Parametres + QStringLiteral(" introuvable !"), mtWarning);
         return false;
     }
     if (estAdresse(Fichier))
@@ -272,6 +265,6 @@ bool ExecuterCommandeShell(const QString& Fichier, const QString& Parametres, co
     if (Options.Messages)
         afficher(ok ? QStringLiteral("La commande été exécutée avec succès !")
                     : QStringLiteral("Erreur à l'exécution de la commande !"),
-                 ok ? TGenreMessage::Information : TGenreMessage::Avertissement);
+                 ok ? mtInformation : mtWarning);
     return ok;
 }

@@ -8,7 +8,7 @@
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <stdexcept>
+#include "platform/Exception.h"
 
 // Window-show modes of the callers (the platform's values).
 enum TAffichage : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOW = 5 };
@@ -16,10 +16,9 @@ enum TAffichage : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW
 // A started process: its id, 0 for none.
 using THandle = qint64;
 
-class EProgrammeNonTrouve : public std::runtime_error {
+class EProgrammeNonTrouve : public Exception {
 public:
-    explicit EProgrammeNonTrouve(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // Program and arguments of a command line. The program is the text between the first two double
@@ -66,11 +65,8 @@ struct TOptionsCommandeShell {
 // failure "Erreur à l'exécution de la commande !". True when the program started.
 bool ExecuterCommandeShell(const QString& Fichier, const QString& Parametres, const TOptionsCommandeShell& Options = {});
 
-// Hooks. The document opener receives a file or an address and the working folder; by default it
-// starts "xdg-open". The message box shows a text with an OK button; the dialogs unit installs
-// _MessageDlg there, until then the text goes to the error log. Tests replace both.
-enum class TGenreMessage { Information, Avertissement };
+// The document opener receives a file or an address and the working folder; by default it starts
+// "xdg-open" without waiting. Tests replace it; nullptr restores the default. Messages of these
+// routines go through _MessageDlg (warning or information, OK button).
 using TOuvreurDocument = bool (*)(const QString& Document, const QString& Dossier);
-using TAfficheurMessage = void (*)(const QString& Texte, TGenreMessage Genre);
-void DefinirOuvreurDocument(TOuvreurDocument ouvreur); // nullptr: the default
-void DefinirAfficheurMessage(TAfficheurMessage afficheur); // nullptr: the default
+void DefinirOuvreurDocument(TOuvreurDocument ouvreur);

@@ -1,7 +1,7 @@
 // Class operations on paths: the temporary folder and network paths given by address.
 #pragma once
 #include <QtCore/QString>
-#include <stdexcept>
+#include "platform/Exception.h"
 
 class ZuvChemin {
 public:
@@ -15,8 +15,7 @@ public:
     static QString ConvertirCheminIPVersHote(const QString& Chemin);
 };
 
-class EConversionChemin : public std::runtime_error {
+class EConversionChemin : public Exception {
 public:
-    explicit EConversionChemin(const QString& message) : std::runtime_error(message.toStdString()) {}
-    QString Message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };

@@ -1,3 +1,4 @@
+#include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversProcessus.h"
 #include "Impression.h"
 #include "tests/support/Dossiers.h"
@@ -44,9 +45,7 @@ protected:
     void SetUp() override {
         sortie = dossier.fichier(QStringLiteral("sortie.txt"));
         qputenv("OMBRISEL_TEST_ECHO", sortie.toLocal8Bit());
-        messages.clear();
         documents.clear();
-        DefinirAfficheurMessage([](const QString& t, TGenreMessage g) { messages << std::pair(t, g); });
         DefinirOuvreurDocument([](const QString& d, const QString& dossier) {
             documents << d + u'|' + dossier;
             return true;
@@ -55,7 +54,6 @@ protected:
     void TearDown() override {
         qunsetenv("OMBRISEL_TEST_ECHO");
         qunsetenv("OMBRISEL_TEST_CODE");
-        DefinirAfficheurMessage(nullptr);
         DefinirOuvreurDocument(nullptr);
     }
     // Working folder of the child, then its arguments.
@@ -72,7 +70,7 @@ protected:
     }
     test::DossierTemporaire dossier;
     QString sortie;
-    static inline QList<std::pair<QString, TGenreMessage>> messages;
+    TInterceptionMessages boites;
     static inline QStringList documents;
 };
 
@@ -145,18 +143,19 @@ TEST_F(ProcessusTest, CommandeShell) {
     EXPECT_FALSE(ExecuterCommandeShell(dossier.fichier(QStringLiteral("absent.exe")), QString(), {.Messages = true}));
     const QString doc = dossier.ecrire(QStringLiteral("lettre.pdf"), "%PDF");
     EXPECT_TRUE(ExecuterCommandeShell(doc, QString()));
-    ASSERT_EQ(messages.size(), 3);
-    EXPECT_EQ(messages[0], std::pair(QStringLiteral("La commande été exécutée avec succès !"), TGenreMessage::Information));
-    EXPECT_EQ(messages[1], std::pair(QStringLiteral("Erreur à l'exécution de la commande !"), TGenreMessage::Avertissement));
-    EXPECT_EQ(messages[2], messages[1]);
+    const QString echec = QStringLiteral("Erreur à l'exécution de la commande !");
+    EXPECT_EQ(boites.Textes(), (QStringList{QStringLiteral("La commande été exécutée avec succès !"), echec, echec}));
+    ASSERT_EQ(boites.Messages().size(), 3);
+    EXPECT_EQ(boites.Messages()[0].Type, mtInformation);
+    EXPECT_EQ(boites.Messages()[1].Type, mtWarning);
     EXPECT_EQ(documents, QStringList{doc + u'|'});
 }
 
 TEST_F(ProcessusTest, OuvrirDocument) {
     const QString absent = dossier.fichier(QStringLiteral("absent.pdf"));
     EXPECT_FALSE(OuvrirDocument(absent, QStringLiteral("-p"), true));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].first, absent + QStringLiteral(" -p introuvable !"));
+    EXPECT_EQ(boites.Textes(), QStringList{absent + QStringLiteral(" -p introuvable !")});
+    EXPECT_EQ(boites.Messages().value(0).Type, mtWarning);
 
     const QString doc = dossier.ecrire(QStringLiteral("sous dossier/note.txt"), "x");
     EXPECT_TRUE(OuvrirDocument(dossier.chemin() + QStringLiteral("\\sous dossier\\note.txt"), QString(), true));
