@@ -39,6 +39,9 @@ TEST_F(RegistreTest, ValeursDeChaqueTypeRelues) {
     FichierRegistre hkcu = Registre(HKEY_CURRENT_USER);
     ASSERT_TRUE(hkcu.ecrireValeurs(kCle, ecrites));
     EXPECT_EQ(hkcu.valeurs(kCle), ecrites);
+    const QFileDevice::Permissions autres = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(hkcu.fichier()) & autres); // the user's own settings
 
     // A copy of the file under another name is read from disk, not from the cache.
     const QString copie = dossier.fichier(QStringLiteral("copie.json"));
