@@ -39,7 +39,7 @@ void attendreErreurDecryptage(const QString& cle, const QString& texte) {
         CryptageAES::Decrypter(cle, texte);
         ADD_FAILURE() << "no error for " << texte.toStdString();
     } catch (const ECryptage& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erreur de décryptage AES !\r\n"))) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erreur de décryptage AES !\r\n"))) << e.what();
     }
 }
 
@@ -65,7 +65,7 @@ TEST(CryptageAES, CleVideRefuseeAuChiffrement) {
         CryptageAES::Encrypter(QString(), QStringLiteral("x"));
         ADD_FAILURE();
     } catch (const ECryptage& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erreur de cryptage AES !\r\n")));
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erreur de cryptage AES !\r\n")));
     }
 }
 
