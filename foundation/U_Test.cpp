@@ -229,6 +229,22 @@ bool EstAbandonSilencieux(const std::exception& e) {
     return dynamic_cast<const EAbort*>(&e) != nullptr;
 }
 
+bool ExecuterTacheFenetre(const std::function<void()>& Tache, const std::function<void()>& AvantMessage,
+                          std::exception_ptr& Etrangere) {
+    try {
+        Tache();
+        return true;
+    } catch (const std::exception& e) {
+        if (AvantMessage)
+            AvantMessage();
+        if (!EstAbandonSilencieux(e))
+            _MessageDlg(TexteException(e), mtError, mbOK);
+    } catch (...) {
+        Etrangere = std::current_exception();
+    }
+    return false;
+}
+
 // ---- Macro state
 
 QString FichierControleMacro() {
