@@ -8,7 +8,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
-#include <stdexcept>
+#include "platform/Exception.h"
 
 QString MotDePassePDF;
 quint16 OptionsCryptagePDF = 0;
@@ -113,8 +113,8 @@ bool EstEnModeDeveloppement() {
 
 void DefinirModeApplicatif(quint8 mode) {
     if (ModeApplicatif != 0)
-        throw std::runtime_error(
-            "Impossible de définir plusieurs modes applicatifs simultanément (Application win32/Serveur Web/Client Web) !");
+        throw Exception(QStringLiteral(
+            "Impossible de définir plusieurs modes applicatifs simultanément (Application win32/Serveur Web/Client Web) !"));
     ModeApplicatif = mode;
 }
 
