@@ -3,6 +3,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "platform/CodePages.h"
+#include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QCoreApplication>
@@ -222,7 +223,7 @@ QStringList TInterceptionMessages::Textes() const {
 }
 
 QString TexteException(const std::exception& e) {
-    return QString::fromUtf8(e.what());
+    return MessageException(e);
 }
 
 bool EstAbandonSilencieux(const std::exception& e) {
