@@ -1,5 +1,9 @@
 #include "Outils.h"
+#include "foundation/U_TestImpression.h"
 #include "tests/support/Dossiers.h"
+
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
 
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
@@ -125,4 +129,14 @@ TEST_F(ModeMacro, ScriptAnsiOuUtf8) {
     EXPECT_EQ(ScriptMacro->at(0), QStringLiteral("MESSAGE été"));
     charger("\xEF\xBB\xBFMESSAGE \xC3\xA9t\xC3\xA9\n"); // UTF-8 with its mark
     EXPECT_EQ(ScriptMacro->at(0), QStringLiteral("MESSAGE été"));
+}
+
+TEST_F(ModeMacro, DialogueImpressionPiloteParLeScript) {
+    charger("IMPRIMANTE Imprimante inconnue ; 3\nFINCR\n");
+    QPrinter imprimante;
+    QPrintDialog dialogue(&imprimante);
+    EXPECT_TRUE(ExecuterDialogueImpression(dialogue));
+    EXPECT_EQ(LigneMacro, 1) << "the line is consumed";
+    EXPECT_EQ(imprimante.copyCount(), 3);
+    EXPECT_FALSE(dialogue.isVisible());
 }
