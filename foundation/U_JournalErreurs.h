@@ -1,0 +1,30 @@
+// The error log: one text file (Windows-1252, CR LF) into which every part of the program writes
+// dated lines, and trace lines in trace mode. Any thread may write; each line is appended under
+// one lock and the file is closed again, so it is complete at any moment.
+//
+// Writing never raises into the caller: when a line cannot be written, the failure is reported
+// once on standard error and the log goes off.
+#pragma once
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+// Mode 0 or 1 opens the log (Texte is the folder, Fichier the optional file name); mode 2 writes
+// Texte as one line. True when the log is on (opening) or the line was written.
+bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichier);
+bool InitialiserFichierErreurs(const QString& dossier, const QString& fichier, bool forcer);
+bool EcrireLigneErreur(const QString& texte);
+bool EcrireErreur(const QString& texte);
+// Trace line "TRACE|(bytes in use)|label -> text", written only in trace mode.
+void Tracer(const QString& libelle, const QString& texte = QString());
+// Elapsed time as the trace writes it: "%.2d s %.3d ms".
+QString FormaterDuree(qint64 millisecondes);
+
+// Full path of the log; empty while it is off.
+QString NomFichierErreurs();
+// Turns the log off (end of the process, tests).
+void FermerFichierErreurs();
+
+// Computer name (at most 15 characters), "?" when blank or unavailable.
+QString NomOrdinateur();
+// Name of the user running the process, empty when unavailable.
+QString NomUtilisateurWindows();

@@ -1,0 +1,62 @@
+// Library start-up and the process-wide settings of the foundation.
+#pragma once
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+#include <cstdint>
+
+// PDF protection settings of generated files (read by the PDF export, replaced by the firm's own
+// settings when the common database is opened).
+enum TPermissionPDF : quint16 {
+    ppCrypterFichier = 1 << 0,
+    ppImprimer = 1 << 1,
+    ppModifier = 1 << 2,
+    ppCopier = 1 << 3,
+    ppFormulaires = 1 << 4,
+    ppImpressionBasseQualite = 1 << 5,
+    ppAssemblage = 1 << 6,
+    ppRemplissageChamps = 1 << 7,
+    ppAccessibilite = 1 << 8,
+};
+enum class TModePDFA : quint8 { Aucun, NiveauA, NiveauB, Niveau3B };
+enum class TNiveauSecuritePDF : quint8 { Bits40, Bits128, AES256 };
+
+// Default owner password of generated PDF files; a setting, so that a firm can change it.
+QString MotDePassePDFParDefaut();
+
+extern QString MotDePassePDF;
+extern quint16 OptionsCryptagePDF;
+extern TModePDFA ModePDFA;
+extern TNiveauSecuritePDF NiveauSecuritePDF;
+extern int NbDecimalesMonnaie;
+extern int LimitePourcentage;
+extern bool AffichageSansCentimes;
+extern QString RepTempSysteme; // with a trailing "/"
+extern QString LigneDeCommande;
+extern bool ModeTrace;
+extern int CouleurFiches;
+extern quint8 ModeApplicatif;
+
+// Hooks that higher layers or later units install before start-up runs; each may stay empty.
+struct TCrochetsDemarrage {
+    // Warning dialog of trace mode (platform dialog); tests replace it.
+    void (*AvertirModeTrace)(const QString& texte) = nullptr;
+    void (*ChargerTheme)() = nullptr;     // theme API of the XP-look controls
+    void (*InitialiserMacros)() = nullptr; // UI macro script of the command line
+};
+TCrochetsDemarrage& CrochetsDemarrage();
+
+// Prepares the process: error log, command line, trace mode, PDF settings, form colour.
+// arguments: the process's arguments without the program's own path.
+void DemarrerUtilsDivers(const QStringList& arguments);
+// Clears the settings again (end of the process, and between tests).
+void ArreterUtilsDivers();
+
+// True when a debugger is attached to the process.
+bool EstEnModeDeveloppement();
+// Records the application mode once (1 Windows application, 2 web server, 3 web client).
+void DefinirModeApplicatif(quint8 mode);
+// The running executable's file name, lower case, double quotes removed.
+QString NomExecutable();
+// Compares executable names the way the product line does: without regard to case and without a
+// trailing ".exe" ("JoxPaie.EXE" is "joxpaie").
+bool MemeNomExecutable(const QString& a, const QString& b);

@@ -1,0 +1,18 @@
+// Dates as the stored bases keep them: day numbers since 30/12/1899 as a double, the time of day
+// in the fraction, 0 meaning "no date". Negative values follow the platform's rule: the integer
+// part counts days before 30/12/1899 and the fraction is still the time after midnight
+// (-1,25 is 29/12/1899 06:00).
+#pragma once
+#include <QtCore/QDate>
+#include <QtCore/QDateTime>
+
+// Day number of a date at midnight; 0 for an invalid date.
+double DateEnJour(const QDate& date);
+// Date of a day number (time dropped); an invalid QDate for 0.
+QDate JourEnDate(double jour);
+// Day number with the time of day (local time, milliseconds kept); 0 for an invalid value.
+double DateHeureEnJour(const QDateTime& dateHeure);
+// Local date and time of a day number, rounded to the millisecond; invalid for 0.
+QDateTime JourEnDateHeure(double jour);
+// The date of day 0.
+QDate DateOrigineJours();

@@ -1,0 +1,26 @@
+// The process-wide format settings: every conversion of a date, time or number to or from text
+// reads this one object. The C and Qt locales are never changed, so SQL literals and parsing stay
+// locale-free.
+#pragma once
+#include <QtCore/QChar>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+struct TFormatSettings {
+    QChar DecimalSeparator = u',';
+    QChar ThousandSeparator = u' ';
+    QChar DateSeparator = u'/';
+    QChar TimeSeparator = u':';
+    QString ShortDateFormat = QStringLiteral("dd/mm/yyyy");
+    QString LongDateFormat = QStringLiteral("dddd d mmmm yyyy");
+    QString ShortTimeFormat = QStringLiteral("hh:nn");
+    QString LongTimeFormat = QStringLiteral("hh:nn:ss");
+    QString CurrencyString = QStringLiteral("€");
+    int CurrencyDecimals = 2;
+    QStringList ShortMonthNames, LongMonthNames; // 12 names, January first
+    QStringList ShortDayNames, LongDayNames;     // 7 names, Sunday first
+    TFormatSettings();
+};
+
+// The one instance, read and changed on the main thread (start-up forces the firm's formats).
+TFormatSettings& FormatSettings();

@@ -1,0 +1,31 @@
+// Process-level pieces of the original platform: the silent abort, the terminate-requested flag,
+// the program's name and the private temporary folder.
+#pragma once
+#include <QtCore/QString>
+#include <exception>
+
+// The silent abort: raised to end a task without any message. Every top-level handler (wait
+// windows, the event loop's handler, main) lets it pass without showing anything.
+class EAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+[[noreturn]] void Abort();
+
+// Asks the program to end. Start-up code checks the flag before entering the event loop, so a
+// request made before the loop runs is not lost; when the loop runs, it is also asked to quit.
+void DemanderFinApplication();
+bool FinApplicationDemandee();
+// For tests: clears the flag.
+void AnnulerFinApplication();
+
+// File name of the running executable without folder and extension, in lower case
+// ("ombrisel" for /usr/bin/ombrisel).
+QString NomProgramme();
+
+// The per-user private temporary folder (mode 0700), created on first use: under
+// $XDG_RUNTIME_DIR when set, else under the user's cache folder. Files with fixed names (error log,
+// macro control file, reports, exported PDFs, request files) go here, never straight into /tmp.
+// Empty when it cannot be created or is not private to the user.
+QString RepertoireTemporairePrive();

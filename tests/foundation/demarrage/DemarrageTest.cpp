@@ -1,0 +1,97 @@
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Registre.h"
+#include "foundation/U_UtilsDivers.h"
+#include "platform/Exception.h"
+#include "platform/CodePages.h"
+#include "tests/support/Dossiers.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+int g_avertissements = 0;
+
+class Demarrage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_avertissements = 0;
+        registrePrecedent = qgetenv("OMBRISEL_REGISTRE");
+        qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
+        auto& c = CrochetsDemarrage();
+        c.AvertirModeTrace = [](const QString&) { ++g_avertissements; };
+    }
+    void TearDown() override {
+        ArreterUtilsDivers();
+        CrochetsDemarrage() = TCrochetsDemarrage();
+        qputenv("OMBRISEL_REGISTRE", registrePrecedent);
+    }
+    static void tracerRegistre(const QString& v) {
+        ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
+                                      QStringLiteral("Tracer"), v));
+    }
+    test::DossierTemporaire registre;
+    QByteArray registrePrecedent;
+    static QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+};
+
+} // namespace
+
+TEST_F(Demarrage, ReglagesParDefaut) {
+    DemarrerUtilsDivers({});
+    EXPECT_EQ(NbDecimalesMonnaie, 2);
+    EXPECT_EQ(LimitePourcentage, 1000);
+    EXPECT_EQ(OptionsCryptagePDF, 0x001B);
+    EXPECT_EQ(MotDePassePDF, QStringLiteral("KTRW"));
+    EXPECT_FALSE(ModeTrace);
+    EXPECT_EQ(CouleurFiches, 0);
+    EXPECT_TRUE(RepTempSysteme.endsWith(u'/'));
+    EXPECT_TRUE(NomFichierErreurs().startsWith(RepTempSysteme));
+    EXPECT_TRUE(NomFichierErreurs().endsWith(QStringLiteral(".rpt")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Compilé avec les directives suivantes : DAL")));
+    EXPECT_EQ(g_avertissements, 0);
+}
+
+TEST_F(Demarrage, TraceParSwitchOuRegistre) {
+    DemarrerUtilsDivers({QStringLiteral("/TRACER"), QStringLiteral("/CRYPTER-")});
+    EXPECT_TRUE(ModeTrace);
+    EXPECT_EQ(g_avertissements, 1);
+    EXPECT_EQ(OptionsCryptagePDF, 0x001A);
+    EXPECT_TRUE(journal().contains(QStringLiteral("|Paramètres ->  /TRACER /CRYPTER-")));
+    ArreterUtilsDivers();
+
+    tracerRegistre(QStringLiteral("1 "));
+    DemarrerUtilsDivers({});
+    EXPECT_FALSE(ModeTrace); // only exactly "1"
+    ArreterUtilsDivers();
+    tracerRegistre(QStringLiteral("1"));
+    DemarrerUtilsDivers({});
+    EXPECT_TRUE(ModeTrace);
+}
+
+TEST_F(Demarrage, CouleurDesFiches) {
+    struct Cas {
+        QStringList args;
+        int couleur;
+    } cas[] = {
+        {{QStringLiteral("/COULEUR=255")}, 255},
+        {{QStringLiteral("/COULEUR")}, 0},
+        {{QStringLiteral("/COULEUR=rouge")}, 0}, // ignored with a log line, start-up goes on
+    };
+    for (const auto& c : cas) {
+        DemarrerUtilsDivers(c.args);
+        EXPECT_EQ(CouleurFiches, c.couleur) << c.args.join(u' ').toStdString();
+        ArreterUtilsDivers();
+    }
+}
+
+TEST_F(Demarrage, ModeApplicatifUneSeuleFois) {
+    DemarrerUtilsDivers({});
+    DefinirModeApplicatif(1);
+    EXPECT_EQ(ModeApplicatif, 1);
+    EXPECT_THROW(DefinirModeApplicatif(1), Exception);
+}
+
+TEST(NomsExecutables, ComparesSansCasseNiExe) {
+    EXPECT_TRUE(MemeNomExecutable(QStringLiteral("JoxPaie.EXE"), QStringLiteral("joxpaie")));
+    EXPECT_TRUE(MemeNomExecutable(QStringLiteral("/opt/bin/joxpaie"), QStringLiteral("\"joxpaie.exe\"")));
+    EXPECT_FALSE(MemeNomExecutable(QStringLiteral("joxpaie2"), QStringLiteral("joxpaie.exe")));
+}
