@@ -4,7 +4,6 @@
 // a literal is never rewritten.
 #pragma once
 #include <QtCore/QString>
-#include <stdexcept>
 
 // How the literals of a text are written. Jet: a backslash is an ordinary character (the callers'
 // SQL and the statements the layer writes for Jet and SQLite). MySQL: a backslash inside a literal
@@ -14,18 +13,6 @@ enum class TFormeLitteraux { Jet, MySQL };
 // The engine a LIKE pattern is rewritten for; it decides how an escaped Jet wildcard ("[*]",
 // "[?]", "[#]", "[%]", "[_]") is written so that it stays a literal character.
 enum class TCibleLike { Jet, SQLite, MySQL };
-
-// Raised by the rewritings that meet a form they cannot translate (TimeSerial, DateSerial and MID
-// calls whose arguments are not plain values).
-class EAdaptationSQL : public std::runtime_error {
-public:
-    explicit EAdaptationSQL(const QString& Message)
-        : std::runtime_error(Message.toStdString()), Message_(Message) {}
-    const QString& Message() const { return Message_; }
-
-private:
-    QString Message_;
-};
 
 // Leading blanks and opening parentheses removed, the text before the next blank, upper-cased
 // ("((SELECT A" gives "SELECT").

@@ -1,8 +1,5 @@
 #include "data/U_OutilsTexteSQL.h"
 
-// Decimal separator of the process settings (forced to ",").
-static QChar SeparateurDecimal() { return u','; }
-
 namespace OutilsTexteSQL {
 
 QString Rogner(QStringView Texte) {
@@ -152,20 +149,6 @@ QStringList ArgumentsAppel(QStringView Interieur, TFormeLitteraux Forme) {
     return Arguments;
 }
 
-bool EstNumerique(QStringView Texte) {
-    const QString T = Rogner(Texte);
-    if (T.isEmpty() || T == u"-")
-        return false;
-    const QChar Decimal = SeparateurDecimal();
-    for (qsizetype i = 0; i < T.size(); ++i) {
-        const QChar C = T[i];
-        if ((C >= u'0' && C <= u'9') || C == Decimal || (C == u'-' && i == 0))
-            continue;
-        return false;
-    }
-    return true;
-}
-
 QString PremierMotBrut(QStringView Texte) {
     qsizetype Fin = 0;
     while (Fin < Texte.size() && !EstBlanc(Texte[Fin]))
@@ -196,11 +179,12 @@ qsizetype ChercherMotIsole(QStringView Texte, QStringView Mot, const std::vector
     return -1;
 }
 
-void ReecrireAppels(QString& Texte, QStringView Nom, const std::function<QString(const QString&)>& Reecrire) {
+void ReecrireAppels(QString& Texte, QStringView Nom, const std::function<QString(const QString&)>& Reecrire,
+                    TFormeLitteraux Forme) {
     const QString Appel = Nom.toString() + u'(';
     qsizetype Depuis = 0;
     for (;;) {
-        const std::vector<bool> Masque = MasqueLitteraux(Texte, TFormeLitteraux::Jet);
+        const std::vector<bool> Masque = MasqueLitteraux(Texte, Forme);
         const qsizetype Pos = ChercherHorsLitteraux(Texte, Appel, Masque, Depuis, Qt::CaseInsensitive, true);
         if (Pos < 0)
             return;

@@ -51,10 +51,6 @@ qsizetype ParentheseFermante(QStringView Texte, qsizetype Ouvrante, const std::v
 // literals and nested parentheses, each trimmed. An empty text gives one empty argument.
 QStringList ArgumentsAppel(QStringView Interieur, TFormeLitteraux Forme);
 
-// True when the trimmed text is not empty, is not "-" alone and holds only digits and decimal
-// separators of the process settings, with an optional "-" in first position.
-bool EstNumerique(QStringView Texte);
-
 // Text before the first blank (blank, tab or line break).
 QString PremierMotBrut(QStringView Texte);
 
@@ -67,7 +63,8 @@ qsizetype ChercherMotIsole(QStringView Texte, QStringView Mot, const std::vector
 // call, up to its closing parenthesis, is replaced by what Reecrire returns for the text between
 // the parentheses. A null text leaves the call as it is. The search goes on from the start of each
 // replacement, so calls nested in the arguments are rewritten too.
-void ReecrireAppels(QString& Texte, QStringView Nom, const std::function<QString(const QString&)>& Reecrire);
+void ReecrireAppels(QString& Texte, QStringView Nom, const std::function<QString(const QString&)>& Reecrire,
+                    TFormeLitteraux Forme = TFormeLitteraux::Jet);
 
 // The DATEVALUE argument (the text between the first two double quotes, else single quotes, of the
 // call) read as day/month/year, written "DATESERIAL(year,month,day)"; null when there is none.

@@ -1,8 +1,12 @@
 #include "data/mysql/U_Jet2MySQL.h"
 #include "data/U_AdaptationSQL.h"
 #include "data/U_OutilsTexteSQL.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "platform/Exception.h"
 
 using namespace OutilsTexteSQL;
+
+static void RemplacerComparaisonsBooleennes(QString& Requete, TFormeLitteraux Forme);
 
 void Jet2MySQL::Transformer(QString& Requete) {
     Requete = Rogner(Requete);
@@ -18,16 +22,13 @@ void Jet2MySQL::Transformer(QString& Requete) {
     // MySQL has no LEN: every kind of statement gets LENGTH.
     Requete = RemplacerHorsLitteraux(Requete, u"LEN(", u"LENGTH(", TFormeLitteraux::Jet);
     AdapterComparaisonNull(Requete);
-    for (const QStringView Motif : {u"= FALSE", u"=FALSE"})
-        Requete = RemplacerHorsLitteraux(Requete, Motif, u"= 0", TFormeLitteraux::Jet);
-    for (const QStringView Motif : {u"= TRUE", u"=TRUE"})
-        Requete = RemplacerHorsLitteraux(Requete, Motif, u"= 1", TFormeLitteraux::Jet);
+    RemplacerComparaisonsBooleennes(Requete, TFormeLitteraux::Jet);
     RemplacerDateSerial(Requete);
     ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) {
         const QStringList Arguments = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
         if (Arguments.size() != 3 || !EstNumerique(Arguments[0]) || !EstNumerique(Arguments[1]) ||
             !EstNumerique(Arguments[2]))
-            throw EAdaptationSQL(QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
+            throw Exception(QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
         return QStringLiteral("'0-0-0 %1:%2:%3'").arg(Arguments[0], Arguments[1], Arguments[2]);
     });
 }
@@ -80,12 +81,12 @@ void Jet2MySQL::RetirerEtoileDelete(QString& Requete) {
         Requete = Tete.remove(u'*') + QStringView(Requete).mid(From);
 }
 
-void Jet2MySQL::RemplacerDateSerial(QString& Requete) {
-    ReecrireAppels(Requete, u"DATEVALUE", DateValueEnDateSerial);
+void Jet2MySQL::RemplacerDateSerial(QString& Requete, TFormeLitteraux Forme) {
+    ReecrireAppels(Requete, u"DATEVALUE", DateValueEnDateSerial, Forme);
 
     // MAX of dates: DATE( wraps the MAX call, so that the result stays a date.
     for (qsizetype Depuis = 0;;) {
-        const std::vector<bool> Masque = MasqueLitteraux(Requete, TFormeLitteraux::Jet);
+        const std::vector<bool> Masque = MasqueLitteraux(Requete, Forme);
         const qsizetype Pos =
             ChercherHorsLitteraux(Requete, u"MAX(DATESERIAL(", Masque, Depuis, Qt::CaseInsensitive, true);
         if (Pos < 0)
@@ -98,8 +99,8 @@ void Jet2MySQL::RemplacerDateSerial(QString& Requete) {
         Depuis = Pos + 9;
     }
 
-    ReecrireAppels(Requete, u"DATESERIAL", [](const QString& Interieur) {
-        QStringList A = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
+    ReecrireAppels(Requete, u"DATESERIAL", [Forme](const QString& Interieur) {
+        QStringList A = ArgumentsAppel(Interieur, Forme);
         while (A.size() < 3)
             A << QString();
         if (!EstNumerique(A[0]) || !EstNumerique(A[1]) || !EstNumerique(A[2]))
@@ -115,5 +116,21 @@ void Jet2MySQL::RemplacerDateSerial(QString& Requete) {
                 return QStringLiteral("DATE('%1-%2-%3')").arg(Date.year()).arg(Date.month()).arg(Date.day());
         }
         return QStringLiteral("DATE('%1-%2-%3')").arg(A[0], A[1], A[2]);
-    });
+    }, Forme);
+}
+
+// Replaces "= TRUE" / "= FALSE" and their forms without blank by "= 1" / "= 0".
+static void RemplacerComparaisonsBooleennes(QString& Requete, TFormeLitteraux Forme) {
+    for (const QStringView Motif : {u"= FALSE", u"=FALSE"})
+        Requete = RemplacerHorsLitteraux(Requete, Motif, u"= 0", Forme);
+    for (const QStringView Motif : {u"= TRUE", u"=TRUE"})
+        Requete = RemplacerHorsLitteraux(Requete, Motif, u"= 1", Forme);
+}
+
+void AdapterRequeteGenereeMySQL(QString& Requete) {
+    Requete = Rogner(Requete);
+    AdapterComparaisonNull(Requete, TFormeLitteraux::MySQL);
+    RemplacerCrochets(Requete, TFormeLitteraux::MySQL);
+    RemplacerComparaisonsBooleennes(Requete, TFormeLitteraux::MySQL);
+    Jet2MySQL::RemplacerDateSerial(Requete, TFormeLitteraux::MySQL);
 }

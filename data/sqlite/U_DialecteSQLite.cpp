@@ -2,6 +2,8 @@
 #include "data/U_AdaptationSQL.h"
 #include "data/U_OutilsTexteSQL.h"
 #include "data/mysql/U_Jet2MySQL.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "platform/Exception.h"
 
 using namespace OutilsTexteSQL;
 
@@ -68,10 +70,10 @@ void DialecteSQLite::AdapterTypesColonnes(QString& Requete) {
 static void LireTroisEntiers(const QString& Interieur, int (&Valeurs)[3], const QString& Message) {
     const QStringList Arguments = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
     if (Arguments.size() != 3)
-        throw EAdaptationSQL(Message);
+        throw Exception(Message);
     for (int i = 0; i < 3; ++i)
         if (!EstNumerique(Arguments[i]) || !LireEntier(Arguments[i], Valeurs[i]))
-            throw EAdaptationSQL(Message);
+            throw Exception(Message);
 }
 
 void DialecteSQLite::AdapterFonctionsDate(QString& Requete) {
@@ -83,7 +85,7 @@ void DialecteSQLite::AdapterFonctionsDate(QString& Requete) {
         // Jet rolls months and days over (month 13, day 0).
         const QDate Date = DateSerialJet(V[0], V[1], V[2]);
         if (!Date.isValid() || Date.year() < 0 || Date.year() > 9999)
-            throw EAdaptationSQL(Message);
+            throw Exception(Message);
         return QStringLiteral("DATETIME('%1-%2-%3 00:00:00')")
             .arg(Date.year(), 4, 10, QLatin1Char('0'))
             .arg(Date.month(), 2, 10, QLatin1Char('0'))
@@ -112,7 +114,7 @@ void DialecteSQLite::RemplacerMid(QString& Requete) {
         if (A.size() > 3)
             A = QStringList{A[0], A[1], A.mid(2).join(u',')};
         if (A.size() < 3 || A[0].isEmpty() || A[1].isEmpty() || A[2].isEmpty())
-            throw EAdaptationSQL(QStringLiteral("Utilisation de la fonction MID sans paramètre non géré !"));
+            throw Exception(QStringLiteral("Utilisation de la fonction MID sans paramètre non géré !"));
         return QStringLiteral("SUBSTR(%1,%2,%3)").arg(A[0], A[1], A[2]);
     });
 }

@@ -7,7 +7,7 @@
 class DialecteSQLite {
 public:
     // The whole chain, in order: column types, date functions, MID, concatenation, the star of
-    // DELETE, DROP INDEX, boolean literals. Raises EAdaptationSQL for calls it cannot translate.
+    // DELETE, DROP INDEX, boolean literals. Raises Exception for calls it cannot translate.
     static void Adapter(QString& Requete);
 
     // CREATE TABLE and ALTER TABLE only: COUNTER, AUTOINC, BYTE, LONG become INTEGER, DATE becomes

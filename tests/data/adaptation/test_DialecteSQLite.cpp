@@ -1,5 +1,6 @@
 // SQLite dialect chain: the rewritten texts, the errors, and the statements run on SQLite itself.
 #include "CasReecriture.h"
+#include "platform/Exception.h"
 #include "data/U_AdaptationSQL.h"
 #include "data/sqlite/U_DialecteSQLite.h"
 #include <sqlite3.h>
@@ -79,7 +80,7 @@ TEST(DialecteSQLite, FormesNonTraduites) {
         {u"SELECT MID(NOM,,2) FROM T", u"Utilisation de la fonction MID sans paramètre non géré !"},
     };
     for (const auto& C : Cas)
-        VerifierErreur<EAdaptationSQL>(DialecteSQLite::Adapter, C.Requete, C.Message);
+        VerifierErreur<Exception>(DialecteSQLite::Adapter, C.Requete, C.Message);
 }
 
 // The rewritten statements run on SQLite and give Jet's answers.

@@ -1,9 +1,12 @@
 // Jet-to-MySQL rewriting: the full transformation, the escaping of literals, DELETE *, dates.
 #include "CasReecriture.h"
+#include "platform/Exception.h"
 #include "data/U_AdaptationSQL.h"
 #include "data/mysql/U_Jet2MySQL.h"
 
 namespace {
+
+void DateSerialJet(QString& S) { Jet2MySQL::RemplacerDateSerial(S); }
 
 class Jet2MySQLReecriture : public testing::TestWithParam<CasReecriture> {};
 TEST_P(Jet2MySQLReecriture, DonneLeTexteAttendu) { VerifierReecriture(GetParam()); }
@@ -31,18 +34,18 @@ const CasReecriture CasJet2MySQL[] = {
      u"SELECT 'DATESERIAL(1,2,3)', \"TIMESERIAL(H+1,0,0)\" FROM T"},
 
     // RemplacerDateSerial
-    {"DateNulle", Jet2MySQL::RemplacerDateSerial, u"D = DATESERIAL(1899,12,30)", u"D = DATE('0000-00-00')"},
-    {"DateNonNumerique", Jet2MySQL::RemplacerDateSerial, u"D = DateSerial(Y, 1,1)",
+    {"DateNulle", DateSerialJet, u"D = DATESERIAL(1899,12,30)", u"D = DATE('0000-00-00')"},
+    {"DateNonNumerique", DateSerialJet, u"D = DateSerial(Y, 1,1)",
      u"D = DATE(CONCAT(Y, '-', 1, '-', 1))"},
-    {"DateAppelsImbriques", Jet2MySQL::RemplacerDateSerial, u"D = DATESERIAL(YEAR(X), MONTH(X), 1)",
+    {"DateAppelsImbriques", DateSerialJet, u"D = DATESERIAL(YEAR(X), MONTH(X), 1)",
      u"D = DATE(CONCAT(YEAR(X), '-', MONTH(X), '-', 1))"},
-    {"DateMax", Jet2MySQL::RemplacerDateSerial, u"SELECT MAX(DATESERIAL(2020,1,5)) FROM T",
+    {"DateMax", DateSerialJet, u"SELECT MAX(DATESERIAL(2020,1,5)) FROM T",
      u"SELECT DATE(MAX(DATE('2020-1-5'))) FROM T"},
-    {"DateValueGuillemets", Jet2MySQL::RemplacerDateSerial, u"D = DATEVALUE(\"25/12/2020\") OR D = DATEVALUE(' 1/2/2021 ')",
+    {"DateValueGuillemets", DateSerialJet, u"D = DATEVALUE(\"25/12/2020\") OR D = DATEVALUE(' 1/2/2021 ')",
      u"D = DATE('2020-12-25') OR D = DATE('2021-2-1')"},
-    {"DateValueSansLitteral", Jet2MySQL::RemplacerDateSerial, u"D = DATEVALUE(X)", u"D = DATEVALUE(X)"},
-    {"DateJourZero", Jet2MySQL::RemplacerDateSerial, u"D = DATESERIAL(2024,3,0)", u"D = DATE('2024-2-29')"},
-    {"DateMoisTreize", Jet2MySQL::RemplacerDateSerial, u"D = DATESERIAL(2023,13,1)", u"D = DATE('2024-1-1')"},
+    {"DateValueSansLitteral", DateSerialJet, u"D = DATEVALUE(X)", u"D = DATEVALUE(X)"},
+    {"DateJourZero", DateSerialJet, u"D = DATESERIAL(2024,3,0)", u"D = DATE('2024-2-29')"},
+    {"DateMoisTreize", DateSerialJet, u"D = DATESERIAL(2023,13,1)", u"D = DATE('2024-1-1')"},
 
     // RetirerEtoileDelete
     {"EtoileDelete", Jet2MySQL::RetirerEtoileDelete, u"DELETE * FROM T WHERE A=1", u"DELETE  FROM T WHERE A=1"},
@@ -57,6 +60,12 @@ const CasReecriture CasJet2MySQL[] = {
      uR"(VALUES ('it''s', "a\\b", 'say \"hi\"'))"},
     {"EchappementControles", Jet2MySQL::GererCaractereEchappement, u"VALUES ('a\tb\nc\rd')",
      uR"(VALUES ('a\tb\nc\rd'))"},
+    // Statements the layer generated, values already escaped for MySQL
+    {"GenereeValeursEchappees", AdapterRequeteGenereeMySQL,
+     uR"( uPDATE `T` SET `L` = 'l\'entreprise', `D` = DATESERIAL(2020,1,5), `B` = TRUE WHERE `K` = 'x\' = TRUE' AND `Z` = NULL)",
+     uR"(uPDATE `T` SET `L` = 'l\'entreprise', `D` = DATE('2020-1-5'), `B` = 1 WHERE `K` = 'x\' = TRUE' AND `Z`  IS NULL)"},
+    {"GenereeCrochets", AdapterRequeteGenereeMySQL, u"sELECT [A] FROM [T] WHERE [A] = 'a[1]' AND [B]=FALSE",
+     u"sELECT A FROM T WHERE A = 'a[1]' AND B= 0"},
     {"EchappementLitteralOuvert", Jet2MySQL::GererCaractereEchappement, uR"(VALUES ('C:\)", uR"(VALUES ('C:\)"},
 };
 INSTANTIATE_TEST_SUITE_P(Jet2MySQL, Jet2MySQLReecriture, testing::ValuesIn(CasJet2MySQL), NomDuCas);
@@ -69,7 +78,7 @@ TEST(Jet2MySQL, EchappementDuCaractereNul) {
 
 TEST(Jet2MySQL, TimeSerialAvecOperateurs) {
     for (const char16_t* Texte : {u"SELECT TIMESERIAL(H+1,0,0) FROM T", u"SELECT TIMESERIAL(1,2) FROM T"})
-        VerifierErreur<EAdaptationSQL>(Jet2MySQL::Transformer, Texte,
+        VerifierErreur<Exception>(Jet2MySQL::Transformer, Texte,
                                        u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !");
 }
 
