@@ -1,7 +1,5 @@
 #include "foundation/U_Registre.h"
 
-EGestionRegistre::EGestionRegistre(const QString& message) : std::runtime_error(message.toStdString()) {}
-
 namespace {
 
 // Integer of a text the way the platform reads one: optional leading blanks, a sign, decimal

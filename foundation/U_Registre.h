@@ -2,17 +2,16 @@
 // loaded all at once, read and changed through any of three forms (text, integer, boolean)
 // whatever their stored type, and written back together. Also the one-string registry routines.
 #pragma once
+#include "platform/Exception.h"
 #include "platform/Registre.h"
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
-class EGestionRegistre : public std::runtime_error {
+class EGestionRegistre : public Exception {
 public:
-    explicit EGestionRegistre(const QString& message);
-    QString Message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // One named value.

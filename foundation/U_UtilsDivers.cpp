@@ -2,13 +2,13 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Registre.h"
+#include "foundation/U_Test.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
 #include "platform/Exception.h"
 
 QString MotDePassePDF;
@@ -36,9 +36,10 @@ TCrochetsDemarrage& CrochetsDemarrage() {
 
 namespace {
 
+// The platform's plain warning box (this one does not go through _MessageDlg).
 void avertirModeTraceParDefaut(const QString& texte) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::warning(nullptr, QCoreApplication::applicationName(), texte);
+        MessageDlg(texte, mtWarning, mbOK);
 }
 
 } // namespace

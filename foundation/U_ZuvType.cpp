@@ -286,17 +286,13 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
             continue;
         }
         // [index:][-][width][.precision]type
-        int nombre = 0;
-        const qsizetype debut = i;
-        bool aNombre = lireNombre(nombre);
-        if (aNombre && i < n && Format[i] == QLatin1Char(':')) {
-            argSuivant = nombre;
-            ++i;
-        } else {
-            i = debut;
-            if (i < n && Format[i] == QLatin1Char('*')) {
-                // width taken below
-            }
+        qsizetype k = i;
+        int index = 0;
+        while (k < n && Format[k].unicode() >= '0' && Format[k].unicode() <= '9' && index <= 100000)
+            index = index * 10 + (Format[k++].unicode() - '0');
+        if (k > i && k < n && Format[k] == QLatin1Char(':')) {
+            argSuivant = index;
+            i = k + 1;
         }
         bool gauche = false;
         if (i < n && Format[i] == QLatin1Char('-')) {
@@ -373,6 +369,7 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
     return r;
 }
 
-EZuvException EZuvExceptionFmt(const QString& Fonction, const QString& Details, TArrayOfConst Args, quint16 Code) {
+EZuvException EZuvException::CreateFmt(const QString& Fonction, const QString& Details, TArrayOfConst Args,
+                                       quint16 Code) {
     return EZuvException(Fonction, Formater(Details, Args), Code);
 }

@@ -211,6 +211,7 @@ template <class F> bool modifierFichier(const QString& fichier, bool lectureSeul
     QSaveFile f(fichier);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // settings are the user's own
     f.write(QJsonDocument(versJson(racine, true)).toJson(QJsonDocument::Indented));
     if (!f.commit())
         return false;

@@ -12,7 +12,7 @@ int ouvrir(const QString& chemin, int drapeaux) {
     const QByteArray c = QFile::encodeName(CheminUnix(chemin));
     int fd;
     do {
-        fd = ::open(c.constData(), drapeaux | O_CLOEXEC, 0666);
+        fd = ::open(c.constData(), drapeaux | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); // a pipe never blocks
     } while (fd < 0 && errno == EINTR);
     return fd;
 }

@@ -6,8 +6,13 @@ namespace {
 
 class TRegistreTest : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("OMBRISEL_REGISTRE", dossier.chemin().toUtf8()); }
-    void TearDown() override { qunsetenv("OMBRISEL_REGISTRE"); }
+    // The registry folder of the test program is given back afterwards.
+    void SetUp() override {
+        avant = qgetenv("OMBRISEL_REGISTRE");
+        qputenv("OMBRISEL_REGISTRE", dossier.chemin().toUtf8());
+    }
+    void TearDown() override { qputenv("OMBRISEL_REGISTRE", avant); }
+    QByteArray avant;
     test::DossierTemporaire dossier;
 };
 

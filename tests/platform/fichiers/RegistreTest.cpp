@@ -12,8 +12,13 @@ using test::DossierTemporaire;
 // Both roots moved to a temporary folder for the test.
 class RegistreTest : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("OMBRISEL_REGISTRE", dossier.chemin().toUtf8()); }
-    void TearDown() override { qunsetenv("OMBRISEL_REGISTRE"); }
+    // The registry folder of the test program is given back afterwards.
+    void SetUp() override {
+        avant = qgetenv("OMBRISEL_REGISTRE");
+        qputenv("OMBRISEL_REGISTRE", dossier.chemin().toUtf8());
+    }
+    void TearDown() override { qputenv("OMBRISEL_REGISTRE", avant); }
+    QByteArray avant;
     DossierTemporaire dossier;
 };
 
@@ -34,6 +39,9 @@ TEST_F(RegistreTest, ValeursDeChaqueTypeRelues) {
     FichierRegistre hkcu = Registre(HKEY_CURRENT_USER);
     ASSERT_TRUE(hkcu.ecrireValeurs(kCle, ecrites));
     EXPECT_EQ(hkcu.valeurs(kCle), ecrites);
+    const QFileDevice::Permissions autres = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(hkcu.fichier()) & autres); // the user's own settings
 
     // A copy of the file under another name is read from disk, not from the cache.
     const QString copie = dossier.fichier(QStringLiteral("copie.json"));
@@ -101,6 +109,7 @@ TEST_F(RegistreTest, FichierIlisibleJamaisEcrase) {
 }
 
 TEST(RegistreEmplacement, RacinesParDefautEtDeplacees) {
+    const QByteArray avant = qgetenv("OMBRISEL_REGISTRE");
     qunsetenv("OMBRISEL_REGISTRE");
     const QByteArray config = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", "/tmp/conf");
@@ -108,7 +117,7 @@ TEST(RegistreEmplacement, RacinesParDefautEtDeplacees) {
     EXPECT_TRUE(FichierRacineRegistre(HKEY_LOCAL_MACHINE).endsWith(QStringLiteral("/HKEY_LOCAL_MACHINE.json")));
     qputenv("OMBRISEL_REGISTRE", "/a/b");
     EXPECT_EQ(FichierRacineRegistre(HKEY_LOCAL_MACHINE), QStringLiteral("/a/b/HKEY_LOCAL_MACHINE.json"));
-    qunsetenv("OMBRISEL_REGISTRE");
+    qputenv("OMBRISEL_REGISTRE", avant);
     if (config.isNull())
         qunsetenv("XDG_CONFIG_HOME");
     else

@@ -1,6 +1,8 @@
 #include "platform/Verrous.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>
+#include <QtCore/QFile>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +72,17 @@ TEST(Verrous, VerrouDUnAutreProcessus) {
     EXPECT_TRUE(v.prendre(f, TTypeVerrou::Exclusif, true));
     for (int fd : {versPere[0], versPere[1], versFils[0], versFils[1]})
         close(fd);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Verrous, TubeNommeNeBloquePas) {
+    test::DossierTemporaire d;
+    const QString tube = d.fichier(QStringLiteral("tube"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
+    EXPECT_FALSE(FichierEnUtilisation(tube));
 }
 
 } // namespace
