@@ -2,7 +2,10 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QSet>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,23 @@ TEST(CryptageAES, AllerRetourDeTextesVariesSousPlusieursCles) {
             EXPECT_EQ(CryptageAES::Decrypter(cle, chiffre), texte);
         }
     }
+}
+
+TEST(CryptageAES, AppelsSimultanes) {
+    // The remote data service enciphers from the user's thread and from its sending thread.
+    std::atomic<int> echecs{0};
+    std::vector<std::thread> fils;
+    for (int f = 0; f < 4; ++f)
+        fils.emplace_back([f, &echecs] {
+            for (int i = 0; i < 200; ++i) {
+                const QString texte = QStringLiteral("requête %1-%2").arg(f).arg(i);
+                if (CryptageAES::Decrypter(kCle, CryptageAES::Encrypter(kCle, texte)) != texte)
+                    ++echecs;
+            }
+        });
+    for (std::thread& t : fils)
+        t.join();
+    EXPECT_EQ(echecs.load(), 0);
 }
 
 TEST(CryptageAES, UnMemeTexteDonneDesChiffresDifferents) {
