@@ -76,6 +76,22 @@ TEST(Jet2MySQL, EchappementDuCaractereNul) {
     EXPECT_EQ(Requete, QStringLiteral("VALUES ('a\\0b')"));
 }
 
+// Statements sent to a MySQL component are transformed by the query routines and again by the
+// engine: a second pass changes nothing but doubled blanks.
+TEST(Jet2MySQL, SecondePasseSansEffet) {
+    for (const char16_t* Texte :
+         {u"SELECT TOP 3 [Nom Client], IIF(LEN(A) > 2, 'x', 'y') FROM [T] WHERE B LIKE '[%]?*' AND C = NULL "
+          u"AND D = DATESERIAL(2024,3,0) AND E = TIMESERIAL(1,2,3) AND F <> NULL AND G = TRUE",
+          u"DELETE * FROM [T] WHERE [A] = DATEVALUE('1/2/2024')"}) {
+        QString Une = QString::fromUtf16(Texte);
+        Jet2MySQL::Transformer(Une);
+        QString Deux = Une;
+        Jet2MySQL::Transformer(Deux);
+        SupprimerEspacesMultiples(Une);
+        EXPECT_EQ(Deux.toStdString(), Une.toStdString());
+    }
+}
+
 TEST(Jet2MySQL, TimeSerialAvecOperateurs) {
     for (const char16_t* Texte : {u"SELECT TIMESERIAL(H+1,0,0) FROM T", u"SELECT TIMESERIAL(1,2) FROM T"})
         VerifierErreur<Exception>(Jet2MySQL::Transformer, Texte,
