@@ -101,6 +101,8 @@ const CasReecriture CasEtapes[] = {
      u"SELECT T.CODE, A FROM T WHERE X = 'a[1]'"},
     {"CrochetsNomAvecBlanc", CrochetsJet, u"SELECT [Nom Client], [123] FROM [T]",
      u"SELECT `Nom Client`, `123` FROM T"},
+    {"CrochetsMotsReserves", CrochetsJet, u"SELECT [ORDER], [Key], [CODE], [ORDRE] FROM [GROUP]",
+     u"SELECT `ORDER`, `Key`, CODE, ORDRE FROM `GROUP`"},
     {"CrochetsAntislash", CrochetsJet, uR"(UPDATE [T] SET [P] = 'C:\', [Q] = 'a[1]')",
      uR"(UPDATE T SET P = 'C:\', Q = 'a[1]')"},
     {"CrochetsAbsents", CrochetsJet, u"SELECT \"a]\" FROM T", u"SELECT \"a]\" FROM T"},
