@@ -36,9 +36,9 @@ const CasReecriture CasJet2MySQL[] = {
     // RemplacerDateSerial
     {"DateNulle", DateSerialJet, u"D = DATESERIAL(1899,12,30)", u"D = DATE('0000-00-00')"},
     {"DateNonNumerique", DateSerialJet, u"D = DateSerial(Y, 1,1)",
-     u"D = DATE(CONCAT(Y, '-', 1, '-', 1))"},
-    {"DateAppelsImbriques", DateSerialJet, u"D = DATESERIAL(YEAR(X), MONTH(X), 1)",
-     u"D = DATE(CONCAT(YEAR(X), '-', MONTH(X), '-', 1))"},
+     u"D = DATE_ADD(DATE_ADD(MAKEDATE(Y, 1), INTERVAL (1) - 1 MONTH), INTERVAL (1) - 1 DAY)"},
+    {"DateAppelsImbriques", DateSerialJet, u"D = DATESERIAL(YEAR(X), MONTH(X) + 1, 0)",
+     u"D = DATE_ADD(DATE_ADD(MAKEDATE(YEAR(X), 1), INTERVAL (MONTH(X) + 1) - 1 MONTH), INTERVAL (0) - 1 DAY)"},
     {"DateMax", DateSerialJet, u"SELECT MAX(DATESERIAL(2020,1,5)) FROM T",
      u"SELECT DATE(MAX(DATE('2020-1-5'))) FROM T"},
     {"DateValueGuillemets", DateSerialJet, u"D = DATEVALUE(\"25/12/2020\") OR D = DATEVALUE(' 1/2/2021 ')",

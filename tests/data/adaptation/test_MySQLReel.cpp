@@ -100,6 +100,8 @@ TEST_F(MySQLReel, FonctionsEtClauses) {
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = DATESERIAL(2024,3,0) OR D = DATEVALUE('05/03/2024') ORDER BY ID"),
               QStringLiteral("1,2"));
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = NULL AND ACTIF = FALSE"), QStringLiteral("4"));
+    EXPECT_EQ(Lire(u"SELECT ID, DATESERIAL(YEAR(D), MONTH(D) + 1, 0) FROM T WHERE D <> NULL ORDER BY ID"),
+              QStringLiteral("1|2024-03-31,2|2024-02-29"));
     Executer(u"UPDATE T SET N = LEN(NOM) WHERE ID = 2");
     EXPECT_EQ(Lire(u"SELECT N FROM T WHERE ID = 2"), QStringLiteral("9"));
     Executer(u"DELETE * FROM T WHERE ID = 4");
