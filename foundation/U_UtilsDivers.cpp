@@ -2,7 +2,9 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Registre.h"
+#include "foundation/U_CreerFiches.h"
 #include "foundation/U_Test.h"
+#include "foundation/U_Traduction.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -94,6 +96,9 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
 }
 
 void ArreterUtilsDivers() {
+    LibererMacros();
+    LibererDictionnaire();
+    LibererFabriqueFiches();
     RepTempSysteme.clear();
     LigneDeCommande.clear();
     MotDePassePDF.clear();

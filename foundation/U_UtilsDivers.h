@@ -48,7 +48,8 @@ TCrochetsDemarrage& CrochetsDemarrage();
 // Prepares the process: error log, command line, trace mode, PDF settings, form colour.
 // arguments: the process's arguments without the program's own path.
 void DemarrerUtilsDivers(const QStringList& arguments);
-// Clears the settings again (end of the process, and between tests).
+// Frees what start-up created (macro state, dictionary, form factory) and clears the settings
+// (end of the process, before the application object goes; between tests).
 void ArreterUtilsDivers();
 
 // True when a debugger is attached to the process.
