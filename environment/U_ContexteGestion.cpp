@@ -1,4 +1,5 @@
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_TypesGestion.h"
 #include <QtCore/QStandardPaths>
 
 QString RepProgramme, RepCommun, RepEtat, RepCompta, RepPaie, RepTransfert, RepScanBank, RepTemporaire;
@@ -6,6 +7,7 @@ QString AdrSrvDonnees, AdrSrvDossiers, YavClientSQLServeur, YavClientSqlBase, Im
 bool AccesDastel = false;
 TAppli AppliEnCours = 0;
 bool (*ForcerCodeCabinetGedCrochet)(const QString&, const QString&) = nullptr;
+QVariant (*ParametreDossierCrochet)(const QString&) = nullptr;
 
 void ViderReglagesEnvironnement() {
     for (QString* s : {&RepProgramme, &RepCommun, &RepEtat, &RepCompta, &RepPaie, &RepTransfert, &RepScanBank,
@@ -113,4 +115,39 @@ QString CodeDossierGed() {
     if (ForcerCodeCabinetGedCrochet && ForcerCodeCabinetGedCrochet(CodeCabinetCourant(), CodeDossierCourant()))
         return NomRepertoireDossierCourant();
     return CodeDossierCourant();
+}
+
+QVariant ParametreDossier(const QString& colonne) {
+    if (!ParametreDossierCrochet)
+        throw EGestion(QStringLiteral("Paramètres du dossier non disponibles (%1) !").arg(colonne));
+    return ParametreDossierCrochet(colonne);
+}
+
+double DateDebutExercice(int n) {
+    if (n == 0)
+        return DateDebutExerciceCourant();
+    if (n < 0 || n >= 10)
+        return 0.0;
+    return ParametreDossier(QStringLiteral("PAR_DEB_EX%1").arg(n)).toDouble();
+}
+
+double DateFinExercice(int n) {
+    if (n == 0)
+        return DateFinExerciceCourant();
+    return ParametreDossier(QStringLiteral("PAR_FIN_EX%1").arg(n)).toDouble();
+}
+
+double DateRevisionDossier() { return ParametreDossier(QStringLiteral("PAR_REV_DATE")).toDouble(); }
+double DateEditionDefinitive() { return ParametreDossier(QStringLiteral("PAR_ED_DEF")).toDouble(); }
+bool DossierMultiDevise() { return ParametreDossier(QStringLiteral("PAR_MULTI_DEVISE")).toBool(); }
+bool PariteDiviseur() { return ParametreDossier(QStringLiteral("PAR_MULTI_DEVISE_DIV")).toBool(); }
+bool DossierPasExprimeEuro() { return ParametreDossier(QStringLiteral("PAR_PASEXPRIM_EURO")).toBool(); }
+
+QChar MonnaieExercice(int n) {
+    if (n == 0 || DateDebutExercice(n) == 0.0)
+        return MonnaieDossierCourant();
+    const QString lettre = ParametreDossier(QStringLiteral("PAR_MON_EX%1").arg(n)).toString();
+    if (lettre.isEmpty())
+        throw Exception(QStringLiteral("Erreur de vérification d'étendue (PAR_MON_EX%1) !").arg(n));
+    return lettre.at(0);
 }

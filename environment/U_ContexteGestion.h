@@ -4,6 +4,7 @@
 #pragma once
 #include <QtCore/QChar>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 #include <QtCore/QtGlobal>
 
 // Folder and server settings (filled by the environment loading; empty at start-up).
@@ -78,6 +79,25 @@ bool DecomposerNomRepertoireDossier(const QString& nom, QString& codeCabinet, QS
 QString RepertoireDossierCourant();
 QString NomDossierCourant();
 QString NomCompletDossierCourant();
+
+// Dossier parameters read from the PARAMETRE table of the accounting data module (installed by
+// that module). Reading a column the table does not have raises.
+extern QVariant (*ParametreDossierCrochet)(const QString& colonne);
+// Value of a dossier parameter; raises EGestion when no accounting data module is available.
+QVariant ParametreDossier(const QString& colonne);
+
+// 0: DOS_DEB_EX0; 1 to 9: "PAR_DEB_EX%d"; 10 or more: 0.
+double DateDebutExercice(int n);
+// 0: DOS_FIN_EX0; other N: "PAR_FIN_EX%d" (a missing column raises).
+double DateFinExercice(int n);
+double DateRevisionDossier();
+double DateEditionDefinitive();
+bool DossierMultiDevise();
+bool PariteDiviseur();
+bool DossierPasExprimeEuro();
+// 0, or an exercise whose start is 0: the dossier's currency; else the first letter of
+// "PAR_MON_EX%d".
+QChar MonnaieExercice(int n);
 
 // Whether GED codes of the firm's dossiers are forced to the dossier folder name (accounting
 // parameter routine, installed by the parameter unit; false until then).

@@ -1,79 +1,10 @@
 #include "foundation/U_Conteneurs.h"
 
-#include "platform/Formats.h"
+#include "foundation/U_UtilsDiversTexte.h"
 
-#include <limits>
-#include <optional>
+#include <exception>
 
 namespace {
-
-// Amount written as the platform writes a currency: no thousands separator, the settings'
-// decimal separator, at most four decimals without trailing zeros.
-QString MontantEnTexte(Monnaie Montant) {
-    const qint64 dixMilliemes = Montant.dixMilliemes();
-    const bool negatif = dixMilliemes < 0;
-    // Magnitude as unsigned, so the smallest 64-bit value does not overflow.
-    const quint64 absolu = negatif ? quint64(0) - quint64(dixMilliemes) : quint64(dixMilliemes);
-    QString texte = QString::number(absolu / 10000);
-    QString decimales = QStringLiteral("%1").arg(absolu % 10000, 4, 10, QLatin1Char('0'));
-    while (decimales.endsWith(QLatin1Char('0')))
-        decimales.chop(1);
-    if (!decimales.isEmpty())
-        texte += FormatSettings().DecimalSeparator + decimales;
-    return negatif ? QString(QLatin1Char('-') + texte) : texte;
-}
-
-// Text read as an amount with the settings' decimal separator: optional sign, digits, at most one
-// separator; decimals beyond the fourth are rounded half away from zero. None when the text is
-// not such a number or does not fit.
-std::optional<Monnaie> TexteEnMontant(const QString& Texte) {
-    const QString t = Texte.trimmed();
-    const QChar separateur = FormatSettings().DecimalSeparator;
-    qsizetype i = 0;
-    bool negatif = false;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
-        negatif = t[i] == QLatin1Char('-');
-        ++i;
-    }
-    quint64 entier = 0;
-    quint64 fraction = 0;
-    int nbDecimales = 0;
-    bool arrondirHaut = false;
-    bool chiffre = false;
-    bool apresSeparateur = false;
-    constexpr quint64 limite = quint64(std::numeric_limits<qint64>::max()) / 10000;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == separateur && !apresSeparateur) {
-            apresSeparateur = true;
-            continue;
-        }
-        if (!c.isDigit() || c.unicode() > '9')
-            return std::nullopt;
-        const int n = c.unicode() - '0';
-        chiffre = true;
-        if (!apresSeparateur) {
-            entier = entier * 10 + quint64(n);
-            if (entier > limite)
-                return std::nullopt;
-        } else if (nbDecimales < 4) {
-            fraction = fraction * 10 + quint64(n);
-            ++nbDecimales;
-        } else if (nbDecimales == 4) {
-            arrondirHaut = n >= 5;
-            ++nbDecimales;
-        }
-    }
-    if (!chiffre)
-        return std::nullopt;
-    for (; nbDecimales < 4; ++nbDecimales)
-        fraction *= 10;
-    quint64 total = entier * 10000 + fraction + (arrondirHaut ? 1 : 0);
-    if (total > quint64(std::numeric_limits<qint64>::max()))
-        return std::nullopt;
-    const qint64 signe = negatif ? -qint64(total) : qint64(total);
-    return Monnaie::depuisDixMilliemes(signe);
-}
 
 // Key of a "key=value" line: the text before the first "=" (the whole line without one).
 QStringView CleLigne(const QString& Ligne) {
@@ -194,10 +125,14 @@ QString TCleValeur::ValeurCle(const QString& Cle) const {
 }
 
 Monnaie TCleValeur::ValeurCleCurrency(const QString& Cle) const {
-    const QString valeur = ValeurCle(Cle);
-    if (valeur.trimmed().isEmpty())
-        return Monnaie::depuisDixMilliemes(0);
-    return TexteEnMontant(valeur).value_or(Monnaie::depuisDixMilliemes(0));
+    const QString valeur = ValeurCle(Cle).trimmed();
+    if (!EstNumerique(valeur))
+        return Monnaie();
+    try {
+        return TexteEnMontant(valeur);
+    } catch (const std::exception&) {
+        return Monnaie(); // out of range
+    }
 }
 
 // ---- TStringListJoignable
@@ -241,13 +176,7 @@ QString TStringListJoignable::Joindre(const QString& Fmt, const QString& Sep) co
 QString TStringListJoignable::JoindrePourInSQL(bool Chaines) const {
     if (!Chaines)
         return Joindre(QStringLiteral(","));
-    return Joindre(
-        [](const QString& e) -> QString {
-            QString double_ = e;
-            double_.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            return QLatin1Char('"') + double_ + QLatin1Char('"');
-        },
-        QStringLiteral(","));
+    return Joindre([](const QString& e) { return EntourerDeGuillemets(e); }, QStringLiteral(","));
 }
 
 void TStringListJoignable::PagesParcourir(const TProcParcoursPage& ProcParcoursPage,

@@ -8,8 +8,6 @@
 #include <openssl/kdf.h>
 #include <openssl/rand.h>
 
-ECryptage::ECryptage(const QString& message) : std::runtime_error(message.toStdString()) {}
-
 // ---------------------------------------------------------------------------------------------
 // AES-256-GCM
 

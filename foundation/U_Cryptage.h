@@ -1,14 +1,14 @@
 // Enciphering of texts with AES, and the scrambled text form of stored passwords.
 #pragma once
+#include "platform/Exception.h"
+
 #include <QtCore/QString>
-#include <stdexcept>
 
 // Failure of CryptageAES: "Erreur de cryptage AES !" or "Erreur de décryptage AES !", a line
-// break and the reason. what() is the message in UTF-8.
-class ECryptage : public std::runtime_error {
+// break and the reason.
+class ECryptage : public Exception {
 public:
-    explicit ECryptage(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // AES-256-GCM enciphering of texts under a key text.

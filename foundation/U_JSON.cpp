@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-EJSONException::EJSONException(const QString& message) : std::runtime_error(message.toStdString()) {}
-
 namespace {
 
 // One step of a path: a member name or an array index.

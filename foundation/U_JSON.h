@@ -13,16 +13,16 @@
 // The XML routines work on text with plain searches, not with a parser: they read flat elements
 // whose values hold no child elements.
 #pragma once
+#include "platform/Exception.h"
+
 #include <QtCore/QString>
 #include <nlohmann/json_fwd.hpp>
-#include <stdexcept>
 
 // Error of the JSON routines: a path that does not exist or is malformed, a value that does not
-// convert to text. what() is the message in UTF-8.
-class EJSONException : public std::runtime_error {
+// convert to text.
+class EJSONException : public Exception {
 public:
-    explicit EJSONException(const QString& message);
-    QString message() const { return QString::fromUtf8(what()); }
+    using Exception::Exception;
 };
 
 // True with the value as text when the path exists and the value converts (see ValeurJSONEnTexte);

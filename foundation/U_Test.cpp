@@ -3,6 +3,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "platform/CodePages.h"
+#include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QCoreApplication>
@@ -222,11 +223,27 @@ QStringList TInterceptionMessages::Textes() const {
 }
 
 QString TexteException(const std::exception& e) {
-    return QString::fromUtf8(e.what());
+    return MessageException(e);
 }
 
 bool EstAbandonSilencieux(const std::exception& e) {
     return dynamic_cast<const EAbort*>(&e) != nullptr;
+}
+
+bool ExecuterTacheFenetre(const std::function<void()>& Tache, const std::function<void()>& AvantMessage,
+                          std::exception_ptr& Etrangere) {
+    try {
+        Tache();
+        return true;
+    } catch (const std::exception& e) {
+        if (AvantMessage)
+            AvantMessage();
+        if (!EstAbandonSilencieux(e))
+            _MessageDlg(TexteException(e), mtError, mbOK);
+    } catch (...) {
+        Etrangere = std::current_exception();
+    }
+    return false;
 }
 
 // ---- Macro state

@@ -117,6 +117,13 @@ QString TexteException(const std::exception& e);
 // True for the silent abort.
 bool EstAbandonSilencieux(const std::exception& e);
 
+// Runs Tache as windows run the work of their events: an exception of the family is shown once as
+// an error with OK after AvantMessage ran (nothing is shown for the silent abort); anything else
+// raised cannot cross the event loop and is kept in Etrangere, for the caller to raise again once
+// out of the loop. True when Tache succeeded.
+bool ExecuterTacheFenetre(const std::function<void()>& Tache, const std::function<void()>& AvantMessage,
+                          std::exception_ptr& Etrangere);
+
 // ---- UI macro script state
 
 // The loaded script (normalised lines), null when no script was given.

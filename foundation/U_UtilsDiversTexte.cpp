@@ -64,14 +64,17 @@ int RemplacerChaine(QString& Texte, const QString& Ancien, const QString& Nouvea
         Texte.replace(pos, Ancien.size(), Nouveau);
         return 1;
     }
-    if (Nouveau.contains(Ancien)) {
-        // Starting again from the beginning would never end: one forward pass gives the intended text.
+    if (Nouveau.size() > Ancien.size()) {
+        // Starting again from the beginning would never end when Nouveau holds Ancien, and can grow
+        // the text without end when a longer Nouveau builds new occurrences with its neighbours
+        // ("ab" -> "bbaa" in "aab"): one forward pass gives the intended text.
         const int n = CompterOccurences(Texte, Ancien);
         Texte.replace(Ancien, Nouveau);
         return n;
     }
-    // Each search starts again at the beginning of the text. Nothing before the last replacement
-    // can match except across its start, so the search resumes just far enough back.
+    // The text never grows here, and each search starts again at the beginning of the text. Nothing
+    // before the last replacement can match except across its start, so the search resumes just
+    // far enough back.
     int n = 0;
     qsizetype debut = 0;
     qsizetype pos;

@@ -36,8 +36,9 @@ QString ExtraireElement(QString& Texte, QChar Separateur);
 void ExtraireElementChaine(QString& Texte, const QString& Separateur, QString& Element);
 QString ExtraireElementChaine(QString& Texte, const QString& Separateur);
 // Replaces Ancien by Nouveau (every occurrence when Tous, else the first), case-sensitively, and
-// returns the count. Each search starts again from the text's beginning, so "  " -> " " collapses
-// a whole run of blanks; when Nouveau contains Ancien, Tous makes one forward pass instead.
+// returns the count. With a Nouveau no longer than Ancien each search starts again from the text's
+// beginning, so "  " -> " " collapses a whole run of blanks; with a longer Nouveau (which may hold
+// Ancien) Tous makes one forward pass, which always ends.
 int RemplacerChaine(QString& Texte, const QString& Ancien, const QString& Nouveau, bool Tous);
 // Plain replacement (one forward pass) with the flags above.
 QString RemplacerTexte(const QString& Texte, const QString& Ancien, const QString& Nouveau, int Flags);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QString>
 #include <exception>
+#include <initializer_list>
 
 #include "platform/Exception.h"
 
@@ -19,6 +20,8 @@ public:
     using Exception::Exception;
 };
 
+class TVarRec;  // foundation/U_ZuvType.h
+
 class EZuvException : public Exception {
 public:
     EZuvException(const QString& fonction, const QString& details, quint16 code = 0);
@@ -26,6 +29,9 @@ public:
     EZuvException(const QString& fonction, const std::exception& e, bool masquerClasse, quint16 code = 0);
     EZuvException(const QString& fonction, const QString& details, const std::exception& e,
                   bool masquerClasse, quint16 code = 0);
+    // Details filled from a format and its arguments (Formater, foundation/U_ZuvType.h).
+    static EZuvException CreateFmt(const QString& fonction, const QString& details,
+                                   std::initializer_list<TVarRec> args, quint16 code = 0);
     // A bare message carries neither origin nor details: refused at compile time.
     explicit EZuvException(const QString& message) = delete;
 

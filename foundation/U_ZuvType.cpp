@@ -253,24 +253,22 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
     qsizetype i = 0;
     qsizetype argSuivant = 0;
     const qsizetype n = Format.size();
-    auto lireNombre = [&](int& valeur) -> bool {
+    // A width or precision: digits, or "*" for the next argument.
+    auto lireNombre = [&](int& valeur) {
+        valeur = 0;
         if (i < n && Format[i] == QLatin1Char('*')) {
             qint64 v = 0;
-            if (argSuivant >= Args.size() || !EstEntier(Args[argSuivant], v)) ErreurFormat(Format);
+            if (argSuivant >= Args.size() || !EstEntier(Args[argSuivant], v) || v > 100000) ErreurFormat(Format);
             ++argSuivant;
             ++i;
             valeur = int(v);
-            return true;
+            return;
         }
-        bool lu = false;
-        valeur = 0;
-        while (i < n && Format[i].isDigit() && Format[i].unicode() < 128) {
+        while (i < n && Format[i].unicode() >= '0' && Format[i].unicode() <= '9') {
             valeur = valeur * 10 + (Format[i].unicode() - '0');
             if (valeur > 100000) ErreurFormat(Format);
             ++i;
-            lu = true;
         }
-        return lu;
     };
     while (i < n) {
         const QChar c = Format[i];
@@ -286,17 +284,13 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
             continue;
         }
         // [index:][-][width][.precision]type
-        int nombre = 0;
-        const qsizetype debut = i;
-        bool aNombre = lireNombre(nombre);
-        if (aNombre && i < n && Format[i] == QLatin1Char(':')) {
-            argSuivant = nombre;
-            ++i;
-        } else {
-            i = debut;
-            if (i < n && Format[i] == QLatin1Char('*')) {
-                // width taken below
-            }
+        qsizetype k = i;
+        int index = 0;
+        while (k < n && Format[k].unicode() >= '0' && Format[k].unicode() <= '9' && index <= 100000)
+            index = index * 10 + (Format[k++].unicode() - '0');
+        if (k > i && k < n && Format[k] == QLatin1Char(':')) {
+            argSuivant = index;
+            i = k + 1;
         }
         bool gauche = false;
         if (i < n && Format[i] == QLatin1Char('-')) {
@@ -373,6 +367,7 @@ QString Formater(const QString& Format, const QList<TVarRec>& Args) {
     return r;
 }
 
-EZuvException EZuvExceptionFmt(const QString& Fonction, const QString& Details, TArrayOfConst Args, quint16 Code) {
+EZuvException EZuvException::CreateFmt(const QString& Fonction, const QString& Details, TArrayOfConst Args,
+                                       quint16 Code) {
     return EZuvException(Fonction, Formater(Details, Args), Code);
 }

@@ -25,6 +25,8 @@ public:
     TVarRec(unsigned int v) : m_valeur(qint64(v)) {}
     TVarRec(long v) : m_valeur(qint64(v)) {}
     TVarRec(long long v) : m_valeur(qint64(v)) {}
+    TVarRec(unsigned long v) : m_valeur(qint64(v)) {}
+    TVarRec(unsigned long long v) : m_valeur(qint64(v)) {}
     TVarRec(bool v) : m_valeur(v) {}
     TVarRec(QChar v) : m_valeur(v) {}
     TVarRec(char16_t v) : m_valeur(QChar(v)) {}
@@ -88,7 +90,3 @@ QString ConvertirVariantEnChaine(const QVariant& Valeur);
 // process's format settings. A missing or incompatible argument raises EConvertError.
 QString Formater(const QString& Format, TArrayOfConst Args);
 QString Formater(const QString& Format, const QList<TVarRec>& Args);
-
-// EZuvException with the details filled from a format.
-EZuvException EZuvExceptionFmt(const QString& Fonction, const QString& Details, TArrayOfConst Args,
-                               quint16 Code = 0);

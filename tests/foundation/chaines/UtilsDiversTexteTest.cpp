@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ImpressionQString.h"
+
 #include <QtWidgets/QTextEdit>
 #include <clocale>
 
@@ -51,6 +53,8 @@ TEST(RemplacerChaine, Cas) {
         {u"", u"a", u"b", true, u"", 0},
         {u"aXbxc", u"x", u"-", true, u"aXb-c", 1},              // case-sensitive
         {u"aab", u"ab", u"b", true, u"b", 2},                   // restart finds the new occurrence
+        {u"abab", u"ab", u"ba", true, u"bbaa", 3},              // same length: restart too
+        {u"aab", u"ab", u"bbaa", true, u"abbaa", 1},            // longer: one pass, the text cannot grow without end
     };
     for (const Cas& c : cas) {
         QString texte = T(c.texte);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ImpressionQString.h"
+
 #include "ReglagesFormat.h"
 #include "foundation/U_ZuvException.h"
 #include "foundation/U_ZuvType.h"
@@ -93,6 +95,7 @@ TEST(ZuvChaine, ConvertirUTF8EnString) {
     EXPECT_EQ(ZuvChaine::ConvertirUTF8EnString(QStringLiteral("ï»¿") + luCommeAnsi), original);
     // Bytes that are not UTF-8 give an empty text.
     EXPECT_EQ(ZuvChaine::ConvertirUTF8EnString(QStringLiteral("é seul")), QString());
+    EXPECT_EQ(ZuvChaine::ConvertirUTF8EnString(QStringLiteral("abc Ã")), QString());  // cut sequence
     EXPECT_EQ(ZuvChaine::ConvertirUTF8EnString(QString()), QString());
 }
 
@@ -141,6 +144,9 @@ TEST_F(ZuvVarRecTest, Formater) {
         {u"%.2f", {1234.5}, u"1234,50"},
         {u"%n", {1234567.891}, u"1 234 567,89"},
         {u"100%%", {}, u"100%"},
+        {u"[%*d]", {4, 7}, u"[   7]"},
+        {u"[%-*.*d]", {5, 2, 7}, u"[07   ]"},
+        {u"%s=%d", {u"n", std::size_t(3)}, u"n=3"},
     };
     for (const Cas& c : cas)
         EXPECT_EQ(Formater(QString::fromUtf16(c.format), c.args), QString::fromUtf16(c.attendu))

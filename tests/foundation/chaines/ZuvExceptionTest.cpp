@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ImpressionQString.h"
+
 #include <type_traits>
 
 #include "foundation/U_ZuvException.h"
@@ -44,7 +46,7 @@ TEST(EZuvException, ConstructeurAUnTexteInterdit) {
 }
 
 TEST(EZuvException, DetailsFormates) {
-    const EZuvException e = EZuvExceptionFmt(QStringLiteral("A.B()"), QStringLiteral("table %s, ligne %d"),
-                                             {QStringLiteral("ECRITURE"), 12}, 4);
+    const EZuvException e = EZuvException::CreateFmt(QStringLiteral("A.B()"), QStringLiteral("table %s, ligne %d"),
+                                                     {QStringLiteral("ECRITURE"), 12}, 4);
     EXPECT_EQ(e.Message(), QStringLiteral("A.B() (4) : table ECRITURE, ligne 12"));
 }

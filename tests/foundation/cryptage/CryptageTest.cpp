@@ -2,7 +2,10 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QSet>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,23 @@ TEST(CryptageAES, AllerRetourDeTextesVariesSousPlusieursCles) {
     }
 }
 
+TEST(CryptageAES, AppelsSimultanes) {
+    // The remote data service enciphers from the user's thread and from its sending thread.
+    std::atomic<int> echecs{0};
+    std::vector<std::thread> fils;
+    for (int f = 0; f < 4; ++f)
+        fils.emplace_back([f, &echecs] {
+            for (int i = 0; i < 200; ++i) {
+                const QString texte = QStringLiteral("requête %1-%2").arg(f).arg(i);
+                if (CryptageAES::Decrypter(kCle, CryptageAES::Encrypter(kCle, texte)) != texte)
+                    ++echecs;
+            }
+        });
+    for (std::thread& t : fils)
+        t.join();
+    EXPECT_EQ(echecs.load(), 0);
+}
+
 TEST(CryptageAES, UnMemeTexteDonneDesChiffresDifferents) {
     QSet<QString> chiffres;
     for (int i = 0; i < 5; ++i)
@@ -39,7 +59,7 @@ void attendreErreurDecryptage(const QString& cle, const QString& texte) {
         CryptageAES::Decrypter(cle, texte);
         ADD_FAILURE() << "no error for " << texte.toStdString();
     } catch (const ECryptage& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erreur de décryptage AES !\r\n"))) << e.what();
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erreur de décryptage AES !\r\n"))) << e.what();
     }
 }
 
@@ -65,7 +85,7 @@ TEST(CryptageAES, CleVideRefuseeAuChiffrement) {
         CryptageAES::Encrypter(QString(), QStringLiteral("x"));
         ADD_FAILURE();
     } catch (const ECryptage& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erreur de cryptage AES !\r\n")));
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erreur de cryptage AES !\r\n")));
     }
 }
 

@@ -69,7 +69,7 @@ TEST(ValeurJSONEnTexte, ConversionsEtRefus) {
         ValeurJSONEnTexte(nlohmann::json::object());
         ADD_FAILURE();
     } catch (const EJSONException& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("La conversion de object en texte n'est pas supportée"));
+        EXPECT_EQ(e.Message(), QStringLiteral("La conversion de object en texte n'est pas supportée"));
     }
     // ordered_json (key order kept) is read the same way.
     const auto ordonne = nlohmann::ordered_json::parse(R"({"z":1,"a":{"b":"x"}})");
