@@ -283,8 +283,7 @@ void TZuvDataBase::Open() {
     if (!moteur_)
         throw TZuvDALException(QStringLiteral("Aucun moteur d'attribué pour %1 !").arg(Name));
     connected_ = true;
-    if (ChargerStructure)
-        ChargerStructure(*this);
+    ChargerStructure();
     try {
         moteur_->OuvrirConnexion();
     } catch (const std::exception& e) {
@@ -299,8 +298,8 @@ void TZuvDataBase::Close() {
         moteur_->FermerConnexion();
     SupprimerZuvDataSetRelie();
     connected_ = false;
-    if (LibererStructure)
-        LibererStructure(*this);
+    cache_.clear();
+    LibererStructure();
     ListeTables.clear();
 }
 

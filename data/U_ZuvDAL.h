@@ -3,11 +3,14 @@
 // which every dataset and query routine finds its base by name (DB_C_COMMUN, DB_D_COMPTA...).
 #pragma once
 #include "platform/Exception.h"
+#include "platform/dataset/TMemDataSet.h"
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 
 class TZuvDataSet;
@@ -208,10 +211,64 @@ public:
 
     // Called when a linked dataset must close (the dataset class installs it).
     static inline std::function<void(TZuvDataSet&)> FermerDataSet;
-    // Reads the structure file when the component opens (the structure unit installs it).
-    static inline std::function<void(TZuvDataBase&)> ChargerStructure;
-    static inline std::function<void(TZuvDataBase&)> LibererStructure;
-    void DefinirNumVersionFichierStruct(int v) { numVersionFichierStruct_ = v; }
+
+    // ---- Structure file ("DB_<base>.STRUCT") and its two tables
+    // Reads the structure file (a missing file is no error: empty tables, version -1).
+    void ChargerStructure();
+    TMemDataSet& TableStruct();
+    TMemDataSet& TableIndex();
+    bool StructureTableExiste(const QString& table);
+    bool StructureChampExiste(const QString& champ, const QString& table);
+    TFieldType ObtenirTypeChamp(const QString& table, const QString& champ);
+    static TFieldType ObtenirTypeChamp(const QString& typeChamp);
+    // Structure type name of a field type; raises for a type without one.
+    static QString NomTypeChamp(TFieldType type);
+    bool ChaineVideAutorisee(const QString& table, const QString& champ);
+    bool NullInterdit(const QString& table, const QString& champ);
+    QString ObtenirChampAutoInc(const QString& table);
+    QString ObtenirIndexClePrimaire(const QString& table);
+    QString ObtenirChampsClePrimaire(const QString& table);
+    // Whether the field is one of the table's key fields (whole names, any case).
+    bool ChampClePrimaire(const QString& table, const QString& champ);
+    bool ExisteIndexUnique(const QString& table);
+    bool ChampBoolean(const QString& nomChamp);
+    QStringList ObtenirListeCleUnique(TZuvDataSet& dataSet);
+    QStringList ObtenirListeChampsIndex(TZuvDataSet& dataSet);
+    void AjouterStructureTable(const QString& table, const QString& champ, int taille, TFieldType type,
+                               bool videAutorise, bool nullInterdit);
+    void AjouterStructureIndex(const QString& table, const QString& nomIndex, const QString& prop,
+                               const QString& tri, const QString& champs);
+    void SupprimerStructureTable(const QString& table);
+    void SupprimerStructureIndex(const QString& table);
+
+    // Fields and indexes of a dataset from the structure.
+    TField* CreerChamp(TMemDataSet& dataSet, TFieldType type, const QString& libelle, const QString& nom,
+                       int taille, bool champVisible, bool requis);
+    void CreerChampsPersistantsTable(TZuvDataSet& dataSet);
+    void CreerChampsPersistantsTable(TZuvDataSet& dataSet, const QStringList& champs);
+    void CreerChampsPersistantsTableListe(TZuvDataSet& dataSet, const QString& texteListe);
+    void AjouterChampsIndexInvisible(TZuvDataSet& dataSet, const QString& table);
+    void AjouterChampsClePrimaireInvisible(TZuvDataSet& dataSet, const QString& table);
+    void AjouterIndex(TZuvDataSet& dataSet, const QString& table, bool declarerPropUnique);
+    void AttribuerTailleChamps(TZuvDataSet& dataSet);
+    void AjouterValeursParDefaut(TZuvDataSet& dataSet);
+    void VerifierNomChampsCalcule(TZuvDataSet& dataSet);
+
+    // ---- Cache of whole tables, by table name
+    bool AutoriserCache(const QString& table) const;
+    bool TableIndexEnCache(const QString& table);
+    TMemDataSet* ObtenirTableIndexEnCache(const QString& table);
+    void AjouterTableIndexEnCache(TZuvDataSet& dataSet, const QStringList& listeIndex,
+                                  const QString& champsClePrimaire);
+    void AjouterEnregTableEnCache(TZuvDataSet& dataSet);
+    void AjouterEnregTableEnCache(TZuvDataSet& dataSet, const QVariantList& valeurChamps);
+    void ModifierEnregTableEnCache(TZuvDataSet& dataSet, const QStringList& valeurClePrimaire);
+    void SupprimerEnregTableEnCache(const QString& table, const QStringList& valeurClePrimaire);
+    void VerifierEnregCacheExiste(const QString& table, const QStringList& valeurClePrimaire);
+    // Comma-separated table names.
+    void SupprimerTableIndexEnCache(const QString& tables);
+    // Positions a cached table on key values (one text per key field, "VRAI"/"FAUX" for Booleans).
+    static void ChercherCle(TMemDataSet& table, const QString& nomTable, const QStringList& valeurs);
 
 private:
     void SupprimerZuvDataSetRelie();
@@ -224,6 +281,11 @@ private:
     int numVersionFichierStruct_ = -1;
     QStringList instanciationsInterdites_;
     QList<TZuvDataSet*> dataSetsRelies_;
+    std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
+    std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
+    std::recursive_mutex scStructure_, scIndex_;
+    void CreerTablesStructure();
+    void LibererStructure();
 };
 
 // Every database component alive, in creation order.
