@@ -1,6 +1,8 @@
 #include "foundation/U_Evaluateur.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
+#include "foundation/U_UtilsDiversFormat.h"
+#include "foundation/U_UtilsDiversTexte.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QList>
@@ -77,197 +79,25 @@ QString supprimerBlancs(const QString& s) {
     return s.mid(debut, fin - debut);
 }
 
-// ---- Numbers as text ---------------------------------------------------------------------------
-// Numbers are written and read with the decimal separator of the format settings only, never
-// through the C or Qt locale.
+// ---- Numbers and rounding -----------------------------------------------------------------------
+// Numbers are written and read with the decimal separator of the format settings only
+// (FlottantEnTexteFixe, FlottantEnTexte, EssayerTexteEnFlottant), never through a locale.
 
-// Decimal digits of a value: value = 0.Chiffres x 10^Exposant (no trailing zero in Chiffres; an
-// empty Chiffres is zero).
-struct TDecimal {
-    QString Chiffres;
-    int Exposant = 0;
-    bool Negatif = false;
-};
-
-// The value rounded (halves up) to at most `precision` significant digits and at most `decimales`
-// digits after the point, as the platform's float-to-text conversion does it.
-TDecimal versDecimal(double v, int precision, int decimales) {
-    TDecimal d;
-    if (v == 0)
-        return d;
-    d.Negatif = v < 0;
-    const QString e = QString::number(std::fabs(v), 'e', 17); // 18 significant digits
-    const qsizetype posE = e.indexOf(u'e');
-    QString chiffres = e.left(posE);
-    chiffres.remove(u'.');
-    int exposant = e.mid(posE + 1).toInt() + 1;
-    const long long garderLong = std::min<long long>(precision, (long long)exposant + decimales);
-    if (garderLong < 0)
-        return TDecimal();
-    const auto garder = qsizetype(garderLong);
-    if (garder < chiffres.size()) {
-        const bool monter = chiffres[garder] >= u'5';
-        chiffres.truncate(garder);
-        if (monter) {
-            qsizetype i = chiffres.size() - 1;
-            while (i >= 0 && chiffres[i] == u'9') {
-                chiffres[i] = u'0';
-                --i;
-            }
-            if (i >= 0) {
-                chiffres[i] = QChar(chiffres[i].unicode() + 1);
-            } else {
-                chiffres.prepend(u'1');
-                ++exposant;
-            }
-        }
-    }
-    while (!chiffres.isEmpty() && chiffres.back() == u'0')
-        chiffres.chop(1);
-    if (chiffres.isEmpty())
-        return TDecimal();
-    d.Chiffres = chiffres;
-    d.Exposant = exposant;
-    return d;
-}
-
-QString ecrireSpecial(double v) {
-    if (std::isnan(v))
-        return QStringLiteral("NAN");
-    return v > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-}
-
-// General format with 15 significant digits: "2", "0,333333", "1E15", "1,5E-7".
-QString ecrireGeneral(double v) {
-    if (!std::isfinite(v))
-        return ecrireSpecial(v);
-    const QChar sep = FormatSettings().DecimalSeparator;
-    const TDecimal d = versDecimal(v, 15, 9999);
-    if (d.Chiffres.isEmpty())
-        return QStringLiteral("0");
-    QString r = d.Negatif ? QStringLiteral("-") : QString();
-    if (d.Exposant > 15 || d.Exposant < -4) {
-        r += d.Chiffres[0];
-        if (d.Chiffres.size() > 1)
-            r += sep + d.Chiffres.mid(1);
-        const int exp = d.Exposant - 1;
-        r += u'E';
-        if (exp < 0)
-            r += u'-';
-        r += QString::number(std::abs(exp));
-    } else if (d.Exposant <= 0) {
-        r += u'0' + QString(sep) + QString(-d.Exposant, u'0') + d.Chiffres;
-    } else {
-        r += d.Chiffres.left(d.Exposant).leftJustified(d.Exposant, u'0');
-        if (d.Chiffres.size() > d.Exposant)
-            r += sep + d.Chiffres.mid(d.Exposant);
-    }
-    return r;
-}
-
-// Fixed notation with 15 significant digits and `decimales` decimals; a value of 10^15 or more
-// has no fixed form within 15 digits and is written in the general format ("1E15").
-QString ecrireFixe(double v, int decimales) {
-    if (!std::isfinite(v))
-        return ecrireSpecial(v);
-    const QChar sep = FormatSettings().DecimalSeparator;
-    const TDecimal d = versDecimal(v, 15, decimales);
-    if (d.Exposant > 15)
-        return ecrireGeneral(v);
-    QString r = d.Negatif && !d.Chiffres.isEmpty() ? QStringLiteral("-") : QString();
-    if (d.Exposant <= 0)
-        r += u'0';
-    else
-        r += d.Chiffres.left(d.Exposant).leftJustified(d.Exposant, u'0');
-    if (decimales > 0) {
-        r += sep;
-        for (int i = d.Exposant; i < d.Exposant + decimales; ++i)
-            r += i >= 0 && i < d.Chiffres.size() ? d.Chiffres[i] : QChar(u'0');
-    }
-    return r;
-}
-
-// Reads digits with at most one decimal separator (at least one digit), with an optional
-// exponent when `exposantPermis`; the sign is read by the caller.
-bool lireChiffres(const QString& s, qsizetype debut, QChar sep, bool exposantPermis, double& v) {
-    QString c;
-    c.reserve(s.size() - debut + 1);
-    bool chiffre = false, separateur = false;
-    qsizetype i = debut;
-    for (; i < s.size(); ++i) {
-        const QChar ch = s[i];
-        if (ch >= u'0' && ch <= u'9') {
-            chiffre = true;
-            c += ch;
-        } else if (ch == sep && !separateur) {
-            separateur = true;
-            c += u'.';
-        } else {
-            break;
-        }
-    }
-    if (!chiffre)
-        return false;
-    if (i < s.size()) {
-        if (!exposantPermis || (s[i] != u'E' && s[i] != u'e'))
-            return false;
-        c += u'e';
-        ++i;
-        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-            c += s[i++];
-        const qsizetype chiffresExposant = i;
-        for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
-            c += s[i];
-        if (i == chiffresExposant || i < s.size())
-            return false;
-    }
-    bool ok = false;
-    v = c.toDouble(&ok); // C locale: the separator was turned into "."
-    return ok && std::isfinite(v);
-}
-
-// A number literal of an expression: digits, the decimal separator, an optional leading "-".
+// A number literal of an expression: digits and the decimal separator, an optional leading "-";
+// no exponent, so a group written as "1E15" is not read back as a number.
 bool lireNombreLitteral(const QString& s, double& v) {
-    const bool negatif = s.startsWith(u'-');
-    if (!lireChiffres(s, negatif ? 1 : 0, FormatSettings().DecimalSeparator, false, v))
-        return false;
-    if (negatif)
-        v = -v;
-    return true;
+    const QChar sep = FormatSettings().DecimalSeparator;
+    const qsizetype debut = s.startsWith(u'-') ? 1 : 0;
+    for (qsizetype i = debut; i < s.size(); ++i)
+        if ((s[i] < u'0' || s[i] > u'9') && s[i] != sep)
+            return false;
+    return debut < s.size() && EssayerTexteEnFlottant(s, v);
 }
 
-// A number written as text (variables, the final result): blanks around, a sign, an exponent.
-bool lireNombreTexte(const QString& texte, double& v) {
-    const QString s = supprimerBlancs(texte);
-    const bool signe = s.startsWith(u'-') || s.startsWith(u'+');
-    if (!lireChiffres(s, signe ? 1 : 0, FormatSettings().DecimalSeparator, true, v))
-        return false;
-    if (s.startsWith(u'-'))
-        v = -v;
-    return true;
-}
-
-// ---- Rounding ----------------------------------------------------------------------------------
-// Works on the decimal value the double stands for: a fraction of 0.5 within 1e-8 counts as a half.
-
-double arrondirEntier(double v) {
-    const double a = std::fabs(v);
-    const double entier = std::floor(a);
-    const double r = a - entier >= 0.5 - 1e-8 ? entier + 1 : entier;
-    return v < 0 ? -r : r;
-}
-
+// @ARE: the integer part, plus one when there is a fractional part (-2,1 gives -1).
 double arrondirSuperieur(double v) {
     const double t = std::trunc(v);
-    return t != v ? t + 1 : t;
-}
-
-double arrondirDecimales(int nbDecimales, double v) {
-    const double entier = std::trunc(v);
-    if (entier == v || !std::isfinite(v))
-        return v;
-    const double puissance = std::pow(10.0, nbDecimales);
-    return entier + arrondirEntier((v - entier) * puissance) / puissance;
+    return t != v && std::isfinite(v) ? t + 1 : t;
 }
 
 // Integer of the logical operators; values beyond 64 bits are saturated.
@@ -504,7 +334,7 @@ double TEvaluateur::Calculer() {
         if (Debug && principal) {
             if (!condition)
                 AjouterMessage(QStringLiteral("Résultat : ") + variable + QStringLiteral(" := ") +
-                               ecrireGeneral(valeur));
+                               FlottantEnTexte(valeur));
             else if (!AllerA.isEmpty())
                 AjouterMessage(QStringLiteral("Résultat : Déplacement vers l'étiquette \"") + AllerA +
                                u'"');
@@ -518,7 +348,7 @@ double TEvaluateur::Calculer() {
             if (!variable.isEmpty()) {
                 if (SurAffectationVariable)
                     SurAffectationVariable(variable, valeur);
-                definirVariable(Variables, variable, ecrireFixe(valeur, 15));
+                definirVariable(Variables, variable, FlottantEnTexteFixe(valeur, 15));
             }
         } else if (AllerA == cStop) {
             arreter();
@@ -553,7 +383,7 @@ double TEvaluateur::EvaluerExpression(const QString& expression) {
         return 0;
     const QString texte = EvaluerParentheses(PlacerParentheses(FormuleTraduite));
     double v = 0;
-    if (!lireNombreTexte(texte, v))
+    if (!EssayerTexteEnFlottant(texte, v))
         ErreurEvaluation(texte);
     return v;
 }
@@ -828,15 +658,15 @@ QString TEvaluateur::EvaluerSequence(const QString& sequence) {
         case cNon: a = b == 1 ? 0 : 1; break;
         case cLn: a = std::log(b); break;
         case cAbs: a = std::fabs(b); break;
-        case cArr: a = arrondirEntier(b); break;
+        case cArr: a = double(ArrondirEntier(b)); break;
         case cTronq: a = std::trunc(b); break;
-        case cArm: a = arrondirDecimales(std::clamp(NbDecimalesMonnaie, 0, 4), b); break;
-        case cArt: a = arrondirDecimales(4, b); break;
+        case cArm: a = ArrondirDecimales(NbDecimalesMonnaie, b); break;
+        case cArt: a = ArrondirDecimales(4, b); break;
         case cAre: a = arrondirSuperieur(b); break;
         default: break;
         }
     }
-    const QString resultat = ecrireFixe(a, 6);
+    const QString resultat = FlottantEnTexteFixe(a, 6);
     if (resultat.contains(QStringLiteral("INF")))
         Erreur(TCategorieEvaluateur::Depassement, QStringLiteral("Opération entrainant un calcul d'infini !"));
     return resultat;
@@ -882,7 +712,7 @@ double TEvaluateur::ValeurOperande(const QString& operande) {
     const QString texte = valeurVariable(Variables, operande);
     const QString nom = restaurerTexte(operande);
     if (!texte.isEmpty()) {
-        if (!lireNombreTexte(texte, v))
+        if (!EssayerTexteEnFlottant(texte, v))
             ErreurEvaluation(nom);
     } else {
         if (!SurErreurConversion && !SurErreurConversionEval)
@@ -901,6 +731,6 @@ double TEvaluateur::ValeurOperande(const QString& operande) {
         }
     }
     if (Debug)
-        AjouterMessage(nom + QStringLiteral(" = ") + ecrireGeneral(v));
+        AjouterMessage(nom + QStringLiteral(" = ") + FlottantEnTexte(v));
     return v;
 }
