@@ -5,6 +5,7 @@
 #include "foundation/U_CreerFiches.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_Traduction.h"
+#include "foundation/U_UtilsDiversImages.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -58,6 +59,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
         InitialiserFichierErreurs(RepTempSysteme, QString(), false);
     EcrireLigneErreur(QStringLiteral("Compilé avec les directives suivantes : DAL"));
 
+    CreerImagesDemarrage();
     LimitePourcentage = 1000;
     CollecterLigneDeCommande(arguments);
 
@@ -99,6 +101,7 @@ void ArreterUtilsDivers() {
     LibererMacros();
     LibererDictionnaire();
     LibererFabriqueFiches();
+    LibererImagesDemarrage();
     RepTempSysteme.clear();
     LigneDeCommande.clear();
     MotDePassePDF.clear();
@@ -118,6 +121,10 @@ bool EstEnModeDeveloppement() {
     }
     return false;
 }
+
+bool EstProcessIDE() { return false; }
+
+QString RepertoireWindows() { return QString(); }
 
 bool EstSessionDistante() {
     for (const char* v : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "XRDP_SOCKET_PATH"})
