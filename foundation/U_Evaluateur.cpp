@@ -29,7 +29,6 @@ constexpr TEnregConvert TableConversion[16] = {
 constexpr char16_t cXou = 1, cNon = 2, cSupEgal = 3, cInfEgal = 4, cDifferent = 5, cLn = 6,
                    cMin = 7, cMax = 8, cAbs = 14, cArr = 15, cTronq = 16, cArm = 17, cArt = 18,
                    cAre = 24;
-constexpr char16_t cMoinsCache = 19;                     // "-" inside a bracketed name
 constexpr char16_t cParOuvrante = 20, cParFermante = 21; // "(" and ")" inside quoted text
 const QString cCrochetOuvrant = QStringLiteral("#22");  // "[" inside quoted text
 const QString cCrochetFermant = QStringLiteral("#23");  // "]" inside quoted text
@@ -516,11 +515,8 @@ QString TEvaluateur::TraduireFormule(const QString& expression) {
 
 QString TEvaluateur::PlacerParentheses(const QString& expression) const {
     QString t = expression;
+    // Operators and parentheses of quoted text and bracketed names ("[A-B]") are plain characters.
     QList<bool> masque = masqueProtection(t);
-    // "-" inside a bracketed name is no operator.
-    for (qsizetype i = 0; i < t.size(); ++i)
-        if (masque[i] && t[i] == u'-')
-            t[i] = QChar(cMoinsCache);
 
     // A "-" after an operator starts a negative operand: 2*-3 is 2*(-3). From right to left, so
     // that a chain of signs nests.
@@ -585,7 +581,6 @@ QString TEvaluateur::PlacerParentheses(const QString& expression) const {
         inserer(t, masque, g + 1, u'(');
         i += 2;
     }
-    t.replace(QChar(cMoinsCache), u'-');
     return t;
 }
 
