@@ -1,5 +1,6 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_AdaptationSQL.h"
+#include "data/U_ZuvDataSet.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include <QtCore/QDir>
@@ -144,6 +145,34 @@ bool TZuvDAL::ChargerEnregistrement(TZuvDataSet&, const QString&, const QVariant
 }
 QVariant TZuvDAL::ObtenirValeurChamp(TZuvDataSet&, TDataSetReference*, int, int) { NonGere("ObtenirValeurChamp"); }
 int TZuvDAL::NbEnregFindKey(TZuvDataSet&) { NonGere("NbEnregFindKey"); }
+
+void TZuvDAL::AlimenterDataSetSansEvenements(TZuvDataSet& ds, bool creerChampsPersistants) {
+    auto evenements = ds.DesactiverEvenements();
+    TMemDataSet* maitre = ds.MasterSource();
+    const bool lectureSeule = ds.ReadOnly;
+    const bool enAlimentation = ds.EnAlimentation;
+    auto restaurer = [&] {
+        ds.EnAlimentation = enAlimentation;
+        ds.ReadOnly = lectureSeule;
+        if (maitre)
+            ds.SetMasterSource(maitre);
+        ds.ActiverIndex();
+        if (ds.Active())
+            ds.First();
+        ds.ReactiverEvenements(std::move(evenements));
+    };
+    ds.SetMasterSource(nullptr);
+    ds.DesactiverIndex();
+    ds.ReadOnly = false;
+    ds.EnAlimentation = true;
+    try {
+        AlimenterDataSet(ds, creerChampsPersistants);
+    } catch (...) {
+        restaurer();
+        throw;
+    }
+    restaurer();
+}
 
 void TZuvDAL::ActiverBlocTransactionnel() {
     if (blocTransactionnel_)

@@ -135,6 +135,10 @@ public:
     void FinBlocSynchronisation();
 
 protected:
+    // The only way rows reach a dataset from an engine: runs AlimenterDataSet with the dataset's
+    // events muted, its master link, index maintenance and read-only guard suspended, all of them
+    // restored afterwards (also when loading fails), events last.
+    void AlimenterDataSetSansEvenements(TZuvDataSet& dataSet, bool creerChampsPersistants);
     // Marks the start of a transactional block; a second start raises.
     void ActiverBlocTransactionnel();
     void DesactiverBlocTransactionnel() noexcept { blocTransactionnel_ = false; }

@@ -241,3 +241,46 @@ TEST_F(Structure, EvenementsMisEnSourdineEtFiltre) {
     ds.Close();
     EXPECT_THROW(ds.RecordCount(), TZuvDALException);
 }
+
+namespace {
+
+// Engine that feeds two rows, or fails after one.
+struct MoteurAlimentation : TZuvDAL {
+    bool echec = false;
+    MoteurAlimentation() : TZuvDAL(ClasseMoteur(TGenreMoteur::Jet)) {}
+    void AlimenterDataSet(TZuvDataSet& ds, bool) override {
+        ds.AppendRecord({QStringLiteral("0009"), QStringLiteral("A")});
+        if (echec)
+            throw TZuvDALException(QStringLiteral("lecture impossible"));
+        ds.AppendRecord({QStringLiteral("0001"), QStringLiteral("A")});
+    }
+    void Charger(TZuvDataSet& ds) { AlimenterDataSetSansEvenements(ds, false); }
+};
+
+} // namespace
+
+TEST_F(Structure, AlimentationSansEvenementsRestaureTout) {
+    DataSetTable ds(QStringLiteral("DOSSIER"));
+    base.CreerChampsPersistantsTable(ds);
+    ds.IndexDefs.push_back({QStringLiteral("Code"), QStringLiteral("DOS_CODE"), 0, {}});
+    ds.Open();
+    ds.SetIndexName(QStringLiteral("Code"));
+    ds.ReadOnly = true;
+    int postes = 0;
+    ds.AfterPost = [&](TMemDataSet*) { ++postes; };
+    MoteurAlimentation m;
+    m.Charger(ds);
+    EXPECT_EQ(postes, 0);
+    EXPECT_TRUE(ds.ReadOnly);
+    EXPECT_FALSE(ds.EnAlimentation);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("DOS_CODE"))->AsString(), QStringLiteral("0001")); // index order, first row
+    m.echec = true;
+    EXPECT_THROW(m.Charger(ds), TZuvDALException);
+    EXPECT_TRUE(ds.ReadOnly);
+    EXPECT_TRUE(ds.AfterPost);
+    EXPECT_FALSE(ds.EnAlimentation);
+    ds.ReadOnly = false;
+    ds.AppendRecord({QStringLiteral("0005"), QStringLiteral("B")});
+    EXPECT_EQ(postes, 1);
+}
