@@ -130,6 +130,36 @@ public:
                                         int noZuvDataSetChamp, int noDataSetChamp);
     virtual int NbEnregFindKey(TZuvDataSet& table);
 
+    // ---- Statements the layer writes itself, and value literals (U_ZuvRequetes.cpp)
+    // Names always quoted: backquotes on MySQL (and a web-service engine on a MySQL base; for
+    // fields only while connected), brackets otherwise.
+    QString NomTableMotReserve(const QString& nomTable) const;
+    QString NomChampMotReserve(const QString& nomChamp) const;
+    QString ValeurChamp(const TField& champ, const QString& valeur, bool gererCaractereEchap);
+    QString RecupererValeurChamp(const TField& champ, bool gererCaractereEchap);
+    QString ValeurChampVariant(const TField& champ, const QVariant& element);
+    void AttribuerValeurChamp(TField& champ, const QString& valeur);
+    QString RequeteSelect(TZuvDataSet& dataSet, const QString& champs, bool adapter);
+    QString RequeteSelectDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle);
+    QString RequeteSelectCles(TZuvDataSet& dataSet, const QString& champsClePrimaire,
+                              const QStringList& valeurClesPrimaires);
+    // Null `valeurChamps` (empty list): the fields' current values.
+    QString RequeteInsert(TZuvDataSet& dataSet, const QVariantList& valeurChamps);
+    QString RequeteUpdate(TZuvDataSet& dataSet, const QString& champsModifies, const QVariantList& valeurChamps,
+                          const QStringList& champsClePrimaireModifies);
+    QString RequeteDelete(TZuvDataSet& dataSet);
+    QString ClauseWhereSuppression(TZuvDataSet& dataSet);
+    QString ClauseWhereModification(TZuvDataSet& dataSet, const QStringList& champsClePrimaireModifies,
+                                    const QVariantList& valeurChamps);
+    void EnvoyerRequeteInsert(TZuvDataSet& dataSet, const QVariantList& valeurChamps);
+    void EnvoyerRequeteUpdate(TZuvDataSet& dataSet, const QString& champsModifies,
+                              const QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
+    void EnvoyerRequeteDelete(TZuvDataSet& dataSet);
+    void RemplirChamps(TZuvDataSet& dataSet, const QString& champsARemplir);
+    // Web-service engines: the remote base is a MySQL base, and the engine is connected.
+    virtual bool BaseMySQL() const { return false; }
+    virtual bool Connecte() const { return false; }
+
     // Synchronisation block (MySQL engines only; nothing on the others).
     void DebutBlocSynchronisation();
     void FinBlocSynchronisation();
@@ -291,6 +321,10 @@ private:
     void CreerTablesStructure();
     void LibererStructure();
 };
+
+// Jet literal of a text by field type (strings quoted with inner quotes doubled, numbers with
+// ".", Booleans TRUE/FALSE, dates as DATESERIAL/TIMESERIAL or 'dd-mm-yyyy hh:mm:ss').
+QString ValeurSQL(TFieldType typeChamp, const QString& valeur);
 
 // Every database component alive, in creation order.
 const QList<TZuvDataBase*>& ListeZuvDataBase();
