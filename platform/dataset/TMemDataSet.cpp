@@ -1297,6 +1297,8 @@ void TMemDataSet::Post()
     posConnue_ = false;
     eof_ = bof_ = false;
     modifie_ = false;
+    if ((filtered_ && (filtreCompile_ || OnFilterRecord)) || master_)
+        PosCourante(); // a record that left the view gives its place to the next one
     DoAfterPost();
     Signaler(SigEnregistrement | SigEtat);
 }
@@ -1609,7 +1611,7 @@ int TMemDataSet::ComparerSlotCles(quint32 slot, const std::vector<TField*>& cham
 {
     for (size_t k = 0; k < n; ++k) {
         const int f = ix ? ix->champs[k] : champs[k]->Index();
-        const bool partiel = (options & loPartialKey) && k + 1 == n;
+        const bool partiel = (options & loPartialKey) && (!ix || k + 1 == n);
         int c = colonnes_[size_t(f)]->comparerValeur(slot, cles[k], options & loCaseInsensitive, partiel);
         if (c)
             return (ix && ix->desc[k]) ? -c : c;
@@ -1862,14 +1864,16 @@ int TMemDataSet::ChercherLocate(const QString& champs, const QVariant& valeurs, 
     const auto cles = ConvertirCles(liste, valeurs);
     const auto& v = Vue();
     TIndexMem* ix = indexDesactives_ ? nullptr : courant_;
-    bool parIndex = ix && ix->champs.size() >= liste.size() && bool(options & loCaseInsensitive) == ix->sansCasse;
+    // A partial key on several fields is not ordered by the index: scanned.
+    bool parIndex = ix && ix->champs.size() >= liste.size() && bool(options & loCaseInsensitive) == ix->sansCasse
+        && (!(options & loPartialKey) || liste.size() == 1);
     for (size_t k = 0; parIndex && k < liste.size(); ++k)
         parIndex = ix->champs[k] == liste[k]->Index();
     if (parIndex) {
         auto it = std::lower_bound(v.begin(), v.end(), 0, [&](quint32 s, int) {
-            return ComparerSlotCles(s, liste, cles, options, liste.size(), ix) < 0;
+            return ComparerSlotCles(s, {}, cles, options, liste.size(), ix) < 0;
         });
-        if (it != v.end() && ComparerSlotCles(*it, liste, cles, options, liste.size(), ix) == 0)
+        if (it != v.end() && ComparerSlotCles(*it, {}, cles, options, liste.size(), ix) == 0)
             return int(it - v.begin());
         return -1;
     }
