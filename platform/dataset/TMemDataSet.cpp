@@ -61,6 +61,18 @@ public:
             }
         }
     }
+    // Many keys at once, each table line fetched ahead of its insertion.
+    template <class Cle, class Slot>
+    void ajouterLot(size_t n, Cle cle, Slot slot)
+    {
+        reserver(nb_ + n);
+        constexpr size_t Avance = 16;
+        for (size_t k = 0; k < n; ++k) {
+            if (k + Avance < n)
+                __builtin_prefetch(&table_[place(cle(k + Avance))], 1);
+            ajouter(cle(k), slot(k));
+        }
+    }
     void remplacer(qint64 cle, quint32 slot)
     {
         for (size_t k = place(cle); !table_.empty(); k = (k + 1) & masque_) {
@@ -855,8 +867,20 @@ void TMemDataSet::DoBeforeRefresh() { if (BeforeRefresh) BeforeRefresh(this); }
 void TMemDataSet::DoAfterRefresh() { if (AfterRefresh) AfterRefresh(this); }
 void TMemDataSet::DoOnNewRecord() { if (OnNewRecord) OnNewRecord(this); }
 
+void TMemDataSet::connectNotify(const QMetaMethod&)
+{
+    ++abonnes_;
+}
+
+void TMemDataSet::disconnectNotify(const QMetaMethod&)
+{
+    abonnes_ = std::max(0, abonnes_ - 1);
+}
+
 void TMemDataSet::Signaler(int quoi)
 {
+    if (abonnes_ == 0 && desactivations_ == 0)
+        return; // nobody listens: no signal to send
     if (desactivations_ > 0) {
         signauxEnAttente_ |= quoi;
         return;
@@ -1472,7 +1496,6 @@ void TMemDataSet::ConstruireIndex(TIndexMem& ix)
 {
     ix.attente.clear();
     ix.ordre = naturel_;
-    std::sort(ix.ordre.begin(), ix.ordre.end());
     if (ix.rapide) {
         const TColonneMem& c = *colonnes_[size_t(ix.champs[0])];
         std::vector<std::pair<qint64, quint32>> paires;
@@ -1481,14 +1504,18 @@ void TMemDataSet::ConstruireIndex(TIndexMem& ix)
             paires.emplace_back(c.estNul(s) ? std::numeric_limits<qint64>::min() : c.entier(s), s);
         std::sort(paires.begin(), paires.end());
         ix.cles.resize(paires.size());
-        ix.hachage.vider();
-        ix.hachage.reserver(paires.size());
         for (size_t k = 0; k < paires.size(); ++k) {
             ix.cles[k] = paires[k].first;
             ix.ordre[k] = paires[k].second;
-            if (!c.estNul(paires[k].second) && (k == 0 || paires[k - 1].first != paires[k].first))
-                ix.hachage.ajouter(paires[k].first, paires[k].second);
         }
+        // Only the first record of each key, and no empty key, goes to the hash table.
+        std::erase_if(paires, [&](const auto& p) { return c.estNul(p.second); });
+        paires.erase(std::unique(paires.begin(), paires.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     paires.end());
+        ix.hachage.vider();
+        ix.hachage.ajouterLot(paires.size(), [&](size_t k) { return paires[k].first; },
+                              [&](size_t k) { return paires[k].second; });
         ix.construireEchantillon();
     } else {
         TComparateurIndex cmp{*this, ix};
@@ -1798,7 +1825,15 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
     const auto& v = Vue();
     if (courant_->rapide && &v == &courant_->ordre) {
         // One integer key on an unfiltered integer index: straight on the kept keys.
-        const TValeurChamp cle = ValeurDepuisVariant(Fields(courant_->champs[0])->DataType(), valeurs[0]);
+        const int type = valeurs[0].typeId();
+        const TFieldType typeChamp = Fields(courant_->champs[0])->DataType();
+        TValeurChamp cle;
+        if ((type == QMetaType::LongLong || type == QMetaType::Int) && typeChamp != ftCurrency) {
+            cle.nul = false;
+            cle.i = valeurs[0].toLongLong();
+        } else {
+            cle = ValeurDepuisVariant(typeChamp, valeurs[0]);
+        }
         if (!cle.nul) {
             const quint32 slot = courant_->hachage.trouver(cle.i);
             if (slot == Aucun)

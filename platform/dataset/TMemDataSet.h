@@ -14,6 +14,7 @@
 #include <QtCore/QVariant>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -360,6 +361,8 @@ protected:
     virtual void EcrireDonneeChamp(TField* champ, TValeurChamp&& v);
     // The master's current record changed (or it opened or closed): filters and goes first.
     virtual void MasterChanged();
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
     // A record not yet loaded is about to be read (see ChargementALaDemande).
     virtual void ChargerEnregistrement(TBookmark, bool /*versArriere*/) {}
     // Filter text check and installation.
@@ -469,6 +472,7 @@ private:
     QMetaObject::Connection cnxMaster1_, cnxMaster2_, cnxMaster3_;
 
     int desactivations_ = 0;
+    std::atomic<int> abonnes_ = 0; // connections to the dataset's signals
     int signauxEnAttente_ = 0;
     qint64 autoIncMax_ = 0;
     std::recursive_mutex verrou_;
