@@ -619,7 +619,7 @@ void TMemDataSet::AssurerCharge(quint32 slot)
     if (!nonChargesExistent_ || !((nonCharges_[slot >> 6] >> (slot & 63)) & 1))
         return;
     Marquer(nonCharges_, slot, false);
-    ChargerEnregistrement(TBookmark{slot}, false);
+    ChargerEnregistrement(TBookmark{slot}, versArriere_);
 }
 
 TValeurChamp TMemDataSet::LireSlot(quint32 slot, const TField* champ) const
@@ -788,11 +788,33 @@ void TMemDataSet::Open()
 {
     if (Active())
         return;
-    DoBeforeOpen();
+    if (ouvertureEnCours_) {
+        OuvrirStructure(); // called from BeforeOpen
+        return;
+    }
+    ouvertureEnCours_ = true;
+    try {
+        DoBeforeOpen();
+        if (!Active())
+            OuvrirStructure();
+    } catch (...) {
+        ouvertureEnCours_ = false;
+        throw;
+    }
+    ouvertureEnCours_ = false;
+    AllerA(0, false);
+    bof_ = true;
+    DoAfterOpen();
+    if (!Vue().empty())
+        DoAfterScroll();
+    Signaler(SigDonnees | SigEtat);
+}
+
+void TMemDataSet::OuvrirStructure()
+{
     if (champs_.empty()) {
-        for (const TFieldDef& d : FieldDefs) {
+        for (const TFieldDef& d : FieldDefs)
             CreerChamp(d.Name, d.DataType, d.Size)->Required = d.Required;
-        }
         champsParDefaut_ = !champs_.empty();
     }
     if (champs_.empty())
@@ -811,12 +833,8 @@ void TMemDataSet::Open()
         throw;
     }
     InvaliderVue();
-    AllerA(0, false);
-    bof_ = true;
-    DoAfterOpen();
-    if (!Vue().empty())
-        DoAfterScroll();
-    Signaler(SigDonnees | SigEtat);
+    slotCourant_ = Aucun;
+    eof_ = bof_ = true;
 }
 
 void TMemDataSet::Close()
@@ -1114,6 +1132,7 @@ void TMemDataSet::Avancer(int sens)
         eof_ = bof_ = true;
         return;
     }
+    versArriere_ = sens < 0;
     const int cible = p + sens;
     if (cible >= 0 && cible < int(Vue().size())) {
         AllerA(cible);

@@ -205,7 +205,8 @@ public:
     // True when the fields were created by the last open from FieldDefs.
     bool ChampsParDefaut() const { return champsParDefaut_; }
 
-    // Life cycle.
+    // Life cycle. BeforeOpen may itself call Open to make the structure and add rows (an engine
+    // filling the dataset); AfterOpen then runs once, on the filled dataset.
     bool Active() const { return etat_ != dsInactive; }
     void SetActive(bool a) { a ? Open() : Close(); }
     void Open();
@@ -220,8 +221,8 @@ public:
     virtual void Next();
     virtual void Prior();
     int MoveBy(int n);
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
+    virtual bool Eof() { return eof_; }
+    virtual bool Bof() { return bof_; }
     bool IsEmpty();
     virtual int RecordCount();
     int RecNo();                // 1-based place in the current view, 0 when none
@@ -278,7 +279,7 @@ public:
                   const QString& champsDesc = {});
     void DeleteIndex(const QString& nom);
     QString IndexName() const { return indexName_; }
-    void SetIndexName(const QString& nom);
+    virtual void SetIndexName(const QString& nom);
     QString IndexFieldNames() const;
     void SetIndexFieldNames(const QString& champs);
     // Index maintenance suspended (bulk loads); enabling rebuilds the indexes once.
@@ -296,9 +297,9 @@ public:
 
     // Filters: text filter (at most 6,500 characters) and the OnFilterRecord callback.
     QString Filter() const { return filtre_; }
-    void SetFilter(const QString& texte);
+    virtual void SetFilter(const QString& texte);
     bool Filtered() const { return filtered_; }
-    void SetFiltered(bool f);
+    virtual void SetFiltered(bool f);
     TFilterOptions FilterOptions() const { return filterOptions_; }
     void SetFilterOptions(TFilterOptions o);
     static constexpr int LongueurMaxFiltre = 6500;
@@ -306,9 +307,9 @@ public:
     // Master/detail: the rows whose DetailFields (default: the first fields of the current
     // index) equal the master's MasterFields on its current record.
     TMemDataSet* MasterSource() const { return master_; }
-    void SetMasterSource(TMemDataSet* master);
+    virtual void SetMasterSource(TMemDataSet* master);
     QString MasterFields() const { return masterFields_; }
-    void SetMasterFields(const QString& champs);
+    virtual void SetMasterFields(const QString& champs);
     QString DetailFields() const { return detailFields_; }
     void SetDetailFields(const QString& champs);
 
@@ -389,6 +390,7 @@ private:
     void ValeurLookup(TField* champ, TValeurChamp& v);
     void InitialiserTampon();
     void Inserer(bool ajout);
+    void OuvrirStructure();
 
     // Order and view.
     const std::vector<quint32>& Ordre();
@@ -447,6 +449,8 @@ private:
     int pos_ = -1;
     bool posConnue_ = false;
     bool eof_ = true, bof_ = true;
+    bool versArriere_ = false; // last step was Prior
+    bool ouvertureEnCours_ = false;
 
     // View.
     std::vector<quint32> vue_;
