@@ -1,4 +1,5 @@
 #include "data/U_ZuvDAL.h"
+#include "data/U_AdaptationSQL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include <QtCore/QDir>
@@ -106,7 +107,7 @@ int TZuvDAL::Executer(const QString&) { NonGere("Executer"); }
 int TZuvDAL::Executer(const QString&, QStringList&) { NonGere("Executer"); }
 void TZuvDAL::AdapterRequete(QString&) { NonGere("AdapterRequete"); }
 void TZuvDAL::AlimenterDataSet(TZuvDataSet&, bool) { NonGere("AlimenterDataSet"); }
-void TZuvDAL::AdapterRequeteGeneree(QString&) {}
+void TZuvDAL::AdapterRequeteGeneree(QString& requete) { ::AdapterRequeteGeneree(requete); }
 QString TZuvDAL::ValeurDateHeure(double, int, int, int) { NonGere("ValeurDateHeure"); }
 
 void TZuvDAL::DebutBlocTransactionnel() { ActiverBlocTransactionnel(); }

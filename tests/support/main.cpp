@@ -1,11 +1,13 @@
 // Test main shared by every test program: pins the time zone, gives the process its own private
-// runtime folder (so parallel test programs never share the error log or other fixed-name files)
+// runtime folder and registry (so parallel test programs never share the error log, fixed-name
+// files or registry values)
 // and runs under a QApplication on the offscreen platform, so widget tests need no display.
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
 int main(int argc, char** argv) {
     setenv("TZ", "Europe/Paris", 1);
@@ -14,8 +16,13 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::string modele = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ombrisel-run-XXXXXX";
     const char* runtime = mkdtemp(modele.data()); // mode 0700
-    if (runtime)
+    if (runtime) {
         setenv("XDG_RUNTIME_DIR", runtime, 1);
+        // The registry stand-in of a test program lives in its own folder, never the user's.
+        const std::string registre = std::string(runtime) + "/registre";
+        mkdir(registre.c_str(), 0700);
+        setenv("OMBRISEL_REGISTRE", registre.c_str(), 0);
+    }
     int resultat = 0;
     {
         QApplication app(argc, argv);

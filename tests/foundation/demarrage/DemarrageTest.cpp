@@ -1,5 +1,8 @@
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Registre.h"
+#include "platform/Registre.h"
 #include "foundation/U_UtilsDivers.h"
+#include "foundation/U_UtilsDiversImages.h"
 #include "platform/Exception.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
@@ -8,21 +11,27 @@
 namespace {
 
 int g_avertissements = 0;
-QString g_registreTracer;
 
 class Demarrage : public ::testing::Test {
 protected:
     void SetUp() override {
         g_avertissements = 0;
-        g_registreTracer.clear();
+        registrePrecedent = qgetenv("OMBRISEL_REGISTRE");
+        qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
         auto& c = CrochetsDemarrage();
         c.AvertirModeTrace = [](const QString&) { ++g_avertissements; };
-        c.LireTracerRegistre = [] { return g_registreTracer; };
     }
     void TearDown() override {
         ArreterUtilsDivers();
         CrochetsDemarrage() = TCrochetsDemarrage();
+        qputenv("OMBRISEL_REGISTRE", registrePrecedent);
     }
+    static void tracerRegistre(const QString& v) {
+        ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
+                                      QStringLiteral("Tracer"), v));
+    }
+    test::DossierTemporaire registre;
+    QByteArray registrePrecedent;
     static QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
 };
 
@@ -51,11 +60,11 @@ TEST_F(Demarrage, TraceParSwitchOuRegistre) {
     EXPECT_TRUE(journal().contains(QStringLiteral("|Paramètres ->  /TRACER /CRYPTER-")));
     ArreterUtilsDivers();
 
-    g_registreTracer = QStringLiteral("1 ");
+    tracerRegistre(QStringLiteral("1 "));
     DemarrerUtilsDivers({});
     EXPECT_FALSE(ModeTrace); // only exactly "1"
     ArreterUtilsDivers();
-    g_registreTracer = QStringLiteral("1");
+    tracerRegistre(QStringLiteral("1"));
     DemarrerUtilsDivers({});
     EXPECT_TRUE(ModeTrace);
 }
@@ -87,4 +96,73 @@ TEST(NomsExecutables, ComparesSansCasseNiExe) {
     EXPECT_TRUE(MemeNomExecutable(QStringLiteral("JoxPaie.EXE"), QStringLiteral("joxpaie")));
     EXPECT_TRUE(MemeNomExecutable(QStringLiteral("/opt/bin/joxpaie"), QStringLiteral("\"joxpaie.exe\"")));
     EXPECT_FALSE(MemeNomExecutable(QStringLiteral("joxpaie2"), QStringLiteral("joxpaie.exe")));
+}
+
+namespace {
+
+void ecrireHKLM(const QString& cle, const QString& nom, const QString& valeur) {
+    FichierRegistre f(FichierRacineRegistre(HKEY_LOCAL_MACHINE), false);
+    ASSERT_TRUE(f.ecrireValeur(cle, TValeurRegistre::chaine(nom, valeur)));
+}
+
+} // namespace
+
+TEST(Installation, MSIXEtDossierDesExecutables) {
+    test::DossierTemporaire d;
+    const QByteArray precedent = qgetenv("OMBRISEL_REGISTRE");
+    qputenv("OMBRISEL_REGISTRE", d.chemin().toLocal8Bit());
+    EXPECT_FALSE(EstInstallationMSIX());
+    EXPECT_TRUE(RepertoireExecutablesProduit().isEmpty());
+    ecrireHKLM(QStringLiteral("SOFTWARE\\DareduDarera"), QStringLiteral("MSIX"), QStringLiteral("OUI"));
+    EXPECT_TRUE(EstInstallationMSIX());
+    ecrireHKLM(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe"),
+               u'"' + d.chemin() + u'"');
+    EXPECT_EQ(RepertoireExecutablesProduit(), d.chemin());
+    ecrireHKLM(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe"), QStringLiteral("./bin"));
+    EXPECT_TRUE(RepertoireExecutablesProduit().isEmpty());
+    qputenv("OMBRISEL_REGISTRE", precedent);
+}
+
+TEST(Installation, SessionDistante) {
+    struct Cas {
+        const char* variable;
+        const char* valeur;
+        bool distante;
+    } cas[] = {
+        {"DISPLAY", ":0", false},
+        {"DISPLAY", "/tmp/launch:0", false},
+        {"DISPLAY", "poste12:10.0", true},
+        {"SSH_CONNECTION", "10.0.0.1 5000 10.0.0.2 22", true},
+        {"XRDP_SESSION", "1", true},
+    };
+    const char* variables[] = {"DISPLAY", "SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "XRDP_SOCKET_PATH"};
+    QList<QByteArray> sauvegarde;
+    for (const char* v : variables)
+        sauvegarde << qgetenv(v);
+    for (const auto& c : cas) {
+        for (const char* v : variables)
+            qunsetenv(v);
+        qputenv(c.variable, c.valeur);
+        EXPECT_EQ(EstSessionDistante(), c.distante) << c.variable << "=" << c.valeur;
+    }
+    for (int i = 0; i < int(std::size(variables)); ++i)
+        if (!sauvegarde[i].isEmpty())
+            qputenv(variables[i], sauvegarde[i]);
+        else
+            qunsetenv(variables[i]);
+}
+
+TEST_F(Demarrage, ImagesDeTriEtIcones) {
+    DemarrerUtilsDivers({});
+    ASSERT_EQ(ListeImagesTri().size(), 2);
+    EXPECT_NE(ListeImagesTri()[0].toImage(), ListeImagesTri()[1].toImage());
+    EXPECT_FALSE(IconeApplication().isNull());
+    const QImage vide = CreerIconeDepuisBitmap(QPixmap(), 8, 6).pixmap(8, 6).toImage();
+    EXPECT_EQ(vide.size(), QSize(8, 6));
+    EXPECT_EQ(vide.pixelColor(4, 3).alpha(), 255);
+    QPixmap rouge(2, 2);
+    rouge.fill(Qt::red);
+    EXPECT_EQ(CreerIconeDepuisBitmap(rouge, 16, 16).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    ArreterUtilsDivers();
+    EXPECT_TRUE(ListeImagesTri().isEmpty());
 }
