@@ -16,7 +16,8 @@ constexpr int N = 1000000;
 
 size_t octetsAlloues()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd; // heap chunks and the large blocks mapped apart
 }
 
 // The text of record i: ten characters.

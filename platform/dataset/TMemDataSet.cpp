@@ -1969,7 +1969,7 @@ QVariant TMemDataSet::Lookup(const QString& champs, const QVariant& valeurs, con
 void TMemDataSet::VerifierFiltre(const QString& texte) const
 {
     if (texte.size() > LongueurMaxFiltre)
-        throw EDatabaseError(QStringLiteral("Le taille du filtre dépasse la limite (6500 caractères max) !"));
+        throw Exception(QStringLiteral("Le taille du filtre dépasse la limite (6500 caractères max) !"));
 }
 
 void TMemDataSet::AppliquerFiltre(const QString& texte)

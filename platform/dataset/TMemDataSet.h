@@ -42,7 +42,8 @@ using TFilterOptions = int;
 enum TCopieOption { cpStructure = 1, cpProprietes = 2, cpAjout = 4 };
 using TCopieOptions = int;
 
-// Errors of the dataset (closed dataset, unknown field, key violation, bad value, filter limit).
+// Errors of the dataset (closed dataset, unknown field, key violation, bad value). A filter text
+// over the limit raises the base Exception.
 class EDatabaseError : public Exception {
 public:
     using Exception::Exception;

@@ -104,7 +104,9 @@ TEST(FiltreErreurs, SyntaxeChampInconnuEtLongueur)
     try {
         ds.SetFilter(texte + u' ');
         FAIL();
-    } catch (const EDatabaseError& e) {
+    } catch (const EDatabaseError&) {
+        FAIL() << "the limit is the base exception, not a dataset error";
+    } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Le taille du filtre dépasse la limite (6500 caractères max) !"));
     }
     EXPECT_EQ(ds.Filter(), texte); // the refused text did not replace the filter
