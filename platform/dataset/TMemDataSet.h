@@ -49,8 +49,9 @@ public:
     using Exception::Exception;
 };
 
-// Compares texts without regard to case, as the Jet store does. Every case-insensitive compare,
-// sort and search of the datasets goes through these two functions.
+// Compares texts without regard to case by the Jet store's rule (jet::ComparerTexteJet: accents
+// count after the letters). Every case-insensitive compare, sort and search of the datasets goes
+// through these two functions.
 int ComparerTexteSansCasse(QStringView a, QStringView b);
 bool CommenceParSansCasse(QStringView texte, QStringView debut);
 

@@ -138,3 +138,20 @@ TEST(FiltreRappel, OnFilterRecordEtFiltreTexteEnsemble)
 }
 
 } // namespace
+
+namespace {
+
+// Case-insensitive compares follow the Jet store: case ignored, accents kept.
+TEST(FiltreCasse, RegleDuMagasinJet)
+{
+    EXPECT_EQ(ComparerTexteSansCasse(u"Élan", u"élan"), 0);
+    EXPECT_NE(ComparerTexteSansCasse(u"élan", u"elan"), 0);
+    EXPECT_LT(ComparerTexteSansCasse(u"élan", u"f"), 0);
+    EXPECT_TRUE(CommenceParSansCasse(u"Clients douteux", u"CLI"));
+    TMemDataSet ds;
+    remplir(ds);
+    EXPECT_TRUE(ds.Locate(QStringLiteral("CPT_LIB"), QStringLiteral("ACHATS D'ÉTÉ"), loCaseInsensitive));
+    EXPECT_FALSE(ds.Locate(QStringLiteral("CPT_LIB"), QStringLiteral("achats d'ete"), loCaseInsensitive));
+}
+
+} // namespace
