@@ -65,6 +65,7 @@ struct TConnexionJet {
     void executerBrut(const char* sql) const;
     void chargerSchema();
     std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
+    void declencheursNormalisation(const QString& table, const QString& jet);
 };
 
 namespace {
@@ -260,6 +261,45 @@ void TConnexionJet::chargerSchema() {
             TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
     }
     traductions.clear();
+}
+
+// Values are kept as Jet keeps them, whatever the statement wrote: CURRENCY rounded to four
+// decimals (half to even), YESNO as -1 or 0, DATETIME as a day number (a text is read as a date).
+// Triggers of the table do it within the statement that writes.
+void TConnexionJet::declencheursNormalisation(const QString& table, const QString& jet) {
+    auto guillemets = [](QString n) { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    QStringList conditions, affectations, colonnes;
+    TStmt s;
+    sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s, nullptr);
+    Lier(*this, s.s, {table}, jet);
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        const QString col = guillemets(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
+        const TTypeJet type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
+        if (type == TTypeJet::Monnaie) {
+            conditions << QStringLiteral("NEW.%1 IS NOT jet_round(NEW.%1, 4)").arg(col);
+            affectations << QStringLiteral("%1 = jet_round(%1, 4)").arg(col);
+        } else if (type == TTypeJet::OuiNon) {
+            conditions << QStringLiteral("NEW.%1 NOT IN (0, -1)").arg(col);
+            affectations << QStringLiteral("%1 = CASE WHEN %1 IS NULL OR %1 = 0 THEN 0 ELSE -1 END").arg(col);
+        } else if (type == TTypeJet::DateHeure) {
+            conditions << QStringLiteral("typeof(NEW.%1) = 'text'").arg(col);
+            affectations << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'text' THEN jet_cdate(%1) ELSE %1 END").arg(col);
+        } else {
+            continue;
+        }
+        colonnes << col;
+    }
+    const QString t = guillemets(table);
+    const QString ins = guillemets(QStringLiteral("jet_normalise_ajout_") + table);
+    const QString maj = guillemets(QStringLiteral("jet_normalise_modif_") + table);
+    QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;").arg(ins, maj);
+    if (!colonnes.isEmpty()) {
+        const QString corps = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
+                                  .arg(conditions.join(QStringLiteral(" OR ")), t, affectations.join(QStringLiteral(", ")));
+        sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(ins, t) + corps;
+        sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3").arg(maj, colonnes.join(u','), t) + corps;
+    }
+    executerBrut(sql.toUtf8().constData());
 }
 
 std::shared_ptr<const TTraductionJet> TConnexionJet::traduction(const QString& jet) {
@@ -486,6 +526,8 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                            {t->table, col.nom, position++, NomTypeJet(col.type), col.taille,
                             col.compteur ? -1 : 0, col.requis ? -1 : 0, col.videAutorise ? -1 : 0,
                             col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut)});
+            if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable)
+                cx.declencheursNormalisation(t->table, jet);
             cx.executerBrut("RELEASE jet_ddl");
             cx.chargerSchema();
         }

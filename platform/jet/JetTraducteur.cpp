@@ -324,6 +324,7 @@ private:
     void operateursEntiers(QList<Item>& items);
     void plusTexte(QList<Item>& items);
     void concatenations(QList<Item>& items);
+    void triExpressions(QList<Item>& items);
     void datesParColonne(QList<Item>& items);
 
     TTypeJet typeReference(const Item& it) const;
@@ -433,6 +434,36 @@ void Traducteur::transformerNiveau(QList<Item>& items) {
     operateursEntiers(items);
     plusTexte(items);
     concatenations(items);
+    triExpressions(items);
+}
+
+// ORDER BY / GROUP BY on an expression: texts it gives compare without regard to case too
+// (columns carry the collation themselves).
+void Traducteur::triExpressions(QList<Item>& items) {
+    for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+        if (!(EstMot(items[i], "ORDER") || EstMot(items[i], "GROUP")) || !EstMot(items[i + 1], "BY"))
+            continue;
+        qsizetype debut = i + 2;
+        for (qsizetype k = debut; k <= items.size(); ++k) {
+            const bool fin = k == items.size() || EstMot(items[k], "LIMIT") || EstMot(items[k], "UNION") ||
+                             EstMot(items[k], "HAVING") || EstMot(items[k], "ORDER") || EstOp(items[k], ";");
+            if (!fin && !EstOp(items[k], ","))
+                continue;
+            qsizetype dernier = k; // the term is [debut, dernier), before ASC/DESC
+            if (dernier > debut && (EstMot(items[dernier - 1], "ASC") || EstMot(items[dernier - 1], "DESC")))
+                --dernier;
+            const bool simple = dernier - debut == 1 &&
+                                (items[debut].genre == Item::Qualifie ||
+                                 (items[debut].genre == Item::Simple && items[debut].jeton.type != TJeton::Op));
+            if (dernier > debut && !simple) {
+                items.insert(dernier, Brut(QStringLiteral("COLLATE ") + QLatin1String(jet::NomCollation)));
+                ++k;
+            }
+            debut = k + 1;
+            if (fin)
+                break;
+        }
+    }
 }
 
 // SELECT [DISTINCT] TOP n ... becomes SELECT [DISTINCT] ... LIMIT n

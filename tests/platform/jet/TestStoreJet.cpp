@@ -181,6 +181,35 @@ TEST_F(StoreJet, TexteTropLongRefuse) {
 // ---------------------------------------------------------------------------------------------
 // Dates and amounts
 // ---------------------------------------------------------------------------------------------
+TEST_F(StoreJet, OuiNonEtDatesNormalises) {
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LETTRE, LE_DATE) VALUES (1, ?)"),
+                     {QStringLiteral("05/03/2024")});
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LETTRE, LE_DATE) VALUES (?, '2024-03-05 12:00:00')"),
+                     {true});
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = TRUE AND LE_DATE >= 45356 "
+                                     "AND LE_DATE <= 45356.5")),
+              2);
+    store().executer(QStringLiteral("UPDATE ECRITURE SET LE_LETTRE = 7, LE_DATE = '06/03/2024'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = -1 AND LE_DATE = #3/6/2024#")), 2);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_DATE) VALUES (?)"),
+                                  {QStringLiteral("pas une date")}),
+                 EJetStore);
+}
+
+TEST_F(StoreJet, TriDesExpressionsSansCasse) {
+    for (const char* n : {"b1", "A2", "a3", "B4"})
+        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (?)"), {QString::fromUtf8(n)});
+    const TJetResultat r = store().requete(
+        QStringLiteral("SELECT LEFT(LE_COMPTE, 1) AS L, COUNT(*) FROM ECRITURE GROUP BY LEFT(LE_COMPTE, 1) "
+                       "ORDER BY LEFT(LE_COMPTE, 1) DESC"));
+    ASSERT_EQ(r.lignes.size(), 2);
+    EXPECT_EQ(r.lignes[0][0].toString().toLower(), QStringLiteral("b"));
+    EXPECT_EQ(r.lignes[0][1].toLongLong(), 2);
+    const TJetResultat t = store().requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE ORDER BY MID(LE_COMPTE, 1, 1), 1"));
+    EXPECT_EQ(t.lignes[0][0].toString(), QStringLiteral("A2"));
+    EXPECT_EQ(t.lignes[1][0].toString(), QStringLiteral("a3"));
+}
+
 TEST_F(StoreJet, DatesLuesCommeDates) {
     remplirEcritures();
     const TJetResultat r = store().requete(
@@ -227,6 +256,13 @@ TEST_F(StoreJet, MontantsExacts) {
               12345678900LL);
     EXPECT_EQ(Monnaie::depuisDouble(r.lignes[0][1].toDouble(), Arrondi::AuPlusProchePair).dixMilliemes(),
               14765431964LL); // 1 476 543,19644 rounded to 4 decimals
+    // a CURRENCY column keeps four decimals, rounded half to even, whatever the statement wrote
+    store().executer(QStringLiteral("DELETE * FROM M"));
+    store().executer(QStringLiteral("INSERT INTO M (V) VALUES (0.123456)"));
+    store().executer(QStringLiteral("INSERT INTO M (V) VALUES (?)"), {QStringLiteral("2,00005")});
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM M WHERE V = 0.1235 OR V = 2")), 2);
+    store().executer(QStringLiteral("UPDATE M SET V = V / 3"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM M WHERE V = 0.0412 OR V = 0.6667")), 2);
     // SUM of whole numbers stays whole
     EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_QTE) FROM ECRITURE")).typeId(), QMetaType::LongLong);
 }
