@@ -51,32 +51,20 @@ void LectureSqliteDirecte(benchmark::State& state) {
 }
 BENCHMARK(LectureSqliteDirecte)->Unit(benchmark::kMillisecond);
 
-void LectureStoreJet(benchmark::State& state) {
+// Through the store; with ParVariant, every value as a QVariant, as the data layer's loading does.
+void LectureStoreJet(benchmark::State& state, bool parVariant) {
     TJetStore store(LaBase().chemin);
     for (auto _ : state) {
         TJetCurseur c = store.curseur(QStringLiteral("SELECT [COL] FROM [T] WHERE [COL] > 0"));
         double somme = 0;
         while (c.suivant())
-            somme += c.reel(0);
+            somme += parVariant ? c.valeur(0).toDouble() : c.reel(0);
         benchmark::DoNotOptimize(somme);
     }
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(LectureStoreJet)->Unit(benchmark::kMillisecond);
-
-// The same read with every value as a QVariant, as the data layer's dataset loading does.
-void LectureStoreJetVariant(benchmark::State& state) {
-    TJetStore store(LaBase().chemin);
-    for (auto _ : state) {
-        TJetCurseur c = store.curseur(QStringLiteral("SELECT [COL] FROM [T] WHERE [COL] > 0"));
-        double somme = 0;
-        while (c.suivant())
-            somme += c.valeur(0).toDouble();
-        benchmark::DoNotOptimize(somme);
-    }
-    state.SetItemsProcessed(state.iterations() * NbLignes);
-}
-BENCHMARK(LectureStoreJetVariant)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LectureStoreJet, Reel, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LectureStoreJet, ParVariant, true)->Unit(benchmark::kMillisecond);
 
 void TraductionEnCache(benchmark::State& state) {
     TJetStore store(LaBase().chemin);

@@ -432,22 +432,23 @@ bool TJetStore::baseUtiliseeAilleurs(const QString& cheminDonne) {
     const QString cle = QFileInfo(chemin).canonicalFilePath();
     if (cle.isEmpty())
         return false;
+    // An exclusive lock asked on a descriptor meets only the locks of other descriptions: ours,
+    // when this process has the base open, does not count.
+    auto verrouAutre = [](int fd) {
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    };
     {
         std::lock_guard<std::mutex> g(MutexRegistre());
-        if (auto c = Registre().value(cle).lock()) {
-            // our own shared lock: can it become exclusive?
-            const bool seul = Verrouiller(c->fdLdb, F_WRLCK);
-            Verrouiller(c->fdLdb, F_RDLCK);
-            return !seul;
-        }
+        if (auto c = Registre().value(cle).lock())
+            return verrouAutre(c->fdLdb);
     }
     const int fd = ::open(QFile::encodeName(CheminLdb(cle)).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    const bool occupe = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    const bool occupe = verrouAutre(fd);
     ::close(fd);
     return occupe;
 }
