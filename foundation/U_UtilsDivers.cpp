@@ -1,14 +1,18 @@
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
+#include "foundation/U_Registre.h"
+#include "foundation/U_CreerFiches.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_Traduction.h"
+#include "foundation/U_UtilsDiversImages.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
-#include <stdexcept>
+#include "platform/Exception.h"
 
 QString MotDePassePDF;
 quint16 OptionsCryptagePDF = 0;
@@ -35,9 +39,10 @@ TCrochetsDemarrage& CrochetsDemarrage() {
 
 namespace {
 
+// The platform's plain warning box (this one does not go through _MessageDlg).
 void avertirModeTraceParDefaut(const QString& texte) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::warning(nullptr, QCoreApplication::applicationName(), texte);
+        MessageDlg(texte, mtWarning, mbOK);
 }
 
 } // namespace
@@ -54,12 +59,14 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
         InitialiserFichierErreurs(RepTempSysteme, QString(), false);
     EcrireLigneErreur(QStringLiteral("Compilé avec les directives suivantes : DAL"));
 
+    CreerImagesDemarrage();
     LimitePourcentage = 1000;
     CollecterLigneDeCommande(arguments);
 
     ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));
-    if (!ModeTrace && crochets.LireTracerRegistre)
-        ModeTrace = crochets.LireTracerRegistre() == QStringLiteral("1");
+    if (!ModeTrace)
+        ModeTrace = LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
+                                    QStringLiteral("Tracer")) == QStringLiteral("1");
     if (ModeTrace)
         (crochets.AvertirModeTrace ? crochets.AvertirModeTrace : avertirModeTraceParDefaut)(
             QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));
@@ -91,6 +98,10 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
 }
 
 void ArreterUtilsDivers() {
+    LibererMacros();
+    LibererDictionnaire();
+    LibererFabriqueFiches();
+    LibererImagesDemarrage();
     RepTempSysteme.clear();
     LigneDeCommande.clear();
     MotDePassePDF.clear();
@@ -111,10 +122,41 @@ bool EstEnModeDeveloppement() {
     return false;
 }
 
+bool EstProcessIDE() { return false; }
+
+QString RepertoireWindows() { return QString(); }
+
+bool EstSessionDistante() {
+    for (const char* v : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "XRDP_SOCKET_PATH"})
+        if (!qEnvironmentVariableIsEmpty(v))
+            return true;
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const qsizetype deuxPoints = display.indexOf(u':');
+    if (deuxPoints <= 0)
+        return false;
+    const QString hote = display.left(deuxPoints);
+    return !hote.startsWith(u'/') && hote != QStringLiteral("localhost") && hote != QStringLiteral("unix");
+}
+
+bool EstInstallationMSIX() {
+    return LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera"), QStringLiteral("MSIX")) ==
+           QStringLiteral("OUI");
+}
+
+QString RepertoireExecutablesProduit() {
+    QString rep = LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera\\Production"),
+                                  QStringLiteral("RepExe"));
+    rep.remove(u'"');
+    if (rep.isEmpty() || QFileInfo(rep).isRelative() || rep.contains(u'*') || rep.contains(u'?') ||
+        !QFileInfo(rep).isDir())
+        return QString();
+    return rep;
+}
+
 void DefinirModeApplicatif(quint8 mode) {
     if (ModeApplicatif != 0)
-        throw std::runtime_error(
-            "Impossible de définir plusieurs modes applicatifs simultanément (Application win32/Serveur Web/Client Web) !");
+        throw Exception(QStringLiteral(
+            "Impossible de définir plusieurs modes applicatifs simultanément (Application win32/Serveur Web/Client Web) !"));
     ModeApplicatif = mode;
 }
 

@@ -38,8 +38,6 @@ extern quint8 ModeApplicatif;
 
 // Hooks that higher layers or later units install before start-up runs; each may stay empty.
 struct TCrochetsDemarrage {
-    // Value "Tracer" of HKCU "Software\TILGO-DREMU\Global" (registry stand-in).
-    QString (*LireTracerRegistre)() = nullptr;
     // Warning dialog of trace mode (platform dialog); tests replace it.
     void (*AvertirModeTrace)(const QString& texte) = nullptr;
     void (*ChargerTheme)() = nullptr;     // theme API of the XP-look controls
@@ -50,11 +48,26 @@ TCrochetsDemarrage& CrochetsDemarrage();
 // Prepares the process: error log, command line, trace mode, PDF settings, form colour.
 // arguments: the process's arguments without the program's own path.
 void DemarrerUtilsDivers(const QStringList& arguments);
-// Clears the settings again (end of the process, and between tests).
+// Frees what start-up created (macro state, dictionary, form factory) and clears the settings
+// (end of the process, before the application object goes; between tests).
 void ArreterUtilsDivers();
 
+// True when the program runs as the development environment's own process; never on Linux, so
+// start-up always runs.
+bool EstProcessIDE();
+// The Windows folder: none on Linux (empty).
+QString RepertoireWindows();
 // True when a debugger is attached to the process.
 bool EstEnModeDeveloppement();
+// True in a remote session: on Linux, a session reached through SSH (SSH_CONNECTION, SSH_CLIENT
+// or SSH_TTY set) or through an RDP server (XRDP_SESSION or XRDP_SOCKET_PATH set), or a display
+// on another host (DISPLAY of the form "host:n").
+bool EstSessionDistante();
+// True when the installation is a packaged one (HKLM "SOFTWARE\DareduDarera", value "MSIX" = "OUI").
+bool EstInstallationMSIX();
+// Folder of the product's executables (HKLM "SOFTWARE\DareduDarera\Production", value "RepExe",
+// double quotes removed); empty when missing, relative or not an existing folder.
+QString RepertoireExecutablesProduit();
 // Records the application mode once (1 Windows application, 2 web server, 3 web client).
 void DefinirModeApplicatif(quint8 mode);
 // The running executable's file name, lower case, double quotes removed.

@@ -1,15 +1,35 @@
-// Test main shared by every test program: pins the time zone and runs under a QApplication on
-// the offscreen platform, so widget tests need no display.
+// Test main shared by every test program: pins the time zone, gives the process its own private
+// runtime folder and registry (so parallel test programs never share the error log, fixed-name
+// files or registry values)
+// and runs under a QApplication on the offscreen platform, so widget tests need no display.
+#include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
 
 int main(int argc, char** argv) {
     setenv("TZ", "Europe/Paris", 1);
     tzset();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    std::string modele = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/ombrisel-run-XXXXXX";
+    const char* runtime = mkdtemp(modele.data()); // mode 0700
+    if (runtime) {
+        setenv("XDG_RUNTIME_DIR", runtime, 1);
+        // The registry stand-in of a test program lives in its own folder, never the user's.
+        const std::string registre = std::string(runtime) + "/registre";
+        mkdir(registre.c_str(), 0700);
+        setenv("OMBRISEL_REGISTRE", registre.c_str(), 0);
+    }
+    int resultat = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        resultat = RUN_ALL_TESTS();
+    }
+    if (runtime)
+        QDir(QString::fromLocal8Bit(runtime)).removeRecursively();
+    return resultat;
 }

@@ -1,0 +1,55 @@
+// Rewriting of Jet-dialect SQL text for the engine that runs it: LIKE patterns, CONCAT, comparisons
+// with NULL, TOP n, square-bracket names, duplicate column names of MySQL results. The routines
+// work on the text alone, keeping track of quoted literals, without a parser: whatever lies inside
+// a literal is never rewritten.
+#pragma once
+#include <QtCore/QString>
+
+// How the literals of a text are written. Jet: a backslash is an ordinary character (the callers'
+// SQL and the statements the layer writes for Jet and SQLite). MySQL: a backslash inside a literal
+// escapes the next character (statements whose values were escaped for MySQL).
+enum class TFormeLitteraux { Jet, MySQL };
+
+// The engine a LIKE pattern is rewritten for; it decides how an escaped Jet wildcard ("[*]",
+// "[?]", "[#]", "[%]", "[_]") is written so that it stays a literal character.
+enum class TCibleLike { Jet, SQLite, MySQL };
+
+// Leading blanks and opening parentheses removed, the text before the next blank, upper-cased
+// ("((SELECT A" gives "SELECT").
+QString PremierMot(const QString& SQL);
+// Position (from 1) of Sous in Texte ignoring case; 0 when absent.
+int PosSansCasse(const QString& Sous, const QString& Texte);
+// First position (from 1), outside quoted literals, at which Mot begins ignoring case; 0 when none.
+int PosHorsGuillemets(const QString& Mot, const QString& Texte,
+                      TFormeLitteraux Forme = TFormeLitteraux::Jet);
+// Trims the text, then removes every blank that follows a blank outside literals.
+void SupprimerEspacesMultiples(QString& SQL, TFormeLitteraux Forme = TFormeLitteraux::Jet);
+
+// After the first WHERE: "<> NULL" becomes " IS NOT NULL" and "= NULL" becomes " IS NULL".
+void AdapterComparaisonNull(QString& SQL, TFormeLitteraux Forme = TFormeLitteraux::Jet);
+// Each CONCAT(a, b, ...) call becomes the chain (a& b& ...).
+void RemplacerConcat(QString& SQL);
+// Square brackets around names removed; a name that is not a plain word (a blank or a sign in it)
+// is put between backquotes instead.
+void RemplacerCrochets(QString& SQL, TFormeLitteraux Forme = TFormeLitteraux::Jet);
+// SELECT TOP n ... becomes SELECT ... LIMIT n.
+void RemplacerTopParLimit(QString& SQL);
+// LIKE patterns: "*" becomes "%", "?" becomes "_" and escaped wildcards take the target's literal
+// form; for SQLite every other square bracket of the pattern is removed.
+void AdapterLike(QString& SQL, TCibleLike Cible);
+// The historical form: SupprimerCrochets true is the SQLite form, false the Jet form.
+void AdapterLike(QString& SQL, bool SupprimerCrochets);
+
+// Full rewriting of a caller's statement for the Jet store: LIKE patterns, CONCAT, NULL comparisons.
+void AdapterRequeteJet(QString& Requete);
+// LIKE patterns (SQLite form) and NULL comparisons; the SQLite engine then runs its dialect chain.
+void AdapterRequeteSQLite(QString& Requete);
+// With Transformer the Jet-to-MySQL rewriting; with GestionCaractereEchappement (the engine's
+// setting) the MySQL escaping of every literal; then, for a SELECT, the aliasing of qualified
+// columns that share a name.
+void AdapterRequeteMySQL(QString& Requete, bool Transformer, bool GestionCaractereEchappement);
+// Light rewriting of a statement the layer generated: NULL comparisons.
+void AdapterRequeteGeneree(QString& Requete, TFormeLitteraux Forme = TFormeLitteraux::Jet);
+// The aliasing step of AdapterRequeteMySQL: "SELECT A.CODE, B.CODE FROM A, B" becomes
+// "SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE' FROM A, B".
+void AliaserColonnesHomonymes(QString& Requete);

@@ -1,0 +1,440 @@
+#include "data/U_ZuvDAL.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_UtilsDivers.h"
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <array>
+
+// ---------------------------------------------------------------------------------------------
+// Exception and time-outs
+
+TZuvDALException::TZuvDALException(const QString& message) : Exception(message) {
+    if (!message.trimmed().isEmpty())
+        EcrireLigneErreur(message);
+}
+
+int MillisecondesTimeOut(TTimeOut t) {
+    switch (t) {
+    case tmCourt:
+        return 10000;
+    case tmNormal:
+        return 30000;
+    case tmLong:
+        return 60000;
+    case tmTresLong:
+        return 90000;
+    }
+    return 30000;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine classes
+
+namespace {
+
+std::array<TClasseMoteur, 4>& classes() {
+    static std::array<TClasseMoteur, 4> c{{
+        {TGenreMoteur::Jet, QStringLiteral("TZuvMoteurJet"), {}},
+        {TGenreMoteur::MySQL, QStringLiteral("TZuvMoteurMySQL"), {}},
+        {TGenreMoteur::SQLite, QStringLiteral("TZuvMoteurSQLite"), {}},
+        {TGenreMoteur::WebService, QStringLiteral("TZuvMoteurWebService"), {}},
+    }};
+    return c;
+}
+
+TTypeMoteurZuv g_classeParDefaut = nullptr;
+
+QList<TZuvDataBase*>& liste() {
+    static QList<TZuvDataBase*> l;
+    return l;
+}
+
+} // namespace
+
+TTypeMoteurZuv ClasseMoteur(TGenreMoteur genre) { return &classes()[static_cast<size_t>(genre)]; }
+
+void EnregistrerClasseMoteur(TGenreMoteur genre, std::function<std::unique_ptr<TZuvDAL>()> creer) {
+    classes()[static_cast<size_t>(genre)].creer = std::move(creer);
+}
+
+TTypeMoteurZuv ClasseMoteurParDefaut() {
+    return g_classeParDefaut ? g_classeParDefaut : ClasseMoteur(TGenreMoteur::Jet);
+}
+
+void DefinirClasseMoteurParDefaut(TTypeMoteurZuv classe) { g_classeParDefaut = classe; }
+
+TTypeMoteurZuv ObtenirTypeMoteur(const QString& chemin) {
+    const QString texte = chemin.trimmed();
+    if (texte.left(4).compare(QStringLiteral("HTTP"), Qt::CaseInsensitive) == 0)
+        return ClasseMoteur(TGenreMoteur::WebService);
+    // A text holding a path separator or naming a base file is a file path, whether or not its
+    // folder exists (the opening then reports the missing folder); never a server host name.
+    const QString suffixe = QFileInfo(texte).suffix();
+    const bool estDB = suffixe.compare(QStringLiteral("DB"), Qt::CaseInsensitive) == 0;
+    const bool fichier = texte.isEmpty() || texte.contains(u'/') || texte.contains(u'\\') || estDB ||
+                         suffixe.compare(QStringLiteral("MDB"), Qt::CaseInsensitive) == 0;
+    if (!fichier)
+        return ClasseMoteur(TGenreMoteur::MySQL);
+    return ClasseMoteur(estDB ? TGenreMoteur::SQLite : TGenreMoteur::Jet);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZuvDAL
+
+TZuvDAL::TZuvDAL(TTypeMoteurZuv classe) : classe_(classe ? classe : ClasseMoteurParDefaut()) {}
+
+TZuvDAL::~TZuvDAL() = default;
+
+QString TZuvDAL::NomClasse() const { return classe_->nom; }
+
+void TZuvDAL::SetTimeOut(TTimeOut t) {
+    if (t == timeOut_)
+        return;
+    AppliquerTimeOut(MillisecondesTimeOut(t));
+    timeOut_ = t;
+}
+
+void TZuvDAL::NonGere(const char* operation) const {
+    throw TZuvDALException(QStringLiteral("\"%1\" - n'est pas géré par le moteur \"%2\" !")
+                               .arg(QString::fromLatin1(operation), NomClasse()));
+}
+
+void TZuvDAL::ParametrerCreation(const QString&, const QString&, const QString&, const QString&, const QString&) {}
+void TZuvDAL::PartagerConnexion(TZuvDAL&) {}
+void TZuvDAL::AppliquerTimeOut(int) {}
+int TZuvDAL::Executer(const QString&) { NonGere("Executer"); }
+int TZuvDAL::Executer(const QString&, QStringList&) { NonGere("Executer"); }
+void TZuvDAL::AdapterRequete(QString&) { NonGere("AdapterRequete"); }
+void TZuvDAL::AlimenterDataSet(TZuvDataSet&, bool) { NonGere("AlimenterDataSet"); }
+void TZuvDAL::AdapterRequeteGeneree(QString&) {}
+QString TZuvDAL::ValeurDateHeure(double, int, int, int) { NonGere("ValeurDateHeure"); }
+
+void TZuvDAL::DebutBlocTransactionnel() { ActiverBlocTransactionnel(); }
+void TZuvDAL::FinBlocTransactionnel() { blocTransactionnel_ = false; }
+void TZuvDAL::AnnulerBlocTransactionnel() noexcept { blocTransactionnel_ = false; }
+
+QString TZuvDAL::NomMoteur() const { NonGere("NomMoteur"); }
+void TZuvDAL::Rafraichir() {}
+void TZuvDAL::OuvrirConnexion() { NonGere("OuvrirConnexion"); }
+void TZuvDAL::FermerConnexion() {}
+void TZuvDAL::CreerTable(bool, TZuvDataSet&, TZuvDataSet&) { NonGere("CreerTable"); }
+void TZuvDAL::DetruireTable(TZuvDataSet&) { NonGere("DetruireTable"); }
+void TZuvDAL::OuvrirTable(TZuvDataSet&) { NonGere("OuvrirTable"); }
+void TZuvDAL::ViderTable(const QString&) { NonGere("ViderTable"); }
+void TZuvDAL::Ajouter(TZuvDataSet&, const QVariantList&) { NonGere("Ajouter"); }
+void TZuvDAL::Modifier(TZuvDataSet&, const QString&, QStringList&, const QVariantList&) { NonGere("Modifier"); }
+void TZuvDAL::Supprimer(TZuvDataSet&) { NonGere("Supprimer"); }
+void TZuvDAL::EnvoyerRequete(const QString&) { NonGere("EnvoyerRequete"); }
+void TZuvDAL::ExecuterSQL(TZuvDataSet*, const QString&, bool, bool, bool, bool) { NonGere("ExecuterSQL"); }
+qint64 TZuvDAL::ExecuterSQLInsert(TZuvDataSet*, const QString&, bool) { NonGere("ExecuterSQLInsert"); }
+std::unique_ptr<TDataSetReference> TZuvDAL::ObtenirDataSetReference(TZuvDataSet&, const QString&) {
+    NonGere("ObtenirDataSetReference");
+}
+bool TZuvDAL::BaseDeDonneesExiste(const QString&) { NonGere("BaseDeDonneesExiste"); }
+void TZuvDAL::ObtenirListeTables(QStringList&) { NonGere("ObtenirListeTables"); }
+void TZuvDAL::RenseignerTableDetail(TZuvDataSet&, const QString&, const QVariantList&) {
+    NonGere("RenseignerTableDetail");
+}
+void TZuvDAL::RecupererEnregistrements(TZuvDataSet&, TDataSetReference*, const QString&, const QStringList&) {
+    NonGere("RecupererEnregistrements");
+}
+bool TZuvDAL::ChargerEnregistrement(TZuvDataSet&, const QString&, const QVariantList&) {
+    NonGere("ChargerEnregistrement");
+}
+QVariant TZuvDAL::ObtenirValeurChamp(TZuvDataSet&, TDataSetReference*, int, int) { NonGere("ObtenirValeurChamp"); }
+int TZuvDAL::NbEnregFindKey(TZuvDataSet&) { NonGere("NbEnregFindKey"); }
+
+void TZuvDAL::ActiverBlocTransactionnel() {
+    if (blocTransactionnel_)
+        throw TZuvDALException(QStringLiteral("Bloc transactionnel est déjà actif !"));
+    blocTransactionnel_ = true;
+}
+
+void TZuvDAL::DebutBlocSynchronisation() {
+    if (classe_->genre != TGenreMoteur::MySQL)
+        return;
+    if (blocSynchronisation_)
+        throw TZuvDALException(QStringLiteral("Le bloc de synchronisation est déjà actif !"));
+    if (!ZuvDatabaseSynchro)
+        throw TZuvDALException(QStringLiteral("La base de synchronisation n'a pas été renseignée !"));
+    blocSynchronisation_ = true;
+    ZuvDatabaseSynchro->DebutBlocTransactionnel(false);
+}
+
+void TZuvDAL::FinBlocSynchronisation() {
+    if (classe_->genre != TGenreMoteur::MySQL || !ZuvDatabaseSynchro)
+        return;
+    if (!blocSynchronisation_)
+        throw TZuvDALException(QStringLiteral("Le bloc de synchronisation n'est pas activé !"));
+    blocSynchronisation_ = false;
+    ZuvDatabaseSynchro->FinBlocTransactionnel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TZuvDataBase
+
+TZuvDataBase::TZuvDataBase() { liste().append(this); }
+
+TZuvDataBase::~TZuvDataBase() {
+    // Nothing may escape a destructor: failures of the closing are logged.
+    try {
+        if (connected_)
+            Close();
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(QStringLiteral("Fermeture de la base \"%1\" : %2").arg(databaseName_, MessageException(e)));
+    } catch (...) {
+        EcrireLigneErreur(QStringLiteral("Fermeture de la base \"%1\" : erreur inconnue").arg(databaseName_));
+    }
+    if (moteur_) {
+        moteur_->ZuvDataBaseReliee = nullptr;
+        if (detruireMoteur_)
+            delete moteur_;
+        moteur_ = nullptr;
+    }
+    if (!liste().removeOne(this))
+        TZuvDALException(QStringLiteral("Problème de suppression d'index dans: \"%1\" !")
+                             .arg(QStringLiteral("ListeZuvDataBase"))); // logged only
+}
+
+void TZuvDataBase::SetMoteur(TZuvDAL* moteur) {
+    if (moteur == moteur_)
+        return;
+    if (!moteur) {
+        moteur_->ZuvDataBaseReliee = nullptr;
+        if (detruireMoteur_)
+            delete moteur_;
+        moteur_ = nullptr;
+        detruireMoteur_ = false;
+        return;
+    }
+    if (moteur->ZuvDataBaseReliee && moteur->ZuvDataBaseReliee != this) {
+        if (moteur->ZuvDataBaseReliee->DatabaseName() != databaseName_)
+            throw TZuvDALException(
+                QStringLiteral("Le moteur \"%1\" a déjà une base de données reliée !").arg(moteur->Name));
+        return; // accepted without changing its link
+    }
+    if (moteur_) {
+        moteur_->ZuvDataBaseReliee = nullptr;
+        if (detruireMoteur_)
+            delete moteur_;
+    }
+    moteur_ = moteur;
+    detruireMoteur_ = false;
+    moteur_->ZuvDataBaseReliee = this;
+}
+
+void TZuvDataBase::AdopterMoteur(std::unique_ptr<TZuvDAL> moteur) {
+    TZuvDAL* m = moteur.get();
+    SetMoteur(m);
+    if (moteur_ == m) {
+        moteur.release();
+        detruireMoteur_ = true;
+    }
+}
+
+void TZuvDataBase::SetConnected(bool valeur) {
+    if (valeur && !connected_)
+        Open();
+    else if (!valeur && connected_)
+        Close();
+}
+
+void TZuvDataBase::SetDatabaseName(const QString& nom) {
+    if (nom == databaseName_)
+        return;
+    if (connected_)
+        throw TZuvDALException(
+            QStringLiteral("Impossible de modifier le nom de la base de données si celle-ci est ouverte !"));
+    databaseName_ = nom;
+}
+
+void TZuvDataBase::SetRepertoireStructure(const QString& dossier) {
+    QString d = dossier;
+    while (d.size() > 1 && (d.endsWith(u'/') || d.endsWith(u'\\')))
+        d.chop(1);
+    repertoireStructure_ = d;
+}
+
+QString TZuvDataBase::NomFichierStruct() const {
+    QString nom = nomFichierStruct_;
+    if (nom.isEmpty()) {
+        nom = databaseName_;
+        const QFileInfo info(QString(databaseName_).replace(u'\\', u'/'));
+        if (!info.suffix().isEmpty())
+            nom = QStringLiteral("DB_") + info.completeBaseName();
+    }
+    if (QFileInfo(nom).suffix().isEmpty())
+        nom += QStringLiteral(".STRUCT");
+    return nom;
+}
+
+void TZuvDataBase::SetNomFichierStruct(const QString& nom) { nomFichierStruct_ = nom.trimmed(); }
+
+void TZuvDataBase::ExigerMoteur(const char*) const {
+    if (!moteur_)
+        throw TZuvDALException(
+            QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !").arg(databaseName_));
+}
+
+void TZuvDataBase::Open() {
+    if (connected_)
+        return;
+    if (!moteur_)
+        throw TZuvDALException(QStringLiteral("Aucun moteur d'attribué pour %1 !").arg(Name));
+    connected_ = true;
+    if (ChargerStructure)
+        ChargerStructure(*this);
+    try {
+        moteur_->OuvrirConnexion();
+    } catch (const std::exception& e) {
+        Tracer(QStringLiteral("TZuvDataBase.Open"), MessageException(e));
+        connected_ = false;
+        throw;
+    }
+}
+
+void TZuvDataBase::Close() {
+    if (moteur_ && moteur_->ZuvDataBaseReliee)
+        moteur_->FermerConnexion();
+    SupprimerZuvDataSetRelie();
+    connected_ = false;
+    if (LibererStructure)
+        LibererStructure(*this);
+    ListeTables.clear();
+}
+
+void TZuvDataBase::CreerMoteur(TTypeMoteurZuv classe, const QString& cheminBase, const QString& mdp,
+                               const QString& nomBase, const QString& baseReference, const QString& user) {
+    if (!classe)
+        classe = ClasseMoteurParDefaut();
+    SetMoteur(nullptr);
+    if (!classe->creer)
+        throw TZuvDALException(
+            QStringLiteral("Le moteur \"%1\" n'est pas disponible dans ce programme !").arg(classe->nom));
+    std::unique_ptr<TZuvDAL> moteur = classe->creer();
+    moteur->ParametrerCreation(cheminBase, mdp.isEmpty() ? Password : mdp, nomBase, baseReference, user);
+    AdopterMoteur(std::move(moteur));
+}
+
+void TZuvDataBase::CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& reference, bool utiliserMemeConnexion) {
+    if (!reference.Connected()) {
+        CreerMoteur(classe);
+        return;
+    }
+    if (!reference.Moteur())
+        throw TZuvDALException(QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !")
+                                   .arg(reference.DatabaseName()));
+    CreerMoteur(classe);
+    if (utiliserMemeConnexion && moteur_ && moteur_->Classe()->genre == reference.Moteur()->Classe()->genre)
+        moteur_->PartagerConnexion(*reference.Moteur());
+}
+
+void TZuvDataBase::DebutBlocTransactionnel(bool ignorerRecupChampAuto) {
+    if (!moteur_)
+        throw TZuvDALException(
+            QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(databaseName_));
+    if (!connected_)
+        Open();
+    moteur_->ChampAutoAIgnorer = ignorerRecupChampAuto;
+    moteur_->DebutBlocTransactionnel();
+}
+
+void TZuvDataBase::FinBlocTransactionnel() {
+    if (!moteur_)
+        throw TZuvDALException(
+            QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(databaseName_));
+    struct Remise {
+        TZuvDAL* m;
+        ~Remise() { m->ChampAutoAIgnorer = false; }
+    } remise{moteur_};
+    moteur_->FinBlocTransactionnel();
+}
+
+void TZuvDataBase::AnnulerBlocTransactionnel() noexcept {
+    if (!moteur_)
+        return;
+    moteur_->AnnulerBlocTransactionnel();
+    moteur_->ChampAutoAIgnorer = false;
+}
+
+int TZuvDataBase::Executer(const QString& requete) {
+    ExigerMoteur("Executer");
+    return moteur_->Executer(requete);
+}
+
+int TZuvDataBase::Executer(const QString& requete, QStringList& liste) {
+    ExigerMoteur("Executer");
+    return moteur_->Executer(requete, liste);
+}
+
+void TZuvDataBase::GetTableNames(QStringList& l, bool lireFichierStruct) {
+    if (lireFichierStruct) {
+        l = ListeTables;
+        return;
+    }
+    ExigerMoteur("GetTableNames");
+    l.clear();
+    moteur_->ObtenirListeTables(l);
+}
+
+bool TZuvDataBase::AutoriserGestionRelations() const {
+    if (!connected_)
+        throw TZuvDALException(QStringLiteral("La base de données n'est pas connectée !"));
+    return true;
+}
+
+void TZuvDataBase::InterdireInstanciationTable(const QString& table) {
+    const QString t = table.toUpper();
+    if (!instanciationsInterdites_.contains(t))
+        instanciationsInterdites_.append(t);
+}
+
+void TZuvDataBase::RetirerInterdireInstanciationTable(const QString& table) {
+    instanciationsInterdites_.removeAll(table.toUpper());
+}
+
+bool TZuvDataBase::InstanciationInterdite(const QString& table) const {
+    return instanciationsInterdites_.contains(table.toUpper());
+}
+
+void TZuvDataBase::AjouterZuvDataSetRelie(TZuvDataSet* dataSet) {
+    dataSetsRelies_.removeAll(dataSet);
+    dataSetsRelies_.append(dataSet);
+}
+
+void TZuvDataBase::RetirerZuvDataSet(TZuvDataSet* dataSet) { dataSetsRelies_.removeAll(dataSet); }
+
+void TZuvDataBase::SupprimerZuvDataSetRelie() {
+    while (!dataSetsRelies_.isEmpty()) {
+        TZuvDataSet* premier = dataSetsRelies_.first();
+        if (FermerDataSet)
+            FermerDataSet(*premier); // closing unlinks the dataset
+        dataSetsRelies_.removeAll(premier);
+    }
+}
+
+const QList<TZuvDataBase*>& ListeZuvDataBase() { return liste(); }
+
+TZuvDataBase* TrouverDataBase(const QString& nom) {
+    for (TZuvDataBase* b : liste())
+        if (b->DatabaseName().compare(nom, Qt::CaseInsensitive) == 0)
+            return b;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBlocTransactionnel
+
+TBlocTransactionnel::TBlocTransactionnel(TZuvDataBase& base, bool ignorerRecupChampAuto) : base_(base) {
+    base_.DebutBlocTransactionnel(ignorerRecupChampAuto);
+}
+
+TBlocTransactionnel::~TBlocTransactionnel() {
+    if (!termine_)
+        base_.AnnulerBlocTransactionnel();
+}
+
+void TBlocTransactionnel::Valider() {
+    termine_ = true; // a failing end has already ended the block on the engine's side
+    base_.FinBlocTransactionnel();
+}

@@ -1,0 +1,247 @@
+// The data access layer's core: the abstract database engine `TZuvDAL`, the database component
+// `TZuvDataBase` that owns one engine, and the process-wide list of logical databases through
+// which every dataset and query routine finds its base by name (DB_C_COMMUN, DB_D_COMPTA...).
+#pragma once
+#include "platform/Exception.h"
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <functional>
+#include <memory>
+
+class TZuvDataSet;
+class TZuvDataBase;
+class TZuvDAL;
+
+// Error of the data layer. Creating one writes its message to the error log (unless blank),
+// whether or not it is raised.
+class TZuvDALException : public Exception {
+public:
+    explicit TZuvDALException(const QString& message);
+};
+
+// Engine time-out classes: 10, 30, 60 and 90 seconds.
+enum TTimeOut { tmCourt, tmNormal, tmLong, tmTresLong };
+int MillisecondesTimeOut(TTimeOut t);
+
+// Engine-side dataset an engine uses to fetch records by key (opaque to the layer).
+class TDataSetReference {
+public:
+    virtual ~TDataSetReference() = default;
+};
+
+// The class of an engine, as the layer chooses it from a location text. Engines register their
+// constructor at start-up (`EnregistrerClasseMoteur`); a class whose engine is not built into this
+// program has no constructor, and creating it raises a clear error.
+enum class TGenreMoteur { Jet, MySQL, SQLite, WebService };
+struct TClasseMoteur {
+    TGenreMoteur genre;
+    QString nom; // "TZuvMoteurJet", "TZuvMoteurMySQL", "TZuvMoteurSQLite", "TZuvMoteurWebService"
+    std::function<std::unique_ptr<TZuvDAL>()> creer;
+};
+using TTypeMoteurZuv = const TClasseMoteur*; // nullptr: the process-wide default class
+
+TTypeMoteurZuv ClasseMoteur(TGenreMoteur genre);
+void EnregistrerClasseMoteur(TGenreMoteur genre, std::function<std::unique_ptr<TZuvDAL>()> creer);
+// The default class (Jet from start-up on).
+TTypeMoteurZuv ClasseMoteurParDefaut();
+void DefinirClasseMoteurParDefaut(TTypeMoteurZuv classe);
+// Engine class for a location: a server address (host[:port]) gives MySQL, an address beginning
+// with "HTTP" the remote data service, a file whose folder exists SQLite for ".DB" and Jet
+// otherwise; an empty text gives Jet.
+TTypeMoteurZuv ObtenirTypeMoteur(const QString& chemin);
+
+class TZuvDAL {
+public:
+    explicit TZuvDAL(TTypeMoteurZuv classe);
+    virtual ~TZuvDAL();
+    TZuvDAL(const TZuvDAL&) = delete;
+    TZuvDAL& operator=(const TZuvDAL&) = delete;
+
+    TTypeMoteurZuv Classe() const { return classe_; }
+    QString NomClasse() const;
+    QString Name; // component name, used in messages
+
+    int NbEnregLecture = 50;
+    TTimeOut TimeOut() const { return timeOut_; }
+    // Applies the time-out when it changes.
+    void SetTimeOut(TTimeOut t);
+    bool GestionCaractereEchappement = true;
+    TZuvDataBase* ZuvDataBaseReliee = nullptr;
+    TZuvDataBase* ZuvDatabaseSynchro = nullptr;
+    bool BlocTransactionnelActif() const { return blocTransactionnel_; }
+    bool BlocSynchronisationActif() const { return blocSynchronisation_; }
+    bool ChampAutoAIgnorer = false;
+    bool SynchroEffectuee = false;
+
+    // Settings taken from the component's engine creation (path or address, password, base name,
+    // reference base, user); each engine reads what concerns it.
+    virtual void ParametrerCreation(const QString& cheminBase, const QString& mdp, const QString& nomBase,
+                                    const QString& baseReference, const QString& user);
+    // Shares the connection of another engine of the same class, where the engine can.
+    virtual void PartagerConnexion(TZuvDAL& reference);
+
+    // Engine operations. The base class refuses each with '"%s" - n'est pas géré par le moteur
+    // "%s" !', so an engine overrides exactly what it supports.
+    virtual void AppliquerTimeOut(int millisecondes);
+    virtual int Executer(const QString& requete);
+    virtual int Executer(const QString& requete, QStringList& liste);
+    virtual void AdapterRequete(QString& requete);
+    virtual void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants);
+    virtual void AdapterRequeteGeneree(QString& requete);
+    virtual QString ValeurDateHeure(double dateHeure, int annee, int mois, int jour);
+    virtual void DebutBlocTransactionnel();
+    virtual void FinBlocTransactionnel();
+    // Abandons the block: what it applied is rolled back where the engine has transactions, what
+    // it collected is dropped; the flag is cleared. Never raises.
+    virtual void AnnulerBlocTransactionnel() noexcept;
+    virtual QString NomMoteur() const;
+    virtual void Rafraichir();
+    virtual void OuvrirConnexion();
+    virtual void FermerConnexion();
+    virtual void CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination);
+    virtual void DetruireTable(TZuvDataSet& dataSet);
+    virtual void OuvrirTable(TZuvDataSet& dataSet);
+    virtual void ViderTable(const QString& table);
+    virtual void Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurChamps);
+    virtual void Modifier(TZuvDataSet& dataSet, const QString& champsModifies,
+                          QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
+    virtual void Supprimer(TZuvDataSet& dataSet);
+    virtual void EnvoyerRequete(const QString& requete);
+    virtual void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
+                             bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi);
+    virtual qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc);
+    virtual std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
+                                                                       const QString& champsClePrimaire);
+    virtual bool BaseDeDonneesExiste(const QString& nomBase);
+    virtual void ObtenirListeTables(QStringList& liste);
+    virtual void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
+                                       const QVariantList& valeursCle);
+    virtual void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference,
+                                          const QString& champsClePrimaire,
+                                          const QStringList& valeurClesPrimaires);
+    virtual bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex,
+                                       const QVariantList& valeurs);
+    virtual QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference,
+                                        int noZuvDataSetChamp, int noDataSetChamp);
+    virtual int NbEnregFindKey(TZuvDataSet& table);
+
+    // Synchronisation block (MySQL engines only; nothing on the others).
+    void DebutBlocSynchronisation();
+    void FinBlocSynchronisation();
+
+protected:
+    // Marks the start of a transactional block; a second start raises.
+    void ActiverBlocTransactionnel();
+    void DesactiverBlocTransactionnel() noexcept { blocTransactionnel_ = false; }
+    [[noreturn]] void NonGere(const char* operation) const;
+
+private:
+    TTypeMoteurZuv classe_;
+    TTimeOut timeOut_ = tmNormal;
+    bool blocTransactionnel_ = false;
+    bool blocSynchronisation_ = false;
+};
+
+class TZuvDataBase {
+public:
+    TZuvDataBase();
+    ~TZuvDataBase();
+    TZuvDataBase(const TZuvDataBase&) = delete;
+    TZuvDataBase& operator=(const TZuvDataBase&) = delete;
+
+    QString Name; // component name, used in messages
+
+    // The engine. Setting one links it; setting none frees the engine this component created and
+    // only unlinks one it was given.
+    TZuvDAL* Moteur() const { return moteur_; }
+    void SetMoteur(TZuvDAL* moteur);
+    // Takes ownership of an engine (the component frees it).
+    void AdopterMoteur(std::unique_ptr<TZuvDAL> moteur);
+
+    bool Connected() const { return connected_; }
+    void SetConnected(bool valeur);
+    const QString& DatabaseName() const { return databaseName_; }
+    void SetDatabaseName(const QString& nom);
+    const QString& RepertoireStructure() const { return repertoireStructure_; }
+    void SetRepertoireStructure(const QString& dossier);
+    // Stored name, else "DB_" + the file name of DatabaseName when it has an extension, else
+    // DatabaseName; ".STRUCT" appended when the name has no extension.
+    QString NomFichierStruct() const;
+    void SetNomFichierStruct(const QString& nom);
+    QString Password;
+    bool RafraichirBaseDeDonnees = false;
+    QString NomTableVersion = QStringLiteral("VERSION");
+    int NumVersionFichierStruct() const { return numVersionFichierStruct_; }
+    QStringList ListeTables;
+    QStringList TablesPasMettreEnCache;
+    QStringList TablesChargeesEnComplet;
+
+    void Open();
+    void Close();
+
+    // Replaces the engine by a new one of the class (the default class for nullptr).
+    void CreerMoteur(TTypeMoteurZuv classe, const QString& cheminBase = QString(), const QString& mdp = QString(),
+                     const QString& nomBase = QString(), const QString& baseReference = QString(),
+                     const QString& user = QString());
+    void CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& reference, bool utiliserMemeConnexion);
+
+    // Transactional block: on engines with transactions a real transaction, committed by
+    // FinBlocTransactionnel and rolled back by AnnulerBlocTransactionnel.
+    void DebutBlocTransactionnel(bool ignorerRecupChampAuto = false);
+    void FinBlocTransactionnel();
+    void AnnulerBlocTransactionnel() noexcept;
+
+    int Executer(const QString& requete);
+    int Executer(const QString& requete, QStringList& liste);
+    void GetTableNames(QStringList& liste, bool lireFichierStruct);
+    bool AutoriserGestionRelations() const;
+
+    void InterdireInstanciationTable(const QString& table);
+    void RetirerInterdireInstanciationTable(const QString& table);
+    bool InstanciationInterdite(const QString& table) const;
+
+    void AjouterZuvDataSetRelie(TZuvDataSet* dataSet);
+    void RetirerZuvDataSet(TZuvDataSet* dataSet);
+    const QList<TZuvDataSet*>& ZuvDataSetsRelies() const { return dataSetsRelies_; }
+
+    // Called when a linked dataset must close (the dataset class installs it).
+    static inline std::function<void(TZuvDataSet&)> FermerDataSet;
+    // Reads the structure file when the component opens (the structure unit installs it).
+    static inline std::function<void(TZuvDataBase&)> ChargerStructure;
+    static inline std::function<void(TZuvDataBase&)> LibererStructure;
+    void DefinirNumVersionFichierStruct(int v) { numVersionFichierStruct_ = v; }
+
+private:
+    void SupprimerZuvDataSetRelie();
+    void ExigerMoteur(const char* pour) const;
+
+    TZuvDAL* moteur_ = nullptr;
+    bool detruireMoteur_ = false;
+    bool connected_ = false;
+    QString databaseName_, repertoireStructure_, nomFichierStruct_;
+    int numVersionFichierStruct_ = -1;
+    QStringList instanciationsInterdites_;
+    QList<TZuvDataSet*> dataSetsRelies_;
+};
+
+// Every database component alive, in creation order.
+const QList<TZuvDataBase*>& ListeZuvDataBase();
+// The first component whose DatabaseName equals the name without regard to case; nullptr if none.
+TZuvDataBase* TrouverDataBase(const QString& nom);
+
+// Guard of a transactional block: the block starts with the guard; Valider() ends it (and may
+// raise); a guard left without Valider() abandons the block and never raises.
+class TBlocTransactionnel {
+public:
+    explicit TBlocTransactionnel(TZuvDataBase& base, bool ignorerRecupChampAuto = false);
+    ~TBlocTransactionnel();
+    void Valider();
+    TBlocTransactionnel(const TBlocTransactionnel&) = delete;
+    TBlocTransactionnel& operator=(const TBlocTransactionnel&) = delete;
+
+private:
+    TZuvDataBase& base_;
+    bool termine_ = false;
+};

@@ -1,0 +1,26 @@
+// Jet-dialect SQL rewritten for SQLite: column types, date functions, MID, "&" concatenation,
+// DELETE *, DROP INDEX ... ON, TRUE and FALSE. Text rewriting only; whatever lies inside a quoted
+// literal is never rewritten.
+#pragma once
+#include <QtCore/QString>
+
+class DialecteSQLite {
+public:
+    // The whole chain, in order: column types, date functions, MID, concatenation, the star of
+    // DELETE, DROP INDEX, boolean literals. Raises Exception for calls it cannot translate.
+    static void Adapter(QString& Requete);
+
+    // CREATE TABLE and ALTER TABLE only: COUNTER, AUTOINC, BYTE, LONG become INTEGER, DATE becomes
+    // DATETIME, TEXT becomes VARCHAR, LONGTEXT and MEMO become TEXT.
+    static void AdapterTypesColonnes(QString& Requete);
+    // DATEVALUE, DATESERIAL and TIMESERIAL calls become DATETIME literals.
+    static void AdapterFonctionsDate(QString& Requete);
+    // MID(a,b,c) becomes SUBSTR(a,b,c).
+    static void RemplacerMid(QString& Requete);
+    // CONCAT calls and "&" become "||" chains.
+    static void RemplacerConcatenation(QString& Requete);
+    // DROP INDEX I ON T becomes DROP INDEX I.
+    static void AdapterDropIndex(QString& Requete);
+    // "= TRUE", ", FALSE", "TRUE," ... become 1 and 0.
+    static void RemplacerBooleens(QString& Requete);
+};

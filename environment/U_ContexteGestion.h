@@ -1,0 +1,110 @@
+// The current firm and dossier context of the management layer: the folder and server settings
+// the environment loading fills, the records of the open firm and dossier, the running
+// applications, and the small accessors every subsystem reads them through.
+#pragma once
+#include <QtCore/QChar>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtCore/QtGlobal>
+
+// Folder and server settings (filled by the environment loading; empty at start-up).
+extern QString RepProgramme, RepCommun, RepEtat, RepCompta, RepPaie, RepTransfert, RepScanBank, RepTemporaire;
+extern QString AdrSrvDonnees, AdrSrvDossiers, YavClientSQLServeur, YavClientSqlBase, ImageFond,
+    LibelleEnvironnement;
+extern bool AccesDastel;
+// Empties the settings (start-up of the management layer).
+void ViderReglagesEnvironnement();
+
+// Running applications.
+enum TListeAppli : quint8 {
+    aCompta = 1, aImmo = 2, aPlaq = 4, aPaie = 8, aORI = 16, aSecurite = 32, aAnalyse = 64
+};
+using TAppli = quint8;
+extern TAppli AppliEnCours;
+
+// Record of the current firm (one field per CABINET column the program reads).
+struct TEnregCabinet {
+    QString CAB_CODE, CAB_RS, CAB_NUM_VOIE, CAB_NAT_VOIE, CAB_HAMEAU, CAB_CPLT, CAB_POSTAL, CAB_BUREAU, CAB_TEL,
+        CAB_FAX, CAB_EXPERT, CAB_SIREN, CAB_NIC, CAB_FRP, CAB_NUM_EMET, CAB_ENVOIMAIL_EMET,
+        CAB_ENVOIMAIL_EMET_PAIE, CAB_PAYS, CAB_ADR_EMAIL, CAB_DISTRI_ETRANGER, CAB_WS_CPT_UTIL_PAIE;
+    QChar CAB_TYPE, CAB_YAV_CLIENT;
+    bool CAB_WS_ENVOI = false, CAB_VISEUR_CONV = false;
+};
+
+// Record of the current dossier (empty DOS_CODE: no dossier open).
+struct TEnregDossier {
+    QString DOS_CODE, DOS_RS, DOS_SIREN, DOS_REG_FISC, DOS_REG, PR_CODE, DOS_TITRE, DOS_PRENOM, ADR_CODE, CAB_CODE,
+        TIER_REGL, DOS_PAYS, DOS_IMPLANTATION, DOS_ASSOCIE, DOS_ADR_EMAIL, DOS_ADR_EMAIL_PAIE, DOS_GRP_MERE,
+        DOS_TEL, DOS_TEL2;
+    double DOS_DEB_EX0 = 0, DOS_FIN_EX0 = 0; // day numbers
+    QChar DOS_MON_EX0, DOS_IMP, DOS_GRP_TYPE;
+    bool DOS_PUBLI_WEB = false, DOS_PUBLI_WEB_PAIE = false, DOS_MORALE = false, DOS_ETRANGER = false,
+         DOS_TENUE = false, DOS_IMPOSITION_FR = false, DOS_GRP_NON_INTEGRE_FISC = false;
+    int DOS_BLOQUE_PAIE = 0, DOS_BLOQUE = 0, BQE_CODE = 0;
+};
+
+// The process's context: the common data module keeps it up to date.
+struct TContexteGestion {
+    TEnregCabinet EnregCabinet;
+    TEnregDossier EnregDossier;
+    QString Collaborateur;
+};
+TContexteGestion& ContexteGestion();
+
+QString CodeCabinetCourant();
+QString RaisonSocialeCabinetCourant();
+bool CabinetOuvert();
+QString CodeDossierCourant();
+bool DossierOuvert();
+QString CodeCollaborateurCourant();
+QString RegimeDossier();
+QString CodePlanReferenceDossier();
+QChar MonnaieDossierCourant();
+bool EstDossierFilleIntegre();
+bool EstDossierMereIntegre();
+double DateDebutExerciceCourant();
+double DateFinExerciceCourant();
+QString TitreDossierCourant();
+// "euros" for "E", "francs" for "F", "?" otherwise.
+QString NomMonnaie(QChar lettre);
+
+// Folder name of a dossier: firm code + dossier code when the firm code has one character,
+// else firm code + " " + dossier code.
+QString NomRepertoireDossier(const QString& codeCabinet, const QString& codeDossier);
+inline QString ObtenirNomRepertoireDossier(const QString& c, const QString& d) { return NomRepertoireDossier(c, d); }
+QString NomRepertoireDossierCourant();
+// The firm and dossier codes of a folder name; false for a blank name.
+bool DecomposerNomRepertoireDossier(const QString& nom, QString& codeCabinet, QString& codeDossier);
+// RepCompta + "/" + the current dossier's folder name.
+QString RepertoireDossierCourant();
+QString NomDossierCourant();
+QString NomCompletDossierCourant();
+
+// Dossier parameters read from the PARAMETRE table of the accounting data module (installed by
+// that module). Reading a column the table does not have raises.
+extern QVariant (*ParametreDossierCrochet)(const QString& colonne);
+// Value of a dossier parameter; raises EGestion when no accounting data module is available.
+QVariant ParametreDossier(const QString& colonne);
+
+// 0: DOS_DEB_EX0; 1 to 9: "PAR_DEB_EX%d"; 10 or more: 0.
+double DateDebutExercice(int n);
+// 0: DOS_FIN_EX0; other N: "PAR_FIN_EX%d" (a missing column raises).
+double DateFinExercice(int n);
+double DateRevisionDossier();
+double DateEditionDefinitive();
+bool DossierMultiDevise();
+bool PariteDiviseur();
+bool DossierPasExprimeEuro();
+// 0, or an exercise whose start is 0: the dossier's currency; else the first letter of
+// "PAR_MON_EX%d".
+QChar MonnaieExercice(int n);
+
+// Whether GED codes of the firm's dossiers are forced to the dossier folder name (accounting
+// parameter routine, installed by the parameter unit; false until then).
+extern bool (*ForcerCodeCabinetGedCrochet)(const QString& codeCabinet, const QString& codeDossier);
+// The dossier's code as the central database knows it: ADR_CODE when set, else the folder name
+// when the firm forces it, else DOS_CODE.
+QString CodeDossierGed();
+
+// Expands the first "%AppData%" (any case) of a path into the user's application-data folder.
+QString DevelopperAppData(const QString& chemin);

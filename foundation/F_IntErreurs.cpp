@@ -1,0 +1,17 @@
+#include "foundation/F_IntErreurs.h"
+
+#include "foundation/U_ImpressionTexte.h"
+
+TFormIntErreurs::TFormIntErreurs(QWidget* Owner) : TFormErreurs(Owner) {
+    setObjectName(QStringLiteral("FormIntErreurs"));
+}
+
+void TFormIntErreurs::BitBtnImprimerAvecGEDClick() {
+    BitBtnImprimerClick();
+}
+
+void TFormIntErreurs::ImprimerListe(const TTexteAImprimer& Texte) {
+    TTexteAImprimer avecEntete = Texte;
+    avecEntete.EnteteGestion = true;
+    ImprimerTexte(avecEntete);
+}

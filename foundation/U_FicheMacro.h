@@ -1,0 +1,52 @@
+// Base window of the product line's windows: replays its section of the UI macro script when it is
+// activated, offers the names mode (component names as hints, F10 shows and copies the window's
+// name) and paints itself with the process's form colour.
+#pragma once
+#include <QtCore/QtGlobal>
+#include <QtWidgets/QDialog>
+
+class TFicheMacro : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFicheMacro(QWidget* Owner = nullptr);
+
+    // The window replays the script on activation (true after construction).
+    bool GererMacros = true;
+    // True while the window replays its section of the script.
+    bool EnExecutionMacro() const { return enExecutionMacro_; }
+
+    // Replays the window's section of the script when the current line is "#" followed by the
+    // window's name in upper case. HandleJoxMacro: process to end once the last line has passed
+    // (0 for none).
+    void ExecuterMacro(qint64 HandleJoxMacro = 0);
+
+    // Posts the modal result to the window: a modal window takes it (and closes) once the current
+    // activation has ended.
+    void PosterResultatModal(int Resultat);
+
+    // Form colour and names mode applied to the window's components; done once, before the
+    // window is first shown (descendants build their components after this base).
+    void AdapterComposants();
+
+protected:
+    // The window's own activation handler, run on each activation before the macro replay.
+    virtual void FormActivate() {}
+
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void Activer();
+
+    bool enExecutionMacro_ = false;
+    bool composantsAdaptes_ = false;
+};
+
+// Colour of the platform (24 bits, blue-green-red byte order) as a Qt colour; false when the value
+// is 0 (none) or a system colour.
+bool CouleurPlateformeValide(int Couleur);
+class QColor;
+QColor CouleurPlateformeEnQColor(int Couleur);
+// Paints a widget's background with the process's form colour when that is set.
+void PeindreAvecCouleurFiches(QWidget* Widget);

@@ -1,0 +1,351 @@
+#include "foundation/U_Test.h"
+
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "platform/CodePages.h"
+#include "platform/Exception.h"
+#include "platform/Plateforme.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMessageBox>
+
+#include <array>
+
+std::unique_ptr<QStringList> ScriptMacro;
+int LigneMacro = 0;
+int DelaiMacro = 100;
+bool ModeNoms = false;
+std::unique_ptr<TTexteAImprimer> CompteRenduMacro;
+
+namespace {
+
+TGestionnaireMessages& gestionnaire() {
+    static TGestionnaireMessages courant;
+    return courant;
+}
+
+struct TBouton {
+    TMsgDlgBtn Bouton;
+    QMessageBox::StandardButton Standard;
+    int Resultat;
+    const char16_t* Libelle;
+};
+
+// In the order the platform lays the buttons out.
+constexpr std::array<TBouton, 12> Boutons{{
+    {mbYes, QMessageBox::Yes, mrYes, u"&Oui"},
+    {mbNo, QMessageBox::No, mrNo, u"&Non"},
+    {mbOK, QMessageBox::Ok, mrOk, u"OK"},
+    {mbCancel, QMessageBox::Cancel, mrCancel, u"Annuler"},
+    {mbAbort, QMessageBox::Abort, mrAbort, u"&Abandonner"},
+    {mbRetry, QMessageBox::Retry, mrRetry, u"&Réessayer"},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore, u"&Ignorer"},
+    {mbAll, QMessageBox::YesAll, mrAll, u"&Tous"},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll, u"N&on à tout"},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll, u"Oui à &tout"},
+    {mbHelp, QMessageBox::Help, mrNone, u"&Aide"},
+    {mbClose, QMessageBox::Close, mrClose, u"&Fermer"},
+}};
+
+QString TitreBoite(TMsgDlgType Type) {
+    switch (Type) {
+    case mtWarning: return QStringLiteral("Avertissement");
+    case mtError: return QStringLiteral("Erreur");
+    case mtInformation: return QStringLiteral("Information");
+    case mtConfirmation: return QStringLiteral("Confirmation");
+    case mtCustom: break;
+    }
+    return QCoreApplication::applicationName();
+}
+
+QMessageBox::Icon IconeBoite(TMsgDlgType Type) {
+    switch (Type) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    case mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::unique_ptr<QMessageBox> CreerBoite(const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
+    auto boite = std::make_unique<QMessageBox>(IconeBoite(Type), TitreBoite(Type), Msg);
+    boite->setObjectName(QStringLiteral("MessageDlg"));
+    QMessageBox::StandardButtons standards;
+    for (const auto& b : Boutons)
+        if (Buttons.testFlag(b.Bouton))
+            standards |= b.Standard;
+    if (standards == QMessageBox::NoButton)
+        standards = QMessageBox::Ok;
+    boite->setStandardButtons(standards);
+    for (const auto& b : Boutons)
+        if (QAbstractButton* bouton = boite->button(b.Standard))
+            bouton->setText(QString::fromUtf16(b.Libelle));
+    const int defaut = ReponseParDefaut(Buttons);
+    for (const auto& b : Boutons)
+        if (b.Resultat == defaut && Buttons.testFlag(b.Bouton))
+            boite->setDefaultButton(b.Standard);
+    return boite;
+}
+
+int ResultatBouton(int Standard) {
+    for (const auto& b : Boutons)
+        if (b.Standard == Standard)
+            return b.Resultat;
+    return mrCancel; // closed without a button
+}
+
+// A box shown modally on screen, or handed to the installed handler.
+int BoiteModale(const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
+    if (gestionnaire()) {
+        const TGestionnaireMessages g = gestionnaire();
+        return g(Msg, Type, Buttons);
+    }
+    auto boite = CreerBoite(Msg, Type, Buttons);
+    return ResultatBouton(boite->exec());
+}
+
+// Answer of a box from the script in macro mode; mrNone when the script gives none.
+int ReponseScript(const QString& Msg, TMsgDlgButtons Buttons, int ReponseMacro) {
+    QString mot, reste;
+    LigneMacroCourante(mot, reste);
+    if (Buttons == TMsgDlgButtons(mbOK)) {
+        AjouterCompteRendu(Msg);
+        return mrOk;
+    }
+    if (mot != QStringLiteral("CONFIRMATION"))
+        return ReponseMacro;
+    ++LigneMacro;
+    const QString r = reste.trimmed();
+    static const std::array<std::pair<const char16_t*, int>, 6> reponses{{
+        {u"OK", mrOk}, {u"ANNULER", mrCancel}, {u"OUI", mrYes},
+        {u"NON", mrNo}, {u"IGNORER", mrIgnore}, {u"RECOMMENCER", mrRetry}}};
+    for (const auto& [texte, resultat] : reponses)
+        if (r == QStringView(texte))
+            return resultat;
+    return mrNone;
+}
+
+QStringList LireLignesScript(const QString& Fichier) {
+    QFile f(Fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray octets = f.readAll();
+    QString texte;
+    if (octets.startsWith("\xEF\xBB\xBF"))
+        texte = QString::fromUtf8(octets.mid(3));
+    else
+        texte = AnsiVersUnicode(octets);
+    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texte.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// ---- Message boxes
+
+int ReponseParDefaut(TMsgDlgButtons Buttons) {
+    if (Buttons.testFlag(mbOK))
+        return mrOk;
+    if (Buttons.testFlag(mbYes))
+        return mrYes;
+    if (Buttons.testFlag(mbRetry))
+        return mrRetry;
+    for (const auto& b : Boutons)
+        if (Buttons.testFlag(b.Bouton))
+            return b.Resultat;
+    return mrOk;
+}
+
+TGestionnaireMessages DefinirGestionnaireMessages(TGestionnaireMessages Gestionnaire) {
+    TGestionnaireMessages precedent = std::move(gestionnaire());
+    gestionnaire() = std::move(Gestionnaire);
+    return precedent;
+}
+
+int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
+    return BoiteModale(Msg, DlgType, Buttons);
+}
+
+int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int,
+                int ReponseMacro, bool) {
+    Tracer(QStringLiteral("_MessageDlg"), Msg);
+    if (EstModeMacro()) {
+        const int reponse = ReponseScript(Msg, Buttons, ReponseMacro);
+        if (reponse != mrNone) {
+            if (gestionnaire()) {
+                const TGestionnaireMessages g = gestionnaire();
+                g(Msg, DlgType, Buttons);
+            } else {
+                // Left on screen a moment, so that whoever watches the script sees it.
+                auto boite = CreerBoite(Msg, DlgType, Buttons);
+                boite->setModal(false);
+                boite->show();
+                boite->repaint();
+                QCoreApplication::processEvents();
+                QThread::msleep(800);
+            }
+            return reponse;
+        }
+    }
+    return BoiteModale(Msg, DlgType, Buttons);
+}
+
+TInterceptionMessages::TInterceptionMessages(int ReponseFixe) : reponseFixe_(ReponseFixe) {
+    precedent_ = DefinirGestionnaireMessages([this](const QString& t, TMsgDlgType type, TMsgDlgButtons b) {
+        int reponse = reponseFixe_ != mrNone ? reponseFixe_ : ReponseParDefaut(b);
+        if (!reponses_.isEmpty())
+            reponse = reponses_.takeFirst();
+        messages_.append({t, type, b, reponse});
+        return reponse;
+    });
+}
+
+TInterceptionMessages::~TInterceptionMessages() {
+    DefinirGestionnaireMessages(std::move(precedent_));
+}
+
+void TInterceptionMessages::AjouterReponse(int Reponse) {
+    reponses_.append(Reponse);
+}
+
+QStringList TInterceptionMessages::Textes() const {
+    QStringList textes;
+    for (const auto& m : messages_)
+        textes.append(m.Texte);
+    return textes;
+}
+
+QString TexteException(const std::exception& e) {
+    return MessageException(e);
+}
+
+bool EstAbandonSilencieux(const std::exception& e) {
+    return dynamic_cast<const EAbort*>(&e) != nullptr;
+}
+
+bool ExecuterTacheFenetre(const std::function<void()>& Tache, const std::function<void()>& AvantMessage,
+                          std::exception_ptr& Etrangere) {
+    try {
+        Tache();
+        return true;
+    } catch (const std::exception& e) {
+        if (AvantMessage)
+            AvantMessage();
+        if (!EstAbandonSilencieux(e))
+            _MessageDlg(TexteException(e), mtError, mbOK);
+    } catch (...) {
+        Etrangere = std::current_exception();
+    }
+    return false;
+}
+
+// ---- Macro state
+
+QString FichierControleMacro() {
+    const QString dossier = RepertoireTemporairePrive();
+    return dossier.isEmpty() ? QString() : QDir(dossier).filePath(QStringLiteral("MACRO.LPS"));
+}
+
+QStringList NormaliserScriptMacro(const QStringList& Lignes) {
+    QStringList resultat;
+    for (const QString& brute : Lignes) {
+        const QString ligne = brute.trimmed();
+        if (ligne.isEmpty() || ligne.startsWith(QLatin1Char(';')))
+            continue;
+        const auto blanc = ligne.indexOf(QLatin1Char(' '));
+        const QString mot = (blanc < 0 ? ligne : ligne.left(blanc)).toUpper();
+        if (mot == QStringLiteral("DEBUT") || mot == QStringLiteral("FIN") || mot == QStringLiteral("MESSAGE")) {
+            QString texte = mot;
+            if (blanc >= 0)
+                texte += QLatin1Char(' ') + ligne.mid(blanc + 1).left(255);
+            resultat.append(texte);
+        } else {
+            resultat.append(ligne.toUpper());
+        }
+    }
+    return resultat;
+}
+
+void InitialiserMacros(const QString& Fichier) {
+    ModeNoms = ParametrePresent(QStringLiteral("/NOMS"));
+    const QString controle = FichierControleMacro();
+    if (!controle.isEmpty())
+        QFile::remove(controle);
+    LigneMacro = 0;
+    QString script = Fichier;
+    if (script.isEmpty()) {
+        script = ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ');
+        if (script.isEmpty() || !QFile::exists(script)) {
+            ScriptMacro.reset();
+            return;
+        }
+    }
+    if (!ScriptMacro)
+        ScriptMacro = std::make_unique<QStringList>();
+    *ScriptMacro = NormaliserScriptMacro(LireLignesScript(script));
+    if (!CompteRenduMacro) {
+        CompteRenduMacro = std::make_unique<TTexteAImprimer>();
+        CompteRenduMacro->Titre = QStringLiteral("Compte-rendu multi-traitement");
+    }
+}
+
+void LibererMacros() {
+    ScriptMacro.reset();
+    CompteRenduMacro.reset();
+    LigneMacro = 0;
+    DelaiMacro = 100;
+    ModeNoms = false;
+}
+
+bool EstModeMacro() {
+    return ScriptMacro && LigneMacro >= 0 && LigneMacro < ScriptMacro->size();
+}
+
+bool LigneMacroCourante(QString& PremierMot, QString& Reste) {
+    PremierMot.clear();
+    Reste.clear();
+    if (!EstModeMacro())
+        return false;
+    const QString& ligne = ScriptMacro->at(LigneMacro);
+    const auto blanc = ligne.indexOf(QLatin1Char(' '));
+    PremierMot = blanc < 0 ? ligne : ligne.left(blanc);
+    Reste = blanc < 0 ? QString() : ligne.mid(blanc + 1);
+    return true;
+}
+
+bool LireParametreMacro(const QString& MotCle, QString& Valeur) {
+    Valeur.clear();
+    QString mot, reste;
+    if (!LigneMacroCourante(mot, reste) || mot != MotCle)
+        return false;
+    const auto pointVirgule = reste.indexOf(QLatin1Char(';'));
+    Valeur = (pointVirgule < 0 ? reste : reste.left(pointVirgule)).trimmed();
+    ++LigneMacro;
+    return true;
+}
+
+void AjouterCompteRendu(const QString& Texte) {
+    if (Texte.isEmpty() || !CompteRenduMacro)
+        return;
+    QString t = Texte;
+    t.remove(QLatin1Char('"'));
+    CompteRenduMacro->Donnees.append(t);
+}
+
+void ImprimerCompteRendu() {
+    if (CompteRenduMacro)
+        ImprimerTexte(*CompteRenduMacro);
+}
+
+void TerminerMacro(const QString& Texte) {
+    AjouterCompteRendu(Texte);
+    if (ScriptMacro)
+        LigneMacro = static_cast<int>(ScriptMacro->size()) - 1;
+}

@@ -1,0 +1,169 @@
+// Message boxes of the system and the process-wide state of the UI macro script.
+//
+// Every message to the user goes through _MessageDlg, which traces the text and, in macro mode,
+// answers from the script. Tests install a message handler (DefinirGestionnaireMessages, or the
+// TInterceptionMessages guard) that receives each box instead of the screen and gives the answer.
+#pragma once
+#include "foundation/U_ImpressionTexte.h"
+
+#include <QtCore/QFlags>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+enum TMsgDlgBtn : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+    mbNoToAll = 1u << 8,
+    mbYesToAll = 1u << 9,
+    mbHelp = 1u << 10,
+    mbClose = 1u << 11,
+};
+Q_DECLARE_FLAGS(TMsgDlgButtons, TMsgDlgBtn)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TMsgDlgButtons)
+
+inline constexpr TMsgDlgButtons mbYesNo = TMsgDlgButtons(mbYes | mbNo);
+inline constexpr TMsgDlgButtons mbYesNoCancel = TMsgDlgButtons(mbYes | mbNo | mbCancel);
+inline constexpr TMsgDlgButtons mbOKCancel = TMsgDlgButtons(mbOK | mbCancel);
+inline constexpr TMsgDlgButtons mbAbortRetryIgnore = TMsgDlgButtons(mbAbort | mbRetry | mbIgnore);
+
+// Modal results of windows and message boxes.
+enum TModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+    mrNoToAll = 9,
+    mrYesToAll = 10,
+    mrClose = 11,
+};
+
+// Event handler of the components (sender in).
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+// ---- Message boxes
+
+// The system's message box: traces Msg; in macro mode answers from the script (see the macro
+// player); otherwise shows a modal box centred on the screen and returns the modal result of the
+// button pressed. HelpCtx is kept for callers; there is no context help on these boxes.
+int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0,
+                int ReponseMacro = mrNone, bool = false);
+
+// The platform's plain modal message box (a few start-up messages use it directly): no trace, no
+// macro answer.
+int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
+
+// The answer a box gives when its default button is pressed: OK, else Yes, else Retry, else the
+// first button.
+int ReponseParDefaut(TMsgDlgButtons Buttons);
+
+// Handler that receives every box instead of the screen and returns the modal result. In macro
+// mode, where the script gives the answer, the handler is told of the box and its answer ignored.
+using TGestionnaireMessages =
+    std::function<int(const QString& Texte, TMsgDlgType Type, TMsgDlgButtons Boutons)>;
+// Installs a handler (an empty function restores the screen); returns the previous one.
+TGestionnaireMessages DefinirGestionnaireMessages(TGestionnaireMessages Gestionnaire);
+
+// One box received by TInterceptionMessages.
+struct TMessageIntercepte {
+    QString Texte;
+    TMsgDlgType Type;
+    TMsgDlgButtons Boutons;
+    int Reponse; // answer given
+};
+
+// Guard for tests: while it lives, boxes are recorded instead of shown and answered with the
+// queued answers in order, then with ReponseParDefaut (or the fixed default given).
+class TInterceptionMessages {
+public:
+    explicit TInterceptionMessages(int ReponseFixe = mrNone);
+    ~TInterceptionMessages();
+    TInterceptionMessages(const TInterceptionMessages&) = delete;
+    TInterceptionMessages& operator=(const TInterceptionMessages&) = delete;
+
+    void AjouterReponse(int Reponse);
+    const QList<TMessageIntercepte>& Messages() const { return messages_; }
+    // Texts of the boxes received, in order.
+    QStringList Textes() const;
+    void Vider() { messages_.clear(); }
+
+private:
+    QList<TMessageIntercepte> messages_;
+    QList<int> reponses_;
+    int reponseFixe_;
+    TGestionnaireMessages precedent_;
+};
+
+// Text of an exception as shown to the user.
+QString TexteException(const std::exception& e);
+// True for the silent abort.
+bool EstAbandonSilencieux(const std::exception& e);
+
+// Runs Tache as windows run the work of their events: an exception of the family is shown once as
+// an error with OK after AvantMessage ran (nothing is shown for the silent abort); anything else
+// raised cannot cross the event loop and is kept in Etrangere, for the caller to raise again once
+// out of the loop. True when Tache succeeded.
+bool ExecuterTacheFenetre(const std::function<void()>& Tache, const std::function<void()>& AvantMessage,
+                          std::exception_ptr& Etrangere);
+
+// ---- UI macro script state
+
+// The loaded script (normalised lines), null when no script was given.
+extern std::unique_ptr<QStringList> ScriptMacro;
+// Index of the current script line.
+extern int LigneMacro;
+// Pause after each control instruction, in milliseconds.
+extern int DelaiMacro;
+// Names mode (switch "/NOMS"): controls show their component names.
+extern bool ModeNoms;
+// The macro report ("Compte-rendu multi-traitement"), created by InitialiserMacros.
+extern std::unique_ptr<TTexteAImprimer> CompteRenduMacro;
+
+// Prepares the macro state: names mode, control file deleted, current line 0; loads Fichier, or
+// the file named by "/MACRO=" when Fichier is empty (no script when there is none or it does not
+// exist), normalises it and creates the report.
+void InitialiserMacros(const QString& Fichier = QString());
+// Frees the script and the report (end of the process, tests).
+void LibererMacros();
+// Normalises script lines: trimmed; empty lines and ";" comments removed; "DEBUT", "FIN" and
+// "MESSAGE" lines keep the case of their text (at most 255 characters), other lines upper-cased.
+QStringList NormaliserScriptMacro(const QStringList& Lignes);
+
+// True while a script is loaded and its current line is not past the end.
+bool EstModeMacro();
+// The current line split into its first word and the rest after the first blank; false outside
+// macro mode.
+bool LigneMacroCourante(QString& PremierMot, QString& Reste);
+
+// In macro mode, when the current line's first word is MotCle: Valeur is the trimmed rest before
+// the first ";", the line is consumed and the result is true. Otherwise false and Valeur empty.
+bool LireParametreMacro(const QString& MotCle, QString& Valeur);
+
+// Adds Texte, without its double quotes, to the macro report (nothing for an empty text).
+void AjouterCompteRendu(const QString& Texte);
+// Prints the macro report.
+void ImprimerCompteRendu();
+// Adds Texte to the report and moves to the last script line, so that only it remains to run.
+void TerminerMacro(const QString& Texte);
+
+// The control file through which an outside controller pauses ("PAUSE"), resumes ("LECTURE") or
+// stops ("STOP") a running script: "MACRO.LPS" in the private temporary folder.
+QString FichierControleMacro();

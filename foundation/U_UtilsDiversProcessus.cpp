@@ -1,0 +1,270 @@
+#include "foundation/U_UtilsDiversProcessus.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
+#include "foundation/U_ZuvFichier.h"
+#include "platform/Chemins.h"
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+QStringList DecouperArguments(const QString& Arguments) {
+    QStringList r;
+    QString courant;
+    bool entreGuillemets = false, argument = false;
+    const qsizetype n = Arguments.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = Arguments[i];
+        if (c == u'\\') {
+            qsizetype fin = i;
+            while (fin < n && Arguments[fin] == u'\\')
+                ++fin;
+            const qsizetype nb = fin - i;
+            if (fin < n && Arguments[fin] == u'"') {
+                courant += QString(nb / 2, u'\\');
+                if (nb % 2 == 1) {
+                    courant += u'"';
+                    ++fin;
+                }
+            } else {
+                courant += QString(nb, u'\\');
+            }
+            argument = true;
+            i = fin;
+        } else if (c == u'"') {
+            if (entreGuillemets && i + 1 < n && Arguments[i + 1] == u'"') {
+                courant += u'"';
+                i += 2;
+            } else {
+                entreGuillemets = !entreGuillemets;
+                ++i;
+            }
+            argument = true;
+        } else if ((c == u' ' || c == u'\t') && !entreGuillemets) {
+            if (argument)
+                r << courant;
+            courant.clear();
+            argument = false;
+            ++i;
+        } else {
+            courant += c;
+            argument = true;
+            ++i;
+        }
+    }
+    if (argument)
+        r << courant;
+    return r;
+}
+
+namespace {
+
+// Program part and the rest of a command line.
+std::pair<QString, QString> separerProgramme(const QString& commande) {
+    const QString c = commande.trimmed();
+    if (c.startsWith(u'"')) {
+        const qsizetype fin = c.indexOf(u'"', 1);
+        if (fin < 0)
+            return {c.mid(1), QString()};
+        return {c.mid(1, fin - 1), c.mid(fin + 1)};
+    }
+    const qsizetype blanc = c.indexOf(u' ');
+    if (blanc < 0)
+        return {c, QString()};
+    return {c.left(blanc), c.mid(blanc + 1)};
+}
+
+bool estExecutable(const QString& chemin) {
+    const QFileInfo fi(chemin);
+    return fi.isFile() && fi.isExecutable();
+}
+
+// Path of the program to start; empty when none is found.
+QString resoudreProgramme(const QString& programme) {
+    const QString p = CheminUnix(programme.trimmed());
+    if (p.isEmpty())
+        return QString();
+    QStringList candidats{p};
+    if (p.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+        candidats << p.chopped(4);
+    for (const QString& c : candidats) {
+        if (estExecutable(c))
+            return c.contains(u'/') ? c : QStringLiteral("./") + c;
+        if (!c.contains(u'/')) {
+            const QString trouve = QStandardPaths::findExecutable(c);
+            if (!trouve.isEmpty())
+                return trouve;
+        }
+    }
+    return QString();
+}
+
+// Starts a program; its process id, 0 when it could not start.
+THandle lancer(const QString& programme, const QStringList& arguments, const QString& dossier) {
+    std::vector<QByteArray> octets;
+    octets.push_back(QFile::encodeName(programme));
+    for (const QString& a : arguments)
+        octets.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& o : octets)
+        argv.push_back(o.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray d = QFile::encodeName(dossier);
+    if (!dossier.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, d.constData());
+    posix_spawnattr_t attributs;
+    posix_spawnattr_init(&attributs);
+    sigset_t vide, defaut;
+    sigemptyset(&vide);
+    sigemptyset(&defaut);
+    sigaddset(&defaut, SIGPIPE);
+    posix_spawnattr_setsigmask(&attributs, &vide);
+    posix_spawnattr_setsigdefault(&attributs, &defaut);
+    posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int erreur = posix_spawn(&pid, argv[0], &actions, &attributs, argv.data(), environ);
+    posix_spawnattr_destroy(&attributs);
+    posix_spawn_file_actions_destroy(&actions);
+    return erreur == 0 ? pid : 0;
+}
+
+// Reaps a process nobody waits for.
+void detacher(THandle pid) {
+    std::thread([pid] { AttendreProcessus(pid); }).detach();
+}
+
+bool ouvreurParDefaut(const QString& document, const QString& dossier) {
+    const QString xdg = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const THandle pid = xdg.isEmpty() ? 0 : lancer(xdg, {document}, dossier);
+    if (pid > 0)
+        detacher(pid);
+    return pid > 0;
+}
+
+std::atomic<TOuvreurDocument> g_ouvreur{nullptr};
+
+bool ouvrir(const QString& document, const QString& dossier) {
+    const TOuvreurDocument o = g_ouvreur.load();
+    return (o ? o : ouvreurParDefaut)(document, dossier);
+}
+
+void afficher(const QString& texte, TMsgDlgType type) { _MessageDlg(texte, type, mbOK); }
+
+bool estAdresse(const QString& texte) {
+    return texte.contains(QStringLiteral("://")) || texte.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QStringList DecouperLigneCommande(const QString& Commande) {
+    const auto [programme, reste] = separerProgramme(Commande);
+    return QStringList{programme} + DecouperArguments(reste);
+}
+
+void DefinirOuvreurDocument(TOuvreurDocument ouvreur) { g_ouvreur = ouvreur; }
+
+int AttendreProcessus(THandle Processus) {
+    if (Processus <= 0)
+        return -1;
+    int statut = 0;
+    pid_t r;
+    do {
+        r = waitpid(static_cast<pid_t>(Processus), &statut, 0);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0)
+        return -1;
+    if (WIFEXITED(statut))
+        return WEXITSTATUS(statut);
+    return WIFSIGNALED(statut) ? 128 + WTERMSIG(statut) : -1;
+}
+
+THandle ExecWin(const QString& Commande, bool Verifier, TAffichage, bool FermerHandle) {
+    const auto [programme, reste] = separerProgramme(Commande);
+    const QString chemin = resoudreProgramme(programme);
+    if (Verifier) {
+        if (!Commande.startsWith(u'"') && EstEnModeDeveloppement())
+            afficher(QStringLiteral("Vous devez ajouter des guillemets lors de l'appel à cet exécutable !"),
+                     mtWarning);
+        if (chemin.isEmpty()) {
+            const QString format = QStringLiteral("Programme \"%1\" non trouvé !");
+            Tracer(QStringLiteral("ExecWin"), format.arg(Commande));
+            throw EProgrammeNonTrouve(format.arg(programme));
+        }
+    }
+    const THandle pid = chemin.isEmpty() ? 0 : lancer(chemin, DecouperArguments(reste), QString());
+    if (pid > 0 && FermerHandle) {
+        detacher(pid);
+        return 0;
+    }
+    return pid;
+}
+
+void ExecWinAttendre(const QString& Commande, bool Verifier, TAffichage Affichage) {
+    AttendreProcessus(ExecWin(Commande, Verifier, Affichage, false));
+}
+
+bool ExecWinAttendreCode(const QString& Commande, int& Code, bool Verifier, TAffichage Affichage) {
+    Code = -1;
+    const THandle pid = ExecWin(Commande, Verifier, Affichage, false);
+    if (pid <= 0)
+        return false;
+    Code = AttendreProcessus(pid);
+    return true;
+}
+
+bool OuvrirDocument(const QString& Fichier, const QString& Parametres, bool Verifier) {
+    if (Verifier && !ZuvFichier::Existe(Fichier)) {
+        afficher(Fichier + u' ' + Parametres + QStringLiteral(" introuvable !"), mtWarning);
+        return false;
+    }
+    if (estAdresse(Fichier))
+        return ouvrir(Fichier, QString());
+    const bool relatif = Fichier.startsWith(u'.') ||
+                         (Fichier.size() > 1 && Fichier[0] == u'\\' && Fichier[1] != u'\\');
+    const QString fichier = CheminUnix(Fichier);
+    const qsizetype separateur = fichier.lastIndexOf(u'/');
+    const QString dossier = relatif || separateur < 0 ? QString() : fichier.left(std::max<qsizetype>(separateur, 1));
+    const QString programme = resoudreProgramme(fichier);
+    if (!programme.isEmpty()) {
+        const THandle pid = lancer(programme, DecouperArguments(Parametres), dossier);
+        if (pid > 0) {
+            detacher(pid);
+            return true;
+        }
+    }
+    return ouvrir(fichier, dossier);
+}
+
+bool ExecuterCommandeShell(const QString& Fichier, const QString& Parametres, const TOptionsCommandeShell& Options) {
+    bool ok = false;
+    if (!Options.Elever) {
+        const QString programme = resoudreProgramme(Fichier);
+        const THandle pid = programme.isEmpty() ? 0 : lancer(programme, DecouperArguments(Parametres), QString());
+        if (pid > 0) {
+            ok = true;
+            if (Options.Attendre)
+                AttendreProcessus(pid);
+            else
+                detacher(pid);
+        } else if (estAdresse(Fichier) || QFileInfo::exists(CheminUnix(Fichier))) {
+            ok = ouvrir(CheminUnix(Fichier), QString());
+        }
+    }
+    if (Options.Messages)
+        afficher(ok ? QStringLiteral("La commande été exécutée avec succès !")
+                    : QStringLiteral("Erreur à l'exécution de la commande !"),
+                 ok ? mtInformation : mtWarning);
+    return ok;
+}

@@ -1,0 +1,116 @@
+#include "platform/Chemins.h"
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <algorithm>
+
+QString CheminUnix(const QString& chemin) {
+    QString r = chemin;
+    r.replace(u'\\', u'/');
+    return r;
+}
+
+QString JoindreChemin(const QString& dossier, const QString& nom) {
+    QString d = CheminUnix(dossier);
+    if (d.isEmpty())
+        return CheminUnix(nom);
+    QString n = CheminUnix(nom);
+    while (n.startsWith(u'/'))
+        n.remove(0, 1);
+    if (!d.endsWith(u'/'))
+        d += u'/';
+    return d + n;
+}
+
+namespace {
+
+bool correspond(QStringView nom, QStringView masque) {
+    // Iterative glob with one back-track point for the last "*".
+    qsizetype n = 0, m = 0, etoile = -1, reprise = 0;
+    while (n < nom.size()) {
+        if (m < masque.size() && masque[m] == u'*') {
+            etoile = m++;
+            reprise = n;
+        } else if (m < masque.size() &&
+                   (masque[m] == u'?' || QChar(masque[m]).toCaseFolded() == QChar(nom[n]).toCaseFolded())) {
+            ++m;
+            ++n;
+        } else if (etoile >= 0) {
+            m = etoile + 1;
+            n = ++reprise;
+        } else {
+            return false;
+        }
+    }
+    while (m < masque.size() && masque[m] == u'*')
+        ++m;
+    return m == masque.size();
+}
+
+} // namespace
+
+bool CorrespondMasque(const QString& nom, const QString& masque) {
+    if (masque == QStringLiteral("*.*"))
+        return true;
+    return correspond(nom, masque);
+}
+
+bool ContientMasque(const QString& chemin) {
+    return chemin.contains(u'*') || chemin.contains(u'?');
+}
+
+QString TrouverFichierSansCasse(const QString& dossier, const QString& nom) {
+    QString courant = CheminUnix(dossier);
+    const QStringList parties = CheminUnix(nom).split(u'/', Qt::SkipEmptyParts);
+    bool trouve = true;
+    for (const QString& partie : parties) {
+        const QString exact = JoindreChemin(courant, partie);
+        if (!trouve || partie == u'.' || partie == QStringLiteral("..") || QFileInfo::exists(exact)) {
+            courant = exact;
+            continue;
+        }
+        QString retenu;
+        const QDir d(courant.isEmpty() ? QStringLiteral(".") : courant);
+        const QStringList entrees = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& e : entrees) {
+            if (e.compare(partie, Qt::CaseInsensitive) == 0) {
+                retenu = e;
+                break;
+            }
+        }
+        trouve = !retenu.isEmpty();
+        courant = JoindreChemin(courant, trouve ? retenu : partie);
+    }
+    return courant;
+}
+
+QStringList EntreesSelonMasque(const QString& dossier, const QString& masque, bool avecDossiers) {
+    QDir::Filters filtres = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    if (avecDossiers)
+        filtres |= QDir::Dirs;
+    const QDir d(CheminUnix(dossier));
+    QStringList r;
+    for (const QString& e : d.entryList(filtres, QDir::NoSort))
+        if (CorrespondMasque(e, masque))
+            r << e;
+    std::sort(r.begin(), r.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return r;
+}
+
+bool EstRacineSysteme(const QString& chemin) {
+    const QString c = CheminUnix(chemin.trimmed());
+    if (c.isEmpty())
+        return true;
+    // Windows drive roots: "C:", "C:\", "C:/".
+    if ((c.size() == 2 || (c.size() == 3 && c[2] == u'/')) && c[0].isLetter() && c[1] == u':')
+        return true;
+    QString propre = QDir::cleanPath(c);
+    while (propre.startsWith(QStringLiteral("/..")) && (propre.size() == 3 || propre[3] == u'/'))
+        propre = propre.size() == 3 ? QStringLiteral("/") : propre.mid(3); // "/.." is "/"
+    if (propre == QStringLiteral("/"))
+        return true;
+    const QString reel = QFileInfo(c).canonicalFilePath();
+    return reel == QStringLiteral("/");
+}

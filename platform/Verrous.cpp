@@ -1,0 +1,79 @@
+#include "platform/Verrous.h"
+#include "platform/Chemins.h"
+#include <QtCore/QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+int ouvrir(const QString& chemin, int drapeaux) {
+    const QByteArray c = QFile::encodeName(CheminUnix(chemin));
+    int fd;
+    do {
+        fd = ::open(c.constData(), drapeaux | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); // a pipe never blocks
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+struct flock zoneEntiere(short type) {
+    struct flock f{};
+    f.l_type = type;
+    f.l_whence = SEEK_SET;
+    f.l_start = 0;
+    f.l_len = 0; // to the end, whatever the size
+    return f;
+}
+
+} // namespace
+
+VerrouFichier::~VerrouFichier() { liberer(); }
+
+VerrouFichier::VerrouFichier(VerrouFichier&& autre) noexcept : fd_(std::exchange(autre.fd_, -1)) {}
+
+VerrouFichier& VerrouFichier::operator=(VerrouFichier&& autre) noexcept {
+    if (this != &autre) {
+        liberer();
+        fd_ = std::exchange(autre.fd_, -1);
+    }
+    return *this;
+}
+
+bool VerrouFichier::prendre(const QString& chemin, TTypeVerrou type, bool attendre, bool creer) {
+    liberer();
+    const bool exclusif = type == TTypeVerrou::Exclusif;
+    int fd = ouvrir(chemin, (exclusif ? O_RDWR : O_RDONLY) | (creer ? O_CREAT : 0));
+    if (fd < 0 && !exclusif && creer && errno == ENOENT)
+        fd = ouvrir(chemin, O_RDWR | O_CREAT);
+    if (fd < 0)
+        return false;
+    struct flock f = zoneEntiere(exclusif ? F_WRLCK : F_RDLCK);
+    int r;
+    do {
+        r = ::fcntl(fd, attendre ? F_OFD_SETLKW : F_OFD_SETLK, &f);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void VerrouFichier::liberer() {
+    if (fd_ >= 0) {
+        ::close(fd_); // closing the description releases its lock
+        fd_ = -1;
+    }
+}
+
+bool FichierEnUtilisation(const QString& chemin) {
+    const int fd = ouvrir(chemin, O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock f = zoneEntiere(F_WRLCK);
+    const int r = ::fcntl(fd, F_OFD_GETLK, &f);
+    ::close(fd);
+    return r == 0 && f.l_type != F_UNLCK;
+}

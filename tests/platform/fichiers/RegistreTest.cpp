@@ -1,0 +1,146 @@
+#include "platform/Registre.h"
+#include "tests/support/Dossiers.h"
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using test::DossierTemporaire;
+
+// Both roots moved to a temporary folder for the test.
+class RegistreTest : public ::testing::Test {
+protected:
+    // The registry folder of the test program is given back afterwards.
+    void SetUp() override {
+        avant = qgetenv("OMBRISEL_REGISTRE");
+        qputenv("OMBRISEL_REGISTRE", dossier.chemin().toUtf8());
+    }
+    void TearDown() override { qputenv("OMBRISEL_REGISTRE", avant); }
+    QByteArray avant;
+    DossierTemporaire dossier;
+};
+
+const QString kCle = QStringLiteral("Software\\TILGO-DREMU\\Global");
+
+TEST_F(RegistreTest, ValeursDeChaqueTypeRelues) {
+    const QList<TValeurRegistre> ecrites = {
+        TValeurRegistre::chaine(QStringLiteral("Tracer"), QStringLiteral("1")),
+        TValeurRegistre::chaine(QStringLiteral("Accents"), QStringLiteral("é\"\\\r\n£¤")),
+        TValeurRegistre::entier(QStringLiteral("Min"), INT32_MIN),
+        TValeurRegistre::entier(QStringLiteral("Max"), INT32_MAX),
+        TValeurRegistre::booleen(QStringLiteral("Vrai"), true),
+        TValeurRegistre::booleen(QStringLiteral("Faux"), false),
+        TValeurRegistre::binaire(QStringLiteral("Bin"), QByteArray("\x00\x01\xff\x80", 4)),
+        TValeurRegistre::binaire(QStringLiteral("BinVide"), QByteArray()),
+        TValeurRegistre::chaine(QString(), QStringLiteral("défaut")),
+    };
+    FichierRegistre hkcu = Registre(HKEY_CURRENT_USER);
+    ASSERT_TRUE(hkcu.ecrireValeurs(kCle, ecrites));
+    EXPECT_EQ(hkcu.valeurs(kCle), ecrites);
+    const QFileDevice::Permissions autres = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(hkcu.fichier()) & autres); // the user's own settings
+
+    // A copy of the file under another name is read from disk, not from the cache.
+    const QString copie = dossier.fichier(QStringLiteral("copie.json"));
+    ASSERT_TRUE(QFile::copy(hkcu.fichier(), copie));
+    const QList<TValeurRegistre> relues = FichierRegistre(copie).valeurs(kCle);
+    EXPECT_EQ(relues, ecrites);
+    for (const TValeurRegistre& v : relues)
+        EXPECT_EQ(v.type(), ecrites[relues.indexOf(v)].type()) << v.nom.toStdString();
+}
+
+TEST_F(RegistreTest, NomsSansRegardALaCasseEtOrdreDeCreation) {
+    FichierRegistre r = Registre(HKEY_CURRENT_USER);
+    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("\\Software\\Zeta\\"), TValeurRegistre::entier(QStringLiteral("B"), 1)));
+    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("software/alpha"), TValeurRegistre::entier(QStringLiteral("X"), 1)));
+    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("SOFTWARE\\ZETA"), TValeurRegistre::entier(QStringLiteral("a"), 2)));
+    // Rewriting "b" keeps its place and spelling, and takes the new type.
+    ASSERT_TRUE(r.ecrireValeur(QStringLiteral("Software\\Zeta"), TValeurRegistre::chaine(QStringLiteral("b"), QStringLiteral("t"))));
+
+    EXPECT_EQ(r.sousCles(QString()), QStringList{QStringLiteral("Software")});
+    EXPECT_EQ(r.sousCles(QStringLiteral("software")), (QStringList{QStringLiteral("Zeta"), QStringLiteral("alpha")}));
+    const QList<TValeurRegistre> v = r.valeurs(QStringLiteral("sOftware\\zEta"));
+    ASSERT_EQ(v.size(), 2);
+    EXPECT_EQ(v[0], TValeurRegistre::chaine(QStringLiteral("B"), QStringLiteral("t")));
+    EXPECT_EQ(v[1], TValeurRegistre::entier(QStringLiteral("a"), 2));
+    EXPECT_EQ(r.valeur(QStringLiteral("software\\zeta"), QStringLiteral("A")), TValeurRegistre::entier(QStringLiteral("a"), 2));
+    EXPECT_FALSE(r.valeur(QStringLiteral("software\\zeta"), QStringLiteral("absent")));
+    EXPECT_FALSE(r.cleExiste(QStringLiteral("software\\beta")));
+    EXPECT_TRUE(r.valeurs(QStringLiteral("software\\beta")).isEmpty());
+
+    EXPECT_TRUE(r.supprimerValeur(QStringLiteral("SOFTWARE\\zeta"), QStringLiteral("B")));
+    EXPECT_FALSE(r.supprimerValeur(QStringLiteral("SOFTWARE\\zeta"), QStringLiteral("B")));
+    EXPECT_TRUE(r.supprimerCle(QStringLiteral("software\\ZETA")));
+    EXPECT_FALSE(r.cleExiste(QStringLiteral("Software\\Zeta")));
+    EXPECT_TRUE(r.cleExiste(QStringLiteral("Software\\alpha")));
+    EXPECT_FALSE(r.supprimerCle(QString())); // never the root
+}
+
+TEST_F(RegistreTest, MachineEnLectureSeule) {
+    // The installation's file, as the installer (or a test) writes it.
+    FichierRegistre installation(FichierRacineRegistre(HKEY_LOCAL_MACHINE));
+    ASSERT_TRUE(installation.ecrireValeur(QStringLiteral("SOFTWARE\\DareduDarera\\Production"),
+                                          TValeurRegistre::chaine(QStringLiteral("RepExe"), QStringLiteral("/opt/x"))));
+    const QByteArray avant = test::lireFichier(installation.fichier());
+
+    FichierRegistre hklm = Registre(HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(hklm.lectureSeule());
+    EXPECT_EQ(hklm.valeur(QStringLiteral("software\\daredudarera\\production"), QStringLiteral("repexe")),
+              TValeurRegistre::chaine(QStringLiteral("RepExe"), QStringLiteral("/opt/x")));
+    EXPECT_FALSE(hklm.ecrireValeur(QStringLiteral("SOFTWARE\\DareduDarera"), TValeurRegistre::entier(QStringLiteral("N"), 1)));
+    EXPECT_FALSE(hklm.supprimerValeur(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe")));
+    EXPECT_FALSE(hklm.supprimerCle(QStringLiteral("SOFTWARE")));
+    EXPECT_TRUE(hklm.creerCle(QStringLiteral("SOFTWARE\\DareduDarera"))); // exists: opening works
+    EXPECT_FALSE(hklm.creerCle(QStringLiteral("SOFTWARE\\Autre")));
+    EXPECT_EQ(test::lireFichier(installation.fichier()), avant);
+    EXPECT_FALSE(Registre(HKEY_CURRENT_USER).cleExiste(QStringLiteral("SOFTWARE")));
+}
+
+TEST_F(RegistreTest, FichierIlisibleJamaisEcrase) {
+    const QByteArray abime = "{\"cles\": [ {\"nom\": 3} ]}";
+    const QString f = dossier.ecrire(QStringLiteral("HKEY_CURRENT_USER.json"), abime);
+    FichierRegistre r = Registre(HKEY_CURRENT_USER);
+    EXPECT_FALSE(r.cleExiste(QStringLiteral("x")));
+    EXPECT_FALSE(r.ecrireValeur(QStringLiteral("x"), TValeurRegistre::entier(QStringLiteral("n"), 1)));
+    EXPECT_EQ(test::lireFichier(f), abime);
+}
+
+TEST(RegistreEmplacement, RacinesParDefautEtDeplacees) {
+    const QByteArray avant = qgetenv("OMBRISEL_REGISTRE");
+    qunsetenv("OMBRISEL_REGISTRE");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/tmp/conf");
+    EXPECT_EQ(FichierRacineRegistre(HKEY_CURRENT_USER), QStringLiteral("/tmp/conf/ombrisel/HKEY_CURRENT_USER.json"));
+    EXPECT_TRUE(FichierRacineRegistre(HKEY_LOCAL_MACHINE).endsWith(QStringLiteral("/HKEY_LOCAL_MACHINE.json")));
+    qputenv("OMBRISEL_REGISTRE", "/a/b");
+    EXPECT_EQ(FichierRacineRegistre(HKEY_LOCAL_MACHINE), QStringLiteral("/a/b/HKEY_LOCAL_MACHINE.json"));
+    qputenv("OMBRISEL_REGISTRE", avant);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+}
+
+// Two processes writing the same file at the same time lose none of each other's values.
+TEST_F(RegistreTest, EcrituresConcurrentesDeDeuxProcessus) {
+    const int n = 40;
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    const QString prefixe = pid == 0 ? QStringLiteral("fils") : QStringLiteral("pere");
+    FichierRegistre r = Registre(HKEY_CURRENT_USER);
+    bool ok = true;
+    for (int i = 0; i < n; ++i)
+        ok = r.ecrireValeur(kCle, TValeurRegistre::entier(prefixe + QString::number(i), i)) && ok;
+    if (pid == 0)
+        _exit(ok ? 0 : 1);
+    int statut = 0;
+    ASSERT_EQ(waitpid(pid, &statut, 0), pid);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
+    EXPECT_EQ(r.valeurs(kCle).size(), 2 * n);
+}
+
+} // namespace
