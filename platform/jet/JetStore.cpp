@@ -1,10 +1,12 @@
 #include "platform/jet/JetStore.h"
+#include "platform/DateJour.h"
 #include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetTraducteur.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <cerrno>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -196,8 +198,9 @@ void Lier(const TConnexionJet& c, sqlite3_stmt* s, const QVariantList& parametre
                 rc = sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
                 break;
             }
-            case QMetaType::QDate:
-                rc = sqlite3_bind_double(s, i + 1, double(QDate(1899, 12, 30).daysTo(v.toDate())));
+            case QMetaType::QDate: rc = sqlite3_bind_double(s, i + 1, DateEnJour(v.toDate())); break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_double(s, i + 1, DateHeureEnJour(v.toDateTime()));
                 break;
             default: {
                 const QByteArray u = v.toString().toUtf8();
@@ -267,7 +270,7 @@ void TConnexionJet::chargerSchema() {
 // decimals (half to even), YESNO as -1 or 0, DATETIME as a day number (a text is read as a date).
 // Triggers of the table do it within the statement that writes.
 void TConnexionJet::declencheursNormalisation(const QString& table, const QString& jet) {
-    auto guillemets = [](QString n) { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    auto guillemets = [](QString n) -> QString { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     QStringList conditions, affectations, colonnes;
     TStmt s;
     sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s, nullptr);
@@ -385,7 +388,11 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
     c->fdLdb = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (c->fdLdb < 0)
         c->fdLdb = ::open(ldb.constData(), O_RDONLY | O_CLOEXEC);
-    if (c->fdLdb < 0 || !Verrouiller(c->fdLdb, F_RDLCK))
+    if (c->fdLdb < 0)
+        throw EJetStore(TCategorieJet::Verrouillage,
+                        QStringLiteral("Impossible de créer le fichier de verrouillage \"%1\" de la base.")
+                            .arg(Nom(QFile::decodeName(ldb))), errno, chemin);
+    if (!Verrouiller(c->fdLdb, F_RDLCK))
         throw EJetStore(TCategorieJet::Verrouillage,
                         QStringLiteral("La base \"%1\" est ouverte en mode exclusif par un autre "
                                        "utilisateur.").arg(Nom(chemin)), 0, chemin);

@@ -83,6 +83,7 @@ const CasExpression casExpressions[] = {
     {"Faux", "FALSE", N(0)},
     {"LitteralQuoteDouble", "\"l'an \"\"2024\"\"\"", T("l'an \"2024\"")},
     // dates: day numbers since 30/12/1899
+    {"Maintenant", "DATEDIFF(\"d\", DATE(), NOW()) + INT(TIME()) + IIF(NOW() > #1/1/2024#, 0, 1)", N(0)},
     {"DateSerial", "DATESERIAL(2024, 3, 5)", N(45356)},
     {"DateSerialMoisDeborde", "DATESERIAL(2024, 14, 1)", N(45689)},
     {"DateSerialJourZero", "DATESERIAL(2024, 3, 0)", N(45351)},

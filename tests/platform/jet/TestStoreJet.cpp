@@ -3,7 +3,9 @@
 #include "FixtureJet.h"
 #include "platform/Monnaie.h"
 #include <QtCore/QFile>
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,6 +193,10 @@ TEST_F(StoreJet, OuiNonEtDatesNormalises) {
               2);
     store().executer(QStringLiteral("UPDATE ECRITURE SET LE_LETTRE = 7, LE_DATE = '06/03/2024'"));
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = -1 AND LE_DATE = #3/6/2024#")), 2);
+    store().executer(QStringLiteral("DELETE FROM ECRITURE"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_DATE, LE_QTE) VALUES (?, 1), (?, 2)"),
+                     {QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(12, 0))});
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_DATE) FROM ECRITURE")).toDouble(), 45356 * 2 + 0.5);
     EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_DATE) VALUES (?)"),
                                   {QStringLiteral("pas une date")}),
                  EJetStore);
@@ -479,6 +485,53 @@ TEST_F(StoreJet, ProcessusTueEnPleineTransaction) {
     EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = 'pendant'")).lignes[0][0].toLongLong(), 0);
     EXPECT_EQ(s.requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE")).lignes.size(), 1);
     s.executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('après')"));
+}
+
+TEST_F(StoreJet, BaseVerrouilleeParUnAutreProcessusAttendPuisEchoue) {
+    store_.reset();
+    const QString chemin = chemin_;
+    const pid_t pid = Enfant([chemin] {
+        static std::optional<TJetStore> s;
+        s.emplace(chemin);
+        s->debutTransaction(); // holds the write lock
+        s->executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)"));
+    });
+    ASSERT_GT(pid, 0);
+    TJetStore s(chemin_, QString(), 200);
+    try {
+        s.executer(QStringLiteral("INSERT INTO UN (X) VALUES (3)"));
+        ADD_FAILURE() << "écrit malgré le verrou";
+    } catch (const EJetStore& e) {
+        EXPECT_EQ(e.categorie(), TCategorieJet::Verrouillage);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("D_COMPTA.MDB")));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    s.executer(QStringLiteral("INSERT INTO UN (X) VALUES (3)"));
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT SUM(X) FROM UN")).lignes[0][0].toLongLong(), 4);
+}
+
+TEST_F(StoreJet, PlusieursThreadsSurUneConnexion) {
+    std::vector<std::thread> threads;
+    std::atomic<int> erreurs = 0;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, t, &erreurs] {
+            try {
+                TJetStore propre(chemin_); // same connection, other handle
+                for (int i = 0; i < 100; ++i) {
+                    propre.executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (?)"), {t * 1000 + i});
+                    TJetCurseur c = propre.curseur(QStringLiteral("SELECT MAX(ID) FROM ECRITURE"));
+                    if (!c.suivant() || c.entier(0) < 1)
+                        ++erreurs;
+                }
+            } catch (const EJetStore&) {
+                ++erreurs;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(erreurs, 0);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 400);
 }
 
 TEST_F(StoreJet, TraductionGardeeEnCache) {
