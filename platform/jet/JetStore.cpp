@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <cerrno>
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -239,6 +240,26 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
     } else if (primaire == SQLITE_ERROR) {
         cat = TCategorieJet::Syntaxe;
         message = QStringLiteral("Erreur dans l'instruction SQL sur la base \"%1\" : %2").arg(Nom(chemin), detail);
+        // the engine's usual messages, in the program's words
+        static const struct {
+            const char* motif;
+            const char* texte;
+        } traductions[] = {
+            {R"x(^no such table: (?:\w+\.)?(.+)$)x", "La table \"%1\" est introuvable."},
+            {R"x(^no such column: (.+)$)x", "Le champ \"%1\" est introuvable."},
+            {R"x(^table "?(.+?)"? already exists$)x", "La table \"%1\" existe déjà."},
+            {R"x(^index "?(.+?)"? already exists$)x", "L'index \"%1\" existe déjà."},
+            {R"x(^near "(.*)": syntax error$)x", "Erreur de syntaxe près de \"%1\"."},
+            {R"x(^no such function: (.+)$)x", "Fonction \"%1\" non définie dans l'expression."},
+        };
+        for (const auto& t : traductions) {
+            const QRegularExpression re(QString::fromUtf8(t.motif));
+            const QRegularExpressionMatch m = re.match(detail);
+            if (m.hasMatch()) {
+                message = QString::fromUtf8(t.texte).arg(m.captured(1));
+                break;
+            }
+        }
     } else {
         message = QStringLiteral("Erreur du moteur sur la base \"%1\" : %2").arg(Nom(chemin), detail);
     }

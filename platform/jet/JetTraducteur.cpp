@@ -372,6 +372,8 @@ QList<Item> Traducteur::construire(const QList<Jeton>& j, qsizetype& i, bool rac
             a.nomOrigine = t.texte;
             if (a.nomAppelJet == u"IIF")
                 a.nomAppel = QStringLiteral("iif");
+            else if (a.nomAppelJet == u"CONCAT")
+                a.nomAppel = QStringLiteral("jet_concat");
             else if (FonctionsJet().contains(a.nomAppelJet))
                 a.nomAppel = QStringLiteral("jet_") + a.nomAppelJet.toLower();
             else

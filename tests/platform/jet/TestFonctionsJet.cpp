@@ -75,6 +75,7 @@ const CasExpression casExpressions[] = {
     {"DivisionEntiereArrondie", "7.6 \\ 2", N(4)},
     {"ConcatNullNombre", "\"a\" & NULL & 1.5", T("a1,5")},
     {"ConcatToutNull", "NULL & NULL", Nul},
+    {"ConcatFonction", "CONCAT(\"a\", NULL, 2)", T("a2")},
     {"ConcatPriorite", "\"n=\" & 1 + 2", T("n=3")},
     {"PlusTextes", "\"a\" + \"b\"", T("ab")},
     {"PlusTexteNull", "\"a\" + NULL", Nul},

@@ -101,6 +101,25 @@ TEST_F(StoreJet, InstructionsIllisiblesRefusees) {
         }
     }
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1); // the DELETE never ran
+    struct {
+        const char* jet;
+        const char* message;
+    } francais[] = {
+        {"SELECT * FROM ABSENTE", "La table \"ABSENTE\" est introuvable."},
+        {"SELECT NUL_PART FROM UN", "Le champ \"NUL_PART\" est introuvable."},
+        {"CREATE TABLE UN (A LONG)", "La table \"UN\" existe déjà."},
+        {"SELECT INCONNUE(X) FROM UN", "Fonction \"INCONNUE\" non définie dans l'expression."},
+    };
+    for (const auto& f : francais) {
+        try {
+            store().executer(QString::fromUtf8(f.jet));
+            ADD_FAILURE() << f.jet;
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(f.message));
+            EXPECT_EQ(e.contexte(), QString::fromUtf8(f.jet));
+            EXPECT_NE(e.codeNatif(), 0);
+        }
+    }
 }
 
 TEST_F(StoreJet, SuppressionsEtMisesAJourJet) {
