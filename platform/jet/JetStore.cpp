@@ -66,6 +66,7 @@ struct TConnexionJet {
 
     [[noreturn]] void erreur(int rc, const QString& contexte) const;
     void executerBrut(const char* sql) const;
+    void lireEntete(const QString& nomDonne, const QString& motDePasse);
     void chargerSchema();
     std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
     void declencheursNormalisation(const QString& table, const QString& jet);
@@ -266,6 +267,44 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
     throw EJetStore(cat, message, rc, contexte);
 }
 
+// The store's format version and password hash; refuses a file that is not a store, a newer
+// format and a wrong password.
+void TConnexionJet::lireEntete(const QString& nomDonne, const QString& motDePasse) {
+    {
+        TStmt s;
+        if (sqlite3_prepare_v2(db, "SELECT valeur FROM MSysJetStore WHERE cle = 'format'", -1, &s.s, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_step(s.s) != SQLITE_ROW) {
+            const int code = sqlite3_errcode(db);
+            if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+                erreur(code, nomDonne);
+            throw EJetStore(TCategorieJet::FormatInconnu,
+                            QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(nomDonne)),
+                            code, nomDonne);
+        }
+        const int version = sqlite3_column_int(s.s, 0);
+        if (version > VersionFormat)
+            throw EJetStore(TCategorieJet::FormatInconnu,
+                            QStringLiteral("La base \"%1\" a été créée par une version plus récente "
+                                           "(format %2).").arg(Nom(nomDonne)).arg(version), 0, nomDonne);
+    }
+    TStmt s;
+    sqlite3_prepare_v2(db, "SELECT cle, valeur FROM MSysJetStore WHERE cle LIKE 'mdp_*'", -1, &s.s, nullptr);
+    while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
+        const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+        const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+        if (k == "mdp_sel")
+            sel = QByteArray::fromHex(v);
+        else if (k == "mdp_empreinte")
+            empreinte = QByteArray::fromHex(v);
+        else if (k == "mdp_iterations")
+            iterations = v.toInt();
+    }
+    protege = !empreinte.isEmpty();
+    if (!MotDePasseValide(*this, motDePasse))
+        throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, nomDonne);
+}
+
 void TConnexionJet::executerBrut(const char* sql) const {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -367,41 +406,7 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
         c->erreur(rc, chemin);
     Configurer(c->db, timeOutMs);
     // a store has its metadata table with a known format version
-    {
-        TStmt s;
-        if (sqlite3_prepare_v2(c->db, "SELECT valeur FROM MSysJetStore WHERE cle = 'format'", -1, &s.s,
-                               nullptr) != SQLITE_OK ||
-            sqlite3_step(s.s) != SQLITE_ROW) {
-            const int code = sqlite3_errcode(c->db);
-            if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
-                c->erreur(code, chemin);
-            throw EJetStore(TCategorieJet::FormatInconnu,
-                            QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(chemin)),
-                            code, chemin);
-        }
-        const int version = sqlite3_column_int(s.s, 0);
-        if (version > VersionFormat)
-            throw EJetStore(TCategorieJet::FormatInconnu,
-                            QStringLiteral("La base \"%1\" a été créée par une version plus récente "
-                                           "(format %2).").arg(Nom(chemin)).arg(version), 0, chemin);
-    }
-    {
-        TStmt s;
-        sqlite3_prepare_v2(c->db, "SELECT cle, valeur FROM MSysJetStore WHERE cle LIKE 'mdp_*'", -1, &s.s, nullptr);
-        while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
-            const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
-            const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
-            if (k == "mdp_sel")
-                c->sel = QByteArray::fromHex(v);
-            else if (k == "mdp_empreinte")
-                c->empreinte = QByteArray::fromHex(v);
-            else if (k == "mdp_iterations")
-                c->iterations = v.toInt();
-        }
-        c->protege = !c->empreinte.isEmpty();
-    }
-    if (!MotDePasseValide(*c, motDePasse))
-        throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, chemin);
+    c->lireEntete(chemin, motDePasse);
     c->executerBrut("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
     c->chargerSchema();
     // the shared lock on the companion ".ldb": the base is in use while it is held
@@ -481,6 +486,53 @@ bool TJetStore::baseUtiliseeAilleurs(const QString& cheminDonne) {
     return occupe;
 }
 
+void TJetStore::compacter(const QString& sourceDonnee, const QString& cibleDonnee, const QString& motDePasse) {
+    const QString source = CheminNormalise(sourceDonnee);
+    const QString cible = CheminNormalise(cibleDonnee);
+    if (!QFileInfo(source).isFile())
+        throw EJetStore(TCategorieJet::FichierIntrouvable,
+                        QStringLiteral("Le fichier \"%1\" est introuvable.").arg(Nom(source)), 0, source);
+    if (QFileInfo::exists(cible))
+        throw EJetStore(TCategorieJet::Execution,
+                        QStringLiteral("Le fichier \"%1\" existe déjà.").arg(Nom(cible)), 0, cible);
+    const QString cle = QFileInfo(source).canonicalFilePath();
+    // nobody, this process included, may have the base open while it is compacted
+    std::lock_guard<std::mutex> g(MutexRegistre());
+    if (Registre().value(cle).lock())
+        throw EJetStore(TCategorieJet::Verrouillage,
+                        QStringLiteral("Compactage impossible : la base \"%1\" est ouverte.").arg(Nom(source)), 0, source);
+    const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
+    const int fd = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || !Verrouiller(fd, F_WRLCK)) {
+        if (fd >= 0)
+            ::close(fd);
+        throw EJetStore(TCategorieJet::Verrouillage,
+                        QStringLiteral("Compactage impossible : la base \"%1\" est ouverte par un autre "
+                                       "utilisateur.").arg(Nom(source)), 0, source);
+    }
+    struct Fermeture {
+        int fd;
+        ~Fermeture() { ::close(fd); }
+    } fermeture{fd};
+    VerifierFormatFichier(cle);
+    TConnexionJet c;
+    c.chemin = cle;
+    int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK)
+        c.erreur(rc, source);
+    Configurer(c.db, 30000);
+    c.lireEntete(source, motDePasse);
+    TStmt v;
+    sqlite3_prepare_v2(c.db, "VACUUM INTO ?", -1, &v.s, nullptr);
+    Lier(c, v.s, {cible}, source);
+    rc = sqlite3_step(v.s);
+    if (rc != SQLITE_DONE) {
+        QFile::remove(cible);
+        c.erreur(sqlite3_extended_errcode(c.db), source);
+    }
+}
+
 void TJetStore::fermer() { c_.reset(); }
 
 TConnexionJet& TJetStore::c() const {
@@ -517,8 +569,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
         cx.executerBrut("SAVEPOINT jet_ddl");
     try {
         TStmt s;
-        const char* reste = nullptr;
-        int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, &reste);
+        int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
         if (rc != SQLITE_OK)
             cx.erreur(rc, jet);
         Lier(cx, s.s, parametres, jet);

@@ -553,6 +553,28 @@ TEST_F(StoreJet, PlusieursThreadsSurUneConnexion) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 400);
 }
 
+TEST_F(StoreJet, CompactageDUneBaseFermee) {
+    const QString cible = dossier_.fichier(QStringLiteral("D_COMPTA.AOK"));
+    remplirEcritures();
+    for (int i = 0; i < 300; ++i)
+        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_NOTE) VALUES (?)"), {QString(2000, u'x')});
+    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_NOTE IS NOT NULL"));
+    store().changerMotDePasse(QString(), QStringLiteral("mdp"));
+    // open here: refused, nothing written
+    EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore);
+    EXPECT_FALSE(QFileInfo::exists(cible));
+    store_.reset();
+    EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("faux")), EJetStore);
+    TJetStore::compacter(chemin_, cible, QStringLiteral("mdp"));
+    EXPECT_LT(QFileInfo(cible).size(), QFileInfo(chemin_).size());
+    TJetStore compacte(cible, QStringLiteral("mdp"));
+    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = '411a'")).lignes[0][0].toLongLong(), 3);
+    EXPECT_EQ(compacte.colonnes(QStringLiteral("ECRITURE")).size(), 9);
+    compacte.executer(QStringLiteral("INSERT INTO ECRITURE (LE_DEB_PIV) VALUES (0.123456)")); // triggers kept
+    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
+    EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore); // target exists
+}
+
 TEST_F(StoreJet, TraductionGardeeEnCache) {
     const QString jet = QStringLiteral("SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = \"x\"");
     EXPECT_EQ(store().traduire(jet), store().traduire(jet));
