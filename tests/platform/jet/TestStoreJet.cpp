@@ -268,6 +268,15 @@ TEST_F(StoreJet, MontantsExacts) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE "
                                      "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 0)")),
               1);
+    // comparisons of amounts computed row by row or from sums
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV + 0.2 = 0.3")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE 0.3 - LE_DEB_PIV = 0.1 AND LE_QTE = 2")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE AS A, ECRITURE AS B WHERE "
+                                     "A.LE_DEB_PIV + B.LE_DEB_PIV = 0.3 AND A.LE_QTE < B.LE_QTE")),
+              1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE "
+                                     "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 10)")),
+              1);
     // the rows of 0,10 three times and -0,30
     store().executer(QStringLiteral("CREATE TABLE M (V CURRENCY)"));
     for (const char* v : {"0.1", "0.1", "0.1", "-0.3", "1234567.89", "-1234567.89"})
