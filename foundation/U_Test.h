@@ -145,13 +145,19 @@ void InitialiserMacros(const QString& Fichier = QString());
 void LibererMacros();
 // Normalises script lines: trimmed; empty lines and ";" comments removed; "DEBUT", "FIN" and
 // "MESSAGE" lines keep the case of their text (at most 255 characters), other lines upper-cased.
-QStringList NormaliserScriptMacro(const QStringList& Lignes);
+// Saisies, when given, receives each kept line as typed (trimmed), line for line.
+QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisies = nullptr);
+// Script line Index as typed in the file (trimmed, case kept): program paths and parameters are
+// read from it, since file names keep their case. Empty outside the script.
+QString LigneMacroSaisie(int Index);
 
 // True while a script is loaded and its current line is not past the end.
 bool EstModeMacro();
 // The current line split into its first word and the rest after the first blank; false outside
 // macro mode.
 bool LigneMacroCourante(QString& PremierMot, QString& Reste);
+// A script line split into its first word (up to the first blank) and the rest after that blank.
+void DecouperLigneMacro(const QString& Ligne, QString& PremierMot, QString& Reste);
 
 // In macro mode, when the current line's first word is MotCle: Valeur is the trimmed rest before
 // the first ";", the line is consumed and the result is true. Otherwise false and Valeur empty.
@@ -167,3 +173,14 @@ void TerminerMacro(const QString& Texte);
 // The control file through which an outside controller pauses ("PAUSE"), resumes ("LECTURE") or
 // stops ("STOP") a running script: "MACRO.LPS" in the private temporary folder.
 QString FichierControleMacro();
+// Whole text of the control file, its lines joined by CR LF (empty when there is none).
+QString TexteControleMacro();
+
+// The script's "SQL" instruction: runs SQL on the logical database Base (not synchronously). The
+// data layer installs it at start-up; its errors are raised.
+using TExecuteurSQLMacro = std::function<void(const QString& Base, const QString& SQL)>;
+// Installs the implementation (an empty function removes it); returns the previous one.
+TExecuteurSQLMacro DefinirExecuteurSQLMacro(TExecuteurSQLMacro Executeur);
+// Writes the statement to the error log and runs it through the installed implementation; false,
+// without running anything, when none is installed.
+bool ExecuterSQLMacro(const QString& Base, const QString& SQL);

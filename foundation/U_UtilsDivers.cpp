@@ -70,8 +70,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
 
     if (!ParametrePresent(QStringLiteral("/THEME-")) && crochets.ChargerTheme)
         crochets.ChargerTheme();
-    if (crochets.InitialiserMacros)
-        crochets.InitialiserMacros();
+    InitialiserMacros();
 
     OptionsCryptagePDF = ppImprimer | ppCopier | ppFormulaires;
     if (!ParametrePresent(QStringLiteral("/CRYPTER-")))
@@ -94,6 +93,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
 }
 
 void ArreterUtilsDivers() {
+    LibererMacros();
     RepTempSysteme.clear();
     LigneDeCommande.clear();
     MotDePassePDF.clear();
