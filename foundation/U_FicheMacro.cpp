@@ -118,14 +118,16 @@ void ExecuterInstructionComposant(const QPointer<TFicheMacro>& Fiche, const QStr
     }
 }
 
-// "PAUSE" holds the replay, re-reading the file every 500 ms, for as long as the file reads so
-// (a controller that writes anything else, or removes the file, resumes it); "STOP" removes the
-// file and ends the replay at the last line.
+// "PAUSE" holds the replay, re-reading the file every 500 ms, until it reads "LECTURE" or "STOP"
+// (anything else, a file being rewritten or removed included, keeps the pause); "STOP" removes
+// the file and ends the replay at the last line.
 void AppliquerFichierControleMacro() {
     QString controle = TexteControleMacro();
-    while (controle == QStringLiteral("PAUSE")) {
-        QThread::msleep(500);
-        controle = TexteControleMacro();
+    if (controle == QStringLiteral("PAUSE")) {
+        do {
+            QThread::msleep(500);
+            controle = TexteControleMacro();
+        } while (controle != QStringLiteral("LECTURE") && controle != QStringLiteral("STOP"));
     }
     if (controle == QStringLiteral("STOP")) {
         QFile::remove(FichierControleMacro());

@@ -10,6 +10,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QThread>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMessageBox>
@@ -144,16 +145,18 @@ int ReponseScript(const QString& Msg, TMsgDlgButtons Buttons, int ReponseMacro) 
 }
 
 // Lines of a text file as a string list loads them: CR LF, LF or CR end a line; a text ending
-// with a line end has no empty last line. UTF-8 with its mark, else Windows-1252.
+// with a line end has no empty last line. UTF-8 with its mark or when the bytes are valid UTF-8
+// (scripts written on Linux), else Windows-1252.
 QStringList LireLignesFichier(const QString& Fichier) {
     QFile f(Fichier);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QByteArray octets = f.readAll();
-    QString texte;
     if (octets.startsWith("\xEF\xBB\xBF"))
-        texte = QString::fromUtf8(octets.mid(3));
-    else
+        octets.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texte = utf8.decode(octets);
+    if (utf8.hasError())
         texte = AnsiVersUnicode(octets);
     texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
