@@ -61,9 +61,15 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 // ---- Message boxes
 
-// The system's message box: traces Msg; in macro mode answers from the script (see the macro
-// player); otherwise shows a modal box centred on the screen and returns the modal result of the
-// button pressed. HelpCtx is kept for callers; there is no context help on these boxes.
+// The system's message box: traces Msg; in macro mode answers from the script; otherwise shows a
+// modal box centred on the screen and returns the modal result of the button pressed. HelpCtx is
+// kept for callers; there is no context help on these boxes.
+// In macro mode: a box with only OK copies Msg to the report and answers OK; a box asked while the
+// current script line is "CONFIRMATION <answer>" consumes the line and takes its answer (OK,
+// ANNULER, OUI, NON, IGNORER, RECOMMENCER); otherwise ReponseMacro is the answer. An answered box
+// is shown 800 ms without modality. With no answer (ReponseMacro mrNone, or an answer the line
+// does not know) the box waits for a person. A destructive confirmation passes the safe answer as
+// ReponseMacro (mrNo, mrCancel), so that a script that does not answer it never destroys anything.
 int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0,
                 int ReponseMacro = mrNone, bool = false);
 
