@@ -1,4 +1,6 @@
 #include "data/U_ZuvDAL.h"
+#include "data/U_AdaptationSQL.h"
+#include "data/U_ZuvDataSet.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include <QtCore/QDir>
@@ -106,7 +108,7 @@ int TZuvDAL::Executer(const QString&) { NonGere("Executer"); }
 int TZuvDAL::Executer(const QString&, QStringList&) { NonGere("Executer"); }
 void TZuvDAL::AdapterRequete(QString&) { NonGere("AdapterRequete"); }
 void TZuvDAL::AlimenterDataSet(TZuvDataSet&, bool) { NonGere("AlimenterDataSet"); }
-void TZuvDAL::AdapterRequeteGeneree(QString&) {}
+void TZuvDAL::AdapterRequeteGeneree(QString& requete) { ::AdapterRequeteGeneree(requete); }
 QString TZuvDAL::ValeurDateHeure(double, int, int, int) { NonGere("ValeurDateHeure"); }
 
 void TZuvDAL::DebutBlocTransactionnel() { ActiverBlocTransactionnel(); }
@@ -143,6 +145,34 @@ bool TZuvDAL::ChargerEnregistrement(TZuvDataSet&, const QString&, const QVariant
 }
 QVariant TZuvDAL::ObtenirValeurChamp(TZuvDataSet&, TDataSetReference*, int, int) { NonGere("ObtenirValeurChamp"); }
 int TZuvDAL::NbEnregFindKey(TZuvDataSet&) { NonGere("NbEnregFindKey"); }
+
+void TZuvDAL::AlimenterDataSetSansEvenements(TZuvDataSet& ds, bool creerChampsPersistants) {
+    auto evenements = ds.DesactiverEvenements();
+    TMemDataSet* maitre = ds.MasterSource();
+    const bool lectureSeule = ds.ReadOnly;
+    const bool enAlimentation = ds.EnAlimentation;
+    auto restaurer = [&] {
+        ds.EnAlimentation = enAlimentation;
+        ds.ReadOnly = lectureSeule;
+        if (maitre)
+            ds.SetMasterSource(maitre);
+        ds.ActiverIndex();
+        if (ds.Active())
+            ds.First();
+        ds.ReactiverEvenements(std::move(evenements));
+    };
+    ds.SetMasterSource(nullptr);
+    ds.DesactiverIndex();
+    ds.ReadOnly = false;
+    ds.EnAlimentation = true;
+    try {
+        AlimenterDataSet(ds, creerChampsPersistants);
+    } catch (...) {
+        restaurer();
+        throw;
+    }
+    restaurer();
+}
 
 void TZuvDAL::ActiverBlocTransactionnel() {
     if (blocTransactionnel_)
@@ -282,8 +312,7 @@ void TZuvDataBase::Open() {
     if (!moteur_)
         throw TZuvDALException(QStringLiteral("Aucun moteur d'attribué pour %1 !").arg(Name));
     connected_ = true;
-    if (ChargerStructure)
-        ChargerStructure(*this);
+    ChargerStructure();
     try {
         moteur_->OuvrirConnexion();
     } catch (const std::exception& e) {
@@ -298,8 +327,8 @@ void TZuvDataBase::Close() {
         moteur_->FermerConnexion();
     SupprimerZuvDataSetRelie();
     connected_ = false;
-    if (LibererStructure)
-        LibererStructure(*this);
+    cache_.clear();
+    LibererStructure();
     ListeTables.clear();
 }
 

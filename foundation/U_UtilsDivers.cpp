@@ -2,7 +2,11 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Registre.h"
+#include "foundation/U_CreerFiches.h"
 #include "foundation/U_Test.h"
+#include "foundation/U_Traduction.h"
+#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/U_UtilsDiversImages.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -56,6 +60,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
         InitialiserFichierErreurs(RepTempSysteme, QString(), false);
     EcrireLigneErreur(QStringLiteral("Compilé avec les directives suivantes : DAL"));
 
+    CreerImagesDemarrage();
     LimitePourcentage = 1000;
     CollecterLigneDeCommande(arguments);
 
@@ -94,6 +99,9 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
 
 void ArreterUtilsDivers() {
     LibererMacros();
+    LibererDictionnaire();
+    LibererFabriqueFiches();
+    LibererImagesDemarrage();
     RepTempSysteme.clear();
     LigneDeCommande.clear();
     MotDePassePDF.clear();
@@ -113,6 +121,10 @@ bool EstEnModeDeveloppement() {
     }
     return false;
 }
+
+bool EstProcessIDE() { return false; }
+
+QString RepertoireWindows() { return QString(); }
 
 bool EstSessionDistante() {
     for (const char* v : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY", "XRDP_SESSION", "XRDP_SOCKET_PATH"})
@@ -135,10 +147,7 @@ QString RepertoireExecutablesProduit() {
     QString rep = LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera\\Production"),
                                   QStringLiteral("RepExe"));
     rep.remove(u'"');
-    if (rep.isEmpty() || QFileInfo(rep).isRelative() || rep.contains(u'*') || rep.contains(u'?') ||
-        !QFileInfo(rep).isDir())
-        return QString();
-    return rep;
+    return RepertoireExiste(rep, false) ? rep : QString();
 }
 
 void DefinirModeApplicatif(quint8 mode) {

@@ -48,9 +48,15 @@ TCrochetsDemarrage& CrochetsDemarrage();
 // colour.
 // arguments: the process's arguments without the program's own path.
 void DemarrerUtilsDivers(const QStringList& arguments);
-// Clears the settings again (end of the process, and between tests).
+// Frees what start-up created (macro state, dictionary, form factory) and clears the settings
+// (end of the process, before the application object goes; between tests).
 void ArreterUtilsDivers();
 
+// True when the program runs as the development environment's own process; never on Linux, so
+// start-up always runs.
+bool EstProcessIDE();
+// The Windows folder: none on Linux (empty).
+QString RepertoireWindows();
 // True when a debugger is attached to the process.
 bool EstEnModeDeveloppement();
 // True in a remote session: on Linux, a session reached through SSH (SSH_CONNECTION, SSH_CLIENT

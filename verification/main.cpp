@@ -6,7 +6,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     DemarrerUtilsDivers(QCoreApplication::arguments().mid(1));
-    if (FinApplicationDemandee())
-        return 0;
-    return 0;
+    int resultat = 0;
+    if (!FinApplicationDemandee())
+        resultat = 0; // the main window comes with the verification tool
+    ArreterUtilsDivers();
+    return resultat;
 }

@@ -208,3 +208,10 @@ TEST(ZuvDataBase, ClasseDeMoteurSelonLEmplacement) {
     for (const auto& c : cas)
         EXPECT_EQ(ObtenirTypeMoteur(c.chemin)->genre, c.genre) << c.chemin.toStdString();
 }
+
+TEST(ZuvDAL, RequeteGenereeAdapteeParDefaut) {
+    MoteurEnregistreur m;
+    QString sql = QStringLiteral("sELECT * FROM T WHERE A = NULL AND B <> NULL");
+    m.AdapterRequeteGeneree(sql);
+    EXPECT_EQ(sql, QStringLiteral("sELECT * FROM T WHERE A  IS NULL AND B  IS NOT NULL"));
+}

@@ -2,6 +2,7 @@
 #include "foundation/U_Registre.h"
 #include "platform/Registre.h"
 #include "foundation/U_UtilsDivers.h"
+#include "foundation/U_UtilsDiversImages.h"
 #include "platform/Exception.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
@@ -149,4 +150,19 @@ TEST(Installation, SessionDistante) {
             qputenv(variables[i], sauvegarde[i]);
         else
             qunsetenv(variables[i]);
+}
+
+TEST_F(Demarrage, ImagesDeTriEtIcones) {
+    DemarrerUtilsDivers({});
+    ASSERT_EQ(ListeImagesTri().size(), 2);
+    EXPECT_NE(ListeImagesTri()[0].toImage(), ListeImagesTri()[1].toImage());
+    EXPECT_FALSE(IconeApplication().isNull());
+    const QImage vide = CreerIconeDepuisBitmap(QPixmap(), 8, 6).pixmap(8, 6).toImage();
+    EXPECT_EQ(vide.size(), QSize(8, 6));
+    EXPECT_EQ(vide.pixelColor(4, 3).alpha(), 255);
+    QPixmap rouge(2, 2);
+    rouge.fill(Qt::red);
+    EXPECT_EQ(CreerIconeDepuisBitmap(rouge, 16, 16).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    ArreterUtilsDivers();
+    EXPECT_TRUE(ListeImagesTri().isEmpty());
 }

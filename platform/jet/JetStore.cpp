@@ -1,0 +1,743 @@
+#include "platform/jet/JetStore.h"
+#include "platform/jet/JetFonctions.h"
+#include "platform/jet/JetTraducteur.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int VersionFormat = 1;
+constexpr int IterationsMotDePasse = 100000;
+
+QString CheminNormalise(const QString& chemin) {
+    QString c = chemin;
+    c.replace(u'\\', u'/');
+    return c;
+}
+
+// The ".ldb" companion, as Jet names it: same folder and base name.
+QString CheminLdb(const QString& chemin) {
+    const QFileInfo fi(chemin);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".ldb"));
+}
+
+// Open-file-description locks: owned by the descriptor, not the process, so that no other
+// descriptor of this process on the same file can drop them.
+bool Verrouiller(int fd, short type) {
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The shared connection of one file
+// ---------------------------------------------------------------------------------------------
+struct TConnexionJet {
+    QString chemin; // canonical path: the key of the process-wide list
+    sqlite3* db = nullptr;
+    std::recursive_mutex verrou;
+    int fdLdb = -1;
+    bool protege = false;
+    QByteArray sel, empreinte;
+    int iterations = 0;
+    TSchemaJet schema;
+    QHash<QString, std::shared_ptr<const TTraductionJet>> traductions;
+
+    ~TConnexionJet() {
+        if (db)
+            sqlite3_close_v2(db);
+        if (fdLdb >= 0)
+            ::close(fdLdb); // drops the shared lock
+    }
+
+    [[noreturn]] void erreur(int rc, const QString& contexte) const;
+    void executerBrut(const char* sql) const;
+    void chargerSchema();
+    std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
+};
+
+namespace {
+
+std::mutex& MutexRegistre() {
+    static std::mutex m;
+    return m;
+}
+QHash<QString, std::weak_ptr<TConnexionJet>>& Registre() {
+    static QHash<QString, std::weak_ptr<TConnexionJet>> r;
+    return r;
+}
+
+QString TexteSqlite(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+QByteArray Empreinte(const QString& motDePasse, const QByteArray& sel, int iterations) {
+    const QByteArray mdp = motDePasse.toUtf8();
+    QByteArray cle(32, '\0');
+    PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()), reinterpret_cast<const unsigned char*>(sel.constData()),
+                      int(sel.size()), iterations, EVP_sha256(), int(cle.size()),
+                      reinterpret_cast<unsigned char*>(cle.data()));
+    return cle;
+}
+
+bool MotDePasseValide(const TConnexionJet& c, const QString& motDePasse) {
+    if (!c.protege)
+        return true;
+    const QByteArray e = Empreinte(motDePasse, c.sel, c.iterations);
+    return e.size() == c.empreinte.size() &&
+           CRYPTO_memcmp(e.constData(), c.empreinte.constData(), size_t(e.size())) == 0;
+}
+
+QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
+
+void VerifierFormatFichier(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EJetStore(TCategorieJet::FichierIntrouvable,
+                        QStringLiteral("Impossible d'ouvrir le fichier \"%1\".").arg(Nom(chemin)), 0, chemin);
+    const QByteArray entete = f.read(100);
+    if (entete.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return;
+    if (entete.mid(4, 15) == "Standard Jet DB" || entete.mid(4, 15) == "Standard ACE DB")
+        throw EJetStore(TCategorieJet::FormatInconnu,
+                        QStringLiteral("Le fichier \"%1\" est une base Access d'origine : ce format "
+                                       "n'est pas lu, la base doit être recréée dans le format Jet "
+                                       "d'Ombrisel.").arg(Nom(chemin)), 0, chemin);
+    throw EJetStore(TCategorieJet::FormatInconnu,
+                    QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(chemin)),
+                    0, chemin);
+}
+
+void Configurer(sqlite3* db, int timeOutMs) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(db, timeOutMs);
+    sqlite3_extended_result_codes(db, 1);
+    jet::EnregistrerFonctionsJet(db);
+}
+
+const char* const SchemaMetadonnees =
+    "CREATE TABLE MSysJetStore (cle TEXT PRIMARY KEY, valeur);"
+    "CREATE TABLE MSysJetColonnes (nom_table TEXT NOT NULL COLLATE JET, nom_colonne TEXT NOT NULL COLLATE JET,"
+    " position INTEGER NOT NULL, type_jet TEXT NOT NULL, taille INTEGER NOT NULL DEFAULT 0,"
+    " compteur INTEGER NOT NULL DEFAULT 0, requis INTEGER NOT NULL DEFAULT 0,"
+    " vide_autorise INTEGER NOT NULL DEFAULT -1, defaut TEXT, PRIMARY KEY (nom_table, nom_colonne));"
+    "CREATE TABLE MSysJetRelations (nom TEXT PRIMARY KEY COLLATE JET, nom_table TEXT NOT NULL COLLATE JET,"
+    " champs TEXT NOT NULL, table_etrangere TEXT NOT NULL COLLATE JET, champs_etrangers TEXT NOT NULL,"
+    " attributs INTEGER NOT NULL DEFAULT 0);";
+
+TTypeJet TypeDepuisNom(const QString& nom) {
+    static const TTypeJet tous[] = {TTypeJet::Texte, TTypeJet::Memo, TTypeJet::Octet, TTypeJet::Entier,
+                                    TTypeJet::EntierLong, TTypeJet::Compteur, TTypeJet::Monnaie,
+                                    TTypeJet::ReelSimple, TTypeJet::Reel, TTypeJet::Decimal,
+                                    TTypeJet::DateHeure, TTypeJet::OuiNon, TTypeJet::Binaire,
+                                    TTypeJet::GrandEntier};
+    for (TTypeJet t : tous)
+        if (NomTypeJet(t) == nom)
+            return t;
+    return TTypeJet::Inconnu;
+}
+
+// Jet type of a column created outside the store, from its declared SQLite type.
+TTypeJet TypeDepuisDeclaration(const char* decl) {
+    if (!decl)
+        return TTypeJet::Inconnu;
+    const QString d = QString::fromUtf8(decl).toUpper();
+    if (d.contains(QLatin1String("INT")))
+        return TTypeJet::EntierLong;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+        return TTypeJet::Texte;
+    if (d.contains(QLatin1String("BLOB")))
+        return TTypeJet::Binaire;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        return TTypeJet::Reel;
+    return TTypeJet::Inconnu;
+}
+
+struct TStmt {
+    sqlite3_stmt* s = nullptr;
+    ~TStmt() { sqlite3_finalize(s); }
+};
+
+void Lier(const TConnexionJet& c, sqlite3_stmt* s, const QVariantList& parametres, const QString& jet) {
+    const int n = sqlite3_bind_parameter_count(s);
+    if (n != parametres.size())
+        throw EJetStore(TCategorieJet::Syntaxe,
+                        QStringLiteral("Nombre de paramètres incorrect : %1 attendus, %2 donnés.")
+                            .arg(n).arg(parametres.size()), 0, jet);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = parametres[i];
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(s, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool: rc = sqlite3_bind_int(s, i + 1, v.toBool() ? -1 : 0); break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::Short: rc = sqlite3_bind_int64(s, i + 1, v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(s, i + 1, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate:
+                rc = sqlite3_bind_double(s, i + 1, double(QDate(1899, 12, 30).daysTo(v.toDate())));
+                break;
+            default: {
+                const QByteArray u = v.toString().toUtf8();
+                rc = sqlite3_bind_text(s, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            c.erreur(rc, jet);
+    }
+}
+
+} // namespace
+
+void TConnexionJet::erreur(int rc, const QString& contexte) const {
+    const QString detail = db ? TexteSqlite(db) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int primaire = rc & 0xFF;
+    TCategorieJet cat = TCategorieJet::Execution;
+    QString message;
+    if (primaire == SQLITE_BUSY || primaire == SQLITE_LOCKED) {
+        cat = TCategorieJet::Verrouillage;
+        message = QStringLiteral("La base \"%1\" est verrouillée par un autre utilisateur.").arg(Nom(chemin));
+    } else if (primaire == SQLITE_CONSTRAINT) {
+        cat = TCategorieJet::Contrainte;
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+            message = QStringLiteral("Les modifications apportées à la table n'ont pas été effectuées "
+                                     "correctement, car elles créeraient des doublons dans l'index, "
+                                     "la clé primaire ou la relation.");
+        else if (rc == SQLITE_CONSTRAINT_NOTNULL)
+            message = QStringLiteral("Un champ obligatoire ne peut pas contenir de valeur Null (%1).").arg(detail);
+        else if (rc == SQLITE_CONSTRAINT_CHECK)
+            message = QStringLiteral("Le champ est trop petit pour accepter la quantité de données que "
+                                     "vous essayez d'ajouter (%1).").arg(detail);
+        else
+            message = QStringLiteral("Contrainte non respectée : %1").arg(detail);
+    } else if (primaire == SQLITE_ERROR) {
+        cat = TCategorieJet::Syntaxe;
+        message = QStringLiteral("Erreur dans l'instruction SQL sur la base \"%1\" : %2").arg(Nom(chemin), detail);
+    } else {
+        message = QStringLiteral("Erreur du moteur sur la base \"%1\" : %2").arg(Nom(chemin), detail);
+    }
+    throw EJetStore(cat, message, rc, contexte);
+}
+
+void TConnexionJet::executerBrut(const char* sql) const {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        erreur(rc, QString::fromUtf8(sql));
+}
+
+void TConnexionJet::chargerSchema() {
+    schema.tables.clear();
+    TStmt s;
+    if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet FROM MSysJetColonnes", -1, &s.s,
+                           nullptr) != SQLITE_OK)
+        erreur(sqlite3_errcode(db), QStringLiteral("MSysJetColonnes"));
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))).toUpper();
+        const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))).toUpper();
+        schema.tables[t][col] =
+            TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
+    }
+    traductions.clear();
+}
+
+std::shared_ptr<const TTraductionJet> TConnexionJet::traduction(const QString& jet) {
+    const auto it = traductions.constFind(jet);
+    if (it != traductions.constEnd())
+        return *it;
+    auto t = std::make_shared<const TTraductionJet>(TraduireJet(jet, schema));
+    if (traductions.size() > 2000)
+        traductions.clear();
+    traductions.insert(jet, t);
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const QString& motDePasse,
+                                               int timeOutMs) {
+    const QString chemin = CheminNormalise(cheminDonne);
+    const QFileInfo fi(chemin);
+    if (!fi.exists() || !fi.isFile())
+        throw EJetStore(TCategorieJet::FichierIntrouvable,
+                        QStringLiteral("Le fichier \"%1\" est introuvable.").arg(Nom(chemin)), 0, chemin);
+    const QString cle = fi.canonicalFilePath();
+    std::lock_guard<std::mutex> g(MutexRegistre());
+    if (auto existante = Registre().value(cle).lock()) {
+        std::lock_guard<std::recursive_mutex> v(existante->verrou);
+        if (!MotDePasseValide(*existante, motDePasse))
+            throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, chemin);
+        sqlite3_busy_timeout(existante->db, timeOutMs);
+        return existante;
+    }
+    VerifierFormatFichier(cle);
+    auto c = std::make_shared<TConnexionJet>();
+    c->chemin = cle;
+    const int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        c->erreur(rc, chemin);
+    Configurer(c->db, timeOutMs);
+    // a store has its metadata table with a known format version
+    {
+        TStmt s;
+        if (sqlite3_prepare_v2(c->db, "SELECT valeur FROM MSysJetStore WHERE cle = 'format'", -1, &s.s,
+                               nullptr) != SQLITE_OK ||
+            sqlite3_step(s.s) != SQLITE_ROW) {
+            const int code = sqlite3_errcode(c->db);
+            if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+                c->erreur(code, chemin);
+            throw EJetStore(TCategorieJet::FormatInconnu,
+                            QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(chemin)),
+                            code, chemin);
+        }
+        const int version = sqlite3_column_int(s.s, 0);
+        if (version > VersionFormat)
+            throw EJetStore(TCategorieJet::FormatInconnu,
+                            QStringLiteral("La base \"%1\" a été créée par une version plus récente "
+                                           "(format %2).").arg(Nom(chemin)).arg(version), 0, chemin);
+    }
+    {
+        TStmt s;
+        sqlite3_prepare_v2(c->db, "SELECT cle, valeur FROM MSysJetStore WHERE cle LIKE 'mdp_*'", -1, &s.s, nullptr);
+        while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
+            const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+            const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+            if (k == "mdp_sel")
+                c->sel = QByteArray::fromHex(v);
+            else if (k == "mdp_empreinte")
+                c->empreinte = QByteArray::fromHex(v);
+            else if (k == "mdp_iterations")
+                c->iterations = v.toInt();
+        }
+        c->protege = !c->empreinte.isEmpty();
+    }
+    if (!MotDePasseValide(*c, motDePasse))
+        throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, chemin);
+    c->executerBrut("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
+    c->chargerSchema();
+    // the shared lock on the companion ".ldb": the base is in use while it is held
+    const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
+    c->fdLdb = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (c->fdLdb < 0)
+        c->fdLdb = ::open(ldb.constData(), O_RDONLY | O_CLOEXEC);
+    if (c->fdLdb < 0 || !Verrouiller(c->fdLdb, F_RDLCK))
+        throw EJetStore(TCategorieJet::Verrouillage,
+                        QStringLiteral("La base \"%1\" est ouverte en mode exclusif par un autre "
+                                       "utilisateur.").arg(Nom(chemin)), 0, chemin);
+    Registre().insert(cle, c);
+    return c;
+}
+
+} // namespace
+
+TJetStore::TJetStore(const QString& chemin, const QString& motDePasse, int timeOutMs)
+    : c_(OuvrirConnexion(chemin, motDePasse, timeOutMs)) {}
+
+TJetStore::TJetStore(TJetStore&&) noexcept = default;
+TJetStore& TJetStore::operator=(TJetStore&&) noexcept = default;
+TJetStore::~TJetStore() = default;
+
+TJetStore TJetStore::creer(const QString& cheminDonne, const QString& motDePasse) {
+    const QString chemin = CheminNormalise(cheminDonne);
+    if (QFileInfo::exists(chemin))
+        throw EJetStore(TCategorieJet::Execution,
+                        QStringLiteral("Le fichier \"%1\" existe déjà.").arg(Nom(chemin)), 0, chemin);
+    {
+        TConnexionJet c;
+        c.chemin = chemin;
+        const int rc = sqlite3_open_v2(QFile::encodeName(chemin).constData(), &c.db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK)
+            c.erreur(rc, chemin);
+        Configurer(c.db, 30000);
+        c.executerBrut("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN;");
+        c.executerBrut(SchemaMetadonnees);
+        const QByteArray format = "INSERT INTO MSysJetStore VALUES ('format', " + QByteArray::number(VersionFormat) + ")";
+        c.executerBrut(format.constData());
+        c.executerBrut("COMMIT;");
+    }
+    TJetStore s(chemin);
+    if (!motDePasse.isEmpty())
+        s.changerMotDePasse(QString(), motDePasse);
+    return s;
+}
+
+bool TJetStore::baseUtiliseeAilleurs(const QString& cheminDonne) {
+    const QString chemin = CheminNormalise(cheminDonne);
+    const QString cle = QFileInfo(chemin).canonicalFilePath();
+    if (cle.isEmpty())
+        return false;
+    {
+        std::lock_guard<std::mutex> g(MutexRegistre());
+        if (auto c = Registre().value(cle).lock()) {
+            // our own shared lock: can it become exclusive?
+            const bool seul = Verrouiller(c->fdLdb, F_WRLCK);
+            Verrouiller(c->fdLdb, F_RDLCK);
+            return !seul;
+        }
+    }
+    const int fd = ::open(QFile::encodeName(CheminLdb(cle)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool occupe = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return occupe;
+}
+
+void TJetStore::fermer() { c_.reset(); }
+
+TConnexionJet& TJetStore::c() const {
+    if (!c_)
+        throw EJetStore(TCategorieJet::Execution, QStringLiteral("La base Jet n'est pas ouverte."));
+    return *c_;
+}
+
+QString TJetStore::chemin() const { return c_ ? c_->chemin : QString(); }
+
+std::recursive_mutex& TJetStore::verrou() const { return c().verrou; }
+
+void TJetStore::appliquerTimeOut(int millisecondes) {
+    std::lock_guard<std::recursive_mutex> v(c().verrou);
+    sqlite3_busy_timeout(c().db, millisecondes);
+}
+
+QByteArray TJetStore::traduire(const QString& jet) const {
+    std::lock_guard<std::recursive_mutex> v(c().verrou);
+    return c().traduction(jet)->sql;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+// ---------------------------------------------------------------------------------------------
+int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const auto t = cx.traduction(jet);
+    const bool ddl = t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::SupprimerTable ||
+                     t->ordre == TOrdreJet::ModifierTable || t->ordre == TOrdreJet::CreerIndex ||
+                     t->ordre == TOrdreJet::SupprimerIndex;
+    if (ddl)
+        cx.executerBrut("SAVEPOINT jet_ddl");
+    try {
+        TStmt s;
+        const char* reste = nullptr;
+        int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, &reste);
+        if (rc != SQLITE_OK)
+            cx.erreur(rc, jet);
+        Lier(cx, s.s, parametres, jet);
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            cx.erreur(sqlite3_extended_errcode(cx.db), jet);
+        const int lignes = ddl ? 0 : sqlite3_changes(cx.db);
+        if (ddl) {
+            auto metadonnee = [&](const char* sql, const QVariantList& valeurs) {
+                TStmt m;
+                if (sqlite3_prepare_v2(cx.db, sql, -1, &m.s, nullptr) != SQLITE_OK)
+                    cx.erreur(sqlite3_extended_errcode(cx.db), jet);
+                Lier(cx, m.s, valeurs, jet);
+                if (sqlite3_step(m.s) != SQLITE_DONE)
+                    cx.erreur(sqlite3_extended_errcode(cx.db), jet);
+            };
+            if (t->ordre == TOrdreJet::SupprimerTable) {
+                metadonnee("DELETE FROM MSysJetColonnes WHERE nom_table = ?", {t->table});
+                metadonnee("DELETE FROM MSysJetRelations WHERE nom_table = ? OR table_etrangere = ?",
+                           {t->table, t->table});
+            }
+            int position = 0;
+            if (t->ordre == TOrdreJet::ModifierTable) {
+                TStmt p;
+                sqlite3_prepare_v2(cx.db, "SELECT COUNT(*) FROM MSysJetColonnes WHERE nom_table = ?", -1, &p.s, nullptr);
+                Lier(cx, p.s, {t->table}, jet);
+                if (sqlite3_step(p.s) == SQLITE_ROW)
+                    position = sqlite3_column_int(p.s, 0);
+            }
+            for (const TColonneJet& col : t->colonnes)
+                metadonnee("INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, "
+                           "taille, compteur, requis, vide_autorise, defaut) VALUES (?,?,?,?,?,?,?,?,?)",
+                           {t->table, col.nom, position++, NomTypeJet(col.type), col.taille,
+                            col.compteur ? -1 : 0, col.requis ? -1 : 0, col.videAutorise ? -1 : 0,
+                            col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut)});
+            cx.executerBrut("RELEASE jet_ddl");
+            cx.chargerSchema();
+        }
+        return lignes;
+    } catch (...) {
+        if (ddl)
+            sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametres) {
+    TConnexionJet& cx = c();
+    std::unique_lock<std::recursive_mutex> v(cx.verrou);
+    const auto t = cx.traduction(jet);
+    TStmt s;
+    const int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
+    if (rc != SQLITE_OK)
+        cx.erreur(sqlite3_extended_errcode(cx.db), jet);
+    Lier(cx, s.s, parametres, jet);
+    const int n = sqlite3_column_count(s.s);
+    QList<TColonneResultat> colonnes;
+    colonnes.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        TColonneResultat col;
+        col.nom = QString::fromUtf8(sqlite3_column_name(s.s, i));
+        const char* table = sqlite3_column_table_name(s.s, i);
+        const char* origine = sqlite3_column_origin_name(s.s, i);
+        if (table && origine)
+            col.type = cx.schema.typeColonne(QString::fromUtf8(table).toUpper(), QString::fromUtf8(origine).toUpper());
+        if (col.type == TTypeJet::Inconnu && i < t->typesSelection.size())
+            col.type = t->typesSelection[i];
+        if (col.type == TTypeJet::Inconnu)
+            col.type = TypeDepuisDeclaration(sqlite3_column_decltype(s.s, i));
+        colonnes.append(col);
+    }
+    sqlite3_stmt* brut = s.s;
+    s.s = nullptr;
+    return TJetCurseur(c_, brut, std::move(colonnes), std::move(v));
+}
+
+TJetResultat TJetStore::requete(const QString& jet, const QVariantList& parametres) {
+    TJetCurseur cur = curseur(jet, parametres);
+    TJetResultat r;
+    r.colonnes = cur.colonnes();
+    const int n = int(r.colonnes.size());
+    while (cur.suivant()) {
+        QVariantList ligne;
+        ligne.reserve(n);
+        for (int i = 0; i < n; ++i)
+            ligne.append(cur.valeur(i));
+        r.lignes.append(std::move(ligne));
+    }
+    return r;
+}
+
+qint64 TJetStore::dernierCompteur() const {
+    std::lock_guard<std::recursive_mutex> v(c().verrou);
+    return sqlite3_last_insert_rowid(c().db);
+}
+
+QStringList TJetStore::tables() const {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    TStmt s;
+    sqlite3_prepare_v2(cx.db,
+                       "SELECT name FROM sqlite_master WHERE type = 'table' AND lower(substr(name, 1, 4)) <> 'msys'"
+                       " AND name NOT GLOB 'sqlite_*' ORDER BY name COLLATE JET",
+                       -1, &s.s, nullptr);
+    QStringList r;
+    while (s.s && sqlite3_step(s.s) == SQLITE_ROW)
+        r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+    return r;
+}
+
+QList<TColonneJet> TJetStore::colonnes(const QString& table) const {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    QList<TColonneJet> r;
+    TStmt s;
+    sqlite3_prepare_v2(cx.db,
+                       "SELECT nom_colonne, type_jet, taille, compteur, requis, vide_autorise, defaut "
+                       "FROM MSysJetColonnes WHERE nom_table = ? ORDER BY position",
+                       -1, &s.s, nullptr);
+    Lier(cx, s.s, {table}, table);
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        TColonneJet col;
+        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+        col.type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
+        col.taille = sqlite3_column_int(s.s, 2);
+        col.compteur = sqlite3_column_int(s.s, 3) != 0;
+        col.requis = sqlite3_column_int(s.s, 4) != 0;
+        col.videAutorise = sqlite3_column_int(s.s, 5) != 0;
+        if (sqlite3_column_type(s.s, 6) != SQLITE_NULL)
+            col.defaut = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 6)));
+        r.append(col);
+    }
+    if (!r.isEmpty())
+        return r;
+    // a table made outside the store: what SQLite declares
+    TStmt p;
+    sqlite3_prepare_v2(cx.db, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1, &p.s, nullptr);
+    Lier(cx, p.s, {table}, table);
+    while (sqlite3_step(p.s) == SQLITE_ROW) {
+        TColonneJet col;
+        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p.s, 0)));
+        col.type = TypeDepuisDeclaration(reinterpret_cast<const char*>(sqlite3_column_text(p.s, 1)));
+        col.requis = sqlite3_column_int(p.s, 2) != 0;
+        if (sqlite3_column_type(p.s, 3) != SQLITE_NULL)
+            col.defaut = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p.s, 3)));
+        r.append(col);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions and password
+// ---------------------------------------------------------------------------------------------
+void TJetStore::debutTransaction() {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    if (!sqlite3_get_autocommit(cx.db))
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Une transaction est déjà en cours."), 0, cx.chemin);
+    cx.executerBrut("BEGIN IMMEDIATE");
+}
+
+void TJetStore::validerTransaction() {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    if (sqlite3_get_autocommit(cx.db))
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0, cx.chemin);
+    cx.executerBrut("COMMIT");
+}
+
+void TJetStore::annulerTransaction() {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    if (!sqlite3_get_autocommit(cx.db))
+        cx.executerBrut("ROLLBACK");
+}
+
+bool TJetStore::transactionActive() const {
+    std::lock_guard<std::recursive_mutex> v(c().verrou);
+    return !sqlite3_get_autocommit(c().db);
+}
+
+void TJetStore::changerMotDePasse(const QString& ancien, const QString& nouveau) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    if (!MotDePasseValide(cx, ancien))
+        throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, cx.chemin);
+    QByteArray sel(16, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(sel.data()), int(sel.size())) != 1)
+        throw EJetStore(TCategorieJet::Execution, QStringLiteral("Générateur aléatoire indisponible."), 0, cx.chemin);
+    const QByteArray empreinte = nouveau.isEmpty() ? QByteArray() : Empreinte(nouveau, sel, IterationsMotDePasse);
+    const bool transaction = sqlite3_get_autocommit(cx.db);
+    if (transaction)
+        cx.executerBrut("BEGIN IMMEDIATE");
+    try {
+        cx.executerBrut("DELETE FROM MSysJetStore WHERE cle IN ('mdp_sel', 'mdp_empreinte', 'mdp_iterations')");
+        if (!nouveau.isEmpty()) {
+            const QByteArray sql = "INSERT INTO MSysJetStore VALUES ('mdp_sel', '" + sel.toHex() +
+                                   "'), ('mdp_empreinte', '" + empreinte.toHex() + "'), ('mdp_iterations', " +
+                                   QByteArray::number(IterationsMotDePasse) + ")";
+            cx.executerBrut(sql.constData());
+        }
+        if (transaction)
+            cx.executerBrut("COMMIT");
+    } catch (...) {
+        if (transaction)
+            sqlite3_exec(cx.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    cx.protege = !nouveau.isEmpty();
+    cx.sel = sel;
+    cx.empreinte = empreinte;
+    cx.iterations = IterationsMotDePasse;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cursor and transaction guard
+// ---------------------------------------------------------------------------------------------
+TJetCurseur::TJetCurseur(std::shared_ptr<TConnexionJet> c, sqlite3_stmt* s, QList<TColonneResultat> col,
+                         std::unique_lock<std::recursive_mutex> verrou)
+    : connexion_(std::move(c)), stmt_(s), colonnes_(std::move(col)), verrou_(std::move(verrou)) {}
+
+TJetCurseur::TJetCurseur(TJetCurseur&& o) noexcept
+    : connexion_(std::move(o.connexion_)), stmt_(o.stmt_), colonnes_(std::move(o.colonnes_)),
+      verrou_(std::move(o.verrou_)) {
+    o.stmt_ = nullptr;
+}
+
+TJetCurseur::~TJetCurseur() {
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+bool TJetCurseur::suivant() {
+    if (!stmt_)
+        return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString sql = QString::fromUtf8(sqlite3_sql(stmt_));
+    connexion_->erreur(sqlite3_extended_errcode(connexion_->db), sql);
+}
+
+bool TJetCurseur::estNul(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+double TJetCurseur::reel(int i) const { return sqlite3_column_double(stmt_, i); }
+qint64 TJetCurseur::entier(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+QVariant TJetCurseur::valeur(int i) const {
+    switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(stmt_, i);
+        switch (colonnes_[i].type) {
+        case TTypeJet::OuiNon: return QVariant(v != 0);
+        case TTypeJet::DateHeure:
+        case TTypeJet::Monnaie:
+        case TTypeJet::Reel:
+        case TTypeJet::ReelSimple:
+        case TTypeJet::Decimal: return QVariant(double(v));
+        default: return QVariant(v);
+        }
+    }
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt_, i));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                                   sqlite3_column_bytes(stmt_, i)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                                          sqlite3_column_bytes(stmt_, i)));
+    }
+}
+
+TJetTransaction::TJetTransaction(TJetStore& store) : store_(store) { store_.debutTransaction(); }
+
+TJetTransaction::~TJetTransaction() {
+    if (finie_)
+        return;
+    try {
+        store_.annulerTransaction();
+    } catch (...) {
+    }
+}
+
+void TJetTransaction::valider() {
+    store_.validerTransaction();
+    finie_ = true;
+}

@@ -1,0 +1,132 @@
+// The Jet store: the stand-in for Jet/Access files. A base keeps its file name (D_COMPTA.MDB) and
+// holds an SQLite 3 database with the store's metadata tables (hidden like Jet's MSys tables);
+// callers send Jet SQL, which the store translates. One SQLite connection serves each file in
+// the process, shared by every TJetStore opened on it, with a statement lock.
+//
+// The base password is access control between programs, not encryption: its salted PBKDF2
+// hash lies in the metadata and is checked at opening, as Jet checks a base password; the data
+// itself is not enciphered.
+//
+// Values: texts as QString, whole numbers as qint64, YESNO as bool, reals as double; DATETIME
+// columns give their day number (double, see platform/DateJour.h) and CURRENCY columns their
+// amount as a double holding at most four decimals (Monnaie::depuisDouble with
+// Arrondi::AuPlusProchePair is exact for it). Sums and averages of amounts are computed exactly.
+#pragma once
+#include "platform/jet/JetErreur.h"
+#include "platform/jet/JetTypes.h"
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <memory>
+#include <mutex>
+
+struct sqlite3_stmt;
+struct TConnexionJet;
+
+struct TColonneResultat {
+    QString nom;
+    TTypeJet type = TTypeJet::Inconnu; // Jet type when known (column of the base or typed expression)
+};
+
+struct TJetResultat {
+    QList<TColonneResultat> colonnes;
+    QList<QVariantList> lignes;
+};
+
+// Rows of a query read one at a time. It holds the connection's statement lock while it lives.
+class TJetCurseur {
+public:
+    TJetCurseur(TJetCurseur&&) noexcept;
+    TJetCurseur& operator=(TJetCurseur&&) = delete;
+    ~TJetCurseur();
+
+    // Moves to the next row; false at the end.
+    bool suivant();
+    const QList<TColonneResultat>& colonnes() const { return colonnes_; }
+    QVariant valeur(int colonne) const;
+    bool estNul(int colonne) const;
+    double reel(int colonne) const;
+    qint64 entier(int colonne) const;
+
+private:
+    friend class TJetStore;
+    TJetCurseur(std::shared_ptr<TConnexionJet> c, sqlite3_stmt* s, QList<TColonneResultat> col,
+                std::unique_lock<std::recursive_mutex> verrou);
+    std::shared_ptr<TConnexionJet> connexion_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QList<TColonneResultat> colonnes_;
+    std::unique_lock<std::recursive_mutex> verrou_;
+};
+
+class TJetStore {
+public:
+    // Opens a base. An unprotected base ignores the password; a protected one refuses a wrong
+    // one (TCategorieJet::MotDePasse). timeOutMs: how long a statement waits for a base locked
+    // by another process.
+    explicit TJetStore(const QString& chemin, const QString& motDePasse = QString(),
+                       int timeOutMs = 30000);
+    TJetStore(TJetStore&&) noexcept;
+    TJetStore& operator=(TJetStore&&) noexcept;
+    ~TJetStore();
+
+    // Creates an empty base (error when the file exists) and opens it.
+    static TJetStore creer(const QString& chemin, const QString& motDePasse = QString());
+
+    // True when another process has the base open (an exclusive lock on the ".ldb" companion
+    // cannot be had). A base open only by this process is not in use elsewhere.
+    static bool baseUtiliseeAilleurs(const QString& chemin);
+
+    // Closes this handle; the connection closes with its last handle.
+    void fermer();
+    bool estOuverte() const { return bool(c_); }
+    QString chemin() const;
+    void appliquerTimeOut(int millisecondes);
+
+    // Runs a Jet statement (INSERT, UPDATE, DELETE, CREATE/DROP/ALTER); rows affected.
+    // Parameters bind to "?" and ":nom" in order.
+    int executer(const QString& jet, const QVariantList& parametres = {});
+    TJetResultat requete(const QString& jet, const QVariantList& parametres = {});
+    TJetCurseur curseur(const QString& jet, const QVariantList& parametres = {});
+
+    // Counter value given by the last INSERT on this base's connection.
+    qint64 dernierCompteur() const;
+
+    // Tables of the base, metadata tables excluded, in name order.
+    QStringList tables() const;
+    QList<TColonneJet> colonnes(const QString& table) const;
+
+    // The data layer's transactional block: one transaction, never nested.
+    void debutTransaction();
+    void validerTransaction();
+    void annulerTransaction();
+    bool transactionActive() const;
+
+    // Sets, changes (ancien must match) or removes (empty nouveau) the base password.
+    void changerMotDePasse(const QString& ancien, const QString& nouveau);
+
+    // The SQLite text a Jet statement becomes (for traces and tests).
+    QByteArray traduire(const QString& jet) const;
+
+    // The connection's statement lock, for callers that chain several calls atomically.
+    std::recursive_mutex& verrou() const;
+
+private:
+    TJetStore() = default;
+    TConnexionJet& c() const;
+    std::shared_ptr<TConnexionJet> c_;
+};
+
+// Commits with valider(); rolls back when destroyed without it (never throws from there).
+class TJetTransaction {
+public:
+    explicit TJetTransaction(TJetStore& store);
+    ~TJetTransaction();
+    void valider();
+    TJetTransaction(const TJetTransaction&) = delete;
+    TJetTransaction& operator=(const TJetTransaction&) = delete;
+
+private:
+    TJetStore& store_;
+    bool finie_ = false;
+};

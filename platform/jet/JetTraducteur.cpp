@@ -1,0 +1,1174 @@
+#include "platform/jet/JetTraducteur.h"
+#include "platform/jet/JetDates.h"
+#include "platform/jet/JetErreur.h"
+#include "platform/jet/JetFonctions.h"
+#include <QtCore/QSet>
+
+TTypeJet TSchemaJet::typeColonne(const QString& tableMaj, const QString& colonneMaj) const {
+    const auto t = tables.constFind(tableMaj);
+    if (t == tables.constEnd())
+        return TTypeJet::Inconnu;
+    return t->value(colonneMaj, TTypeJet::Inconnu);
+}
+
+QString NomTypeJet(TTypeJet type) {
+    switch (type) {
+    case TTypeJet::Texte: return QStringLiteral("TEXT");
+    case TTypeJet::Memo: return QStringLiteral("MEMO");
+    case TTypeJet::Octet: return QStringLiteral("BYTE");
+    case TTypeJet::Entier: return QStringLiteral("SHORT");
+    case TTypeJet::EntierLong: return QStringLiteral("LONG");
+    case TTypeJet::Compteur: return QStringLiteral("COUNTER");
+    case TTypeJet::Monnaie: return QStringLiteral("CURRENCY");
+    case TTypeJet::ReelSimple: return QStringLiteral("SINGLE");
+    case TTypeJet::Reel: return QStringLiteral("DOUBLE");
+    case TTypeJet::Decimal: return QStringLiteral("DECIMAL");
+    case TTypeJet::DateHeure: return QStringLiteral("DATETIME");
+    case TTypeJet::OuiNon: return QStringLiteral("YESNO");
+    case TTypeJet::Binaire: return QStringLiteral("LONGBINARY");
+    case TTypeJet::GrandEntier: return QStringLiteral("BIGINT");
+    case TTypeJet::Inconnu: break;
+    }
+    return QString();
+}
+
+namespace {
+
+[[noreturn]] void ErreurSyntaxe(const QString& message, const QString& jet) {
+    throw EJetStore(TCategorieJet::Syntaxe, message, 0, jet);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tokens
+// ---------------------------------------------------------------------------------------------
+enum class TJeton { Mot, Nom, Chaine, Nombre, Date, Op, Param };
+
+struct Jeton {
+    TJeton type;
+    QString texte; // Mot/Op/Nombre/Param: as written; Nom: the name; Chaine: the value
+    double jour = 0;
+};
+
+bool DebutMot(QChar c) { return c.isLetter() || c == u'_'; }
+bool SuiteMot(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+QList<Jeton> Decouper(const QString& s) {
+    QList<Jeton> r;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    auto lireDelimite = [&](QChar fin, const QString& messageNonFerme) {
+        QString v;
+        ++i;
+        for (;;) {
+            if (i >= n)
+                ErreurSyntaxe(messageNonFerme, s);
+            if (s[i] == fin) {
+                if (fin != u']' && i + 1 < n && s[i + 1] == fin) {
+                    v += fin;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return v;
+            }
+            v += s[i++];
+        }
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'[') {
+            r.append({TJeton::Nom, lireDelimite(u']', QStringLiteral("Crochet fermant manquant dans l'instruction SQL.")), 0});
+        } else if (c == u'`') {
+            r.append({TJeton::Nom, lireDelimite(u'`', QStringLiteral("Nom non fermé dans l'instruction SQL.")), 0});
+        } else if (c == u'\'' || c == u'"') {
+            r.append({TJeton::Chaine, lireDelimite(c, QStringLiteral("Chaîne non fermée dans l'instruction SQL.")), 0});
+        } else if (c == u'#') {
+            const qsizetype f = s.indexOf(u'#', i + 1);
+            const auto j = f > i ? jet::LitteralDiesesEnJour(QStringView(s).mid(i + 1, f - i - 1))
+                                 : std::nullopt;
+            if (!j)
+                ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans la date de l'instruction SQL."), s);
+            r.append({TJeton::Date, s.mid(i, f - i + 1), *j});
+            i = f + 1;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            const qsizetype d = i;
+            while (i < n && s[i].isDigit())
+                ++i;
+            if (i < n && s[i] == u'.') {
+                ++i;
+                while (i < n && s[i].isDigit())
+                    ++i;
+            }
+            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+                qsizetype k = i + 1;
+                if (k < n && (s[k] == u'+' || s[k] == u'-'))
+                    ++k;
+                if (k < n && s[k].isDigit()) {
+                    i = k;
+                    while (i < n && s[i].isDigit())
+                        ++i;
+                }
+            }
+            r.append({TJeton::Nombre, s.mid(d, i - d), 0});
+        } else if (DebutMot(c)) {
+            const qsizetype d = i;
+            while (i < n && SuiteMot(s[i]))
+                ++i;
+            r.append({TJeton::Mot, s.mid(d, i - d), 0});
+        } else if (c == u'?') {
+            r.append({TJeton::Param, QStringLiteral("?"), 0});
+            ++i;
+        } else if ((c == u':' || c == u'@') && i + 1 < n && SuiteMot(s[i + 1])) {
+            const qsizetype d = i++;
+            while (i < n && SuiteMot(s[i]))
+                ++i;
+            r.append({TJeton::Param, u':' + s.mid(d + 1, i - d - 1), 0});
+        } else {
+            static const QStringList doubles = {QStringLiteral("<>"), QStringLiteral("<="),
+                                                QStringLiteral(">="), QStringLiteral("!="),
+                                                QStringLiteral("||")};
+            QString op(c);
+            if (i + 1 < n && doubles.contains(s.mid(i, 2)))
+                op = s.mid(i, 2);
+            static const QString simples = QStringLiteral("=<>+-*/\\&(),.;!%");
+            if (op.size() == 1 && !simples.contains(c))
+                ErreurSyntaxe(QStringLiteral("Caractère non valide dans l'instruction SQL : %1").arg(c), s);
+            r.append({TJeton::Op, op, 0});
+            i += op.size();
+        }
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items: one per token, parenthesised group, function call or qualified name of a level
+// ---------------------------------------------------------------------------------------------
+struct Item {
+    enum Genre { Simple, Groupe, Appel, Qualifie, Brut } genre = Simple;
+    Jeton jeton{TJeton::Op, QString(), 0};
+    QString nomAppel;         // Appel: the name as emitted; Brut: the text
+    QString nomAppelJet;      // Appel: the Jet name, upper-cased
+    QString nomOrigine;       // Appel: the name as written
+    QList<Item> enfants;      // Groupe/Appel: the inner level
+    QList<Jeton> parties;     // Qualifie: names and "*" separated by "."
+};
+
+const QSet<QString>& MotsCles() {
+    static const QSet<QString> m = {
+        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("AND"),
+        QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("IN"), QStringLiteral("EXISTS"),
+        QStringLiteral("ON"), QStringLiteral("AS"), QStringLiteral("JOIN"), QStringLiteral("INNER"),
+        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("OUTER"), QStringLiteral("GROUP"),
+        QStringLiteral("ORDER"), QStringLiteral("BY"), QStringLiteral("HAVING"), QStringLiteral("UNION"),
+        QStringLiteral("ALL"), QStringLiteral("DISTINCT"), QStringLiteral("DISTINCTROW"), QStringLiteral("TOP"),
+        QStringLiteral("INSERT"), QStringLiteral("INTO"), QStringLiteral("VALUES"), QStringLiteral("UPDATE"),
+        QStringLiteral("SET"), QStringLiteral("DELETE"), QStringLiteral("LIKE"), QStringLiteral("IS"),
+        QStringLiteral("NULL"), QStringLiteral("BETWEEN"), QStringLiteral("CASE"), QStringLiteral("WHEN"),
+        QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("END"), QStringLiteral("ASC"),
+        QStringLiteral("DESC"), QStringLiteral("MOD"), QStringLiteral("CREATE"), QStringLiteral("TABLE"),
+        QStringLiteral("INDEX"), QStringLiteral("DROP"), QStringLiteral("ALTER"), QStringLiteral("XOR"),
+        QStringLiteral("ESCAPE"), QStringLiteral("LIMIT"), QStringLiteral("WITH"), QStringLiteral("TRUE"),
+        QStringLiteral("FALSE"), QStringLiteral("PERCENT"), QStringLiteral("KEY"), QStringLiteral("PRIMARY"),
+        QStringLiteral("UNIQUE"), QStringLiteral("CONSTRAINT"), QStringLiteral("FOREIGN"),
+        QStringLiteral("REFERENCES"), QStringLiteral("DEFAULT"), QStringLiteral("CHECK")};
+    return m;
+}
+
+// Jet functions that run as jet_<name>.
+const QSet<QString>& FonctionsJet() {
+    static const QSet<QString> f = {
+        QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("MID"), QStringLiteral("LEN"),
+        QStringLiteral("INSTR"), QStringLiteral("UCASE"), QStringLiteral("LCASE"), QStringLiteral("TRIM"),
+        QStringLiteral("LTRIM"), QStringLiteral("RTRIM"), QStringLiteral("SPACE"), QStringLiteral("STRING"),
+        QStringLiteral("CHR"), QStringLiteral("ASC"), QStringLiteral("VAL"), QStringLiteral("STR"),
+        QStringLiteral("CSTR"), QStringLiteral("CLNG"), QStringLiteral("CINT"), QStringLiteral("CDBL"),
+        QStringLiteral("CCUR"), QStringLiteral("CDATE"), QStringLiteral("CVDATE"), QStringLiteral("INT"),
+        QStringLiteral("FIX"), QStringLiteral("SGN"), QStringLiteral("NZ"), QStringLiteral("ISNULL"),
+        QStringLiteral("ROUND"), QStringLiteral("FORMAT"), QStringLiteral("NOW"), QStringLiteral("DATE"),
+        QStringLiteral("TIME"), QStringLiteral("YEAR"), QStringLiteral("MONTH"), QStringLiteral("DAY"),
+        QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND"), QStringLiteral("WEEKDAY"),
+        QStringLiteral("DATESERIAL"), QStringLiteral("TIMESERIAL"), QStringLiteral("DATEVALUE"),
+        QStringLiteral("TIMEVALUE"), QStringLiteral("DATEADD"), QStringLiteral("DATEDIFF"),
+        QStringLiteral("DATEPART"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("FIRST"),
+        QStringLiteral("LAST")};
+    return f;
+}
+
+bool EstMot(const Item& it, const char* mot) {
+    return it.genre == Item::Simple && it.jeton.type == TJeton::Mot &&
+           it.jeton.texte.compare(QLatin1String(mot), Qt::CaseInsensitive) == 0;
+}
+bool EstOp(const Item& it, const char* op) {
+    return it.genre == Item::Simple && it.jeton.type == TJeton::Op && it.jeton.texte == QLatin1String(op);
+}
+bool EstChaine(const Item& it) { return it.genre == Item::Simple && it.jeton.type == TJeton::Chaine; }
+
+QString Guillemets(const QString& nom) {
+    QString n = nom;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+QString Litteral(const QString& valeur) {
+    QString v = valeur;
+    v.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + v + u'\'';
+}
+
+QString NombreSql(double d) { return QString::number(d, 'g', 17); }
+
+QString EmettreJeton(const Jeton& j) {
+    switch (j.type) {
+    case TJeton::Nom: return Guillemets(j.texte);
+    // Jet compares every text without regard to case, also texts that functions return: the
+    // literal brings the collation to any comparison it takes part in.
+    case TJeton::Chaine: return Litteral(j.texte) + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
+    case TJeton::Date: return NombreSql(j.jour);
+    case TJeton::Mot: {
+        const QString m = j.texte.toUpper();
+        if (m == u"TRUE")
+            return QStringLiteral("-1");
+        if (m == u"FALSE")
+            return QStringLiteral("0");
+        if (m == u"DISTINCTROW")
+            return QStringLiteral("DISTINCT");
+        return j.texte;
+    }
+    case TJeton::Op:
+        if (j.texte == u"!=")
+            return QStringLiteral("<>");
+        return j.texte;
+    case TJeton::Param: return j.texte + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
+    case TJeton::Nombre: return j.texte;
+    }
+    return j.texte;
+}
+
+QString Emettre(const QList<Item>& items);
+
+QString Emettre(const Item& it) {
+    switch (it.genre) {
+    case Item::Simple: return EmettreJeton(it.jeton);
+    case Item::Groupe: return u'(' + Emettre(it.enfants) + u')';
+    case Item::Appel: return it.nomAppel + u'(' + Emettre(it.enfants) + u')';
+    case Item::Brut: return it.nomAppel;
+    case Item::Qualifie: {
+        QStringList p;
+        for (const Jeton& j : it.parties)
+            p << (j.type == TJeton::Op ? j.texte : Guillemets(j.texte));
+        return p.join(u'.');
+    }
+    }
+    return QString();
+}
+
+QString Emettre(const QList<Item>& items) {
+    QString r;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString t = Emettre(items[i]);
+        if (i > 0 && !EstOp(items[i], ",") && !EstOp(items[i - 1], "(")) 
+            r += u' ';
+        r += t;
+    }
+    return r;
+}
+
+Item Brut(const QString& texte) {
+    Item it;
+    it.genre = Item::Brut;
+    it.nomAppel = texte;
+    return it;
+}
+
+// Splits a level at its top-level commas.
+QList<QList<Item>> SeparerVirgules(const QList<Item>& items) {
+    QList<QList<Item>> r(1);
+    for (const Item& it : items) {
+        if (EstOp(it, ","))
+            r.append(QList<Item>());
+        else
+            r.last().append(it);
+    }
+    return r;
+}
+
+QList<Item> JoindreVirgules(const QList<QList<Item>>& parties) {
+    QList<Item> r;
+    Jeton v{TJeton::Op, QStringLiteral(","), 0};
+    for (qsizetype i = 0; i < parties.size(); ++i) {
+        if (i > 0) {
+            Item it;
+            it.jeton = v;
+            r.append(it);
+        }
+        r.append(parties[i]);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The translator of one statement
+// ---------------------------------------------------------------------------------------------
+class Traducteur {
+public:
+    Traducteur(const QString& jet, const TSchemaJet& schema) : jet_(jet), schema_(schema) {}
+
+    TTraductionJet traduire();
+
+private:
+    QList<Item> construire(const QList<Jeton>& j, qsizetype& i, bool racine);
+    void transformerNiveau(QList<Item>& items);
+    void top(QList<Item>& items);
+    void operateursEntiers(QList<Item>& items);
+    void plusTexte(QList<Item>& items);
+    void concatenations(QList<Item>& items);
+    void datesParColonne(QList<Item>& items);
+
+    TTypeJet typeReference(const Item& it) const;
+    TTypeJet typeExpression(const QList<Item>& items) const;
+
+    void supprimer(QList<Item>& items);
+    void miseAJourJointe(QList<Item>& items);
+    void insertion(QList<Item>& items);
+    void creerTable(const QList<Item>& items, TTraductionJet& r);
+    QString definitionColonne(const QList<Item>& def, TColonneJet& col, bool& compteurPK);
+    void creerIndex(const QList<Item>& items, TTraductionJet& r);
+
+    const QString& jet_;
+    const TSchemaJet& schema_;
+    QStringList tablesCitees_; // upper-cased names of the schema's tables the statement names
+};
+
+QList<Item> Traducteur::construire(const QList<Jeton>& j, qsizetype& i, bool racine) {
+    QList<Item> items;
+    while (i < j.size()) {
+        const Jeton& t = j[i];
+        if (t.type == TJeton::Op && t.texte == u")") {
+            if (racine)
+                ErreurSyntaxe(QStringLiteral("Parenthèse fermante en trop dans l'instruction SQL."), jet_);
+            ++i;
+            transformerNiveau(items);
+            return items;
+        }
+        if (t.type == TJeton::Op && t.texte == u"(") {
+            ++i;
+            Item g;
+            g.genre = Item::Groupe;
+            g.enfants = construire(j, i, false);
+            items.append(g);
+            continue;
+        }
+        const bool apresNomDeTable =
+            !items.isEmpty() && (EstMot(items.last(), "INTO") || EstMot(items.last(), "TABLE") ||
+                                 EstMot(items.last(), "REFERENCES"));
+        if (t.type == TJeton::Mot && i + 1 < j.size() && j[i + 1].type == TJeton::Op &&
+            j[i + 1].texte == u"(" && !MotsCles().contains(t.texte.toUpper()) && !apresNomDeTable) {
+            Item a;
+            a.genre = Item::Appel;
+            a.nomAppelJet = t.texte.toUpper();
+            a.nomOrigine = t.texte;
+            if (a.nomAppelJet == u"IIF")
+                a.nomAppel = QStringLiteral("iif");
+            else if (FonctionsJet().contains(a.nomAppelJet))
+                a.nomAppel = QStringLiteral("jet_") + a.nomAppelJet.toLower();
+            else
+                a.nomAppel = t.texte;
+            i += 2;
+            a.enfants = construire(j, i, false);
+            items.append(a);
+            continue;
+        }
+        // LEFT( and RIGHT( are join keywords before a parenthesis only after FROM-like words;
+        // as functions they are followed by an argument list.
+        if (t.type == TJeton::Mot && i + 1 < j.size() && j[i + 1].type == TJeton::Op &&
+            j[i + 1].texte == u"(" &&
+            (t.texte.compare(QLatin1String("LEFT"), Qt::CaseInsensitive) == 0 ||
+             t.texte.compare(QLatin1String("RIGHT"), Qt::CaseInsensitive) == 0) &&
+            !(items.size() > 0 && (EstMot(items.last(), "INNER") || EstMot(items.last(), "OUTER")))) {
+            Item a;
+            a.genre = Item::Appel;
+            a.nomAppelJet = t.texte.toUpper();
+            a.nomAppel = QStringLiteral("jet_") + a.nomAppelJet.toLower();
+            i += 2;
+            a.enfants = construire(j, i, false);
+            items.append(a);
+            continue;
+        }
+        if ((t.type == TJeton::Mot || t.type == TJeton::Nom) && i + 2 < j.size() &&
+            j[i + 1].type == TJeton::Op && j[i + 1].texte == u"." &&
+            (j[i + 2].type == TJeton::Mot || j[i + 2].type == TJeton::Nom ||
+             (j[i + 2].type == TJeton::Op && j[i + 2].texte == u"*"))) {
+            Item q;
+            q.genre = Item::Qualifie;
+            q.parties.append(t);
+            i += 1;
+            while (i + 1 < j.size() && j[i].type == TJeton::Op && j[i].texte == u"." &&
+                   (j[i + 1].type == TJeton::Mot || j[i + 1].type == TJeton::Nom ||
+                    (j[i + 1].type == TJeton::Op && j[i + 1].texte == u"*"))) {
+                q.parties.append(j[i + 1]);
+                i += 2;
+            }
+            items.append(q);
+            continue;
+        }
+        if ((t.type == TJeton::Mot || t.type == TJeton::Nom) &&
+            schema_.tables.contains(t.texte.toUpper()) && !tablesCitees_.contains(t.texte.toUpper()))
+            tablesCitees_.append(t.texte.toUpper());
+        Item s;
+        s.jeton = t;
+        items.append(s);
+        ++i;
+    }
+    if (!racine)
+        ErreurSyntaxe(QStringLiteral("Parenthèse fermante manquante dans l'instruction SQL."), jet_);
+    transformerNiveau(items);
+    return items;
+}
+
+void Traducteur::transformerNiveau(QList<Item>& items) {
+    top(items);
+    datesParColonne(items);
+    operateursEntiers(items);
+    plusTexte(items);
+    concatenations(items);
+}
+
+// SELECT [DISTINCT] TOP n ... becomes SELECT [DISTINCT] ... LIMIT n
+void Traducteur::top(QList<Item>& items) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!EstMot(items[i], "SELECT"))
+            continue;
+        qsizetype k = i + 1;
+        if (k < items.size() && (EstMot(items[k], "DISTINCT") || EstMot(items[k], "DISTINCTROW") ||
+                                 EstMot(items[k], "ALL")))
+            ++k;
+        if (k + 1 < items.size() && EstMot(items[k], "TOP") &&
+            items[k + 1].genre == Item::Simple && items[k + 1].jeton.type == TJeton::Nombre) {
+            const QString n = items[k + 1].jeton.texte;
+            if (k + 2 < items.size() && EstMot(items[k + 2], "PERCENT"))
+                ErreurSyntaxe(QStringLiteral("TOP ... PERCENT n'est pas géré par la base Jet."), jet_);
+            items.remove(k, 2);
+            qsizetype fin = items.size();
+            if (fin > 0 && EstOp(items[fin - 1], ";"))
+                --fin;
+            Item l;
+            l.jeton = {TJeton::Mot, QStringLiteral("LIMIT"), 0};
+            Item v;
+            v.jeton = {TJeton::Nombre, n, 0};
+            items.insert(fin, v);
+            items.insert(fin, l);
+        }
+    }
+}
+
+bool EstComparaison(const Item& it) {
+    return EstOp(it, "=") || EstOp(it, "<>") || EstOp(it, "<") || EstOp(it, ">") || EstOp(it, "<=") ||
+           EstOp(it, ">=") || EstOp(it, "!=");
+}
+
+TTypeJet Traducteur::typeReference(const Item& it) const {
+    QString colonne, table;
+    if (it.genre == Item::Simple && (it.jeton.type == TJeton::Mot || it.jeton.type == TJeton::Nom)) {
+        colonne = it.jeton.texte.toUpper();
+    } else if (it.genre == Item::Qualifie && it.parties.size() == 2 && it.parties[1].type != TJeton::Op) {
+        table = it.parties[0].texte.toUpper();
+        colonne = it.parties[1].texte.toUpper();
+    } else {
+        return TTypeJet::Inconnu;
+    }
+    if (!table.isEmpty() && schema_.tables.contains(table))
+        return schema_.typeColonne(table, colonne);
+    for (const QString& t : tablesCitees_) {
+        const TTypeJet type = schema_.typeColonne(t, colonne);
+        if (type != TTypeJet::Inconnu)
+            return type;
+    }
+    return TTypeJet::Inconnu;
+}
+
+TTypeJet Traducteur::typeExpression(const QList<Item>& items) const {
+    if (items.size() != 1)
+        return TTypeJet::Inconnu;
+    const Item& it = items[0];
+    if (it.genre == Item::Appel) {
+        const QString& f = it.nomAppelJet;
+        if (f == u"MAX" || f == u"MIN" || f == u"FIRST" || f == u"LAST" || f == u"SUM" || f == u"NZ")
+            return typeExpression(SeparerVirgules(it.enfants).value(0));
+        if (f == u"COUNT")
+            return TTypeJet::EntierLong;
+        if (f == u"DATESERIAL" || f == u"DATEVALUE" || f == u"CDATE" || f == u"DATEADD" ||
+            f == u"NOW" || f == u"DATE" || f == u"TIMESERIAL" || f == u"TIME" || f == u"CVDATE")
+            return TTypeJet::DateHeure;
+        if (f == u"CCUR")
+            return TTypeJet::Monnaie;
+        return TTypeJet::Inconnu;
+    }
+    if (it.genre == Item::Groupe)
+        return typeExpression(it.enfants);
+    const TTypeJet t = typeReference(it);
+    return t == TTypeJet::Compteur ? TTypeJet::EntierLong : t;
+}
+
+// A text written for a date column ('05-03-2024 14:05:09', '05/03/2024') becomes its day number.
+void Traducteur::datesParColonne(QList<Item>& items) {
+    auto convertir = [&](Item& lit) {
+        if (!EstChaine(lit))
+            return;
+        if (const auto j = jet::TexteEnJour(lit.jeton.texte)) {
+            lit.jeton.type = TJeton::Date;
+            lit.jeton.jour = *j;
+        }
+    };
+    for (qsizetype i = 1; i + 1 < items.size(); ++i) {
+        if (EstComparaison(items[i])) {
+            if (typeReference(items[i - 1]) == TTypeJet::DateHeure)
+                convertir(items[i + 1]);
+            else if (typeReference(items[i + 1]) == TTypeJet::DateHeure)
+                convertir(items[i - 1]);
+        } else if (EstMot(items[i], "BETWEEN") && typeReference(items[i - 1]) == TTypeJet::DateHeure) {
+            convertir(items[i + 1]);
+            if (i + 3 < items.size() && EstMot(items[i + 2], "AND"))
+                convertir(items[i + 3]);
+        } else if (EstMot(items[i], "IN") && typeReference(items[i - 1]) == TTypeJet::DateHeure &&
+                   items[i + 1].genre == Item::Groupe) {
+            for (Item& e : items[i + 1].enfants)
+                convertir(e);
+        }
+    }
+}
+
+// a \ b and a MOD b: whole-number operators of Jet
+void Traducteur::operateursEntiers(QList<Item>& items) {
+    for (qsizetype i = 1; i + 1 < items.size(); ++i) {
+        const bool div = EstOp(items[i], "\\");
+        const bool mod = EstMot(items[i], "MOD");
+        if (!div && !mod)
+            continue;
+        qsizetype droite = i + 1;
+        QString signe;
+        if (EstOp(items[droite], "-") && droite + 1 < items.size()) {
+            signe = QStringLiteral("-");
+            ++droite;
+        }
+        const QString texte = (div ? QStringLiteral("jet_idiv(") : QStringLiteral("jet_mod(")) +
+                              Emettre(items[i - 1]) + QStringLiteral(", ") + signe +
+                              Emettre(items[droite]) + u')';
+        items.remove(i - 1, droite - i + 2);
+        items.insert(i - 1, Brut(texte));
+        --i;
+    }
+}
+
+bool EstTexte(TTypeJet t) { return t == TTypeJet::Texte || t == TTypeJet::Memo; }
+
+// a + b with a text operand: Jet joins the texts.
+void Traducteur::plusTexte(QList<Item>& items) {
+    for (qsizetype i = 1; i + 1 < items.size(); ++i) {
+        if (!EstOp(items[i], "+"))
+            continue;
+        const Item& g = items[i - 1];
+        const Item& d = items[i + 1];
+        auto texte = [&](const Item& it) {
+            return EstChaine(it) || EstTexte(typeReference(it)) ||
+                   (it.genre == Item::Appel &&
+                    (it.nomAppelJet == u"LEFT" || it.nomAppelJet == u"RIGHT" || it.nomAppelJet == u"MID" ||
+                     it.nomAppelJet == u"TRIM" || it.nomAppelJet == u"UCASE" || it.nomAppelJet == u"LCASE" ||
+                     it.nomAppelJet == u"FORMAT" || it.nomAppelJet == u"CSTR"));
+        };
+        if (!texte(g) && !texte(d))
+            continue;
+        const QString t = QStringLiteral("jet_plus(") + Emettre(g) + QStringLiteral(", ") + Emettre(d) + u')';
+        items.remove(i - 1, 3);
+        items.insert(i - 1, Brut(t));
+        --i;
+    }
+}
+
+bool EstBorneSegment(const Item& it) {
+    if (it.genre != Item::Simple)
+        return false;
+    if (it.jeton.type == TJeton::Op)
+        return it.jeton.texte == u"," || it.jeton.texte == u";" || EstComparaison(it);
+    if (it.jeton.type == TJeton::Mot) {
+        const QString m = it.jeton.texte.toUpper();
+        return MotsCles().contains(m) && m != u"NULL" && m != u"TRUE" && m != u"FALSE" && m != u"MOD";
+    }
+    return false;
+}
+
+// a & b & c: jet_concat(a, b, c), operands taken between comparison operators, commas and keywords
+void Traducteur::concatenations(QList<Item>& items) {
+    bool present = false;
+    for (const Item& it : items)
+        present = present || EstOp(it, "&");
+    if (!present)
+        return;
+    QList<Item> r;
+    qsizetype i = 0;
+    while (i < items.size()) {
+        if (EstBorneSegment(items[i])) {
+            r.append(items[i++]);
+            continue;
+        }
+        qsizetype f = i;
+        while (f < items.size() && !EstBorneSegment(items[f]))
+            ++f;
+        QList<QList<Item>> parts(1);
+        for (qsizetype k = i; k < f; ++k) {
+            if (EstOp(items[k], "&"))
+                parts.append(QList<Item>());
+            else
+                parts.last().append(items[k]);
+        }
+        if (parts.size() == 1) {
+            r.append(items.mid(i, f - i));
+        } else {
+            QStringList textes;
+            for (const auto& p : parts) {
+                if (p.isEmpty())
+                    ErreurSyntaxe(QStringLiteral("Opérande manquant autour de & dans l'instruction SQL."), jet_);
+                textes << Emettre(p);
+            }
+            r.append(Brut(QStringLiteral("jet_concat(") + textes.join(QStringLiteral(", ")) + u')'));
+        }
+        i = f;
+    }
+    items = r;
+}
+
+// DELETE * / DELETE T.* ; a DELETE over a join deletes the target's rows by rowid.
+void Traducteur::supprimer(QList<Item>& items) {
+    if (items.size() < 2)
+        return;
+    QString cible;
+    if (EstOp(items[1], "*")) {
+        items.remove(1);
+    } else if (items[1].genre == Item::Qualifie && items[1].parties.size() == 2 &&
+               items[1].parties[1].type == TJeton::Op) {
+        cible = items[1].parties[0].texte;
+        items.remove(1);
+    }
+    if (items.size() < 3 || !EstMot(items[1], "FROM"))
+        return;
+    bool jointure = false;
+    std::function<void(const QList<Item>&)> chercher = [&](const QList<Item>& l) {
+        for (const Item& it : l) {
+            if (EstMot(it, "JOIN"))
+                jointure = true;
+            else if (it.genre == Item::Groupe)
+                chercher(it.enfants);
+        }
+    };
+    qsizetype finFrom = 2;
+    while (finFrom < items.size() && !EstMot(items[finFrom], "WHERE"))
+        ++finFrom;
+    chercher(items.mid(2, finFrom - 2));
+    if (!jointure)
+        return;
+    // the target table: named by T.*, else the first table after FROM
+    const Item* premier = &items[2];
+    while (premier->genre == Item::Groupe && !premier->enfants.isEmpty())
+        premier = &premier->enfants[0];
+    QString table = premier->genre == Item::Simple ? premier->jeton.texte : QString();
+    QString reference = table;
+    if (!cible.isEmpty()) {
+        reference = cible;
+        table = cible;
+        // an alias: "X AS cible" or "X cible" somewhere in the FROM part
+        std::function<void(const QList<Item>&)> alias = [&](const QList<Item>& l) {
+            for (qsizetype k = 0; k + 1 < l.size(); ++k) {
+                if (l[k].genre == Item::Groupe)
+                    alias(l[k].enfants);
+                const Item& suivant = EstMot(l[k + 1], "AS") && k + 2 < l.size() ? l[k + 2] : l[k + 1];
+                if (l[k].genre == Item::Simple &&
+                    (l[k].jeton.type == TJeton::Mot || l[k].jeton.type == TJeton::Nom) &&
+                    suivant.genre == Item::Simple &&
+                    suivant.jeton.texte.compare(cible, Qt::CaseInsensitive) == 0 &&
+                    !MotsCles().contains(l[k].jeton.texte.toUpper()))
+                    table = l[k].jeton.texte;
+            }
+        };
+        alias(items.mid(2, finFrom - 2));
+    }
+    if (table.isEmpty())
+        ErreurSyntaxe(QStringLiteral("Table à supprimer introuvable dans l'instruction SQL."), jet_);
+    const QString sousRequete = QStringLiteral("SELECT ") + Guillemets(reference) +
+                                QStringLiteral(".rowid FROM ") + Emettre(items.mid(2));
+    items = {Brut(QStringLiteral("DELETE FROM ") + Guillemets(table) + QStringLiteral(" WHERE rowid IN (") +
+                  sousRequete + u')')};
+}
+
+// UPDATE a INNER JOIN b ON c SET ... WHERE w  ->  UPDATE a SET ... FROM b WHERE (c) AND (w)
+void Traducteur::miseAJourJointe(QList<Item>& items) {
+    qsizetype set = 1;
+    while (set < items.size() && !EstMot(items[set], "SET"))
+        ++set;
+    if (set >= items.size())
+        return;
+    // flatten the parentheses that only group joins
+    QList<Item> region;
+    std::function<bool(const QList<Item>&)> aJointure = [&](const QList<Item>& l) {
+        for (const Item& it : l)
+            if (EstMot(it, "JOIN"))
+                return true;
+        return false;
+    };
+    std::function<void(const QList<Item>&)> aplatir = [&](const QList<Item>& l) {
+        for (const Item& it : l) {
+            if (it.genre == Item::Groupe && aJointure(it.enfants))
+                aplatir(it.enfants);
+            else
+                region.append(it);
+        }
+    };
+    aplatir(items.mid(1, set - 1));
+    if (!aJointure(region))
+        return;
+    auto estJointure = [](const Item& it) {
+        return EstMot(it, "INNER") || EstMot(it, "LEFT") || EstMot(it, "RIGHT") || EstMot(it, "JOIN") ||
+               EstMot(it, "OUTER");
+    };
+    struct TableJointe {
+        QList<Item> reference; // table [AS alias]
+        QString nom, alias;
+    };
+    QList<TableJointe> tables;
+    QList<QList<Item>> conditions;
+    qsizetype k = 0;
+    auto lireTable = [&]() {
+        TableJointe t;
+        if (k >= region.size())
+            ErreurSyntaxe(QStringLiteral("Jointure incomplète dans l'instruction UPDATE."), jet_);
+        t.reference.append(region[k]);
+        t.nom = region[k].genre == Item::Simple ? region[k].jeton.texte : QString();
+        ++k;
+        if (k < region.size() && EstMot(region[k], "AS")) {
+            t.reference.append(region[k++]);
+        }
+        if (k < region.size() && !estJointure(region[k]) && !EstMot(region[k], "ON") &&
+            region[k].genre == Item::Simple) {
+            t.alias = region[k].jeton.texte;
+            t.reference.append(region[k++]);
+        }
+        tables.append(t);
+    };
+    lireTable();
+    while (k < region.size()) {
+        if (EstMot(region[k], "LEFT") || EstMot(region[k], "RIGHT") || EstMot(region[k], "OUTER"))
+            ErreurSyntaxe(QStringLiteral("UPDATE avec jointure externe n'est pas géré par la base Jet."), jet_);
+        if (EstMot(region[k], "INNER"))
+            ++k;
+        if (k >= region.size() || !EstMot(region[k], "JOIN"))
+            ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'opération JOIN."), jet_);
+        ++k;
+        lireTable();
+        if (k >= region.size() || !EstMot(region[k], "ON"))
+            ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'opération JOIN."), jet_);
+        ++k;
+        QList<Item> c;
+        while (k < region.size() && !estJointure(region[k]))
+            c.append(region[k++]);
+        conditions.append(c);
+    }
+    qsizetype where = set + 1;
+    while (where < items.size() && !EstMot(items[where], "WHERE"))
+        ++where;
+    auto affectations = SeparerVirgules(items.mid(set + 1, where - set - 1));
+    const TableJointe& cible = tables[0];
+    for (auto& a : affectations) {
+        if (a.isEmpty())
+            continue;
+        Item& col = a[0];
+        if (col.genre == Item::Qualifie && col.parties.size() == 2) {
+            const QString q = col.parties[0].texte;
+            if (q.compare(cible.nom, Qt::CaseInsensitive) != 0 &&
+                q.compare(cible.alias, Qt::CaseInsensitive) != 0)
+                ErreurSyntaxe(QStringLiteral("UPDATE d'une autre table que la première de la jointure "
+                                             "n'est pas géré par la base Jet."), jet_);
+            Item simple;
+            simple.jeton = col.parties[1];
+            if (simple.jeton.type == TJeton::Mot)
+                simple.jeton.type = TJeton::Nom;
+            col = simple;
+        }
+    }
+    QStringList autres;
+    for (qsizetype t = 1; t < tables.size(); ++t)
+        autres << Emettre(tables[t].reference);
+    QStringList conds;
+    for (const auto& c : conditions)
+        conds << u'(' + Emettre(c) + u')';
+    if (where < items.size())
+        conds << u'(' + Emettre(items.mid(where + 1)) + u')';
+    items = {Brut(QStringLiteral("UPDATE ") + Emettre(cible.reference) + QStringLiteral(" SET ") +
+                  Emettre(JoindreVirgules(affectations)) + QStringLiteral(" FROM ") +
+                  autres.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                  conds.join(QStringLiteral(" AND ")))};
+}
+
+// INSERT INTO T (a, b) VALUES (x, y): texts given to date columns become day numbers.
+void Traducteur::insertion(QList<Item>& items) {
+    if (items.size() < 6 || !EstMot(items[1], "INTO"))
+        return;
+    const QString table = items[2].genre == Item::Simple ? items[2].jeton.texte.toUpper() : QString();
+    if (!schema_.tables.contains(table) || items[3].genre != Item::Groupe || !EstMot(items[4], "VALUES") ||
+        items[5].genre != Item::Groupe)
+        return;
+    const auto colonnes = SeparerVirgules(items[3].enfants);
+    auto valeurs = SeparerVirgules(items[5].enfants);
+    for (qsizetype i = 0; i < colonnes.size() && i < valeurs.size(); ++i) {
+        if (colonnes[i].size() != 1 || valeurs[i].size() != 1 || !EstChaine(valeurs[i][0]))
+            continue;
+        const Item& c = colonnes[i][0];
+        if (c.genre != Item::Simple)
+            continue;
+        if (schema_.typeColonne(table, c.jeton.texte.toUpper()) == TTypeJet::DateHeure) {
+            if (const auto j = jet::TexteEnJour(valeurs[i][0].jeton.texte)) {
+                valeurs[i][0].jeton.type = TJeton::Date;
+                valeurs[i][0].jeton.jour = *j;
+            }
+        }
+    }
+    items[5].enfants = JoindreVirgules(valeurs);
+}
+
+struct TTypeDdl {
+    const char* nom;
+    TTypeJet type;
+};
+
+TTypeJet TypeDdl(const QString& mot) {
+    static const TTypeDdl types[] = {
+        {"TEXT", TTypeJet::Texte},          {"VARCHAR", TTypeJet::Texte},
+        {"CHAR", TTypeJet::Texte},          {"CHARACTER", TTypeJet::Texte},
+        {"STRING", TTypeJet::Texte},        {"ALPHANUMERIC", TTypeJet::Texte},
+        {"NVARCHAR", TTypeJet::Texte},      {"NCHAR", TTypeJet::Texte},
+        {"GUID", TTypeJet::Texte},          {"MEMO", TTypeJet::Memo},
+        {"LONGTEXT", TTypeJet::Memo},       {"LONGCHAR", TTypeJet::Memo},
+        {"NOTE", TTypeJet::Memo},           {"NTEXT", TTypeJet::Memo},
+        {"BYTE", TTypeJet::Octet},          {"TINYINT", TTypeJet::Octet},
+        {"INTEGER1", TTypeJet::Octet},      {"SHORT", TTypeJet::Entier},
+        {"SMALLINT", TTypeJet::Entier},     {"INTEGER2", TTypeJet::Entier},
+        {"LONG", TTypeJet::EntierLong},     {"INT", TTypeJet::EntierLong},
+        {"INTEGER", TTypeJet::EntierLong},  {"INTEGER4", TTypeJet::EntierLong},
+        {"COUNTER", TTypeJet::Compteur},    {"AUTOINCREMENT", TTypeJet::Compteur},
+        {"IDENTITY", TTypeJet::Compteur},   {"CURRENCY", TTypeJet::Monnaie},
+        {"MONEY", TTypeJet::Monnaie},       {"SINGLE", TTypeJet::ReelSimple},
+        {"REAL", TTypeJet::ReelSimple},     {"FLOAT4", TTypeJet::ReelSimple},
+        {"IEEESINGLE", TTypeJet::ReelSimple}, {"DOUBLE", TTypeJet::Reel},
+        {"FLOAT", TTypeJet::Reel},          {"FLOAT8", TTypeJet::Reel},
+        {"IEEEDOUBLE", TTypeJet::Reel},     {"NUMBER", TTypeJet::Reel},
+        {"DECIMAL", TTypeJet::Decimal},     {"NUMERIC", TTypeJet::Decimal},
+        {"DEC", TTypeJet::Decimal},         {"DATETIME", TTypeJet::DateHeure},
+        {"DATE", TTypeJet::DateHeure},      {"TIME", TTypeJet::DateHeure},
+        {"TIMESTAMP", TTypeJet::DateHeure}, {"YESNO", TTypeJet::OuiNon},
+        {"BIT", TTypeJet::OuiNon},          {"LOGICAL", TTypeJet::OuiNon},
+        {"LOGICAL1", TTypeJet::OuiNon},     {"BOOLEAN", TTypeJet::OuiNon},
+        {"BINARY", TTypeJet::Binaire},      {"VARBINARY", TTypeJet::Binaire},
+        {"LONGBINARY", TTypeJet::Binaire},  {"OLEOBJECT", TTypeJet::Binaire},
+        {"GENERAL", TTypeJet::Binaire},     {"IMAGE", TTypeJet::Binaire},
+        {"BIGINT", TTypeJet::GrandEntier},
+    };
+    for (const auto& t : types)
+        if (mot.compare(QLatin1String(t.nom), Qt::CaseInsensitive) == 0)
+            return t.type;
+    return TTypeJet::Inconnu;
+}
+
+QString NomSimple(const Item& it) {
+    if (it.genre == Item::Simple && (it.jeton.type == TJeton::Mot || it.jeton.type == TJeton::Nom))
+        return it.jeton.texte;
+    return QString();
+}
+
+QString Traducteur::definitionColonne(const QList<Item>& def, TColonneJet& col, bool& compteurPK) {
+    const QString erreur = QStringLiteral("Erreur de syntaxe dans la définition de champ.");
+    if (def.size() < 2)
+        ErreurSyntaxe(erreur, jet_);
+    col.nom = NomSimple(def[0]);
+    qsizetype k = 1;
+    if (col.nom.isEmpty())
+        ErreurSyntaxe(erreur, jet_);
+    QString motType;
+    Item typeItem = def[1];
+    if (typeItem.genre == Item::Appel) { // TEXT(50), COUNTER(1, 1), DECIMAL(18, 4)
+        motType = typeItem.nomAppelJet;
+        const auto args = SeparerVirgules(typeItem.enfants);
+        if (!args.isEmpty() && args[0].size() == 1 && args[0][0].jeton.type == TJeton::Nombre)
+            col.taille = args[0][0].jeton.texte.toInt();
+    } else {
+        motType = NomSimple(typeItem);
+        if (k + 1 < def.size() && def[k + 1].genre == Item::Groupe) {
+            const auto args = SeparerVirgules(def[k + 1].enfants);
+            if (!args.isEmpty() && args[0].size() == 1 && args[0][0].jeton.type == TJeton::Nombre)
+                col.taille = args[0][0].jeton.texte.toInt();
+            ++k;
+        }
+    }
+    ++k;
+    col.type = TypeDdl(motType);
+    if (col.type == TTypeJet::Inconnu)
+        ErreurSyntaxe(erreur, jet_);
+    if (col.type == TTypeJet::Texte) {
+        if (col.taille <= 0 || col.taille > 255)
+            col.taille = 255;
+    } else {
+        col.taille = 0;
+    }
+    col.compteur = col.type == TTypeJet::Compteur;
+    QString sql = Guillemets(col.nom) + u' ';
+    switch (col.type) {
+    case TTypeJet::Texte:
+    case TTypeJet::Memo: sql += QStringLiteral("TEXT COLLATE ") + QLatin1String(jet::NomCollation); break;
+    case TTypeJet::Compteur: sql += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); break;
+    case TTypeJet::Octet:
+    case TTypeJet::Entier:
+    case TTypeJet::EntierLong:
+    case TTypeJet::GrandEntier:
+    case TTypeJet::OuiNon: sql += QStringLiteral("INTEGER"); break;
+    case TTypeJet::Binaire: sql += QStringLiteral("BLOB"); break;
+    default: sql += QStringLiteral("REAL"); break;
+    }
+    QStringList options;
+    bool defautDonne = false;
+    for (; k < def.size(); ++k) {
+        if (EstMot(def[k], "NOT") && k + 1 < def.size() && EstMot(def[k + 1], "NULL")) {
+            col.requis = true;
+            ++k;
+        } else if (EstMot(def[k], "NULL")) {
+        } else if (EstMot(def[k], "PRIMARY") && k + 1 < def.size() && EstMot(def[k + 1], "KEY")) {
+            ++k;
+            if (!col.compteur)
+                options << QStringLiteral("PRIMARY KEY");
+            compteurPK = compteurPK || col.compteur;
+        } else if (EstMot(def[k], "UNIQUE")) {
+            if (!col.compteur)
+                options << QStringLiteral("UNIQUE");
+        } else if (EstMot(def[k], "CONSTRAINT") && k + 1 < def.size()) {
+            ++k; // the constraint's name: PRIMARY KEY / UNIQUE follow
+        } else if (EstMot(def[k], "DEFAULT") && k + 1 < def.size()) {
+            const Item& d = def[k + 1];
+            col.defaut = EstChaine(d) ? Litteral(d.jeton.texte) : Emettre(d);
+            options << QStringLiteral("DEFAULT ") + (d.genre == Item::Simple ? col.defaut : u'(' + col.defaut + u')');
+            defautDonne = true;
+            ++k;
+        } else if (EstMot(def[k], "WITH") && k + 1 < def.size() &&
+                   (EstMot(def[k + 1], "COMPRESSION") || EstMot(def[k + 1], "COMP"))) {
+            ++k;
+        } else {
+            ErreurSyntaxe(erreur, jet_);
+        }
+    }
+    if (col.type == TTypeJet::OuiNon) { // Jet's Yes/No is never Null: False unless told
+        col.requis = true;
+        if (!defautDonne) {
+            options << QStringLiteral("DEFAULT 0");
+            col.defaut = QStringLiteral("0");
+        }
+    }
+    if (col.requis && !col.compteur)
+        options.prepend(QStringLiteral("NOT NULL"));
+    if (col.type == TTypeJet::Texte)
+        options << QStringLiteral("CHECK (length(%1) <= %2)").arg(Guillemets(col.nom)).arg(col.taille);
+    if (!options.isEmpty())
+        sql += u' ' + options.join(u' ');
+    return sql;
+}
+
+void Traducteur::creerTable(const QList<Item>& items, TTraductionJet& r) {
+    if (items.size() < 4 || items[3].genre != Item::Groupe || NomSimple(items[2]).isEmpty())
+        ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction CREATE TABLE."), jet_);
+    r.table = NomSimple(items[2]);
+    const auto defs = SeparerVirgules(items[3].enfants);
+    QStringList colonnes, contraintes;
+    bool compteur = false;
+    bool compteurPK = false;
+    QList<QStringList> clesTable;
+    for (const auto& def : defs) {
+        qsizetype k = 0;
+        if (!def.isEmpty() && EstMot(def[0], "CONSTRAINT"))
+            k = 2;
+        if (k < def.size() && (EstMot(def[k], "PRIMARY") || EstMot(def[k], "UNIQUE") ||
+                               EstMot(def[k], "FOREIGN"))) {
+            const bool primaire = EstMot(def[k], "PRIMARY");
+            if (EstMot(def[k], "FOREIGN"))
+                continue; // relations are kept by the store's relation table, not by SQLite
+            qsizetype g = k + 1;
+            while (g < def.size() && def[g].genre != Item::Groupe)
+                ++g;
+            if (g >= def.size())
+                ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans la clause CONSTRAINT."), jet_);
+            QStringList cols;
+            for (const auto& c : SeparerVirgules(def[g].enfants))
+                cols << Emettre(c);
+            contraintes << (primaire ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE (")) +
+                               cols.join(QStringLiteral(", ")) + u')';
+            if (primaire)
+                clesTable.append(cols);
+            continue;
+        }
+        TColonneJet col;
+        colonnes << definitionColonne(def, col, compteurPK);
+        if (col.compteur) {
+            if (compteur)
+                ErreurSyntaxe(QStringLiteral("Une table ne peut avoir qu'un seul champ NuméroAuto."), jet_);
+            compteur = true;
+        }
+        r.colonnes.append(col);
+    }
+    // The counter numbers the rows (SQLite's rowid): another primary key becomes a unique key.
+    if (compteur) {
+        for (QString& c : contraintes)
+            if (c.startsWith(QLatin1String("PRIMARY KEY")))
+                c = QStringLiteral("UNIQUE") + c.mid(11);
+        for (QString& c : colonnes)
+            c.replace(QStringLiteral(" PRIMARY KEY"), QStringLiteral(" UNIQUE NOT NULL"))
+                .replace(QStringLiteral("INTEGER UNIQUE NOT NULL AUTOINCREMENT"),
+                         QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"));
+    }
+    r.sql = (QStringLiteral("CREATE TABLE ") + Guillemets(r.table) + QStringLiteral(" (") +
+             (colonnes + contraintes).join(QStringLiteral(", ")) + u')')
+                .toUtf8();
+}
+
+// CREATE [UNIQUE] INDEX i ON T (a [ASC|DESC], ...) [WITH PRIMARY | DISALLOW NULL | IGNORE NULL]
+void Traducteur::creerIndex(const QList<Item>& items, TTraductionJet& r) {
+    qsizetype k = 1;
+    const bool unique = EstMot(items.value(k), "UNIQUE");
+    if (unique)
+        ++k;
+    if (!EstMot(items.value(k), "INDEX"))
+        ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction CREATE INDEX."), jet_);
+    const QString nom = NomSimple(items.value(k + 1));
+    if (nom.isEmpty() || !EstMot(items.value(k + 2), "ON"))
+        ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction CREATE INDEX."), jet_);
+    Item t = items.value(k + 3);
+    QList<Item> colonnes;
+    if (t.genre == Item::Appel) { // T(a, b) read as a call
+        r.table = t.nomOrigine;
+        colonnes = t.enfants;
+    } else {
+        r.table = NomSimple(t);
+        if (items.value(k + 4).genre != Item::Groupe)
+            ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction CREATE INDEX."), jet_);
+        colonnes = items[k + 4].enfants;
+        ++k;
+    }
+    bool primaire = false;
+    for (qsizetype w = k + 4; w + 1 < items.size(); ++w)
+        if (EstMot(items[w], "WITH") && EstMot(items[w + 1], "PRIMARY"))
+            primaire = true;
+    r.sql = (QStringLiteral("CREATE ") + (unique || primaire ? QStringLiteral("UNIQUE ") : QString()) +
+             QStringLiteral("INDEX ") + Guillemets(r.table + u'_' + nom) + QStringLiteral(" ON ") +
+             Guillemets(r.table) + QStringLiteral(" (") + Emettre(colonnes) + u')')
+                .toUtf8();
+}
+
+TTraductionJet Traducteur::traduire() {
+    TTraductionJet r;
+    const QList<Jeton> jetons = Decouper(jet_);
+    if (jetons.isEmpty())
+        ErreurSyntaxe(QStringLiteral("Instruction SQL vide."), jet_);
+    qsizetype i = 0;
+    QList<Item> items = construire(jetons, i, true);
+    // a final ";" is allowed, nothing after it
+    for (qsizetype k = 0; k < items.size(); ++k)
+        if (EstOp(items[k], ";")) {
+            if (k != items.size() - 1)
+                ErreurSyntaxe(QStringLiteral("Caractères trouvés après la fin de l'instruction SQL."), jet_);
+            items.removeLast();
+        }
+    if (items.isEmpty())
+        ErreurSyntaxe(QStringLiteral("Instruction SQL vide."), jet_);
+    const Item* tete = &items[0];
+    while (tete->genre == Item::Groupe && !tete->enfants.isEmpty())
+        tete = &tete->enfants[0];
+    const QString mot = tete->genre == Item::Simple ? tete->jeton.texte.toUpper() : QString();
+    if (mot == u"SELECT") {
+        r.ordre = TOrdreJet::Select;
+        if (EstMot(items[0], "SELECT")) {
+            qsizetype d = 1;
+            if (EstMot(items.value(d), "DISTINCT") || EstMot(items.value(d), "DISTINCTROW") ||
+                EstMot(items.value(d), "ALL"))
+                ++d;
+            qsizetype f = d;
+            while (f < items.size() && !EstMot(items[f], "FROM"))
+                ++f;
+            bool etoile = false;
+            for (auto expr : SeparerVirgules(items.mid(d, f - d))) {
+                if (expr.size() >= 2 && EstMot(expr[expr.size() - 2], "AS"))
+                    expr.resize(expr.size() - 2);
+                if (expr.size() == 1 && (EstOp(expr[0], "*") ||
+                                         (expr[0].genre == Item::Qualifie &&
+                                          expr[0].parties.last().type == TJeton::Op)))
+                    etoile = true;
+                r.typesSelection.append(typeExpression(expr));
+            }
+            if (etoile) // "*": positions unknown here, types come from the columns themselves
+                r.typesSelection.clear();
+        }
+    } else if (mot == u"INSERT") {
+        r.ordre = TOrdreJet::Insert;
+        insertion(items);
+    } else if (mot == u"UPDATE") {
+        r.ordre = TOrdreJet::Update;
+        miseAJourJointe(items);
+    } else if (mot == u"DELETE") {
+        r.ordre = TOrdreJet::Delete;
+        supprimer(items);
+    } else if (mot == u"CREATE") {
+        if (EstMot(items.value(1), "TABLE")) {
+            r.ordre = TOrdreJet::CreerTable;
+            creerTable(items, r);
+        } else {
+            r.ordre = TOrdreJet::CreerIndex;
+            creerIndex(items, r);
+        }
+        return r;
+    } else if (mot == u"DROP") {
+        if (EstMot(items.value(1), "TABLE") && !NomSimple(items.value(2)).isEmpty()) {
+            r.ordre = TOrdreJet::SupprimerTable;
+            r.table = NomSimple(items[2]);
+            r.sql = (QStringLiteral("DROP TABLE ") + Guillemets(r.table)).toUtf8();
+            return r;
+        }
+        if (EstMot(items.value(1), "INDEX") && EstMot(items.value(3), "ON")) {
+            r.ordre = TOrdreJet::SupprimerIndex;
+            r.table = NomSimple(items.value(4));
+            r.sql = (QStringLiteral("DROP INDEX ") + Guillemets(r.table + u'_' + NomSimple(items[2]))).toUtf8();
+            return r;
+        }
+        ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction DROP."), jet_);
+    } else if (mot == u"ALTER") {
+        // ALTER TABLE T ADD [COLUMN] definition
+        if (EstMot(items.value(1), "TABLE") && EstMot(items.value(3), "ADD")) {
+            r.ordre = TOrdreJet::ModifierTable;
+            r.table = NomSimple(items[2]);
+            qsizetype d = 4;
+            if (EstMot(items.value(d), "COLUMN"))
+                ++d;
+            TColonneJet col;
+            bool pk = false;
+            const QString def = definitionColonne(items.mid(d), col, pk);
+            if (col.compteur || pk)
+                ErreurSyntaxe(QStringLiteral("Ajout d'un champ NuméroAuto ou clé primaire non géré par ALTER TABLE."), jet_);
+            r.colonnes.append(col);
+            r.sql = (QStringLiteral("ALTER TABLE ") + Guillemets(r.table) + QStringLiteral(" ADD COLUMN ") + def).toUtf8();
+            return r;
+        }
+        ErreurSyntaxe(QStringLiteral("Instruction ALTER TABLE non gérée par la base Jet."), jet_);
+    } else {
+        ErreurSyntaxe(QStringLiteral("Instruction SQL non valide ; 'DELETE', 'INSERT', 'PROCEDURE', "
+                                     "'SELECT' ou 'UPDATE' attendu."), jet_);
+    }
+    r.sql = Emettre(items).toUtf8();
+    return r;
+}
+
+} // namespace
+
+TTraductionJet TraduireJet(const QString& jet, const TSchemaJet& schema) {
+    return Traducteur(jet, schema).traduire();
+}

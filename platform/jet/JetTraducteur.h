@@ -1,0 +1,31 @@
+// Translation of Jet SQL into the SQLite dialect of the Jet store. The statement is read by a
+// tokenizer (quoted literals, [names], #dates#) into a tree of items per parenthesis level, so
+// that nothing inside a literal is ever rewritten.
+#pragma once
+#include "platform/jet/JetTypes.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+// What the translator knows of the base: Jet type of each column, by upper-cased table and
+// column names.
+struct TSchemaJet {
+    QHash<QString, QHash<QString, TTypeJet>> tables;
+    TTypeJet typeColonne(const QString& tableMaj, const QString& colonneMaj) const;
+};
+
+enum class TOrdreJet { Select, Insert, Update, Delete, CreerTable, CreerIndex, SupprimerTable,
+                       SupprimerIndex, ModifierTable, Autre };
+
+struct TTraductionJet {
+    QByteArray sql;                // SQLite text, UTF-8
+    TOrdreJet ordre = TOrdreJet::Autre;
+    QList<TTypeJet> typesSelection; // SELECT: Jet type of each listed expression (Inconnu: unknown)
+    // DDL: the table concerned and, for CREATE TABLE / ALTER TABLE ADD, the new columns.
+    QString table;
+    QList<TColonneJet> colonnes;
+};
+
+// Translates one Jet statement; raises EJetStore (category Syntaxe) on text it cannot read.
+TTraductionJet TraduireJet(const QString& jet, const TSchemaJet& schema);

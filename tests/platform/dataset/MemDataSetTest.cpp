@@ -1,0 +1,443 @@
+#include "platform/DateJour.h"
+#include "platform/dataset/TMemDataSet.h"
+#include "platform/dataset/TModeleDataSet.h"
+#include "tests/support/Dossiers.h"
+#include <QtCore/QBuffer>
+#include <QtWidgets/QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A dataset with one field of each kind the system uses.
+class MemDataSet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ds.setObjectName(QStringLiteral("TableTest"));
+        id = ds.CreerChamp(QStringLiteral("ID"), ftAutoInc);
+        code = ds.CreerChamp(QStringLiteral("CODE"), ftString, 10);
+        num = ds.CreerChamp(QStringLiteral("NUM"), ftInteger);
+        grand = ds.CreerChamp(QStringLiteral("GRAND"), ftLargeint);
+        montant = ds.CreerChamp(QStringLiteral("MONTANT"), ftCurrency);
+        date = ds.CreerChamp(QStringLiteral("DATE"), ftDate);
+        actif = ds.CreerChamp(QStringLiteral("ACTIF"), ftBoolean);
+        note = ds.CreerChamp(QStringLiteral("NOTE"), ftMemo);
+        ds.Open();
+    }
+    void ajouter(const QString& c, int n)
+    {
+        ds.Append();
+        code->SetAsString(c);
+        num->SetAsInteger(n);
+        ds.Post();
+    }
+    QStringList codes()
+    {
+        QStringList l;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            l << code->AsString();
+        return l;
+    }
+
+    TMemDataSet ds;
+    TField *id, *code, *num, *grand, *montant, *date, *actif, *note;
+};
+
+TEST_F(MemDataSet, EtatsEtEvenementsDansLOrdre)
+{
+    QStringList journal;
+    auto noter = [&](const char* nom) {
+        return [&journal, nom](TMemDataSet* d) {
+            journal << QString::fromLatin1(nom) + QString::number(d->State());
+        };
+    };
+    ds.BeforeInsert = noter("BeforeInsert");
+    ds.AfterInsert = noter("AfterInsert");
+    ds.OnNewRecord = [&](TMemDataSet*) { num->SetAsInteger(7); };
+    ds.BeforePost = noter("BeforePost");
+    ds.AfterPost = noter("AfterPost");
+    ds.BeforeEdit = noter("BeforeEdit");
+    ds.AfterEdit = noter("AfterEdit");
+    ds.BeforeCancel = noter("BeforeCancel");
+    ds.AfterCancel = noter("AfterCancel");
+    ds.BeforeDelete = noter("BeforeDelete");
+    ds.AfterDelete = noter("AfterDelete");
+
+    ds.Append();
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(num->AsInteger(), 7);   // OnNewRecord
+    EXPECT_FALSE(ds.Modified());      // values of OnNewRecord do not count as changes
+    code->SetAsString(QStringLiteral("A"));
+    EXPECT_TRUE(ds.Modified());
+    ds.Post();
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), 1);
+
+    ds.Edit();
+    code->SetAsString(QStringLiteral("B"));
+    ds.Cancel();
+    EXPECT_EQ(code->AsString(), QStringLiteral("A"));
+
+    ds.Delete();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(ds.Eof() && ds.Bof());
+    const QStringList attendu = {
+        QStringLiteral("BeforeInsert1"), QStringLiteral("AfterInsert3"), QStringLiteral("BeforePost3"),
+        QStringLiteral("AfterPost1"), QStringLiteral("BeforeEdit1"), QStringLiteral("AfterEdit2"),
+        QStringLiteral("BeforeCancel2"), QStringLiteral("AfterCancel1"), QStringLiteral("BeforeDelete1"),
+        QStringLiteral("AfterDelete1")};
+    EXPECT_EQ(journal, attendu);
+}
+
+TEST_F(MemDataSet, ErreursDEtat)
+{
+    EXPECT_THROW(ds.Edit(), EDatabaseError); // empty
+    EXPECT_THROW(code->SetAsString(QStringLiteral("X")), EDatabaseError); // browse
+    ds.Post(); // nothing to post
+    code->Required = true;
+    ds.Append();
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    // OnPostError may fix the record and ask for another try.
+    ds.OnPostError = [&](TMemDataSet*, const EDatabaseError&, TDataAction& action) {
+        code->SetAsString(QStringLiteral("FIXE"));
+        action = daRetry;
+    };
+    ds.Post();
+    EXPECT_EQ(code->AsString(), QStringLiteral("FIXE"));
+    ds.ReadOnly = true;
+    EXPECT_THROW(ds.Append(), EDatabaseError);
+    EXPECT_THROW(ds.Delete(), EDatabaseError);
+    ds.ReadOnly = false;
+    code->ReadOnly = true;
+    ds.Edit();
+    EXPECT_THROW(code->SetAsString(QStringLiteral("Y")), EDatabaseError);
+    ds.Cancel();
+    ds.Close();
+    EXPECT_THROW(ds.First(), EDatabaseError);
+    EXPECT_THROW(ds.FieldByName(QStringLiteral("INCONNU")), EDatabaseError);
+}
+
+TEST_F(MemDataSet, NavigationEtInsertionAvantLeCourant)
+{
+    ajouter(QStringLiteral("A"), 1);
+    ajouter(QStringLiteral("C"), 3);
+    ds.First();
+    EXPECT_TRUE(ds.Bof());
+    ds.Next();
+    EXPECT_EQ(ds.RecNo(), 2);
+    ds.Insert(); // before C
+    code->SetAsString(QStringLiteral("B"));
+    ds.Post();
+    EXPECT_EQ(code->AsString(), QStringLiteral("B"));
+    EXPECT_EQ(codes(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(code->AsString(), QStringLiteral("C")); // Eof stays on the last record
+    ds.Next();
+    EXPECT_TRUE(ds.Eof());
+    ds.Last();
+    ds.Prior();
+    ds.Prior();
+    EXPECT_FALSE(ds.Bof());
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(ds.MoveBy(2), 2);
+    EXPECT_EQ(code->AsString(), QStringLiteral("C"));
+    ds.SetRecNo(2);
+    ds.Delete(); // the cursor takes the next record
+    EXPECT_EQ(code->AsString(), QStringLiteral("C"));
+    ds.Delete(); // last one: the cursor takes the new last record
+    EXPECT_EQ(code->AsString(), QStringLiteral("A"));
+    EXPECT_FALSE(ds.Eof());
+}
+
+TEST_F(MemDataSet, SignetsSurviventAuxModifications)
+{
+    for (int k = 0; k < 5; ++k)
+        ajouter(QStringLiteral("R%1").arg(k), k);
+    ds.SetRecNo(3);
+    const TBookmark r2 = ds.GetBookmark();
+    ds.SetRecNo(5);
+    const TBookmark r4 = ds.GetBookmark();
+    ds.First();
+    ds.Delete();                           // R0
+    ds.Edit();
+    code->SetAsString(QStringLiteral("Z")); // R1
+    ds.Post();
+    ds.Insert();
+    code->SetAsString(QStringLiteral("N"));
+    ds.Post();
+    ds.AddIndex(QStringLiteral("PAR_CODE"), QStringLiteral("CODE"));
+    ds.SetIndexName(QStringLiteral("PAR_CODE"));
+    ds.GotoBookmark(r2);
+    EXPECT_EQ(code->AsString(), QStringLiteral("R2"));
+    ds.Edit();
+    num->SetAsInteger(99);
+    ds.Post();
+    ds.GotoBookmark(r4);
+    EXPECT_EQ(code->AsString(), QStringLiteral("R4"));
+    ds.GotoBookmark(r2);
+    EXPECT_EQ(num->AsInteger(), 99);
+    EXPECT_LT(ds.CompareBookmarks(r2, r4), 0);
+    ds.Delete();
+    EXPECT_FALSE(ds.BookmarkValid(r2));
+    EXPECT_THROW(ds.GotoBookmark(r2), EDatabaseError);
+    // A record filtered out cannot be reached.
+    ds.SetFilter(QStringLiteral("CODE <> 'R4'"));
+    ds.SetFiltered(true);
+    EXPECT_THROW(ds.GotoBookmark(r4), EDatabaseError);
+}
+
+TEST_F(MemDataSet, CompteurAutoIncrementNeReutiliseRien)
+{
+    ajouter(QStringLiteral("A"), 1);
+    ajouter(QStringLiteral("B"), 2);
+    EXPECT_EQ(id->AsInteger(), 2);
+    ds.Append();
+    id->SetAsInteger(10);
+    ds.Post();
+    ds.Delete();
+    ajouter(QStringLiteral("C"), 3);
+    EXPECT_EQ(id->AsInteger(), 11);
+    EXPECT_EQ(ds.AutoIncMax(), 11);
+    ds.EmptyTable();
+    ajouter(QStringLiteral("D"), 4);
+    EXPECT_EQ(id->AsInteger(), 12);
+}
+
+TEST_F(MemDataSet, ValeursTypees)
+{
+    ds.Append();
+    code->SetAsString(QStringLiteral("ABCDEFGHIJKLM")); // size 10
+    grand->SetAsLargeInt(Q_INT64_C(9007199254740993));
+    montant->SetAsCurrency(Monnaie::depuisDixMilliemes(123456789));
+    date->SetAsString(QStringLiteral("29/02/2024"));
+    actif->SetAsString(QStringLiteral("Vrai"));
+    note->SetAsString(QStringLiteral("Œuvre à 12 € — ligne\nsuite"));
+    ds.Post();
+    EXPECT_EQ(code->AsString(), QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(grand->AsLargeInt(), Q_INT64_C(9007199254740993));
+    EXPECT_EQ(montant->AsCurrency().dixMilliemes(), 123456789);
+    EXPECT_EQ(montant->AsString(), QStringLiteral("12345,6789"));
+    EXPECT_EQ(date->AsDateTime(), DateEnJour(QDate(2024, 2, 29)));
+    EXPECT_EQ(date->AsString(), QStringLiteral("29/02/2024"));
+    EXPECT_TRUE(actif->AsBoolean());
+    EXPECT_EQ(actif->AsString(), QStringLiteral("True"));
+    EXPECT_EQ(note->AsString(), QStringLiteral("Œuvre à 12 € — ligne\nsuite"));
+    EXPECT_TRUE(num->IsNull());
+    EXPECT_EQ(num->AsInteger(), 0);
+
+    ds.Edit();
+    code->SetAsString(QStringLiteral("Cœur 5 €")); // outside Latin-1 in a short text
+    EXPECT_THROW(num->SetAsString(QStringLiteral("douze")), EDatabaseError);
+    EXPECT_THROW(date->SetAsString(QStringLiteral("31/02/2024")), EDatabaseError);
+    montant->SetAsString(QStringLiteral("-0,5"));
+    num->SetAsString(QString()); // empty text clears a number
+    ds.Post();
+    EXPECT_EQ(code->AsString(), QStringLiteral("Cœur 5 €"));
+    EXPECT_EQ(montant->AsCurrency().dixMilliemes(), -5000);
+    EXPECT_TRUE(num->IsNull());
+}
+
+TEST_F(MemDataSet, ChampCalculeEtLookup)
+{
+    TMemDataSet pays;
+    pays.CreerChamp(QStringLiteral("CP"), ftString, 2);
+    pays.CreerChamp(QStringLiteral("LIB"), ftString, 20);
+    pays.Open();
+    pays.AppendRecord({QStringLiteral("FR"), QStringLiteral("France")});
+    pays.AppendRecord({QStringLiteral("BE"), QStringLiteral("Belgique")});
+
+    TMemDataSet t;
+    t.CreerChamp(QStringLiteral("CP"), ftString, 2);
+    TField* n = t.CreerChamp(QStringLiteral("N"), ftInteger);
+    TField* dbl = t.CreerChamp(QStringLiteral("DOUBLE"), ftInteger, 0, fkCalculated);
+    TField* lib = t.CreerChamp(QStringLiteral("PAYS"), ftString, 20, fkLookup);
+    lib->LookupDataSet = &pays;
+    lib->KeyFields = QStringLiteral("CP");
+    lib->LookupKeyFields = QStringLiteral("CP");
+    lib->LookupResultField = QStringLiteral("LIB");
+    t.OnCalcFields = [&](TMemDataSet*) { dbl->SetAsInteger(n->AsInteger() * 2); };
+    t.Open();
+    t.AppendRecord({QStringLiteral("BE"), 21});
+    t.AppendRecord({QStringLiteral("FR"), 5});
+    t.First();
+    EXPECT_EQ(dbl->AsInteger(), 42);
+    EXPECT_EQ(lib->AsString(), QStringLiteral("Belgique"));
+    t.Edit();
+    n->SetAsInteger(4); // recalculated while editing
+    EXPECT_EQ(dbl->AsInteger(), 8);
+    EXPECT_FALSE(t.Modified() && dbl->IsNull());
+    t.Cancel();
+    t.Next();
+    EXPECT_EQ(dbl->AsInteger(), 10);
+    EXPECT_EQ(lib->AsString(), QStringLiteral("France"));
+    // A filter may use a calculated field.
+    t.SetFilter(QStringLiteral("DOUBLE > 20"));
+    t.SetFiltered(true);
+    EXPECT_EQ(t.RecordCount(), 1);
+}
+
+TEST_F(MemDataSet, FluxAllerRetour)
+{
+    ds.Append();
+    code->SetAsString(QStringLiteral("Cœur"));
+    num->SetAsInteger(-3);
+    grand->SetAsLargeInt(std::numeric_limits<qint64>::min() + 1);
+    montant->SetAsCurrency(Monnaie::depuisDixMilliemes(-1));
+    date->SetAsDateTime(DateEnJour(QDate(1899, 12, 29)));
+    actif->SetAsBoolean(false);
+    note->SetAsString(QStringLiteral("ligne 1\r\nligne 2"));
+    ds.Post();
+    ajouter(QStringLiteral("VIDE"), 0); // nulls
+    ds.Append();
+    id->SetAsInteger(40);
+    ds.Post();
+
+    test::DossierTemporaire dossier;
+    const QString fichier = dossier.fichier(QStringLiteral("table.bin"));
+    ds.SaveToFile(fichier);
+
+    TMemDataSet lu;
+    lu.LoadFromFile(fichier);
+    ASSERT_EQ(lu.FieldCount(), ds.FieldCount());
+    EXPECT_EQ(lu.FieldByName(QStringLiteral("CODE"))->Size(), 10);
+    EXPECT_EQ(lu.FieldByName(QStringLiteral("ID"))->DataType(), ftAutoInc);
+    ASSERT_EQ(lu.RecordCount(), 3);
+    for (ds.First(), lu.First(); !ds.Eof(); ds.Next(), lu.Next()) {
+        for (int k = 0; k < ds.FieldCount(); ++k) {
+            EXPECT_EQ(lu.Fields(k)->IsNull(), ds.Fields(k)->IsNull()) << k;
+            EXPECT_EQ(lu.Fields(k)->AsString(), ds.Fields(k)->AsString()) << k;
+        }
+    }
+    EXPECT_EQ(lu.AutoIncMax(), 40);
+    lu.Append();
+    lu.Post();
+    EXPECT_EQ(lu.FieldByName(QStringLiteral("ID"))->AsInteger(), 41);
+
+    // Damaged streams are refused.
+    QByteArray octets = test::lireFichier(fichier);
+    QByteArray versionFuture = octets;
+    versionFuture[8] = 9;
+    for (const QByteArray& mauvais : {octets.left(octets.size() - 3), QByteArray("PASUNFLUX"), versionFuture}) {
+        QBuffer b;
+        b.setData(mauvais);
+        b.open(QIODevice::ReadOnly);
+        TMemDataSet x;
+        EXPECT_THROW(x.LoadFromStream(b), EDatabaseError);
+    }
+}
+
+TEST_F(MemDataSet, CopieDUnAutreDataSet)
+{
+    code->SetDisplayLabel(QStringLiteral("Code"));
+    note->Visible = false;
+    ajouter(QStringLiteral("A"), 1);
+    ajouter(QStringLiteral("B"), 2);
+    ajouter(QStringLiteral("C"), 3);
+    ds.SetFilter(QStringLiteral("NUM >= 2"));
+    ds.SetFiltered(true);
+
+    TMemDataSet copie;
+    copie.LoadFromDataSet(&ds, cpStructure | cpProprietes);
+    EXPECT_EQ(copie.RecordCount(), 2); // the source's view
+    EXPECT_EQ(copie.FieldByName(QStringLiteral("CODE"))->DisplayLabel(), QStringLiteral("Code"));
+    EXPECT_FALSE(copie.FieldByName(QStringLiteral("NOTE"))->Visible);
+    copie.LoadFromDataSet(&ds, cpAjout);
+    EXPECT_EQ(copie.RecordCount(), 4);
+    copie.LoadFromDataSet(&ds, 0);
+    EXPECT_EQ(copie.RecordCount(), 2);
+    copie.Last();
+    EXPECT_EQ(copie.FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("C"));
+}
+
+TEST_F(MemDataSet, DisableControlsSuspendLesSignaux)
+{
+    int donnees = 0, enreg = 0;
+    QObject::connect(&ds, &TMemDataSet::donneesChangees, [&] { ++donnees; });
+    QObject::connect(&ds, &TMemDataSet::enregistrementChange, [&] { ++enreg; });
+    ds.DisableControls();
+    ds.DisableControls();
+    for (int k = 0; k < 10; ++k)
+        ajouter(QStringLiteral("X%1").arg(k), k);
+    ds.EnableControls();
+    EXPECT_EQ(donnees + enreg, 0);
+    ds.EnableControls();
+    EXPECT_EQ(donnees, 1);
+    EXPECT_EQ(enreg, 0);
+}
+
+// On-demand loading: the hook fills a record the first time it is read.
+class TableALaDemande : public TMemDataSet {
+public:
+    QList<quint32> charges;
+
+protected:
+    void ChargerEnregistrement(TBookmark b, bool) override
+    {
+        charges << b.slot;
+        TValeurChamp v;
+        v.nul = false;
+        v.s = QStringLiteral("chargé %1").arg(b.slot);
+        EcrireValeurEnregistrement(b, FieldByName(QStringLiteral("LIB")), v);
+    }
+};
+
+TEST(MemDataSetChargement, LeCrochetRemplitLesEnregistrementsLus)
+{
+    TableALaDemande t;
+    t.CreerChamp(QStringLiteral("CLE"), ftInteger);
+    TField* lib = t.CreerChamp(QStringLiteral("LIB"), ftString, 30);
+    t.Open();
+    t.ChargementALaDemande = true;
+    for (int k = 0; k < 3; ++k)
+        t.AppendRecord({k});
+    t.ChargementALaDemande = false;
+    EXPECT_TRUE(t.charges.isEmpty());
+    t.SetRecNo(2);
+    EXPECT_EQ(lib->AsString(), QStringLiteral("chargé 1"));
+    EXPECT_EQ(lib->AsString(), QStringLiteral("chargé 1"));
+    EXPECT_EQ(t.charges, QList<quint32>{1});
+    EXPECT_TRUE(t.EstCharge(t.GetBookmark()));
+    EXPECT_FALSE(t.EstCharge(t.BookmarkALaPosition(3)));
+}
+
+TEST_F(MemDataSet, ModeleQtSuitLeDataSetDansUneVue)
+{
+    code->SetDisplayLabel(QStringLiteral("Code"));
+    note->Visible = false;
+    ajouter(QStringLiteral("A"), 1);
+    ajouter(QStringLiteral("B"), 2);
+    ajouter(QStringLiteral("C"), 3);
+
+    TModeleDataSet modele(&ds);
+    QTableView vue;
+    modele.AttacherVue(&vue);
+    vue.resize(400, 200);
+    vue.show();
+    EXPECT_EQ(modele.rowCount(), 3);
+    EXPECT_EQ(modele.columnCount(), ds.FieldCount() - 1);
+    EXPECT_EQ(modele.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Code"));
+    EXPECT_EQ(modele.index(1, 1).data().toString(), QStringLiteral("B"));
+    EXPECT_EQ(vue.currentIndex().row(), 2); // after the appends, on C
+
+    ds.First();
+    EXPECT_EQ(vue.currentIndex().row(), 0);
+    vue.setCurrentIndex(modele.index(1, 1));
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(code->AsString(), QStringLiteral("B"));
+
+    ds.Edit();
+    code->SetAsString(QStringLiteral("B2"));
+    EXPECT_EQ(modele.index(1, 1).data().toString(), QStringLiteral("B2")); // pending edit shown
+    ds.Post();
+    ajouter(QStringLiteral("D"), 4);
+    EXPECT_EQ(modele.rowCount(), 4);
+    EXPECT_EQ(vue.currentIndex().row(), 3);
+    ds.SetFilter(QStringLiteral("NUM < 3"));
+    ds.SetFiltered(true);
+    EXPECT_EQ(modele.rowCount(), 2);
+    ds.Close();
+    EXPECT_EQ(modele.rowCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,454 @@
+// The Jet store: statements in Jet SQL on real store files, text comparison, dates, amounts,
+// atomicity, transactions, counters, passwords, foreign files, sharing and locks.
+#include "FixtureJet.h"
+#include "platform/Monnaie.h"
+#include <QtCore/QFile>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class StoreJet : public BaseJetTest {
+protected:
+    void remplirEcritures() {
+        const char* lignes[] = {
+            "INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "VALUES (\"411A\", \"Facture\", DATESERIAL(2024,3,5), 0.10, 0, TRUE, 1)",
+            "INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "VALUES (\"411A\", \"Facture\", '05-03-2024 14:05:09', 0.20, 0, TRUE, 2)",
+            "INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "VALUES (\"411a\", \"Règlement\", #3/6/2024#, 0, 0.30, FALSE, 3)",
+            "INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "VALUES (\"512\", \"LE_COMPTE\", 0, 10.01, 0.01, FALSE, 4)",
+        };
+        for (const char* l : lignes)
+            store().executer(QString::fromUtf8(l));
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Statements of the Jet dialect: the table gives the statement and the count it must find
+// ---------------------------------------------------------------------------------------------
+struct CasInstruction {
+    const char* nom;
+    const char* jet;
+    qint64 attendu; // first value of the first row
+};
+void PrintTo(const CasInstruction& c, std::ostream* os) { *os << c.nom; }
+
+const CasInstruction casInstructions[] = {
+    {"Crochets", "SELECT COUNT(*) FROM [ECRITURE] WHERE [LE_COMPTE] = '512'", 1},
+    {"LitteralEgalNomDeColonne", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LIB = \"LE_COMPTE\"", 1},
+    {"LitteralNomDeColonneAilleurs", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = \"LE_COMPTE\"", 0},
+    {"CasseIgnoree", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = \"411a\"", 3},
+    {"AccentCompte", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LIB = \"reglement\"", 0},
+    {"AccentCasse", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LIB = \"RÈGLEMENT\"", 1},
+    {"InCasse", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE IN (\"411A\", \"x\")", 3},
+    {"Vrai", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = TRUE", 2},
+    {"Faux", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = False", 2},
+    {"IsNull", "SELECT COUNT(*) FROM ECRITURE WHERE LE_NOTE Is Null", 4},
+    {"IsNotNull", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE IS NOT NULL", 4},
+    {"DateNonNulle", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE <> 0", 3},
+    {"DateLitteralDiese", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE >= #3/5/2024# AND LE_DATE < #3/6/2024#", 2},
+    {"DateLitteralCouche", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE = '05-03-2024 14:05:09'", 1},
+    {"DateLitteralEntre", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE BETWEEN '01/03/2024' AND '05/03/2024'", 1},
+    {"DateSerialComparee", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE > DATESERIAL(2024,3,5)", 2},
+    {"DateArithmetique", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE + 1 = #3/7/2024#", 1},
+    {"Top", "SELECT TOP 2 LE_QTE FROM ECRITURE ORDER BY LE_QTE DESC", 4},
+    {"DistinctTop", "SELECT DISTINCT TOP 1 LE_QTE FROM ECRITURE ORDER BY LE_QTE", 1},
+    {"TopSousRequete", "SELECT COUNT(*) FROM ECRITURE WHERE LE_QTE IN (SELECT TOP 2 LE_QTE FROM ECRITURE ORDER BY LE_QTE)", 2},
+    {"ConcatEtoile", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE & \"-\" & LE_QTE = \"411a-3\"", 1},
+    {"PlusTexteColonne", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE + \"x\" = \"512X\"", 1},
+    {"ModEtDivision", "SELECT COUNT(*) FROM ECRITURE WHERE LE_QTE MOD 2 = 0 AND LE_QTE \\ 2 >= 1", 2},
+    {"GroupeCasse", "SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE)", 2},
+    {"ParametreNomme", "SELECT COUNT(*) FROM ECRITURE WHERE LE_QTE >= 3", 2},
+    {"FonctionDansWhere", "SELECT COUNT(*) FROM ECRITURE WHERE LEFT(LE_LIB, 3) = \"fac\"", 2},
+    {"JointureParentheses",
+     "SELECT COUNT(*) FROM (ECRITURE AS E INNER JOIN UN ON E.LE_QTE = UN.X) INNER JOIN UN AS U2 ON U2.X = UN.X", 1},
+    {"PointVirguleFinal", "SELECT COUNT(*) FROM ECRITURE;", 4},
+};
+
+class InstructionsJet : public StoreJet, public ::testing::WithParamInterface<CasInstruction> {};
+
+TEST_P(InstructionsJet, TrouventLesLignesDeJet) {
+    remplirEcritures();
+    EXPECT_EQ(compter(QString::fromUtf8(GetParam().jet)), GetParam().attendu)
+        << store().traduire(QString::fromUtf8(GetParam().jet)).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, InstructionsJet, ::testing::ValuesIn(casInstructions),
+                         [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(StoreJet, InstructionsIllisiblesRefusees) {
+    const char* mauvaises[] = {"SELECT * FROM ECRITURE WHERE LE_LIB = 'abc",
+                               "SELECT * FROM [ECRITURE WHERE",
+                               "SELECT (1 FROM UN",
+                               "SELECT 1 FROM UN; DELETE * FROM UN",
+                               "SELECT * FROM ECRITURE WHERE LE_DATE = #32/13/2024#",
+                               "SELECT * FROM TABLE_ABSENTE",
+                               "PRAGMA table_info(UN)",
+                               "UPDATE ECRITURE LEFT JOIN UN ON UN.X = ECRITURE.LE_QTE SET LE_QTE = 0"};
+    for (const char* m : mauvaises) {
+        try {
+            store().requete(QString::fromUtf8(m));
+            ADD_FAILURE() << m;
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.categorie(), TCategorieJet::Syntaxe) << m;
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+    }
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1); // the DELETE never ran
+}
+
+TEST_F(StoreJet, SuppressionsEtMisesAJourJet) {
+    remplirEcritures();
+    store().executer(QStringLiteral("CREATE TABLE COMPTE (CPT_CODE TEXT(20), CPT_LIB TEXT(50), CPT_SOLDE CURRENCY)"));
+    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('411A', 'Clients', 0)"));
+    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('512', 'Banque', 0)"));
+
+    // UPDATE over a join, the target column qualified as Jet writes it; text keys match in any case
+    EXPECT_EQ(store().executer(QStringLiteral(
+                  "UPDATE ECRITURE INNER JOIN COMPTE ON ECRITURE.LE_COMPTE = COMPTE.CPT_CODE "
+                  "SET ECRITURE.LE_LIB = COMPTE.CPT_LIB & \" \" & ECRITURE.LE_QTE WHERE ECRITURE.LE_QTE > 1")),
+              3);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM ECRITURE WHERE LE_QTE = 3")).toString(),
+              QStringLiteral("Clients 3"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM ECRITURE WHERE LE_QTE = 1")).toString(),
+              QStringLiteral("Facture"));
+    // aliases
+    store().executer(QStringLiteral("UPDATE COMPTE AS C INNER JOIN ECRITURE AS E ON C.CPT_CODE = E.LE_COMPTE "
+                                    "SET C.CPT_SOLDE = E.LE_DEB_PIV WHERE E.LE_QTE = 4"));
+    EXPECT_DOUBLE_EQ(valeur(QStringLiteral("SELECT CPT_SOLDE FROM COMPTE WHERE CPT_CODE = '512'")).toDouble(), 10.01);
+
+    // DELETE T.* over a join deletes only the target's rows
+    EXPECT_EQ(store().executer(QStringLiteral("DELETE ECRITURE.* FROM ECRITURE INNER JOIN COMPTE ON "
+                                              "ECRITURE.LE_COMPTE = COMPTE.CPT_CODE WHERE COMPTE.CPT_CODE = '512'")),
+              1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM COMPTE")), 2);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 3);
+    EXPECT_EQ(store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_QTE = 1")), 1);
+    EXPECT_EQ(store().executer(QStringLiteral("DELETE FROM ECRITURE")), 2);
+}
+
+TEST_F(StoreJet, LitteralNeDevientJamaisDuSql) {
+    // a value holding quotes and SQL stays one literal, through the tokenizer
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB) VALUES (\"a'); DELETE FROM UN; --\")"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB) VALUES ('[x] & \"y\" #1/1/2024#')"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM ECRITURE WHERE LE_LIB LIKE '[[]x]*'")).toString(),
+              QStringLiteral("[x] & \"y\" #1/1/2024#"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text: case ignored in comparisons, sorts and indexes; accents sort after their letter
+// ---------------------------------------------------------------------------------------------
+TEST_F(StoreJet, TexteTrieEtIndexeSansCasse) {
+    store().executer(QStringLiteral("CREATE TABLE NOMS (NOM TEXT(20))"));
+    for (const char* n : {"b", "A", "é", "f", "C", "e", "E"})
+        store().executer(QStringLiteral("INSERT INTO NOMS (NOM) VALUES (?)"), {QString::fromUtf8(n)});
+    const TJetResultat r = store().requete(QStringLiteral("SELECT NOM FROM NOMS ORDER BY NOM, NOM DESC"));
+    QStringList ordre;
+    for (const auto& l : r.lignes)
+        ordre << l[0].toString().toLower();
+    EXPECT_EQ(ordre.join(u','), QStringLiteral("a,b,c,e,e,é,f"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM NOMS WHERE NOM > 'd' AND NOM < 'F'")), 3);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT MAX(NOM) FROM NOMS")).toString(), QStringLiteral("f"));
+
+    store().executer(QStringLiteral("CREATE TABLE CODES (CODE TEXT(10) NOT NULL, CONSTRAINT PK PRIMARY KEY (CODE))"));
+    store().executer(QStringLiteral("INSERT INTO CODES VALUES ('ABC')"));
+    try {
+        store().executer(QStringLiteral("INSERT INTO CODES VALUES ('abc')"));
+        ADD_FAILURE() << "doublon accepté";
+    } catch (const EJetStore& e) {
+        EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte);
+    }
+    store().executer(QStringLiteral("INSERT INTO CODES VALUES ('abé')"));
+    // "e" and "E" are the same key
+    EXPECT_THROW(store().executer(QStringLiteral("CREATE UNIQUE INDEX IX ON NOMS (NOM)")), EJetStore);
+    store().executer(QStringLiteral("DELETE FROM NOMS WHERE NOM = 'E' AND NOM <> 'é'"));
+    store().executer(QStringLiteral("CREATE UNIQUE INDEX IX ON NOMS (NOM)"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM NOMS")), 5);
+}
+
+TEST_F(StoreJet, TexteTropLongRefuse) {
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (?)"),
+                                  {QString(21, u'x')}),
+                 EJetStore);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (?)"), {QString(20, u'é')});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates and amounts
+// ---------------------------------------------------------------------------------------------
+TEST_F(StoreJet, DatesLuesCommeDates) {
+    remplirEcritures();
+    const TJetResultat r = store().requete(
+        QStringLiteral("SELECT LE_DATE, MAX(LE_DATE) AS DERNIERE, DATESERIAL(2024, 1, 1) AS D, LE_QTE "
+                       "FROM ECRITURE WHERE LE_QTE = 2"));
+    ASSERT_EQ(r.colonnes.size(), 4);
+    EXPECT_EQ(r.colonnes[0].type, TTypeJet::DateHeure);
+    EXPECT_EQ(r.colonnes[1].type, TTypeJet::DateHeure);
+    EXPECT_EQ(r.colonnes[2].type, TTypeJet::DateHeure);
+    EXPECT_EQ(r.colonnes[3].type, TTypeJet::EntierLong);
+    EXPECT_NEAR(r.lignes[0][0].toDouble(), 45356 + (14 * 3600 + 5 * 60 + 9) / 86400.0, 1e-9);
+    const TJetResultat ordre = store().requete(QStringLiteral("SELECT LE_QTE FROM ECRITURE ORDER BY LE_DATE DESC"));
+    EXPECT_EQ(ordre.lignes[0][0].toLongLong(), 3);
+    EXPECT_EQ(ordre.lignes[3][0].toLongLong(), 4); // no date (0) sorts first
+    EXPECT_EQ(store().requete(QStringLiteral("SELECT * FROM ECRITURE")).colonnes[3].type, TTypeJet::DateHeure);
+    // the presence test of the firm's users: texts formatted from dates compared in seconds
+    EXPECT_EQ(compter(QStringLiteral(
+                  "SELECT COUNT(*) FROM ECRITURE WHERE (DateDiff(\"s\", Format(LE_DATE, \"dd/mm/yyyy hh:mm:ss\"),"
+                  "Format(#3/5/2024 14:07:00#, \"dd/mm/yyyy hh:mm:ss\")) <= 135) AND LE_DATE > 0")),
+              2);
+}
+
+TEST_F(StoreJet, MontantsExacts) {
+    remplirEcritures();
+    // 0,10 + 0,20 - 0,30 is exactly zero
+    const QVariant somme = valeur(QStringLiteral("SELECT SUM(LE_DEB_PIV - LE_CRE_PIV) FROM ECRITURE WHERE LE_COMPTE = '411A'"));
+    EXPECT_EQ(somme.toDouble(), 0.0);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE "
+                                     "HAVING SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")),
+              1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE "
+                                     "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 0)")),
+              1);
+    // the rows of 0,10 three times and -0,30
+    store().executer(QStringLiteral("CREATE TABLE M (V CURRENCY)"));
+    for (const char* v : {"0.1", "0.1", "0.1", "-0.3", "1234567.89", "-1234567.89"})
+        store().executer(QStringLiteral("INSERT INTO M (V) VALUES (%1)").arg(QLatin1String(v)));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(V) FROM M")).toDouble(), 0.0);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT AVG(V) FROM M WHERE V > 0 AND V < 1")).toDouble(), 0.1);
+    const TJetResultat r = store().requete(QStringLiteral("SELECT SUM(V) AS S, CCUR(V * 1.196) FROM M WHERE V > 1"));
+    EXPECT_EQ(r.colonnes[0].type, TTypeJet::Monnaie);
+    EXPECT_EQ(r.colonnes[1].type, TTypeJet::Monnaie);
+    EXPECT_EQ(Monnaie::depuisDouble(r.lignes[0][0].toDouble(), Arrondi::AuPlusProchePair).dixMilliemes(),
+              12345678900LL);
+    EXPECT_EQ(Monnaie::depuisDouble(r.lignes[0][1].toDouble(), Arrondi::AuPlusProchePair).dixMilliemes(),
+              14765431964LL); // 1 476 543,19644 rounded to 4 decimals
+    // SUM of whole numbers stays whole
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_QTE) FROM ECRITURE")).typeId(), QMetaType::LongLong);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Atomic statements, transactions, counters
+// ---------------------------------------------------------------------------------------------
+TEST_F(StoreJet, InstructionEnEchecNeChangeRien) {
+    store().executer(QStringLiteral("CREATE TABLE U (K LONG, CONSTRAINT PK PRIMARY KEY (K))"));
+    for (int k = 1; k <= 5; ++k)
+        store().executer(QStringLiteral("INSERT INTO U (K) VALUES (?)"), {k});
+    // K+1 collides on the way: every change of the statement is undone
+    EXPECT_THROW(store().executer(QStringLiteral("UPDATE U SET K = K + 1")), EJetStore);
+    EXPECT_EQ(compter(QStringLiteral("SELECT SUM(K) FROM U")), 15);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO U (K) SELECT K + 3 FROM U")), EJetStore);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM U")), 5);
+}
+
+TEST_F(StoreJet, TransactionsValideesOuAnnulees) {
+    {
+        TJetTransaction t(store());
+        store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)"));
+        EXPECT_THROW(store().debutTransaction(), EJetStore); // never nested
+        // a failing statement inside leaves the earlier ones
+        EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ABSENTE VALUES (1)")), EJetStore);
+        EXPECT_TRUE(store().transactionActive());
+    } // rolled back
+    EXPECT_FALSE(store().transactionActive());
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1);
+    {
+        TJetTransaction t(store());
+        store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)"));
+        t.valider();
+    }
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 2);
+    EXPECT_THROW(store().validerTransaction(), EJetStore);
+}
+
+TEST_F(StoreJet, CompteurNeReutiliseJamaisUneValeur) {
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('A')"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('B')"));
+    EXPECT_EQ(store().dernierCompteur(), 2);
+    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE ID = 2"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('C')"));
+    EXPECT_EQ(store().dernierCompteur(), 3);
+    // a counter beside another primary key: the key stays unique
+    store().executer(QStringLiteral("CREATE TABLE P (N COUNTER, CODE TEXT(5), CONSTRAINT PK PRIMARY KEY (CODE))"));
+    store().executer(QStringLiteral("INSERT INTO P (CODE) VALUES ('x')"));
+    EXPECT_EQ(store().dernierCompteur(), 1);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO P (CODE) VALUES ('X')")), EJetStore);
+}
+
+TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
+    store().executer(QStringLiteral("CREATE TABLE [Ma Table] ([Nom Client] TEXT(30) NOT NULL, ACTIF YESNO, "
+                                    "SOLDE CURRENCY DEFAULT 0, NOTE MEMO)"));
+    EXPECT_EQ(store().tables(), QStringList({QStringLiteral("ECRITURE"), QStringLiteral("Ma Table"), QStringLiteral("UN")}));
+    const QList<TColonneJet> c = store().colonnes(QStringLiteral("ma table"));
+    ASSERT_EQ(c.size(), 4);
+    EXPECT_EQ(c[0].nom, QStringLiteral("Nom Client"));
+    EXPECT_EQ(c[0].type, TTypeJet::Texte);
+    EXPECT_EQ(c[0].taille, 30);
+    EXPECT_TRUE(c[0].requis);
+    EXPECT_EQ(c[1].type, TTypeJet::OuiNon);
+    EXPECT_EQ(c[2].type, TTypeJet::Monnaie);
+    EXPECT_EQ(c[2].defaut, QStringLiteral("0"));
+    EXPECT_EQ(c[3].type, TTypeJet::Memo);
+    EXPECT_TRUE(store().colonnes(QStringLiteral("ECRITURE"))[0].compteur);
+    store().executer(QStringLiteral("INSERT INTO [Ma Table] ([Nom Client]) VALUES ('x')"));
+    const TJetResultat r = store().requete(QStringLiteral("SELECT ACTIF, SOLDE FROM [Ma Table]"));
+    EXPECT_EQ(r.lignes[0][0], QVariant(false));
+    store().executer(QStringLiteral("ALTER TABLE [Ma Table] ADD COLUMN QUAND DATETIME"));
+    EXPECT_EQ(store().colonnes(QStringLiteral("Ma Table")).last().type, TTypeJet::DateHeure);
+    store().executer(QStringLiteral("DROP TABLE [Ma Table]"));
+    EXPECT_TRUE(store().colonnes(QStringLiteral("Ma Table")).isEmpty());
+    store().executer(QStringLiteral("CREATE INDEX IDX1 ON ECRITURE (LE_COMPTE, LE_DATE DESC)"));
+    store().executer(QStringLiteral("DROP INDEX IDX1 ON ECRITURE"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Password, foreign files, sharing, locks
+// ---------------------------------------------------------------------------------------------
+TEST_F(StoreJet, MotDePasseVerifieALOuverture) {
+    const QString chemin = dossier_.fichier(QStringLiteral("PROTEGEE.MDB"));
+    {
+        TJetStore s = TJetStore::creer(chemin, QStringLiteral("Secret8264"));
+        s.executer(QStringLiteral("CREATE TABLE T (A LONG)"));
+    }
+    for (const QString& faux : {QString(), QStringLiteral("secret8264"), QStringLiteral("x")}) {
+        try {
+            TJetStore s(chemin, faux);
+            ADD_FAILURE() << "ouverte";
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.categorie(), TCategorieJet::MotDePasse);
+            EXPECT_EQ(e.message(), QStringLiteral("Mot de passe non valide."));
+        }
+    }
+    TJetStore s(chemin, QStringLiteral("Secret8264"));
+    // a second opener on the shared connection must give the password too
+    EXPECT_THROW(TJetStore(chemin, QStringLiteral("faux")), EJetStore);
+    EXPECT_FALSE(test::lireFichier(chemin).contains("Secret8264"));
+    s.changerMotDePasse(QStringLiteral("Secret8264"), QString());
+    s.fermer();
+    TJetStore libre(chemin, QStringLiteral("peu importe")); // ignored on an unprotected base
+    EXPECT_TRUE(libre.tables().contains(QStringLiteral("T")));
+}
+
+TEST_F(StoreJet, FichierEtrangerRefuseAvecSonNom) {
+    QByteArray access(2048, '\0');
+    access.replace(4, 15, "Standard Jet DB");
+    const QString chemins[] = {dossier_.ecrire(QStringLiteral("ACCESS.MDB"), access),
+                               dossier_.ecrire(QStringLiteral("TEXTE.MDB"), "bonjour"),
+                               dossier_.ecrire(QStringLiteral("VIDE.MDB"), QByteArray())};
+    for (const QString& c : chemins) {
+        try {
+            TJetStore s(c);
+            ADD_FAILURE() << c.toStdString();
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.categorie(), TCategorieJet::FormatInconnu);
+            EXPECT_TRUE(e.message().contains(QFileInfo(c).fileName())) << e.message().toStdString();
+        }
+    }
+    // a plain SQLite file without the store's metadata
+    const QString sqlite = dossier_.fichier(QStringLiteral("AUTRE.MDB"));
+    {
+        TJetStore s = TJetStore::creer(sqlite);
+        s.executer(QStringLiteral("DROP TABLE MSysJetStore"));
+    }
+    EXPECT_THROW(TJetStore s(sqlite), EJetStore);
+    try {
+        TJetStore s(dossier_.fichier(QStringLiteral("ABSENTE.MDB")));
+    } catch (const EJetStore& e) {
+        EXPECT_EQ(e.categorie(), TCategorieJet::FichierIntrouvable);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ABSENTE.MDB")));
+    }
+}
+
+TEST_F(StoreJet, ConnexionPartageeParFichier) {
+    TJetStore autre(chemin_);
+    autre.executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('A')"));
+    EXPECT_EQ(store().dernierCompteur(), 1); // same connection
+    store().debutTransaction();
+    EXPECT_TRUE(autre.transactionActive());
+    store().annulerTransaction();
+    store_.reset();
+    EXPECT_EQ(autre.tables().size(), 2);
+    // a name differing only by case is another file
+    const QString autreCasse = dossier_.fichier(QStringLiteral("d_compta.mdb"));
+    EXPECT_THROW(TJetStore s(autreCasse), EJetStore);
+    TJetStore::creer(autreCasse).executer(QStringLiteral("CREATE TABLE SEULE (A LONG)"));
+    EXPECT_FALSE(autre.tables().contains(QStringLiteral("SEULE")));
+    // backslashes are path separators
+    TJetStore barre(QString(chemin_).replace(u'/', u'\\'));
+    EXPECT_EQ(barre.chemin(), autre.chemin());
+}
+
+// Runs fn in a child process; the parent gets its pid and reads one byte the child writes when ready.
+pid_t Enfant(const std::function<void()>& fn) {
+    int tube[2];
+    if (pipe(tube) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(tube[0]);
+        fn();
+        const char c = 'p';
+        if (write(tube[1], &c, 1) != 1)
+            _exit(3);
+        for (;;)
+            pause();
+    }
+    close(tube[1]);
+    char c = 0;
+    const bool pret = read(tube[0], &c, 1) == 1;
+    close(tube[0]);
+    return pret ? pid : -1;
+}
+
+TEST_F(StoreJet, BaseUtiliseeParUnAutreProcessus) {
+    EXPECT_FALSE(TJetStore::baseUtiliseeAilleurs(chemin_)); // only this process
+    store_.reset();
+    EXPECT_FALSE(TJetStore::baseUtiliseeAilleurs(chemin_));
+    const QString chemin = chemin_;
+    const pid_t pid = Enfant([chemin] {
+        static std::optional<TJetStore> s;
+        s.emplace(chemin);
+    });
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(TJetStore::baseUtiliseeAilleurs(chemin_));
+    {
+        TJetStore s(chemin_); // shared use is allowed
+        EXPECT_TRUE(TJetStore::baseUtiliseeAilleurs(chemin_));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_FALSE(TJetStore::baseUtiliseeAilleurs(chemin_));
+}
+
+TEST_F(StoreJet, ProcessusTueEnPleineTransaction) {
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('avant')"));
+    store_.reset();
+    const QString chemin = chemin_;
+    const pid_t pid = Enfant([chemin] {
+        static std::optional<TJetStore> s;
+        s.emplace(chemin);
+        s->debutTransaction();
+        for (int i = 0; i < 2000; ++i)
+            s->executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE, LE_QTE) VALUES ('pendant', ?)"), {i});
+        s->executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_COMPTE = 'avant'"));
+    });
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    TJetStore s(chemin_);
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = 'pendant'")).lignes[0][0].toLongLong(), 0);
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE")).lignes.size(), 1);
+    s.executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('après')"));
+}
+
+TEST_F(StoreJet, TraductionGardeeEnCache) {
+    const QString jet = QStringLiteral("SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = \"x\"");
+    EXPECT_EQ(store().traduire(jet), store().traduire(jet));
+    EXPECT_EQ(store().traduire(jet).toStdString(), "SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = 'x' COLLATE JET");
+}
+
+} // namespace
