@@ -374,8 +374,10 @@ void ImprimerCompteRendu() {
 
 void TerminerMacro(const QString& Texte) {
     AjouterCompteRendu(Texte);
+    // Once the last line has been taken, the script stays ended: a failing last line is not
+    // played again (and again).
     if (ScriptMacro)
-        LigneMacro = static_cast<int>(ScriptMacro->size()) - 1;
+        LigneMacro = std::max(LigneMacro, static_cast<int>(ScriptMacro->size()) - 1);
 }
 
 QString LigneMacroSaisie(int Index) {

@@ -173,7 +173,8 @@ bool LireParametreMacro(const QString& MotCle, QString& Valeur);
 void AjouterCompteRendu(const QString& Texte);
 // Prints the macro report.
 void ImprimerCompteRendu();
-// Adds Texte to the report and moves to the last script line, so that only it remains to run.
+// Adds Texte to the report and moves to the last script line, so that only it remains to run
+// (when the last line has already been taken, the script stays ended).
 void TerminerMacro(const QString& Texte);
 
 // The control file through which an outside controller pauses ("PAUSE"), resumes ("LECTURE") or

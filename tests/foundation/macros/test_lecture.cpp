@@ -225,6 +225,37 @@ TEST(LectureMacro, ErreursDuScript) {
     }
 }
 
+// A last line that fails ends the script: it is not played again.
+TEST(LectureMacro, DerniereLigneEnEchecJoueeUneFois) {
+    struct Cas {
+        const char* script;
+        bool impressionEnEchec;
+    } cas[] = {
+        {"#FICHECLIENT\nMESSAGE a\nInconnu CLIQUER\n", false},
+        {"#FICHECLIENT\nMESSAGE a\nFINCR\n", true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.script);
+        ScriptMacroTest script(c.script);
+        int impressions = 0;
+        TImprimeurTexte precedent;
+        if (c.impressionEnEchec)
+            precedent = DefinirImprimeurTexte([&](const TTexteAImprimer&) {
+                ++impressions;
+                throw Exception(QStringLiteral("Imprimante absente"));
+            });
+        FicheClient fiche;
+        fiche.GererMacros = false;
+        fiche.show();
+        fiche.ExecuterMacro();
+        if (c.impressionEnEchec)
+            DefinirImprimeurTexte(precedent);
+        EXPECT_FALSE(EstModeMacro());
+        EXPECT_EQ(CompteRenduMacro->Donnees.size(), 2);
+        EXPECT_EQ(impressions, c.impressionEnEchec ? 1 : 0);
+    }
+}
+
 // "SQL" goes to the data layer's hook, "LANCEPRG" opens a document with the case of the line as
 // typed, "EXECUTER" runs a registered step; statements and programs go to the error log.
 TEST(LectureMacro, InstructionsVersLExterieur) {
