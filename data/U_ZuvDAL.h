@@ -230,6 +230,12 @@ public:
     void FinBlocTransactionnel();
     void AnnulerBlocTransactionnel() noexcept;
 
+    // Synchronisation block: writes are also sent to a companion base opened on CheminBase (named
+    // after the file + "_SYNCHRO"); nothing happens when that file does not exist.
+    void DebutBlocSynchronisation(const QString& cheminBase, const QString& mdpBase, const QString& cheminStruct,
+                                  const QString& fichierStruct);
+    void FinBlocSynchronisation();
+
     int Executer(const QString& requete);
     int Executer(const QString& requete, QStringList& liste);
     void GetTableNames(QStringList& liste, bool lireFichierStruct);
@@ -315,6 +321,7 @@ private:
     int numVersionFichierStruct_ = -1;
     QStringList instanciationsInterdites_;
     QList<TZuvDataSet*> dataSetsRelies_;
+    std::unique_ptr<TZuvDataBase> baseSynchro_;
     std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
     std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
     std::recursive_mutex scStructure_, scIndex_;
