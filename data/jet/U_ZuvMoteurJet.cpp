@@ -2,6 +2,8 @@
 #include "data/U_AdaptationSQL.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
+#include "platform/Plateforme.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvType.h"
 #include "platform/DateJour.h"
@@ -12,6 +14,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -645,4 +648,22 @@ bool TZuvMoteurJet::ChargerEnregistrement(TZuvDataSet& ds, const QString& champs
         throw TZuvDALException(QStringLiteral("La requête a renvoyé plus qu'un enregistrement !"));
     chargerLignes(ds, sql, false);
     return true;
+}
+
+namespace {
+[[noreturn]] void terminerProcessus(int code) { std::exit(code); }
+} // namespace
+
+void (*TerminerProcessusJet)(int) = [](int code) { terminerProcessus(code); };
+
+void InstallerMoteurAccess(bool) {
+    // No installer can exist here: the missing-installer path, whatever Silencieux says.
+    _MessageDlg(QStringLiteral("Un module complémentaire doit être installé pour exécuter le logiciel. Vous allez être "
+                               "redirigé vers un lien de téléchargement. Ensuite exécutez l'installation du module en "
+                               "suivant les instructions à l'écran. Une fois l'installation terminée, vous pourrez "
+                               "relancer le logiciel.\r\nDésirez-vous continuer ?"),
+                mtConfirmation, TMsgDlgButtons(mbYes | mbNo), 0, mrNo);
+    EcrireLigneErreur(QStringLiteral("Le moteur de base de données Access n'est pas disponible sur ce système."));
+    DemanderFinApplication();
+    TerminerProcessusJet(1);
 }

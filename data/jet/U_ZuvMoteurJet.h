@@ -76,3 +76,10 @@ private:
 
 // Registers the Jet engine as the constructor of the Jet engine class.
 void EnregistrerMoteurJet();
+
+// The installer of Microsoft's Access database engine does not exist on Linux (bases are Jet
+// stores): the routine takes the missing-installer path: it tells the user, opens nothing, asks
+// the application to end and ends the process with code 1 (through `TerminerProcessusJet`).
+void InstallerMoteurAccess(bool silencieux);
+// How the process ends there (tests replace it).
+extern void (*TerminerProcessusJet)(int code);

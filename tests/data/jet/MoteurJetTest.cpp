@@ -4,6 +4,8 @@
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
+#include "foundation/U_Test.h"
+#include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>
 
@@ -201,4 +203,20 @@ TEST(MoteurJetSansDossier, RepertoireAbsentSignale) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Le répertoire \""))) << e.Message().toStdString();
     }
     EXPECT_FALSE(base->Connected());
+}
+
+TEST(InstallateurAccess, AbsentTermineLeProgramme) {
+    TInterceptionMessages boites(mrNo);
+    int code = -1;
+    static int* codeVu = nullptr;
+    codeVu = &code;
+    auto precedent = TerminerProcessusJet;
+    TerminerProcessusJet = [](int c) { *codeVu = c; };
+    InstallerMoteurAccess(true);
+    TerminerProcessusJet = precedent;
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(FinApplicationDemandee());
+    AnnulerFinApplication();
+    ASSERT_EQ(boites.Messages().size(), 1);
+    EXPECT_TRUE(boites.Textes()[0].endsWith(QStringLiteral("Désirez-vous continuer ?")));
 }
