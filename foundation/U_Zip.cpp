@@ -316,8 +316,34 @@ bool lireEntree(unzFile u, InfosEntree& e) {
     if (unzGetCurrentFileInfo64(u, &infos, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     QByteArray nom(qsizetype(infos.size_filename), '\0');
-    if (unzGetCurrentFileInfo64(u, &infos, nom.data(), uLong(nom.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+    QByteArray extra(qsizetype(infos.size_file_extra), '\0');
+    if (unzGetCurrentFileInfo64(u, &infos, nom.data(), uLong(nom.size()), extra.data(), uLong(extra.size()), nullptr,
+                                0) != UNZ_OK)
         return false;
+    // minizip leaves a size of 4 GiB or more at 0xFFFFFFFF: its true value is in the Zip64 field.
+    constexpr ZPOS64_T kMarqueZip64 = 0xFFFFFFFFu;
+    const auto lire = [&extra](qsizetype i, int octets) {
+        ZPOS64_T v = 0;
+        for (int k = octets - 1; k >= 0; --k)
+            v = (v << 8) | quint8(extra[i + k]);
+        return v;
+    };
+    for (qsizetype i = 0; i + 4 <= extra.size();) {
+        const auto id = lire(i, 2);
+        const qsizetype taille = qsizetype(lire(i + 2, 2));
+        if (i + 4 + taille > extra.size())
+            break;
+        if (id == 0x0001) {
+            qsizetype j = i + 4;
+            for (ZPOS64_T* champ : {&infos.uncompressed_size, &infos.compressed_size}) {
+                if (*champ == kMarqueZip64 && j + 8 <= i + 4 + taille) {
+                    *champ = lire(j, 8);
+                    j += 8;
+                }
+            }
+        }
+        i += 4 + taille;
+    }
     e.infos = infos;
     e.nom = (infos.flag & kDrapeauNomUtf8) ? QString::fromUtf8(nom) : OemVersUnicode(nom);
     return true;
@@ -355,31 +381,24 @@ bool premierFichier(unzFile u, InfosEntree& e) {
 // decrypted, inflated and matched its check sum.
 bool lireContenu(unzFile u, const InfosEntree& e, const std::optional<QByteArray>& mdp,
                  const std::function<bool(const char*, qint64)>& ecrire) {
-    std::vector<char> tampon(static_cast<size_t>(kTailleBloc));
-    if (!e.chiffree()) {
-        if (unzOpenCurrentFile(u) != UNZ_OK)
-            return false;
-        bool ok = true;
-        int n;
-        while (ok && (n = unzReadCurrentFile(u, tampon.data(), unsigned(tampon.size()))) != 0)
-            ok = n > 0 && (!ecrire || ecrire(tampon.data(), n));
-        // minizip compares the check sum only when the entry was read to its end.
-        return unzCloseCurrentFile(u) == UNZ_OK && ok;
-    }
+    // Entries are read raw and inflated here: minizip would stop an entry of 4 GiB or more short.
     const uLong methode = e.infos.compression_method;
-    if (!mdp || (methode != 0 && methode != Z_DEFLATED))
+    if ((e.chiffree() && !mdp) || (methode != 0 && methode != Z_DEFLATED))
         return false;
     int m = 0, niveau = 0;
     if (unzOpenCurrentFile2(u, &m, &niveau, 1) != UNZ_OK)
         return false;
-    ChiffrementClassique chiffrement(*mdp);
+    std::vector<char> tampon(static_cast<size_t>(kTailleBloc));
+    std::optional<ChiffrementClassique> chiffrement;
+    if (e.chiffree())
+        chiffrement.emplace(*mdp);
     z_stream flux{};
     bool ok = methode != Z_DEFLATED || inflateInit2(&flux, -MAX_WBITS) == Z_OK;
     const bool inflation = ok && methode == Z_DEFLATED;
     std::vector<char> sortie(static_cast<size_t>(kTailleBloc));
     uLong crc = crc32(0L, Z_NULL, 0);
     ZPOS64_T taille = 0;
-    qint64 entete = 0;
+    qint64 entete = chiffrement ? 0 : kTailleEnTeteChiffre;
     bool fini = methode != Z_DEFLATED;
     auto livrer = [&](const char* d, qint64 n) {
         crc = crc32(crc, reinterpret_cast<const Bytef*>(d), uInt(n));
@@ -392,7 +411,8 @@ bool lireContenu(unzFile u, const InfosEntree& e, const std::optional<QByteArray
             ok = false;
             break;
         }
-        chiffrement.dechiffrer(tampon.data(), n);
+        if (chiffrement)
+            chiffrement->dechiffrer(tampon.data(), n);
         char* d = tampon.data();
         if (entete < kTailleEnTeteChiffre) {
             const qint64 k = std::min<qint64>(kTailleEnTeteChiffre - entete, n);

@@ -326,3 +326,30 @@ TEST_F(Zip, NomsQuiRestentDansLeDossierEtLiensSymboliques) {
 }
 
 } // namespace
+
+namespace {
+
+// An entry of more than 4 GiB needs Zip64 records. Slow (it deflates 4 GiB): run on demand with
+// --gtest_also_run_disabled_tests.
+TEST_F(Zip, DISABLED_FichierDePlusDe4GioEnZip64) {
+    EXIGER_UNZIP();
+    const QString gros = dossier.fichier(QStringLiteral("gros.bin"));
+    {
+        QFile f(gros);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((qint64(1) << 32) + 12345)); // sparse: costs no disk space
+    }
+    const QString archive = dossier.fichier(QStringLiteral("gros.zip"));
+    ASSERT_TRUE(ZuvZip::ArchiverFichier(archive, gros, QStringLiteral("Mot2Passe"), QString(), QString(), false));
+    EXPECT_EQ(executer(QStringLiteral("unzip"), {QStringLiteral("-tq"), QStringLiteral("-P"), QStringLiteral("Mot2Passe"),
+                                                 archive}).code, 0);
+    EXPECT_TRUE(ZuvZip::TesterMotDePasseZip(archive, QStringLiteral("Mot2Passe")));
+    const QString cible = dossier.fichier(QStringLiteral("extrait"));
+    QFile::remove(gros);
+    TInterceptionMessages messages;
+    ASSERT_TRUE(ZuvZip::ExtraireArchive(archive, cible, QStringLiteral("Mot2Passe"), false));
+    EXPECT_EQ(QFileInfo(cible + QStringLiteral("/gros.bin")).size(), (qint64(1) << 32) + 12345);
+}
+
+} // namespace
+
