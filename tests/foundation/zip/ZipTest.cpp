@@ -353,3 +353,20 @@ TEST_F(Zip, DISABLED_FichierDePlusDe4GioEnZip64) {
 
 } // namespace
 
+
+namespace {
+
+TEST_F(Zip, ContenuAltereRefuseEtFichierRetire) {
+    QByteArray octets = archiveBrute({{"bon.txt", "intact"}, {"abime.txt", "contenu"}});
+    const qsizetype debut = octets.indexOf("abime.txt") + 9; // first byte of its content
+    octets[debut] = 'K';
+    const QString archive = dossier.ecrire(QStringLiteral("abime.zip"), octets);
+    const QString cible = dossier.fichier(QStringLiteral("cible"));
+    TInterceptionMessages messages;
+    EXPECT_FALSE(ZuvZip::ExtraireArchive(archive, cible, QString(), true));
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Extraction du fichier \"abime.txt\" impossible !")});
+    EXPECT_EQ(lireFichier(cible + QStringLiteral("/bon.txt")), QByteArray("intact"));
+    EXPECT_FALSE(QFileInfo::exists(cible + QStringLiteral("/abime.txt")));
+}
+
+} // namespace
