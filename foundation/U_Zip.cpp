@@ -487,6 +487,25 @@ std::optional<QString> cheminDansDossier(const QString& nom) {
     return parties.join(u'/');
 }
 
+// Creates the folders of `relatif` below `dossier` one by one; false when one of them, already
+// there as a link, leads outside the folder (whose real path is `racine`, ending with "/"), or
+// when one cannot be created. Nothing is created outside.
+bool creerDossierInterieur(const QString& dossier, const QString& racine, const QString& relatif) {
+    QString courant = dossier;
+    for (const QString& partie : relatif.split(u'/', Qt::SkipEmptyParts)) {
+        courant += u'/' + partie;
+        const QFileInfo fi(courant);
+        if (fi.exists() || fi.isSymLink()) {
+            const QString reel = fi.canonicalFilePath();
+            if (reel.isEmpty() || !fi.isDir() || !QString(reel + u'/').startsWith(racine))
+                return false;
+        } else if (!QDir().mkdir(courant)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QDateTime dateEntree(const unz_file_info64& infos) {
     const tm_unz& t = infos.tmu_date;
     return QDateTime(QDate(int(t.tm_year), int(t.tm_mon) + 1, int(t.tm_mday)),
@@ -666,10 +685,8 @@ bool ZuvZip::ExtraireArchive(const QString& FichierZip, const QString& CheminDec
         if (c.chemin.isEmpty() || (c.entree.dossier() && !AvecArborescence))
             continue;
         const QString cible = dossier + u'/' + c.chemin;
-        const QString parent = c.entree.dossier() ? cible : QFileInfo(cible).path();
-        const QString reel = QDir().mkpath(parent) ? QFileInfo(parent).canonicalFilePath() : QString();
-        // A link already inside the folder must not lead the extraction elsewhere.
-        if (reel.isEmpty() || !QString(reel + u'/').startsWith(racine)) {
+        const QString parent = c.entree.dossier() ? c.chemin : c.chemin.section(u'/', 0, -2);
+        if (!creerDossierInterieur(dossier, racine, parent)) {
             avertir(horsDossier(c.entree.nom));
             return false;
         }

@@ -309,20 +309,24 @@ TEST_F(Zip, ArchiveHostileRefuseeSansRienEcrire) {
 }
 
 TEST_F(Zip, NomsQuiRestentDansLeDossierEtLiensSymboliques) {
-    const QString archive = dossier.ecrire(
-        QStringLiteral("n.zip"), archiveBrute({{"x/../ok.txt", "1"}, {"./y/z.txt", "2"}, {"lien/dedans.txt", "3"}}));
-    const QString cible = dossier.fichier(QStringLiteral("cible"));
-    const QString ailleurs = dossier.fichier(QStringLiteral("ailleurs"));
-    QDir().mkpath(cible);
-    QDir().mkpath(ailleurs);
-    ASSERT_TRUE(QFile::link(ailleurs, cible + QStringLiteral("/lien")));
-    TInterceptionMessages messages;
-    EXPECT_FALSE(ZuvZip::ExtraireArchive(archive, cible, QString(), true));
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral(
-                                     "L'élément \"lien/dedans.txt\" de l'archive sort du répertoire de décompression !")});
-    EXPECT_TRUE(QDir(ailleurs).isEmpty());
-    EXPECT_EQ(lireFichier(cible + QStringLiteral("/ok.txt")), QByteArray("1"));
-    EXPECT_EQ(lireFichier(cible + QStringLiteral("/y/z.txt")), QByteArray("2"));
+    for (const QByteArray& parLeLien : {QByteArray("lien/dedans.txt"), QByteArray("lien/sous/dedans.txt")}) {
+        DossierTemporaire d;
+        const QString archive =
+            d.ecrire(QStringLiteral("n.zip"), archiveBrute({{"x/../ok.txt", "1"}, {"./y/z.txt", "2"}, {parLeLien, "3"}}));
+        const QString cible = d.fichier(QStringLiteral("cible"));
+        const QString ailleurs = d.fichier(QStringLiteral("ailleurs"));
+        QDir().mkpath(cible);
+        QDir().mkpath(ailleurs);
+        ASSERT_TRUE(QFile::link(ailleurs, cible + QStringLiteral("/lien")));
+        TInterceptionMessages messages;
+        EXPECT_FALSE(ZuvZip::ExtraireArchive(archive, cible, QString(), true));
+        EXPECT_EQ(messages.Textes(),
+                  QStringList{QStringLiteral("L'élément \"%1\" de l'archive sort du répertoire de décompression !")
+                                  .arg(QString::fromLatin1(parLeLien))});
+        EXPECT_TRUE(QDir(ailleurs).isEmpty()) << parLeLien.constData();
+        EXPECT_EQ(lireFichier(cible + QStringLiteral("/ok.txt")), QByteArray("1"));
+        EXPECT_EQ(lireFichier(cible + QStringLiteral("/y/z.txt")), QByteArray("2"));
+    }
 }
 
 } // namespace
