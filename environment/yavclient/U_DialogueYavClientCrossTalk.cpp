@@ -125,8 +125,10 @@ TIConnexionBase::~TIConnexionBase() {
 bool TIConnexionBase::Connecter(const QString& Utilisateur, const QString& MotDePasse, const QString& Adresse,
                                 const QString& NomBase) {
     const bool r = Appel(false, [&](IZuvConnexion& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
-    if (FService)
+    if (FService) {
+        FigerErreur(); // the connection's texts, not those of the nomad question
         BaseYavClientNomade = LireNomade(*FService, QStringLiteral("TIConnexionBaseBase"));
+    }
     return r;
 }
 
@@ -401,8 +403,10 @@ bool TZuvProductionBase::Connecter(const QString& Utilisateur, const QString& Mo
                                    const QString& NomBase) {
     const bool r =
         Appel(false, [&](IZuvProduction& s) { return s.Connect(Utilisateur, MotDePasse, Adresse, NomBase); });
-    if (FService)
+    if (FService) {
+        FigerErreur();
         BaseYavClientNomade = LireNomade(*FService, QStringLiteral("TZuvProductionBase"));
+    }
     return r;
 }
 

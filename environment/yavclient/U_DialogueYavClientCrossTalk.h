@@ -98,6 +98,12 @@ protected:
         });
     }
     void Capturer(const std::exception& e);
+    // Keeps the service's current error texts as the wrapper's own (before a further call that
+    // could clear them).
+    void FigerErreur() {
+        erreur_ = MessageErreur();
+        erreurComplete_ = MessageErreurComplet();
+    }
 
     std::unique_ptr<S> FService;
 

@@ -20,10 +20,6 @@ QString t(int v) { return QString::number(v); }
 QString t(qint64 v) { return QString::number(v); }
 QString t(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 QString t(const QStringList& v) { return v.join(u'|'); }
-QString t(const TEnvironnementYav& e) {
-    return QStringList{e.code, e.libelle, e.srvCommun, e.srvData, e.codeCabinetCompta, e.codeCabinetPaie, e.jsnSup}
-        .join(u'|');
-}
 QString t(const TTypeVarloYav& v) { return v.id + u'|' + v.Libelle; }
 
 template <class... A>
@@ -355,7 +351,9 @@ public:
         });
     }
     bool setEnvironnement(const TEnvironnementYav& e) override {
-        return rep<bool>("setEnvironnement", args(e), false, [&] {
+        const QStringList champs{e.code, e.libelle, e.srvCommun, e.srvData, e.codeCabinetCompta, e.codeCabinetPaie,
+                                 e.jsnSup};
+        return rep<bool>("setEnvironnement", champs, false, [&] {
             for (TEnvironnementYav& x : d_->Environnements)
                 if (x.code == e.code) {
                     x = e;
