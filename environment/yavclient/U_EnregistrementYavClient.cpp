@@ -8,6 +8,7 @@
 #include "platform/Chemins.h"
 #include "platform/Plateforme.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <mutex>
@@ -73,6 +74,11 @@ void EnregistrerAssemblyClientYav(const QString& Dossier) {
     }
     if (!FournisseurYavClientInstalle())
         DefinirFournisseurYavClient(std::make_shared<TFournisseurYavClientLocal>(FichierYavClientLocal()));
+}
+
+void InitialiserClientYav() {
+    if (QCoreApplication::instance())
+        EnregistrerAssemblyClientYav(QCoreApplication::applicationDirPath());
 }
 
 QStringList AssembliesYavClient() {

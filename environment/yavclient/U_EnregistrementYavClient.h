@@ -17,6 +17,9 @@ QString CheminAssemblyClientYav(const QString& Dossier);
 QString CheminAssemblyClientYav(const QString& Dossier, const QString& Executable);
 // Registers at most one variant found under Dossier; nothing happens when none exists.
 void EnregistrerAssemblyClientYav(const QString& Dossier);
+// The start-up registration: the folder of the running executable (called explicitly by the
+// environment's start-up).
+void InitialiserClientYav();
 // Variants registered in this process, in order.
 QStringList AssembliesYavClient();
 // Forgets the registered variants (tests).

@@ -40,6 +40,7 @@ struct TCollaborateurLocal {
 
 struct TConfigLocale {
     QString serveur, base;
+    bool tls = false;
     TZuvConnexionSysteme systeme;
     std::vector<TCollaborateurLocal> collaborateurs;
     std::vector<TEnvironnementYav> environnements;
@@ -90,6 +91,8 @@ TConfigLocale lireConfiguration(const QString& fichier) {
     TConfigLocale c;
     c.serveur = texte(jo, "serveur");
     c.base = texte(jo, "base");
+    if (const auto it = jo.find("tls"); it != jo.end() && it->is_boolean())
+        c.tls = it->get<bool>();
     if (const auto it = jo.find("compteSysteme"); it != jo.end() && it->is_object()) {
         c.systeme.Login = texte(*it, "login");
         c.systeme.Password = texte(*it, "motDePasse");
@@ -185,7 +188,7 @@ public:
         s_.ViderErreur();
         QString erreur;
         versionMaintenance_.clear();
-        if (EssayerConnexionMySQL(adresse, u, p, erreur, &versionMaintenance_))
+        if (EssayerConnexionMySQL(adresse, u, p, s_.Config().tls, erreur, &versionMaintenance_))
             return true;
         s_.Erreur(QStringLiteral("Connexion impossible au serveur ") + adresse, erreur);
         return false;
@@ -219,7 +222,7 @@ public:
         s_.ViderErreur();
         QString erreur;
         const TZuvConnexionSysteme& compte = s_.Config().systeme;
-        if (EssayerConnexionMySQL(adresse, compte.Login, compte.Password, erreur))
+        if (EssayerConnexionMySQL(adresse, compte.Login, compte.Password, s_.Config().tls, erreur))
             return true;
         s_.Erreur(QStringLiteral("Le serveur MySQL ") + adresse + QStringLiteral(" ne répond pas."), erreur);
         return false;
@@ -377,7 +380,7 @@ bool VerifierEmpreinteMotDePasseYav(const QString& motDePasse, const QString& em
 }
 
 bool EssayerConnexionMySQL(const QString& adresse, const QString& utilisateur, const QString& motDePasse,
-                           QString& erreur, QString* version) {
+                           bool tls, QString& erreur, QString* version) {
     erreur.clear();
     QByteArray hote, socket;
     unsigned int port = 0;
@@ -419,6 +422,11 @@ bool EssayerConnexionMySQL(const QString& adresse, const QString& utilisateur, c
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &delai);
     mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &delai);
     mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &delai);
+    if (tls) {
+        const my_bool oui = 1;
+        mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &oui);
+        mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &oui);
+    }
     if (socket.isEmpty()) {
         const unsigned int protocole = MYSQL_PROTOCOL_TCP; // "localhost" with a port stays on TCP
         mysql_options(m, MYSQL_OPT_PROTOCOL, &protocole);

@@ -9,6 +9,8 @@
 //     "serveur": "db.cabinet.lan:3306",      central server as the program names it (host[:port],
 //                                             or the path of a Unix socket)
 //     "base": "YAVCLIENT",                    central base name
+//     "tls": true,                            optional: connections to MySQL only over TLS with
+//                                             the server's certificate verified (default false)
 //     "compteSysteme": {"login": "...", "motDePasse": "..."},
 //     "collaborateurs": [{"code": "ADM", "nom": "...",
 //                         "empreinte": "pbkdf2-sha256$<iterations>$<salt base64>$<key base64>"}],
@@ -37,9 +39,10 @@ bool VerifierEmpreinteMotDePasseYav(const QString& motDePasse, const QString& em
 
 // A real connection attempt to a MySQL/MariaDB server ("host[:port]", "[v6]:port" or a socket
 // path). True when it succeeds; otherwise Erreur gets the client library's message. Version gets
-// the server's version text.
+// the server's version text. With Tls, only an encrypted connection to a server whose certificate
+// is verified is accepted.
 bool EssayerConnexionMySQL(const QString& adresse, const QString& utilisateur, const QString& motDePasse,
-                           QString& erreur, QString* version = nullptr);
+                           bool tls, QString& erreur, QString* version = nullptr);
 
 class TFournisseurYavClientLocal final : public IFournisseurYavClient {
 public:

@@ -152,6 +152,12 @@ TEST_F(FournisseurLocal, ServeurMariaDBRejointOuNon) {
     EXPECT_FALSE(c.IsMariaDb());
     EXPECT_TRUE(c.ConnectMaintenance(s.utilisateur, s.motDePasse, adresse)) << c.MessageErreurComplet().toStdString();
     EXPECT_TRUE(c.IsMariaDb());
+
+    // TLS required: the private server has none, so the connection is refused
+    QString erreur;
+    EXPECT_TRUE(EssayerConnexionMySQL(adresse, s.utilisateur, s.motDePasse, false, erreur));
+    EXPECT_FALSE(EssayerConnexionMySQL(adresse, s.utilisateur, s.motDePasse, true, erreur));
+    EXPECT_FALSE(erreur.isEmpty());
 }
 
 TEST_F(FournisseurLocal, ServeurInjoignableSansCompteSysteme) {
