@@ -153,4 +153,21 @@ TEST_F(Creation, AfficherErreurAvanceMontreLesTextesDuService) {
     EXPECT_TRUE(detailActif);
 }
 
+TEST_F(Creation, RienNEstMontreEnModeMacro) {
+    InitialiserMacros(dossier.ecrire(QStringLiteral("script.txt"), "MESSAGE fin\r\n"));
+    ASSERT_TRUE(EstModeMacro());
+    TIConnexion c;
+    bool montree = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            montree = true;
+            w->close();
+        }
+    });
+    c.AfficherErreurAvance(QStringLiteral("Connexion impossible"));
+    QApplication::processEvents();
+    EXPECT_FALSE(montree);
+    LibererMacros();
+}
+
 } // namespace
