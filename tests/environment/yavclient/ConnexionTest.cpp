@@ -114,6 +114,48 @@ TEST_F(Connexion, ExceptionDuServiceDevientResultatParDefautEtMessage) {
     }
 }
 
+TEST_F(Connexion, EnregistrementsParDefautQuandLeServiceLeve) {
+    yav->AjouterCollaborateur(U, QStringLiteral("Admin"), P);
+    yav->Collaborateurs[0].MotpasseCrypte = QStringLiteral("#0A0B");
+    yav->AjouterDossier(DossierComplet(QStringLiteral("D1"))).Environnement = QStringLiteral("1");
+    yav->Environnements.push_back({QStringLiteral("1"), QStringLiteral("E"), {}, {}, {}, {}, {}});
+    yav->Societes.emplace_back().Code = QStringLiteral("S1");
+    TIConnexionBase c;
+    ASSERT_TRUE(c.Connecter(U, P, yav->Serveur, yav->Base));
+    const std::optional<TCollaborateurYav> collab = c.GetCollab();
+    ASSERT_TRUE(collab);
+    EXPECT_EQ(collab->Code, U);
+    EXPECT_EQ(collab->Nom, QStringLiteral("Admin"));
+    EXPECT_EQ(collab->MotpasseCrypte, QStringLiteral("#0A0B"));
+
+    struct Cas {
+        const char* operation;
+        std::function<bool()> vide; // true when the wrapper gave its empty answer
+    };
+    const Cas cas[] = {
+        {"getCollab", [&] { return !c.GetCollab(); }},
+        {"getCompteZuvSys", [&] { return c.GetCompteZuvSys(AuthentificationCompteZuvSys()).Login.isEmpty(); }},
+        {"getDossier", [&] {
+             const TypeIDossier d = c.GetDossier(QStringLiteral("D1"));
+             return d.Code.isEmpty() && d.OptionIOrdane.EstNil() && !c.RecupererDossierComplet(QStringLiteral("D1"));
+         }},
+        {"getDossierParSIRET", [&] { return c.RecupererDossierParSIRET(QStringLiteral("123456789D1")).Code.isEmpty(); }},
+        {"RecupererEnvironnementParDossier",
+         [&] { return c.RecupererEnvironnementParDossier(QStringLiteral("D1")).Numero.isEmpty(); }},
+        {"RecupererSocieteProduction", [&] { return c.RecupererSocieteProduction(0).Code.isEmpty(); }},
+        {"getNbDossiersAutorises", [&] { return c.DossiersAutorises().empty(); }},
+        {"CodesDossiersAutorises", [&] { return c.CodesDossiersAutorises().empty(); }},
+    };
+    for (const Cas& k : cas) {
+        const QString operation = QStringLiteral("Connexion.") + QString::fromLatin1(k.operation);
+        yav->RetirerProgrammation();
+        EXPECT_FALSE(k.vide()) << k.operation; // the data are there
+        yav->InjecterException(operation, QStringLiteral("rompu"));
+        EXPECT_TRUE(k.vide()) << k.operation;
+        EXPECT_EQ(c.MessageErreur(), QStringLiteral("rompu")) << k.operation;
+    }
+}
+
 TEST_F(Connexion, ConnecterEtBaseNomade) {
     yav->AjouterCollaborateur(U, QStringLiteral("Admin"), P);
     TIConnexionBase c;
