@@ -28,10 +28,16 @@ public:
 enum TTimeOut { tmCourt, tmNormal, tmLong, tmTresLong };
 int MillisecondesTimeOut(TTimeOut t);
 
-// Engine-side dataset an engine uses to fetch records by key (opaque to the layer).
+// Engine-side dataset an engine uses to fetch records by key: after RecupererEnregistrements the
+// caller walks its rows and reads values through the engine's ObtenirValeurChamp.
 class TDataSetReference {
 public:
     virtual ~TDataSetReference() = default;
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual bool Eof() const = 0;
+    virtual int FieldCount() const = 0;
+    virtual QString FieldName(int i) const = 0;
 };
 
 // The class of an engine, as the layer chooses it from a location text. Engines register their
@@ -238,6 +244,8 @@ public:
 
     int Executer(const QString& requete);
     int Executer(const QString& requete, QStringList& liste);
+    // Closes every dataset linked to the component (after a structure refresh).
+    void FermerDataSetsRelies() { SupprimerZuvDataSetRelie(); }
     void GetTableNames(QStringList& liste, bool lireFichierStruct);
     bool AutoriserGestionRelations() const;
 
