@@ -2,6 +2,10 @@
 #include "platform/dataset/ColonneMem.h"
 #include "platform/dataset/FiltreMem.h"
 #include <QtCore/QFile>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -24,6 +28,65 @@ QStringList decouperNoms(const QString& noms)
 
 // ---------------------------------------------------------------------------------------------
 // Indexes.
+
+// Table of trivial entries searched at random: when large, it sits on 2 MB pages (asked before
+// the pages are first touched), so that a search does not also miss the address translation.
+template <class T>
+class TTableAlignee {
+public:
+    TTableAlignee() = default;
+    TTableAlignee(const TTableAlignee&) = delete;
+    TTableAlignee& operator=(const TTableAlignee&) = delete;
+    TTableAlignee(TTableAlignee&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+    TTableAlignee& operator=(TTableAlignee&& o) noexcept
+    {
+        if (this != &o) {
+            clear();
+            p_ = std::exchange(o.p_, nullptr);
+            n_ = std::exchange(o.n_, 0);
+        }
+        return *this;
+    }
+    ~TTableAlignee() { clear(); }
+
+    void allouer(size_t n, const T& valeur)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        clear();
+        constexpr size_t Page = size_t(2) << 20;
+        const size_t octets = n * sizeof(T);
+        void* m;
+        if (octets >= Page) {
+            const size_t arrondi = (octets + Page - 1) / Page * Page;
+            m = std::aligned_alloc(Page, arrondi);
+            if (m)
+                madvise(m, arrondi, MADV_HUGEPAGE);
+        } else {
+            m = std::malloc(std::max<size_t>(octets, 1));
+        }
+        if (!m)
+            throw std::bad_alloc();
+        p_ = static_cast<T*>(m);
+        n_ = n;
+        std::uninitialized_fill_n(p_, n, valeur);
+    }
+    void clear()
+    {
+        std::free(p_);
+        p_ = nullptr;
+        n_ = 0;
+    }
+    bool empty() const { return n_ == 0; }
+    size_t size() const { return n_; }
+    T& operator[](size_t k) { return p_[k]; }
+    const T& operator[](size_t k) const { return p_[k]; }
+    const T* begin() const { return p_; }
+    const T* end() const { return p_ + n_; }
+
+private:
+    T* p_ = nullptr;
+    size_t n_ = 0;
+};
 
 // Open-addressing table from an integer key to the first record (smallest slot) holding it:
 // exact searches on an integer index cost one or two memory lines.
@@ -73,6 +136,11 @@ public:
             ajouter(cle(k), slot(k));
         }
     }
+    void precharger(qint64 cle) const
+    {
+        if (!table_.empty())
+            __builtin_prefetch(&table_[place(cle)]);
+    }
     void remplacer(qint64 cle, quint32 slot)
     {
         for (size_t k = place(cle); !table_.empty(); k = (k + 1) & masque_) {
@@ -113,8 +181,8 @@ public:
         while (c < n * 2)
             c *= 2;
         if (c > table_.size()) {
-            std::vector<Entree> ancienne = std::move(table_);
-            table_.assign(c, Entree{});
+            TTableAlignee<Entree> ancienne = std::move(table_);
+            table_.allouer(c, Entree{});
             masque_ = c - 1;
             nb_ = 0;
             for (const Entree& e : ancienne)
@@ -135,7 +203,7 @@ private:
     }
     void agrandir() { reserver(std::max<size_t>(16, nb_ + 1) * 2); }
 
-    std::vector<Entree> table_;
+    TTableAlignee<Entree> table_;
     size_t masque_ = 0;
     size_t nb_ = 0;
 };
@@ -1835,6 +1903,9 @@ std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>&
 
 bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
 {
+    // The hash line of an integer key is fetched while the checks below run.
+    if (courant_ && courant_->rapide && valeurs.size() == 1 && valeurs[0].typeId() == QMetaType::LongLong)
+        courant_->hachage.precharger(valeurs[0].toLongLong());
     VerifierActif();
     CheckBrowseMode();
     if (!courant_ || indexDesactives_)
