@@ -1903,9 +1903,12 @@ std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>&
 
 bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
 {
-    // The hash line of an integer key is fetched while the checks below run.
-    if (courant_ && courant_->rapide && valeurs.size() == 1 && valeurs[0].typeId() == QMetaType::LongLong)
-        courant_->hachage.precharger(valeurs[0].toLongLong());
+    // One 64-bit integer key on an integer index: its hash line is fetched while the checks run.
+    const bool entier = courant_ && courant_->rapide && valeurs.size() == 1
+        && valeurs[0].typeId() == QMetaType::LongLong && Fields(courant_->champs[0])->DataType() != ftCurrency;
+    const qint64 cleEntiere = entier ? *static_cast<const qlonglong*>(valeurs[0].constData()) : 0;
+    if (entier)
+        courant_->hachage.precharger(cleEntiere);
     VerifierActif();
     CheckBrowseMode();
     if (!courant_ || indexDesactives_)
@@ -1914,15 +1917,13 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
         throw EDatabaseError(QStringLiteral("%1: Nombre de valeurs de recherche incorrect").arg(Name()));
     const auto& v = Vue();
     if (courant_->rapide && &v == &courant_->ordre) {
-        // One integer key on an unfiltered integer index: straight on the kept keys.
-        const int type = valeurs[0].typeId();
-        const TFieldType typeChamp = Fields(courant_->champs[0])->DataType();
+        // Unfiltered integer index: the hash table gives the first record of the key.
         TValeurChamp cle;
-        if ((type == QMetaType::LongLong || type == QMetaType::Int) && typeChamp != ftCurrency) {
+        if (entier) {
             cle.nul = false;
-            cle.i = valeurs[0].toLongLong();
+            cle.i = cleEntiere;
         } else {
-            cle = ValeurDepuisVariant(typeChamp, valeurs[0]);
+            cle = ValeurDepuisVariant(Fields(courant_->champs[0])->DataType(), valeurs[0]);
         }
         if (!cle.nul) {
             const quint32 slot = courant_->hachage.trouver(cle.i);
