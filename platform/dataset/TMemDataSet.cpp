@@ -1457,6 +1457,8 @@ void TMemDataSet::Delete()
         }
     }
     const quint32 slot = slotCourant_;
+    // A computed filtered view only loses the record (no new filtering pass).
+    const bool vueGardee = vueValide_ && size_t(p) < vue_.size() && vue_[size_t(p)] == slot;
     if (!indexDesactives_)
         RetirerDesIndex(slot);
     if (size_t(p) < naturel_.size() && naturel_[size_t(p)] == slot)
@@ -1466,7 +1468,10 @@ void TMemDataSet::Delete()
     Marquer(supprimes_, slot, true);
     for (auto& c : colonnes_)
         c->ecrire(slot, TValeurChamp{});
-    InvaliderVue();
+    if (vueGardee)
+        vue_.erase(vue_.begin() + p);
+    else
+        InvaliderVue();
     const auto& v = Vue();
     if (v.empty()) {
         pos_ = -1;
