@@ -1,6 +1,7 @@
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/dataset/ColonneMem.h"
 #include "platform/dataset/FiltreMem.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QFile>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -1303,6 +1304,26 @@ void TMemDataSet::Inserer(bool ajout)
     Signaler(SigEnregistrement | SigEtat);
 }
 
+// Runs an operation; a dataset error goes to the error handler, which may ask for another try.
+void TMemDataSet::Tenter(const std::function<void()>& operation, const TErreur& gestionnaire)
+{
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (const EDatabaseError& e) {
+            TDataAction action = daFail;
+            if (gestionnaire)
+                gestionnaire(this, e, action);
+            if (action == daRetry)
+                continue;
+            if (action == daAbort)
+                throw EAbort();
+            throw;
+        }
+    }
+}
+
 void TMemDataSet::Edit()
 {
     VerifierEdition();
@@ -1311,7 +1332,7 @@ void TMemDataSet::Edit()
     if (slotCourant_ == Aucun || PosCourante() < 0)
         throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données vide")
                                  .arg(Name()));
-    DoBeforeEdit();
+    Tenter([this] { DoBeforeEdit(); }, OnEditError);
     AssurerCharge(slotCourant_);
     for (size_t k = 0; k < champs_.size(); ++k)
         colonnes_[k]->lire(slotCourant_, tampon_[k]);
@@ -1338,39 +1359,29 @@ void TMemDataSet::Post()
     VerifierActif();
     if (etat_ != dsEdit && etat_ != dsInsert)
         return;
-    for (;;) {
-        try {
-            DoBeforePost();
-            for (const auto& f : champs_) {
-                if (f->FieldKind() == fkData && f->Required && f->DataType() != ftAutoInc
-                    && tampon_[size_t(f->Index())].nul)
-                    throw EDatabaseError(QStringLiteral("Le champ '%1' doit avoir une valeur").arg(f->DisplayLabel()));
-            }
-            for (const auto& f : champs_) {
-                if (f->DataType() != ftAutoInc || f->FieldKind() != fkData)
-                    continue;
-                TValeurChamp& v = tampon_[size_t(f->Index())];
-                if (v.nul && etat_ == dsInsert) {
-                    v.nul = false;
-                    v.i = ++autoIncMax_;
-                } else if (!v.nul && v.i > autoIncMax_) {
-                    autoIncMax_ = v.i;
-                }
-            }
-            if (aDesCalcules_ && AutoCalcFields)
-                CalculerTampon();
-            if (!indexDesactives_)
-                VerifierUnicite(etat_ == dsEdit ? slotEdite_ : Aucun);
-            break;
-        } catch (const EDatabaseError& e) {
-            TDataAction action = daFail;
-            if (OnPostError)
-                OnPostError(this, e, action);
-            if (action == daRetry)
-                continue;
-            throw;
+    Tenter([this] {
+        DoBeforePost();
+        for (const auto& f : champs_) {
+            if (f->FieldKind() == fkData && f->Required && f->DataType() != ftAutoInc
+                && tampon_[size_t(f->Index())].nul)
+                throw EDatabaseError(QStringLiteral("Le champ '%1' doit avoir une valeur").arg(f->DisplayLabel()));
         }
-    }
+        for (const auto& f : champs_) {
+            if (f->DataType() != ftAutoInc || f->FieldKind() != fkData)
+                continue;
+            TValeurChamp& v = tampon_[size_t(f->Index())];
+            if (v.nul && etat_ == dsInsert) {
+                v.nul = false;
+                v.i = ++autoIncMax_;
+            } else if (!v.nul && v.i > autoIncMax_) {
+                autoIncMax_ = v.i;
+            }
+        }
+        if (aDesCalcules_ && AutoCalcFields)
+            CalculerTampon();
+        if (!indexDesactives_)
+            VerifierUnicite(etat_ == dsEdit ? slotEdite_ : Aucun);
+    }, OnPostError);
     quint32 slot;
     if (etat_ == dsInsert) {
         slot = NouveauSlot();
@@ -1443,19 +1454,7 @@ void TMemDataSet::Delete()
     if (p < 0)
         throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données vide")
                                  .arg(Name()));
-    for (;;) {
-        try {
-            DoBeforeDelete();
-            break;
-        } catch (const EDatabaseError& e) {
-            TDataAction action = daFail;
-            if (OnDeleteError)
-                OnDeleteError(this, e, action);
-            if (action == daRetry)
-                continue;
-            throw;
-        }
-    }
+    Tenter([this] { DoBeforeDelete(); }, OnDeleteError);
     const quint32 slot = slotCourant_;
     // A computed filtered view only loses the record (no new filtering pass).
     const bool vueGardee = vueValide_ && size_t(p) < vue_.size() && vue_[size_t(p)] == slot;
