@@ -70,6 +70,7 @@ struct TConnexionJet {
     void chargerSchema();
     std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
     void declencheursNormalisation(const QString& table, const QString& jet);
+    void supprimerDeclencheurs(const QString& table);
 };
 
 namespace {
@@ -355,13 +356,23 @@ void TConnexionJet::declencheursNormalisation(const QString& table, const QStrin
     const QString t = guillemets(table);
     const QString ins = guillemets(QStringLiteral("jet_normalise_ajout_") + table);
     const QString maj = guillemets(QStringLiteral("jet_normalise_modif_") + table);
-    QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;").arg(ins, maj);
+    supprimerDeclencheurs(table);
+    QString sql;
     if (!colonnes.isEmpty()) {
         const QString corps = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
                                   .arg(conditions.join(QStringLiteral(" OR ")), t, affectations.join(QStringLiteral(", ")));
         sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(ins, t) + corps;
         sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3").arg(maj, colonnes.join(u','), t) + corps;
     }
+    if (!sql.isEmpty())
+        executerBrut(sql.toUtf8().constData());
+}
+
+void TConnexionJet::supprimerDeclencheurs(const QString& table) {
+    QString t = table;
+    t.replace(u'"', QStringLiteral("\"\""));
+    const QString sql = QStringLiteral("DROP TRIGGER IF EXISTS \"jet_normalise_ajout_%1\"; "
+                                       "DROP TRIGGER IF EXISTS \"jet_normalise_modif_%1\";").arg(t);
     executerBrut(sql.toUtf8().constData());
 }
 
@@ -564,9 +575,11 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     const auto t = cx.traduction(jet);
     const bool ddl = t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::SupprimerTable ||
                      t->ordre == TOrdreJet::ModifierTable || t->ordre == TOrdreJet::CreerIndex ||
-                     t->ordre == TOrdreJet::SupprimerIndex;
+                     t->ordre == TOrdreJet::SupprimerIndex || t->ordre == TOrdreJet::SupprimerColonne;
     if (ddl)
         cx.executerBrut("SAVEPOINT jet_ddl");
+    if (t->ordre == TOrdreJet::SupprimerColonne) // the triggers name the column: made again below
+        cx.supprimerDeclencheurs(t->table);
     try {
         TStmt s;
         int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
@@ -592,6 +605,9 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                 metadonnee("DELETE FROM MSysJetRelations WHERE nom_table = ? OR table_etrangere = ?",
                            {t->table, t->table});
             }
+            if (t->ordre == TOrdreJet::SupprimerColonne)
+                metadonnee("DELETE FROM MSysJetColonnes WHERE nom_table = ? AND nom_colonne = ?",
+                           {t->table, t->colonnes.value(0).nom});
             int position = 0;
             if (t->ordre == TOrdreJet::ModifierTable) {
                 TStmt p;
@@ -600,13 +616,14 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                 if (sqlite3_step(p.s) == SQLITE_ROW)
                     position = sqlite3_column_int(p.s, 0);
             }
-            for (const TColonneJet& col : t->colonnes)
+            for (const TColonneJet& col : t->ordre == TOrdreJet::SupprimerColonne ? QList<TColonneJet>() : t->colonnes)
                 metadonnee("INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, "
                            "taille, compteur, requis, vide_autorise, defaut) VALUES (?,?,?,?,?,?,?,?,?)",
                            {t->table, col.nom, position++, NomTypeJet(col.type), col.taille,
                             col.compteur ? -1 : 0, col.requis ? -1 : 0, col.videAutorise ? -1 : 0,
                             col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut)});
-            if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable)
+            if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable ||
+                t->ordre == TOrdreJet::SupprimerColonne)
                 cx.declencheursNormalisation(t->table, jet);
             cx.executerBrut("RELEASE jet_ddl");
             cx.chargerSchema();

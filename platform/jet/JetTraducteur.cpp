@@ -1229,10 +1229,61 @@ TTraductionJet Traducteur::traduire() {
         }
         ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction DROP."), jet_);
     } else if (mot == u"ALTER") {
-        // ALTER TABLE T ADD [COLUMN] definition
-        if (EstMot(items.value(1), "TABLE") && EstMot(items.value(3), "ADD")) {
+        if (!EstMot(items.value(1), "TABLE") || NomSimple(items.value(2)).isEmpty())
+            ErreurSyntaxe(QStringLiteral("Instruction ALTER TABLE non gérée par la base Jet."), jet_);
+        r.table = NomSimple(items[2]);
+        // ADD CONSTRAINT n PRIMARY KEY|UNIQUE (cols), ADD INDEX [n] (cols): an index of the table
+        if (EstMot(items.value(3), "ADD") &&
+            (EstMot(items.value(4), "CONSTRAINT") || EstMot(items.value(4), "INDEX"))) {
+            const bool contrainte = EstMot(items[4], "CONSTRAINT");
+            QString nom;
+            QList<Item> colonnes;
+            for (qsizetype k = 5; k < items.size(); ++k) {
+                if (items[k].genre == Item::Groupe) {
+                    colonnes = items[k].enfants;
+                } else if (items[k].genre == Item::Appel) { // n(cols) read as a call
+                    nom = items[k].nomOrigine;
+                    colonnes = items[k].enfants;
+                } else if (nom.isEmpty() && !EstMot(items[k], "PRIMARY") && !EstMot(items[k], "KEY") &&
+                           !EstMot(items[k], "UNIQUE")) {
+                    nom = NomSimple(items[k]);
+                }
+            }
+            if (colonnes.isEmpty() || (contrainte && nom.isEmpty()))
+                ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans la clause CONSTRAINT."), jet_);
+            if (nom.isEmpty()) {
+                QStringList noms;
+                for (const auto& c : SeparerVirgules(colonnes))
+                    noms << NomSimple(c.value(0));
+                nom = noms.join(u'_');
+            }
+            r.ordre = TOrdreJet::CreerIndex;
+            r.sql = (QStringLiteral("CREATE ") + (contrainte ? QStringLiteral("UNIQUE ") : QString()) +
+                     QStringLiteral("INDEX ") + Guillemets(r.table + u'_' + nom) + QStringLiteral(" ON ") +
+                     Guillemets(r.table) + QStringLiteral(" (") + Emettre(colonnes) + u')')
+                        .toUtf8();
+            return r;
+        }
+        // DROP CONSTRAINT n / DROP INDEX n: the index; DROP [COLUMN] c: the column
+        if (EstMot(items.value(3), "DROP")) {
+            if (EstMot(items.value(4), "CONSTRAINT") || EstMot(items.value(4), "INDEX")) {
+                r.ordre = TOrdreJet::SupprimerIndex;
+                r.sql = (QStringLiteral("DROP INDEX ") + Guillemets(r.table + u'_' + NomSimple(items.value(5)))).toUtf8();
+                return r;
+            }
+            TColonneJet col;
+            col.nom = NomSimple(items.value(EstMot(items.value(4), "COLUMN") ? 5 : 4));
+            if (col.nom.isEmpty())
+                ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction ALTER TABLE."), jet_);
+            r.ordre = TOrdreJet::SupprimerColonne;
+            r.colonnes.append(col);
+            r.sql = (QStringLiteral("ALTER TABLE ") + Guillemets(r.table) + QStringLiteral(" DROP COLUMN ") +
+                     Guillemets(col.nom)).toUtf8();
+            return r;
+        }
+        // ADD [COLUMN] definition
+        if (EstMot(items.value(3), "ADD")) {
             r.ordre = TOrdreJet::ModifierTable;
-            r.table = NomSimple(items[2]);
             qsizetype d = 4;
             if (EstMot(items.value(d), "COLUMN"))
                 ++d;

@@ -16,7 +16,7 @@ struct TSchemaJet {
 };
 
 enum class TOrdreJet { Select, Insert, Update, Delete, CreerTable, CreerIndex, SupprimerTable,
-                       SupprimerIndex, ModifierTable, Autre };
+                       SupprimerIndex, ModifierTable, SupprimerColonne, Autre };
 
 struct TTraductionJet {
     QByteArray sql;                // SQLite text, UTF-8

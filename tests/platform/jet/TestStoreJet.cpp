@@ -373,6 +373,20 @@ TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
     EXPECT_TRUE(store().colonnes(QStringLiteral("Ma Table")).isEmpty());
     store().executer(QStringLiteral("CREATE INDEX IDX1 ON ECRITURE (LE_COMPTE, LE_DATE DESC)"));
     store().executer(QStringLiteral("DROP INDEX IDX1 ON ECRITURE"));
+    // the forms the data layer and the upgrade scripts write
+    store().executer(QStringLiteral("CREATE TABLE CPT (CPT_CATEG TEXT(2), CPT_CODE TEXT(10), CPT_SOLDE CURRENCY)"));
+    store().executer(QStringLiteral("CREATE INDEX PrimaryKey ON CPT (CPT_CATEG, CPT_CODE) WITH PRIMARY"));
+    store().executer(QStringLiteral("INSERT INTO CPT VALUES ('G', '411', 1)"));
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO CPT VALUES ('g', '411', 2)")), EJetStore);
+    store().executer(QStringLiteral("ALTER TABLE CPT DROP CONSTRAINT PrimaryKey"));
+    store().executer(QStringLiteral("ALTER TABLE CPT ADD CONSTRAINT PK PRIMARY KEY (CPT_CODE)"));
+    store().executer(QStringLiteral("ALTER TABLE CPT ADD INDEX (CPT_CATEG)"));
+    store().executer(QStringLiteral("ALTER TABLE CPT ADD PAR_QUOREL TINYINT(1) DEFAULT 0"));
+    store().executer(QStringLiteral("ALTER TABLE CPT DROP COLUMN CPT_SOLDE"));
+    EXPECT_EQ(store().colonnes(QStringLiteral("CPT")).size(), 3);
+    EXPECT_EQ(store().colonnes(QStringLiteral("CPT")).last().type, TTypeJet::Octet);
+    store().executer(QStringLiteral("INSERT INTO CPT VALUES ('X', '512', 1)"));
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO CPT VALUES ('Y', '512', 1)")), EJetStore);
 }
 
 // ---------------------------------------------------------------------------------------------
