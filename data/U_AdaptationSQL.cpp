@@ -2,6 +2,8 @@
 #include "data/U_OutilsTexteSQL.h"
 #include "data/mysql/U_Jet2MySQL.h"
 #include <QtCore/QHash>
+#include <algorithm>
+#include <iterator>
 
 using namespace OutilsTexteSQL;
 
@@ -97,7 +99,46 @@ void RemplacerConcat(QString& SQL) {
     }
 }
 
-// A name that MySQL reads without quotes: letters, digits and "_", not digits alone.
+// The words that MariaDB reserves: a column or table of that name must be quoted.
+static bool EstMotReserveMySQL(QStringView Nom) {
+    static const char16_t* const Mots[] = {
+        u"ACCESSIBLE", u"ADD", u"ALL", u"ALTER", u"ANALYZE", u"AND", u"AS", u"ASC", u"ASENSITIVE", u"BEFORE",
+        u"BETWEEN", u"BIGINT", u"BINARY", u"BLOB", u"BOTH", u"BY", u"CALL", u"CASCADE", u"CASE", u"CHANGE",
+        u"CHAR", u"CHARACTER", u"CHECK", u"COLLATE", u"COLUMN", u"CONDITION", u"CONSTRAINT", u"CONTINUE",
+        u"CONVERT", u"CREATE", u"CROSS", u"CURRENT_DATE", u"CURRENT_ROLE", u"CURRENT_TIME", u"CURRENT_TIMESTAMP",
+        u"CURRENT_USER", u"CURSOR", u"DATABASES", u"DAY_HOUR", u"DAY_MICROSECOND", u"DAY_MINUTE", u"DAY_SECOND",
+        u"DEC", u"DECIMAL", u"DECLARE", u"DEFAULT", u"DELAYED", u"DELETE", u"DELETE_DOMAIN_ID", u"DESC",
+        u"DESCRIBE", u"DETERMINISTIC", u"DISTINCT", u"DISTINCTROW", u"DIV", u"DOUBLE", u"DO_DOMAIN_IDS", u"DROP",
+        u"DUAL", u"EACH", u"ELSE", u"ELSEIF", u"ENCLOSED", u"ESCAPED", u"EXCEPT", u"EXISTS", u"EXIT", u"EXPLAIN",
+        u"FALSE", u"FETCH", u"FLOAT", u"FLOAT4", u"FLOAT8", u"FOR", u"FORCE", u"FOREIGN", u"FROM", u"FULLTEXT",
+        u"GRANT", u"GROUP", u"HAVING", u"HIGH_PRIORITY", u"HOUR_MICROSECOND", u"HOUR_MINUTE", u"HOUR_SECOND",
+        u"IF", u"IGNORE", u"IGNORE_DOMAIN_IDS", u"IN", u"INDEX", u"INFILE", u"INNER", u"INOUT", u"INSENSITIVE",
+        u"INSERT", u"INT", u"INT1", u"INT2", u"INT3", u"INT4", u"INT8", u"INTEGER", u"INTERSECT", u"INTERVAL",
+        u"INTO", u"IS", u"ITERATE", u"JOIN", u"KEY", u"KEYS", u"KILL", u"LEADING", u"LEAVE", u"LEFT", u"LIKE",
+        u"LIMIT", u"LINEAR", u"LINES", u"LOAD", u"LOCALTIME", u"LOCALTIMESTAMP", u"LOCK", u"LONG", u"LONGBLOB",
+        u"LONGTEXT", u"LOOP", u"LOW_PRIORITY", u"MASTER_DEMOTE_TO_REPLICA", u"MASTER_DEMOTE_TO_SLAVE",
+        u"MASTER_SSL_VERIFY_SERVER_CERT", u"MATCH", u"MAXVALUE", u"MEDIUMBLOB", u"MEDIUMINT", u"MEDIUMTEXT",
+        u"MIDDLEINT", u"MINUTE_MICROSECOND", u"MINUTE_SECOND", u"MOD", u"MODIFIES", u"NATURAL", u"NOT",
+        u"NO_WRITE_TO_BINLOG", u"NULL", u"NUMERIC", u"OFFSET", u"ON", u"OPTIMIZE", u"OPTIONALLY", u"OR", u"ORDER",
+        u"OUT", u"OUTER", u"OUTFILE", u"OVER", u"PAGE_CHECKSUM", u"PARSE_VCOL_EXPR", u"PARTITION", u"PORTION",
+        u"PRECISION", u"PRIMARY", u"PROCEDURE", u"PURGE", u"RANGE", u"READ", u"READS", u"READ_WRITE", u"REAL",
+        u"RECURSIVE", u"REFERENCES", u"REF_SYSTEM_ID", u"REGEXP", u"RELEASE", u"RENAME", u"REPEAT", u"REPLACE",
+        u"REQUIRE", u"RESIGNAL", u"RESTRICT", u"RETURN", u"RETURNING", u"REVOKE", u"RIGHT", u"RLIKE", u"ROWS",
+        u"ROW_NUMBER", u"SCHEMAS", u"SECOND_MICROSECOND", u"SELECT", u"SENSITIVE", u"SEPARATOR", u"SET", u"SHOW",
+        u"SIGNAL", u"SMALLINT", u"SPATIAL", u"SPECIFIC", u"SQL", u"SQLEXCEPTION", u"SQLSTATE", u"SQLWARNING",
+        u"SQL_BIG_RESULT", u"SQL_CALC_FOUND_ROWS", u"SQL_SMALL_RESULT", u"SSL", u"STARTING", u"STATS_AUTO_RECALC",
+        u"STATS_PERSISTENT", u"STATS_SAMPLE_PAGES", u"STRAIGHT_JOIN", u"TABLE", u"TERMINATED", u"THEN",
+        u"TINYBLOB", u"TINYINT", u"TINYTEXT", u"TO", u"TRAILING", u"TRIGGER", u"TRUE", u"UNDO", u"UNION",
+        u"UNIQUE", u"UNLOCK", u"UNSIGNED", u"UPDATE", u"USAGE", u"USE", u"USING", u"UTC_DATE", u"UTC_TIME",
+        u"UTC_TIMESTAMP", u"VALUES", u"VARBINARY", u"VARCHAR", u"VARCHARACTER", u"VARYING", u"WHEN", u"WHERE",
+        u"WHILE", u"WITH", u"WRITE", u"XOR", u"YEAR_MONTH", u"ZEROFILL",
+    };
+    const QString Majuscules = Nom.toString().toUpper();
+    return std::binary_search(std::begin(Mots), std::end(Mots), Majuscules,
+                              [](const auto& A, const auto& B) { return QStringView(A) < QStringView(B); });
+}
+
+// A name that MySQL reads without quotes: letters, digits and "_", not digits alone, not reserved.
 static bool EstNomSimple(QStringView Nom) {
     bool QueDesChiffres = true;
     for (const QChar C : Nom) {
@@ -106,7 +147,7 @@ static bool EstNomSimple(QStringView Nom) {
         if (!C.isDigit())
             QueDesChiffres = false;
     }
-    return !QueDesChiffres;
+    return !QueDesChiffres && !EstMotReserveMySQL(Nom);
 }
 
 void RemplacerCrochets(QString& SQL, TFormeLitteraux Forme) {

@@ -30,7 +30,7 @@ void AdapterComparaisonNull(QString& SQL, TFormeLitteraux Forme = TFormeLitterau
 // Each CONCAT(a, b, ...) call becomes the chain (a& b& ...).
 void RemplacerConcat(QString& SQL);
 // Square brackets around names removed; a name that is not a plain word (a blank or a sign in it)
-// is put between backquotes instead.
+// or that MySQL reserves (ORDER, KEY...) is put between backquotes instead.
 void RemplacerCrochets(QString& SQL, TFormeLitteraux Forme = TFormeLitteraux::Jet);
 // SELECT TOP n ... becomes SELECT ... LIMIT n.
 void RemplacerTopParLimit(QString& SQL);

@@ -1,4 +1,7 @@
 #include "data/U_ZuvDAL.h"
+#include "data/U_AdaptationSQL.h"
+#include "data/U_ZuvDataSet.h"
+#include "data/U_UtilsDiversDonnees.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include <QtCore/QDir>
@@ -106,7 +109,7 @@ int TZuvDAL::Executer(const QString&) { NonGere("Executer"); }
 int TZuvDAL::Executer(const QString&, QStringList&) { NonGere("Executer"); }
 void TZuvDAL::AdapterRequete(QString&) { NonGere("AdapterRequete"); }
 void TZuvDAL::AlimenterDataSet(TZuvDataSet&, bool) { NonGere("AlimenterDataSet"); }
-void TZuvDAL::AdapterRequeteGeneree(QString&) {}
+void TZuvDAL::AdapterRequeteGeneree(QString& requete) { ::AdapterRequeteGeneree(requete); }
 QString TZuvDAL::ValeurDateHeure(double, int, int, int) { NonGere("ValeurDateHeure"); }
 
 void TZuvDAL::DebutBlocTransactionnel() { ActiverBlocTransactionnel(); }
@@ -143,6 +146,34 @@ bool TZuvDAL::ChargerEnregistrement(TZuvDataSet&, const QString&, const QVariant
 }
 QVariant TZuvDAL::ObtenirValeurChamp(TZuvDataSet&, TDataSetReference*, int, int) { NonGere("ObtenirValeurChamp"); }
 int TZuvDAL::NbEnregFindKey(TZuvDataSet&) { NonGere("NbEnregFindKey"); }
+
+void TZuvDAL::AlimenterDataSetSansEvenements(TZuvDataSet& ds, bool creerChampsPersistants) {
+    auto evenements = ds.DesactiverEvenements();
+    TMemDataSet* maitre = ds.MasterSource();
+    const bool lectureSeule = ds.ReadOnly;
+    const bool enAlimentation = ds.EnAlimentation;
+    auto restaurer = [&] {
+        ds.EnAlimentation = enAlimentation;
+        ds.ReadOnly = lectureSeule;
+        if (maitre)
+            ds.SetMasterSource(maitre);
+        ds.ActiverIndex();
+        if (ds.Active())
+            ds.First();
+        ds.ReactiverEvenements(std::move(evenements));
+    };
+    ds.SetMasterSource(nullptr);
+    ds.DesactiverIndex();
+    ds.ReadOnly = false;
+    ds.EnAlimentation = true;
+    try {
+        AlimenterDataSet(ds, creerChampsPersistants);
+    } catch (...) {
+        restaurer();
+        throw;
+    }
+    restaurer();
+}
 
 void TZuvDAL::ActiverBlocTransactionnel() {
     if (blocTransactionnel_)
@@ -282,8 +313,7 @@ void TZuvDataBase::Open() {
     if (!moteur_)
         throw TZuvDALException(QStringLiteral("Aucun moteur d'attribué pour %1 !").arg(Name));
     connected_ = true;
-    if (ChargerStructure)
-        ChargerStructure(*this);
+    ChargerStructure();
     try {
         moteur_->OuvrirConnexion();
     } catch (const std::exception& e) {
@@ -298,8 +328,8 @@ void TZuvDataBase::Close() {
         moteur_->FermerConnexion();
     SupprimerZuvDataSetRelie();
     connected_ = false;
-    if (LibererStructure)
-        LibererStructure(*this);
+    cache_.clear();
+    LibererStructure();
     ListeTables.clear();
 }
 
@@ -355,6 +385,31 @@ void TZuvDataBase::AnnulerBlocTransactionnel() noexcept {
         return;
     moteur_->AnnulerBlocTransactionnel();
     moteur_->ChampAutoAIgnorer = false;
+}
+
+void TZuvDataBase::DebutBlocSynchronisation(const QString& cheminBase, const QString& mdpBase,
+                                            const QString& cheminStruct, const QString& fichierStruct) {
+    if (!QFileInfo::exists(cheminBase))
+        return;
+    try {
+        const QString nom = QFileInfo(QString(cheminBase).replace(u'\\', u'/')).fileName().section(u'.', 0, 0) +
+                            QStringLiteral("_SYNCHRO");
+        baseSynchro_ = CreerDataBase(cheminBase, nom, true, mdpBase, cheminStruct, fichierStruct);
+    } catch (...) {
+        baseSynchro_.reset();
+        throw TZuvDALException(QStringLiteral("Impossible de créer la base de synchronisation !"));
+    }
+    ExigerMoteur("DebutBlocSynchronisation");
+    moteur_->ZuvDatabaseSynchro = baseSynchro_.get();
+    moteur_->DebutBlocSynchronisation();
+}
+
+void TZuvDataBase::FinBlocSynchronisation() {
+    if (!moteur_ || !baseSynchro_)
+        return;
+    moteur_->FinBlocSynchronisation();
+    moteur_->ZuvDatabaseSynchro = nullptr;
+    baseSynchro_.reset();
 }
 
 int TZuvDataBase::Executer(const QString& requete) {

@@ -3,11 +3,14 @@
 // which every dataset and query routine finds its base by name (DB_C_COMMUN, DB_D_COMPTA...).
 #pragma once
 #include "platform/Exception.h"
+#include "platform/dataset/TMemDataSet.h"
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 
 class TZuvDataSet;
@@ -127,11 +130,45 @@ public:
                                         int noZuvDataSetChamp, int noDataSetChamp);
     virtual int NbEnregFindKey(TZuvDataSet& table);
 
+    // ---- Statements the layer writes itself, and value literals (U_ZuvRequetes.cpp)
+    // Names always quoted: backquotes on MySQL (and a web-service engine on a MySQL base; for
+    // fields only while connected), brackets otherwise.
+    QString NomTableMotReserve(const QString& nomTable) const;
+    QString NomChampMotReserve(const QString& nomChamp) const;
+    QString ValeurChamp(const TField& champ, const QString& valeur, bool gererCaractereEchap);
+    QString RecupererValeurChamp(const TField& champ, bool gererCaractereEchap);
+    QString ValeurChampVariant(const TField& champ, const QVariant& element);
+    void AttribuerValeurChamp(TField& champ, const QString& valeur);
+    QString RequeteSelect(TZuvDataSet& dataSet, const QString& champs, bool adapter);
+    QString RequeteSelectDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle);
+    QString RequeteSelectCles(TZuvDataSet& dataSet, const QString& champsClePrimaire,
+                              const QStringList& valeurClesPrimaires);
+    // Null `valeurChamps` (empty list): the fields' current values.
+    QString RequeteInsert(TZuvDataSet& dataSet, const QVariantList& valeurChamps);
+    QString RequeteUpdate(TZuvDataSet& dataSet, const QString& champsModifies, const QVariantList& valeurChamps,
+                          const QStringList& champsClePrimaireModifies);
+    QString RequeteDelete(TZuvDataSet& dataSet);
+    QString ClauseWhereSuppression(TZuvDataSet& dataSet);
+    QString ClauseWhereModification(TZuvDataSet& dataSet, const QStringList& champsClePrimaireModifies,
+                                    const QVariantList& valeurChamps);
+    void EnvoyerRequeteInsert(TZuvDataSet& dataSet, const QVariantList& valeurChamps);
+    void EnvoyerRequeteUpdate(TZuvDataSet& dataSet, const QString& champsModifies,
+                              const QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
+    void EnvoyerRequeteDelete(TZuvDataSet& dataSet);
+    void RemplirChamps(TZuvDataSet& dataSet, const QString& champsARemplir);
+    // Web-service engines: the remote base is a MySQL base, and the engine is connected.
+    virtual bool BaseMySQL() const { return false; }
+    virtual bool Connecte() const { return false; }
+
     // Synchronisation block (MySQL engines only; nothing on the others).
     void DebutBlocSynchronisation();
     void FinBlocSynchronisation();
 
 protected:
+    // The only way rows reach a dataset from an engine: runs AlimenterDataSet with the dataset's
+    // events muted, its master link, index maintenance and read-only guard suspended, all of them
+    // restored afterwards (also when loading fails), events last.
+    void AlimenterDataSetSansEvenements(TZuvDataSet& dataSet, bool creerChampsPersistants);
     // Marks the start of a transactional block; a second start raises.
     void ActiverBlocTransactionnel();
     void DesactiverBlocTransactionnel() noexcept { blocTransactionnel_ = false; }
@@ -193,6 +230,12 @@ public:
     void FinBlocTransactionnel();
     void AnnulerBlocTransactionnel() noexcept;
 
+    // Synchronisation block: writes are also sent to a companion base opened on CheminBase (named
+    // after the file + "_SYNCHRO"); nothing happens when that file does not exist.
+    void DebutBlocSynchronisation(const QString& cheminBase, const QString& mdpBase, const QString& cheminStruct,
+                                  const QString& fichierStruct);
+    void FinBlocSynchronisation();
+
     int Executer(const QString& requete);
     int Executer(const QString& requete, QStringList& liste);
     void GetTableNames(QStringList& liste, bool lireFichierStruct);
@@ -208,10 +251,64 @@ public:
 
     // Called when a linked dataset must close (the dataset class installs it).
     static inline std::function<void(TZuvDataSet&)> FermerDataSet;
-    // Reads the structure file when the component opens (the structure unit installs it).
-    static inline std::function<void(TZuvDataBase&)> ChargerStructure;
-    static inline std::function<void(TZuvDataBase&)> LibererStructure;
-    void DefinirNumVersionFichierStruct(int v) { numVersionFichierStruct_ = v; }
+
+    // ---- Structure file ("DB_<base>.STRUCT") and its two tables
+    // Reads the structure file (a missing file is no error: empty tables, version -1).
+    void ChargerStructure();
+    TMemDataSet& TableStruct();
+    TMemDataSet& TableIndex();
+    bool StructureTableExiste(const QString& table);
+    bool StructureChampExiste(const QString& champ, const QString& table);
+    TFieldType ObtenirTypeChamp(const QString& table, const QString& champ);
+    static TFieldType ObtenirTypeChamp(const QString& typeChamp);
+    // Structure type name of a field type; raises for a type without one.
+    static QString NomTypeChamp(TFieldType type);
+    bool ChaineVideAutorisee(const QString& table, const QString& champ);
+    bool NullInterdit(const QString& table, const QString& champ);
+    QString ObtenirChampAutoInc(const QString& table);
+    QString ObtenirIndexClePrimaire(const QString& table);
+    QString ObtenirChampsClePrimaire(const QString& table);
+    // Whether the field is one of the table's key fields (whole names, any case).
+    bool ChampClePrimaire(const QString& table, const QString& champ);
+    bool ExisteIndexUnique(const QString& table);
+    bool ChampBoolean(const QString& nomChamp);
+    QStringList ObtenirListeCleUnique(TZuvDataSet& dataSet);
+    QStringList ObtenirListeChampsIndex(TZuvDataSet& dataSet);
+    void AjouterStructureTable(const QString& table, const QString& champ, int taille, TFieldType type,
+                               bool videAutorise, bool nullInterdit);
+    void AjouterStructureIndex(const QString& table, const QString& nomIndex, const QString& prop,
+                               const QString& tri, const QString& champs);
+    void SupprimerStructureTable(const QString& table);
+    void SupprimerStructureIndex(const QString& table);
+
+    // Fields and indexes of a dataset from the structure.
+    TField* CreerChamp(TMemDataSet& dataSet, TFieldType type, const QString& libelle, const QString& nom,
+                       int taille, bool champVisible, bool requis);
+    void CreerChampsPersistantsTable(TZuvDataSet& dataSet);
+    void CreerChampsPersistantsTable(TZuvDataSet& dataSet, const QStringList& champs);
+    void CreerChampsPersistantsTableListe(TZuvDataSet& dataSet, const QString& texteListe);
+    void AjouterChampsIndexInvisible(TZuvDataSet& dataSet, const QString& table);
+    void AjouterChampsClePrimaireInvisible(TZuvDataSet& dataSet, const QString& table);
+    void AjouterIndex(TZuvDataSet& dataSet, const QString& table, bool declarerPropUnique);
+    void AttribuerTailleChamps(TZuvDataSet& dataSet);
+    void AjouterValeursParDefaut(TZuvDataSet& dataSet);
+    void VerifierNomChampsCalcule(TZuvDataSet& dataSet);
+
+    // ---- Cache of whole tables, by table name
+    bool AutoriserCache(const QString& table) const;
+    bool TableIndexEnCache(const QString& table);
+    TMemDataSet* ObtenirTableIndexEnCache(const QString& table);
+    void AjouterTableIndexEnCache(TZuvDataSet& dataSet, const QStringList& listeIndex,
+                                  const QString& champsClePrimaire);
+    void AjouterEnregTableEnCache(TZuvDataSet& dataSet);
+    void AjouterEnregTableEnCache(TZuvDataSet& dataSet, const QVariantList& valeurChamps);
+    void ModifierEnregTableEnCache(TZuvDataSet& dataSet, const QStringList& valeurClePrimaire);
+    void SupprimerEnregTableEnCache(const QString& table, const QStringList& valeurClePrimaire);
+    void VerifierEnregCacheExiste(const QString& table, const QStringList& valeurClePrimaire);
+    // Comma-separated table names.
+    void SupprimerTableIndexEnCache(const QString& tables);
+    // Positions a cached table on key values (one text per key field, "VRAI"/"FAUX" for Booleans).
+    static void ChercherCle(TMemDataSet& table, const QString& nomTable, const QStringList& valeurs);
 
 private:
     void SupprimerZuvDataSetRelie();
@@ -224,7 +321,17 @@ private:
     int numVersionFichierStruct_ = -1;
     QStringList instanciationsInterdites_;
     QList<TZuvDataSet*> dataSetsRelies_;
+    std::unique_ptr<TZuvDataBase> baseSynchro_;
+    std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
+    std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
+    std::recursive_mutex scStructure_, scIndex_;
+    void CreerTablesStructure();
+    void LibererStructure();
 };
+
+// Jet literal of a text by field type (strings quoted with inner quotes doubled, numbers with
+// ".", Booleans TRUE/FALSE, dates as DATESERIAL/TIMESERIAL or 'dd-mm-yyyy hh:mm:ss').
+QString ValeurSQL(TFieldType typeChamp, const QString& valeur);
 
 // Every database component alive, in creation order.
 const QList<TZuvDataBase*>& ListeZuvDataBase();

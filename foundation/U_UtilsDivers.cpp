@@ -5,6 +5,7 @@
 #include "foundation/U_CreerFiches.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_Traduction.h"
+#include "foundation/U_UtilsDiversFichiers.h"
 #include "foundation/U_UtilsDiversImages.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
@@ -147,10 +148,7 @@ QString RepertoireExecutablesProduit() {
     QString rep = LireRegistreIni(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\DareduDarera\\Production"),
                                   QStringLiteral("RepExe"));
     rep.remove(u'"');
-    if (rep.isEmpty() || QFileInfo(rep).isRelative() || rep.contains(u'*') || rep.contains(u'?') ||
-        !QFileInfo(rep).isDir())
-        return QString();
-    return rep;
+    return RepertoireExiste(rep, false) ? rep : QString();
 }
 
 void DefinirModeApplicatif(quint8 mode) {

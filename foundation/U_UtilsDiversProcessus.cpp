@@ -88,9 +88,12 @@ bool estExecutable(const QString& chemin) {
     return fi.isFile() && fi.isExecutable();
 }
 
+// A file name as given, with "/" separators and without double quotes (no file name holds one).
+QString nomFichier(const QString& fichier) { return CheminUnix(fichier.trimmed()).remove(u'"'); }
+
 // Path of the program to start; empty when none is found.
 QString resoudreProgramme(const QString& programme) {
-    const QString p = CheminUnix(programme.trimmed());
+    const QString p = nomFichier(programme);
     if (p.isEmpty())
         return QString();
     QStringList candidats{p};
@@ -258,8 +261,8 @@ bool ExecuterCommandeShell(const QString& Fichier, const QString& Parametres, co
                 AttendreProcessus(pid);
             else
                 detacher(pid);
-        } else if (estAdresse(Fichier) || QFileInfo::exists(CheminUnix(Fichier))) {
-            ok = ouvrir(CheminUnix(Fichier), QString());
+        } else if (estAdresse(Fichier) || QFileInfo::exists(nomFichier(Fichier))) {
+            ok = ouvrir(nomFichier(Fichier), QString());
         }
     }
     if (Options.Messages)

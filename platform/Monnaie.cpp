@@ -1,4 +1,5 @@
 #include "platform/Monnaie.h"
+#include "platform/Exception.h"
 #include <cmath>
 
 namespace {
@@ -29,7 +30,11 @@ qint64 puissance10(int n) {
 } // namespace
 
 Monnaie Monnaie::depuisDouble(double valeur, Arrondi regle) {
-    return Monnaie(static_cast<qint64>(arrondirEntier(valeur * double(Echelle), regle)));
+    const double mis = arrondirEntier(valeur * double(Echelle), regle);
+    // 2^63 is the first value a 64-bit count cannot hold (the empty marker sits just below it).
+    if (!(mis > -9223372036854775808.0 && mis < 9223372036854775807.0))
+        throw Exception(QStringLiteral("Dépassement de capacité de la valeur monétaire !"));
+    return Monnaie(static_cast<qint64>(mis));
 }
 
 Monnaie Monnaie::arrondie(int decimales, Arrondi regle) const {

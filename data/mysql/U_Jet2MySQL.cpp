@@ -103,8 +103,11 @@ void Jet2MySQL::RemplacerDateSerial(QString& Requete, TFormeLitteraux Forme) {
         QStringList A = ArgumentsAppel(Interieur, Forme);
         while (A.size() < 3)
             A << QString();
+        // Expressions: date arithmetic keeps Jet's roll-over (DATESERIAL(Y, M + 1, 0), the last day
+        // of month M, is a date, not NULL).
         if (!EstNumerique(A[0]) || !EstNumerique(A[1]) || !EstNumerique(A[2]))
-            return QStringLiteral("DATE(CONCAT(%1, '-', %2, '-', %3))").arg(A[0], A[1], A[2]);
+            return QStringLiteral("DATE_ADD(DATE_ADD(MAKEDATE(%1, 1), INTERVAL (%2) - 1 MONTH), INTERVAL (%3) - 1 DAY)")
+                .arg(A[0], A[1], A[2]);
         if (A[0] == u"1899" && A[1] == u"12" && A[2] == u"30")
             return QStringLiteral("DATE('0000-00-00')");
         int Annee, Mois, Jour;

@@ -2,6 +2,9 @@
 // LIKE patterns, the engine-level adaptations and the aliasing of MySQL results.
 #include "CasReecriture.h"
 #include "data/U_AdaptationSQL.h"
+#include "data/mysql/U_Jet2MySQL.h"
+#include "data/sqlite/U_DialecteSQLite.h"
+#include "platform/Exception.h"
 
 namespace {
 
@@ -101,6 +104,8 @@ const CasReecriture CasEtapes[] = {
      u"SELECT T.CODE, A FROM T WHERE X = 'a[1]'"},
     {"CrochetsNomAvecBlanc", CrochetsJet, u"SELECT [Nom Client], [123] FROM [T]",
      u"SELECT `Nom Client`, `123` FROM T"},
+    {"CrochetsMotsReserves", CrochetsJet, u"SELECT [ORDER], [Key], [CODE], [ORDRE] FROM [GROUP]",
+     u"SELECT `ORDER`, `Key`, CODE, ORDRE FROM `GROUP`"},
     {"CrochetsAntislash", CrochetsJet, uR"(UPDATE [T] SET [P] = 'C:\', [Q] = 'a[1]')",
      uR"(UPDATE T SET P = 'C:\', Q = 'a[1]')"},
     {"CrochetsAbsents", CrochetsJet, u"SELECT \"a]\" FROM T", u"SELECT \"a]\" FROM T"},
@@ -177,5 +182,30 @@ const CasReecriture CasEtapes[] = {
      u"SELECT a.code AS 'a.code', b.CODE AS 'b.CODE' from a, b"},
 };
 INSTANTIATE_TEST_SUITE_P(Etapes, Reecriture, testing::ValuesIn(CasEtapes), NomDuCas);
+
+// Cut or unbalanced statements: every rewriting ends, without reading outside the text; the only
+// error allowed is the system's own.
+TEST(TexteSQL, TextesIncomplets) {
+    void (*const Routines[])(QString&) = {
+        EspacesJet, EspacesMySQL, NullJet, NullMySQL, RemplacerConcat, CrochetsJet, RemplacerTopParLimit,
+        LikeJet, LikeSQLite, LikeMySQL, MySQLComplet, AliaserColonnesHomonymes, DialecteSQLite::Adapter,
+        AdapterRequeteGenereeMySQL, Jet2MySQL::GererCaractereEchappement,
+    };
+    const char16_t* const Textes[] = {
+        u"", u" ", u"'", u"\"", u"\\", u"(", u")", u"[", u"]", u"SELECT CONCAT(", u"SELECT CONCAT(A, (B",
+        u"X LIKE '", u"X LIKE (", u"X LIKE '[", u"X LIKE ", u"X LIKE 'a' &", u"SELECT TOP", u"SELECT TOP  FROM T",
+        u"D = DATESERIAL(", u"D = DATESERIAL(1,2", u"D = DATEVALUE('1/2", u"MID(", u"SELECT A.B, C.B FROM",
+        u"DELETE * FROM", u"WHERE A = NULL", u"CREATE TABLE T (A LONG", u"SELECT 'a\\' WHERE ' = NULL",
+        u"SELECT MAX(DATESERIAL(1,2,3 FROM T", u"DROP INDEX ON", u"TRUE, FALSE, = TRUE",
+    };
+    for (const auto Routine : Routines)
+        for (const char16_t* Texte : Textes) {
+            QString Requete = QString::fromUtf16(Texte);
+            try {
+                Routine(Requete);
+            } catch (const Exception&) {
+            }
+        }
+}
 
 } // namespace

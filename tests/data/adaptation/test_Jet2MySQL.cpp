@@ -36,9 +36,9 @@ const CasReecriture CasJet2MySQL[] = {
     // RemplacerDateSerial
     {"DateNulle", DateSerialJet, u"D = DATESERIAL(1899,12,30)", u"D = DATE('0000-00-00')"},
     {"DateNonNumerique", DateSerialJet, u"D = DateSerial(Y, 1,1)",
-     u"D = DATE(CONCAT(Y, '-', 1, '-', 1))"},
-    {"DateAppelsImbriques", DateSerialJet, u"D = DATESERIAL(YEAR(X), MONTH(X), 1)",
-     u"D = DATE(CONCAT(YEAR(X), '-', MONTH(X), '-', 1))"},
+     u"D = DATE_ADD(DATE_ADD(MAKEDATE(Y, 1), INTERVAL (1) - 1 MONTH), INTERVAL (1) - 1 DAY)"},
+    {"DateAppelsImbriques", DateSerialJet, u"D = DATESERIAL(YEAR(X), MONTH(X) + 1, 0)",
+     u"D = DATE_ADD(DATE_ADD(MAKEDATE(YEAR(X), 1), INTERVAL (MONTH(X) + 1) - 1 MONTH), INTERVAL (0) - 1 DAY)"},
     {"DateMax", DateSerialJet, u"SELECT MAX(DATESERIAL(2020,1,5)) FROM T",
      u"SELECT DATE(MAX(DATE('2020-1-5'))) FROM T"},
     {"DateValueGuillemets", DateSerialJet, u"D = DATEVALUE(\"25/12/2020\") OR D = DATEVALUE(' 1/2/2021 ')",
@@ -74,6 +74,22 @@ TEST(Jet2MySQL, EchappementDuCaractereNul) {
     QString Requete = QStringLiteral("VALUES ('a") + QChar(u'\0') + QStringLiteral("b')");
     Jet2MySQL::GererCaractereEchappement(Requete);
     EXPECT_EQ(Requete, QStringLiteral("VALUES ('a\\0b')"));
+}
+
+// Statements sent to a MySQL component are transformed by the query routines and again by the
+// engine: a second pass changes nothing but doubled blanks.
+TEST(Jet2MySQL, SecondePasseSansEffet) {
+    for (const char16_t* Texte :
+         {u"SELECT TOP 3 [Nom Client], IIF(LEN(A) > 2, 'x', 'y') FROM [T] WHERE B LIKE '[%]?*' AND C = NULL "
+          u"AND D = DATESERIAL(2024,3,0) AND E = TIMESERIAL(1,2,3) AND F <> NULL AND G = TRUE",
+          u"DELETE * FROM [T] WHERE [A] = DATEVALUE('1/2/2024')"}) {
+        QString Une = QString::fromUtf16(Texte);
+        Jet2MySQL::Transformer(Une);
+        QString Deux = Une;
+        Jet2MySQL::Transformer(Deux);
+        SupprimerEspacesMultiples(Une);
+        EXPECT_EQ(Deux.toStdString(), Une.toStdString());
+    }
 }
 
 TEST(Jet2MySQL, TimeSerialAvecOperateurs) {

@@ -27,12 +27,12 @@ protected:
         Brut("CREATE DATABASE " + Schema);
         Brut("USE " + Schema);
         Brut("CREATE TABLE T (ID INT, NOM VARCHAR(40), ACTIF TINYINT, D DATE, N INT)");
-        Brut("CREATE TABLE U (ID INT, NOM VARCHAR(40))");
+        Brut("CREATE TABLE U (ID INT, NOM VARCHAR(40), `ORDER` INT DEFAULT 7)");
         Executer(uR"(INSERT INTO T VALUES (1, '50% net', TRUE, DATESERIAL(2024,3,5), 0))");
         Executer(uR"(INSERT INTO T VALUES (2, '50 francs', FALSE, DATESERIAL(2024,2,29), 0))");
         Executer(uR"(INSERT INTO T VALUES (3, 'l''a*b_c', TRUE, NULL, 0))");
         Executer(uR"(INSERT INTO T VALUES (4, 'C:\dossier\', FALSE, NULL, 0))");
-        Executer(uR"(INSERT INTO U VALUES (1, "dit ""oui"""))");
+        Executer(uR"(INSERT INTO U (ID, NOM) VALUES (1, "dit ""oui"""))");
     }
     void TearDown() override {
         if (!Connexion)
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(MySQLReel, LitterauxEchappes) {
     EXPECT_EQ(Lire(u"SELECT NOM FROM T WHERE ID IN (3, 4) ORDER BY ID"), QStringLiteral("l'a*b_c,C:\\dossier\\"));
-    EXPECT_EQ(Lire(u"SELECT NOM FROM U"), QStringLiteral("dit \"oui\""));
+    EXPECT_EQ(Lire(u"SELECT NOM, [ORDER] FROM [U]"), QStringLiteral("dit \"oui\"|7"));
     EXPECT_EQ(Lire(uR"(SELECT ID FROM T WHERE NOM = 'C:\dossier\' AND 'iif(' = "iif(")"), QStringLiteral("4"));
 }
 
@@ -100,6 +100,8 @@ TEST_F(MySQLReel, FonctionsEtClauses) {
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = DATESERIAL(2024,3,0) OR D = DATEVALUE('05/03/2024') ORDER BY ID"),
               QStringLiteral("1,2"));
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = NULL AND ACTIF = FALSE"), QStringLiteral("4"));
+    EXPECT_EQ(Lire(u"SELECT ID, DATESERIAL(YEAR(D), MONTH(D) + 1, 0) FROM T WHERE D <> NULL ORDER BY ID"),
+              QStringLiteral("1|2024-03-31,2|2024-02-29"));
     Executer(u"UPDATE T SET N = LEN(NOM) WHERE ID = 2");
     EXPECT_EQ(Lire(u"SELECT N FROM T WHERE ID = 2"), QStringLiteral("9"));
     Executer(u"DELETE * FROM T WHERE ID = 4");

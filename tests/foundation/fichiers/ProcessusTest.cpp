@@ -142,7 +142,7 @@ TEST_F(ProcessusTest, CommandeShell) {
     EXPECT_FALSE(ExecuterCommandeShell(moiMeme(), QString(), {.Elever = true, .Messages = true}));
     EXPECT_FALSE(ExecuterCommandeShell(dossier.fichier(QStringLiteral("absent.exe")), QString(), {.Messages = true}));
     const QString doc = dossier.ecrire(QStringLiteral("lettre.pdf"), "%PDF");
-    EXPECT_TRUE(ExecuterCommandeShell(doc, QString()));
+    EXPECT_TRUE(ExecuterCommandeShell(u'"' + doc + u'"', QString()));
     const QString echec = QStringLiteral("Erreur à l'exécution de la commande !");
     EXPECT_EQ(boites.Textes(), (QStringList{QStringLiteral("La commande été exécutée avec succès !"), echec, echec}));
     ASSERT_EQ(boites.Messages().size(), 3);

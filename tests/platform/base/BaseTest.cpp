@@ -2,6 +2,8 @@
 #include "platform/DateJour.h"
 #include "platform/Monnaie.h"
 #include "platform/Plateforme.h"
+#include "platform/Exception.h"
+#include <cmath>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -68,6 +70,9 @@ TEST(Monnaie, SommeExacteEtArrondiDecimales) {
     EXPECT_EQ(Monnaie::depuisDixMilliemes(12350).arrondie(2, Arrondi::AuPlusProchePair).dixMilliemes(), 12400);
     EXPECT_EQ(Monnaie::depuisDixMilliemes(-12500).arrondie(1, Arrondi::AuPlusProcheLoinDeZero).dixMilliemes(), -13000);
     EXPECT_TRUE(Monnaie::vide().estVide());
+    EXPECT_THROW(Monnaie::depuisDouble(1e15, Arrondi::AuPlusProchePair), Exception);
+    EXPECT_THROW(Monnaie::depuisDouble(std::nan(""), Arrondi::AuPlusProchePair), Exception);
+    EXPECT_NO_THROW(Monnaie::depuisDouble(-9.2e14, Arrondi::AuPlusProchePair));
     EXPECT_NE(Monnaie::vide(), Monnaie());
 }
 

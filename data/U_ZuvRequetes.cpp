@@ -1,0 +1,381 @@
+// Statements the data layer writes itself (select, insert, update, delete, key lists) and the
+// literals of values by field type and engine.
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataSet.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/U_ZuvType.h"
+#include "platform/DateJour.h"
+#include "platform/dataset/ColonneMem.h"
+#include <cmath>
+
+namespace {
+
+const QString kSeparateurCle = QStringLiteral("£¤");
+
+bool estTexte(TFieldType t) { return t == ftString || t == ftWideString; }
+bool estMemo(TFieldType t) { return t == ftMemo || t == ftWideMemo; }
+bool estDate(TFieldType t) { return t == ftDate || t == ftDateTime; }
+
+QString tableDe(const TField& f) {
+    if (auto* ds = qobject_cast<TZuvDataSet*>(f.DataSet()))
+        return ds->NomTable(false);
+    return QString();
+}
+
+// Backslash escaping of MySQL string literals (quote, double quote, backslash, TAB, LF, CR, NUL).
+QString echapperMySQL(const QString& v) {
+    QString r;
+    r.reserve(v.size() + 8);
+    for (QChar c : v) {
+        switch (c.unicode()) {
+        case u'\'': r += QStringLiteral("\\'"); break;
+        case u'"': r += QStringLiteral("\\\""); break;
+        case u'\\': r += QStringLiteral("\\\\"); break;
+        case u'\t': r += QStringLiteral("\\t"); break;
+        case u'\n': r += QStringLiteral("\\n"); break;
+        case u'\r': r += QStringLiteral("\\r"); break;
+        case 0: r += QStringLiteral("\\0"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+QStringList champsCle(TZuvDataSet& ds) {
+    QString cles = ds.ChampsClePrimaire;
+    if (cles.isEmpty() && ds.DataBase())
+        cles = ds.DataBase()->ObtenirChampsClePrimaire(ds.NomTable(false));
+    return cles.split(u';', Qt::SkipEmptyParts);
+}
+
+QString texteVariant(const QVariant& v) { return v.isNull() ? QString() : ConvertirVariantEnChaine(v); }
+
+// A date-time text read with the process's format settings (day number; conversion errors raise).
+double lireDateHeure(const QString& texte) {
+    const TValeurChamp v = ValeurDepuisTexte(ftDateTime, texte);
+    return v.nul ? 0.0 : v.d;
+}
+
+} // namespace
+
+QString ValeurSQL(TFieldType type, const QString& valeur) {
+    auto quote = [](QString v) -> QString { return u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\''; };
+    switch (type) {
+    case ftString:
+    case ftWideString:
+        return quote(valeur);
+    case ftMemo:
+    case ftWideMemo:
+        return quote(RetirerZeroTerminal(valeur));
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return valeur.trimmed().isEmpty() ? QStringLiteral("NULL") : valeur;
+    case ftBoolean: {
+        const QString v = valeur.trimmed();
+        if (v.compare(QStringLiteral("FAUX"), Qt::CaseInsensitive) == 0 || v.isEmpty())
+            return QStringLiteral("FALSE");
+        if (v.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("TRUE");
+        double n = 0;
+        if (EssayerTexteEnFlottant(v, n))
+            return n == 0 ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+        return v.toUpper();
+    }
+    case ftFloat:
+    case ftCurrency:
+        return valeur.trimmed().isEmpty() ? QStringLiteral("NULL") : FlottantEnTexteSQL(TexteEnFlottant(valeur));
+    case ftDate:
+    case ftDateTime:
+    case ftTime: {
+        const double dh = lireDateHeure(valeur);
+        const QDateTime t = JourEnDateHeure(dh);
+        const double partieJour = std::trunc(dh);
+        const bool aDate = partieJour != 0.0;
+        const QTime h = t.isValid() ? t.time() : QTime(0, 0);
+        const bool aHeure = h.hour() != 0 || h.minute() != 0 || h.second() != 0;
+        if (aDate && aHeure)
+            return u'\'' + t.toString(QStringLiteral("dd-MM-yyyy hh:mm:ss")) + u'\'';
+        if (aDate) {
+            const QDate d = JourEnDate(dh);
+            return QStringLiteral("DATESERIAL(%1,%2,%3)").arg(d.year()).arg(d.month()).arg(d.day());
+        }
+        if (aHeure)
+            return QStringLiteral("TIMESERIAL(%1,%2,%3)").arg(h.hour()).arg(h.minute()).arg(h.second());
+        return QStringLiteral("0");
+    }
+    default:
+        return quote(valeur);
+    }
+}
+
+QString TZuvDAL::NomTableMotReserve(const QString& nomTable) const {
+    const bool mysql = classe_->genre == TGenreMoteur::MySQL ||
+                       (classe_->genre == TGenreMoteur::WebService && BaseMySQL());
+    return mysql ? u'`' + nomTable + u'`' : u'[' + nomTable + u']';
+}
+
+QString TZuvDAL::NomChampMotReserve(const QString& nomChamp) const {
+    const bool mysql = classe_->genre == TGenreMoteur::MySQL ||
+                       (classe_->genre == TGenreMoteur::WebService && BaseMySQL() && Connecte());
+    return mysql ? u'`' + nomChamp + u'`' : u'[' + nomChamp + u']';
+}
+
+QString TZuvDAL::ValeurChamp(const TField& f, const QString& valeur, bool gererCaractereEchap) {
+    const QString table = tableDe(f);
+    TZuvDataBase* base = ZuvDataBaseReliee;
+    if (valeur.isEmpty() && !(base && base->ChampClePrimaire(table, f.FieldName()))) {
+        const bool nulParDefaut = f.IsNull() && f.DefaultExpression.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0;
+        const bool videInterdit = base && !base->ChaineVideAutorisee(table, f.FieldName());
+        if (nulParDefaut || videInterdit)
+            return QStringLiteral("null");
+    }
+    if (valeur == QStringLiteral("null"))
+        return QStringLiteral("null");
+    if (estDate(f.DataType())) {
+        if (valeur.trimmed().isEmpty())
+            return QStringLiteral("null");
+        const double dh = lireDateHeure(valeur);
+        const QDate d = JourEnDate(dh);
+        const int a = d.isValid() ? d.year() : 0, m = d.isValid() ? d.month() : 0, j = d.isValid() ? d.day() : 0;
+        return ValeurDateHeure(dh, a, m, j);
+    }
+    if (classe_->genre == TGenreMoteur::MySQL && gererCaractereEchap && (estTexte(f.DataType()) || estMemo(f.DataType())))
+        return u'\'' + echapperMySQL(valeur) + u'\'';
+    return ValeurSQL(f.DataType(), valeur);
+}
+
+QString TZuvDAL::RecupererValeurChamp(const TField& f, bool gererCaractereEchap) {
+    return ValeurChamp(f, f.AsString(), gererCaractereEchap);
+}
+
+QString TZuvDAL::ValeurChampVariant(const TField& f, const QVariant& element) {
+    if (element.isNull() || !element.isValid())
+        return QStringLiteral("null");
+    return ValeurChamp(f, texteVariant(element), true);
+}
+
+void TZuvDAL::AttribuerValeurChamp(TField& f, const QString& valeur) {
+    if (valeur.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0) {
+        f.Clear();
+        return;
+    }
+    switch (f.DataType()) {
+    case ftString:
+    case ftWideString: {
+        f.SetAsString(valeur);
+        auto* ds = qobject_cast<TZuvDataSet*>(f.DataSet());
+        const bool exempt = ds && (ds->IgnorerTrimRight || ds->IgnorerTrimRightSurChamp(f.FieldName()));
+        if (f.Size() > 1 && valeur != QStringLiteral(" ") && !exempt) {
+            QString v = valeur;
+            while (!v.isEmpty() && v.back().isSpace())
+                v.chop(1);
+            f.SetAsString(v);
+        }
+        break;
+    }
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: {
+        bool ok = false;
+        const qint64 n = valeur.trimmed().toLongLong(&ok);
+        if (ok)
+            f.SetAsLargeInt(n);
+        else
+            f.SetAsInteger(valeur.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0 ||
+                                   valeur.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0
+                               ? 1 : 0);
+        break;
+    }
+    case ftBoolean:
+        f.SetAsBoolean(!(valeur == QStringLiteral("0") || valeur.compare(QStringLiteral("FALSE"), Qt::CaseInsensitive) == 0 ||
+                         valeur.compare(QStringLiteral("FAUX"), Qt::CaseInsensitive) == 0));
+        break;
+    case ftFloat:
+        f.SetAsFloat(valeur.trimmed().isEmpty() ? 0.0 : TexteEnFlottant(QString(valeur).replace(u'.', u',')));
+        break;
+    case ftCurrency:
+        f.SetAsCurrency(valeur.trimmed().isEmpty() ? Monnaie() : TexteEnMontant(QString(valeur).replace(u'.', u',')));
+        break;
+    case ftDate:
+    case ftDateTime:
+        if (valeur.trimmed().isEmpty())
+            f.Clear();
+        else
+            f.SetAsDateTime(lireDateHeure(valeur));
+        break;
+    case ftBlob:
+    case ftMemo:
+    case ftWideMemo:
+        f.SetAsString(valeur);
+        break;
+    case ftLargeint:
+        f.SetAsLargeInt(valeur.trimmed().isEmpty() ? 0 : valeur.trimmed().toLongLong());
+        break;
+    default:
+        throw TZuvDALException(QStringLiteral("Champ: \"%1\". Type de champ inexistant !").arg(f.FieldName()));
+    }
+}
+
+QString TZuvDAL::RequeteSelect(TZuvDataSet& ds, const QString& champs, bool adapter) {
+    QString liste = champs;
+    if (liste.isEmpty()) {
+        QStringList noms;
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            const TField* f = ds.Fields(i);
+            if (f->FieldKind() != fkData)
+                continue;
+            noms << (f->FieldName().contains(u'-') ? u'`' + f->FieldName() + u'`' : f->FieldName());
+        }
+        liste = noms.isEmpty() ? QStringLiteral("*") : noms.join(u',');
+    }
+    QString sql = QStringLiteral("sELECT %1 FROM %2").arg(liste, NomTableMotReserve(ds.NomTable(false)));
+    if (adapter)
+        AdapterRequeteGeneree(sql);
+    return sql;
+}
+
+QString TZuvDAL::RequeteSelectDetail(TZuvDataSet& ds, const QString& champsCleTexte, const QVariantList& valeursCle) {
+    QStringList conditions;
+    const QStringList champs = champsCleTexte.split(u';', Qt::SkipEmptyParts);
+    for (int i = 0; i < champs.size(); ++i) {
+        const TField* f = ds.FieldByName(champs[i]);
+        conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()),
+                                                    ValeurChamp(*f, texteVariant(valeursCle.value(i)), true));
+    }
+    QString sql = QStringLiteral("%1 WHERE %2").arg(RequeteSelect(ds, QString(), false), conditions.join(QStringLiteral(" AND ")));
+    AdapterRequeteGeneree(sql);
+    return sql;
+}
+
+QString TZuvDAL::RequeteSelectCles(TZuvDataSet& ds, const QString& champsClePrimaire, const QStringList& valeurs) {
+    const QStringList champs = champsClePrimaire.split(u';', Qt::SkipEmptyParts);
+    QString where;
+    if (champs.size() == 1) {
+        const TField* f = ds.FieldByName(champs[0]);
+        QStringList litteraux;
+        for (const QString& v : valeurs)
+            litteraux << ValeurChamp(*f, v.section(kSeparateurCle, 0, 0), true);
+        where = QStringLiteral("%1 IN (%2)").arg(NomChampMotReserve(f->FieldName()), litteraux.join(u','));
+    } else {
+        QStringList groupes;
+        for (const QString& entree : valeurs) {
+            const QStringList parties = entree.split(kSeparateurCle);
+            QStringList paires;
+            for (int i = 0; i < champs.size(); ++i) {
+                const TField* f = ds.FieldByName(champs[i]);
+                paires << NomChampMotReserve(f->FieldName()) + u'=' + ValeurChamp(*f, parties.value(i), true);
+            }
+            groupes << u'(' + paires.join(QStringLiteral(" AND ")) + u')';
+        }
+        where = groupes.join(QStringLiteral(" OR "));
+    }
+    QString sql = QStringLiteral("%1 WHERE %2").arg(RequeteSelect(ds, QString(), false), where);
+    AdapterRequeteGeneree(sql);
+    return sql;
+}
+
+QString TZuvDAL::RequeteInsert(TZuvDataSet& ds, const QVariantList& valeurs) {
+    QStringList noms, litteraux;
+    for (int i = 0; i < ds.FieldCount(); ++i) {
+        const TField* f = ds.Fields(i);
+        if (f->FieldKind() != fkData)
+            continue;
+        if (!ds.ChampAutoIncForce && f->FieldName().compare(ds.ChampAutoInc, Qt::CaseInsensitive) == 0)
+            continue;
+        noms << NomChampMotReserve(f->FieldName());
+        litteraux << (valeurs.isEmpty() ? RecupererValeurChamp(*f, true) : ValeurChampVariant(*f, valeurs.value(f->Index())));
+    }
+    QString sql = QStringLiteral("iNSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(NomTableMotReserve(ds.NomTable(false)), noms.join(u','), litteraux.join(u','));
+    AdapterRequeteGeneree(sql);
+    return sql;
+}
+
+QString TZuvDAL::RequeteUpdate(TZuvDataSet& ds, const QString& champsModifies, const QVariantList& valeurs,
+                               const QStringList& champsClePrimaireModifies) {
+    QStringList affectations;
+    for (const QString& nom : champsModifies.split(u',', Qt::SkipEmptyParts)) {
+        const TField* f = ds.FindField(nom.trimmed());
+        if (!f || f->FieldKind() != fkData || f->FieldName().compare(ds.ChampAutoInc, Qt::CaseInsensitive) == 0)
+            continue;
+        affectations << NomChampMotReserve(f->FieldName()) + QStringLiteral(" = ") +
+                            ValeurChampVariant(*f, valeurs.value(f->Index()));
+    }
+    QString sql = QStringLiteral("uPDATE %1 SET %2 WHERE %3")
+                      .arg(NomTableMotReserve(ds.NomTable(false)), affectations.join(u','),
+                           ClauseWhereModification(ds, champsClePrimaireModifies, valeurs));
+    AdapterRequeteGeneree(sql);
+    return sql;
+}
+
+QString TZuvDAL::RequeteDelete(TZuvDataSet& ds) {
+    QString sql = QStringLiteral("dELETE FROM %1 WHERE %2").arg(NomTableMotReserve(ds.NomTable(false)), ClauseWhereSuppression(ds));
+    AdapterRequeteGeneree(sql);
+    return sql;
+}
+
+QString TZuvDAL::ClauseWhereSuppression(TZuvDataSet& ds) {
+    QStringList conditions;
+    QStringList cles = champsCle(ds);
+    if (cles.isEmpty())
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            if (ds.Fields(i)->FieldKind() == fkData)
+                cles << ds.Fields(i)->FieldName();
+    for (const QString& c : cles) {
+        const TField* f = ds.FieldByName(c);
+        conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()), RecupererValeurChamp(*f, true));
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+QString TZuvDAL::ClauseWhereModification(TZuvDataSet& ds, const QStringList& clesModifiees, const QVariantList& valeurs) {
+    QStringList conditions;
+    const QStringList cles = champsCle(ds);
+    if (cles.isEmpty()) {
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            const TField* f = ds.Fields(i);
+            if (f->FieldKind() == fkData)
+                conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()),
+                                                            ValeurChampVariant(*f, valeurs.value(f->Index())));
+        }
+        return conditions.join(QStringLiteral(" AND "));
+    }
+    for (const QString& c : cles) {
+        const TField* f = ds.FieldByName(c);
+        QString valeur;
+        bool trouve = false;
+        for (const QString& paire : clesModifiees) {
+            const qsizetype egal = paire.indexOf(u'=');
+            if (egal > 0 && paire.left(egal).compare(f->FieldName(), Qt::CaseInsensitive) == 0) {
+                valeur = paire.mid(egal + 1);
+                trouve = true;
+                break;
+            }
+        }
+        if (!trouve) {
+            const QVariant element = valeurs.value(f->Index());
+            if ((!element.isValid() || element.isNull()) && ds.RequeteModifiable() && f->Index() >= valeurs.size())
+                throw TZuvDALException(QStringLiteral("Champ clé \"%1\" n'est pas présent dans la requête !").arg(f->FieldName()));
+            valeur = element.isValid() && !element.isNull() ? texteVariant(element) : f->AsString();
+        }
+        conditions << QStringLiteral("%1 = %2").arg(NomChampMotReserve(f->FieldName()), ValeurChamp(*f, valeur, true));
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+void TZuvDAL::EnvoyerRequeteInsert(TZuvDataSet& ds, const QVariantList& valeurs) { EnvoyerRequete(RequeteInsert(ds, valeurs)); }
+
+void TZuvDAL::EnvoyerRequeteUpdate(TZuvDataSet& ds, const QString& champsModifies, const QStringList& clesModifiees,
+                                   const QVariantList& valeurs) {
+    EnvoyerRequete(RequeteUpdate(ds, champsModifies, valeurs, clesModifiees));
+}
+
+void TZuvDAL::EnvoyerRequeteDelete(TZuvDataSet& ds) { EnvoyerRequete(RequeteDelete(ds)); }
+
+void TZuvDAL::RemplirChamps(TZuvDataSet& ds, const QString& champsARemplir) {
+    ExecuterSQL(&ds, RequeteSelect(ds, champsARemplir, false), false, true, false, false);
+}
