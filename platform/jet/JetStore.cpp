@@ -828,10 +828,17 @@ bool TJetCurseur::suivant() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    const QString sql = QString::fromUtf8(sqlite3_sql(stmt_));
-    connexion_->erreur(sqlite3_extended_errcode(connexion_->db), sql);
+    // at the end the statement is finished and the connection's lock released; on an error the
+    // lock stays until the message is read (the cursor's end releases it)
+    const QString sql = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_sql(stmt_));
+    const int code = sqlite3_extended_errcode(connexion_->db);
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    if (rc != SQLITE_DONE)
+        connexion_->erreur(code, sql);
+    if (verrou_.owns_lock())
+        verrou_.unlock();
+    return false;
 }
 
 bool TJetCurseur::estNul(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }

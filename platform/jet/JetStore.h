@@ -41,7 +41,8 @@ public:
     TJetCurseur& operator=(TJetCurseur&&) = delete;
     ~TJetCurseur();
 
-    // Moves to the next row; false at the end.
+    // Moves to the next row; false at the end, where the statement ends and the connection's lock
+    // is released (values can no longer be read).
     bool suivant();
     const QList<TColonneResultat>& colonnes() const { return colonnes_; }
     QVariant valeur(int colonne) const;

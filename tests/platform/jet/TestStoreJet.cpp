@@ -598,6 +598,17 @@ TEST_F(StoreJet, CompactageDUneBaseFermee) {
     EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore); // target exists
 }
 
+TEST_F(StoreJet, CurseurFiniResteFini) {
+    TJetCurseur c = store().curseur(QStringLiteral("SELECT X FROM UN"));
+    ASSERT_TRUE(c.suivant());
+    EXPECT_EQ(c.entier(0), 1);
+    EXPECT_FALSE(c.suivant());
+    EXPECT_FALSE(c.suivant()); // never starts over
+    std::thread autre([this] { store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)")); });
+    autre.join(); // the finished cursor no longer holds the connection
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 2);
+}
+
 TEST_F(StoreJet, TraductionGardeeEnCache) {
     const QString jet = QStringLiteral("SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = \"x\"");
     EXPECT_EQ(store().traduire(jet), store().traduire(jet));
