@@ -102,6 +102,11 @@ public:
     QStringList tables() const;
     QList<TColonneJet> colonnes(const QString& table) const;
 
+    // Jet field properties: default value (a number or a quoted text, empty for none), required,
+    // zero-length text allowed. The table is rebuilt; rows that break the new rules refuse it.
+    void modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,
+                                 bool requis, bool videAutorise);
+
     // The data layer's transactional block: one transaction, never nested.
     void debutTransaction();
     void validerTransaction();
@@ -119,6 +124,7 @@ public:
 
 private:
     TJetStore() = default;
+    void modifierColonne(const QString& table, const TColonneJet& col, const QString& contexte);
     TConnexionJet& c() const;
     std::shared_ptr<TConnexionJet> c_;
 };

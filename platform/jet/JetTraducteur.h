@@ -16,7 +16,7 @@ struct TSchemaJet {
 };
 
 enum class TOrdreJet { Select, Insert, Update, Delete, CreerTable, CreerIndex, SupprimerTable,
-                       SupprimerIndex, ModifierTable, SupprimerColonne, Autre };
+                       SupprimerIndex, ModifierTable, SupprimerColonne, ModifierColonne, Autre };
 
 struct TTraductionJet {
     QByteArray sql;                // SQLite text, UTF-8
@@ -26,6 +26,9 @@ struct TTraductionJet {
     QString table;
     QList<TColonneJet> colonnes;
 };
+
+// The SQLite definition of a column of the store, from its Jet description.
+QString DefinitionColonneSqlite(const TColonneJet& col);
 
 // Translates one Jet statement; raises EJetStore (category Syntaxe) on text it cannot read.
 TTraductionJet TraduireJet(const QString& jet, const TSchemaJet& schema);

@@ -609,6 +609,47 @@ TEST_F(StoreJet, CurseurFiniResteFini) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 2);
 }
 
+TEST_F(StoreJet, ColonneModifieeParReconstruction) {
+    remplirEcritures();
+    store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON ECRITURE (LE_QTE)"));
+    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_QTE = 4")); // counter reached 4
+    // too short for the rows: refused, the table as it was
+    EXPECT_THROW(store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_LIB TEXT(5)")), EJetStore);
+    EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE"))[2].taille, 50);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 3);
+    // longer text, a currency column becoming a text, a text becoming a currency
+    store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_LIB TEXT(100)"));
+    store().executer(QStringLiteral("UPDATE ECRITURE SET LE_COMPTE = '12,345678'"));
+    store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_COMPTE CURRENCY"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = 12.3457")), 3);
+    EXPECT_EQ(store().requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE")).colonnes[0].type, TTypeJet::Monnaie);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB, LE_QTE) VALUES (?, 9)"), {QString(80, u'x')});
+    EXPECT_EQ(store().dernierCompteur(), 5); // never reused, indexes kept
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (9)")), EJetStore);
+    // field properties
+    store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("le_lib"), QStringLiteral("\"sans\""),
+                                    false, false);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB) VALUES ('')")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (10)"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM ECRITURE WHERE LE_QTE = 10")).toString(), QStringLiteral("sans"));
+    const TColonneJet lib = store().colonnes(QStringLiteral("ECRITURE"))[2];
+    EXPECT_FALSE(lib.videAutorise);
+    EXPECT_EQ(lib.taille, 100);
+    store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("LE_LIB"), QString(), true, true);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (11)")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB, LE_QTE) VALUES ('', 11)"));
+    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("ABSENT"), QString(), false,
+                                                 true),
+                 EJetStore);
+    // a rule the rows break leaves everything as it was
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB, LE_QTE, LE_NOTE) VALUES ('x', 12, NULL)"));
+    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("LE_NOTE"), QString(), true,
+                                                 true),
+                 EJetStore);
+    EXPECT_FALSE(store().colonnes(QStringLiteral("ECRITURE"))[8].requis);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 7);
+}
+
 TEST_F(StoreJet, TraductionGardeeEnCache) {
     const QString jet = QStringLiteral("SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = \"x\"");
     EXPECT_EQ(store().traduire(jet), store().traduire(jet));
