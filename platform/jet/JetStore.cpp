@@ -889,6 +889,55 @@ void TJetStore::modifierColonne(const QString& table, const TColonneJet& col, co
     cx.chargerSchema();
 }
 
+void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QString contexte = ancien + QStringLiteral(" -> ") + nouveau;
+    auto guillemets = [](QString n) -> QString { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    cx.executerBrut("SAVEPOINT jet_ddl");
+    try {
+        // the indexes carry the table's name in theirs ("T_IDX"): made again under the new one
+        QList<QPair<QString, QString>> index;
+        {
+            TStmt i;
+            sqlite3_prepare_v2(cx.db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                      "COLLATE NOCASE AND sql IS NOT NULL", -1, &i.s, nullptr);
+            Lier(cx, i.s, {ancien}, contexte);
+            while (sqlite3_step(i.s) == SQLITE_ROW)
+                index.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 0))),
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 1)))});
+        }
+        cx.supprimerDeclencheurs(ancien);
+        QString sql = QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(guillemets(ancien), guillemets(nouveau));
+        for (const auto& [nom, definition] : index) {
+            QString nouveauNom = nom;
+            if (nom.startsWith(ancien + u'_', Qt::CaseInsensitive))
+                nouveauNom = nouveau + nom.mid(ancien.size());
+            const qsizetype on = definition.indexOf(QLatin1String(" ON "));
+            const QString debut = definition.left(definition.indexOf(QLatin1String("INDEX ")) + 6);
+            sql += QStringLiteral("DROP INDEX %1; %2%3 ON %4%5;")
+                       .arg(guillemets(nom), debut, guillemets(nouveauNom), guillemets(nouveau),
+                            definition.mid(definition.indexOf(u'(', on)).prepend(u' '));
+        }
+        cx.executerBrut(sql.toUtf8().constData());
+        for (const char* requete : {"UPDATE MSysJetColonnes SET nom_table = ? WHERE nom_table = ?",
+                                    "UPDATE MSysJetRelations SET nom_table = ? WHERE nom_table = ?",
+                                    "UPDATE MSysJetRelations SET table_etrangere = ? WHERE table_etrangere = ?"}) {
+            TStmt m;
+            sqlite3_prepare_v2(cx.db, requete, -1, &m.s, nullptr);
+            Lier(cx, m.s, {nouveau, ancien}, contexte);
+            if (sqlite3_step(m.s) != SQLITE_DONE)
+                cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        }
+        cx.declencheursNormalisation(nouveau, contexte);
+        cx.executerBrut("RELEASE jet_ddl");
+    } catch (...) {
+        sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
+        throw;
+    }
+    cx.chargerSchema();
+}
+
 void TJetStore::modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,
                                         bool requis, bool videAutorise) {
     TConnexionJet& cx = c();

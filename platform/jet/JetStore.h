@@ -102,6 +102,9 @@ public:
     QStringList tables() const;
     QList<TColonneJet> colonnes(const QString& table) const;
 
+    // Renames a table with its indexes, triggers and metadata.
+    void renommerTable(const QString& ancien, const QString& nouveau);
+
     // Jet field properties: default value (a number or a quoted text, empty for none), required,
     // zero-length text allowed. The table is rebuilt; rows that break the new rules refuse it.
     void modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,

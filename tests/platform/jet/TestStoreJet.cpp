@@ -650,6 +650,21 @@ TEST_F(StoreJet, ColonneModifieeParReconstruction) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 7);
 }
 
+TEST_F(StoreJet, TableRenommee) {
+    remplirEcritures();
+    store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON ECRITURE (LE_QTE)"));
+    store().renommerTable(QStringLiteral("ECRITURE"), QStringLiteral("ECRITURE_2024"));
+    EXPECT_EQ(store().tables(), QStringList({QStringLiteral("ECRITURE_2024"), QStringLiteral("UN")}));
+    EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE_2024")).size(), 9);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE) VALUES (1)")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE, LE_DEB_PIV) VALUES (5, 0.123456)"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE_2024 WHERE LE_DEB_PIV = 0.1235")), 1);
+    store().executer(QStringLiteral("DROP INDEX UQ ON ECRITURE_2024"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE) VALUES (1)"));
+    EXPECT_THROW(store().renommerTable(QStringLiteral("ECRITURE_2024"), QStringLiteral("UN")), EJetStore);
+    EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE_2024")).size(), 9);
+}
+
 TEST_F(StoreJet, TraductionGardeeEnCache) {
     const QString jet = QStringLiteral("SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = \"x\"");
     EXPECT_EQ(store().traduire(jet), store().traduire(jet));
