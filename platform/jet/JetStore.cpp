@@ -333,13 +333,12 @@ void TConnexionJet::chargerSchema() {
 // decimals (half to even), YESNO as -1 or 0, DATETIME as a day number (a text is read as a date).
 // Triggers of the table do it within the statement that writes.
 void TConnexionJet::declencheursNormalisation(const QString& table, const QString& jet) {
-    auto guillemets = [](QString n) -> QString { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     QStringList conditions, affectations, colonnes;
     TStmt s;
     sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s, nullptr);
     Lier(*this, s.s, {table}, jet);
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        const QString col = guillemets(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
+        const QString col = NomSqlite(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
         const TTypeJet type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
         if (type == TTypeJet::Monnaie) {
             conditions << QStringLiteral("NEW.%1 IS NOT jet_round(NEW.%1, 4)").arg(col);
@@ -355,9 +354,9 @@ void TConnexionJet::declencheursNormalisation(const QString& table, const QStrin
         }
         colonnes << col;
     }
-    const QString t = guillemets(table);
-    const QString ins = guillemets(QStringLiteral("jet_normalise_ajout_") + table);
-    const QString maj = guillemets(QStringLiteral("jet_normalise_modif_") + table);
+    const QString t = NomSqlite(table);
+    const QString ins = NomSqlite(QStringLiteral("jet_normalise_ajout_") + table);
+    const QString maj = NomSqlite(QStringLiteral("jet_normalise_modif_") + table);
     supprimerDeclencheurs(table);
     QString sql;
     if (!colonnes.isEmpty()) {
@@ -371,10 +370,9 @@ void TConnexionJet::declencheursNormalisation(const QString& table, const QStrin
 }
 
 void TConnexionJet::supprimerDeclencheurs(const QString& table) {
-    QString t = table;
-    t.replace(u'"', QStringLiteral("\"\""));
-    const QString sql = QStringLiteral("DROP TRIGGER IF EXISTS \"jet_normalise_ajout_%1\"; "
-                                       "DROP TRIGGER IF EXISTS \"jet_normalise_modif_%1\";").arg(t);
+    const QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;")
+                            .arg(NomSqlite(QStringLiteral("jet_normalise_ajout_") + table),
+                                 NomSqlite(QStringLiteral("jet_normalise_modif_") + table));
     executerBrut(sql.toUtf8().constData());
 }
 
@@ -791,15 +789,14 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet) 
                 sequence = sqlite3_column_int64(q.s, 0);
         }
     }
-    auto guillemets = [](QString n) -> QString { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     QStringList definitions, noms, normalises;
     for (const TColonneJet& c : cols) {
         definitions << DefinitionColonneSqlite(c);
-        noms << guillemets(c.nom);
+        noms << NomSqlite(c.nom);
         if (c.type == TTypeJet::Monnaie || c.type == TTypeJet::OuiNon || c.type == TTypeJet::DateHeure)
-            normalises << QStringLiteral("%1 = %1").arg(guillemets(c.nom));
+            normalises << QStringLiteral("%1 = %1").arg(NomSqlite(c.nom));
     }
-    const QString t = guillemets(nom);
+    const QString t = NomSqlite(nom);
     const QString provisoire = QStringLiteral("\"jet_reconstruction\"");
     QString sql = QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 (%3) SELECT %3 FROM %4; DROP TABLE %4; "
                                  "ALTER TABLE %1 RENAME TO %4;")
@@ -893,7 +890,6 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     const QString contexte = ancien + QStringLiteral(" -> ") + nouveau;
-    auto guillemets = [](QString n) -> QString { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     cx.executerBrut("SAVEPOINT jet_ddl");
     try {
         // the indexes carry the table's name in theirs ("T_IDX"): made again under the new one
@@ -908,7 +904,7 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 1)))});
         }
         cx.supprimerDeclencheurs(ancien);
-        QString sql = QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(guillemets(ancien), guillemets(nouveau));
+        QString sql = QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(NomSqlite(ancien), NomSqlite(nouveau));
         for (const auto& [nom, definition] : index) {
             QString nouveauNom = nom;
             if (nom.startsWith(ancien + u'_', Qt::CaseInsensitive))
@@ -916,7 +912,7 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
             const qsizetype on = definition.indexOf(QLatin1String(" ON "));
             const QString debut = definition.left(definition.indexOf(QLatin1String("INDEX ")) + 6);
             sql += QStringLiteral("DROP INDEX %1; %2%3 ON %4%5;")
-                       .arg(guillemets(nom), debut, guillemets(nouveauNom), guillemets(nouveau),
+                       .arg(NomSqlite(nom), debut, NomSqlite(nouveauNom), NomSqlite(nouveau),
                             definition.mid(definition.indexOf(u'(', on)).prepend(u' '));
         }
         cx.executerBrut(sql.toUtf8().constData());

@@ -11,12 +11,13 @@ TTypeJet TSchemaJet::typeColonne(const QString& tableMaj, const QString& colonne
     return t->value(colonneMaj, TTypeJet::Inconnu);
 }
 
-namespace {
-QString GuillemetsNom(const QString& nom) {
+QString NomSqlite(const QString& nom) {
     QString n = nom;
     n.replace(u'"', QStringLiteral("\"\""));
     return u'"' + n + u'"';
 }
+
+namespace {
 
 // A default written as a literal (text or number) stays one; anything else is an expression.
 bool DefautLitteral(const QString& d) {
@@ -29,7 +30,7 @@ bool DefautLitteral(const QString& d) {
 } // namespace
 
 QString DefinitionColonneSqlite(const TColonneJet& col) {
-    QString sql = GuillemetsNom(col.nom) + u' ';
+    QString sql = NomSqlite(col.nom) + u' ';
     switch (col.type) {
     case TTypeJet::Texte:
     case TTypeJet::Memo: sql += QStringLiteral("TEXT COLLATE ") + QLatin1String(jet::NomCollation); break;
@@ -47,9 +48,9 @@ QString DefinitionColonneSqlite(const TColonneJet& col) {
     if (!col.defaut.isEmpty())
         sql += QStringLiteral(" DEFAULT ") + (DefautLitteral(col.defaut) ? col.defaut : u'(' + col.defaut + u')');
     if (col.type == TTypeJet::Texte)
-        sql += QStringLiteral(" CHECK (length(%1) <= %2)").arg(GuillemetsNom(col.nom)).arg(col.taille);
+        sql += QStringLiteral(" CHECK (length(%1) <= %2)").arg(NomSqlite(col.nom)).arg(col.taille);
     if (!col.videAutorise && (col.type == TTypeJet::Texte || col.type == TTypeJet::Memo))
-        sql += QStringLiteral(" CHECK (%1 <> '')").arg(GuillemetsNom(col.nom));
+        sql += QStringLiteral(" CHECK (%1 <> '')").arg(NomSqlite(col.nom));
     return sql;
 }
 
@@ -247,11 +248,7 @@ bool EstOp(const Item& it, const char* op) {
 }
 bool EstChaine(const Item& it) { return it.genre == Item::Simple && it.jeton.type == TJeton::Chaine; }
 
-QString Guillemets(const QString& nom) {
-    QString n = nom;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
-}
+QString Guillemets(const QString& nom) { return NomSqlite(nom); }
 
 QString Litteral(const QString& valeur) {
     QString v = valeur;

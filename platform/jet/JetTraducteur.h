@@ -27,6 +27,9 @@ struct TTraductionJet {
     QList<TColonneJet> colonnes;
 };
 
+// A name as a quoted SQLite identifier.
+QString NomSqlite(const QString& nom);
+
 // The SQLite definition of a column of the store, from its Jet description.
 QString DefinitionColonneSqlite(const TColonneJet& col);
 
