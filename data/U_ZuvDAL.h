@@ -135,6 +135,9 @@ public:
     virtual QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference,
                                         int noZuvDataSetChamp, int noDataSetChamp);
     virtual int NbEnregFindKey(TZuvDataSet& table);
+    // Whether the base's catalogue holds the table (names compare without regard to case); errors
+    // of the connection or the file are raised, never answered as "absent".
+    virtual bool TableExiste(const QString& table) { (void)table; NonGere("TableExiste"); }
 
     // ---- Statements the layer writes itself, and value literals (U_ZuvRequetes.cpp)
     // Names always quoted: backquotes on MySQL (and a web-service engine on a MySQL base; for
