@@ -537,7 +537,9 @@ void TZuvQuery::DoBeforeOpen() {
         if (RenvoieDesLignes()) {
             if (dataSource_)
                 ParametresDuMaitre();
-            if (FieldCount() == 0) {
+            champsAvantOuverture_ = FieldCount() > 0;
+            if (!champsAvantOuverture_) {
+                champsCreesParOuverture_ = true;
                 EnAlimentation = true;
                 if (requestLive_)
                     ChampAutoInc = base->ObtenirChampAutoInc(NomTable(false));
@@ -555,11 +557,12 @@ void TZuvQuery::DoBeforeOpen() {
         if (!requestLive_)
             ReadOnly = lectureSeuleAvant;
         TerminerOperationInterne();
-        if (Active()) { // opened by the engine before it failed
-            try {
+        try {
+            if (Active()) // opened by the engine before it failed
                 Close();
-            } catch (...) {
-            }
+            else if (champsCreesParOuverture_)
+                DoAfterClose();
+        } catch (...) {
         }
         throw;
     }
@@ -580,7 +583,7 @@ void TZuvQuery::DoAfterOpen() {
             DisableControls();
             try {
                 if (RenvoieDesLignes()) {
-                    if (ChampsPersistantsExiste()) {
+                    if (champsAvantOuverture_) {
                         EnAlimentation = true;
                         base->Moteur()->ExecuterSQL(this, TexteRequete(), false, true, Synchrone, ForcerEnvoi);
                         EnAlimentation = false;
@@ -627,6 +630,16 @@ void TZuvQuery::DoBeforeClose() {
     listeTables_.clear();
     tablesExtraites_ = false;
     TZuvDataSet::DoBeforeClose();
+}
+
+void TZuvQuery::DoAfterClose() {
+    if (champsCreesParOuverture_) {
+        champsCreesParOuverture_ = false;
+        if (FieldCount() > 0)
+            SupprimerChamps();
+        FieldDefs.clear();
+    }
+    TZuvDataSet::DoAfterClose();
 }
 
 void TZuvQuery::ExecSQL() {

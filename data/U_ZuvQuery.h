@@ -134,6 +134,7 @@ protected:
     void DoBeforeOpen() override;
     void DoAfterOpen() override;
     void DoBeforeClose() override;
+    void DoAfterClose() override;
     void DoBeforePost() override;
     void DoAfterPost() override;
     void DoBeforeDelete() override;
@@ -155,6 +156,10 @@ private:
     bool paramCheck_ = true;
     bool requestLive_ = false;
     bool lectureSeule_ = false;
+    // Fields defined before the open (persistent); fields the engine made while opening are
+    // removed at close, so that another statement gets its own.
+    bool champsAvantOuverture_ = false;
+    bool champsCreesParOuverture_ = false;
     qint64 sauvAutoIncMax_ = -1;
     QPointer<TMemDataSet> dataSource_;
     QMetaObject::Connection cnxMaitre_;

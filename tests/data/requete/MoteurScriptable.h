@@ -35,8 +35,8 @@ struct MoteurScriptable : TZuvDAL {
     // A statement holding echecSi fails with messageEchec (a TZuvDALException, as engines raise).
     QString echecSi, messageEchec = QStringLiteral("Erreur de syntaxe dans l'instruction SQL.");
     QStringList tables;
-    QString echecCatalogue; // the catalogue question fails with this message
-    bool catalogue = true;  // false: the engine does not answer the catalogue question
+    QString echecCatalogue;      // the catalogue fails with this message
+    bool questionDirecte = true; // false: TableExiste answered by the default, from the list
     QString echecEcriture;  // Ajouter/Modifier/Supprimer fail with this message
     qint64 compteur = 41;
 
@@ -54,12 +54,11 @@ struct MoteurScriptable : TZuvDAL {
         if (!ds || (mot != u"SELECT" && mot != u"SHOW"))
             return;
         courant_ = &resultatPour(requete);
-        if (creerChamps) {
-            ds->FieldDefs.clear();
+        if (creerChamps) { // the fields of the result's columns, then the rows
             for (int i = 0; i < courant_->colonnes.size(); ++i)
-                ds->FieldDefs.push_back({courant_->colonnes[i], courant_->types[size_t(i)],
-                                         courant_->types[size_t(i)] == ftString ? 50 : 0, false});
-            ds->Open(); // the structure, then the rows
+                ds->CreerChamp(courant_->colonnes[i], courant_->types[size_t(i)],
+                               courant_->types[size_t(i)] == ftString ? 50 : 0);
+            ds->Open();
         }
         AlimenterDataSetSansEvenements(*ds, creerChamps);
     }
@@ -82,12 +81,18 @@ struct MoteurScriptable : TZuvDAL {
         echouerSi(requete);
     }
     bool TableExiste(const QString& table) override {
-        appels << QStringLiteral("TableExiste ") + table;
-        if (!catalogue)
+        if (!questionDirecte)
             return TZuvDAL::TableExiste(table);
+        appels << QStringLiteral("TableExiste ") + table;
         if (!echecCatalogue.isEmpty())
             throw TZuvDALException(echecCatalogue);
         return tables.contains(table, Qt::CaseInsensitive);
+    }
+    void ObtenirListeTables(QStringList& liste) override {
+        appels << QStringLiteral("ObtenirListeTables");
+        if (!echecCatalogue.isEmpty())
+            throw TZuvDALException(echecCatalogue);
+        liste = tables;
     }
     void Ajouter(TZuvDataSet&, const QVariantList&) override { ecriture(QStringLiteral("Ajouter")); }
     void Modifier(TZuvDataSet&, const QString& champs, QStringList& cles, const QVariantList&) override {

@@ -104,35 +104,37 @@ TEST_F(BaseScriptable, EnregExiste) {
 
 TEST_F(BaseScriptable, TableExisteInterrogeLeCatalogue) {
     moteur->tables = QStringList{QStringLiteral("DOSSIER"), QStringLiteral("TMP_X")};
-    EXPECT_TRUE(TableExiste(QStringLiteral("db_c_commun"), QStringLiteral("tmp_x")));
-    EXPECT_FALSE(TableExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("ABSENTE'; DROP TABLE DOSSIER")));
-    EXPECT_TRUE(TableMySQLExiste(base, QStringLiteral("DOSSIER")));
-    EXPECT_EQ(moteur->appels.last(), QStringLiteral("TableExiste DOSSIER"));
-
-    struct Cas {
-        QString base;
-        std::function<void()> preparer;
-        QString message;
-    } cas[] = {
-        {QStringLiteral("DB_C_COMMUN"), [&] { moteur->echecCatalogue = QStringLiteral("Connexion au serveur perdue"); },
-         QStringLiteral("Connexion au serveur perdue")},
-        {QStringLiteral("DB_C_COMMUN"),
-         [&] {
-             moteur->echecCatalogue.clear();
-             moteur->catalogue = false;
-         },
-         QStringLiteral("\"TableExiste\" - n'est pas géré par le moteur \"TZuvMoteurJet\" !")},
-        {QStringLiteral("DB_AUTRE"), [] {},
-         QStringLiteral("Aucun moteur d'assigné pour la base de données \"DB_AUTRE\" !")},
-    };
-    for (const Cas& c : cas) {
-        c.preparer();
+    for (bool directe : {true, false}) {
+        moteur->questionDirecte = directe;
+        moteur->echecCatalogue.clear();
+        moteur->appels.clear();
+        EXPECT_TRUE(TableExiste(QStringLiteral("db_c_commun"), QStringLiteral("tmp_x")));
+        EXPECT_FALSE(TableExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("ABSENTE'; DROP TABLE DOSSIER")));
+        EXPECT_TRUE(TableMySQLExiste(base, QStringLiteral("DOSSIER")));
+        EXPECT_EQ(moteur->appels.last(), directe ? QStringLiteral("TableExiste DOSSIER") : QStringLiteral("ObtenirListeTables"));
+        // A lost connection is an error, not an absent table.
+        moteur->echecCatalogue = QStringLiteral("Connexion au serveur perdue");
         try {
-            TableExiste(c.base, QStringLiteral("DOSSIER"));
-            ADD_FAILURE() << c.message.toStdString();
+            TableExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("DOSSIER"));
+            ADD_FAILURE();
         } catch (const TZuvDALException& e) {
-            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_EQ(e.Message(), moteur->echecCatalogue);
         }
+    }
+    try {
+        TableExiste(QStringLiteral("DB_AUTRE"), QStringLiteral("DOSSIER"));
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Aucun moteur d'assigné pour la base de données \"DB_AUTRE\" !"));
+    }
+    struct SansCatalogue : TZuvDAL {
+        SansCatalogue() : TZuvDAL(ClasseMoteur(TGenreMoteur::SQLite)) {}
+    } sansCatalogue;
+    try {
+        sansCatalogue.TableExiste(QStringLiteral("DOSSIER"));
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("\"ObtenirListeTables\" - n'est pas géré par le moteur \"TZuvMoteurSQLite\" !"));
     }
 }
 
