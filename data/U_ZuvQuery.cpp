@@ -248,9 +248,7 @@ TZuvQuery::~TZuvQuery() {
     }
 }
 
-void TZuvQuery::SetSQL(const QString& texte) {
-    SetSQL(QString(texte).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n'));
-}
+void TZuvQuery::SetSQL(const QString& texte) { SetSQL(QStringList{texte}); }
 
 void TZuvQuery::SetSQL(const QStringList& lignes) {
     if (lignes.join(QStringLiteral("\r\n")) == sql_.join(QStringLiteral("\r\n")))
@@ -608,7 +606,19 @@ void TZuvQuery::DoAfterOpen() {
         if (!requestLive_)
             ReadOnly = lectureSeule_;
         TZuvDataSet::DoAfterOpen();
-        First();
+        {
+            // To the first row without scroll events (the open sends its own after-scroll).
+            struct SansDefilement {
+                TZuvQuery& q;
+                const TNotify avant = q.BeforeScroll, apres = q.AfterScroll;
+                explicit SansDefilement(TZuvQuery& r) : q(r) { q.BeforeScroll = q.AfterScroll = nullptr; }
+                ~SansDefilement() {
+                    q.BeforeScroll = avant;
+                    q.AfterScroll = apres;
+                }
+            } garde(*this);
+            First();
+        }
         if (ModeTrace)
             TracerChrono();
         if (AutoIncMax() == -1)

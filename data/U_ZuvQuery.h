@@ -88,7 +88,8 @@ public:
     // (values of same-named parameters kept).
     const QStringList& SQL() const { return sql_; }
     void SetSQL(const QStringList& lignes);
-    void SetSQL(const QString& texte); // split at line breaks
+    // The whole text as it is (its line breaks, inside literals too, are kept).
+    void SetSQL(const QString& texte);
     void SetQ(const QStringList& lignes) { SetSQL(lignes); }
     // The SQL with "?" in place of the placeholders (ParamCheck), else the SQL text.
     const QString& Text() const { return text_; }

@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "SELECT * FROM DOSSIER WHERE D = \"31/12/2023\" AND M = 12.5 AND F = 1.2346 AND N = NULL AND O = True"},
         CasParametres{"SautsDeLigne", "SELECT * FROM DOSSIER\r\nWHERE DOS_RS = 'ligne 1\r\nligne 2'\r\n  ",
-                      [](TZuvQuery&) {}, "SELECT * FROM DOSSIER WHERE DOS_RS = 'ligne 1\r\nligne 2'"}),
+                      [](TZuvQuery&) {}, "SELECT * FROM DOSSIER WHERE DOS_RS = 'ligne 1\r\nligne 2'"},
+        CasParametres{"SautDeLigneSeulDansUnLitteral", "SELECT * FROM DOSSIER\nWHERE DOS_RS = \"a\nb\" OR DOS_RS = :P",
+                      [](TZuvQuery& q) { q.ParamByName(QStringLiteral("P"))->SetAsString(QStringLiteral("c\nd")); },
+                      "SELECT * FROM DOSSIER WHERE DOS_RS = \"a\nb\" OR DOS_RS = \"c\nd\""}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(BaseScriptable, ParametresErreursEtValeursConservees) {
@@ -170,9 +173,11 @@ TEST_F(BaseScriptable, OuvertureSansChampsPuisAvecChampsPersistants) {
     q.SetDatabaseName(QStringLiteral("DB_C_COMMUN"));
     q.SetSQL(QStringLiteral("SELECT * FROM [DOSSIER] WHERE DOS_CODE <> :C"));
     q.ParamByName(QStringLiteral("C"))->SetAsString(QStringLiteral("x"));
-    int ouvertures = 0;
+    int ouvertures = 0, defilements = 0;
     q.AfterOpen = [&](TMemDataSet*) { ++ouvertures; };
+    q.AfterScroll = [&](TMemDataSet*) { ++defilements; };
     q.Open();
+    EXPECT_EQ(defilements, 1);
     EXPECT_EQ(moteur->appels, QStringList{QStringLiteral("ExecuterSQL C SELECT * FROM [DOSSIER] WHERE DOS_CODE <> \"x\"")});
     EXPECT_EQ(ouvertures, 1);
     EXPECT_EQ(q.RecordCount(), 2);
@@ -185,6 +190,8 @@ TEST_F(BaseScriptable, OuvertureSansChampsPuisAvecChampsPersistants) {
     moteur->appels.clear();
     q.CreerChamp(QStringLiteral("DOS_CODE"), ftString, 10);
     q.Open();
+    EXPECT_EQ(ouvertures, 2);
+    EXPECT_EQ(defilements, 2);
     EXPECT_EQ(moteur->appels, QStringList{QStringLiteral("ExecuterSQL - SELECT * FROM [DOSSIER] WHERE DOS_CODE <> \"x\"")});
     EXPECT_EQ(q.FieldCount(), 1);
     EXPECT_EQ(q.RecordCount(), 2);
