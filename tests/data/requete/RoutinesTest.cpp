@@ -170,8 +170,15 @@ TEST_F(BaseScriptable, CreerObjetRequeteRetireLesEchappementsAvantLeWhere) {
 
 TEST_F(BaseScriptable, NbEnregEtNbEnregRequete) {
     moteur->resultats.push_back({QStringLiteral("COUNT(*)"), {QStringLiteral("NB_ENREG")}, {ftInteger}, {{5}}});
+    auto dossiers = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM [DOSSIER]"));
+    auto ecritures = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM [ECRITURE]"));
+    base.AjouterTableIndexEnCache(*dossiers, {QStringLiteral("DOS_CODE")}, QStringLiteral("DOS_CODE"));
+    base.AjouterTableIndexEnCache(*ecritures, {QStringLiteral("X")}, QStringLiteral("X")); // cached, empty
+    moteur->appels.clear();
+    EXPECT_EQ(NbEnreg(QStringLiteral("DB_C_COMMUN"), QStringLiteral("dossier")), 2);
+    EXPECT_TRUE(moteur->appels.isEmpty());
     EXPECT_EQ(NbEnreg(QStringLiteral("DB_C_COMMUN"), QStringLiteral("ECRITURE")), 5);
-    EXPECT_EQ(moteur->appels.last(), QStringLiteral("ExecuterSQL C SELECT COUNT(*) AS NB_ENREG FROM [ECRITURE]"));
+    EXPECT_EQ(moteur->appels, QStringList{QStringLiteral("ExecuterSQL C SELECT COUNT(*) AS NB_ENREG FROM [ECRITURE]")});
     EXPECT_EQ(NbEnregRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM [DOSSIER] D")), 2);
     EXPECT_EQ(NbEnregRequeteDAL(base, QStringLiteral("SELECT * FROM [DOSSIER]")), 2);
 }
