@@ -170,6 +170,8 @@ public:
                               const QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
     void EnvoyerRequeteDelete(TZuvDataSet& dataSet);
     void RemplirChamps(TZuvDataSet& dataSet, const QString& champsARemplir);
+    // Rows changed by the last statement the engine ran; -1 when the engine does not know.
+    virtual int LignesAffectees() const { return -1; }
     // Web-service engines: the remote base is a MySQL base, and the engine is connected.
     virtual bool BaseMySQL() const { return false; }
     virtual bool Connecte() const { return false; }

@@ -299,7 +299,8 @@ void TZuvMoteurJet::AnnulerBlocTransactionnel() noexcept {
 
 void TZuvMoteurJet::executerInstruction(const QString& sql) {
     // The store runs each statement atomically: a failing one changes nothing.
-    Store().executer(sql);
+    lignesAffectees_ = -1;
+    lignesAffectees_ = Store().executer(sql);
 }
 
 void TZuvMoteurJet::marquerTableModifiee(TZuvDataSet* ds, const QString& table) {

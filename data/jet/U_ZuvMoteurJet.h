@@ -55,6 +55,7 @@ public:
     QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference, int noZuvDataSetChamp,
                                 int noDataSetChamp) override;
     int NbEnregFindKey(TZuvDataSet&) override { return 1; }
+    int LignesAffectees() const override { return lignesAffectees_; }
 
     // The store of the connection (opened on demand).
     TJetStore& Store();
@@ -72,6 +73,7 @@ private:
     std::shared_ptr<TJetStore> store_;
     QString cleConnexion_;
     QString sqlCourante_; // the statement query's text
+    int lignesAffectees_ = -1;
 };
 
 // Registers the Jet engine as the constructor of the Jet engine class.

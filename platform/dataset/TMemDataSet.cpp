@@ -267,6 +267,14 @@ void TField::EcrireValeur(TValeurChamp v)
     ds.Signaler(SigEnregistrement);
 }
 
+void TField::SetSize(int taille)
+{
+    if (ds_->Active())
+        throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données ouvert")
+                                 .arg(ds_->Name()));
+    taille_ = taille;
+}
+
 void TField::Clear()
 {
     EcrireValeur(TValeurChamp{});
@@ -410,6 +418,8 @@ void TField::SetAsBoolean(bool v)
 
 double TField::AsDateTime() const
 {
+    if (LireDateHeure)
+        return LireDateHeure(*this);
     const TValeurChamp v = Valeur();
     if (v.nul)
         return 0;
