@@ -192,7 +192,9 @@ QString ValeurParametreSQL(const TParam& p) {
         return MontantEnTexteSQL(Monnaie::depuisDouble(d, Arrondi::AuPlusProchePair));
     }
     default: {
-        QString texte = ConvertirVariantEnChaine(v);
+        const bool jour = (p.DataType == ftDate || p.DataType == ftDateTime) &&
+                          (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int);
+        QString texte = ConvertirVariantEnChaine(jour ? QVariant(JourEnDateHeure(v.toDouble())) : v);
         texte.replace(u'"', QStringLiteral("\"\""));
         return u'"' + texte + u'"';
     }

@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                           q.ParamByName(QStringLiteral("O"))->SetAsBoolean(true);
                       },
                       "SELECT * FROM DOSSIER WHERE D = \"31/12/2023\" AND M = 12.5 AND F = 1.2346 AND N = NULL AND O = True"},
+        CasParametres{"DateEnNumeroDeJour", "SELECT * FROM DOSSIER WHERE D = :D",
+                      [](TZuvQuery& q) {
+                          q.ParamByName(QStringLiteral("D"))->DataType = ftDateTime;
+                          q.ParamByName(QStringLiteral("D"))->SetValue(DateEnJour(QDate(2023, 12, 31)) + 0.5);
+                      },
+                      "SELECT * FROM DOSSIER WHERE D = \"31/12/2023 12:00:00\""},
         CasParametres{"SautsDeLigne", "SELECT * FROM DOSSIER\r\nWHERE DOS_RS = 'ligne 1\r\nligne 2'\r\n  ",
                       [](TZuvQuery&) {}, "SELECT * FROM DOSSIER WHERE DOS_RS = 'ligne 1\r\nligne 2'"},
         CasParametres{"SautDeLigneSeulDansUnLitteral", "SELECT * FROM DOSSIER\nWHERE DOS_RS = \"a\nb\" OR DOS_RS = :P",
