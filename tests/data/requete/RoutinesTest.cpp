@@ -203,6 +203,17 @@ TEST_F(BaseScriptable, EditionEtRafraichissement) {
     TMemDataSet autre;
     EXPECT_THROW(RafraichirTablesMySQL({&autre}), Exception);
 
+    // A query of memo fields only cannot find its record again: closed and opened instead.
+    moteur->resultats.insert(moteur->resultats.begin(),
+                             {QStringLiteral("DOS_OBS"), {QStringLiteral("DOS_OBS")}, {ftMemo}, {{QStringLiteral("a")}}});
+    auto memos = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT DOS_OBS FROM [DOSSIER]"));
+    moteur->appels.clear();
+    RafraichirTables({memos.get()});
+    EXPECT_TRUE(memos->Active());
+    EXPECT_EQ(memos->FieldByName(QStringLiteral("DOS_OBS"))->AsString(), QStringLiteral("a"));
+    EXPECT_EQ(moteur->appels.size(), 1);
+    EXPECT_TRUE(journal().contains(QStringLiteral("Rafraichissement impossible!")));
+
     ModeEdition(*q);
     EXPECT_EQ(q->State(), dsEdit);
     SupprimerEnreg(*q); // editing: the record is deleted in memory
