@@ -283,7 +283,8 @@ void TZuvTable::ChargerTable() {
     }
     const bool avecMaitre = MasterSource() != nullptr;
     ChargementALaDemande = mode_ == mcPartiel && !avecMaitre && existeChampsNonCharge_;
-    const bool cacheAutorise = !Filtered() && !avecMaitre && sauvEnCache_ && base->AutoriserCache(tableName_);
+    const bool cacheAutorise = !Filtered() && !avecMaitre && sauvEnCache_ && !ChampsClePrimaire.isEmpty() &&
+                               base->AutoriserCache(tableName_);
     if (!avecMaitre || mode_ == mcComplet) {
         if (mode_ == mcComplet) {
             Moteur().OuvrirTable(*this);
@@ -400,9 +401,14 @@ void TZuvTable::DoAfterOpen() {
         if (!differe && mode_ != mcRecherche)
             TMemDataSet::First();
     } catch (...) {
+        // A table whose rows could not be read does not stay open half loaded.
         EnAlimentation = false;
         ReadOnly = lectureSeule_;
         TerminerOperationInterne();
+        try {
+            Close();
+        } catch (...) {
+        }
         throw;
     }
     ReadOnly = lectureSeule_;
