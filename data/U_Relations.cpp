@@ -1,6 +1,8 @@
 #include "data/U_Relations.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -24,8 +26,35 @@ private:
     QString table_;
 };
 
+// The literal of a key value. Numbers are checked here: the literal of a number is its text, so
+// a text that is not a number must never reach the statement.
+QString litteral(TFieldType type, const QString& valeur) {
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: {
+        static const QRegularExpression entier(QStringLiteral("^[-+]?[0-9]+$"));
+        const QString v = valeur.trimmed();
+        if (!v.isEmpty() && !entier.match(v).hasMatch())
+            throw TZuvDALException(QStringLiteral("Valeur de clé incorrecte : \"%1\"").arg(valeur));
+        return ValeurSQL(type, v);
+    }
+    case ftFloat:
+    case ftCurrency: {
+        double d = 0;
+        if (!valeur.trimmed().isEmpty() && !EssayerTexteEnFlottant(valeur.trimmed(), d))
+            throw TZuvDALException(QStringLiteral("Valeur de clé incorrecte : \"%1\"").arg(valeur));
+        return ValeurSQL(type, valeur);
+    }
+    default:
+        return ValeurSQL(type, valeur);
+    }
+}
+
 QString paire(const QString& champ, TFieldType type, const QString& valeur) {
-    return champ + u'=' + ValeurSQL(type, valeur);
+    return champ + u'=' + litteral(type, valeur);
 }
 
 } // namespace
