@@ -185,6 +185,9 @@ void TIntegritesBase::Enregistrer(TZuvDataBase& base, std::shared_ptr<TIntegrite
 
 TTableIntegrite* TIntegritesBase::AjouterRelation(const QString& nom, const QList<TTableIntegrite*>& tablesReliees,
                                                   const QString& champRenommeDetail) {
+    // Nodes are shared by their parents: one already defined is never replaced.
+    if (noeuds_.count(nom.toUpper()))
+        throw TZuvDALException(QStringLiteral("Relation \"%1\" déjà définie !").arg(nom));
     const QString table = nom.section(QStringLiteral("__"), 0, 0);
     const QString cle = base_.ObtenirChampsClePrimaire(table);
     std::vector<TFieldType> types;

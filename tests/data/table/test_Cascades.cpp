@@ -48,6 +48,7 @@ TEST_F(Cascades, DefinitionSurUneBaseOuverteSeulement) {
     EXPECT_EQ(noeud("DOSSIER").IndexTable(), QStringLiteral("DOS_CODE;DOS_NUM"));
     EXPECT_EQ(noeud("DOSSIER").TypeChamps(), (std::vector<TFieldType>{ftString, ftInteger}));
     EXPECT_EQ(noeud("TRANSFERT__2").NomTable(), QStringLiteral("TRANSFERT"));
+    EXPECT_THROW(base.RelationsIntegrites()->AjouterRelation(QStringLiteral("piece"), {}), TZuvDALException);
     base.Close();
     EXPECT_EQ(base.RelationsIntegrites(), nullptr);
 }

@@ -150,6 +150,11 @@ TEST_F(Chargement, RechercheCleEtIndex) {
     EXPECT_TRUE(t->FindKey({QStringLiteral("D1"), 2}));
     EXPECT_EQ(defilements, 1);
     EXPECT_FALSE(t->FindKey({QStringLiteral("D9"), 1}));
+    // Added by someone else: found once the table is read again.
+    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D9', 1, 'C002', 'Neuf')"));
+    EXPECT_FALSE(t->FindKey(QVariantList{QStringLiteral("D9"), 1}, false));
+    EXPECT_TRUE(t->FindKey(QVariantList{QStringLiteral("D9"), 1}, true));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_LIB"))->AsString(), QStringLiteral("Neuf"));
     t->Close();
     EXPECT_THROW(t->FindKey({QStringLiteral("D1")}), TZuvDALException);
 }
@@ -230,4 +235,23 @@ TEST_F(Chargement, FastOpenDiffereLaLectureAuPremierAcces) {
     EXPECT_EQ(t->RecordCount(), 120);
     EXPECT_TRUE(t->TableChargee());
     EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C001"));
+}
+
+TEST_F(Chargement, PartielFiltreOuRechercheHorsIndex) {
+    auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    t->Open();
+    EXPECT_TRUE(t->Locate(QStringLiteral("CLI_CODE"), QStringLiteral("C005")));
+    EXPECT_FALSE(t->Locate(QStringLiteral("CLI_CODE"), QStringLiteral("X")));
+    try {
+        t->Locate(QStringLiteral("CLI_NOM"), QStringLiteral("personne"));
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Recherche effectuée sur un champ qui n'est pas un index !"));
+    }
+    // Filtering an open partial table reads it whole first.
+    t->SetFilter(QStringLiteral("CLI_NOM = 'Nom 7'"));
+    t->SetFiltered(true);
+    EXPECT_EQ(t->ModeChargement(), mcComplet);
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C007"));
 }
