@@ -524,13 +524,7 @@ bool TZuvTable::FindKey(std::span<const QVariant> valeurs) {
         erreur(QStringLiteral("Impossible d'effectuer une recherche sur un ensemble de données fermé !"));
     ChargementDiffere();
     Drapeau enFindKey(enFindKey_, true);
-    if (IndexName().isEmpty() && IndexFieldNames().isEmpty()) {
-        if (TZuvDataBase* base = DataBase()) {
-            const QString index = base->ObtenirIndexClePrimaire(tableName_);
-            if (!index.isEmpty())
-                TMemDataSet::SetIndexName(index);
-        }
-    }
+    IndexParDefaut();
     const QStringList champs = separer(IndexFieldNames());
     if (champs.isEmpty())
         erreur(QStringLiteral("Aucun index de définit pour la table \"%1\"").arg(tableName_));
@@ -585,6 +579,26 @@ bool TZuvTable::FindKey(std::span<const QVariant> valeurs) {
         return false;
     Drapeau recherche(enFindKeyMcRecherche_, true);
     return TMemDataSet::FindKey(valeurs);
+}
+
+void TZuvTable::IndexParDefaut() {
+    if (!IndexName().isEmpty() || !IndexFieldNames().isEmpty())
+        return;
+    if (TZuvDataBase* base = DataBase()) {
+        const QString index = base->ObtenirIndexClePrimaire(tableName_);
+        if (!index.isEmpty())
+            TMemDataSet::SetIndexName(index);
+    }
+}
+
+bool TZuvTable::FindNearest(const QVariantList& valeurs) {
+    if (!Active())
+        erreur(QStringLiteral("Impossible d'effectuer une recherche sur un ensemble de données fermé !"));
+    ChargementDiffere();
+    Drapeau enFindKey(enFindKey_, true);
+    IndexParDefaut();
+    Drapeau recherche(enFindKeyMcRecherche_, mode_ == mcRecherche);
+    return TMemDataSet::FindNearest(valeurs);
 }
 
 bool TZuvTable::FindKey(const QVariantList& valeurs, bool forcerRafraichissement) {
@@ -734,8 +748,13 @@ void TZuvTable::ChargerEnregistrement(TBookmark b, bool versArriere) {
 
     std::map<QString, TBookmark> cles;
     cles.emplace(TexteCleEnregistrement(b), b);
+    // The record's place: the current one, else near where the last batch ended (reads go in
+    // order), else found by a scan.
     const int n = RecordCount();
     int pos = (b == GetBookmark()) ? RecNo() : 0;
+    for (int p = std::max(1, positionLot_ - taille); pos == 0 && p <= std::min(n, positionLot_ + taille); ++p)
+        if (BookmarkALaPosition(p) == b)
+            pos = p;
     for (int p = 1; pos == 0 && p <= n; ++p)
         if (BookmarkALaPosition(p) == b)
             pos = p;
@@ -746,6 +765,7 @@ void TZuvTable::ChargerEnregistrement(TBookmark b, bool versArriere) {
             continue;
         cles.emplace(TexteCleEnregistrement(autre), autre);
         ++vus;
+        positionLot_ = p;
     }
     QStringList liste;
     for (const auto& [cle, marque] : cles)

@@ -12,6 +12,9 @@
 // key at a time by FindKey.
 enum TZuvModeChargement { mcComplet, mcPartiel, mcRecherche };
 
+// What the table expects of its engine besides the generated statements: `Ajouter` writes the
+// generated counter value into the dataset's auto-increment field (`ChampAutoInc`), and the
+// reference dataset answers the rows of `RecupererEnregistrements`.
 class TZuvTable : public TZuvDataSet {
     Q_OBJECT
 public:
@@ -48,11 +51,15 @@ public:
     void CreateTable();
     void EmptyTable();
     void CheckLoadFromDataSet() override;
+    void InitialiserAjoutEnMasse() {}
+    void FinaliserAjoutEnMasse() {}
 
     using TMemDataSet::FindKey;
     bool FindKey(std::span<const QVariant> valeurs) override;
     // When the search fails and forcerRafraichissement is set, reads the table again and retries.
     bool FindKey(const QVariantList& valeurs, bool forcerRafraichissement);
+    // Nearest record on the current index among the rows in memory.
+    bool FindNearest(const QVariantList& valeurs);
     bool Locate(const QString& champs, const QVariant& valeurs, TLocateOptions options = 0) override;
     QVariant Lookup(const QString& champs, const QVariant& valeurs, const QString& resultat) override;
     void First() override;
@@ -90,6 +97,8 @@ private:
     void ChargementDiffere();
     void RemplirCache();
     void VerifierModeRecherche() const;
+    // Searches without a chosen index use the primary key's.
+    void IndexParDefaut();
     void LireDetail();
     void ConstruireMappage();
     QString TexteCle(const QStringList& valeurs) const;
@@ -117,6 +126,7 @@ private:
     bool existeChampsNonCharge_ = false;
     bool lectureSeule_ = false;
     bool chargementDetailSuspendu_ = false;
+    int positionLot_ = 0; // place where the last batch of on-demand fields ended
     TDataSetState statePrecedent_ = dsInactive;
     std::unique_ptr<TDataSetReference> dataSetReference_;
 };

@@ -65,6 +65,10 @@ TEST_F(Chargement, PartielLitLesAutresChampsParLotsAPartirDuCurseur) {
     EXPECT_EQ(moteur->lots[1].size(), 50);
     EXPECT_EQ(moteur->lots[2].size(), 20);
     EXPECT_EQ(moteur->lots[0].first(), QStringLiteral("C001£¤"));
+    // The nearest key in memory; a grid reading rows in order from the end fetches backwards
+    // from the row it reads.
+    ASSERT_TRUE(t->FindNearest({QStringLiteral("C0505")}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C051"));
     // Going back over loaded rows reads nothing more.
     t->First();
     EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOTE"))->AsString(), QStringLiteral("Note 1"));
