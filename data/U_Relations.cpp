@@ -74,8 +74,19 @@ TZuvDataBase& TTableIntegrite::base() const {
     TZuvDataBase* b = TrouverDataBase(nomBase_);
     if (!b)
         throw TZuvDALException(QStringLiteral("Base de données \"%1\" inconnue !").arg(nomBase_));
+    if (!b->Moteur())
+        throw TZuvDALException(QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(nomBase_));
     return *b;
 }
+
+namespace {
+
+// A cascade statement, written in the Jet dialect like the callers' SQL, adapted by the engine.
+void executer(TZuvDataBase& b, const QString& requete) {
+    b.Moteur()->ExecuterSQL(nullptr, requete, false, true, false, false);
+}
+
+} // namespace
 
 QStringList TTableIntegrite::champsReference(const TTableIntegrite* parent) const {
     if (parent)
@@ -117,12 +128,9 @@ void TTableIntegrite::Supprimer(const QStringList& valeursASupp, const TTableInt
         const QStringList cles = separer(indexTable_);
         TDataSetCles lignes(nomTable_);
         lignes.SetDataBase(&b);
-        if (!b.Moteur())
-            throw TZuvDALException(
-                QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(nomBase_));
         b.Moteur()->ExecuterSQL(&lignes,
                                 QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cles.join(u','), nomTable_, clause),
-                                true, false, true, false);
+                                true, true, true, false);
         const std::vector<TField*> champs = lignes.ChampsListe(cles.join(u';'));
         QStringList lot;
         auto envoyer = [&] {
@@ -140,7 +148,7 @@ void TTableIntegrite::Supprimer(const QStringList& valeursASupp, const TTableInt
         }
         envoyer();
     }
-    b.Executer(QStringLiteral("DELETE * FROM %1 WHERE %2").arg(nomTable_, clause));
+    executer(b, QStringLiteral("DELETE * FROM %1 WHERE %2").arg(nomTable_, clause));
 }
 
 void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouvelleValeur,
@@ -162,7 +170,7 @@ void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouv
         set << paire(champs[i], types[size_t(i)], nouvelles[i]);
         where << paire(champs[i], types[size_t(i)], anciennes[i]);
     }
-    base().Executer(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+    executer(base(), QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                         .arg(nomTable_, set.join(QStringLiteral(", ")), u'(' + where.join(QStringLiteral(" AND ")) + u')'));
     if (!parent)
         for (TTableIntegrite* enfant : tablesReliees_)

@@ -59,7 +59,7 @@ double lireDateHeure(const QString& texte) {
 } // namespace
 
 QString ValeurSQL(TFieldType type, const QString& valeur) {
-    auto quote = [](QString v) { return u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\''; };
+    auto quote = [](QString v) -> QString { return u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\''; };
     switch (type) {
     case ftString:
     case ftWideString:

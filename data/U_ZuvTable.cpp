@@ -702,10 +702,17 @@ QString TZuvTable::TexteCleEnregistrement(TBookmark b) {
     return TexteCle(valeurs);
 }
 
+QStringList TZuvTable::ChampsReference() const {
+    QStringList noms;
+    for (int k = 0; k < dataSetReference_->FieldCount(); ++k)
+        noms << dataSetReference_->FieldName(k);
+    return noms;
+}
+
 void TZuvTable::ConstruireMappage() {
     if (mappageActif_ || !dataSetReference_)
         return;
-    const QStringList noms = dataSetReference_->NomsChamps();
+    const QStringList noms = ChampsReference();
     if (noms.isEmpty())
         return;
     mappage_.assign(size_t(FieldCount()), -1);
@@ -722,13 +729,16 @@ void TZuvTable::ConstruireMappage() {
     mappageActif_ = true;
 }
 
-void TZuvTable::CopierLigneReference(int ligne, TBookmark b) {
+// Copies the reference dataset's current row into a record.
+void TZuvTable::CopierLigneReference(TBookmark b) {
+    TZuvDAL& moteur = Moteur();
     for (int i = 0; i < FieldCount(); ++i) {
         const int k = mappage_[size_t(i)];
         if (k < 0)
             continue;
         const TField* f = Fields(i);
-        EcrireValeurEnregistrement(b, f, ValeurDepuisVariant(f->DataType(), dataSetReference_->Valeur(ligne, k)));
+        EcrireValeurEnregistrement(
+            b, f, ValeurDepuisVariant(f->DataType(), moteur.ObtenirValeurChamp(*this, dataSetReference_.get(), i, k)));
     }
 }
 
@@ -771,30 +781,31 @@ void TZuvTable::ChargerEnregistrement(TBookmark b, bool versArriere) {
     for (const auto& [cle, marque] : cles)
         liste << cle;
     moteur.RecupererEnregistrements(*this, dataSetReference_.get(), ChampsClePrimaire, liste);
-    const QStringList noms = dataSetReference_->NomsChamps();
+    const QStringList noms = ChampsReference();
     ConstruireMappage();
-    const QStringList champsCle = separer(ChampsClePrimaire);
-    QList<int> colonnesCle;
-    for (const QString& c : champsCle)
-        colonnesCle << int(noms.indexOf(QRegularExpression(u'^' + QRegularExpression::escape(c) + u'$',
-                                                          QRegularExpression::CaseInsensitiveOption)));
-    for (int ligne = 0; ligne < dataSetReference_->NbLignes(); ++ligne) {
+    std::vector<std::pair<int, int>> colonnesCle; // key field, its column
+    for (const QString& c : separer(ChampsClePrimaire)) {
+        int k = -1;
+        for (int j = 0; j < noms.size() && k < 0; ++j)
+            if (noms[j].compare(c, Qt::CaseInsensitive) == 0)
+                k = j;
+        colonnesCle.emplace_back(FieldByName(c)->Index(), k);
+    }
+    for (dataSetReference_->First(); !dataSetReference_->Eof(); dataSetReference_->Next()) {
         QStringList valeurs;
-        for (int i = 0; i < champsCle.size(); ++i) {
-            const TField* f = FieldByName(champsCle[i]);
-            const QVariant v = colonnesCle[i] < 0 ? QVariant() : dataSetReference_->Valeur(ligne, colonnesCle[i]);
-            valeurs << texteCleValeur(f->DataType(), ValeurDepuisVariant(f->DataType(), v));
+        for (const auto& [champ, colonne] : colonnesCle) {
+            const TFieldType type = Fields(champ)->DataType();
+            const QVariant v =
+                colonne < 0 ? QVariant() : moteur.ObtenirValeurChamp(*this, dataSetReference_.get(), champ, colonne);
+            valeurs << texteCleValeur(type, ValeurDepuisVariant(type, v));
         }
         auto it = cles.find(TexteCle(valeurs));
-        if (it == cles.end()) {
-            dataSetReference_->Fermer();
+        if (it == cles.end())
             erreur(QStringLiteral("Données incorrectes renvoyées par le moteur  !"));
-        }
         if (mappageActif_)
-            CopierLigneReference(ligne, it->second);
+            CopierLigneReference(it->second);
         MarquerCharge(it->second, true);
     }
-    dataSetReference_->Fermer();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -835,8 +846,8 @@ void TZuvTable::DoBeforeEdit() {
             for (const QString& c : separer(ChampsClePrimaire))
                 valeurs << texteCleValeur(FieldByName(c)->DataType(), FieldByName(c)->Valeur());
             moteur.RecupererEnregistrements(*this, dataSetReference_.get(), ChampsClePrimaire, {TexteCle(valeurs)});
-            if (dataSetReference_->NbLignes() == 0) {
-                dataSetReference_->Fermer();
+            dataSetReference_->First();
+            if (dataSetReference_->Eof()) {
                 erreur(QStringLiteral("Enregistrement/Clé de la table \"%1\" a été modifié/supprimé !").arg(tableName_));
             }
             ConstruireMappage();
@@ -853,7 +864,6 @@ void TZuvTable::DoBeforeEdit() {
                 if (estBlob(f->DataType()))
                     ListeValeursChampsMemo << f->FieldName() + u'=' + empreinte(f);
             }
-            dataSetReference_->Fermer();
         } else {
             NoterMemos();
         }

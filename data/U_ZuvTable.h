@@ -103,7 +103,8 @@ private:
     void ConstruireMappage();
     QString TexteCle(const QStringList& valeurs) const;
     QString TexteCleEnregistrement(TBookmark b);
-    void CopierLigneReference(int ligne, TBookmark b);
+    void CopierLigneReference(TBookmark b);
+    QStringList ChampsReference() const;
     void NoterMemos();
 
     QString tableName_;

@@ -33,15 +33,12 @@ inline TFieldType TypeChampJet(TTypeJet t) {
 
 struct ReferenceTest : TDataSetReference {
     TJetResultat r;
-    int NbLignes() const override { return int(r.lignes.size()); }
-    QStringList NomsChamps() const override {
-        QStringList n;
-        for (const auto& c : r.colonnes)
-            n << c.nom;
-        return n;
-    }
-    QVariant Valeur(int ligne, int champ) const override { return r.lignes[ligne].value(champ); }
-    void Fermer() override { r = {}; }
+    int ligne = 0;
+    void First() override { ligne = 0; }
+    void Next() override { ++ligne; }
+    bool Eof() const override { return ligne >= r.lignes.size(); }
+    int FieldCount() const override { return int(r.colonnes.size()); }
+    QString FieldName(int i) const override { return r.colonnes.value(i).nom; }
 };
 
 class MoteurTest : public TZuvDAL {
@@ -99,6 +96,10 @@ public:
     }
 
     void ExecuterSQL(TZuvDataSet* ds, const QString& r, bool creer, bool, bool, bool) override {
+        if (!ds) {
+            Executer(r);
+            return;
+        }
         verifier(r);
         resultat_ = store.requete(r);
         if (!ds->Active()) {
@@ -141,7 +142,8 @@ public:
             falsifierLot(reference->r);
     }
     QVariant ObtenirValeurChamp(TZuvDataSet&, TDataSetReference* ref, int, int no) override {
-        return ref->Valeur(0, no);
+        auto* reference = static_cast<ReferenceTest*>(ref);
+        return reference->r.lignes.value(reference->ligne).value(no);
     }
     bool ChargerEnregistrement(TZuvDataSet& ds, const QString& champs, const QVariantList& valeurs) override {
         const int avant = ds.RecordCount();
