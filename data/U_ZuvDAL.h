@@ -16,6 +16,7 @@
 class TZuvDataSet;
 class TZuvDataBase;
 class TZuvDAL;
+class TIntegritesBase;
 
 // Error of the data layer. Creating one writes its message to the error log (unless blank),
 // whether or not it is raised.
@@ -267,6 +268,14 @@ public:
     void RetirerZuvDataSet(TZuvDataSet* dataSet);
     const QList<TZuvDataSet*>& ZuvDataSetsRelies() const { return dataSetsRelies_; }
 
+    // Referential integrity (U_Relations.h): the definition, owned and freed at Close, and the
+    // cascades a table dataset runs when it posts a changed row or deletes one (U_ZuvCascade.cpp).
+    TIntegritesBase* RelationsIntegrites() const { return relationsIntegrites_.get(); }
+    void SetRelationsIntegrites(std::shared_ptr<TIntegritesBase> definition);
+    void ModificationCascade(TZuvDataSet& table, QStringList& champsModifies,
+                             QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
+    void SuppressionCascade(TZuvDataSet& table);
+
     // Called when a linked dataset must close (the dataset class installs it).
     static inline std::function<void(TZuvDataSet&)> FermerDataSet;
 
@@ -343,6 +352,7 @@ private:
     std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
     std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
     std::recursive_mutex scStructure_, scIndex_;
+    std::shared_ptr<TIntegritesBase> relationsIntegrites_;
     void CreerTablesStructure();
     void LibererStructure();
 };
