@@ -426,6 +426,7 @@ quint64 TConnexionMySQL::Executer(const QByteArray& sql) {
             }
             Erreur();
         }
+        DernierId = qint64(mysql_insert_id(h));
         Resultat r{mysql_store_result(h)};
         if (r.r)
             return mysql_num_rows(r.r);
@@ -779,7 +780,7 @@ void TZuvMoteurMySQL::ExecuterModification(const QString& requete) {
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
     c.Executer(utf8(requete));
-    dernierAutoInc_ = qint64(mysql_insert_id(c.Handle()));
+    dernierAutoInc_ = c.DernierId;
 }
 
 void TZuvMoteurMySQL::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
@@ -1011,6 +1012,12 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
         }
     }
 
+    // Grids and details see the load once, at its end.
+    struct Affichage {
+        TZuvDataSet& ds;
+        explicit Affichage(TZuvDataSet& d) : ds(d) { ds.DisableControls(); }
+        ~Affichage() { ds.EnableControls(); }
+    } affichage(ds);
     int lignes = 0;
     while (MYSQL_ROW ligne = mysql_fetch_row(r.r)) {
         const unsigned long* longueurs = mysql_fetch_lengths(r.r);

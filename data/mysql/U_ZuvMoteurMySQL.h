@@ -37,6 +37,8 @@ public:
     // Runs a statement on the connection; its result, if any, is read and dropped. Returns the
     // count of rows affected (rows returned for a query). Server errors raise `TZuvDALException`.
     quint64 Executer(const QByteArray& sql);
+    // mysql_insert_id of the last statement run by Executer.
+    qint64 DernierId = 0;
     // Text of a value inside a single-quoted literal, escaped by the connector.
     QString Echapper(const QString& valeur);
     // Last server error as a `TZuvDALException` (the server's message unchanged).
