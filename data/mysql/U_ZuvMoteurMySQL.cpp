@@ -436,6 +436,16 @@ quint64 TConnexionMySQL::Executer(const QByteArray& sql) {
     }
 }
 
+st_mysql_res* TConnexionMySQL::Interroger(const QByteArray& sql, bool flux) {
+    MYSQL* h = Handle();
+    if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
+        Erreur();
+    MYSQL_RES* r = flux ? mysql_use_result(h) : mysql_store_result(h);
+    if (!r && mysql_field_count(h) != 0)
+        Erreur();
+    return r;
+}
+
 QString TConnexionMySQL::Echapper(const QString& valeur) {
     const QByteArray source = utf8(valeur);
     QByteArray cible(source.size() * 2 + 1, Qt::Uninitialized);
@@ -581,16 +591,9 @@ int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
     AdapterRequete(sql);
     auto verrou = Verrouiller();
     return SansSchema([&](TConnexionMySQL& c) {
-        const QByteArray texte = utf8(sql);
-        MYSQL* h = c.Handle();
-        if (mysql_real_query(h, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
-            c.Erreur();
-        Resultat r{mysql_use_result(h)};
-        if (!r.r) {
-            if (mysql_field_count(h) != 0)
-                c.Erreur();
+        Resultat r{c.Interroger(utf8(sql), true)};
+        if (!r.r)
             return 0;
-        }
         const unsigned nb = mysql_num_fields(r.r);
         int lignes = 0;
         while (MYSQL_ROW ligne = mysql_fetch_row(r.r)) {
@@ -605,7 +608,7 @@ int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
             liste << texteLigne;
             ++lignes;
         }
-        if (mysql_errno(h) != 0)
+        if (mysql_errno(c.Brut()) != 0)
             c.Erreur();
         return lignes;
     });
@@ -720,10 +723,14 @@ void TZuvMoteurMySQL::ViderTable(const QString& table) {
     ExecuterModification(QStringLiteral("DELETE FROM ") + NomTableMotReserve(table));
 }
 
+TZuvDAL* TZuvMoteurMySQL::Compagnon() const {
+    return BlocSynchronisationActif() && ZuvDatabaseSynchro ? ZuvDatabaseSynchro->Moteur() : nullptr;
+}
+
 void TZuvMoteurMySQL::Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurChamps) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.Ajouter"));
-    if (BlocSynchronisationActif() && ZuvDatabaseSynchro && ZuvDatabaseSynchro->Moteur()) {
-        ZuvDatabaseSynchro->Moteur()->EnvoyerRequeteInsert(dataSet, valeurChamps);
+    if (TZuvDAL* compagnon = Compagnon()) {
+        compagnon->EnvoyerRequeteInsert(dataSet, valeurChamps);
         SynchroEffectuee = true;
     }
     ExecuterSQL(&dataSet, RequeteInsert(dataSet, valeurChamps), false, false, false, false);
@@ -732,9 +739,8 @@ void TZuvMoteurMySQL::Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurCh
 void TZuvMoteurMySQL::Modifier(TZuvDataSet& dataSet, const QString& champsModifies,
                                QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.Modifier"));
-    if (BlocSynchronisationActif() && ZuvDatabaseSynchro && ZuvDatabaseSynchro->Moteur()) {
-        ZuvDatabaseSynchro->Moteur()->EnvoyerRequeteUpdate(dataSet, champsModifies, champsClePrimaireModifies,
-                                                           valeurChamps);
+    if (TZuvDAL* compagnon = Compagnon()) {
+        compagnon->EnvoyerRequeteUpdate(dataSet, champsModifies, champsClePrimaireModifies, valeurChamps);
         SynchroEffectuee = true;
     }
     ExecuterSQL(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies), false,
@@ -743,8 +749,8 @@ void TZuvMoteurMySQL::Modifier(TZuvDataSet& dataSet, const QString& champsModifi
 
 void TZuvMoteurMySQL::Supprimer(TZuvDataSet& dataSet) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.Supprimer"));
-    if (BlocSynchronisationActif() && ZuvDatabaseSynchro && ZuvDatabaseSynchro->Moteur()) {
-        ZuvDatabaseSynchro->Moteur()->EnvoyerRequeteDelete(dataSet);
+    if (TZuvDAL* compagnon = Compagnon()) {
+        compagnon->EnvoyerRequeteDelete(dataSet);
         SynchroEffectuee = true;
     }
     ExecuterSQL(&dataSet, RequeteDelete(dataSet), false, false, false, false);
@@ -790,9 +796,8 @@ void TZuvMoteurMySQL::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, 
     Tracer(QStringLiteral("TZuvMoteurMySQL.ExecuterSQL"), sql);
     const QString mot = PremierMot(sql);
     const bool lecture = mot == QStringLiteral("SELECT") || mot == QStringLiteral("SHOW");
-    if (BlocSynchronisationActif() && !lecture && !SynchroEffectuee && ZuvDatabaseSynchro &&
-        ZuvDatabaseSynchro->Moteur())
-        ZuvDatabaseSynchro->Moteur()->EnvoyerRequete(sql);
+    if (TZuvDAL* compagnon = Compagnon(); compagnon && !lecture && !SynchroEffectuee)
+        compagnon->EnvoyerRequete(sql);
     SynchroEffectuee = false;
     if ((dataSet && !dataSet->EstTable() && !dataSet->RequeteModifiable()) || forcerAdapterRequete)
         AdapterRequete(sql);
@@ -941,13 +946,8 @@ void TZuvMoteurMySQL::ObtenirListeTables(QStringList& liste) {
     const QByteArray sql = utf8(
         QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1'")
             .arg(c.Echapper(c.DatabaseName.toLower())));
-    MYSQL* h = c.Handle();
-    if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-        c.Erreur();
-    Resultat r{mysql_store_result(h)};
-    if (!r.r)
-        c.Erreur();
-    while (MYSQL_ROW ligne = mysql_fetch_row(r.r))
+    Resultat r{c.Interroger(sql, false)};
+    while (MYSQL_ROW ligne = r.r ? mysql_fetch_row(r.r) : nullptr)
         liste << depuisUtf8(ligne[0]);
 }
 
@@ -955,17 +955,11 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
                                    int maxLignes) {
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
-    const QByteArray sql = utf8(requete);
-    MYSQL* h = c.Handle();
-    if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-        c.Erreur();
     // A bounded load counts the rows before copying any; a full load streams them.
-    Resultat r{maxLignes >= 0 ? mysql_store_result(h) : mysql_use_result(h)};
-    if (!r.r) {
-        if (mysql_field_count(h) != 0)
-            c.Erreur();
+    Resultat r{c.Interroger(utf8(requete), maxLignes < 0)};
+    if (!r.r)
         throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
-    }
+    MYSQL* h = c.Brut();
     if (maxLignes >= 0) {
         const auto n = mysql_num_rows(r.r);
         if (n == 0)
@@ -1121,13 +1115,9 @@ void TZuvMoteurMySQL::RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetRef
         return;
     QString sql = ref->SelectBase + QStringLiteral(" WHERE ") + groupes.join(QStringLiteral(" OR "));
     AdapterRequeteGeneree(sql);
-    const QByteArray texte = utf8(sql);
-    MYSQL* h = c.Handle();
-    if (mysql_real_query(h, texte.constData(), static_cast<unsigned long>(texte.size())) != 0)
-        c.Erreur();
-    Resultat r{mysql_store_result(h)};
+    Resultat r{c.Interroger(utf8(sql), false)};
     if (!r.r)
-        c.Erreur();
+        return;
     const unsigned nb = mysql_num_fields(r.r);
     const MYSQL_FIELD* champs = mysql_fetch_fields(r.r);
     for (unsigned i = 0; i < nb; ++i) {

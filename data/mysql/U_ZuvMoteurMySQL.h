@@ -14,6 +14,7 @@
 #include <vector>
 
 struct st_mysql;
+struct st_mysql_res;
 
 // One client connection to a server and its settings. Engines that share a connection share its
 // lock (`VerrouConnexionMySQL`). A connection the server closed while it was idle is reopened
@@ -34,9 +35,14 @@ public:
     void Deconnecter() noexcept;
     // The open connection (connects when needed; reopens one the server closed while idle).
     st_mysql* Handle();
+    // The connection as it is (while a result is being read: no check, no reconnection).
+    st_mysql* Brut() const { return mysql_; }
     // Runs a statement on the connection; its result, if any, is read and dropped. Returns the
     // count of rows affected (rows returned for a query). Server errors raise `TZuvDALException`.
     quint64 Executer(const QByteArray& sql);
+    // Runs a query and returns its result, streamed from the server (`flux`) or read whole; the
+    // caller frees it. nullptr for a statement without result. Server errors raise.
+    st_mysql_res* Interroger(const QByteArray& sql, bool flux);
     // mysql_insert_id of the last statement run by Executer.
     qint64 DernierId = 0;
     // Text of a value inside a single-quoted literal, escaped by the connector.
@@ -148,6 +154,8 @@ private:
     std::unique_lock<std::recursive_mutex> Verrouiller();
     // Runs `executer` with the connection on no default schema, then restores it (also on error).
     template <class F> auto SansSchema(F&& executer);
+    // The companion database's engine while a synchronisation block is active.
+    TZuvDAL* Compagnon() const;
     void EnvoyerBloc();
     void AjouterTransaction(const QString& requete);
     // Streams the rows of a statement into the dataset; returns the number of rows copied.

@@ -356,6 +356,26 @@ TEST_F(MoteurMySQL, EnregistrementsParCle) {
     EXPECT_EQ(table.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("n3"));
 }
 
+TEST_F(MoteurMySQL, ConnexionRefuseeEtCompteDeLignes) {
+    for (int i = 1; i <= 3; ++i)
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'x')").arg(i));
+    EXPECT_EQ(moteur->Executer(QStringLiteral("UPDATE %1.TEXTE SET LIB = 'y' WHERE ID >= 2").arg(schema())), 2);
+    EXPECT_EQ(moteur->Executer(QStringLiteral("SELECT * FROM %1.TEXTE").arg(schema())), 3);
+    // A wrong password is reported when the base opens, with the server's message.
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    TZuvDataBase autre;
+    autre.SetDatabaseName(QStringLiteral("DB_AUTRE"));
+    autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                      QStringLiteral("faux"), schema(), QString(), s.utilisateur);
+    try {
+        autre.Open();
+        ADD_FAILURE() << "wrong password accepted";
+    } catch (const TZuvDALException& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Access denied"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(autre.Connected());
+}
+
 TEST(MoteurMySQLSansServeur, ValeurDateHeure) {
     TZuvMoteurMySQL m;
     EXPECT_EQ(m.ValeurDateHeure(DateEnJour(QDate(2024, 3, 5)), 2024, 3, 5), QStringLiteral("TIMESTAMP('2024-3-5 0:0:0')"));
