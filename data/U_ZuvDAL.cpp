@@ -1,6 +1,7 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_AdaptationSQL.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/U_UtilsDiversDonnees.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include <QtCore/QDir>
@@ -384,6 +385,31 @@ void TZuvDataBase::AnnulerBlocTransactionnel() noexcept {
         return;
     moteur_->AnnulerBlocTransactionnel();
     moteur_->ChampAutoAIgnorer = false;
+}
+
+void TZuvDataBase::DebutBlocSynchronisation(const QString& cheminBase, const QString& mdpBase,
+                                            const QString& cheminStruct, const QString& fichierStruct) {
+    if (!QFileInfo::exists(cheminBase))
+        return;
+    try {
+        const QString nom = QFileInfo(QString(cheminBase).replace(u'\\', u'/')).fileName().section(u'.', 0, 0) +
+                            QStringLiteral("_SYNCHRO");
+        baseSynchro_ = CreerDataBase(cheminBase, nom, true, mdpBase, cheminStruct, fichierStruct);
+    } catch (...) {
+        baseSynchro_.reset();
+        throw TZuvDALException(QStringLiteral("Impossible de créer la base de synchronisation !"));
+    }
+    ExigerMoteur("DebutBlocSynchronisation");
+    moteur_->ZuvDatabaseSynchro = baseSynchro_.get();
+    moteur_->DebutBlocSynchronisation();
+}
+
+void TZuvDataBase::FinBlocSynchronisation() {
+    if (!moteur_ || !baseSynchro_)
+        return;
+    moteur_->FinBlocSynchronisation();
+    moteur_->ZuvDatabaseSynchro = nullptr;
+    baseSynchro_.reset();
 }
 
 int TZuvDataBase::Executer(const QString& requete) {

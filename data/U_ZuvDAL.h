@@ -28,10 +28,16 @@ public:
 enum TTimeOut { tmCourt, tmNormal, tmLong, tmTresLong };
 int MillisecondesTimeOut(TTimeOut t);
 
-// Engine-side dataset an engine uses to fetch records by key (opaque to the layer).
+// Engine-side dataset an engine uses to fetch records by key: after RecupererEnregistrements the
+// caller walks its rows and reads values through the engine's ObtenirValeurChamp.
 class TDataSetReference {
 public:
     virtual ~TDataSetReference() = default;
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual bool Eof() const = 0;
+    virtual int FieldCount() const = 0;
+    virtual QString FieldName(int i) const = 0;
 };
 
 // The class of an engine, as the layer chooses it from a location text. Engines register their
@@ -156,6 +162,8 @@ public:
                               const QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
     void EnvoyerRequeteDelete(TZuvDataSet& dataSet);
     void RemplirChamps(TZuvDataSet& dataSet, const QString& champsARemplir);
+    // Rows changed by the last statement the engine ran; -1 when the engine does not know.
+    virtual int LignesAffectees() const { return -1; }
     // Web-service engines: the remote base is a MySQL base, and the engine is connected.
     virtual bool BaseMySQL() const { return false; }
     virtual bool Connecte() const { return false; }
@@ -230,8 +238,16 @@ public:
     void FinBlocTransactionnel();
     void AnnulerBlocTransactionnel() noexcept;
 
+    // Synchronisation block: writes are also sent to a companion base opened on CheminBase (named
+    // after the file + "_SYNCHRO"); nothing happens when that file does not exist.
+    void DebutBlocSynchronisation(const QString& cheminBase, const QString& mdpBase, const QString& cheminStruct,
+                                  const QString& fichierStruct);
+    void FinBlocSynchronisation();
+
     int Executer(const QString& requete);
     int Executer(const QString& requete, QStringList& liste);
+    // Closes every dataset linked to the component (after a structure refresh).
+    void FermerDataSetsRelies() { SupprimerZuvDataSetRelie(); }
     void GetTableNames(QStringList& liste, bool lireFichierStruct);
     bool AutoriserGestionRelations() const;
 
@@ -315,6 +331,7 @@ private:
     int numVersionFichierStruct_ = -1;
     QStringList instanciationsInterdites_;
     QList<TZuvDataSet*> dataSetsRelies_;
+    std::unique_ptr<TZuvDataBase> baseSynchro_;
     std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
     std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
     std::recursive_mutex scStructure_, scIndex_;

@@ -16,7 +16,8 @@ constexpr int N = 1000000;
 
 size_t octetsAlloues()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd; // heap chunks and the large blocks mapped apart
 }
 
 // The text of record i: ten characters.
@@ -99,6 +100,9 @@ std::vector<qint64> recherches(const std::vector<qint64>& cles)
     return r;
 }
 
+// lire: the record found is read before the next search (a dependent chain, as a caller that
+// uses each record found); otherwise the searches are independent.
+template <bool lire>
 void BM_Recherche_UnorderedMap(benchmark::State& state)
 {
     const auto cles = clesAleatoires();
@@ -110,17 +114,23 @@ void BM_Recherche_UnorderedMap(benchmark::State& state)
     size_t k = 0;
     qint64 somme = 0;
     for (auto _ : state) {
-        // As with FindKey, the record found is read before the next search.
         auto it = m.find(r[k & 0xFFFF]);
-        const qint64 v = cles[it->second];
-        somme += v;
-        k += 1 + size_t(v < 0);
+        if constexpr (lire) {
+            const qint64 v = cles[it->second];
+            somme += v;
+            k += 1 + size_t(v < 0);
+        } else {
+            somme += it->second;
+            ++k;
+        }
     }
     benchmark::DoNotOptimize(somme);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Recherche_UnorderedMap);
+BENCHMARK(BM_Recherche_UnorderedMap<false>);
+BENCHMARK(BM_Recherche_UnorderedMap<true>);
 
+template <bool lire>
 void BM_Recherche_FindKey(benchmark::State& state)
 {
     const auto cles = clesAleatoires();
@@ -141,16 +151,21 @@ void BM_Recherche_FindKey(benchmark::State& state)
     qint64 trouves = 0, somme = 0;
     for (auto _ : state) {
         trouves += ds.FindKey({QVariant(qlonglong(r[k & 0xFFFF]))});
-        const qint64 v = c->AsLargeInt();
-        somme += v;
-        k += 1 + size_t(v < 0);
+        if constexpr (lire) {
+            const qint64 v = c->AsLargeInt();
+            somme += v;
+            k += 1 + size_t(v < 0);
+        } else {
+            ++k;
+        }
     }
     benchmark::DoNotOptimize(somme);
     if (trouves != qint64(state.iterations()))
         state.SkipWithError("clé non trouvée");
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Recherche_FindKey);
+BENCHMARK(BM_Recherche_FindKey<false>);
+BENCHMARK(BM_Recherche_FindKey<true>);
 
 void BM_Index_StdSort(benchmark::State& state)
 {

@@ -1,17 +1,18 @@
 #include "platform/dataset/ColonneMem.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "platform/jet/JetFonctions.h"
 #include <QtCore/QDate>
 #include <QtCore/QTime>
 #include <cmath>
 #include <cstring>
 
 // ---------------------------------------------------------------------------------------------
-// Case-insensitive compare. Kept here alone so that it follows the Jet store's collation.
+// Case-insensitive compare: the Jet store's collation (case ignored, accents after the letters).
 
 int ComparerTexteSansCasse(QStringView a, QStringView b)
 {
-    return a.compare(b, Qt::CaseInsensitive);
+    return jet::ComparerTexteJet(a, b);
 }
 
 bool CommenceParSansCasse(QStringView texte, QStringView debut)

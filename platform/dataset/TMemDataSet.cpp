@@ -61,6 +61,18 @@ public:
             }
         }
     }
+    // Many keys at once, each table line fetched ahead of its insertion.
+    template <class Cle, class Slot>
+    void ajouterLot(size_t n, Cle cle, Slot slot)
+    {
+        reserver(nb_ + n);
+        constexpr size_t Avance = 16;
+        for (size_t k = 0; k < n; ++k) {
+            if (k + Avance < n)
+                __builtin_prefetch(&table_[place(cle(k + Avance))], 1);
+            ajouter(cle(k), slot(k));
+        }
+    }
     void remplacer(qint64 cle, quint32 slot)
     {
         for (size_t k = place(cle); !table_.empty(); k = (k + 1) & masque_) {
@@ -607,7 +619,7 @@ void TMemDataSet::AssurerCharge(quint32 slot)
     if (!nonChargesExistent_ || !((nonCharges_[slot >> 6] >> (slot & 63)) & 1))
         return;
     Marquer(nonCharges_, slot, false);
-    ChargerEnregistrement(TBookmark{slot}, false);
+    ChargerEnregistrement(TBookmark{slot}, versArriere_);
 }
 
 TValeurChamp TMemDataSet::LireSlot(quint32 slot, const TField* champ) const
@@ -776,11 +788,33 @@ void TMemDataSet::Open()
 {
     if (Active())
         return;
-    DoBeforeOpen();
+    if (ouvertureEnCours_) {
+        OuvrirStructure(); // called from BeforeOpen
+        return;
+    }
+    ouvertureEnCours_ = true;
+    try {
+        DoBeforeOpen();
+        if (!Active())
+            OuvrirStructure();
+    } catch (...) {
+        ouvertureEnCours_ = false;
+        throw;
+    }
+    ouvertureEnCours_ = false;
+    AllerA(0, false);
+    bof_ = true;
+    DoAfterOpen();
+    if (!Vue().empty())
+        DoAfterScroll();
+    Signaler(SigDonnees | SigEtat);
+}
+
+void TMemDataSet::OuvrirStructure()
+{
     if (champs_.empty()) {
-        for (const TFieldDef& d : FieldDefs) {
+        for (const TFieldDef& d : FieldDefs)
             CreerChamp(d.Name, d.DataType, d.Size)->Required = d.Required;
-        }
         champsParDefaut_ = !champs_.empty();
     }
     if (champs_.empty())
@@ -799,12 +833,8 @@ void TMemDataSet::Open()
         throw;
     }
     InvaliderVue();
-    AllerA(0, false);
-    bof_ = true;
-    DoAfterOpen();
-    if (!Vue().empty())
-        DoAfterScroll();
-    Signaler(SigDonnees | SigEtat);
+    slotCourant_ = Aucun;
+    eof_ = bof_ = true;
 }
 
 void TMemDataSet::Close()
@@ -855,8 +885,20 @@ void TMemDataSet::DoBeforeRefresh() { if (BeforeRefresh) BeforeRefresh(this); }
 void TMemDataSet::DoAfterRefresh() { if (AfterRefresh) AfterRefresh(this); }
 void TMemDataSet::DoOnNewRecord() { if (OnNewRecord) OnNewRecord(this); }
 
+void TMemDataSet::connectNotify(const QMetaMethod&)
+{
+    ++abonnes_;
+}
+
+void TMemDataSet::disconnectNotify(const QMetaMethod&)
+{
+    abonnes_ = std::max(0, abonnes_ - 1);
+}
+
 void TMemDataSet::Signaler(int quoi)
 {
+    if (abonnes_ == 0 && desactivations_ == 0)
+        return; // nobody listens: no signal to send
     if (desactivations_ > 0) {
         signauxEnAttente_ |= quoi;
         return;
@@ -1090,6 +1132,7 @@ void TMemDataSet::Avancer(int sens)
         eof_ = bof_ = true;
         return;
     }
+    versArriere_ = sens < 0;
     const int cible = p + sens;
     if (cible >= 0 && cible < int(Vue().size())) {
         AllerA(cible);
@@ -1297,6 +1340,8 @@ void TMemDataSet::Post()
     posConnue_ = false;
     eof_ = bof_ = false;
     modifie_ = false;
+    if ((filtered_ && (filtreCompile_ || OnFilterRecord)) || master_)
+        PosCourante(); // a record that left the view gives its place to the next one
     DoAfterPost();
     Signaler(SigEnregistrement | SigEtat);
 }
@@ -1470,7 +1515,6 @@ void TMemDataSet::ConstruireIndex(TIndexMem& ix)
 {
     ix.attente.clear();
     ix.ordre = naturel_;
-    std::sort(ix.ordre.begin(), ix.ordre.end());
     if (ix.rapide) {
         const TColonneMem& c = *colonnes_[size_t(ix.champs[0])];
         std::vector<std::pair<qint64, quint32>> paires;
@@ -1479,14 +1523,18 @@ void TMemDataSet::ConstruireIndex(TIndexMem& ix)
             paires.emplace_back(c.estNul(s) ? std::numeric_limits<qint64>::min() : c.entier(s), s);
         std::sort(paires.begin(), paires.end());
         ix.cles.resize(paires.size());
-        ix.hachage.vider();
-        ix.hachage.reserver(paires.size());
         for (size_t k = 0; k < paires.size(); ++k) {
             ix.cles[k] = paires[k].first;
             ix.ordre[k] = paires[k].second;
-            if (!c.estNul(paires[k].second) && (k == 0 || paires[k - 1].first != paires[k].first))
-                ix.hachage.ajouter(paires[k].first, paires[k].second);
         }
+        // Only the first record of each key, and no empty key, goes to the hash table.
+        std::erase_if(paires, [&](const auto& p) { return c.estNul(p.second); });
+        paires.erase(std::unique(paires.begin(), paires.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     paires.end());
+        ix.hachage.vider();
+        ix.hachage.ajouterLot(paires.size(), [&](size_t k) { return paires[k].first; },
+                              [&](size_t k) { return paires[k].second; });
         ix.construireEchantillon();
     } else {
         TComparateurIndex cmp{*this, ix};
@@ -1609,7 +1657,7 @@ int TMemDataSet::ComparerSlotCles(quint32 slot, const std::vector<TField*>& cham
 {
     for (size_t k = 0; k < n; ++k) {
         const int f = ix ? ix->champs[k] : champs[k]->Index();
-        const bool partiel = (options & loPartialKey) && k + 1 == n;
+        const bool partiel = (options & loPartialKey) && (!ix || k + 1 == n);
         int c = colonnes_[size_t(f)]->comparerValeur(slot, cles[k], options & loCaseInsensitive, partiel);
         if (c)
             return (ix && ix->desc[k]) ? -c : c;
@@ -1796,7 +1844,15 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
     const auto& v = Vue();
     if (courant_->rapide && &v == &courant_->ordre) {
         // One integer key on an unfiltered integer index: straight on the kept keys.
-        const TValeurChamp cle = ValeurDepuisVariant(Fields(courant_->champs[0])->DataType(), valeurs[0]);
+        const int type = valeurs[0].typeId();
+        const TFieldType typeChamp = Fields(courant_->champs[0])->DataType();
+        TValeurChamp cle;
+        if ((type == QMetaType::LongLong || type == QMetaType::Int) && typeChamp != ftCurrency) {
+            cle.nul = false;
+            cle.i = valeurs[0].toLongLong();
+        } else {
+            cle = ValeurDepuisVariant(typeChamp, valeurs[0]);
+        }
         if (!cle.nul) {
             const quint32 slot = courant_->hachage.trouver(cle.i);
             if (slot == Aucun)
@@ -1862,14 +1918,16 @@ int TMemDataSet::ChercherLocate(const QString& champs, const QVariant& valeurs, 
     const auto cles = ConvertirCles(liste, valeurs);
     const auto& v = Vue();
     TIndexMem* ix = indexDesactives_ ? nullptr : courant_;
-    bool parIndex = ix && ix->champs.size() >= liste.size() && bool(options & loCaseInsensitive) == ix->sansCasse;
+    // A partial key on several fields is not ordered by the index: scanned.
+    bool parIndex = ix && ix->champs.size() >= liste.size() && bool(options & loCaseInsensitive) == ix->sansCasse
+        && (!(options & loPartialKey) || liste.size() == 1);
     for (size_t k = 0; parIndex && k < liste.size(); ++k)
         parIndex = ix->champs[k] == liste[k]->Index();
     if (parIndex) {
         auto it = std::lower_bound(v.begin(), v.end(), 0, [&](quint32 s, int) {
-            return ComparerSlotCles(s, liste, cles, options, liste.size(), ix) < 0;
+            return ComparerSlotCles(s, {}, cles, options, liste.size(), ix) < 0;
         });
-        if (it != v.end() && ComparerSlotCles(*it, liste, cles, options, liste.size(), ix) == 0)
+        if (it != v.end() && ComparerSlotCles(*it, {}, cles, options, liste.size(), ix) == 0)
             return int(it - v.begin());
         return -1;
     }
@@ -1911,7 +1969,7 @@ QVariant TMemDataSet::Lookup(const QString& champs, const QVariant& valeurs, con
 void TMemDataSet::VerifierFiltre(const QString& texte) const
 {
     if (texte.size() > LongueurMaxFiltre)
-        throw EDatabaseError(QStringLiteral("Le taille du filtre dépasse la limite (6500 caractères max) !"));
+        throw Exception(QStringLiteral("Le taille du filtre dépasse la limite (6500 caractères max) !"));
 }
 
 void TMemDataSet::AppliquerFiltre(const QString& texte)

@@ -14,6 +14,7 @@
 #include <QtCore/QVariant>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -41,14 +42,16 @@ using TFilterOptions = int;
 enum TCopieOption { cpStructure = 1, cpProprietes = 2, cpAjout = 4 };
 using TCopieOptions = int;
 
-// Errors of the dataset (closed dataset, unknown field, key violation, bad value, filter limit).
+// Errors of the dataset (closed dataset, unknown field, key violation, bad value). A filter text
+// over the limit raises the base Exception.
 class EDatabaseError : public Exception {
 public:
     using Exception::Exception;
 };
 
-// Compares texts without regard to case, as the Jet store does. Every case-insensitive compare,
-// sort and search of the datasets goes through these two functions.
+// Compares texts without regard to case by the Jet store's rule (jet::ComparerTexteJet: accents
+// count after the letters). Every case-insensitive compare, sort and search of the datasets goes
+// through these two functions.
 int ComparerTexteSansCasse(QStringView a, QStringView b);
 bool CommenceParSansCasse(QStringView texte, QStringView debut);
 
@@ -204,7 +207,8 @@ public:
     // True when the fields were created by the last open from FieldDefs.
     bool ChampsParDefaut() const { return champsParDefaut_; }
 
-    // Life cycle.
+    // Life cycle. BeforeOpen may itself call Open to make the structure and add rows (an engine
+    // filling the dataset); AfterOpen then runs once, on the filled dataset.
     bool Active() const { return etat_ != dsInactive; }
     void SetActive(bool a) { a ? Open() : Close(); }
     void Open();
@@ -219,8 +223,8 @@ public:
     virtual void Next();
     virtual void Prior();
     int MoveBy(int n);
-    bool Eof() const { return eof_; }
-    bool Bof() const { return bof_; }
+    virtual bool Eof() { return eof_; }
+    virtual bool Bof() { return bof_; }
     bool IsEmpty();
     virtual int RecordCount();
     int RecNo();                // 1-based place in the current view, 0 when none
@@ -277,7 +281,7 @@ public:
                   const QString& champsDesc = {});
     void DeleteIndex(const QString& nom);
     QString IndexName() const { return indexName_; }
-    void SetIndexName(const QString& nom);
+    virtual void SetIndexName(const QString& nom);
     QString IndexFieldNames() const;
     void SetIndexFieldNames(const QString& champs);
     // Index maintenance suspended (bulk loads); enabling rebuilds the indexes once.
@@ -295,9 +299,9 @@ public:
 
     // Filters: text filter (at most 6,500 characters) and the OnFilterRecord callback.
     QString Filter() const { return filtre_; }
-    void SetFilter(const QString& texte);
+    virtual void SetFilter(const QString& texte);
     bool Filtered() const { return filtered_; }
-    void SetFiltered(bool f);
+    virtual void SetFiltered(bool f);
     TFilterOptions FilterOptions() const { return filterOptions_; }
     void SetFilterOptions(TFilterOptions o);
     static constexpr int LongueurMaxFiltre = 6500;
@@ -305,9 +309,9 @@ public:
     // Master/detail: the rows whose DetailFields (default: the first fields of the current
     // index) equal the master's MasterFields on its current record.
     TMemDataSet* MasterSource() const { return master_; }
-    void SetMasterSource(TMemDataSet* master);
+    virtual void SetMasterSource(TMemDataSet* master);
     QString MasterFields() const { return masterFields_; }
-    void SetMasterFields(const QString& champs);
+    virtual void SetMasterFields(const QString& champs);
     QString DetailFields() const { return detailFields_; }
     void SetDetailFields(const QString& champs);
 
@@ -360,6 +364,8 @@ protected:
     virtual void EcrireDonneeChamp(TField* champ, TValeurChamp&& v);
     // The master's current record changed (or it opened or closed): filters and goes first.
     virtual void MasterChanged();
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
     // A record not yet loaded is about to be read (see ChargementALaDemande).
     virtual void ChargerEnregistrement(TBookmark, bool /*versArriere*/) {}
     // Filter text check and installation.
@@ -386,6 +392,7 @@ private:
     void ValeurLookup(TField* champ, TValeurChamp& v);
     void InitialiserTampon();
     void Inserer(bool ajout);
+    void OuvrirStructure();
 
     // Order and view.
     const std::vector<quint32>& Ordre();
@@ -444,6 +451,8 @@ private:
     int pos_ = -1;
     bool posConnue_ = false;
     bool eof_ = true, bof_ = true;
+    bool versArriere_ = false; // last step was Prior
+    bool ouvertureEnCours_ = false;
 
     // View.
     std::vector<quint32> vue_;
@@ -469,6 +478,7 @@ private:
     QMetaObject::Connection cnxMaster1_, cnxMaster2_, cnxMaster3_;
 
     int desactivations_ = 0;
+    std::atomic<int> abonnes_ = 0; // connections to the dataset's signals
     int signauxEnAttente_ = 0;
     qint64 autoIncMax_ = 0;
     std::recursive_mutex verrou_;

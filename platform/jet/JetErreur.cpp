@@ -2,5 +2,4 @@
 
 EJetStore::EJetStore(TCategorieJet categorie, const QString& message, int codeNatif,
                      const QString& contexte)
-    : std::runtime_error(message.toStdString()), categorie_(categorie), codeNatif_(codeNatif),
-      message_(message), contexte_(contexte) {}
+    : Exception(message), categorie_(categorie), codeNatif_(codeNatif), contexte_(contexte) {}

@@ -1,8 +1,8 @@
 // The one error type of the Jet store: a category, the SQLite engine's native code (0 when the
 // error is the store's own) and the context (file, statement), with a French message.
 #pragma once
+#include "platform/Exception.h"
 #include <QtCore/QString>
-#include <stdexcept>
 
 enum class TCategorieJet {
     FichierIntrouvable, // the base file does not exist
@@ -15,19 +15,18 @@ enum class TCategorieJet {
     Execution           // any other engine failure
 };
 
-class EJetStore : public std::runtime_error {
+class EJetStore : public Exception {
 public:
     EJetStore(TCategorieJet categorie, const QString& message, int codeNatif = 0,
               const QString& contexte = QString());
     TCategorieJet categorie() const { return categorie_; }
     int codeNatif() const { return codeNatif_; }
-    const QString& message() const { return message_; }
+    const QString& message() const { return Message(); }
     // The file and, for a statement, its Jet text.
     const QString& contexte() const { return contexte_; }
 
 private:
     TCategorieJet categorie_;
     int codeNatif_;
-    QString message_;
     QString contexte_;
 };

@@ -1,10 +1,13 @@
 #include "platform/jet/JetStore.h"
+#include "platform/DateJour.h"
 #include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetTraducteur.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <cerrno>
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -63,8 +66,10 @@ struct TConnexionJet {
 
     [[noreturn]] void erreur(int rc, const QString& contexte) const;
     void executerBrut(const char* sql) const;
+    void lireEntete(const QString& nomDonne, const QString& motDePasse);
     void chargerSchema();
     std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
+    void declencheursNormalisation(const QString& table, const QString& jet);
 };
 
 namespace {
@@ -195,8 +200,9 @@ void Lier(const TConnexionJet& c, sqlite3_stmt* s, const QVariantList& parametre
                 rc = sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
                 break;
             }
-            case QMetaType::QDate:
-                rc = sqlite3_bind_double(s, i + 1, double(QDate(1899, 12, 30).daysTo(v.toDate())));
+            case QMetaType::QDate: rc = sqlite3_bind_double(s, i + 1, DateEnJour(v.toDate())); break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_double(s, i + 1, DateHeureEnJour(v.toDateTime()));
                 break;
             default: {
                 const QByteArray u = v.toString().toUtf8();
@@ -235,10 +241,68 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
     } else if (primaire == SQLITE_ERROR) {
         cat = TCategorieJet::Syntaxe;
         message = QStringLiteral("Erreur dans l'instruction SQL sur la base \"%1\" : %2").arg(Nom(chemin), detail);
+        // the engine's usual messages, in the program's words
+        static const struct {
+            const char* motif;
+            const char* texte;
+        } traductions[] = {
+            {R"x(^no such table: (?:\w+\.)?(.+)$)x", "La table \"%1\" est introuvable."},
+            {R"x(^no such column: (.+)$)x", "Le champ \"%1\" est introuvable."},
+            {R"x(^table "?(.+?)"? already exists$)x", "La table \"%1\" existe déjà."},
+            {R"x(^index "?(.+?)"? already exists$)x", "L'index \"%1\" existe déjà."},
+            {R"x(^near "(.*)": syntax error$)x", "Erreur de syntaxe près de \"%1\"."},
+            {R"x(^no such function: (.+)$)x", "Fonction \"%1\" non définie dans l'expression."},
+        };
+        for (const auto& t : traductions) {
+            const QRegularExpression re(QString::fromUtf8(t.motif));
+            const QRegularExpressionMatch m = re.match(detail);
+            if (m.hasMatch()) {
+                message = QString::fromUtf8(t.texte).arg(m.captured(1));
+                break;
+            }
+        }
     } else {
         message = QStringLiteral("Erreur du moteur sur la base \"%1\" : %2").arg(Nom(chemin), detail);
     }
     throw EJetStore(cat, message, rc, contexte);
+}
+
+// The store's format version and password hash; refuses a file that is not a store, a newer
+// format and a wrong password.
+void TConnexionJet::lireEntete(const QString& nomDonne, const QString& motDePasse) {
+    {
+        TStmt s;
+        if (sqlite3_prepare_v2(db, "SELECT valeur FROM MSysJetStore WHERE cle = 'format'", -1, &s.s, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_step(s.s) != SQLITE_ROW) {
+            const int code = sqlite3_errcode(db);
+            if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+                erreur(code, nomDonne);
+            throw EJetStore(TCategorieJet::FormatInconnu,
+                            QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(nomDonne)),
+                            code, nomDonne);
+        }
+        const int version = sqlite3_column_int(s.s, 0);
+        if (version > VersionFormat)
+            throw EJetStore(TCategorieJet::FormatInconnu,
+                            QStringLiteral("La base \"%1\" a été créée par une version plus récente "
+                                           "(format %2).").arg(Nom(nomDonne)).arg(version), 0, nomDonne);
+    }
+    TStmt s;
+    sqlite3_prepare_v2(db, "SELECT cle, valeur FROM MSysJetStore WHERE cle LIKE 'mdp_*'", -1, &s.s, nullptr);
+    while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
+        const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+        const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+        if (k == "mdp_sel")
+            sel = QByteArray::fromHex(v);
+        else if (k == "mdp_empreinte")
+            empreinte = QByteArray::fromHex(v);
+        else if (k == "mdp_iterations")
+            iterations = v.toInt();
+    }
+    protege = !empreinte.isEmpty();
+    if (!MotDePasseValide(*this, motDePasse))
+        throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, nomDonne);
 }
 
 void TConnexionJet::executerBrut(const char* sql) const {
@@ -260,6 +324,45 @@ void TConnexionJet::chargerSchema() {
             TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
     }
     traductions.clear();
+}
+
+// Values are kept as Jet keeps them, whatever the statement wrote: CURRENCY rounded to four
+// decimals (half to even), YESNO as -1 or 0, DATETIME as a day number (a text is read as a date).
+// Triggers of the table do it within the statement that writes.
+void TConnexionJet::declencheursNormalisation(const QString& table, const QString& jet) {
+    auto guillemets = [](QString n) -> QString { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+    QStringList conditions, affectations, colonnes;
+    TStmt s;
+    sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s, nullptr);
+    Lier(*this, s.s, {table}, jet);
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        const QString col = guillemets(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
+        const TTypeJet type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
+        if (type == TTypeJet::Monnaie) {
+            conditions << QStringLiteral("NEW.%1 IS NOT jet_round(NEW.%1, 4)").arg(col);
+            affectations << QStringLiteral("%1 = jet_round(%1, 4)").arg(col);
+        } else if (type == TTypeJet::OuiNon) {
+            conditions << QStringLiteral("NEW.%1 NOT IN (0, -1)").arg(col);
+            affectations << QStringLiteral("%1 = CASE WHEN %1 IS NULL OR %1 = 0 THEN 0 ELSE -1 END").arg(col);
+        } else if (type == TTypeJet::DateHeure) {
+            conditions << QStringLiteral("typeof(NEW.%1) = 'text'").arg(col);
+            affectations << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'text' THEN jet_cdate(%1) ELSE %1 END").arg(col);
+        } else {
+            continue;
+        }
+        colonnes << col;
+    }
+    const QString t = guillemets(table);
+    const QString ins = guillemets(QStringLiteral("jet_normalise_ajout_") + table);
+    const QString maj = guillemets(QStringLiteral("jet_normalise_modif_") + table);
+    QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;").arg(ins, maj);
+    if (!colonnes.isEmpty()) {
+        const QString corps = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
+                                  .arg(conditions.join(QStringLiteral(" OR ")), t, affectations.join(QStringLiteral(", ")));
+        sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(ins, t) + corps;
+        sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3").arg(maj, colonnes.join(u','), t) + corps;
+    }
+    executerBrut(sql.toUtf8().constData());
 }
 
 std::shared_ptr<const TTraductionJet> TConnexionJet::traduction(const QString& jet) {
@@ -303,41 +406,7 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
         c->erreur(rc, chemin);
     Configurer(c->db, timeOutMs);
     // a store has its metadata table with a known format version
-    {
-        TStmt s;
-        if (sqlite3_prepare_v2(c->db, "SELECT valeur FROM MSysJetStore WHERE cle = 'format'", -1, &s.s,
-                               nullptr) != SQLITE_OK ||
-            sqlite3_step(s.s) != SQLITE_ROW) {
-            const int code = sqlite3_errcode(c->db);
-            if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
-                c->erreur(code, chemin);
-            throw EJetStore(TCategorieJet::FormatInconnu,
-                            QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(chemin)),
-                            code, chemin);
-        }
-        const int version = sqlite3_column_int(s.s, 0);
-        if (version > VersionFormat)
-            throw EJetStore(TCategorieJet::FormatInconnu,
-                            QStringLiteral("La base \"%1\" a été créée par une version plus récente "
-                                           "(format %2).").arg(Nom(chemin)).arg(version), 0, chemin);
-    }
-    {
-        TStmt s;
-        sqlite3_prepare_v2(c->db, "SELECT cle, valeur FROM MSysJetStore WHERE cle LIKE 'mdp_*'", -1, &s.s, nullptr);
-        while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
-            const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
-            const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
-            if (k == "mdp_sel")
-                c->sel = QByteArray::fromHex(v);
-            else if (k == "mdp_empreinte")
-                c->empreinte = QByteArray::fromHex(v);
-            else if (k == "mdp_iterations")
-                c->iterations = v.toInt();
-        }
-        c->protege = !c->empreinte.isEmpty();
-    }
-    if (!MotDePasseValide(*c, motDePasse))
-        throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, chemin);
+    c->lireEntete(chemin, motDePasse);
     c->executerBrut("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
     c->chargerSchema();
     // the shared lock on the companion ".ldb": the base is in use while it is held
@@ -345,7 +414,11 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
     c->fdLdb = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (c->fdLdb < 0)
         c->fdLdb = ::open(ldb.constData(), O_RDONLY | O_CLOEXEC);
-    if (c->fdLdb < 0 || !Verrouiller(c->fdLdb, F_RDLCK))
+    if (c->fdLdb < 0)
+        throw EJetStore(TCategorieJet::Verrouillage,
+                        QStringLiteral("Impossible de créer le fichier de verrouillage \"%1\" de la base.")
+                            .arg(Nom(QFile::decodeName(ldb))), errno, chemin);
+    if (!Verrouiller(c->fdLdb, F_RDLCK))
         throw EJetStore(TCategorieJet::Verrouillage,
                         QStringLiteral("La base \"%1\" est ouverte en mode exclusif par un autre "
                                        "utilisateur.").arg(Nom(chemin)), 0, chemin);
@@ -392,24 +465,72 @@ bool TJetStore::baseUtiliseeAilleurs(const QString& cheminDonne) {
     const QString cle = QFileInfo(chemin).canonicalFilePath();
     if (cle.isEmpty())
         return false;
+    // An exclusive lock asked on a descriptor meets only the locks of other descriptions: ours,
+    // when this process has the base open, does not count.
+    auto verrouAutre = [](int fd) {
+        struct flock fl = {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    };
     {
         std::lock_guard<std::mutex> g(MutexRegistre());
-        if (auto c = Registre().value(cle).lock()) {
-            // our own shared lock: can it become exclusive?
-            const bool seul = Verrouiller(c->fdLdb, F_WRLCK);
-            Verrouiller(c->fdLdb, F_RDLCK);
-            return !seul;
-        }
+        if (auto c = Registre().value(cle).lock())
+            return verrouAutre(c->fdLdb);
     }
     const int fd = ::open(QFile::encodeName(CheminLdb(cle)).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    const bool occupe = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    const bool occupe = verrouAutre(fd);
     ::close(fd);
     return occupe;
+}
+
+void TJetStore::compacter(const QString& sourceDonnee, const QString& cibleDonnee, const QString& motDePasse) {
+    const QString source = CheminNormalise(sourceDonnee);
+    const QString cible = CheminNormalise(cibleDonnee);
+    if (!QFileInfo(source).isFile())
+        throw EJetStore(TCategorieJet::FichierIntrouvable,
+                        QStringLiteral("Le fichier \"%1\" est introuvable.").arg(Nom(source)), 0, source);
+    if (QFileInfo::exists(cible))
+        throw EJetStore(TCategorieJet::Execution,
+                        QStringLiteral("Le fichier \"%1\" existe déjà.").arg(Nom(cible)), 0, cible);
+    const QString cle = QFileInfo(source).canonicalFilePath();
+    // nobody, this process included, may have the base open while it is compacted
+    std::lock_guard<std::mutex> g(MutexRegistre());
+    if (Registre().value(cle).lock())
+        throw EJetStore(TCategorieJet::Verrouillage,
+                        QStringLiteral("Compactage impossible : la base \"%1\" est ouverte.").arg(Nom(source)), 0, source);
+    const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
+    const int fd = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || !Verrouiller(fd, F_WRLCK)) {
+        if (fd >= 0)
+            ::close(fd);
+        throw EJetStore(TCategorieJet::Verrouillage,
+                        QStringLiteral("Compactage impossible : la base \"%1\" est ouverte par un autre "
+                                       "utilisateur.").arg(Nom(source)), 0, source);
+    }
+    struct Fermeture {
+        int fd;
+        ~Fermeture() { ::close(fd); }
+    } fermeture{fd};
+    VerifierFormatFichier(cle);
+    TConnexionJet c;
+    c.chemin = cle;
+    int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK)
+        c.erreur(rc, source);
+    Configurer(c.db, 30000);
+    c.lireEntete(source, motDePasse);
+    TStmt v;
+    sqlite3_prepare_v2(c.db, "VACUUM INTO ?", -1, &v.s, nullptr);
+    Lier(c, v.s, {cible}, source);
+    rc = sqlite3_step(v.s);
+    if (rc != SQLITE_DONE) {
+        QFile::remove(cible);
+        c.erreur(sqlite3_extended_errcode(c.db), source);
+    }
 }
 
 void TJetStore::fermer() { c_.reset(); }
@@ -448,8 +569,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
         cx.executerBrut("SAVEPOINT jet_ddl");
     try {
         TStmt s;
-        const char* reste = nullptr;
-        int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, &reste);
+        int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
         if (rc != SQLITE_OK)
             cx.erreur(rc, jet);
         Lier(cx, s.s, parametres, jet);
@@ -486,6 +606,8 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                            {t->table, col.nom, position++, NomTypeJet(col.type), col.taille,
                             col.compteur ? -1 : 0, col.requis ? -1 : 0, col.videAutorise ? -1 : 0,
                             col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut)});
+            if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable)
+                cx.declencheursNormalisation(t->table, jet);
             cx.executerBrut("RELEASE jet_ddl");
             cx.chargerSchema();
         }

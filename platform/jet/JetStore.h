@@ -77,6 +77,11 @@ public:
     // cannot be had). A base open only by this process is not in use elsewhere.
     static bool baseUtiliseeAilleurs(const QString& chemin);
 
+    // Writes a compacted copy of a base into a new file (same tables, password and metadata, free
+    // space dropped). The base must be open nowhere, this process included: its ".ldb" is locked
+    // exclusively for the time of the copy.
+    static void compacter(const QString& source, const QString& cible, const QString& motDePasse = QString());
+
     // Closes this handle; the connection closes with its last handle.
     void fermer();
     bool estOuverte() const { return bool(c_); }

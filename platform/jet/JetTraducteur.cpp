@@ -324,6 +324,9 @@ private:
     void operateursEntiers(QList<Item>& items);
     void plusTexte(QList<Item>& items);
     void concatenations(QList<Item>& items);
+    void triExpressions(QList<Item>& items);
+    void montantsCompares(QList<Item>& items);
+    bool contientMontant(const QList<Item>& items) const;
     void datesParColonne(QList<Item>& items);
 
     TTypeJet typeReference(const Item& it) const;
@@ -371,6 +374,8 @@ QList<Item> Traducteur::construire(const QList<Jeton>& j, qsizetype& i, bool rac
             a.nomOrigine = t.texte;
             if (a.nomAppelJet == u"IIF")
                 a.nomAppel = QStringLiteral("iif");
+            else if (a.nomAppelJet == u"CONCAT")
+                a.nomAppel = QStringLiteral("jet_concat");
             else if (FonctionsJet().contains(a.nomAppelJet))
                 a.nomAppel = QStringLiteral("jet_") + a.nomAppelJet.toLower();
             else
@@ -430,9 +435,40 @@ QList<Item> Traducteur::construire(const QList<Jeton>& j, qsizetype& i, bool rac
 void Traducteur::transformerNiveau(QList<Item>& items) {
     top(items);
     datesParColonne(items);
+    montantsCompares(items);
     operateursEntiers(items);
     plusTexte(items);
     concatenations(items);
+    triExpressions(items);
+}
+
+// ORDER BY / GROUP BY on an expression: texts it gives compare without regard to case too
+// (columns carry the collation themselves).
+void Traducteur::triExpressions(QList<Item>& items) {
+    for (qsizetype i = 0; i + 1 < items.size(); ++i) {
+        if (!(EstMot(items[i], "ORDER") || EstMot(items[i], "GROUP")) || !EstMot(items[i + 1], "BY"))
+            continue;
+        qsizetype debut = i + 2;
+        for (qsizetype k = debut; k <= items.size(); ++k) {
+            const bool fin = k == items.size() || EstMot(items[k], "LIMIT") || EstMot(items[k], "UNION") ||
+                             EstMot(items[k], "HAVING") || EstMot(items[k], "ORDER") || EstOp(items[k], ";");
+            if (!fin && !EstOp(items[k], ","))
+                continue;
+            qsizetype dernier = k; // the term is [debut, dernier), before ASC/DESC
+            if (dernier > debut && (EstMot(items[dernier - 1], "ASC") || EstMot(items[dernier - 1], "DESC")))
+                --dernier;
+            const bool simple = dernier - debut == 1 &&
+                                (items[debut].genre == Item::Qualifie ||
+                                 (items[debut].genre == Item::Simple && items[debut].jeton.type != TJeton::Op));
+            if (dernier > debut && !simple) {
+                items.insert(dernier, Brut(QStringLiteral("COLLATE ") + QLatin1String(jet::NomCollation)));
+                ++k;
+            }
+            debut = k + 1;
+            if (fin)
+                break;
+        }
+    }
 }
 
 // SELECT [DISTINCT] TOP n ... becomes SELECT [DISTINCT] ... LIMIT n
@@ -536,6 +572,57 @@ void Traducteur::datesParColonne(QList<Item>& items) {
             for (Item& e : items[i + 1].enfants)
                 convertir(e);
         }
+    }
+}
+
+bool Traducteur::contientMontant(const QList<Item>& items) const {
+    for (const Item& it : items) {
+        if (it.genre == Item::Groupe ? contientMontant(it.enfants) : typeExpression({it}) == TTypeJet::Monnaie)
+            return true;
+    }
+    return false;
+}
+
+bool EstBorneSegment(const Item& it);
+
+// A comparison where amounts meet arithmetic ("A + B = C", "SUM(D) - SUM(C) = 0.1") compares
+// both sides rounded to four decimals, as Jet's exact CURRENCY arithmetic would.
+void Traducteur::montantsCompares(QList<Item>& items) {
+    // the "=" of SET assignments are not comparisons
+    qsizetype set = -1, where = items.size();
+    for (qsizetype k = 0; k < items.size(); ++k) {
+        if (set < 0 && EstMot(items[k], "SET"))
+            set = k;
+        else if (set >= 0 && EstMot(items[k], "WHERE")) {
+            where = k;
+            break;
+        }
+    }
+    for (qsizetype i = items.size() - 2; i >= 1; --i) {
+        if (!EstComparaison(items[i]) || (set >= 0 && i > set && i < where))
+            continue;
+        qsizetype g = i;
+        while (g > 0 && !EstBorneSegment(items[g - 1]))
+            --g;
+        qsizetype d = i + 1;
+        while (d < items.size() && !EstBorneSegment(items[d]))
+            ++d;
+        const QList<Item> gauche = items.mid(g, i - g), droite = items.mid(i + 1, d - i - 1);
+        auto arithmetique = [](const QList<Item>& l) {
+            for (const Item& it : l)
+                if (EstOp(it, "+") || EstOp(it, "-") || EstOp(it, "*") || EstOp(it, "/"))
+                    return true;
+            return false;
+        };
+        if (gauche.isEmpty() || droite.isEmpty() || !(arithmetique(gauche) || arithmetique(droite)) ||
+            !(contientMontant(gauche) || contientMontant(droite)))
+            continue;
+        const QString arrondi = QStringLiteral("jet_round(%1, 4)");
+        items.remove(i + 1, d - i - 1);
+        items.insert(i + 1, Brut(arrondi.arg(Emettre(droite))));
+        items.remove(g, i - g);
+        items.insert(g, Brut(arrondi.arg(Emettre(gauche))));
+        i = g + 1;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_ZuvDAL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/CodePages.h"
@@ -214,4 +215,20 @@ TEST(ZuvDAL, RequeteGenereeAdapteeParDefaut) {
     QString sql = QStringLiteral("sELECT * FROM T WHERE A = NULL AND B <> NULL");
     m.AdapterRequeteGeneree(sql);
     EXPECT_EQ(sql, QStringLiteral("sELECT * FROM T WHERE A  IS NULL AND B  IS NOT NULL"));
+}
+
+TEST(ZuvDataBase, CreationPourUnFichierEtSynchronisationSansFichier) {
+    EnregistrerClasseMoteur(TGenreMoteur::Jet, [] { return std::make_unique<MoteurEnregistreur>(); });
+    test::DossierTemporaire d;
+    auto base = CreerDataBase(d.chemin() + QStringLiteral("/A0001/D_COMPTA.MDB"), QStringLiteral("DB_D_COMPTA"), false,
+                              QStringLiteral("mdp"), d.chemin(), QString());
+    EXPECT_EQ(base->DatabaseName(), QStringLiteral("DB_D_COMPTA"));
+    EXPECT_EQ(base->NomFichierStruct(), QStringLiteral("DB_D_COMPTA.STRUCT"));
+    EXPECT_EQ(static_cast<MoteurEnregistreur*>(base->Moteur())->appels,
+              QStringList{QStringLiteral("Creation ") + d.chemin() + QStringLiteral("/A0001/D_COMPTA.MDB mdp")});
+    // No companion file: no companion base and no block; the end does nothing harmful.
+    base->DebutBlocSynchronisation(d.chemin() + QStringLiteral("/absente.MDB"), {}, {}, {});
+    EXPECT_FALSE(base->Moteur()->BlocSynchronisationActif());
+    EXPECT_NO_THROW(base->FinBlocSynchronisation());
+    EnregistrerClasseMoteur(TGenreMoteur::Jet, {});
 }

@@ -441,3 +441,27 @@ TEST_F(MemDataSet, ModeleQtSuitLeDataSetDansUneVue)
 }
 
 } // namespace
+
+namespace {
+
+// An engine fills the dataset from BeforeOpen: structure and rows before AfterOpen.
+TEST(MemDataSetOuverture, BeforeOpenPeutRemplirLeDataSet)
+{
+    TMemDataSet ds;
+    int lignesVuesParAfterOpen = -1;
+    ds.BeforeOpen = [](TMemDataSet* d) {
+        d->FieldDefs = {{QStringLiteral("CODE"), ftString, 5, false}, {QStringLiteral("N"), ftInteger, 0, false}};
+        d->Open();
+        d->AppendRecord({QStringLiteral("a"), 1});
+        d->AppendRecord({QStringLiteral("b"), 2});
+    };
+    ds.AfterOpen = [&](TMemDataSet* d) { lignesVuesParAfterOpen = d->RecordCount(); };
+    ds.Open();
+    EXPECT_EQ(lignesVuesParAfterOpen, 2);
+    EXPECT_EQ(ds.RecNo(), 1);
+    EXPECT_TRUE(ds.ChampsParDefaut());
+    ds.Close();
+    EXPECT_EQ(ds.FieldCount(), 0); // fields made by the open go with the close
+}
+
+} // namespace

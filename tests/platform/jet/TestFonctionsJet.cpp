@@ -75,6 +75,7 @@ const CasExpression casExpressions[] = {
     {"DivisionEntiereArrondie", "7.6 \\ 2", N(4)},
     {"ConcatNullNombre", "\"a\" & NULL & 1.5", T("a1,5")},
     {"ConcatToutNull", "NULL & NULL", Nul},
+    {"ConcatFonction", "CONCAT(\"a\", NULL, 2)", T("a2")},
     {"ConcatPriorite", "\"n=\" & 1 + 2", T("n=3")},
     {"PlusTextes", "\"a\" + \"b\"", T("ab")},
     {"PlusTexteNull", "\"a\" + NULL", Nul},
@@ -83,6 +84,7 @@ const CasExpression casExpressions[] = {
     {"Faux", "FALSE", N(0)},
     {"LitteralQuoteDouble", "\"l'an \"\"2024\"\"\"", T("l'an \"2024\"")},
     // dates: day numbers since 30/12/1899
+    {"Maintenant", "DATEDIFF(\"d\", DATE(), NOW()) + INT(TIME()) + IIF(NOW() > #1/1/2024#, 0, 1)", N(0)},
     {"DateSerial", "DATESERIAL(2024, 3, 5)", N(45356)},
     {"DateSerialMoisDeborde", "DATESERIAL(2024, 14, 1)", N(45689)},
     {"DateSerialJourZero", "DATESERIAL(2024, 3, 0)", N(45351)},

@@ -3,7 +3,9 @@
 #include "FixtureJet.h"
 #include "platform/Monnaie.h"
 #include <QtCore/QFile>
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +101,25 @@ TEST_F(StoreJet, InstructionsIllisiblesRefusees) {
         }
     }
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1); // the DELETE never ran
+    struct {
+        const char* jet;
+        const char* message;
+    } francais[] = {
+        {"SELECT * FROM ABSENTE", "La table \"ABSENTE\" est introuvable."},
+        {"SELECT NUL_PART FROM UN", "Le champ \"NUL_PART\" est introuvable."},
+        {"CREATE TABLE UN (A LONG)", "La table \"UN\" existe déjà."},
+        {"SELECT INCONNUE(X) FROM UN", "Fonction \"INCONNUE\" non définie dans l'expression."},
+    };
+    for (const auto& f : francais) {
+        try {
+            store().executer(QString::fromUtf8(f.jet));
+            ADD_FAILURE() << f.jet;
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(f.message));
+            EXPECT_EQ(e.contexte(), QString::fromUtf8(f.jet));
+            EXPECT_NE(e.codeNatif(), 0);
+        }
+    }
 }
 
 TEST_F(StoreJet, SuppressionsEtMisesAJourJet) {
@@ -181,6 +202,39 @@ TEST_F(StoreJet, TexteTropLongRefuse) {
 // ---------------------------------------------------------------------------------------------
 // Dates and amounts
 // ---------------------------------------------------------------------------------------------
+TEST_F(StoreJet, OuiNonEtDatesNormalises) {
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LETTRE, LE_DATE) VALUES (1, ?)"),
+                     {QStringLiteral("05/03/2024")});
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LETTRE, LE_DATE) VALUES (?, '2024-03-05 12:00:00')"),
+                     {true});
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = TRUE AND LE_DATE >= 45356 "
+                                     "AND LE_DATE <= 45356.5")),
+              2);
+    store().executer(QStringLiteral("UPDATE ECRITURE SET LE_LETTRE = 7, LE_DATE = '06/03/2024'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = -1 AND LE_DATE = #3/6/2024#")), 2);
+    store().executer(QStringLiteral("DELETE FROM ECRITURE"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_DATE, LE_QTE) VALUES (?, 1), (?, 2)"),
+                     {QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(12, 0))});
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_DATE) FROM ECRITURE")).toDouble(), 45356 * 2 + 0.5);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_DATE) VALUES (?)"),
+                                  {QStringLiteral("pas une date")}),
+                 EJetStore);
+}
+
+TEST_F(StoreJet, TriDesExpressionsSansCasse) {
+    for (const char* n : {"b1", "A2", "a3", "B4"})
+        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (?)"), {QString::fromUtf8(n)});
+    const TJetResultat r = store().requete(
+        QStringLiteral("SELECT LEFT(LE_COMPTE, 1) AS L, COUNT(*) FROM ECRITURE GROUP BY LEFT(LE_COMPTE, 1) "
+                       "ORDER BY LEFT(LE_COMPTE, 1) DESC"));
+    ASSERT_EQ(r.lignes.size(), 2);
+    EXPECT_EQ(r.lignes[0][0].toString().toLower(), QStringLiteral("b"));
+    EXPECT_EQ(r.lignes[0][1].toLongLong(), 2);
+    const TJetResultat t = store().requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE ORDER BY MID(LE_COMPTE, 1, 1), 1"));
+    EXPECT_EQ(t.lignes[0][0].toString(), QStringLiteral("A2"));
+    EXPECT_EQ(t.lignes[1][0].toString(), QStringLiteral("a3"));
+}
+
 TEST_F(StoreJet, DatesLuesCommeDates) {
     remplirEcritures();
     const TJetResultat r = store().requete(
@@ -214,6 +268,15 @@ TEST_F(StoreJet, MontantsExacts) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE "
                                      "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 0)")),
               1);
+    // comparisons of amounts computed row by row or from sums
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV + 0.2 = 0.3")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE 0.3 - LE_DEB_PIV = 0.1 AND LE_QTE = 2")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE AS A, ECRITURE AS B WHERE "
+                                     "A.LE_DEB_PIV + B.LE_DEB_PIV = 0.3 AND A.LE_QTE < B.LE_QTE")),
+              1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE "
+                                     "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 10)")),
+              1);
     // the rows of 0,10 three times and -0,30
     store().executer(QStringLiteral("CREATE TABLE M (V CURRENCY)"));
     for (const char* v : {"0.1", "0.1", "0.1", "-0.3", "1234567.89", "-1234567.89"})
@@ -227,6 +290,13 @@ TEST_F(StoreJet, MontantsExacts) {
               12345678900LL);
     EXPECT_EQ(Monnaie::depuisDouble(r.lignes[0][1].toDouble(), Arrondi::AuPlusProchePair).dixMilliemes(),
               14765431964LL); // 1 476 543,19644 rounded to 4 decimals
+    // a CURRENCY column keeps four decimals, rounded half to even, whatever the statement wrote
+    store().executer(QStringLiteral("DELETE * FROM M"));
+    store().executer(QStringLiteral("INSERT INTO M (V) VALUES (0.123456)"));
+    store().executer(QStringLiteral("INSERT INTO M (V) VALUES (?)"), {QStringLiteral("2,00005")});
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM M WHERE V = 0.1235 OR V = 2")), 2);
+    store().executer(QStringLiteral("UPDATE M SET V = V / 3"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM M WHERE V = 0.0412 OR V = 0.6667")), 2);
     // SUM of whole numbers stays whole
     EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_QTE) FROM ECRITURE")).typeId(), QMetaType::LongLong);
 }
@@ -443,6 +513,75 @@ TEST_F(StoreJet, ProcessusTueEnPleineTransaction) {
     EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = 'pendant'")).lignes[0][0].toLongLong(), 0);
     EXPECT_EQ(s.requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE")).lignes.size(), 1);
     s.executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('après')"));
+}
+
+TEST_F(StoreJet, BaseVerrouilleeParUnAutreProcessusAttendPuisEchoue) {
+    store_.reset();
+    const QString chemin = chemin_;
+    const pid_t pid = Enfant([chemin] {
+        static std::optional<TJetStore> s;
+        s.emplace(chemin);
+        s->debutTransaction(); // holds the write lock
+        s->executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)"));
+    });
+    ASSERT_GT(pid, 0);
+    TJetStore s(chemin_, QString(), 200);
+    try {
+        s.executer(QStringLiteral("INSERT INTO UN (X) VALUES (3)"));
+        ADD_FAILURE() << "écrit malgré le verrou";
+    } catch (const EJetStore& e) {
+        EXPECT_EQ(e.categorie(), TCategorieJet::Verrouillage);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("D_COMPTA.MDB")));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    s.executer(QStringLiteral("INSERT INTO UN (X) VALUES (3)"));
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT SUM(X) FROM UN")).lignes[0][0].toLongLong(), 4);
+}
+
+TEST_F(StoreJet, PlusieursThreadsSurUneConnexion) {
+    std::vector<std::thread> threads;
+    std::atomic<int> erreurs = 0;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, t, &erreurs] {
+            try {
+                TJetStore propre(chemin_); // same connection, other handle
+                for (int i = 0; i < 100; ++i) {
+                    propre.executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (?)"), {t * 1000 + i});
+                    TJetCurseur c = propre.curseur(QStringLiteral("SELECT MAX(ID) FROM ECRITURE"));
+                    if (!c.suivant() || c.entier(0) < 1)
+                        ++erreurs;
+                }
+            } catch (const EJetStore&) {
+                ++erreurs;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(erreurs, 0);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 400);
+}
+
+TEST_F(StoreJet, CompactageDUneBaseFermee) {
+    const QString cible = dossier_.fichier(QStringLiteral("D_COMPTA.AOK"));
+    remplirEcritures();
+    for (int i = 0; i < 300; ++i)
+        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_NOTE) VALUES (?)"), {QString(2000, u'x')});
+    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_NOTE IS NOT NULL"));
+    store().changerMotDePasse(QString(), QStringLiteral("mdp"));
+    // open here: refused, nothing written
+    EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore);
+    EXPECT_FALSE(QFileInfo::exists(cible));
+    store_.reset();
+    EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("faux")), EJetStore);
+    TJetStore::compacter(chemin_, cible, QStringLiteral("mdp"));
+    EXPECT_LT(QFileInfo(cible).size(), QFileInfo(chemin_).size());
+    TJetStore compacte(cible, QStringLiteral("mdp"));
+    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = '411a'")).lignes[0][0].toLongLong(), 3);
+    EXPECT_EQ(compacte.colonnes(QStringLiteral("ECRITURE")).size(), 9);
+    compacte.executer(QStringLiteral("INSERT INTO ECRITURE (LE_DEB_PIV) VALUES (0.123456)")); // triggers kept
+    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
+    EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore); // target exists
 }
 
 TEST_F(StoreJet, TraductionGardeeEnCache) {
