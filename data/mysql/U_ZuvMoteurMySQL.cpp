@@ -37,9 +37,12 @@ QString depuisUtf8(const char* p) { return p ? QString::fromUtf8(p) : QString();
 // A connector result freed in every case.
 struct Resultat {
     MYSQL_RES* r = nullptr;
-    ~Resultat() {
+    ~Resultat() { liberer(); }
+    // Frees the result; done before a failed connection is closed, as the result refers to it.
+    void liberer() {
         if (r)
             mysql_free_result(r);
+        r = nullptr;
     }
 };
 
@@ -477,27 +480,28 @@ TZuvMoteurMySQL::~TZuvMoteurMySQL() {
         ZuvDataBaseReliee->SetMoteur(nullptr);
 }
 
-namespace {
-template <class T> void changer(T& membre, const T& valeur, TConnexionMySQL* c, T TConnexionMySQL::*champ) {
+// A setting goes to the connection object this engine created (the next statement connects with
+// it); an engine using another's connection leaves that connection alone and gets its own.
+template <class T> void TZuvMoteurMySQL::Changer(T& membre, const T& valeur, T TConnexionMySQL::*champ) {
     membre = valeur;
-    if (c && c->*champ != valeur) {
-        c->*champ = valeur;
-        c->Deconnecter(); // the next statement connects with the new setting
+    if (!connexion_ || connexion_.get()->*champ == valeur)
+        return;
+    if (!createur_) {
+        connexion_.reset();
+        return;
     }
+    auto verrou = Verrouiller();
+    connexion_.get()->*champ = valeur;
+    connexion_->Deconnecter();
 }
-} // namespace
 
-void TZuvMoteurMySQL::SetNomUtilisateur(const QString& v) {
-    changer(nomUtilisateur_, v, connexion_.get(), &TConnexionMySQL::UserName);
-}
-void TZuvMoteurMySQL::SetMotDePasse(const QString& v) {
-    changer(motDePasse_, v, connexion_.get(), &TConnexionMySQL::Password);
-}
+void TZuvMoteurMySQL::SetNomUtilisateur(const QString& v) { Changer(nomUtilisateur_, v, &TConnexionMySQL::UserName); }
+void TZuvMoteurMySQL::SetMotDePasse(const QString& v) { Changer(motDePasse_, v, &TConnexionMySQL::Password); }
 void TZuvMoteurMySQL::SetNomBaseDeDonnees(const QString& v) {
-    changer(nomBaseDeDonnees_, v, connexion_.get(), &TConnexionMySQL::DatabaseName);
+    Changer(nomBaseDeDonnees_, v, &TConnexionMySQL::DatabaseName);
 }
-void TZuvMoteurMySQL::SetHost(const QString& v) { changer(host_, v, connexion_.get(), &TConnexionMySQL::Host); }
-void TZuvMoteurMySQL::SetPort(int v) { changer(port_, v, connexion_.get(), &TConnexionMySQL::Port); }
+void TZuvMoteurMySQL::SetHost(const QString& v) { Changer(host_, v, &TConnexionMySQL::Host); }
+void TZuvMoteurMySQL::SetPort(int v) { Changer(port_, v, &TConnexionMySQL::Port); }
 
 TConnexionMySQL& TZuvMoteurMySQL::MySQLDataBase() {
     if (!connexion_ || connexion_->DatabaseName.compare(nomBaseDeDonnees_, Qt::CaseInsensitive) != 0) {
@@ -608,8 +612,10 @@ int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
             liste << texteLigne;
             ++lignes;
         }
-        if (mysql_errno(c.Brut()) != 0)
+        if (mysql_errno(c.Brut()) != 0) {
+            r.liberer();
             c.Erreur();
+        }
         return lignes;
     });
 }
@@ -1037,8 +1043,10 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
         ds.Post();
         ++lignes;
     }
-    if (mysql_errno(h) != 0)
+    if (mysql_errno(h) != 0) {
+        r.liberer();
         c.Erreur();
+    }
     return lignes;
 }
 

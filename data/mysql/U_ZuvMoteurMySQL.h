@@ -73,9 +73,11 @@ public:
     int Courante = 0;
 
     int RecordCount() const { return int(Lignes.size()); }
-    void First() { Courante = 0; }
-    void Next() { ++Courante; }
-    bool Eof() const { return Courante >= int(Lignes.size()); }
+    void First() override { Courante = 0; }
+    void Next() override { ++Courante; }
+    bool Eof() const override { return Courante >= int(Lignes.size()); }
+    int FieldCount() const override { return int(Champs.size()); }
+    QString FieldName(int i) const override { return QString::fromUtf8(Champs[size_t(i)]); }
     // Position of a field of the rows (without regard to case); -1 when absent.
     int IndexChamp(const QString& nom) const;
 };
@@ -152,6 +154,7 @@ public:
 
 private:
     std::unique_lock<std::recursive_mutex> Verrouiller();
+    template <class T> void Changer(T& membre, const T& valeur, T TConnexionMySQL::*champ);
     // Runs `executer` with the connection on no default schema, then restores it (also on error).
     template <class F> auto SansSchema(F&& executer);
     // The companion database's engine while a synchronisation block is active.

@@ -312,9 +312,12 @@ TEST_F(MoteurMySQL, ConnexionPartageeEtSynchronisation) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(&second->MySQLDataBase(), &moteur->MySQLDataBase());
     EXPECT_EQ(&VerrouConnexionMySQL(&second->MySQLDataBase()), &VerrouConnexionMySQL(&moteur->MySQLDataBase()));
-    // Another schema: its own connection object.
+    // Another schema: its own connection object; the shared one keeps its schema.
+    TConnexionMySQL* partagee = &moteur->MySQLDataBase();
     second->SetNomBaseDeDonnees(compagnon);
-    EXPECT_NE(&second->MySQLDataBase(), &moteur->MySQLDataBase());
+    EXPECT_NE(&second->MySQLDataBase(), partagee);
+    EXPECT_EQ(&moteur->MySQLDataBase(), partagee);
+    EXPECT_EQ(partagee->DatabaseName, schema());
     synchro.Open();
 
     DataSetTest table(QStringLiteral("TEXTE"), true);
