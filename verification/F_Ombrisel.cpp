@@ -55,6 +55,11 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     PanelAction = creer<QWidget>(this, "PanelAction");
     PanelAction->setGeometry(0, 440, 571, 47);
 
+    DBGridDossier = creer<QTableView>(PanelCorp, "DBGridDossier");
+    DBGridDossier->setGeometry(10, 8, 329, 393);
+    DBGridDossier->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridDossier->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridDossier->verticalHeader()->hide();
 
     GroupBoxDossier = creer<QGroupBox>(PanelCorp, "GroupBoxDossier");
     GroupBoxDossier->setTitle(QStringLiteral("Dossiers"));
@@ -125,6 +130,8 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     tableDossiers_->CreerChamp(QStringLiteral("NomDossier"), ftString, 50)->SetDisplayLabel(QStringLiteral("Nom du Dossier"));
     tableDossiers_->IndexDefs = {{QStringLiteral("DOS_CODE"), QStringLiteral("DOS_CODE"), 0, {}}};
     modele_ = new TModeleDataSet(tableDossiers_.get(), this);
+    DBGridDossier->setModel(modele_);
+    modele_->AttacherVue(DBGridDossier);
     instantane_ = std::make_unique<TInstantaneYav>();
     verification_ = std::make_unique<TVerificationDossiers>();
     attenteTraitement_ = new TAttente(this);
@@ -282,7 +289,7 @@ bool TFormOmbrisel::TraiterTouche(int touche, Qt::KeyboardModifiers modificateur
 }
 
 bool TFormOmbrisel::eventFilter(QObject* objet, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && isVisible() && isActiveWindow()) {
+    if (e->type() == QEvent::KeyPress && isVisible()) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (!k->isAutoRepeat() && (objet == this || isAncestorOf(qobject_cast<QWidget*>(objet))))
             TraiterTouche(k->key(), k->modifiers()); // the key is not consumed

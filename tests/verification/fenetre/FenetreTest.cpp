@@ -91,6 +91,7 @@ TEST_F(Fenetre, DemarrageListeEtChoixDesSortis) {
     EXPECT_EQ(fenetre->EditDebut->text(), QStringLiteral("0042"));
     EXPECT_EQ(fenetre->EditFin->text(), QStringLiteral("0044"));
     EXPECT_EQ(fenetre->LabelNbDossier->text(), QStringLiteral("3"));
+    EXPECT_EQ(fenetre->DBGridDossier->model()->rowCount(), 3);
     EXPECT_FALSE(fenetre->EditDebutDAAID->isEnabled());
     EXPECT_TRUE(fenetre->InstantaneYav().Charge());
     fenetre->RadioOui->setChecked(true);
@@ -121,7 +122,8 @@ TEST_F(Fenetre, ChordsEtConfirmations) {
         EXPECT_TRUE(boites.Textes()[0].startsWith(QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED")));
     }
     EXPECT_TRUE(fenetre->Verification().ListeRapport.isEmpty()); // "Non": nothing ran
-    EXPECT_TRUE(fenetre->TraiterTouche(Qt::Key_F5, Qt::ControlModifier));
+    touche(Qt::Key_F5, Qt::ControlModifier); // on the grid: the window's filter sees it
+    EXPECT_TRUE(fenetre->SuppressionFourchetteDAAID);
     EXPECT_TRUE(fenetre->CheckBoxDAAID->isChecked());
     EXPECT_FALSE(fenetre->CheckBoxDAAID->isEnabled());
     EXPECT_TRUE(fenetre->EditDebutDAAID->isEnabled());
