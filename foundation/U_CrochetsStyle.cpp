@@ -45,9 +45,9 @@ class FiltreCrochets : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o->isWidgetType()) {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::EnabledChange) && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
-            if (w->isWindow())
+            if (w->isWindow() && e->type() == QEvent::Show)
                 AppliquerCrochetFiche(w);
             AppliquerCrochetsStyle(w);
         }
@@ -101,7 +101,10 @@ void AppliquerCrochetsStyle(QWidget* Controle) {
     if (!s)
         return;
     const QPalette& p = Controle->palette();
-    const bool systeme = !p.isBrushSet(QPalette::Active, QPalette::Base);
+    // Whether the control kept the default colours is decided once, before the rule colours it.
+    const QVariant memorise = Controle->property("zuvCouleurSysteme");
+    const bool systeme = memorise.isValid() ? memorise.toBool() : !p.isBrushSet(QPalette::Active, QPalette::Base);
+    Controle->setProperty("zuvCouleurSysteme", systeme);
     const TCouleur fond = QColorEnCouleur(p.color(QPalette::Active, QPalette::Base));
     const TCouleur texte = QColorEnCouleur(p.color(QPalette::Active, QPalette::Text));
     const bool active = Controle->isEnabled();

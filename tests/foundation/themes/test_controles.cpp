@@ -135,6 +135,10 @@ TEST_F(ThemeTest, ReglesDesCrochets) {
     QLineEdit plain;
     AppliquerCrochetsStyle(&plain);
     EXPECT_EQ(QColorEnCouleur(plain.palette().color(QPalette::Base)), edit);
+    plain.show();
+    plain.setEnabled(false); // recomputed with the disabled colours, still as a default-coloured edit
+    EXPECT_EQ(QColorEnCouleur(plain.palette().color(QPalette::Disabled, QPalette::Base)), editInactif);
+    EXPECT_EQ(QColorEnCouleur(plain.palette().color(QPalette::Disabled, QPalette::Text)), texteInactif);
     // A window shown gets the logo as its icon.
     QWidget fenetre;
     fenetre.show();
