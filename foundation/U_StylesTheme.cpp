@@ -2,7 +2,6 @@
 #include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QStyle>
 #include <array>
 #include <memory>
 
@@ -76,6 +75,7 @@ QPalette palette(quint32 fenetre, quint32 texte, quint32 saisie, quint32 bouton,
 struct Registre {
     std::vector<TStyleTheme> styles;
     const TStyleTheme* actif = nullptr;
+    QPalette avantStyle; // the application's palette before the first style
     Registre() {
         // accent colour per application: DareduDarera orange, Compta blue, Paie green
         const struct { const char* nom; quint32 accent; } familles[] = {
@@ -150,9 +150,12 @@ bool DefinirStyleActif(const QString& Nom) {
     const TStyleTheme* s = TrouverStyleTheme(Nom);
     if (!s)
         return false;
-    registre().actif = s;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (!registre().actif)
+            registre().avantStyle = QApplication::palette();
         QApplication::setPalette(s->Palette);
+    }
+    registre().actif = s;
     return true;
 }
 
@@ -161,7 +164,7 @@ void RetirerStyleActif() {
         return;
     registre().actif = nullptr;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::setPalette(QApplication::style()->standardPalette());
+        QApplication::setPalette(registre().avantStyle);
 }
 
 const TStyleTheme* StyleActif() { return registre().actif; }

@@ -46,7 +46,7 @@ const TStyleTheme* TrouverStyleTheme(const QString& Nom);
 // Makes the named style the active one and gives its palette to the application; false (and
 // nothing changes) when no style has that name.
 bool DefinirStyleActif(const QString& Nom);
-// No style enabled any more; the application gets its standard palette back.
+// No style enabled any more; the application gets back its palette of before the first style.
 void RetirerStyleActif();
 // The enabled style, or null when none was applied.
 const TStyleTheme* StyleActif();

@@ -1,6 +1,7 @@
 #include "ThemeFixture.h"
 #include "foundation/U_ZuvUtilsStyle.h"
 #include "foundation/U_ZuvUtilsTheme.h"
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -81,6 +82,17 @@ TEST_F(ThemeTest, TableClaireSombre) {
         EXPECT_EQ(TGestionCouleur::EstCouleurCD(0xF2F2F2), !c.sombre) << nom;
     }
     EXPECT_FALSE(DefinirStyleActif(QStringLiteral("Inconnu")));
+    // The application's palette follows the style and comes back when no style is left.
+    RetirerStyleActif();
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    ASSERT_TRUE(DefinirStyleActif(QStringLiteral("Paie_Sombre")));
+    ASSERT_TRUE(DefinirStyleActif(QStringLiteral("Compta_Sombre")));
+    EXPECT_EQ(QColorEnCouleur(QApplication::palette().color(QPalette::Base)),
+              StyleActif()->Couleur(QPalette::Base));
+    EXPECT_EQ(ColorToRGB(clWindow), StyleActif()->Couleur(QPalette::Base)); // system colours follow it
+    RetirerStyleActif();
+    EXPECT_EQ(QApplication::palette().color(QPalette::Base), base);
+    EXPECT_EQ(StyleActif(), nullptr);
     EXPECT_EQ(NomsStylesTheme().size(), 12);
 }
 
