@@ -8,8 +8,6 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
-#include <memory>
-#include <utility>
 #include <vector>
 
 class QPainter;

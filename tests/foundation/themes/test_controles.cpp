@@ -1,5 +1,6 @@
 #include "ThemeFixture.h"
 #include "foundation/U_CrochetsStyle.h"
+#include "foundation/U_ZuvUtilsStyle.h"
 #include "foundation/U_ZuvUtilsTheme.h"
 #include "foundation/mdCONTROLS.h"
 #include <QtGui/QActionGroup>
@@ -269,8 +270,17 @@ TEST_F(ThemeTest, GrilleDessineeHorsEcran) {
     EXPECT_EQ(delegue->LigneSelectionnee(), 1);
 
     // dark Compta theme: a light-column ground is drawn in its dark colour
-    appliquer(QStringLiteral("Compta"), tasCompta, true);
+    TDataModuleTheme* m = appliquer(QStringLiteral("Compta"), tasCompta, true);
     EXPECT_EQ(dessiner(2, 1, false).pixelColor(0, 0), QColor(0x3E, 0x3E, 0x3E));
+
+    ZuvUtilsTheme::InitialiserGrille(nullptr);
+    ZuvUtilsTheme::InitialiserGrille(&vue);
+    const TCouleur grille = m->StyleEnCours()->Couleur(QPalette::Base);
+    EXPECT_TRUE(vue.alternatingRowColors());
+    EXPECT_EQ(QColorEnCouleur(vue.palette().color(QPalette::Base)), grille);
+    EXPECT_EQ(QColorEnCouleur(vue.palette().color(QPalette::AlternateBase)),
+              ZuvUtilsStyle::DeterminerCouleurAlternative(grille));
+    EXPECT_EQ(QColorEnCouleur(vue.palette().color(QPalette::Text)), m->StyleEnCours()->Couleur(QPalette::Text));
 }
 
 #include "test_controles.moc"
