@@ -373,12 +373,14 @@ bool TFicheBDD::Ajouter(TZuvDataSet* Table, QLineEdit* DBEdit, const QString& Li
         clauseFiltre = QStringLiteral("AND ") + FiltreEnClauseJet(Table->Filter());
     // The typed key reaches the statement as a literal of the field's type, whatever the dialog let
     // through (a paste bypasses its key filter).
-    const QString valeur = EstChampEntier(champ) ? ValeurSQL(ftLargeint, cle) : LitteralJet(cle);
+    QString valeur;
     if (EstChampEntier(champ)) {
         bool ok = false;
-        cle.toLongLong(&ok);
+        valeur = QString::number(cle.toLongLong(&ok));
         if (!ok)
             throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(cle));
+    } else {
+        valeur = LitteralJet(cle);
     }
     const QString sql = QStringLiteral("SELECT COUNT(*) AS NB FROM %1 WHERE (%2 = %3) %4")
                             .arg(Table->NomTable(false), champ->FieldName(), valeur, clauseFiltre);
@@ -555,6 +557,8 @@ void TFicheBDD::showEvent(QShowEvent* e) {
             else if (!RacineBaseRegistre.isEmpty())
                 ChargerCoordonnees(true);
         }
+        if (GererTouchePoint)
+            qApp->installEventFilter(this);
         OuvrirTables();
         if (PageControl)
             PageControl->setCurrentIndex(0);
@@ -566,6 +570,7 @@ void TFicheBDD::showEvent(QShowEvent* e) {
 
 void TFicheBDD::hideEvent(QHideEvent* e) {
     if (!e->spontaneous()) {
+        qApp->removeEventFilter(this);
         ToutValider();
         FermerRequetes();
         FermerKbmMemTables();
@@ -599,17 +604,19 @@ void TFicheBDD::keyPressEvent(QKeyEvent* e) {
 bool TFicheBDD::event(QEvent* e) {
     if (e->type() == QEvent::EnabledChange && multiFenetrage_ && !isEnabled() && !isModal())
         setEnabled(true);
-    // A typed "." becomes "," for the focused control.
-    if (GererTouchePoint && e->type() == QEvent::ShortcutOverride) {
+    return TFicheMacro::event(e);
+}
+
+bool TFicheBDD::eventFilter(QObject* o, QEvent* e) {
+    // A "." typed in one of the window's controls becomes ",".
+    if (GererTouchePoint && e->type() == QEvent::KeyPress && o->isWidgetType() &&
+        (o == this || isAncestorOf(static_cast<QWidget*>(o)))) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->text() == QStringLiteral(".")) {
-            if (QWidget* cible = focusWidget()) {
-                QKeyEvent virgule(QEvent::KeyPress, Qt::Key_Comma, k->modifiers(), QStringLiteral(","));
-                QApplication::sendEvent(cible, &virgule);
-                e->accept();
-                return true;
-            }
+            QKeyEvent virgule(QEvent::KeyPress, Qt::Key_Comma, k->modifiers(), QStringLiteral(","));
+            QApplication::sendEvent(o, &virgule);
+            return true;
         }
     }
-    return TFicheMacro::event(e);
+    return TFicheMacro::eventFilter(o, e);
 }

@@ -104,7 +104,7 @@ public:
     explicit TFicheBDD(QWidget* Owner = nullptr);
     ~TFicheBDD() override;
 
-    // A typed "." becomes ",".
+    // A "." typed in the window's controls becomes "," (read when the window is shown).
     bool GererTouchePoint = false;
     // Registry key under which the window's place is kept ("Software\TILGO-DREMU\Global\Fenetres").
     QString RacineBaseRegistre;
@@ -176,6 +176,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void PlacerSurFenetre();
