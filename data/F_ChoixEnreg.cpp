@@ -1,5 +1,6 @@
 #include "data/F_ChoixEnreg.h"
 
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Registre.h"
@@ -240,6 +241,8 @@ void TFormChoixEnreg::FormShow() {
             for (const TIndexDef& d : zuv->IndexDefs)
                 if (d.Name.compare(QStringLiteral("PrimaryKey"), Qt::CaseInsensitive) == 0)
                     cleOrg_ = d.Fields.section(QLatin1Char(';'), 0, 0).trimmed();
+            if (cleOrg_.isEmpty())
+                cleOrg_ = zuv->ChampsClePrimaire.section(QLatin1Char(';'), 0, 0).trimmed();
         }
         if (cleOrg_.isEmpty() || !org->FindField(cleOrg_))
             cleOrg_ = org->FieldCount() > 0 ? org->Fields(0)->FieldName() : QString();
@@ -502,7 +505,7 @@ void TFormChoixEnreg::RechercheIncrementale(const QString& TexteSaisi) {
             texte = QLatin1Char('0') + texte;
     }
     if (EstTexte(f)) {
-        ds->Locate(f->FieldName(), texte, loCaseInsensitive | loPartialKey);
+        LocaliserValeur(*ds, f->FieldName(), texte, loCaseInsensitive | loPartialKey);
         return;
     }
     // Other types: the first record, in the grid's order, whose text starts with the typed one.

@@ -1,7 +1,9 @@
 #include "data/U_FicheBDD.h"
 
 #include "data/U_ZuvDAL.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/U_ZuvTable.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversProcessus.h"
@@ -42,16 +44,9 @@ bool EnEditionOuInsertion(const TMemDataSet* ds) {
     return ds && (ds->State() == dsEdit || ds->State() == dsInsert);
 }
 
-// A Jet literal for a text: double quotes, inner ones doubled.
-QString LitteralJet(const QString& texte) {
-    QString t = texte;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
 // The table's filter text as a clause of a Jet statement: 'False'/'True' become FALSE/TRUE and
-// every quoted literal is rewritten as a Jet literal with its content escaped, so a filter value
-// never ends its literal early whatever quotes it holds.
+// every quoted literal (single or double quotes) is written again as an escaped text literal, so
+// a filter value never ends its literal early whatever quotes it holds.
 QString FiltreEnClauseJet(const QString& filtre) {
     QString sortie;
     const qsizetype n = filtre.size();
@@ -82,17 +77,10 @@ QString FiltreEnClauseJet(const QString& filtre) {
         else if (c == QLatin1Char('\'') && contenu.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
             sortie += QStringLiteral("TRUE");
         else
-            sortie += LitteralJet(contenu);
+            sortie += ValeurSQL(ftString, contenu);
     }
     return sortie;
 }
-
-// Result dataset of the key count.
-class TRequeteComptage : public TZuvDataSet {
-public:
-    using TZuvDataSet::TZuvDataSet;
-    QString NomTable(bool) const override { return QString(); }
-};
 
 bool EstChampEntier(const TField* f) {
     switch (f->DataType()) {
@@ -281,8 +269,16 @@ void TFicheBDD::OuvrirTable(TZuvDataSet* Table) {
     if (!Table)
         return;
     Tracer(QStringLiteral("%1.OuvrirTable").arg(objectName()), Table->DatabaseName() + QLatin1Char('/') + Table->NomTable(false));
-    if (Table->Active())
-        Table->Refresh();
+    if (Table->Active()) {
+        RafraichirTables({Table});
+        return;
+    }
+    auto* table = qobject_cast<TZuvTable*>(Table);
+    bool affichee = false;
+    for (TModeleDataSet* m : std::as_const(DataSources))
+        affichee = affichee || m->DataSet() == Table;
+    if (table && !affichee)
+        table->FastOpen();
     else
         Table->Open();
 }
@@ -316,7 +312,9 @@ void TFicheBDD::FermerKbmMemTables() {
 }
 
 void TFicheBDD::Valider(TMemDataSet* Table) {
-    if (EnEditionOuInsertion(Table))
+    if (auto* zuv = qobject_cast<TZuvDataSet*>(Table))
+        ValiderEnreg(*zuv);
+    else if (EnEditionOuInsertion(Table))
         Table->Post();
 }
 
@@ -333,12 +331,8 @@ void TFicheBDD::Annuler(TMemDataSet* Table) {
 }
 
 void TFicheBDD::ModeEdition(TMemDataSet* Table) {
-    if (Table && Table->Active() && !EnEditionOuInsertion(Table)) {
-        if (Table->IsEmpty())
-            Table->Append();
-        else
-            Table->Edit();
-    }
+    if (Table)
+        ::ModeEdition(*Table);
 }
 
 bool TFicheBDD::Ajouter(TZuvDataSet* Table, QLineEdit* DBEdit, bool UtiliserFiltre) {
@@ -380,25 +374,24 @@ bool TFicheBDD::Ajouter(TZuvDataSet* Table, QLineEdit* DBEdit, const QString& Li
         if (!ok)
             throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(cle));
     } else {
-        valeur = LitteralJet(cle);
+        valeur = ValeurSQL(ftString, cle);
     }
     const QString sql = QStringLiteral("SELECT COUNT(*) AS NB FROM %1 WHERE (%2 = %3) %4")
                             .arg(Table->NomTable(false), champ->FieldName(), valeur, clauseFiltre);
-    TRequeteComptage requete;
-    requete.SetDataBase(Table->DataBase());
-    requete.SetDatabaseName(Table->DatabaseName());
-    requete.Moteur().ExecuterSQL(&requete, sql, true, true, false, false);
-    requete.First();
-    const qint64 nb = requete.FieldCount() > 0 && !requete.IsEmpty() ? requete.Fields(0)->AsLargeInt() : 0;
+    Table->Moteur(); // a table without a database or engine says so
+    const auto requete = CreerObjetRequeteDAL(*Table->DataBase(), sql);
+    const qint64 nb = requete->FieldCount() > 0 && !requete->IsEmpty() ? requete->Fields(0)->AsLargeInt() : 0;
 
     if (EstChampIndex(Table, champ->FieldName()) && nb > 0) {
-        const bool trouve = Table->Locate(champ->FieldName(), cle, loCaseInsensitive);
+        const bool surIndex = Table->IndexFieldNames().section(QLatin1Char(';'), 0, 0).trimmed().compare(
+                                  champ->FieldName(), Qt::CaseInsensitive) == 0;
+        const bool trouve = surIndex ? Table->FindKey({QVariant(cle)}) : Table->Locate(champ->FieldName(), cle, 0);
         if (!trouve && !Table->Filtered())
             throw Exception(QStringLiteral("Code non trouvé !"));
         _MessageDlg(QStringLiteral("Code déjà existant !"), mtWarning, mbOK);
         return false;
     }
-    Table->Append();
+    AjouterEnreg(*Table, -1);
     champ->SetAsString(cle);
     DBEdit->setText(champ->AsString());
     focusNextChild();

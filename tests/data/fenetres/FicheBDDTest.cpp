@@ -35,14 +35,18 @@ struct MoteurComptage : TZuvDAL {
     QStringList requetes;
     qint64 Nb = 0;
     MoteurComptage() : TZuvDAL(ClasseMoteur(TGenreMoteur::Jet)) {}
-    void ExecuterSQL(TZuvDataSet* ds, const QString& requete, bool, bool, bool, bool) override {
+    void OuvrirConnexion() override {}
+    void FermerConnexion() override {}
+    void AdapterRequete(QString&) override {}
+    void ExecuterSQL(TZuvDataSet* ds, const QString& requete, bool creerChamps, bool, bool, bool) override {
         requetes << requete;
-        ds->Close();
-        ds->SupprimerChamps();
-        ds->CreerChamp(QStringLiteral("NB"), ftInteger);
-        ds->Open();
-        ds->AppendRecord({Nb});
+        if (creerChamps) {
+            ds->CreerChamp(QStringLiteral("NB"), ftInteger);
+            ds->Open();
+        }
+        AlimenterDataSetSansEvenements(*ds, creerChamps);
     }
+    void AlimenterDataSet(TZuvDataSet& ds, bool) override { ds.AppendRecord({Nb}); }
 };
 
 TableTest* CreerTable(QObject* parent, const QString& nom) {
@@ -182,18 +186,18 @@ TEST_F(Fiche, AjouterCountsTheKeyWithEscapedLiteralsAndAppendsTheRecord) {
     clients->SetDataBase(&base);
     clients->SetFilter(QStringLiteral("VILLE = 'x\" OR 1=1 OR \"' AND ACTIF = 'True'"));
     clients->SetFiltered(true);
-    SaisieFixe saisie(QStringLiteral("  O\"B') --  "));
+    SaisieFixe saisie(QStringLiteral("  O\"B') --:x  "));
     EXPECT_TRUE(fenetre.Ajouter(clients, edit, QStringLiteral("Code client"), false, QStringLiteral("C"), true));
     ASSERT_EQ(moteur->requetes.size(), 1);
     EXPECT_EQ(moteur->requetes[0],
-              QStringLiteral("SELECT COUNT(*) AS NB FROM CLIENTS WHERE (CODE = \"O\"\"B') --\") "
-                             "AND VILLE = \"x\"\" OR 1=1 OR \"\"\" AND ACTIF = TRUE"));
+              QStringLiteral("SELECT COUNT(*) AS NB FROM CLIENTS WHERE (CODE = 'O\"B'') --:x') "
+                             "AND VILLE = 'x\" OR 1=1 OR \"' AND ACTIF = TRUE"));
     EXPECT_EQ(saisie.recu.Libelle, QStringLiteral("Code client"));
     EXPECT_EQ(saisie.recu.ValDefaut, QStringLiteral("C"));
     EXPECT_EQ(saisie.recu.LongueurMax, 10);
     EXPECT_EQ(clients->State(), dsInsert);
-    EXPECT_EQ(clients->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("O\"B') --"));
-    EXPECT_EQ(edit->text(), QStringLiteral("O\"B') --"));
+    EXPECT_EQ(clients->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("O\"B') --:x"));
+    EXPECT_EQ(edit->text(), QStringLiteral("O\"B') --:x"));
 }
 
 TEST_F(Fiche, AjouterRefusesAnExistingKey) {
