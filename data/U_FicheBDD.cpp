@@ -259,6 +259,12 @@ void TFicheBDD::Cataloguer() {
         } else if (auto* onglets = qobject_cast<QTabWidget*>(o)) {
             if (!PageControl)
                 PageControl = onglets;
+        } else if (auto* grille = qobject_cast<QAbstractItemView*>(o)) {
+            // A grid of a detail table posts its master's pending edit when it takes the focus.
+            auto* m = qobject_cast<TModeleDataSet*>(grille->model());
+            auto* detail = m ? qobject_cast<TZuvTable*>(m->DataSet()) : nullptr;
+            if (detail && detail->MasterSource())
+                grille->installEventFilter(this);
         } else if (auto* w = qobject_cast<QWidget*>(o); w && TagComposant(w) == -2) {
             PanelsRedim << w;
         }
@@ -601,6 +607,14 @@ bool TFicheBDD::event(QEvent* e) {
 }
 
 bool TFicheBDD::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusIn) {
+        if (auto* grille = qobject_cast<QAbstractItemView*>(o)) {
+            auto* m = qobject_cast<TModeleDataSet*>(grille->model());
+            auto* detail = m ? qobject_cast<TZuvTable*>(m->DataSet()) : nullptr;
+            if (detail && detail->MasterSource())
+                Valider(detail->MasterSource());
+        }
+    }
     // A "." typed in one of the window's controls becomes ",".
     if (GererTouchePoint && e->type() == QEvent::KeyPress && o->isWidgetType() &&
         (o == this || isAncestorOf(static_cast<QWidget*>(o)))) {

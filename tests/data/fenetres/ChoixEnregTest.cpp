@@ -4,6 +4,7 @@
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QFont>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
@@ -316,6 +317,42 @@ TEST_F(Clients, OptionsReachTheWindow) {
         EXPECT_EQ(f.EditIdent->text(), QStringLiteral("D"));
         EXPECT_EQ(Courant(f.DataSetGrille()), QStringLiteral("DUR"));
         EXPECT_GE(f.minimumWidth(), 507);
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Clients, TitleClickSortsByTheColumnAndMarksIt) {
+    TChoixEnreg choix;
+    Choisir(choix, [](TFormChoixEnreg& f) {
+        QAbstractItemModel* m = f.DBGrid->model();
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CODE>"));
+        f.ClicTitre(1); // NOM
+        EXPECT_EQ(f.ColonneTri(), 1);
+        EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("CODE"));
+        EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NOM>"));
+        EXPECT_TRUE(m->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+        EXPECT_EQ(f.GroupBoxNomChamp->title(), QStringLiteral("NOM"));
+        EXPECT_EQ(m->index(0, 1).data().toString(), QStringLiteral("Albert et fils"));
+        EXPECT_EQ(m->index(4, 1).data().toString(), QStringLiteral("Massé électricité générale"));
+        EXPECT_EQ(f.EditIdent->text(), Courant(f.DataSetGrille(), "NOM"));
+        f.EditIdent->setText(QStringLiteral("MAS"));
+        EXPECT_EQ(Courant(f.DataSetGrille()), QStringLiteral("mas"));
+    });
+}
+
+TEST_F(Clients, ResizableWindowGivesTheFreeWidthToItsColumn) {
+    TChoixEnreg choix;
+    choix.Dimensionnable = true;
+    choix.ColonneDimensionnable = 1;
+    Choisir(choix, [](TFormChoixEnreg& f) {
+        f.resize(800, 600);
+        QCoreApplication::processEvents();
+        const int autres = f.DBGrid->columnWidth(0) + f.DBGrid->columnWidth(2);
+        EXPECT_EQ(f.DBGrid->columnWidth(1), std::max(20, f.DBGrid->width() - autres - 40));
+        EXPECT_GT(f.DBGrid->columnWidth(1), 300);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "data/U_FicheBDD.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/U_ZuvTable.h"
 #include "foundation/U_Test.h"
 #include "platform/Registre.h"
 #include "platform/dataset/TModeleDataSet.h"
@@ -345,6 +346,65 @@ TEST_F(Fiche, ExcelExportPastesInChunksOrWarnsWhenOfficeIsMissing) {
     EXPECT_TRUE(grille.CopierVersExcel(2));
     DefinirFabriqueClasseurExcel(precedente);
     EXPECT_EQ(journal, (QStringList{QStringLiteral("1-3x2:3"), QStringLiteral("4-5x2:2"), QStringLiteral("visible")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Fiche, DotTypedInTheWindowBecomesACommaWhenAsked) {
+    fenetre.GererTouchePoint = true;
+    fenetre.show();
+    QLineEdit autre; // outside the window: untouched
+    for (QLineEdit* e : {edit, &autre}) {
+        QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+        QApplication::sendEvent(e, &point);
+    }
+    EXPECT_EQ(edit->text(), QStringLiteral(","));
+    EXPECT_EQ(autre.text(), QStringLiteral("."));
+    fenetre.hide();
+}
+
+TEST_F(Fiche, CentredOverAnotherWindow) {
+    QWidget autre;
+    autre.setGeometry(100, 100, 600, 400);
+    fenetre.resize(200, 100);
+    fenetre.CentrerSurFenetre = &autre;
+    fenetre.show();
+    EXPECT_EQ(fenetre.x(), 100 + 300 - 100);
+    EXPECT_EQ(fenetre.y(), 100 + 200 - 50);
+    fenetre.hide();
+}
+
+TEST_F(Fiche, AjouterPremierEnregClosesTheWindowWhenNothingIsAdded) {
+    fenetre.show();
+    SaisieFixe saisie(QStringLiteral("A"), false);
+    EXPECT_FALSE(fenetre.AjouterPremierEnreg(clients, edit, false));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fenetre.isVisible());
+
+    fenetre.show();
+    clients->AppendRecord({QStringLiteral("A"), QStringLiteral("Lyon"), true});
+    EXPECT_FALSE(fenetre.AjouterPremierEnreg(clients, edit, false)); // not empty: nothing asked
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fenetre.isVisible());
+    fenetre.hide();
+}
+
+TEST_F(Fiche, DetailGridPostsItsMasterWhenEntered) {
+    fenetre.OuvrirTables();
+    clients->Append();
+    clients->FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("M"));
+    auto* detail = new TZuvTable(&fenetre);
+    detail->SetMasterSource(clients);
+    TModeleDataSet modele(detail);
+    auto* grille = new QTableView(&fenetre);
+    grille->setModel(&modele);
+    fenetre.Cataloguer();
+    QFocusEvent entree(QEvent::FocusIn);
+    QApplication::sendEvent(grille, &entree);
+    EXPECT_EQ(clients->State(), dsBrowse);
+    EXPECT_EQ(clients->RecordCount(), 1);
 }
 
 } // namespace
