@@ -704,6 +704,8 @@ void TChoixEnreg::AffecterFormClass(TFabriqueFormChoixEnreg FormClass, const QSt
 }
 
 bool TChoixEnreg::Executer() {
+    if (!DataSource)
+        return false; // nothing to pick from
     std::unique_ptr<TFormChoixEnreg> f(formClass_ ? formClass_() : new TFormChoixEnreg());
     if (!f)
         return false;

@@ -12,10 +12,13 @@
 #include "platform/dataset/TModeleDataSet.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QClipboard>
+#include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
@@ -149,6 +152,26 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setSectionsClickable(true);
+    PopupMenuCopier = new QMenu(this);
+    PopupMenuCopier->setObjectName(QStringLiteral("PopupMenuCopier"));
+    connect(PopupMenuCopier->addAction(QStringLiteral("Copier dans Excel")), &QAction::triggered, this,
+            [this] { CopierVersExcel(); });
+    connect(PopupMenuCopier->addAction(QStringLiteral("Copier dans presse papier")), &QAction::triggered, this,
+            [this] { CopierPressePapier(); });
+    // The top-left corner of the titles opens the copy menu instead of selecting everything.
+    setCornerButtonEnabled(true);
+    if (QAbstractButton* coin = findChild<QAbstractButton*>())
+        coin->installEventFilter(this);
+}
+
+bool TDBGrid::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress && qobject_cast<QAbstractButton*>(o) && o->parent() == this &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (model() && horizontalHeader()->isVisible() && verticalHeader()->isVisible())
+            PopupMenuCopier->popup(QCursor::pos());
+        return true;
+    }
+    return QTableView::eventFilter(o, e);
 }
 
 void TDBGrid::SetCacherScrollBars(bool v) {
@@ -553,8 +576,18 @@ void TFicheBDD::showEvent(QShowEvent* e) {
         if (!FenetreAncree) {
             if (CentrerSurFenetre)
                 PlacerSurFenetre();
-            else if (!RacineBaseRegistre.isEmpty())
+            else if (!RacineBaseRegistre.isEmpty()) {
                 ChargerCoordonnees(true);
+                // A resizable window larger than the only screen takes the whole screen.
+                const QRect ecran = GeometrieEcran(this);
+                const bool dimensionnable = minimumSize() != maximumSize();
+                if (QGuiApplication::screens().size() == 1 && TestTaille && dimensionnable &&
+                    !(windowState() & Qt::WindowMaximized) &&
+                    (width() > ecran.width() || height() > ecran.height())) {
+                    move(0, 0);
+                    resize(ecran.width(), ecran.height() - 20);
+                }
+            }
         }
         if (GererTouchePoint)
             qApp->installEventFilter(this);

@@ -22,6 +22,7 @@
 #include <memory>
 
 class QLineEdit;
+class QMenu;
 class QTabWidget;
 class TMemDataSet;
 class TModeleDataSet;
@@ -78,6 +79,8 @@ public:
     bool CacherScrollBars() const { return cacherScrollBars_; }
     void SetCacherScrollBars(bool v);
     bool GestionIconeTrieAuto = false;
+    // "Copier dans Excel" and "Copier dans presse papier", opened by a click on the top-left corner.
+    QMenu* PopupMenuCopier = nullptr;
 
     // Text of the grid: one line per record of the model (the current one kept), fields separated
     // by tabs; also left on the clipboard by CopierPressePapier.
@@ -90,6 +93,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     bool copieEnCours_ = false;

@@ -8,12 +8,14 @@
 #include "platform/Registre.h"
 #include "platform/dataset/TModeleDataSet.h"
 
+#include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -405,6 +407,37 @@ TEST_F(Fiche, DetailGridPostsItsMasterWhenEntered) {
     QApplication::sendEvent(grille, &entree);
     EXPECT_EQ(clients->State(), dsBrowse);
     EXPECT_EQ(clients->RecordCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Fiche, ResizableWindowLargerThanTheScreenTakesTheScreen) {
+    const QRect ecran = QGuiApplication::primaryScreen()->availableGeometry();
+    fenetre.RacineBaseRegistre = QStringLiteral("Software\\TILGO-DREMU\\Global\\Fenetres");
+    Registre(HKEY_CURRENT_USER)
+        .ecrireValeurs(fenetre.RacineBaseRegistre + QStringLiteral("\\FicheClients"),
+                       {TValeurRegistre::entier(QStringLiteral("Top"), 0), TValeurRegistre::entier(QStringLiteral("Left"), 0),
+                        TValeurRegistre::entier(QStringLiteral("Width"), ecran.width() + 300),
+                        TValeurRegistre::entier(QStringLiteral("Height"), 200)});
+    fenetre.show();
+    EXPECT_EQ(fenetre.size(), QSize(ecran.width(), ecran.height() - 20));
+    fenetre.hide();
+}
+
+TEST_F(Fiche, GridCopyMenuOffersBothCopies) {
+    TDBGrid grille;
+    QStringList textes;
+    for (QAction* a : grille.PopupMenuCopier->actions())
+        textes << a->text();
+    EXPECT_EQ(textes, (QStringList{QStringLiteral("Copier dans Excel"), QStringLiteral("Copier dans presse papier")}));
+    memoire->Open();
+    memoire->AppendRecord({7});
+    TModeleDataSet modele(memoire);
+    grille.setModel(&modele);
+    grille.PopupMenuCopier->actions().at(1)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("7\r\n"));
 }
 
 } // namespace
