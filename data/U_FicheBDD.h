@@ -7,7 +7,8 @@
 // Catalogue: the window's child objects, read when the window is first shown (descendants build
 // their components after this base) or on Cataloguer(): TZuvDataSet tables (EstTable()) go to
 // Tables, other TZuvDataSet to Requetes, plain memory datasets to KbmMemTables, dataset models to
-// DataSources, widgets whose "Tag" property is -2 to PanelsRedim. Components carry their "Tag" as a
+// DataSources, widgets whose "Tag" property is -2 to PanelsRedim; a grid showing a detail TZuvTable
+// posts the master's pending edit when it takes the focus. Components carry their "Tag" as a
 // dynamic property: -1 on a table keeps it closed at show, -2 on a query or memory table keeps it
 // open at hide.
 #pragma once
@@ -139,7 +140,9 @@ public:
     void ModeEdition(TMemDataSet* Table);
 
     // Adds a record whose key is typed in the key dialog. DBEdit shows the key field, named by its
-    // "DataField" property. False when cancelled or when the key already exists.
+    // "DataField" property. The key is counted in the table's database ("SELECT COUNT(*) AS NB ..."
+    // with the key and, with UtiliserFiltre, the table's filter as escaped literals). False when
+    // cancelled or when the key already exists ("Code déjà existant !").
     bool Ajouter(TZuvDataSet* Table, QLineEdit* DBEdit, const QString& LibCle, bool Diese,
                  const QString& ValDefaut, bool UtiliserFiltre);
     bool Ajouter(TZuvDataSet* Table, QLineEdit* DBEdit, bool UtiliserFiltre);
