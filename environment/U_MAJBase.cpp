@@ -286,15 +286,22 @@ TResultatMiseAJour TMiseAJourBase::Executer() {
         return VerifierMajEnCours(chemin) == TEtatMajEnCours::Occupee ? TResultatMiseAJour::Occupee
                                                                       : TResultatMiseAJour::BaseUtilisee;
     }
-    const int versionDemandee = CurrVer;
+    FEtatScript = TEtatScript::Arrete;
     FAttente->SetTexte(QStringLiteral("Mise à jour (%1)...").arg(FBase.toLower()));
     try {
         FAttente->Executer();
     } catch (const EAbort&) {
         return TResultatMiseAJour::Interrompue;
     }
-    return CurrVer != versionDemandee && CurrVer >= DerVer && VerEnCoursLecture == 0 ? TResultatMiseAJour::AJour
-                                                                                     : TResultatMiseAJour::Effectuee;
+    switch (FEtatScript) {
+    case TEtatScript::Termine:
+        return TResultatMiseAJour::Effectuee;
+    case TEtatScript::DejaAJour:
+        return TResultatMiseAJour::AJour;
+    case TEtatScript::Arrete:
+        break;
+    }
+    return TResultatMiseAJour::Interrompue;
 }
 
 void TMiseAJourBase::ConnexionDB() {
@@ -390,8 +397,10 @@ void TMiseAJourBase::ExecuterScript() {
     }
     if (stockee > CurrVer)
         CurrVer = stockee;
-    if (CurrVer >= DerVer)
+    if (CurrVer >= DerVer) {
+        FEtatScript = TEtatScript::DejaAJour;
         return;
+    }
 
     const QString entete = u'#' + QString::number(CurrVer + 1);
     qsizetype i = 0;
@@ -419,6 +428,7 @@ void TMiseAJourBase::ExecuterScript() {
                               .arg(FBase.toLower())
                               .arg(ErreursSQL));
     CurrVer = DerVer;
+    FEtatScript = TEtatScript::Termine;
 }
 
 void TMiseAJourBase::traiterLigne(const QString& ligne) {

@@ -150,6 +150,8 @@ private:
     void ecrireVersion();
     void journaliserErreur(const std::exception& e, const QString& operande);
 
+    enum class TEtatScript { Arrete, DejaAJour, Termine };
+    TEtatScript FEtatScript = TEtatScript::Arrete;
     QString FBase, FNomBase;
     std::unique_ptr<TAttente> FAttente;
     std::unique_ptr<TBaseDAO> FDB;
