@@ -397,6 +397,7 @@ private:
     void ValeurLookup(TField* champ, TValeurChamp& v);
     void InitialiserTampon();
     void Inserer(bool ajout);
+    void Tenter(const std::function<void()>& operation, const TErreur& gestionnaire);
     void OuvrirStructure();
 
     // Order and view.
