@@ -52,10 +52,15 @@ public:
             return -1;
         return r.lignes.first().first().toInt();
     }
+    // The store has no field renaming nor relations yet: these commands fail (logged, the run
+    // goes on).
     void RenommerChamp(const QString&, const QString&, const QString&) override { nonDisponible("RENOMMER"); }
-    void RenommerTable(const QString&, const QString&) override { nonDisponible("RENOMMER_TABLE"); }
-    void ModifierChamp(const QString&, const QString&, const QString&, bool, bool) override {
-        nonDisponible("MODIFIER");
+    void RenommerTable(const QString& table, const QString& nouveauNom) override {
+        store_.renommerTable(table, nouveauNom);
+    }
+    void ModifierChamp(const QString& table, const QString& champ, const QString& defaut, bool requis,
+                       bool videAutorise) override {
+        store_.modifierProprietesChamp(table, champ, defaut, requis, videAutorise);
     }
     void CreerRelationCascade(const QString&, const QString&, const QString&, const QList<TChampRelation>&) override {
         nonDisponible("RELATION_CASCADE");
@@ -89,10 +94,14 @@ void ouvrirBase(TZuvDataBase& base, const QString& serveur, const QString& chemi
         ouvertureCourante()(base, serveur, chemin, mdp, codeCabinet, codeDossier);
         return;
     }
+    // A base on a server: the engine of the address, the schema named after the base file.
     const QString nomFichier = QFileInfo(CheminUnix(chemin)).completeBaseName().toUpper();
     base.SetRepertoireStructure(RepertoireBase());
     base.SetNomFichierStruct(QStringLiteral("DB_") + nomFichier);
-    base.CreerMoteur(ObtenirTypeMoteur(serveur.trimmed().isEmpty() ? chemin : serveur), chemin, mdp, nomFichier);
+    if (serveur.trimmed().isEmpty())
+        base.CreerMoteur(ObtenirTypeMoteur(chemin), chemin, mdp, nomFichier);
+    else
+        base.CreerMoteur(ObtenirTypeMoteur(serveur), serveur.trimmed(), mdp, chemin);
     base.Open();
 }
 

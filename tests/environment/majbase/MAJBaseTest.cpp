@@ -180,3 +180,37 @@ TEST(FamilleMiseAJour, NomsEtChemins) {
     EXPECT_EQ(cab + u'|' + dos, QStringLiteral("A|0002"));
     EXPECT_THROW(TMiseAJourBase::ExtraireCabinetDossier(QStringLiteral("D_COMPTA.MDB"), cab, dos), EGestion);
 }
+
+// Structure changes on the Jet store; the table substitution also applies to DAO lines, but never
+// to a table renaming. Commands the store cannot do yet are logged and the run goes on.
+TEST_F(MiseAJourJet, CommandesDAO) {
+    script(QStringLiteral("D_COMPTA=311\n#311\n"
+                          "DAO=RENOMMER_TABLE;U;U2\n"
+                          "DAO=MODIFIER;PARAMETRE;X;5;VRAI;FAUX\n"
+                          "DAO=MODIFIER;T;A;\"a;b\";FAUX;VRAI\n"
+                          "DAO=RENOMMER;T;N;N2\n"
+                          "DAO=RELATION_CASCADE;R1;T;U2;A;CODE\n"
+                          "SQL=INSERT INTO T (N) VALUES (9)\n"));
+    TInterceptionMessages messages;
+    EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    TJetStore s(base);
+    EXPECT_TRUE(s.tables().contains(QStringLiteral("U2")));
+    EXPECT_FALSE(s.tables().contains(QStringLiteral("U")));
+    auto colonneDe = [&](const QString& table, const QString& nom) {
+        for (const TColonneJet& c : s.colonnes(table))
+            if (c.nom.compare(nom, Qt::CaseInsensitive) == 0)
+                return c;
+        return TColonneJet{};
+    };
+    const TColonneJet x = colonneDe(QStringLiteral("PARAMETRE_COMPTA"), QStringLiteral("X"));
+    EXPECT_TRUE(x.requis);
+    EXPECT_EQ(x.defaut, QStringLiteral("5"));
+    EXPECT_TRUE(colonneDe(QStringLiteral("PARAMETRE"), QStringLiteral("X")).defaut.isEmpty());
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT A FROM T WHERE N = 9")).lignes.value(0).value(0).toString(),
+              QStringLiteral("a;b"));
+    const QString j = journal();
+    EXPECT_TRUE(j.contains(QStringLiteral(" -> RENOMMER;T;N;N2")));
+    EXPECT_TRUE(j.contains(QStringLiteral(" -> RELATION_CASCADE;R1;T;U2;A;CODE")));
+    EXPECT_EQ(version(), QStringLiteral("311"));
+}
