@@ -365,11 +365,18 @@ bool TMiseAJourBase::TableExiste(const QString& table) {
     return FDB && FDB->TableExiste(table);
 }
 
+TBaseDAO& TMiseAJourBase::baseDAO() {
+    // Closed for a step that could not be followed by a reopening: opened again (or the error).
+    if (!FDB)
+        FDB = OuvrirBaseDAO(CheminBase(), Mdp);
+    return *FDB;
+}
+
 void TMiseAJourBase::envoyer(const QString& sql) {
     if (UtilisationBaseSQL)
         FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(sql);
     else
-        FDB->Executer(sql);
+        baseDAO().Executer(sql);
 }
 
 void TMiseAJourBase::journaliserErreur(const std::exception& e, const QString& operande) {
@@ -402,7 +409,7 @@ void TMiseAJourBase::ExecuterScript() {
         } catch (const Exception&) {
         }
     } else {
-        stockee = FDB->LireVersion();
+        stockee = baseDAO().LireVersion();
     }
     if (stockee > CurrVer)
         CurrVer = stockee;
@@ -452,8 +459,6 @@ void TMiseAJourBase::traiterLigne(const QString& ligne) {
         operande = ligne.mid(4);
     }
     AdapterComparaisonNull(operande);
-    if (operande.trimmed().isEmpty() && commande.trimmed().isEmpty())
-        return;
 
     if (commande == u"MAJ=")
         traitementCmdCPY(operande, true);
@@ -521,9 +526,9 @@ void TMiseAJourBase::traitementCmdDAO(const QString& operandeScript) {
         throw EGestion(QStringLiteral("Commande de script non connue \"%1\" !").arg(sousCommande));
     try {
         if (sousCommande == u"RENOMMER")
-            FDB->RenommerChamp(champ(1), champ(2), reste(3).trimmed());
+            baseDAO().RenommerChamp(champ(1), champ(2), reste(3).trimmed());
         else if (sousCommande == u"RENOMMER_TABLE")
-            FDB->RenommerTable(champ(1), reste(2).trimmed());
+            baseDAO().RenommerTable(champ(1), reste(2).trimmed());
         else if (sousCommande == u"MODIFIER") {
             // The default may be a text between double quotes holding the separator.
             QString suite = reste(3);
@@ -536,13 +541,13 @@ void TMiseAJourBase::traitementCmdDAO(const QString& operandeScript) {
                 defaut = suite.section(u';', 0, 0);
                 suite = suite.section(u';', 1);
             }
-            FDB->ModifierChamp(champ(1), champ(2), defaut.trimmed(), suite.section(u';', 0, 0).trimmed() == u"VRAI",
+            baseDAO().ModifierChamp(champ(1), champ(2), defaut.trimmed(), suite.section(u';', 0, 0).trimmed() == u"VRAI",
                                suite.section(u';', 1, 1).trimmed() == u"VRAI");
         } else {
             QList<TBaseDAO::TChampRelation> paires;
             for (int n = 4; n < champs.size(); n += 2)
                 paires.append({champ(n), champ(n + 1)});
-            FDB->CreerRelationCascade(champ(1), champ(2), champ(3), paires);
+            baseDAO().CreerRelationCascade(champ(1), champ(2), champ(3), paires);
         }
     } catch (const EAbort&) {
         throw;
@@ -711,8 +716,6 @@ void TMiseAJourBase::ecrireVersion() {
         bloc.Valider();
         return;
     }
-    if (!FDB)
-        FDB = OuvrirBaseDAO(CheminBase(), Mdp);
-    FDB->ExecuterEnTransaction({QStringLiteral("DELETE * FROM VERSION"),
+    baseDAO().ExecuterEnTransaction({QStringLiteral("DELETE * FROM VERSION"),
                                 QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (%1)").arg(DerVer)});
 }

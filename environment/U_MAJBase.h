@@ -146,6 +146,7 @@ private:
     void ajouterFonction(TZuvDataBase& base, const QString& table, const QString& code, const QString& libelle,
                          int niveau);
     QString remplacerTableRenommee(const QString& operande, QChar separateur);
+    TBaseDAO& baseDAO();
     void envoyer(const QString& sql);
     void ecrireVersion();
     void journaliserErreur(const std::exception& e, const QString& operande);

@@ -74,6 +74,16 @@ protected:
         base.Close();
         base.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
     }
+    TResultatMiseAJour executer() {
+        TMiseAJourBase maj;
+        maj.SetBase(QStringLiteral("D_COMPTA"));
+        maj.RepBase = repDossier;
+        maj.Donnees = repBase + QStringLiteral("/donnees.ver");
+        maj.ServeurSQLDossiers = serveur;
+        maj.ServeurSQLCommuns = serveur;
+        maj.CurrVer = 310;
+        return maj.Executer();
+    }
     QStringList colonne(const QString& sql) {
         DataSetLecture ds;
         ds.SetDataBase(&base);
@@ -108,14 +118,7 @@ TEST_F(MiseAJourMySQL, DossierSurServeur) {
                               "#312\n"
                               "SQL=UPDATE JOURNAL SET TXT = 'deux' WHERE TXT = 'l''un'\n"));
     TInterceptionMessages messages;
-    TMiseAJourBase maj;
-    maj.SetBase(QStringLiteral("D_COMPTA"));
-    maj.RepBase = repDossier;
-    maj.Donnees = repBase + QStringLiteral("/donnees.ver");
-    maj.ServeurSQLDossiers = serveur;
-    maj.ServeurSQLCommuns = serveur;
-    maj.CurrVer = 310;
-    EXPECT_EQ(maj.Executer(), TResultatMiseAJour::Effectuee);
+    EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
 
     EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("312")});
@@ -145,14 +148,7 @@ TEST_F(MiseAJourMySQL, ArretSansEcrireLaVersion) {
     ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
                QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"avant\")\nMAJ=ABSENTE\n"));
     TInterceptionMessages messages;
-    TMiseAJourBase maj;
-    maj.SetBase(QStringLiteral("D_COMPTA"));
-    maj.RepBase = repDossier;
-    maj.Donnees = repBase + QStringLiteral("/donnees.ver");
-    maj.ServeurSQLDossiers = serveur;
-    maj.ServeurSQLCommuns = serveur;
-    maj.CurrVer = 310;
-    EXPECT_EQ(maj.Executer(), TResultatMiseAJour::Interrompue);
+    EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Section \"ABSENTE\" non trouvée !")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("310")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
