@@ -6,6 +6,8 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
+#include "data/U_UtilsDiversDonnees.h"
+#include "data/U_ZuvDAL.h"
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"

@@ -214,3 +214,24 @@ TEST_F(MiseAJourJet, CommandesDAO) {
     EXPECT_TRUE(j.contains(QStringLiteral(" -> RELATION_CASCADE;R1;T;U2;A;CODE")));
     EXPECT_EQ(version(), QStringLiteral("311"));
 }
+
+// The version check of an open logical database against its family's script.
+TEST_F(MiseAJourJet, VersionBaseAJour) {
+    script(QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"x\")\n"));
+    TInterceptionMessages messages;
+    std::unique_ptr<TZuvDataBase> db =
+        CreerDataBase(base, QStringLiteral("DB_D_COMPTA"), true, QString(), repBase, QString());
+    EXPECT_EQ(VersionBase(QStringLiteral("db_d_compta")), 310);
+    EXPECT_EQ(VersionBase(QStringLiteral("DB_TEMP")), 0);
+    EXPECT_FALSE(TMiseAJourBase::VerifierVersionBaseAJour(QStringLiteral("DB_D_COMPTA")));
+    EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
+    EXPECT_TRUE(TMiseAJourBase::VerifierVersionBaseAJour(QStringLiteral("DB_D_COMPTA")));
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    {
+        TJetStore s(base);
+        s.executer(QStringLiteral("DELETE * FROM VERSION"));
+    }
+    EXPECT_EQ(VersionBase(QStringLiteral("DB_D_COMPTA")), 0);
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Numéro de version de base de données erroné. "
+                                                            "Impossible de mettre à jour (DB_D_COMPTA)")});
+}
