@@ -676,7 +676,12 @@ void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
         ++i;
     if (i >= lignes.size())
         throw EGestion(QStringLiteral("Section \"%1\" non trouvée !").arg(table));
-    i += 2; // the header and the line that always follows it
+    // The line after the header is always passed over; when it is a header itself, the section
+    // is empty.
+    ++i;
+    if (i < lignes.size() && lignes.at(i).startsWith(u'@'))
+        return;
+    ++i;
     QString colonnes;
     bool colonnesLues = false;
     for (; i < lignes.size(); ++i) {

@@ -117,7 +117,9 @@ inline const QString donneesTest = QStringLiteral(
     "LIB\n"
     "vieux NOUVELLE \"VALEUR\"\n"
     "@VIDE\n"
-    "@FIN\n");
+    "@FIN\n"
+    "COL\n"
+    "1\n");
 
 // A firm folder: Base/ with the scripts, A0001/D_COMPTA.MDB at version 310.
 class MiseAJourJet : public ::testing::Test {
