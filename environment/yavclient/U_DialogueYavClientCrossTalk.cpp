@@ -502,8 +502,9 @@ void TracerFichierIntrouvable(const char* format, qint64 id, const QString& mess
 
 TVarloYavBase::TVarloYavBase() : TVarloYavBase(ClassName()) {}
 
-TVarloYavBase::TVarloYavBase(QString nomClasse) : TDialogueYavClientService(std::move(nomClasse)) {
-    FService = FournisseurYavClient()->CreerVarlo();
+TVarloYavBase::TVarloYavBase(QString nomClasse, bool AvecService) : TDialogueYavClientService(std::move(nomClasse)) {
+    if (AvecService)
+        FService = FournisseurYavClient()->CreerVarlo();
 }
 
 TVarloYavBase::~TVarloYavBase() { DeconnecterAvantLiberation(FService.get()); }

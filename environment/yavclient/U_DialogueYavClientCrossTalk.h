@@ -267,10 +267,10 @@ public:
     void RenseignerType();
     // The new GED document id; -1 when the transfer fails, its answer is not an integer or the
     // service is missing.
-    int TransfertDocumentEnGed(qint64 DocID, qint64 ArbogedID, const QDate& DateDoc, const QString& Nom,
-                               const QString& CheminDocument = QString());
+    virtual int TransfertDocumentEnGed(qint64 DocID, qint64 ArbogedID, const QDate& DateDoc, const QString& Nom,
+                                       const QString& CheminDocument = QString());
     // Path of the extracted file; empty (and a trace line) when it could not be had.
-    QString ExtraireDocument(qint64 DocID, const QString& CheminDocument = QString());
+    virtual QString ExtraireDocument(qint64 DocID, const QString& CheminDocument = QString());
     void LibererDocument(qint64 DocID);
     bool ReserverDocument(qint64 DocID);
     QString RecupererOCRDocument(qint64 DocID, const QString& CheminDocument = QString());
@@ -287,7 +287,8 @@ public:
     void ActiverLogs(const QString& CheminFichier);
 
 protected:
-    explicit TVarloYavBase(QString nomClasse);
+    // AvecService false: no service object (a descendant that reaches the portal otherwise).
+    explicit TVarloYavBase(QString nomClasse, bool AvecService = true);
 
 private:
     bool modifierDocument(qint64 DocID, const std::function<void(TInfoDocumentVarloYav&)>& modifier);

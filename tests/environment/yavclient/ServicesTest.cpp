@@ -498,6 +498,16 @@ TEST_F(ServicesAvecTypes, TransfertEnGedRendMoinsUnSansIdentifiantEntier) {
     EXPECT_TRUE(sans.ExtraireDocument(12).isEmpty());
     EXPECT_EQ(sans.RecupererInfosDocument(12).TypeVarlo.Id, -1);
     EXPECT_TRUE(sans.MessageErreur().isEmpty());
+
+    // a descendant that asks for no service object
+    struct TVarloSansService : TVarloYavBase {
+        TVarloSansService() : TVarloYavBase(QStringLiteral("TVarloSansService"), false) {}
+    };
+    const int crees = yav->ServicesCrees(L("Varlo"));
+    TVarloSansService autre;
+    EXPECT_EQ(autre.Service(), nullptr);
+    EXPECT_EQ(autre.TransfertDocumentEnGed(12, 34, QDate(2026, 1, 2), L("Nom")), -1);
+    EXPECT_EQ(yav->ServicesCrees(L("Varlo")), crees);
 }
 
 TEST_F(ServicesAvecTypes, FichierIntrouvableTrace) {
