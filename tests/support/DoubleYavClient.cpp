@@ -762,65 +762,60 @@ void DoubleYavClient::EffacerAppels() { appels_.clear(); }
 
 // ---- Provider
 
-void DoubleYavClient::creer(const QString& service) {
+bool DoubleYavClient::creer(const QString& service) {
     const auto it = refus_.constFind(service);
     if (it != refus_.constEnd())
         throw EConnexionYav(*it);
+    if (absents_.contains(service))
+        return false;
     crees_[service] += 1;
+    return true;
 }
 
 std::unique_ptr<IZuvConnexion> DoubleYavClient::CreerConnexion() {
-    creer(QStringLiteral("Connexion"));
-    if (absents_.contains(QStringLiteral("Connexion")))
+    if (!creer(QStringLiteral("Connexion")))
         return nullptr;
     return std::make_unique<Connexion>(this, QStringLiteral("Connexion"));
 }
 
 std::unique_ptr<IZuvProduction> DoubleYavClient::CreerProduction() {
-    creer(QStringLiteral("Production"));
-    if (absents_.contains(QStringLiteral("Production")))
+    if (!creer(QStringLiteral("Production")))
         return nullptr;
     return std::make_unique<Production>(this, QStringLiteral("Production"));
 }
 
 std::unique_ptr<IZuvERP> DoubleYavClient::CreerERP() {
-    creer(QStringLiteral("ERP"));
-    if (absents_.contains(QStringLiteral("ERP")))
+    if (!creer(QStringLiteral("ERP")))
         return nullptr;
     return std::make_unique<ERP>(this, QStringLiteral("ERP"));
 }
 
 std::unique_ptr<IZuvVarlo> DoubleYavClient::CreerVarlo() {
-    creer(QStringLiteral("Varlo"));
-    if (absents_.contains(QStringLiteral("Varlo")))
+    if (!creer(QStringLiteral("Varlo")))
         return nullptr;
     return std::make_unique<Varlo>(this, QStringLiteral("Varlo"));
 }
 
 std::unique_ptr<IZuvGed> DoubleYavClient::CreerGed() {
-    creer(QStringLiteral("Ged"));
-    if (absents_.contains(QStringLiteral("Ged")))
+    if (!creer(QStringLiteral("Ged")))
         return nullptr;
     return std::make_unique<Ged>(this, QStringLiteral("Ged"));
 }
 
 std::unique_ptr<IZuvXum> DoubleYavClient::CreerXum() {
-    creer(QStringLiteral("Xum"));
-    if (absents_.contains(QStringLiteral("Xum")))
+    if (!creer(QStringLiteral("Xum")))
         return nullptr;
     return std::make_unique<Xum>(this, QStringLiteral("Xum"));
 }
 
 std::unique_ptr<IZuvPaie> DoubleYavClient::CreerPaie() {
-    creer(QStringLiteral("Paie"));
-    if (absents_.contains(QStringLiteral("Paie")))
+    if (!creer(QStringLiteral("Paie")))
         return nullptr;
     return std::make_unique<Paie>(this, QStringLiteral("Paie"));
 }
 
 std::unique_ptr<IZuvWSVovUzo> DoubleYavClient::CreerWSVovUzo() {
-    creer(QStringLiteral("WSVovUzo"));
-    if (absents_.contains(QStringLiteral("WSVovUzo")))
+    if (!creer(QStringLiteral("WSVovUzo")))
         return nullptr;
     return std::make_unique<WSVovUzo>(this, QStringLiteral("WSVovUzo"));
 }

@@ -126,7 +126,8 @@ public:
     const Dossier* TrouverDossier(const QString& adrCode) const;
 
 private:
-    void creer(const QString& service);
+    // False when that service is to be missing.
+    bool creer(const QString& service);
     std::vector<AppelYav> appels_;
     QHash<QString, std::any> programmes_;
     QHash<QString, Injection> injections_;
