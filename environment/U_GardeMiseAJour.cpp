@@ -1,4 +1,5 @@
 #include "environment/U_GardeMiseAJour.h"
+#include <QtCore/QThread>
 
 #include "environment/U_ContexteGestion.h"
 #include "foundation/U_JournalErreurs.h"
@@ -101,27 +102,34 @@ QString UtilisateurMiseAJour() {
 TEtatMajEnCours VerifierMajEnCours(const QString& cheminBase) {
     const QString maj = FichierCompagnonBase(cheminBase, QStringLiteral(".MAJ"));
     const QString utl = FichierCompagnonBase(cheminBase, QStringLiteral(".UTL"));
-    int fd = -1;
-    switch (prendreVerrou(maj, false, fd)) {
-    case TPrise::Absente:
-        return TEtatMajEnCours::Libre;
-    case TPrise::Prise:
-        // Left by a process that ended without cleaning: removed while we hold it.
-        supprimer(maj);
-        supprimer(utl);
-        ::close(fd);
-        return TEtatMajEnCours::Libre;
-    case TPrise::Occupee:
-        break;
+    // The holder writes ".UTL" just after locking ".MAJ" and removes it just before releasing:
+    // a busy marker without a readable ".UTL" is looked at again for a moment.
+    for (int essai = 0;; ++essai) {
+        int fd = -1;
+        switch (prendreVerrou(maj, false, fd)) {
+        case TPrise::Absente:
+            return TEtatMajEnCours::Libre;
+        case TPrise::Prise:
+            // Left by a process that ended without cleaning: removed while we hold it.
+            supprimer(maj);
+            supprimer(utl);
+            ::close(fd);
+            return TEtatMajEnCours::Libre;
+        case TPrise::Occupee:
+            break;
+        }
+        QFile f(utl);
+        QByteArray ligne;
+        if (f.open(QIODevice::ReadOnly))
+            ligne = f.readLine();
+        if (!ligne.isEmpty() || essai >= 40) {
+            while (ligne.endsWith('\n') || ligne.endsWith('\r'))
+                ligne.chop(1);
+            AvisMajEnCours(AnsiVersUnicode(ligne));
+            return TEtatMajEnCours::Occupee;
+        }
+        QThread::msleep(50);
     }
-    QFile f(utl);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Erreur d'E/S : %1").arg(utl));
-    QByteArray ligne = f.readLine();
-    while (ligne.endsWith('\n') || ligne.endsWith('\r'))
-        ligne.chop(1);
-    AvisMajEnCours(AnsiVersUnicode(ligne));
-    return TEtatMajEnCours::Occupee;
 }
 
 TMarqueursMiseAJour::~TMarqueursMiseAJour() { Liberer(); }

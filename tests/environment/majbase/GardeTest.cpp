@@ -176,7 +176,7 @@ TEST_F(MiseAJourJet, DeuxProcessusNeJouentLeScriptQuUneFois) {
         QStringList obtenus;
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(enfants[size_t(i)]->waitForFinished(60000));
-            EXPECT_EQ(enfants[size_t(i)]->exitCode(), 0);
+            EXPECT_EQ(enfants[size_t(i)]->exitCode(), 0) << enfants[size_t(i)]->readAllStandardOutput().toStdString();
             obtenus.append(QString::fromLatin1(test::lireFichier(resultats.at(i))));
         }
         EXPECT_EQ(obtenus.count(QString::number(int(TResultatMiseAJour::Effectuee))), 1) << obtenus.join(u',').toStdString();
