@@ -10,6 +10,7 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <thread>
 
 namespace {
 
@@ -377,6 +378,47 @@ TEST_F(MoteurMySQL, ConnexionRefuseeEtCompteDeLignes) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Access denied"))) << e.Message().toStdString();
     }
     EXPECT_FALSE(autre.Connected());
+}
+
+TEST_F(MoteurMySQL, ConnexionPartageeEntreDeuxThreads) {
+    for (int i = 1; i <= 200; ++i)
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'ligne %1')").arg(i));
+    TZuvMoteurMySQL autre;
+    autre.PartagerConnexion(*moteur);
+    ASSERT_EQ(&autre.MySQLDataBase(), &moteur->MySQLDataBase());
+    // Both engines load at once on the one connection: the shared lock keeps the exchanges apart.
+    auto charger = [](TZuvMoteurMySQL* m, int* erreurs) {
+        for (int k = 0; k < 20; ++k) {
+            try {
+                DataSetTest ds(QStringLiteral("TEXTE"), false);
+                m->ExecuterSQL(&ds, QStringLiteral("SELECT ID, LIB FROM TEXTE"), true, false, false, false);
+                if (ds.RecordCount() != 200)
+                    ++*erreurs;
+            } catch (...) {
+                ++*erreurs;
+            }
+        }
+    };
+    int erreurs1 = 0, erreurs2 = 0;
+    std::thread t1(charger, moteur, &erreurs1), t2(charger, &autre, &erreurs2);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(erreurs1 + erreurs2, 0);
+}
+
+TEST(MoteurMySQLSansServeur, ParametresDeCreation) {
+    TZuvMoteurMySQL m;
+    EXPECT_EQ(m.Port(), 3306);
+    m.ParametrerCreation(u"serveur:3307"_qs, u"secret"_qs, u"C:\\Bases\\C_COMMUN.MDB"_qs, QString(), u"compta"_qs);
+    EXPECT_EQ(m.Host(), u"serveur"_qs);
+    EXPECT_EQ(m.Port(), 3307);
+    EXPECT_EQ(m.NomBaseDeDonnees(), u"C_COMMUN"_qs);
+    EXPECT_EQ(m.NomUtilisateur(), u"compta"_qs);
+    EXPECT_EQ(m.MotDePasse(), u"secret"_qs);
+    m.ParametrerCreation(u"autre:abc"_qs, QString(), u"web_dossier"_qs, QString(), QString());
+    EXPECT_EQ(m.Host(), u"autre"_qs);
+    EXPECT_EQ(m.Port(), 3307); // a port that is not a number is ignored
+    EXPECT_EQ(m.NomBaseDeDonnees(), u"web_dossier"_qs);
 }
 
 TEST(MoteurMySQLSansServeur, ValeurDateHeure) {
