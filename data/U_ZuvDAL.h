@@ -16,6 +16,7 @@
 class TZuvDataSet;
 class TZuvDataBase;
 class TZuvDAL;
+class TIntegritesBase;
 
 // Error of the data layer. Creating one writes its message to the error log (unless blank),
 // whether or not it is raised.
@@ -135,6 +136,14 @@ public:
     virtual QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference,
                                         int noZuvDataSetChamp, int noDataSetChamp);
     virtual int NbEnregFindKey(TZuvDataSet& table);
+    // Whether the base's catalogue holds the table (names compare without regard to case); errors
+    // of the connection or the file are raised, never answered as "absent". Default: the list of
+    // ObtenirListeTables; an engine may ask its catalogue for the one name instead.
+    virtual bool TableExiste(const QString& table) {
+        QStringList liste;
+        ObtenirListeTables(liste);
+        return liste.contains(table, Qt::CaseInsensitive);
+    }
 
     // ---- Statements the layer writes itself, and value literals (U_ZuvRequetes.cpp)
     // Names always quoted: backquotes on MySQL (and a web-service engine on a MySQL base; for
@@ -259,6 +268,14 @@ public:
     void RetirerZuvDataSet(TZuvDataSet* dataSet);
     const QList<TZuvDataSet*>& ZuvDataSetsRelies() const { return dataSetsRelies_; }
 
+    // Referential integrity (U_Relations.h): the definition, owned and freed at Close, and the
+    // cascades a table dataset runs when it posts a changed row or deletes one (U_ZuvCascade.cpp).
+    TIntegritesBase* RelationsIntegrites() const { return relationsIntegrites_.get(); }
+    void SetRelationsIntegrites(std::shared_ptr<TIntegritesBase> definition);
+    void ModificationCascade(TZuvDataSet& table, QStringList& champsModifies,
+                             QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
+    void SuppressionCascade(TZuvDataSet& table);
+
     // Called when a linked dataset must close (the dataset class installs it).
     static inline std::function<void(TZuvDataSet&)> FermerDataSet;
 
@@ -335,6 +352,7 @@ private:
     std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
     std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
     std::recursive_mutex scStructure_, scIndex_;
+    std::shared_ptr<TIntegritesBase> relationsIntegrites_;
     void CreerTablesStructure();
     void LibererStructure();
 };
