@@ -869,13 +869,14 @@ TZuvDAL* TZuvMoteurMySQL::Compagnon() const {
     return BlocSynchronisationActif() && ZuvDatabaseSynchro ? ZuvDatabaseSynchro->Moteur() : nullptr;
 }
 
+// Statements the layer generates hold values already escaped for MySQL: they are never rewritten.
 void TZuvMoteurMySQL::Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurChamps) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.Ajouter"));
     if (TZuvDAL* compagnon = Compagnon()) {
         compagnon->EnvoyerRequeteInsert(dataSet, valeurChamps);
         SynchroEffectuee = true;
     }
-    ExecuterSQL(&dataSet, RequeteInsert(dataSet, valeurChamps), false, false, false, false);
+    ExecuterSQLInterne(&dataSet, RequeteInsert(dataSet, valeurChamps), false, false);
 }
 
 void TZuvMoteurMySQL::Modifier(TZuvDataSet& dataSet, const QString& champsModifies,
@@ -885,8 +886,8 @@ void TZuvMoteurMySQL::Modifier(TZuvDataSet& dataSet, const QString& champsModifi
         compagnon->EnvoyerRequeteUpdate(dataSet, champsModifies, champsClePrimaireModifies, valeurChamps);
         SynchroEffectuee = true;
     }
-    ExecuterSQL(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies), false,
-                false, false, false);
+    ExecuterSQLInterne(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies),
+                       false, false);
 }
 
 void TZuvMoteurMySQL::Supprimer(TZuvDataSet& dataSet) {
@@ -895,7 +896,7 @@ void TZuvMoteurMySQL::Supprimer(TZuvDataSet& dataSet) {
         compagnon->EnvoyerRequeteDelete(dataSet);
         SynchroEffectuee = true;
     }
-    ExecuterSQL(&dataSet, RequeteDelete(dataSet), false, false, false, false);
+    ExecuterSQLInterne(&dataSet, RequeteDelete(dataSet), false, false);
 }
 
 void TZuvMoteurMySQL::EnvoyerRequete(const QString& requete) {
@@ -933,6 +934,12 @@ void TZuvMoteurMySQL::ExecuterModification(const QString& requete) {
 
 void TZuvMoteurMySQL::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                                   bool forcerAdapterRequete, bool, bool) {
+    const bool adapter = (dataSet && !dataSet->EstTable() && !dataSet->RequeteModifiable()) || forcerAdapterRequete;
+    ExecuterSQLInterne(dataSet, requete, creerChampsPersistants, adapter);
+}
+
+void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
+                                         bool adapter) {
     auto verrou = Verrouiller();
     QString sql = requete.trimmed();
     Tracer(QStringLiteral("TZuvMoteurMySQL.ExecuterSQL"), sql);
@@ -941,7 +948,7 @@ void TZuvMoteurMySQL::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, 
     if (TZuvDAL* compagnon = Compagnon(); compagnon && !lecture && !SynchroEffectuee)
         compagnon->EnvoyerRequete(sql);
     SynchroEffectuee = false;
-    if ((dataSet && !dataSet->EstTable() && !dataSet->RequeteModifiable()) || forcerAdapterRequete)
+    if (adapter)
         AdapterRequete(sql);
     requeteCourante_ = sql;
     Tracer(QStringLiteral("TZuvMoteurMySQL.ExecuterSQL (adaptée au moteur)"), sql);
@@ -999,7 +1006,7 @@ qint64 TZuvMoteurMySQL::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& r
         throw TZuvDALException(
             QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
     auto verrou = Verrouiller();
-    ExecuterSQL(dataSet, sql, false, false, false, false);
+    ExecuterSQLInterne(dataSet, sql, false, false); // already rewritten: a second pass would escape twice
     // The value the server gave on this connection to this statement's row.
     return renvoyerAutoInc ? dernierAutoInc_ : -1;
 }

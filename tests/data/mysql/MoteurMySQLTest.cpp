@@ -150,9 +150,14 @@ TEST_F(MoteurMySQL, TexteRestitueTelQuel) {
                                    .arg(100 + i)
                                    .arg(QString(textes[i]).replace(u'\'', QStringLiteral("''"))));
     }
+    // A row added through a query dataset: the generated statement is not rewritten a second time.
+    DataSetTest requete(QStringLiteral("TEXTE"), false);
+    base.CreerChampsPersistantsTable(requete);
+    requete.Open();
+    moteur->Ajouter(requete, {201, textes[1]});
     DataSetTest lecture(QStringLiteral("TEXTE"), false);
     moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), true, false, false, false);
-    ASSERT_EQ(lecture.RecordCount(), 2 * textes.size());
+    ASSERT_EQ(lecture.RecordCount(), 2 * textes.size() + 1);
     for (lecture.First(); !lecture.Eof(); lecture.Next()) {
         const int id = lecture.FieldByName(QStringLiteral("ID"))->AsInteger();
         EXPECT_EQ(lecture.FieldByName(QStringLiteral("LIB"))->AsString(), textes[id % 100]) << id;
@@ -256,6 +261,11 @@ TEST_F(MoteurMySQL, AutoIncrementDeLaConnexion) {
     EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('a')"), true), 1);
     EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('b')"), true), 2);
     EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('c')"), false), -1);
+    // The statement is rewritten once, whatever the dataset: the backslash is stored as written.
+    DataSetTest requete(QStringLiteral("COMPTEUR"), false);
+    EXPECT_EQ(moteur->ExecuterSQLInsert(&requete, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('C:\\d')"), true), 4);
+    EXPECT_EQ(Lire(QStringLiteral("SELECT LIB FROM %1.COMPTEUR WHERE NUM = 4").arg(schema())), QStringLiteral("C:\\d"));
+    moteur->EnvoyerRequete(QStringLiteral("DELETE FROM COMPTEUR WHERE NUM = 4"));
     // A row added through the dataset takes the server's value.
     DataSetTest table(QStringLiteral("COMPTEUR"), true);
     base.CreerChampsPersistantsTable(table);
@@ -264,7 +274,7 @@ TEST_F(MoteurMySQL, AutoIncrementDeLaConnexion) {
     table.Append();
     table.FieldByName(QStringLiteral("LIB"))->SetAsString(QStringLiteral("d"));
     moteur->Ajouter(table, {QVariant(), u"d"_qs});
-    EXPECT_EQ(table.FieldByName(QStringLiteral("NUM"))->AsInteger(), 4);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NUM"))->AsInteger(), 5);
     table.Cancel();
     base.DebutBlocTransactionnel();
     EXPECT_THROW(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('e')"), true),
