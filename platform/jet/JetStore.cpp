@@ -72,6 +72,8 @@ struct TConnexionJet {
     void declencheursNormalisation(const QString& table, const QString& jet);
     void supprimerDeclencheurs(const QString& table);
     QList<TColonneJet> lireColonnes(const QString& table) const;
+    QList<TRelationJet> lireRelations(const QString& table = QString()) const;
+    void declencheursRelations(const QString& table, bool recreer, const QString& jet);
     void reconstruireTable(const QString& table, const QString& jet);
 };
 
@@ -236,6 +238,8 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
                                      "la clé primaire ou la relation.");
         else if (rc == SQLITE_CONSTRAINT_NOTNULL)
             message = QStringLiteral("Un champ obligatoire ne peut pas contenir de valeur Null (%1).").arg(detail);
+        else if (rc == SQLITE_CONSTRAINT_TRIGGER)
+            message = detail; // the store's own text, raised by a relation's trigger
         else if (rc == SQLITE_CONSTRAINT_CHECK)
             message = QStringLiteral("Le champ est trop petit pour accepter la quantité de données que "
                                      "vous essayez d'ajouter (%1).").arg(detail);
@@ -597,6 +601,8 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
         cx.executerBrut("SAVEPOINT jet_ddl");
     if (t->ordre == TOrdreJet::SupprimerColonne) // the triggers name the column: made again below
         cx.supprimerDeclencheurs(t->table);
+    if (t->ordre == TOrdreJet::SupprimerTable || t->ordre == TOrdreJet::SupprimerColonne)
+        cx.declencheursRelations(t->table, false, jet);
     try {
         TStmt s;
         int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
@@ -642,6 +648,8 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
             if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable ||
                 t->ordre == TOrdreJet::SupprimerColonne)
                 cx.declencheursNormalisation(t->table, jet);
+            if (t->ordre == TOrdreJet::SupprimerColonne)
+                cx.declencheursRelations(t->table, true, jet);
             cx.executerBrut("RELEASE jet_ddl");
             cx.chargerSchema();
         }
@@ -715,6 +723,72 @@ QStringList TJetStore::tables() const {
     while (s.s && sqlite3_step(s.s) == SQLITE_ROW)
         r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
     return r;
+}
+
+// Relations of the base (all, or those where the table is either side).
+QList<TRelationJet> TConnexionJet::lireRelations(const QString& table) const {
+    QList<TRelationJet> r;
+    TStmt s;
+    sqlite3_prepare_v2(db, "SELECT nom, nom_table, champs, table_etrangere, champs_etrangers, attributs "
+                           "FROM MSysJetRelations WHERE ?1 IS NULL OR nom_table = ?1 OR table_etrangere = ?1 "
+                           "ORDER BY nom", -1, &s.s, nullptr);
+    Lier(*this, s.s, {table.isEmpty() ? QVariant() : QVariant(table)}, table);
+    auto texte = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i))); };
+    while (sqlite3_step(s.s) == SQLITE_ROW)
+        r.append({texte(0), texte(1), texte(2).split(u';'), texte(3), texte(4).split(u';'), sqlite3_column_int(s.s, 5)});
+    return r;
+}
+
+// A relation is kept by triggers: the referencing rows need their row in the referenced table,
+// and a change or deletion of a referenced row cascades or is refused, as its attributes say.
+// The triggers involving a table are dropped before the table is rebuilt, renamed or dropped.
+void TConnexionJet::declencheursRelations(const QString& table, bool recreer, const QString& jet) {
+    for (const TRelationJet& r : lireRelations(table)) {
+        auto nom = [&](const char* sorte) { return NomSqlite(QStringLiteral("jet_relation_%1_%2").arg(r.nom, QLatin1String(sorte))); };
+        QString sql;
+        for (const char* sorte : {"enfant_ajout", "enfant_modif", "parent_suppr", "parent_modif"})
+            sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(nom(sorte));
+        if (recreer && !(r.attributs & TRelationJet::SansControle)) {
+            const QString p = NomSqlite(r.table), e = NomSqlite(r.tableEtrangere);
+            QStringList parentDeNew, enfantsDeOld, nonNuls, changes, affectations, colonnesE, colonnesP;
+            for (qsizetype i = 0; i < r.champs.size() && i < r.champsEtrangers.size(); ++i) {
+                const QString cp = NomSqlite(r.champs[i]), ce = NomSqlite(r.champsEtrangers[i]);
+                parentDeNew << QStringLiteral("%1.%2 = NEW.%3").arg(p, cp, ce);
+                enfantsDeOld << QStringLiteral("%1.%2 = OLD.%3").arg(e, ce, cp);
+                nonNuls << QStringLiteral("NEW.%1 IS NOT NULL").arg(ce);
+                changes << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(cp);
+                affectations << QStringLiteral("%1 = NEW.%2").arg(ce, cp);
+                colonnesE << ce;
+                colonnesP << cp;
+            }
+            auto litteral = [](QString t) -> QString { return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\''; };
+            const QString requis = litteral(QStringLiteral("Vous ne pouvez pas ajouter ou modifier un enregistrement car "
+                                                           "un enregistrement associé est requis dans la table '%1'.").arg(r.table));
+            const QString connexes = litteral(QStringLiteral("L'enregistrement ne peut pas être supprimé ou modifié car la "
+                                                             "table '%1' comprend des enregistrements connexes.").arg(r.tableEtrangere));
+            const QString orphelin = QStringLiteral("WHEN %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3) BEGIN SELECT RAISE(ABORT, %4); END;")
+                                         .arg(nonNuls.join(QStringLiteral(" AND ")), p, parentDeNew.join(QStringLiteral(" AND ")), requis);
+            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 ").arg(nom("enfant_ajout"), e) + orphelin;
+            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 ").arg(nom("enfant_modif"), colonnesE.join(u','), e) + orphelin;
+            const QString enfants = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(e, enfantsDeOld.join(QStringLiteral(" AND ")));
+            if (r.attributs & TRelationJet::SuppressionEnCascade)
+                sql += QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN DELETE FROM %3 WHERE %4; END;")
+                           .arg(nom("parent_suppr"), p, e, enfantsDeOld.join(QStringLiteral(" AND ")));
+            else
+                sql += QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END;")
+                           .arg(nom("parent_suppr"), p, enfants, connexes);
+            if (r.attributs & TRelationJet::MiseAJourEnCascade)
+                sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN UPDATE %5 SET %6 WHERE %7; END;")
+                           .arg(nom("parent_modif"), colonnesP.join(u','), p, changes.join(QStringLiteral(" OR ")), e,
+                                affectations.join(QStringLiteral(", ")), enfantsDeOld.join(QStringLiteral(" AND ")));
+            else
+                sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 BEGIN SELECT RAISE(ABORT, %6); END;")
+                           .arg(nom("parent_modif"), colonnesP.join(u','), p, changes.join(QStringLiteral(" OR ")), enfants, connexes);
+        }
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), jet);
+    }
 }
 
 QList<TColonneJet> TJetStore::colonnes(const QString& table) const {
@@ -804,7 +878,9 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet) 
                            noms.join(QStringLiteral(", ")), t);
     for (const QString& i : index)
         sql += i + u';';
+    declencheursRelations(nom, false, jet);
     executerBrut(sql.toUtf8().constData());
+    declencheursRelations(nom, true, jet);
     if (sequence >= 0) {
         TStmt q;
         sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?", -1, &q.s, nullptr);
@@ -860,11 +936,25 @@ QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
     return r;
 }
 
+// Runs a structural change inside a savepoint: all of it or nothing.
+template <class Fonction>
+void EnBloc(TConnexionJet& cx, Fonction&& fonction) {
+    cx.executerBrut("SAVEPOINT jet_ddl");
+    try {
+        fonction();
+        cx.executerBrut("RELEASE jet_ddl");
+    } catch (...) {
+        sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
+        cx.chargerSchema();
+        throw;
+    }
+    cx.chargerSchema();
+}
+
 void TJetStore::modifierColonne(const QString& table, const TColonneJet& col, const QString& contexte) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
-    cx.executerBrut("SAVEPOINT jet_ddl");
-    try {
+    EnBloc(cx, [&] {
         TStmt m;
         sqlite3_prepare_v2(cx.db,
                            "UPDATE MSysJetColonnes SET type_jet = ?, taille = ?, requis = ?, vide_autorise = ?, "
@@ -877,21 +967,111 @@ void TJetStore::modifierColonne(const QString& table, const TColonneJet& col, co
         if (sqlite3_step(m.s) != SQLITE_DONE)
             cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
         cx.reconstruireTable(table, contexte);
-        cx.executerBrut("RELEASE jet_ddl");
-    } catch (...) {
-        sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
-        cx.chargerSchema();
-        throw;
+    });
+}
+
+QList<TRelationJet> TJetStore::relations() const {
+    std::lock_guard<std::recursive_mutex> v(c().verrou);
+    return c().lireRelations();
+}
+
+void TJetStore::creerRelation(const TRelationJet& r) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QString contexte = QStringLiteral("Relation ") + r.nom;
+    if (r.champs.isEmpty() || r.champs.size() != r.champsEtrangers.size())
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Les champs de la relation \"%1\" ne se correspondent "
+                                                               "pas.").arg(r.nom), 0, contexte);
+    EnBloc(cx, [&] {
+        TStmt m;
+        sqlite3_prepare_v2(cx.db, "INSERT INTO MSysJetRelations (nom, nom_table, champs, table_etrangere, "
+                                  "champs_etrangers, attributs) VALUES (?, ?, ?, ?, ?, ?)", -1, &m.s, nullptr);
+        Lier(cx, m.s, {r.nom, r.table, r.champs.join(u';'), r.tableEtrangere, r.champsEtrangers.join(u';'), r.attributs},
+             contexte);
+        if (sqlite3_step(m.s) != SQLITE_DONE)
+            cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        if (!(r.attributs & TRelationJet::SansControle)) {
+            // existing referencing rows must have their row
+            QStringList correspondance, nonNuls;
+            for (qsizetype i = 0; i < r.champs.size(); ++i) {
+                correspondance << QStringLiteral("p.%1 = e.%2").arg(NomSqlite(r.champs[i]), NomSqlite(r.champsEtrangers[i]));
+                nonNuls << QStringLiteral("e.%1 IS NOT NULL").arg(NomSqlite(r.champsEtrangers[i]));
+            }
+            const QString verif = QStringLiteral("SELECT COUNT(*) FROM %1 AS e WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 AS p WHERE %4)")
+                                      .arg(NomSqlite(r.tableEtrangere), nonNuls.join(QStringLiteral(" AND ")),
+                                           NomSqlite(r.table), correspondance.join(QStringLiteral(" AND ")));
+            TStmt q;
+            const QByteArray u = verif.toUtf8();
+            if (sqlite3_prepare_v2(cx.db, u.constData(), int(u.size()), &q.s, nullptr) != SQLITE_OK)
+                cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+            if (sqlite3_step(q.s) != SQLITE_ROW || sqlite3_column_int64(q.s, 0) != 0)
+                throw EJetStore(TCategorieJet::Contrainte,
+                                QStringLiteral("Impossible de créer la relation \"%1\" : des enregistrements de la table "
+                                               "\"%2\" n'ont pas d'enregistrement associé dans la table \"%3\".")
+                                    .arg(r.nom, r.tableEtrangere, r.table), 0, contexte);
+        }
+        cx.declencheursRelations(r.table, true, contexte);
+    });
+}
+
+void TJetStore::supprimerRelation(const QString& nom) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    for (const TRelationJet& r : cx.lireRelations()) {
+        if (r.nom.compare(nom, Qt::CaseInsensitive) != 0)
+            continue;
+        EnBloc(cx, [&] {
+            cx.declencheursRelations(r.table, false, nom);
+            TStmt m;
+            sqlite3_prepare_v2(cx.db, "DELETE FROM MSysJetRelations WHERE nom = ?", -1, &m.s, nullptr);
+            Lier(cx, m.s, {r.nom}, nom);
+            sqlite3_step(m.s);
+            cx.declencheursRelations(r.table, true, nom);
+        });
+        return;
     }
-    cx.chargerSchema();
+    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La relation \"%1\" est introuvable.").arg(nom), 0, nom);
+}
+
+void TJetStore::renommerChamp(const QString& table, const QString& ancien, const QString& nouveau) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QString contexte = table + u'.' + ancien + QStringLiteral(" -> ") + nouveau;
+    EnBloc(cx, [&] {
+        cx.supprimerDeclencheurs(table);
+        cx.declencheursRelations(table, false, contexte);
+        cx.executerBrut(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                            .arg(NomSqlite(table), NomSqlite(ancien), NomSqlite(nouveau)).toUtf8().constData());
+        TStmt m;
+        sqlite3_prepare_v2(cx.db, "UPDATE MSysJetColonnes SET nom_colonne = ? WHERE nom_table = ? AND nom_colonne = ?",
+                           -1, &m.s, nullptr);
+        Lier(cx, m.s, {nouveau, table, ancien}, contexte);
+        sqlite3_step(m.s);
+        for (TRelationJet r : cx.lireRelations(table)) {
+            auto renommer = [&](QStringList& champs, const QString& t) {
+                if (t.compare(table, Qt::CaseInsensitive) == 0)
+                    for (QString& c : champs)
+                        if (c.compare(ancien, Qt::CaseInsensitive) == 0)
+                            c = nouveau;
+            };
+            renommer(r.champs, r.table);
+            renommer(r.champsEtrangers, r.tableEtrangere);
+            TStmt u;
+            sqlite3_prepare_v2(cx.db, "UPDATE MSysJetRelations SET champs = ?, champs_etrangers = ? WHERE nom = ?", -1,
+                               &u.s, nullptr);
+            Lier(cx, u.s, {r.champs.join(u';'), r.champsEtrangers.join(u';'), r.nom}, contexte);
+            sqlite3_step(u.s);
+        }
+        cx.declencheursNormalisation(table, contexte);
+        cx.declencheursRelations(table, true, contexte);
+    });
 }
 
 void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     const QString contexte = ancien + QStringLiteral(" -> ") + nouveau;
-    cx.executerBrut("SAVEPOINT jet_ddl");
-    try {
+    EnBloc(cx, [&] {
         // the indexes carry the table's name in theirs ("T_IDX"): made again under the new one
         QList<QPair<QString, QString>> index;
         {
@@ -904,6 +1084,7 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 1)))});
         }
         cx.supprimerDeclencheurs(ancien);
+        cx.declencheursRelations(ancien, false, contexte);
         QString sql = QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(NomSqlite(ancien), NomSqlite(nouveau));
         for (const auto& [nom, definition] : index) {
             QString nouveauNom = nom;
@@ -926,12 +1107,8 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
                 cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
         }
         cx.declencheursNormalisation(nouveau, contexte);
-        cx.executerBrut("RELEASE jet_ddl");
-    } catch (...) {
-        sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
-        throw;
-    }
-    cx.chargerSchema();
+        cx.declencheursRelations(nouveau, true, contexte);
+    });
 }
 
 void TJetStore::modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,

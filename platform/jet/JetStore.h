@@ -102,8 +102,15 @@ public:
     QStringList tables() const;
     QList<TColonneJet> colonnes(const QString& table) const;
 
-    // Renames a table with its indexes, triggers and metadata.
+    // Relations: kept in the metadata and enforced by the store (a referencing row needs its row;
+    // changing or deleting a referenced row cascades or is refused, as the attributes say).
+    QList<TRelationJet> relations() const;
+    void creerRelation(const TRelationJet& relation);
+    void supprimerRelation(const QString& nom);
+
+    // Renames a table, or a field of a table, with its indexes, triggers, relations and metadata.
     void renommerTable(const QString& ancien, const QString& nouveau);
+    void renommerChamp(const QString& table, const QString& ancien, const QString& nouveau);
 
     // Jet field properties: default value (a number or a quoted text, empty for none), required,
     // zero-length text allowed. The table is rebuilt; rows that break the new rules refuse it.

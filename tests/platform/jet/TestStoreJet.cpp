@@ -665,6 +665,61 @@ TEST_F(StoreJet, TableRenommee) {
     EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE_2024")).size(), 9);
 }
 
+TEST_F(StoreJet, RelationsAvecCascades) {
+    store().executer(QStringLiteral("CREATE TABLE COMPTE (CPT_CODE TEXT(10), CPT_LIB TEXT(20), CONSTRAINT PK PRIMARY KEY (CPT_CODE))"));
+    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('411A', 'Clients')"));
+    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('512', 'Banque')"));
+    remplirEcritures(); // 411A, 411A, 411a, 512
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('999')"));
+    TRelationJet r{QStringLiteral("COMPTEECRITURE"), QStringLiteral("COMPTE"), {QStringLiteral("CPT_CODE")},
+                   QStringLiteral("ECRITURE"), {QStringLiteral("LE_COMPTE")},
+                   TRelationJet::MiseAJourEnCascade | TRelationJet::SuppressionEnCascade};
+    EXPECT_THROW(store().creerRelation(r), EJetStore); // "999" has no account
+    EXPECT_TRUE(store().relations().isEmpty());
+    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_COMPTE = '999'"));
+    store().creerRelation(r);
+    ASSERT_EQ(store().relations().size(), 1);
+    EXPECT_EQ(store().relations()[0].champsEtrangers, QStringList(QStringLiteral("LE_COMPTE")));
+    // a referencing row needs its row (case ignored, as keys compare); Null is free
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('401')")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('411a')"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (NULL)"));
+    // changes and deletions cascade
+    store().executer(QStringLiteral("UPDATE COMPTE SET CPT_CODE = '411C' WHERE CPT_CODE = '411A'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = '411C'")), 4);
+    store().executer(QStringLiteral("DELETE * FROM COMPTE WHERE CPT_CODE = '512'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 5);
+    // kept through rebuilds and renames
+    store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_LIB TEXT(80)"));
+    store().renommerChamp(QStringLiteral("ECRITURE"), QStringLiteral("LE_COMPTE"), QStringLiteral("LE_CPT"));
+    store().renommerTable(QStringLiteral("COMPTE"), QStringLiteral("PLAN"));
+    EXPECT_EQ(store().relations()[0].table, QStringLiteral("PLAN"));
+    EXPECT_EQ(store().relations()[0].champsEtrangers, QStringList(QStringLiteral("LE_CPT")));
+    try {
+        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_CPT) VALUES ('401')"));
+        ADD_FAILURE() << "ligne sans compte";
+    } catch (const EJetStore& e) {
+        EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PLAN"))) << e.message().toStdString();
+    }
+    store().executer(QStringLiteral("DELETE * FROM PLAN"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 1); // the Null one
+    // without cascades: refused while referenced
+    store().supprimerRelation(QStringLiteral("compteecriture"));
+    store().executer(QStringLiteral("INSERT INTO PLAN VALUES ('6', 'Charges')"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_CPT) VALUES ('6')"));
+    r.table = QStringLiteral("PLAN");
+    r.champsEtrangers = {QStringLiteral("LE_CPT")};
+    r.attributs = 0;
+    store().creerRelation(r);
+    EXPECT_THROW(store().executer(QStringLiteral("DELETE * FROM PLAN")), EJetStore);
+    EXPECT_THROW(store().executer(QStringLiteral("UPDATE PLAN SET CPT_CODE = '7'")), EJetStore);
+    store().executer(QStringLiteral("UPDATE PLAN SET CPT_LIB = 'Achats'"));
+    store().executer(QStringLiteral("DROP TABLE ECRITURE"));
+    EXPECT_TRUE(store().relations().isEmpty());
+    store().executer(QStringLiteral("DELETE * FROM PLAN"));
+}
+
 TEST_F(StoreJet, TraductionGardeeEnCache) {
     const QString jet = QStringLiteral("SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = \"x\"");
     EXPECT_EQ(store().traduire(jet), store().traduire(jet));
