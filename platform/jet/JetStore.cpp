@@ -7,6 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <cerrno>
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -501,51 +502,209 @@ bool TJetStore::baseUtiliseeAilleurs(const QString& cheminDonne) {
     return occupe;
 }
 
-void TJetStore::compacter(const QString& sourceDonnee, const QString& cibleDonnee, const QString& motDePasse) {
-    const QString source = CheminNormalise(sourceDonnee);
+namespace {
+
+// A base opened by this operation alone: its ".ldb" locked exclusively (refused while the base is
+// open anywhere, this process included), a private connection, the password checked.
+class TAccesExclusif {
+public:
+    TAccesExclusif(const QString& cheminDonne, const QString& motDePasse, const QString& operation) {
+        const QString chemin = CheminNormalise(cheminDonne);
+        if (!QFileInfo(chemin).isFile())
+            throw EJetStore(TCategorieJet::FichierIntrouvable,
+                            QStringLiteral("Le fichier \"%1\" est introuvable.").arg(Nom(chemin)), 0, chemin);
+        const QString cle = QFileInfo(chemin).canonicalFilePath();
+        {
+            std::lock_guard<std::mutex> g(MutexRegistre());
+            if (Registre().value(cle).lock())
+                throw EJetStore(TCategorieJet::Verrouillage,
+                                QStringLiteral("%1 impossible : la base \"%2\" est ouverte.").arg(operation, Nom(chemin)),
+                                0, chemin);
+        }
+        fd_.fd = ::open(QFile::encodeName(CheminLdb(cle)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_.fd < 0 || !Verrouiller(fd_.fd, F_WRLCK))
+            throw EJetStore(TCategorieJet::Verrouillage,
+                            QStringLiteral("%1 impossible : la base \"%2\" est ouverte par un autre utilisateur.")
+                                .arg(operation, Nom(chemin)), 0, chemin);
+        VerifierFormatFichier(cle);
+        c.chemin = cle;
+        const int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c.db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK)
+            c.erreur(rc, chemin);
+        Configurer(c.db, 30000);
+        c.lireEntete(chemin, motDePasse);
+    }
+    TAccesExclusif(const TAccesExclusif&) = delete;
+    TAccesExclusif& operator=(const TAccesExclusif&) = delete;
+
+private:
+    struct TDescripteur { // closed (lock dropped) also when the constructor fails
+        int fd = -1;
+        ~TDescripteur() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } fd_;
+
+public:
+    TConnexionJet c;
+};
+
+} // namespace
+
+void TJetStore::compacter(const QString& source, const QString& cibleDonnee, const QString& motDePasse) {
     const QString cible = CheminNormalise(cibleDonnee);
-    if (!QFileInfo(source).isFile())
-        throw EJetStore(TCategorieJet::FichierIntrouvable,
-                        QStringLiteral("Le fichier \"%1\" est introuvable.").arg(Nom(source)), 0, source);
     if (QFileInfo::exists(cible))
         throw EJetStore(TCategorieJet::Execution,
                         QStringLiteral("Le fichier \"%1\" existe déjà.").arg(Nom(cible)), 0, cible);
-    const QString cle = QFileInfo(source).canonicalFilePath();
-    // nobody, this process included, may have the base open while it is compacted
-    std::lock_guard<std::mutex> g(MutexRegistre());
-    if (Registre().value(cle).lock())
-        throw EJetStore(TCategorieJet::Verrouillage,
-                        QStringLiteral("Compactage impossible : la base \"%1\" est ouverte.").arg(Nom(source)), 0, source);
-    const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
-    const int fd = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 || !Verrouiller(fd, F_WRLCK)) {
-        if (fd >= 0)
-            ::close(fd);
-        throw EJetStore(TCategorieJet::Verrouillage,
-                        QStringLiteral("Compactage impossible : la base \"%1\" est ouverte par un autre "
-                                       "utilisateur.").arg(Nom(source)), 0, source);
-    }
-    struct Fermeture {
-        int fd;
-        ~Fermeture() { ::close(fd); }
-    } fermeture{fd};
-    VerifierFormatFichier(cle);
-    TConnexionJet c;
-    c.chemin = cle;
-    int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK)
-        c.erreur(rc, source);
-    Configurer(c.db, 30000);
-    c.lireEntete(source, motDePasse);
+    TAccesExclusif a(source, motDePasse, QStringLiteral("Compactage"));
     TStmt v;
-    sqlite3_prepare_v2(c.db, "VACUUM INTO ?", -1, &v.s, nullptr);
-    Lier(c, v.s, {cible}, source);
-    rc = sqlite3_step(v.s);
-    if (rc != SQLITE_DONE) {
+    sqlite3_prepare_v2(a.c.db, "VACUUM INTO ?", -1, &v.s, nullptr);
+    Lier(a.c, v.s, {cible}, source);
+    if (sqlite3_step(v.s) != SQLITE_DONE) {
         QFile::remove(cible);
-        c.erreur(sqlite3_extended_errcode(c.db), source);
+        a.c.erreur(sqlite3_extended_errcode(a.c.db), source);
     }
+}
+
+namespace {
+
+// Copies what can be read of a table: a scan in rowid order, and when it meets a damaged page,
+// the rows one by one from the rowids its indexes and its counter sequence still know.
+void copierLignes(sqlite3* ancienne, sqlite3* nouvelle, const QString& table) {
+    const QString t = NomSqlite(table);
+    TStmt lecture, ecriture, parCle;
+    if (sqlite3_prepare_v2(ancienne, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(t).toUtf8().constData(),
+                           -1, &lecture.s, nullptr) != SQLITE_OK)
+        return;
+    const int nb = sqlite3_column_count(lecture.s) - 1;
+    QStringList marques;
+    for (int i = 0; i < nb; ++i)
+        marques << QStringLiteral("?");
+    if (sqlite3_prepare_v2(nouvelle, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2)").arg(t, marques.join(u','))
+                                         .toUtf8().constData(), -1, &ecriture.s, nullptr) != SQLITE_OK)
+        return;
+    QSet<qint64> copiees;
+    auto copier = [&](sqlite3_stmt* ligne) {
+        copiees.insert(sqlite3_column_int64(ligne, 0));
+        for (int i = 0; i < nb; ++i)
+            sqlite3_bind_value(ecriture.s, i + 1, sqlite3_column_value(ligne, i + 1));
+        sqlite3_step(ecriture.s);
+        sqlite3_reset(ecriture.s);
+    };
+    int rc;
+    while ((rc = sqlite3_step(lecture.s)) == SQLITE_ROW)
+        copier(lecture.s);
+    if (rc == SQLITE_DONE)
+        return;
+    QSet<qint64> candidats;
+    {
+        TStmt i;
+        sqlite3_prepare_v2(ancienne, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?", -1, &i.s, nullptr);
+        const QByteArray u = table.toUtf8();
+        sqlite3_bind_text(i.s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        QStringList index;
+        while (sqlite3_step(i.s) == SQLITE_ROW)
+            index << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 0)));
+        for (const QString& nomIndex : index) {
+            TStmt r;
+            if (sqlite3_prepare_v2(ancienne, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(t, NomSqlite(nomIndex))
+                                                 .toUtf8().constData(), -1, &r.s, nullptr) == SQLITE_OK)
+                while (sqlite3_step(r.s) == SQLITE_ROW)
+                    candidats.insert(sqlite3_column_int64(r.s, 0));
+        }
+        TStmt q;
+        if (sqlite3_prepare_v2(ancienne, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &q.s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(q.s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(q.s) == SQLITE_ROW)
+                for (qint64 k = 1, fin = std::min<qint64>(sqlite3_column_int64(q.s, 0), 10000000); k <= fin; ++k)
+                    candidats.insert(k);
+        }
+    }
+    if (sqlite3_prepare_v2(ancienne, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?").arg(t).toUtf8().constData(),
+                           -1, &parCle.s, nullptr) != SQLITE_OK)
+        return;
+    for (const qint64 k : candidats) {
+        if (copiees.contains(k))
+            continue;
+        sqlite3_bind_int64(parCle.s, 1, k);
+        if (sqlite3_step(parCle.s) == SQLITE_ROW)
+            copier(parCle.s);
+        sqlite3_reset(parCle.s);
+    }
+}
+
+} // namespace
+
+bool TJetStore::reparer(const QString& cheminDonne, const QString& motDePasse) {
+    const QString chemin = CheminNormalise(cheminDonne);
+    QString nouveau;
+    {
+        TAccesExclusif a(chemin, motDePasse, QStringLiteral("Réparation"));
+        sqlite3* ancienne = a.c.db;
+        {
+            TStmt v;
+            sqlite3_prepare_v2(ancienne, "PRAGMA integrity_check", -1, &v.s, nullptr);
+            if (v.s && sqlite3_step(v.s) == SQLITE_ROW &&
+                qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(v.s, 0)), "ok") == 0 &&
+                sqlite3_step(v.s) == SQLITE_DONE)
+                return false; // sound
+        }
+        // what can be read goes into a new file: schema, rows table by table, then indexes and triggers
+        QList<QPair<QString, QString>> objets; // (type, sql) tables first
+        {
+            TStmt m;
+            if (sqlite3_prepare_v2(ancienne, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+                                             "substr(name, 1, 7) <> 'sqlite_' ORDER BY type = 'table' DESC, "
+                                             "type = 'index' DESC", -1, &m.s, nullptr) != SQLITE_OK)
+                a.c.erreur(sqlite3_extended_errcode(ancienne), chemin);
+            while (sqlite3_step(m.s) == SQLITE_ROW)
+                objets.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 1))) +
+                                   (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 0)), "table") == 0
+                                        ? QStringLiteral("\ntable") : QString()),
+                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 2)))});
+        }
+        nouveau = a.c.chemin + QStringLiteral(".reparation");
+        QFile::remove(nouveau);
+        TConnexionJet n;
+        n.chemin = nouveau;
+        if (sqlite3_open_v2(QFile::encodeName(nouveau).constData(), &n.db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            n.erreur(sqlite3_errcode(n.db), nouveau);
+        Configurer(n.db, 30000);
+        n.executerBrut("PRAGMA journal_mode=DELETE; BEGIN;");
+        for (const auto& [nom, sql] : objets) {
+            const bool table = nom.endsWith(QLatin1String("\ntable"));
+            if (sqlite3_exec(n.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK || !table)
+                continue; // an index the salvaged rows break is left out
+            copierLignes(ancienne, n.db, nom.chopped(6));
+        }
+        {
+            TStmt q, e;
+            if (sqlite3_prepare_v2(ancienne, "SELECT name, seq FROM sqlite_sequence", -1, &q.s, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(n.db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", -1, &e.s, nullptr) ==
+                    SQLITE_OK)
+                while (sqlite3_step(q.s) == SQLITE_ROW) {
+                    sqlite3_bind_value(e.s, 1, sqlite3_column_value(q.s, 0));
+                    sqlite3_bind_value(e.s, 2, sqlite3_column_value(q.s, 1));
+                    sqlite3_step(e.s);
+                    sqlite3_reset(e.s);
+                }
+        }
+        n.executerBrut("COMMIT;");
+        // the new file takes the damaged one's place, still under the exclusive lock
+        sqlite3_close_v2(a.c.db);
+        a.c.db = nullptr;
+        sqlite3_close_v2(n.db);
+        n.db = nullptr;
+        QFile::remove(a.c.chemin + QStringLiteral("-journal"));
+        if (::rename(QFile::encodeName(nouveau).constData(), QFile::encodeName(a.c.chemin).constData()) != 0)
+            throw EJetStore(TCategorieJet::Execution,
+                            QStringLiteral("Erreur : renommage du fichier \"%1\" en fichier \"%2\" impossible !")
+                                .arg(Nom(nouveau), Nom(a.c.chemin)), errno, chemin);
+    }
+    return true;
 }
 
 void TJetStore::fermer() { c_.reset(); }

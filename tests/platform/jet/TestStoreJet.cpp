@@ -720,6 +720,33 @@ TEST_F(StoreJet, RelationsAvecCascades) {
     store().executer(QStringLiteral("DELETE * FROM PLAN"));
 }
 
+TEST_F(StoreJet, ReparationDUneBaseEndommagee) {
+    for (int i = 0; i < 400; ++i)
+        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_QTE) VALUES (?, ?, ?)"),
+                         {QStringLiteral("C%1").arg(i), QString(40, u'x'), i});
+    store().executer(QStringLiteral("CREATE INDEX IQ ON ECRITURE (LE_QTE)"));
+    const qint64 racine = compter(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ECRITURE'"));
+    store_.reset();
+    EXPECT_FALSE(TJetStore::reparer(chemin_)); // sound: left alone
+    // a page of rows (a leaf below the table's root) overwritten
+    QFile f(chemin_);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    f.seek(page * (racine + 1)); // page numbers start at 1: this is page racine + 2
+    f.write(QByteArray(int(page), '\xAB'));
+    f.close();
+    EXPECT_TRUE(TJetStore::reparer(chemin_));
+    EXPECT_FALSE(TJetStore::reparer(chemin_));
+    TJetStore s(chemin_);
+    const qint64 n = s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).lignes[0][0].toLongLong();
+    EXPECT_GT(n, 300); // the rows of the other pages, found through the index
+    EXPECT_LT(n, 400);
+    EXPECT_EQ(s.colonnes(QStringLiteral("ECRITURE")).size(), 9);
+    s.executer(QStringLiteral("INSERT INTO ECRITURE (LE_DEB_PIV) VALUES (0.123456)"));
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
+    EXPECT_GT(s.dernierCompteur(), 400); // the counter goes on
+}
+
 TEST_F(StoreJet, TraductionGardeeEnCache) {
     const QString jet = QStringLiteral("SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = \"x\"");
     EXPECT_EQ(store().traduire(jet), store().traduire(jet));
