@@ -328,6 +328,7 @@ void TZuvDataBase::Close() {
         moteur_->FermerConnexion();
     SupprimerZuvDataSetRelie();
     connected_ = false;
+    relationsIntegrites_.reset();
     cache_.clear();
     LibererStructure();
     ListeTables.clear();

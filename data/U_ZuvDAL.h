@@ -16,6 +16,7 @@
 class TZuvDataSet;
 class TZuvDataBase;
 class TZuvDAL;
+class TIntegritesBase;
 
 // Error of the data layer. Creating one writes its message to the error log (unless blank),
 // whether or not it is raised.
@@ -28,10 +29,16 @@ public:
 enum TTimeOut { tmCourt, tmNormal, tmLong, tmTresLong };
 int MillisecondesTimeOut(TTimeOut t);
 
-// Engine-side dataset an engine uses to fetch records by key (opaque to the layer).
+// Engine-side dataset an engine uses to fetch records by key: after RecupererEnregistrements the
+// caller walks its rows and reads values through the engine's ObtenirValeurChamp.
 class TDataSetReference {
 public:
     virtual ~TDataSetReference() = default;
+    virtual void First() = 0;
+    virtual void Next() = 0;
+    virtual bool Eof() const = 0;
+    virtual int FieldCount() const = 0;
+    virtual QString FieldName(int i) const = 0;
 };
 
 // The class of an engine, as the layer chooses it from a location text. Engines register their
@@ -129,6 +136,14 @@ public:
     virtual QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference,
                                         int noZuvDataSetChamp, int noDataSetChamp);
     virtual int NbEnregFindKey(TZuvDataSet& table);
+    // Whether the base's catalogue holds the table (names compare without regard to case); errors
+    // of the connection or the file are raised, never answered as "absent". Default: the list of
+    // ObtenirListeTables; an engine may ask its catalogue for the one name instead.
+    virtual bool TableExiste(const QString& table) {
+        QStringList liste;
+        ObtenirListeTables(liste);
+        return liste.contains(table, Qt::CaseInsensitive);
+    }
 
     // ---- Statements the layer writes itself, and value literals (U_ZuvRequetes.cpp)
     // Names always quoted: backquotes on MySQL (and a web-service engine on a MySQL base; for
@@ -156,6 +171,8 @@ public:
                               const QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
     void EnvoyerRequeteDelete(TZuvDataSet& dataSet);
     void RemplirChamps(TZuvDataSet& dataSet, const QString& champsARemplir);
+    // Rows changed by the last statement the engine ran; -1 when the engine does not know.
+    virtual int LignesAffectees() const { return -1; }
     // Web-service engines: the remote base is a MySQL base, and the engine is connected.
     virtual bool BaseMySQL() const { return false; }
     virtual bool Connecte() const { return false; }
@@ -238,6 +255,8 @@ public:
 
     int Executer(const QString& requete);
     int Executer(const QString& requete, QStringList& liste);
+    // Closes every dataset linked to the component (after a structure refresh).
+    void FermerDataSetsRelies() { SupprimerZuvDataSetRelie(); }
     void GetTableNames(QStringList& liste, bool lireFichierStruct);
     bool AutoriserGestionRelations() const;
 
@@ -248,6 +267,14 @@ public:
     void AjouterZuvDataSetRelie(TZuvDataSet* dataSet);
     void RetirerZuvDataSet(TZuvDataSet* dataSet);
     const QList<TZuvDataSet*>& ZuvDataSetsRelies() const { return dataSetsRelies_; }
+
+    // Referential integrity (U_Relations.h): the definition, owned and freed at Close, and the
+    // cascades a table dataset runs when it posts a changed row or deletes one (U_ZuvCascade.cpp).
+    TIntegritesBase* RelationsIntegrites() const { return relationsIntegrites_.get(); }
+    void SetRelationsIntegrites(std::shared_ptr<TIntegritesBase> definition);
+    void ModificationCascade(TZuvDataSet& table, QStringList& champsModifies,
+                             QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
+    void SuppressionCascade(TZuvDataSet& table);
 
     // Called when a linked dataset must close (the dataset class installs it).
     static inline std::function<void(TZuvDataSet&)> FermerDataSet;
@@ -325,6 +352,7 @@ private:
     std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
     std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
     std::recursive_mutex scStructure_, scIndex_;
+    std::shared_ptr<TIntegritesBase> relationsIntegrites_;
     void CreerTablesStructure();
     void LibererStructure();
 };

@@ -1,11 +1,20 @@
 #include "foundation/U_FicheMacro.h"
 
 #include "foundation/U_Activation.h"
+#include "foundation/U_ControlesMacro.h"
+#include "foundation/U_Executer.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
+#include "foundation/U_UtilsDiversProcessus.h"
+#include "foundation/U_UtilsDiversTexte.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QColor>
@@ -17,6 +26,9 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabWidget>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 // The platform's window message 0x0500: its parameter becomes the modal result.
@@ -27,6 +39,143 @@ public:
     explicit TEvenementResultatModal(int resultat) : QEvent(EvenementResultatModal), Resultat(resultat) {}
     int Resultat;
 };
+
+// Ends the process given to the replay once the script's last line has passed. Only a process
+// id can be given (0 and negative values, which would name process groups, are none).
+void TerminerProcessusMacro(qint64 Processus) {
+    if (Processus > 0 && ScriptMacro && LigneMacro >= ScriptMacro->size()) {
+        Tracer(QStringLiteral("TFicheMacro.ExecuterMacro"), QStringLiteral("Fin du processus %1").arg(Processus));
+        ::kill(static_cast<pid_t>(Processus), SIGTERM);
+    }
+}
+
+// Text before the first ";" and text after it, both trimmed.
+std::pair<QString, QString> DecouperPointVirgule(const QString& Texte) {
+    const auto pv = Texte.indexOf(QLatin1Char(';'));
+    if (pv < 0)
+        return {Texte.trimmed(), QString()};
+    return {Texte.left(pv).trimmed(), Texte.mid(pv + 1).trimmed()};
+}
+
+// Runs a keyword line (already consumed; Index is its line); false when Mot is not a keyword.
+bool ExecuterMotCleMacro(const QString& Mot, const QString& Reste, int Index) {
+    if (Mot == QStringLiteral("DEBUT") || Mot == QStringLiteral("FIN") || Mot == QStringLiteral("MESSAGE")) {
+        AjouterCompteRendu(Reste);
+    } else if (Mot == QStringLiteral("FINCR")) {
+        AjouterCompteRendu(Reste);
+        ImprimerCompteRendu();
+    } else if (Mot == QStringLiteral("TIMER")) {
+        DelaiMacro = TexteEnEntier(Reste);
+    } else if (Mot == QStringLiteral("SQL")) {
+        QString base, sql;
+        DecouperLigneMacro(Reste, base, sql);
+        if (!ExecuterSQLMacro(base, sql))
+            TerminerMacro(QStringLiteral("Macro->Instruction SQL non disponible (base \"%1\") !").arg(base));
+    } else if (Mot == QStringLiteral("LANCEPRG")) {
+        // File names keep their case: the program is read from the line as typed.
+        QString motSaisi, resteSaisi;
+        DecouperLigneMacro(LigneMacroSaisie(Index), motSaisi, resteSaisi);
+        const auto [programme, parametres] = DecouperPointVirgule(resteSaisi);
+        EcrireLigneErreur(QStringLiteral("Macro->Programme : %1 %2").arg(programme, parametres));
+        if (programme.isEmpty() || !OuvrirDocument(programme, parametres, false))
+            AjouterCompteRendu(QStringLiteral("Macro->Programme \"%1\" non lancé !").arg(programme));
+    } else if (Mot == QStringLiteral("EXECUTER")) {
+        const QString classe = DecouperPointVirgule(Reste).first;
+        std::unique_ptr<TExecuter> etape = CreerExecuter(classe);
+        if (!etape) {
+            TerminerMacro(QStringLiteral("Macro->Classe \"%1\" non trouvée !").arg(classe));
+        } else {
+            EcrireLigneErreur(QStringLiteral("Macro->Executer : %1").arg(classe));
+            etape->Executer();
+        }
+    } else if (Mot != QStringLiteral("IMPRIMANTE")) { // read by the print dialog
+        return false;
+    }
+    return true;
+}
+
+// Control instruction on a component of the window, then the pause between instructions.
+void ExecuterInstructionComposant(const QPointer<TFicheMacro>& Fiche, const QString& Nom, const QString& Reste) {
+    QObject* composant = TrouverComposantMacro(Fiche, Nom);
+    if (!composant) {
+        TerminerMacro(QStringLiteral("Macro->Composant \"%1\" non trouvé !").arg(Nom));
+        return;
+    }
+    QString action, texte;
+    DecouperLigneMacro(Reste, action, texte);
+    if (ExecuterActionMacro(composant, action, texte) == TResultatActionMacro::ActionInconnue)
+        TerminerMacro(QStringLiteral("Macro->Instruction \"%1\" non connue !").arg(action));
+    if (Fiche)
+        Fiche->repaint();
+    // Events are processed during the pause, so that a window opened by the instruction is
+    // activated (and replays its own section) as it would be on screen; user input waits.
+    if (DelaiMacro <= 0) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    } else {
+        QEventLoop boucle;
+        QTimer::singleShot(DelaiMacro, &boucle, &QEventLoop::quit);
+        boucle.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+// "PAUSE" holds the replay, re-reading the file every 500 ms, until it reads "LECTURE" or "STOP"
+// (anything else, a file being rewritten or removed included, keeps the pause); "STOP" removes
+// the file and ends the replay at the last line.
+void AppliquerFichierControleMacro() {
+    QString controle = TexteControleMacro();
+    if (controle == QStringLiteral("PAUSE")) {
+        do {
+            QThread::msleep(500);
+            controle = TexteControleMacro();
+        } while (controle != QStringLiteral("LECTURE") && controle != QStringLiteral("STOP"));
+    }
+    if (controle == QStringLiteral("STOP")) {
+        QFile::remove(FichierControleMacro());
+        TerminerMacro(QStringLiteral("Traitement stoppé par l'utilisateur"));
+    }
+}
+
+void SauterSectionMacro() {
+    if (!EstModeMacro())
+        return;
+    qsizetype i = LigneMacro + 1;
+    int niveau = 0;
+    bool commence = false;
+    while (i < ScriptMacro->size()) {
+        QString mot, reste;
+        DecouperLigneMacro(ScriptMacro->at(i++), mot, reste);
+        if (mot == QStringLiteral("DEBUT")) {
+            ++niveau;
+            commence = true;
+        } else if (mot == QStringLiteral("FIN") && commence) {
+            --niveau;
+        }
+        if (commence && niveau == 0)
+            break;
+    }
+    LigneMacro = static_cast<int>(i);
+}
+
+void JouerLigneMacro(const QPointer<TFicheMacro>& Fiche, qint64 HandleJoxMacro) {
+    if (!EstModeMacro())
+        return;
+    const int index = LigneMacro;
+    QString mot, reste;
+    DecouperLigneMacro(ScriptMacro->at(index), mot, reste);
+    ++LigneMacro;
+    TerminerProcessusMacro(HandleJoxMacro);
+    // Script errors never escape the window's activation: the error goes to the report and the
+    // replay moves on to the last line, as for an unknown component.
+    try {
+        if (!ExecuterMotCleMacro(mot, reste, index))
+            ExecuterInstructionComposant(Fiche, mot, reste);
+    } catch (const std::exception& e) {
+        Tracer(QStringLiteral("TFicheMacro.ExecuterMacro"), TexteException(e));
+        TerminerMacro(EstAbandonSilencieux(e) ? QString() : TexteException(e));
+    } catch (...) {
+        TerminerMacro(QStringLiteral("Macro->Erreur inconnue !"));
+    }
+}
 
 } // namespace
 
@@ -88,15 +237,48 @@ void TFicheMacro::Activer() {
 }
 
 void TFicheMacro::ExecuterMacro(qint64 HandleJoxMacro) {
-    Q_UNUSED(HandleJoxMacro);
-    Tracer(QStringLiteral("TFicheMacro.ExecuterMacro"), QStringLiteral("(%1) Entrée").arg(objectName()));
+    const QString nom = objectName();
+    Tracer(QStringLiteral("TFicheMacro.ExecuterMacro"), QStringLiteral("(%1) Entrée").arg(nom));
     if (enExecutionMacro_ || !EstModeMacro())
         return;
-    if (ScriptMacro->at(LigneMacro) != QLatin1Char('#') + objectName().toUpper())
+    if (ScriptMacro->at(LigneMacro) != QLatin1Char('#') + nom.toUpper())
         return;
-    // The replay of the window's section (control instructions, SQL, programs, steps, control
-    // file) belongs to the macro player, which is not part of this build: the section is left in
-    // place and the script goes no further in this window.
+    Tracer(QStringLiteral("TFicheMacro.ExecuterMacro"), QStringLiteral("(%1) Execution de macro").arg(nom));
+    const QPointer<TFicheMacro> fiche(this);
+    enExecutionMacro_ = true;
+    if (LigneMacro == 0 && CompteRenduMacro)
+        CompteRenduMacro->Donnees.clear();
+    ++LigneMacro;
+    setResult(mrNone);
+    // A window closed by an instruction (accept, reject, done) ends its replay, whatever its result.
+    const bool visible = isVisible();
+    const auto ouverte = [&] { return fiche && result() == mrNone && (!visible || isVisible()); };
+    const QString libelle = QStringLiteral("TFicheMacro.ExecuterMacro (%1)").arg(nom);
+    while (ouverte() && EstModeMacro()) {
+        AppliquerFichierControleMacro();
+        const QString ligne = ScriptMacro->at(LigneMacro);
+        Tracer(libelle, ligne);
+        if (ligne.startsWith(QLatin1Char('#'))) {
+            SauterSectionMacro();
+            continue;
+        }
+        JouerLigneMacro(fiche, HandleJoxMacro);
+    }
+    if (!fiche)
+        return;
+    enExecutionMacro_ = false;
+    QString mot, reste;
+    if (LigneMacroCourante(mot, reste) && (mot == QStringLiteral("FIN") || mot == QStringLiteral("FINCR")))
+        JouerLigneMacro(fiche, HandleJoxMacro);
+    if (!fiche)
+        return;
+    // A result set without closing the window (setResult) closes it once the activation has ended.
+    if (result() != mrNone && isVisible()) {
+        if (isModal())
+            PosterResultatModal(result());
+        else
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 void TFicheMacro::PosterResultatModal(int Resultat) {

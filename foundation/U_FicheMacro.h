@@ -16,8 +16,17 @@ public:
     bool EnExecutionMacro() const { return enExecutionMacro_; }
 
     // Replays the window's section of the script when the current line is "#" followed by the
-    // window's name in upper case. HandleJoxMacro: process to end once the last line has passed
-    // (0 for none).
+    // window's name in upper case: line by line, until the section's lines run out or the window
+    // gets a result or is closed. Keywords: DEBUT, FIN, MESSAGE (text to the report), FINCR (text
+    // to the report, then the report printed), TIMER (pause in ms after each control
+    // instruction), SQL <base> <statement> (DefinirExecuteurSQLMacro), LANCEPRG <program>;<params>
+    // (OuvrirDocument, the line's case kept), EXECUTER <class> (registered TExecuter step),
+    // IMPRIMANTE (read by the print dialog); any other first word is a component of the window
+    // followed by an action and its text (U_ControlesMacro). The control file is read before each
+    // line; another window's section is passed with its DEBUT...FIN block. Script errors (unknown
+    // component, action or class, SQL not available, a failing instruction) go to the report and
+    // the replay moves to the last line; nothing is raised.
+    // HandleJoxMacro: id of a process to end once the last line has passed (0 for none).
     void ExecuterMacro(qint64 HandleJoxMacro = 0);
 
     // Posts the modal result to the window: a modal window takes it (and closes) once the current

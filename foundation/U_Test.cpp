@@ -2,6 +2,7 @@
 
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
+#include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -9,6 +10,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QThread>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMessageBox>
@@ -22,6 +24,17 @@ bool ModeNoms = false;
 std::unique_ptr<TTexteAImprimer> CompteRenduMacro;
 
 namespace {
+
+// The script's lines as typed, line for line with ScriptMacro.
+QStringList& lignesSaisies() {
+    static QStringList lignes;
+    return lignes;
+}
+
+TExecuteurSQLMacro& executeurSQL() {
+    static TExecuteurSQLMacro courant;
+    return courant;
+}
 
 TGestionnaireMessages& gestionnaire() {
     static TGestionnaireMessages courant;
@@ -131,19 +144,25 @@ int ReponseScript(const QString& Msg, TMsgDlgButtons Buttons, int ReponseMacro) 
     return mrNone;
 }
 
-QStringList LireLignesScript(const QString& Fichier) {
+// Lines of a text file as a string list loads them: CR LF, LF or CR end a line; a text ending
+// with a line end has no empty last line. UTF-8 with its mark or when the bytes are valid UTF-8
+// (scripts written on Linux), else Windows-1252.
+QStringList LireLignesFichier(const QString& Fichier) {
     QFile f(Fichier);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QByteArray octets = f.readAll();
-    QString texte;
     if (octets.startsWith("\xEF\xBB\xBF"))
-        texte = QString::fromUtf8(octets.mid(3));
-    else
+        octets.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texte = utf8.decode(octets);
+    if (utf8.hasError())
         texte = AnsiVersUnicode(octets);
     texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return texte.split(QLatin1Char('\n'));
+    if (texte.endsWith(QLatin1Char('\n')))
+        texte.chop(1);
+    return texte.isEmpty() ? QStringList() : texte.split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -253,12 +272,16 @@ QString FichierControleMacro() {
     return dossier.isEmpty() ? QString() : QDir(dossier).filePath(QStringLiteral("MACRO.LPS"));
 }
 
-QStringList NormaliserScriptMacro(const QStringList& Lignes) {
+QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisies) {
     QStringList resultat;
+    if (Saisies)
+        Saisies->clear();
     for (const QString& brute : Lignes) {
         const QString ligne = brute.trimmed();
         if (ligne.isEmpty() || ligne.startsWith(QLatin1Char(';')))
             continue;
+        if (Saisies)
+            Saisies->append(ligne);
         const auto blanc = ligne.indexOf(QLatin1Char(' '));
         const QString mot = (blanc < 0 ? ligne : ligne.left(blanc)).toUpper();
         if (mot == QStringLiteral("DEBUT") || mot == QStringLiteral("FIN") || mot == QStringLiteral("MESSAGE")) {
@@ -282,14 +305,15 @@ void InitialiserMacros(const QString& Fichier) {
     QString script = Fichier;
     if (script.isEmpty()) {
         script = ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ');
-        if (script.isEmpty() || !QFile::exists(script)) {
+        if (script.isEmpty() || !QFile::exists(CheminUnix(script))) {
             ScriptMacro.reset();
+            lignesSaisies().clear();
             return;
         }
     }
     if (!ScriptMacro)
         ScriptMacro = std::make_unique<QStringList>();
-    *ScriptMacro = NormaliserScriptMacro(LireLignesScript(script));
+    *ScriptMacro = NormaliserScriptMacro(LireLignesFichier(CheminUnix(script)), &lignesSaisies());
     if (!CompteRenduMacro) {
         CompteRenduMacro = std::make_unique<TTexteAImprimer>();
         CompteRenduMacro->Titre = QStringLiteral("Compte-rendu multi-traitement");
@@ -298,6 +322,7 @@ void InitialiserMacros(const QString& Fichier) {
 
 void LibererMacros() {
     ScriptMacro.reset();
+    lignesSaisies().clear();
     CompteRenduMacro.reset();
     LigneMacro = 0;
     DelaiMacro = 100;
@@ -313,11 +338,14 @@ bool LigneMacroCourante(QString& PremierMot, QString& Reste) {
     Reste.clear();
     if (!EstModeMacro())
         return false;
-    const QString& ligne = ScriptMacro->at(LigneMacro);
-    const auto blanc = ligne.indexOf(QLatin1Char(' '));
-    PremierMot = blanc < 0 ? ligne : ligne.left(blanc);
-    Reste = blanc < 0 ? QString() : ligne.mid(blanc + 1);
+    DecouperLigneMacro(ScriptMacro->at(LigneMacro), PremierMot, Reste);
     return true;
+}
+
+void DecouperLigneMacro(const QString& Ligne, QString& PremierMot, QString& Reste) {
+    const auto blanc = Ligne.indexOf(QLatin1Char(' '));
+    PremierMot = blanc < 0 ? Ligne : Ligne.left(blanc);
+    Reste = blanc < 0 ? QString() : Ligne.mid(blanc + 1);
 }
 
 bool LireParametreMacro(const QString& MotCle, QString& Valeur) {
@@ -346,6 +374,35 @@ void ImprimerCompteRendu() {
 
 void TerminerMacro(const QString& Texte) {
     AjouterCompteRendu(Texte);
+    // Once the last line has been taken, the script stays ended: a failing last line is not
+    // played again (and again).
     if (ScriptMacro)
-        LigneMacro = static_cast<int>(ScriptMacro->size()) - 1;
+        LigneMacro = std::max(LigneMacro, static_cast<int>(ScriptMacro->size()) - 1);
+}
+
+QString LigneMacroSaisie(int Index) {
+    const QStringList& lignes = lignesSaisies();
+    return ScriptMacro && Index >= 0 && Index < lignes.size() ? lignes.at(Index) : QString();
+}
+
+QString TexteControleMacro() {
+    const QString controle = FichierControleMacro();
+    if (controle.isEmpty())
+        return {};
+    return LireLignesFichier(controle).join(QStringLiteral("\r\n"));
+}
+
+TExecuteurSQLMacro DefinirExecuteurSQLMacro(TExecuteurSQLMacro Executeur) {
+    TExecuteurSQLMacro precedent = std::move(executeurSQL());
+    executeurSQL() = std::move(Executeur);
+    return precedent;
+}
+
+bool ExecuterSQLMacro(const QString& Base, const QString& SQL) {
+    EcrireLigneErreur(QStringLiteral("Macro->SQL sur la base %1 : %2").arg(Base, SQL));
+    if (!executeurSQL())
+        return false;
+    const TExecuteurSQLMacro executeur = executeurSQL();
+    executeur(Base, SQL);
+    return true;
 }

@@ -61,9 +61,15 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 // ---- Message boxes
 
-// The system's message box: traces Msg; in macro mode answers from the script (see the macro
-// player); otherwise shows a modal box centred on the screen and returns the modal result of the
-// button pressed. HelpCtx is kept for callers; there is no context help on these boxes.
+// The system's message box: traces Msg; in macro mode answers from the script; otherwise shows a
+// modal box centred on the screen and returns the modal result of the button pressed. HelpCtx is
+// kept for callers; there is no context help on these boxes.
+// In macro mode: a box with only OK copies Msg to the report and answers OK; a box asked while the
+// current script line is "CONFIRMATION <answer>" consumes the line and takes its answer (OK,
+// ANNULER, OUI, NON, IGNORER, RECOMMENCER); otherwise ReponseMacro is the answer. An answered box
+// is shown 800 ms without modality. With no answer (ReponseMacro mrNone, or an answer the line
+// does not know) the box waits for a person. A destructive confirmation passes the safe answer as
+// ReponseMacro (mrNo, mrCancel), so that a script that does not answer it never destroys anything.
 int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0,
                 int ReponseMacro = mrNone, bool = false);
 
@@ -145,13 +151,19 @@ void InitialiserMacros(const QString& Fichier = QString());
 void LibererMacros();
 // Normalises script lines: trimmed; empty lines and ";" comments removed; "DEBUT", "FIN" and
 // "MESSAGE" lines keep the case of their text (at most 255 characters), other lines upper-cased.
-QStringList NormaliserScriptMacro(const QStringList& Lignes);
+// Saisies, when given, receives each kept line as typed (trimmed), line for line.
+QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisies = nullptr);
+// Script line Index as typed in the file (trimmed, case kept): program paths and parameters are
+// read from it, since file names keep their case. Empty outside the script.
+QString LigneMacroSaisie(int Index);
 
 // True while a script is loaded and its current line is not past the end.
 bool EstModeMacro();
 // The current line split into its first word and the rest after the first blank; false outside
 // macro mode.
 bool LigneMacroCourante(QString& PremierMot, QString& Reste);
+// A script line split into its first word (up to the first blank) and the rest after that blank.
+void DecouperLigneMacro(const QString& Ligne, QString& PremierMot, QString& Reste);
 
 // In macro mode, when the current line's first word is MotCle: Valeur is the trimmed rest before
 // the first ";", the line is consumed and the result is true. Otherwise false and Valeur empty.
@@ -161,9 +173,21 @@ bool LireParametreMacro(const QString& MotCle, QString& Valeur);
 void AjouterCompteRendu(const QString& Texte);
 // Prints the macro report.
 void ImprimerCompteRendu();
-// Adds Texte to the report and moves to the last script line, so that only it remains to run.
+// Adds Texte to the report and moves to the last script line, so that only it remains to run
+// (when the last line has already been taken, the script stays ended).
 void TerminerMacro(const QString& Texte);
 
 // The control file through which an outside controller pauses ("PAUSE"), resumes ("LECTURE") or
 // stops ("STOP") a running script: "MACRO.LPS" in the private temporary folder.
 QString FichierControleMacro();
+// Whole text of the control file, its lines joined by CR LF (empty when there is none).
+QString TexteControleMacro();
+
+// The script's "SQL" instruction: runs SQL on the logical database Base (not synchronously). The
+// data layer installs it at start-up; its errors are raised.
+using TExecuteurSQLMacro = std::function<void(const QString& Base, const QString& SQL)>;
+// Installs the implementation (an empty function removes it); returns the previous one.
+TExecuteurSQLMacro DefinirExecuteurSQLMacro(TExecuteurSQLMacro Executeur);
+// Writes the statement to the error log and runs it through the installed implementation; false,
+// without running anything, when none is installed.
+bool ExecuterSQLMacro(const QString& Base, const QString& SQL);

@@ -75,8 +75,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
 
     if (!ParametrePresent(QStringLiteral("/THEME-")) && crochets.ChargerTheme)
         crochets.ChargerTheme();
-    if (crochets.InitialiserMacros)
-        crochets.InitialiserMacros();
+    InitialiserMacros();
 
     OptionsCryptagePDF = ppImprimer | ppCopier | ppFormulaires;
     if (!ParametrePresent(QStringLiteral("/CRYPTER-")))

@@ -40,12 +40,12 @@ extern quint8 ModeApplicatif;
 struct TCrochetsDemarrage {
     // Warning dialog of trace mode (platform dialog); tests replace it.
     void (*AvertirModeTrace)(const QString& texte) = nullptr;
-    void (*ChargerTheme)() = nullptr;     // theme API of the XP-look controls
-    void (*InitialiserMacros)() = nullptr; // UI macro script of the command line
+    void (*ChargerTheme)() = nullptr; // theme API of the XP-look controls
 };
 TCrochetsDemarrage& CrochetsDemarrage();
 
-// Prepares the process: error log, command line, trace mode, PDF settings, form colour.
+// Prepares the process: error log, command line, trace mode, UI macro script, PDF settings, form
+// colour.
 // arguments: the process's arguments without the program's own path.
 void DemarrerUtilsDivers(const QStringList& arguments);
 // Frees what start-up created (macro state, dictionary, form factory) and clears the settings

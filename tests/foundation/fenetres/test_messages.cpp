@@ -129,6 +129,8 @@ TEST_F(ModeMacro, ScriptAnsiOuUtf8) {
     EXPECT_EQ(ScriptMacro->at(0), QStringLiteral("MESSAGE été"));
     charger("\xEF\xBB\xBFMESSAGE \xC3\xA9t\xC3\xA9\n"); // UTF-8 with its mark
     EXPECT_EQ(ScriptMacro->at(0), QStringLiteral("MESSAGE été"));
+    charger("MESSAGE \xC3\xA9t\xC3\xA9\n"); // valid UTF-8 without mark
+    EXPECT_EQ(ScriptMacro->at(0), QStringLiteral("MESSAGE été"));
 }
 
 TEST_F(ModeMacro, DialogueImpressionPiloteParLeScript) {

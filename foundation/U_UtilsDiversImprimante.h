@@ -1,0 +1,35 @@
+// Copying the settings of one printer object to another or to a report's printer, and copying a
+// block of printer settings.
+#pragma once
+#include <QtCore/QByteArray>
+
+class QPrinter;
+
+// The printer of a report, as the report engine shows it to these routines.
+class TImprimanteRapport {
+public:
+    virtual ~TImprimanteRapport() = default;
+    // Index of the report's printer in the system's printer list (-1: none, PDF output).
+    virtual void DefinirIndexImprimante(int Index) = 0;
+    // The report's printer object, prepared when it does not exist yet.
+    virtual QPrinter& PreparerImprimante() = 0;
+    virtual void DefinirNombreCopies(int Copies) = 0;
+};
+
+// Index of the printer in the system's printer list; -1 for PDF output or an unknown printer.
+int IndexImprimante(const QPrinter& Imprimante);
+
+// Traces "ReprendreParamImp" and copies to Destination which printer Source prints to (the system
+// printer, or PDF output with its file), its number of copies, page layout (size, orientation,
+// margins), duplex, colour mode, paper source and resolution. On error: the message goes to the
+// error log, the box "Erreur lors de la lecture des informations de l'imprimante !
+// (ReprendreParamImp : "...")" is shown and the error raised again.
+void ReprendreParamImp(const QPrinter& Source, QPrinter& Destination);
+
+// Traces "QRReprendreParametres"; the report's printer index := Source's, ReprendreParamImp from
+// Source to the report's printer (prepared when missing), the report's copies := Source's. Errors
+// are logged, shown ("... (QRReprendreParametres(Printer) : "...")") and raised again.
+void QRReprendreParametres(const QPrinter& Source, TImprimanteRapport& Rapport);
+
+// An independent copy of the block (same size, same bytes); a null block for a null block.
+QByteArray DupliquerBlocGlobal(const QByteArray& Bloc);

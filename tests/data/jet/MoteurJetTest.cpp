@@ -1,0 +1,222 @@
+#include "data/U_UtilsDiversDonnees.h"
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataSet.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "platform/DateJour.h"
+#include "platform/jet/JetStore.h"
+#include "foundation/U_Test.h"
+#include "platform/Plateforme.h"
+#include "tests/support/Dossiers.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DataSetRequete : TZuvDataSet {
+    QString table;
+    explicit DataSetRequete(QString t = QString()) : table(std::move(t)) {}
+    QString NomTable(bool) const override { return table; }
+};
+
+struct DataSetTable : DataSetRequete {
+    using DataSetRequete::DataSetRequete;
+    bool EstTable() const override { return true; }
+};
+
+class MoteurJet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnregistrerMoteurJet();
+        chemin = dossier.fichier(QStringLiteral("A0001/D_COMPTA.MDB"));
+        TJetStore store = TJetStore::creer(chemin);
+        store.executer(QStringLiteral("CREATE TABLE ECRITURE (ECR_CODE COUNTER, JNL_CODE TEXT(5), ECR_GED TEXT(50), "
+                                      "ECR_DATE DATETIME, CONSTRAINT PK PRIMARY KEY (ECR_CODE))"));
+        store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"GED;12  \")"));
+        store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \" \")"));
+        store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \"GED;14\")"));
+        store.fermer();
+        base = CreerDataBase(chemin, QStringLiteral("D_COMPTA"), true, QString(), dossier.chemin(), QString());
+    }
+    TZuvMoteurJet& moteur() { return *static_cast<TZuvMoteurJet*>(base->Moteur()); }
+    int compter(const QString& where = QString()) {
+        DataSetRequete q;
+        q.SetDataBase(base.get());
+        moteur().ExecuterSQL(&q, QStringLiteral("SELECT COUNT(*) AS N FROM ECRITURE ") + where, true, false, false, false);
+        return q.Fields(0)->AsInteger();
+    }
+    test::DossierTemporaire dossier;
+    QString chemin;
+    std::unique_ptr<TZuvDataBase> base;
+};
+
+} // namespace
+
+TEST_F(MoteurJet, LectureAvecCreationDesChampsEtEspacesFinaux) {
+    DataSetRequete q;
+    q.SetDataBase(base.get());
+    moteur().ExecuterSQL(&q, QStringLiteral("  SELECT JNL_CODE, ECR_GED FROM ECRITURE ORDER BY ECR_CODE"), true, false,
+                         false, false);
+    ASSERT_EQ(q.RecordCount(), 3);
+    q.First();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ECR_GED"))->AsString(), QStringLiteral("GED;12"));
+    q.Next();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ECR_GED"))->AsString(), QStringLiteral(" ")); // one blank stays
+    EXPECT_THROW(moteur().ExecuterSQL(&q, QStringLiteral("PRAGMA x"), false, false, false, false), TZuvDALException);
+    EXPECT_THROW(moteur().Executer(QStringLiteral("SELECT 1")), TZuvDALException);
+}
+
+TEST_F(MoteurJet, ConnexionPartageeParFichier) {
+    auto autre = CreerDataBase(chemin, QStringLiteral("D_COMPTA_BIS"), true, QString(), dossier.chemin(), QString());
+    EXPECT_EQ(TZuvMoteurJet::BasesReliees(chemin), (QStringList{QStringLiteral("D_COMPTA"), QStringLiteral("D_COMPTA_BIS")}));
+    base->Close();
+    EXPECT_EQ(TZuvMoteurJet::BasesReliees(chemin), QStringList{QStringLiteral("D_COMPTA_BIS")});
+    DataSetRequete q;
+    q.SetDataBase(autre.get());
+    autre->Moteur()->ExecuterSQL(&q, QStringLiteral("SELECT * FROM ECRITURE"), true, false, false, false);
+    EXPECT_EQ(q.RecordCount(), 3);
+    q.Close();
+    autre->Close();
+    EXPECT_TRUE(TZuvMoteurJet::BasesReliees(chemin).isEmpty());
+}
+
+TEST_F(MoteurJet, TailleDesChampsTexte) {
+    struct Cas {
+        const char* sql;
+        bool refuse;
+    } cas[] = {
+        {"CREATE TABLE T1 (A TEXT, B LONG)", true},
+        {"CREATE TABLE T2 (A TEXT(50), B LONG)", false},
+        {"ALTER TABLE T2 ADD COLUMN C TEXT", true},
+    };
+    for (const auto& c : cas) {
+        if (c.refuse) {
+            try {
+                moteur().ExecuterSQL(nullptr, QString::fromLatin1(c.sql), false, false, false, false);
+                ADD_FAILURE() << c.sql;
+            } catch (const TZuvDALException& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Il faut indiquer la taille du champ TEXT. Requete: ") + QString::fromLatin1(c.sql));
+            }
+        } else {
+            EXPECT_NO_THROW(moteur().ExecuterSQL(nullptr, QString::fromLatin1(c.sql), false, false, false, false));
+        }
+    }
+    EXPECT_TRUE(moteur().ListeTablesModifie.contains(QStringLiteral("T2")));
+    EXPECT_TRUE(base->RafraichirBaseDeDonnees);
+    moteur().Rafraichir();
+    EXPECT_TRUE(base->StructureChampExiste(QStringLiteral("A"), QStringLiteral("T2")));
+    EXPECT_FALSE(base->RafraichirBaseDeDonnees);
+}
+
+TEST_F(MoteurJet, DropTableSupprimeLaTableNommee) {
+    moteur().ExecuterSQL(nullptr, QStringLiteral("CREATE TABLE X (A LONG)"), false, false, false, false);
+    DataSetTable y(QStringLiteral("ECRITURE"));
+    y.SetDataBase(base.get());
+    moteur().ExecuterSQL(&y, QStringLiteral("DROP TABLE X"), false, false, false, false);
+    QStringList tables;
+    moteur().ObtenirListeTables(tables);
+    EXPECT_EQ(tables, QStringList{QStringLiteral("ECRITURE")});
+}
+
+TEST_F(MoteurJet, CompteurLuSurLaMemeConnexion) {
+    DataSetRequete q(QStringLiteral("ECRITURE"));
+    q.SetDataBase(base.get());
+    const qint64 n = moteur().ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"OD\")"), true);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(moteur().ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"OD\")"), false), -1);
+    base->DebutBlocTransactionnel();
+    EXPECT_THROW(moteur().ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"OD\")"), true),
+                 TZuvDALException);
+    base->FinBlocTransactionnel();
+}
+
+TEST_F(MoteurJet, BlocTransactionnelValideOuAnnule) {
+    {
+        TBlocTransactionnel bloc(*base);
+        base->Moteur()->ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_GED = \"\" WHERE ECR_CODE = 1"), false,
+                                    false, false, false);
+        base->Moteur()->ExecuterSQL(nullptr, QStringLiteral("DELETE * FROM ECRITURE WHERE ECR_CODE = 2"), false, false,
+                                    false, false);
+        // Abandoned: nothing of the block stays.
+    }
+    EXPECT_EQ(compter(), 3);
+    EXPECT_EQ(compter(QStringLiteral("WHERE ECR_GED = \"\"")), 0);
+    {
+        TBlocTransactionnel bloc(*base);
+        base->Moteur()->ExecuterSQL(nullptr, QStringLiteral("DELETE * FROM ECRITURE WHERE ECR_CODE = 2"), false, false,
+                                    false, false);
+        bloc.Valider();
+    }
+    EXPECT_EQ(compter(), 2);
+}
+
+TEST_F(MoteurJet, ChargementDUnEnregistrementParCle) {
+    DataSetTable t(QStringLiteral("ECRITURE"));
+    t.SetDataBase(base.get());
+    for (const char* c : {"ECR_CODE", "JNL_CODE", "ECR_GED"})
+        t.CreerChamp(QString::fromLatin1(c), QString::fromLatin1(c) == u"ECR_CODE" ? ftInteger : ftString, 50);
+    EXPECT_TRUE(moteur().ChargerEnregistrement(t, QStringLiteral("ECR_CODE"), {3}));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("ECR_GED"))->AsString(), QStringLiteral("GED;14"));
+    EXPECT_FALSE(moteur().ChargerEnregistrement(t, QStringLiteral("ECR_CODE"), {99}));
+    try {
+        moteur().ChargerEnregistrement(t, QStringLiteral("JNL_CODE"), {QStringLiteral("AC")});
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("La requête a renvoyé plus qu'un enregistrement !"));
+    }
+    auto ref = moteur().ObtenirDataSetReference(t, QStringLiteral("ECR_CODE"));
+    moteur().RecupererEnregistrements(t, ref.get(), QStringLiteral("ECR_CODE"), {QStringLiteral("1"), QStringLiteral("3")});
+    int n = 0;
+    for (ref->First(); !ref->Eof(); ref->Next())
+        ++n;
+    EXPECT_EQ(n, 2);
+}
+
+TEST_F(MoteurJet, LitterauxDeDatesEtCreationDeTable) {
+    EXPECT_EQ(moteur().ValeurDateHeure(DateEnJour(QDate(2024, 3, 5)), 2024, 3, 5), QStringLiteral("DATESERIAL(2024,3,5)"));
+    EXPECT_EQ(moteur().ValeurDateHeure(0, 0, 0, 0), QStringLiteral("0"));
+    EXPECT_EQ(moteur().ValeurDateHeure(DateHeureEnJour(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9))), 2024, 3, 5),
+              QStringLiteral("'05-03-2024 14:05:09'"));
+    DataSetRequete source(QStringLiteral("NOUVELLE"));
+    source.CreerChamp(QStringLiteral("M"), ftCurrency);
+    try {
+        moteur().CreerTable(false, source, source);
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Currency n'est pas un DataType connue !"));
+    }
+    DataSetRequete bonne(QStringLiteral("NOUVELLE"));
+    bonne.CreerChamp(QStringLiteral("A"), ftString, 20);
+    bonne.CreerChamp(QStringLiteral("B"), ftInteger);
+    moteur().CreerTable(false, bonne, bonne);
+    EXPECT_THROW(moteur().CreerTable(false, bonne, bonne), TZuvDALException); // exists already
+    EXPECT_EQ(moteur().NbEnregFindKey(bonne), 1);
+}
+
+TEST(MoteurJetSansDossier, RepertoireAbsentSignale) {
+    EnregistrerMoteurJet();
+    test::DossierTemporaire d;
+    auto base = CreerDataBase(d.chemin() + QStringLiteral("/absent/D_COMPTA.MDB"), QStringLiteral("D_COMPTA"), false,
+                              QString(), d.chemin(), QString());
+    try {
+        base->Open();
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Le répertoire \""))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(base->Connected());
+}
+
+TEST(InstallateurAccess, AbsentTermineLeProgramme) {
+    TInterceptionMessages boites(mrNo);
+    int code = -1;
+    static int* codeVu = nullptr;
+    codeVu = &code;
+    auto precedent = TerminerProcessusJet;
+    TerminerProcessusJet = [](int c) { *codeVu = c; };
+    InstallerMoteurAccess(true);
+    TerminerProcessusJet = precedent;
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(FinApplicationDemandee());
+    AnnulerFinApplication();
+    ASSERT_EQ(boites.Messages().size(), 1);
+    EXPECT_TRUE(boites.Textes()[0].endsWith(QStringLiteral("Désirez-vous continuer ?")));
+}

@@ -1,0 +1,104 @@
+// A small firm base for the table and cascade tests: a structure file, a Jet store holding the
+// same tables, the database component on the test engine, and an integrity definition
+// CLIENT <- DOSSIER <- PIECE <- LIGNE, with TRANSFERT linked twice to CLIENT.
+#pragma once
+#include "data/U_Relations.h"
+#include "data/U_ZuvTable.h"
+#include "tests/data/table/MoteurTest.h"
+#include "tests/support/Dossiers.h"
+#include <gtest/gtest.h>
+
+namespace test {
+
+inline const char* const kStructureTest =
+    "#STRUCTURE VERSION: 1\r\n"
+    "CLIENT;CLI_CODE;VARCHAR;10;N;O;\r\n"
+    "CLIENT;CLI_NOM;VARCHAR;40;O;N;\r\n"
+    "CLIENT;CLI_NOTE;MEMO;;O;N;\r\n"
+    "CLIENT;CLI_ACTIF;BOOLEAN;;N;N;\r\n"
+    "DOSSIER;DOS_CODE;VARCHAR;10;N;O;\r\n"
+    "DOSSIER;DOS_NUM;INTEGER;;N;O;\r\n"
+    "DOSSIER;CLI_CODE;VARCHAR;10;O;N;\r\n"
+    "DOSSIER;DOS_LIB;VARCHAR;40;O;N;\r\n"
+    "PIECE;PIE_ID;AUTOINC;;N;O;\r\n"
+    "PIECE;DOS_CODE;VARCHAR;10;N;N;\r\n"
+    "PIECE;DOS_NUM;INTEGER;;N;N;\r\n"
+    "PIECE;PIE_LIB;VARCHAR;40;O;N;\r\n"
+    "LIGNE;LIG_ID;INTEGER;;N;O;\r\n"
+    "LIGNE;PIE_ID;INTEGER;;N;N;\r\n"
+    "LIGNE;LIG_MT;FLOAT;;N;N;\r\n"
+    "TRANSFERT;TRF_ID;INTEGER;;N;O;\r\n"
+    "TRANSFERT;CLI_SOURCE;VARCHAR;10;O;N;\r\n"
+    "TRANSFERT;CLI_DEST;VARCHAR;10;O;N;\r\n"
+    "JOURNAL;JOU_TEXTE;VARCHAR;40;O;N;\r\n"
+    "VERSION;VER_BASE;VARCHAR;10;N;O;\r\n"
+    "VERSION;VER_NUM;INTEGER;;N;N;\r\n"
+    "#INDEX\r\n"
+    "CLIENT;PK_CLIENT;P;CLI_CODE;A\r\n"
+    "DOSSIER;PK_DOSSIER;P;DOS_CODE;A;DOS_NUM;A\r\n"
+    "DOSSIER;IDX_CLIENT;N;CLI_CODE;A\r\n"
+    "PIECE;PK_PIECE;P;PIE_ID;A\r\n"
+    "PIECE;IDX_DOSSIER;N;DOS_CODE;A;DOS_NUM;A\r\n"
+    "LIGNE;PK_LIGNE;P;LIG_ID;A\r\n"
+    "TRANSFERT;PK_TRANSFERT;P;TRF_ID;A\r\n"
+    "VERSION;PK_VERSION;P;VER_BASE;A\r\n"
+    "#TABLES\r\n"
+    "CLIENT\r\nDOSSIER\r\nPIECE\r\nLIGNE\r\nTRANSFERT\r\nJOURNAL\r\nVERSION\r\n";
+
+class BaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dossier.ecrire(QStringLiteral("DB_TEST.STRUCT"), QByteArray(kStructureTest));
+        auto m = std::make_unique<MoteurTest>(dossier.fichier(QStringLiteral("D_TEST.MDB")));
+        moteur = m.get();
+        TJetStore& s = moteur->store;
+        s.executer(QStringLiteral("CREATE TABLE CLIENT (CLI_CODE TEXT(10) NOT NULL PRIMARY KEY, CLI_NOM TEXT(40), "
+                                  "CLI_NOTE MEMO, CLI_ACTIF YESNO)"));
+        s.executer(QStringLiteral("CREATE TABLE DOSSIER (DOS_CODE TEXT(10), DOS_NUM LONG, CLI_CODE TEXT(10), "
+                                  "DOS_LIB TEXT(40), CONSTRAINT PK_DOSSIER PRIMARY KEY (DOS_CODE, DOS_NUM))"));
+        s.executer(QStringLiteral("CREATE TABLE PIECE (PIE_ID COUNTER PRIMARY KEY, DOS_CODE TEXT(10), DOS_NUM LONG, "
+                                  "PIE_LIB TEXT(40))"));
+        s.executer(QStringLiteral("CREATE TABLE LIGNE (LIG_ID LONG PRIMARY KEY, PIE_ID LONG, LIG_MT DOUBLE)"));
+        s.executer(QStringLiteral("CREATE TABLE TRANSFERT (TRF_ID LONG PRIMARY KEY, CLI_SOURCE TEXT(10), "
+                                  "CLI_DEST TEXT(10))"));
+        s.executer(QStringLiteral("CREATE TABLE JOURNAL (JOU_TEXTE TEXT(40))"));
+        s.executer(QStringLiteral("CREATE TABLE VERSION (VER_BASE TEXT(10) PRIMARY KEY, VER_NUM LONG)"));
+        base.SetDatabaseName(QStringLiteral("DB_TEST"));
+        base.SetRepertoireStructure(dossier.chemin() + u'/');
+        base.AdopterMoteur(std::move(m));
+        base.Open();
+    }
+
+    // The definition of the firm's tables, children before parents.
+    void InstallerIntegrite() {
+        auto& d = TIntegritesBase::Installer(base);
+        TTableIntegrite* ligne = d.AjouterRelation(QStringLiteral("LIGNE"), {});
+        TTableIntegrite* piece = d.AjouterRelation(QStringLiteral("PIECE"), {ligne});
+        TTableIntegrite* dossierN = d.AjouterRelation(QStringLiteral("DOSSIER"), {piece});
+        TTableIntegrite* source = d.AjouterRelation(QStringLiteral("TRANSFERT"), {}, QStringLiteral("CLI_SOURCE"));
+        TTableIntegrite* dest = d.AjouterRelation(QStringLiteral("TRANSFERT__2"), {}, QStringLiteral("CLI_DEST"));
+        d.AjouterRelation(QStringLiteral("CLIENT"), {dossierN, source, dest});
+    }
+
+    void executer(const QString& jet) { moteur->store.executer(jet); }
+    qint64 compter(const QString& table, const QString& where = QString()) {
+        const TJetResultat r = moteur->store.requete(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+                                                        .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
+        return r.lignes.value(0).value(0).toLongLong();
+    }
+    QVariant valeur(const QString& jet) { return moteur->store.requete(jet).lignes.value(0).value(0); }
+
+    std::unique_ptr<TZuvTable> table(const QString& nom, TZuvModeChargement mode) {
+        auto t = std::make_unique<TZuvTable>();
+        t->SetDatabaseName(QStringLiteral("DB_TEST"));
+        t->SetTableName(nom);
+        t->SetModeChargement(mode);
+        return t;
+    }
+
+    DossierTemporaire dossier;
+    TZuvDataBase base;
+    MoteurTest* moteur = nullptr;
+};
+
+} // namespace test

@@ -1,0 +1,191 @@
+#include "tests/data/table/BaseTest.h"
+
+using test::BaseTest;
+
+namespace {
+
+class Cascades : public BaseTest {
+protected:
+    void SetUp() override {
+        BaseTest::SetUp();
+        executer(QStringLiteral("INSERT INTO CLIENT VALUES ('C1', 'Un', NULL, TRUE)"));
+        executer(QStringLiteral("INSERT INTO CLIENT VALUES ('C2', 'Deux', NULL, TRUE)"));
+        executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D''A', 1, 'C1', 'Premier')"));
+        executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D''A', 2, 'C2', 'Autre client')"));
+        executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('D''A', 1, 'P1')"));
+        executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('D''A', 2, 'P2')"));
+        executer(QStringLiteral("INSERT INTO LIGNE VALUES (1, 1, 10.5)"));
+        executer(QStringLiteral("INSERT INTO LIGNE VALUES (2, 2, 3)"));
+        executer(QStringLiteral("INSERT INTO TRANSFERT VALUES (1, 'C1', 'C2')"));
+        executer(QStringLiteral("INSERT INTO TRANSFERT VALUES (2, 'C2', 'C1')"));
+        executer(QStringLiteral("INSERT INTO TRANSFERT VALUES (3, 'C2', 'C2')"));
+        InstallerIntegrite();
+        moteur->journal.clear();
+    }
+    TTableIntegrite& noeud(const char* nom) { return *base.RelationsIntegrites()->Noeud(QString::fromLatin1(nom)); }
+
+    // Every row of the tables, to compare states.
+    QString etat() {
+        QString r;
+        for (const char* t : {"CLIENT", "DOSSIER", "PIECE", "LIGNE", "TRANSFERT"}) {
+            const TJetResultat res = moteur->store.requete(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t)));
+            for (const QVariantList& l : res.lignes) {
+                QStringList v;
+                for (const QVariant& x : l)
+                    v << x.toString();
+                r += QLatin1String(t) + u':' + v.join(u'|') + u'\n';
+            }
+        }
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(Cascades, DefinitionSurUneBaseOuverteSeulement) {
+    TZuvDataBase fermee;
+    EXPECT_THROW(TIntegritesBase{fermee}, TZuvDALException);
+    EXPECT_EQ(noeud("DOSSIER").IndexTable(), QStringLiteral("DOS_CODE;DOS_NUM"));
+    EXPECT_EQ(noeud("DOSSIER").TypeChamps(), (std::vector<TFieldType>{ftString, ftInteger}));
+    EXPECT_EQ(noeud("TRANSFERT__2").NomTable(), QStringLiteral("TRANSFERT"));
+    EXPECT_THROW(base.RelationsIntegrites()->AjouterRelation(QStringLiteral("piece"), {}), TZuvDALException);
+    base.Close();
+    EXPECT_EQ(base.RelationsIntegrites(), nullptr);
+}
+
+TEST_F(Cascades, SuppressionDescendNiveauParNiveauEtFinitParLaLigne) {
+    auto t = table(QStringLiteral("CLIENT"), mcComplet);
+    t->Open();
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C1")}));
+    moteur->journal.clear();
+    t->Delete();
+    EXPECT_EQ(moteur->journal,
+              (QStringList{QStringLiteral("DEBUT"),
+                           QStringLiteral("SELECT DOS_CODE,DOS_NUM FROM DOSSIER WHERE (CLI_CODE='C1')"),
+                           QStringLiteral("SELECT PIE_ID FROM PIECE WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
+                           QStringLiteral("DELETE * FROM LIGNE WHERE (PIE_ID=1)"),
+                           QStringLiteral("DELETE * FROM PIECE WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
+                           QStringLiteral("DELETE * FROM DOSSIER WHERE (CLI_CODE='C1')"),
+                           QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_SOURCE='C1')"),
+                           QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_DEST='C1')"),
+                           QStringLiteral("DELETE * FROM CLIENT WHERE (CLI_CODE='C1')"), QStringLiteral("FIN")}));
+    EXPECT_EQ(compter(QStringLiteral("CLIENT")), 1);
+    EXPECT_EQ(compter(QStringLiteral("DOSSIER")), 1);
+    EXPECT_EQ(compter(QStringLiteral("PIECE")), 1);
+    EXPECT_EQ(compter(QStringLiteral("LIGNE")), 1);
+    EXPECT_EQ(compter(QStringLiteral("TRANSFERT")), 1); // both links of C1 gone, C2->C2 stays
+    EXPECT_EQ(t->RecordCount(), 1);
+}
+
+TEST_F(Cascades, LesNiveauxIntermediairesPassentParLotsDe200) {
+    for (int i = 3; i <= 452; ++i) {
+        executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('M', %1, 'C2', '')").arg(i));
+        executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('M', %1, '')").arg(i));
+    }
+    moteur->journal.clear();
+    noeud("CLIENT").Supprimer({QStringLiteral("C2")}, nullptr);
+    const QStringList pieces = moteur->requetes(QStringLiteral("DELETE * FROM PIECE"));
+    ASSERT_EQ(pieces.size(), 3);
+    EXPECT_EQ(pieces[0].count(QStringLiteral(" OR ")) + 1, 200);
+    EXPECT_EQ(pieces[1].count(QStringLiteral(" OR ")) + 1, 200);
+    EXPECT_EQ(pieces[2].count(QStringLiteral(" OR ")) + 1, 51); // 450 + the dossier D'A/2
+    const qsizetype dernierePiece = moteur->journal.indexOf(pieces[2]);
+    EXPECT_LT(dernierePiece, moteur->journal.indexOf(QStringLiteral("DELETE * FROM DOSSIER WHERE (CLI_CODE='C2')")));
+    EXPECT_EQ(moteur->journal.last(), QStringLiteral("DELETE * FROM CLIENT WHERE (CLI_CODE='C2')"));
+    EXPECT_EQ(compter(QStringLiteral("PIECE")), 1);
+    EXPECT_EQ(compter(QStringLiteral("DOSSIER")), 1);
+}
+
+TEST_F(Cascades, ModificationDeCleAtteintLesEnfantsDirectsSeulement) {
+    noeud("DOSSIER").Modifier(QStringLiteral("D'A£¤1"), QStringLiteral("D'B£¤7"), nullptr);
+    EXPECT_EQ(moteur->journal,
+              (QStringList{QStringLiteral("UPDATE DOSSIER SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
+                           QStringLiteral("UPDATE PIECE SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)")}));
+    EXPECT_EQ(compter(QStringLiteral("PIECE"), QStringLiteral("DOS_CODE='D''B' AND DOS_NUM=7")), 1);
+    EXPECT_EQ(compter(QStringLiteral("LIGNE"), QStringLiteral("PIE_ID=1")), 1);
+
+    moteur->journal.clear();
+    noeud("DOSSIER").Modifier(QStringLiteral("X£¤1"), QStringLiteral("X£¤1"), nullptr);
+    EXPECT_TRUE(moteur->journal.isEmpty());
+    try {
+        noeud("DOSSIER").Modifier(QStringLiteral("D'B£¤7"), QStringLiteral("D'C"), nullptr);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Modification impossible : le nombre de données diffèrent"));
+    }
+}
+
+TEST_F(Cascades, ValeursDeCleNeChangentJamaisLaRequete) {
+    const QString hostile = QStringLiteral("1 OR 1=1");
+    EXPECT_THROW(noeud("LIGNE").Supprimer({hostile}, nullptr), TZuvDALException);
+    EXPECT_THROW(noeud("LIGNE").Modifier(QStringLiteral("1"), hostile, nullptr), TZuvDALException);
+    EXPECT_EQ(compter(QStringLiteral("LIGNE")), 2);
+    noeud("CLIENT").Supprimer({QStringLiteral("x' OR 'a'='a")}, nullptr);
+    EXPECT_EQ(compter(QStringLiteral("CLIENT")), 2);
+    EXPECT_EQ(compter(QStringLiteral("TRANSFERT")), 3);
+}
+
+TEST_F(Cascades, EchecAuMilieuAnnuleToutLeBloc) {
+    const QString avant = etat();
+    moteur->erreurs[QStringLiteral("DELETE * FROM DOSSIER")] = QStringLiteral("disque plein");
+    auto t = table(QStringLiteral("CLIENT"), mcComplet);
+    t->Open();
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C1")}));
+    EXPECT_THROW(t->Delete(), TZuvDALException);
+    EXPECT_EQ(moteur->journal.last(), QStringLiteral("ANNULER"));
+    EXPECT_EQ(etat(), avant);
+    EXPECT_EQ(t->RecordCount(), 2);
+    EXPECT_FALSE(moteur->BlocTransactionnelActif());
+}
+
+// The store may hold the same relations with its own cascades: both apply without conflict, and
+// a cascade run again changes nothing more.
+TEST_F(Cascades, RelationsDuMagasinEtCascadesDeLaCoucheSAccordent) {
+    moteur->apresRequete = [&](const QString& r) {
+        static const QString sup = QStringLiteral("DELETE * FROM CLIENT WHERE "),
+                             maj = QStringLiteral("UPDATE CLIENT SET CLI_CODE=");
+        if (r.startsWith(sup)) {
+            const QString cond = r.mid(sup.size());
+            moteur->store.executer(QStringLiteral("DELETE * FROM DOSSIER WHERE ") + cond);
+        } else if (r.startsWith(maj)) {
+            QString enfant = r;
+            moteur->store.executer(enfant.replace(QStringLiteral("UPDATE CLIENT"), QStringLiteral("UPDATE DOSSIER")));
+        }
+    };
+    auto t = table(QStringLiteral("CLIENT"), mcComplet);
+    t->Open();
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C1")}));
+    t->Edit();
+    t->FieldByName(QStringLiteral("CLI_CODE"))->SetAsString(QStringLiteral("C9"));
+    t->FieldByName(QStringLiteral("CLI_NOM"))->SetAsString(QStringLiteral("Neuf"));
+    t->Post();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_CODE FROM DOSSIER WHERE DOS_NUM=1")).toString(), QStringLiteral("C9"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_NOM FROM CLIENT WHERE CLI_CODE='C9'")).toString(), QStringLiteral("Neuf"));
+    EXPECT_EQ(compter(QStringLiteral("TRANSFERT"), QStringLiteral("CLI_SOURCE='C9' OR CLI_DEST='C9'")), 2);
+    const QString apresModification = etat();
+    noeud("CLIENT").Modifier(QStringLiteral("C1"), QStringLiteral("C9"), nullptr);
+    EXPECT_EQ(etat(), apresModification);
+
+    t->Delete();
+    const QString apresSuppression = etat();
+    EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("CLI_CODE='C9'")), 0);
+    EXPECT_EQ(compter(QStringLiteral("PIECE")), 1);
+    noeud("CLIENT").Supprimer({QStringLiteral("C9")}, nullptr);
+    EXPECT_EQ(etat(), apresSuppression);
+}
+
+TEST_F(Cascades, SansDefinitionLeMoteurSupprimeEtModifieSeul) {
+    base.SetRelationsIntegrites(nullptr);
+    auto t = table(QStringLiteral("DOSSIER"), mcComplet);
+    t->Open();
+    ASSERT_TRUE(t->FindKey({QStringLiteral("D'A"), 1}));
+    moteur->journal.clear();
+    t->EditAsync();
+    t->FieldByName(QStringLiteral("DOS_NUM"))->SetAsInteger(5);
+    t->Post();
+    t->Delete();
+    EXPECT_EQ(moteur->journal,
+              (QStringList{QStringLiteral("uPDATE [DOSSIER] SET [DOS_NUM] = 5 WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 1"),
+                           QStringLiteral("dELETE FROM [DOSSIER] WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 5")}));
+    EXPECT_EQ(compter(QStringLiteral("PIECE")), 2);
+}

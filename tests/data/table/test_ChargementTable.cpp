@@ -1,0 +1,261 @@
+#include "tests/data/table/BaseTest.h"
+
+using test::BaseTest;
+
+namespace {
+
+class Chargement : public BaseTest {
+protected:
+    void SetUp() override {
+        BaseTest::SetUp();
+        for (int i = 1; i <= 120; ++i)
+            executer(QStringLiteral("INSERT INTO CLIENT VALUES ('C%1', 'Nom %2', 'Note %2', %3)")
+                         .arg(i, 3, 10, QChar(u'0'))
+                         .arg(i)
+                         .arg(i % 2 ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+        moteur->journal.clear();
+    }
+};
+
+struct CasMode {
+    TZuvModeChargement mode;
+    const char* lectureOuverture; // statement read at open ("" for none)
+    int lignesOuvertes;
+};
+
+class ModesChargement : public Chargement, public ::testing::WithParamInterface<CasMode> {};
+
+} // namespace
+
+TEST_P(ModesChargement, OuvertureLitCeQueLeModeDemande) {
+    const CasMode c = GetParam();
+    auto t = table(QStringLiteral("CLIENT"), c.mode);
+    if (c.mode == mcRecherche)
+        t->SetSauvEnCache(false);
+    t->Open();
+    EXPECT_TRUE(t->TableChargee());
+    EXPECT_EQ(moteur->journal.value(0), QString::fromUtf8(c.lectureOuverture));
+    EXPECT_EQ(t->RecordCount(), c.lignesOuvertes);
+    // Every mode finds a row by key with all its values.
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C042")}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 42"));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOTE"))->AsString(), QStringLiteral("Note 42"));
+    EXPECT_FALSE(t->FieldByName(QStringLiteral("CLI_ACTIF"))->AsBoolean());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModesChargement,
+    ::testing::Values(CasMode{mcComplet, "sELECT CLI_CODE,CLI_NOM,CLI_NOTE,CLI_ACTIF FROM [CLIENT]", 120},
+                      CasMode{mcPartiel, "sELECT CLI_CODE FROM [CLIENT]", 120},
+                      CasMode{mcRecherche, "", 0}));
+
+TEST_F(Chargement, PartielLitLesAutresChampsParLotsAPartirDuCurseur) {
+    moteur->NbEnregLecture = 50;
+    auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    t->Open();
+    EXPECT_TRUE(moteur->lots.isEmpty());
+    QStringList noms;
+    for (t->First(); !t->Eof(); t->Next())
+        noms << t->FieldByName(QStringLiteral("CLI_NOM"))->AsString();
+    ASSERT_EQ(noms.size(), 120);
+    EXPECT_EQ(noms.value(0), QStringLiteral("Nom 1"));
+    EXPECT_EQ(noms.value(119), QStringLiteral("Nom 120"));
+    ASSERT_EQ(moteur->lots.size(), 3);
+    EXPECT_EQ(moteur->lots[0].size(), 50);
+    EXPECT_EQ(moteur->lots[1].size(), 50);
+    EXPECT_EQ(moteur->lots[2].size(), 20);
+    EXPECT_EQ(moteur->lots[0].first(), QStringLiteral("C001£¤"));
+    // The nearest key in memory; a grid reading rows in order from the end fetches backwards
+    // from the row it reads.
+    ASSERT_TRUE(t->FindNearest({QStringLiteral("C0505")}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C051"));
+    // Going back over loaded rows reads nothing more.
+    t->First();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOTE"))->AsString(), QStringLiteral("Note 1"));
+    EXPECT_EQ(moteur->lots.size(), 3);
+}
+
+TEST_F(Chargement, PartielRefuseUneLigneQueLeMoteurNAPasEteDemandee) {
+    auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    t->Open();
+    moteur->falsifierLot = [](TJetResultat& r) { r.lignes[0][0] = QStringLiteral("ZZZ"); };
+    try {
+        (void)t->FieldByName(QStringLiteral("CLI_NOM"))->AsString();
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Données incorrectes renvoyées par le moteur  !"));
+    }
+}
+
+TEST_F(Chargement, TablesLuesEnCompletEtTableSansCle) {
+    executer(QStringLiteral("INSERT INTO VERSION VALUES ('BASE', 7)"));
+    auto v = table(QStringLiteral("VERSION"), mcPartiel);
+    v->Open();
+    EXPECT_EQ(v->ModeChargement(), mcComplet);
+    EXPECT_EQ(v->FieldByName(QStringLiteral("VER_NUM"))->AsInteger(), 7);
+
+    auto j = table(QStringLiteral("JOURNAL"), mcPartiel);
+    try {
+        j->Open();
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Pas de clé primaire trouvée dans la table: \"JOURNAL\" !"));
+    }
+    EXPECT_FALSE(j->Active());
+    EXPECT_FALSE(j->EnAlimentation);
+    // Filtered before opening: the whole table is read, and a table without key opens.
+    j->SetFilter(QStringLiteral("JOU_TEXTE = 'x'"));
+    j->SetFiltered(true);
+    j->Open();
+    EXPECT_EQ(j->ModeChargement(), mcComplet);
+}
+
+TEST_F(Chargement, ErreursDOuverture) {
+    struct Cas {
+        QString base, table, message;
+    } cas[] = {
+        {QString(), QStringLiteral("CLIENT"), QStringLiteral("Connexion manquante !")},
+        {QStringLiteral("DB_TEST"), QString(), QStringLiteral("La propriété \"TableName\" n'a pas été renseignée !")},
+        {QStringLiteral("DB_AUTRE"), QStringLiteral("CLIENT"), QStringLiteral("Base de données \"DB_AUTRE\" inconnue !")},
+    };
+    for (const Cas& c : cas) {
+        TZuvTable t;
+        t.SetDatabaseName(c.base);
+        t.SetTableName(c.table);
+        try {
+            t.Open();
+            ADD_FAILURE() << c.message.toStdString();
+        } catch (const TZuvDALException& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_FALSE(t.OperationInterneEnCours());
+    }
+}
+
+TEST_F(Chargement, RechercheCleEtIndex) {
+    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 1, 'C001', 'Un')"));
+    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 2, 'C001', 'Deux')"));
+    auto t = table(QStringLiteral("DOSSIER"), mcComplet);
+    t->Open();
+    // One value on a two-field key: a search on the first field.
+    ASSERT_TRUE(t->FindKey({QStringLiteral("D1")}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_NUM"))->AsInteger(), 1);
+    ASSERT_TRUE(t->FindKey({QStringLiteral("D1"), 2}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_LIB"))->AsString(), QStringLiteral("Deux"));
+    try {
+        t->FindKey({QStringLiteral("D1"), 2, 3});
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("La recherche d'enregistrement contient trop de champs !"));
+    }
+    // The current row already matching a unique key: no move, only after-scroll.
+    int defilements = 0;
+    t->AfterScroll = [&](TMemDataSet*) { ++defilements; };
+    EXPECT_TRUE(t->FindKey({QStringLiteral("D1"), 2}));
+    EXPECT_EQ(defilements, 1);
+    EXPECT_FALSE(t->FindKey({QStringLiteral("D9"), 1}));
+    // Added by someone else: found once the table is read again.
+    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D9', 1, 'C002', 'Neuf')"));
+    EXPECT_FALSE(t->FindKey(QVariantList{QStringLiteral("D9"), 1}, false));
+    EXPECT_TRUE(t->FindKey(QVariantList{QStringLiteral("D9"), 1}, true));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_LIB"))->AsString(), QStringLiteral("Neuf"));
+    t->Close();
+    EXPECT_THROW(t->FindKey({QStringLiteral("D1")}), TZuvDALException);
+}
+
+TEST_F(Chargement, IndexAjouteSurIndexFieldNames) {
+    auto t = table(QStringLiteral("CLIENT"), mcComplet);
+    t->IndexDefs.push_back({QStringLiteral("INDEX_ZUV"), QStringLiteral("CLI_ACTIF"), 0, {}});
+    t->SetIndexFieldNames(QStringLiteral("CLI_NOM"));
+    t->Open();
+    const auto it = std::find_if(t->IndexDefs.begin(), t->IndexDefs.end(),
+                                 [](const TIndexDef& d) { return d.Name == QStringLiteral("INDEX_ZUV_1"); });
+    ASSERT_NE(it, t->IndexDefs.end());
+    EXPECT_EQ(it->Fields, QStringLiteral("CLI_NOM"));
+    t->First();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 1"));
+    t->Next();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 10"));
+}
+
+TEST_F(Chargement, ModeRechercheLitUneCleALaFois) {
+    auto t = table(QStringLiteral("CLIENT"), mcRecherche);
+    EXPECT_FALSE(t->SauvEnCache());
+    t->Open();
+    try {
+        t->Next();
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Opération non autorisée avec le mode de chargement \"Recherche\" !"));
+    }
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C007")}));
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C008")}));
+    const qsizetype lectures = moteur->requetes(QStringLiteral("sELECT")).size();
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C007")})); // in memory now
+    EXPECT_EQ(moteur->requetes(QStringLiteral("sELECT")).size(), lectures);
+    EXPECT_FALSE(t->FindKey({QStringLiteral("INCONNU")}));
+    EXPECT_EQ(t->RecordCount(), 2);
+    t->AutoriserModif = true;
+    t->First();
+    t->Next();
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C008"));
+    EXPECT_THROW(t->SetSauvEnCache(true), TZuvDALException);
+    TZuvTable maitre;
+    EXPECT_THROW(t->SetMasterSource(&maitre), TZuvDALException);
+}
+
+TEST_F(Chargement, CacheDesClesEntreDeuxOuvertures) {
+    auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    t->Open();
+    EXPECT_TRUE(base.TableIndexEnCache(QStringLiteral("CLIENT")));
+    t->Close();
+    moteur->journal.clear();
+    t->Open();
+    EXPECT_TRUE(moteur->requetes(QStringLiteral("sELECT CLI_CODE FROM")).isEmpty());
+    EXPECT_EQ(t->RecordCount(), 120);
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C120")}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 120"));
+
+    // A DB_TEMP base never caches.
+    t.reset();
+    base.Close();
+    base.SetDatabaseName(QStringLiteral("DB_TEMP"));
+    base.SetNomFichierStruct(QStringLiteral("DB_TEST.STRUCT"));
+    base.Open();
+    TZuvTable temp;
+    temp.SetDatabaseName(QStringLiteral("DB_TEMP"));
+    temp.SetTableName(QStringLiteral("CLIENT"));
+    temp.Open();
+    EXPECT_FALSE(temp.SauvEnCache());
+    EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("CLIENT")));
+}
+
+TEST_F(Chargement, FastOpenDiffereLaLectureAuPremierAcces) {
+    auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    t->FastOpen();
+    EXPECT_TRUE(t->Active());
+    EXPECT_FALSE(t->TableChargee());
+    EXPECT_TRUE(moteur->journal.isEmpty());
+    EXPECT_EQ(t->RecordCount(), 120);
+    EXPECT_TRUE(t->TableChargee());
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C001"));
+}
+
+TEST_F(Chargement, PartielFiltreOuRechercheHorsIndex) {
+    auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    t->Open();
+    EXPECT_TRUE(t->Locate(QStringLiteral("CLI_CODE"), QStringLiteral("C005")));
+    EXPECT_FALSE(t->Locate(QStringLiteral("CLI_CODE"), QStringLiteral("X")));
+    try {
+        t->Locate(QStringLiteral("CLI_NOM"), QStringLiteral("personne"));
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Recherche effectuée sur un champ qui n'est pas un index !"));
+    }
+    // Filtering an open partial table reads it whole first.
+    t->SetFilter(QStringLiteral("CLI_NOM = 'Nom 7'"));
+    t->SetFiltered(true);
+    EXPECT_EQ(t->ModeChargement(), mcComplet);
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C007"));
+}

@@ -1,0 +1,197 @@
+#include "data/U_ZuvDAL.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "foundation/U_JournalErreurs.h"
+#include "platform/CodePages.h"
+#include "platform/jet/JetStore.h"
+#include "platform/Plateforme.h"
+#include "tests/support/Dossiers.h"
+#include <QtCore/QFileInfo>
+#include "verification/U_VerificationDossiers.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small firm "A": dossier 0042 with a D_COMPTA and a D_IMMO base (no D_REVISION), dossier 0043
+// without folder.
+class Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnregistrerMoteurJet();
+        InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("journal.rpt"), true);
+        TJetStore compta = TJetStore::creer(dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
+        compta.executer(QStringLiteral("CREATE TABLE ECRITURE (ECR_CODE COUNTER, JNL_CODE TEXT(5), ECR_GED TEXT(50))"));
+        compta.executer(QStringLiteral("CREATE TABLE LIGNE_ECRITURE (LE_CODE COUNTER, LE_PIECE TEXT(10), LE_GED TEXT(50))"));
+        compta.executer(QStringLiteral("CREATE TABLE DOCUMENT_COMPTE (DC_CODE COUNTER, DAA_ID LONG)"));
+        compta.executer(QStringLiteral("CREATE TABLE RELEVE_BQ (RB_CODE COUNTER, DAA_ID LONG)"));
+        for (const char* sql : {
+                 "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"GED;1234\")",   // unknown
+                 "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \"GED;100\")",    // own
+                 "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \"PANIERE;5\")",  // not a GED reference
+                 "INSERT INTO LIGNE_ECRITURE (LE_PIECE, LE_GED) VALUES (\"17\", \"GED;200\")", // other dossier
+                 "INSERT INTO DOCUMENT_COMPTE (DAA_ID) VALUES (999)",                          // unknown
+                 "INSERT INTO DOCUMENT_COMPTE (DAA_ID) VALUES (150)",                          // own, in range
+                 "INSERT INTO RELEVE_BQ (DAA_ID) VALUES (0)",                                  // not read
+             })
+            compta.executer(QString::fromLatin1(sql));
+        compta.fermer();
+        TJetStore immo = TJetStore::creer(dossier.fichier(QStringLiteral("compta/A0042/D_IMMO.MDB")));
+        immo.executer(QStringLiteral("CREATE TABLE IMMOBILISATIONS (IM_CODE COUNTER, IM_DAA_ID LONG)"));
+        immo.executer(QStringLiteral("INSERT INTO IMMOBILISATIONS (IM_DAA_ID) VALUES (300)")); // empty central code
+        immo.fermer();
+        yav.Ajouter(QStringLiteral("0042"), 100);
+        yav.Ajouter(QStringLiteral("0042"), 150);
+        yav.Ajouter(QStringLiteral("0077"), 200);
+        yav.Ajouter(QString(), 300);
+        yav.MarquerCharge(true);
+        p.codeCabinet = QStringLiteral("A");
+        p.repCompta = dossier.chemin() + QStringLiteral("/compta");
+        p.repTemporaire = dossier.chemin();
+    }
+    void TearDown() override { FermerFichierErreurs(); }
+    QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+    int lignes(const QString& sql) {
+        TJetStore s(dossier.chemin() + QStringLiteral("/compta/A0042/D_COMPTA.MDB"));
+        return int(s.requete(sql).lignes.size());
+    }
+
+    test::DossierTemporaire dossier;
+    TInstantaneYav yav;
+    TParametresVerification p;
+    const QList<TDossierAVerifier> dossiers = {{QStringLiteral("0042"), QStringLiteral("0042")},
+                                                {QStringLiteral("0043"), QStringLiteral("0043")}};
+};
+
+} // namespace
+
+TEST_F(Run, RapportsEtJournal) {
+    TVerificationDossiers v;
+    QStringList textes;
+    int maximum = -1, position = -1;
+    v.SurTexte = [&](const QString& t) { textes << t; };
+    v.SurMaximum = [&](int m) { maximum = m; };
+    v.SurPosition = [&](int n) { position = n; };
+    p.mode.fourchetteActive = true;
+    p.mode.debut = 100;
+    p.mode.fin = 200;
+    v.VerifierDossiers(dossiers, yav, p);
+
+    EXPECT_EQ(maximum, 2);
+    EXPECT_EQ(position, 2);
+    EXPECT_EQ(textes.first(), QStringLiteral("Traitement du dossier 0042 en cours..."));
+    const QByteArray attendu =
+        UnicodeVersAnsi(QStringLiteral("***Liste des enregistrements en anomalie***\r\n"
+                                       "VT - 0042 - D_COMPTA - ECRITURE - ECR_GED - 1234 n'est pas référencée dans la base YAV\r\n"
+                                       "0042 - D_COMPTA - LIGNE_ECRITURE - LE_GED - 200 - 17 est référencée dans le dossier YAV 0077\r\n"
+                                       "0042 - D_COMPTA - DOCUMENT_COMPTE - DAA_ID - 999 n'est pas référencée dans la base YAV\r\n"
+                                       "***3 Enregistrement trouvés***\r\n"));
+    EXPECT_EQ(test::lireFichier(v.FichierLog), attendu);
+    EXPECT_EQ(test::lireFichier(v.FichierLigneAVerif),
+              UnicodeVersAnsi(QStringLiteral("***Liste des lignes à vérifier lien GED Compta***\r\n"
+                                             "0042 - D_COMPTA - DOCUMENT_COMPTE - DAA_ID - 150 est à vérifier dans la base YAV\r\n"
+                                             "***1 Lignes à vérifier lien GED Compta***\r\n")));
+    ASSERT_EQ(v.ListeRapport.size(), 9);
+    EXPECT_EQ(v.ListeRapport[4], QStringLiteral("***3 Enregistrement trouvés***"));
+    EXPECT_EQ(v.ListeRapport[5], QStringLiteral(" "));
+    const QString j = journal();
+    EXPECT_TRUE(j.contains(QStringLiteral(" Dossier 0043 non trouvé")));
+    EXPECT_TRUE(j.contains(QStringLiteral(" Base D_REVISION.MDB non trouvée dans le dossier 0042")));
+    // Older base: the missing tables each leave two lines and the other columns are still read.
+    EXPECT_TRUE(j.contains(QStringLiteral(" RecupérerLigneTable  Dossier:0042 table:HISTO_ECRITURE Champ:HE_GED DAA_ID:")));
+    EXPECT_TRUE(j.contains(QStringLiteral("RecupereLigneTable ")));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2); // nothing repaired
+}
+
+TEST_F(Run, ReparationEtSuppressionParFourchette) {
+    TVerificationDossiers v;
+    p.mode.suppressionActivee = true;
+    v.VerifierDossiers(dossiers, yav, p);
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 1);                 // 999 deleted
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"\"")), 1);   // 1234 blanked
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE LE_GED = \"\"")), 1);
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;100\"")), 1); // own kept
+
+    TVerificationDossiers suppression;
+    TParametresVerification q = p;
+    q.mode = {};
+    q.mode.suppressionFourchette = true;
+    q.mode.fourchetteActive = true;
+    q.mode.debut = 99;
+    q.mode.fin = 101;
+    suppression.VerifierDossiers(dossiers, yav, q);
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;100\"")), 0);
+    EXPECT_EQ(suppression.ListeLigneAVerif.size(), 1);
+}
+
+namespace {
+
+// Jet engine whose repair of LIGNE_ECRITURE fails, after the repair of ECRITURE in the same block.
+struct MoteurEchecLigne : TZuvMoteurJet {
+    void ExecuterSQL(TZuvDataSet* ds, const QString& sql, bool a, bool b, bool c, bool d) override {
+        if (sql.startsWith(QStringLiteral("UPDATE LIGNE_ECRITURE")))
+            throw TZuvDALException(QStringLiteral("écriture refusée"));
+        TZuvMoteurJet::ExecuterSQL(ds, sql, a, b, c, d);
+    }
+};
+
+} // namespace
+
+TEST_F(Run, CorrectionEnEchecAnnuleToutLaBase) {
+    TVerificationDossiers v;
+    v.OuvrirBase = [](TZuvDataBase& base, const QString& chemin, const QString&, const QString&) {
+        auto m = std::make_unique<MoteurEchecLigne>();
+        m->Source = chemin;
+        base.AdopterMoteur(std::move(m));
+        base.Open();
+    };
+    p.mode.suppressionActivee = true;
+    EXPECT_THROW(v.VerifierDossiers(dossiers, yav, p), TZuvDALException);
+    // The blanking of ECRITURE ran before the failing statement in the same block: rolled back.
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;1234\"")), 1);
+    EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2);
+    // Both report files are closed as they stand.
+    EXPECT_TRUE(test::lireFichier(v.FichierLog).startsWith("***Liste des enregistrements en anomalie***\r\n"));
+}
+
+TEST(RepertoireRapports, DossierPartageRemplace) {
+    EXPECT_EQ(RepertoireRapports(QStringLiteral("/tmp/")), RepertoireTemporairePrive());
+    EXPECT_EQ(RepertoireRapports(QString()), RepertoireTemporairePrive());
+    EXPECT_EQ(RepertoireRapports(QStringLiteral("/srv/rapports/")), QStringLiteral("/srv/rapports"));
+}
+
+TEST(InstantaneYav, ChargeDepuisLaBaseCentrale) {
+    EnregistrerMoteurJet();
+    test::DossierTemporaire d;
+    const QString chemin = d.fichier(QStringLiteral("YAV.MDB"));
+    {
+        TJetStore s = TJetStore::creer(chemin);
+        s.executer(QStringLiteral("CREATE TABLE ADRESSE (ADR_ID LONG, ADR_CODE TEXT(20))"));
+        s.executer(QStringLiteral("CREATE TABLE DOC_ARBO_ADR (ADR_ID LONG, DAA_ID LONG)"));
+        s.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (1, \"0042\")"));
+        s.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (2, \"0077\")"));
+        s.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (3, \"0099\")")); // no document
+        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (1, 100)"));
+        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (2, 200)"));
+        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (1, 300)"));
+    }
+    TZuvDataBase central;
+    central.SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
+    central.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), chemin);
+    TInstantaneYav yav;
+    yav.Charger(central);
+    EXPECT_TRUE(yav.Charge());
+    EXPECT_EQ(yav.Nombre(), 4);
+    QString autre;
+    EXPECT_EQ(yav.Chercher(300, QStringLiteral("0042"), autre), TInstantaneYav::Resultat::MemeDossier);
+    EXPECT_EQ(yav.Chercher(200, QStringLiteral("0042"), autre), TInstantaneYav::Resultat::AutreDossier);
+    EXPECT_EQ(autre, QStringLiteral("0077"));
+    EXPECT_EQ(yav.Chercher(999, QStringLiteral("0042"), autre), TInstantaneYav::Resultat::NonReference);
+    // A failing load leaves the snapshot empty and not loaded.
+    central.Close();
+    {
+        TJetStore s(chemin);
+        s.executer(QStringLiteral("DROP TABLE DOC_ARBO_ADR"));
+    }
+    EXPECT_ANY_THROW(yav.Charger(central));
+    EXPECT_FALSE(yav.Charge());
+    EXPECT_EQ(yav.Nombre(), 0);
+}

@@ -1,0 +1,149 @@
+#include "verification/U_VerificationLiensGED.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+const TColonneReference& colonne(const char* table) {
+    for (const TColonneReference& c : ColonnesReference)
+        if (QString::fromLatin1(c.table) == QString::fromLatin1(table))
+            return c;
+    throw std::logic_error("table");
+}
+
+TLigneReference ligne(const char* table, const QString& valeur, const QString& compagnon = QString()) {
+    return LigneReference(colonne(table), QStringLiteral("0042"), valeur, compagnon);
+}
+
+class Comparaison : public ::testing::Test {
+protected:
+    void SetUp() override {
+        yav.Ajouter(QStringLiteral("0042"), 100);
+        yav.Ajouter(QStringLiteral("0077"), 200);
+        yav.Ajouter(QString(), 300);           // address without code
+        yav.Ajouter(QStringLiteral("0099"), 400); // one document, three addresses
+        yav.Ajouter(QStringLiteral("0042"), 400);
+        yav.Ajouter(QStringLiteral("0088"), 500);
+        yav.Ajouter(QStringLiteral("0077"), 500);
+        yav.Ajouter(QStringLiteral("0050"), QVariant()); // address without document
+        yav.MarquerCharge(true);
+    }
+    TInstantaneYav yav;
+};
+
+} // namespace
+
+TEST(ColonnesReference, RequetesDeLecture) {
+    EXPECT_EQ(ColonnesReference.size(), 19u);
+    EXPECT_EQ(RequeteLectureColonne(ColonnesReference[0]),
+              QStringLiteral("SELECT ECR_GED,JNL_CODE FROM ECRITURE WHERE ECR_GED <> \"\""));
+    EXPECT_EQ(RequeteLectureColonne(ColonnesReference[3]),
+              QStringLiteral("SELECT LE_GED, LE_PIECE FROM LIGNE_ECRITURE WHERE LE_GED <> \"\""));
+    EXPECT_EQ(RequeteLectureColonne(colonne("IMMOBILISATIONS")),
+              QStringLiteral("SELECT IM_DAA_ID FROM IMMOBILISATIONS WHERE IM_DAA_ID > 0"));
+}
+
+TEST(ColonnesReference, LignesLues) {
+    struct Cas {
+        const char* table;
+        QString valeur;
+        qint64 daa;
+    } cas[] = {
+        {"ECRITURE", QStringLiteral("GED;1234"), 1234},
+        {"ECRITURE", QStringLiteral("PANIERE;1234"), -1},
+        {"ECRITURE", QStringLiteral("GED;12a"), -1},
+        {"ECRITURE", QStringLiteral("GED; 12"), -1},
+        {"ECRITURE", QStringLiteral("GED;99999999999"), -1},
+        {"RELEVE_BQ", QStringLiteral("1234"), 1234},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(ligne(c.table, c.valeur, QStringLiteral("VT")).DAA_ID, c.daa) << c.valeur.toStdString();
+    const TLigneReference e = ligne("ECRITURE", QStringLiteral("GED;1234"), QStringLiteral("VT"));
+    EXPECT_EQ(LigneNonReferencee(e), QStringLiteral("VT - 0042 - D_COMPTA - ECRITURE - ECR_GED - 1234 n'est pas référencée dans la base YAV"));
+    const TLigneReference le = ligne("LIGNE_ECRITURE", QStringLiteral("GED;1234"), QStringLiteral("17"));
+    EXPECT_EQ(LigneAutreDossier(le, QStringLiteral("0077")),
+              QStringLiteral("0042 - D_COMPTA - LIGNE_ECRITURE - LE_GED - 1234 - 17 est référencée dans le dossier YAV 0077"));
+}
+
+TEST(ColonnesReference, RequetesDeCorrection) {
+    EXPECT_EQ(RequeteCorrection(ligne("ECRITURE", QStringLiteral("GED;1234"))),
+              QStringLiteral("UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;1234\")"));
+    EXPECT_EQ(RequeteCorrection(ligne("IMMOBILISATIONS", QStringLiteral("1234"))),
+              QStringLiteral("UPDATE IMMOBILISATIONS SET IM_DAA_ID = -1 WHERE (IM_DAA_ID = 1234)"));
+    EXPECT_EQ(RequeteCorrection(ligne("DOCUMENT_COMPTE", QStringLiteral("1234"))),
+              QStringLiteral("DELETE * FROM DOCUMENT_COMPTE WHERE (DAA_ID = 1234)"));
+    // The whole value read is used, not its first 30 characters.
+    const QString longue = QStringLiteral("GED;") + QString(40, u'0') + QStringLiteral("7");
+    const TLigneReference l = ligne("ECRITURE", longue);
+    EXPECT_EQ(l.DAA_ID, 7);
+    EXPECT_TRUE(RequeteCorrection(l).endsWith(u'"' + longue + QStringLiteral("\")")));
+}
+
+TEST_F(Comparaison, Classification) {
+    TModeVerification mode;
+    mode.fourchetteActive = true;
+    mode.debut = 100;
+    mode.fin = 450;
+    const QList<TLigneReference> lignes = {
+        ligne("RELEVE_BQ", QStringLiteral("999")),  // unknown
+        ligne("RELEVE_BQ", QStringLiteral("200")),  // other dossier
+        ligne("RELEVE_BQ", QStringLiteral("100")),  // same dossier, on the bound: nothing
+        ligne("RELEVE_BQ", QStringLiteral("400")),  // same dossier (one of three rows), in range
+        ligne("RELEVE_BQ", QStringLiteral("300")),  // empty central code: nothing
+        ligne("RELEVE_BQ", QStringLiteral("500")),  // two other dossiers: the smallest code
+        ligne("ECRITURE", QStringLiteral("PANIERE;999")),
+    };
+    const TResultatDossier r = ComparerDossier(lignes, yav, QStringLiteral("0042"), mode);
+    EXPECT_EQ(r.anomalies,
+              (QStringList{QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 999 n'est pas référencée dans la base YAV"),
+                           QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 200 est référencée dans le dossier YAV 0077"),
+                           QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 500 est référencée dans le dossier YAV 0077")}));
+    EXPECT_EQ(r.aVerifier, QStringList{QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 400 est à vérifier dans la base YAV")});
+    EXPECT_TRUE(r.corrections.isEmpty());
+}
+
+TEST_F(Comparaison, LeCodeGedDuDossierDecide) {
+    // The dossier 0042 is known centrally as C0042: its own documents are then those of C0042.
+    yav.Ajouter(QStringLiteral("C0042"), 600);
+    const QList<TLigneReference> lignes = {ligne("RELEVE_BQ", QStringLiteral("600")), ligne("RELEVE_BQ", QStringLiteral("100"))};
+    const TResultatDossier r = ComparerDossier(lignes, yav, QStringLiteral("C0042"), {});
+    ASSERT_EQ(r.anomalies.size(), 1);
+    EXPECT_TRUE(r.anomalies[0].contains(QStringLiteral("- 100 est référencée dans le dossier YAV 0042")));
+}
+
+TEST_F(Comparaison, ModesDeReparation) {
+    const QList<TLigneReference> lignes = {
+        ligne("DOCUMENT_COMPTE", QStringLiteral("999")),
+        ligne("IMMOBILISATIONS", QStringLiteral("200")),
+        ligne("ECRITURE", QStringLiteral("GED;101")),
+        ligne("ECRITURE", QStringLiteral("GED;400")),
+    };
+    TModeVerification reparation;
+    reparation.suppressionActivee = true;
+    TResultatDossier r = ComparerDossier(lignes, yav, QStringLiteral("0042"), reparation);
+    EXPECT_EQ(r.corrections.value(QStringLiteral("D_COMPTA")),
+              (QStringList{QStringLiteral("DELETE * FROM DOCUMENT_COMPTE WHERE (DAA_ID = 999)"),
+                           QStringLiteral("UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;101\")")}));
+    EXPECT_EQ(r.corrections.value(QStringLiteral("D_IMMO")),
+              QStringList{QStringLiteral("UPDATE IMMOBILISATIONS SET IM_DAA_ID = -1 WHERE (IM_DAA_ID = 200)")});
+
+    // Range deletion: every reference strictly inside the range, without lookup; others give nothing.
+    TModeVerification fourchette;
+    fourchette.suppressionFourchette = true;
+    fourchette.fourchetteActive = true;
+    fourchette.debut = 150;
+    fourchette.fin = 500;
+    r = ComparerDossier(lignes, yav, QStringLiteral("0042"), fourchette);
+    EXPECT_TRUE(r.anomalies.isEmpty());
+    EXPECT_EQ(r.aVerifier.size(), 2);
+    EXPECT_EQ(r.corrections.value(QStringLiteral("D_IMMO")).size(), 1);
+    EXPECT_EQ(r.corrections.value(QStringLiteral("D_COMPTA")),
+              QStringList{QStringLiteral("UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;400\")")});
+}
+
+TEST_F(Comparaison, InstantaneNonChargeJournalise) {
+    yav.MarquerCharge(false);
+    const TResultatDossier r = ComparerDossier({ligne("RELEVE_BQ", QStringLiteral("200"))}, yav, QStringLiteral("0042"), {});
+    ASSERT_EQ(r.journal.size(), 1);
+    EXPECT_TRUE(r.journal[0].endsWith(QStringLiteral(" ComparerDossier Dossier:0042 DAA_ID:200")));
+    EXPECT_TRUE(r.anomalies.isEmpty());
+}

@@ -1,0 +1,207 @@
+#include "verification/U_VerificationDossiers.h"
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataSet.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_UtilsDiversFichiers.h"
+#include "environment/U_ContexteGestion.h"
+#include "platform/Chemins.h"
+#include "platform/CodePages.h"
+#include "platform/Plateforme.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+// A report file written line by line in Windows-1252 with CR LF.
+class TFichierRapport {
+public:
+    explicit TFichierRapport(const QString& chemin) : f_(chemin) {
+        if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Exception(QStringLiteral("Impossible de créer le fichier \"%1\" : %2").arg(chemin, f_.errorString()));
+    }
+    void ecrire(const QString& ligne) {
+        const QByteArray octets = UnicodeVersAnsi(ligne) + "\r\n";
+        if (f_.write(octets) != octets.size())
+            throw Exception(QStringLiteral("Ecriture impossible dans le fichier \"%1\" : %2").arg(f_.fileName(), f_.errorString()));
+    }
+    void fermer() { f_.close(); }
+
+private:
+    QFile f_;
+};
+
+QString nettoyer(QString message) { return message.replace(u'\r', u' ').remove(u'\n'); }
+
+void ouvrirBaseJet(TZuvDataBase& base, const QString& chemin, const QString&, const QString&) {
+    base.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), chemin);
+    base.Open();
+}
+
+} // namespace
+
+QString RepertoireRapports(const QString& repTemporaire) {
+    QString r = QString(repTemporaire).replace(u'\\', u'/');
+    while (r.size() > 1 && r.endsWith(u'/'))
+        r.chop(1);
+    const QString partage = QDir::cleanPath(QDir::tempPath());
+    if (r.isEmpty() || QDir::cleanPath(r) == partage || QDir::cleanPath(r) == QStringLiteral("/tmp") ||
+        QDir::cleanPath(r) == QStringLiteral("/var/tmp"))
+        return RepertoireTemporairePrive();
+    return r;
+}
+
+TVerificationDossiers::TVerificationDossiers()
+    : OuvrirBase(ouvrirBaseJet), dCompta_(std::make_unique<TZuvDataBase>()), dImmo_(std::make_unique<TZuvDataBase>()),
+      dRevision_(std::make_unique<TZuvDataBase>()) {
+    dCompta_->SetDatabaseName(QStringLiteral("D_COMPTA"));
+    dImmo_->SetDatabaseName(QStringLiteral("D_IMMO"));
+    dRevision_->SetDatabaseName(QStringLiteral("D_REVISION"));
+    for (TZuvDataBase* b : {dCompta_.get(), dImmo_.get(), dRevision_.get()})
+        b->Name = QStringLiteral("Database") + b->DatabaseName();
+}
+
+TVerificationDossiers::~TVerificationDossiers() {
+    for (TZuvDataBase* b : {dImmo_.get(), dCompta_.get(), dRevision_.get()}) {
+        try {
+            b->Close();
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(MessageException(e));
+        }
+    }
+}
+
+TZuvDataBase& TVerificationDossiers::Base(const QString& nom) {
+    if (nom == u"D_IMMO")
+        return *dImmo_;
+    if (nom == u"D_REVISION")
+        return *dRevision_;
+    return *dCompta_;
+}
+
+void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne,
+                                             const QString& codeDossier, QList<TLigneReference>& lignes) {
+    QString dernierNumero;
+    try {
+        std::unique_ptr<TZuvQuery> q = CreerObjetRequeteDAL(base, RequeteLectureColonne(colonne));
+        TField* valeur = q->Fields(0);
+        TField* compagnon = q->FieldCount() > 1 ? q->Fields(1) : nullptr;
+        for (q->First(); !q->Eof(); q->Next()) {
+            dernierNumero = valeur->AsString();
+            const TLigneReference l =
+                LigneReference(colonne, codeDossier, valeur->AsString(), compagnon ? compagnon->AsString() : QString());
+            dernierNumero = QString::number(l.DAA_ID);
+            lignes.append(l);
+        }
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(HeureJournal() + QStringLiteral(" RecupérerLigneTable ") + QStringLiteral(" Dossier:") +
+                          codeDossier + QStringLiteral(" table:") + QString::fromLatin1(colonne.table) +
+                          QStringLiteral(" Champ:") + QString::fromLatin1(colonne.colonne) + QStringLiteral(" DAA_ID:") +
+                          dernierNumero);
+        EcrireLigneErreur(QStringLiteral("RecupereLigneTable ") + MessageException(e));
+    }
+}
+
+void TVerificationDossiers::executerCorrections(const TResultatDossier& r) {
+    for (const QString& nom : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
+        const QStringList requetes = r.corrections.value(nom);
+        if (requetes.isEmpty())
+            continue;
+        TZuvDataBase& base = Base(nom);
+        // All of a base's repairs apply, or none: a failing statement rolls the block back.
+        TBlocTransactionnel bloc(base, false);
+        for (const QString& sql : requetes) {
+            base.Moteur()->ExecuterSQL(nullptr, sql, false, true, false, false);
+            if (base.Moteur()->LignesAffectees() == 0)
+                EcrireLigneErreur(QStringLiteral("Correction sans effet sur la base %1 : %2").arg(nom, sql));
+        }
+        bloc.Valider();
+    }
+}
+
+void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dossiers, TInstantaneYav& instantane,
+                                            const TParametresVerification& p) {
+    ListeRapport = {QStringLiteral("***Liste des enregistrements en anomalie***")};
+    ListeLigneAVerif.clear();
+    if (SurMaximum)
+        SurMaximum(int(dossiers.size()));
+    const QString dossierRapports = RepertoireRapports(p.repTemporaire);
+    FichierLog = dossierRapports + QStringLiteral("/Vérification lien GED COMPTA.txt");
+    FichierLigneAVerif = dossierRapports + QStringLiteral("/Ligne à vérifier lien GED Compta.txt");
+    TFichierRapport log(FichierLog);
+    TFichierRapport aVerifier(FichierLigneAVerif);
+    log.ecrire(QStringLiteral("***Liste des enregistrements en anomalie***"));
+    aVerifier.ecrire(QStringLiteral("***Liste des lignes à vérifier lien GED Compta***"));
+
+    int position = 0;
+    for (const TDossierAVerifier& d : dossiers) {
+        if (SurTexte)
+            SurTexte(QStringLiteral("Traitement du dossier ") + d.code + QStringLiteral(" en cours..."));
+        const QString dossier = p.repCompta + u'/' + NomRepertoireDossier(p.codeCabinet, d.code);
+        QList<TLigneReference> lignes;
+        if (!RepertoireExiste(dossier, true)) {
+            EcrireLigneErreur(HeureJournal() + QStringLiteral(" Dossier ") + d.code + QStringLiteral(" non trouvé"));
+        } else {
+            for (const QString& nom : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
+                const QString fichier = TrouverFichierSansCasse(dossier, nom + QStringLiteral(".MDB"));
+                if (!QFileInfo(fichier).isFile()) {
+                    EcrireLigneErreur(HeureJournal() + QStringLiteral(" Base ") + nom +
+                                      QStringLiteral(".MDB non trouvée dans le dossier ") + d.code);
+                    continue;
+                }
+                TZuvDataBase& base = Base(nom);
+                base.Close();
+                base.SetMoteur(nullptr);
+                try {
+                    OuvrirBase(base, fichier, p.codeCabinet, d.code);
+                } catch (const std::exception& e) {
+                    if (nom != u"D_COMPTA")
+                        throw;
+                    EcrireLigneErreur(HeureJournal() + QStringLiteral("La base D_COMPTA du dossier ") + d.code +
+                                      QStringLiteral(" est protégée par un mot de passe"));
+                    EcrireLigneErreur(nettoyer(MessageException(e)));
+                    continue;
+                }
+                try {
+                    for (const TColonneReference& c : ColonnesReference)
+                        if (QString::fromLatin1(c.base) == nom)
+                            chargerLignesBase(base, c, d.code, lignes);
+                } catch (const std::exception& e) {
+                    EcrireLigneErreur(HeureJournal() + u' ' + d.code + u' ' + nettoyer(MessageException(e)));
+                }
+            }
+        }
+        if (!lignes.isEmpty()) {
+            const TResultatDossier r = ComparerDossier(lignes, instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);
+            for (const QString& j : r.journal)
+                EcrireLigneErreur(j);
+            for (const QString& a : r.anomalies) {
+                ListeRapport << a;
+                log.ecrire(a);
+            }
+            for (const QString& v : r.aVerifier) {
+                ListeLigneAVerif << v;
+                aVerifier.ecrire(v);
+            }
+            if (p.mode.suppressionActivee || p.mode.suppressionFourchette)
+                executerCorrections(r);
+        }
+        if (SurPosition)
+            SurPosition(++position);
+    }
+    if (!dossiers.isEmpty()) {
+        const QString compte = QStringLiteral("***%1 Enregistrement trouvés***").arg(ListeRapport.size() - 1);
+        ListeRapport << compte;
+        log.ecrire(compte);
+        aVerifier.ecrire(QStringLiteral("***%1 Lignes à vérifier lien GED Compta***").arg(ListeLigneAVerif.size()));
+    }
+    aVerifier.fermer();
+    log.fermer();
+    if (!ListeLigneAVerif.isEmpty()) {
+        ListeRapport << QStringLiteral(" ") << QStringLiteral("***Liste des Lignes à vérifier lien GED Compta***");
+        ListeRapport << ListeLigneAVerif;
+        ListeRapport << QStringLiteral("***%1 Lignes à vérifier lien GED Compta***").arg(ListeLigneAVerif.size());
+    }
+}

@@ -1,0 +1,66 @@
+// The verification run over a list of dossiers: for each dossier, its three bases are opened, their
+// reference columns read, the lines classified against the central snapshot, the repairs run per
+// base in one transaction, and the two report files written (Windows-1252, CR LF).
+#pragma once
+#include "verification/U_VerificationLiensGED.h"
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <memory>
+
+class TZuvDataBase;
+
+struct TDossierAVerifier {
+    QString code;    // DOS_CODE
+    QString codeGed; // the dossier's code as the central database knows it
+};
+
+struct TParametresVerification {
+    QString codeCabinet;
+    QString repCompta;          // root of the dossier folders
+    QString repTemporaire;      // folder of the report files
+    QString repertoireStructure; // Base folder (structure files)
+    TModeVerification mode;
+};
+
+// Opens a base component on a dossier's file; the default opens a Jet engine without version
+// check, dossier context or password. Replaced by the environment's database opening.
+using TOuvrirBase = std::function<void(TZuvDataBase& base, const QString& chemin, const QString& codeCabinet,
+                                       const QString& codeDossier)>;
+
+class TVerificationDossiers {
+public:
+    TVerificationDossiers();
+    ~TVerificationDossiers();
+
+    // Progress of the wait window.
+    std::function<void(const QString&)> SurTexte;
+    std::function<void(int)> SurMaximum;
+    std::function<void(int)> SurPosition;
+    TOuvrirBase OuvrirBase;
+
+    // Lines of the report window ("***Liste des enregistrements en anomalie***" first).
+    QStringList ListeRapport;
+    QStringList ListeLigneAVerif;
+    QString FichierLog, FichierLigneAVerif; // paths of the two report files of the last run
+
+    // The run. Errors that end it (a report file that cannot be created, a D_IMMO or D_REVISION
+    // base that cannot be opened, a failing repair) are raised after both files are closed.
+    void VerifierDossiers(const QList<TDossierAVerifier>& dossiers, TInstantaneYav& instantane,
+                          const TParametresVerification& parametres);
+
+    // The three base components ("D_COMPTA", "D_IMMO", "D_REVISION").
+    TZuvDataBase& Base(const QString& nom);
+
+private:
+    void chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne, const QString& codeDossier,
+                           QList<TLigneReference>& lignes);
+    void executerCorrections(const TResultatDossier& resultat);
+
+    std::unique_ptr<TZuvDataBase> dCompta_, dImmo_, dRevision_;
+};
+
+// Folder of the report files: the configured temporary folder, or the private one when the
+// configured folder is empty or the shared system temporary folder.
+QString RepertoireRapports(const QString& repTemporaire);
