@@ -809,6 +809,12 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                 cx.declencheursNormalisation(t->table, jet);
             if (t->ordre == TOrdreJet::SupprimerColonne)
                 cx.declencheursRelations(t->table, true, jet);
+            if (!t->colonnesCle.isEmpty()) { // a primary key's columns are required
+                for (const QString& c : t->colonnesCle)
+                    metadonnee("UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?",
+                               {t->table, c});
+                cx.reconstruireTable(t->table, jet);
+            }
             cx.executerBrut("RELEASE jet_ddl");
             cx.chargerSchema();
         }

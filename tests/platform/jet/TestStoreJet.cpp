@@ -375,9 +375,16 @@ TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
     store().executer(QStringLiteral("DROP INDEX IDX1 ON ECRITURE"));
     // the forms the data layer and the upgrade scripts write
     store().executer(QStringLiteral("CREATE TABLE CPT (CPT_CATEG TEXT(2), CPT_CODE TEXT(10), CPT_SOLDE CURRENCY)"));
+    store().executer(QStringLiteral("INSERT INTO CPT VALUES (NULL, '1', 1)"));
+    EXPECT_THROW(store().executer(QStringLiteral("CREATE INDEX PrimaryKey ON CPT (CPT_CATEG, CPT_CODE) WITH PRIMARY")),
+                 EJetStore); // a key with Null
+    EXPECT_FALSE(store().colonnes(QStringLiteral("CPT"))[0].requis);
+    store().executer(QStringLiteral("DELETE FROM CPT"));
     store().executer(QStringLiteral("CREATE INDEX PrimaryKey ON CPT (CPT_CATEG, CPT_CODE) WITH PRIMARY"));
+    EXPECT_TRUE(store().colonnes(QStringLiteral("CPT"))[0].requis);
     store().executer(QStringLiteral("INSERT INTO CPT VALUES ('G', '411', 1)"));
     EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO CPT VALUES ('g', '411', 2)")), EJetStore);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO CPT VALUES (NULL, '412', 2)")), EJetStore);
     store().executer(QStringLiteral("ALTER TABLE CPT DROP CONSTRAINT PrimaryKey"));
     store().executer(QStringLiteral("ALTER TABLE CPT ADD CONSTRAINT PK PRIMARY KEY (CPT_CODE)"));
     store().executer(QStringLiteral("ALTER TABLE CPT ADD INDEX (CPT_CATEG)"));
