@@ -54,6 +54,7 @@ struct TConnexionJet {
     int fdLdb = -1;
     bool protege = false;
     QByteArray sel, empreinte;
+    QByteArray dejaAccepte; // quick digest of the password accepted last (see MotDePasseValide)
     int iterations = 0;
     TSchemaJet schema;
     QHash<QString, std::shared_ptr<const TTraductionJet>> traductions;
@@ -100,12 +101,35 @@ QByteArray Empreinte(const QString& motDePasse, const QByteArray& sel, int itera
     return cle;
 }
 
-bool MotDePasseValide(const TConnexionJet& c, const QString& motDePasse) {
+// A password already accepted on this connection is recognised by a quick digest kept in memory,
+// so that every component opening the same base does not pay the slow derivation again.
+QByteArray EmpreinteRapide(const QString& motDePasse, const QByteArray& sel) {
+    const QByteArray mdp = motDePasse.toUtf8();
+    unsigned char sortie[EVP_MAX_MD_SIZE];
+    unsigned int taille = 0;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    EVP_DigestUpdate(ctx, sel.constData(), size_t(sel.size()));
+    EVP_DigestUpdate(ctx, mdp.constData(), size_t(mdp.size()));
+    EVP_DigestFinal_ex(ctx, sortie, &taille);
+    EVP_MD_CTX_free(ctx);
+    return QByteArray(reinterpret_cast<const char*>(sortie), int(taille));
+}
+
+bool Egales(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+bool MotDePasseValide(TConnexionJet& c, const QString& motDePasse) {
     if (!c.protege)
         return true;
-    const QByteArray e = Empreinte(motDePasse, c.sel, c.iterations);
-    return e.size() == c.empreinte.size() &&
-           CRYPTO_memcmp(e.constData(), c.empreinte.constData(), size_t(e.size())) == 0;
+    const QByteArray rapide = EmpreinteRapide(motDePasse, c.sel);
+    if (!c.dejaAccepte.isEmpty() && Egales(rapide, c.dejaAccepte))
+        return true;
+    if (!Egales(Empreinte(motDePasse, c.sel, c.iterations), c.empreinte))
+        return false;
+    c.dejaAccepte = rapide;
+    return true;
 }
 
 QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
@@ -1368,6 +1392,7 @@ void TJetStore::changerMotDePasse(const QString& ancien, const QString& nouveau)
     cx.protege = !nouveau.isEmpty();
     cx.sel = sel;
     cx.empreinte = empreinte;
+    cx.dejaAccepte.clear();
     cx.iterations = IterationsMotDePasse;
 }
 
