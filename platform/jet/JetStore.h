@@ -83,8 +83,8 @@ public:
     // exclusively for the time of the copy.
     static void compacter(const QString& source, const QString& cible, const QString& motDePasse = QString());
     // Checks a closed base and, when it is damaged, puts in its place a new file holding what can
-    // still be read (tables, rows up to a damaged page, metadata, indexes, triggers). True when it
-    // had to.
+    // still be read (tables, the rows of undamaged pages, metadata, indexes, triggers, counter
+    // sequences). True when it had to.
     static bool reparer(const QString& chemin, const QString& motDePasse = QString());
 
     // Closes this handle; the connection closes with its last handle.
