@@ -9,6 +9,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 #include <cmath>
 #include <map>
 #include <errmsg.h>
@@ -327,6 +330,139 @@ QByteArray texteBit(const char* p, unsigned long n) {
         v = (v << 8) | static_cast<unsigned char>(p[i]);
     return QByteArray::number(v);
 }
+
+// The rows of a result one after the other. A streamed result is read from the server by a
+// thread of its own, in blocks, while the caller converts the rows already received: the load then
+// takes about as long as the server takes to send the rows. The caller holds the connection's
+// lock for the whole reading.
+class LecteurLignes {
+public:
+    LecteurLignes(MYSQL_RES* r, unsigned nbColonnes, bool parallele)
+        : r_(r), nb_(nbColonnes), valeurs_(nbColonnes), longueurs_(nbColonnes) {
+        if (parallele)
+            fil_ = std::thread([this] { lire(); });
+    }
+    ~LecteurLignes() { arreter(); }
+    LecteurLignes(const LecteurLignes&) = delete;
+    LecteurLignes& operator=(const LecteurLignes&) = delete;
+
+    bool suivante() {
+        if (!fil_.joinable() && !courant_) {
+            MYSQL_ROW ligne = mysql_fetch_row(r_);
+            if (!ligne)
+                return false;
+            const unsigned long* l = mysql_fetch_lengths(r_);
+            for (unsigned i = 0; i < nb_; ++i) {
+                valeurs_[i] = ligne[i];
+                longueurs_[i] = l[i];
+            }
+            return true;
+        }
+        if (!courant_ || ++ligne_ >= courant_->lignes) {
+            std::unique_lock verrou(m_);
+            cv_.wait(verrou, [this] { return !file_.empty() || fin_; });
+            if (file_.empty()) {
+                courant_.reset();
+                if (echecMemoire_)
+                    throw std::bad_alloc();
+                return false;
+            }
+            courant_ = std::move(file_.front());
+            file_.pop_front();
+            ligne_ = 0;
+            verrou.unlock();
+            cv_.notify_all();
+        }
+        const size_t base = size_t(ligne_) * nb_;
+        for (unsigned i = 0; i < nb_; ++i) {
+            const qint64 position = courant_->positions[base + i];
+            valeurs_[i] = position < 0 ? nullptr : courant_->octets.data() + position;
+            longueurs_[i] = courant_->longueurs[base + i];
+        }
+        return true;
+    }
+    const char* valeur(int i) const { return valeurs_[size_t(i)]; }
+    unsigned long longueur(int i) const { return longueurs_[size_t(i)]; }
+    // Stops the reading thread and waits for it.
+    void arreter() {
+        if (!fil_.joinable())
+            return;
+        {
+            std::lock_guard verrou(m_);
+            arret_ = true;
+        }
+        cv_.notify_all();
+        fil_.join();
+    }
+
+private:
+    struct Bloc {
+        std::vector<char> octets;
+        std::vector<qint64> positions; // per value: its place in octets, -1 for null
+        std::vector<unsigned long> longueurs;
+        int lignes = 0;
+    };
+    static constexpr int kLignesParBloc = 2048;
+    static constexpr size_t kBlocsEnAttente = 8;
+
+    void lire() {
+        try {
+            for (;;) {
+                auto bloc = std::make_unique<Bloc>();
+                bloc->octets.reserve(64 * 1024);
+                bloc->positions.reserve(size_t(kLignesParBloc) * nb_);
+                bloc->longueurs.reserve(size_t(kLignesParBloc) * nb_);
+                bool fini = false;
+                while (bloc->lignes < kLignesParBloc) {
+                    MYSQL_ROW ligne = mysql_fetch_row(r_);
+                    if (!ligne) {
+                        fini = true;
+                        break;
+                    }
+                    const unsigned long* l = mysql_fetch_lengths(r_);
+                    for (unsigned i = 0; i < nb_; ++i) {
+                        if (ligne[i]) {
+                            bloc->positions.push_back(qint64(bloc->octets.size()));
+                            bloc->octets.insert(bloc->octets.end(), ligne[i], ligne[i] + l[i]);
+                        } else {
+                            bloc->positions.push_back(-1);
+                        }
+                        bloc->longueurs.push_back(ligne[i] ? l[i] : 0);
+                    }
+                    ++bloc->lignes;
+                }
+                std::unique_lock verrou(m_);
+                cv_.wait(verrou, [this] { return file_.size() < kBlocsEnAttente || arret_; });
+                if (arret_)
+                    return;
+                if (bloc->lignes > 0)
+                    file_.push_back(std::move(bloc));
+                fin_ = fini;
+                verrou.unlock();
+                cv_.notify_all();
+                if (fini)
+                    return;
+            }
+        } catch (...) {
+            std::lock_guard verrou(m_);
+            echecMemoire_ = true;
+            fin_ = true;
+        }
+        cv_.notify_all();
+    }
+
+    MYSQL_RES* r_;
+    unsigned nb_;
+    std::vector<const char*> valeurs_;
+    std::vector<unsigned long> longueurs_;
+    std::thread fil_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::unique_ptr<Bloc>> file_;
+    bool fin_ = false, arret_ = false, echecMemoire_ = false;
+    std::unique_ptr<Bloc> courant_;
+    int ligne_ = 0;
+};
 
 } // namespace
 
@@ -733,13 +869,14 @@ TZuvDAL* TZuvMoteurMySQL::Compagnon() const {
     return BlocSynchronisationActif() && ZuvDatabaseSynchro ? ZuvDatabaseSynchro->Moteur() : nullptr;
 }
 
+// Statements the layer generates hold values already escaped for MySQL: they are never rewritten.
 void TZuvMoteurMySQL::Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurChamps) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.Ajouter"));
     if (TZuvDAL* compagnon = Compagnon()) {
         compagnon->EnvoyerRequeteInsert(dataSet, valeurChamps);
         SynchroEffectuee = true;
     }
-    ExecuterSQL(&dataSet, RequeteInsert(dataSet, valeurChamps), false, false, false, false);
+    ExecuterSQLInterne(&dataSet, RequeteInsert(dataSet, valeurChamps), false, false);
 }
 
 void TZuvMoteurMySQL::Modifier(TZuvDataSet& dataSet, const QString& champsModifies,
@@ -749,8 +886,8 @@ void TZuvMoteurMySQL::Modifier(TZuvDataSet& dataSet, const QString& champsModifi
         compagnon->EnvoyerRequeteUpdate(dataSet, champsModifies, champsClePrimaireModifies, valeurChamps);
         SynchroEffectuee = true;
     }
-    ExecuterSQL(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies), false,
-                false, false, false);
+    ExecuterSQLInterne(&dataSet, RequeteUpdate(dataSet, champsModifies, valeurChamps, champsClePrimaireModifies),
+                       false, false);
 }
 
 void TZuvMoteurMySQL::Supprimer(TZuvDataSet& dataSet) {
@@ -759,7 +896,7 @@ void TZuvMoteurMySQL::Supprimer(TZuvDataSet& dataSet) {
         compagnon->EnvoyerRequeteDelete(dataSet);
         SynchroEffectuee = true;
     }
-    ExecuterSQL(&dataSet, RequeteDelete(dataSet), false, false, false, false);
+    ExecuterSQLInterne(&dataSet, RequeteDelete(dataSet), false, false);
 }
 
 void TZuvMoteurMySQL::EnvoyerRequete(const QString& requete) {
@@ -797,6 +934,12 @@ void TZuvMoteurMySQL::ExecuterModification(const QString& requete) {
 
 void TZuvMoteurMySQL::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                                   bool forcerAdapterRequete, bool, bool) {
+    const bool adapter = (dataSet && !dataSet->EstTable() && !dataSet->RequeteModifiable()) || forcerAdapterRequete;
+    ExecuterSQLInterne(dataSet, requete, creerChampsPersistants, adapter);
+}
+
+void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
+                                         bool adapter) {
     auto verrou = Verrouiller();
     QString sql = requete.trimmed();
     Tracer(QStringLiteral("TZuvMoteurMySQL.ExecuterSQL"), sql);
@@ -805,7 +948,7 @@ void TZuvMoteurMySQL::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, 
     if (TZuvDAL* compagnon = Compagnon(); compagnon && !lecture && !SynchroEffectuee)
         compagnon->EnvoyerRequete(sql);
     SynchroEffectuee = false;
-    if ((dataSet && !dataSet->EstTable() && !dataSet->RequeteModifiable()) || forcerAdapterRequete)
+    if (adapter)
         AdapterRequete(sql);
     requeteCourante_ = sql;
     Tracer(QStringLiteral("TZuvMoteurMySQL.ExecuterSQL (adaptée au moteur)"), sql);
@@ -863,7 +1006,7 @@ qint64 TZuvMoteurMySQL::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& r
         throw TZuvDALException(
             QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
     auto verrou = Verrouiller();
-    ExecuterSQL(dataSet, sql, false, false, false, false);
+    ExecuterSQLInterne(dataSet, sql, false, false); // already rewritten: a second pass would escape twice
     // The value the server gave on this connection to this statement's row.
     return renvoyerAutoInc ? dernierAutoInc_ : -1;
 }
@@ -1019,18 +1162,18 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
         ~Affichage() { ds.EnableControls(); }
     } affichage(ds);
     int lignes = 0;
-    while (MYSQL_ROW ligne = mysql_fetch_row(r.r)) {
-        const unsigned long* longueurs = mysql_fetch_lengths(r.r);
+    LecteurLignes lecteur(r.r, nbColonnes, maxLignes < 0);
+    while (lecteur.suivante()) {
         ds.Append();
         for (const Colonne& col : colonnes) {
             TValeurChamp v;
-            if (const char* p = ligne[col.source]) {
+            if (const char* p = lecteur.valeur(col.source)) {
                 try {
                     if (bit[size_t(col.source)]) {
-                        const QByteArray t = texteBit(p, longueurs[col.source]);
+                        const QByteArray t = texteBit(p, lecteur.longueur(col.source));
                         convertir(t.constData(), static_cast<unsigned long>(t.size()), col, v);
                     } else {
-                        convertir(p, longueurs[col.source], col, v);
+                        convertir(p, lecteur.longueur(col.source), col, v);
                     }
                 } catch (const std::exception& e) {
                     ds.Cancel();
@@ -1043,6 +1186,7 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
         ds.Post();
         ++lignes;
     }
+    lecteur.arreter();
     if (mysql_errno(h) != 0) {
         r.liberer();
         c.Erreur();

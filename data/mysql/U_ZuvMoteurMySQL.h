@@ -159,6 +159,7 @@ private:
     template <class F> auto SansSchema(F&& executer);
     // The companion database's engine while a synchronisation block is active.
     TZuvDAL* Compagnon() const;
+    void ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants, bool adapter);
     void EnvoyerBloc();
     void AjouterTransaction(const QString& requete);
     // Streams the rows of a statement into the dataset; returns the number of rows copied.

@@ -7,6 +7,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <cerrno>
 #include <fcntl.h>
 #include <openssl/crypto.h>
@@ -53,6 +54,7 @@ struct TConnexionJet {
     int fdLdb = -1;
     bool protege = false;
     QByteArray sel, empreinte;
+    QByteArray dejaAccepte; // quick digest of the password accepted last (see MotDePasseValide)
     int iterations = 0;
     TSchemaJet schema;
     QHash<QString, std::shared_ptr<const TTraductionJet>> traductions;
@@ -72,6 +74,8 @@ struct TConnexionJet {
     void declencheursNormalisation(const QString& table, const QString& jet);
     void supprimerDeclencheurs(const QString& table);
     QList<TColonneJet> lireColonnes(const QString& table) const;
+    QList<TRelationJet> lireRelations(const QString& table = QString()) const;
+    void declencheursRelations(const QString& table, bool recreer, const QString& jet);
     void reconstruireTable(const QString& table, const QString& jet);
 };
 
@@ -97,12 +101,35 @@ QByteArray Empreinte(const QString& motDePasse, const QByteArray& sel, int itera
     return cle;
 }
 
-bool MotDePasseValide(const TConnexionJet& c, const QString& motDePasse) {
+// A password already accepted on this connection is recognised by a quick digest kept in memory,
+// so that every component opening the same base does not pay the slow derivation again.
+QByteArray EmpreinteRapide(const QString& motDePasse, const QByteArray& sel) {
+    const QByteArray mdp = motDePasse.toUtf8();
+    unsigned char sortie[EVP_MAX_MD_SIZE];
+    unsigned int taille = 0;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    EVP_DigestUpdate(ctx, sel.constData(), size_t(sel.size()));
+    EVP_DigestUpdate(ctx, mdp.constData(), size_t(mdp.size()));
+    EVP_DigestFinal_ex(ctx, sortie, &taille);
+    EVP_MD_CTX_free(ctx);
+    return QByteArray(reinterpret_cast<const char*>(sortie), int(taille));
+}
+
+bool Egales(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+bool MotDePasseValide(TConnexionJet& c, const QString& motDePasse) {
     if (!c.protege)
         return true;
-    const QByteArray e = Empreinte(motDePasse, c.sel, c.iterations);
-    return e.size() == c.empreinte.size() &&
-           CRYPTO_memcmp(e.constData(), c.empreinte.constData(), size_t(e.size())) == 0;
+    const QByteArray rapide = EmpreinteRapide(motDePasse, c.sel);
+    if (!c.dejaAccepte.isEmpty() && Egales(rapide, c.dejaAccepte))
+        return true;
+    if (!Egales(Empreinte(motDePasse, c.sel, c.iterations), c.empreinte))
+        return false;
+    c.dejaAccepte = rapide;
+    return true;
 }
 
 QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
@@ -236,6 +263,8 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
                                      "la clé primaire ou la relation.");
         else if (rc == SQLITE_CONSTRAINT_NOTNULL)
             message = QStringLiteral("Un champ obligatoire ne peut pas contenir de valeur Null (%1).").arg(detail);
+        else if (rc == SQLITE_CONSTRAINT_TRIGGER)
+            message = detail; // the store's own text, raised by a relation's trigger
         else if (rc == SQLITE_CONSTRAINT_CHECK)
             message = QStringLiteral("Le champ est trop petit pour accepter la quantité de données que "
                                      "vous essayez d'ajouter (%1).").arg(detail);
@@ -497,51 +526,209 @@ bool TJetStore::baseUtiliseeAilleurs(const QString& cheminDonne) {
     return occupe;
 }
 
-void TJetStore::compacter(const QString& sourceDonnee, const QString& cibleDonnee, const QString& motDePasse) {
-    const QString source = CheminNormalise(sourceDonnee);
+namespace {
+
+// A base opened by this operation alone: its ".ldb" locked exclusively (refused while the base is
+// open anywhere, this process included), a private connection, the password checked.
+class TAccesExclusif {
+public:
+    TAccesExclusif(const QString& cheminDonne, const QString& motDePasse, const QString& operation) {
+        const QString chemin = CheminNormalise(cheminDonne);
+        if (!QFileInfo(chemin).isFile())
+            throw EJetStore(TCategorieJet::FichierIntrouvable,
+                            QStringLiteral("Le fichier \"%1\" est introuvable.").arg(Nom(chemin)), 0, chemin);
+        const QString cle = QFileInfo(chemin).canonicalFilePath();
+        {
+            std::lock_guard<std::mutex> g(MutexRegistre());
+            if (Registre().value(cle).lock())
+                throw EJetStore(TCategorieJet::Verrouillage,
+                                QStringLiteral("%1 impossible : la base \"%2\" est ouverte.").arg(operation, Nom(chemin)),
+                                0, chemin);
+        }
+        fd_.fd = ::open(QFile::encodeName(CheminLdb(cle)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_.fd < 0 || !Verrouiller(fd_.fd, F_WRLCK))
+            throw EJetStore(TCategorieJet::Verrouillage,
+                            QStringLiteral("%1 impossible : la base \"%2\" est ouverte par un autre utilisateur.")
+                                .arg(operation, Nom(chemin)), 0, chemin);
+        VerifierFormatFichier(cle);
+        c.chemin = cle;
+        const int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c.db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK)
+            c.erreur(rc, chemin);
+        Configurer(c.db, 30000);
+        c.lireEntete(chemin, motDePasse);
+    }
+    TAccesExclusif(const TAccesExclusif&) = delete;
+    TAccesExclusif& operator=(const TAccesExclusif&) = delete;
+
+private:
+    struct TDescripteur { // closed (lock dropped) also when the constructor fails
+        int fd = -1;
+        ~TDescripteur() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } fd_;
+
+public:
+    TConnexionJet c;
+};
+
+} // namespace
+
+void TJetStore::compacter(const QString& source, const QString& cibleDonnee, const QString& motDePasse) {
     const QString cible = CheminNormalise(cibleDonnee);
-    if (!QFileInfo(source).isFile())
-        throw EJetStore(TCategorieJet::FichierIntrouvable,
-                        QStringLiteral("Le fichier \"%1\" est introuvable.").arg(Nom(source)), 0, source);
     if (QFileInfo::exists(cible))
         throw EJetStore(TCategorieJet::Execution,
                         QStringLiteral("Le fichier \"%1\" existe déjà.").arg(Nom(cible)), 0, cible);
-    const QString cle = QFileInfo(source).canonicalFilePath();
-    // nobody, this process included, may have the base open while it is compacted
-    std::lock_guard<std::mutex> g(MutexRegistre());
-    if (Registre().value(cle).lock())
-        throw EJetStore(TCategorieJet::Verrouillage,
-                        QStringLiteral("Compactage impossible : la base \"%1\" est ouverte.").arg(Nom(source)), 0, source);
-    const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
-    const int fd = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0 || !Verrouiller(fd, F_WRLCK)) {
-        if (fd >= 0)
-            ::close(fd);
-        throw EJetStore(TCategorieJet::Verrouillage,
-                        QStringLiteral("Compactage impossible : la base \"%1\" est ouverte par un autre "
-                                       "utilisateur.").arg(Nom(source)), 0, source);
-    }
-    struct Fermeture {
-        int fd;
-        ~Fermeture() { ::close(fd); }
-    } fermeture{fd};
-    VerifierFormatFichier(cle);
-    TConnexionJet c;
-    c.chemin = cle;
-    int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-    if (rc != SQLITE_OK)
-        c.erreur(rc, source);
-    Configurer(c.db, 30000);
-    c.lireEntete(source, motDePasse);
+    TAccesExclusif a(source, motDePasse, QStringLiteral("Compactage"));
     TStmt v;
-    sqlite3_prepare_v2(c.db, "VACUUM INTO ?", -1, &v.s, nullptr);
-    Lier(c, v.s, {cible}, source);
-    rc = sqlite3_step(v.s);
-    if (rc != SQLITE_DONE) {
+    sqlite3_prepare_v2(a.c.db, "VACUUM INTO ?", -1, &v.s, nullptr);
+    Lier(a.c, v.s, {cible}, source);
+    if (sqlite3_step(v.s) != SQLITE_DONE) {
         QFile::remove(cible);
-        c.erreur(sqlite3_extended_errcode(c.db), source);
+        a.c.erreur(sqlite3_extended_errcode(a.c.db), source);
     }
+}
+
+namespace {
+
+// Copies what can be read of a table: a scan in rowid order, and when it meets a damaged page,
+// the rows one by one from the rowids its indexes and its counter sequence still know.
+void copierLignes(sqlite3* ancienne, sqlite3* nouvelle, const QString& table) {
+    const QString t = NomSqlite(table);
+    TStmt lecture, ecriture, parCle;
+    if (sqlite3_prepare_v2(ancienne, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(t).toUtf8().constData(),
+                           -1, &lecture.s, nullptr) != SQLITE_OK)
+        return;
+    const int nb = sqlite3_column_count(lecture.s) - 1;
+    QStringList marques;
+    for (int i = 0; i < nb; ++i)
+        marques << QStringLiteral("?");
+    if (sqlite3_prepare_v2(nouvelle, QStringLiteral("INSERT OR IGNORE INTO %1 VALUES (%2)").arg(t, marques.join(u','))
+                                         .toUtf8().constData(), -1, &ecriture.s, nullptr) != SQLITE_OK)
+        return;
+    QSet<qint64> copiees;
+    auto copier = [&](sqlite3_stmt* ligne) {
+        copiees.insert(sqlite3_column_int64(ligne, 0));
+        for (int i = 0; i < nb; ++i)
+            sqlite3_bind_value(ecriture.s, i + 1, sqlite3_column_value(ligne, i + 1));
+        sqlite3_step(ecriture.s);
+        sqlite3_reset(ecriture.s);
+    };
+    int rc;
+    while ((rc = sqlite3_step(lecture.s)) == SQLITE_ROW)
+        copier(lecture.s);
+    if (rc == SQLITE_DONE)
+        return;
+    QSet<qint64> candidats;
+    {
+        TStmt i;
+        sqlite3_prepare_v2(ancienne, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?", -1, &i.s, nullptr);
+        const QByteArray u = table.toUtf8();
+        sqlite3_bind_text(i.s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        QStringList index;
+        while (sqlite3_step(i.s) == SQLITE_ROW)
+            index << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 0)));
+        for (const QString& nomIndex : index) {
+            TStmt r;
+            if (sqlite3_prepare_v2(ancienne, QStringLiteral("SELECT rowid FROM %1 INDEXED BY %2").arg(t, NomSqlite(nomIndex))
+                                                 .toUtf8().constData(), -1, &r.s, nullptr) == SQLITE_OK)
+                while (sqlite3_step(r.s) == SQLITE_ROW)
+                    candidats.insert(sqlite3_column_int64(r.s, 0));
+        }
+        TStmt q;
+        if (sqlite3_prepare_v2(ancienne, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &q.s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(q.s, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(q.s) == SQLITE_ROW)
+                for (qint64 k = 1, fin = std::min<qint64>(sqlite3_column_int64(q.s, 0), 10000000); k <= fin; ++k)
+                    candidats.insert(k);
+        }
+    }
+    if (sqlite3_prepare_v2(ancienne, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?").arg(t).toUtf8().constData(),
+                           -1, &parCle.s, nullptr) != SQLITE_OK)
+        return;
+    for (const qint64 k : candidats) {
+        if (copiees.contains(k))
+            continue;
+        sqlite3_bind_int64(parCle.s, 1, k);
+        if (sqlite3_step(parCle.s) == SQLITE_ROW)
+            copier(parCle.s);
+        sqlite3_reset(parCle.s);
+    }
+}
+
+} // namespace
+
+bool TJetStore::reparer(const QString& cheminDonne, const QString& motDePasse) {
+    const QString chemin = CheminNormalise(cheminDonne);
+    QString nouveau;
+    {
+        TAccesExclusif a(chemin, motDePasse, QStringLiteral("Réparation"));
+        sqlite3* ancienne = a.c.db;
+        {
+            TStmt v;
+            sqlite3_prepare_v2(ancienne, "PRAGMA integrity_check", -1, &v.s, nullptr);
+            if (v.s && sqlite3_step(v.s) == SQLITE_ROW &&
+                qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(v.s, 0)), "ok") == 0 &&
+                sqlite3_step(v.s) == SQLITE_DONE)
+                return false; // sound
+        }
+        // what can be read goes into a new file: schema, rows table by table, then indexes and triggers
+        QList<QPair<QString, QString>> objets; // (type, sql) tables first
+        {
+            TStmt m;
+            if (sqlite3_prepare_v2(ancienne, "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL AND "
+                                             "substr(name, 1, 7) <> 'sqlite_' ORDER BY type = 'table' DESC, "
+                                             "type = 'index' DESC", -1, &m.s, nullptr) != SQLITE_OK)
+                a.c.erreur(sqlite3_extended_errcode(ancienne), chemin);
+            while (sqlite3_step(m.s) == SQLITE_ROW)
+                objets.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 1))) +
+                                   (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 0)), "table") == 0
+                                        ? QStringLiteral("\ntable") : QString()),
+                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m.s, 2)))});
+        }
+        nouveau = a.c.chemin + QStringLiteral(".reparation");
+        QFile::remove(nouveau);
+        TConnexionJet n;
+        n.chemin = nouveau;
+        if (sqlite3_open_v2(QFile::encodeName(nouveau).constData(), &n.db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            n.erreur(sqlite3_errcode(n.db), nouveau);
+        Configurer(n.db, 30000);
+        n.executerBrut("PRAGMA journal_mode=DELETE; BEGIN;");
+        for (const auto& [nom, sql] : objets) {
+            const bool table = nom.endsWith(QLatin1String("\ntable"));
+            if (sqlite3_exec(n.db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK || !table)
+                continue; // an index the salvaged rows break is left out
+            copierLignes(ancienne, n.db, nom.chopped(6));
+        }
+        {
+            TStmt q, e;
+            if (sqlite3_prepare_v2(ancienne, "SELECT name, seq FROM sqlite_sequence", -1, &q.s, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(n.db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", -1, &e.s, nullptr) ==
+                    SQLITE_OK)
+                while (sqlite3_step(q.s) == SQLITE_ROW) {
+                    sqlite3_bind_value(e.s, 1, sqlite3_column_value(q.s, 0));
+                    sqlite3_bind_value(e.s, 2, sqlite3_column_value(q.s, 1));
+                    sqlite3_step(e.s);
+                    sqlite3_reset(e.s);
+                }
+        }
+        n.executerBrut("COMMIT;");
+        // the new file takes the damaged one's place, still under the exclusive lock
+        sqlite3_close_v2(a.c.db);
+        a.c.db = nullptr;
+        sqlite3_close_v2(n.db);
+        n.db = nullptr;
+        QFile::remove(a.c.chemin + QStringLiteral("-journal"));
+        if (::rename(QFile::encodeName(nouveau).constData(), QFile::encodeName(a.c.chemin).constData()) != 0)
+            throw EJetStore(TCategorieJet::Execution,
+                            QStringLiteral("Erreur : renommage du fichier \"%1\" en fichier \"%2\" impossible !")
+                                .arg(Nom(nouveau), Nom(a.c.chemin)), errno, chemin);
+    }
+    return true;
 }
 
 void TJetStore::fermer() { c_.reset(); }
@@ -597,6 +784,8 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
         cx.executerBrut("SAVEPOINT jet_ddl");
     if (t->ordre == TOrdreJet::SupprimerColonne) // the triggers name the column: made again below
         cx.supprimerDeclencheurs(t->table);
+    if (t->ordre == TOrdreJet::SupprimerTable || t->ordre == TOrdreJet::SupprimerColonne)
+        cx.declencheursRelations(t->table, false, jet);
     try {
         TStmt s;
         int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
@@ -642,6 +831,14 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
             if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable ||
                 t->ordre == TOrdreJet::SupprimerColonne)
                 cx.declencheursNormalisation(t->table, jet);
+            if (t->ordre == TOrdreJet::SupprimerColonne)
+                cx.declencheursRelations(t->table, true, jet);
+            if (!t->colonnesCle.isEmpty()) { // a primary key's columns are required
+                for (const QString& c : t->colonnesCle)
+                    metadonnee("UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?",
+                               {t->table, c});
+                cx.reconstruireTable(t->table, jet);
+            }
             cx.executerBrut("RELEASE jet_ddl");
             cx.chargerSchema();
         }
@@ -715,6 +912,72 @@ QStringList TJetStore::tables() const {
     while (s.s && sqlite3_step(s.s) == SQLITE_ROW)
         r << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
     return r;
+}
+
+// Relations of the base (all, or those where the table is either side).
+QList<TRelationJet> TConnexionJet::lireRelations(const QString& table) const {
+    QList<TRelationJet> r;
+    TStmt s;
+    sqlite3_prepare_v2(db, "SELECT nom, nom_table, champs, table_etrangere, champs_etrangers, attributs "
+                           "FROM MSysJetRelations WHERE ?1 IS NULL OR nom_table = ?1 OR table_etrangere = ?1 "
+                           "ORDER BY nom", -1, &s.s, nullptr);
+    Lier(*this, s.s, {table.isEmpty() ? QVariant() : QVariant(table)}, table);
+    auto texte = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i))); };
+    while (sqlite3_step(s.s) == SQLITE_ROW)
+        r.append({texte(0), texte(1), texte(2).split(u';'), texte(3), texte(4).split(u';'), sqlite3_column_int(s.s, 5)});
+    return r;
+}
+
+// A relation is kept by triggers: the referencing rows need their row in the referenced table,
+// and a change or deletion of a referenced row cascades or is refused, as its attributes say.
+// The triggers involving a table are dropped before the table is rebuilt, renamed or dropped.
+void TConnexionJet::declencheursRelations(const QString& table, bool recreer, const QString& jet) {
+    for (const TRelationJet& r : lireRelations(table)) {
+        auto nom = [&](const char* sorte) { return NomSqlite(QStringLiteral("jet_relation_%1_%2").arg(r.nom, QLatin1String(sorte))); };
+        QString sql;
+        for (const char* sorte : {"enfant_ajout", "enfant_modif", "parent_suppr", "parent_modif"})
+            sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(nom(sorte));
+        if (recreer && !(r.attributs & TRelationJet::SansControle)) {
+            const QString p = NomSqlite(r.table), e = NomSqlite(r.tableEtrangere);
+            QStringList parentDeNew, enfantsDeOld, nonNuls, changes, affectations, colonnesE, colonnesP;
+            for (qsizetype i = 0; i < r.champs.size() && i < r.champsEtrangers.size(); ++i) {
+                const QString cp = NomSqlite(r.champs[i]), ce = NomSqlite(r.champsEtrangers[i]);
+                parentDeNew << QStringLiteral("%1.%2 = NEW.%3").arg(p, cp, ce);
+                enfantsDeOld << QStringLiteral("%1.%2 = OLD.%3").arg(e, ce, cp);
+                nonNuls << QStringLiteral("NEW.%1 IS NOT NULL").arg(ce);
+                changes << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(cp);
+                affectations << QStringLiteral("%1 = NEW.%2").arg(ce, cp);
+                colonnesE << ce;
+                colonnesP << cp;
+            }
+            auto litteral = [](QString t) -> QString { return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\''; };
+            const QString requis = litteral(QStringLiteral("Vous ne pouvez pas ajouter ou modifier un enregistrement car "
+                                                           "un enregistrement associé est requis dans la table '%1'.").arg(r.table));
+            const QString connexes = litteral(QStringLiteral("L'enregistrement ne peut pas être supprimé ou modifié car la "
+                                                             "table '%1' comprend des enregistrements connexes.").arg(r.tableEtrangere));
+            const QString orphelin = QStringLiteral("WHEN %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3) BEGIN SELECT RAISE(ABORT, %4); END;")
+                                         .arg(nonNuls.join(QStringLiteral(" AND ")), p, parentDeNew.join(QStringLiteral(" AND ")), requis);
+            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 ").arg(nom("enfant_ajout"), e) + orphelin;
+            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 ").arg(nom("enfant_modif"), colonnesE.join(u','), e) + orphelin;
+            const QString enfants = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(e, enfantsDeOld.join(QStringLiteral(" AND ")));
+            if (r.attributs & TRelationJet::SuppressionEnCascade)
+                sql += QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN DELETE FROM %3 WHERE %4; END;")
+                           .arg(nom("parent_suppr"), p, e, enfantsDeOld.join(QStringLiteral(" AND ")));
+            else
+                sql += QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END;")
+                           .arg(nom("parent_suppr"), p, enfants, connexes);
+            if (r.attributs & TRelationJet::MiseAJourEnCascade)
+                sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN UPDATE %5 SET %6 WHERE %7; END;")
+                           .arg(nom("parent_modif"), colonnesP.join(u','), p, changes.join(QStringLiteral(" OR ")), e,
+                                affectations.join(QStringLiteral(", ")), enfantsDeOld.join(QStringLiteral(" AND ")));
+            else
+                sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 BEGIN SELECT RAISE(ABORT, %6); END;")
+                           .arg(nom("parent_modif"), colonnesP.join(u','), p, changes.join(QStringLiteral(" OR ")), enfants, connexes);
+        }
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), jet);
+    }
 }
 
 QList<TColonneJet> TJetStore::colonnes(const QString& table) const {
@@ -804,7 +1067,9 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet) 
                            noms.join(QStringLiteral(", ")), t);
     for (const QString& i : index)
         sql += i + u';';
+    declencheursRelations(nom, false, jet);
     executerBrut(sql.toUtf8().constData());
+    declencheursRelations(nom, true, jet);
     if (sequence >= 0) {
         TStmt q;
         sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?", -1, &q.s, nullptr);
@@ -860,11 +1125,25 @@ QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
     return r;
 }
 
+// Runs a structural change inside a savepoint: all of it or nothing.
+template <class Fonction>
+void EnBloc(TConnexionJet& cx, Fonction&& fonction) {
+    cx.executerBrut("SAVEPOINT jet_ddl");
+    try {
+        fonction();
+        cx.executerBrut("RELEASE jet_ddl");
+    } catch (...) {
+        sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
+        cx.chargerSchema();
+        throw;
+    }
+    cx.chargerSchema();
+}
+
 void TJetStore::modifierColonne(const QString& table, const TColonneJet& col, const QString& contexte) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
-    cx.executerBrut("SAVEPOINT jet_ddl");
-    try {
+    EnBloc(cx, [&] {
         TStmt m;
         sqlite3_prepare_v2(cx.db,
                            "UPDATE MSysJetColonnes SET type_jet = ?, taille = ?, requis = ?, vide_autorise = ?, "
@@ -877,21 +1156,111 @@ void TJetStore::modifierColonne(const QString& table, const TColonneJet& col, co
         if (sqlite3_step(m.s) != SQLITE_DONE)
             cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
         cx.reconstruireTable(table, contexte);
-        cx.executerBrut("RELEASE jet_ddl");
-    } catch (...) {
-        sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
-        cx.chargerSchema();
-        throw;
+    });
+}
+
+QList<TRelationJet> TJetStore::relations() const {
+    std::lock_guard<std::recursive_mutex> v(c().verrou);
+    return c().lireRelations();
+}
+
+void TJetStore::creerRelation(const TRelationJet& r) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QString contexte = QStringLiteral("Relation ") + r.nom;
+    if (r.champs.isEmpty() || r.champs.size() != r.champsEtrangers.size())
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Les champs de la relation \"%1\" ne se correspondent "
+                                                               "pas.").arg(r.nom), 0, contexte);
+    EnBloc(cx, [&] {
+        TStmt m;
+        sqlite3_prepare_v2(cx.db, "INSERT INTO MSysJetRelations (nom, nom_table, champs, table_etrangere, "
+                                  "champs_etrangers, attributs) VALUES (?, ?, ?, ?, ?, ?)", -1, &m.s, nullptr);
+        Lier(cx, m.s, {r.nom, r.table, r.champs.join(u';'), r.tableEtrangere, r.champsEtrangers.join(u';'), r.attributs},
+             contexte);
+        if (sqlite3_step(m.s) != SQLITE_DONE)
+            cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        if (!(r.attributs & TRelationJet::SansControle)) {
+            // existing referencing rows must have their row
+            QStringList correspondance, nonNuls;
+            for (qsizetype i = 0; i < r.champs.size(); ++i) {
+                correspondance << QStringLiteral("p.%1 = e.%2").arg(NomSqlite(r.champs[i]), NomSqlite(r.champsEtrangers[i]));
+                nonNuls << QStringLiteral("e.%1 IS NOT NULL").arg(NomSqlite(r.champsEtrangers[i]));
+            }
+            const QString verif = QStringLiteral("SELECT COUNT(*) FROM %1 AS e WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 AS p WHERE %4)")
+                                      .arg(NomSqlite(r.tableEtrangere), nonNuls.join(QStringLiteral(" AND ")),
+                                           NomSqlite(r.table), correspondance.join(QStringLiteral(" AND ")));
+            TStmt q;
+            const QByteArray u = verif.toUtf8();
+            if (sqlite3_prepare_v2(cx.db, u.constData(), int(u.size()), &q.s, nullptr) != SQLITE_OK)
+                cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+            if (sqlite3_step(q.s) != SQLITE_ROW || sqlite3_column_int64(q.s, 0) != 0)
+                throw EJetStore(TCategorieJet::Contrainte,
+                                QStringLiteral("Impossible de créer la relation \"%1\" : des enregistrements de la table "
+                                               "\"%2\" n'ont pas d'enregistrement associé dans la table \"%3\".")
+                                    .arg(r.nom, r.tableEtrangere, r.table), 0, contexte);
+        }
+        cx.declencheursRelations(r.table, true, contexte);
+    });
+}
+
+void TJetStore::supprimerRelation(const QString& nom) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    for (const TRelationJet& r : cx.lireRelations()) {
+        if (r.nom.compare(nom, Qt::CaseInsensitive) != 0)
+            continue;
+        EnBloc(cx, [&] {
+            cx.declencheursRelations(r.table, false, nom);
+            TStmt m;
+            sqlite3_prepare_v2(cx.db, "DELETE FROM MSysJetRelations WHERE nom = ?", -1, &m.s, nullptr);
+            Lier(cx, m.s, {r.nom}, nom);
+            sqlite3_step(m.s);
+            cx.declencheursRelations(r.table, true, nom);
+        });
+        return;
     }
-    cx.chargerSchema();
+    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La relation \"%1\" est introuvable.").arg(nom), 0, nom);
+}
+
+void TJetStore::renommerChamp(const QString& table, const QString& ancien, const QString& nouveau) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QString contexte = table + u'.' + ancien + QStringLiteral(" -> ") + nouveau;
+    EnBloc(cx, [&] {
+        cx.supprimerDeclencheurs(table);
+        cx.declencheursRelations(table, false, contexte);
+        cx.executerBrut(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                            .arg(NomSqlite(table), NomSqlite(ancien), NomSqlite(nouveau)).toUtf8().constData());
+        TStmt m;
+        sqlite3_prepare_v2(cx.db, "UPDATE MSysJetColonnes SET nom_colonne = ? WHERE nom_table = ? AND nom_colonne = ?",
+                           -1, &m.s, nullptr);
+        Lier(cx, m.s, {nouveau, table, ancien}, contexte);
+        sqlite3_step(m.s);
+        for (TRelationJet r : cx.lireRelations(table)) {
+            auto renommer = [&](QStringList& champs, const QString& t) {
+                if (t.compare(table, Qt::CaseInsensitive) == 0)
+                    for (QString& c : champs)
+                        if (c.compare(ancien, Qt::CaseInsensitive) == 0)
+                            c = nouveau;
+            };
+            renommer(r.champs, r.table);
+            renommer(r.champsEtrangers, r.tableEtrangere);
+            TStmt u;
+            sqlite3_prepare_v2(cx.db, "UPDATE MSysJetRelations SET champs = ?, champs_etrangers = ? WHERE nom = ?", -1,
+                               &u.s, nullptr);
+            Lier(cx, u.s, {r.champs.join(u';'), r.champsEtrangers.join(u';'), r.nom}, contexte);
+            sqlite3_step(u.s);
+        }
+        cx.declencheursNormalisation(table, contexte);
+        cx.declencheursRelations(table, true, contexte);
+    });
 }
 
 void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     const QString contexte = ancien + QStringLiteral(" -> ") + nouveau;
-    cx.executerBrut("SAVEPOINT jet_ddl");
-    try {
+    EnBloc(cx, [&] {
         // the indexes carry the table's name in theirs ("T_IDX"): made again under the new one
         QList<QPair<QString, QString>> index;
         {
@@ -904,6 +1273,7 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 1)))});
         }
         cx.supprimerDeclencheurs(ancien);
+        cx.declencheursRelations(ancien, false, contexte);
         QString sql = QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(NomSqlite(ancien), NomSqlite(nouveau));
         for (const auto& [nom, definition] : index) {
             QString nouveauNom = nom;
@@ -926,12 +1296,8 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
                 cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
         }
         cx.declencheursNormalisation(nouveau, contexte);
-        cx.executerBrut("RELEASE jet_ddl");
-    } catch (...) {
-        sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
-        throw;
-    }
-    cx.chargerSchema();
+        cx.declencheursRelations(nouveau, true, contexte);
+    });
 }
 
 void TJetStore::modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,
@@ -1026,6 +1392,7 @@ void TJetStore::changerMotDePasse(const QString& ancien, const QString& nouveau)
     cx.protege = !nouveau.isEmpty();
     cx.sel = sel;
     cx.empreinte = empreinte;
+    cx.dejaAccepte.clear();
     cx.iterations = IterationsMotDePasse;
 }
 

@@ -82,6 +82,10 @@ public:
     // space dropped). The base must be open nowhere, this process included: its ".ldb" is locked
     // exclusively for the time of the copy.
     static void compacter(const QString& source, const QString& cible, const QString& motDePasse = QString());
+    // Checks a closed base and, when it is damaged, puts in its place a new file holding what can
+    // still be read (tables, the rows of undamaged pages, metadata, indexes, triggers, counter
+    // sequences). True when it had to.
+    static bool reparer(const QString& chemin, const QString& motDePasse = QString());
 
     // Closes this handle; the connection closes with its last handle.
     void fermer();
@@ -102,8 +106,15 @@ public:
     QStringList tables() const;
     QList<TColonneJet> colonnes(const QString& table) const;
 
-    // Renames a table with its indexes, triggers and metadata.
+    // Relations: kept in the metadata and enforced by the store (a referencing row needs its row;
+    // changing or deleting a referenced row cascades or is refused, as the attributes say).
+    QList<TRelationJet> relations() const;
+    void creerRelation(const TRelationJet& relation);
+    void supprimerRelation(const QString& nom);
+
+    // Renames a table, or a field of a table, with its indexes, triggers, relations and metadata.
     void renommerTable(const QString& ancien, const QString& nouveau);
+    void renommerChamp(const QString& table, const QString& ancien, const QString& nouveau);
 
     // Jet field properties: default value (a number or a quoted text, empty for none), required,
     // zero-length text allowed. The table is rebuilt; rows that break the new rules refuse it.

@@ -1132,6 +1132,15 @@ void Traducteur::creerTable(const QList<Item>& items, TTraductionJet& r) {
 }
 
 // CREATE [UNIQUE] INDEX i ON T (a [ASC|DESC], ...) [WITH PRIMARY | DISALLOW NULL | IGNORE NULL]
+// Column names of an index's column list ("A ASC, B DESC" gives A and B).
+QStringList NomsColonnes(const QList<Item>& colonnes) {
+    QStringList noms;
+    for (const auto& c : SeparerVirgules(colonnes))
+        if (!c.isEmpty())
+            noms << NomSimple(c[0]);
+    return noms;
+}
+
 void Traducteur::creerIndex(const QList<Item>& items, TTraductionJet& r) {
     qsizetype k = 1;
     const bool unique = EstMot(items.value(k), "UNIQUE");
@@ -1158,6 +1167,8 @@ void Traducteur::creerIndex(const QList<Item>& items, TTraductionJet& r) {
     for (qsizetype w = k + 4; w + 1 < items.size(); ++w)
         if (EstMot(items[w], "WITH") && EstMot(items[w + 1], "PRIMARY"))
             primaire = true;
+    if (primaire)
+        r.colonnesCle = NomsColonnes(colonnes);
     r.sql = (QStringLiteral("CREATE ") + (unique || primaire ? QStringLiteral("UNIQUE ") : QString()) +
              QStringLiteral("INDEX ") + Guillemets(r.table + u'_' + nom) + QStringLiteral(" ON ") +
              Guillemets(r.table) + QStringLiteral(" (") + Emettre(colonnes) + u')')
@@ -1269,6 +1280,11 @@ TTraductionJet Traducteur::traduire() {
                 nom = noms.join(u'_');
             }
             r.ordre = TOrdreJet::CreerIndex;
+            bool primaire = false;
+            for (const Item& it : items)
+                primaire = primaire || EstMot(it, "PRIMARY");
+            if (primaire)
+                r.colonnesCle = NomsColonnes(colonnes);
             r.sql = (QStringLiteral("CREATE ") + (contrainte ? QStringLiteral("UNIQUE ") : QString()) +
                      QStringLiteral("INDEX ") + Guillemets(r.table + u'_' + nom) + QStringLiteral(" ON ") +
                      Guillemets(r.table) + QStringLiteral(" (") + Emettre(colonnes) + u')')

@@ -7,6 +7,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 // What the translator knows of the base: Jet type of each column, by upper-cased table and
 // column names.
@@ -25,6 +26,7 @@ struct TTraductionJet {
     // DDL: the table concerned and, for CREATE TABLE / ALTER TABLE ADD, the new columns.
     QString table;
     QList<TColonneJet> colonnes;
+    QStringList colonnesCle; // CREATE INDEX ... WITH PRIMARY / ADD CONSTRAINT ... PRIMARY KEY: its columns
 };
 
 // A name as a quoted SQLite identifier.

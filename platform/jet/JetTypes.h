@@ -1,6 +1,7 @@
 // Column types and descriptions of the Jet store, as Jet names them.
 #pragma once
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 enum class TTypeJet {
     Inconnu,
@@ -31,4 +32,19 @@ struct TColonneJet {
     bool requis = false;       // NOT NULL
     bool videAutorise = true;  // zero-length text allowed
     QString defaut;            // default value as an SQL literal or expression, empty when none
+};
+
+// A relation between two tables, as DAO describes it: the referenced table and its fields, the
+// referencing (foreign) table and its fields in the same order.
+struct TRelationJet {
+    QString nom;
+    QString table;
+    QStringList champs;
+    QString tableEtrangere;
+    QStringList champsEtrangers;
+    int attributs = 0;
+    // DAO's attribute values
+    static constexpr int SansControle = 2;
+    static constexpr int MiseAJourEnCascade = 256;
+    static constexpr int SuppressionEnCascade = 4096;
 };

@@ -10,6 +10,7 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <thread>
 
 namespace {
 
@@ -149,9 +150,14 @@ TEST_F(MoteurMySQL, TexteRestitueTelQuel) {
                                    .arg(100 + i)
                                    .arg(QString(textes[i]).replace(u'\'', QStringLiteral("''"))));
     }
+    // A row added through a query dataset: the generated statement is not rewritten a second time.
+    DataSetTest requete(QStringLiteral("TEXTE"), false);
+    base.CreerChampsPersistantsTable(requete);
+    requete.Open();
+    moteur->Ajouter(requete, {201, textes[1]});
     DataSetTest lecture(QStringLiteral("TEXTE"), false);
     moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), true, false, false, false);
-    ASSERT_EQ(lecture.RecordCount(), 2 * textes.size());
+    ASSERT_EQ(lecture.RecordCount(), 2 * textes.size() + 1);
     for (lecture.First(); !lecture.Eof(); lecture.Next()) {
         const int id = lecture.FieldByName(QStringLiteral("ID"))->AsInteger();
         EXPECT_EQ(lecture.FieldByName(QStringLiteral("LIB"))->AsString(), textes[id % 100]) << id;
@@ -255,6 +261,11 @@ TEST_F(MoteurMySQL, AutoIncrementDeLaConnexion) {
     EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('a')"), true), 1);
     EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('b')"), true), 2);
     EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('c')"), false), -1);
+    // The statement is rewritten once, whatever the dataset: the backslash is stored as written.
+    DataSetTest requete(QStringLiteral("COMPTEUR"), false);
+    EXPECT_EQ(moteur->ExecuterSQLInsert(&requete, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('C:\\d')"), true), 4);
+    EXPECT_EQ(Lire(QStringLiteral("SELECT LIB FROM %1.COMPTEUR WHERE NUM = 4").arg(schema())), QStringLiteral("C:\\d"));
+    moteur->EnvoyerRequete(QStringLiteral("DELETE FROM COMPTEUR WHERE NUM = 4"));
     // A row added through the dataset takes the server's value.
     DataSetTest table(QStringLiteral("COMPTEUR"), true);
     base.CreerChampsPersistantsTable(table);
@@ -263,7 +274,7 @@ TEST_F(MoteurMySQL, AutoIncrementDeLaConnexion) {
     table.Append();
     table.FieldByName(QStringLiteral("LIB"))->SetAsString(QStringLiteral("d"));
     moteur->Ajouter(table, {QVariant(), u"d"_qs});
-    EXPECT_EQ(table.FieldByName(QStringLiteral("NUM"))->AsInteger(), 4);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NUM"))->AsInteger(), 5);
     table.Cancel();
     base.DebutBlocTransactionnel();
     EXPECT_THROW(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('e')"), true),
@@ -377,6 +388,47 @@ TEST_F(MoteurMySQL, ConnexionRefuseeEtCompteDeLignes) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Access denied"))) << e.Message().toStdString();
     }
     EXPECT_FALSE(autre.Connected());
+}
+
+TEST_F(MoteurMySQL, ConnexionPartageeEntreDeuxThreads) {
+    for (int i = 1; i <= 200; ++i)
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'ligne %1')").arg(i));
+    TZuvMoteurMySQL autre;
+    autre.PartagerConnexion(*moteur);
+    ASSERT_EQ(&autre.MySQLDataBase(), &moteur->MySQLDataBase());
+    // Both engines load at once on the one connection: the shared lock keeps the exchanges apart.
+    auto charger = [](TZuvMoteurMySQL* m, int* erreurs) {
+        for (int k = 0; k < 20; ++k) {
+            try {
+                DataSetTest ds(QStringLiteral("TEXTE"), false);
+                m->ExecuterSQL(&ds, QStringLiteral("SELECT ID, LIB FROM TEXTE"), true, false, false, false);
+                if (ds.RecordCount() != 200)
+                    ++*erreurs;
+            } catch (...) {
+                ++*erreurs;
+            }
+        }
+    };
+    int erreurs1 = 0, erreurs2 = 0;
+    std::thread t1(charger, moteur, &erreurs1), t2(charger, &autre, &erreurs2);
+    t1.join();
+    t2.join();
+    EXPECT_EQ(erreurs1 + erreurs2, 0);
+}
+
+TEST(MoteurMySQLSansServeur, ParametresDeCreation) {
+    TZuvMoteurMySQL m;
+    EXPECT_EQ(m.Port(), 3306);
+    m.ParametrerCreation(u"serveur:3307"_qs, u"secret"_qs, u"C:\\Bases\\C_COMMUN.MDB"_qs, QString(), u"compta"_qs);
+    EXPECT_EQ(m.Host(), u"serveur"_qs);
+    EXPECT_EQ(m.Port(), 3307);
+    EXPECT_EQ(m.NomBaseDeDonnees(), u"C_COMMUN"_qs);
+    EXPECT_EQ(m.NomUtilisateur(), u"compta"_qs);
+    EXPECT_EQ(m.MotDePasse(), u"secret"_qs);
+    m.ParametrerCreation(u"autre:abc"_qs, QString(), u"web_dossier"_qs, QString(), QString());
+    EXPECT_EQ(m.Host(), u"autre"_qs);
+    EXPECT_EQ(m.Port(), 3307); // a port that is not a number is ignored
+    EXPECT_EQ(m.NomBaseDeDonnees(), u"web_dossier"_qs);
 }
 
 TEST(MoteurMySQLSansServeur, ValeurDateHeure) {

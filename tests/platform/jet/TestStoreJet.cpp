@@ -375,9 +375,16 @@ TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
     store().executer(QStringLiteral("DROP INDEX IDX1 ON ECRITURE"));
     // the forms the data layer and the upgrade scripts write
     store().executer(QStringLiteral("CREATE TABLE CPT (CPT_CATEG TEXT(2), CPT_CODE TEXT(10), CPT_SOLDE CURRENCY)"));
+    store().executer(QStringLiteral("INSERT INTO CPT VALUES (NULL, '1', 1)"));
+    EXPECT_THROW(store().executer(QStringLiteral("CREATE INDEX PrimaryKey ON CPT (CPT_CATEG, CPT_CODE) WITH PRIMARY")),
+                 EJetStore); // a key with Null
+    EXPECT_FALSE(store().colonnes(QStringLiteral("CPT"))[0].requis);
+    store().executer(QStringLiteral("DELETE FROM CPT"));
     store().executer(QStringLiteral("CREATE INDEX PrimaryKey ON CPT (CPT_CATEG, CPT_CODE) WITH PRIMARY"));
+    EXPECT_TRUE(store().colonnes(QStringLiteral("CPT"))[0].requis);
     store().executer(QStringLiteral("INSERT INTO CPT VALUES ('G', '411', 1)"));
     EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO CPT VALUES ('g', '411', 2)")), EJetStore);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO CPT VALUES (NULL, '412', 2)")), EJetStore);
     store().executer(QStringLiteral("ALTER TABLE CPT DROP CONSTRAINT PrimaryKey"));
     store().executer(QStringLiteral("ALTER TABLE CPT ADD CONSTRAINT PK PRIMARY KEY (CPT_CODE)"));
     store().executer(QStringLiteral("ALTER TABLE CPT ADD INDEX (CPT_CATEG)"));
@@ -663,6 +670,88 @@ TEST_F(StoreJet, TableRenommee) {
     store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE) VALUES (1)"));
     EXPECT_THROW(store().renommerTable(QStringLiteral("ECRITURE_2024"), QStringLiteral("UN")), EJetStore);
     EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE_2024")).size(), 9);
+}
+
+TEST_F(StoreJet, RelationsAvecCascades) {
+    store().executer(QStringLiteral("CREATE TABLE COMPTE (CPT_CODE TEXT(10), CPT_LIB TEXT(20), CONSTRAINT PK PRIMARY KEY (CPT_CODE))"));
+    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('411A', 'Clients')"));
+    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('512', 'Banque')"));
+    remplirEcritures(); // 411A, 411A, 411a, 512
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('999')"));
+    TRelationJet r{QStringLiteral("COMPTEECRITURE"), QStringLiteral("COMPTE"), {QStringLiteral("CPT_CODE")},
+                   QStringLiteral("ECRITURE"), {QStringLiteral("LE_COMPTE")},
+                   TRelationJet::MiseAJourEnCascade | TRelationJet::SuppressionEnCascade};
+    EXPECT_THROW(store().creerRelation(r), EJetStore); // "999" has no account
+    EXPECT_TRUE(store().relations().isEmpty());
+    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_COMPTE = '999'"));
+    store().creerRelation(r);
+    ASSERT_EQ(store().relations().size(), 1);
+    EXPECT_EQ(store().relations()[0].champsEtrangers, QStringList(QStringLiteral("LE_COMPTE")));
+    // a referencing row needs its row (case ignored, as keys compare); Null is free
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('401')")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('411a')"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (NULL)"));
+    // changes and deletions cascade
+    store().executer(QStringLiteral("UPDATE COMPTE SET CPT_CODE = '411C' WHERE CPT_CODE = '411A'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = '411C'")), 4);
+    store().executer(QStringLiteral("DELETE * FROM COMPTE WHERE CPT_CODE = '512'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 5);
+    // kept through rebuilds and renames
+    store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_LIB TEXT(80)"));
+    store().renommerChamp(QStringLiteral("ECRITURE"), QStringLiteral("LE_COMPTE"), QStringLiteral("LE_CPT"));
+    store().renommerTable(QStringLiteral("COMPTE"), QStringLiteral("PLAN"));
+    EXPECT_EQ(store().relations()[0].table, QStringLiteral("PLAN"));
+    EXPECT_EQ(store().relations()[0].champsEtrangers, QStringList(QStringLiteral("LE_CPT")));
+    try {
+        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_CPT) VALUES ('401')"));
+        ADD_FAILURE() << "ligne sans compte";
+    } catch (const EJetStore& e) {
+        EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("PLAN"))) << e.message().toStdString();
+    }
+    store().executer(QStringLiteral("DELETE * FROM PLAN"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 1); // the Null one
+    // without cascades: refused while referenced
+    store().supprimerRelation(QStringLiteral("compteecriture"));
+    store().executer(QStringLiteral("INSERT INTO PLAN VALUES ('6', 'Charges')"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_CPT) VALUES ('6')"));
+    r.table = QStringLiteral("PLAN");
+    r.champsEtrangers = {QStringLiteral("LE_CPT")};
+    r.attributs = 0;
+    store().creerRelation(r);
+    EXPECT_THROW(store().executer(QStringLiteral("DELETE * FROM PLAN")), EJetStore);
+    EXPECT_THROW(store().executer(QStringLiteral("UPDATE PLAN SET CPT_CODE = '7'")), EJetStore);
+    store().executer(QStringLiteral("UPDATE PLAN SET CPT_LIB = 'Achats'"));
+    store().executer(QStringLiteral("DROP TABLE ECRITURE"));
+    EXPECT_TRUE(store().relations().isEmpty());
+    store().executer(QStringLiteral("DELETE * FROM PLAN"));
+}
+
+TEST_F(StoreJet, ReparationDUneBaseEndommagee) {
+    for (int i = 0; i < 400; ++i)
+        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_QTE) VALUES (?, ?, ?)"),
+                         {QStringLiteral("C%1").arg(i), QString(40, u'x'), i});
+    store().executer(QStringLiteral("CREATE INDEX IQ ON ECRITURE (LE_QTE)"));
+    const qint64 racine = compter(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ECRITURE'"));
+    store_.reset();
+    EXPECT_FALSE(TJetStore::reparer(chemin_)); // sound: left alone
+    // a page of rows (a leaf below the table's root) overwritten
+    QFile f(chemin_);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    f.seek(page * (racine + 1)); // page numbers start at 1: this is page racine + 2
+    f.write(QByteArray(int(page), '\xAB'));
+    f.close();
+    EXPECT_TRUE(TJetStore::reparer(chemin_));
+    EXPECT_FALSE(TJetStore::reparer(chemin_));
+    TJetStore s(chemin_);
+    const qint64 n = s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).lignes[0][0].toLongLong();
+    EXPECT_GT(n, 300); // the rows of the other pages, found through the index
+    EXPECT_LT(n, 400);
+    EXPECT_EQ(s.colonnes(QStringLiteral("ECRITURE")).size(), 9);
+    s.executer(QStringLiteral("INSERT INTO ECRITURE (LE_DEB_PIV) VALUES (0.123456)"));
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
+    EXPECT_GT(s.dernierCompteur(), 400); // the counter goes on
 }
 
 TEST_F(StoreJet, TraductionGardeeEnCache) {
