@@ -44,7 +44,7 @@ struct ReferenceTest : TDataSetReference {
 class MoteurTest : public TZuvDAL {
 public:
     explicit MoteurTest(const QString& chemin)
-        : TZuvDAL(ClasseMoteur(TGenreMoteur::Jet)), store(TJetStore::creer(chemin)) {}
+        : TZuvDAL(ClasseMoteur(TGenreMoteur::Jet)), store(chemin) {}
 
     TJetStore store;
     QStringList journal;                 // statements and block steps, in order
