@@ -649,13 +649,19 @@ void TZuvTable::MasterChanged() {
         TZuvDataSet::MasterChanged();
         return;
     }
+    // The current row is kept when the new view still holds it (a detail row just posted).
+    const QString champsCle = ChampsClePrimaire;
+    QVariantList cle;
+    if (!champsCle.isEmpty() && !IsEmpty())
+        for (const QString& c : separer(champsCle))
+            cle << FieldByName(c)->Value();
     TZuvDataSet::MasterChanged(); // filters on the new master record, goes first
-    if (!IsEmpty()) {
-        // Rows of this master are already in memory.
-        return;
+    if (IsEmpty()) {
+        LireDetail();
+        TZuvDataSet::MasterChanged();
     }
-    LireDetail();
-    TZuvDataSet::MasterChanged();
+    if (!cle.isEmpty() && !IsEmpty())
+        TZuvDataSet::Locate(champsCle, cle.size() == 1 ? cle.first() : QVariant(cle));
 }
 
 void TZuvTable::LireDetail() {

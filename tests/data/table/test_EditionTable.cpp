@@ -219,6 +219,7 @@ TEST_P(EditionP, MaitreDetailLitLesLignesDuMaitreALaDemande) {
     detail->FieldByName(QStringLiteral("DOS_NUM"))->SetAsInteger(1);
     detail->Post();
     EXPECT_EQ(detail->RecordCount(), 3);
+    EXPECT_EQ(detail->FieldByName(QStringLiteral("DOS_CODE"))->AsString(), QStringLiteral("D3"));
     EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("CLI_CODE='C1'")), 4);
 
     // Detail reading switched off: the master's move only filters.
