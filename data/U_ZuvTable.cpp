@@ -192,6 +192,9 @@ void TZuvTable::DoBeforeOpen() {
         TZuvDataBase* base = DataBase();
         if (!base && DatabaseName().trimmed().isEmpty())
             erreur(QStringLiteral("Connexion manquante !"));
+        if (DatabaseName().compare(QStringLiteral("DB_TEMP"), Qt::CaseInsensitive) == 0 && EstFenetreAncree &&
+            EstFenetreAncree(parent()))
+            AncrerTable(this);
         ajouterDansCache_ = false;
         if (tableName_.trimmed().isEmpty())
             erreur(QStringLiteral("La propriété \"TableName\" n'a pas été renseignée !"));

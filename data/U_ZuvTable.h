@@ -4,6 +4,7 @@
 #pragma once
 #include "data/U_ZuvDataSet.h"
 #include <QtCore/QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
     static void OuvrirTablesAncrees();
     static void ViderTableTMPSurFenetreAncree();
     static void AncrerTable(TZuvTable* table);
+    // Whether an owner is an anchored database window (registered by the windows' unit; without
+    // it no table anchors itself). A DB_TEMP table owned by one joins the anchored list at open.
+    static inline std::function<bool(QObject* proprietaire)> EstFenetreAncree;
     static const QList<TZuvTable*>& TablesAncrees();
 
     static constexpr int NbMaxChamps = 1024;

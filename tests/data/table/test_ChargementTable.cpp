@@ -137,6 +137,51 @@ TEST_F(Chargement, ErreursDOuverture) {
     }
 }
 
+TEST_F(Chargement, EchecDeLectureLaisseLaTableFermeeEtPropre) {
+    moteur->erreurs[QStringLiteral("FROM [CLIENT]")] = QStringLiteral("réseau coupé");
+    auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    EXPECT_THROW(t->Open(), TZuvDALException);
+    EXPECT_FALSE(t->Active());
+    EXPECT_FALSE(t->EnAlimentation);
+    EXPECT_FALSE(t->ControlsDisabled());
+    EXPECT_FALSE(t->OperationInterneEnCours());
+    EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("CLIENT")));
+    moteur->erreurs.clear();
+    t->Open();
+    EXPECT_EQ(t->RecordCount(), 120);
+
+    // A fetch of the other fields that fails reports the engine's error.
+    moteur->erreurs[QStringLiteral("CLI_NOTE")] = QStringLiteral("réseau coupé");
+    try {
+        (void)t->FieldByName(QStringLiteral("CLI_NOM"))->AsString();
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("réseau coupé"));
+    }
+}
+
+TEST_F(Chargement, TableTemporaireDUneFenetreAncree) {
+    QObject fenetre;
+    TZuvTable::EstFenetreAncree = [&](QObject* p) { return p == &fenetre; };
+    base.Close();
+    base.SetDatabaseName(QStringLiteral("DB_TEMP"));
+    base.SetNomFichierStruct(QStringLiteral("DB_TEST.STRUCT"));
+    {
+        TZuvTable t(&fenetre), autre;
+        for (TZuvTable* x : {&t, &autre}) {
+            x->SetDatabaseName(QStringLiteral("DB_TEMP"));
+            x->SetTableName(QStringLiteral("CLIENT"));
+            x->Open();
+        }
+        EXPECT_EQ(TZuvTable::TablesAncrees(), QList<TZuvTable*>{&t});
+        t.Close();
+        TZuvTable::OuvrirTablesAncrees();
+        EXPECT_TRUE(t.Active());
+    }
+    EXPECT_TRUE(TZuvTable::TablesAncrees().isEmpty());
+    TZuvTable::EstFenetreAncree = nullptr;
+}
+
 TEST_P(ChargementP, RechercheCleEtIndex) {
     executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 1, 'C001', 'Un')"));
     executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 2, 'C001', 'Deux')"));
