@@ -136,6 +136,14 @@ public:
     virtual QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference,
                                         int noZuvDataSetChamp, int noDataSetChamp);
     virtual int NbEnregFindKey(TZuvDataSet& table);
+    // Whether the base's catalogue holds the table (names compare without regard to case); errors
+    // of the connection or the file are raised, never answered as "absent". Default: the list of
+    // ObtenirListeTables; an engine may ask its catalogue for the one name instead.
+    virtual bool TableExiste(const QString& table) {
+        QStringList liste;
+        ObtenirListeTables(liste);
+        return liste.contains(table, Qt::CaseInsensitive);
+    }
 
     // ---- Statements the layer writes itself, and value literals (U_ZuvRequetes.cpp)
     // Names always quoted: backquotes on MySQL (and a web-service engine on a MySQL base; for

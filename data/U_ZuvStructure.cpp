@@ -5,6 +5,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
+#include "platform/DateJour.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -400,6 +401,22 @@ TField* TZuvDataBase::CreerChamp(TMemDataSet& ds, TFieldType type, const QString
         throw TZuvDALException(QStringLiteral("Type de donnée non géré !"));
     }
     TField* f = ds.CreerChamp(nom, classe, tailleChamp);
+    if (moteur_ && moteur_->Classe()->genre == TGenreMoteur::SQLite) {
+        // SQLite keeps dates as texts "yyyy-mm-dd[ time]" and some integers where dates are read.
+        if (classe == ftWideMemo)
+            f->LireDateHeure = [](const TField& c) {
+                const QString t = c.AsString().section(u' ', 0, 0);
+                const QStringList p = t.split(u'-');
+                const QDate d(p.value(0).toInt(), p.value(1).toInt(), p.value(2).toInt());
+                return d.isValid() ? DateEnJour(d) : 0.0;
+            };
+        else if (classe == ftInteger)
+            f->LireDateHeure = [](const TField& c) -> double {
+                if (c.IsNull() || c.AsLargeInt() == 0)
+                    return 0.0;
+                throw TZuvDALException(QStringLiteral("Impossible de lire un champ Integer au format Date"));
+            };
+    }
     f->Required = requis;
     f->SetDisplayLabel(libelle);
     f->Visible = champVisible;
@@ -561,8 +578,11 @@ void TZuvDataBase::AttribuerTailleChamps(TZuvDataSet& ds) {
             std::lock_guard garde(scStructure_);
             taille = valeur(TableStruct(), "TAILLE").toInt();
         }
-        if (f->Size() != taille && !ds.AutoTailleChamp())
+        if (f->Size() == taille)
+            continue;
+        if (!ds.AutoTailleChamp())
             throw TZuvDALException(QStringLiteral("Champ persistant \"%1\" a une taille incorrecte !").arg(f->FieldName()));
+        f->SetSize(taille);
     }
 }
 

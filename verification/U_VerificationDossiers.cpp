@@ -1,6 +1,7 @@
 #include "verification/U_VerificationDossiers.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversFichiers.h"
@@ -13,12 +14,6 @@
 #include <QtCore/QFileInfo>
 
 namespace {
-
-// A query of the run: rows of one column.
-struct TRequeteColonne : TZuvDataSet {
-    QString NomTable(bool) const override { return table; }
-    QString table;
-};
 
 // A report file written line by line in Windows-1252 with CR LF.
 class TFichierRapport {
@@ -88,15 +83,12 @@ TZuvDataBase& TVerificationDossiers::Base(const QString& nom) {
 
 void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne,
                                              const QString& codeDossier, QList<TLigneReference>& lignes) {
-    TRequeteColonne q;
-    q.table = QString::fromLatin1(colonne.table);
-    q.SetDataBase(&base);
     QString dernierNumero;
     try {
-        base.Moteur()->ExecuterSQL(&q, RequeteLectureColonne(colonne), true, true, false, false);
-        TField* valeur = q.Fields(0);
-        TField* compagnon = q.FieldCount() > 1 ? q.Fields(1) : nullptr;
-        for (q.First(); !q.Eof(); q.Next()) {
+        std::unique_ptr<TZuvQuery> q = CreerObjetRequeteDAL(base, RequeteLectureColonne(colonne));
+        TField* valeur = q->Fields(0);
+        TField* compagnon = q->FieldCount() > 1 ? q->Fields(1) : nullptr;
+        for (q->First(); !q->Eof(); q->Next()) {
             dernierNumero = valeur->AsString();
             const TLigneReference l =
                 LigneReference(colonne, codeDossier, valeur->AsString(), compagnon ? compagnon->AsString() : QString());

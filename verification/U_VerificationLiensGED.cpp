@@ -1,4 +1,6 @@
 #include "verification/U_VerificationLiensGED.h"
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataSet.h"
 #include "foundation/U_UtilsGestionGeneral.h"
 #include <QtCore/QDateTime>
 
@@ -69,13 +71,50 @@ TLigneReference LigneReference(const TColonneReference& c, const QString& codeDo
     return l;
 }
 
-TInstantaneYav::TInstantaneYav() : table_(std::make_unique<TMemDataSet>()) {
-    table_->setObjectName(QStringLiteral("KbmMemTableYAV"));
-    table_->CreerChamp(QStringLiteral("ADR_CODE"), ftString, 50);
-    table_->CreerChamp(QStringLiteral("DAA_ID"), ftLargeint);
-    table_->IndexDefs = {{QStringLiteral("DAA_ID"), QStringLiteral("DAA_ID"), 0, {}}};
-    table_->Open();
-    table_->SetIndexName(QStringLiteral("DAA_ID"));
+namespace {
+
+// The snapshot table: engines fill it directly.
+struct TTableInstantane : TZuvDataSet {
+    QString NomTable(bool) const override { return QStringLiteral("DOC_ARBO_ADR"); }
+};
+
+std::unique_ptr<TZuvDataSet> nouvelleTable() {
+    auto t = std::make_unique<TTableInstantane>();
+    t->setObjectName(QStringLiteral("KbmMemTableYAV"));
+    t->CreerChamp(QStringLiteral("ADR_CODE"), ftString, 50);
+    t->CreerChamp(QStringLiteral("DAA_ID"), ftLargeint);
+    t->IndexDefs = {{QStringLiteral("DAA_ID"), QStringLiteral("DAA_ID"), 0, {}}};
+    t->Open();
+    t->SetIndexName(QStringLiteral("DAA_ID"));
+    return t;
+}
+
+} // namespace
+
+const QString TInstantaneYav::RequeteInstantane = QStringLiteral(
+    "SELECT ADR_CODE, DAA_ID FROM ADRESSE LEFT JOIN DOC_ARBO_ADR ON (ADRESSE.ADR_ID = DOC_ARBO_ADR.ADR_ID)");
+
+TInstantaneYav::TInstantaneYav() : table_(nouvelleTable()) {}
+
+void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
+    charge_ = false;
+    table_ = nouvelleTable();
+    if (!baseCentrale.Connected())
+        baseCentrale.Open();
+    TZuvDAL* moteur = baseCentrale.Moteur();
+    if (!moteur)
+        throw TZuvDALException(QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !")
+                                   .arg(baseCentrale.DatabaseName()));
+    auto* t = static_cast<TZuvDataSet*>(table_.get());
+    t->SetDataBase(&baseCentrale);
+    try {
+        moteur->ExecuterSQL(t, RequeteInstantane, false, true, false, false);
+    } catch (...) {
+        table_ = nouvelleTable();
+        throw;
+    }
+    t->SetIndexName(QStringLiteral("DAA_ID"));
+    charge_ = true;
 }
 
 TInstantaneYav::~TInstantaneYav() = default;

@@ -41,6 +41,8 @@ TLigneReference LigneReference(const TColonneReference& colonne, const QString& 
 
 // Snapshot of the central database: the dossier code (ADR_CODE) of every address a document
 // (DAA_ID) is tied to, indexed on the document number.
+class TZuvDataBase;
+
 class TInstantaneYav {
 public:
     TInstantaneYav();
@@ -52,6 +54,12 @@ public:
     bool Charge() const { return charge_; }
     void MarquerCharge(bool charge) { charge_ = charge; }
     TMemDataSet& Table() { return *table_; }
+
+    // Loads the snapshot from the central database ("SELECT ADR_CODE, DAA_ID FROM ADRESSE LEFT JOIN
+    // DOC_ARBO_ADR ..."), rows straight into the indexed table. The previous rows are dropped first;
+    // on failure the snapshot stays empty and not loaded.
+    void Charger(TZuvDataBase& baseCentrale);
+    static const QString RequeteInstantane;
 
     enum class Resultat { NonReference, MemeDossier, AutreDossier, CodeVide };
     // Where a document stands for a dossier: referenced by that dossier when any of its rows carries

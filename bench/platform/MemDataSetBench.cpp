@@ -118,7 +118,7 @@ void BM_Recherche_UnorderedMap(benchmark::State& state)
         if constexpr (lire) {
             const qint64 v = cles[it->second];
             somme += v;
-            k += 1 + size_t(v < 0);
+            k += 1 + size_t(quint64(v) >> 63); // a data dependency, not a branch
         } else {
             somme += it->second;
             ++k;
@@ -154,7 +154,7 @@ void BM_Recherche_FindKey(benchmark::State& state)
         if constexpr (lire) {
             const qint64 v = c->AsLargeInt();
             somme += v;
-            k += 1 + size_t(v < 0);
+            k += 1 + size_t(quint64(v) >> 63); // a data dependency, not a branch
         } else {
             ++k;
         }

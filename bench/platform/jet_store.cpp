@@ -34,9 +34,10 @@ Base& LaBase() {
     return b;
 }
 
-void LectureSqliteDirecte(benchmark::State& state) {
+// The sqlite3 C API as it opens by default (serialized), and without its mutex as the store opens.
+void LectureSqliteDirecte(benchmark::State& state, int drapeaux) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(LaBase().chemin).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(QFile::encodeName(LaBase().chemin).constData(), &db, SQLITE_OPEN_READWRITE | drapeaux, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* s = nullptr;
         sqlite3_prepare_v2(db, "SELECT COL FROM T WHERE COL > 0", -1, &s, nullptr);
@@ -49,7 +50,8 @@ void LectureSqliteDirecte(benchmark::State& state) {
     sqlite3_close(db);
     state.SetItemsProcessed(state.iterations() * NbLignes);
 }
-BENCHMARK(LectureSqliteDirecte)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LectureSqliteDirecte, Defaut, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LectureSqliteDirecte, SansMutex, SQLITE_OPEN_NOMUTEX)->Unit(benchmark::kMillisecond);
 
 // Through the store; with ParVariant, every value as a QVariant, as the data layer's loading does.
 void LectureStoreJet(benchmark::State& state, bool parVariant) {

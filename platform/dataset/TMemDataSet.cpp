@@ -1,7 +1,12 @@
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/dataset/ColonneMem.h"
 #include "platform/dataset/FiltreMem.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QFile>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -24,6 +29,65 @@ QStringList decouperNoms(const QString& noms)
 
 // ---------------------------------------------------------------------------------------------
 // Indexes.
+
+// Table of trivial entries searched at random: when large, it sits on 2 MB pages (asked before
+// the pages are first touched), so that a search does not also miss the address translation.
+template <class T>
+class TTableAlignee {
+public:
+    TTableAlignee() = default;
+    TTableAlignee(const TTableAlignee&) = delete;
+    TTableAlignee& operator=(const TTableAlignee&) = delete;
+    TTableAlignee(TTableAlignee&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+    TTableAlignee& operator=(TTableAlignee&& o) noexcept
+    {
+        if (this != &o) {
+            clear();
+            p_ = std::exchange(o.p_, nullptr);
+            n_ = std::exchange(o.n_, 0);
+        }
+        return *this;
+    }
+    ~TTableAlignee() { clear(); }
+
+    void allouer(size_t n, const T& valeur)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        clear();
+        constexpr size_t Page = size_t(2) << 20;
+        const size_t octets = n * sizeof(T);
+        void* m;
+        if (octets >= Page) {
+            const size_t arrondi = (octets + Page - 1) / Page * Page;
+            m = std::aligned_alloc(Page, arrondi);
+            if (m)
+                madvise(m, arrondi, MADV_HUGEPAGE);
+        } else {
+            m = std::malloc(std::max<size_t>(octets, 1));
+        }
+        if (!m)
+            throw std::bad_alloc();
+        p_ = static_cast<T*>(m);
+        n_ = n;
+        std::uninitialized_fill_n(p_, n, valeur);
+    }
+    void clear()
+    {
+        std::free(p_);
+        p_ = nullptr;
+        n_ = 0;
+    }
+    bool empty() const { return n_ == 0; }
+    size_t size() const { return n_; }
+    T& operator[](size_t k) { return p_[k]; }
+    const T& operator[](size_t k) const { return p_[k]; }
+    const T* begin() const { return p_; }
+    const T* end() const { return p_ + n_; }
+
+private:
+    T* p_ = nullptr;
+    size_t n_ = 0;
+};
 
 // Open-addressing table from an integer key to the first record (smallest slot) holding it:
 // exact searches on an integer index cost one or two memory lines.
@@ -73,6 +137,11 @@ public:
             ajouter(cle(k), slot(k));
         }
     }
+    void precharger(qint64 cle) const
+    {
+        if (!table_.empty())
+            __builtin_prefetch(&table_[place(cle)]);
+    }
     void remplacer(qint64 cle, quint32 slot)
     {
         for (size_t k = place(cle); !table_.empty(); k = (k + 1) & masque_) {
@@ -113,8 +182,8 @@ public:
         while (c < n * 2)
             c *= 2;
         if (c > table_.size()) {
-            std::vector<Entree> ancienne = std::move(table_);
-            table_.assign(c, Entree{});
+            TTableAlignee<Entree> ancienne = std::move(table_);
+            table_.allouer(c, Entree{});
             masque_ = c - 1;
             nb_ = 0;
             for (const Entree& e : ancienne)
@@ -135,7 +204,7 @@ private:
     }
     void agrandir() { reserver(std::max<size_t>(16, nb_ + 1) * 2); }
 
-    std::vector<Entree> table_;
+    TTableAlignee<Entree> table_;
     size_t masque_ = 0;
     size_t nb_ = 0;
 };
@@ -265,6 +334,14 @@ void TField::EcrireValeur(TValeurChamp v)
     if (ds.aDesCalcules_ && ds.AutoCalcFields && genre_ == fkData)
         ds.CalculerTampon();
     ds.Signaler(SigEnregistrement);
+}
+
+void TField::SetSize(int taille)
+{
+    if (ds_->Active())
+        throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données ouvert")
+                                 .arg(ds_->Name()));
+    taille_ = taille;
 }
 
 void TField::Clear()
@@ -410,6 +487,8 @@ void TField::SetAsBoolean(bool v)
 
 double TField::AsDateTime() const
 {
+    if (LireDateHeure)
+        return LireDateHeure(*this);
     const TValeurChamp v = Valeur();
     if (v.nul)
         return 0;
@@ -1235,6 +1314,26 @@ void TMemDataSet::Inserer(bool ajout)
     Signaler(SigEnregistrement | SigEtat);
 }
 
+// Runs an operation; a dataset error goes to the error handler, which may ask for another try.
+void TMemDataSet::Tenter(const std::function<void()>& operation, const TErreur& gestionnaire)
+{
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (const EDatabaseError& e) {
+            TDataAction action = daFail;
+            if (gestionnaire)
+                gestionnaire(this, e, action);
+            if (action == daRetry)
+                continue;
+            if (action == daAbort)
+                throw EAbort();
+            throw;
+        }
+    }
+}
+
 void TMemDataSet::Edit()
 {
     VerifierEdition();
@@ -1243,7 +1342,7 @@ void TMemDataSet::Edit()
     if (slotCourant_ == Aucun || PosCourante() < 0)
         throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données vide")
                                  .arg(Name()));
-    DoBeforeEdit();
+    Tenter([this] { DoBeforeEdit(); }, OnEditError);
     AssurerCharge(slotCourant_);
     for (size_t k = 0; k < champs_.size(); ++k)
         colonnes_[k]->lire(slotCourant_, tampon_[k]);
@@ -1270,39 +1369,29 @@ void TMemDataSet::Post()
     VerifierActif();
     if (etat_ != dsEdit && etat_ != dsInsert)
         return;
-    for (;;) {
-        try {
-            DoBeforePost();
-            for (const auto& f : champs_) {
-                if (f->FieldKind() == fkData && f->Required && f->DataType() != ftAutoInc
-                    && tampon_[size_t(f->Index())].nul)
-                    throw EDatabaseError(QStringLiteral("Le champ '%1' doit avoir une valeur").arg(f->DisplayLabel()));
-            }
-            for (const auto& f : champs_) {
-                if (f->DataType() != ftAutoInc || f->FieldKind() != fkData)
-                    continue;
-                TValeurChamp& v = tampon_[size_t(f->Index())];
-                if (v.nul && etat_ == dsInsert) {
-                    v.nul = false;
-                    v.i = ++autoIncMax_;
-                } else if (!v.nul && v.i > autoIncMax_) {
-                    autoIncMax_ = v.i;
-                }
-            }
-            if (aDesCalcules_ && AutoCalcFields)
-                CalculerTampon();
-            if (!indexDesactives_)
-                VerifierUnicite(etat_ == dsEdit ? slotEdite_ : Aucun);
-            break;
-        } catch (const EDatabaseError& e) {
-            TDataAction action = daFail;
-            if (OnPostError)
-                OnPostError(this, e, action);
-            if (action == daRetry)
-                continue;
-            throw;
+    Tenter([this] {
+        DoBeforePost();
+        for (const auto& f : champs_) {
+            if (f->FieldKind() == fkData && f->Required && f->DataType() != ftAutoInc
+                && tampon_[size_t(f->Index())].nul)
+                throw EDatabaseError(QStringLiteral("Le champ '%1' doit avoir une valeur").arg(f->DisplayLabel()));
         }
-    }
+        for (const auto& f : champs_) {
+            if (f->DataType() != ftAutoInc || f->FieldKind() != fkData)
+                continue;
+            TValeurChamp& v = tampon_[size_t(f->Index())];
+            if (v.nul && etat_ == dsInsert) {
+                v.nul = false;
+                v.i = ++autoIncMax_;
+            } else if (!v.nul && v.i > autoIncMax_) {
+                autoIncMax_ = v.i;
+            }
+        }
+        if (aDesCalcules_ && AutoCalcFields)
+            CalculerTampon();
+        if (!indexDesactives_)
+            VerifierUnicite(etat_ == dsEdit ? slotEdite_ : Aucun);
+    }, OnPostError);
     quint32 slot;
     if (etat_ == dsInsert) {
         slot = NouveauSlot();
@@ -1375,20 +1464,10 @@ void TMemDataSet::Delete()
     if (p < 0)
         throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données vide")
                                  .arg(Name()));
-    for (;;) {
-        try {
-            DoBeforeDelete();
-            break;
-        } catch (const EDatabaseError& e) {
-            TDataAction action = daFail;
-            if (OnDeleteError)
-                OnDeleteError(this, e, action);
-            if (action == daRetry)
-                continue;
-            throw;
-        }
-    }
+    Tenter([this] { DoBeforeDelete(); }, OnDeleteError);
     const quint32 slot = slotCourant_;
+    // A computed filtered view only loses the record (no new filtering pass).
+    const bool vueGardee = vueValide_ && size_t(p) < vue_.size() && vue_[size_t(p)] == slot;
     if (!indexDesactives_)
         RetirerDesIndex(slot);
     if (size_t(p) < naturel_.size() && naturel_[size_t(p)] == slot)
@@ -1398,7 +1477,10 @@ void TMemDataSet::Delete()
     Marquer(supprimes_, slot, true);
     for (auto& c : colonnes_)
         c->ecrire(slot, TValeurChamp{});
-    InvaliderVue();
+    if (vueGardee)
+        vue_.erase(vue_.begin() + p);
+    else
+        InvaliderVue();
     const auto& v = Vue();
     if (v.empty()) {
         pos_ = -1;
@@ -1835,6 +1917,12 @@ std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>&
 
 bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
 {
+    // One 64-bit integer key on an integer index: its hash line is fetched while the checks run.
+    const bool entier = courant_ && courant_->rapide && valeurs.size() == 1
+        && valeurs[0].typeId() == QMetaType::LongLong && Fields(courant_->champs[0])->DataType() != ftCurrency;
+    const qint64 cleEntiere = entier ? *static_cast<const qlonglong*>(valeurs[0].constData()) : 0;
+    if (entier)
+        courant_->hachage.precharger(cleEntiere);
     VerifierActif();
     CheckBrowseMode();
     if (!courant_ || indexDesactives_)
@@ -1843,15 +1931,13 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
         throw EDatabaseError(QStringLiteral("%1: Nombre de valeurs de recherche incorrect").arg(Name()));
     const auto& v = Vue();
     if (courant_->rapide && &v == &courant_->ordre) {
-        // One integer key on an unfiltered integer index: straight on the kept keys.
-        const int type = valeurs[0].typeId();
-        const TFieldType typeChamp = Fields(courant_->champs[0])->DataType();
+        // Unfiltered integer index: the hash table gives the first record of the key.
         TValeurChamp cle;
-        if ((type == QMetaType::LongLong || type == QMetaType::Int) && typeChamp != ftCurrency) {
+        if (entier) {
             cle.nul = false;
-            cle.i = valeurs[0].toLongLong();
+            cle.i = cleEntiere;
         } else {
-            cle = ValeurDepuisVariant(typeChamp, valeurs[0]);
+            cle = ValeurDepuisVariant(Fields(courant_->champs[0])->DataType(), valeurs[0]);
         }
         if (!cle.nul) {
             const quint32 slot = courant_->hachage.trouver(cle.i);

@@ -109,6 +109,9 @@ public:
     TMemDataSet* LookupDataSet = nullptr;
     QString LookupKeyFields, LookupResultField, KeyFields;
 
+    // Reader that replaces the field's own reading as a date (fields of a particular engine).
+    std::function<double(const TField&)> LireDateHeure;
+
     // Field events.
     std::function<void(TField*)> OnChange;
     std::function<void(TField*)> OnValidate;
@@ -119,6 +122,8 @@ public:
     TFieldType DataType() const { return type_; }
     TFieldKind FieldKind() const { return genre_; }
     int Size() const { return taille_; }
+    // Changes the size of a field of a closed dataset (its columns are made at opening).
+    void SetSize(int taille);
     int Index() const { return index_; }
     TMemDataSet* DataSet() const { return ds_; }
     bool IsBlob() const { return type_ == ftMemo || type_ == ftWideMemo || type_ == ftBlob; }
@@ -392,6 +397,7 @@ private:
     void ValeurLookup(TField* champ, TValeurChamp& v);
     void InitialiserTampon();
     void Inserer(bool ajout);
+    void Tenter(const std::function<void()>& operation, const TErreur& gestionnaire);
     void OuvrirStructure();
 
     // Order and view.

@@ -70,6 +70,9 @@ struct TConnexionJet {
     void chargerSchema();
     std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
     void declencheursNormalisation(const QString& table, const QString& jet);
+    void supprimerDeclencheurs(const QString& table);
+    QList<TColonneJet> lireColonnes(const QString& table) const;
+    void reconstruireTable(const QString& table, const QString& jet);
 };
 
 namespace {
@@ -330,13 +333,12 @@ void TConnexionJet::chargerSchema() {
 // decimals (half to even), YESNO as -1 or 0, DATETIME as a day number (a text is read as a date).
 // Triggers of the table do it within the statement that writes.
 void TConnexionJet::declencheursNormalisation(const QString& table, const QString& jet) {
-    auto guillemets = [](QString n) -> QString { return u'"' + n.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
     QStringList conditions, affectations, colonnes;
     TStmt s;
     sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s, nullptr);
     Lier(*this, s.s, {table}, jet);
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        const QString col = guillemets(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
+        const QString col = NomSqlite(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
         const TTypeJet type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
         if (type == TTypeJet::Monnaie) {
             conditions << QStringLiteral("NEW.%1 IS NOT jet_round(NEW.%1, 4)").arg(col);
@@ -352,16 +354,25 @@ void TConnexionJet::declencheursNormalisation(const QString& table, const QStrin
         }
         colonnes << col;
     }
-    const QString t = guillemets(table);
-    const QString ins = guillemets(QStringLiteral("jet_normalise_ajout_") + table);
-    const QString maj = guillemets(QStringLiteral("jet_normalise_modif_") + table);
-    QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;").arg(ins, maj);
+    const QString t = NomSqlite(table);
+    const QString ins = NomSqlite(QStringLiteral("jet_normalise_ajout_") + table);
+    const QString maj = NomSqlite(QStringLiteral("jet_normalise_modif_") + table);
+    supprimerDeclencheurs(table);
+    QString sql;
     if (!colonnes.isEmpty()) {
         const QString corps = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
                                   .arg(conditions.join(QStringLiteral(" OR ")), t, affectations.join(QStringLiteral(", ")));
         sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(ins, t) + corps;
         sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3").arg(maj, colonnes.join(u','), t) + corps;
     }
+    if (!sql.isEmpty())
+        executerBrut(sql.toUtf8().constData());
+}
+
+void TConnexionJet::supprimerDeclencheurs(const QString& table) {
+    const QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;")
+                            .arg(NomSqlite(QStringLiteral("jet_normalise_ajout_") + table),
+                                 NomSqlite(QStringLiteral("jet_normalise_modif_") + table));
     executerBrut(sql.toUtf8().constData());
 }
 
@@ -562,11 +573,30 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     const auto t = cx.traduction(jet);
+    if (t->ordre == TOrdreJet::ModifierColonne) {
+        const TColonneJet& col = t->colonnes.value(0);
+        const QList<TColonneJet> anciennes = cx.lireColonnes(t->table);
+        const auto ancienne = std::find_if(anciennes.begin(), anciennes.end(), [&](const TColonneJet& a) {
+            return a.nom.compare(col.nom, Qt::CaseInsensitive) == 0;
+        });
+        if (ancienne == anciennes.end())
+            throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Le champ \"%1\" est introuvable.").arg(col.nom), 0, jet);
+        if (ancienne->compteur)
+            throw EJetStore(TCategorieJet::Syntaxe,
+                            QStringLiteral("Le champ NuméroAuto \"%1\" ne peut pas être modifié.").arg(col.nom), 0, jet);
+        TColonneJet nouvelle = col;
+        nouvelle.nom = ancienne->nom;
+        nouvelle.videAutorise = ancienne->videAutorise;
+        modifierColonne(t->table, nouvelle, jet);
+        return 0;
+    }
     const bool ddl = t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::SupprimerTable ||
                      t->ordre == TOrdreJet::ModifierTable || t->ordre == TOrdreJet::CreerIndex ||
-                     t->ordre == TOrdreJet::SupprimerIndex;
+                     t->ordre == TOrdreJet::SupprimerIndex || t->ordre == TOrdreJet::SupprimerColonne;
     if (ddl)
         cx.executerBrut("SAVEPOINT jet_ddl");
+    if (t->ordre == TOrdreJet::SupprimerColonne) // the triggers name the column: made again below
+        cx.supprimerDeclencheurs(t->table);
     try {
         TStmt s;
         int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
@@ -592,6 +622,9 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                 metadonnee("DELETE FROM MSysJetRelations WHERE nom_table = ? OR table_etrangere = ?",
                            {t->table, t->table});
             }
+            if (t->ordre == TOrdreJet::SupprimerColonne)
+                metadonnee("DELETE FROM MSysJetColonnes WHERE nom_table = ? AND nom_colonne = ?",
+                           {t->table, t->colonnes.value(0).nom});
             int position = 0;
             if (t->ordre == TOrdreJet::ModifierTable) {
                 TStmt p;
@@ -600,13 +633,14 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                 if (sqlite3_step(p.s) == SQLITE_ROW)
                     position = sqlite3_column_int(p.s, 0);
             }
-            for (const TColonneJet& col : t->colonnes)
+            for (const TColonneJet& col : t->ordre == TOrdreJet::SupprimerColonne ? QList<TColonneJet>() : t->colonnes)
                 metadonnee("INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, "
                            "taille, compteur, requis, vide_autorise, defaut) VALUES (?,?,?,?,?,?,?,?,?)",
                            {t->table, col.nom, position++, NomTypeJet(col.type), col.taille,
                             col.compteur ? -1 : 0, col.requis ? -1 : 0, col.videAutorise ? -1 : 0,
                             col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut)});
-            if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable)
+            if (t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::ModifierTable ||
+                t->ordre == TOrdreJet::SupprimerColonne)
                 cx.declencheursNormalisation(t->table, jet);
             cx.executerBrut("RELEASE jet_ddl");
             cx.chargerSchema();
@@ -684,15 +718,118 @@ QStringList TJetStore::tables() const {
 }
 
 QList<TColonneJet> TJetStore::colonnes(const QString& table) const {
-    TConnexionJet& cx = c();
-    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    std::lock_guard<std::recursive_mutex> v(c().verrou);
+    return c().lireColonnes(table);
+}
+
+// Tables are rebuilt to change what SQLite cannot alter in place (a column's type, size, default,
+// required and zero-length rules): a new table from the metadata with the old one's table
+// constraints, the rows copied, the old table dropped, its indexes, counter sequence and triggers
+// made again. Any failure (a row that no longer fits) leaves the table as it was.
+void TConnexionJet::reconstruireTable(const QString& table, const QString& jet) {
+    const QList<TColonneJet> cols = lireColonnes(table);
+    QString nom = table, sqlTable;
+    {
+        TStmt t;
+        sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                           -1, &t.s, nullptr);
+        Lier(*this, t.s, {table}, jet);
+        if (sqlite3_step(t.s) != SQLITE_ROW || cols.isEmpty())
+            throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La table \"%1\" est introuvable.").arg(table), 0, jet);
+        nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0)));
+        sqlTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 1)));
+    }
+    // table constraints (PRIMARY KEY / UNIQUE) of the current definition, at the outer level
+    QStringList contraintes;
+    {
+        const qsizetype debut = sqlTable.indexOf(u'(');
+        int profondeur = 0;
+        QChar guillemet;
+        QString element;
+        for (qsizetype i = debut + 1; i < sqlTable.size(); ++i) {
+            const QChar ch = sqlTable[i];
+            if (!guillemet.isNull()) {
+                if (ch == guillemet)
+                    guillemet = QChar();
+            } else if (ch == u'\'' || ch == u'"') {
+                guillemet = ch;
+            } else if (ch == u'(') {
+                ++profondeur;
+            } else if (ch == u')' || (ch == u',' && profondeur == 0)) {
+                if (ch == u')' && profondeur > 0) {
+                    --profondeur;
+                } else {
+                    const QString e = element.trimmed();
+                    if (e.startsWith(QLatin1String("PRIMARY KEY")) || e.startsWith(QLatin1String("UNIQUE")))
+                        contraintes << e;
+                    element.clear();
+                    if (ch == u')')
+                        break;
+                    continue;
+                }
+            }
+            element += ch;
+        }
+    }
+    QStringList index;
+    {
+        TStmt i;
+        sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL",
+                           -1, &i.s, nullptr);
+        Lier(*this, i.s, {nom}, jet);
+        while (sqlite3_step(i.s) == SQLITE_ROW)
+            index << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 0)));
+    }
+    qint64 sequence = -1;
+    {
+        TStmt q;
+        if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &q.s, nullptr) == SQLITE_OK) {
+            Lier(*this, q.s, {nom}, jet);
+            if (sqlite3_step(q.s) == SQLITE_ROW)
+                sequence = sqlite3_column_int64(q.s, 0);
+        }
+    }
+    QStringList definitions, noms, normalises;
+    for (const TColonneJet& c : cols) {
+        definitions << DefinitionColonneSqlite(c);
+        noms << NomSqlite(c.nom);
+        if (c.type == TTypeJet::Monnaie || c.type == TTypeJet::OuiNon || c.type == TTypeJet::DateHeure)
+            normalises << QStringLiteral("%1 = %1").arg(NomSqlite(c.nom));
+    }
+    const QString t = NomSqlite(nom);
+    const QString provisoire = QStringLiteral("\"jet_reconstruction\"");
+    QString sql = QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 (%3) SELECT %3 FROM %4; DROP TABLE %4; "
+                                 "ALTER TABLE %1 RENAME TO %4;")
+                      .arg(provisoire, (definitions + contraintes).join(QStringLiteral(", ")),
+                           noms.join(QStringLiteral(", ")), t);
+    for (const QString& i : index)
+        sql += i + u';';
+    executerBrut(sql.toUtf8().constData());
+    if (sequence >= 0) {
+        TStmt q;
+        sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?", -1, &q.s, nullptr);
+        Lier(*this, q.s, {sequence, nom}, jet);
+        sqlite3_step(q.s);
+        if (sqlite3_changes(db) == 0) { // no row copied: the sequence row is still to write
+            TStmt n;
+            sqlite3_prepare_v2(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", -1, &n.s, nullptr);
+            Lier(*this, n.s, {nom, sequence}, jet);
+            sqlite3_step(n.s);
+        }
+    }
+    declencheursNormalisation(nom, jet);
+    if (!normalises.isEmpty()) // values copied from another type are brought to the new one
+        executerBrut(QStringLiteral("UPDATE %1 SET %2").arg(t, normalises.join(QStringLiteral(", "))).toUtf8().constData());
+}
+
+QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
     QList<TColonneJet> r;
     TStmt s;
-    sqlite3_prepare_v2(cx.db,
+    sqlite3_prepare_v2(db,
                        "SELECT nom_colonne, type_jet, taille, compteur, requis, vide_autorise, defaut "
                        "FROM MSysJetColonnes WHERE nom_table = ? ORDER BY position",
                        -1, &s.s, nullptr);
-    Lier(cx, s.s, {table}, table);
+    Lier(*this, s.s, {table}, table);
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         TColonneJet col;
         col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
@@ -709,8 +846,8 @@ QList<TColonneJet> TJetStore::colonnes(const QString& table) const {
         return r;
     // a table made outside the store: what SQLite declares
     TStmt p;
-    sqlite3_prepare_v2(cx.db, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1, &p.s, nullptr);
-    Lier(cx, p.s, {table}, table);
+    sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1, &p.s, nullptr);
+    Lier(*this, p.s, {table}, table);
     while (sqlite3_step(p.s) == SQLITE_ROW) {
         TColonneJet col;
         col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p.s, 0)));
@@ -721,6 +858,111 @@ QList<TColonneJet> TJetStore::colonnes(const QString& table) const {
         r.append(col);
     }
     return r;
+}
+
+void TJetStore::modifierColonne(const QString& table, const TColonneJet& col, const QString& contexte) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.executerBrut("SAVEPOINT jet_ddl");
+    try {
+        TStmt m;
+        sqlite3_prepare_v2(cx.db,
+                           "UPDATE MSysJetColonnes SET type_jet = ?, taille = ?, requis = ?, vide_autorise = ?, "
+                           "defaut = ? WHERE nom_table = ? AND nom_colonne = ?",
+                           -1, &m.s, nullptr);
+        Lier(cx, m.s,
+             {NomTypeJet(col.type), col.taille, col.requis ? -1 : 0, col.videAutorise ? -1 : 0,
+              col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut), table, col.nom},
+             contexte);
+        if (sqlite3_step(m.s) != SQLITE_DONE)
+            cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        cx.reconstruireTable(table, contexte);
+        cx.executerBrut("RELEASE jet_ddl");
+    } catch (...) {
+        sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
+        cx.chargerSchema();
+        throw;
+    }
+    cx.chargerSchema();
+}
+
+void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QString contexte = ancien + QStringLiteral(" -> ") + nouveau;
+    cx.executerBrut("SAVEPOINT jet_ddl");
+    try {
+        // the indexes carry the table's name in theirs ("T_IDX"): made again under the new one
+        QList<QPair<QString, QString>> index;
+        {
+            TStmt i;
+            sqlite3_prepare_v2(cx.db, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                      "COLLATE NOCASE AND sql IS NOT NULL", -1, &i.s, nullptr);
+            Lier(cx, i.s, {ancien}, contexte);
+            while (sqlite3_step(i.s) == SQLITE_ROW)
+                index.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 0))),
+                              QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 1)))});
+        }
+        cx.supprimerDeclencheurs(ancien);
+        QString sql = QStringLiteral("ALTER TABLE %1 RENAME TO %2;").arg(NomSqlite(ancien), NomSqlite(nouveau));
+        for (const auto& [nom, definition] : index) {
+            QString nouveauNom = nom;
+            if (nom.startsWith(ancien + u'_', Qt::CaseInsensitive))
+                nouveauNom = nouveau + nom.mid(ancien.size());
+            const qsizetype on = definition.indexOf(QLatin1String(" ON "));
+            const QString debut = definition.left(definition.indexOf(QLatin1String("INDEX ")) + 6);
+            sql += QStringLiteral("DROP INDEX %1; %2%3 ON %4%5;")
+                       .arg(NomSqlite(nom), debut, NomSqlite(nouveauNom), NomSqlite(nouveau),
+                            definition.mid(definition.indexOf(u'(', on)).prepend(u' '));
+        }
+        cx.executerBrut(sql.toUtf8().constData());
+        for (const char* requete : {"UPDATE MSysJetColonnes SET nom_table = ? WHERE nom_table = ?",
+                                    "UPDATE MSysJetRelations SET nom_table = ? WHERE nom_table = ?",
+                                    "UPDATE MSysJetRelations SET table_etrangere = ? WHERE table_etrangere = ?"}) {
+            TStmt m;
+            sqlite3_prepare_v2(cx.db, requete, -1, &m.s, nullptr);
+            Lier(cx, m.s, {nouveau, ancien}, contexte);
+            if (sqlite3_step(m.s) != SQLITE_DONE)
+                cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        }
+        cx.declencheursNormalisation(nouveau, contexte);
+        cx.executerBrut("RELEASE jet_ddl");
+    } catch (...) {
+        sqlite3_exec(cx.db, "ROLLBACK TO jet_ddl; RELEASE jet_ddl", nullptr, nullptr, nullptr);
+        throw;
+    }
+    cx.chargerSchema();
+}
+
+void TJetStore::modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,
+                                        bool requis, bool videAutorise) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QString contexte = table + u'.' + champ;
+    for (TColonneJet col : cx.lireColonnes(table)) {
+        if (col.nom.compare(champ, Qt::CaseInsensitive) != 0)
+            continue;
+        // the default: a number, or a text between quotes
+        col.defaut.clear();
+        const QString d = defaut.trimmed();
+        bool nombre = false;
+        d.toDouble(&nombre);
+        if (nombre) {
+            col.defaut = d;
+        } else if (d.size() >= 2 && (d.front() == u'"' || d.front() == u'\'') && d.back() == d.front()) {
+            QString texte = d.mid(1, d.size() - 2);
+            texte.replace(QString(2, d.front()), QString(d.front()));
+            col.defaut = u'\'' + texte.replace(u'\'', QStringLiteral("''")) + u'\'';
+        } else if (!d.isEmpty()) {
+            throw EJetStore(TCategorieJet::Syntaxe,
+                            QStringLiteral("Valeur par défaut non gérée : %1").arg(defaut), 0, contexte);
+        }
+        col.requis = requis && !col.compteur;
+        col.videAutorise = videAutorise;
+        modifierColonne(table, col, contexte);
+        return;
+    }
+    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Le champ \"%1\" est introuvable.").arg(champ), 0, contexte);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -811,10 +1053,17 @@ bool TJetCurseur::suivant() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    const QString sql = QString::fromUtf8(sqlite3_sql(stmt_));
-    connexion_->erreur(sqlite3_extended_errcode(connexion_->db), sql);
+    // at the end the statement is finished and the connection's lock released; on an error the
+    // lock stays until the message is read (the cursor's end releases it)
+    const QString sql = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_sql(stmt_));
+    const int code = sqlite3_extended_errcode(connexion_->db);
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    if (rc != SQLITE_DONE)
+        connexion_->erreur(code, sql);
+    if (verrou_.owns_lock())
+        verrou_.unlock();
+    return false;
 }
 
 bool TJetCurseur::estNul(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }

@@ -41,7 +41,8 @@ public:
     TJetCurseur& operator=(TJetCurseur&&) = delete;
     ~TJetCurseur();
 
-    // Moves to the next row; false at the end.
+    // Moves to the next row; false at the end, where the statement ends and the connection's lock
+    // is released (values can no longer be read).
     bool suivant();
     const QList<TColonneResultat>& colonnes() const { return colonnes_; }
     QVariant valeur(int colonne) const;
@@ -101,6 +102,14 @@ public:
     QStringList tables() const;
     QList<TColonneJet> colonnes(const QString& table) const;
 
+    // Renames a table with its indexes, triggers and metadata.
+    void renommerTable(const QString& ancien, const QString& nouveau);
+
+    // Jet field properties: default value (a number or a quoted text, empty for none), required,
+    // zero-length text allowed. The table is rebuilt; rows that break the new rules refuse it.
+    void modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,
+                                 bool requis, bool videAutorise);
+
     // The data layer's transactional block: one transaction, never nested.
     void debutTransaction();
     void validerTransaction();
@@ -118,6 +127,7 @@ public:
 
 private:
     TJetStore() = default;
+    void modifierColonne(const QString& table, const TColonneJet& col, const QString& contexte);
     TConnexionJet& c() const;
     std::shared_ptr<TConnexionJet> c_;
 };

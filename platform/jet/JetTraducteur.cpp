@@ -11,6 +11,49 @@ TTypeJet TSchemaJet::typeColonne(const QString& tableMaj, const QString& colonne
     return t->value(colonneMaj, TTypeJet::Inconnu);
 }
 
+QString NomSqlite(const QString& nom) {
+    QString n = nom;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+namespace {
+
+// A default written as a literal (text or number) stays one; anything else is an expression.
+bool DefautLitteral(const QString& d) {
+    if (d.startsWith(u'\'') && d.endsWith(u'\'') && d.size() >= 2)
+        return true;
+    bool ok = false;
+    d.toDouble(&ok);
+    return ok;
+}
+} // namespace
+
+QString DefinitionColonneSqlite(const TColonneJet& col) {
+    QString sql = NomSqlite(col.nom) + u' ';
+    switch (col.type) {
+    case TTypeJet::Texte:
+    case TTypeJet::Memo: sql += QStringLiteral("TEXT COLLATE ") + QLatin1String(jet::NomCollation); break;
+    case TTypeJet::Compteur: return sql + QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    case TTypeJet::Octet:
+    case TTypeJet::Entier:
+    case TTypeJet::EntierLong:
+    case TTypeJet::GrandEntier:
+    case TTypeJet::OuiNon: sql += QStringLiteral("INTEGER"); break;
+    case TTypeJet::Binaire: sql += QStringLiteral("BLOB"); break;
+    default: sql += QStringLiteral("REAL"); break;
+    }
+    if (col.requis)
+        sql += QStringLiteral(" NOT NULL");
+    if (!col.defaut.isEmpty())
+        sql += QStringLiteral(" DEFAULT ") + (DefautLitteral(col.defaut) ? col.defaut : u'(' + col.defaut + u')');
+    if (col.type == TTypeJet::Texte)
+        sql += QStringLiteral(" CHECK (length(%1) <= %2)").arg(NomSqlite(col.nom)).arg(col.taille);
+    if (!col.videAutorise && (col.type == TTypeJet::Texte || col.type == TTypeJet::Memo))
+        sql += QStringLiteral(" CHECK (%1 <> '')").arg(NomSqlite(col.nom));
+    return sql;
+}
+
 QString NomTypeJet(TTypeJet type) {
     switch (type) {
     case TTypeJet::Texte: return QStringLiteral("TEXT");
@@ -205,11 +248,7 @@ bool EstOp(const Item& it, const char* op) {
 }
 bool EstChaine(const Item& it) { return it.genre == Item::Simple && it.jeton.type == TJeton::Chaine; }
 
-QString Guillemets(const QString& nom) {
-    QString n = nom;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
-}
+QString Guillemets(const QString& nom) { return NomSqlite(nom); }
 
 QString Litteral(const QString& valeur) {
     QString v = valeur;
@@ -336,7 +375,7 @@ private:
     void miseAJourJointe(QList<Item>& items);
     void insertion(QList<Item>& items);
     void creerTable(const QList<Item>& items, TTraductionJet& r);
-    QString definitionColonne(const QList<Item>& def, TColonneJet& col, bool& compteurPK);
+    TColonneJet definitionColonne(const QList<Item>& def, QStringList& contraintes);
     void creerIndex(const QList<Item>& items, TTraductionJet& r);
 
     const QString& jet_;
@@ -970,8 +1009,9 @@ QString NomSimple(const Item& it) {
     return QString();
 }
 
-QString Traducteur::definitionColonne(const QList<Item>& def, TColonneJet& col, bool& compteurPK) {
+TColonneJet Traducteur::definitionColonne(const QList<Item>& def, QStringList& contraintes) {
     const QString erreur = QStringLiteral("Erreur de syntaxe dans la définition de champ.");
+    TColonneJet col;
     if (def.size() < 2)
         ErreurSyntaxe(erreur, jet_);
     col.nom = NomSimple(def[0]);
@@ -1005,21 +1045,6 @@ QString Traducteur::definitionColonne(const QList<Item>& def, TColonneJet& col, 
         col.taille = 0;
     }
     col.compteur = col.type == TTypeJet::Compteur;
-    QString sql = Guillemets(col.nom) + u' ';
-    switch (col.type) {
-    case TTypeJet::Texte:
-    case TTypeJet::Memo: sql += QStringLiteral("TEXT COLLATE ") + QLatin1String(jet::NomCollation); break;
-    case TTypeJet::Compteur: sql += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); break;
-    case TTypeJet::Octet:
-    case TTypeJet::Entier:
-    case TTypeJet::EntierLong:
-    case TTypeJet::GrandEntier:
-    case TTypeJet::OuiNon: sql += QStringLiteral("INTEGER"); break;
-    case TTypeJet::Binaire: sql += QStringLiteral("BLOB"); break;
-    default: sql += QStringLiteral("REAL"); break;
-    }
-    QStringList options;
-    bool defautDonne = false;
     for (; k < def.size(); ++k) {
         if (EstMot(def[k], "NOT") && k + 1 < def.size() && EstMot(def[k + 1], "NULL")) {
             col.requis = true;
@@ -1027,19 +1052,14 @@ QString Traducteur::definitionColonne(const QList<Item>& def, TColonneJet& col, 
         } else if (EstMot(def[k], "NULL")) {
         } else if (EstMot(def[k], "PRIMARY") && k + 1 < def.size() && EstMot(def[k + 1], "KEY")) {
             ++k;
-            if (!col.compteur)
-                options << QStringLiteral("PRIMARY KEY");
-            compteurPK = compteurPK || col.compteur;
+            contraintes << QStringLiteral("PRIMARY KEY (%1)").arg(Guillemets(col.nom));
         } else if (EstMot(def[k], "UNIQUE")) {
-            if (!col.compteur)
-                options << QStringLiteral("UNIQUE");
+            contraintes << QStringLiteral("UNIQUE (%1)").arg(Guillemets(col.nom));
         } else if (EstMot(def[k], "CONSTRAINT") && k + 1 < def.size()) {
             ++k; // the constraint's name: PRIMARY KEY / UNIQUE follow
         } else if (EstMot(def[k], "DEFAULT") && k + 1 < def.size()) {
             const Item& d = def[k + 1];
             col.defaut = EstChaine(d) ? Litteral(d.jeton.texte) : Emettre(d);
-            options << QStringLiteral("DEFAULT ") + (d.genre == Item::Simple ? col.defaut : u'(' + col.defaut + u')');
-            defautDonne = true;
             ++k;
         } else if (EstMot(def[k], "WITH") && k + 1 < def.size() &&
                    (EstMot(def[k + 1], "COMPRESSION") || EstMot(def[k + 1], "COMP"))) {
@@ -1050,18 +1070,12 @@ QString Traducteur::definitionColonne(const QList<Item>& def, TColonneJet& col, 
     }
     if (col.type == TTypeJet::OuiNon) { // Jet's Yes/No is never Null: False unless told
         col.requis = true;
-        if (!defautDonne) {
-            options << QStringLiteral("DEFAULT 0");
+        if (col.defaut.isEmpty())
             col.defaut = QStringLiteral("0");
-        }
     }
-    if (col.requis && !col.compteur)
-        options.prepend(QStringLiteral("NOT NULL"));
-    if (col.type == TTypeJet::Texte)
-        options << QStringLiteral("CHECK (length(%1) <= %2)").arg(Guillemets(col.nom)).arg(col.taille);
-    if (!options.isEmpty())
-        sql += u' ' + options.join(u' ');
-    return sql;
+    if (col.compteur)
+        col.requis = false;
+    return col;
 }
 
 void Traducteur::creerTable(const QList<Item>& items, TTraductionJet& r) {
@@ -1071,8 +1085,6 @@ void Traducteur::creerTable(const QList<Item>& items, TTraductionJet& r) {
     const auto defs = SeparerVirgules(items[3].enfants);
     QStringList colonnes, contraintes;
     bool compteur = false;
-    bool compteurPK = false;
-    QList<QStringList> clesTable;
     for (const auto& def : defs) {
         qsizetype k = 0;
         if (!def.isEmpty() && EstMot(def[0], "CONSTRAINT"))
@@ -1092,12 +1104,10 @@ void Traducteur::creerTable(const QList<Item>& items, TTraductionJet& r) {
                 cols << Emettre(c);
             contraintes << (primaire ? QStringLiteral("PRIMARY KEY (") : QStringLiteral("UNIQUE (")) +
                                cols.join(QStringLiteral(", ")) + u')';
-            if (primaire)
-                clesTable.append(cols);
             continue;
         }
-        TColonneJet col;
-        colonnes << definitionColonne(def, col, compteurPK);
+        const TColonneJet col = definitionColonne(def, contraintes);
+        colonnes << DefinitionColonneSqlite(col);
         if (col.compteur) {
             if (compteur)
                 ErreurSyntaxe(QStringLiteral("Une table ne peut avoir qu'un seul champ NuméroAuto."), jet_);
@@ -1107,13 +1117,14 @@ void Traducteur::creerTable(const QList<Item>& items, TTraductionJet& r) {
     }
     // The counter numbers the rows (SQLite's rowid): another primary key becomes a unique key.
     if (compteur) {
+        QString cleCompteur;
+        for (const TColonneJet& c : r.colonnes)
+            if (c.compteur)
+                cleCompteur = QStringLiteral("PRIMARY KEY (%1)").arg(Guillemets(c.nom));
+        contraintes.removeAll(cleCompteur); // the counter is the key already
         for (QString& c : contraintes)
             if (c.startsWith(QLatin1String("PRIMARY KEY")))
                 c = QStringLiteral("UNIQUE") + c.mid(11);
-        for (QString& c : colonnes)
-            c.replace(QStringLiteral(" PRIMARY KEY"), QStringLiteral(" UNIQUE NOT NULL"))
-                .replace(QStringLiteral("INTEGER UNIQUE NOT NULL AUTOINCREMENT"),
-                         QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"));
     }
     r.sql = (QStringLiteral("CREATE TABLE ") + Guillemets(r.table) + QStringLiteral(" (") +
              (colonnes + contraintes).join(QStringLiteral(", ")) + u')')
@@ -1229,20 +1240,82 @@ TTraductionJet Traducteur::traduire() {
         }
         ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction DROP."), jet_);
     } else if (mot == u"ALTER") {
-        // ALTER TABLE T ADD [COLUMN] definition
-        if (EstMot(items.value(1), "TABLE") && EstMot(items.value(3), "ADD")) {
+        if (!EstMot(items.value(1), "TABLE") || NomSimple(items.value(2)).isEmpty())
+            ErreurSyntaxe(QStringLiteral("Instruction ALTER TABLE non gérée par la base Jet."), jet_);
+        r.table = NomSimple(items[2]);
+        // ADD CONSTRAINT n PRIMARY KEY|UNIQUE (cols), ADD INDEX [n] (cols): an index of the table
+        if (EstMot(items.value(3), "ADD") &&
+            (EstMot(items.value(4), "CONSTRAINT") || EstMot(items.value(4), "INDEX"))) {
+            const bool contrainte = EstMot(items[4], "CONSTRAINT");
+            QString nom;
+            QList<Item> colonnes;
+            for (qsizetype k = 5; k < items.size(); ++k) {
+                if (items[k].genre == Item::Groupe) {
+                    colonnes = items[k].enfants;
+                } else if (items[k].genre == Item::Appel) { // n(cols) read as a call
+                    nom = items[k].nomOrigine;
+                    colonnes = items[k].enfants;
+                } else if (nom.isEmpty() && !EstMot(items[k], "PRIMARY") && !EstMot(items[k], "KEY") &&
+                           !EstMot(items[k], "UNIQUE")) {
+                    nom = NomSimple(items[k]);
+                }
+            }
+            if (colonnes.isEmpty() || (contrainte && nom.isEmpty()))
+                ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans la clause CONSTRAINT."), jet_);
+            if (nom.isEmpty()) {
+                QStringList noms;
+                for (const auto& c : SeparerVirgules(colonnes))
+                    noms << NomSimple(c.value(0));
+                nom = noms.join(u'_');
+            }
+            r.ordre = TOrdreJet::CreerIndex;
+            r.sql = (QStringLiteral("CREATE ") + (contrainte ? QStringLiteral("UNIQUE ") : QString()) +
+                     QStringLiteral("INDEX ") + Guillemets(r.table + u'_' + nom) + QStringLiteral(" ON ") +
+                     Guillemets(r.table) + QStringLiteral(" (") + Emettre(colonnes) + u')')
+                        .toUtf8();
+            return r;
+        }
+        // DROP CONSTRAINT n / DROP INDEX n: the index; DROP [COLUMN] c: the column
+        if (EstMot(items.value(3), "DROP")) {
+            if (EstMot(items.value(4), "CONSTRAINT") || EstMot(items.value(4), "INDEX")) {
+                r.ordre = TOrdreJet::SupprimerIndex;
+                r.sql = (QStringLiteral("DROP INDEX ") + Guillemets(r.table + u'_' + NomSimple(items.value(5)))).toUtf8();
+                return r;
+            }
+            TColonneJet col;
+            col.nom = NomSimple(items.value(EstMot(items.value(4), "COLUMN") ? 5 : 4));
+            if (col.nom.isEmpty())
+                ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'instruction ALTER TABLE."), jet_);
+            r.ordre = TOrdreJet::SupprimerColonne;
+            r.colonnes.append(col);
+            r.sql = (QStringLiteral("ALTER TABLE ") + Guillemets(r.table) + QStringLiteral(" DROP COLUMN ") +
+                     Guillemets(col.nom)).toUtf8();
+            return r;
+        }
+        // ALTER [COLUMN] definition: the table is rebuilt with the new column
+        if (EstMot(items.value(3), "ALTER")) {
+            QStringList contraintes;
+            const TColonneJet col =
+                definitionColonne(items.mid(EstMot(items.value(4), "COLUMN") ? 5 : 4), contraintes);
+            if (col.compteur || !contraintes.isEmpty())
+                ErreurSyntaxe(QStringLiteral("Modification en champ NuméroAuto ou clé primaire non gérée par ALTER TABLE."), jet_);
+            r.ordre = TOrdreJet::ModifierColonne;
+            r.colonnes.append(col);
+            return r;
+        }
+        // ADD [COLUMN] definition
+        if (EstMot(items.value(3), "ADD")) {
             r.ordre = TOrdreJet::ModifierTable;
-            r.table = NomSimple(items[2]);
             qsizetype d = 4;
             if (EstMot(items.value(d), "COLUMN"))
                 ++d;
-            TColonneJet col;
-            bool pk = false;
-            const QString def = definitionColonne(items.mid(d), col, pk);
-            if (col.compteur || pk)
+            QStringList contraintes;
+            const TColonneJet col = definitionColonne(items.mid(d), contraintes);
+            if (col.compteur || !contraintes.isEmpty())
                 ErreurSyntaxe(QStringLiteral("Ajout d'un champ NuméroAuto ou clé primaire non géré par ALTER TABLE."), jet_);
             r.colonnes.append(col);
-            r.sql = (QStringLiteral("ALTER TABLE ") + Guillemets(r.table) + QStringLiteral(" ADD COLUMN ") + def).toUtf8();
+            r.sql = (QStringLiteral("ALTER TABLE ") + Guillemets(r.table) + QStringLiteral(" ADD COLUMN ") +
+                     DefinitionColonneSqlite(col)).toUtf8();
             return r;
         }
         ErreurSyntaxe(QStringLiteral("Instruction ALTER TABLE non gérée par la base Jet."), jet_);

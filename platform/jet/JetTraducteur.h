@@ -16,7 +16,7 @@ struct TSchemaJet {
 };
 
 enum class TOrdreJet { Select, Insert, Update, Delete, CreerTable, CreerIndex, SupprimerTable,
-                       SupprimerIndex, ModifierTable, Autre };
+                       SupprimerIndex, ModifierTable, SupprimerColonne, ModifierColonne, Autre };
 
 struct TTraductionJet {
     QByteArray sql;                // SQLite text, UTF-8
@@ -26,6 +26,12 @@ struct TTraductionJet {
     QString table;
     QList<TColonneJet> colonnes;
 };
+
+// A name as a quoted SQLite identifier.
+QString NomSqlite(const QString& nom);
+
+// The SQLite definition of a column of the store, from its Jet description.
+QString DefinitionColonneSqlite(const TColonneJet& col);
 
 // Translates one Jet statement; raises EJetStore (category Syntaxe) on text it cannot read.
 TTraductionJet TraduireJet(const QString& jet, const TSchemaJet& schema);

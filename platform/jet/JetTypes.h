@@ -30,5 +30,5 @@ struct TColonneJet {
     bool compteur = false;     // numbers itself
     bool requis = false;       // NOT NULL
     bool videAutorise = true;  // zero-length text allowed
-    QString defaut;            // default expression as written in Jet SQL, empty when none
+    QString defaut;            // default value as an SQL literal or expression, empty when none
 };

@@ -2,6 +2,7 @@
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/CodePages.h"
+#include "platform/DateJour.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>
 
@@ -145,6 +146,24 @@ TEST_F(Structure, ChampsEtIndexDUnDataSet) {
     EXPECT_EQ(ds.FieldByName(QStringLiteral("DOS_OBS"))->DefaultExpression, QString());
     EXPECT_EQ(ds.FieldByName(QStringLiteral("DOS_CODE"))->DefaultExpression, QStringLiteral("NULL"));
     EXPECT_NO_THROW(base.AttribuerTailleChamps(ds));
+    {
+        struct TableAuto : DataSetTable {
+            using DataSetTable::DataSetTable;
+            bool AutoTailleChamp() const override { return true; }
+        };
+        DataSetTable fixe(QStringLiteral("DOSSIER"));
+        TableAuto ajustee(QStringLiteral("DOSSIER"));
+        for (DataSetTable* d : {&fixe, static_cast<DataSetTable*>(&ajustee)})
+            d->CreerChamp(QStringLiteral("DOS_RS"), ftString, 20);
+        try {
+            base.AttribuerTailleChamps(fixe);
+            ADD_FAILURE();
+        } catch (const TZuvDALException& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Champ persistant \"DOS_RS\" a une taille incorrecte !"));
+        }
+        base.AttribuerTailleChamps(ajustee);
+        EXPECT_EQ(ajustee.FieldByName(QStringLiteral("DOS_RS"))->Size(), 60);
+    }
     EXPECT_EQ(base.ObtenirListeCleUnique(ds),
               (QStringList{QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE"), QStringLiteral("DOS_RS")}));
 
@@ -283,4 +302,28 @@ TEST_F(Structure, AlimentationSansEvenementsRestaureTout) {
     ds.ReadOnly = false;
     ds.AppendRecord({QStringLiteral("0005"), QStringLiteral("B")});
     EXPECT_EQ(postes, 1);
+}
+
+TEST(ChampsSQLite, DatesLuesDuTexteEtDesEntiers) {
+    struct MoteurSQLite : TZuvDAL {
+        MoteurSQLite() : TZuvDAL(ClasseMoteur(TGenreMoteur::SQLite)) {}
+    };
+    TZuvDataBase base;
+    auto* m = new MoteurSQLite;
+    base.AdopterMoteur(std::unique_ptr<TZuvDAL>(m));
+    DataSetTable ds(QStringLiteral("T"));
+    base.CreerChamp(ds, ftWideMemo, QStringLiteral("D"), QStringLiteral("D"), 0, true, false);
+    base.CreerChamp(ds, ftInteger, QStringLiteral("N"), QStringLiteral("N"), 0, true, false);
+    ds.Open();
+    ds.AppendRecord({QStringLiteral("2024-03-05 10:00:00"), 0});
+    EXPECT_EQ(ds.Fields(0)->AsDateTime(), DateEnJour(QDate(2024, 3, 5)));
+    EXPECT_EQ(ds.Fields(1)->AsDateTime(), 0.0);
+    ds.AppendRecord({QString(), 7});
+    EXPECT_EQ(ds.Fields(0)->AsInteger(), 0);
+    try {
+        ds.Fields(1)->AsDateTime();
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Impossible de lire un champ Integer au format Date"));
+    }
 }

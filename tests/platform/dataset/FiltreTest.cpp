@@ -135,6 +135,15 @@ TEST(FiltreRappel, OnFilterRecordEtFiltreTexteEnsemble)
     ds.Post();
     EXPECT_EQ(ds.RecordCount(), 3);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QStringLiteral("411000"));
+    // Deleting in a filtered view: the next visible record becomes current.
+    const int avant = appels;
+    ds.Delete();
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_EQ(appels, avant); // the view was not filtered again
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QStringLiteral("706000"));
+    ds.Last();
+    ds.Delete();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QStringLiteral("706000"));
 }
 
 } // namespace

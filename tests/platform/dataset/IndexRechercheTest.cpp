@@ -60,7 +60,7 @@ TEST_F(Index, IndexSuitLesAjoutsModificationsEtSuppressions)
     std::mt19937 g(3);
     std::map<int, std::pair<QString, qint64>> reference; // rank -> values, rank = insertion order
     int prochain = 0;
-    for (int tour = 0; tour < 400; ++tour) {
+    for (int tour = 0; tour < 1000; ++tour) {
         const int action = int(g() % 10);
         if (reference.empty() || action < 5) {
             const QString n = QString(QChar(u"aAbB"[g() % 4]));
@@ -102,11 +102,18 @@ TEST_F(Index, IndexSuitLesAjoutsModificationsEtSuppressions)
         ASSERT_EQ(rangs(), attenduCle) << tour;
         ds.SetIndexName(QStringLiteral("NOM_CLE"));
         ASSERT_EQ(rangs(), attenduNom) << tour;
-        // FindKey finds the first record of a key in index order.
+        // FindKey finds the first record of each key in index order, and nothing for a gone key.
         ds.SetIndexName(QStringLiteral("PAR_CLE"));
-        const auto premier = parCle.front();
-        ASSERT_TRUE(ds.FindKey({qlonglong(premier.first.first)}));
-        EXPECT_EQ(rang->AsInteger(), premier.second);
+        std::map<qint64, int> premiers;
+        for (const auto& p : parCle)
+            premiers.emplace(p.first.first, p.second);
+        for (qint64 c = -10; c < 10; ++c) {
+            const auto it = premiers.find(c);
+            ASSERT_EQ(ds.FindKey({qlonglong(c)}), it != premiers.end()) << tour << " " << c;
+            if (it != premiers.end()) {
+                ASSERT_EQ(rang->AsInteger(), it->second) << tour << " " << c;
+            }
+        }
     }
 }
 
@@ -221,6 +228,36 @@ TEST_F(Index, FindKeySurIndexEntier)
     EXPECT_EQ(nom->AsString(), QStringLiteral("sans clé"));
     ds.EmptyTable();
     EXPECT_FALSE(ds.FindKey({qlonglong(100)}));
+}
+
+// Many distinct keys added and removed: every key present is found, every removed one is not.
+TEST_F(Index, FindKeyApresSuppressionsNombreuses)
+{
+    ds.AddIndex(QStringLiteral("PAR_CLE"), QStringLiteral("CLE"), ixUnique);
+    ds.SetIndexName(QStringLiteral("PAR_CLE"));
+    std::mt19937_64 g(11);
+    std::vector<qint64> cles;
+    ds.DisableControls();
+    for (int k = 0; k < 3000; ++k) {
+        cles.push_back(qint64(g() % 100000) * 7919 + k); // distinct
+        ajouter(QStringLiteral("n"), cles.back(), k);
+    }
+    std::vector<bool> presente(cles.size(), true);
+    for (int k = 0; k < 2000; ++k) {
+        const size_t i = g() % cles.size();
+        if (!presente[i])
+            continue;
+        ASSERT_TRUE(ds.FindKey({qlonglong(cles[i])}));
+        ds.Delete();
+        presente[i] = false;
+    }
+    ds.EnableControls();
+    for (size_t i = 0; i < cles.size(); ++i) {
+        ASSERT_EQ(ds.FindKey({qlonglong(cles[i])}), bool(presente[i])) << i;
+        if (presente[i]) {
+            ASSERT_EQ(rang->AsInteger(), int(i));
+        }
+    }
 }
 
 TEST(MaitreDetail, LeDetailSuitLEnregistrementDuMaitre)

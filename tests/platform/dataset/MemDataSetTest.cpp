@@ -1,4 +1,5 @@
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include "tests/support/Dossiers.h"
@@ -104,6 +105,12 @@ TEST_F(MemDataSet, ErreursDEtat)
     };
     ds.Post();
     EXPECT_EQ(code->AsString(), QStringLiteral("FIXE"));
+    // daAbort turns the error into the silent abort.
+    ds.OnPostError = [](TMemDataSet*, const EDatabaseError&, TDataAction& action) { action = daAbort; };
+    ds.Append();
+    EXPECT_THROW(ds.Post(), EAbort);
+    ds.Cancel();
+    ds.OnPostError = nullptr;
     ds.ReadOnly = true;
     EXPECT_THROW(ds.Append(), EDatabaseError);
     EXPECT_THROW(ds.Delete(), EDatabaseError);

@@ -373,6 +373,20 @@ TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
     EXPECT_TRUE(store().colonnes(QStringLiteral("Ma Table")).isEmpty());
     store().executer(QStringLiteral("CREATE INDEX IDX1 ON ECRITURE (LE_COMPTE, LE_DATE DESC)"));
     store().executer(QStringLiteral("DROP INDEX IDX1 ON ECRITURE"));
+    // the forms the data layer and the upgrade scripts write
+    store().executer(QStringLiteral("CREATE TABLE CPT (CPT_CATEG TEXT(2), CPT_CODE TEXT(10), CPT_SOLDE CURRENCY)"));
+    store().executer(QStringLiteral("CREATE INDEX PrimaryKey ON CPT (CPT_CATEG, CPT_CODE) WITH PRIMARY"));
+    store().executer(QStringLiteral("INSERT INTO CPT VALUES ('G', '411', 1)"));
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO CPT VALUES ('g', '411', 2)")), EJetStore);
+    store().executer(QStringLiteral("ALTER TABLE CPT DROP CONSTRAINT PrimaryKey"));
+    store().executer(QStringLiteral("ALTER TABLE CPT ADD CONSTRAINT PK PRIMARY KEY (CPT_CODE)"));
+    store().executer(QStringLiteral("ALTER TABLE CPT ADD INDEX (CPT_CATEG)"));
+    store().executer(QStringLiteral("ALTER TABLE CPT ADD PAR_QUOREL TINYINT(1) DEFAULT 0"));
+    store().executer(QStringLiteral("ALTER TABLE CPT DROP COLUMN CPT_SOLDE"));
+    EXPECT_EQ(store().colonnes(QStringLiteral("CPT")).size(), 3);
+    EXPECT_EQ(store().colonnes(QStringLiteral("CPT")).last().type, TTypeJet::Octet);
+    store().executer(QStringLiteral("INSERT INTO CPT VALUES ('X', '512', 1)"));
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO CPT VALUES ('Y', '512', 1)")), EJetStore);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -582,6 +596,73 @@ TEST_F(StoreJet, CompactageDUneBaseFermee) {
     compacte.executer(QStringLiteral("INSERT INTO ECRITURE (LE_DEB_PIV) VALUES (0.123456)")); // triggers kept
     EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
     EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore); // target exists
+}
+
+TEST_F(StoreJet, CurseurFiniResteFini) {
+    TJetCurseur c = store().curseur(QStringLiteral("SELECT X FROM UN"));
+    ASSERT_TRUE(c.suivant());
+    EXPECT_EQ(c.entier(0), 1);
+    EXPECT_FALSE(c.suivant());
+    EXPECT_FALSE(c.suivant()); // never starts over
+    std::thread autre([this] { store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)")); });
+    autre.join(); // the finished cursor no longer holds the connection
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 2);
+}
+
+TEST_F(StoreJet, ColonneModifieeParReconstruction) {
+    remplirEcritures();
+    store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON ECRITURE (LE_QTE)"));
+    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_QTE = 4")); // counter reached 4
+    // too short for the rows: refused, the table as it was
+    EXPECT_THROW(store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_LIB TEXT(5)")), EJetStore);
+    EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE"))[2].taille, 50);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 3);
+    // longer text, a currency column becoming a text, a text becoming a currency
+    store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_LIB TEXT(100)"));
+    store().executer(QStringLiteral("UPDATE ECRITURE SET LE_COMPTE = '12,345678'"));
+    store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_COMPTE CURRENCY"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = 12.3457")), 3);
+    EXPECT_EQ(store().requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE")).colonnes[0].type, TTypeJet::Monnaie);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB, LE_QTE) VALUES (?, 9)"), {QString(80, u'x')});
+    EXPECT_EQ(store().dernierCompteur(), 5); // never reused, indexes kept
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (9)")), EJetStore);
+    // field properties
+    store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("le_lib"), QStringLiteral("\"sans\""),
+                                    false, false);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB) VALUES ('')")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (10)"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM ECRITURE WHERE LE_QTE = 10")).toString(), QStringLiteral("sans"));
+    const TColonneJet lib = store().colonnes(QStringLiteral("ECRITURE"))[2];
+    EXPECT_FALSE(lib.videAutorise);
+    EXPECT_EQ(lib.taille, 100);
+    store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("LE_LIB"), QString(), true, true);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (11)")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB, LE_QTE) VALUES ('', 11)"));
+    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("ABSENT"), QString(), false,
+                                                 true),
+                 EJetStore);
+    // a rule the rows break leaves everything as it was
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB, LE_QTE, LE_NOTE) VALUES ('x', 12, NULL)"));
+    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("LE_NOTE"), QString(), true,
+                                                 true),
+                 EJetStore);
+    EXPECT_FALSE(store().colonnes(QStringLiteral("ECRITURE"))[8].requis);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 7);
+}
+
+TEST_F(StoreJet, TableRenommee) {
+    remplirEcritures();
+    store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON ECRITURE (LE_QTE)"));
+    store().renommerTable(QStringLiteral("ECRITURE"), QStringLiteral("ECRITURE_2024"));
+    EXPECT_EQ(store().tables(), QStringList({QStringLiteral("ECRITURE_2024"), QStringLiteral("UN")}));
+    EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE_2024")).size(), 9);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE) VALUES (1)")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE, LE_DEB_PIV) VALUES (5, 0.123456)"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE_2024 WHERE LE_DEB_PIV = 0.1235")), 1);
+    store().executer(QStringLiteral("DROP INDEX UQ ON ECRITURE_2024"));
+    store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE) VALUES (1)"));
+    EXPECT_THROW(store().renommerTable(QStringLiteral("ECRITURE_2024"), QStringLiteral("UN")), EJetStore);
+    EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE_2024")).size(), 9);
 }
 
 TEST_F(StoreJet, TraductionGardeeEnCache) {

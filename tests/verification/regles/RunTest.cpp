@@ -157,3 +157,41 @@ TEST(RepertoireRapports, DossierPartageRemplace) {
     EXPECT_EQ(RepertoireRapports(QString()), RepertoireTemporairePrive());
     EXPECT_EQ(RepertoireRapports(QStringLiteral("/srv/rapports/")), QStringLiteral("/srv/rapports"));
 }
+
+TEST(InstantaneYav, ChargeDepuisLaBaseCentrale) {
+    EnregistrerMoteurJet();
+    test::DossierTemporaire d;
+    const QString chemin = d.fichier(QStringLiteral("YAV.MDB"));
+    {
+        TJetStore s = TJetStore::creer(chemin);
+        s.executer(QStringLiteral("CREATE TABLE ADRESSE (ADR_ID LONG, ADR_CODE TEXT(20))"));
+        s.executer(QStringLiteral("CREATE TABLE DOC_ARBO_ADR (ADR_ID LONG, DAA_ID LONG)"));
+        s.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (1, \"0042\")"));
+        s.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (2, \"0077\")"));
+        s.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (3, \"0099\")")); // no document
+        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (1, 100)"));
+        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (2, 200)"));
+        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (1, 300)"));
+    }
+    TZuvDataBase central;
+    central.SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
+    central.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), chemin);
+    TInstantaneYav yav;
+    yav.Charger(central);
+    EXPECT_TRUE(yav.Charge());
+    EXPECT_EQ(yav.Nombre(), 4);
+    QString autre;
+    EXPECT_EQ(yav.Chercher(300, QStringLiteral("0042"), autre), TInstantaneYav::Resultat::MemeDossier);
+    EXPECT_EQ(yav.Chercher(200, QStringLiteral("0042"), autre), TInstantaneYav::Resultat::AutreDossier);
+    EXPECT_EQ(autre, QStringLiteral("0077"));
+    EXPECT_EQ(yav.Chercher(999, QStringLiteral("0042"), autre), TInstantaneYav::Resultat::NonReference);
+    // A failing load leaves the snapshot empty and not loaded.
+    central.Close();
+    {
+        TJetStore s(chemin);
+        s.executer(QStringLiteral("DROP TABLE DOC_ARBO_ADR"));
+    }
+    EXPECT_ANY_THROW(yav.Charger(central));
+    EXPECT_FALSE(yav.Charge());
+    EXPECT_EQ(yav.Nombre(), 0);
+}

@@ -1,0 +1,92 @@
+// How the rest of the system reads and writes data: queries created on a logical database name
+// (or on a database component), statements run, single values read, existence of tables and
+// records, and the editing and refreshing of datasets with tracing. Statements are written in the
+// Jet dialect; the query dataset and the engines adapt them. Queries returned belong to the
+// caller. Values these routines put into SQL are written as escaped literals.
+#pragma once
+#include "data/U_ZuvQuery.h"
+#include <QtCore/QDate>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <memory>
+
+// ---- Queries
+// A new query on the logical database Base (ParamCheck, then DatabaseName, then the SQL, whose Jet
+// escapes "[#]", "[?]", "[*]" are removed outside the WHERE of an INSERT or UPDATE), opened when
+// Ouvrir. An opening failure writes Base + " " + SQL and the message to the error log and goes on.
+std::unique_ptr<TZuvQuery> CreerObjetRequete(const QString& Base, const QString& SQL, bool Ouvrir = true,
+                                             bool ParamCheck = true, bool VolumeImportant = false,
+                                             bool Synchrone = false, bool ForcerEnvoi = false);
+// A query on the component's name, not opened, linked to the component itself.
+std::unique_ptr<TZuvQuery> CreerRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL);
+std::unique_ptr<TZuvQuery> CreerObjetRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL, bool Ouvrir = true);
+int NbEnregRequete(const QString& Base, const QString& SQL);
+int NbEnregRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL);
+
+// ---- Statements
+void ExecuterSQL(const QString& Base, const QString& SQL, bool Synchrone = false);
+// Straight to the engine's EnvoyerRequete (no dataset, no cache update); AdapterJetMySQL first
+// rewrites the text for MySQL.
+void ExecuterSQLDAL(TZuvDataBase& ZuvDataBase, const QString& SQL, bool AdapterJetMySQL = false);
+// Runs an INSERT and returns the new auto-increment value (RenvoyerAutoInc) or -1. The
+// auto-increment field comes from the structure; ChampAutoInc is not used.
+qint64 ExecuterSQLInsert(const QString& Base, const QString& SQL, bool RenvoyerAutoInc = false,
+                         const QString& ChampAutoInc = QString());
+// "DATE('2023-2-1')".
+QString FormaterDateMySQL(const QDate& Date);
+
+// ---- Datasets
+// Rows of a table: those of the database's cached table when it holds some, else a COUNT query.
+int NbEnreg(const QString& Base, const QString& Table);
+// Insert at the cursor (Position 0 on a filtered or detail dataset, -1 on an empty one), else append.
+void AjouterEnreg(TZuvDataSet& Table, int Position = 0);
+// Edit unless already editing or inserting.
+void ModeEdition(TMemDataSet& DataSet);
+// Post when editing or inserting; a failure writes "ValiderEnreg | <table>" and the message to the
+// error log and goes on.
+void ValiderEnreg(TZuvDataSet& Table);
+// Cancel an insert, else delete the current record.
+void SupprimerEnreg(TZuvDataSet& Table);
+void RafraichirDataBase(TZuvDataBase& ZuvDataBase);
+// Each dataset in order: a table leaves the cache; an open one on a record is refreshed (closed and
+// opened when that fails), an open one past its last record closed and opened, a closed one opened.
+void RafraichirTables(const QList<TZuvDataSet*>& Tables);
+// Refreshed when open, opened when closed; a dataset that is not one of the layer's raises.
+void RafraichirTablesMySQL(const QList<TMemDataSet*>& Tables);
+// Closes and opens the query, back on the record whose ChampPosition text was current (partial
+// key), else on the first record.
+void RafraichirRequete(TZuvQuery& Query, const QString& ChampPosition = QString());
+bool LocaliserValeur(TMemDataSet& DataSet, const QString& Champs, const QString& Valeur, TLocateOptions Options = 0);
+
+// ---- Single values and existence
+void LireValeurChamp(const QString& Base, const QString& Table, const QString& ChampCle, const QString& ValeurCle,
+                     const QString& Champ, QString& Resultat);
+void LireValeurChampCleEntier(const QString& Base, const QString& Table, const QString& ChampCle, int ValeurCle,
+                              const QString& Champ, QString& Resultat);
+int LireValeurChampEntier(const QString& Base, const QString& Table, const QString& ChampCle, int ValeurCle,
+                          const QString& Champ);
+void LireValeurChampDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& ChampCle, int ValeurCle,
+                        const QString& Champ, QString& Resultat);
+int LireValeurChampEntierDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& ChampCle,
+                             int ValeurCle, const QString& Champ);
+// Asked of the base's catalogue through the engine; connection and lock errors go on.
+bool TableExiste(const QString& Base, const QString& Table);
+bool TableMySQLExiste(TZuvDataBase& ZuvDataBase, const QString& Table);
+bool EnregExiste(const QString& Base, const QString& Table, const QString& Champ, const QString& Valeur);
+// Clause is the caller's SQL (with its own WHERE).
+bool EnregExisteCondition(const QString& Base, const QString& Table, const QString& Clause);
+bool EnregExisteDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& Champ, const QString& Valeur);
+bool EnregExisteNumDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& Champ, int Valeur);
+// Size of a field of a Jet-store file's table: characters of a text, bytes of the other types.
+int TailleChampDAO(const QString& CheminBase, const QString& Table, const QString& Champ);
+
+// ---- Jet escapes in query texts
+bool ContientEchappementsJet(const QString& SQL);
+QString RetirerEchappementsJet(const QString& SQL);
+QString RemplacerEchappementsJet(const QString& SQL);
+
+// ---- Start-up
+// The macro script's "SQL" line: ExecuterSQL(Base, SQL).
+void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL);
+// Registers what the data layer provides to the layers below it (the macro script's SQL line).
+void EnregistrerCoucheDonnees();

@@ -1,0 +1,178 @@
+// The data layer's engine for MySQL/MariaDB servers (the firm's commons and web dossiers on a
+// server, the central database), on MariaDB Connector/C. Callers write Jet-dialect SQL; the engine
+// rewrites it for MySQL, streams rows as text into the datasets and sends the statements of a
+// transactional block in multi-statement batches.
+#pragma once
+#include "data/U_ZuvDAL.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+struct st_mysql;
+struct st_mysql_res;
+
+// One client connection to a server and its settings. Engines that share a connection share its
+// lock (`VerrouConnexionMySQL`). A connection the server closed while it was idle is reopened
+// before the next statement.
+class TConnexionMySQL {
+public:
+    TConnexionMySQL();
+    ~TConnexionMySQL();
+    TConnexionMySQL(const TConnexionMySQL&) = delete;
+    TConnexionMySQL& operator=(const TConnexionMySQL&) = delete;
+
+    QString Host, UserName, Password, DatabaseName;
+    int Port = 3306; // 0 means 3306
+
+    bool Connected() const { return mysql_ != nullptr; }
+    // Raises `TZuvDALException` with the server's message when the connection fails.
+    void Connecter();
+    void Deconnecter() noexcept;
+    // The open connection (connects when needed; reopens one the server closed while idle).
+    st_mysql* Handle();
+    // The connection as it is (while a result is being read: no check, no reconnection).
+    st_mysql* Brut() const { return mysql_; }
+    // Runs a statement on the connection; its result, if any, is read and dropped. Returns the
+    // count of rows affected (rows returned for a query). Server errors raise `TZuvDALException`.
+    quint64 Executer(const QByteArray& sql);
+    // Runs a query and returns its result, streamed from the server (`flux`) or read whole; the
+    // caller frees it. nullptr for a statement without result. Server errors raise.
+    st_mysql_res* Interroger(const QByteArray& sql, bool flux);
+    // mysql_insert_id of the last statement run by Executer.
+    qint64 DernierId = 0;
+    // Text of a value inside a single-quoted literal, escaped by the connector.
+    QString Echapper(const QString& valeur);
+    // Last server error as a `TZuvDALException` (the server's message unchanged).
+    [[noreturn]] void Erreur();
+    // Number of reconnections made after the server had closed the connection.
+    int NbReconnexions() const { return reconnexions_; }
+
+private:
+    bool Perdue(); // the server closed an idle connection
+    st_mysql* mysql_ = nullptr;
+    int reconnexions_ = 0;
+};
+
+// The lock of a connection (process-wide dictionary from connection to lock; the entry goes with
+// the connection).
+std::recursive_mutex& VerrouConnexionMySQL(const TConnexionMySQL* connexion);
+
+// Rows fetched by key for on-demand loading (`ObtenirDataSetReference`, `RecupererEnregistrements`).
+class TDataSetReferenceMySQL : public TDataSetReference {
+public:
+    QString SelectBase;             // the dataset's SELECT without WHERE
+    QStringList ChampsCle;          // key fields
+    std::vector<QByteArray> Champs; // field names of the rows
+    std::vector<int> Types;         // connector field types
+    std::vector<std::vector<std::optional<QByteArray>>> Lignes;
+    int Courante = 0;
+
+    int RecordCount() const { return int(Lignes.size()); }
+    void First() override { Courante = 0; }
+    void Next() override { ++Courante; }
+    bool Eof() const override { return Courante >= int(Lignes.size()); }
+    int FieldCount() const override { return int(Champs.size()); }
+    QString FieldName(int i) const override { return QString::fromUtf8(Champs[size_t(i)]); }
+    // Position of a field of the rows (without regard to case); -1 when absent.
+    int IndexChamp(const QString& nom) const;
+};
+
+class TZuvMoteurMySQL : public TZuvDAL {
+public:
+    TZuvMoteurMySQL();
+    ~TZuvMoteurMySQL() override;
+
+    const QString& NomUtilisateur() const { return nomUtilisateur_; }
+    void SetNomUtilisateur(const QString& v);
+    const QString& MotDePasse() const { return motDePasse_; }
+    void SetMotDePasse(const QString& v);
+    const QString& NomBaseDeDonnees() const { return nomBaseDeDonnees_; }
+    void SetNomBaseDeDonnees(const QString& v);
+    const QString& Host() const { return host_; }
+    void SetHost(const QString& v);
+    int Port() const { return port_; }
+    void SetPort(int v);
+
+    // The connection object; created (not connected) when there is none or when its schema is
+    // not `NomBaseDeDonnees`.
+    TConnexionMySQL& MySQLDataBase();
+    // Statements collected during a transactional block.
+    const QStringList& ListeTransactions() const { return listeTransactions_; }
+    // Most statements, and most characters, of one batch.
+    static constexpr int NbOrdresParLot = 300;
+    static constexpr qsizetype TailleMaxLot = 4194304;
+
+    // As EnvoyerRequete, with the MySQL escaping and aliases only (no Jet rewriting).
+    void EnvoyerRequeteSansAdaptation(const QString& requete);
+
+    // "host[:port]", password, base name (schema: its file name without extension), user.
+    void ParametrerCreation(const QString& cheminBase, const QString& mdp, const QString& nomBase,
+                            const QString& baseReference, const QString& user) override;
+    void PartagerConnexion(TZuvDAL& reference) override;
+
+    int Executer(const QString& requete) override;
+    int Executer(const QString& requete, QStringList& liste) override;
+    void AdapterRequete(QString& requete) override;
+    void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) override;
+    void AdapterRequeteGeneree(QString& requete) override;
+    QString ValeurDateHeure(double dateHeure, int annee, int mois, int jour) override;
+    void DebutBlocTransactionnel() override;
+    void FinBlocTransactionnel() override;
+    void AnnulerBlocTransactionnel() noexcept override;
+    QString NomMoteur() const override;
+    void Rafraichir() override;
+    void OuvrirConnexion() override;
+    void FermerConnexion() override;
+    void CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination) override;
+    void DetruireTable(TZuvDataSet& dataSet) override;
+    void OuvrirTable(TZuvDataSet& dataSet) override;
+    void ViderTable(const QString& table) override;
+    void Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurChamps) override;
+    void Modifier(TZuvDataSet& dataSet, const QString& champsModifies, QStringList& champsClePrimaireModifies,
+                  const QVariantList& valeurChamps) override;
+    void Supprimer(TZuvDataSet& dataSet) override;
+    void EnvoyerRequete(const QString& requete) override;
+    void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
+                     bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) override;
+    qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) override;
+    std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
+                                                               const QString& champsClePrimaire) override;
+    bool BaseDeDonneesExiste(const QString& nomBase) override;
+    void ObtenirListeTables(QStringList& liste) override;
+    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle) override;
+    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference, const QString& champsClePrimaire,
+                                  const QStringList& valeurClesPrimaires) override;
+    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex, const QVariantList& valeurs) override;
+    QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference, int noZuvDataSetChamp,
+                                int noDataSetChamp) override;
+    int NbEnregFindKey(TZuvDataSet& table) override;
+
+private:
+    std::unique_lock<std::recursive_mutex> Verrouiller();
+    template <class T> void Changer(T& membre, const T& valeur, T TConnexionMySQL::*champ);
+    // Runs `executer` with the connection on no default schema, then restores it (also on error).
+    template <class F> auto SansSchema(F&& executer);
+    // The companion database's engine while a synchronisation block is active.
+    TZuvDAL* Compagnon() const;
+    void EnvoyerBloc();
+    void AjouterTransaction(const QString& requete);
+    // Streams the rows of a statement into the dataset; returns the number of rows copied.
+    int ChargerLignes(TZuvDataSet& dataSet, const QString& requete, bool creerChampsPersistants, int maxLignes = -1);
+    void ExecuterModification(const QString& requete);
+
+    QString nomUtilisateur_, motDePasse_, nomBaseDeDonnees_, host_;
+    int port_ = 3306;
+    std::shared_ptr<TConnexionMySQL> connexion_;
+    QStringList listeTransactions_;
+    bool createur_ = false;
+    QString requeteCourante_; // the statement query's SQL
+    qint64 dernierAutoInc_ = 0; // mysql_insert_id of the last write
+};
+
+// Registers the engine's constructor for the MySQL engine class.
+void EnregistrerMoteurMySQL();

@@ -1,0 +1,395 @@
+// The MySQL engine against the private MariaDB server (latin1 server, utf8mb4 client).
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataSet.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "platform/DateJour.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/Serveur.h"
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QThread>
+#include <gtest/gtest.h>
+#include <mysql.h>
+
+namespace {
+
+struct DataSetTest : TZuvDataSet {
+    QString table;
+    bool table_ = false;
+    DataSetTest(QString t, bool estTable) : table(std::move(t)), table_(estTable) {
+        SetDatabaseName(QStringLiteral("DB_COMPTA"));
+    }
+    QString NomTable(bool) const override { return table; }
+    bool EstTable() const override { return table_; }
+};
+
+const char* const kStructure = "#STRUCTURE VERSION: 1\n"
+                               "CONV;ID;INTEGER;;N;O;\n"
+                               "CONV;ACTIF;BOOLEAN;;N;N;\n"
+                               "TEXTE;ID;INTEGER;;N;O;\n"
+                               "TEXTE;LIB;VARCHAR;100;O;N;\n"
+                               "COMPTEUR;NUM;AUTOINC;;N;O;\n"
+                               "COMPTEUR;LIB;VARCHAR;20;O;N;\n"
+                               "#INDEX\n"
+                               "TEXTE;PK;P;ID;A\n"
+                               "COMPTEUR;PK;P;NUM;A\n";
+
+QString schema() { return QStringLiteral("test_data_mysql_%1").arg(QCoreApplication::applicationPid()); }
+
+class MoteurMySQL : public testing::Test {
+protected:
+    static void SetUpTestSuite() { EnregistrerMoteurMySQL(); }
+
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        dossier.ecrire(QStringLiteral("DB_COMPTA.STRUCT"), QByteArray(kStructure));
+        base.SetDatabaseName(QStringLiteral("DB_COMPTA"));
+        base.SetRepertoireStructure(dossier.chemin());
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        // As the component creates a MySQL engine from an address "host:port" and a base name.
+        base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                         s.motDePasse, schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        moteur = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur());
+        ASSERT_NE(moteur, nullptr);
+        ASSERT_EQ(moteur->NomBaseDeDonnees(), schema());
+        ASSERT_EQ(moteur->Port(), s.port);
+        // Statements run by Executer have no default schema: names are qualified.
+        const QString S = schema() + u'.';
+        moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        moteur->Executer(QStringLiteral("CREATE DATABASE ") + schema());
+        moteur->Executer(QStringLiteral("CREATE TABLE %1CONV (ID INT PRIMARY KEY, LIB VARCHAR(20), MONTANT DECIMAL(10,2), "
+                                        "D DATETIME, D0 DATETIME, J DATE, J0 DATE, ACTIF TINYINT, R DOUBLE, "
+                                        "NUL VARCHAR(5), UN VARCHAR(1))")
+                             .arg(S));
+        moteur->Executer(QStringLiteral("CREATE TABLE %1TEXTE (ID INT PRIMARY KEY, LIB VARCHAR(100)) ENGINE=InnoDB").arg(S));
+        moteur->Executer(
+            QStringLiteral("CREATE TABLE %1COMPTEUR (NUM INT AUTO_INCREMENT PRIMARY KEY, LIB VARCHAR(20))").arg(S));
+        base.Open();
+    }
+    void TearDown() override {
+        if (!moteur)
+            return;
+        try {
+            moteur->AnnulerBlocTransactionnel();
+            base.Close();
+            moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    // The rows of a statement run on the engine: fields joined by "|", rows by ",".
+    QString Lire(const QString& sql) {
+        QStringList lignes;
+        moteur->Executer(sql, lignes);
+        return lignes.join(u',').replace(QStringLiteral("£¤"), QStringLiteral("|"));
+    }
+    int Compter(const QString& table) {
+        return Lire(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(schema(), table)).toInt();
+    }
+
+    test::DossierTemporaire dossier;
+    TZuvDataBase base;
+    TZuvMoteurMySQL* moteur = nullptr;
+};
+
+TEST_F(MoteurMySQL, ChargementEtConversionDesTypes) {
+    moteur->EnvoyerRequete(u"INSERT INTO CONV VALUES (1, 'abc   ', 12.50, '2020-12-25 10:30:00', "
+                           u"'0000-00-00 00:00:00', '2024-03-05', '0000-00-00', 1, 2.25, NULL, ' ')"_qs);
+    DataSetTest ds(QStringLiteral("CONV"), false);
+    moteur->ExecuterSQL(&ds, QStringLiteral("SELECT * FROM CONV"), true, false, false, false);
+    ASSERT_TRUE(ds.Active());
+    ASSERT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->DataType(), ftInteger);
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("ID"))->Required);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("LIB"))->Size(), 20);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("abc")); // right-trimmed
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("UN"))->AsString(), QStringLiteral(" "));    // one character: kept
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("MONTANT"))->DataType(), ftCurrency);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("MONTANT"))->AsCurrency().dixMilliemes(), 125000);
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("D"))->AsDateTime(),
+                     DateHeureEnJour(QDateTime(QDate(2020, 12, 25), QTime(10, 30))));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("D0"))->AsDateTime(), 0.0);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("J"))->AsDateTime(), DateEnJour(QDate(2024, 3, 5)));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("J0"))->AsDateTime(), 0.0);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ACTIF"))->DataType(), ftBoolean); // known as Boolean by the structure
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("ACTIF"))->AsBoolean());
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("R"))->AsFloat(), 2.25);
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("NUL"))->IsNull());
+
+    // Fields made by the caller take the text by their own type; a text that does not fit raises.
+    DataSetTest propre(QStringLiteral("CONV"), false);
+    propre.CreerChamp(QStringLiteral("MONTANT"), ftFloat);
+    propre.CreerChamp(QStringLiteral("D"), ftDateTime);
+    moteur->ExecuterSQL(&propre, QStringLiteral("SELECT MONTANT, D, LIB FROM CONV"), false, false, false, false);
+    EXPECT_DOUBLE_EQ(propre.FieldByName(QStringLiteral("MONTANT"))->AsFloat(), 12.5);
+    EXPECT_EQ(propre.FieldCount(), 2);
+    DataSetTest faux(QStringLiteral("CONV"), false);
+    faux.CreerChamp(QStringLiteral("LIB"), ftInteger);
+    try {
+        moteur->ExecuterSQL(&faux, QStringLiteral("SELECT LIB FROM CONV"), false, false, false, false);
+        ADD_FAILURE() << "conversion accepted";
+    } catch (const TZuvDALException& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Erreur de conversion pour le champ \"LIB\"\n")))
+            << e.Message().toStdString();
+    }
+}
+
+TEST_F(MoteurMySQL, TexteRestitueTelQuel) {
+    const QStringList textes{u"l'apostrophe"_qs,       u"C:\\dossier\\"_qs,  u"\"guillemets\" et ''"_qs,
+                             u"éàçùœ€ ÿ ü"_qs,         u"\\' \\\\ '\\"_qs,   u"tab\tfin"_qs,
+                             u"50% de _remise_"_qs};
+    DataSetTest table(QStringLiteral("TEXTE"), true);
+    base.CreerChampsPersistantsTable(table);
+    table.Open();
+    for (int i = 0; i < textes.size(); ++i) {
+        // Generated statement (values escaped by the layer) and caller's Jet SQL (quotes doubled).
+        moteur->Ajouter(table, {i, textes[i]});
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, '%2')")
+                                   .arg(100 + i)
+                                   .arg(QString(textes[i]).replace(u'\'', QStringLiteral("''"))));
+    }
+    DataSetTest lecture(QStringLiteral("TEXTE"), false);
+    moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), true, false, false, false);
+    ASSERT_EQ(lecture.RecordCount(), 2 * textes.size());
+    for (lecture.First(); !lecture.Eof(); lecture.Next()) {
+        const int id = lecture.FieldByName(QStringLiteral("ID"))->AsInteger();
+        EXPECT_EQ(lecture.FieldByName(QStringLiteral("LIB"))->AsString(), textes[id % 100]) << id;
+    }
+    // Stored in latin1 by the server, and found again by value.
+    EXPECT_EQ(Lire(QStringLiteral("SELECT LENGTH(LIB), CHAR_LENGTH(LIB) FROM %1.TEXTE WHERE ID = 3").arg(schema())),
+              QStringLiteral("10|10"));
+    DataSetTest un(QStringLiteral("TEXTE"), true);
+    base.CreerChampsPersistantsTable(un);
+    un.Open();
+    EXPECT_TRUE(moteur->ChargerEnregistrement(un, QStringLiteral("LIB;ID"), {textes[4], 104}));
+    EXPECT_EQ(un.FieldByName(QStringLiteral("LIB"))->AsString(), textes[4]);
+    EXPECT_FALSE(moteur->ChargerEnregistrement(un, QStringLiteral("LIB"), {u"absent"_qs}));
+    try {
+        moteur->ChargerEnregistrement(un, QStringLiteral("LIB"), {textes[4]});
+        ADD_FAILURE() << "two rows accepted";
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("La requête a renvoyé plus qu'un enregistrement !"));
+    }
+}
+
+TEST_F(MoteurMySQL, BlocEnvoyeParLotsDeTroisCents) {
+    base.DebutBlocTransactionnel();
+    for (int i = 1; i <= 301; ++i) {
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'ligne')").arg(i));
+        if (i == 299) {
+            EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 0);
+        }
+    }
+    EXPECT_EQ(moteur->ListeTransactions().size(), 1);
+    EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 300);
+    base.FinBlocTransactionnel();
+    EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 301);
+    EXPECT_FALSE(moteur->BlocTransactionnelActif());
+    EXPECT_TRUE(moteur->ListeTransactions().isEmpty());
+}
+
+TEST_F(MoteurMySQL, OrdreEnEchecDansUnLot) {
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (7, 'existant')"));
+    base.DebutBlocTransactionnel();
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'un')"));
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (7, 'doublon')"));
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (3, 'trois')"));
+    try {
+        base.FinBlocTransactionnel();
+        ADD_FAILURE() << "failing batch accepted";
+    } catch (const TZuvDALException& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Ordre n°2 : INSERT INTO TEXTE (ID, LIB) VALUES (7, 'doublon');")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Les ordres 2 à 3 du lot n'ont pas été exécutés")));
+    }
+    EXPECT_FALSE(moteur->BlocTransactionnelActif());
+    // The batch ran in one transaction: nothing of it stays, and the connection still works.
+    EXPECT_EQ(Lire(QStringLiteral("SELECT ID FROM %1.TEXTE ORDER BY ID").arg(schema())), QStringLiteral("7"));
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (8, 'après')"));
+    EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 2);
+}
+
+TEST_F(MoteurMySQL, FermetureAvecOrdresNonEnvoyes) {
+    moteur->DebutBlocTransactionnel();
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'un')"));
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (2, 'deux')"));
+    try {
+        moteur->FermerConnexion();
+        ADD_FAILURE() << "statements lost silently";
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("DB_COMPTA - 2 transactions n'ont pas été envoyées au serveur de données !"));
+    }
+    moteur->AnnulerBlocTransactionnel();
+    EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 0);
+}
+
+TEST_F(MoteurMySQL, OrdresRefusesEtTables) {
+    DataSetTest ds(QStringLiteral("TEXTE"), true);
+    try {
+        moteur->ExecuterSQL(&ds, QStringLiteral("CREATE TABLE X (A INT)"), false, false, false, false);
+        ADD_FAILURE() << "CREATE accepted";
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Ordre SQL non reconnu !"));
+    }
+    EXPECT_THROW(moteur->CreerTable(false, ds, ds), TZuvDALException);
+    QStringList tables;
+    moteur->ObtenirListeTables(tables);
+    tables.sort();
+    EXPECT_EQ(tables, (QStringList{u"compteur"_qs, u"conv"_qs, u"texte"_qs}));
+    // A DROP TABLE drops the dataset's table, whatever the statement names.
+    moteur->ExecuterSQL(&ds, QStringLiteral("DROP TABLE CONV"), false, false, false, false);
+    tables.clear();
+    moteur->ObtenirListeTables(tables);
+    EXPECT_FALSE(tables.contains(u"texte"_qs));
+    EXPECT_TRUE(tables.contains(u"conv"_qs));
+    moteur->ViderTable(QStringLiteral("COMPTEUR"));
+    EXPECT_TRUE(moteur->BaseDeDonneesExiste(schema()));
+    EXPECT_FALSE(moteur->BaseDeDonneesExiste(QStringLiteral("inexistante")));
+    // Names compare for equality: "_" and "%" match nothing else.
+    EXPECT_FALSE(moteur->BaseDeDonneesExiste(QStringLiteral("test_data_mysql%")));
+    EXPECT_FALSE(moteur->BaseDeDonneesExiste(schema().replace(u'_', u'\\') + u"' OR ''='"_qs));
+}
+
+TEST_F(MoteurMySQL, AutoIncrementDeLaConnexion) {
+    EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('a')"), true), 1);
+    EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('b')"), true), 2);
+    EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('c')"), false), -1);
+    // A row added through the dataset takes the server's value.
+    DataSetTest table(QStringLiteral("COMPTEUR"), true);
+    base.CreerChampsPersistantsTable(table);
+    table.Open();
+    ASSERT_EQ(table.ChampAutoInc, QStringLiteral("NUM"));
+    table.Append();
+    table.FieldByName(QStringLiteral("LIB"))->SetAsString(QStringLiteral("d"));
+    moteur->Ajouter(table, {QVariant(), u"d"_qs});
+    EXPECT_EQ(table.FieldByName(QStringLiteral("NUM"))->AsInteger(), 4);
+    table.Cancel();
+    base.DebutBlocTransactionnel();
+    EXPECT_THROW(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('e')"), true),
+                 TZuvDALException);
+    base.AnnulerBlocTransactionnel();
+}
+
+TEST_F(MoteurMySQL, ReconnexionApresFermetureParLeServeur) {
+    DataSetTest ds(QStringLiteral("TEXTE"), false);
+    moteur->ExecuterSQL(&ds, QStringLiteral("SELECT CONNECTION_ID() AS ID"), true, false, false, false);
+    const QString id = ds.FieldByName(QStringLiteral("ID"))->AsString();
+    // Another client ends the engine's connection.
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    MYSQL* autre = mysql_init(nullptr);
+    ASSERT_TRUE(mysql_real_connect(autre, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
+                                   s.motDePasse.toUtf8().constData(), nullptr, unsigned(s.port), nullptr, 0));
+    const QByteArray kill = "KILL CONNECTION " + id.toLatin1();
+    EXPECT_EQ(mysql_real_query(autre, kill.constData(), static_cast<unsigned long>(kill.size())), 0) << mysql_error(autre);
+    mysql_close(autre);
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'après')"));
+    EXPECT_EQ(moteur->MySQLDataBase().NbReconnexions(), 1);
+    DataSetTest lecture(QStringLiteral("TEXTE"), false);
+    moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT LIB FROM TEXTE"), true, false, false, false);
+    EXPECT_EQ(lecture.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("après"));
+    // The server's idle time-out: the next read reconnects.
+    moteur->EnvoyerRequete(QStringLiteral("SET SESSION wait_timeout = 1"));
+    QThread::sleep(2);
+    lecture.Close();
+    moteur->ExecuterSQL(&lecture, QStringLiteral("SELECT LIB FROM TEXTE"), false, false, false, false);
+    EXPECT_EQ(lecture.RecordCount(), 1);
+    EXPECT_EQ(moteur->MySQLDataBase().NbReconnexions(), 2);
+}
+
+TEST_F(MoteurMySQL, ConnexionPartageeEtSynchronisation) {
+    // A second component on a companion schema shares the first engine's connection object.
+    const QString compagnon = schema() + QStringLiteral("_synchro");
+    moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + compagnon);
+    moteur->Executer(QStringLiteral("CREATE DATABASE ") + compagnon);
+    moteur->Executer(QStringLiteral("CREATE TABLE %1.TEXTE (ID INT PRIMARY KEY, LIB VARCHAR(100))").arg(compagnon));
+    TZuvDataBase synchro;
+    synchro.SetDatabaseName(QStringLiteral("DB_SYNCHRO"));
+    synchro.SetNomFichierStruct(QStringLiteral("DB_COMPTA.STRUCT"));
+    synchro.SetRepertoireStructure(dossier.chemin());
+    synchro.CreerMoteurReference(ClasseMoteur(TGenreMoteur::MySQL), base, true);
+    auto* second = dynamic_cast<TZuvMoteurMySQL*>(synchro.Moteur());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(&second->MySQLDataBase(), &moteur->MySQLDataBase());
+    EXPECT_EQ(&VerrouConnexionMySQL(&second->MySQLDataBase()), &VerrouConnexionMySQL(&moteur->MySQLDataBase()));
+    // Another schema: its own connection object; the shared one keeps its schema.
+    TConnexionMySQL* partagee = &moteur->MySQLDataBase();
+    second->SetNomBaseDeDonnees(compagnon);
+    EXPECT_NE(&second->MySQLDataBase(), partagee);
+    EXPECT_EQ(&moteur->MySQLDataBase(), partagee);
+    EXPECT_EQ(partagee->DatabaseName, schema());
+    synchro.Open();
+
+    DataSetTest table(QStringLiteral("TEXTE"), true);
+    base.CreerChampsPersistantsTable(table);
+    table.Open();
+    moteur->ZuvDatabaseSynchro = &synchro;
+    moteur->DebutBlocSynchronisation();
+    moteur->Ajouter(table, {1, u"copie"_qs});
+    moteur->ExecuterSQL(&table, QStringLiteral("UPDATE TEXTE SET LIB = 'l''été' WHERE ID = 1"), false, true, false,
+                        false);
+    EXPECT_EQ(second->ListeTransactions().size(), 2); // collected in the companion's block
+    moteur->FinBlocSynchronisation();
+    EXPECT_EQ(Lire(QStringLiteral("SELECT ID, LIB FROM %1.TEXTE").arg(compagnon)), QStringLiteral("1|l'été"));
+    EXPECT_EQ(Lire(QStringLiteral("SELECT ID, LIB FROM %1.TEXTE").arg(schema())), QStringLiteral("1|l'été"));
+    synchro.Close();
+    moteur->Executer(QStringLiteral("DROP DATABASE ") + compagnon);
+}
+
+TEST_F(MoteurMySQL, EnregistrementsParCle) {
+    for (int i = 1; i <= 4; ++i)
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'n%1   ')").arg(i));
+    DataSetTest table(QStringLiteral("TEXTE"), true);
+    base.CreerChampsPersistantsTable(table);
+    table.Open();
+    auto ref = moteur->ObtenirDataSetReference(table, QStringLiteral("ID"));
+    moteur->RecupererEnregistrements(table, ref.get(), QStringLiteral("ID"), {u"2"_qs, u"4"_qs, u"9"_qs});
+    auto* lignes = dynamic_cast<TDataSetReferenceMySQL*>(ref.get());
+    ASSERT_NE(lignes, nullptr);
+    ASSERT_EQ(lignes->RecordCount(), 2);
+    const int champLib = table.FieldByName(QStringLiteral("LIB"))->Index();
+    QStringList vus;
+    for (lignes->First(); !lignes->Eof(); lignes->Next())
+        vus << moteur->ObtenirValeurChamp(table, ref.get(), champLib, lignes->IndexChamp(u"LIB"_qs)).toString();
+    vus.sort();
+    EXPECT_EQ(vus, (QStringList{u"n2"_qs, u"n4"_qs}));
+    // Detail rows appended to the dataset.
+    moteur->RenseignerTableDetail(table, QStringLiteral("ID"), {3});
+    EXPECT_EQ(table.RecordCount(), 1);
+    EXPECT_EQ(table.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("n3"));
+}
+
+TEST_F(MoteurMySQL, ConnexionRefuseeEtCompteDeLignes) {
+    for (int i = 1; i <= 3; ++i)
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'x')").arg(i));
+    EXPECT_EQ(moteur->Executer(QStringLiteral("UPDATE %1.TEXTE SET LIB = 'y' WHERE ID >= 2").arg(schema())), 2);
+    EXPECT_EQ(moteur->Executer(QStringLiteral("SELECT * FROM %1.TEXTE").arg(schema())), 3);
+    // A wrong password is reported when the base opens, with the server's message.
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    TZuvDataBase autre;
+    autre.SetDatabaseName(QStringLiteral("DB_AUTRE"));
+    autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                      QStringLiteral("faux"), schema(), QString(), s.utilisateur);
+    try {
+        autre.Open();
+        ADD_FAILURE() << "wrong password accepted";
+    } catch (const TZuvDALException& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Access denied"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(autre.Connected());
+}
+
+TEST(MoteurMySQLSansServeur, ValeurDateHeure) {
+    TZuvMoteurMySQL m;
+    EXPECT_EQ(m.ValeurDateHeure(DateEnJour(QDate(2024, 3, 5)), 2024, 3, 5), QStringLiteral("TIMESTAMP('2024-3-5 0:0:0')"));
+    EXPECT_EQ(m.ValeurDateHeure(DateHeureEnJour(QDateTime(QDate(2024, 3, 5), QTime(9, 8, 7))), 2024, 3, 5),
+              QStringLiteral("TIMESTAMP('2024-3-5 9:8:7')"));
+    EXPECT_EQ(m.ValeurDateHeure(0, 0, 0, 0), QStringLiteral("DATE(0-0-0)"));
+    EXPECT_EQ(m.ValeurDateHeure(0.5, 0, 0, 0), QStringLiteral("'0-0-0 12:0:0'"));
+    EXPECT_EQ(m.NomMoteur(), QStringLiteral("MySQL"));
+    QString sql = QStringLiteral("SELECT * FROM [T] WHERE A =TRUE AND B = FALSE");
+    m.AdapterRequeteGeneree(sql);
+    EXPECT_EQ(sql, QStringLiteral("SELECT * FROM T WHERE A = 1 AND B = 0"));
+}
+
+} // namespace
