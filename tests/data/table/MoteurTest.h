@@ -96,7 +96,7 @@ public:
     }
 
     void ExecuterSQL(TZuvDataSet* ds, const QString& r, bool creer, bool, bool, bool) override {
-        if (!ds) {
+        if (!ds || !r.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)) {
             Executer(r);
             return;
         }

@@ -203,3 +203,17 @@ TEST_P(CascadesP, SansDefinitionLeMoteurSupprimeEtModifieSeul) {
     EXPECT_EQ(compter(QStringLiteral("PIECE")), 2);
     EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("DOS_NUM=5 OR DOS_NUM=1")), 0);
 }
+
+TEST_P(CascadesP, LesTablesToucheesQuittentLeCache) {
+    auto dossiers = table(QStringLiteral("DOSSIER"), mcPartiel);
+    dossiers->Open();
+    dossiers->Close();
+    ASSERT_TRUE(base.TableIndexEnCache(QStringLiteral("DOSSIER")));
+    auto clients = table(QStringLiteral("CLIENT"), mcComplet);
+    clients->Open();
+    ASSERT_TRUE(clients->FindKey({QStringLiteral("C1")}));
+    clients->Delete();
+    EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("DOSSIER")));
+    dossiers->Open();
+    EXPECT_EQ(dossiers->RecordCount(), 1);
+}
