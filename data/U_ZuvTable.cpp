@@ -227,8 +227,6 @@ void TZuvTable::DoBeforeOpen() {
         } else {
             base->CreerChampsPersistantsTable(*this);
         }
-        if (FieldCount() > NbMaxChamps)
-            erreur(QStringLiteral("La table \"%1\" dépasse %2 champs !").arg(tableName_).arg(NbMaxChamps));
         base->AjouterValeursParDefaut(*this);
         base->AjouterZuvDataSetRelie(this);
         TZuvDataSet::DoBeforeOpen();
@@ -250,13 +248,12 @@ void TZuvTable::ChargerTable() {
     if (tableChargee_)
         erreur(QStringLiteral("Table \"%1\" est déjà chargée !").arg(tableName_));
     Drapeau alimentation(EnAlimentation, true);
-    const bool lectureSeule = ReadOnly;
-    ReadOnly = false;
     struct Remise {
         TZuvTable* t;
         bool ro;
         ~Remise() { t->ReadOnly = ro; }
-    } remise{this, lectureSeule_ || lectureSeule};
+    } remise{this, ReadOnly};
+    ReadOnly = false;
 
     if (mode_ == mcPartiel && ((Filtered() && !Filter().trimmed().isEmpty()) || OnFilterRecord)) {
         Tracer(nomTrace() + QStringLiteral(".SetFiltered"), QStringLiteral("FModeChargement passe à mcComplet"));

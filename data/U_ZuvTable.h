@@ -78,8 +78,6 @@ public:
     static inline std::function<bool(QObject* proprietaire)> EstFenetreAncree;
     static const QList<TZuvTable*>& TablesAncrees();
 
-    static constexpr int NbMaxChamps = 1024;
-
 protected:
     void DoBeforeOpen() override;
     void DoAfterOpen() override;

@@ -285,6 +285,7 @@ TEST_P(ChargementP, CacheDesClesEntreDeuxOuvertures) {
 
 TEST_P(ChargementP, FastOpenDiffereLaLectureAuPremierAcces) {
     auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    t->ReadOnly = true; // lifted while rows are read, kept afterwards
     t->FastOpen();
     EXPECT_TRUE(t->Active());
     EXPECT_FALSE(t->TableChargee());
@@ -294,6 +295,9 @@ TEST_P(ChargementP, FastOpenDiffereLaLectureAuPremierAcces) {
     EXPECT_EQ(t->RecordCount(), 120);
     EXPECT_TRUE(t->TableChargee());
     EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C001"));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 1"));
+    EXPECT_TRUE(t->ReadOnly);
+    EXPECT_THROW(t->Edit(), std::exception);
 }
 
 TEST_P(ChargementP, PartielFiltreOuRechercheHorsIndex) {
