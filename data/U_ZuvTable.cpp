@@ -751,14 +751,13 @@ void TZuvTable::CopierLigneReference(TBookmark b) {
 void TZuvTable::ChargerEnregistrement(TBookmark b, bool versArriere) {
     if (mode_ != mcPartiel || !existeChampsNonCharge_ || PostEnCours)
         return;
-    static thread_local bool enLot = false;
-    if (EnAlimentation || remplissageCache_ || enLot) {
+    if (EnAlimentation || remplissageCache_ || enLot_) {
         MarquerCharge(b, false); // read for its key only: still to fetch
         return;
     }
     if (!BookmarkValid(b))
         erreur(QStringLiteral("Aucun enregistrement présent !"));
-    Drapeau lot(enLot, true);
+    Drapeau lot(enLot_, true);
     TZuvDAL& moteur = Moteur();
     const int taille = std::max(1, enFindKey_ ? moteur.NbEnregFindKey(*this) : moteur.NbEnregLecture);
 

@@ -130,6 +130,7 @@ private:
     bool lectureSeule_ = false;
     bool chargementDetailSuspendu_ = false;
     int positionLot_ = 0; // place where the last batch of on-demand fields ended
+    bool enLot_ = false;  // a batch is being collected: records read for their key stay unloaded
     TDataSetState statePrecedent_ = dsInactive;
     std::unique_ptr<TDataSetReference> dataSetReference_;
 };
