@@ -135,7 +135,7 @@ QString FormaterDateMySQL(const QDate& Date) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Datasets
+// Row counts
 
 int NbEnreg(const QString& Base, const QString& Table) {
     Tracer(QStringLiteral("NbEnreg"), Base + u'|' + Table);
@@ -148,6 +148,55 @@ int NbEnreg(const QString& Base, const QString& Table) {
     auto q = CreerObjetRequete(Base, QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM [%1]").arg(Table));
     return q->FieldByName(QStringLiteral("NB_ENREG"))->AsInteger();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index,
+                                           const QStringList& Champs, bool Ouvrir, TZuvModeChargement ModeChargement,
+                                           bool VolumeImportant) {
+    Tracer(QStringLiteral("CreerObjetTable"), Base + u'|' + Table + u'|' + Index);
+    auto t = std::make_unique<TZuvTable>();
+    t->SetDatabaseName(Base);
+    t->SetTableName(Table);
+    t->SetIndexName(Index);
+    t->SetModeChargement(ModeChargement);
+    t->VolumeImportant = VolumeImportant;
+    if (!Champs.isEmpty()) {
+        TZuvDataBase* base = t->DataBase();
+        if (!base)
+            throw TZuvDALException(
+                QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !").arg(Base));
+        base->CreerChampsPersistantsTable(*t, Champs);
+    }
+    if (Ouvrir)
+        t->Open();
+    return t;
+}
+
+std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index, bool Ouvrir,
+                                           TZuvModeChargement ModeChargement, bool VolumeImportant) {
+    return CreerObjetTable(Base, Table, Index, QStringList(), Ouvrir, ModeChargement, VolumeImportant);
+}
+
+std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index,
+                                           TZuvModeChargement ModeChargement, bool VolumeImportant) {
+    return CreerObjetTable(Base, Table, Index, QStringList(), true, ModeChargement, VolumeImportant);
+}
+
+int NbEnregTable(TZuvTable& Table) {
+    const int n = Table.Active() ? Table.RecordCount() : NbEnreg(Table.DatabaseName(), Table.TableName());
+    Tracer(QStringLiteral("NbEnregTable (%1)").arg(Table.TableName()), QStringLiteral("RecordCount=%1").arg(n));
+    return n;
+}
+
+bool TableVide(TZuvTable& Table) {
+    Tracer(QStringLiteral("TableVide"), Table.TableName());
+    return NbEnregTable(Table) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Datasets
 
 void AjouterEnreg(TZuvDataSet& Table, int Position) {
     Tracer(QStringLiteral("AjouterEnreg"), NomDe(Table));

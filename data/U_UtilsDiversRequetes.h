@@ -5,6 +5,7 @@
 // caller. Values these routines put into SQL are written as escaped literals.
 #pragma once
 #include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
 #include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -34,6 +35,22 @@ qint64 ExecuterSQLInsert(const QString& Base, const QString& SQL, bool RenvoyerA
                          const QString& ChampAutoInc = QString());
 // "DATE('2023-2-1')".
 QString FormaterDateMySQL(const QDate& Date);
+
+// ---- Tables
+// A new table dataset on the logical database Base (table, index, load mode), opened when Ouvrir.
+std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index, bool Ouvrir,
+                                           TZuvModeChargement ModeChargement, bool VolumeImportant = false);
+// The same, always opened.
+std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index,
+                                           TZuvModeChargement ModeChargement, bool VolumeImportant = false);
+// The same with the persistent fields Champs created from the structure before opening; a name
+// that no database component bears raises.
+std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& Table, const QString& Index,
+                                           const QStringList& Champs, bool Ouvrir, TZuvModeChargement ModeChargement,
+                                           bool VolumeImportant = false);
+// Records of an open table, else NbEnreg of its table.
+int NbEnregTable(TZuvTable& Table);
+bool TableVide(TZuvTable& Table);
 
 // ---- Datasets
 // Rows of a table: those of the database's cached table when it holds some, else a COUNT query.

@@ -7,6 +7,7 @@
 #include "foundation/U_Traduction.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "foundation/U_UtilsDiversImages.h"
+#include "foundation/mdTHEMES.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -73,8 +74,8 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
             QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));
     Tracer(QStringLiteral("Paramètres"), LigneDeCommande);
 
-    if (!ParametrePresent(QStringLiteral("/THEME-")) && crochets.ChargerTheme)
-        crochets.ChargerTheme();
+    if (!ParametrePresent(QStringLiteral("/THEME-")))
+        ChargerUxTheme();
     InitialiserMacros();
 
     OptionsCryptagePDF = ppImprimer | ppCopier | ppFormulaires;
@@ -102,6 +103,7 @@ void ArreterUtilsDivers() {
     LibererDictionnaire();
     LibererFabriqueFiches();
     LibererImagesDemarrage();
+    LibererUxTheme();
     RepTempSysteme.clear();
     LigneDeCommande.clear();
     MotDePassePDF.clear();

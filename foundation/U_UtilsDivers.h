@@ -40,7 +40,6 @@ extern quint8 ModeApplicatif;
 struct TCrochetsDemarrage {
     // Warning dialog of trace mode (platform dialog); tests replace it.
     void (*AvertirModeTrace)(const QString& texte) = nullptr;
-    void (*ChargerTheme)() = nullptr; // theme API of the XP-look controls
 };
 TCrochetsDemarrage& CrochetsDemarrage();
 

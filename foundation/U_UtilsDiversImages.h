@@ -8,6 +8,8 @@
 // Sort markers of grid titles: index 0 ascending ("TRI_AZ"), index 1 descending ("TRI_ZA").
 // Empty before start-up.
 const QList<QPixmap>& ListeImagesTri();
+// Replaces the sort markers (the theme module gives its own).
+void DefinirImagesTri(const QList<QPixmap>& Images);
 // The application's icon ("MF").
 const QIcon& IconeApplication();
 // Creates the two start-up pictures (library start-up) and frees them (finalisation).

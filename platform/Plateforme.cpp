@@ -3,6 +3,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QThread>
 #include <atomic>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +16,9 @@ void Abort() { throw EAbort(); }
 
 void DemanderFinApplication() {
     g_finDemandee = true;
-    if (QCoreApplication::instance())
+    // Only a running event loop is asked to quit: Qt's quit request made before any loop runs
+    // would make every later modal window return at once; start-up code reads the flag instead.
+    if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
 }
 

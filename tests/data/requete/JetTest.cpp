@@ -80,3 +80,28 @@ TEST_F(RequetesJet, TablesEtInstructions) {
         EXPECT_TRUE(journal.contains(MessageException(e)));
     }
 }
+
+TEST_F(RequetesJet, TablesCreeesParNom) {
+    const QString nom = QStringLiteral("DB_D_COMPTA");
+    auto t = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), mcComplet);
+    EXPECT_TRUE(t->Active());
+    EXPECT_EQ(NbEnregTable(*t), 2);
+    EXPECT_FALSE(TableVide(*t));
+    t->Close();
+    EXPECT_EQ(NbEnregTable(*t), 2); // closed: counted by the base
+
+    auto partielle = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), {QStringLiteral("DOS_RS")}, true,
+                                     mcComplet);
+    EXPECT_TRUE(partielle->FindField(QStringLiteral("DOS_RS")));
+    EXPECT_FALSE(partielle->FindField(QStringLiteral("DOS_NUM")));
+    auto fermee = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), false, mcPartiel, true);
+    EXPECT_FALSE(fermee->Active());
+    EXPECT_TRUE(fermee->VolumeImportant);
+    EXPECT_THROW(CreerObjetTable(QStringLiteral("DB_ABSENTE"), QStringLiteral("DOSSIER"), QString(),
+                                 {QStringLiteral("DOS_RS")}, false, mcComplet),
+                 TZuvDALException);
+
+    ExecuterSQL(nom, QStringLiteral("DELETE * FROM DOSSIER"));
+    auto vide = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), mcComplet);
+    EXPECT_TRUE(TableVide(*vide));
+}

@@ -265,3 +265,21 @@ TEST_F(BaseScriptable, LigneSQLDeLaMacro) {
                  TZuvDALException);
     DefinirExecuteurSQLMacro(avant);
 }
+
+TEST_F(BaseScriptable, AjouterEnregInsereOuAjoute) {
+    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM [DOSSIER]"));
+    q->SetFilter(QStringLiteral("DOS_CODE <> 'x'"));
+    q->SetFiltered(true);
+    auto ajouter = [&](int position, const char* code) {
+        q->First();
+        AjouterEnreg(*q, position);
+        q->FieldByName(QStringLiteral("DOS_CODE"))->SetAsString(QString::fromLatin1(code));
+        q->Post();
+        q->First();
+        return q->FieldByName(QStringLiteral("DOS_CODE"))->AsString();
+    };
+    EXPECT_EQ(ajouter(-1, "0009"), QStringLiteral("0001")); // filtered, not empty: appended
+    EXPECT_EQ(ajouter(0, "0000"), QStringLiteral("0000"));  // filtered, position 0: at the cursor
+    q->SetFiltered(false);
+    EXPECT_EQ(ajouter(0, "0008"), QStringLiteral("0000")); // neither filtered nor detail: appended
+}

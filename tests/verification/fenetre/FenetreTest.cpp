@@ -1,0 +1,168 @@
+#include "data/U_UtilsDiversDonnees.h"
+#include "data/U_ZuvDAL.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "environment/U_ContexteGestion.h"
+#include "environment/U_UtilsGestion.h"
+#include "foundation/F_IntErreurs.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+#include "verification/F_Ombrisel.h"
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Firm "A" with three dossiers (0043 exited), commons and central base on store files.
+class Fenetre : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnregistrerMoteurJet();
+        InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("j.rpt"), true);
+        {
+            TJetStore c = TJetStore::creer(dossier.fichier(QStringLiteral("communs/C_COMMUN.MDB")));
+            c.executer(QStringLiteral("CREATE TABLE DOSSIER (CAB_CODE TEXT(10), DOS_CODE TEXT(10), DOS_RS TEXT(50), "
+                                      "DOS_DAT_SORTIE DATETIME)"));
+            c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES (\"A\", \"0042\", \"DUPONT\", 0)"));
+            c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES (\"A\", \"0043\", \"DURAND\", #01/31/2024#)"));
+            c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES (\"A\", \"0044\", \"MARTIN\", Null)"));
+            c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES (\"B\", \"0001\", \"AUTRE\", 0)"));
+            TJetStore y = TJetStore::creer(dossier.fichier(QStringLiteral("YAV.MDB")));
+            y.executer(QStringLiteral("CREATE TABLE ADRESSE (ADR_ID LONG, ADR_CODE TEXT(20))"));
+            y.executer(QStringLiteral("CREATE TABLE DOC_ARBO_ADR (ADR_ID LONG, DAA_ID LONG)"));
+            y.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (1, \"0042\")"));
+            y.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (1, 100)"));
+            TJetStore d = TJetStore::creer(dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
+            d.executer(QStringLiteral("CREATE TABLE RELEVE_BQ (RB_CODE COUNTER, DAA_ID LONG)"));
+            d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (100)"));
+            d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (555)"));
+        }
+        communs = CreerDataBase(dossier.chemin() + QStringLiteral("/communs/C_COMMUN.MDB"), QStringLiteral("DB_C_COMMUN"),
+                                true, QString(), QString(), QString());
+        central = CreerDataBase(dossier.chemin() + QStringLiteral("/YAV.MDB"), QStringLiteral("DB_YAV_CLIENT"), true,
+                                QString(), QString(), QString());
+        ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("A");
+        RepCompta = dossier.chemin() + QStringLiteral("/compta");
+        RepTemporaire = dossier.chemin();
+        fenetre = std::make_unique<TFormOmbrisel>();
+        fenetre->OuvrirCabinet = [] { return true; };
+        fenetre->BaseCentrale = [this]() -> TZuvDataBase& { return *central; };
+        // Report windows shown during a run are closed as soon as they are up.
+        fermeture.setInterval(20);
+        QObject::connect(&fermeture, &QTimer::timeout, [] {
+            if (auto* w = qobject_cast<TFormIntErreurs*>(QApplication::activeModalWidget()))
+                w->reject();
+        });
+        fermeture.start();
+    }
+    void TearDown() override {
+        fenetre.reset();
+        ContexteGestion() = TContexteGestion();
+        ViderReglagesEnvironnement();
+        FermerFichierErreurs();
+        AnnulerFinApplication();
+    }
+    void touche(int k, Qt::KeyboardModifiers m) {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(fenetre->DBGridDossier, &e);
+    }
+    test::DossierTemporaire dossier;
+    std::unique_ptr<TZuvDataBase> communs, central;
+    std::unique_ptr<TFormOmbrisel> fenetre;
+    QTimer fermeture;
+};
+
+} // namespace
+
+TEST_F(Fenetre, DemarrageListeEtChoixDesSortis) {
+    fenetre->show();
+    EXPECT_EQ(fenetre->windowTitle(), QStringLiteral("ZuvOmbrisel"));
+    EXPECT_EQ(fenetre->EditDebut->text(), QStringLiteral("0042"));
+    EXPECT_EQ(fenetre->EditFin->text(), QStringLiteral("0044"));
+    EXPECT_EQ(fenetre->LabelNbDossier->text(), QStringLiteral("3"));
+    EXPECT_EQ(fenetre->DBGridDossier->model()->rowCount(), 3);
+    EXPECT_FALSE(fenetre->EditDebutDAAID->isEnabled());
+    EXPECT_TRUE(fenetre->InstantaneYav().Charge());
+    fenetre->RadioOui->setChecked(true);
+    EXPECT_EQ(fenetre->LabelNbDossier->text(), QStringLiteral("2")); // the exited dossier left out
+    fenetre->RadioNon->setChecked(true);
+    EXPECT_EQ(fenetre->LabelNbDossier->text(), QStringLiteral("3"));
+}
+
+TEST_F(Fenetre, RefusDuCabinetTermine) {
+    fenetre->OuvrirCabinet = [] { return false; };
+    fenetre->show();
+    EXPECT_TRUE(FinApplicationDemandee());
+    EXPECT_EQ(fenetre->LabelNbDossier->text(), QStringLiteral("0"));
+}
+
+TEST_F(Fenetre, ChordsEtConfirmations) {
+    fenetre->show();
+    fenetre->activateWindow();
+    ToucheSuppression = Qt::Key_F2;
+    fenetre->TraiterTouche(Qt::Key_F2, Qt::ShiftModifier); // no Ctrl: nothing
+    EXPECT_FALSE(fenetre->SuppressionActivee);
+    EXPECT_TRUE(fenetre->TraiterTouche(Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier));
+    EXPECT_EQ(fenetre->BitBtnTraitement->text(), QStringLiteral("Suppression"));
+    {
+        TInterceptionMessages boites(mrNo);
+        fenetre->BitBtnTraitement->click();
+        ASSERT_EQ(boites.Messages().size(), 1);
+        EXPECT_TRUE(boites.Textes()[0].startsWith(QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED")));
+    }
+    EXPECT_TRUE(fenetre->Verification().ListeRapport.isEmpty()); // "Non": nothing ran
+    touche(Qt::Key_F5, Qt::ControlModifier); // on the grid: the window's filter sees it
+    EXPECT_TRUE(fenetre->SuppressionFourchetteDAAID);
+    EXPECT_TRUE(fenetre->CheckBoxDAAID->isChecked());
+    EXPECT_FALSE(fenetre->CheckBoxDAAID->isEnabled());
+    EXPECT_TRUE(fenetre->EditDebutDAAID->isEnabled());
+    EXPECT_FALSE(fenetre->LabelSupprFourchetteDAAID->isHidden());
+}
+
+TEST_F(Fenetre, TraitementEtRapport) {
+    fenetre->show();
+    {
+        TInterceptionMessages boites;
+        fenetre->BitBtnTraitement->click();
+        EXPECT_TRUE(boites.Messages().isEmpty());
+    }
+    const QStringList lignes = fenetre->FormIntErreursControle()->Lignes();
+    ASSERT_GE(lignes.size(), 3);
+    EXPECT_EQ(lignes[0], QStringLiteral("***Liste des enregistrements en anomalie***"));
+    EXPECT_EQ(lignes[1], QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 555 n'est pas référencée dans la base YAV"));
+    EXPECT_EQ(lignes.last(), QStringLiteral("***1 Enregistrement trouvés***"));
+    EXPECT_EQ(fenetre->FormIntErreursControle()->windowTitle(), QStringLiteral("Compte-rendu de traitement"));
+}
+
+TEST_F(Fenetre, ErreursDeFourchette) {
+    fenetre->show();
+    fenetre->CheckBoxDAAID->setChecked(true);
+    fenetre->EditDebutDAAID->setText(QStringLiteral("200"));
+    fenetre->EditFinDAAID->setText(QStringLiteral("100"));
+    {
+        TInterceptionMessages boites;
+        fenetre->BitBtnTraitement->click();
+        ASSERT_EQ(boites.Messages().size(), 1);
+        EXPECT_EQ(boites.Textes()[0],
+                  QStringLiteral("Veuillez renseigner correctement les numéros DAA_ID dans les champs début et fin"));
+    }
+    fenetre->EditDebut->setText(QStringLiteral("B"));
+    fenetre->EditFin->setText(QStringLiteral("A10"));
+    {
+        TInterceptionMessages boites;
+        fenetre->BitBtnTraitement->click();
+        ASSERT_EQ(boites.Messages().size(), 1);
+        EXPECT_EQ(boites.Textes()[0], QStringLiteral("Le dossier de fin est supérieur au dossier de début"));
+    }
+}

@@ -1,0 +1,385 @@
+#include "verification/F_Ombrisel.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvQuery.h"
+#include "environment/U_ContexteGestion.h"
+#include "environment/U_UtilsGestion.h"
+#include "foundation/F_Attente.h"
+#include "foundation/F_IntErreurs.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
+#include "platform/Plateforme.h"
+#include "platform/dataset/TMemDataSet.h"
+#include "platform/dataset/TModeleDataSet.h"
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QTableView>
+
+namespace {
+
+// A text as a Jet literal between double quotes (inner double quotes doubled).
+QString litteral(const QString& texte) { return u'"' + QString(texte).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+template <class W>
+W* creer(QWidget* parent, const char* nom) {
+    auto* w = new W(parent);
+    w->setObjectName(QString::fromLatin1(nom));
+    return w;
+}
+
+QLabel* etiquette(QWidget* parent, const char* nom, const QString& texte, int x, int y, int l = 60) {
+    auto* l_ = creer<QLabel>(parent, nom);
+    l_->setText(texte);
+    l_->setGeometry(x, y, l, 16);
+    return l_;
+}
+
+} // namespace
+
+TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
+    setObjectName(QStringLiteral("FormOmbrisel"));
+    setWindowTitle(QStringLiteral("ZuvOmbrisel"));
+    setFixedSize(571, 487);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    PanelCorp = creer<QWidget>(this, "PanelCorp");
+    PanelCorp->setGeometry(0, 0, 571, 440);
+    PanelAction = creer<QWidget>(this, "PanelAction");
+    PanelAction->setGeometry(0, 440, 571, 47);
+
+    DBGridDossier = creer<QTableView>(PanelCorp, "DBGridDossier");
+    DBGridDossier->setGeometry(10, 8, 329, 393);
+    DBGridDossier->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridDossier->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridDossier->verticalHeader()->hide();
+
+    GroupBoxDossier = creer<QGroupBox>(PanelCorp, "GroupBoxDossier");
+    GroupBoxDossier->setTitle(QStringLiteral("Dossiers"));
+    GroupBoxDossier->setGeometry(350, 36, 208, 114);
+    LabelDebut = etiquette(GroupBoxDossier, "LabelDebut", QStringLiteral("Début"), 10, 30);
+    LabelFin = etiquette(GroupBoxDossier, "LabelFin", QStringLiteral("Fin"), 10, 70);
+    EditDebut = creer<QLineEdit>(GroupBoxDossier, "EditDebut");
+    EditDebut->setReadOnly(true);
+    EditDebut->setGeometry(70, 26, 100, 21);
+    EditFin = creer<QLineEdit>(GroupBoxDossier, "EditFin");
+    EditFin->setReadOnly(true);
+    EditFin->setGeometry(70, 66, 100, 21);
+    TXPBitBtnDebut = creer<QPushButton>(GroupBoxDossier, "TXPBitBtnDebut");
+    TXPBitBtnDebut->setText(QStringLiteral("..."));
+    TXPBitBtnDebut->setGeometry(176, 26, 21, 21);
+    TXPBitBtnFin = creer<QPushButton>(GroupBoxDossier, "TXPBitBtnFin");
+    TXPBitBtnFin->setText(QStringLiteral("..."));
+    TXPBitBtnFin->setGeometry(176, 66, 21, 21);
+
+    GroupBoxDAAID = creer<QGroupBox>(PanelCorp, "GroupBoxDAAID");
+    GroupBoxDAAID->setGeometry(350, 160, 208, 114);
+    CheckBoxDAAID = creer<QCheckBox>(GroupBoxDAAID, "CheckBoxDAAID");
+    CheckBoxDAAID->setText(QStringLiteral("Référence GED"));
+    CheckBoxDAAID->setGeometry(10, 8, 150, 17);
+    LabelDebutDAAID = etiquette(GroupBoxDAAID, "LabelDebutDAAID", QStringLiteral("Début"), 10, 40);
+    LabelFinDAAID = etiquette(GroupBoxDAAID, "LabelFinDAAID", QStringLiteral("Fin"), 10, 76);
+    EditDebutDAAID = creer<QLineEdit>(GroupBoxDAAID, "EditDebutDAAID");
+    EditDebutDAAID->setGeometry(60, 36, 129, 21);
+    EditFinDAAID = creer<QLineEdit>(GroupBoxDAAID, "EditFinDAAID");
+    EditFinDAAID->setGeometry(60, 72, 129, 21);
+
+    RadioGroupDateDeSortie = creer<QGroupBox>(PanelCorp, "RadioGroupDateDeSortie");
+    RadioGroupDateDeSortie->setTitle(QStringLiteral("Vérifier dossier sorti"));
+    RadioGroupDateDeSortie->setGeometry(350, 290, 208, 50);
+    RadioOui = creer<QRadioButton>(RadioGroupDateDeSortie, "RadioOui");
+    RadioOui->setText(QStringLiteral("  &Oui"));
+    RadioOui->setGeometry(10, 22, 90, 20);
+    RadioNon = creer<QRadioButton>(RadioGroupDateDeSortie, "RadioNon");
+    RadioNon->setText(QStringLiteral("  &Non"));
+    RadioNon->setGeometry(110, 22, 90, 20);
+    RadioNon->setChecked(true);
+
+    LabelDossier = etiquette(PanelCorp, "LabelDossier", QStringLiteral("Nombre de Dossiers à traiter:"), 8, 408, 144);
+    LabelNbDossier = etiquette(PanelCorp, "LabelNbDossier", QStringLiteral("0"), 152, 408, 60);
+    QFont gras = LabelNbDossier->font();
+    gras.setBold(true);
+    LabelNbDossier->setFont(gras);
+    LabelSupprFourchetteDAAID = etiquette(
+        PanelCorp, "LabelSupprFourchetteDAAID",
+        QStringLiteral("ATTENTION vous allez supprimer les DAA_ID présents dans les bases qui sont compris dans la "
+                       "fourchette Début/Fin"),
+        8, 424, 563);
+    LabelSupprFourchetteDAAID->setStyleSheet(QStringLiteral("color: red"));
+    LabelSupprFourchetteDAAID->hide();
+
+    BitBtnTraitement = creer<QPushButton>(PanelAction, "BitBtnTraitement");
+    BitBtnTraitement->setText(QStringLiteral("&Traitement"));
+    BitBtnTraitement->setGeometry(370, 10, 90, 27);
+    XPBitBtnFermer = creer<QPushButton>(PanelAction, "XPBitBtnFermer");
+    XPBitBtnFermer->setText(QStringLiteral("&Fermer"));
+    XPBitBtnFermer->setGeometry(470, 10, 90, 27);
+    setTabOrder(BitBtnTraitement, XPBitBtnFermer);
+
+    // Non-visual components.
+    tableDossiers_ = std::make_unique<TMemDataSet>();
+    tableDossiers_->setObjectName(QStringLiteral("kbmMemTableDossier"));
+    tableDossiers_->CreerChamp(QStringLiteral("DOS_CODE"), ftString, 50)->SetDisplayLabel(QStringLiteral("Code Dossier"));
+    tableDossiers_->CreerChamp(QStringLiteral("NomDossier"), ftString, 50)->SetDisplayLabel(QStringLiteral("Nom du Dossier"));
+    tableDossiers_->IndexDefs = {{QStringLiteral("DOS_CODE"), QStringLiteral("DOS_CODE"), 0, {}}};
+    modele_ = new TModeleDataSet(tableDossiers_.get(), this);
+    DBGridDossier->setModel(modele_);
+    modele_->AttacherVue(DBGridDossier);
+    instantane_ = std::make_unique<TInstantaneYav>();
+    verification_ = std::make_unique<TVerificationDossiers>();
+    attenteTraitement_ = new TAttente(this);
+    attenteTraitement_->setObjectName(QStringLiteral("AttenteTraitement"));
+    attenteTraitement_->SetTitre(QStringLiteral("Patientez"));
+    attenteTraitement_->SetTexte(QStringLiteral("Traitement en cours..."));
+    attenteTraitement_->SurTraitement = [this](QObject*) { AttenteTraitementSurTraitement(); };
+
+    // FormCreate: both modes unarmed; the report window.
+    formIntErreurs_ = new TFormIntErreurs(nullptr);
+    formIntErreurs_->setWindowTitle(QStringLiteral("Compte-rendu de traitement"));
+
+    connect(TXPBitBtnDebut, &QPushButton::clicked, this, [this] { choisir(EditDebut); });
+    connect(TXPBitBtnFin, &QPushButton::clicked, this, [this] { choisir(EditFin); });
+    connect(RadioOui, &QRadioButton::toggled, this, [this](bool) { ChargerDossiers(); });
+    connect(CheckBoxDAAID, &QCheckBox::toggled, this, [this](bool) { CheckBoxDAAIDClick(); });
+    connect(BitBtnTraitement, &QPushButton::clicked, this, [this] { BitBtnTraitementClick(); });
+    connect(XPBitBtnFermer, &QPushButton::clicked, this, [this] { reject(); });
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+TFormOmbrisel::~TFormOmbrisel() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+    fermerTout();
+}
+
+void TFormOmbrisel::fermerTout() {
+    delete formIntErreurs_;
+    formIntErreurs_ = nullptr;
+    if (queryDossier_)
+        queryDossier_->Close();
+    if (queryDossierAffichage_)
+        queryDossierAffichage_->Close();
+    tableDossiers_->Close();
+}
+
+void TFormOmbrisel::showEvent(QShowEvent* e) {
+    TFicheMacro::showEvent(e);
+    if (!montre_) {
+        montre_ = true;
+        try {
+            FormShow();
+        } catch (const EAbort&) {
+        } catch (const std::exception& ex) {
+            MessageDlg(TexteException(ex), mtError, mbOK);
+        }
+    }
+}
+
+void TFormOmbrisel::closeEvent(QCloseEvent* e) {
+    TFicheMacro::closeEvent(e);
+}
+
+void TFormOmbrisel::FormShow() {
+    if (OuvrirCabinet && !OuvrirCabinet()) {
+        DemanderFinApplication();
+        return;
+    }
+    queryDossier_ = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+                                      QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_RS FROM DOSSIER WHERE CAB_CODE = %1 "
+                                                     "ORDER BY DOS_CODE")
+                                          .arg(litteral(CodeCabinetCourant())));
+    queryDossier_->setObjectName(QStringLiteral("QueryDossier"));
+    tableDossiers_->Open();
+    if (!queryDossier_->IsEmpty()) {
+        queryDossier_->First();
+        EditDebut->setText(queryDossier_->FieldByName(QStringLiteral("DOS_CODE"))->AsString());
+        queryDossier_->Last();
+        EditFin->setText(queryDossier_->FieldByName(QStringLiteral("DOS_CODE"))->AsString());
+        queryDossier_->First();
+    }
+    ChargerDossiers();
+    for (QWidget* w : {static_cast<QWidget*>(EditDebutDAAID), static_cast<QWidget*>(EditFinDAAID),
+                       static_cast<QWidget*>(LabelDebutDAAID), static_cast<QWidget*>(LabelFinDAAID)})
+        w->setEnabled(false);
+    chargerInstantane();
+}
+
+void TFormOmbrisel::chargerInstantane() {
+    if (!BaseCentrale)
+        return;
+    instantane_->Charger(BaseCentrale());
+}
+
+void TFormOmbrisel::ViderTables() {
+    tableDossiers_->EmptyTable();
+    LabelNbDossier->setText(QStringLiteral("0"));
+}
+
+void TFormOmbrisel::ChargerDossiers() {
+    if (!tableDossiers_->Active())
+        return;
+    tableDossiers_->DisableControls();
+    struct Reactiver {
+        TMemDataSet* t;
+        ~Reactiver() { t->EnableControls(); }
+    } reactiver{tableDossiers_.get()};
+    ViderTables();
+    QString sql = QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_RS FROM DOSSIER WHERE CAB_CODE = %1 AND DOS_CODE >= %2 "
+                                 "AND DOS_CODE <= %3")
+                      .arg(litteral(CodeCabinetCourant()), litteral(EditDebut->text()), litteral(EditFin->text()));
+    if (RadioOui->isChecked())
+        sql += QStringLiteral(" AND (DOS_DAT_SORTIE = 0 OR DOS_DAT_SORTIE Is Null)");
+    sql += QStringLiteral(" ORDER BY DOS_CODE");
+    queryDossierAffichage_ = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), sql);
+    queryDossierAffichage_->setObjectName(QStringLiteral("QueryDossierAffichage"));
+    for (queryDossierAffichage_->First(); !queryDossierAffichage_->Eof(); queryDossierAffichage_->Next())
+        tableDossiers_->AppendRecord({queryDossierAffichage_->FieldByName(QStringLiteral("DOS_CODE"))->AsString(),
+                                      queryDossierAffichage_->FieldByName(QStringLiteral("DOS_RS"))->AsString()});
+    tableDossiers_->First();
+    LabelNbDossier->setText(QString::number(tableDossiers_->RecordCount()));
+}
+
+void TFormOmbrisel::choisir(QLineEdit* edit) {
+    if (!ChoisirDossier || !queryDossier_)
+        return;
+    const QString code = ChoisirDossier(*queryDossier_, edit->text());
+    if (code.isEmpty())
+        return;
+    edit->setText(code);
+    ChargerDossiers();
+}
+
+void TFormOmbrisel::CheckBoxDAAIDClick() {
+    const bool coche = CheckBoxDAAID->isChecked();
+    if (!coche) {
+        EditDebutDAAID->clear();
+        EditFinDAAID->clear();
+    }
+    for (QWidget* w : {static_cast<QWidget*>(EditDebutDAAID), static_cast<QWidget*>(EditFinDAAID),
+                       static_cast<QWidget*>(LabelDebutDAAID), static_cast<QWidget*>(LabelFinDAAID)})
+        w->setEnabled(coche);
+}
+
+bool TFormOmbrisel::TraiterTouche(int touche, Qt::KeyboardModifiers modificateurs) {
+    if (!(modificateurs & Qt::ControlModifier))
+        return false;
+    if (touche == ToucheSuppression) {
+        SuppressionActivee = true;
+        BitBtnTraitement->setText(QStringLiteral("Suppression"));
+        return true;
+    }
+    if (touche == Qt::Key_F5) {
+        SuppressionFourchetteDAAID = true;
+        LabelSupprFourchetteDAAID->show();
+        CheckBoxDAAID->setChecked(true);
+        CheckBoxDAAIDClick();
+        CheckBoxDAAID->setEnabled(false);
+        BitBtnTraitement->setText(QStringLiteral("Suppression"));
+        return true;
+    }
+    return false;
+}
+
+bool TFormOmbrisel::eventFilter(QObject* objet, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && isVisible()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (!k->isAutoRepeat() && (objet == this || isAncestorOf(qobject_cast<QWidget*>(objet))))
+            TraiterTouche(k->key(), k->modifiers()); // the key is not consumed
+    }
+    return TFicheMacro::eventFilter(objet, e);
+}
+
+void TFormOmbrisel::BitBtnTraitementClick() {
+    if (EditDebut->text() > EditFin->text()) {
+        MessageDlg(QStringLiteral("Le dossier de fin est supérieur au dossier de début"), mtError, mbOK);
+        return;
+    }
+    if (SuppressionActivee &&
+        _MessageDlg(QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED erronés des dossiers "
+                                   "sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?"),
+                    mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
+        return;
+    if (SuppressionFourchetteDAAID && !SuppressionActivee &&
+        _MessageDlg(QStringLiteral("Attention, vous allez supprimer toutes les références GED comprises entre %1 et %2 "
+                                   "(bornes exclues) des dossiers sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?")
+                        .arg(EditDebutDAAID->text(), EditFinDAAID->text()),
+                    mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
+        return;
+    try {
+        attenteTraitement_->Executer();
+    } catch (const EAbort&) {
+    }
+}
+
+void TFormOmbrisel::AttenteTraitementSurTraitement() {
+    TParametresVerification p;
+    p.codeCabinet = CodeCabinetCourant();
+    p.repCompta = RepCompta;
+    p.repTemporaire = RepTemporaire;
+    p.mode.suppressionActivee = SuppressionActivee;
+    p.mode.suppressionFourchette = SuppressionFourchetteDAAID;
+    p.mode.fourchetteActive = CheckBoxDAAID->isChecked();
+    if (p.mode.fourchetteActive) {
+        const QString debut = EditDebutDAAID->text(), fin = EditFinDAAID->text();
+        bool ok = !debut.isEmpty() && !fin.isEmpty();
+        if (ok) {
+            bool okD = false, okF = false;
+            p.mode.debut = debut.trimmed().toLongLong(&okD);
+            p.mode.fin = fin.trimmed().toLongLong(&okF);
+            if (!okD || !okF)
+                throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(okD ? fin : debut));
+            ok = p.mode.debut > 0 && p.mode.fin >= p.mode.debut;
+        }
+        if (!ok) {
+            _MessageDlg(QStringLiteral("Veuillez renseigner correctement les numéros DAA_ID dans les champs début et fin"),
+                        mtError, mbOK);
+            return;
+        }
+    }
+    if (p.mode.suppressionActivee) {
+        // Repairs rely on the central database: taken again now, so documents filed since
+        // start-up are not deleted; refused when it cannot be read.
+        try {
+            chargerInstantane();
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(MessageException(e));
+        }
+        if (!instantane_->Charge())
+            throw Exception(QStringLiteral("La base YAV n'a pas pu être lue : la correction des liens GED est impossible !"));
+    }
+    attenteTraitement_->SetPosition(0);
+    QList<TDossierAVerifier> dossiers;
+    for (tableDossiers_->First(); !tableDossiers_->Eof(); tableDossiers_->Next()) {
+        const QString code = tableDossiers_->FieldByName(QStringLiteral("DOS_CODE"))->AsString();
+        dossiers.append({code, CodeDossierGed ? CodeDossierGed(code) : code});
+    }
+    tableDossiers_->First();
+    verification_->SurTexte = [this](const QString& t) {
+        attenteTraitement_->SetTexte(t);
+        attenteTraitement_->Rafraichir();
+    };
+    verification_->SurMaximum = [this](int m) { attenteTraitement_->SetValeurMax(m); };
+    verification_->SurPosition = [this](int n) { attenteTraitement_->SetPosition(n); };
+    if (OuvrirBase)
+        verification_->OuvrirBase = OuvrirBase;
+    formIntErreurs_->ListBoxErreurs->clear();
+    try {
+        verification_->VerifierDossiers(dossiers, *instantane_, p);
+    } catch (...) {
+        for (const QString& l : verification_->ListeRapport)
+            formIntErreurs_->AjouterLigne(l);
+        throw;
+    }
+    for (const QString& l : verification_->ListeRapport)
+        formIntErreurs_->AjouterLigne(l);
+    if (!formIntErreurs_->Lignes().isEmpty())
+        formIntErreurs_->AfficherFeuille();
+}

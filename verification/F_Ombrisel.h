@@ -1,0 +1,87 @@
+// The verification tool's main window: the firm's dossiers, the dossier and document-number
+// ranges, the hidden repair chords, and the run with its report window.
+#pragma once
+#include "foundation/U_FicheMacro.h"
+#include "verification/U_VerificationDossiers.h"
+#include <QtCore/QPointer>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QWidget;
+class TAttente;
+class TFormIntErreurs;
+class TMemDataSet;
+class TModeleDataSet;
+class TZuvDataBase;
+class TZuvQuery;
+
+class TFormOmbrisel : public TFicheMacro {
+    Q_OBJECT
+public:
+    explicit TFormOmbrisel(QWidget* owner = nullptr);
+    ~TFormOmbrisel() override;
+
+    // Firm opening (environment, commons, authentication); false when refused or abandoned.
+    std::function<bool()> OuvrirCabinet;
+    // The central database (connected on first use); raises when not configured or unreachable.
+    std::function<TZuvDataBase&()> BaseCentrale;
+    // Picks a dossier code in the firm's list (the record picker); empty when cancelled.
+    std::function<QString(TMemDataSet& dossiers, const QString& actuel)> ChoisirDossier;
+    // Opens a dossier base for the run (the environment's database opening).
+    TOuvrirBase OuvrirBase;
+    // The dossier's code as the central database knows it (default: the dossier code).
+    std::function<QString(const QString& codeDossier)> CodeDossierGed;
+
+    // Components, by their names.
+    QWidget *PanelCorp, *PanelAction;
+    QTableView* DBGridDossier;
+    QGroupBox *GroupBoxDossier, *GroupBoxDAAID, *RadioGroupDateDeSortie;
+    QLabel *LabelDebut, *LabelFin, *LabelDebutDAAID, *LabelFinDAAID, *LabelDossier, *LabelNbDossier,
+        *LabelSupprFourchetteDAAID;
+    QLineEdit *EditDebut, *EditFin, *EditDebutDAAID, *EditFinDAAID;
+    QPushButton *TXPBitBtnDebut, *TXPBitBtnFin, *BitBtnTraitement, *XPBitBtnFermer;
+    QCheckBox* CheckBoxDAAID;
+    QRadioButton *RadioOui, *RadioNon;
+
+    bool SuppressionActivee = false;
+    bool SuppressionFourchetteDAAID = false;
+    TFormIntErreurs* FormIntErreursControle() const { return formIntErreurs_; }
+    TMemDataSet& TableDossiers() { return *tableDossiers_; }
+    TInstantaneYav& InstantaneYav() { return *instantane_; }
+    TVerificationDossiers& Verification() { return *verification_; }
+
+    void FormShow();
+    void ChargerDossiers();
+    void ViderTables();
+    void BitBtnTraitementClick();
+    void AttenteTraitementSurTraitement();
+    void CheckBoxDAAIDClick();
+    // The key chords, whichever control has the focus (an application-wide filter calls it).
+    bool TraiterTouche(int touche, Qt::KeyboardModifiers modificateurs);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* objet, QEvent* e) override;
+
+private:
+    void choisir(QLineEdit* edit);
+    void chargerInstantane();
+    void fermerTout();
+
+    std::unique_ptr<TZuvQuery> queryDossier_, queryDossierAffichage_;
+    std::unique_ptr<TMemDataSet> tableDossiers_;
+    TModeleDataSet* modele_ = nullptr;
+    std::unique_ptr<TInstantaneYav> instantane_;
+    std::unique_ptr<TVerificationDossiers> verification_;
+    TFormIntErreurs* formIntErreurs_ = nullptr;
+    TAttente* attenteTraitement_ = nullptr;
+    bool montre_ = false;
+};
