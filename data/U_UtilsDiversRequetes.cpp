@@ -1,4 +1,6 @@
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/U_AdaptationSQL.h"
 #include "data/mysql/U_Jet2MySQL.h"
 #include "foundation/U_JournalErreurs.h"
@@ -443,4 +445,8 @@ QString RetirerEchappementsJet(const QString& SQL) {
 
 void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL) { ExecuterSQL(Base, SQL, false); }
 
-void EnregistrerCoucheDonnees() { DefinirExecuteurSQLMacro(ExecuterSQLMacroDonnees); }
+void EnregistrerCoucheDonnees() {
+    EnregistrerMoteurJet();
+    EnregistrerMoteurMySQL();
+    DefinirExecuteurSQLMacro(ExecuterSQLMacroDonnees);
+}

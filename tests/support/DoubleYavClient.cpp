@@ -449,7 +449,7 @@ public:
     bool transfertDocumentEnGed(const QString& id, const QString& arbo, QString& nouvelId, const QString& nom,
                                 const QString& date, const QString& chemin) override {
         return rep<bool>("transfertDocumentEnGed", args(id, arbo, nom, date, chemin), false, [&] {
-            nouvelId = QStringLiteral("1");
+            nouvelId = d_->IdTransfertGed;
             return true;
         });
     }
@@ -574,7 +574,9 @@ private:
         if (!autre.isEmpty())
             a << autre;
         return rep<bool>(op, a, false, [&] {
-            id = QStringLiteral("1");
+            id = d_->IdDocumentGed;
+            if (!d_->ArbogedIdClassement.isEmpty())
+                s.ArbogedId = d_->ArbogedIdClassement;
             return true;
         });
     }
@@ -638,7 +640,7 @@ public:
         return rep<bool>("MettreAJourPeriodeTolviPptBord", args(id, p), false, [] { return true; });
     }
     void ObtenirPeriodeTolviPptBord(qint64 id, QString& p) override {
-        proc("ObtenirPeriodeTolviPptBord", args(id), [&] { p = QString(); });
+        proc("ObtenirPeriodeTolviPptBord", args(id), [&] { p = d_->PeriodeTolvi; });
     }
 };
 
@@ -720,6 +722,7 @@ void DoubleYavClient::RetirerProgrammation() {
     programmes_.clear();
     injections_.clear();
     refus_.clear();
+    absents_.clear();
 }
 
 const std::any* DoubleYavClient::Programme(const QString& operation) const {
@@ -759,50 +762,61 @@ void DoubleYavClient::EffacerAppels() { appels_.clear(); }
 
 // ---- Provider
 
-void DoubleYavClient::creer(const QString& service) {
+bool DoubleYavClient::creer(const QString& service) {
     const auto it = refus_.constFind(service);
     if (it != refus_.constEnd())
         throw EConnexionYav(*it);
+    if (absents_.contains(service))
+        return false;
     crees_[service] += 1;
+    return true;
 }
 
 std::unique_ptr<IZuvConnexion> DoubleYavClient::CreerConnexion() {
-    creer(QStringLiteral("Connexion"));
+    if (!creer(QStringLiteral("Connexion")))
+        return nullptr;
     return std::make_unique<Connexion>(this, QStringLiteral("Connexion"));
 }
 
 std::unique_ptr<IZuvProduction> DoubleYavClient::CreerProduction() {
-    creer(QStringLiteral("Production"));
+    if (!creer(QStringLiteral("Production")))
+        return nullptr;
     return std::make_unique<Production>(this, QStringLiteral("Production"));
 }
 
 std::unique_ptr<IZuvERP> DoubleYavClient::CreerERP() {
-    creer(QStringLiteral("ERP"));
+    if (!creer(QStringLiteral("ERP")))
+        return nullptr;
     return std::make_unique<ERP>(this, QStringLiteral("ERP"));
 }
 
 std::unique_ptr<IZuvVarlo> DoubleYavClient::CreerVarlo() {
-    creer(QStringLiteral("Varlo"));
+    if (!creer(QStringLiteral("Varlo")))
+        return nullptr;
     return std::make_unique<Varlo>(this, QStringLiteral("Varlo"));
 }
 
 std::unique_ptr<IZuvGed> DoubleYavClient::CreerGed() {
-    creer(QStringLiteral("Ged"));
+    if (!creer(QStringLiteral("Ged")))
+        return nullptr;
     return std::make_unique<Ged>(this, QStringLiteral("Ged"));
 }
 
 std::unique_ptr<IZuvXum> DoubleYavClient::CreerXum() {
-    creer(QStringLiteral("Xum"));
+    if (!creer(QStringLiteral("Xum")))
+        return nullptr;
     return std::make_unique<Xum>(this, QStringLiteral("Xum"));
 }
 
 std::unique_ptr<IZuvPaie> DoubleYavClient::CreerPaie() {
-    creer(QStringLiteral("Paie"));
+    if (!creer(QStringLiteral("Paie")))
+        return nullptr;
     return std::make_unique<Paie>(this, QStringLiteral("Paie"));
 }
 
 std::unique_ptr<IZuvWSVovUzo> DoubleYavClient::CreerWSVovUzo() {
-    creer(QStringLiteral("WSVovUzo"));
+    if (!creer(QStringLiteral("WSVovUzo")))
+        return nullptr;
     return std::make_unique<WSVovUzo>(this, QStringLiteral("WSVovUzo"));
 }
 

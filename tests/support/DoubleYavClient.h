@@ -70,6 +70,13 @@ public:
     std::vector<TTypeVarloYav> TypesVarlo;
     QStringList TypesAchat, TypesVente; // ids
     std::vector<TInfoDocumentVarloYav> DocumentsVarlo;
+    // Id answered by the portal's transfer into the GED.
+    QString IdTransfertGed = QStringLiteral("1");
+    // GED additions: the id answered, and the folder where the document lands (empty: the one
+    // asked for).
+    QString IdDocumentGed = QStringLiteral("1"), ArbogedIdClassement;
+    // Period answered by the payroll's ObtenirPeriodeTolviPptBord.
+    QString PeriodeTolvi;
 
     // ---- Programmed answers and errors (by operation name)
     // The operation returns this value (of the operation's exact result type) instead of its
@@ -82,6 +89,8 @@ public:
     // Creating that service ("Connexion", "Production", "ERP", "Varlo", "Ged", "Xum", "Paie",
     // "WSVovUzo") raises EConnexionYav with this message (e.g. one holding "(sandbox)").
     void RefuserCreation(const QString& service, const QString& message);
+    // The provider hands over no object for that service (nullptr), as when it is missing.
+    void ServiceAbsent(const QString& service) { absents_ << service; }
     void RetirerProgrammation();
 
     // ---- Recorded calls
@@ -117,11 +126,13 @@ public:
     const Dossier* TrouverDossier(const QString& adrCode) const;
 
 private:
-    void creer(const QString& service);
+    // False when that service is to be missing.
+    bool creer(const QString& service);
     std::vector<AppelYav> appels_;
     QHash<QString, std::any> programmes_;
     QHash<QString, Injection> injections_;
     QHash<QString, QString> refus_;
+    QStringList absents_;
     QHash<QString, int> crees_, liberes_;
 };
 
