@@ -1,5 +1,6 @@
 #include "data/U_Relations.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include <QtCore/QRegularExpression>
@@ -15,16 +16,6 @@ QStringList separer(const QString& liste) {
             r << c.trimmed();
     return r;
 }
-
-// The rows of a cascade's key query.
-class TDataSetCles : public TZuvDataSet {
-public:
-    explicit TDataSetCles(QString table) : table_(std::move(table)) {}
-    QString NomTable(bool) const override { return table_; }
-
-private:
-    QString table_;
-};
 
 // The literal of a key value. Numbers are checked here: the literal of a number is its text, so
 // a text that is not a number must never reach the statement.
@@ -79,14 +70,7 @@ TZuvDataBase& TTableIntegrite::base() const {
     return *b;
 }
 
-namespace {
 
-// A cascade statement, written in the Jet dialect like the callers' SQL, adapted by the engine.
-void executer(TZuvDataBase& b, const QString& requete) {
-    b.Moteur()->ExecuterSQL(nullptr, requete, false, true, false, false);
-}
-
-} // namespace
 
 QStringList TTableIntegrite::champsReference(const TTableIntegrite* parent) const {
     if (parent)
@@ -120,17 +104,15 @@ void TTableIntegrite::Supprimer(const QStringList& valeursASupp, const TTableInt
     if (valeursASupp.isEmpty())
         return;
     const QString clause = ClauseCorrespondance(valeursASupp, parent);
-    TZuvDataBase& b = base();
+    base(); // a clear error when the database is gone
     if (!parent) {
         for (TTableIntegrite* enfant : tablesReliees_)
             enfant->Supprimer(valeursASupp, this);
     } else if (!tablesReliees_.isEmpty()) {
         const QStringList cles = separer(indexTable_);
-        TDataSetCles lignes(nomTable_);
-        lignes.SetDataBase(&b);
-        b.Moteur()->ExecuterSQL(&lignes,
-                                QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cles.join(u','), nomTable_, clause),
-                                true, true, true, false);
+        const std::unique_ptr<TZuvQuery> requete = CreerObjetRequete(
+            nomBase_, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cles.join(u','), nomTable_, clause));
+        TZuvQuery& lignes = *requete;
         const std::vector<TField*> champs = lignes.ChampsListe(cles.join(u';'));
         QStringList lot;
         auto envoyer = [&] {
@@ -148,7 +130,7 @@ void TTableIntegrite::Supprimer(const QStringList& valeursASupp, const TTableInt
         }
         envoyer();
     }
-    executer(b, QStringLiteral("DELETE * FROM %1 WHERE %2").arg(nomTable_, clause));
+    ExecuterSQL(nomBase_, QStringLiteral("DELETE * FROM %1 WHERE %2").arg(nomTable_, clause));
 }
 
 void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouvelleValeur,
@@ -170,7 +152,8 @@ void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouv
         set << paire(champs[i], types[size_t(i)], nouvelles[i]);
         where << paire(champs[i], types[size_t(i)], anciennes[i]);
     }
-    executer(base(), QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+    base(); // a clear error when the database is gone
+    ExecuterSQL(nomBase_, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                         .arg(nomTable_, set.join(QStringLiteral(", ")), u'(' + where.join(QStringLiteral(" AND ")) + u')'));
     if (!parent)
         for (TTableIntegrite* enfant : tablesReliees_)

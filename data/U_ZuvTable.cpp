@@ -192,6 +192,9 @@ void TZuvTable::DoBeforeOpen() {
         TZuvDataBase* base = DataBase();
         if (!base && DatabaseName().trimmed().isEmpty())
             erreur(QStringLiteral("Connexion manquante !"));
+        if (DatabaseName().compare(QStringLiteral("DB_TEMP"), Qt::CaseInsensitive) == 0 && EstFenetreAncree &&
+            EstFenetreAncree(parent()))
+            AncrerTable(this);
         ajouterDansCache_ = false;
         if (tableName_.trimmed().isEmpty())
             erreur(QStringLiteral("La propriété \"TableName\" n'a pas été renseignée !"));
@@ -224,8 +227,6 @@ void TZuvTable::DoBeforeOpen() {
         } else {
             base->CreerChampsPersistantsTable(*this);
         }
-        if (FieldCount() > NbMaxChamps)
-            erreur(QStringLiteral("La table \"%1\" dépasse %2 champs !").arg(tableName_).arg(NbMaxChamps));
         base->AjouterValeursParDefaut(*this);
         base->AjouterZuvDataSetRelie(this);
         TZuvDataSet::DoBeforeOpen();
@@ -247,13 +248,12 @@ void TZuvTable::ChargerTable() {
     if (tableChargee_)
         erreur(QStringLiteral("Table \"%1\" est déjà chargée !").arg(tableName_));
     Drapeau alimentation(EnAlimentation, true);
-    const bool lectureSeule = ReadOnly;
-    ReadOnly = false;
     struct Remise {
         TZuvTable* t;
         bool ro;
         ~Remise() { t->ReadOnly = ro; }
-    } remise{this, lectureSeule_ || lectureSeule};
+    } remise{this, ReadOnly};
+    ReadOnly = false;
 
     if (mode_ == mcPartiel && ((Filtered() && !Filter().trimmed().isEmpty()) || OnFilterRecord)) {
         Tracer(nomTrace() + QStringLiteral(".SetFiltered"), QStringLiteral("FModeChargement passe à mcComplet"));
@@ -649,13 +649,19 @@ void TZuvTable::MasterChanged() {
         TZuvDataSet::MasterChanged();
         return;
     }
+    // The current row is kept when the new view still holds it (a detail row just posted).
+    const QString champsCle = ChampsClePrimaire;
+    QVariantList cle;
+    if (!champsCle.isEmpty() && !IsEmpty())
+        for (const QString& c : separer(champsCle))
+            cle << FieldByName(c)->Value();
     TZuvDataSet::MasterChanged(); // filters on the new master record, goes first
-    if (!IsEmpty()) {
-        // Rows of this master are already in memory.
-        return;
+    if (IsEmpty()) {
+        LireDetail();
+        TZuvDataSet::MasterChanged();
     }
-    LireDetail();
-    TZuvDataSet::MasterChanged();
+    if (!cle.isEmpty() && !IsEmpty())
+        TZuvDataSet::Locate(champsCle, cle.size() == 1 ? cle.first() : QVariant(cle));
 }
 
 void TZuvTable::LireDetail() {
@@ -745,14 +751,13 @@ void TZuvTable::CopierLigneReference(TBookmark b) {
 void TZuvTable::ChargerEnregistrement(TBookmark b, bool versArriere) {
     if (mode_ != mcPartiel || !existeChampsNonCharge_ || PostEnCours)
         return;
-    static thread_local bool enLot = false;
-    if (EnAlimentation || remplissageCache_ || enLot) {
+    if (EnAlimentation || remplissageCache_ || enLot_) {
         MarquerCharge(b, false); // read for its key only: still to fetch
         return;
     }
     if (!BookmarkValid(b))
         erreur(QStringLiteral("Aucun enregistrement présent !"));
-    Drapeau lot(enLot, true);
+    Drapeau lot(enLot_, true);
     TZuvDAL& moteur = Moteur();
     const int taille = std::max(1, enFindKey_ ? moteur.NbEnregFindKey(*this) : moteur.NbEnregLecture);
 

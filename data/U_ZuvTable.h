@@ -4,6 +4,7 @@
 #pragma once
 #include "data/U_ZuvDataSet.h"
 #include <QtCore/QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,9 +73,10 @@ public:
     static void OuvrirTablesAncrees();
     static void ViderTableTMPSurFenetreAncree();
     static void AncrerTable(TZuvTable* table);
+    // Whether an owner is an anchored database window (registered by the windows' unit; without
+    // it no table anchors itself). A DB_TEMP table owned by one joins the anchored list at open.
+    static inline std::function<bool(QObject* proprietaire)> EstFenetreAncree;
     static const QList<TZuvTable*>& TablesAncrees();
-
-    static constexpr int NbMaxChamps = 1024;
 
 protected:
     void DoBeforeOpen() override;
@@ -128,6 +130,7 @@ private:
     bool lectureSeule_ = false;
     bool chargementDetailSuspendu_ = false;
     int positionLot_ = 0; // place where the last batch of on-demand fields ended
+    bool enLot_ = false;  // a batch is being collected: records read for their key stay unloaded
     TDataSetState statePrecedent_ = dsInactive;
     std::unique_ptr<TDataSetReference> dataSetReference_;
 };

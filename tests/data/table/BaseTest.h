@@ -1,12 +1,15 @@
 // A small firm base for the table and cascade tests: a structure file, a Jet store holding the
-// same tables, the database component on the test engine, and an integrity definition
+// same tables, the database component on the recording engine or on the Jet engine, and an
+// integrity definition
 // CLIENT <- DOSSIER <- PIECE <- LIGNE, with TRANSFERT linked twice to CLIENT.
 #pragma once
 #include "data/U_Relations.h"
 #include "data/U_ZuvTable.h"
+#include "data/jet/U_ZuvMoteurJet.h"
 #include "tests/data/table/MoteurTest.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace test {
 
@@ -45,13 +48,19 @@ inline const char* const kStructureTest =
     "#TABLES\r\n"
     "CLIENT\r\nDOSSIER\r\nPIECE\r\nLIGNE\r\nTRANSFERT\r\nJOURNAL\r\nVERSION\r\n";
 
+// The engine under the base: the scriptable test engine (statements recorded, errors injected),
+// or the Jet engine itself on the same kind of store file.
+enum class TMoteur { Enregistreur, Jet };
+
 class BaseTest : public ::testing::Test {
 protected:
+    virtual TMoteur Moteur() const { return TMoteur::Enregistreur; }
+
     void SetUp() override {
         dossier.ecrire(QStringLiteral("DB_TEST.STRUCT"), QByteArray(kStructureTest));
-        auto m = std::make_unique<MoteurTest>(dossier.fichier(QStringLiteral("D_TEST.MDB")));
-        moteur = m.get();
-        TJetStore& s = moteur->store;
+        const QString chemin = dossier.fichier(QStringLiteral("D_TEST.MDB"));
+        store.emplace(TJetStore::creer(chemin));
+        TJetStore& s = *store;
         s.executer(QStringLiteral("CREATE TABLE CLIENT (CLI_CODE TEXT(10) NOT NULL PRIMARY KEY, CLI_NOM TEXT(40), "
                                   "CLI_NOTE MEMO, CLI_ACTIF YESNO)"));
         s.executer(QStringLiteral("CREATE TABLE DOSSIER (DOS_CODE TEXT(10), DOS_NUM LONG, CLI_CODE TEXT(10), "
@@ -65,8 +74,23 @@ protected:
         s.executer(QStringLiteral("CREATE TABLE VERSION (VER_BASE TEXT(10) PRIMARY KEY, VER_NUM LONG)"));
         base.SetDatabaseName(QStringLiteral("DB_TEST"));
         base.SetRepertoireStructure(dossier.chemin() + u'/');
-        base.AdopterMoteur(std::move(m));
+        if (Moteur() == TMoteur::Jet) {
+            EnregistrerMoteurJet();
+            base.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), chemin);
+        } else {
+            auto m = std::make_unique<MoteurTest>(chemin);
+            moteur = m.get();
+            base.AdopterMoteur(std::move(m));
+        }
         base.Open();
+    }
+
+    // Statements sent since the last clearing (the recording engine only).
+    void viderJournal() {
+        if (moteur) {
+            moteur->journal.clear();
+            moteur->lots.clear();
+        }
     }
 
     // The definition of the firm's tables, children before parents.
@@ -80,13 +104,13 @@ protected:
         d.AjouterRelation(QStringLiteral("CLIENT"), {dossierN, source, dest});
     }
 
-    void executer(const QString& jet) { moteur->store.executer(jet); }
+    void executer(const QString& jet) { store->executer(jet); }
     qint64 compter(const QString& table, const QString& where = QString()) {
-        const TJetResultat r = moteur->store.requete(QStringLiteral("SELECT COUNT(*) FROM %1%2")
+        const TJetResultat r = store->requete(QStringLiteral("SELECT COUNT(*) FROM %1%2")
                                                         .arg(table, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where));
         return r.lignes.value(0).value(0).toLongLong();
     }
-    QVariant valeur(const QString& jet) { return moteur->store.requete(jet).lignes.value(0).value(0); }
+    QVariant valeur(const QString& jet) { return store->requete(jet).lignes.value(0).value(0); }
 
     std::unique_ptr<TZuvTable> table(const QString& nom, TZuvModeChargement mode) {
         auto t = std::make_unique<TZuvTable>();
@@ -97,8 +121,20 @@ protected:
     }
 
     DossierTemporaire dossier;
+    std::optional<TJetStore> store; // the file's shared connection, as another user sees it
     TZuvDataBase base;
-    MoteurTest* moteur = nullptr;
+    MoteurTest* moteur = nullptr; // the recording engine, when it is the one under the base
 };
+
+// A fixture run once on each engine.
+template <class Base>
+class SurChaqueMoteur : public Base, public ::testing::WithParamInterface<TMoteur> {
+protected:
+    TMoteur Moteur() const override { return this->GetParam(); }
+};
+
+inline std::string NomMoteur(const ::testing::TestParamInfo<TMoteur>& info) {
+    return info.param == TMoteur::Jet ? "Jet" : "Enregistreur";
+}
 
 } // namespace test

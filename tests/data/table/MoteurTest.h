@@ -44,7 +44,7 @@ struct ReferenceTest : TDataSetReference {
 class MoteurTest : public TZuvDAL {
 public:
     explicit MoteurTest(const QString& chemin)
-        : TZuvDAL(ClasseMoteur(TGenreMoteur::Jet)), store(TJetStore::creer(chemin)) {}
+        : TZuvDAL(ClasseMoteur(TGenreMoteur::Jet)), store(chemin) {}
 
     TJetStore store;
     QStringList journal;                 // statements and block steps, in order
@@ -96,7 +96,7 @@ public:
     }
 
     void ExecuterSQL(TZuvDataSet* ds, const QString& r, bool creer, bool, bool, bool) override {
-        if (!ds) {
+        if (!ds || !r.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive)) {
             Executer(r);
             return;
         }

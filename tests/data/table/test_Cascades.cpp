@@ -1,6 +1,7 @@
 #include "tests/data/table/BaseTest.h"
 
 using test::BaseTest;
+using test::TMoteur;
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
         executer(QStringLiteral("INSERT INTO TRANSFERT VALUES (2, 'C2', 'C1')"));
         executer(QStringLiteral("INSERT INTO TRANSFERT VALUES (3, 'C2', 'C2')"));
         InstallerIntegrite();
-        moteur->journal.clear();
+        viderJournal();
     }
     TTableIntegrite& noeud(const char* nom) { return *base.RelationsIntegrites()->Noeud(QString::fromLatin1(nom)); }
 
@@ -28,7 +29,7 @@ protected:
     QString etat() {
         QString r;
         for (const char* t : {"CLIENT", "DOSSIER", "PIECE", "LIGNE", "TRANSFERT"}) {
-            const TJetResultat res = moteur->store.requete(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t)));
+            const TJetResultat res = store->requete(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t)));
             for (const QVariantList& l : res.lignes) {
                 QStringList v;
                 for (const QVariant& x : l)
@@ -40,7 +41,11 @@ protected:
     }
 };
 
+using CascadesP = test::SurChaqueMoteur<Cascades>;
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Table, CascadesP, ::testing::Values(TMoteur::Enregistreur, TMoteur::Jet), test::NomMoteur);
 
 TEST_F(Cascades, DefinitionSurUneBaseOuverteSeulement) {
     TZuvDataBase fermee;
@@ -53,13 +58,14 @@ TEST_F(Cascades, DefinitionSurUneBaseOuverteSeulement) {
     EXPECT_EQ(base.RelationsIntegrites(), nullptr);
 }
 
-TEST_F(Cascades, SuppressionDescendNiveauParNiveauEtFinitParLaLigne) {
+TEST_P(CascadesP, SuppressionDescendNiveauParNiveauEtFinitParLaLigne) {
     auto t = table(QStringLiteral("CLIENT"), mcComplet);
     t->Open();
     ASSERT_TRUE(t->FindKey({QStringLiteral("C1")}));
-    moteur->journal.clear();
+    viderJournal();
     t->Delete();
-    EXPECT_EQ(moteur->journal,
+    if (moteur) {
+        EXPECT_EQ(moteur->journal,
               (QStringList{QStringLiteral("DEBUT"),
                            QStringLiteral("SELECT DOS_CODE,DOS_NUM FROM DOSSIER WHERE (CLI_CODE='C1')"),
                            QStringLiteral("SELECT PIE_ID FROM PIECE WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
@@ -69,6 +75,7 @@ TEST_F(Cascades, SuppressionDescendNiveauParNiveauEtFinitParLaLigne) {
                            QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_SOURCE='C1')"),
                            QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_DEST='C1')"),
                            QStringLiteral("DELETE * FROM CLIENT WHERE (CLI_CODE='C1')"), QStringLiteral("FIN")}));
+    }
     EXPECT_EQ(compter(QStringLiteral("CLIENT")), 1);
     EXPECT_EQ(compter(QStringLiteral("DOSSIER")), 1);
     EXPECT_EQ(compter(QStringLiteral("PIECE")), 1);
@@ -77,13 +84,17 @@ TEST_F(Cascades, SuppressionDescendNiveauParNiveauEtFinitParLaLigne) {
     EXPECT_EQ(t->RecordCount(), 1);
 }
 
-TEST_F(Cascades, LesNiveauxIntermediairesPassentParLotsDe200) {
+TEST_P(CascadesP, LesNiveauxIntermediairesPassentParLotsDe200) {
     for (int i = 3; i <= 452; ++i) {
         executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('M', %1, 'C2', '')").arg(i));
         executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('M', %1, '')").arg(i));
     }
-    moteur->journal.clear();
+    viderJournal();
     noeud("CLIENT").Supprimer({QStringLiteral("C2")}, nullptr);
+    EXPECT_EQ(compter(QStringLiteral("PIECE")), 1);
+    EXPECT_EQ(compter(QStringLiteral("DOSSIER")), 1);
+    if (!moteur)
+        return;
     const QStringList pieces = moteur->requetes(QStringLiteral("DELETE * FROM PIECE"));
     ASSERT_EQ(pieces.size(), 3);
     EXPECT_EQ(pieces[0].count(QStringLiteral(" OR ")) + 1, 200);
@@ -92,21 +103,21 @@ TEST_F(Cascades, LesNiveauxIntermediairesPassentParLotsDe200) {
     const qsizetype dernierePiece = moteur->journal.indexOf(pieces[2]);
     EXPECT_LT(dernierePiece, moteur->journal.indexOf(QStringLiteral("DELETE * FROM DOSSIER WHERE (CLI_CODE='C2')")));
     EXPECT_EQ(moteur->journal.last(), QStringLiteral("DELETE * FROM CLIENT WHERE (CLI_CODE='C2')"));
-    EXPECT_EQ(compter(QStringLiteral("PIECE")), 1);
-    EXPECT_EQ(compter(QStringLiteral("DOSSIER")), 1);
 }
 
-TEST_F(Cascades, ModificationDeCleAtteintLesEnfantsDirectsSeulement) {
+TEST_P(CascadesP, ModificationDeCleAtteintLesEnfantsDirectsSeulement) {
     noeud("DOSSIER").Modifier(QStringLiteral("D'A£¤1"), QStringLiteral("D'B£¤7"), nullptr);
-    EXPECT_EQ(moteur->journal,
+    if (moteur) {
+        EXPECT_EQ(moteur->journal,
               (QStringList{QStringLiteral("UPDATE DOSSIER SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
                            QStringLiteral("UPDATE PIECE SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)")}));
+    }
     EXPECT_EQ(compter(QStringLiteral("PIECE"), QStringLiteral("DOS_CODE='D''B' AND DOS_NUM=7")), 1);
     EXPECT_EQ(compter(QStringLiteral("LIGNE"), QStringLiteral("PIE_ID=1")), 1);
 
-    moteur->journal.clear();
-    noeud("DOSSIER").Modifier(QStringLiteral("X£¤1"), QStringLiteral("X£¤1"), nullptr);
-    EXPECT_TRUE(moteur->journal.isEmpty());
+    const QString avant = etat();
+    noeud("DOSSIER").Modifier(QStringLiteral("D'B£¤7"), QStringLiteral("D'B£¤7"), nullptr);
+    EXPECT_EQ(etat(), avant);
     try {
         noeud("DOSSIER").Modifier(QStringLiteral("D'B£¤7"), QStringLiteral("D'C"), nullptr);
         FAIL();
@@ -115,7 +126,7 @@ TEST_F(Cascades, ModificationDeCleAtteintLesEnfantsDirectsSeulement) {
     }
 }
 
-TEST_F(Cascades, ValeursDeCleNeChangentJamaisLaRequete) {
+TEST_P(CascadesP, ValeursDeCleNeChangentJamaisLaRequete) {
     const QString hostile = QStringLiteral("1 OR 1=1");
     EXPECT_THROW(noeud("LIGNE").Supprimer({hostile}, nullptr), TZuvDALException);
     EXPECT_THROW(noeud("LIGNE").Modifier(QStringLiteral("1"), hostile, nullptr), TZuvDALException);
@@ -146,10 +157,10 @@ TEST_F(Cascades, RelationsDuMagasinEtCascadesDeLaCoucheSAccordent) {
                              maj = QStringLiteral("UPDATE CLIENT SET CLI_CODE=");
         if (r.startsWith(sup)) {
             const QString cond = r.mid(sup.size());
-            moteur->store.executer(QStringLiteral("DELETE * FROM DOSSIER WHERE ") + cond);
+            store->executer(QStringLiteral("DELETE * FROM DOSSIER WHERE ") + cond);
         } else if (r.startsWith(maj)) {
             QString enfant = r;
-            moteur->store.executer(enfant.replace(QStringLiteral("UPDATE CLIENT"), QStringLiteral("UPDATE DOSSIER")));
+            store->executer(enfant.replace(QStringLiteral("UPDATE CLIENT"), QStringLiteral("UPDATE DOSSIER")));
         }
     };
     auto t = table(QStringLiteral("CLIENT"), mcComplet);
@@ -174,18 +185,35 @@ TEST_F(Cascades, RelationsDuMagasinEtCascadesDeLaCoucheSAccordent) {
     EXPECT_EQ(etat(), apresSuppression);
 }
 
-TEST_F(Cascades, SansDefinitionLeMoteurSupprimeEtModifieSeul) {
+TEST_P(CascadesP, SansDefinitionLeMoteurSupprimeEtModifieSeul) {
     base.SetRelationsIntegrites(nullptr);
     auto t = table(QStringLiteral("DOSSIER"), mcComplet);
     t->Open();
     ASSERT_TRUE(t->FindKey({QStringLiteral("D'A"), 1}));
-    moteur->journal.clear();
+    viderJournal();
     t->EditAsync();
     t->FieldByName(QStringLiteral("DOS_NUM"))->SetAsInteger(5);
     t->Post();
     t->Delete();
-    EXPECT_EQ(moteur->journal,
+    if (moteur) {
+        EXPECT_EQ(moteur->journal,
               (QStringList{QStringLiteral("uPDATE [DOSSIER] SET [DOS_NUM] = 5 WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 1"),
                            QStringLiteral("dELETE FROM [DOSSIER] WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 5")}));
+    }
     EXPECT_EQ(compter(QStringLiteral("PIECE")), 2);
+    EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("DOS_NUM=5 OR DOS_NUM=1")), 0);
+}
+
+TEST_P(CascadesP, LesTablesToucheesQuittentLeCache) {
+    auto dossiers = table(QStringLiteral("DOSSIER"), mcPartiel);
+    dossiers->Open();
+    dossiers->Close();
+    ASSERT_TRUE(base.TableIndexEnCache(QStringLiteral("DOSSIER")));
+    auto clients = table(QStringLiteral("CLIENT"), mcComplet);
+    clients->Open();
+    ASSERT_TRUE(clients->FindKey({QStringLiteral("C1")}));
+    clients->Delete();
+    EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("DOSSIER")));
+    dossiers->Open();
+    EXPECT_EQ(dossiers->RecordCount(), 1);
 }

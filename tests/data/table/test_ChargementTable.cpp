@@ -1,6 +1,7 @@
 #include "tests/data/table/BaseTest.h"
 
 using test::BaseTest;
+using test::TMoteur;
 
 namespace {
 
@@ -13,58 +14,60 @@ protected:
                          .arg(i, 3, 10, QChar(u'0'))
                          .arg(i)
                          .arg(i % 2 ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
-        moteur->journal.clear();
+        viderJournal();
     }
 };
 
-struct CasMode {
-    TZuvModeChargement mode;
-    const char* lectureOuverture; // statement read at open ("" for none)
-    int lignesOuvertes;
-};
-
-class ModesChargement : public Chargement, public ::testing::WithParamInterface<CasMode> {};
+using ChargementP = test::SurChaqueMoteur<Chargement>;
 
 } // namespace
 
-TEST_P(ModesChargement, OuvertureLitCeQueLeModeDemande) {
-    const CasMode c = GetParam();
-    auto t = table(QStringLiteral("CLIENT"), c.mode);
-    if (c.mode == mcRecherche)
-        t->SetSauvEnCache(false);
-    t->Open();
-    EXPECT_TRUE(t->TableChargee());
-    EXPECT_EQ(moteur->journal.value(0), QString::fromUtf8(c.lectureOuverture));
-    EXPECT_EQ(t->RecordCount(), c.lignesOuvertes);
-    // Every mode finds a row by key with all its values.
-    ASSERT_TRUE(t->FindKey({QStringLiteral("C042")}));
-    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 42"));
-    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOTE"))->AsString(), QStringLiteral("Note 42"));
-    EXPECT_FALSE(t->FieldByName(QStringLiteral("CLI_ACTIF"))->AsBoolean());
+INSTANTIATE_TEST_SUITE_P(Table, ChargementP, ::testing::Values(TMoteur::Enregistreur, TMoteur::Jet), test::NomMoteur);
+
+TEST_P(ChargementP, OuvertureLitCeQueLeModeDemande) {
+    const struct {
+        TZuvModeChargement mode;
+        const char* lectureOuverture; // statement read at open ("" for none)
+        int lignesOuvertes;
+    } cas[] = {{mcComplet, "sELECT CLI_CODE,CLI_NOM,CLI_NOTE,CLI_ACTIF FROM [CLIENT]", 120},
+               {mcPartiel, "sELECT CLI_CODE FROM [CLIENT]", 120},
+               {mcRecherche, "", 0}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.lectureOuverture);
+        base.SupprimerTableIndexEnCache(QStringLiteral("CLIENT"));
+        viderJournal();
+        auto t = table(QStringLiteral("CLIENT"), c.mode);
+        t->Open();
+        EXPECT_TRUE(t->TableChargee());
+        if (moteur) {
+            EXPECT_EQ(moteur->journal.value(0), QString::fromUtf8(c.lectureOuverture));
+        }
+        EXPECT_EQ(t->RecordCount(), c.lignesOuvertes);
+        // Every mode finds a row by key with all its values.
+        ASSERT_TRUE(t->FindKey({QStringLiteral("C042")}));
+        EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 42"));
+        EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOTE"))->AsString(), QStringLiteral("Note 42"));
+        EXPECT_FALSE(t->FieldByName(QStringLiteral("CLI_ACTIF"))->AsBoolean());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ModesChargement,
-    ::testing::Values(CasMode{mcComplet, "sELECT CLI_CODE,CLI_NOM,CLI_NOTE,CLI_ACTIF FROM [CLIENT]", 120},
-                      CasMode{mcPartiel, "sELECT CLI_CODE FROM [CLIENT]", 120},
-                      CasMode{mcRecherche, "", 0}));
-
-TEST_F(Chargement, PartielLitLesAutresChampsParLotsAPartirDuCurseur) {
-    moteur->NbEnregLecture = 50;
+TEST_P(ChargementP, PartielLitLesAutresChampsParLotsAPartirDuCurseur) {
+    base.Moteur()->NbEnregLecture = 50;
     auto t = table(QStringLiteral("CLIENT"), mcPartiel);
     t->Open();
-    EXPECT_TRUE(moteur->lots.isEmpty());
     QStringList noms;
     for (t->First(); !t->Eof(); t->Next())
         noms << t->FieldByName(QStringLiteral("CLI_NOM"))->AsString();
     ASSERT_EQ(noms.size(), 120);
     EXPECT_EQ(noms.value(0), QStringLiteral("Nom 1"));
     EXPECT_EQ(noms.value(119), QStringLiteral("Nom 120"));
-    ASSERT_EQ(moteur->lots.size(), 3);
-    EXPECT_EQ(moteur->lots[0].size(), 50);
-    EXPECT_EQ(moteur->lots[1].size(), 50);
-    EXPECT_EQ(moteur->lots[2].size(), 20);
-    EXPECT_EQ(moteur->lots[0].first(), QStringLiteral("C001£¤"));
+    if (moteur) {
+        ASSERT_EQ(moteur->lots.size(), 3);
+        EXPECT_EQ(moteur->lots[0].size(), 50);
+        EXPECT_EQ(moteur->lots[1].size(), 50);
+        EXPECT_EQ(moteur->lots[2].size(), 20);
+        EXPECT_EQ(moteur->lots[0].first(), QStringLiteral("C001£¤"));
+    }
     // The nearest key in memory; a grid reading rows in order from the end fetches backwards
     // from the row it reads.
     ASSERT_TRUE(t->FindNearest({QStringLiteral("C0505")}));
@@ -72,7 +75,9 @@ TEST_F(Chargement, PartielLitLesAutresChampsParLotsAPartirDuCurseur) {
     // Going back over loaded rows reads nothing more.
     t->First();
     EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOTE"))->AsString(), QStringLiteral("Note 1"));
-    EXPECT_EQ(moteur->lots.size(), 3);
+    if (moteur) {
+        EXPECT_EQ(moteur->lots.size(), 3);
+    }
 }
 
 TEST_F(Chargement, PartielRefuseUneLigneQueLeMoteurNAPasEteDemandee) {
@@ -87,7 +92,7 @@ TEST_F(Chargement, PartielRefuseUneLigneQueLeMoteurNAPasEteDemandee) {
     }
 }
 
-TEST_F(Chargement, TablesLuesEnCompletEtTableSansCle) {
+TEST_P(ChargementP, TablesLuesEnCompletEtTableSansCle) {
     executer(QStringLiteral("INSERT INTO VERSION VALUES ('BASE', 7)"));
     auto v = table(QStringLiteral("VERSION"), mcPartiel);
     v->Open();
@@ -132,7 +137,52 @@ TEST_F(Chargement, ErreursDOuverture) {
     }
 }
 
-TEST_F(Chargement, RechercheCleEtIndex) {
+TEST_F(Chargement, EchecDeLectureLaisseLaTableFermeeEtPropre) {
+    moteur->erreurs[QStringLiteral("FROM [CLIENT]")] = QStringLiteral("réseau coupé");
+    auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    EXPECT_THROW(t->Open(), TZuvDALException);
+    EXPECT_FALSE(t->Active());
+    EXPECT_FALSE(t->EnAlimentation);
+    EXPECT_FALSE(t->ControlsDisabled());
+    EXPECT_FALSE(t->OperationInterneEnCours());
+    EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("CLIENT")));
+    moteur->erreurs.clear();
+    t->Open();
+    EXPECT_EQ(t->RecordCount(), 120);
+
+    // A fetch of the other fields that fails reports the engine's error.
+    moteur->erreurs[QStringLiteral("CLI_NOTE")] = QStringLiteral("réseau coupé");
+    try {
+        (void)t->FieldByName(QStringLiteral("CLI_NOM"))->AsString();
+        FAIL();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("réseau coupé"));
+    }
+}
+
+TEST_F(Chargement, TableTemporaireDUneFenetreAncree) {
+    QObject fenetre;
+    TZuvTable::EstFenetreAncree = [&](QObject* p) { return p == &fenetre; };
+    base.Close();
+    base.SetDatabaseName(QStringLiteral("DB_TEMP"));
+    base.SetNomFichierStruct(QStringLiteral("DB_TEST.STRUCT"));
+    {
+        TZuvTable t(&fenetre), autre;
+        for (TZuvTable* x : {&t, &autre}) {
+            x->SetDatabaseName(QStringLiteral("DB_TEMP"));
+            x->SetTableName(QStringLiteral("CLIENT"));
+            x->Open();
+        }
+        EXPECT_EQ(TZuvTable::TablesAncrees(), QList<TZuvTable*>{&t});
+        t.Close();
+        TZuvTable::OuvrirTablesAncrees();
+        EXPECT_TRUE(t.Active());
+    }
+    EXPECT_TRUE(TZuvTable::TablesAncrees().isEmpty());
+    TZuvTable::EstFenetreAncree = nullptr;
+}
+
+TEST_P(ChargementP, RechercheCleEtIndex) {
     executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 1, 'C001', 'Un')"));
     executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 2, 'C001', 'Deux')"));
     auto t = table(QStringLiteral("DOSSIER"), mcComplet);
@@ -178,7 +228,7 @@ TEST_F(Chargement, IndexAjouteSurIndexFieldNames) {
     EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 10"));
 }
 
-TEST_F(Chargement, ModeRechercheLitUneCleALaFois) {
+TEST_P(ChargementP, ModeRechercheLitUneCleALaFois) {
     auto t = table(QStringLiteral("CLIENT"), mcRecherche);
     EXPECT_FALSE(t->SauvEnCache());
     t->Open();
@@ -190,9 +240,9 @@ TEST_F(Chargement, ModeRechercheLitUneCleALaFois) {
     }
     ASSERT_TRUE(t->FindKey({QStringLiteral("C007")}));
     ASSERT_TRUE(t->FindKey({QStringLiteral("C008")}));
-    const qsizetype lectures = moteur->requetes(QStringLiteral("sELECT")).size();
-    ASSERT_TRUE(t->FindKey({QStringLiteral("C007")})); // in memory now
-    EXPECT_EQ(moteur->requetes(QStringLiteral("sELECT")).size(), lectures);
+    executer(QStringLiteral("UPDATE CLIENT SET CLI_NOM='Changé' WHERE CLI_CODE='C007'"));
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C007")})); // in memory now: not read again
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 7"));
     EXPECT_FALSE(t->FindKey({QStringLiteral("INCONNU")}));
     EXPECT_EQ(t->RecordCount(), 2);
     t->AutoriserModif = true;
@@ -204,14 +254,17 @@ TEST_F(Chargement, ModeRechercheLitUneCleALaFois) {
     EXPECT_THROW(t->SetMasterSource(&maitre), TZuvDALException);
 }
 
-TEST_F(Chargement, CacheDesClesEntreDeuxOuvertures) {
+TEST_P(ChargementP, CacheDesClesEntreDeuxOuvertures) {
     auto t = table(QStringLiteral("CLIENT"), mcPartiel);
     t->Open();
     EXPECT_TRUE(base.TableIndexEnCache(QStringLiteral("CLIENT")));
     t->Close();
-    moteur->journal.clear();
+    viderJournal();
+    executer(QStringLiteral("DELETE * FROM CLIENT WHERE CLI_CODE='C001'")); // the keys come from the cache
     t->Open();
-    EXPECT_TRUE(moteur->requetes(QStringLiteral("sELECT CLI_CODE FROM")).isEmpty());
+    if (moteur) {
+        EXPECT_TRUE(moteur->requetes(QStringLiteral("sELECT CLI_CODE FROM")).isEmpty());
+    }
     EXPECT_EQ(t->RecordCount(), 120);
     ASSERT_TRUE(t->FindKey({QStringLiteral("C120")}));
     EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 120"));
@@ -230,18 +283,24 @@ TEST_F(Chargement, CacheDesClesEntreDeuxOuvertures) {
     EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("CLIENT")));
 }
 
-TEST_F(Chargement, FastOpenDiffereLaLectureAuPremierAcces) {
+TEST_P(ChargementP, FastOpenDiffereLaLectureAuPremierAcces) {
     auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    t->ReadOnly = true; // lifted while rows are read, kept afterwards
     t->FastOpen();
     EXPECT_TRUE(t->Active());
     EXPECT_FALSE(t->TableChargee());
-    EXPECT_TRUE(moteur->journal.isEmpty());
+    if (moteur) {
+        EXPECT_TRUE(moteur->journal.isEmpty());
+    }
     EXPECT_EQ(t->RecordCount(), 120);
     EXPECT_TRUE(t->TableChargee());
     EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_CODE"))->AsString(), QStringLiteral("C001"));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nom 1"));
+    EXPECT_TRUE(t->ReadOnly);
+    EXPECT_THROW(t->Edit(), std::exception);
 }
 
-TEST_F(Chargement, PartielFiltreOuRechercheHorsIndex) {
+TEST_P(ChargementP, PartielFiltreOuRechercheHorsIndex) {
     auto t = table(QStringLiteral("CLIENT"), mcPartiel);
     t->Open();
     EXPECT_TRUE(t->Locate(QStringLiteral("CLI_CODE"), QStringLiteral("C005")));

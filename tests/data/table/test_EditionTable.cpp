@@ -1,6 +1,7 @@
 #include "tests/data/table/BaseTest.h"
 
 using test::BaseTest;
+using test::TMoteur;
 
 namespace {
 
@@ -14,27 +15,32 @@ protected:
         executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 2, 'C1', 'Second')"));
         executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D2', 1, 'C2', 'Autre')"));
         executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('D1', 1, 'P1')"));
-        moteur->journal.clear();
+        viderJournal();
     }
     std::unique_ptr<TZuvTable> clients(TZuvModeChargement mode = mcPartiel) {
         auto t = table(QStringLiteral("CLIENT"), mode);
         t->Open();
         EXPECT_TRUE(t->FindKey({QStringLiteral("C1")}));
-        moteur->journal.clear();
-        moteur->lots.clear();
+        viderJournal();
         return t;
     }
     QString nom(TZuvTable& t) { return t.FieldByName(QStringLiteral("CLI_NOM"))->AsString(); }
 };
 
+using EditionP = test::SurChaqueMoteur<Edition>;
+
 } // namespace
 
-TEST_F(Edition, EditionRelitLaDerniereVersionStockee) {
+INSTANTIATE_TEST_SUITE_P(Table, EditionP, ::testing::Values(TMoteur::Enregistreur, TMoteur::Jet), test::NomMoteur);
+
+TEST_P(EditionP, EditionRelitLaDerniereVersionStockee) {
     auto t = clients();
     EXPECT_EQ(nom(*t), QStringLiteral("Un"));
     executer(QStringLiteral("UPDATE CLIENT SET CLI_NOM='Changé ailleurs', CLI_NOTE='Autre note' WHERE CLI_CODE='C1'"));
     t->Edit();
-    EXPECT_EQ(moteur->lots, (QList<QStringList>{{QStringLiteral("C1£¤")}}));
+    if (moteur) {
+        EXPECT_EQ(moteur->lots, (QList<QStringList>{{QStringLiteral("C1£¤")}}));
+    }
     EXPECT_EQ(nom(*t), QStringLiteral("Changé ailleurs"));
     EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOTE"))->AsString(), QStringLiteral("Autre note"));
     t->Cancel();
@@ -44,7 +50,6 @@ TEST_F(Edition, EditionRelitLaDerniereVersionStockee) {
     // Without re-reading.
     executer(QStringLiteral("UPDATE CLIENT SET CLI_NOM='Encore' WHERE CLI_CODE='C1'"));
     t->EditAsync();
-    EXPECT_EQ(moteur->lots.size(), 1);
     EXPECT_EQ(nom(*t), QStringLiteral("Changé ailleurs"));
     t->Cancel();
 
@@ -60,30 +65,38 @@ TEST_F(Edition, EditionRelitLaDerniereVersionStockee) {
     EXPECT_FALSE(t->EnAlimentation);
 }
 
-TEST_F(Edition, PostEnvoieLesChampsModifiesEchappes) {
+TEST_P(EditionP, PostEnvoieLesChampsModifiesEchappes) {
     auto t = clients();
     t->Edit();
     t->FieldByName(QStringLiteral("CLI_NOM"))->SetAsString(QStringLiteral("l'Un; DROP TABLE CLIENT"));
     t->Post();
-    EXPECT_EQ(moteur->requetes(QStringLiteral("uPDATE")),
-              QStringList{QStringLiteral("uPDATE [CLIENT] SET [CLI_NOM] = 'l''Un; DROP TABLE CLIENT' WHERE [CLI_CODE] = 'C1'")});
+    if (moteur) {
+        EXPECT_EQ(moteur->requetes(QStringLiteral("uPDATE")),
+                  QStringList{QStringLiteral("uPDATE [CLIENT] SET [CLI_NOM] = 'l''Un; DROP TABLE CLIENT' WHERE [CLI_CODE] = 'C1'")});
+    }
     EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_NOM FROM CLIENT WHERE CLI_CODE='C1'")).toString(),
               QStringLiteral("l'Un; DROP TABLE CLIENT"));
     EXPECT_TRUE(t->ListeChampsModifies.isEmpty());
 
     // A memo changed alone is sent as modified.
-    moteur->journal.clear();
+    viderJournal();
     t->Edit();
     t->FieldByName(QStringLiteral("CLI_NOTE"))->SetAsString(QStringLiteral("Nouvelle note"));
     t->Post();
-    EXPECT_EQ(moteur->requetes(QStringLiteral("uPDATE")),
-              QStringList{QStringLiteral("uPDATE [CLIENT] SET [CLI_NOTE] = 'Nouvelle note' WHERE [CLI_CODE] = 'C1'")});
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_NOTE FROM CLIENT WHERE CLI_CODE='C1'")).toString(),
+              QStringLiteral("Nouvelle note"));
+    if (moteur) {
+        EXPECT_EQ(moteur->requetes(QStringLiteral("uPDATE")),
+                  QStringList{QStringLiteral("uPDATE [CLIENT] SET [CLI_NOTE] = 'Nouvelle note' WHERE [CLI_CODE] = 'C1'")});
+    }
 
     // Nothing changed: nothing sent.
-    moteur->journal.clear();
+    viderJournal();
     t->Edit();
     t->Post();
-    EXPECT_TRUE(moteur->requetes(QStringLiteral("uPDATE")).isEmpty());
+    if (moteur) {
+        EXPECT_TRUE(moteur->requetes(QStringLiteral("uPDATE")).isEmpty());
+    }
 }
 
 TEST_F(Edition, EcritureRefuseeLaisseLEnregistrementEnEdition) {
@@ -104,29 +117,33 @@ TEST_F(Edition, EcritureRefuseeLaisseLEnregistrementEnEdition) {
     EXPECT_EQ(t->RecordCount(), 2);
 }
 
-TEST_F(Edition, InsertionAvecCompteurAppelleLeMoteurAvantLaMemoire) {
+TEST_P(EditionP, InsertionAvecCompteurAppelleLeMoteurAvantLaMemoire) {
     auto t = table(QStringLiteral("PIECE"), mcComplet);
     t->Open();
     int lignesAuMomentDuMoteur = -1;
-    moteur->apresRequete = [&](const QString& r) {
-        if (r.startsWith(QStringLiteral("iNSERT")))
-            lignesAuMomentDuMoteur = t->RecordCount();
-    };
+    if (moteur) {
+        moteur->apresRequete = [&](const QString& r) {
+            if (r.startsWith(QStringLiteral("iNSERT")))
+                lignesAuMomentDuMoteur = t->RecordCount();
+        };
+    }
     t->Append();
     t->FieldByName(QStringLiteral("DOS_CODE"))->SetAsString(QStringLiteral("D2"));
     t->FieldByName(QStringLiteral("DOS_NUM"))->SetAsInteger(1);
     t->FieldByName(QStringLiteral("PIE_LIB"))->SetAsString(QStringLiteral("Nouvelle"));
     t->Post();
-    EXPECT_EQ(lignesAuMomentDuMoteur, 1);
-    EXPECT_EQ(moteur->requetes(QStringLiteral("iNSERT")),
-              QStringList{QStringLiteral("iNSERT INTO [PIECE] ([DOS_CODE],[DOS_NUM],[PIE_LIB]) VALUES ('D2',1,'Nouvelle')")});
+    if (moteur) {
+        EXPECT_EQ(lignesAuMomentDuMoteur, 1);
+        EXPECT_EQ(moteur->requetes(QStringLiteral("iNSERT")),
+                  QStringList{QStringLiteral("iNSERT INTO [PIECE] ([DOS_CODE],[DOS_NUM],[PIE_LIB]) VALUES ('D2',1,'Nouvelle')")});
+    }
     const qint64 id = valeur(QStringLiteral("SELECT PIE_ID FROM PIECE WHERE PIE_LIB='Nouvelle'")).toLongLong();
     EXPECT_EQ(t->FieldByName(QStringLiteral("PIE_ID"))->AsLargeInt(), id);
     EXPECT_EQ(t->RecordCount(), 2);
     ASSERT_TRUE(t->FindKey({id}));
 }
 
-TEST_F(Edition, LeCacheSuitLesEcritures) {
+TEST_P(EditionP, LeCacheSuitLesEcritures) {
     auto t = clients();
     ASSERT_TRUE(base.TableIndexEnCache(QStringLiteral("CLIENT")));
     t->Append();
@@ -148,12 +165,12 @@ TEST_F(Edition, LeCacheSuitLesEcritures) {
     EXPECT_EQ(compter(QStringLiteral("CLIENT")), 2);
 }
 
-TEST_F(Edition, ChangementDeCleEtDesAutresChampsAvecCascade) {
+TEST_P(EditionP, ChangementDeCleEtDesAutresChampsAvecCascade) {
     InstallerIntegrite();
     auto t = table(QStringLiteral("DOSSIER"), mcPartiel);
     t->Open();
     ASSERT_TRUE(t->FindKey({QStringLiteral("D1"), 1}));
-    moteur->journal.clear();
+    viderJournal();
     t->Edit();
     t->FieldByName(QStringLiteral("DOS_CODE"))->SetAsString(QStringLiteral("D9"));
     t->FieldByName(QStringLiteral("DOS_LIB"))->SetAsString(QStringLiteral("Renommé"));
@@ -164,14 +181,16 @@ TEST_F(Edition, ChangementDeCleEtDesAutresChampsAvecCascade) {
         QStringLiteral("UPDATE PIECE SET DOS_CODE='D9', DOS_NUM=1 WHERE (DOS_CODE='D1' AND DOS_NUM=1)"),
         QStringLiteral("uPDATE [DOSSIER] SET [DOS_LIB] = 'Renommé' WHERE [DOS_CODE] = 'D9' AND [DOS_NUM] = 1"),
         QStringLiteral("FIN")};
-    EXPECT_EQ(moteur->journal.mid(moteur->journal.indexOf(QStringLiteral("DEBUT"))), attendu);
+    if (moteur) {
+        EXPECT_EQ(moteur->journal.mid(moteur->journal.indexOf(QStringLiteral("DEBUT"))), attendu);
+    }
     EXPECT_EQ(valeur(QStringLiteral("SELECT DOS_LIB FROM DOSSIER WHERE DOS_CODE='D9'")).toString(), QStringLiteral("Renommé"));
     EXPECT_EQ(compter(QStringLiteral("PIECE"), QStringLiteral("DOS_CODE='D9'")), 1);
     EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("DOS_CODE='D1'")), 1);
     EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_CODE"))->AsString(), QStringLiteral("D9"));
 }
 
-TEST_F(Edition, MaitreDetailLitLesLignesDuMaitreALaDemande) {
+TEST_P(EditionP, MaitreDetailLitLesLignesDuMaitreALaDemande) {
     auto maitre = table(QStringLiteral("CLIENT"), mcComplet);
     maitre->Open();
     auto detail = table(QStringLiteral("DOSSIER"), mcPartiel);
@@ -179,17 +198,19 @@ TEST_F(Edition, MaitreDetailLitLesLignesDuMaitreALaDemande) {
     detail->SetMasterSource(maitre.get());
     detail->SetMasterFields(QStringLiteral("CLI_CODE"));
     EXPECT_FALSE(detail->SauvEnCache());
-    moteur->journal.clear();
+    viderJournal();
     detail->Open();
     EXPECT_EQ(detail->RecordCount(), 2);
-    EXPECT_EQ(moteur->requetes(QStringLiteral("sELECT")),
-              QStringList{QStringLiteral("sELECT DOS_CODE,DOS_NUM,CLI_CODE,DOS_LIB FROM [DOSSIER] WHERE [CLI_CODE] = 'C1'")});
+    if (moteur) {
+        EXPECT_EQ(moteur->requetes(QStringLiteral("sELECT")),
+                  QStringList{QStringLiteral("sELECT DOS_CODE,DOS_NUM,CLI_CODE,DOS_LIB FROM [DOSSIER] WHERE [CLI_CODE] = 'C1'")});
+    }
     maitre->Next();
     EXPECT_EQ(detail->RecordCount(), 1);
     EXPECT_EQ(detail->FieldByName(QStringLiteral("DOS_LIB"))->AsString(), QStringLiteral("Autre"));
+    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D8', 1, 'C1', 'Ailleurs')"));
     maitre->First();
-    EXPECT_EQ(detail->RecordCount(), 2);
-    EXPECT_EQ(moteur->requetes(QStringLiteral("sELECT")).size(), 2); // C1's rows were in memory
+    EXPECT_EQ(detail->RecordCount(), 2); // C1's rows were in memory: not read again
 
     // A new detail row takes the master's value.
     detail->Append();
@@ -198,7 +219,8 @@ TEST_F(Edition, MaitreDetailLitLesLignesDuMaitreALaDemande) {
     detail->FieldByName(QStringLiteral("DOS_NUM"))->SetAsInteger(1);
     detail->Post();
     EXPECT_EQ(detail->RecordCount(), 3);
-    EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("CLI_CODE='C1'")), 3);
+    EXPECT_EQ(detail->FieldByName(QStringLiteral("DOS_CODE"))->AsString(), QStringLiteral("D3"));
+    EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("CLI_CODE='C1'")), 4);
 
     // Detail reading switched off: the master's move only filters.
     detail->DesactiverChargementDetail = true;
