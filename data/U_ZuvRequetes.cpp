@@ -6,6 +6,7 @@
 #include "foundation/U_ZuvType.h"
 #include "platform/DateJour.h"
 #include "platform/dataset/ColonneMem.h"
+#include <QtCore/QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -71,8 +72,16 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
     case ftInteger:
     case ftWord:
     case ftAutoInc:
-    case ftLargeint:
-        return valeur.trimmed().isEmpty() ? QStringLiteral("NULL") : valeur;
+    case ftLargeint: {
+        // Only a whole number may reach the statement as it stands.
+        const QString v = valeur.trimmed();
+        if (v.isEmpty())
+            return QStringLiteral("NULL");
+        static const QRegularExpression entier(QStringLiteral("^[-+]?[0-9]+$"));
+        if (!entier.match(v).hasMatch())
+            throw TZuvDALException(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(valeur));
+        return v;
+    }
     case ftBoolean: {
         const QString v = valeur.trimmed();
         if (v.compare(QStringLiteral("FAUX"), Qt::CaseInsensitive) == 0 || v.isEmpty())
@@ -82,7 +91,10 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
         double n = 0;
         if (EssayerTexteEnFlottant(v, n))
             return n == 0 ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
-        return v.toUpper();
+        const QString maj = v.toUpper();
+        if (maj == u"TRUE" || maj == u"FALSE")
+            return maj;
+        throw TZuvDALException(QStringLiteral("'%1' n'est pas une valeur booléenne correcte").arg(valeur));
     }
     case ftFloat:
     case ftCurrency:

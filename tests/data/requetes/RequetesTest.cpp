@@ -88,6 +88,11 @@ TEST(ValeurSQL, LitterauxParType) {
     for (const auto& c : cas)
         EXPECT_EQ(ValeurSQL(c.type, QString::fromUtf16(c.valeur)), QString::fromUtf16(c.attendu))
             << QString::fromUtf16(c.valeur).toStdString();
+    // Outside text never reaches the statement as SQL.
+    EXPECT_THROW(ValeurSQL(ftInteger, QStringLiteral("1 OR 1=1")), TZuvDALException);
+    EXPECT_THROW(ValeurSQL(ftBoolean, QStringLiteral("TRUE OR 1=1")), TZuvDALException);
+    EXPECT_THROW(ValeurSQL(ftFloat, QStringLiteral("1; DROP TABLE T")), std::exception);
+    EXPECT_EQ(ValeurSQL(ftInteger, QStringLiteral(" -12 ")), QStringLiteral("-12"));
 }
 
 TEST_F(Requetes, NomsToujoursEntreDelimiteurs) {
