@@ -1,4 +1,6 @@
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/F_AjoutEnreg.h"
+#include "data/U_FicheBDD.h"
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/U_AdaptationSQL.h"
@@ -449,4 +451,5 @@ void EnregistrerCoucheDonnees() {
     EnregistrerMoteurJet();
     EnregistrerMoteurMySQL();
     DefinirExecuteurSQLMacro(ExecuterSQLMacroDonnees);
+    DefinirSaisieCleAjout(SaisirCleAjoutEnreg);
 }
