@@ -205,9 +205,9 @@ TEST_F(BatchMove, CopieEtVidage) {
     EXPECT_EQ(Lire(QStringLiteral("SELECT SRC_CODE, SRC_NOMBRE FROM COPIE ORDER BY SRC_CODE")),
               QStringLiteral("S1|11,S2|22,S3|x"));
 
+    // The table's own batch move empties it.
     auto cible = Table(QStringLiteral("CIBLE"));
-    bm.SetDestination(cible.get());
-    bm.Mode = batDelete;
-    bm.Execute();
+    cible->BatchMove(*source, batDelete);
     EXPECT_EQ(Lire(QStringLiteral("SELECT COUNT(*) FROM CIBLE")), QStringLiteral("0"));
+    EXPECT_FALSE(cible->Active());
 }

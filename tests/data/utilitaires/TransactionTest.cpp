@@ -183,11 +183,24 @@ TEST_F(LotMySQL, GroupeEnEchecAnnuleEtJournalise) {
     EXPECT_EQ(Lire(QStringLiteral("SELECT CAT_CODE FROM %1.categorie ORDER BY CAT_CODE")), QStringLiteral("1,2,3,4"));
 }
 
-// On the Jet store a statement travels alone (MaxRequetes 1): every one runs.
+// The Jet store runs one statement per request: a group of several is refused whole and stays in
+// the batch; with MaxRequetes 1 every statement runs.
 using test::BaseJet;
 
 TEST_F(BaseJet, LotSurLeMoteurJet) {
     TTransaction t(*base);
+    t.ExecuterSQL(QStringLiteral("DELETE * FROM CLIENT WHERE CLI_CODE = 'C1'"));
+    t.ExecuterSQL(QStringLiteral("DELETE * FROM CLIENT WHERE CLI_CODE = 'C2'"));
+    try {
+        t.Valider();
+        ADD_FAILURE() << "group of two accepted";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Caractères trouvés après la fin de l'instruction SQL.");
+    }
+    EXPECT_EQ(t.Requetes().size(), 2);
+    EXPECT_EQ(Lire(QStringLiteral("SELECT COUNT(*) FROM CLIENT")), QStringLiteral("3"));
+
+    t.Annuler(0);
     t.SetMaxRequetes(1);
     t.ExecuterSQL(QStringLiteral("DELETE * FROM CLIENT WHERE CLI_CODE = 'C1'"));
     t.ExecuterSQL(QStringLiteral("UPDATE CLIENT SET CLI_NOM = 'x;y' WHERE CLI_CODE = 'C2'"));
