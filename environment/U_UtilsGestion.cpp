@@ -1,4 +1,7 @@
 #include "environment/U_UtilsGestion.h"
+
+#include "environment/U_InitBDD.h"
+#include "environment/U_Semaphore.h"
 #include "environment/U_ContexteGestion.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
@@ -72,6 +75,10 @@ void InitialiserUtilsGestion() {
     }
 
     AppliEnCours = 0;
+    AvertissementStructureAffiche = false;
+    // The upgrade engine opens its own components as every base is opened.
+    EnregistrerOuvertureInitBDD();
+    TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
     ToucheSuppression = EstSessionDistante() ? Qt::Key_F12 : Qt::Key_F2;
