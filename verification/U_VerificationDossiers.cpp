@@ -4,7 +4,6 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/jet/U_ZuvMoteurJet.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "environment/U_ContexteGestion.h"
