@@ -347,6 +347,9 @@ void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
         version = lireVersion(*DataBase, chemin);
         if (version == 0)
             miseAJour = false;
+        if (AccesDastel && DataBase->NumVersionFichierStruct() == -1 &&
+            QFileInfo::exists(TrouverFichierSansCasse(RepertoireBase(), DataBase->NomFichierStruct())))
+            DataBase->ChargerStructure(); // the structure's version, before the opening reads it
         verifierVersionAccesClient(DataBase->NomFichierStruct(), DataBase->NumVersionFichierStruct(), version);
         DataBase->Close();
     }

@@ -269,6 +269,26 @@ TEST_F(BaseJet, SansMiseAJour) {
     EXPECT_TRUE(colonneJet(chemin, QStringLiteral("SELECT TXT FROM JOURNAL")).isEmpty());
 }
 
+// In client-access mode a base older than its structure file is pointed out once per run; the
+// upgrade still runs.
+TEST_F(BaseJet, AvertissementAccesClient) {
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), kScript);
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"),
+               QStringLiteral("#STRUCTURE VERSION: 312\nJOURNAL;TXT;VARCHAR;50;O;N;\n#INDEX\n"));
+    AccesDastel = true;
+    AvertissementStructureAffiche = false;
+    TInterceptionMessages messages;
+    InitBDD(&base, chemin, true);
+    base.Close();
+    InitBDD(&base, chemin, true);
+    AccesDastel = false;
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes().first().startsWith(
+        QStringLiteral("Le logiciel a détecté qu'une mise à jour de Comptabilité Vantor est nécessaire")));
+    EXPECT_TRUE(AvertissementStructureAffiche);
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("311")});
+}
+
 // A closed component keeps its engine only while it points at the same file.
 TEST_F(BaseJet, MoteurRemplaceQuandLeFichierChange) {
     InitBDD(&base, chemin, false);
