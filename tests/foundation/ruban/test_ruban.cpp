@@ -2,6 +2,7 @@
 #include "foundation/U_StylesTheme.h"
 #include "foundation/U_ZuvMenuBouton.h"
 #include "foundation/U_ZuvMenuRuban.h"
+#include "foundation/U_ZuvUtilsTheme.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
@@ -367,6 +368,38 @@ TEST_F(RubanTest, OngletActifSouligne) {
     EXPECT_NE(img.pixelColor(inactif.center().x(), inactif.bottom() - 3), accent);
     QColor ligne = img.pixelColor(200, r.height() - 1);
     EXPECT_LT(ligne.lightnessF(), couleurMenu(QPalette::Window).lightnessF());
+}
+
+// The acrylic look never applies on this platform; a ribbon that claims it shows the darkened fill.
+class RubanAcrylique : public TZuvMenuRuban {
+public:
+    bool LAcrylic() const override { return true; }
+};
+
+TEST_F(RubanTest, AspectAcryliqueAssombrit) {
+    ASSERT_TRUE(DefinirStyleActif(QStringLiteral("Compta")));
+    TZuvMenuRuban ordinaire;
+    ordinaire.Acrylic = true;
+    EXPECT_FALSE(ordinaire.LAcrylic());
+
+    RubanAcrylique r;
+    r.addTab(new QWidget, QStringLiteral("Accueil"));
+    r.resize(400, 120);
+    r.show();
+    auto* page = qobject_cast<TZuvMenuConteneur*>(r.ConteneurPage());
+    ASSERT_NE(page, nullptr);
+    auto* b = new TZuvMenuBouton;
+    page->Inserer(b);
+    EXPECT_TRUE(b->Acrylic());
+    b->resize(60, 60);
+    const auto assombrie = [](QPalette::ColorRole role) {
+        return QColor(CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurPourAcrylic(QColorEnCouleur(couleurMenu(role)))).rgba());
+    };
+    EXPECT_EQ(rendu(*b).pixelColor(1, 1), assombrie(QPalette::Button));
+    EXPECT_EQ(rendu(r).pixelColor(5, r.tabBar()->height() / 2 + r.tabBar()->y()), assombrie(QPalette::Window));
+
+    TZuvMenuBouton seul;
+    EXPECT_FALSE(seul.Acrylic());
 }
 
 } // namespace
