@@ -2,6 +2,7 @@
 #pragma once
 #include <QtCore/QList>
 #include <QtCore/QMargins>
+#include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
@@ -9,7 +10,7 @@
 #include <QtWidgets/QToolButton>
 #include <functional>
 
-class QMenu;
+#include <QtWidgets/QMenu>
 struct TStyleTheme;
 
 // An action of the ribbon. CodeFonction and the two visibility flags are kept for the application
@@ -66,7 +67,7 @@ public:
     static void DefinirHorloge(std::function<qint64()> Horloge);
 
     qint64 TickOuvertureMenu = 0; // when DropDownMenu was last opened, 0 before
-    QMenu* DropDownMenu = nullptr;
+    QPointer<QMenu> DropDownMenu; // cleared when the menu goes away
     TButtonStyle Style = bsPushButton;
     TImageAlignment ImageAlignment = iaLeft;
     QMargins ImageMargins;

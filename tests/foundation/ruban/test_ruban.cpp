@@ -239,6 +239,14 @@ TEST_F(RubanTest, ClicQuiFermeLeMenuNeRappuiePasLeBouton) {
     EXPECT_EQ(clics, 3);
     EXPECT_EQ(b.TickOuvertureMenu, 5101);
     menu.hide();
+
+    // a menu destroyed meanwhile is no longer popped up
+    b.DropDownMenu = new QMenu;
+    delete b.DropDownMenu.data();
+    maintenant = 9000;
+    cliquer();
+    EXPECT_EQ(clics, 4);
+    EXPECT_EQ(b.TickOuvertureMenu, 5101);
 }
 
 TEST_F(RubanTest, BoutonsCreesSelonLeConteneur) {
