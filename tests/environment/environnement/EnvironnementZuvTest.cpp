@@ -192,12 +192,14 @@ TEST_F(EnvZuv, ChargementDepuisLEnvironnementCentral) {
         return true;
     };
     InstallerEnvironnementZuv();
+    CollecterLigneDeCommande({QStringLiteral("/CNX=a&b")});
     ChargerParametrageCommun();
     EXPECT_EQ(yav->Appels(QStringLiteral("Production.getEnvironnement")).back().Arguments, QStringList{QStringLiteral("2")});
     EXPECT_EQ(LibelleEnvironnement, QStringLiteral("Central"));
     EXPECT_EQ(RepCompta, QStringLiteral("/central/compta"));
-    EXPECT_EQ(AdrSrvDonnees, QStringLiteral("srv-communs:3306"));
+    EXPECT_EQ(AdrSrvDonnees, QStringLiteral("srv-communs:3306?cnx=a%26b")); // "/CNX=" added, encoded
     EXPECT_EQ(AdrSrvDossiers, QStringLiteral("srv-dossiers"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL="), u'=', u' '), QStringLiteral("ADM"));
     EXPECT_EQ(YavClientSQLServeur, yav->Serveur);
     EXPECT_FALSE(ParametrePresent(QStringLiteral("/FICHIERCONFIG=")));
 
