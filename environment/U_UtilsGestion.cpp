@@ -1,4 +1,6 @@
 #include "environment/U_UtilsGestion.h"
+#include "environment/U_Environnement.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/U_ContexteGestion.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
@@ -56,6 +58,7 @@ void InitialiserUtilsGestion() {
     f.CurrencyString.clear();
 
     ViderReglagesEnvironnement();
+    InstallerEnvironnementZuv();
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QScreen* ecran = app->primaryScreen();
@@ -80,6 +83,9 @@ void InitialiserUtilsGestion() {
 void FinaliserUtilsGestion() {
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();
+    TEnvironnementZuv::LibererInstance();
+    TZuvPaieYavClient::LibererInstance();
+    TZuvWSVOVUzo::LiberationInstance();
     ViderReglagesEnvironnement();
 }
 
