@@ -304,6 +304,11 @@ TEST_F(Montants, AffichageEtCouleurs) {
         const TCouleur couleur = c.montant < 0 ? 0x0000FF : 0xFF0000;
         EXPECT_EQ(edit->palette().color(QPalette::Text), CouleurEnQColor(couleur));
     }
+    // disabled: the inactive caption colour; enabled again: the amount's
+    edit->setEnabled(false);
+    EXPECT_EQ(edit->palette().color(QPalette::Text), CouleurEnQColor(clSystemColor | 19));
+    edit->setEnabled(true);
+    EXPECT_EQ(edit->palette().color(QPalette::Text), CouleurEnQColor(0x0000FF));
     // VideAZero empties a zero already shown; AffCentimes false drops four decimals
     edit->SetVideAZero(false);
     edit->SetMontant(M(0));
@@ -463,4 +468,11 @@ TEST_F(ThemeMontants, AdaptationParNomDeClasse) {
     EXPECT_EQ(QColorEnCouleur(label->palette().color(QPalette::Window)),
               ZuvUtilsTheme::ObtenirCouleurFond(clWhite, afcEdit));
     EXPECT_EQ(QColorEnCouleur(label->palette().color(QPalette::WindowText)), 0x4646FF);
+    // with a theme, the white label's frame takes the window-frame colour
+    label->resize(80, 20);
+    label->SetCouleurBords(0x00FF00);
+    QImage image(label->size(), QImage::Format_RGB32);
+    label->render(&image);
+    EXPECT_EQ(label->CouleurBords(), ColorToRGB(clSystemColor | 6));
+    EXPECT_EQ(QColor(image.pixel(0, 10)), CouleurEnQColor(clSystemColor | 6));
 }
