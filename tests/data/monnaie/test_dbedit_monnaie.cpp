@@ -172,3 +172,18 @@ TEST_F(DBEditMonnaie, ActionMacroSaisir) {
     EXPECT_EQ(champ()->AsCurrency(), M(-35000));
     EXPECT_EQ(edit->TexteAffiche(), QStringLiteral("-3,50"));
 }
+
+TEST_F(DBEditMonnaie, TexteRefuseParLeChamp) {
+    envoyer(edit, QEvent::FocusIn);
+    edit->selectAll();
+    taper(edit, Qt::Key_Minus, QStringLiteral("-"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-"));
+    envoyer(edit, QEvent::FocusOut);
+    // the field refuses the text: the error is shown, the typing and the edit state are kept
+    ASSERT_EQ(messages.Messages().size(), 1);
+    EXPECT_EQ(messages.Messages()[0].Type, mtError);
+    EXPECT_EQ(edit->text(), QStringLiteral("-"));
+    EXPECT_EQ(table->State(), dsEdit);
+    EXPECT_EQ(edit->TexteAffiche(), QString()); // still focused
+    EXPECT_EQ(champ()->AsCurrency(), M(-12345000));
+}
