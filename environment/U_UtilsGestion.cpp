@@ -1,7 +1,8 @@
 #include "environment/U_UtilsGestion.h"
-
+#include "environment/U_Environnement.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_Semaphore.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/U_ContexteGestion.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
@@ -59,6 +60,7 @@ void InitialiserUtilsGestion() {
     f.CurrencyString.clear();
 
     ViderReglagesEnvironnement();
+    InstallerEnvironnementZuv();
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QScreen* ecran = app->primaryScreen();
@@ -87,6 +89,9 @@ void InitialiserUtilsGestion() {
 void FinaliserUtilsGestion() {
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();
+    TEnvironnementZuv::LibererInstance();
+    TZuvPaieYavClient::LibererInstance();
+    TZuvWSVOVUzo::LiberationInstance();
     ViderReglagesEnvironnement();
 }
 
