@@ -29,7 +29,6 @@ protected:
                "CIBLE;PK_CIBLE;P;CIB_CODE;A\r\n"
                "COMPTEUR;PK_COMPTEUR;P;NUM;A\r\n"
                "LARGE;PK_LARGE;P;K1;A;K2;A;K3;A;K4;A;K5;A;K6;A\r\n"
-               "COPIE;PK_COPIE;P;SRC_CODE;A\r\n"
                "#TABLES\r\nSRC\r\nCIBLE\r\nCOMPTEUR\r\nLARGE\r\n";
     }
     QStringList Creation() const override {
@@ -195,10 +194,10 @@ TEST_F(BatchMove, MiseAJourParLIndex) {
 }
 
 TEST_F(BatchMove, CopieEtVidage) {
-    TZuvTable copie;
-    copie.SetDatabaseName(nom);
-    copie.SetTableName(QStringLiteral("COPIE"));
-    bm.SetDestination(&copie);
+    // The new table has no key yet: a live query receives the rows.
+    auto copie = CreerObjetRequete(nom, QStringLiteral("SELECT * FROM COPIE"), false);
+    copie->SetRequestLive(true);
+    bm.SetDestination(copie.get());
     bm.Mode = batCopy;
     bm.Execute();
     EXPECT_EQ(bm.NbProbleme(), 0) << bm.Erreurs().join(u'\n').toStdString();
