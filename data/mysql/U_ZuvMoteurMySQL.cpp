@@ -903,12 +903,14 @@ void TZuvMoteurMySQL::Supprimer(TZuvDataSet& dataSet) {
 namespace {
 
 // The statements of a text (MySQL form), split at the semicolons outside literals, each trimmed;
-// empty ones dropped.
+// empty ones dropped. A compound statement (BEGIN ... END) stays whole.
 QStringList OrdresSepares(const QString& texte) {
     QStringList ordres;
     if (!texte.contains(u';'))
         return {texte};
     const std::vector<bool> masque = OutilsTexteSQL::MasqueLitteraux(texte, TFormeLitteraux::MySQL);
+    if (OutilsTexteSQL::ChercherHorsLitteraux(texte, u"BEGIN", masque, 0, Qt::CaseInsensitive, true) >= 0)
+        return {texte};
     qsizetype debut = 0;
     for (qsizetype i = 0; i <= texte.size(); ++i) {
         if (i < texte.size() && (texte[i] != u';' || masque[size_t(i)]))

@@ -208,3 +208,11 @@ TEST_F(BaseJet, LotSurLeMoteurJet) {
     EXPECT_EQ(Lire(QStringLiteral("SELECT CLI_CODE, CLI_NOM FROM CLIENT ORDER BY CLI_CODE")).left(8),
               QStringLiteral("C2|x;y,C"));
 }
+
+// A compound statement is not a group: it goes to the server whole.
+TEST_F(LotMySQL, InstructionComposeeEnvoyeeEntiere) {
+    moteur->EnvoyerRequete(QStringLiteral("CREATE PROCEDURE p_vider() BEGIN DELETE FROM categorie; "
+                                          "INSERT INTO categorie VALUES (9, 'p;q'); END"));
+    EXPECT_EQ(Lire(QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'")),
+              QStringLiteral("p_vider"));
+}
