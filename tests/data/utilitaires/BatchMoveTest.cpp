@@ -149,7 +149,8 @@ TEST_F(BatchMove, AjoutDansUneTableACompteurLaRouvre) {
     auto compteur = Table(QStringLiteral("COMPTEUR"));
     compteur->Open();
     bm.SetDestination(compteur.get());
-    bm.Execute(); // same-named fields, no mappings
+    bm.BarreProgression = true; // the transfer runs in the wait window
+    bm.Execute();               // same-named fields, no mappings
     EXPECT_EQ(bm.NbProbleme(), 0);
     ASSERT_TRUE(compteur->Active());
     EXPECT_EQ(compteur->RecordCount(), 3);
