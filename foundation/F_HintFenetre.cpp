@@ -187,6 +187,12 @@ void TFormHintFenetre::resizeEvent(QResizeEvent* e) {
     Redimensionner();
 }
 
+// Shown windows take the focus, so that clicking elsewhere deactivates and closes them.
+void TFormHintFenetre::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    activateWindow();
+}
+
 void TFormHintFenetre::paintEvent(QPaintEvent*) {
     if (x() < 0 || y() < 0)
         move(LeftSave, TopSave);
