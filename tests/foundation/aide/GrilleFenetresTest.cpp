@@ -1,5 +1,7 @@
 #include "foundation/U_UtilsDiversFenetres.h"
 #include "foundation/U_UtilsDiversImages.h"
+#include "foundation/U_ZuvUtilsTheme.h"
+#include <QtWidgets/QLabel>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QHeaderView>
@@ -197,6 +199,22 @@ TEST(EcranActif, FormePlaceeSurLEcran) {
     ASSERT_TRUE(infos.Valorise);
     EXPECT_EQ(fiche.geometry(), QRect(infos.Left, infos.Top, infos.Width, infos.Height));
     EXPECT_GT(infos.Width, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MontantStatique, TexteEtCouleurSelonLeMontant) {
+    QLabel texte;
+    AfficherMontantStatique(&texte, false, Monnaie::depuisDixMilliemes(0));
+    EXPECT_EQ(texte.text(), FormaterNombre(tcMonnetaireSansZero, 0.0));
+    AfficherMontantStatique(&texte, true, Monnaie::depuisDixMilliemes(0));
+    EXPECT_EQ(texte.text(), FormaterNombre(tcMonnetaire, 0.0));
+    EXPECT_EQ(texte.palette().color(QPalette::WindowText), CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurMontantPositif()));
+    AfficherMontantStatique(&texte, true, Monnaie::depuisDixMilliemes(-12500));
+    EXPECT_EQ(texte.text(), FormaterNombre(tcMonnetaire, -1.25));
+    EXPECT_EQ(texte.palette().color(QPalette::WindowText), CouleurEnQColor(ZuvUtilsTheme::ObtenirCouleurMontantNegatif()));
 }
 
 } // namespace
