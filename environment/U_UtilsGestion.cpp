@@ -1,4 +1,8 @@
 #include "environment/U_UtilsGestion.h"
+#include "environment/U_Environnement.h"
+#include "environment/U_InitBDD.h"
+#include "environment/U_Semaphore.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/U_ContexteGestion.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
@@ -56,6 +60,7 @@ void InitialiserUtilsGestion() {
     f.CurrencyString.clear();
 
     ViderReglagesEnvironnement();
+    InstallerEnvironnementZuv();
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QScreen* ecran = app->primaryScreen();
@@ -72,6 +77,10 @@ void InitialiserUtilsGestion() {
     }
 
     AppliEnCours = 0;
+    AvertissementStructureAffiche = false;
+    // The upgrade engine opens its own components as every base is opened.
+    EnregistrerOuvertureInitBDD();
+    TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
     ToucheSuppression = EstSessionDistante() ? Qt::Key_F12 : Qt::Key_F2;
@@ -80,6 +89,9 @@ void InitialiserUtilsGestion() {
 void FinaliserUtilsGestion() {
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();
+    TEnvironnementZuv::LibererInstance();
+    TZuvPaieYavClient::LibererInstance();
+    TZuvWSVOVUzo::LiberationInstance();
     ViderReglagesEnvironnement();
 }
 
