@@ -483,6 +483,11 @@ TEST_F(MoteurSQLite, CompteurLuSurLaConnexionDuMoteur) {
     // A key given below the highest one: the row inserted, not the highest key.
     EXPECT_EQ(moteur->ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO COMPTEUR (ID, LIB) VALUES (5, \"bas\")"), true), 5);
     EXPECT_EQ(moteur->ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES (\"x\")"), false), -1);
+    // Read before a connection that is not kept closes.
+    moteur->ConserverConnexion = false;
+    EXPECT_EQ(moteur->ExecuterSQLInsert(&q, QStringLiteral("INSERT INTO COMPTEUR (ID, LIB) VALUES (7, \"y\")"), true), 7);
+    EXPECT_FALSE(moteur->Connecte());
+    moteur->ConserverConnexion = true;
 
     // Another program inserts at the same time: each value is the row this engine inserted.
     std::atomic<bool> fin{false};
