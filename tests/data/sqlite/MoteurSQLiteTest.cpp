@@ -567,3 +567,16 @@ TEST_F(MoteurSQLite, DropTableSupprimeLaTableNommee) {
     moteur->DetruireTable(q); // absent: no error
     EXPECT_EQ(sqlTable(QStringLiteral("Y")), QString());
 }
+
+TEST_F(MoteurSQLite, RoutinesDeRequetesSurLaBase) {
+    ExecuterSQL(QStringLiteral("DB_GRCD"), QStringLiteral("UPDATE RUBRIQUE SET LIB = \"x\" & LIB WHERE CODE = \"R2\""));
+    auto q = CreerObjetRequete(QStringLiteral("DB_GRCD"),
+                               QStringLiteral("SELECT CODE, LIB, D FROM RUBRIQUE WHERE LIB LIKE \"x*\" AND ACTIF = TRUE"));
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("xDeux"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("D"))->DataType(), ftDateTime);
+    rafraichir({QStringLiteral("COMPTEUR")});
+    EXPECT_EQ(ExecuterSQLInsert(QStringLiteral("DB_GRCD"), QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES (\"z\")"), true), 1);
+    EXPECT_TRUE(TableExiste(QStringLiteral("DB_GRCD"), QStringLiteral("Compteur")));
+    EXPECT_FALSE(TableExiste(QStringLiteral("DB_GRCD"), QStringLiteral("ABSENTE")));
+}
