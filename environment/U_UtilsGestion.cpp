@@ -2,7 +2,9 @@
 #include "environment/U_ContexteGestion.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
+#include "foundation/D_Theme.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Traduction.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
@@ -72,12 +74,14 @@ void InitialiserUtilsGestion() {
     }
 
     AppliEnCours = 0;
+    EnregistrerChargementLangages(std::make_unique<TChargementTableLANGUES>());
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
     ToucheSuppression = EstSessionDistante() ? Qt::Key_F12 : Qt::Key_F2;
 }
 
 void FinaliserUtilsGestion() {
+    LibererDictionnaire();
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();
     ViderReglagesEnvironnement();
@@ -164,7 +168,7 @@ void MettreAJourTitreDossier() {
         titre = nom + QStringLiteral(" - ") + identite + QStringLiteral(" - Exercice du ") + debut +
                 QStringLiteral(" au ") + fin + QStringLiteral(" (dossier exprimé en ") +
                 NomMonnaie(MonnaieDossierCourant()) + u')';
-    } else if (c.ThemeStyleActif && c.ThemeStyleActif()) {
+    } else if (c.ThemeStyleActif ? c.ThemeStyleActif() : TDataModuleTheme::ObtenirInstance()->EstThemeActif()) {
         titre = CodeCabinetCourant() + u' ' + CodeDossierCourant() + QStringLiteral(" - Dossier ") +
                 NomDossierCourant() + QStringLiteral("\r\n") + debut + QStringLiteral(" - ") + fin;
         const double revision = c.DateRevision ? c.DateRevision() : 0.0;
@@ -172,6 +176,8 @@ void MettreAJourTitreDossier() {
             titre += QStringLiteral(" (Révision au ") + DateEnTexteOuVide(revision) + u')';
         if (c.DefinirTitreTheme)
             c.DefinirTitreTheme(titre);
+        else
+            TitreTheme = titre;
     } else {
         titre = nom + QStringLiteral(" - ") + identite + QStringLiteral(" - Exercice du ") + debut +
                 QStringLiteral(" au ") + fin;
