@@ -1,5 +1,6 @@
 #include "environment/U_UtilsGestion.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_ParametresCompta.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/D_Theme.h"
@@ -75,6 +76,7 @@ void InitialiserUtilsGestion() {
 
     AppliEnCours = 0;
     EnregistrerChargementLangages(std::make_unique<TChargementTableLANGUES>());
+    InstallerParametresCompta();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
     ToucheSuppression = EstSessionDistante() ? Qt::Key_F12 : Qt::Key_F2;

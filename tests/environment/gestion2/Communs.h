@@ -51,6 +51,7 @@ protected:
                      "INSERT INTO PARITES_JOUR VALUES (\"L\", #06/01/2030#, 0.85, 1.18)",
                  })
                 d.executer(QString::fromLatin1(sql));
+            completerCompta(d);
         }
         commun = base(QStringLiteral("DB_C_COMMUN"), QStringLiteral("C_COMMUN.MDB"));
         compta = base(QStringLiteral("DB_D_COMPTA"), QStringLiteral("D_COMPTA.MDB"));
@@ -65,6 +66,8 @@ protected:
         ParametreDossierCrochet = nullptr;
         parametres().clear();
     }
+    // Further tables of the dossier base for a derived fixture.
+    virtual void completerCompta(TJetStore&) {}
     std::unique_ptr<TZuvDataBase> base(const QString& nom, const QString& fichier) {
         auto b = std::make_unique<TZuvDataBase>();
         b->SetDatabaseName(nom);
