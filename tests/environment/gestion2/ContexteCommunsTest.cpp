@@ -3,6 +3,7 @@
 #include "environment/U_TypesGestion.h"
 #include "environment/U_UtilsGestion.h"
 #include "data/U_ZuvQuery.h"
+#include "foundation/D_Theme.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_Traduction.h"
@@ -10,6 +11,7 @@
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QStandardPaths>
+#include <QtWidgets/QWidget>
 
 using test::CabinetGestion;
 
@@ -168,4 +170,28 @@ TEST_F(CabinetGestion, AppDataDeveloppeAuChargementDesRepertoires) {
     EXPECT_EQ(RepCompta, appData + QStringLiteral("/Ombrisel/compta"));
     EXPECT_EQ(RepCommun, QStringLiteral("/srv/communs"));
     EXPECT_EQ(RepertoireDossierCourant(), appData + QStringLiteral("/Ombrisel/compta/A0042"));
+}
+
+TEST_F(CabinetGestion, TitreDuThemeStyleActif) {
+    ASSERT_TRUE(DefinirStyleActif(QStringLiteral("Compta")));
+    TDataModuleTheme::ObtenirInstance()->AppliquerTheme(tasCompta, false);
+    ASSERT_TRUE(TDataModuleTheme::ObtenirInstance()->EstThemeActif());
+    CrochetsGestion().CommunsComptaConnectes = [] { return true; };
+    TEnregDossier& d = ContexteGestion().EnregDossier;
+    d.DOS_RS = QStringLiteral("Martin");
+    d.DOS_MORALE = true;
+    d.DOS_DEB_EX0 = DateEnJour(QDate(2024, 1, 1));
+    d.DOS_FIN_EX0 = DateEnJour(QDate(2024, 12, 31));
+    AppliEnCours = aPaie; // a module with a display name
+    QWidget fenetre;
+    FenetrePrincipale = &fenetre;
+    MettreAJourTitreDossier();
+    const QString attendu = QStringLiteral("A 0042 - Dossier Martin\r\n01/01/2024 - 31/12/2024");
+    EXPECT_EQ(TitreTheme, attendu);
+    EXPECT_EQ(fenetre.windowTitle(), attendu);
+    FenetrePrincipale = nullptr;
+    CrochetsGestion() = TCrochetsGestion();
+    TitreTheme.clear();
+    RetirerStyleActif();
+    TDataModuleTheme::LibererInstance();
 }

@@ -342,3 +342,19 @@ TEST_F(Compta, CommunsRepliques) {
     TJetStore s(source);
     EXPECT_EQ(s.requete(QStringLiteral("SELECT * FROM LANGUES")).lignes.size(), 2u);
 }
+
+TEST_F(Compta, TextesDeRevision) {
+    for (const char* nom : {"D_REVISION.MDB", "C_REVISION.MDB"}) {
+        TJetStore s = TJetStore::creer(dossier.fichier(QString::fromLatin1(nom)));
+        s.executer(QStringLiteral("CREATE TABLE TEXTES (TXT_NOTE TEXT(50), TXT_VIDE TEXT(50))"));
+        s.executer(QStringLiteral("INSERT INTO TEXTES VALUES (?, \"\")"),
+                   QVariantList{QVariant(QString::fromLatin1(nom).left(1) + QStringLiteral(" note ") + QChar(0))});
+    }
+    auto dRev = base(QStringLiteral("DB_D_REVISION"), QStringLiteral("D_REVISION.MDB"));
+    auto cRev = base(QStringLiteral("DB_C_REVISION"), QStringLiteral("C_REVISION.MDB"));
+    // The dossier's text, trimmed and without its final NUL; an empty one gives the firm's.
+    EXPECT_EQ(LireTexteRevision(QStringLiteral("TEXTES"), QStringLiteral("TXT_NOTE")), QStringLiteral("D note"));
+    EXPECT_EQ(LireTexteRevision(QStringLiteral("TEXTES"), QStringLiteral("TXT_VIDE")), QString());
+    TJetStore(dossier.fichier(QStringLiteral("D_REVISION.MDB"))).executer(QStringLiteral("DELETE * FROM TEXTES"));
+    EXPECT_EQ(LireTexteRevision(QStringLiteral("TEXTES"), QStringLiteral("TXT_NOTE")), QStringLiteral("C note"));
+}
