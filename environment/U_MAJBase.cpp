@@ -52,9 +52,9 @@ public:
             return -1;
         return r.lignes.first().first().toInt();
     }
-    // The store has no field renaming nor relations yet: these commands fail (logged, the run
-    // goes on).
-    void RenommerChamp(const QString&, const QString&, const QString&) override { nonDisponible("RENOMMER"); }
+    void RenommerChamp(const QString& table, const QString& ancien, const QString& nouveau) override {
+        store_.renommerChamp(table, ancien, nouveau);
+    }
     void RenommerTable(const QString& table, const QString& nouveauNom) override {
         store_.renommerTable(table, nouveauNom);
     }
@@ -62,14 +62,21 @@ public:
                        bool videAutorise) override {
         store_.modifierProprietesChamp(table, champ, defaut, requis, videAutorise);
     }
-    void CreerRelationCascade(const QString&, const QString&, const QString&, const QList<TChampRelation>&) override {
-        nonDisponible("RELATION_CASCADE");
+    void CreerRelationCascade(const QString& nom, const QString& table, const QString& tableEtrangere,
+                              const QList<TChampRelation>& paires) override {
+        TRelationJet r;
+        r.nom = nom;
+        r.table = table;
+        r.tableEtrangere = tableEtrangere;
+        for (const TChampRelation& p : paires) {
+            r.champs << p.Champ;
+            r.champsEtrangers << p.ChampEtranger;
+        }
+        r.attributs = TRelationJet::MiseAJourEnCascade | TRelationJet::SuppressionEnCascade; // 4352
+        store_.creerRelation(r);
     }
 
 private:
-    [[noreturn]] static void nonDisponible(const char* commande) {
-        throw EGestion(QStringLiteral("Commande DAO \"%1\" non disponible sur ce poste !").arg(QLatin1String(commande)));
-    }
     TJetStore store_;
 };
 

@@ -1,4 +1,6 @@
 #include "environment/U_UtilsGestion.h"
+#include "environment/U_Environnement.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_ParametresCompta.h"
 #include "foundation/U_UtilsDiversTexte.h"
@@ -59,6 +61,7 @@ void InitialiserUtilsGestion() {
     f.CurrencyString.clear();
 
     ViderReglagesEnvironnement();
+    InstallerEnvironnementZuv();
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QScreen* ecran = app->primaryScreen();
@@ -86,6 +89,9 @@ void FinaliserUtilsGestion() {
     LibererDictionnaire();
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();
+    TEnvironnementZuv::LibererInstance();
+    TZuvPaieYavClient::LibererInstance();
+    TZuvWSVOVUzo::LiberationInstance();
     ViderReglagesEnvironnement();
 }
 

@@ -312,6 +312,7 @@ void TWebPostService::leverErreurStatut() {
 void TWebPostService::Execute() {
     postErreur_ = false;
     postResult_.clear();
+    postResultOctets_.clear();
     statusCode_.clear();
     statusTexte_.clear();
     contentType_.clear();
@@ -482,10 +483,11 @@ void TWebPostService::Execute() {
                 postResult_ = QStringLiteral("Erreur de décompression GZip !");
                 throw EWebPostService(postResult_);
             }
-            postResult_ = decoderReponse(inflate);
+            postResultOctets_ = inflate;
         } else {
-            postResult_ = decoderReponse(reception.corps);
+            postResultOctets_ = reception.corps;
         }
+        postResult_ = decoderReponse(postResultOctets_);
     }
 
     if (postErreur_) {

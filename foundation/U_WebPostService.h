@@ -123,6 +123,8 @@ public:
 
     // Answer of the last request.
     QString PostResult() const; // unwrapped from the XML envelope with EncapsulerXML
+    // The answer's bytes as received (after gzip inflation), for files.
+    const QByteArray& PostResultOctets() const { return postResultOctets_; }
     const QString& StatusCode() const { return statusCode_; } // HTTP status, or libcurl's error number
     const QString& StatusTexte() const { return statusTexte_; }
     bool PostErreur() const { return postErreur_; }
@@ -165,6 +167,7 @@ private:
     QString fichierCertificatsAC_;
 
     QString postResult_;
+    QByteArray postResultOctets_;
     QString statusCode_;
     QString statusTexte_;
     bool postErreur_ = false;

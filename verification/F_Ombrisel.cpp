@@ -1,4 +1,5 @@
 #include "verification/F_Ombrisel.h"
+#include "data/F_ChoixEnreg.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
@@ -144,6 +145,21 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     formIntErreurs_ = new TFormIntErreurs(nullptr);
     formIntErreurs_->setWindowTitle(QStringLiteral("Compte-rendu de traitement"));
 
+    // The record picker over the firm's dossiers (ChoixEnregDossier).
+    ChoisirDossier = [](TMemDataSet& dossiers, const QString&) -> QString {
+        TChoixEnreg choix;
+        choix.setObjectName(QStringLiteral("ChoixEnregDossier"));
+        choix.DataSource = &dossiers;
+        choix.ChampRech = QStringLiteral("DOS_CODE");
+        choix.Titre = QStringLiteral("Sélection");
+        choix.Majuscule = ecUpperCase;
+        choix.TitreGrille = true;
+        choix.PremierCar = u' ';
+        choix.Dimensionnable = false;
+        if (!choix.Executer())
+            return QString();
+        return dossiers.FieldByName(QStringLiteral("DOS_CODE"))->AsString();
+    };
     connect(TXPBitBtnDebut, &QPushButton::clicked, this, [this] { choisir(EditDebut); });
     connect(TXPBitBtnFin, &QPushButton::clicked, this, [this] { choisir(EditFin); });
     connect(RadioOui, &QRadioButton::toggled, this, [this](bool) { ChargerDossiers(); });
@@ -197,6 +213,10 @@ void TFormOmbrisel::FormShow() {
                                                      "ORDER BY DOS_CODE")
                                           .arg(litteral(CodeCabinetCourant())));
     queryDossier_->setObjectName(QStringLiteral("QueryDossier"));
+    // Fields as the picker shows them: the firm code hidden, the code first.
+    queryDossier_->FieldByName(QStringLiteral("CAB_CODE"))->Visible = false;
+    queryDossier_->FieldByName(QStringLiteral("DOS_CODE"))->SetDisplayLabel(QStringLiteral("Code"));
+    queryDossier_->FieldByName(QStringLiteral("DOS_RS"))->SetDisplayLabel(QStringLiteral("Raison sociale"));
     tableDossiers_->Open();
     if (!queryDossier_->IsEmpty()) {
         queryDossier_->First();

@@ -2,6 +2,7 @@
 // management layer's start-up, then the main window and the event loop.
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/U_UtilsGestion.h"
+#include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Plateforme.h"
 #include "verification/F_Ombrisel.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     DemarrerUtilsDivers(QCoreApplication::arguments().mid(1));
     EnregistrerCoucheDonnees();
     InitialiserUtilsGestion();
+    InitialiserClientYav();
     int resultat = 0;
     {
         TFormOmbrisel fenetre;

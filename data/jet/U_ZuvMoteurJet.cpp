@@ -542,6 +542,14 @@ void TZuvMoteurJet::Rafraichir() {
                 t = ftFloat; // the structure has no currency type
             ZuvDataBaseReliee->AjouterStructureTable(table, c.nom.toUpper(), c.taille, t, true, false);
         }
+        ZuvDataBaseReliee->SupprimerStructureIndex(table);
+        for (const TIndexJet& ix : Store().index(table)) {
+            QString tri;
+            for (bool d : ix.descendant)
+                tri += d ? QStringLiteral("D;") : QStringLiteral("C;");
+            const QString prop = ix.primaire ? QStringLiteral("P") : ix.unique ? QStringLiteral("U") : QStringLiteral("D");
+            ZuvDataBaseReliee->AjouterStructureIndex(table, ix.nom, prop, tri, ix.champs.join(u';').toUpper());
+        }
     }
     if (ZuvDataBaseReliee) {
         ZuvDataBaseReliee->RafraichirBaseDeDonnees = false;

@@ -1,4 +1,6 @@
 #include "platform/jet/JetStore.h"
+#include <QtCore/QMap>
+#include <algorithm>
 #include "platform/DateJour.h"
 #include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetTraducteur.h"
@@ -983,6 +985,79 @@ void TConnexionJet::declencheursRelations(const QString& table, bool recreer, co
 QList<TColonneJet> TJetStore::colonnes(const QString& table) const {
     std::lock_guard<std::recursive_mutex> v(c().verrou);
     return c().lireColonnes(table);
+}
+
+QList<TIndexJet> TJetStore::index(const QString& table) const {
+    std::lock_guard<std::recursive_mutex> v(c().verrou);
+    sqlite3* db = c().db;
+    QList<TIndexJet> r;
+    struct Entree {
+        QString nomSqlite;
+        bool unique;
+        QString origine;
+    };
+    QList<Entree> entrees;
+    {
+        TStmt l;
+        const QByteArray sql = "PRAGMA index_list(" + NomSqlite(table).toUtf8() + ")";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &l.s, nullptr) != SQLITE_OK)
+            return r;
+        while (sqlite3_step(l.s) == SQLITE_ROW)
+            entrees.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(l.s, 1))),
+                            sqlite3_column_int(l.s, 2) != 0,
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(l.s, 3)))});
+    }
+    const QString prefixe = table + u'_';
+    for (const Entree& e : entrees) {
+        TIndexJet ix;
+        ix.unique = e.unique;
+        ix.primaire = e.origine == u"pk";
+        if (ix.primaire)
+            ix.nom = QStringLiteral("PrimaryKey");
+        else if (e.nomSqlite.startsWith(prefixe, Qt::CaseInsensitive))
+            ix.nom = e.nomSqlite.mid(prefixe.size());
+        else
+            ix.nom = e.nomSqlite;
+        TStmt x;
+        const QByteArray sql = "PRAGMA index_xinfo(" + NomSqlite(e.nomSqlite).toUtf8() + ")";
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &x.s, nullptr) != SQLITE_OK)
+            continue;
+        while (sqlite3_step(x.s) == SQLITE_ROW) {
+            if (sqlite3_column_int(x.s, 5) == 0 || sqlite3_column_type(x.s, 2) == SQLITE_NULL)
+                continue; // the rowid of the entry, not a key column
+            ix.champs << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(x.s, 2)));
+            ix.descendant << (sqlite3_column_int(x.s, 3) != 0);
+        }
+        r.append(ix);
+    }
+    // A counter key is the table's rowid: a primary key without index of its own.
+    if (std::none_of(r.begin(), r.end(), [](const TIndexJet& i) { return i.primaire; })) {
+        TStmt t;
+        const QByteArray sql = "PRAGMA table_info(" + NomSqlite(table).toUtf8() + ")";
+        TIndexJet pk;
+        pk.nom = QStringLiteral("PrimaryKey");
+        pk.primaire = pk.unique = true;
+        QMap<int, QString> ordre;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &t.s, nullptr) == SQLITE_OK)
+            while (sqlite3_step(t.s) == SQLITE_ROW)
+                if (const int rang = sqlite3_column_int(t.s, 5); rang > 0)
+                    ordre.insert(rang, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 1))));
+        for (const QString& c : ordre) {
+            pk.champs << c;
+            pk.descendant << false;
+        }
+        if (!pk.champs.isEmpty()) {
+            // The key's own unique constraint says nothing more than the key.
+            r.erase(std::remove_if(r.begin(), r.end(),
+                                   [&](const TIndexJet& i) {
+                                       return i.nom.startsWith(QStringLiteral("sqlite_autoindex_")) &&
+                                              i.champs == pk.champs;
+                                   }),
+                    r.end());
+            r.prepend(pk);
+        }
+    }
+    return r;
 }
 
 // Tables are rebuilt to change what SQLite cannot alter in place (a column's type, size, default,

@@ -105,6 +105,8 @@ public:
     // Tables of the base, metadata tables excluded, in name order.
     QStringList tables() const;
     QList<TColonneJet> colonnes(const QString& table) const;
+    // Indexes of a table with their fields (a table's PRIMARY KEY constraint is "PrimaryKey").
+    QList<TIndexJet> index(const QString& table) const;
 
     // Relations: kept in the metadata and enforced by the store (a referencing row needs its row;
     // changing or deleting a referenced row cascades or is refused, as the attributes say).

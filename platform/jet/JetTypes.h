@@ -48,3 +48,12 @@ struct TRelationJet {
     static constexpr int MiseAJourEnCascade = 256;
     static constexpr int SuppressionEnCascade = 4096;
 };
+
+// One index of a table as the store keeps it.
+struct TIndexJet {
+    QString nom;          // the Jet name ("PrimaryKey" for a table's primary key constraint)
+    bool primaire = false; // the table's primary key
+    bool unique = false;
+    QStringList champs;
+    QList<bool> descendant; // per field
+};

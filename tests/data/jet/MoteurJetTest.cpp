@@ -84,7 +84,8 @@ TEST_F(MoteurJet, TailleDesChampsTexte) {
         bool refuse;
     } cas[] = {
         {"CREATE TABLE T1 (A TEXT, B LONG)", true},
-        {"CREATE TABLE T2 (A TEXT(50), B LONG)", false},
+        {"CREATE TABLE T2 (A TEXT(50), B LONG, CONSTRAINT PK PRIMARY KEY (A))", false},
+        {"CREATE UNIQUE INDEX IX_B ON T2 (B DESC)", false},
         {"ALTER TABLE T2 ADD COLUMN C TEXT", true},
     };
     for (const auto& c : cas) {
@@ -103,6 +104,8 @@ TEST_F(MoteurJet, TailleDesChampsTexte) {
     EXPECT_TRUE(base->RafraichirBaseDeDonnees);
     moteur().Rafraichir();
     EXPECT_TRUE(base->StructureChampExiste(QStringLiteral("A"), QStringLiteral("T2")));
+    EXPECT_EQ(base->ObtenirChampsClePrimaire(QStringLiteral("T2")), QStringLiteral("A"));
+    EXPECT_TRUE(base->ExisteIndexUnique(QStringLiteral("T2")));
     EXPECT_FALSE(base->RafraichirBaseDeDonnees);
 }
 

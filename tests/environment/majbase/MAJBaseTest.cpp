@@ -190,7 +190,7 @@ TEST_F(MiseAJourJet, CommandesDAO) {
                           "DAO=MODIFIER;T;A;\"a;b\";FAUX;VRAI\n"
                           "DAO=RENOMMER;T;N;N2\n"
                           "DAO=RELATION_CASCADE;R1;T;U2;A;CODE\n"
-                          "SQL=INSERT INTO T (N) VALUES (9)\n"));
+                          "SQL=INSERT INTO T (N2) VALUES (9)\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
@@ -207,11 +207,13 @@ TEST_F(MiseAJourJet, CommandesDAO) {
     EXPECT_TRUE(x.requis);
     EXPECT_EQ(x.defaut, QStringLiteral("5"));
     EXPECT_TRUE(colonneDe(QStringLiteral("PARAMETRE"), QStringLiteral("X")).defaut.isEmpty());
-    EXPECT_EQ(s.requete(QStringLiteral("SELECT A FROM T WHERE N = 9")).lignes.value(0).value(0).toString(),
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT A FROM T WHERE N2 = 9")).lignes.value(0).value(0).toString(),
               QStringLiteral("a;b"));
-    const QString j = journal();
-    EXPECT_TRUE(j.contains(QStringLiteral(" -> RENOMMER;T;N;N2")));
-    EXPECT_TRUE(j.contains(QStringLiteral(" -> RELATION_CASCADE;R1;T;U2;A;CODE")));
+    bool relation = false;
+    for (const TRelationJet& r : s.relations())
+        relation = relation || (r.nom == u"R1" && r.attributs == (TRelationJet::MiseAJourEnCascade | TRelationJet::SuppressionEnCascade));
+    EXPECT_TRUE(relation);
+    EXPECT_FALSE(journal().contains(QStringLiteral("non disponible")));
     EXPECT_EQ(version(), QStringLiteral("311"));
 }
 

@@ -761,3 +761,23 @@ TEST_F(StoreJet, TraductionGardeeEnCache) {
 }
 
 } // namespace
+
+TEST(StoreJetIndex, IndexDecritsSansPrefixe) {
+    test::DossierTemporaire d;
+    TJetStore s = TJetStore::creer(d.fichier(QStringLiteral("I.MDB")));
+    s.executer(QStringLiteral("CREATE TABLE T (N COUNTER, A TEXT(10), B LONG, CONSTRAINT PK PRIMARY KEY (N))"));
+    s.executer(QStringLiteral("CREATE INDEX IX_AB ON T (A, B DESC)"));
+    s.executer(QStringLiteral("CREATE TABLE U (C TEXT(5), D LONG, CONSTRAINT PK PRIMARY KEY (C, D))"));
+    const QList<TIndexJet> t = s.index(QStringLiteral("T"));
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_EQ(t[0].nom, QStringLiteral("PrimaryKey"));
+    EXPECT_EQ(t[0].champs, QStringList{QStringLiteral("N")});
+    EXPECT_EQ(t[1].nom, QStringLiteral("IX_AB"));
+    EXPECT_FALSE(t[1].unique);
+    EXPECT_EQ(t[1].champs, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(t[1].descendant, (QList<bool>{false, true}));
+    const QList<TIndexJet> u = s.index(QStringLiteral("U"));
+    ASSERT_EQ(u.size(), 1);
+    EXPECT_TRUE(u[0].primaire);
+    EXPECT_EQ(u[0].champs, (QStringList{QStringLiteral("C"), QStringLiteral("D")}));
+}

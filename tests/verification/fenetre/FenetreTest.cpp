@@ -166,3 +166,20 @@ TEST_F(Fenetre, ErreursDeFourchette) {
         EXPECT_EQ(boites.Textes()[0], QStringLiteral("Le dossier de fin est supérieur au dossier de début"));
     }
 }
+
+TEST_F(Fenetre, ChoixDuDossierParLeSelecteur) {
+    fenetre->show();
+    // The picker window: typed prefix, then OK.
+    QTimer::singleShot(50, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("EditIdent"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("004"));
+        edit->setText(QStringLiteral("0044"));
+        w->findChild<QPushButton*>(QStringLiteral("BitBtnOK"))->click();
+    });
+    fenetre->TXPBitBtnDebut->click();
+    EXPECT_EQ(fenetre->EditDebut->text(), QStringLiteral("0044"));
+    EXPECT_EQ(fenetre->LabelNbDossier->text(), QStringLiteral("1"));
+}
