@@ -1,6 +1,7 @@
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_TypesGestion.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_UtilsDiversFormat.h"
 #include <QtCore/QStandardPaths>
@@ -151,8 +152,8 @@ QString EmailCabinetCourant() {
     return q->FieldByName(QStringLiteral("CAB_ADR_EMAIL"))->AsString();
 }
 
-bool CabinetLieYavClient(const QString& codeCabinet) {
-    if (AccesDastel || YavClientSQLServeur.isEmpty())
+bool CabinetLieYavClientCommuns(const QString& codeCabinet) {
+    if (ModeAccesClientYav() || YavClientSQLServeur.isEmpty())
         return false;
     if (codeCabinet.isEmpty() || codeCabinet == CodeCabinetCourant())
         return ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O';

@@ -3,6 +3,7 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_ParametresCompta.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/D_Theme.h"
@@ -80,6 +81,8 @@ void InitialiserUtilsGestion() {
     AppliEnCours = 0;
     EnregistrerChargementLangages(std::make_unique<TChargementTableLANGUES>());
     InstallerParametresCompta();
+    if (!CrochetsYavClient().CabinetLieYavClient)
+        CrochetsYavClient().CabinetLieYavClient = CabinetLieYavClientCommuns;
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
     ToucheSuppression = EstSessionDistante() ? Qt::Key_F12 : Qt::Key_F2;

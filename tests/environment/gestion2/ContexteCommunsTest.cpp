@@ -2,6 +2,7 @@
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/U_UtilsGestion.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "data/U_ZuvQuery.h"
 #include "foundation/D_Theme.h"
 #include "foundation/F_Attente.h"
@@ -53,15 +54,26 @@ TEST_F(CabinetGestion, NomsEtAdressesDesDossiersLusDansLesCommuns) {
 
 TEST_F(CabinetGestion, CabinetLieAuClientCentral) {
     ContexteGestion().EnregCabinet.CAB_YAV_CLIENT = u'O';
-    EXPECT_FALSE(CabinetLieYavClient()); // no central SQL server
+    EXPECT_FALSE(CabinetLieYavClientCommuns(QString())); // no central SQL server
     YavClientSQLServeur = QStringLiteral("srv");
-    EXPECT_TRUE(CabinetLieYavClient());
-    EXPECT_TRUE(CabinetLieYavClient(QStringLiteral("A")));
-    EXPECT_FALSE(CabinetLieYavClient(QStringLiteral("B")));
+    struct Cas {
+        QString cabinet;
+        bool lie;
+    } cas[] = {{QString(), true}, {QStringLiteral("A"), true}, {QStringLiteral("B"), false},
+               {QStringLiteral("C"), true}, {QStringLiteral("X"), false}, {QStringLiteral("x\" OR \"1\"=\"1"), false}};
+    for (const Cas& c : cas)
+        EXPECT_EQ(CabinetLieYavClientCommuns(c.cabinet), c.lie) << c.cabinet.toStdString();
+    // The start-up installs it as the central client's answer.
+    TInterceptionMessages boites;
+    CrochetsYavClient().CabinetLieYavClient = nullptr;
+    InitialiserUtilsGestion();
+    YavClientSQLServeur = QStringLiteral("srv");
     EXPECT_TRUE(CabinetLieYavClient(QStringLiteral("C")));
-    EXPECT_FALSE(CabinetLieYavClient(QStringLiteral("X")));
-    AccesDastel = true;
-    EXPECT_FALSE(CabinetLieYavClient());
+    FinaliserUtilsGestion();
+    FormatSettings() = TFormatSettings();
+    CrochetsYavClient().ModeAccesClient = [] { return true; }; // client access: never linked
+    EXPECT_FALSE(CabinetLieYavClient(QStringLiteral("C")));
+    CrochetsYavClient() = TCrochetsYavClient();
 }
 
 TEST_F(CabinetGestion, ConversionsEuroFranc) {
