@@ -395,15 +395,19 @@ void ExecuterSQLCommunEtOrigine(const QString& nomBase, const QString& sql, bool
         fichier = QStringLiteral("C_COMPTA.MDB");
     else
         return;
-    // The source commons: the folder above "Replicas/RCommun".
-    const QString replique = normaliser(RepCommun);
-    const QDir origine(replique.left(replique.size() - 17));
-    QString chemin = origine.filePath(fichier);
+    // The source commons: the folder holding "Replicas/RCommun" (two levels up, never a folder
+    // made of a cut name).
+    QDir origine(normaliser(RepCommun));
+    if (!origine.cdUp() || !origine.cdUp())
+        throw EGestion(QStringLiteral("Communs d'origine introuvables (%1) !").arg(RepCommun));
+    QString chemin;
     for (const QString& nom : origine.entryList(QDir::Files))
         if (nom.compare(fichier, Qt::CaseInsensitive) == 0) {
             chemin = origine.filePath(nom);
             break;
         }
+    if (chemin.isEmpty())
+        throw EGestion(QStringLiteral("Fichier \"%1\" introuvable !").arg(origine.filePath(fichier)));
     TZuvDataBase base;
     base.SetDatabaseName(QStringLiteral("DB_COMMUN_ORIGINE"));
     base.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), chemin);

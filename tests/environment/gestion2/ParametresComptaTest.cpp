@@ -8,6 +8,7 @@
 #include "platform/DateJour.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <functional>
 
 namespace {
@@ -341,6 +342,11 @@ TEST_F(Compta, CommunsRepliques) {
     EXPECT_EQ(CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM LANGUES"))->RecordCount(), 2);
     TJetStore s(source);
     EXPECT_EQ(s.requete(QStringLiteral("SELECT * FROM LANGUES")).lignes.size(), 2u);
+
+    // No source base: refused, nothing is created.
+    QFile::remove(source);
+    EXPECT_THROW(ExecuterSQLCommunEtOrigine(QStringLiteral("DB_C_COMMUN"), sql, true), EGestion);
+    EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("origine/C_COMMUN.MDB"))));
 }
 
 TEST_F(Compta, TextesDeRevision) {
