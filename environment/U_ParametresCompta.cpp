@@ -254,15 +254,27 @@ bool ForcerCodeCabinetGed(const QString& codeCabinet, const QString& codeDossier
 // ---- Other operations
 
 Monnaie ResultatExercice(bool revision) {
-    const QString s = revision && EstRevisionSituation() ? QStringLiteral("_REV") : QString();
+    const bool colonnesRevision = revision && EstRevisionSituation();
+    const TCrochetsParametresCompta& c = CrochetsParametresCompta();
+    Monnaie resultat;
+    if (c.ResultatAJour && c.ResultatAJour(colonnesRevision, resultat))
+        return resultat;
+    const QString s = colonnesRevision ? QStringLiteral("_REV") : QString();
     auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT SUM(BAL_DEB_N%1 - BAL_CRE_N%1) AS SOLDE FROM BALANCE "
                                                        "WHERE (CPT_CODE LIKE \"6*\") OR (CPT_CODE LIKE \"7*\") OR "
                                                        "(CPT_CODE LIKE \"8*\")")
                                             .arg(s));
-    return q->IsEmpty() ? Monnaie() : Monnaie::depuisDouble(q->Fields(0)->AsFloat(), Arrondi::AuPlusProchePair);
+    if (!q->IsEmpty())
+        resultat = Monnaie::depuisDouble(q->Fields(0)->AsFloat(), Arrondi::AuPlusProchePair);
+    if (c.MemoriserResultat)
+        c.MemoriserResultat(colonnesRevision, resultat);
+    return resultat;
 }
 
 void PeriodeLigneEcriture(int leCode, QChar& monnaie, int& mois, int& annee) {
+    const TCrochetsParametresCompta& c = CrochetsParametresCompta();
+    if (c.PeriodeLigneCourante && c.PeriodeLigneCourante(leCode, monnaie, mois, annee))
+        return;
     auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT ECR_MON, ECR_MOIS, ECR_ANNEE FROM LIGNE_ECRITURE "
                                                        "INNER JOIN ECRITURE ON LIGNE_ECRITURE.ECR_CODE = "
                                                        "ECRITURE.ECR_CODE WHERE (LE_CODE = %1)")

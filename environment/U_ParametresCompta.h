@@ -24,6 +24,12 @@ struct TCrochetsParametresCompta {
     bool (*ConfigurationForcerCodeCabinetGed)() = nullptr;
     // The dossier's web MySQL base held by the accounting data module; null when none.
     TZuvDataBase* (*BaseWebDossier)() = nullptr;
+    // The exercise result the accounting data module keeps: true (and the value) when it is up to
+    // date for that column choice; MemoriserResultat stores a new one.
+    bool (*ResultatAJour)(bool colonnesRevision, Monnaie& resultat) = nullptr;
+    void (*MemoriserResultat)(bool colonnesRevision, Monnaie resultat) = nullptr;
+    // The module's current entry and line: true (and the period) when the current line is LeCode.
+    bool (*PeriodeLigneCourante)(int leCode, QChar& monnaie, int& mois, int& annee) = nullptr;
 };
 TCrochetsParametresCompta& CrochetsParametresCompta();
 // Installs this unit's routines into the context's hooks (ForcerCodeCabinetGed).

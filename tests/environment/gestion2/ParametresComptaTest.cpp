@@ -263,6 +263,18 @@ TEST_F(Compta, LecturesEtEcrituresDeLaBase) {
     ContexteGestion().EnregDossier.DOS_DEB_EX0 = DateEnJour(QDate(2024, 1, 1));
     ContexteGestion().EnregDossier.DOS_FIN_EX0 = DateEnJour(QDate(2024, 12, 31));
     EXPECT_EQ(ResultatExercice(true), M(900 - 1200)); // review situation: the "_REV" columns
+    // The module's up-to-date result is used; a computed one is handed to it.
+    static QList<QPair<bool, Monnaie>> memorises;
+    memorises.clear();
+    CrochetsParametresCompta().MemoriserResultat = [](bool rev, Monnaie r) { memorises << qMakePair(rev, r); };
+    EXPECT_EQ(ResultatExercice(true), M(-300));
+    EXPECT_EQ(memorises, (QList<QPair<bool, Monnaie>>{{true, M(-300)}}));
+    CrochetsParametresCompta().ResultatAJour = [](bool rev, Monnaie& r) {
+        r = M(7);
+        return !rev;
+    };
+    EXPECT_EQ(ResultatExercice(false), M(7));
+    EXPECT_EQ(ResultatExercice(true), M(-300));
 
     EXPECT_FALSE(BudgetSaisi());
     EXPECT_TRUE(EcrituresSimulationPresentes());
