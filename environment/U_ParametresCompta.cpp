@@ -2,6 +2,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "environment/U_DatesExercice.h"
+#include "environment/U_InitBDD.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/U_UtilsGestion.h"
 #include "foundation/U_LigneCommande.h"
@@ -422,7 +423,7 @@ void ExecuterSQLCommunEtOrigine(const QString& nomBase, const QString& sql, bool
         throw EGestion(QStringLiteral("Fichier \"%1\" introuvable !").arg(origine.filePath(fichier)));
     TZuvDataBase base;
     base.SetDatabaseName(QStringLiteral("DB_COMMUN_ORIGINE"));
-    base.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), chemin);
+    InitBDD(&base, chemin, false);
     ExecuterSQLDAL(base, sql);
 }
 

@@ -1,5 +1,7 @@
 #include "environment/U_UtilsGestion.h"
 #include "environment/U_Environnement.h"
+#include "environment/U_InitBDD.h"
+#include "environment/U_Semaphore.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_ParametresCompta.h"
@@ -83,6 +85,10 @@ void InitialiserUtilsGestion() {
     InstallerParametresCompta();
     if (!CrochetsYavClient().CabinetLieYavClient)
         CrochetsYavClient().CabinetLieYavClient = CabinetLieYavClientCommuns;
+    AvertissementStructureAffiche = false;
+    // The upgrade engine opens its own components as every base is opened.
+    EnregistrerOuvertureInitBDD();
+    TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
     ToucheSuppression = EstSessionDistante() ? Qt::Key_F12 : Qt::Key_F2;

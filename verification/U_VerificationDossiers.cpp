@@ -1,8 +1,9 @@
 #include "verification/U_VerificationDossiers.h"
+
+#include "environment/U_InitBDD.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/jet/U_ZuvMoteurJet.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "environment/U_ContexteGestion.h"
@@ -35,9 +36,10 @@ private:
 
 QString nettoyer(QString message) { return message.replace(u'\r', u' ').remove(u'\n'); }
 
-void ouvrirBaseJet(TZuvDataBase& base, const QString& chemin, const QString&, const QString&) {
-    base.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), chemin);
-    base.Open();
+// The environment's opening: engine chosen from the name and the servers, no version check, no
+// dossier context, no password.
+void ouvrirBaseEnvironnement(TZuvDataBase& base, const QString& chemin, const QString&, const QString&) {
+    InitBDD(&base, chemin, false);
 }
 
 } // namespace
@@ -54,7 +56,7 @@ QString RepertoireRapports(const QString& repTemporaire) {
 }
 
 TVerificationDossiers::TVerificationDossiers()
-    : OuvrirBase(ouvrirBaseJet), dCompta_(std::make_unique<TZuvDataBase>()), dImmo_(std::make_unique<TZuvDataBase>()),
+    : OuvrirBase(ouvrirBaseEnvironnement), dCompta_(std::make_unique<TZuvDataBase>()), dImmo_(std::make_unique<TZuvDataBase>()),
       dRevision_(std::make_unique<TZuvDataBase>()) {
     dCompta_->SetDatabaseName(QStringLiteral("D_COMPTA"));
     dImmo_->SetDatabaseName(QStringLiteral("D_IMMO"));

@@ -1,0 +1,64 @@
+// Opening of the firm's databases: the engine chosen from the base name and the configured
+// servers, the local copy of the shipped common reference bases, the structure file, the version
+// check and the upgrade, then the opening of the component.
+#pragma once
+#include <QtCore/QString>
+#include <functional>
+
+class TZuvDataBase;
+class TZuvDAL;
+struct TClasseMoteur;
+
+// ---- Services of the dossier databases and of the common data module, registered by those
+// units. Until they are, the answers are the documented "not available" ones.
+
+// Whether the dossier's base is on the dossiers server; default false (the dossier's files).
+using TBaseDossierSurServeur = std::function<bool(const QString& nomBase, const QString& codeDossier)>;
+void DefinirBaseDossierSurServeur(TBaseDossierSurServeur f);
+// Name under which an engine knows a base; default: the base name (file name without extension).
+using TNomSchemaBase = std::function<QString(TZuvDAL& moteur, const QString& nomBase, const QString& codeCabinet,
+                                             const QString& codeDossier)>;
+void DefinirNomSchemaBase(TNomSchemaBase f);
+// System account of the database servers; default: none (empty login and password).
+struct TCompteSystemeBDD {
+    QString Login, Password;
+};
+using TCompteSystemeServeurs = std::function<TCompteSystemeBDD()>;
+void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f);
+
+// ---- Pieces of the opening, public for their callers and tests
+
+// Base name of a path: the file name without extension, upper case ("d_compta.mdb" -> "D_COMPTA").
+QString NomBaseInitBDD(const QString& chemin);
+// Server address of a base: the dossiers server for a name beginning with "D", else the commons.
+QString AdresseServeurBase(const QString& nomBase);
+// Engine class for a base: "C_PLAQCD" and "C_GRCD" SQLite, "C_PAIECD" Jet, any other the class of
+// its server address (blank: Jet, "HTTP...": the remote data service, else MySQL); a MySQL
+// dossier base ("D...") whose dossier has no base on the server stays on Jet.
+const TClasseMoteur* ClasseMoteurBase(const QString& nomBase, const QString& codeDossier);
+// The application's local folder: the user's application-data folder +
+// "/DAREDUDARERA/ComptabiliteVantor" (accounting running) or "/DAREDUDARERA/SalaireVantor" (payroll).
+QString RepertoireAppDataApplication(bool creer);
+// Path a common reference base ("...CD.MDB", "...CD.DB") opens from: the "/REPCOMMUNCD=" folder,
+// else a copy in the local folder refreshed when its MD5 differs (unless "/BASECDLOCALE-" or a
+// commons folder inside the user's profile); the shipped file when the copy cannot be made.
+QString CheminBaseReference(const QString& chemin);
+// Set once the client-access structure warning has been shown.
+extern bool AvertissementStructureAffiche;
+
+// ---- Openings
+
+void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion,
+             const QString& MotDePasse = QString(), const QString& CodeCabinet = QString(),
+             const QString& CodeDossier = QString(), bool DepuisInitBDDDossier = false);
+void InitBDDAvecMiseAJour(TZuvDataBase* DataBase, const QString& Chemin);
+// Any failure is reported, then the program ends (EAbort after the end request).
+void InitBDDOuQuitter(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion);
+// A local Jet base: "Connexion JET !" in the error log, then InitBDD; failures pass on.
+void InitBDDJet(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion);
+// A local Jet base with the recovery dialog on failure (retry starts the program again; both
+// answers end this run).
+void InitBDDLocale(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion);
+
+// Makes InitBDD (without version check) the opening the upgrade engine uses for its components.
+void EnregistrerOuvertureInitBDD();
