@@ -3,6 +3,7 @@
 #include "data/U_FicheBDD.h"
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "data/sqlite/U_ZuvMoteurSQLite.h"
 #include "data/U_AdaptationSQL.h"
 #include "data/mysql/U_Jet2MySQL.h"
 #include "foundation/U_JournalErreurs.h"
@@ -450,6 +451,7 @@ void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL) { Executer
 void EnregistrerCoucheDonnees() {
     EnregistrerMoteurJet();
     EnregistrerMoteurMySQL();
+    EnregistrerMoteurSQLite();
     DefinirExecuteurSQLMacro(ExecuterSQLMacroDonnees);
     DefinirSaisieCleAjout(SaisirCleAjoutEnreg);
 }
