@@ -156,6 +156,10 @@ public:
     void AttribuerValeurChamp(TField& champ, const QString& valeur);
     QString RequeteSelect(TZuvDataSet& dataSet, const QString& champs, bool adapter);
     QString RequeteSelectDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle);
+    // The detail rows of the keys, read by `charger` with the dataset writable meanwhile (its
+    // read-only flag is restored on every path).
+    void ChargerDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle,
+                       const std::function<void(TZuvDataSet&, const QString&)>& charger);
     QString RequeteSelectCles(TZuvDataSet& dataSet, const QString& champsClePrimaire,
                               const QStringList& valeurClesPrimaires);
     // Null `valeurChamps` (empty list): the fields' current values.

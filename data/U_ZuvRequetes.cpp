@@ -391,3 +391,17 @@ void TZuvDAL::EnvoyerRequeteDelete(TZuvDataSet& ds) { EnvoyerRequete(RequeteDele
 void TZuvDAL::RemplirChamps(TZuvDataSet& ds, const QString& champsARemplir) {
     ExecuterSQL(&ds, RequeteSelect(ds, champsARemplir, false), false, true, false, false);
 }
+
+void TZuvDAL::ChargerDetail(TZuvDataSet& ds, const QString& champsCle, const QVariantList& valeursCle,
+                            const std::function<void(TZuvDataSet&, const QString&)>& charger) {
+    const QString sql = RequeteSelectDetail(ds, champsCle, valeursCle);
+    const bool lectureSeule = ds.ReadOnly;
+    ds.ReadOnly = false;
+    try {
+        charger(ds, sql);
+    } catch (...) {
+        ds.ReadOnly = lectureSeule;
+        throw;
+    }
+    ds.ReadOnly = lectureSeule;
+}

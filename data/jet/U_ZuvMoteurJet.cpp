@@ -621,16 +621,7 @@ QVariant TZuvMoteurJet::ObtenirValeurChamp(TZuvDataSet& ds, TDataSetReference* r
 }
 
 void TZuvMoteurJet::RenseignerTableDetail(TZuvDataSet& ds, const QString& champsCle, const QVariantList& valeursCle) {
-    const QString sql = RequeteSelectDetail(ds, champsCle, valeursCle);
-    const bool lectureSeule = ds.ReadOnly;
-    ds.ReadOnly = false;
-    try {
-        chargerLignes(ds, sql, false);
-    } catch (...) {
-        ds.ReadOnly = lectureSeule;
-        throw;
-    }
-    ds.ReadOnly = lectureSeule;
+    ChargerDetail(ds, champsCle, valeursCle, [this](TZuvDataSet& d, const QString& sql) { chargerLignes(d, sql, false); });
 }
 
 bool TZuvMoteurJet::ChargerEnregistrement(TZuvDataSet& ds, const QString& champsIndex, const QVariantList& valeurs) {

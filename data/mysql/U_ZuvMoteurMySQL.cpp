@@ -1245,16 +1245,7 @@ void TZuvMoteurMySQL::AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPer
 
 void TZuvMoteurMySQL::RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
                                             const QVariantList& valeursCle) {
-    const QString sql = RequeteSelectDetail(dataSet, champsCle, valeursCle);
-    const bool lectureSeule = dataSet.ReadOnly;
-    dataSet.ReadOnly = false;
-    try {
-        ChargerLignes(dataSet, sql, false);
-    } catch (...) {
-        dataSet.ReadOnly = lectureSeule;
-        throw;
-    }
-    dataSet.ReadOnly = lectureSeule;
+    ChargerDetail(dataSet, champsCle, valeursCle, [this](TZuvDataSet& d, const QString& sql) { ChargerLignes(d, sql, false); });
 }
 
 bool TZuvMoteurMySQL::ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex,

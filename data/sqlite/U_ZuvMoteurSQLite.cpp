@@ -1143,16 +1143,7 @@ void TZuvMoteurSQLite::AlimenterDataSet(TZuvDataSet& ds, bool creerChampsPersist
 }
 
 void TZuvMoteurSQLite::RenseignerTableDetail(TZuvDataSet& ds, const QString& champsCle, const QVariantList& valeursCle) {
-    const QString sql = RequeteSelectDetail(ds, champsCle, valeursCle);
-    const bool lectureSeule = ds.ReadOnly;
-    ds.ReadOnly = false;
-    try {
-        chargerLignes(ds, sql, false);
-    } catch (...) {
-        ds.ReadOnly = lectureSeule;
-        throw;
-    }
-    ds.ReadOnly = lectureSeule;
+    ChargerDetail(ds, champsCle, valeursCle, [this](TZuvDataSet& d, const QString& sql) { chargerLignes(d, sql, false); });
 }
 
 bool TZuvMoteurSQLite::ChargerEnregistrement(TZuvDataSet& ds, const QString& champsIndex, const QVariantList& valeurs) {
