@@ -1,0 +1,256 @@
+#include "environment/D_BDDCommun.h"
+
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/U_ContexteGestion.h"
+#include "environment/U_InitBDD.h"
+#include "environment/U_MAJBase.h"
+#include "environment/U_TypesGestion.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "platform/Chemins.h"
+#include "platform/Exception.h"
+#include "platform/Plateforme.h"
+#include "platform/Verrous.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TDataModuleBDDCommun> g_module;
+
+// The ".ldb" companion an open Jet-store base keeps locked.
+QString cheminLdb(const QString& base) {
+    const QFileInfo fi(base);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".ldb"));
+}
+
+[[noreturn]] void echecBaseTemp(const QString& raison) {
+    _MessageDlg(QStringLiteral("Erreur lors de la connexion de l'application à la base de données temporaire.\r\n\r\n") +
+                    raison + QStringLiteral("\r\n\r\nL'application va se fermer."),
+                mtError, mbOK, 0);
+    DemanderFinApplication();
+    Abort();
+}
+
+} // namespace
+
+QString PartieUtilisateurBaseTemp(const QString& utilisateur) {
+    QString partie;
+    for (QChar c : utilisateur)
+        if (!c.isSpace())
+            partie += c;
+    return partie.isEmpty() ? QStringLiteral("LOCAL") : partie;
+}
+
+QString CheminBaseTemp(const QString& repertoire, const QString& utilisateur, int numero) {
+    return JoindreChemin(repertoire,
+                         QStringLiteral("TEMP(%1_%2).MDB").arg(PartieUtilisateurBaseTemp(utilisateur)).arg(numero));
+}
+
+void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port) {
+    const QString s = serveur.trimmed();
+    const qsizetype deuxPoints = s.indexOf(u':');
+    hote = (deuxPoints < 0 ? s : s.left(deuxPoints)).trimmed();
+    port = 0;
+    if (deuxPoints >= 0) {
+        bool ok = false;
+        const int p = s.mid(deuxPoints + 1).trimmed().toInt(&ok);
+        if (ok)
+            port = p;
+    }
+}
+
+// ---- Module
+
+TDataModuleBDDCommun::TDataModuleBDDCommun() {
+    DatabaseC_COMMUN.Name = QStringLiteral("DatabaseC_COMMUN");
+    DatabaseC_COMMUN.SetDatabaseName(QStringLiteral("DB_C_COMMUN"));
+    DatabaseC_COMMUN.ListeTables = {
+        QStringLiteral("CABINET"), QStringLiteral("COLLABORATEUR"), QStringLiteral("CONTROLESECU"),
+        QStringLiteral("EDI_PAYS"), QStringLiteral("FONCTION"), QStringLiteral("IDENTITE"),
+        QStringLiteral("IMPRIMANTE"), QStringLiteral("INST_FONCTION"), QStringLiteral("LETTRE_COMMUN"),
+        QStringLiteral("LIGNE_MODELE_MULTI_TR"), QStringLiteral("MODELE_MULTI_TR"),
+        QStringLiteral("PARAMETRES_APPLICATION"), QStringLiteral("PARITE"), QStringLiteral("PARITES"),
+        QStringLiteral("PARITES_JOUR"), QStringLiteral("PLAN_CLASSEMENT"), QStringLiteral("PLAN_REFERENCE"),
+        QStringLiteral("SECURITE"), QStringLiteral("STATUT"), QStringLiteral("SYNCHRONISATION"),
+        QStringLiteral("TAMPON"), QStringLiteral("UTILISATEUR"), QStringLiteral("VERSION")};
+    DatabaseC_COMMUN.TablesChargeesEnComplet = DatabaseC_COMMUN.ListeTables;
+    DatabaseTEMP.Name = QStringLiteral("DatabaseTEMP");
+    DatabaseTEMP.SetDatabaseName(QStringLiteral("DB_TEMP"));
+    MySQLDataBaseDB_YAV_CLIENT.Name = QStringLiteral("MySQLDataBaseDB_YAV_CLIENT");
+}
+
+TDataModuleBDDCommun::~TDataModuleBDDCommun() {
+    try {
+        MySQLDataBaseDB_YAV_CLIENT.Close();
+        DatabaseTEMP.Close();
+        DatabaseC_COMMUN.Close();
+    } catch (...) {
+        // closing at the end of the process: nothing more to do
+    }
+}
+
+void TDataModuleBDDCommun::ConnexionDBTemp() {
+    if (!FBaseTemp.isEmpty()) {
+        EcrireLigneErreur(QStringLiteral("Connexion au temporaires : \"%1\"").arg(FBaseTemp));
+        InitBDDLocale(&DatabaseTEMP, FBaseTemp, false);
+        ficBaseTemp_ = FBaseTemp;
+        return;
+    }
+    const QString utilisateur = NomUtilisateurWindows();
+    QString fichier;
+    if (ParametrePresent(QStringLiteral("/NONRAZTEMP"))) {
+        // The file of an earlier run is kept and opened again.
+        fichier = CheminBaseTemp(RepTemporaire, utilisateur, 0);
+    } else {
+        // Each running instance of the user holds its own file open: the first one nobody holds
+        // is emptied and taken.
+        for (int numero = 0; numero < 10 && fichier.isEmpty(); ++numero) {
+            const QString candidat = CheminBaseTemp(RepTemporaire, utilisateur, numero);
+            if (FichierEnUtilisation(cheminLdb(candidat)))
+                continue;
+            QFile::remove(candidat);
+            if (!QFileInfo::exists(candidat))
+                fichier = candidat;
+        }
+        if (fichier.isEmpty())
+            echecBaseTemp(QStringLiteral("Toutes les bases de données temporaires sont utilisées !\r\n\"%1\"")
+                              .arg(CheminBaseTemp(RepTemporaire, utilisateur, 9)));
+    }
+    if (!QFileInfo::exists(fichier)) {
+        const QString repBase = RepertoireBase();
+        if (repBase.isEmpty() || !QFileInfo(repBase).isDir())
+            echecBaseTemp(QStringLiteral("Répertoire \"Base\" introuvable !\r\n\"%1\"").arg(repBase));
+        QString source = TrouverFichierSansCasse(repBase, QStringLiteral("TEMP.MDB"));
+        if (source.isEmpty() || !QFileInfo::exists(source)) {
+            if (source.isEmpty())
+                source = JoindreChemin(repBase, QStringLiteral("TEMP.MDB"));
+            echecBaseTemp(
+                QStringLiteral("Fichier source de base de données temporaire introuvable !\r\n\"%1\"").arg(source));
+        }
+        QDir().mkpath(QFileInfo(fichier).path());
+        if (!QFile::copy(source, fichier))
+            echecBaseTemp(QStringLiteral("Impossible de copier la base de données dans le répertoire temporaire !\r\n"
+                                         "Copie de \"%1\" vers \"%2\"")
+                              .arg(source, fichier));
+    }
+    EcrireLigneErreur(QStringLiteral("Connexion au temporaires : \"%1\"").arg(fichier));
+    InitBDDLocale(&DatabaseTEMP, fichier, false);
+    ficBaseTemp_ = fichier;
+}
+
+QString TDataModuleBDDCommun::ObtenirFicBaseTemp() const {
+    return DatabaseTEMP.Moteur() ? ficBaseTemp_ : QString();
+}
+
+TZuvDataBase& TDataModuleBDDCommun::_MySQLDataBaseDB_YAV_CLIENT() {
+    TZuvDataBase& base = MySQLDataBaseDB_YAV_CLIENT;
+    if (base.Connected())
+        return base;
+    if (YavClientSQLServeur.trimmed().isEmpty())
+        throw EGestion(QStringLiteral("Le nom du serveur MySQL n'est pas configuré  !\r\n"
+                                      "Pour le paramétrer aller dans Outils / Configuration des applications - "
+                                      "Onglet \"YavClient SQL\""));
+    base.Close();
+    base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL));
+    base.SetDatabaseName(YavClientSqlBase);
+    auto* moteur = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur());
+    if (!moteur)
+        throw EGestion(QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !"));
+    moteur->SetNomBaseDeDonnees(YavClientSqlBase);
+    QString hote;
+    int port = 0;
+    DecomposerServeurMySQL(YavClientSQLServeur, hote, port);
+    moteur->SetHost(hote);
+    if (port > 0)
+        moteur->SetPort(port);
+    try {
+        const TZuvConnexionSysteme compte = GetCompteSysteme();
+        moteur->SetNomUtilisateur(compte.Login);
+        moteur->SetMotDePasse(compte.Password);
+        base.SetRepertoireStructure(RepertoireBase());
+        base.SetNomFichierStruct(QStringLiteral("DB_YAV_CLIENT.STRUCT"));
+        base.Open();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        try {
+            base.Close();
+        } catch (...) {
+        }
+        throw EGestion(
+            QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !\r\n\r\n"
+                           "Nous vous invitons à vérifier les noms du serveur et de la base MySQL dans le menu "
+                           "Configuration des applications / Onglet YavClient ainsi que les mots de passe des "
+                           "administrateurs de YavClient et de Ordane Vantor qui doivent être identiques.\r\n\r\n(%1)")
+                .arg(MessageException(e)));
+    }
+    return base;
+}
+
+void TDataModuleBDDCommun::FermerCommunMySQL() { MySQLDataBaseDB_YAV_CLIENT.Close(); }
+
+TZuvConnexionSysteme TDataModuleBDDCommun::GetCompteSysteme() {
+    if (!compteSysteme_.Login.trimmed().isEmpty())
+        return compteSysteme_;
+    if (ParametrePresent(QStringLiteral("/UTIL_SQL=")) && ParametrePresent(QStringLiteral("/MDPC_SQL="))) {
+        compteSysteme_ = {ValeurParametre(QStringLiteral("/UTIL_SQL=")), ValeurParametre(QStringLiteral("/MDPC_SQL="))};
+        return compteSysteme_;
+    }
+    std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
+    if (!connexion || !connexion->MySqlAccessible() || !connexion->Connecter())
+        throw EGestion(QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !"));
+    const TZuvConnexionSysteme compte = connexion->GetCompteZuvSys(AuthentificationCompteZuvSys());
+    if (compte.Login.trimmed().isEmpty())
+        throw EGestion(QStringLiteral("Erreur lors de la récupération du compte système !\r\n") +
+                       connexion->MessageErreur());
+    compteSysteme_ = compte;
+    return compteSysteme_;
+}
+
+bool TDataModuleBDDCommun::VerifierServeurYav() {
+    ServeurYavAccessible = false;
+    if (YavClientSQLServeur.trimmed().isEmpty())
+        return false;
+    std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
+    if (!connexion) {
+        EcrireLigneErreur(QStringLiteral("Echec d'instanciation de l'objet ConnexionYav (DLL YavCOM)"));
+        return false;
+    }
+    ServeurYavAccessible = connexion->MySqlAccessible();
+    if (!ServeurYavAccessible) {
+        EcrireLigneErreur(QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreur = ") + connexion->MessageErreur());
+        EcrireLigneErreur(QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreurComplet = ") +
+                          connexion->MessageErreurComplet());
+    }
+    return ServeurYavAccessible;
+}
+
+// ---- Instance
+
+TDataModuleBDDCommun& DataModuleBDDCommun() {
+    if (!g_module) {
+        g_module = std::make_unique<TDataModuleBDDCommun>();
+        // The database openings take the system account from here.
+        DefinirCompteSystemeServeurs([] {
+            if (!g_module)
+                return TCompteSystemeBDD{};
+            const TZuvConnexionSysteme c = g_module->GetCompteSysteme();
+            return TCompteSystemeBDD{c.Login, c.Password};
+        });
+    }
+    return *g_module;
+}
+
+bool DataModuleBDDCommunCree() { return g_module != nullptr; }
+
+void LibererDataModuleBDDCommun() {
+    if (g_module)
+        DefinirCompteSystemeServeurs({});
+    g_module.reset();
+}
