@@ -111,6 +111,24 @@ TEST_F(Central, ConnexionImpossible) {
         QStringLiteral("(Impossible de dialoguer avec YavClient pour récupérer le compte système !)")));
 }
 
+// The server check keeps the answer and logs why the server did not answer.
+TEST_F(Central, ServeurAccessible) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    EXPECT_TRUE(m.VerifierServeurYav());
+    EXPECT_TRUE(m.ServeurYavAccessible);
+    yav->InjecterErreur(QStringLiteral("Connexion.isMySQLAccessible"), QStringLiteral("hôte inconnu"),
+                        QStringLiteral("hôte inconnu (détail)"));
+    EXPECT_FALSE(m.VerifierServeurYav());
+    EXPECT_FALSE(m.ServeurYavAccessible);
+    EXPECT_TRUE(journal().contains(QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreur = hôte inconnu")));
+    EXPECT_TRUE(journal().contains(
+        QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreurComplet = hôte inconnu (détail)")));
+    YavClientSQLServeur.clear();
+    m.ServeurYavAccessible = true;
+    EXPECT_FALSE(m.VerifierServeurYav());
+    EXPECT_FALSE(m.ServeurYavAccessible);
+}
+
 // On the private MariaDB server: the getter connects once with the system account, on the
 // schema named after the central base.
 class CentralMariaDB : public Central {

@@ -4,6 +4,7 @@
 #include "foundation/U_Test.h"
 #include "platform/DateJour.h"
 #include "tests/environment/communs/FixtureCommuns.h"
+#include "tests/support/Serveur.h"
 
 #include <QtCore/QDateTime>
 
@@ -219,6 +220,67 @@ TEST_F(Presence, DossierSansBase) {
 TEST(RafraichissementConnexion, ChaqueMinute) {
     TRafraichissementConnexionDossier r;
     EXPECT_EQ(r.Intervalle(), 60000);
+}
+
+} // namespace
+
+namespace {
+
+// Commons on the private MariaDB server: the same rows through the MySQL dialect.
+class PresenceMariaDB : public FixtureCommuns {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        FixtureCommuns::SetUp();
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        const QString serveur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+        schema = QStringLiteral("test_presence_%1").arg(QCoreApplication::applicationPid());
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, QStringLiteral("mysql.MDB"), QString(),
+                          s.utilisateur);
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+        admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + schema);
+        admin.Moteur()->Executer(
+            QStringLiteral("CREATE TABLE %1.UTILISATEUR (UTI_CODE VARCHAR(30), UTI_APPLI VARCHAR(1), UTI_DATE_HEURE DATETIME)")
+                .arg(schema));
+        TZuvDataBase& c = DataModuleBDDCommun().DatabaseC_COMMUN;
+        c.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema + QStringLiteral(".MDB"), QString(),
+                      s.utilisateur);
+        c.Open();
+        moi = TConnexionUtilisateur::NomConnexion();
+    }
+    void TearDown() override {
+        if (!test::serveurMariaDB().disponible())
+            return;
+        LibererDataModuleBDDCommun();
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+        admin.Close();
+        FixtureCommuns::TearDown();
+    }
+    void ajouter(const QString& code, const QString& appli, int secondes) {
+        admin.Moteur()->Executer(
+            QStringLiteral("INSERT INTO %1.UTILISATEUR VALUES ('%2', '%3', NOW() - INTERVAL %4 SECOND)").arg(schema, code, appli).arg(secondes));
+    }
+    QStringList lignes() {
+        QStringList r;
+        admin.Moteur()->Executer(
+            QStringLiteral("SELECT CONCAT(UTI_CODE, '|', UTI_APPLI) FROM %1.UTILISATEUR ORDER BY 1").arg(schema), r);
+        return r;
+    }
+    QString schema, moi;
+    TZuvDataBase admin;
+};
+
+TEST_F(PresenceMariaDB, ConnexionEtDeconnexion) {
+    ajouter(QStringLiteral("VIEUX@a"), QStringLiteral("C"), 13 * 3600);
+    ajouter(QStringLiteral("RECENT@b"), QStringLiteral("C"), 11 * 3600);
+    EXPECT_TRUE(TConnexionCommun::ConnexionUtilisateur(aCompta));
+    EXPECT_TRUE(TConnexionCommun::ConnexionUtilisateur(aCompta));
+    const QStringList apres = lignes();
+    EXPECT_EQ(apres.size(), 2) << apres.join(u' ').toStdString();
+    EXPECT_TRUE(apres.join(u' ').contains(QStringLiteral("RECENT@b|C")));
+    EXPECT_TRUE(apres.join(u' ').contains(moi + QStringLiteral("|C")));
+    TConnexionCommun::DeconnexionUtilisateur(aCompta);
+    EXPECT_EQ(lignes().size(), 1);
 }
 
 } // namespace
