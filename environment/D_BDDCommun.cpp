@@ -1,7 +1,9 @@
 #include "environment/D_BDDCommun.h"
 
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_Environnement.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_MAJBase.h"
 #include "environment/U_TypesGestion.h"
@@ -17,6 +19,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <memory>
 
 namespace {
@@ -65,6 +68,33 @@ void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port) {
     }
 }
 
+// ---- Configuration hooks
+
+TCrochetsCommun& CrochetsCommun() {
+    static TCrochetsCommun c;
+    return c;
+}
+
+namespace {
+
+void choisirConfiguration(int numero) {
+    if (CrochetsCommun().ChoisirConfiguration) {
+        CrochetsCommun().ChoisirConfiguration(numero);
+        return;
+    }
+    if (LireConfigurationRegistreYav(numero).Libelle.trimmed().isEmpty())
+        throw EGestion(QStringLiteral("La configuration n°%1 n'existe pas !!!").arg(numero));
+}
+
+// The commons server's database system must be MariaDB.
+bool serveurMariaDB(TZuvDataBase& base) {
+    QStringList version;
+    base.Moteur()->Executer(QStringLiteral("SELECT VERSION()"), version);
+    return version.join(u' ').contains(QStringLiteral("MariaDB"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 // ---- Module
 
 TDataModuleBDDCommun::TDataModuleBDDCommun() {
@@ -93,6 +123,83 @@ TDataModuleBDDCommun::~TDataModuleBDDCommun() {
     } catch (...) {
         // closing at the end of the process: nothing more to do
     }
+}
+
+void TDataModuleBDDCommun::Parametrer() {
+    const bool fichierConfig =
+        ParametrePresent(QStringLiteral("/FICHIERCONFIG=")) || QFileInfo::exists(FichierAutoConfig());
+    if (!fichierConfig) {
+        if (ConfigurationRegistreExiste()) {
+            if (ParametrePresent(QStringLiteral("/CONFIG:"))) {
+                try {
+                    const QString texte = ValeurParametre(QStringLiteral("/CONFIG:"), u':', u' ');
+                    bool ok = false;
+                    const int numero = texte.toInt(&ok);
+                    if (!ok)
+                        throw EGestion(QStringLiteral("Le numéro de configuration indiqué est incorrect (\"%1\") !").arg(texte));
+                    choisirConfiguration(numero);
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    _MessageDlg(MessageException(e), mtError, mbOK, 0);
+                    DemanderFinApplication();
+                    Abort();
+                }
+            }
+        } else {
+            bool environnementCentral = false;
+            if (ParametrePresent(QStringLiteral("/CONFIG:")) && ParametrePresent(QStringLiteral("/SERVER=")) &&
+                ParametrePresent(QStringLiteral("/BASE=")))
+                environnementCentral = EnvironnementZuv().ObtenirEnvironnementYAV().RECUPERATION_OK;
+            if (!environnementCentral && CrochetsCommun().ExecuterConfiguration)
+                CrochetsCommun().ExecuterConfiguration();
+        }
+    }
+    ChargerParametrageCommun();
+    if (!ModeAccesClient)
+        ModeAccesClient = AccesDastel || ParametrePresent(QStringLiteral("/URLIORDANE"));
+}
+
+void TDataModuleBDDCommun::InitialiserCommun() {
+    Parametrer();
+    DatabaseC_COMMUN.Close();
+    DatabaseC_COMMUN.CreerMoteur(ObtenirTypeMoteur(AdrSrvDonnees));
+    DatabaseTEMP.Close();
+    DatabaseTEMP.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet));
+
+    // Users listed in "ZuvAccesDistants.zuv" work on the local replica of the commons; structure
+    // and upgrade files stay those of the real commons.
+    if (NomProgramme() == QStringLiteral("dazadoroz")) {
+        const QString liste = TrouverFichierSansCasse(RepCommun, QStringLiteral("ZuvAccesDistants.zuv"));
+        const QString utilisateur = ValeurParametre(QStringLiteral("/UTIL="));
+        QFile f(liste);
+        if (!utilisateur.isEmpty() && !liste.isEmpty() && f.open(QIODevice::ReadOnly)) {
+            const QStringList lignes = QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\r?\n")));
+            bool trouve = false;
+            for (const QString& l : lignes)
+                trouve = trouve || l.trimmed().compare(utilisateur, Qt::CaseInsensitive) == 0;
+            if (trouve) {
+                if (!ParametrePresent(QStringLiteral("/REPBASE")))
+                    AjouterParametre(QStringLiteral("/REPBASE=") + JoindreChemin(RepCommun, QStringLiteral("Base")));
+                RepCommun = JoindreChemin(RepCommun, QStringLiteral("Replicas/RCommun"));
+            }
+        }
+    }
+
+    ConnexionDBTemp();
+    InitBDDAvecMiseAJour(&DatabaseC_COMMUN, JoindreChemin(RepCommun, QStringLiteral("C_COMMUN.MDB")));
+
+    TZuvDAL* moteur = DatabaseC_COMMUN.Moteur();
+    if (moteur && moteur->Classe() && moteur->Classe()->genre == TGenreMoteur::MySQL && !serveurMariaDB(DatabaseC_COMMUN)) {
+        _MessageDlg(QStringLiteral("Le système de gestion de base de données du serveur des communs doit être en MariaDB !"),
+                    mtError, mbOK, 0);
+        DemanderFinApplication();
+        Abort();
+    }
+
+    const QString dossier = ValeurParametre(QStringLiteral("/DOSSIER="));
+    if (!dossier.isEmpty())
+        ModifierParametre(QStringLiteral("/DOSSIER="), dossier.toUpper(), QStringLiteral("="));
 }
 
 void TDataModuleBDDCommun::ConnexionDBTemp() {

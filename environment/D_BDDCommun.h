@@ -6,6 +6,7 @@
 #include "environment/yavclient/U_DialogueYavClientType.h"
 
 #include <QtCore/QString>
+#include <functional>
 
 // ---- Pieces of the per-user temporary base, public for their callers and tests
 // The user part of the file name: the user name without blanks, "LOCAL" when that leaves nothing.
@@ -15,6 +16,15 @@ QString CheminBaseTemp(const QString& repertoire, const QString& utilisateur, in
 // Host and port of a "host[:port]" server text; the port stays 0 (the engine's default) when
 // absent or not a number.
 void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port);
+
+// What the module needs from the configuration windows, registered by them. Defaults: the
+// numbered registry configuration must exist (it is then read by the environment loading); the
+// configuration dialog is not available (nothing happens).
+struct TCrochetsCommun {
+    std::function<void(int numero)> ChoisirConfiguration;
+    std::function<void()> ExecuterConfiguration;
+};
+TCrochetsCommun& CrochetsCommun();
 
 class TDataModuleBDDCommun {
 public:
@@ -41,6 +51,14 @@ public:
     bool ModeLoadBalancing = false;
     // A temporary base to use instead of the per-user file (empty: the per-user file).
     QString FBaseTemp;
+
+    // Connects the commons: configuration, engines, remote-access list, temporary base, the
+    // commons base opened with its upgrade, the server check of MySQL commons, "/DOSSIER=" in
+    // upper case.
+    void InitialiserCommun();
+    // Chooses and loads the configuration; a wrong "/CONFIG:" shows its message and asks the
+    // program to end (EAbort).
+    void Parametrer();
 
     // Opens "DB_TEMP" on the per-user temporary base, made from the Base folder's "TEMP.MDB"
     // when missing. A failure shows its message, asks the program to end and raises EAbort.
