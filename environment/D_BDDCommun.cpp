@@ -8,8 +8,10 @@
 #include "environment/U_MAJBase.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
+#include "foundation/U_Registre.h"
 #include "foundation/U_Test.h"
 #include "platform/Chemins.h"
 #include "platform/Exception.h"
@@ -202,6 +204,80 @@ void TDataModuleBDDCommun::InitialiserCommun() {
         ModifierParametre(QStringLiteral("/DOSSIER="), dossier.toUpper(), QStringLiteral("="));
 }
 
+void TDataModuleBDDCommun::ConnecterCollaborateurViaYAV() {
+    const QString utilisateur = ValeurParametre(QStringLiteral("/UTIL="));
+    const QString motDePasse = ParametrePresent(QStringLiteral("/PASSCRYPTE="))
+                                   ? DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse())
+                                   : ValeurParametre(QStringLiteral("/MDPC="));
+    QString serveur = ParametrePresent(QStringLiteral("/SERVER=")) ? ValeurParametre(QStringLiteral("/SERVER="))
+                                                                   : YavClientSQLServeur;
+    QString base = ParametrePresent(QStringLiteral("/BASE=")) ? ValeurParametre(QStringLiteral("/BASE=")) : YavClientSqlBase;
+    if ((serveur.isEmpty() || base.isEmpty()) && ParametrePresent(QStringLiteral("/CONFIG:"))) {
+        bool ok = false;
+        const int numero = ValeurParametre(QStringLiteral("/CONFIG:"), u':', u' ').toInt(&ok);
+        if (ok) {
+            const TConfigRegistreYav config = LireConfigurationRegistreYav(numero);
+            if (serveur.isEmpty())
+                serveur = config.GedVantorServeur;
+            if (base.isEmpty())
+                base = config.GedVantorBase;
+        }
+    }
+    ConnecterCollaborateurViaYAV(utilisateur, motDePasse, serveur, base);
+}
+
+void TDataModuleBDDCommun::ConnecterCollaborateurViaYAV(const QString& Utilisateur, const QString& MotDePasse,
+                                                        const QString& Serveur, const QString& Base) {
+    std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
+    if (!connexion)
+        return;
+    const QString titre = QStringLiteral("Choix collaborateur");
+    bool connecte = false;
+    if (!Utilisateur.isEmpty() && !Serveur.isEmpty() && !Base.isEmpty()) {
+        connecte = connexion->Connecter(Utilisateur, MotDePasse, Serveur, Base);
+        if (!connecte) {
+            _MessageDlg(QStringLiteral("Une erreur est survenue lors de la connexion à YavClient, veuillez réessayer."),
+                        mtWarning, mbOK, 0);
+            connecte = connexion->ConnectAvecIHM(Utilisateur, Serveur, Base, titre);
+            ConnexionFenetreYavAuto = false;
+        }
+    } else {
+        const QString utilisateur =
+            !Utilisateur.isEmpty()
+                ? Utilisateur
+                : LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Autres"),
+                                  QStringLiteral("ColCode"));
+        connecte = connexion->ConnectAvecIHM(utilisateur, Serveur, Base, titre);
+        ConnexionFenetreYavAuto = false;
+    }
+    if (!connecte) {
+        DemanderFinApplication();
+        Abort();
+    }
+    ConnexionCollaborateurViaYav = true;
+    const QString serveur = connexion->GetServeur();
+    const QString base = connexion->GetDatabase();
+    YavClientSQLServeur = serveur.isEmpty() ? Serveur : serveur;
+    YavClientSqlBase = base.isEmpty() ? Base : base;
+    const std::optional<TCollaborateurYav> collab = connexion->GetCollab();
+    const QString code = (collab && !collab->Code.isEmpty() ? collab->Code : Utilisateur).toUpper();
+    ModifierParametre(QStringLiteral("/UTIL="), code, QStringLiteral("="));
+    Collaborateur = code;
+    ContexteGestion().Collaborateur = code;
+    const QString crypte = !MotDePasse.isEmpty() ? CrypterMotDePasse(MotDePasse, CleMotDePasse())
+                                                 : (collab ? collab->MotpasseCrypte : QString());
+    // The password never stays in clear on the command line.
+    if (ParametrePresent(QStringLiteral("/MDPC=")))
+        ModifierParametre(QStringLiteral("/MDPC="), QString(), QStringLiteral("="));
+    if (!crypte.isEmpty())
+        ModifierParametre(QStringLiteral("/PASSCRYPTE="), crypte, QStringLiteral("="));
+    ModifierParametre(QStringLiteral("/SERVER="), YavClientSQLServeur, QStringLiteral("="));
+    ModifierParametre(QStringLiteral("/BASE="), YavClientSqlBase, QStringLiteral("="));
+    const TZuvConnexionSysteme compte = connexion->GetCompteZuvSys(AuthentificationCompteZuvSys());
+    if (!compte.Login.trimmed().isEmpty())
+        compteSysteme_ = compte;
+}
+
 void TDataModuleBDDCommun::ConnexionDBTemp() {
     if (!FBaseTemp.isEmpty()) {
         EcrireLigneErreur(QStringLiteral("Connexion au temporaires : \"%1\"").arg(FBaseTemp));
@@ -343,6 +419,17 @@ bool TDataModuleBDDCommun::VerifierServeurYav() {
 TDataModuleBDDCommun& DataModuleBDDCommun() {
     if (!g_module) {
         g_module = std::make_unique<TDataModuleBDDCommun>();
+        // The environment loading and the central client's wrappers read the module through hooks.
+        CrochetsEnvironnement().ConnecterCollaborateurViaYAV = [] {
+            DataModuleBDDCommun().ConnecterCollaborateurViaYAV();
+            return DataModuleBDDCommun().ConnexionCollaborateurViaYav;
+        };
+        TCrochetsYavClient& yav = CrochetsYavClient();
+        yav.ModeAccesClient = [] { return g_module && g_module->ModeAccesClient; };
+        yav.ConnexionCollaborateurViaYav = [] { return g_module && g_module->ConnexionCollaborateurViaYav; };
+        yav.ConnecterCollaborateurViaYav = [](const QString& u, const QString& p, const QString& s, const QString& b) {
+            DataModuleBDDCommun().ConnecterCollaborateurViaYAV(u, p, s, b);
+        };
         // The database openings take the system account from here.
         DefinirCompteSystemeServeurs([] {
             if (!g_module)
@@ -357,7 +444,13 @@ TDataModuleBDDCommun& DataModuleBDDCommun() {
 bool DataModuleBDDCommunCree() { return g_module != nullptr; }
 
 void LibererDataModuleBDDCommun() {
-    if (g_module)
+    if (g_module) {
         DefinirCompteSystemeServeurs({});
+        CrochetsEnvironnement().ConnecterCollaborateurViaYAV = {};
+        TCrochetsYavClient& yav = CrochetsYavClient();
+        yav.ModeAccesClient = {};
+        yav.ConnexionCollaborateurViaYav = {};
+        yav.ConnecterCollaborateurViaYav = {};
+    }
     g_module.reset();
 }

@@ -60,6 +60,16 @@ public:
     // program to end (EAbort).
     void Parametrer();
 
+    // The collaborator through the central client, from "/UTIL=", "/PASSCRYPTE=" (or "/MDPC="),
+    // "/SERVER=" and "/BASE=" (else the configured server and base).
+    void ConnecterCollaborateurViaYAV();
+    // Connects with what is given, else through the client's login window; failure or
+    // cancellation asks the program to end (EAbort). Success writes the collaborator, the
+    // scrambled password, the server and the base into the command line (a clear "/MDPC=" is
+    // emptied) and fetches the system account.
+    void ConnecterCollaborateurViaYAV(const QString& Utilisateur, const QString& MotDePasse, const QString& Serveur,
+                                      const QString& Base);
+
     // Opens "DB_TEMP" on the per-user temporary base, made from the Base folder's "TEMP.MDB"
     // when missing. A failure shows its message, asks the program to end and raises EAbort.
     void ConnexionDBTemp();

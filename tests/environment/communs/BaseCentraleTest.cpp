@@ -1,6 +1,8 @@
 // The system account and the central database reached through the common data module.
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/U_TypesGestion.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_Test.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "tests/environment/communs/FixtureCommuns.h"
 #include "tests/support/DoubleYavClient.h"
@@ -127,6 +129,58 @@ TEST_F(Central, ServeurAccessible) {
     m.ServeurYavAccessible = true;
     EXPECT_FALSE(m.VerifierServeurYav());
     EXPECT_FALSE(m.ServeurYavAccessible);
+}
+
+// ---- Collaborator login through the central client
+
+TEST_F(Central, ConnexionCollaborateurDirecte) {
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("/UTIL=adm"),
+                              QStringLiteral("/MDPC=secret")});
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TInterceptionMessages messages;
+    m.ConnecterCollaborateurViaYAV();
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    EXPECT_TRUE(m.ConnexionCollaborateurViaYav);
+    EXPECT_TRUE(m.ConnexionFenetreYavAuto);
+    EXPECT_EQ(m.Collaborateur, QStringLiteral("ADM"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL=")), QStringLiteral("ADM"));
+    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()), QStringLiteral("secret"));
+    // The clear password does not stay on the command line.
+    EXPECT_TRUE(ValeurParametre(QStringLiteral("/MDPC=")).isEmpty());
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/SERVER=")), yav->Serveur);
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/BASE=")), yav->Base);
+    // The system account came with the login: no second request.
+    EXPECT_EQ(m.GetCompteSysteme().Login, yav->CompteSysteme.Login);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.getCompteZuvSys")), 1);
+    EXPECT_FALSE(journal().contains(QStringLiteral("secret")));
+}
+
+// A refused login shows the warning, then the client's window; when that fails too the program ends.
+TEST_F(Central, ConnexionCollaborateurRefusee) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TInterceptionMessages messages;
+    EXPECT_THROW(m.ConnecterCollaborateurViaYAV(QStringLiteral("ADM"), QStringLiteral("faux"), yav->Serveur, yav->Base), EAbort);
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Une erreur est survenue lors de la connexion à YavClient, veuillez réessayer.")});
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.ConnectavecIHM")), 1);
+    EXPECT_FALSE(m.ConnexionFenetreYavAuto);
+    EXPECT_FALSE(m.ConnexionCollaborateurViaYav);
+    EXPECT_TRUE(FinApplicationDemandee());
+}
+
+// Without a base the client's window runs at once; its login is accepted.
+TEST_F(Central, ConnexionCollaborateurParLaFenetre) {
+    yav->ProgrammerResultat(QStringLiteral("Connexion.ConnectavecIHM"), true);
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    m.ConnecterCollaborateurViaYAV(QStringLiteral("adm"), QString(), yav->Serveur, QString());
+    const std::vector<test::AppelYav> appels = yav->Appels(QStringLiteral("Connexion.ConnectavecIHM"));
+    ASSERT_EQ(appels.size(), 1u);
+    EXPECT_EQ(appels[0].Arguments,
+              (QStringList{QStringLiteral("adm"), yav->Serveur, QString(), QStringLiteral("Choix collaborateur")}));
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.Connect")), 0);
+    EXPECT_FALSE(m.ConnexionFenetreYavAuto);
+    EXPECT_TRUE(m.ConnexionCollaborateurViaYav);
+    EXPECT_EQ(m.Collaborateur, QStringLiteral("ADM"));
 }
 
 // On the private MariaDB server: the getter connects once with the system account, on the
