@@ -7,6 +7,7 @@
 #include "environment/U_InitBDD.h"
 #include "environment/U_MAJBase.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
@@ -276,6 +277,19 @@ void TDataModuleBDDCommun::ConnecterCollaborateurViaYAV(const QString& Utilisate
     const TZuvConnexionSysteme compte = connexion->GetCompteZuvSys(AuthentificationCompteZuvSys());
     if (!compte.Login.trimmed().isEmpty())
         compteSysteme_ = compte;
+}
+
+void TDataModuleBDDCommun::FermerCommun() {
+    FermerCommunMySQL();
+    if (DatabaseC_COMMUN.Connected())
+        TConnexionCommun::DeConnecterUtilisateur();
+    DatabaseC_COMMUN.Close();
+    DatabaseTEMP.Close();
+    if (!ficBaseTemp_.isEmpty() && !ParametrePresent(QStringLiteral("/NONRAZTEMP")) && FBaseTemp.isEmpty())
+        QFile::remove(ficBaseTemp_);
+    ficBaseTemp_.clear();
+    AppliEnCours = 0;
+    ContexteGestion().EnregCabinet.CAB_CODE.clear();
 }
 
 void TDataModuleBDDCommun::ConnexionDBTemp() {

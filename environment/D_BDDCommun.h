@@ -70,6 +70,11 @@ public:
     void ConnecterCollaborateurViaYAV(const QString& Utilisateur, const QString& MotDePasse, const QString& Serveur,
                                       const QString& Base);
 
+    // Closes the central base, removes this workstation's presence row, closes the commons and
+    // the temporary base (whose file is deleted unless "/NONRAZTEMP"), and forgets the running
+    // applications and the current firm.
+    void FermerCommun();
+
     // Opens "DB_TEMP" on the per-user temporary base, made from the Base folder's "TEMP.MDB"
     // when missing. A failure shows its message, asks the program to end and raises EAbort.
     void ConnexionDBTemp();

@@ -85,3 +85,27 @@ TEST_F(Initialisation, NumeroDeConfiguration) {
 }
 
 } // namespace
+
+namespace {
+
+// Closing the commons removes the temporary base file, unless it is to be kept.
+TEST_F(Initialisation, FermetureDesCommuns) {
+    for (const bool garder : {false, true}) {
+        SCOPED_TRACE(garder);
+        if (garder)
+            AjouterParametre(QStringLiteral("/NONRAZTEMP"));
+        TDataModuleBDDCommun& m = DataModuleBDDCommun();
+        m.InitialiserCommun();
+        AppliEnCours = aCompta;
+        const QString fichier = m.ObtenirFicBaseTemp();
+        ASSERT_TRUE(QFileInfo::exists(fichier));
+        m.FermerCommun();
+        EXPECT_FALSE(m.DatabaseC_COMMUN.Connected());
+        EXPECT_FALSE(m.DatabaseTEMP.Connected());
+        EXPECT_EQ(QFileInfo::exists(fichier), garder);
+        EXPECT_EQ(AppliEnCours, 0);
+        EXPECT_TRUE(m.ObtenirFicBaseTemp().isEmpty());
+    }
+}
+
+} // namespace
