@@ -163,7 +163,50 @@ void TDataModuleBDDCommun::Parametrer() {
         ModeAccesClient = AccesDastel || ParametrePresent(QStringLiteral("/URLIORDANE"));
 }
 
+namespace {
+
+// "-CONNEXION" deciphered with the key "-ZUVID": login, password, server, base and dossier go to
+// the command line; the firm and the configuration then come from the dossier's environment.
+void appliquerChaineConnexion() {
+    if (!ParametrePresent(QStringLiteral("-CONNEXION")) || !ParametrePresent(QStringLiteral("-ZUVID")))
+        return;
+    std::unique_ptr<TZuvERP> erp = CreerDialogueYavClient<TZuvERP>(true);
+    if (!erp)
+        return;
+    const TZuvChaineCnxAES128 c =
+        erp->DecrypterChaineConnexion(ValeurParametre(QStringLiteral("-CONNEXION")), ValeurParametre(QStringLiteral("-ZUVID")));
+    if (!erp->MessageErreur().isEmpty() || !erp->MessageErreurComplet().isEmpty()) {
+        const QString complet = erp->MessageErreurComplet();
+        _MessageDlg(complet.isEmpty() ? erp->MessageErreur() : complet, mtWarning, mbOK, 0);
+        return;
+    }
+    const QString egal = QStringLiteral("=");
+    if (!c.Login.isEmpty())
+        ModifierParametre(QStringLiteral("/UTIL="), c.Login, egal);
+    if (!c.MotDePasse.isEmpty())
+        ModifierParametre(QStringLiteral("/PASSCRYPTE="), CrypterMotDePasse(c.MotDePasse, CleMotDePasse()), egal);
+    if (!c.Serveur.isEmpty())
+        ModifierParametre(QStringLiteral("/SERVER="), c.Serveur, egal);
+    if (!c.BDD.isEmpty())
+        ModifierParametre(QStringLiteral("/BASE="), c.BDD, egal);
+    if (!c.CodeDossier.isEmpty())
+        ModifierParametre(QStringLiteral("/DOSSIER="), c.CodeDossier, egal);
+    std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
+    if (!connexion || !connexion->Connecter(c.Login, c.MotDePasse, c.Serveur, c.BDD))
+        return;
+    const TZuvEnvironnement e = connexion->RecupererEnvironnementParDossier(c.CodeDossier);
+    const QString cabinet = NomProgramme() == QStringLiteral("joxpaie") && !e.CodeCabPaie.isEmpty() ? e.CodeCabPaie
+                                                                                                  : e.CodeCabCompta;
+    if (!cabinet.isEmpty())
+        ModifierParametre(QStringLiteral("/CABINET="), cabinet, egal);
+    if (!e.Numero.isEmpty())
+        ModifierParametre(QStringLiteral("/CONFIG:"), e.Numero, QStringLiteral(":"));
+}
+
+} // namespace
+
 void TDataModuleBDDCommun::InitialiserCommun() {
+    appliquerChaineConnexion();
     Parametrer();
     DatabaseC_COMMUN.Close();
     DatabaseC_COMMUN.CreerMoteur(ObtenirTypeMoteur(AdrSrvDonnees));

@@ -1,5 +1,6 @@
 // The system account and the central database reached through the common data module.
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/U_Environnement.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_Test.h"
@@ -39,6 +40,8 @@ protected:
     }
     void TearDown() override {
         DefinirMotDePasseCollaborateurYav({});
+        // The environment singleton may hold a service of the double.
+        TEnvironnementZuv::LibererInstance();
         FixtureCommuns::TearDown();
     }
     QString messageGestion(const std::function<void()>& f) {
@@ -238,6 +241,49 @@ TEST_F(CentralMariaDB, MauvaisMotDePasse) {
     EXPECT_THROW(m._MySQLDataBaseDB_YAV_CLIENT(), EGestion);
     EXPECT_FALSE(m.MySQLDataBaseDB_YAV_CLIENT.Connected());
     EXPECT_FALSE(journal().contains(QStringLiteral("pas-le-bon")));
+}
+
+} // namespace
+
+namespace {
+
+// A deciphered connection string fills the command line, then the dossier's environment gives the
+// firm and the configuration.
+TEST_F(Central, ChaineDeConnexion) {
+    yav->ChainesConnexion.insert(QStringLiteral("CHIFFRE"), TChaineConnexionYav{QStringLiteral("ADM"), QStringLiteral("secret"),
+                                                                                yav->Serveur, yav->Base, QStringLiteral("D42")});
+    TypeIDossier d;
+    d.Code = QStringLiteral("D42");
+    yav->AjouterDossier(d).Environnement = QStringLiteral("3");
+    TEnvironnementYav e;
+    e.code = QStringLiteral("3");
+    e.codeCabinetCompta = QStringLiteral("CAB");
+    yav->Environnements.push_back(e);
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("-CONNEXION=CHIFFRE"),
+                              QStringLiteral("-ZUVID=cle")});
+    // The rest of the connection stops at the configuration, which this test does not give.
+    CrochetsCommun().ExecuterConfiguration = [] { throw EGestion(QStringLiteral("fin du test")); };
+    EXPECT_THROW(DataModuleBDDCommun().InitialiserCommun(), EGestion);
+    CrochetsCommun() = {};
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL=")), QStringLiteral("ADM"));
+    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()), QStringLiteral("secret"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/SERVER=")), yav->Serveur);
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/BASE=")), yav->Base);
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/DOSSIER=")), QStringLiteral("D42"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/CABINET=")), QStringLiteral("CAB"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/CONFIG:"), u':', u' '), QStringLiteral("3"));
+}
+
+TEST_F(Central, ChaineDeConnexionIllisible) {
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("-CONNEXION=XX"),
+                              QStringLiteral("-ZUVID=cle")});
+    CrochetsCommun().ExecuterConfiguration = [] { throw EGestion(QStringLiteral("fin du test")); };
+    TInterceptionMessages messages;
+    EXPECT_THROW(DataModuleBDDCommun().InitialiserCommun(), EGestion);
+    CrochetsCommun() = {};
+    ASSERT_EQ(messages.Messages().size(), 1);
+    EXPECT_TRUE(messages.Textes().first().contains(QStringLiteral("Chaîne de connexion illisible")));
+    EXPECT_FALSE(ParametrePresent(QStringLiteral("/UTIL=")));
 }
 
 } // namespace
