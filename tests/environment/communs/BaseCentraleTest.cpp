@@ -102,6 +102,8 @@ TEST_F(Central, ServeurNonConfigure) {
 TEST_F(Central, ConnexionImpossible) {
     const QString debut = QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !\r\n\r\n"
                                          "Nous vous invitons à vérifier");
+    // The error reaches the caller, which shows it: the getter shows nothing itself.
+    TInterceptionMessages messages;
     // Nothing listens on port 1.
     YavClientSQLServeur = QStringLiteral("127.0.0.1:1");
     const QString serveurFerme = messageGestion([] { DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); });
@@ -114,6 +116,7 @@ TEST_F(Central, ConnexionImpossible) {
     EXPECT_TRUE(sansCompte.startsWith(debut));
     EXPECT_TRUE(sansCompte.endsWith(
         QStringLiteral("(Impossible de dialoguer avec YavClient pour récupérer le compte système !)")));
+    EXPECT_TRUE(messages.Textes().isEmpty());
 }
 
 // The server check keeps the answer and logs why the server did not answer.
