@@ -1,5 +1,7 @@
 #include "environment/D_BDDCommun.h"
 
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvTable.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_ContexteGestion.h"
@@ -382,6 +384,17 @@ void TDataModuleBDDCommun::ConnexionDBTemp() {
     EcrireLigneErreur(QStringLiteral("Connexion au temporaires : \"%1\"").arg(fichier));
     InitBDDLocale(&DatabaseTEMP, fichier, false);
     ficBaseTemp_ = fichier;
+}
+
+void TDataModuleBDDCommun::RafraichirDBTemp() {
+    if (DatabaseTEMP.Moteur())
+        DatabaseTEMP.Moteur()->Rafraichir();
+    TZuvTable::OuvrirTablesAncrees();
+}
+
+bool TDataModuleBDDCommun::AdminExiste() {
+    return EnregExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("COLLABORATEUR"), QStringLiteral("COL_CODE"),
+                       QStringLiteral("ADMIN"));
 }
 
 QString TDataModuleBDDCommun::ObtenirFicBaseTemp() const {

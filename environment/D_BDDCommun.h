@@ -78,6 +78,10 @@ public:
     // Opens "DB_TEMP" on the per-user temporary base, made from the Base folder's "TEMP.MDB"
     // when missing. A failure shows its message, asks the program to end and raises EAbort.
     void ConnexionDBTemp();
+    // After writing into "DB_TEMP": the engine refreshed and the anchored tables reopened.
+    void RafraichirDBTemp();
+    // A collaborator "ADMIN" exists in COLLABORATEUR of the commons.
+    bool AdminExiste();
     // File of the temporary base (empty while "DB_TEMP" has no engine).
     QString ObtenirFicBaseTemp() const;
 

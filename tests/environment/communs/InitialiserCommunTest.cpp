@@ -20,6 +20,7 @@ protected:
         TJetStore c = TJetStore::creer(repCommun + QStringLiteral("/C_COMMUN.MDB"));
         c.executer(QStringLiteral("CREATE TABLE UTILISATEUR (UTI_CODE TEXT(30), UTI_APPLI TEXT(1), UTI_DATE_HEURE DATETIME)"));
         c.executer(QStringLiteral("CREATE TABLE VERSION (VER_NUM INTEGER)"));
+        c.executer(QStringLiteral("CREATE TABLE COLLABORATEUR (COL_CODE TEXT(10), COL_LIB TEXT(50))"));
         c.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)"));
         config = dossier.ecrire(QStringLiteral("firme.cfg"),
                                 (QStringLiteral("RepCommun=%1\r\nRepTemporaire=%2\r\n").arg(repCommun, RepTemporaire)).toUtf8());
@@ -50,6 +51,9 @@ TEST_F(Initialisation, CommunsSurLeStoreJet) {
     EXPECT_FALSE(m.ModeAccesClient);
     // The commons answer through their logical name.
     EXPECT_TRUE(TableExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("UTILISATEUR")));
+    EXPECT_FALSE(m.AdminExiste());
+    TJetStore(repCommun + QStringLiteral("/C_COMMUN.MDB")).executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE) VALUES ('admin')"));
+    EXPECT_TRUE(m.AdminExiste());
 }
 
 // "/URLIORDANE" turns the client-access mode on.
