@@ -2,6 +2,7 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataSet.h"
+#include "foundation/F_HintFenetre.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_Test.h"
@@ -18,7 +19,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
 #include <memory>
 
@@ -27,16 +27,10 @@ namespace {
 const QString CleRegistre = QStringLiteral("Software\\TILGO-DREMU");
 const QString ValeurMode = QStringLiteral("TagBoutonAvance");
 
-// ---- Look of the grid and the information window, in plain form until the theme colours, the
-// grid drawing helpers and the hint windows of the product line are available.
+// ---- Look of the grid.
 
 // Background of a record row (odd record numbers: normal; even ones: alternate).
 QColor CouleurFondLigne(bool alternee) { return alternee ? QColor(0xF2, 0xF2, 0xF2) : QColor(Qt::white); }
-
-// Shows a record's information text near the mouse.
-void AfficherInformation(const QString& titre, const QString& texte, const QPoint& position, QWidget* parent) {
-    QToolTip::showText(position, titre + QLatin1Char('\n') + texte, parent);
-}
 
 bool EstFlottant(const TField* f) { return f && (f->DataType() == ftFloat || f->DataType() == ftCurrency); }
 
@@ -669,8 +663,11 @@ bool TFormChoixEnreg::eventFilter(QObject* o, QEvent* e) {
             const QModelIndex ix = DBGrid->indexAt(m->position().toPoint());
             TMemDataSet* ds = DataSetGrille();
             if (ix.isValid() && ds && ds->Active()) {
-                if (TField* f = ds->FindField(ChampInfo); f && !f->AsString().trimmed().isEmpty())
-                    AfficherInformation(QStringLiteral("Information"), f->AsString(), m->globalPosition().toPoint(), DBGrid);
+                if (TField* f = ds->FindField(ChampInfo); f && !f->AsString().trimmed().isEmpty()) {
+                    const QPoint position = m->globalPosition().toPoint();
+                    AfficherFenetreInformation(DBGrid, position.x(), position.y(), f->AsString(),
+                                               QStringLiteral("Information"));
+                }
             }
         }
     }

@@ -4,14 +4,17 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvTable.h"
+#include "foundation/U_AideEnLigne.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversFenetres.h"
 #include "foundation/U_UtilsDiversProcessus.h"
 #include "platform/Exception.h"
 #include "platform/Registre.h"
 #include "platform/dataset/TModeleDataSet.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QPainter>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
 #include <QtGui/QCursor>
@@ -31,11 +34,6 @@ namespace {
 TSaisieCle& SaisieCle() {
     static TSaisieCle saisie;
     return saisie;
-}
-
-TAideEnLigne& AideEnLigne() {
-    static TAideEnLigne aide;
-    return aide;
 }
 
 TFabriqueClasseurExcel& FabriqueExcel() {
@@ -134,10 +132,6 @@ TSaisieCle DefinirSaisieCleAjout(TSaisieCle Saisie) {
     return std::exchange(SaisieCle(), std::move(Saisie));
 }
 
-TAideEnLigne DefinirAideEnLigne(TAideEnLigne Aide) {
-    return std::exchange(AideEnLigne(), std::move(Aide));
-}
-
 TFabriqueClasseurExcel DefinirFabriqueClasseurExcel(TFabriqueClasseurExcel Fabrique) {
     return std::exchange(FabriqueExcel(), std::move(Fabrique));
 }
@@ -148,7 +142,31 @@ int TagComposant(const QObject* Composant) {
 
 // ---- TDBGrid
 
+// Titles of the unit's grid: a title ending with ">" or "<" is drawn with its sort marker when
+// the grid manages the sort icons.
+class TEnteteGrille : public QHeaderView {
+public:
+    explicit TEnteteGrille(TDBGrid* grille) : QHeaderView(Qt::Horizontal, grille), grille_(grille) {
+        setHighlightSections(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QHeaderView::paintEvent(e);
+        if (!grille_->GestionIconeTrieAuto || !model())
+            return;
+        QPainter peintre(viewport());
+        for (int section = 0; section < count(); ++section)
+            if (!isSectionHidden(section))
+                MarquerTriColonne(peintre, grille_, section, false);
+    }
+
+private:
+    TDBGrid* grille_;
+};
+
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new TEnteteGrille(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     horizontalHeader()->setSectionsClickable(true);
@@ -616,8 +634,8 @@ void TFicheBDD::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F1 && e->modifiers() == Qt::NoModifier) {
         if (!AidePDF.isEmpty())
             OuvrirDocument(AidePDF, QString(), false);
-        else if (AideEnLigne())
-            AideEnLigne()(objectName());
+        else if (AideEnLigneGlobale)
+            AideEnLigneGlobale->AppelAide(objectName());
         e->accept();
         return;
     }

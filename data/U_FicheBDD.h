@@ -46,13 +46,6 @@ using TSaisieCle = std::function<bool(const TParametresSaisieCle& Parametres, QS
 // answers as a cancelled dialog); returns the previous one.
 TSaisieCle DefinirSaisieCleAjout(TSaisieCle Saisie);
 
-// ---- Online help (F1)
-
-// Shows the help page of a window; false when there is no help.
-using TAideEnLigne = std::function<bool(const QString& NomFenetre)>;
-// Installs the help viewer (empty: not available); returns the previous one.
-TAideEnLigne DefinirAideEnLigne(TAideEnLigne Aide);
-
 // ---- Office stand-in: a spreadsheet application that receives pasted blocks
 
 class IClasseurExcel {

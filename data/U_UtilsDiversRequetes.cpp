@@ -1,6 +1,9 @@
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/F_AjoutEnreg.h"
+#include "data/U_FicheBDD.h"
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "data/sqlite/U_ZuvMoteurSQLite.h"
 #include "data/U_AdaptationSQL.h"
 #include "data/mysql/U_Jet2MySQL.h"
 #include "foundation/U_JournalErreurs.h"
@@ -448,5 +451,7 @@ void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL) { Executer
 void EnregistrerCoucheDonnees() {
     EnregistrerMoteurJet();
     EnregistrerMoteurMySQL();
+    EnregistrerMoteurSQLite();
     DefinirExecuteurSQLMacro(ExecuterSQLMacroDonnees);
+    DefinirSaisieCleAjout(SaisirCleAjoutEnreg);
 }

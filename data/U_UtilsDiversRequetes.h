@@ -105,6 +105,7 @@ QString RemplacerEchappementsJet(const QString& SQL);
 // ---- Start-up
 // The macro script's "SQL" line: ExecuterSQL(Base, SQL).
 void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL);
-// Registers the engines built into the program (Jet store, MySQL) and what the data layer provides
-// to the layers below it (the macro script's SQL line).
+// Registers the engines built into the program (Jet store, MySQL, SQLite) and what the data layer
+// provides to the layers below it (the macro script's SQL line) and the key dialog of the database
+// windows.
 void EnregistrerCoucheDonnees();

@@ -69,6 +69,15 @@ TZuvTable::~TZuvTable() { gTablesAncrees.removeAll(this); }
 
 QString TZuvTable::NomTable(bool) const { return tableName_; }
 
+void TZuvTable::BatchMove(TZuvDataSet& ZuvDataSetSource, TZuvBatchMode ZuvMode) {
+    Tracer(nomTrace() + QStringLiteral(".BatchMove"));
+    TZuvBatchMove batch;
+    batch.SetSource(&ZuvDataSetSource);
+    batch.SetDestination(this);
+    batch.Mode = ZuvMode;
+    batch.Execute();
+}
+
 QString TZuvTable::nomTrace() const { return Name().isEmpty() ? QStringLiteral("TZuvTable") : Name(); }
 
 TZuvDataBase& TZuvTable::baseConnectee() {

@@ -2,6 +2,7 @@
 // database, read through the database's engine in one of three load modes, and written back to
 // it on post and delete (with the integrity cascades of the database and its table cache).
 #pragma once
+#include "data/U_ZuvBatchMove.h"
 #include "data/U_ZuvDataSet.h"
 #include <QtCore/QStringList>
 #include <functional>
@@ -49,6 +50,8 @@ public:
     void FastOpen();
     // Edits without reading the stored row again.
     void EditAsync();
+    // Copies the rows of a dataset into this table (TZuvBatchMove with this table as destination).
+    void BatchMove(TZuvDataSet& ZuvDataSetSource, TZuvBatchMode ZuvMode);
     void CreateTable();
     void EmptyTable();
     void CheckLoadFromDataSet() override;

@@ -25,6 +25,18 @@ bool VerifierMiseAJour = false;
 
 namespace {
 
+// "%AppData%" in a folder setting becomes the user's application-data folder once, where the
+// folders are loaded, so that every reader sees the same path.
+void developperRepertoires() {
+    for (QString* r : {&RepProgramme, &RepCommun, &RepEtat, &RepImages, &RepCompta, &RepPaie, &RepTransfert,
+                       &RepScanBank, &RepTemporaire, &ImageFond})
+        *r = DevelopperAppData(*r);
+}
+
+} // namespace
+
+namespace {
+
 const QString kCle = QStringLiteral("Software\\TILGO-DREMU\\Global");
 const QString kRepertoires = QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires");
 
@@ -177,6 +189,7 @@ void LireFichierConfiguration(const QString& chemin) {
     if (RepTemporaire.isEmpty())
         RepTemporaire = tempSysteme();
     ImageFond = val("ImageFond");
+    developperRepertoires();
 }
 
 void LireRegistreRepertoires() {
@@ -208,6 +221,7 @@ void LireRegistreRepertoires() {
         AdrSrvDonnees = lireRegistre(kRepertoires, QStringLiteral("WinAdrSrvDonnees"));
         AdrSrvDossiers = lireRegistre(kRepertoires, QStringLiteral("WinAdrSrvDossiers"));
     }
+    developperRepertoires();
 }
 
 void AppliquerEnvironnement(const TZuvEnvironnement& e) {
@@ -242,6 +256,7 @@ void AppliquerEnvironnement(const TZuvEnvironnement& e) {
         AdrSrvDonnees = e.SrvSQLCommuns;
         AdrSrvDossiers = e.SrvSQLDossiers;
     }
+    developperRepertoires();
 }
 
 bool ConfigurationRegistreExiste() { return !lireRegistre(kRepertoires, QStringLiteral("Libelle")).isEmpty(); }

@@ -1,5 +1,9 @@
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_TypesGestion.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_UtilsDiversFormat.h"
 #include <QtCore/QStandardPaths>
 
 QString RepProgramme, RepCommun, RepEtat, RepCompta, RepPaie, RepTransfert, RepScanBank, RepTemporaire;
@@ -88,15 +92,187 @@ QString RepertoireDossierCourant() {
     return r;
 }
 
+namespace {
+
+QString nomSelonRegle(const QString& titre, const QString& rs, const QString& prenom, bool morale) {
+    const QString t = titre.trimmed();
+    QString r = t.isEmpty() ? rs.trimmed() : QString(t + u' ' + rs.trimmed());
+    if (!morale)
+        r += u' ' + prenom.trimmed();
+    return r;
+}
+
+QString litteral(const QString& valeur) { return ValeurSQL(ftString, valeur); }
+
+const QString kCommun = QStringLiteral("DB_C_COMMUN");
+constexpr double kTauxFranc = 6.55957;
+
+} // namespace
+
 QString NomDossierCourant() {
     if (!DossierOuvert())
         return QString();
     const TEnregDossier& d = dossier();
-    const QString titre = d.DOS_TITRE.trimmed();
-    QString r = titre.isEmpty() ? d.DOS_RS.trimmed() : QString(titre + u' ' + d.DOS_RS.trimmed());
-    if (!d.DOS_MORALE)
-        r += u' ' + d.DOS_PRENOM.trimmed();
-    return r;
+    return nomSelonRegle(d.DOS_TITRE, d.DOS_RS, d.DOS_PRENOM, d.DOS_MORALE);
+}
+
+QString NomDossier(const QString& codeCabinet, const QString& codeDossier) {
+    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE FROM DOSSIER "
+                                                       "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                                            .arg(litteral(codeCabinet), litteral(codeDossier)));
+    if (q->IsEmpty())
+        return QString();
+    return nomSelonRegle(q->FieldByName(QStringLiteral("DOS_TITRE"))->AsString(),
+                         q->FieldByName(QStringLiteral("DOS_RS"))->AsString(),
+                         q->FieldByName(QStringLiteral("DOS_PRENOM"))->AsString(),
+                         q->FieldByName(QStringLiteral("DOS_MORALE"))->AsBoolean());
+}
+
+QString EmailDossierCourant() {
+    if (!DossierOuvert())
+        return QString();
+    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_ADR_EMAIL, DOS_ADR_EMAIL_PAIE FROM DOSSIER "
+                                                       "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                                            .arg(litteral(CodeCabinetCourant()), litteral(CodeDossierCourant())));
+    if (q->IsEmpty())
+        throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(CodeDossierCourant()));
+    const QString paie = q->FieldByName(QStringLiteral("DOS_ADR_EMAIL_PAIE"))->AsString();
+    if ((AppliEnCours & aPaie) && !paie.isEmpty())
+        return paie;
+    return q->FieldByName(QStringLiteral("DOS_ADR_EMAIL"))->AsString();
+}
+
+QString EmailCabinetCourant() {
+    if (!DossierOuvert())
+        return QString();
+    auto q = CreerObjetRequete(
+        kCommun, QStringLiteral("SELECT CAB_ADR_EMAIL FROM CABINET WHERE (CAB_CODE = %1)").arg(litteral(CodeCabinetCourant())));
+    if (q->IsEmpty())
+        throw EGestion(QStringLiteral("Cabinet \"%1\" non trouvé !").arg(CodeCabinetCourant()));
+    return q->FieldByName(QStringLiteral("CAB_ADR_EMAIL"))->AsString();
+}
+
+bool CabinetLieYavClientCommuns(const QString& codeCabinet) {
+    if (ModeAccesClientYav() || YavClientSQLServeur.isEmpty())
+        return false;
+    if (codeCabinet.isEmpty() || codeCabinet == CodeCabinetCourant())
+        return ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O';
+    auto q = CreerObjetRequete(
+        kCommun, QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET WHERE CAB_CODE = %1").arg(litteral(codeCabinet)));
+    return !q->IsEmpty() && q->Fields(0)->AsString() == u"O";
+}
+
+Monnaie ConvertirEuroFranc(QChar cible, Monnaie montant) {
+    if (cible != u'E' && cible != u'F')
+        throw EGestion(QStringLiteral("Monnaie \"%1\" non supportée !").arg(cible));
+    if (montant == Monnaie())
+        return montant;
+    const double v = montant.versDouble();
+    return ArrondirMontant(cible == u'E' ? v / kTauxFranc : v * kTauxFranc);
+}
+
+double PariteJour(const QString& codeMonnaie, bool dateExacte, double date) {
+    // A query of its own: the dossier's shared PARITES_JOUR table stays as other readers left it.
+    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                               QStringLiteral("SELECT PARITES_JOUR_DATE, PARITES_JOUR_TAUX, PARITES_JOUR_TAUX_DIV "
+                                              "FROM PARITES_JOUR WHERE PARITES_CODE = %1 ORDER BY PARITES_JOUR_DATE")
+                                   .arg(litteral(codeMonnaie)));
+    struct Ligne {
+        double date, taux, tauxDiv;
+    };
+    std::vector<Ligne> lignes;
+    for (q->First(); !q->Eof(); q->Next())
+        lignes.push_back({q->Fields(0)->AsFloat(), q->Fields(1)->AsFloat(), q->Fields(2)->AsFloat()});
+    if (lignes.empty())
+        return 0.0;
+    size_t i = 0;
+    if (lignes.size() > 1) {
+        if (dateExacte) {
+            const auto it = std::find_if(lignes.begin(), lignes.end(), [&](const Ligne& l) { return l.date == date; });
+            if (it == lignes.end())
+                return 0.0;
+            i = size_t(it - lignes.begin());
+        } else {
+            // Nearest key: the first row not before the date (the last one when all are before),
+            // then back one row when that row is after the date.
+            const auto it = std::find_if(lignes.begin(), lignes.end(), [&](const Ligne& l) { return l.date >= date; });
+            i = it == lignes.end() ? lignes.size() - 1 : size_t(it - lignes.begin());
+            if (lignes[i].date > date && i > 0)
+                --i;
+        }
+    }
+    return PariteDiviseur() ? lignes[i].tauxDiv : lignes[i].taux;
+}
+
+Monnaie ConvertirMontantMonnaie(QChar cible, QChar source, double date, Monnaie montant, double parite) {
+    if (montant == Monnaie() || cible == source)
+        return montant;
+    if (source == u'F')
+        return ArrondirMontant(montant.versDouble() / kTauxFranc);
+    if (parite == 0.0)
+        parite = PariteJour(QString(source), false, date);
+    if (parite == 0.0)
+        throw EGestion(QStringLiteral("Monnaie \"%1\" non gérée !").arg(source));
+    return ArrondirMontant(PariteDiviseur() ? montant.versDouble() / parite : montant.versDouble() * parite);
+}
+
+TCrochetsOuvertureCommuns& CrochetsOuvertureCommuns() {
+    static TCrochetsOuvertureCommuns c;
+    return c;
+}
+
+namespace {
+[[noreturn]] void moduleNonDisponible(const QString& module) {
+    throw EGestion(QStringLiteral("Module de données %1 non disponible !").arg(module));
+}
+} // namespace
+
+TAttenteOuvrirCommun::TAttenteOuvrirCommun(const QString& cabinet, const QString& collaborateur, TAppli applis)
+    : FCabinetOuverture(cabinet), FCollabOuverture(collaborateur), FAppliOuverture(applis),
+      AttenteOuvrirCommun(std::make_unique<TAttente>()) {
+    AttenteOuvrirCommun->SurTraitement = [this](QObject*) { ouvrir(); };
+}
+
+TAttenteOuvrirCommun::~TAttenteOuvrirCommun() = default;
+
+void TAttenteOuvrirCommun::Executer() { AttenteOuvrirCommun->Executer(); }
+
+void TAttenteOuvrirCommun::ouvrir() {
+    TAttente& a = *AttenteOuvrirCommun;
+    const TCrochetsOuvertureCommuns& c = CrochetsOuvertureCommuns();
+    a.SetTitre(QStringLiteral("Patientez..."));
+    a.SetTexte(QStringLiteral("Ouverture des communs..."));
+    if (!c.OuvrirCommuns)
+        moduleNonDisponible(QStringLiteral("commun"));
+    c.OuvrirCommuns(FCabinetOuverture, FCollabOuverture, FAppliOuverture, a);
+    if (FAppliOuverture & (aCompta | aImmo | aPlaq | aORI)) {
+        a.SetTexte(QStringLiteral("Ouverture des communs (Comptabilité ") +
+                   (AccesDastel ? QStringLiteral("Dastel") : QStringLiteral("Vantor")) + QStringLiteral(")..."));
+        if (!c.OuvrirCommunsCompta)
+            moduleNonDisponible(QStringLiteral("comptable"));
+        c.OuvrirCommunsCompta();
+        if (FAppliOuverture & aPlaq) {
+            a.SetTexte(QStringLiteral("Ouverture des résidents (plaquette)..."));
+            if (!c.OuvrirCommunsPlaquette)
+                moduleNonDisponible(QStringLiteral("plaquette"));
+            c.OuvrirCommunsPlaquette();
+        }
+        if (FAppliOuverture & aORI) {
+            if (!c.OuvrirCommunsORI)
+                moduleNonDisponible(QStringLiteral("guide de révision"));
+            c.OuvrirCommunsORI();
+        }
+    }
+    if (FAppliOuverture & aPaie) {
+        a.SetTexte(QStringLiteral("Ouverture des communs (SalaireVantor)..."));
+        if (!c.OuvrirCommunsPaie)
+            moduleNonDisponible(QStringLiteral("paie"));
+        c.OuvrirCommunsPaie(a);
+    }
+}
+
+void OuvrirCommunsCabinet(const QString& codeCabinet, const QString& codeCollaborateur, TAppli applis) {
+    TAttenteOuvrirCommun(codeCabinet, codeCollaborateur, applis).Executer();
 }
 
 QString NomCompletDossierCourant() {

@@ -6,6 +6,11 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtCore/QtGlobal>
+#include "platform/Monnaie.h"
+#include <functional>
+#include <memory>
+
+class TAttente;
 
 // Folder and server settings (filled by the environment loading; empty at start-up).
 extern QString RepProgramme, RepCommun, RepEtat, RepCompta, RepPaie, RepTransfert, RepScanBank, RepTemporaire;
@@ -108,3 +113,54 @@ QString CodeDossierGed();
 
 // Expands the first "%AppData%" (any case) of a path into the user's application-data folder.
 QString DevelopperAppData(const QString& chemin);
+
+// Name of a dossier of the commons' DOSSIER table by the rule of NomDossierCourant; empty when the
+// row is absent.
+QString NomDossier(const QString& codeCabinet, const QString& codeDossier);
+// Mail address of the current dossier (payroll address when payroll runs and it is set); empty
+// without dossier; EGestion when the DOSSIER row is missing.
+QString EmailDossierCourant();
+// CAB_ADR_EMAIL of the current firm; empty without dossier; EGestion when the CABINET row is missing.
+QString EmailCabinetCourant();
+// Whether the firm (the current one for an empty code) is linked to the central client; false in
+// the client-access mode and without central SQL server. The start-up of the management layer
+// installs it as the central client's CabinetLieYavClient.
+bool CabinetLieYavClientCommuns(const QString& codeCabinet);
+
+// Conversions between francs, euros and the dossier's other currencies (6.55957 francs for a euro).
+Monnaie ConvertirEuroFranc(QChar monnaieCible, Monnaie montant);
+// Rate of a currency on a day from PARITES_JOUR of the dossier base (DB_D_COMPTA): the row of that
+// date (DateExacte; 0 when there is none), else the last row not after the date; with a single
+// row its rate whatever its date. The divisor form when PariteDiviseur.
+double PariteJour(const QString& codeMonnaie, bool dateExacte, double date);
+Monnaie ConvertirMontantMonnaie(QChar monnaieCible, QChar monnaieSource, double date, Monnaie montant,
+                                double parite);
+
+// Openings of the commons done by the data modules (installed by each module when it exists).
+// A missing one makes the opening fail with "not available".
+struct TCrochetsOuvertureCommuns {
+    std::function<void(const QString& cabinet, const QString& collaborateur, TAppli applis, TAttente& attente)>
+        OuvrirCommuns;                              // common data module
+    std::function<void()> OuvrirCommunsCompta;      // accounting data module
+    std::function<void()> OuvrirCommunsPlaquette;   // plaquette data module
+    std::function<void()> OuvrirCommunsORI;         // review-guide data module
+    std::function<void(TAttente& attente)> OuvrirCommunsPaie; // payroll data module
+};
+TCrochetsOuvertureCommuns& CrochetsOuvertureCommuns();
+
+// Opens a firm's commons for a collaborator and a set of applications in a wait window.
+class TAttenteOuvrirCommun {
+public:
+    TAttenteOuvrirCommun(const QString& cabinet, const QString& collaborateur, TAppli applis);
+    ~TAttenteOuvrirCommun();
+    // Runs the opening once; raises EAbort when it failed (the wait window showed the error).
+    void Executer();
+
+    QString FCabinetOuverture, FCollabOuverture;
+    TAppli FAppliOuverture;
+    std::unique_ptr<TAttente> AttenteOuvrirCommun;
+
+private:
+    void ouvrir();
+};
+void OuvrirCommunsCabinet(const QString& codeCabinet, const QString& codeCollaborateur, TAppli applis);

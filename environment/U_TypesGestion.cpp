@@ -1,4 +1,5 @@
 #include "environment/U_TypesGestion.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include <algorithm>
 
 namespace {
@@ -91,4 +92,28 @@ Monnaie TTableMemBalArc::LireSolde(int idx, int periode) const {
 void TTableMemBalArc::Ecrire(int idx, int periode, TChoixDebitCredit dc, Monnaie montant) {
     TDebitCredit& c = cellule(idx, periode);
     (dc == cdcDebit ? c.Debit : dc == cdcCredit ? c.Credit : c.Budget) = montant;
+}
+
+TChargementTableLANGUES::TChargementTableLANGUES() = default;
+TChargementTableLANGUES::~TChargementTableLANGUES() = default;
+
+QList<QStringList> TChargementTableLANGUES::DataSet() {
+    if (!queryLANGUES_) {
+        auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+                                   QStringLiteral("SELECT LAN_CONTEXTE, LAN_LIB_FR, LAN_LIB_L1, LAN_LIB_L2 FROM LANGUES"),
+                                   false);
+        q->ListeChampsIgnorerTrimRight = {QStringLiteral("LAN_LIB_FR"), QStringLiteral("LAN_LIB_L1"),
+                                          QStringLiteral("LAN_LIB_L2")};
+        q->Open();
+        queryLANGUES_ = std::move(q);
+    }
+    QList<QStringList> lignes;
+    TZuvQuery& q = *queryLANGUES_;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList ligne;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            ligne << q.Fields(i)->AsString();
+        lignes << ligne;
+    }
+    return lignes;
 }

@@ -1,11 +1,13 @@
 // Shared types of the management layer: the refusal exception `EGestion` and the sorted memory
 // table of debit, credit and budget amounts by account and period `TTableMemBalArc`.
 #pragma once
+#include "foundation/U_Traduction.h"
 #include "platform/Exception.h"
 #include "platform/Monnaie.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <array>
+#include <memory>
 #include <vector>
 
 // Refusal of the management layer: a French text (trimmed), and whether the error was not foreseen
@@ -15,6 +17,21 @@ public:
     explicit EGestion(const QString& message, bool erreurInattendue = false)
         : Exception(message.trimmed()), ErreurInattendue(erreurInattendue) {}
     bool ErreurInattendue;
+};
+
+class TZuvQuery;
+
+// Loader of the label translations: table LANGUES of the firm commons (DB_C_COMMUN), read once
+// on first use and kept. The label columns keep their trailing blanks.
+class TChargementTableLANGUES : public TChargementLangages {
+public:
+    TChargementTableLANGUES();
+    ~TChargementTableLANGUES() override;
+    QList<QStringList> DataSet() override;
+    TZuvQuery* QueryLANGUES() const { return queryLANGUES_.get(); }
+
+private:
+    std::unique_ptr<TZuvQuery> queryLANGUES_;
 };
 
 struct TDebitCredit {

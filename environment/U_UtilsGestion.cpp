@@ -4,9 +4,13 @@
 #include "environment/U_Semaphore.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_ParametresCompta.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
+#include "foundation/D_Theme.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Traduction.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
@@ -77,6 +81,10 @@ void InitialiserUtilsGestion() {
     }
 
     AppliEnCours = 0;
+    EnregistrerChargementLangages(std::make_unique<TChargementTableLANGUES>());
+    InstallerParametresCompta();
+    if (!CrochetsYavClient().CabinetLieYavClient)
+        CrochetsYavClient().CabinetLieYavClient = CabinetLieYavClientCommuns;
     AvertissementStructureAffiche = false;
     // The upgrade engine opens its own components as every base is opened.
     EnregistrerOuvertureInitBDD();
@@ -87,6 +95,7 @@ void InitialiserUtilsGestion() {
 }
 
 void FinaliserUtilsGestion() {
+    LibererDictionnaire();
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();
     TEnvironnementZuv::LibererInstance();
@@ -176,7 +185,7 @@ void MettreAJourTitreDossier() {
         titre = nom + QStringLiteral(" - ") + identite + QStringLiteral(" - Exercice du ") + debut +
                 QStringLiteral(" au ") + fin + QStringLiteral(" (dossier exprimé en ") +
                 NomMonnaie(MonnaieDossierCourant()) + u')';
-    } else if (c.ThemeStyleActif && c.ThemeStyleActif()) {
+    } else if (c.ThemeStyleActif ? c.ThemeStyleActif() : TDataModuleTheme::ObtenirInstance()->EstThemeActif()) {
         titre = CodeCabinetCourant() + u' ' + CodeDossierCourant() + QStringLiteral(" - Dossier ") +
                 NomDossierCourant() + QStringLiteral("\r\n") + debut + QStringLiteral(" - ") + fin;
         const double revision = c.DateRevision ? c.DateRevision() : 0.0;
@@ -184,6 +193,8 @@ void MettreAJourTitreDossier() {
             titre += QStringLiteral(" (Révision au ") + DateEnTexteOuVide(revision) + u')';
         if (c.DefinirTitreTheme)
             c.DefinirTitreTheme(titre);
+        else
+            TitreTheme = titre;
     } else {
         titre = nom + QStringLiteral(" - ") + identite + QStringLiteral(" - Exercice du ") + debut +
                 QStringLiteral(" au ") + fin;

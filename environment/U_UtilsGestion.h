@@ -11,7 +11,7 @@ extern int ToucheSuppression;
 
 // Hooks into units that register themselves later; each may stay empty.
 struct TCrochetsGestion {
-    std::function<void()> CreerSingletons;  // label loader, semaphore object
+    std::function<void()> CreerSingletons;  // semaphore object (the label loader is created here)
     std::function<void()> LibererSingletons;
     // Payroll caption part: " - Millésime ... en Euros[ (millésime clôturé)]" when the payroll
     // commons are connected, else empty.
@@ -20,6 +20,7 @@ struct TCrochetsGestion {
     std::function<bool()> CommunsComptaConnectes;
     // Review date of the dossier (day number, 0 for none) and whether a styled theme is active.
     std::function<double()> DateRevision;
+    // Left empty: the theme module answers (EstThemeActif, TitreTheme).
     std::function<bool()> ThemeStyleActif;
     std::function<void(const QString&)> DefinirTitreTheme;
 };

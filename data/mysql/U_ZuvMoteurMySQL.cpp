@@ -1,5 +1,6 @@
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/U_AdaptationSQL.h"
+#include "data/U_OutilsTexteSQL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_Jet2MySQL.h"
 #include "foundation/U_JournalErreurs.h"
@@ -899,6 +900,31 @@ void TZuvMoteurMySQL::Supprimer(TZuvDataSet& dataSet) {
     ExecuterSQLInterne(&dataSet, RequeteDelete(dataSet), false, false);
 }
 
+namespace {
+
+// The statements of a text (MySQL form), split at the semicolons outside literals, each trimmed;
+// empty ones dropped. A compound statement (BEGIN ... END) stays whole.
+QStringList OrdresSepares(const QString& texte) {
+    QStringList ordres;
+    if (!texte.contains(u';'))
+        return {texte};
+    const std::vector<bool> masque = OutilsTexteSQL::MasqueLitteraux(texte, TFormeLitteraux::MySQL);
+    if (OutilsTexteSQL::ChercherHorsLitteraux(texte, u"BEGIN", masque, 0, Qt::CaseInsensitive, true) >= 0)
+        return {texte};
+    qsizetype debut = 0;
+    for (qsizetype i = 0; i <= texte.size(); ++i) {
+        if (i < texte.size() && (texte[i] != u';' || masque[size_t(i)]))
+            continue;
+        const QString ordre = OutilsTexteSQL::Rogner(QStringView(texte).mid(debut, i - debut));
+        if (!ordre.isEmpty())
+            ordres << ordre;
+        debut = i + 1;
+    }
+    return ordres;
+}
+
+} // namespace
+
 void TZuvMoteurMySQL::EnvoyerRequete(const QString& requete) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.EnvoyerRequete"), requete);
     QString sql = requete;
@@ -906,7 +932,7 @@ void TZuvMoteurMySQL::EnvoyerRequete(const QString& requete) {
     if (BlocTransactionnelActif())
         AjouterTransaction(sql);
     else
-        ExecuterModification(sql);
+        ExecuterTexte(sql);
 }
 
 void TZuvMoteurMySQL::EnvoyerRequeteSansAdaptation(const QString& requete) {
@@ -916,7 +942,17 @@ void TZuvMoteurMySQL::EnvoyerRequeteSansAdaptation(const QString& requete) {
     if (BlocTransactionnelActif())
         AjouterTransaction(sql);
     else
-        ExecuterModification(sql);
+        ExecuterTexte(sql);
+}
+
+void TZuvMoteurMySQL::ExecuterTexte(const QString& requete) {
+    // Several statements (a statement batch's group) travel as one multi-statement request, in
+    // one transaction: a failing statement leaves none of the group applied on InnoDB tables.
+    const QStringList ordres = OrdresSepares(requete);
+    if (ordres.size() > 1)
+        ExecuterLot(ordres);
+    else
+        ExecuterModification(requete);
 }
 
 void TZuvMoteurMySQL::AjouterTransaction(const QString& requete) {
@@ -1028,7 +1064,14 @@ void TZuvMoteurMySQL::EnvoyerBloc() {
     }
     if (lot.isEmpty())
         return;
+    ExecuterLot(lot);
+}
 
+void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres) {
+    QStringList lot = ordres;
+    for (QString& ordre : lot)
+        if (!ordre.endsWith(u';'))
+            ordre += u';';
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
     const QByteArray texte = "START TRANSACTION;\n" + utf8(lot.join(u'\n')) + "\nCOMMIT;";

@@ -161,6 +161,9 @@ private:
     TZuvDAL* Compagnon() const;
     void ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants, bool adapter);
     void EnvoyerBloc();
+    // One multi-statement request in a transaction, rolled back when a statement fails.
+    void ExecuterLot(const QStringList& ordres);
+    void ExecuterTexte(const QString& requete);
     void AjouterTransaction(const QString& requete);
     // Streams the rows of a statement into the dataset; returns the number of rows copied.
     int ChargerLignes(TZuvDataSet& dataSet, const QString& requete, bool creerChampsPersistants, int maxLignes = -1);

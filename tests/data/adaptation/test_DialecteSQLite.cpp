@@ -21,6 +21,8 @@ const CasReecriture CasSQLite[] = {
      u"CREATE TABLE T (A DATETIME, B BYTES, C INTEGER)"},
     {"TypesEnDebutDeLigne", DialecteSQLite::Adapter, u"CREATE TABLE T (\r\nDATEFIN DATE,\r\nN LONG)",
      u"CREATE TABLE T (\r\n DATEFIN DATETIME,\r\nN INTEGER)"},
+    {"TypesNomsEnDebutDeLigne", DialecteSQLite::Adapter, u"CREATE TABLE T (\r\nDATE_CREA DATE,\r\nLONGUEUR LONG,\r\nMEMOIRE MEMO)",
+     u"CREATE TABLE T (\r\n DATE_CREA DATETIME,\r\n LONGUEUR INTEGER,\r\n MEMOIRE TEXT)"},
     {"TypesDansLitteral", DialecteSQLite::Adapter, u"CREATE TABLE T (A TEXT(10) DEFAULT ' LONG,')",
      u"CREATE TABLE T (A VARCHAR(10) DEFAULT ' LONG,')"},
     {"TypesUpdateIntact", DialecteSQLite::Adapter, u"UPDATE T SET DATE = 1 WHERE LONG = 2",

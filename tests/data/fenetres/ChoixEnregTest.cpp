@@ -1,11 +1,15 @@
 // Record picker driven headless: the modal window is operated from a timer once its event loop runs.
 #include "data/F_ChoixEnreg.h"
+#include "foundation/F_HintFenetre.h"
 #include "foundation/U_Registre.h"
+#include "foundation/U_UtilsDiversImages.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QFont>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
@@ -341,6 +345,37 @@ TEST_F(Clients, TitleClickSortsByTheColumnAndMarksIt) {
         f.EditIdent->setText(QStringLiteral("MAS"));
         EXPECT_EQ(Courant(f.DataSetGrille()), QStringLiteral("mas"));
     });
+}
+
+TEST_F(Clients, SortMarkerDrawnAndRightClickShowsTheInformationWindow) {
+    QPixmap marqueur(8, 8);
+    marqueur.fill(Qt::red);
+    DefinirImagesTri({marqueur, marqueur});
+    TChoixEnreg choix;
+    choix.ChampInfo = QStringLiteral("NOM");
+    QString information;
+    Choisir(choix, [&](TFormChoixEnreg& f) {
+        QHeaderView* entete = f.DBGrid->horizontalHeader();
+        const QImage titres = entete->viewport()->grab().toImage();
+        int rouges = 0;
+        for (int y = 0; y < titres.height(); ++y)
+            for (int x = 0; x < entete->sectionSize(0); ++x)
+                rouges += titres.pixelColor(x, y) == QColor(Qt::red);
+        EXPECT_GT(rouges, 0); // the ascending marker of the sort column
+
+        const QRect ligne = f.DBGrid->visualRect(f.DBGrid->model()->index(0, 0));
+        QMouseEvent clic(QEvent::MouseButtonRelease, QPointF(ligne.center()),
+                         f.DBGrid->viewport()->mapToGlobal(QPointF(ligne.center())), Qt::RightButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(f.DBGrid->viewport(), &clic);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* h = qobject_cast<TFormHintFenetre*>(w); h && h->isVisible()) {
+                information = h->MemoHint->toPlainText();
+                h->close();
+            }
+    });
+    DefinirImagesTri({});
+    EXPECT_EQ(information, QStringLiteral("Albert et fils")); // ALB, the first row sorted on CODE
 }
 
 TEST_F(Clients, ResizableWindowGivesTheFreeWidthToItsColumn) {

@@ -4,8 +4,11 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvTable.h"
+#include "foundation/U_AideEnLigne.h"
 #include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversProcessus.h"
 #include "platform/Registre.h"
+#include "tests/support/Dossiers.h"
 #include "platform/dataset/TModeleDataSet.h"
 
 #include <QtGui/QAction>
@@ -282,16 +285,26 @@ TEST(FicheMenu, WindowNamedMenuWithoutSavedStateOpensMaximised) {
     EXPECT_TRUE(menu.windowState() & Qt::WindowMaximized);
 }
 
-TEST_F(Fiche, F1AsksTheHelpOfTheWindow) {
-    QStringList demandes;
-    const TAideEnLigne precedente = DefinirAideEnLigne([&](const QString& nom) {
-        demandes << nom;
-        return true;
-    });
+QStringList adressesAide;
+bool OuvreurAide(const QString& Document, const QString&) {
+    adressesAide << Document;
+    return true;
+}
+
+TEST_F(Fiche, F1OpensTheHelpPageOfTheWindow) {
+    test::DossierTemporaire dossier;
+    RacineSiteAide = QStringLiteral("https://aide.exemple.fr");
+    AideEnLigneGlobale = new TAideEnLigne(dossier.ecrire(QStringLiteral("JOXAide.cor"), "FicheClients=x;clients.htm\r\n"),
+                                          QStringLiteral("joxpaie.exe"));
+    DefinirOuvreurDocument(&OuvreurAide);
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(&fenetre, &f1);
-    DefinirAideEnLigne(precedente);
-    EXPECT_EQ(demandes, QStringList{QStringLiteral("FicheClients")});
+    DefinirOuvreurDocument(nullptr);
+    LibererAidesGlobales();
+    RacineSiteAide.clear();
+    ASSERT_EQ(adressesAide.size(), 1);
+    EXPECT_TRUE(adressesAide[0].startsWith(QStringLiteral("https://aide.exemple.fr/Aide")));
+    EXPECT_TRUE(adressesAide[0].endsWith(QStringLiteral("/SalaireVantor/clients.htm")));
     EXPECT_TRUE(f1.isAccepted());
 }
 
