@@ -483,6 +483,12 @@ void AdapterRequeteWS(QString& requete, bool baseMySQL, bool reecrireMySQL, bool
         AdapterRequeteJet(requete);
 }
 
+void AdapterRequeteGenereeWS(QString& requete, bool baseMySQL, bool gestionEchappement) {
+    requete = requete.trimmed();
+    ::AdapterRequeteGeneree(requete);
+    AdapterRequeteWS(requete, baseMySQL, true, gestionEchappement);
+}
+
 // ---- Datasets
 
 void AlimenterDataSetWS(TZuvDAL& moteur, TZuvDataBase* base, TZuvDataSet& ds, const TJeuResultatWS& jeu,

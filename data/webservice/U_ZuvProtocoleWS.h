@@ -179,7 +179,10 @@ QString ActionNature(TNatureRequeteWS nature);
 QString ValeurDateHeureWS(bool baseMySQL, double dateHeure, int annee, int mois, int jour);
 
 // The statements of the engine adapted for the base behind the service.
+// reecrireMySQL: the Jet-to-MySQL rewrite (off for statements sent without adaptation).
 void AdapterRequeteWS(QString& requete, bool baseMySQL, bool reecrireMySQL, bool gestionEchappement);
+// A statement the layer generated: trimmed, the generated-SQL adaptation, then AdapterRequeteWS.
+void AdapterRequeteGenereeWS(QString& requete, bool baseMySQL, bool gestionEchappement);
 
 // Reads a result set into a dataset (fields from "P" when creerChamps, through base.CreerChamp;
 // values through moteur.AttribuerValeurChamp). More than 1024 columns raises ERangeError.
