@@ -2,6 +2,7 @@
 
 #include "foundation/U_Cryptage.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/Serveur.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -9,19 +10,198 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <mutex>
+#include <mysql.h>
 #include <nlohmann/json.hpp>
 
 using ojson = nlohmann::ordered_json;
 
 namespace test {
 
+namespace {
+
+struct ColonneSortie {
+    QString nom;
+    const char* type;
+    int taille;
+};
+struct ResultatSortie {
+    QList<ColonneSortie> colonnes;
+    QList<QList<std::string>> lignes;
+};
+
+// Where the statements run.
+class Base {
+public:
+    virtual ~Base() = default;
+    virtual int executer(const QString& sql) = 0;
+    virtual ResultatSortie requete(const QString& sql) = 0;
+    virtual qint64 dernierCompteur() = 0;
+    virtual bool existe(const QString& nom) = 0;
+    virtual void debut() = 0;
+    virtual void valider() = 0;
+    virtual void annuler() = 0;
+};
+
+const char* typeJet(TTypeJet t) {
+    switch (t) {
+    case TTypeJet::Texte: return "VARCHAR";
+    case TTypeJet::Memo: return "MEMO";
+    case TTypeJet::Octet:
+    case TTypeJet::Entier:
+    case TTypeJet::EntierLong: return "INTEGER";
+    case TTypeJet::Compteur: return "AUTOINC";
+    case TTypeJet::Monnaie:
+    case TTypeJet::ReelSimple:
+    case TTypeJet::Reel:
+    case TTypeJet::Decimal: return "FLOAT";
+    case TTypeJet::DateHeure: return "DATETIME";
+    case TTypeJet::OuiNon: return "BOOLEAN";
+    case TTypeJet::GrandEntier: return "LARGEINT";
+    default: return "MEMO";
+    }
+}
+
+class BaseJet : public Base {
+public:
+    explicit BaseJet(const QString& chemin) : chemin_(chemin) {}
+    int executer(const QString& sql) override { return store().executer(sql); }
+    ResultatSortie requete(const QString& sql) override {
+        const TJetResultat r = store().requete(sql);
+        ResultatSortie s;
+        for (const TColonneResultat& c : r.colonnes)
+            s.colonnes.append({c.nom, typeJet(c.type), c.type == TTypeJet::Texte ? 255 : 0});
+        for (const QVariantList& ligne : r.lignes) {
+            QList<std::string> l;
+            for (const QVariant& v : ligne) {
+                if (v.isNull() || !v.isValid())
+                    l << "NULL";
+                else if (v.typeId() == QMetaType::Double)
+                    l << QString::number(v.toDouble(), 'g', 15).toStdString();
+                else
+                    l << v.toString().toStdString();
+            }
+            s.lignes << l;
+        }
+        return s;
+    }
+    qint64 dernierCompteur() override { return store().dernierCompteur(); }
+    // A base of the same folder, named with or without its extension.
+    bool existe(const QString& nom) override {
+        const QDir dossier = QFileInfo(chemin_).dir();
+        return !nom.isEmpty() && !nom.contains(u'/') && !nom.contains(u'\\') &&
+               (QFileInfo::exists(dossier.filePath(nom)) || QFileInfo::exists(dossier.filePath(nom + u".MDB")));
+    }
+    void debut() override { store().debutTransaction(); }
+    void valider() override { store().validerTransaction(); }
+    void annuler() override { store().annulerTransaction(); }
+
+private:
+    TJetStore& store() {
+        if (!store_)
+            store_ = std::make_unique<TJetStore>(chemin_);
+        return *store_;
+    }
+    QString chemin_;
+    std::unique_ptr<TJetStore> store_;
+};
+
+class BaseMariaDB : public Base {
+public:
+    explicit BaseMariaDB(const QString& schema) {
+        const ServeurMariaDB s = serveurMariaDB();
+        if (!s.disponible())
+            throw std::runtime_error("pas de serveur MariaDB");
+        c_ = mysql_init(nullptr);
+        const QByteArray hote = s.hote.toUtf8(), util = s.utilisateur.toUtf8(), mdp = s.motDePasse.toUtf8(),
+                         sock = s.socket.toUtf8();
+        if (!mysql_real_connect(c_, s.socket.isEmpty() ? hote.constData() : nullptr, util.constData(), mdp.constData(),
+                                nullptr, static_cast<unsigned>(s.port), s.socket.isEmpty() ? nullptr : sock.constData(),
+                                0))
+            echec();
+        mysql_set_character_set(c_, "utf8mb4");
+        const QByteArray nom = schema.toUtf8();
+        executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS `%1`").arg(QString(schema).replace(u'`', QLatin1String("``"))));
+        if (mysql_select_db(c_, nom.constData()) != 0)
+            echec();
+    }
+    ~BaseMariaDB() override { mysql_close(c_); }
+    int executer(const QString& sql) override {
+        lancer(sql);
+        if (MYSQL_RES* r = mysql_store_result(c_)) {
+            mysql_free_result(r);
+            return 0;
+        }
+        return static_cast<int>(mysql_affected_rows(c_));
+    }
+    ResultatSortie requete(const QString& sql) override {
+        lancer(sql);
+        MYSQL_RES* r = mysql_store_result(c_);
+        ResultatSortie s;
+        if (!r)
+            return s;
+        const unsigned n = mysql_num_fields(r);
+        const MYSQL_FIELD* champs = mysql_fetch_fields(r);
+        for (unsigned i = 0; i < n; ++i)
+            s.colonnes.append({QString::fromUtf8(champs[i].name), type(champs[i]), static_cast<int>(champs[i].length / 4)});
+        while (MYSQL_ROW ligne = mysql_fetch_row(r)) {
+            QList<std::string> l;
+            for (unsigned i = 0; i < n; ++i)
+                l << (ligne[i] ? std::string(ligne[i]) : std::string("NULL"));
+            s.lignes << l;
+        }
+        mysql_free_result(r);
+        return s;
+    }
+    qint64 dernierCompteur() override { return static_cast<qint64>(mysql_insert_id(c_)); }
+    bool existe(const QString& nom) override {
+        QString echappe = nom;
+        echappe.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+        return !requete(QStringLiteral("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '%1'").arg(echappe))
+                    .lignes.isEmpty();
+    }
+    void debut() override { executer(QStringLiteral("START TRANSACTION")); }
+    void valider() override { executer(QStringLiteral("COMMIT")); }
+    void annuler() override { executer(QStringLiteral("ROLLBACK")); }
+
+private:
+    static const char* type(const MYSQL_FIELD& f) {
+        if (f.flags & AUTO_INCREMENT_FLAG)
+            return "AUTOINC";
+        switch (f.type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_INT24: return "INTEGER";
+        case MYSQL_TYPE_LONGLONG: return "LARGEINT";
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL: return "FLOAT";
+        case MYSQL_TYPE_DATE:
+        case MYSQL_TYPE_DATETIME:
+        case MYSQL_TYPE_TIMESTAMP: return "DATETIME";
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_STRING: return "VARCHAR";
+        default: return "MEMO";
+        }
+    }
+    void lancer(const QString& sql) {
+        const QByteArray t = sql.toUtf8();
+        if (mysql_real_query(c_, t.constData(), static_cast<unsigned long>(t.size())) != 0)
+            echec();
+    }
+    [[noreturn]] void echec() { throw std::runtime_error(mysql_error(c_)); }
+    MYSQL* c_ = nullptr;
+};
+
+} // namespace
+
 struct ServiceWebTest::Etat {
-    QString cheminBase;
     QString cle;
     QString nomMoteur;
     bool https = false;
     std::mutex verrou;
-    std::unique_ptr<TJetStore> store;
+    std::unique_ptr<Base> store;
     PannesServiceWeb pannes;
     QString dossierServeur;
     QString dossierCourant; // folder of the last "SynchroOuvertureDossier"
@@ -40,69 +220,37 @@ struct ServiceWebTest::Etat {
         if (!pannes.requeteEnErreur.isEmpty() && sql.contains(pannes.requeteEnErreur))
             throw std::runtime_error("Erreur de la requête : " + sql.toStdString());
     }
-    TJetStore& base() {
-        if (!store)
-            store = std::make_unique<TJetStore>(cheminBase);
-        return *store;
-    }
-
-    static std::string valeur(const QVariant& v) {
-        if (v.isNull() || !v.isValid())
-            return "NULL";
-        if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'g', 15).toStdString();
-        return v.toString().toStdString();
-    }
+    Base& base() { return *store; }
 
     QByteArray select(const ojson& j) {
         const QString sql = dec(j, "Rq");
         verifierPanne(sql);
         const bool champs = j["Ric"].is_string() && j["Ric"] == "true";
-        const TJetResultat r = base().requete(sql);
+        const ResultatSortie r = base().requete(sql);
         ojson reponse;
         reponse["C"] = ojson::array();
-        for (const TColonneResultat& c : r.colonnes)
+        for (const ColonneSortie& c : r.colonnes)
             reponse["C"].push_back(c.nom.toStdString());
         if (champs) {
             reponse["P"] = ojson::array();
-            for (const TColonneResultat& c : r.colonnes) {
+            for (const ColonneSortie& c : r.colonnes) {
                 ojson p;
                 p["Fn"] = c.nom.toStdString();
                 p["Rq"] = false;
                 p["Dl"] = c.nom.toStdString();
-                const bool texteCourt = c.type == TTypeJet::Texte;
-                p["Sz"] = texteCourt ? "255" : "0";
-                p["Dt"] = typeChamp(c.type);
+                p["Sz"] = std::to_string(c.taille);
+                p["Dt"] = c.type;
                 reponse["P"].push_back(std::move(p));
             }
         }
         reponse["V"] = ojson::array();
-        for (const QVariantList& ligne : r.lignes) {
+        for (const QList<std::string>& ligne : r.lignes) {
             ojson l = ojson::array();
-            for (const QVariant& v : ligne)
-                l.push_back(valeur(v));
+            for (const std::string& v : ligne)
+                l.push_back(v);
             reponse["V"].push_back(std::move(l));
         }
         return QByteArray::fromStdString(reponse.dump());
-    }
-
-    static const char* typeChamp(TTypeJet t) {
-        switch (t) {
-        case TTypeJet::Texte: return "VARCHAR";
-        case TTypeJet::Memo: return "MEMO";
-        case TTypeJet::Octet:
-        case TTypeJet::Entier:
-        case TTypeJet::EntierLong: return "INTEGER";
-        case TTypeJet::Compteur: return "AUTOINC";
-        case TTypeJet::Monnaie:
-        case TTypeJet::ReelSimple:
-        case TTypeJet::Reel:
-        case TTypeJet::Decimal: return "FLOAT";
-        case TTypeJet::DateHeure: return "DATETIME";
-        case TTypeJet::OuiNon: return "BOOLEAN";
-        case TTypeJet::GrandEntier: return "LARGEINT";
-        default: return "MEMO";
-        }
     }
 
     // One statement of the queue; the new counter value when "Cai" is given on an insert.
@@ -119,19 +267,20 @@ struct ServiceWebTest::Etat {
     }
 
     QByteArray bloc(const ojson& j) {
-        TJetStore& b = base();
-        TJetTransaction t(b);
+        base().debut();
         try {
             for (const auto& e : j) {
                 const ojson corps = ojson::parse(e["Rq"].get<std::string>());
                 transaction(QString::fromStdString(e["Od"].get<std::string>()), corps);
             }
         } catch (const Exception& ex) {
+            base().annuler();
             return ex.Message().toUtf8();
         } catch (const std::exception& ex) {
+            base().annuler();
             return QByteArray(ex.what());
         }
-        t.valider();
+        base().valider();
         return QByteArray();
     }
 
@@ -240,11 +389,7 @@ struct ServiceWebTest::Etat {
             } else if (action == QLatin1String("Select")) {
                 rep.corps = select(j);
             } else if (action == QLatin1String("Existe")) {
-                const QString nom = dec(j, "Db");
-                const QDir dossierBase = QFileInfo(cheminBase).dir();
-                const bool existe = !nom.isEmpty() && (QFileInfo::exists(dossierBase.filePath(nom)) ||
-                                                       QFileInfo::exists(dossierBase.filePath(nom + u".MDB")));
-                rep.corps = existe ? "1" : "0";
+                rep.corps = base().existe(dec(j, "Db")) ? "1" : "0";
             } else if (action == QLatin1String("Requete")) {
                 const QString sql = dec(j, "Rq");
                 verifierPanne(sql);
@@ -286,12 +431,23 @@ struct ServiceWebTest::Etat {
 ServiceWebTest::ServiceWebTest(const QString& cheminBase, const QString& cle, const QString& nomMoteur,
                                const CertificatServeur* certificat)
     : etat_(std::make_unique<Etat>()) {
-    etat_->cheminBase = cheminBase;
+    etat_->store = std::make_unique<BaseJet>(cheminBase);
     etat_->cle = cle;
     etat_->nomMoteur = nomMoteur;
     etat_->https = certificat != nullptr;
     Etat* e = etat_.get();
     serveur_ = std::make_unique<ServeurHttp>([e](const RequeteHttp& r) { return e->repondre(r); }, certificat);
+}
+
+std::unique_ptr<ServiceWebTest> ServiceWebTest::surMariaDB(const QString& schema, const QString& cle) {
+    std::unique_ptr<ServiceWebTest> s(new ServiceWebTest);
+    s->etat_ = std::make_unique<Etat>();
+    s->etat_->cle = cle;
+    s->etat_->nomMoteur = QStringLiteral("MYSQL");
+    s->etat_->store = std::make_unique<BaseMariaDB>(schema);
+    Etat* e = s->etat_.get();
+    s->serveur_ = std::make_unique<ServeurHttp>([e](const RequeteHttp& r) { return e->repondre(r); });
+    return s;
 }
 
 ServiceWebTest::~ServiceWebTest() {

@@ -4,6 +4,7 @@
 // It is a stand-in written from the request and answer shapes the client sends and reads: what
 // the tests show against it is conformance to those shapes, not to the product's real service.
 //
+// The statements run on a Jet store file, or on a schema of the private MariaDB server.
 // Answers: "OuvrirConnexion" {"typeMoteurStr","Msg"}; "Executer", "Existe",
 // "RecupererTempsTransmission" plain integers; "Select" result sets {"C","P","V"} ("P" only when
 // fields are asked for; values as text, NULL for a null, reals with "."); "Insert" the new counter
@@ -47,6 +48,12 @@ public:
                             const CertificatServeur* certificat = nullptr);
     ~ServiceWebTest();
 
+    // The same service on a schema of the private MariaDB server (tests/support/Serveur.h); it
+    // answers "MYSQL" and runs the statements as MySQL statements. Raises std::runtime_error when
+    // the server cannot be reached.
+    static std::unique_ptr<ServiceWebTest> surMariaDB(const QString& schema,
+                                                      const QString& cle = QStringLiteral("@QX_Vemlor_#5830"));
+
     int port() const;
     // "http://127.0.0.1:<port>/zuv" (or https), to give to the client with a query suffix if wanted.
     QString url() const;
@@ -58,6 +65,7 @@ public:
     QString dechiffrer(const QString& valeur) const;
 
 private:
+    ServiceWebTest() = default;
     struct Etat;
     std::unique_ptr<Etat> etat_;
     std::unique_ptr<ServeurHttp> serveur_;

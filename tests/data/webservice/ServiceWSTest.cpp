@@ -4,9 +4,11 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/webservice/U_ZuvProtocoleWS.h"
 #include "foundation/U_WebPostService.h"
+#include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/Serveur.h"
 #include "tests/support/ServiceWebTest.h"
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -270,4 +272,48 @@ TEST_F(ServiceWS, Https) {
               QStringLiteral("ACCESS"));
     // An unknown authority is refused.
     EXPECT_TRUE(envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion()).texte.isEmpty());
+}
+
+TEST(ServiceWSMariaDB, BaseMySQLDerriereLeService) {
+    EXIGER_SERVEUR_MARIADB();
+    qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
+    const auto service = test::ServiceWebTest::surMariaDB(QStringLiteral("ombrisel_ws_test"));
+    TParametresServiceWeb p;
+    p.SetUrl(service->url());
+    p.NomBaseDeDonnees = QStringLiteral("ombrisel_ws_test");
+    TCorpsServiceWeb corps(p);
+    corps.CalculerNomBaseEncrypte();
+    const TAdresseServiceWeb adresse = AnalyserAdresseServiceWeb(p);
+    const auto envoyer = [&](const QString& action, const QString& body) {
+        TWebPostService client;
+        ParametrerClientServiceWeb(client, adresse, 5000);
+        client.SetAction(adresse.ActionWebPost + action);
+        client.SetBody(body);
+        client.Execute();
+        return client.PostResult();
+    };
+    EXPECT_TRUE(LireReponseOuverture(envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion())).BaseMySQL);
+    envoyer(QStringLiteral("Executer"), corps.Executer(QStringLiteral("DROP TABLE IF EXISTS ecriture")));
+    envoyer(QStringLiteral("Executer"),
+            corps.Executer(QStringLiteral("CREATE TABLE ecriture (ECR_CODE INT AUTO_INCREMENT PRIMARY KEY, "
+                                          "ECR_LIB VARCHAR(50), ECR_DATE DATETIME)")));
+    // The date literal written for a MySQL base is one MariaDB takes.
+    const double dh = DateHeureEnJour(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    const QString insert = QStringLiteral("INSERT INTO ecriture (ECR_LIB, ECR_DATE) VALUES ('L''été', %1)")
+                               .arg(ValeurDateHeureWS(true, dh, 2024, 3, 5));
+    qint64 compteur = 0;
+    ASSERT_TRUE(LireEntierWS(envoyer(QStringLiteral("Insert"), corps.Transaction(insert, QStringLiteral("ecriture"),
+                                                                                  QStringLiteral("ECR_CODE"))),
+                             compteur));
+    EXPECT_EQ(compteur, 1);
+    EXPECT_EQ(LireListeLignes(envoyer(QStringLiteral("Select"),
+                                      corps.SelectListe(QStringLiteral("SELECT ECR_CODE, ECR_LIB, ECR_DATE FROM ecriture")))),
+              QStringList(QStringLiteral("1£¤L'été£¤2024-03-05 14:07:09")));
+    const TJeuResultatWS jeu = LireJeuResultat(
+        envoyer(QStringLiteral("Select"), corps.Select(QStringLiteral("SELECT * FROM ecriture"), QStringLiteral("ecriture"), true)));
+    ASSERT_EQ(jeu.Champs.size(), 3);
+    EXPECT_EQ(jeu.Champs[0].Type, QStringLiteral("AUTOINC"));
+    EXPECT_EQ(jeu.Champs[1].Taille, 50);
+    EXPECT_TRUE(LireReponseExiste(envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("ombrisel_ws_test")))));
+    EXPECT_FALSE(LireReponseExiste(envoyer(QStringLiteral("Existe"), corps.Existe(QStringLiteral("absente")))));
 }
