@@ -228,6 +228,46 @@ TEST_F(ServiceWS, ErreursDuService) {
     EXPECT_TRUE(refusee.texte.contains(QStringLiteral("ECR_CODE = 0")));
 }
 
+TEST_F(ServiceWS, TempsDeTraitement) {
+    const QString temps = corps.TempsTransmission(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
+    qint64 ms = -1;
+    EXPECT_TRUE(LireEntierWS(envoyer(QStringLiteral("RecupererTempsTransmission"), temps).texte, ms));
+    EXPECT_GE(ms, 0);
+
+    // A service without the action names it in its error; any other failure keeps its message.
+    struct Cas {
+        int statut;
+        QByteArray corps;
+        bool nonDisponible;
+    } cas[] = {{404, "Action inconnue : RecupererTempsTransmission", true}, {500, "Délai dépassé", false}};
+    for (const Cas& c : cas) {
+        test::PannesServiceWeb pannes;
+        pannes.statut = c.statut;
+        pannes.texteStatut = c.corps;
+        service->definirPannes(pannes);
+        TWebPostService client;
+        ParametrerClientServiceWeb(client, adresse, 5000);
+        client.SetAction(adresse.ActionWebPost + QStringLiteral("RecupererTempsTransmission"));
+        client.SetBody(temps);
+        QString message;
+        try {
+            client.Execute();
+        } catch (const EWebPostService& e) {
+            try {
+                LeverErreurTempsTransmission(e.Message(), QStringLiteral("RecupererTempsTransmission"));
+            } catch (const TZuvDALException& d) {
+                message = d.Message();
+            }
+        }
+        if (c.nonDisponible)
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Fonctionnalité non disponible !"))) << message.toStdString();
+        else
+            EXPECT_TRUE(message.startsWith(QStringLiteral(
+                "Une erreur est survenue lors de la récupération du temps de traitement du serveur : ")))
+                << message.toStdString();
+    }
+}
+
 TEST_F(ServiceWS, SynchronisationDUnDossier) {
     const QString serveur = dossier.fichier(QStringLiteral("serveur"));
     dossier.ecrire(QStringLiteral("serveur/A0001/a.pdf"), "AAA");
