@@ -386,4 +386,15 @@ TEST_F(JeuResultatWS, ChargementDUnEnregistrement) {
 
     EXPECT_EQ(ConditionChargementWS(moteur, ds, QStringLiteral("CODE;LIB"), {5, QStringLiteral("L'été")}),
               QStringLiteral("CODE=5 AND LIB='L''été'"));
+
+    DataSetWS cle;
+    cle.SetDataBase(&base);
+    base.CreerChamp(cle, ftDateTime, QStringLiteral("Date"), QStringLiteral("DATE_PIECE"), 0, true, false);
+    base.CreerChamp(cle, ftFloat, QStringLiteral("Taux"), QStringLiteral("TAUX"), 0, true, false);
+    cle.Open();
+    EXPECT_EQ(ConditionChargementWS(moteur, cle, QStringLiteral("DATE_PIECE;TAUX"), {QDate(2024, 3, 5), 2.5}),
+              QStringLiteral("DATE_PIECE=DATESERIAL(2024,3,5) AND TAUX=2.5"));
+    EXPECT_EQ(ConditionChargementWS(moteur, cle, QStringLiteral("DATE_PIECE"),
+                                    {QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))}),
+              QStringLiteral("DATE_PIECE='05-03-2024 14:07:09'"));
 }
