@@ -85,19 +85,28 @@ TZuvDataBase& TVerificationDossiers::Base(const QString& nom) {
 
 void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne,
                                              const QString& codeDossier, QList<TLigneReference>& lignes) {
+    // What the log names when a row fails: the text of the failing row when it was read, else
+    // the number of the last row read.
     QString dernierNumero;
+    qint64 dernierDAA_ID = 0;
+    bool texteLu = false, numeroLu = false;
     try {
         std::unique_ptr<TZuvQuery> q = CreerObjetRequeteDAL(base, RequeteLectureColonne(colonne));
         TField* valeur = q->Fields(0);
         TField* compagnon = q->FieldCount() > 1 ? q->Fields(1) : nullptr;
         for (q->First(); !q->Eof(); q->Next()) {
             dernierNumero = valeur->AsString();
-            const TLigneReference l =
-                LigneReference(colonne, codeDossier, valeur->AsString(), compagnon ? compagnon->AsString() : QString());
-            dernierNumero = QString::number(l.DAA_ID);
-            lignes.append(l);
+            texteLu = true;
+            TLigneReference l =
+                LigneReference(colonne, codeDossier, dernierNumero, compagnon ? compagnon->AsString() : QString());
+            dernierDAA_ID = l.DAA_ID;
+            texteLu = false;
+            numeroLu = true;
+            lignes.append(std::move(l));
         }
     } catch (const std::exception& e) {
+        if (!texteLu && numeroLu)
+            dernierNumero = QString::number(dernierDAA_ID);
         EcrireLigneErreur(HeureJournal() + QStringLiteral(" RecupérerLigneTable ") + QStringLiteral(" Dossier:") +
                           codeDossier + QStringLiteral(" table:") + QString::fromLatin1(colonne.table) +
                           QStringLiteral(" Champ:") + QString::fromLatin1(colonne.colonne) + QStringLiteral(" DAA_ID:") +

@@ -48,11 +48,23 @@ QString RequeteLectureColonne(const TColonneReference& c) {
 
 TLigneReference LigneReference(const TColonneReference& c, const QString& codeDossier, const QString& valeur,
                                const QString& compagnon) {
+    // The names of each column are made once and shared by all its lines.
+    struct TNoms {
+        QString base, table, colonne;
+    };
+    static const std::array<TNoms, 19> noms = [] {
+        std::array<TNoms, 19> n;
+        for (size_t i = 0; i < n.size(); ++i)
+            n[i] = {l1(ColonnesReference[i].base), l1(ColonnesReference[i].table), l1(ColonnesReference[i].colonne)};
+        return n;
+    }();
+    const auto indice = size_t(&c - ColonnesReference.data());
+    const TNoms cIci = indice < noms.size() ? noms[indice] : TNoms{l1(c.base), l1(c.table), l1(c.colonne)};
     TLigneReference l;
     l.DOS_CODE = codeDossier;
-    l.NomBase = l1(c.base);
-    l.NomTable = l1(c.table);
-    l.NomChamp = l1(c.colonne);
+    l.NomBase = cIci.base;
+    l.NomTable = cIci.table;
+    l.NomChamp = cIci.colonne;
     l.TypeDAA_ID = c.numerique;
     l.ValeurOrigine = valeur;
     if (c.numerique) {

@@ -59,13 +59,15 @@ TFieldType typeChamp(TTypeJet t) {
 QVariant valeurLue(const QVariant& v, const TZuvDataSet& ds, const TField& champ) {
     if (v.typeId() != QMetaType::QString || v.isNull())
         return v;
-    QString s = v.toString();
-    if (champ.Size() > 1 && s != QStringLiteral(" ") && !ds.IgnorerTrimRight &&
-        !ds.IgnorerTrimRightSurChamp(champ.FieldName())) {
-        while (!s.isEmpty() && s.back() == u' ')
-            s.chop(1);
-    }
-    return s;
+    const QString s = v.toString();
+    // most texts end without a blank: they are passed on as they are
+    if (s.isEmpty() || s.back() != u' ' || champ.Size() <= 1 || s.size() == 1 || ds.IgnorerTrimRight ||
+        ds.IgnorerTrimRightSurChamp(champ.FieldName()))
+        return v;
+    qsizetype fin = s.size();
+    while (fin > 0 && s[fin - 1] == u' ')
+        --fin;
+    return s.left(fin);
 }
 
 void ecrireChamp(TField& f, const QVariant& v) {
