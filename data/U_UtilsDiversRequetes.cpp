@@ -4,6 +4,7 @@
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/sqlite/U_ZuvMoteurSQLite.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
 #include "data/U_AdaptationSQL.h"
 #include "data/mysql/U_Jet2MySQL.h"
 #include "foundation/U_JournalErreurs.h"
@@ -452,6 +453,7 @@ void EnregistrerCoucheDonnees() {
     EnregistrerMoteurJet();
     EnregistrerMoteurMySQL();
     EnregistrerMoteurSQLite();
+    EnregistrerMoteurWebService();
     DefinirExecuteurSQLMacro(ExecuterSQLMacroDonnees);
     DefinirSaisieCleAjout(SaisirCleAjoutEnreg);
 }

@@ -1,0 +1,202 @@
+// The engine for databases reached through the remote data service. Reads are synchronous
+// requests; inserts, updates and deletes are queued and sent by a background thread, one at a time,
+// or in blocks of up to 300 by the user's thread inside a transactional block.
+//
+// The background thread is a std::thread waiting on a condition variable: "suspended" means idle,
+// waiting for statements. Lock order: the queue lock before the request lock (the thread sending a
+// row whose counter value is awaited, and a producer sending a full block, hold the queue lock while
+// the request runs); nothing takes the queue lock while holding the request lock.
+//
+// The retry dialog and the ending of the application are hooks (TDialogueErreurServeur,
+// TTerminateurWS), so that tests answer the dialog and see the ending without losing the process.
+#pragma once
+#include "data/U_ZuvDAL.h"
+#include "data/webservice/U_ZuvProtocoleWS.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class TWebPostService;
+
+// The retry dialog "Problème de connexion": shown modally with its attempt counter; answers
+// true for "Réessayer" (pressed or by the count-down) and false for a confirmed "Annuler".
+class TDialogueErreurServeur {
+public:
+    virtual ~TDialogueErreurServeur() = default;
+    virtual bool Afficher(int nbEssai, int maxEssais) = 0;
+};
+
+// Count-down and attempt counter of the retry dialog, without its window: the window calls
+// Afficher when shown, Tic every second, and asks the confirmation when Annuler is pressed.
+class TCompteARebours {
+public:
+    int NbEssai = 1;
+    int MaxEssais = 5;
+    int TempsRestant = 30;
+    bool TimerActif = false;
+    void Reinitialiser() { NbEssai = 1; }
+    QString Titre() const; // "Problème de connexion (%d/%d)"
+    QString LibelleReessayer() const; // "Réessayer [%d]"
+    void Afficher();
+    // One second: true when the count-down reaches 0 (the retry button is then pressed).
+    bool Tic();
+    void Reessayer(); // attempt counted, timer off
+    // "Annuler" (or the window's closing): confirmer answers "Etes-vous sûr de vouloir fermer
+    // l'application ?"; false keeps the dialog open with the timer running again.
+    bool Annuler(const std::function<bool(const QString&)>& confirmer);
+};
+
+// Ending of the application on an unrecoverable error (default: the terminate-requested flag,
+// then exit code 1).
+using TTerminateurWS = std::function<void(const QString& rapport)>;
+
+class TZuvMoteurWebService : public TZuvDAL {
+public:
+    TZuvMoteurWebService();
+    ~TZuvMoteurWebService() override;
+
+    // Settings (url, service, base name, reference base, key...).
+    TParametresServiceWeb Parametres;
+    QString Url() const { return Parametres.Url(); }
+    void SetUrl(const QString& v) { Parametres.SetUrl(v); }
+    QString NomBaseDeDonnees() const { return Parametres.NomBaseDeDonnees; }
+    void SetNomBaseDeDonnees(const QString& v) { Parametres.NomBaseDeDonnees = v; }
+
+    // Hooks.
+    std::shared_ptr<TDialogueErreurServeur> DialogueErreur;
+    TCompteARebours Essais; // attempt counter of the dialog
+    TTerminateurWS Terminateur;
+    // Time-outs set on the clients, in order (for the checks of the escalation).
+    std::function<void(int)> SurTimeOut;
+
+    void ParametrerCreation(const QString& cheminBase, const QString& mdp, const QString& nomBase,
+                            const QString& baseReference, const QString& user) override;
+
+    void AppliquerTimeOut(int millisecondes) override;
+    int Executer(const QString& requete) override;
+    int Executer(const QString& requete, QStringList& liste) override;
+    void AdapterRequete(QString& requete) override;
+    void AdapterRequeteGeneree(QString& requete) override;
+    void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) override;
+    QString ValeurDateHeure(double dateHeure, int annee, int mois, int jour) override;
+    void DebutBlocTransactionnel() override;
+    void FinBlocTransactionnel() override;
+    void AnnulerBlocTransactionnel() noexcept override;
+    QString NomMoteur() const override { return QStringLiteral("WS"); }
+    void Rafraichir() override {}
+    void OuvrirConnexion() override;
+    void FermerConnexion() override;
+    void CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination) override;
+    void OuvrirTable(TZuvDataSet& dataSet) override;
+    void ViderTable(const QString& table) override;
+    void Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurChamps) override;
+    void Modifier(TZuvDataSet& dataSet, const QString& champsModifies, QStringList& champsClePrimaireModifies,
+                  const QVariantList& valeurChamps) override;
+    void Supprimer(TZuvDataSet& dataSet) override;
+    void EnvoyerRequete(const QString& requete) override;
+    void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
+                     bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) override;
+    qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) override;
+    bool BaseDeDonneesExiste(const QString& nomBase) override;
+    void ObtenirListeTables(QStringList& liste) override;
+    bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex, const QVariantList& valeurs) override;
+    int NbEnregFindKey(TZuvDataSet& table) override;
+    bool BaseMySQL() const override { return baseMySQL_; }
+    bool Connecte() const override;
+
+    void EnvoyerRequeteSansAdaptation(const QString& requete);
+
+    bool TransactionsBloquees() const;
+    void SetTransactionsBloquees(bool v);
+    QString ErreurAsynchrone() const;
+    void SetErreurAsynchrone(const QString& v);
+    // Statements waiting in the queue.
+    int NbTransactionsEnAttente() const;
+    // Waits until the background thread is idle (queue empty).
+    void AttendreThreadSuspendu();
+
+private:
+    struct Transaction {
+        int code;
+        QString ordre;
+        QString requete;
+        bool autoInc;
+    };
+    struct Resultat {
+        qint64 valeur;
+        QString message;
+    };
+
+    // texteClair: what identifies the request for the repeat cache (default: the body).
+    void Poster(const QString& action, const QString& body, bool synchrone, QString& reponse,
+                const QString& texteClair = QString());
+    void TraiterErreurServeur(const QString& message, TWebPostService& client);
+    void FermerApplicationSurErreur(const QString& message);
+    void ReinitialiserConnexion();
+    void ExecuterSelect(const QString& sql, const QString& table, bool champs);
+    int AjouterTransaction(const QString& ordre, const QString& requete, bool synchrone, bool autoInc);
+    bool ExecuterTransaction(const QString& ordre, QString& requete, bool synchrone, int code);
+    // Sends up to 300 queued statements as one block; the caller holds the queue lock.
+    void EnvoyerBlocVerrouille();
+    qint64 LireResultat(int code, QString& message);
+    void AjouterResultat(int code, qint64 resultat, const QString& message);
+    void ConnecterSiBesoin();
+    void EnvoyerRequeteInterne(const QString& requete, bool reecrireMySQL);
+    void ExecuterDirect(TWebPostService& client, const QString& action, const QString& body);
+    void Terminer(const QString& message);
+    // Unsent statements and the pending error to the log (each statement as a trace line); raises
+    // the server-error text when asked and something was left.
+    void RapportNonEnvoyes(bool lever, bool attendreFile = true);
+    void arreterThread();
+    bool EstThreadFond() const { return std::this_thread::get_id() == idThread_.load(); }
+    void BoucleThread();
+    void AppliquerTimeOutClient(TWebPostService& client, int ms);
+    QString NomBaseReliee() const;
+
+    TCorpsServiceWeb corps_{Parametres};
+    TAdresseServiceWeb adresse_;
+    std::unique_ptr<TWebPostService> synchrone_;
+    std::unique_ptr<TWebPostService> asynchrone_;
+    int tempsTimeOut_ = 10000;
+    int reponseDlg_ = 7;
+    bool premiereConnexion_ = false;
+    bool connecte_ = false;
+    bool volumeImportantActif_ = false;
+    bool fermerAppli_ = false;
+    bool reinitialisationConnexion_ = false;
+    bool baseMySQL_ = true;
+    QString json_;
+    QString erreurAsynchrone_;
+    QString dernierMessage_;
+    QString dernierResultat_;
+    bool transactionsBloquees_ = false;
+
+    // Queue and results.
+    mutable std::recursive_mutex scTransaction_;
+    std::mutex scResultat_;
+    mutable std::mutex scDivers_; // flags and texts
+    std::recursive_mutex scPoster_;
+    std::deque<Transaction> file_;
+    int prochainCode_ = 1;
+    std::map<int, Resultat> resultats_;
+
+    // Background thread.
+    std::thread thread_;
+    std::condition_variable_any reveil_;
+    std::condition_variable_any repos_;
+    std::condition_variable resultatPret_;
+    std::atomic<std::thread::id> idThread_{};
+    bool threadSuspendu_ = true;
+    bool threadTerminer_ = false;
+};
+
+// Registers the engine's constructor for the remote data service engine class.
+void EnregistrerMoteurWebService();

@@ -1,0 +1,364 @@
+// The remote data service engine against the loopback test service (tests/support/ServiceWebTest).
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataSet.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
+#include "platform/Formats.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/ServiceWebTest.h"
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DataSetWS : TZuvDataSet {
+    QString NomTable(bool) const override { return QStringLiteral("ECRITURE"); }
+};
+
+// Answers the retry dialog from a script (true: "Réessayer"), recording the counters shown.
+struct DialogueScripte : TDialogueErreurServeur {
+    QList<bool> reponses;
+    QList<QPair<int, int>> affichages;
+    bool Afficher(int nbEssai, int maxEssais) override {
+        affichages.append({nbEssai, maxEssais});
+        return reponses.isEmpty() ? true : reponses.takeFirst();
+    }
+};
+
+class MoteurWS : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
+        FormatSettings() = TFormatSettings();
+        chemin = dossier.fichier(QStringLiteral("bases/D_COMPTA.MDB"));
+        TJetStore store = TJetStore::creer(chemin);
+        store.executer(QStringLiteral("CREATE TABLE ECRITURE (ECR_CODE COUNTER, JNL_CODE TEXT(5), ECR_LIB TEXT(50), "
+                                      "CONSTRAINT PK PRIMARY KEY (ECR_CODE))"));
+        store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_LIB) VALUES (\"VT\", \"Vente\")"));
+        store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_LIB) VALUES (\"AC\", \"Achat\")"));
+        store.fermer();
+        service = std::make_unique<test::ServiceWebTest>(chemin);
+        moteur.SetUrl(service->url());
+        moteur.SetNomBaseDeDonnees(QStringLiteral("D_COMPTA"));
+        moteur.DialogueErreur = dialogue;
+        moteur.Terminateur = [this](const QString& rapport) { fins.append(rapport); };
+        moteur.SurTimeOut = [this](int ms) { timeOuts.append(ms); };
+        ds.SetDataBase(&base);
+    }
+    int nbRequetes(const QString& action) const {
+        int n = 0;
+        for (const test::RequeteServiceWeb& r : service->requetes())
+            n += r.action == action;
+        return n;
+    }
+    void pannes(int statut, const QString& action, const QByteArray& texte = "panne") {
+        test::PannesServiceWeb p;
+        p.statut = statut;
+        p.actionEnPanne = action;
+        p.texteStatut = texte;
+        service->definirPannes(p);
+    }
+    QString selectTout() const { return QStringLiteral("SELECT ECR_CODE, JNL_CODE, ECR_LIB FROM ECRITURE ORDER BY ECR_CODE"); }
+    void lireTout(bool forcerEnvoi = false) {
+        ds.Close();
+        moteur.ExecuterSQL(&ds, selectTout(), ds.FieldCount() == 0, false, false, forcerEnvoi);
+    }
+
+    test::DossierTemporaire dossier;
+    QString chemin;
+    std::unique_ptr<test::ServiceWebTest> service;
+    TZuvDataBase base;
+    DataSetWS ds;
+    std::shared_ptr<DialogueScripte> dialogue = std::make_shared<DialogueScripte>();
+    QStringList fins;
+    QList<int> timeOuts;
+    TInterceptionMessages boites{mrOk};
+    TZuvMoteurWebService moteur;
+};
+
+} // namespace
+
+TEST_F(MoteurWS, OuvertureRefuseeSansReglagesEtSansRienEnvoyer) {
+    struct Cas {
+        QString nom, url, message;
+    } const cas[] = {
+        {QStringLiteral("  "), QStringLiteral("http://h/zuv"),
+         QStringLiteral("Nom de la base de données n'a pas été indiqué pour l'ZuvMoteurWebService !")},
+        {QStringLiteral("D_COMPTA"), QString(), QStringLiteral("L'url du service n'a pas été renseigné !")},
+    };
+    for (const Cas& c : cas) {
+        TZuvMoteurWebService m;
+        m.SetNomBaseDeDonnees(c.nom);
+        m.SetUrl(c.url);
+        try {
+            m.OuvrirConnexion();
+            ADD_FAILURE() << c.message.toStdString();
+        } catch (const TZuvDALException& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_FALSE(m.Connecte());
+    }
+    EXPECT_TRUE(service->requetes().isEmpty());
+}
+
+TEST_F(MoteurWS, OuvertureReessayeeUneFoisPuisFinDeLApplication) {
+    // One failed answer: the opening is tried again and succeeds.
+    test::PannesServiceWeb p;
+    p.erreurCacheUneFois = true;
+    p.messageOuverture = QStringLiteral("Une MISE À JOUR du service est disponible");
+    service->definirPannes(p);
+    moteur.OuvrirConnexion();
+    EXPECT_TRUE(moteur.Connecte());
+    EXPECT_EQ(nbRequetes(QStringLiteral("OuvrirConnexion")), 2);
+    EXPECT_FALSE(moteur.BaseMySQL());
+    ASSERT_EQ(boites.Messages().size(), 1);
+    EXPECT_EQ(boites.Messages()[0].Type, mtWarning);
+    EXPECT_EQ(timeOuts.mid(timeOuts.size() - 2), QList<int>({30000, 10000}));
+    moteur.FermerConnexion();
+
+    // Empty answers: the box, then the end of the application.
+    boites.Vider();
+    p = {};
+    p.ouvertureVide = true;
+    service->definirPannes(p);
+    EXPECT_THROW(moteur.OuvrirConnexion(), EAbort);
+    EXPECT_FALSE(moteur.Connecte());
+    ASSERT_EQ(fins.size(), 1);
+    ASSERT_EQ(boites.Messages().size(), 1);
+    EXPECT_TRUE(boites.Textes()[0].startsWith(QStringLiteral("Impossible d'effectuer la connexion au serveur !\r\n")));
+    EXPECT_TRUE(boites.Textes()[0].endsWith(QStringLiteral("\r\n\r\nL'application va se fermer !")));
+}
+
+TEST_F(MoteurWS, LectureDansLeJeuEtCacheDeRepetition) {
+    lireTout();
+    ASSERT_EQ(ds.RecordCount(), 2);
+    ds.Last();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Achat"));
+    EXPECT_EQ(nbRequetes(QStringLiteral("Select")), 1);
+
+    lireTout(); // the fields exist now: a body without fields
+    EXPECT_EQ(nbRequetes(QStringLiteral("Select")), 2);
+    lireTout(); // the same body: answered from the last result
+    EXPECT_EQ(nbRequetes(QStringLiteral("Select")), 2);
+    EXPECT_EQ(ds.RecordCount(), 2);
+
+    // An update in between: sent in the background, and the next read sees it.
+    moteur.ExecuterSQL(&ds, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"Vente 2\" WHERE ECR_CODE = 1"), false, false,
+                       false, false);
+    lireTout();
+    EXPECT_EQ(nbRequetes(QStringLiteral("Update")), 1);
+    EXPECT_EQ(nbRequetes(QStringLiteral("Select")), 3);
+    ds.First();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Vente 2"));
+
+    lireTout(true); // forced
+    EXPECT_EQ(nbRequetes(QStringLiteral("Select")), 4);
+
+    // A plain statement goes at once; the next read sees it.
+    moteur.EnvoyerRequete(QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = 2"));
+    EXPECT_EQ(nbRequetes(QStringLiteral("Requete")), 1);
+    lireTout();
+    EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST_F(MoteurWS, InsertionAvecCompteur) {
+    lireTout();
+    ds.ChampAutoInc = QStringLiteral("ECR_CODE");
+    ds.Append();
+    ds.FieldByName(QStringLiteral("JNL_CODE"))->SetAsString(QStringLiteral("OD"));
+    moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_LIB) VALUES (\"OD\", \"Divers\")"), false,
+                       false, false, false);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger(), 3);
+
+    // The counter value cannot be awaited inside a block.
+    moteur.DebutBlocTransactionnel();
+    EXPECT_THROW(moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"OD\")"), false,
+                                    false, false, false),
+                 TZuvDALException);
+    moteur.FinBlocTransactionnel();
+
+    // An answer that is not a counter value is the server's error, and the change is cancelled.
+    test::PannesServiceWeb p;
+    p.insertNonEntier = true;
+    service->definirPannes(p);
+    ds.Cancel();
+    ds.Append();
+    EXPECT_THROW(moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"OD\")"), false,
+                                    false, false, false),
+                 TZuvDALException);
+    EXPECT_EQ(ds.State(), dsBrowse);
+}
+
+TEST_F(MoteurWS, ErreurEnArrierePlanLeveeUneSeuleFoisParLaRequeteSuivante) {
+    lireTout();
+    test::PannesServiceWeb p;
+    p.requeteEnErreur = QStringLiteral("REFUS");
+    service->definirPannes(p);
+    moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"REFUS\" WHERE ECR_CODE = 1"), false,
+                       false, false, false);
+    moteur.AttendreThreadSuspendu();
+    ASSERT_FALSE(moteur.ErreurAsynchrone().isEmpty());
+    try {
+        lireTout(true);
+        ADD_FAILURE();
+    } catch (const TZuvDALException& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Le serveur à renvoyé une erreur: \r\n\""))) << e.what();
+    }
+    EXPECT_NO_THROW(lireTout(true));
+}
+
+TEST_F(MoteurWS, BlocsDeTroisCentsInstructions) {
+    lireTout();
+    EXPECT_THROW(
+        {
+            try {
+                moteur.FinBlocTransactionnel();
+            } catch (const TZuvDALException& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Bloc transactionnel n'est pas activé !"));
+                throw;
+            }
+        },
+        TZuvDALException);
+    moteur.DebutBlocTransactionnel();
+    auto modifier = [&](int i) {
+        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"L%1\" WHERE ECR_CODE = 1").arg(i),
+                           false, false, false, false);
+    };
+    for (int i = 1; i < 300; ++i)
+        modifier(i);
+    EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 0);
+    EXPECT_EQ(moteur.NbTransactionsEnAttente(), 299);
+    modifier(300);
+    EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 1);
+    for (int i = 301; i <= 305; ++i)
+        modifier(i);
+    EXPECT_EQ(moteur.NbTransactionsEnAttente(), 5);
+    moteur.FinBlocTransactionnel();
+    EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 2);
+    EXPECT_EQ(moteur.NbTransactionsEnAttente(), 0);
+    EXPECT_EQ(nbRequetes(QStringLiteral("Update")), 0);
+    lireTout();
+    ds.First();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("L305"));
+}
+
+TEST_F(MoteurWS, FermetureAvecInstructionsEnAttente) {
+    const bool trace = ModeTrace;
+    ModeTrace = true;
+    ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("ws.rpt"), true));
+    lireTout();
+    moteur.DebutBlocTransactionnel();
+    for (int i = 1; i <= 3; ++i)
+        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"P%1\"").arg(i), false, false, false,
+                           false);
+    EXPECT_THROW(moteur.FermerConnexion(), TZuvDALException);
+    EXPECT_FALSE(moteur.Connecte());
+    const QString fichier = NomFichierErreurs();
+    FermerFichierErreurs();
+    ModeTrace = trace;
+    QFile f(fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString journal = QString::fromLatin1(f.readAll());
+    EXPECT_EQ(journal.count(QStringLiteral("D_COMPTA - Transaction non envoy")), 3);
+    EXPECT_TRUE(journal.contains(QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"P3\"")));
+    EXPECT_TRUE(journal.contains(QStringLiteral("3 transaction(s) non envoy")));
+    EXPECT_FALSE(journal.contains(QStringLiteral("@QX_Vemlor_#5830")));
+    EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 0);
+}
+
+TEST_F(MoteurWS, EchecsRepetesDialogueEtFinDeLApplication) {
+    lireTout();
+    timeOuts.clear();
+
+    // Status 400: raised at once, never the dialog.
+    pannes(400, QStringLiteral("Select"));
+    EXPECT_THROW(lireTout(true), TZuvDALException);
+    EXPECT_TRUE(dialogue->affichages.isEmpty());
+
+    // 10000 ms: repeated at 30000 ms without the dialog, then the dialog (1/5) answered "Annuler".
+    pannes(503, QStringLiteral("Select"));
+    dialogue->reponses = {false};
+    EXPECT_THROW(lireTout(true), EAbort);
+    EXPECT_EQ(dialogue->affichages, (QList<QPair<int, int>>{{1, 5}}));
+    EXPECT_EQ(timeOuts.first(), 30000);
+    EXPECT_EQ(fins.size(), 1);
+    EXPECT_TRUE(FinApplicationDemandee());
+}
+
+TEST_F(MoteurWS, CinqEssaisPuisFermeture) {
+    lireTout();
+    timeOuts.clear();
+    pannes(503, QStringLiteral("Select"));
+    EXPECT_THROW(lireTout(true), EAbort);
+    EXPECT_EQ(dialogue->affichages,
+              (QList<QPair<int, int>>{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+    EXPECT_EQ(timeOuts.mid(0, 1), QList<int>{30000});
+    EXPECT_TRUE(timeOuts.contains(60000));
+    EXPECT_TRUE(timeOuts.contains(90000));
+    ASSERT_EQ(fins.size(), 1);
+    ASSERT_FALSE(boites.Messages().isEmpty());
+    EXPECT_TRUE(boites.Textes().last().contains(QStringLiteral("Fermer l'application")));
+}
+
+TEST_F(MoteurWS, ErreurCacheReconnexionPuisFermeture) {
+    lireTout();
+    test::PannesServiceWeb p;
+    p.erreurCacheUneFois = true;
+    service->definirPannes(p);
+    lireTout(true);
+    EXPECT_EQ(nbRequetes(QStringLiteral("OuvrirConnexion")), 2);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_TRUE(fins.isEmpty());
+
+    pannes(500, QStringLiteral("Select"), "ERREUR CACHE");
+    EXPECT_THROW(lireTout(true), EAbort);
+    EXPECT_EQ(fins.size(), 1);
+    EXPECT_TRUE(dialogue->affichages.isEmpty());
+}
+
+TEST(CompteAReboursWS, TrenteTicsPuisReessayerEtAnnulation) {
+    TCompteARebours c;
+    c.Afficher();
+    EXPECT_EQ(c.Titre(), QStringLiteral("Problème de connexion (1/5)"));
+    EXPECT_EQ(c.LibelleReessayer(), QStringLiteral("Réessayer [30]"));
+    for (int i = 1; i < 30; ++i)
+        ASSERT_FALSE(c.Tic());
+    EXPECT_EQ(c.LibelleReessayer(), QStringLiteral("Réessayer [1]"));
+    EXPECT_TRUE(c.Tic());
+    EXPECT_EQ(c.NbEssai, 2);
+    EXPECT_FALSE(c.TimerActif);
+
+    c.Afficher();
+    QString question;
+    EXPECT_FALSE(c.Annuler([&](const QString& q) { question = q; return false; }));
+    EXPECT_EQ(question, QStringLiteral("Etes-vous sûr de vouloir fermer l'application ?"));
+    EXPECT_TRUE(c.TimerActif);
+    EXPECT_FALSE(c.Tic());
+    EXPECT_EQ(c.TempsRestant, 29);
+    EXPECT_TRUE(c.Annuler([](const QString&) { return true; }));
+    EXPECT_EQ(c.NbEssai, 2);
+}
+
+TEST(NbEnregFindKeyWS, DixiemeArrondiAuPairEntreDixEtCinquante) {
+    struct Cas {
+        int lignes, attendu;
+    } const cas[] = {{0, 10}, {105, 10}, {115, 12}, {125, 12}, {135, 14}, {499, 50}, {700, 50}};
+    for (const Cas& c : cas) {
+        TZuvDataBase base;
+        DataSetWS ds;
+        ds.SetDataBase(&base);
+        base.CreerChamp(ds, ftInteger, QStringLiteral("Code"), QStringLiteral("CODE"), 0, false, false);
+        ds.Open();
+        for (int i = 0; i < c.lignes; ++i) {
+            ds.Append();
+            ds.FieldByName(QStringLiteral("CODE"))->SetAsInteger(i);
+            ds.Post();
+        }
+        TZuvMoteurWebService m;
+        EXPECT_EQ(m.NbEnregFindKey(ds), c.attendu) << c.lignes;
+    }
+}
