@@ -154,6 +154,8 @@ public:
     QString RecupererValeurChamp(const TField& champ, bool gererCaractereEchap);
     QString ValeurChampVariant(const TField& champ, const QVariant& element);
     void AttribuerValeurChamp(TField& champ, const QString& valeur);
+    // Stores the counter value the base gave to a new row in its field, read-only or not.
+    static void EcrireValeurCompteur(TField& champ, qint64 valeur);
     QString RequeteSelect(TZuvDataSet& dataSet, const QString& champs, bool adapter);
     QString RequeteSelectDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle);
     // The detail rows of the keys, read by `charger` with the dataset writable meanwhile (its

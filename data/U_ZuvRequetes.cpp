@@ -169,6 +169,21 @@ QString TZuvDAL::ValeurChampVariant(const TField& f, const QVariant& element) {
     return ValeurChamp(f, texteVariant(element), true);
 }
 
+void TZuvDAL::EcrireValeurCompteur(TField& champ, qint64 valeur) {
+    TValeurChamp v;
+    v.nul = false;
+    v.i = valeur;
+    const bool lectureSeule = champ.ReadOnly;
+    champ.ReadOnly = false;
+    try {
+        champ.EcrireValeur(std::move(v));
+    } catch (...) {
+        champ.ReadOnly = lectureSeule;
+        throw;
+    }
+    champ.ReadOnly = lectureSeule;
+}
+
 void TZuvDAL::AttribuerValeurChamp(TField& f, const QString& valeur) {
     if (valeur.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0) {
         f.Clear();

@@ -1010,18 +1010,7 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
     if (mot == QStringLiteral("INSERT")) {
         ExecuterModification(sql);
         if (champAutoInc && (dataSet->State() == dsInsert || dataSet->State() == dsEdit)) {
-            TValeurChamp v;
-            v.nul = false;
-            v.i = dernierAutoInc_;
-            const bool lectureSeule = champAutoInc->ReadOnly;
-            champAutoInc->ReadOnly = false;
-            try {
-                champAutoInc->EcrireValeur(std::move(v));
-            } catch (...) {
-                champAutoInc->ReadOnly = lectureSeule;
-                throw;
-            }
-            champAutoInc->ReadOnly = lectureSeule;
+            EcrireValeurCompteur(*champAutoInc, dernierAutoInc_);
         }
     } else if (mot == QStringLiteral("UPDATE") || mot == QStringLiteral("DELETE")) {
         ExecuterModification(sql);

@@ -737,20 +737,8 @@ void TZuvMoteurSQLite::ExecuterSQL(TZuvDataSet* ds, const QString& requete, bool
         executerTexte(sql);
         if (ds && !ds->ChampAutoInc.isEmpty() && ds->Active() && !ds->ChampAutoIncForce &&
             (ds->State() == dsInsert || ds->State() == dsEdit)) {
-            if (TField* f = ds->FindField(ds->ChampAutoInc)) {
-                TValeurChamp v;
-                v.nul = false;
-                v.i = nouvelAutoInc(tableDataSet, f->FieldName());
-                const bool lectureSeule = f->ReadOnly;
-                f->ReadOnly = false;
-                try {
-                    f->EcrireValeur(std::move(v));
-                } catch (...) {
-                    f->ReadOnly = lectureSeule;
-                    throw;
-                }
-                f->ReadOnly = lectureSeule;
-            }
+            if (TField* f = ds->FindField(ds->ChampAutoInc))
+                EcrireValeurCompteur(*f, nouvelAutoInc(tableDataSet, f->FieldName()));
         }
     } else if (mot == u"CREATE" || mot == u"DROP" || mot == u"ALTER") {
         // The table the statement names (the dataset's when it names none).

@@ -634,20 +634,8 @@ void TZuvMoteurWebService::ExecuterSQL(TZuvDataSet* dataSet, const QString& requ
                 dataSet->Cancel();
             LeverErreurBloc(message);
         }
-        if (TField* f = dataSet->FindField(dataSet->ChampAutoInc)) {
-            TValeurChamp v;
-            v.nul = false;
-            v.i = valeur;
-            const bool lectureSeule = f->ReadOnly;
-            f->ReadOnly = false;
-            try {
-                f->EcrireValeur(std::move(v));
-            } catch (...) {
-                f->ReadOnly = lectureSeule;
-                throw;
-            }
-            f->ReadOnly = lectureSeule;
-        }
+        if (TField* f = dataSet->FindField(dataSet->ChampAutoInc))
+            EcrireValeurCompteur(*f, valeur);
         break;
     }
     }
