@@ -854,3 +854,88 @@ void TZuvMoteurWebService::AnnulerBlocTransactionnel() noexcept {
     file_.clear();
     DesactiverBlocTransactionnel();
 }
+
+// ---- Service calls outside the statements
+
+void TZuvMoteurWebService::DetruireTable(TZuvDataSet& dataSet) {
+    Tracer(QStringLiteral("ZuvMoteurWebService.DetruireTable"));
+    const QString table = dataSet.NomTable(false);
+    if (TZuvDataBase* base = dataSet.DataBase() ? dataSet.DataBase() : ZuvDataBaseReliee)
+        base->SupprimerTableIndexEnCache(table);
+    EnvoyerRequete(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+}
+
+void TZuvMoteurWebService::FermerConnexionService() {
+    if (!synchrone_)
+        return;
+    AttendreThreadSuspendu();
+    std::lock_guard poster(scPoster_);
+    dernierMessage_.clear();
+    try {
+        ExecuterDirect(*synchrone_, QStringLiteral("FermerConnexion"), QString());
+    } catch (const Exception& e) {
+        _MessageDlg(texteConnexion(), mtError, mbOK);
+        Terminer(e.Message());
+    }
+}
+
+TZuvMoteurWebService::TTempsTransmission TZuvMoteurWebService::RecupererTempsTransmission(const QString& sql) {
+    ConnecterSiBesoin();
+    const QString action = QStringLiteral("RecupererTempsTransmission");
+    std::lock_guard poster(scPoster_);
+    TTempsTransmission t;
+    QElapsedTimer chrono;
+    chrono.start();
+    try {
+        ExecuterDirect(*synchrone_, action, corps_.TempsTransmission(sql));
+    } catch (const Exception& e) {
+        const QString recu = synchrone_->PostResult();
+        LeverErreurTempsTransmission(recu.isEmpty() ? e.Message() : recu, action);
+    }
+    t.TpsClientVersServeur = int(chrono.elapsed());
+    qint64 ms = 0;
+    if (!LireEntierWS(synchrone_->PostResult(), ms))
+        LeverErreurTempsTransmission(synchrone_->PostResult(), action);
+    t.TpsServeurVersService = int(ms);
+    return t;
+}
+
+QString TZuvMoteurWebService::ObtenirFichiersModifies(const QString& rep, const QStringList& listeHash,
+                                                      const QStringList& listeTailles,
+                                                      const QStringList& extensionsARecuperer, QString& fichNonTrouves) {
+    ConnecterSiBesoin();
+    std::lock_guard poster(scPoster_);
+    try {
+        ExecuterDirect(*synchrone_, QStringLiteral("SynchroOuvertureDossier"),
+                       corps_.SynchroOuverture(RepertoireDossier(rep), extensionsARecuperer, listeHash, listeTailles));
+    } catch (const Exception&) {
+        throw TZuvDALException(QString::fromUtf16(TexteErreurWS::SynchroOuverture));
+    }
+    const TReponseSynchroOuverture r = LireReponseSynchroOuverture(synchrone_->PostResult());
+    fichNonTrouves = r.FichiersNonTrouves;
+    return r.FichiersARecuperer;
+}
+
+QString TZuvMoteurWebService::RecevoirFichier(const QString& fichier) {
+    ConnecterSiBesoin();
+    std::lock_guard poster(scPoster_);
+    try {
+        ExecuterDirect(*synchrone_, QStringLiteral("SynchroRecuperationFichier"), corps_.SynchroRecuperation(fichier));
+    } catch (const Exception&) {
+        throw TZuvDALException(QString::fromUtf16(TexteErreurWS::SynchroFichier).replace(QStringLiteral("%s"), fichier));
+    }
+    return LireReponseSynchroRecuperation(synchrone_->PostResult());
+}
+
+void TZuvMoteurWebService::EnvoyerFichiers(const QString& rep, const QString& fichiersASupprimer,
+                                           const QString& nomFichier, const QString& contenuFichier) {
+    ConnecterSiBesoin();
+    std::lock_guard poster(scPoster_);
+    try {
+        ExecuterDirect(*synchrone_, QStringLiteral("SynchroFermetureDossier"),
+                       corps_.SynchroFermeture(RepertoireDossier(rep), fichiersASupprimer, nomFichier, contenuFichier));
+    } catch (const Exception&) {
+        throw TZuvDALException(
+            QString::fromUtf16(TexteErreurWS::SynchroFichier).replace(QStringLiteral("%s"), nomFichier));
+    }
+}

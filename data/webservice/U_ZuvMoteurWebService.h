@@ -113,6 +113,26 @@ public:
     bool Connecte() const override;
 
     void EnvoyerRequeteSansAdaptation(const QString& requete);
+    void DetruireTable(TZuvDataSet& dataSet) override;
+
+    // Closes the service's side of the connection; a failure ends the application.
+    void FermerConnexionService();
+    struct TTempsTransmission {
+        int TpsClientVersServeur = 0;  // ms
+        int TpsServeurVersService = 0; // ms
+    };
+    TTempsTransmission RecupererTempsTransmission(const QString& sql);
+
+    // Dossier files: the folder's name as the service knows it, the files changed on either side
+    // (hash and size lists are "path=value" lines; the answer lists the files to fetch, each
+    // followed by ";", and fichNonTrouves those the service does not hold), one file's content,
+    // and the closing of the dossier (deletions ";"-separated, one file sent).
+    QString RepertoireDossier(const QString& rep) const { return NomDossierSynchro(rep); }
+    QString ObtenirFichiersModifies(const QString& rep, const QStringList& listeHash, const QStringList& listeTailles,
+                                    const QStringList& extensionsARecuperer, QString& fichNonTrouves);
+    QString RecevoirFichier(const QString& fichier);
+    void EnvoyerFichiers(const QString& rep, const QString& fichiersASupprimer, const QString& nomFichier,
+                         const QString& contenuFichier);
 
     bool TransactionsBloquees() const;
     void SetTransactionsBloquees(bool v);

@@ -7,7 +7,7 @@
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
-#include "platform/jet/JetStore.h"
+#include "tests/data/webservice/BaseEcritures.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/ServiceWebTest.h"
 #include <QtCore/QFile>
@@ -34,13 +34,7 @@ protected:
     void SetUp() override {
         qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
         FormatSettings() = TFormatSettings();
-        chemin = dossier.fichier(QStringLiteral("bases/D_COMPTA.MDB"));
-        TJetStore store = TJetStore::creer(chemin);
-        store.executer(QStringLiteral("CREATE TABLE ECRITURE (ECR_CODE COUNTER, JNL_CODE TEXT(5), ECR_LIB TEXT(50), "
-                                      "CONSTRAINT PK PRIMARY KEY (ECR_CODE))"));
-        store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_LIB) VALUES (\"VT\", \"Vente\")"));
-        store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_LIB) VALUES (\"AC\", \"Achat\")"));
-        store.fermer();
+        chemin = CreerBaseEcritures(dossier);
         service = std::make_unique<test::ServiceWebTest>(chemin);
         moteur.SetUrl(service->url());
         moteur.SetNomBaseDeDonnees(QStringLiteral("D_COMPTA"));
@@ -361,4 +355,32 @@ TEST(NbEnregFindKeyWS, DixiemeArrondiAuPairEntreDixEtCinquante) {
         TZuvMoteurWebService m;
         EXPECT_EQ(m.NbEnregFindKey(ds), c.attendu) << c.lignes;
     }
+}
+
+TEST_F(MoteurWS, FichiersDuDossierEtServiceAnnexe) {
+    const QString serveur = dossier.fichier(QStringLiteral("serveur"));
+    dossier.ecrire(QStringLiteral("serveur/A0001/b.pdf"), "BBB");
+    service->definirDossierServeur(serveur);
+    QString nonTrouves;
+    EXPECT_EQ(moteur.ObtenirFichiersModifies(QStringLiteral("C:\\Cabinet\\A0001\\"), {},
+                                             {QStringLiteral("C:\\Cabinet\\A0001\\c.pdf=1")}, {QStringLiteral("PDF")},
+                                             nonTrouves),
+              QStringLiteral("b.pdf;"));
+    EXPECT_EQ(moteur.RecevoirFichier(QStringLiteral("b.pdf")), QStringLiteral("BBB"));
+    moteur.EnvoyerFichiers(QStringLiteral("C:\\Cabinet\\A0001\\"), QStringLiteral("b.pdf;"), QStringLiteral("c.pdf"),
+                           QStringLiteral("C"));
+    EXPECT_FALSE(QFile::exists(serveur + QStringLiteral("/A0001/b.pdf")));
+    EXPECT_TRUE(QFile::exists(serveur + QStringLiteral("/A0001/c.pdf")));
+
+    EXPECT_GE(moteur.RecupererTempsTransmission(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).TpsServeurVersService, 0);
+    pannes(404, QStringLiteral("RecupererTempsTransmission"), "Action inconnue : RecupererTempsTransmission");
+    EXPECT_THROW(moteur.RecupererTempsTransmission(QStringLiteral("SELECT 1")), TZuvDALException);
+
+    // The service's side closed; a failure there ends the application.
+    service->definirPannes({});
+    moteur.FermerConnexionService();
+    EXPECT_EQ(nbRequetes(QStringLiteral("FermerConnexion")), 1);
+    pannes(500, QStringLiteral("FermerConnexion"));
+    EXPECT_THROW(moteur.FermerConnexionService(), EAbort);
+    EXPECT_EQ(fins.size(), 1);
 }

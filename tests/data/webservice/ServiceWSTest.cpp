@@ -6,7 +6,7 @@
 #include "foundation/U_WebPostService.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
-#include "platform/jet/JetStore.h"
+#include "tests/data/webservice/BaseEcritures.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "tests/support/ServiceWebTest.h"
@@ -37,13 +37,7 @@ protected:
     void SetUp() override {
         qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
         FormatSettings() = TFormatSettings();
-        chemin = dossier.fichier(QStringLiteral("bases/D_COMPTA.MDB"));
-        TJetStore store = TJetStore::creer(chemin);
-        store.executer(QStringLiteral("CREATE TABLE ECRITURE (ECR_CODE COUNTER, JNL_CODE TEXT(5), ECR_LIB TEXT(50), "
-                                      "CONSTRAINT PK PRIMARY KEY (ECR_CODE))"));
-        store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_LIB) VALUES (\"VT\", \"Vente\")"));
-        store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_LIB) VALUES (\"AC\", \"Achat\")"));
-        store.fermer();
+        chemin = CreerBaseEcritures(dossier);
         demarrer();
     }
     void demarrer(const test::CertificatServeur* certificat = nullptr) {
