@@ -693,6 +693,48 @@ bool TZuvMoteurWebService::ChargerEnregistrement(TZuvDataSet& dataSet, const QSt
     return ChargerEnregistrementWS(*this, dataSet, LireJeuResultat(json_));
 }
 
+std::unique_ptr<TDataSetReference> TZuvMoteurWebService::ObtenirDataSetReference(TZuvDataSet&, const QString&) {
+    return std::make_unique<TDataSetReferenceWS>();
+}
+
+void TZuvMoteurWebService::RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
+                                                 const QVariantList& valeursCle) {
+    ConnecterSiBesoin();
+    ChargerDetail(dataSet, champsCle, valeursCle, [this](TZuvDataSet& ds, const QString& requete) {
+        QString sql = requete;
+        AdapterRequeteGeneree(sql);
+        ExecuterSelect(sql, ds.NomTable(false), false);
+        AlimenterDataSetWS(*this, ds.DataBase() ? ds.DataBase() : ZuvDataBaseReliee, ds, LireJeuResultat(json_), false);
+    });
+}
+
+void TZuvMoteurWebService::RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference,
+                                                    const QString& champsClePrimaire,
+                                                    const QStringList& valeurClesPrimaires) {
+    auto* ref = dynamic_cast<TDataSetReferenceWS*>(reference);
+    if (!ref)
+        return;
+    ConnecterSiBesoin();
+    ref->Jeu = {};
+    ref->Courante = 0;
+    QString sql = RequeteSelectCles(dataSet, champsClePrimaire, valeurClesPrimaires);
+    AdapterRequeteGeneree(sql);
+    ExecuterSelect(sql, dataSet.NomTable(false), false);
+    ref->Jeu = LireJeuResultat(json_);
+    ref->First();
+}
+
+QVariant TZuvMoteurWebService::ObtenirValeurChamp(TZuvDataSet&, TDataSetReference* reference, int,
+                                                  int noDataSetChamp) {
+    auto* ref = dynamic_cast<TDataSetReferenceWS*>(reference);
+    if (!ref || ref->Eof())
+        return {};
+    const QStringList& ligne = ref->Jeu.Lignes.at(ref->Courante);
+    if (noDataSetChamp < 0 || noDataSetChamp >= ligne.size() || ligne.at(noDataSetChamp) == u"NULL")
+        return {};
+    return ligne.at(noDataSetChamp);
+}
+
 int TZuvMoteurWebService::NbEnregFindKey(TZuvDataSet& table) {
     const double n = std::nearbyint(table.RecordCount() / 10.0); // the default rounding: halves to even
     return int(std::clamp(n, 10.0, 50.0));

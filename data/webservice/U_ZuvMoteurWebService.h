@@ -26,6 +26,18 @@
 
 class TWebPostService;
 
+// Rows read for a reference dataset: the answer's columns and values as text ("NULL" for a null).
+class TDataSetReferenceWS : public TDataSetReference {
+public:
+    TJeuResultatWS Jeu;
+    int Courante = 0;
+    void First() override { Courante = 0; }
+    void Next() override { ++Courante; }
+    bool Eof() const override { return Courante >= int(Jeu.Lignes.size()); }
+    int FieldCount() const override { return int(Jeu.Colonnes.size()); }
+    QString FieldName(int i) const override { return Jeu.Colonnes.value(i); }
+};
+
 // The retry dialog "Problème de connexion": shown modally with its attempt counter; answers
 // true for "Réessayer" (pressed or by the count-down) and false for a confirmed "Annuler".
 class TDialogueErreurServeur {
@@ -108,6 +120,13 @@ public:
     bool BaseDeDonneesExiste(const QString& nomBase) override;
     void ObtenirListeTables(QStringList& liste) override;
     bool ChargerEnregistrement(TZuvDataSet& dataSet, const QString& champsIndex, const QVariantList& valeurs) override;
+    std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
+                                                               const QString& champsClePrimaire) override;
+    void RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle, const QVariantList& valeursCle) override;
+    void RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetReference* reference, const QString& champsClePrimaire,
+                                  const QStringList& valeurClesPrimaires) override;
+    QVariant ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetReference* reference, int noZuvDataSetChamp,
+                                int noDataSetChamp) override;
     int NbEnregFindKey(TZuvDataSet& table) override;
     bool BaseMySQL() const override { return baseMySQL_; }
     bool Connecte() const override;

@@ -384,3 +384,21 @@ TEST_F(MoteurWS, FichiersDuDossierEtServiceAnnexe) {
     EXPECT_THROW(moteur.FermerConnexionService(), EAbort);
     EXPECT_EQ(fins.size(), 1);
 }
+
+TEST_F(MoteurWS, DetailEtEnregistrementsParCle) {
+    lireTout();
+    ds.ChampsClePrimaire = QStringLiteral("ECR_CODE");
+    ds.Close();
+    ds.Open();
+    moteur.RenseignerTableDetail(ds, QStringLiteral("JNL_CODE"), {QStringLiteral("AC")});
+    ASSERT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Achat"));
+
+    std::unique_ptr<TDataSetReference> ref = moteur.ObtenirDataSetReference(ds, QStringLiteral("ECR_CODE"));
+    moteur.RecupererEnregistrements(ds, ref.get(), QStringLiteral("ECR_CODE"), {QStringLiteral("2"), QStringLiteral("1")});
+    QStringList libelles;
+    for (ref->First(); !ref->Eof(); ref->Next())
+        libelles << moteur.ObtenirValeurChamp(ds, ref.get(), 2, 2).toString();
+    libelles.sort();
+    EXPECT_EQ(libelles, QStringList({QStringLiteral("Achat"), QStringLiteral("Vente")}));
+}
