@@ -402,3 +402,16 @@ TEST_F(MoteurWS, DetailEtEnregistrementsParCle) {
     libelles.sort();
     EXPECT_EQ(libelles, QStringList({QStringLiteral("Achat"), QStringLiteral("Vente")}));
 }
+
+TEST_F(MoteurWS, CreeParLeComposantPourUneAdresseHttp) {
+    EnregistrerMoteurWebService();
+    TZuvDataBase composant;
+    composant.CreerMoteur(ObtenirTypeMoteur(service->url()), service->url(), QString(), QStringLiteral("D_COMPTA"));
+    auto* m = dynamic_cast<TZuvMoteurWebService*>(composant.Moteur());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->NomMoteur(), QStringLiteral("WS"));
+    EXPECT_EQ(m->NomBaseDeDonnees(), QStringLiteral("D_COMPTA"));
+    m->OuvrirConnexion();
+    EXPECT_TRUE(m->Connecte());
+    m->FermerConnexion();
+}
