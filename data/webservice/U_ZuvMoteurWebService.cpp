@@ -1,6 +1,7 @@
 #include "data/webservice/U_ZuvMoteurWebService.h"
 
 #include "data/U_ZuvDataSet.h"
+#include "data/webservice/F_ErreurServeur.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
@@ -9,6 +10,8 @@
 #include "platform/Plateforme.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -74,6 +77,9 @@ void EnregistrerMoteurWebService() {
 TZuvMoteurWebService::TZuvMoteurWebService() : TZuvDAL(ClasseMoteur(TGenreMoteur::WebService)) {
     NbEnregLecture = 50;
     Parametres.SetService(QStringLiteral("ServiceZuvProd.svc"));
+    // The dialog belongs to the user's thread, and only a program with windows has one.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && QThread::currentThread() == QCoreApplication::instance()->thread())
+        DialogueErreur = std::make_shared<TFormErreurServeur>(Essais);
     Terminateur = [](const QString&) {
         DemanderFinApplication();
         std::_Exit(1);

@@ -1,16 +1,20 @@
 // The remote data service engine against the loopback test service (tests/support/ServiceWebTest).
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/webservice/F_ErreurServeur.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
+#include "foundation/mdBUTTONS.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
 #include "tests/data/webservice/BaseEcritures.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/ServiceWebTest.h"
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtWidgets/QDialog>
 #include <gtest/gtest.h>
 
 namespace {
@@ -314,28 +318,6 @@ TEST_F(MoteurWS, ErreurCacheReconnexionPuisFermeture) {
     EXPECT_TRUE(dialogue->affichages.isEmpty());
 }
 
-TEST(CompteAReboursWS, TrenteTicsPuisReessayerEtAnnulation) {
-    TCompteARebours c;
-    c.Afficher();
-    EXPECT_EQ(c.Titre(), QStringLiteral("Problème de connexion (1/5)"));
-    EXPECT_EQ(c.LibelleReessayer(), QStringLiteral("Réessayer [30]"));
-    for (int i = 1; i < 30; ++i)
-        ASSERT_FALSE(c.Tic());
-    EXPECT_EQ(c.LibelleReessayer(), QStringLiteral("Réessayer [1]"));
-    EXPECT_TRUE(c.Tic());
-    EXPECT_EQ(c.NbEssai, 2);
-    EXPECT_FALSE(c.TimerActif);
-
-    c.Afficher();
-    QString question;
-    EXPECT_FALSE(c.Annuler([&](const QString& q) { question = q; return false; }));
-    EXPECT_EQ(question, QStringLiteral("Etes-vous sûr de vouloir fermer l'application ?"));
-    EXPECT_TRUE(c.TimerActif);
-    EXPECT_FALSE(c.Tic());
-    EXPECT_EQ(c.TempsRestant, 29);
-    EXPECT_TRUE(c.Annuler([](const QString&) { return true; }));
-    EXPECT_EQ(c.NbEssai, 2);
-}
 
 TEST(NbEnregFindKeyWS, DixiemeArrondiAuPairEntreDixEtCinquante) {
     struct Cas {
@@ -414,4 +396,36 @@ TEST_F(MoteurWS, CreeParLeComposantPourUneAdresseHttp) {
     m->OuvrirConnexion();
     EXPECT_TRUE(m->Connecte());
     m->FermerConnexion();
+}
+
+TEST(FormErreurServeur, CompteAReboursEtConfirmationDeLAnnulation) {
+    TCompteARebours essais;
+    TFormErreurServeur f(essais);
+    f.Preparer();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Problème de connexion (1/5)"));
+    EXPECT_EQ(f.XPBitBtnReessayer->text(), QStringLiteral("Réessayer [30]"));
+    EXPECT_TRUE(f.Timer->isActive());
+
+    // "Annuler" answered "Non": the dialog stays, its count-down running again.
+    {
+        TInterceptionMessages boites(mrNo);
+        f.XPBitBtnAnnuler->click();
+        ASSERT_EQ(boites.Messages().size(), 1);
+        EXPECT_EQ(boites.Textes()[0], QStringLiteral("Etes-vous sûr de vouloir fermer l'application ?"));
+        EXPECT_TRUE(f.Timer->isActive());
+        EXPECT_EQ(f.result(), 0);
+    }
+    for (int i = 0; i < 29; ++i)
+        f.TimerTimer();
+    EXPECT_EQ(f.XPBitBtnReessayer->text(), QStringLiteral("Réessayer [1]"));
+    f.TimerTimer(); // the 30th second presses "Réessayer"
+    EXPECT_EQ(f.result(), int(QDialog::Accepted));
+    EXPECT_EQ(essais.NbEssai, 2);
+    EXPECT_FALSE(f.Timer->isActive());
+
+    f.Preparer();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Problème de connexion (2/5)"));
+    TInterceptionMessages oui(mrYes);
+    f.XPBitBtnAnnuler->click();
+    EXPECT_EQ(f.result(), int(QDialog::Rejected));
 }
