@@ -429,3 +429,19 @@ TEST(FormErreurServeur, CompteAReboursEtConfirmationDeLAnnulation) {
     f.XPBitBtnAnnuler->click();
     EXPECT_EQ(f.result(), int(QDialog::Rejected));
 }
+
+TEST_F(MoteurWS, ExecuterEtEnregistrementUnique) {
+    EXPECT_EQ(moteur.Executer(QStringLiteral("UPDATE ECRITURE SET JNL_CODE = \"X\" WHERE ECR_CODE > 0")), 2);
+    QStringList liste;
+    moteur.Executer(QStringLiteral("SELECT ECR_LIB FROM ECRITURE ORDER BY ECR_CODE"), liste);
+    EXPECT_EQ(liste, QStringList({QStringLiteral("Vente"), QStringLiteral("Achat")}));
+    EXPECT_TRUE(moteur.BaseDeDonneesExiste(QStringLiteral("D_COMPTA")));
+    EXPECT_FALSE(moteur.BaseDeDonneesExiste(QStringLiteral("AUTRE")));
+
+    lireTout();
+    ds.Close();
+    ds.Open();
+    EXPECT_TRUE(moteur.ChargerEnregistrement(ds, QStringLiteral("ECR_CODE"), {2}));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Achat"));
+    EXPECT_FALSE(moteur.ChargerEnregistrement(ds, QStringLiteral("ECR_CODE"), {9}));
+}
