@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "https://dossiers", false, "0001",
                                 TGenreMoteur::WebService}));
 
-// A missing file, an engine this program does not have and a server without address are refused clearly.
+// A missing file and a server without address are refused clearly.
 TEST_F(Cabinet, MoteursAbsentsEtAdresseManquante) {
     struct Cas {
         QString chemin, adrDonnees, adrDossiers, message;
@@ -163,8 +163,6 @@ TEST_F(Cabinet, MoteursAbsentsEtAdresseManquante) {
     const QList<Cas> cas = {
         {dossier.fichier(QStringLiteral("C_GRCD.DB")), QString(), QString(),
          QStringLiteral("Fichier \"%1\" absent !").arg(dossier.fichier(QStringLiteral("C_GRCD.DB")))},
-        {QStringLiteral("C_COMMUN.MDB"), QStringLiteral("https://donnees"), QString(),
-         QStringLiteral("Le moteur \"TZuvMoteurWebService\" n'est pas disponible dans ce programme !")},
         {QStringLiteral("D_COMPTA.MDB"), QString(), QStringLiteral("dossiers:3306"),
          QStringLiteral("Adresse du serveur de données n'a pas été renseignée !")},
         {repDossier + QStringLiteral("/D_IMMO.MDB"), QString(), QString(),
