@@ -245,3 +245,25 @@ TEST_F(BDDCompta, DossierAbsentRenvoieFauxAvecLeMessage) {
     EXPECT_TRUE(journal().contains(QStringLiteral("Une erreur est survenue lors de l'ouverture du dossier")));
     EXPECT_FALSE(m.DatabaseD_COMPTA.Connected());
 }
+
+// A table that cannot be opened stops the opening, unless in masked mode where the dossier opens
+// marked as not valid.
+TEST_F(BDDCompta, TableIllisibleArreteLOuvertureSaufEnModeMasque) {
+    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    // TVA is no longer described by the structure file.
+    const QString structure = repBase + QStringLiteral("/DB_D_COMPTA.STRUCT");
+    QByteArray texte = test::lireFichier(structure);
+    texte.replace("TVA;TVA_CODE;INTEGER;;N;O;\r\n", "").replace("TVA;PrimaryKey;P;TVA_CODE;A\r\n", "");
+    QFile f(structure);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texte);
+    f.close();
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Un problème est survenu lors de l'ouverture de la table TVA")));
+    m.FermerDossier();
+    m.ModeMasque = true;
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    EXPECT_FALSE(m.DossierValide());
+    EXPECT_TRUE(m.TableJOURNAL()->Active());
+}
