@@ -55,6 +55,37 @@ QVariant parametreDossier(const QString& colonne) {
 
 } // namespace
 
+std::function<QChar(int)> MonnaieExerciceAnterieur = [](int) { return MonnaieDossierCourant(); };
+
+TAnteriorite TBalanceAnterieure::AnterioriteCompte(const QString& CptCode) {
+    auto it = comptes_.find(CptCode);
+    return it != comptes_.end() ? it->second : charger(CptCode);
+}
+
+const TAnteriorite& TBalanceAnterieure::charger(const QString& CptCode) {
+    TAnteriorite r{};
+    TZuvTable* archives = module_.TableARCHIVAGE();
+    const QChar monnaie = MonnaieDossierCourant();
+    // Cumulated debit and credit of the account at the end of a month, in the dossier's currency.
+    auto lire = [&](const TMoisAnneeJour& date, int k, Monnaie& deb, Monnaie& cre, Monnaie& solde) {
+        if (!archives->FindKey({QVariant(int(date.Mois)), QVariant(int(date.Annee)), QVariant(CptCode)}, false))
+            return;
+        deb = archives->FieldByName(QStringLiteral("ARC_DEB_CUM"))->AsCurrency();
+        cre = archives->FieldByName(QStringLiteral("ARC_CRE_CUM"))->AsCurrency();
+        if (MonnaieExerciceAnterieur(k) != monnaie) {
+            deb = ConvertirEuroFranc(monnaie, deb);
+            cre = ConvertirEuroFranc(monnaie, cre);
+        }
+        solde = deb - cre;
+    };
+    for (int k = 1; k <= 4 && k <= module_.NbAnneesAnterieures(); ++k) {
+        TAnneeAnterieure& a = r[size_t(k - 1)];
+        lire(module_.LNMoins(k), k, a.BAL_DEB, a.BAL_CRE, a.BAL_SOLDE);
+        lire(module_.LNMoinsRev(k), k, a.BAL_DEB_REV, a.BAL_CRE_REV, a.BAL_SOLDE_REV);
+    }
+    return comptes_[CptCode] = r;
+}
+
 TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& finsExercices, double dateRevision) {
     TExercicesAnterieurs r;
     const QDate rev = JourEnDate(dateRevision);
@@ -316,6 +347,8 @@ void TDataModuleBDDCompta::ouvrirParametre() {
 }
 
 void TDataModuleBDDCompta::MAJParametres() {
+    // Emptied whatever the parameters hold, so that no amount of another dossier stays.
+    balanceAnterieure_.ToutSupprimer();
     exercices_ = {};
     Tracer(QStringLiteral("TDataModuleBDDCompta.MAJParametres"), QStringLiteral("Ouverture table \"PARAMETRE_COMPTA\""));
     TZuvTable* p = TablePARAMETRE();

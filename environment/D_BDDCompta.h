@@ -11,7 +11,38 @@
 #include <map>
 #include <memory>
 
+#include "platform/Monnaie.h"
+
+#include <functional>
+
 class TZuvTable;
+class TDataModuleBDDCompta;
+
+// Amounts of one previous exercise of an account, from the year-end archives.
+struct TAnneeAnterieure {
+    Monnaie BAL_DEB, BAL_CRE, BAL_SOLDE, BAL_DEB_REV, BAL_CRE_REV, BAL_SOLDE_REV;
+};
+using TAnteriorite = std::array<TAnneeAnterieure, 4>; // entry 0 = exercise N-1
+
+// Currency letter ("E", "F") of exercise N-k; until the dossier's history of currencies is
+// registered, the dossier's own currency.
+extern std::function<QChar(int k)> MonnaieExerciceAnterieur;
+
+// Cache of the previous-year amounts of the accounts, filled as they are asked for and emptied at
+// each dossier opening.
+class TBalanceAnterieure {
+public:
+    explicit TBalanceAnterieure(TDataModuleBDDCompta& module) : module_(module) {}
+    void ToutSupprimer() { comptes_.clear(); }
+    // The account's amounts, read from the archives on first request.
+    TAnteriorite AnterioriteCompte(const QString& CptCode);
+    int Count() const { return int(comptes_.size()); }
+
+private:
+    const TAnteriorite& charger(const QString& CptCode);
+    TDataModuleBDDCompta& module_;
+    std::map<QString, TAnteriorite> comptes_;
+};
 
 struct TMoisAnneeJour {
     quint16 Mois = 0, Annee = 0, Jour = 0;
@@ -84,6 +115,7 @@ public:
     TMoisAnneeJour LNMoinsRev(int Index) const;
     int NbAnneesAnterieures() const { return exercices_.NbAnneesAnterieures; }
     const QString& CycleAutres() const { return cycleAutres_; }
+    TBalanceAnterieure& BalanceAnterieure() { return balanceAnterieure_; }
     int NbCompteSansCol() const { return nbCompteSansCol_; }
 
     bool OuvertureEIC = false;
@@ -121,6 +153,7 @@ private:
     std::map<const TZuvTable*, Qt::HANDLE> tablesDansThread_;
     QMutex scTablesDansThread_;
     TExercicesAnterieurs exercices_;
+    TBalanceAnterieure balanceAnterieure_{*this};
     QString cycleAutres_, dosObs_;
     int nbCompteSansCol_ = 0;
     bool dossierValide_ = false;

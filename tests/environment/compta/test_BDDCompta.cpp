@@ -84,7 +84,8 @@ protected:
              tab("PARAMETRE_SAISIE", {"PS_CODE:AUTOINC", "PS_X:VARCHAR:5"}, {"PS_CODE"}),
              tab("COMPTE", {"CPT_CODE:VARCHAR:13", "CPT_COL:BOOLEAN"}, {"CPT_CODE"}),
              tab("BALANCE", {"CPT_CODE:VARCHAR:13", "BAL_DEB_N:FLOAT"}, {"CPT_CODE"}),
-             tab("ARCHIVAGE", {"ARC_MOIS:SMALLINT", "ARC_ANNEE:SMALLINT", "CPT_CODE:VARCHAR:13"},
+             tab("ARCHIVAGE", {"ARC_MOIS:SMALLINT", "ARC_ANNEE:SMALLINT", "CPT_CODE:VARCHAR:13", "ARC_DEB_CUM:FLOAT",
+                  "ARC_CRE_CUM:FLOAT"},
                  {"ARC_MOIS", "ARC_ANNEE", "CPT_CODE"}, {"MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"}),
              tab("COMPTE_DEREVISE", {"CPT_CODE:VARCHAR:13"}, {"CPT_CODE"}),
              tab("ARCHIVAGE_NOTES", {"AN_ID:INTEGER"}, {"AN_ID"}), tab("NOTES_CYCLE", {"NC_ID:INTEGER"}, {"NC_ID"}),
@@ -266,4 +267,35 @@ TEST_F(BDDCompta, TableIllisibleArreteLOuvertureSaufEnModeMasque) {
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
     EXPECT_FALSE(m.DossierValide());
     EXPECT_TRUE(m.TableJOURNAL()->Active());
+}
+
+// Previous-year amounts from the year-end archives: converted when the exercise was kept in
+// another currency, zero beyond the known exercises or without archive, emptied at each opening.
+TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
+    TJetStore d = creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_FIN_EX1, PAR_FIN_EX2) VALUES "
+                        "(1, #2021-12-31#, #2020-12-31#, #2019-12-31#)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2020, '401', 100, 40)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2019, '401', 655.957, 0)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2018, '401', 7, 7)")});
+    ContexteGestion().EnregDossier.DOS_MON_EX0 = u'E';
+    struct Remise {
+        std::function<QChar(int)> f = MonnaieExerciceAnterieur;
+        ~Remise() { MonnaieExerciceAnterieur = f; }
+    } remise;
+    MonnaieExerciceAnterieur = [](int k) { return k == 2 ? QChar(u'F') : QChar(u'E'); };
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    const TAnteriorite a = m.BalanceAnterieure().AnterioriteCompte(QStringLiteral("401"));
+    EXPECT_EQ(a[0].BAL_DEB, Monnaie::depuisUnites(100));
+    EXPECT_EQ(a[0].BAL_SOLDE, Monnaie::depuisUnites(60));
+    EXPECT_EQ(a[0].BAL_SOLDE_REV, Monnaie::depuisUnites(60)); // review date 31/12/2021 moved back one year
+    EXPECT_EQ(a[1].BAL_DEB, Monnaie::depuisUnites(100));       // francs to euros
+    EXPECT_EQ(a[2].BAL_DEB, Monnaie());                        // only two previous exercises known
+    const TAnteriorite vide = m.BalanceAnterieure().AnterioriteCompte(QStringLiteral("512"));
+    EXPECT_EQ(vide[0].BAL_SOLDE, Monnaie());
+    EXPECT_EQ(m.BalanceAnterieure().Count(), 2);
+    m.FermerDossier();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1")));
+    EXPECT_EQ(m.BalanceAnterieure().Count(), 0);
 }
