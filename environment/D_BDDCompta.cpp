@@ -254,6 +254,46 @@ TMoisAnneeJour TDataModuleBDDCompta::LNMoinsRev(int Index) const {
     return exercices_.NMoinsRev[size_t(Index - 1)];
 }
 
+// ---- Services
+
+bool TDataModuleBDDCompta::DossierAvecCompteActif() {
+    return EnregExiste(kDossier, QStringLiteral("COMPTE"), QStringLiteral("CPT_ACT"), QStringLiteral("O"));
+}
+
+int TDataModuleBDDCompta::ArbogedIdJournal(const QString& JnlCode) {
+    TZuvTable* j = TableJOURNAL();
+    if (!j->FindKey({QVariant(JnlCode)}, false))
+        throw EGestion(QStringLiteral("Journal \"%1\" introuvable !").arg(JnlCode));
+    return j->FieldByName(QStringLiteral("ARBOGED_ID"))->AsInteger();
+}
+
+int TDataModuleBDDCompta::ArbogedIDNature(int NatureJnl) {
+    if (NatureJnl != 1 && NatureJnl != 2)
+        return -1;
+    TZuvTable* cab = TableCABINET_PARAMETRE();
+    const QString code = CodeCabinetCourant();
+    if (!cab->FindKey({QVariant(code)}, false))
+        throw EGestion(QStringLiteral("Cabinet \"%1\" introuvable !").arg(code));
+    return cab->FieldByName(QStringLiteral("ARBOGED_ID") + (NatureJnl == 1 ? QStringLiteral("_AC") : QStringLiteral("_VE")))
+        ->AsInteger();
+}
+
+int TDataModuleBDDCompta::ArbogedIDNature(const QString& JnlCode) {
+    TZuvTable* j = TableJOURNAL();
+    if (!j->FindKey({QVariant(JnlCode)}, false))
+        throw EGestion(QStringLiteral("Journal \"%1\" introuvable !").arg(JnlCode));
+    return ArbogedIDNature(j->FieldByName(QStringLiteral("JNL_NATURE"))->AsInteger());
+}
+
+bool RepliquerSurBaseWeb(bool Forcer) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    if (!m.MySQLDataBaseDB_D_COMPTA.Connected())
+        return false;
+    if (Forcer)
+        return true;
+    return m.TablePARAMETRE()->FieldByName(QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"))->AsInteger() == 0;
+}
+
 // ---- Commons
 
 void TDataModuleBDDCompta::OuvrirCommun(bool /*GestionAttente*/) {
@@ -297,6 +337,7 @@ void TDataModuleBDDCompta::AffectationORICycles() {
 
 void TDataModuleBDDCompta::FermerCommun() {
     DatabaseC_COMPTA.Close();
+    MySQLDatabaseDB_C_COMPTA.Close();
 }
 
 // ---- Dossier
@@ -435,6 +476,8 @@ void TDataModuleBDDCompta::FermerDossier() {
     AffichageSansCentimes = false;
     if (DatabaseD_COMPTA.Connected())
         DatabaseD_COMPTA.Close();
+    if (MySQLDataBaseDB_D_COMPTA.Connected())
+        MySQLDataBaseDB_D_COMPTA.Close();
 }
 
 TDataModuleBDDCompta& DataModuleBDDCompta() {

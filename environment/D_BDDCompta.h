@@ -74,6 +74,8 @@ public:
 
     TZuvDataBase DatabaseD_COMPTA; // "DB_D_COMPTA"
     TZuvDataBase DatabaseC_COMPTA; // "DB_C_COMPTA"
+    TZuvDataBase MySQLDataBaseDB_D_COMPTA; // web mirror of the dossier base, named when connected
+    TZuvDataBase MySQLDatabaseDB_C_COMPTA; // the firm's web commons, named when connected
 
     // The table of an index; an index outside the list raises EGestion. Both wait while another
     // thread has reserved the table.
@@ -128,6 +130,16 @@ public:
     QString CodeSocieteYav;
     bool DossierValide() const { return dossierValide_; }
 
+    // ---- Services reading the tables
+    // Whether an account of the dossier is active (CPT_ACT "O").
+    bool DossierAvecCompteActif();
+    // GED folder of a journal; an unknown journal raises EGestion.
+    int ArbogedIdJournal(const QString& JnlCode);
+    // GED folder of a journal nature for the current firm (1 purchases, 2 sales, else -1); an
+    // unknown firm raises EGestion.
+    int ArbogedIDNature(int NatureJnl);
+    int ArbogedIDNature(const QString& JnlCode);
+
     // ---- Commons
     // Opens "C_COMPTA.MDB" of the commons folder with its upgrade, its integrity definition, the
     // cycles, the firm parameters and the firm's row of CABINET_PARAMETRE (added when missing).
@@ -158,6 +170,10 @@ private:
     int nbCompteSansCol_ = 0;
     bool dossierValide_ = false;
 };
+
+// Whether writes are to be repeated on the dossier's web mirror: never while it is not connected;
+// else when forced or when the dossier is published in the mode that keeps the mirror in step.
+bool RepliquerSurBaseWeb(bool Forcer = false);
 
 // Reserves a table for the calling thread for its lifetime, so that a worker that ends by an
 // exception never leaves the table reserved.

@@ -38,13 +38,14 @@ protected:
               {QStringLiteral("RAC_CODE")}, {QStringLiteral("IDX_CYC=CYC_CODE")}},
              {QStringLiteral("PARAMETRAGE"), {QStringLiteral("PRM_CODE:INTEGER"), QStringLiteral("PAR_VER_CYCLE:INTEGER")},
               {QStringLiteral("PRM_CODE")}},
-             {QStringLiteral("CABINET_PARAMETRE"), {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("CAB_LA0:VARCHAR:10")},
+             {QStringLiteral("CABINET_PARAMETRE"), {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("CAB_LA0:VARCHAR:10"),
+               QStringLiteral("ARBOGED_ID_AC:INTEGER"), QStringLiteral("ARBOGED_ID_VE:INTEGER")},
               {QStringLiteral("CAB_CODE")}}});
         for (const char* sql : {
                  "INSERT INTO VERSION (VER_NUM) VALUES (100)",
                  "INSERT INTO CYCLE VALUES ('A', FALSE)",
                  "INSERT INTO CYCLE VALUES ('B', TRUE)",
-                 "INSERT INTO CABINET_PARAMETRE VALUES ('Z', 'autre')",
+                 "INSERT INTO CABINET_PARAMETRE VALUES ('Z', 'autre', 3, 4)",
              })
             c.executer(QString::fromLatin1(sql));
     }
@@ -82,7 +83,7 @@ protected:
             rep + QStringLiteral("/D_COMPTA.MDB"), repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"),
             {tab("VERSION", {"VER_NUM:INTEGER"}, {}), parametre,
              tab("PARAMETRE_SAISIE", {"PS_CODE:AUTOINC", "PS_X:VARCHAR:5"}, {"PS_CODE"}),
-             tab("COMPTE", {"CPT_CODE:VARCHAR:13", "CPT_COL:BOOLEAN"}, {"CPT_CODE"}),
+             tab("COMPTE", {"CPT_CODE:VARCHAR:13", "CPT_COL:BOOLEAN", "CPT_ACT:VARCHAR:1"}, {"CPT_CODE"}),
              tab("BALANCE", {"CPT_CODE:VARCHAR:13", "BAL_DEB_N:FLOAT"}, {"CPT_CODE"}),
              tab("ARCHIVAGE", {"ARC_MOIS:SMALLINT", "ARC_ANNEE:SMALLINT", "CPT_CODE:VARCHAR:13", "ARC_DEB_CUM:FLOAT",
                   "ARC_CRE_CUM:FLOAT"},
@@ -91,12 +92,12 @@ protected:
              tab("ARCHIVAGE_NOTES", {"AN_ID:INTEGER"}, {"AN_ID"}), tab("NOTES_CYCLE", {"NC_ID:INTEGER"}, {"NC_ID"}),
              tab("TVA", {"TVA_CODE:INTEGER"}, {"TVA_CODE"}), tab("NOTES_TIERS", {"NT_ID:INTEGER"}, {"NT_ID"}),
              tab("EXTRA_COMPTABLE", {"EC_CODE:VARCHAR:32"}, {"EC_CODE"}),
-             tab("JOURNAL", {"JNL_CODE:VARCHAR:4"}, {"JNL_CODE"}), tab("ECRITURE", {"ECR_CODE:INTEGER"}, {"ECR_CODE"}),
+             tab("JOURNAL", {"JNL_CODE:VARCHAR:4", "JNL_NATURE:INTEGER", "ARBOGED_ID:INTEGER"}, {"JNL_CODE"}), tab("ECRITURE", {"ECR_CODE:INTEGER"}, {"ECR_CODE"}),
              tab("LIGNE_ECRITURE", {"ECR_CODE:INTEGER", "LE_ORDRE:INTEGER"}, {"ECR_CODE", "LE_ORDRE"})});
         QStringList sql = {QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)")};
-        sql << QStringLiteral("INSERT INTO COMPTE VALUES ('401', FALSE)")
-            << QStringLiteral("INSERT INTO COMPTE VALUES ('512', FALSE)")
-            << QStringLiteral("INSERT INTO COMPTE VALUES ('40', TRUE)");
+        sql << QStringLiteral("INSERT INTO COMPTE VALUES ('401', FALSE, 'N')")
+            << QStringLiteral("INSERT INTO COMPTE VALUES ('512', FALSE, 'N')")
+            << QStringLiteral("INSERT INTO COMPTE VALUES ('40', TRUE, 'N')");
         sql << parametres;
         for (const QString& s : sql)
             d.executer(s);
@@ -298,4 +299,32 @@ TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
     m.FermerDossier();
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1")));
     EXPECT_EQ(m.BalanceAnterieure().Count(), 0);
+}
+
+TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
+    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)"),
+                                QStringLiteral("INSERT INTO JOURNAL VALUES ('AC', 1, 17)"),
+                                QStringLiteral("INSERT INTO JOURNAL VALUES ('OD', 4, 18)")});
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    // Natures other than purchases and sales need no firm.
+    EXPECT_EQ(m.ArbogedIDNature(3), -1);
+    TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB"))
+        .executer(QStringLiteral("INSERT INTO CABINET_PARAMETRE VALUES ('C', '', 3, 4)"));
+    m.OuvrirCommun(false);
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    EXPECT_EQ(m.ArbogedIdJournal(QStringLiteral("AC")), 17);
+    EXPECT_EQ(m.ArbogedIDNature(QStringLiteral("AC")), 3);
+    EXPECT_EQ(m.ArbogedIDNature(2), 4);
+    EXPECT_EQ(m.ArbogedIDNature(QStringLiteral("OD")), -1);
+    try {
+        m.ArbogedIdJournal(QStringLiteral("XX"));
+        ADD_FAILURE();
+    } catch (const EGestion& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Journal \"XX\" introuvable !"));
+    }
+    EXPECT_FALSE(m.DossierAvecCompteActif());
+    d.executer(QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = '512'"));
+    EXPECT_TRUE(m.DossierAvecCompteActif());
+    // No mirror connected: nothing is repeated on it, even when forced.
+    EXPECT_FALSE(RepliquerSurBaseWeb(true));
 }
