@@ -3,6 +3,7 @@
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
+#include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_RelationsComptaVantor.h"
@@ -45,6 +46,9 @@ void rafraichirOuOuvrir(TZuvTable* t) {
     else
         t->Open();
 }
+
+// A text as a quoted SQL literal.
+QString litteral(const QString& valeur) { return u'"' + QString(valeur).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
 QVariant parametreDossier(const QString& colonne) {
     TZuvTable* t = DataModuleBDDCompta().TablePARAMETRE();
@@ -454,6 +458,8 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
             lignes->SetMasterSource(TableECRITURE());
             SetTableParIndex(itLIGNE_ECRITURE, std::move(lignes));
             ouvrirTableDossier(TableLIGNE_ECRITURE());
+            if (DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Connected())
+                ChargerModeReglBqDossier();
             if (RazParCabDos) {
                 TZuvTable* p = TablePARAMETRE();
                 p->Edit();
@@ -470,6 +476,20 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                           QString::fromLatin1(typeid(e).name()) + QStringLiteral(" : ") + QString::fromUtf8(e.what()));
     }
     return ouvert;
+}
+
+void TDataModuleBDDCompta::ChargerModeReglBqDossier() {
+    modeReglBqDossier_ = u'R';
+    auto q = CreerObjetRequete(
+        QStringLiteral("DB_C_COMMUN"),
+        QStringLiteral("SELECT BANQUE.BQE_REGL FROM DOSSIER INNER JOIN BANQUE ON DOSSIER.BQE_CODE = BANQUE.BQE_CODE "
+                       "WHERE (DOSSIER.CAB_CODE = %1) and (DOSSIER.DOS_CODE = %2) AND (DOSSIER.BQE_CODE <> 0) ")
+            .arg(litteral(CodeCabinetCourant()), litteral(CodeDossierCourant())));
+    if (!q->IsEmpty()) {
+        const QString regl = q->FieldByName(QStringLiteral("BQE_REGL"))->AsString();
+        if (!regl.isEmpty())
+            modeReglBqDossier_ = regl.at(0);
+    }
 }
 
 void TDataModuleBDDCompta::FermerDossier() {

@@ -153,6 +153,9 @@ public:
     // false when it cannot be opened (the reason in the error message).
     bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false);
     void FermerDossier();
+    // Payment mode of the dossier's bank in the commons ("R" when none).
+    void ChargerModeReglBqDossier();
+    QChar ModeReglBqDossier() const { return modeReglBqDossier_; }
     // (Re)opens the parameter tables and recomputes the previous exercises.
     void MAJParametres();
 
@@ -169,6 +172,7 @@ private:
     QString cycleAutres_, dosObs_;
     int nbCompteSansCol_ = 0;
     bool dossierValide_ = false;
+    QChar modeReglBqDossier_ = u'R';
 };
 
 // Whether writes are to be repeated on the dossier's web mirror: never while it is not connected;

@@ -2,6 +2,7 @@
 // registry, the commons opening, the dossier opening with its parameters, and the closing.
 #include "environment/D_BDDCompta.h"
 #include "data/U_ZuvTable.h"
+#include "environment/U_InitBDD.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
@@ -327,4 +328,28 @@ TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
     EXPECT_TRUE(m.DossierAvecCompteActif());
     // No mirror connected: nothing is repeated on it, even when forced.
     EXPECT_FALSE(RepliquerSurBaseWeb(true));
+}
+
+// The payment mode comes from the dossier's bank in the commons; the codes are plain literals.
+TEST_F(BDDCompta, ModeDeReglementDeLaBanqueDuDossier) {
+    TJetStore c = test::creerBaseDecrite(
+        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+         {QStringLiteral("DOSSIER"),
+          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("BQE_CODE:INTEGER")},
+          {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}},
+         {QStringLiteral("BANQUE"), {QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("BQE_REGL:VARCHAR:5")},
+          {QStringLiteral("BQE_CODE")}}});
+    for (const char* sql : {"INSERT INTO VERSION VALUES (100)", "INSERT INTO BANQUE VALUES (1, 'Vir')",
+                            "INSERT INTO BANQUE VALUES (2, '')", "INSERT INTO DOSSIER VALUES ('C', 'D1', 1)",
+                            "INSERT INTO DOSSIER VALUES ('C', 'D2', 2)", "INSERT INTO DOSSIER VALUES ('C', 'D\"3', 0)"})
+        c.executer(QString::fromLatin1(sql));
+    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    const std::pair<const char*, char16_t> cas[] = {{"D1", u'V'}, {"D2", u'R'}, {"D\"3", u'R'}, {"D9", u'R'}};
+    for (const auto& [dossierCode, mode] : cas) {
+        ContexteGestion().EnregDossier.DOS_CODE = QString::fromLatin1(dossierCode);
+        m.ChargerModeReglBqDossier();
+        EXPECT_EQ(m.ModeReglBqDossier(), QChar(mode)) << dossierCode;
+    }
 }
