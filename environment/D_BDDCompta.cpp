@@ -6,6 +6,7 @@
 #include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_InitBDD.h"
+#include "environment/U_ParametresCompta.h"
 #include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_JournalErreurs.h"
@@ -46,6 +47,8 @@ void rafraichirOuOuvrir(TZuvTable* t) {
     else
         t->Open();
 }
+
+bool communConnecte() { return DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Connected(); }
 
 // A text as a quoted SQL literal.
 QString litteral(const QString& valeur) { return u'"' + QString(valeur).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
@@ -458,8 +461,10 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
             lignes->SetMasterSource(TableECRITURE());
             SetTableParIndex(itLIGNE_ECRITURE, std::move(lignes));
             ouvrirTableDossier(TableLIGNE_ECRITURE());
-            if (DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Connected())
+            if (communConnecte()) {
+                dosObs_ = lireObservationDossier();
                 ChargerModeReglBqDossier();
+            }
             if (RazParCabDos) {
                 TZuvTable* p = TablePARAMETRE();
                 p->Edit();
@@ -492,7 +497,29 @@ void TDataModuleBDDCompta::ChargerModeReglBqDossier() {
     }
 }
 
+QString TDataModuleBDDCompta::lireObservationDossier() {
+    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+                               QStringLiteral("SELECT DOS_OBS FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                                   .arg(litteral(CodeCabinetCourant()), litteral(CodeDossierCourant())));
+    if (q->IsEmpty())
+        throw EGestion(QStringLiteral("Dossier \"%1%2\" non trouvé !").arg(CodeCabinetCourant(), CodeDossierCourant()));
+    QString obs = q->FieldByName(QStringLiteral("DOS_OBS"))->AsString();
+    if (obs.endsWith(QChar(0)))
+        obs.chop(1);
+    return obs;
+}
+
 void TDataModuleBDDCompta::FermerDossier() {
+    // On a replica of the commons, a change of the dossier's observation also reaches the
+    // commons it was copied from.
+    if (DatabaseD_COMPTA.Connected() && EstCommunReplique() && communConnecte()) {
+        const QString obs = lireObservationDossier();
+        if (obs != dosObs_)
+            ExecuterSQLCommunEtOrigine(QStringLiteral("DB_C_COMMUN"),
+                                       QStringLiteral("UPDATE DOSSIER SET DOS_OBS = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
+                                           .arg(litteral(obs), litteral(CodeCabinetCourant()), litteral(CodeDossierCourant())),
+                                       true);
+    }
     AffichageSansCentimes = false;
     if (DatabaseD_COMPTA.Connected())
         DatabaseD_COMPTA.Close();

@@ -163,6 +163,8 @@ private:
     void attendreTableLibre(TZuvTable* table);
     void ouvrirTableDossier(TZuvTable* table);
     void ouvrirParametre();
+    // DOS_OBS of the current dossier in the commons, without a final NUL.
+    QString lireObservationDossier();
 
     std::array<std::unique_ptr<TZuvTable>, NbTablesCompta> tables_;
     std::map<const TZuvTable*, Qt::HANDLE> tablesDansThread_;

@@ -353,3 +353,48 @@ TEST_F(BDDCompta, ModeDeReglementDeLaBanqueDuDossier) {
         EXPECT_EQ(m.ModeReglBqDossier(), QChar(mode)) << dossierCode;
     }
 }
+
+// On a replica of the commons, an observation changed while the dossier was open is written back
+// to the source commons, quotes and all, when the dossier closes.
+TEST_F(BDDCompta, ObservationDuDossierRecopieeVersLesCommunsDOrigine) {
+    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    RepCommun = dossier.fichier(QStringLiteral("Replicas/RCommun"));
+    QDir().mkpath(RepCommun);
+    auto commun = [&](const QString& fichier) {
+        TJetStore c = test::creerBaseDecrite(
+            fichier, repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+             {QStringLiteral("DOSSIER"),
+              {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"),
+               QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("DOS_OBS:VARCHAR:100")},
+              {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}},
+             {QStringLiteral("BANQUE"), {QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("BQE_REGL:VARCHAR:5")},
+              {QStringLiteral("BQE_CODE")}}});
+        c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, 'avant')"));
+        return c;
+    };
+    TJetStore origine = commun(dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
+    TJetStore replique = commun(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
+    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    const QString texte = QStringLiteral("l'avis \"net\" 100%_");
+    replique.executer(QStringLiteral("UPDATE DOSSIER SET DOS_OBS = 'l''avis \"net\" 100%_'"));
+    m.FermerDossier();
+    EXPECT_EQ(origine.requete(QStringLiteral("SELECT DOS_OBS FROM DOSSIER")).lignes.value(0).value(0).toString(), texte);
+}
+
+TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
+    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    TJetStore c = test::creerBaseDecrite(
+        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+         {QStringLiteral("DOSSIER"),
+          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("DOS_OBS:VARCHAR:100")},
+          {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}});
+    c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    EXPECT_FALSE(DataModuleBDDCompta().OuvrirDossier(QStringLiteral("D1")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Dossier \"CD1\" non trouvé !")));
+}
