@@ -461,6 +461,21 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
             lignes->SetMasterSource(TableECRITURE());
             SetTableParIndex(itLIGNE_ECRITURE, std::move(lignes));
             ouvrirTableDossier(TableLIGNE_ECRITURE());
+            if (DatabaseC_COMPTA.Connected()) {
+                TZuvTable* prm = TablePARAMETRAGE();
+                rafraichirOuOuvrir(prm);
+                if (prm->IsEmpty()) {
+                    prm->Append();
+                    prm->Post();
+                }
+            }
+            if (TField* ana = TablePARAMETRE()->FindField(QStringLiteral("PAR_NIV_ANA")); ana && ana->AsInteger() > 0) {
+                SetTableParIndex(itSECTION_ANA, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
+                ouvrirTableDossier(TableSECTION_ANA());
+                SetTableParIndex(itSECTION_ANA_REV,
+                                 nouvelleTable(kDossier, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3")));
+                ouvrirTableDossier(TableSECTION_ANA_REV());
+            }
             if (communConnecte()) {
                 dosObs_ = lireObservationDossier();
                 ChargerModeReglBqDossier();

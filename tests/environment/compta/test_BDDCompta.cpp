@@ -37,7 +37,7 @@ protected:
               {QStringLiteral("CYC_CODE")}},
              {QStringLiteral("RACINE_CYCLE"), {QStringLiteral("RAC_CODE:VARCHAR:10"), QStringLiteral("CYC_CODE:VARCHAR:1")},
               {QStringLiteral("RAC_CODE")}, {QStringLiteral("IDX_CYC=CYC_CODE")}},
-             {QStringLiteral("PARAMETRAGE"), {QStringLiteral("PRM_CODE:INTEGER"), QStringLiteral("PAR_VER_CYCLE:INTEGER")},
+             {QStringLiteral("PARAMETRAGE"), {QStringLiteral("PRM_CODE:AUTOINC"), QStringLiteral("PAR_VER_CYCLE:INTEGER")},
               {QStringLiteral("PRM_CODE")}},
              {QStringLiteral("CABINET_PARAMETRE"), {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("CAB_LA0:VARCHAR:10"),
                QStringLiteral("ARBOGED_ID_AC:INTEGER"), QStringLiteral("ARBOGED_ID_VE:INTEGER")},
@@ -78,7 +78,7 @@ protected:
         test::TableDecrite parametre{QStringLiteral("PARAMETRE_COMPTA"),
                                      QStringList{QStringLiteral("PAR_CODE:INTEGER"), QStringLiteral("PAR_REV_DATE:DATETIME"),
                                                  QStringLiteral("PAR_RETIRER_CTS:BOOLEAN"),
-                                                 QStringLiteral("PAR_CABDOS:VARCHAR:20")} + fins,
+                                                 QStringLiteral("PAR_CABDOS:VARCHAR:20"), QStringLiteral("PAR_NIV_ANA:INTEGER")} + fins,
                                      {QStringLiteral("PAR_CODE")}};
         TJetStore d = test::creerBaseDecrite(
             rep + QStringLiteral("/D_COMPTA.MDB"), repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"),
@@ -94,6 +94,10 @@ protected:
              tab("TVA", {"TVA_CODE:INTEGER"}, {"TVA_CODE"}), tab("NOTES_TIERS", {"NT_ID:INTEGER"}, {"NT_ID"}),
              tab("EXTRA_COMPTABLE", {"EC_CODE:VARCHAR:32"}, {"EC_CODE"}),
              tab("JOURNAL", {"JNL_CODE:VARCHAR:4", "JNL_NATURE:INTEGER", "ARBOGED_ID:INTEGER"}, {"JNL_CODE"}), tab("ECRITURE", {"ECR_CODE:INTEGER"}, {"ECR_CODE"}),
+             tab("SECTION_ANA", {"N1:VARCHAR:5", "N2:VARCHAR:5", "N3:VARCHAR:5"}, {"N1", "N2", "N3"},
+                 {"N1_N2_N3=N1;N2;N3"}),
+             tab("SECTION_ANA_REV", {"N1:VARCHAR:5", "N2:VARCHAR:5", "N3:VARCHAR:5"}, {"N1", "N2", "N3"},
+                 {"N1_N2_N3=N1;N2;N3"}),
              tab("LIGNE_ECRITURE", {"ECR_CODE:INTEGER", "LE_ORDRE:INTEGER"}, {"ECR_CODE", "LE_ORDRE"})});
         QStringList sql = {QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)")};
         sql << QStringLiteral("INSERT INTO COMPTE VALUES ('401', FALSE, 'N')")
@@ -303,7 +307,8 @@ TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
 }
 
 TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
-    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)"),
+    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_NIV_ANA) "
+                                               "VALUES (1, #2021-12-31#, 2)"),
                                 QStringLiteral("INSERT INTO JOURNAL VALUES ('AC', 1, 17)"),
                                 QStringLiteral("INSERT INTO JOURNAL VALUES ('OD', 4, 18)")});
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
@@ -313,6 +318,10 @@ TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
         .executer(QStringLiteral("INSERT INTO CABINET_PARAMETRE VALUES ('C', '', 3, 4)"));
     m.OuvrirCommun(false);
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    // With analytics the sections are opened on their index; the firm parameters get their row.
+    EXPECT_TRUE(m.TableSECTION_ANA()->Active());
+    EXPECT_EQ(m.TableSECTION_ANA_REV()->IndexName(), QStringLiteral("N1_N2_N3"));
+    EXPECT_EQ(m.TablePARAMETRAGE()->RecordCount(), 1);
     EXPECT_EQ(m.ArbogedIdJournal(QStringLiteral("AC")), 17);
     EXPECT_EQ(m.ArbogedIDNature(QStringLiteral("AC")), 3);
     EXPECT_EQ(m.ArbogedIDNature(2), 4);
