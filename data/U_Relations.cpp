@@ -9,14 +9,6 @@ namespace {
 
 const QString kSeparateur = QStringLiteral("£¤");
 
-QStringList separer(const QString& liste) {
-    QStringList r;
-    for (const QString& c : liste.split(u';', Qt::SkipEmptyParts))
-        if (!c.trimmed().isEmpty())
-            r << c.trimmed();
-    return r;
-}
-
 // The literal of a key value. Numbers are checked here: the literal of a number is its text, so
 // a text that is not a number must never reach the statement.
 QString litteral(TFieldType type, const QString& valeur) {
@@ -74,8 +66,8 @@ TZuvDataBase& TTableIntegrite::base() const {
 
 QStringList TTableIntegrite::champsReference(const TTableIntegrite* parent) const {
     if (parent)
-        return separer(champRenommeDetail_.isEmpty() ? parent->indexTable_ : champRenommeDetail_);
-    return separer(indexTable_);
+        return SeparerListeChamps(champRenommeDetail_.isEmpty() ? parent->indexTable_ : champRenommeDetail_);
+    return SeparerListeChamps(indexTable_);
 }
 
 const std::vector<TFieldType>& TTableIntegrite::typesReference(const TTableIntegrite* parent) const {
@@ -109,7 +101,7 @@ void TTableIntegrite::Supprimer(const QStringList& valeursASupp, const TTableInt
         for (TTableIntegrite* enfant : tablesReliees_)
             enfant->Supprimer(valeursASupp, this);
     } else if (!tablesReliees_.isEmpty()) {
-        const QStringList cles = separer(indexTable_);
+        const QStringList cles = SeparerListeChamps(indexTable_);
         const std::unique_ptr<TZuvQuery> requete = CreerObjetRequete(
             nomBase_, QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cles.join(u','), nomTable_, clause));
         TZuvQuery& lignes = *requete;
@@ -140,7 +132,7 @@ void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouv
     if (valeurOrigine.count(kSeparateur) != nouvelleValeur.count(kSeparateur))
         throw Exception(QStringLiteral("Modification impossible : le nombre de données diffèrent"));
     const QStringList champs =
-        champRenommeDetail_.isEmpty() ? champsReference(parent) : separer(champRenommeDetail_);
+        champRenommeDetail_.isEmpty() ? champsReference(parent) : SeparerListeChamps(champRenommeDetail_);
     const std::vector<TFieldType>& types = typesReference(parent);
     const QStringList anciennes = valeurOrigine.split(kSeparateur);
     const QStringList nouvelles = nouvelleValeur.split(kSeparateur);
@@ -182,7 +174,7 @@ TTableIntegrite* TIntegritesBase::AjouterRelation(const QString& nom, const QLis
     const QString table = nom.section(QStringLiteral("__"), 0, 0);
     const QString cle = base_.ObtenirChampsClePrimaire(table);
     std::vector<TFieldType> types;
-    for (const QString& c : separer(cle))
+    for (const QString& c : SeparerListeChamps(cle))
         types.push_back(base_.ObtenirTypeChamp(table, c));
     auto noeud = std::make_unique<TTableIntegrite>(base_.DatabaseName(), table, cle, champRenommeDetail,
                                                    std::move(types), tablesReliees);

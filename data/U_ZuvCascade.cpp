@@ -23,14 +23,6 @@ QList<TTableIntegrite*> noeudsDeTable(const TIntegritesBase* definition, const Q
     return r;
 }
 
-QStringList separer(const QString& liste) {
-    QStringList r;
-    for (const QString& c : liste.split(u';', Qt::SkipEmptyParts))
-        if (!c.trimmed().isEmpty())
-            r << c.trimmed();
-    return r;
-}
-
 qsizetype indexSansCasse(const QStringList& liste, const QString& nom) {
     for (qsizetype i = 0; i < liste.size(); ++i)
         if (liste[i].compare(nom, Qt::CaseInsensitive) == 0)
@@ -53,7 +45,7 @@ void TZuvDataBase::ModificationCascade(TZuvDataSet& table, QStringList& champsMo
     // fields finds the row by its new key, after the cascade has changed it.
     QStringList anciennes, nouvelles;
     bool cleModifiee = false;
-    for (const QString& champ : separer(noeuds.first()->IndexTable())) {
+    for (const QString& champ : SeparerListeChamps(noeuds.first()->IndexTable())) {
         const QString nouvelle = table.FieldByName(champ)->AsString();
         const qsizetype k = indexSansCasse(champsModifies, champ);
         if (k < 0) {
@@ -101,7 +93,7 @@ void TZuvDataBase::SuppressionCascade(TZuvDataSet& table) {
         bloc.emplace(*this);
     for (TTableIntegrite* n : noeuds) {
         QStringList valeurs;
-        for (const QString& champ : separer(n->IndexTable()))
+        for (const QString& champ : SeparerListeChamps(n->IndexTable()))
             valeurs << table.FieldByName(champ)->AsString();
         n->Supprimer({valeurs.join(kSeparateur)}, nullptr);
     }

@@ -325,3 +325,11 @@ void TZuvDataSet::AppliquerFiltre(const QString& texte) {
         throw Exception(QStringLiteral("Le taille du filtre dépasse la limite (6500 caractères max) !"));
     TMemDataSet::AppliquerFiltre(texte);
 }
+
+QStringList SeparerListeChamps(const QString& liste) {
+    QStringList r;
+    for (const QString& c : liste.split(u';', Qt::SkipEmptyParts))
+        if (!c.trimmed().isEmpty())
+            r << c.trimmed();
+    return r;
+}

@@ -118,3 +118,6 @@ private:
     QString champsLocate_;
     QElapsedTimer chrono_;
 };
+
+// The names of a ";" list of fields, trimmed, blank entries left out ("A; B;;" gives A, B).
+QStringList SeparerListeChamps(const QString& liste);

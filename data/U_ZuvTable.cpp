@@ -14,14 +14,6 @@ namespace {
 const QString kSeparateur = QStringLiteral("£¤");
 QList<TZuvTable*> gTablesAncrees;
 
-QStringList separer(const QString& liste) {
-    QStringList r;
-    for (const QString& c : liste.split(u';', Qt::SkipEmptyParts))
-        if (!c.trimmed().isEmpty())
-            r << c.trimmed();
-    return r;
-}
-
 QString texteCleValeur(TFieldType type, const TValeurChamp& v) {
     if (type == ftBoolean)
         return !v.nul && v.i ? QStringLiteral("Vrai") : QStringLiteral("Faux");
@@ -272,7 +264,7 @@ void TZuvTable::ChargerTable() {
     if (ChampsClePrimaire.isEmpty() && mode_ == mcPartiel)
         erreur(QStringLiteral("Pas de clé primaire trouvée dans la table: \"%1\" !").arg(tableName_));
     listeChampsCharges_ = base->ObtenirListeChampsIndex(*this);
-    for (const QString& c : separer(ChampsClePrimaire))
+    for (const QString& c : SeparerListeChamps(ChampsClePrimaire))
         if (!listeChampsCharges_.contains(c, Qt::CaseInsensitive))
             listeChampsCharges_ << c;
     dataSetReference_ = ChampsClePrimaire.isEmpty() ? nullptr
@@ -534,7 +526,7 @@ bool TZuvTable::FindKey(std::span<const QVariant> valeurs) {
     ChargementDiffere();
     Drapeau enFindKey(enFindKey_, true);
     IndexParDefaut();
-    const QStringList champs = separer(IndexFieldNames());
+    const QStringList champs = SeparerListeChamps(IndexFieldNames());
     if (champs.isEmpty())
         erreur(QStringLiteral("Aucun index de définit pour la table \"%1\"").arg(tableName_));
     if (valeurs.size() > size_t(champs.size()))
@@ -662,7 +654,7 @@ void TZuvTable::MasterChanged() {
     const QString champsCle = ChampsClePrimaire;
     QVariantList cle;
     if (!champsCle.isEmpty() && !IsEmpty())
-        for (const QString& c : separer(champsCle))
+        for (const QString& c : SeparerListeChamps(champsCle))
             cle << FieldByName(c)->Value();
     TZuvDataSet::MasterChanged(); // filters on the new master record, goes first
     if (IsEmpty()) {
@@ -678,10 +670,10 @@ void TZuvTable::LireDetail() {
         return;
     if (MasterFields().isEmpty())
         erreur(QStringLiteral("La propriété \"MasterFields\" n'a pas été indiqué pour la table %1 !").arg(tableName_));
-    const QStringList champsMaitre = separer(MasterFields());
-    QStringList champsDetail = separer(DetailFields());
+    const QStringList champsMaitre = SeparerListeChamps(MasterFields());
+    QStringList champsDetail = SeparerListeChamps(DetailFields());
     if (champsDetail.isEmpty())
-        champsDetail = separer(IndexFieldNames());
+        champsDetail = SeparerListeChamps(IndexFieldNames());
     if (champsDetail.size() < champsMaitre.size())
         erreur(QStringLiteral("La propriété \"MasterFields\" n'a pas été indiqué pour la table %1 !").arg(tableName_));
     QVariantList valeurs;
@@ -710,7 +702,7 @@ QString TZuvTable::TexteCle(const QStringList& valeurs) const {
 
 QString TZuvTable::TexteCleEnregistrement(TBookmark b) {
     QStringList valeurs;
-    for (const QString& c : separer(ChampsClePrimaire)) {
+    for (const QString& c : SeparerListeChamps(ChampsClePrimaire)) {
         const TField* f = FieldByName(c);
         valeurs << texteCleValeur(f->DataType(), ValeurEnregistrement(b, f));
     }
@@ -798,7 +790,7 @@ void TZuvTable::ChargerEnregistrement(TBookmark b, bool versArriere) {
     const QStringList noms = ChampsReference();
     ConstruireMappage();
     std::vector<std::pair<int, int>> colonnesCle; // key field, its column
-    for (const QString& c : separer(ChampsClePrimaire)) {
+    for (const QString& c : SeparerListeChamps(ChampsClePrimaire)) {
         int k = -1;
         for (int j = 0; j < noms.size() && k < 0; ++j)
             if (noms[j].compare(c, Qt::CaseInsensitive) == 0)
@@ -857,7 +849,7 @@ void TZuvTable::DoBeforeEdit() {
             moteur.Classe()->genre != TGenreMoteur::SQLite) {
             const TBookmark marque = GetBookmark();
             QStringList valeurs;
-            for (const QString& c : separer(ChampsClePrimaire))
+            for (const QString& c : SeparerListeChamps(ChampsClePrimaire))
                 valeurs << texteCleValeur(FieldByName(c)->DataType(), FieldByName(c)->Valeur());
             moteur.RecupererEnregistrements(*this, dataSetReference_.get(), ChampsClePrimaire, {TexteCle(valeurs)});
             dataSetReference_->First();
@@ -923,7 +915,7 @@ void TZuvTable::DoOnNewRecord() {
     }
     remettre();
     if (MasterSource() && !EnAlimentation && MasterSource()->Active() && !MasterSource()->IsEmpty()) {
-        for (const QString& c : separer(MasterFields()))
+        for (const QString& c : SeparerListeChamps(MasterFields()))
             if (TField* f = FindField(c))
                 f->SetValue(MasterSource()->FieldByName(c)->Value());
     }

@@ -5,6 +5,9 @@
 #include "platform/jet/JetStore.h"
 #include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/Serveur.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include "verification/U_VerificationDossiers.h"
 #include <gtest/gtest.h>
@@ -194,4 +197,47 @@ TEST(InstantaneYav, ChargeDepuisLaBaseCentrale) {
     EXPECT_ANY_THROW(yav.Charger(central));
     EXPECT_FALSE(yav.Charge());
     EXPECT_EQ(yav.Nombre(), 0);
+}
+
+// The snapshot read from the central database on the MariaDB server, as the program reads it.
+TEST(InstantaneYav, ChargeDepuisMariaDB) {
+    EXIGER_SERVEUR_MARIADB();
+    EnregistrerMoteurMySQL();
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    const QString schema = QStringLiteral("test_verif_yav_%1").arg(QCoreApplication::applicationPid());
+    TZuvDataBase central;
+    central.SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
+    central.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                        schema + QStringLiteral(".MDB"), QString(), s.utilisateur);
+    TZuvDAL& m = *central.Moteur();
+    ASSERT_EQ(dynamic_cast<TZuvMoteurMySQL&>(m).NomBaseDeDonnees(), schema);
+    m.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+    m.Executer(QStringLiteral("CREATE DATABASE ") + schema);
+    for (const char* sql : {"CREATE TABLE %1.ADRESSE (ADR_ID INT PRIMARY KEY, ADR_CODE VARCHAR(20))",
+                            "CREATE TABLE %1.DOC_ARBO_ADR (ADR_ID INT, DAA_ID BIGINT)",
+                            "INSERT INTO %1.ADRESSE VALUES (1, '0042'), (2, '0077'), (3, ''), (4, '0099')",
+                            "INSERT INTO %1.DOC_ARBO_ADR VALUES (1, 100), (2, 100), (3, 300), (1, 5000000000)"})
+        m.Executer(QString::fromLatin1(sql).arg(schema));
+    TInstantaneYav yav;
+    // the schema is dropped with the base closed (an open connection would reconnect to it)
+    auto supprimer = [&] {
+        central.Close();
+        m.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+    };
+    try {
+        yav.Charger(central);
+    } catch (...) {
+        supprimer();
+        throw;
+    }
+    supprimer();
+    ASSERT_TRUE(yav.Charge());
+    EXPECT_EQ(yav.Nombre(), 5); // the address without a document is kept
+    QString autre;
+    // a document tied to two addresses is the dossier's when one of them carries its code
+    EXPECT_EQ(yav.Chercher(100, QStringLiteral("0077"), autre), TInstantaneYav::Resultat::MemeDossier);
+    EXPECT_EQ(yav.Chercher(100, QStringLiteral("0099"), autre), TInstantaneYav::Resultat::AutreDossier);
+    EXPECT_EQ(autre, QStringLiteral("0042"));
+    EXPECT_EQ(yav.Chercher(300, QStringLiteral("0042"), autre), TInstantaneYav::Resultat::CodeVide);
+    EXPECT_EQ(yav.Chercher(5000000000, QStringLiteral("0042"), autre), TInstantaneYav::Resultat::MemeDossier);
 }
