@@ -3,6 +3,7 @@
 #include "environment/D_BDDCompta.h"
 #include "data/U_ZuvTable.h"
 #include "environment/U_InitBDD.h"
+#include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
@@ -194,6 +195,7 @@ TEST_F(BDDCompta, CommunsOuvertsAvecLaLigneDuCabinet) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     m.OuvrirCommun(false);
     EXPECT_TRUE(m.DatabaseC_COMPTA.Connected());
+    EXPECT_NE(dynamic_cast<TIntegritesC_COMPTA*>(m.DatabaseC_COMPTA.RelationsIntegrites()), nullptr);
     EXPECT_EQ(m.CycleAutres(), QStringLiteral("B"));
     TZuvTable* cab = m.TableCABINET_PARAMETRE();
     EXPECT_EQ(cab->RecordCount(), 1);
@@ -215,6 +217,7 @@ TEST_F(BDDCompta, DossierOuvertAvecSesParametresPuisFerme) {
     m.RazParCabDos = true;
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
     EXPECT_TRUE(m.DossierValide());
+    EXPECT_NE(dynamic_cast<TIntegritesD_COMPTA*>(m.DatabaseD_COMPTA.RelationsIntegrites()), nullptr);
     EXPECT_EQ(m.NbAnneesAnterieures(), 2);
     EXPECT_EQ(m.LNMoins(1).Annee, 2020);
     EXPECT_EQ(m.LNMoins(2).Annee, 2019);
