@@ -1,0 +1,201 @@
+// The process-wide accounting data module: the firm's accounting commons "DB_C_COMPTA", the base
+// of the dossier open "DB_D_COMPTA", their tables reached by index, the year-end dates of the
+// previous exercises and the table-use registry of worker threads. Callers always reach the
+// tables through the module: several are replaced at each dossier opening.
+#pragma once
+#include "data/U_ZuvDAL.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+#include <array>
+#include <map>
+#include <memory>
+
+#include "platform/Monnaie.h"
+
+#include <functional>
+
+class TZuvTable;
+class TDataModuleBDDCompta;
+
+// Amounts of one previous exercise of an account, from the year-end archives.
+struct TAnneeAnterieure {
+    Monnaie BAL_DEB, BAL_CRE, BAL_SOLDE, BAL_DEB_REV, BAL_CRE_REV, BAL_SOLDE_REV;
+};
+using TAnteriorite = std::array<TAnneeAnterieure, 4>; // entry 0 = exercise N-1
+
+// Currency letter ("E", "F") of exercise N-k; until the dossier's history of currencies is
+// registered, the dossier's own currency.
+extern std::function<QChar(int k)> MonnaieExerciceAnterieur;
+
+// Cache of the previous-year amounts of the accounts, filled as they are asked for and emptied at
+// each dossier opening.
+class TBalanceAnterieure {
+public:
+    explicit TBalanceAnterieure(TDataModuleBDDCompta& module) : module_(module) {}
+    void ToutSupprimer() { comptes_.clear(); }
+    // The account's amounts, read from the archives on first request.
+    TAnteriorite AnterioriteCompte(const QString& CptCode);
+    int Count() const { return int(comptes_.size()); }
+
+private:
+    const TAnteriorite& charger(const QString& CptCode);
+    TDataModuleBDDCompta& module_;
+    std::map<QString, TAnteriorite> comptes_;
+};
+
+struct TMoisAnneeJour {
+    quint16 Mois = 0, Annee = 0, Jour = 0;
+};
+using TNMoins = std::array<TMoisAnneeJour, 9>; // entry 0 = index 1
+
+// Year-end dates of the nine previous exercises and the review date moved back as many years:
+// the stored ends are read until the first empty one; the number of previous years counts at
+// most four. A review date on the last day of its month stays on the last day of the month.
+struct TExercicesAnterieurs {
+    TNMoins NMoins{}, NMoinsRev{};
+    int NbAnneesAnterieures = 0;
+};
+TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& finsExercices, double dateRevision);
+
+enum TIndexTableCompta : int {
+    itECRITURE, itLIGNE_ECRITURE, itBALANCE, itBALANCEBrute, itARCHIVAGE, itPARAMETRE, itPARAMETRE_SAISIE,
+    itJOURNAL, itEXTRA_COMPTABLE, itPARAMETRAGE, itCABINET_PARAMETRE, itLETTRE, itCYCLE, itRACINE_CYCLE,
+    itSECTION_ANA, itSECTION_ANA_REV, itARCHIVAGE_NOTES, itNOTES_CYCLE, itTVA, itCOMPTE_DEREVISE, itCOMPTE,
+    itCOLLECTIF, itNOTES_TIERS, NbTablesCompta
+};
+
+class TDataModuleBDDCompta {
+public:
+    TDataModuleBDDCompta();
+    ~TDataModuleBDDCompta();
+    TDataModuleBDDCompta(const TDataModuleBDDCompta&) = delete;
+    TDataModuleBDDCompta& operator=(const TDataModuleBDDCompta&) = delete;
+
+    TZuvDataBase DatabaseD_COMPTA; // "DB_D_COMPTA"
+    TZuvDataBase DatabaseC_COMPTA; // "DB_C_COMPTA"
+    TZuvDataBase MySQLDataBaseDB_D_COMPTA; // web mirror of the dossier base, named when connected
+    TZuvDataBase MySQLDatabaseDB_C_COMPTA; // the firm's web commons, named when connected
+
+    // The table of an index; an index outside the list raises EGestion. Both wait while another
+    // thread has reserved the table.
+    TZuvTable* GetTableParIndex(int Index);
+    void SetTableParIndex(int Index, std::unique_ptr<TZuvTable> Table);
+
+    TZuvTable* TableECRITURE() { return GetTableParIndex(itECRITURE); }
+    TZuvTable* TableLIGNE_ECRITURE() { return GetTableParIndex(itLIGNE_ECRITURE); }
+    TZuvTable* TableBALANCE() { return GetTableParIndex(itBALANCE); }
+    TZuvTable* TableBALANCEBrute() { return GetTableParIndex(itBALANCEBrute); }
+    TZuvTable* TableARCHIVAGE() { return GetTableParIndex(itARCHIVAGE); }
+    TZuvTable* TablePARAMETRE() { return GetTableParIndex(itPARAMETRE); }
+    TZuvTable* TablePARAMETRE_SAISIE() { return GetTableParIndex(itPARAMETRE_SAISIE); }
+    TZuvTable* TableJOURNAL() { return GetTableParIndex(itJOURNAL); }
+    TZuvTable* TableEXTRA_COMPTABLE() { return GetTableParIndex(itEXTRA_COMPTABLE); }
+    TZuvTable* TablePARAMETRAGE() { return GetTableParIndex(itPARAMETRAGE); }
+    TZuvTable* TableCABINET_PARAMETRE() { return GetTableParIndex(itCABINET_PARAMETRE); }
+    TZuvTable* TableLETTRE() { return GetTableParIndex(itLETTRE); }
+    TZuvTable* TableCYCLE() { return GetTableParIndex(itCYCLE); }
+    TZuvTable* TableRACINE_CYCLE() { return GetTableParIndex(itRACINE_CYCLE); }
+    TZuvTable* TableSECTION_ANA() { return GetTableParIndex(itSECTION_ANA); }
+    TZuvTable* TableSECTION_ANA_REV() { return GetTableParIndex(itSECTION_ANA_REV); }
+    TZuvTable* TableARCHIVAGE_NOTES() { return GetTableParIndex(itARCHIVAGE_NOTES); }
+    TZuvTable* TableNOTES_CYCLE() { return GetTableParIndex(itNOTES_CYCLE); }
+    TZuvTable* TableTVA() { return GetTableParIndex(itTVA); }
+    TZuvTable* TableCOMPTE_DEREVISE() { return GetTableParIndex(itCOMPTE_DEREVISE); }
+    TZuvTable* TableCOMPTE() { return GetTableParIndex(itCOMPTE); }
+    TZuvTable* TableCOLLECTIF() { return GetTableParIndex(itCOLLECTIF); }
+    TZuvTable* TableNOTES_TIERS() { return GetTableParIndex(itNOTES_TIERS); }
+
+    // Table-use registry: a worker thread reserves a table while it uses it.
+    void AjouterUtilisationTableDansThread(TZuvTable* Table);
+    void RetirerUtilisationTableDansThread(TZuvTable* Table);
+    // Longest wait of an accessor for a table reserved by another thread, in milliseconds.
+    int DelaiAttenteTableMs = 30000;
+
+    // Year-end dates: index 1 to 9 (a range error otherwise).
+    TMoisAnneeJour LNMoins(int Index) const;
+    TMoisAnneeJour LNMoinsRev(int Index) const;
+    int NbAnneesAnterieures() const { return exercices_.NbAnneesAnterieures; }
+    const QString& CycleAutres() const { return cycleAutres_; }
+    TBalanceAnterieure& BalanceAnterieure() { return balanceAnterieure_; }
+    int NbCompteSansCol() const { return nbCompteSansCol_; }
+
+    bool OuvertureEIC = false;
+    bool RazParCabDos = false;
+    bool NePasUtiliserBalanceArchiveeN = false;
+    bool DemanderArchivage = true;
+    bool ModeMasque = false;
+    bool ResultatAJour = false;
+    bool ResultatRevision = false;
+    QString CodeSocieteYav;
+    bool DossierValide() const { return dossierValide_; }
+
+    // ---- Services reading the tables
+    // Whether an account of the dossier is active (CPT_ACT "O").
+    bool DossierAvecCompteActif();
+    // GED folder of a journal; an unknown journal raises EGestion.
+    int ArbogedIdJournal(const QString& JnlCode);
+    // GED folder of a journal nature for the current firm (1 purchases, 2 sales, else -1); an
+    // unknown firm raises EGestion.
+    int ArbogedIDNature(int NatureJnl);
+    int ArbogedIDNature(const QString& JnlCode);
+
+    // ---- Commons
+    // Opens "C_COMPTA.MDB" of the commons folder with its upgrade, its integrity definition, the
+    // cycles, the firm parameters and the firm's row of CABINET_PARAMETRE (added when missing).
+    void OuvrirCommun(bool GestionAttente = false);
+    void FermerCommun();
+    // Code of the cycle of the accounts that no account root matches, from the firm's cycles.
+    void AffectationORICycles();
+
+    // ---- Dossier
+    // Opens the dossier's "D_COMPTA.MDB" with its integrity definition, parameters and tables;
+    // false when it cannot be opened (the reason in the error message).
+    bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false);
+    void FermerDossier();
+    // Payment mode of the dossier's bank in the commons ("R" when none).
+    void ChargerModeReglBqDossier();
+    QChar ModeReglBqDossier() const { return modeReglBqDossier_; }
+    // (Re)opens the parameter tables and recomputes the previous exercises.
+    void MAJParametres();
+
+private:
+    void attendreTableLibre(TZuvTable* table);
+    void ouvrirTableDossier(TZuvTable* table);
+    void ouvrirParametre();
+    // DOS_OBS of the current dossier in the commons, without a final NUL.
+    QString lireObservationDossier();
+
+    std::array<std::unique_ptr<TZuvTable>, NbTablesCompta> tables_;
+    std::map<const TZuvTable*, Qt::HANDLE> tablesDansThread_;
+    QMutex scTablesDansThread_;
+    TExercicesAnterieurs exercices_;
+    TBalanceAnterieure balanceAnterieure_{*this};
+    QString cycleAutres_, dosObs_;
+    int nbCompteSansCol_ = 0;
+    bool dossierValide_ = false;
+    QChar modeReglBqDossier_ = u'R';
+};
+
+// Whether writes are to be repeated on the dossier's web mirror: never while it is not connected;
+// else when forced or when the dossier is published in the mode that keeps the mirror in step.
+bool RepliquerSurBaseWeb(bool Forcer = false);
+
+// Reserves a table for the calling thread for its lifetime, so that a worker that ends by an
+// exception never leaves the table reserved.
+class TUtilisationTableDansThread {
+public:
+    TUtilisationTableDansThread(TDataModuleBDDCompta& module, TZuvTable* table);
+    ~TUtilisationTableDansThread();
+    TUtilisationTableDansThread(const TUtilisationTableDansThread&) = delete;
+    TUtilisationTableDansThread& operator=(const TUtilisationTableDansThread&) = delete;
+
+private:
+    TDataModuleBDDCompta& module_;
+    TZuvTable* table_;
+};
+
+// The instance, created on first use.
+TDataModuleBDDCompta& DataModuleBDDCompta();
+// Frees the instance (end of the process, tests).
+void LibererDataModuleBDDCompta();

@@ -1,0 +1,412 @@
+// The accounting data module on a firm of Jet store files: its tables by index, the table-use
+// registry, the commons opening, the dossier opening with its parameters, and the closing.
+#include "environment/D_BDDCompta.h"
+#include "data/U_ZuvTable.h"
+#include "environment/U_InitBDD.h"
+#include "environment/U_RelationsComptaVantor.h"
+#include "environment/U_TypesGestion.h"
+#include "foundation/U_UtilsDivers.h"
+#include "platform/DateJour.h"
+#include "tests/environment/communs/FixtureCommuns.h"
+#include "tests/environment/compta/BaseDecrite.h"
+
+#include <QtCore/QDate>
+#include <thread>
+
+namespace {
+
+double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+
+class BDDCompta : public FixtureCommuns {
+protected:
+    void SetUp() override {
+        FixtureCommuns::SetUp();
+        repCommun = RepCommun;
+        repCompta = RepCompta;
+        contexte = ContexteGestion();
+        RepCommun = dossier.fichier(QStringLiteral("Commun"));
+        RepCompta = dossier.fichier(QStringLiteral("Compta"));
+        QDir().mkpath(RepCommun);
+        ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("C");
+        ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("D1");
+        ContexteGestion().EnregDossier.DOS_DEB_EX0 = jour(2021, 1, 1);
+        ContexteGestion().EnregDossier.DOS_FIN_EX0 = jour(2021, 12, 31);
+        TJetStore c = test::creerBaseDecrite(
+            RepCommun + QStringLiteral("/C_COMPTA.MDB"), repBase + QStringLiteral("/DB_C_COMPTA.STRUCT"),
+            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+             {QStringLiteral("CYCLE"), {QStringLiteral("CYC_CODE:VARCHAR:1"), QStringLiteral("CYC_AUTRES:BOOLEAN")},
+              {QStringLiteral("CYC_CODE")}},
+             {QStringLiteral("RACINE_CYCLE"), {QStringLiteral("RAC_CODE:VARCHAR:10"), QStringLiteral("CYC_CODE:VARCHAR:1")},
+              {QStringLiteral("RAC_CODE")}, {QStringLiteral("IDX_CYC=CYC_CODE")}},
+             {QStringLiteral("PARAMETRAGE"), {QStringLiteral("PRM_CODE:AUTOINC"), QStringLiteral("PAR_VER_CYCLE:INTEGER")},
+              {QStringLiteral("PRM_CODE")}},
+             {QStringLiteral("CABINET_PARAMETRE"), {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("CAB_LA0:VARCHAR:10"),
+               QStringLiteral("ARBOGED_ID_AC:INTEGER"), QStringLiteral("ARBOGED_ID_VE:INTEGER")},
+              {QStringLiteral("CAB_CODE")}}});
+        for (const char* sql : {
+                 "INSERT INTO VERSION (VER_NUM) VALUES (100)",
+                 "INSERT INTO CYCLE VALUES ('A', FALSE)",
+                 "INSERT INTO CYCLE VALUES ('B', TRUE)",
+                 "INSERT INTO CABINET_PARAMETRE VALUES ('Z', 'autre', 3, 4)",
+             })
+            c.executer(QString::fromLatin1(sql));
+    }
+    void TearDown() override {
+        LibererDataModuleBDDCompta();
+        RepCommun = repCommun;
+        RepCompta = repCompta;
+        ContexteGestion() = contexte;
+        AffichageSansCentimes = false;
+        FixtureCommuns::TearDown();
+    }
+    // The dossier D1 of firm C, with its parameter rows.
+    TJetStore creerDossier(const QStringList& parametres) {
+        const QString rep = RepCompta + QStringLiteral("/CD1");
+        QDir().mkpath(rep);
+        auto cols = [](std::initializer_list<const char*> l) {
+            QStringList r;
+            for (const char* c : l)
+                r << QString::fromLatin1(c);
+            return r;
+        };
+        auto tab = [&](const char* nom, std::initializer_list<const char*> c, std::initializer_list<const char*> cle,
+                       std::initializer_list<const char*> index = {}) {
+            return test::TableDecrite{QString::fromLatin1(nom), cols(c), cols(cle), cols(index)};
+        };
+        QStringList fins;
+        for (int i = 1; i <= 9; ++i)
+            fins << QStringLiteral("PAR_FIN_EX%1:DATETIME").arg(i);
+        test::TableDecrite parametre{QStringLiteral("PARAMETRE_COMPTA"),
+                                     QStringList{QStringLiteral("PAR_CODE:INTEGER"), QStringLiteral("PAR_REV_DATE:DATETIME"),
+                                                 QStringLiteral("PAR_RETIRER_CTS:BOOLEAN"),
+                                                 QStringLiteral("PAR_CABDOS:VARCHAR:20"), QStringLiteral("PAR_NIV_ANA:INTEGER")} + fins,
+                                     {QStringLiteral("PAR_CODE")}};
+        TJetStore d = test::creerBaseDecrite(
+            rep + QStringLiteral("/D_COMPTA.MDB"), repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"),
+            {tab("VERSION", {"VER_NUM:INTEGER"}, {}), parametre,
+             tab("PARAMETRE_SAISIE", {"PS_CODE:AUTOINC", "PS_X:VARCHAR:5"}, {"PS_CODE"}),
+             tab("COMPTE", {"CPT_CODE:VARCHAR:13", "CPT_COL:BOOLEAN", "CPT_ACT:VARCHAR:1"}, {"CPT_CODE"}),
+             tab("BALANCE", {"CPT_CODE:VARCHAR:13", "BAL_DEB_N:FLOAT"}, {"CPT_CODE"}),
+             tab("ARCHIVAGE", {"ARC_MOIS:SMALLINT", "ARC_ANNEE:SMALLINT", "CPT_CODE:VARCHAR:13", "ARC_DEB_CUM:FLOAT",
+                  "ARC_CRE_CUM:FLOAT"},
+                 {"ARC_MOIS", "ARC_ANNEE", "CPT_CODE"}, {"MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"}),
+             tab("COMPTE_DEREVISE", {"CPT_CODE:VARCHAR:13"}, {"CPT_CODE"}),
+             tab("ARCHIVAGE_NOTES", {"AN_ID:INTEGER"}, {"AN_ID"}), tab("NOTES_CYCLE", {"NC_ID:INTEGER"}, {"NC_ID"}),
+             tab("TVA", {"TVA_CODE:INTEGER"}, {"TVA_CODE"}), tab("NOTES_TIERS", {"NT_ID:INTEGER"}, {"NT_ID"}),
+             tab("EXTRA_COMPTABLE", {"EC_CODE:VARCHAR:32"}, {"EC_CODE"}),
+             tab("JOURNAL", {"JNL_CODE:VARCHAR:4", "JNL_NATURE:INTEGER", "ARBOGED_ID:INTEGER"}, {"JNL_CODE"}), tab("ECRITURE", {"ECR_CODE:INTEGER"}, {"ECR_CODE"}),
+             tab("SECTION_ANA", {"N1:VARCHAR:5", "N2:VARCHAR:5", "N3:VARCHAR:5"}, {"N1", "N2", "N3"},
+                 {"N1_N2_N3=N1;N2;N3"}),
+             tab("SECTION_ANA_REV", {"N1:VARCHAR:5", "N2:VARCHAR:5", "N3:VARCHAR:5"}, {"N1", "N2", "N3"},
+                 {"N1_N2_N3=N1;N2;N3"}),
+             tab("LIGNE_ECRITURE", {"ECR_CODE:INTEGER", "LE_ORDRE:INTEGER"}, {"ECR_CODE", "LE_ORDRE"})});
+        QStringList sql = {QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)")};
+        sql << QStringLiteral("INSERT INTO COMPTE VALUES ('401', FALSE, 'N')")
+            << QStringLiteral("INSERT INTO COMPTE VALUES ('512', FALSE, 'N')")
+            << QStringLiteral("INSERT INTO COMPTE VALUES ('40', TRUE, 'N')");
+        sql << parametres;
+        for (const QString& s : sql)
+            d.executer(s);
+        return d;
+    }
+
+    QString repCommun, repCompta;
+    TContexteGestion contexte;
+};
+
+} // namespace
+
+TEST_F(BDDCompta, TablesParIndexEtIndexHorsListe) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    EXPECT_EQ(m.GetTableParIndex(itCOMPTE)->TableName(), QStringLiteral("COMPTE"));
+    EXPECT_EQ(m.TableCOLLECTIF()->TableName(), QStringLiteral("COMPTE"));
+    EXPECT_EQ(m.TableCABINET_PARAMETRE()->DatabaseName(), QStringLiteral("DB_C_COMPTA"));
+    for (int i : {-1, 23}) {
+        try {
+            m.GetTableParIndex(i);
+            ADD_FAILURE() << i;
+        } catch (const EGestion& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("La table demandée n'est pas gérée : %1").arg(i));
+        }
+        EXPECT_THROW(m.SetTableParIndex(i, nullptr), EGestion);
+    }
+}
+
+TEST_F(BDDCompta, TableReserveeParUnAutreThreadFaitAttendre) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    TZuvTable* t = m.TableJOURNAL();
+    {
+        // The calling thread's own reservation never makes it wait.
+        TUtilisationTableDansThread garde(m, t);
+        EXPECT_EQ(m.TableJOURNAL(), t);
+    }
+    std::atomic<bool> reservee{false}, liberer{false};
+    std::thread travailleur([&] {
+        TUtilisationTableDansThread garde(m, t);
+        reservee = true;
+        while (!liberer)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!reservee)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m.DelaiAttenteTableMs = 50;
+    EXPECT_THROW(m.TableJOURNAL(), EGestion);
+    m.DelaiAttenteTableMs = 5000;
+    std::thread liberation([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        liberer = true;
+    });
+    EXPECT_EQ(m.TableJOURNAL(), t); // waits until the worker's guard releases the table
+    travailleur.join();
+    liberation.join();
+}
+
+struct CasExercices {
+    std::array<double, 9> fins;
+    double revision;
+    int nbAnterieures;
+    std::vector<TMoisAnneeJour> attendusRev; // from index 1
+    int nbFins;
+};
+
+TEST(ExercicesAnterieurs, DatesDesExercicesPrecedents) {
+    const double f = jour(2020, 12, 31);
+    const std::vector<CasExercices> cas = {
+        // Six stored ends, then none: six entries, four previous years.
+        {{f, f, f, f, f, f, 0, f, f}, jour(2021, 3, 15), 4, {{3, 2020, 15}, {3, 2019, 15}}, 6},
+        // End of February stays at the end of the month, leap year or not.
+        {{f, f, 0}, jour(2021, 2, 28), 2, {{2, 2020, 29}, {2, 2019, 28}}, 2},
+        {{0}, jour(2021, 2, 28), 0, {}, 0},
+    };
+    for (const CasExercices& c : cas) {
+        const TExercicesAnterieurs r = CalculerExercicesAnterieurs(c.fins, c.revision);
+        EXPECT_EQ(r.NbAnneesAnterieures, c.nbAnterieures);
+        for (size_t i = 0; i < 9; ++i)
+            EXPECT_EQ(r.NMoins[i].Annee != 0, int(i) < c.nbFins) << i;
+        for (size_t i = 0; i < c.attendusRev.size(); ++i) {
+            EXPECT_EQ(r.NMoinsRev[i].Mois, c.attendusRev[i].Mois);
+            EXPECT_EQ(r.NMoinsRev[i].Annee, c.attendusRev[i].Annee);
+            EXPECT_EQ(r.NMoinsRev[i].Jour, c.attendusRev[i].Jour);
+        }
+    }
+}
+
+TEST_F(BDDCompta, CommunsOuvertsAvecLaLigneDuCabinet) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    m.OuvrirCommun(false);
+    EXPECT_TRUE(m.DatabaseC_COMPTA.Connected());
+    EXPECT_NE(dynamic_cast<TIntegritesC_COMPTA*>(m.DatabaseC_COMPTA.RelationsIntegrites()), nullptr);
+    EXPECT_EQ(m.CycleAutres(), QStringLiteral("B"));
+    TZuvTable* cab = m.TableCABINET_PARAMETRE();
+    EXPECT_EQ(cab->RecordCount(), 1);
+    EXPECT_EQ(cab->FieldByName(QStringLiteral("CAB_CODE"))->AsString(), QStringLiteral("C"));
+    m.FermerCommun();
+    EXPECT_FALSE(m.DatabaseC_COMPTA.Connected());
+    // The firm's row was written to the base.
+    EXPECT_EQ(TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB"))
+                  .requete(QStringLiteral("SELECT COUNT(*) FROM CABINET_PARAMETRE WHERE CAB_CODE = 'C'"))
+                  .lignes.value(0).value(0).toInt(),
+              1);
+}
+
+TEST_F(BDDCompta, DossierOuvertAvecSesParametresPuisFerme) {
+    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_FIN_EX1, PAR_FIN_EX2, "
+                                 "PAR_RETIRER_CTS, PAR_CABDOS) VALUES (1, #2019-06-30#, #2020-12-31#, #2019-12-31#, "
+                                 "TRUE, 'x')")});
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    m.RazParCabDos = true;
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    EXPECT_TRUE(m.DossierValide());
+    EXPECT_NE(dynamic_cast<TIntegritesD_COMPTA*>(m.DatabaseD_COMPTA.RelationsIntegrites()), nullptr);
+    EXPECT_EQ(m.NbAnneesAnterieures(), 2);
+    EXPECT_EQ(m.LNMoins(1).Annee, 2020);
+    EXPECT_EQ(m.LNMoins(2).Annee, 2019);
+    EXPECT_THROW(m.LNMoins(10), std::out_of_range);
+    // A review date before the exercise is moved to its end, then moved back year by year.
+    EXPECT_EQ(JourEnDate(m.TablePARAMETRE()->FieldByName(QStringLiteral("PAR_REV_DATE"))->AsDateTime()),
+              QDate(2021, 12, 31));
+    EXPECT_EQ(m.LNMoinsRev(1).Annee, 2020);
+    EXPECT_EQ(m.LNMoinsRev(1).Jour, 31);
+    EXPECT_TRUE(AffichageSansCentimes);
+    EXPECT_FALSE(m.RazParCabDos);
+    EXPECT_EQ(m.TablePARAMETRE()->FieldByName(QStringLiteral("PAR_CABDOS"))->AsString(), QString());
+    EXPECT_EQ(m.NbCompteSansCol(), 2);
+    EXPECT_EQ(m.TableCOLLECTIF()->RecordCount(), 1);
+    EXPECT_EQ(m.TablePARAMETRE_SAISIE()->RecordCount(), 1);
+    EXPECT_TRUE(m.TableECRITURE()->Active());
+    m.FermerDossier();
+    EXPECT_FALSE(m.DatabaseD_COMPTA.Connected());
+    EXPECT_FALSE(AffichageSansCentimes);
+}
+
+// Two parameter rows that open without error are kept: only a failed opening with duplicates
+// repairs the table.
+TEST_F(BDDCompta, DeuxLignesDeParametresQuiSOuvrentSontGardees) {
+    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)"),
+                                QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (2, #2021-12-31#)")});
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    EXPECT_EQ(d.requete(QStringLiteral("SELECT PAR_CODE FROM PARAMETRE_COMPTA")).lignes.size(), 2);
+}
+
+TEST_F(BDDCompta, DossierAbsentRenvoieFauxAvecLeMessage) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Une erreur est survenue lors de l'ouverture du dossier")));
+    EXPECT_FALSE(m.DatabaseD_COMPTA.Connected());
+}
+
+// A table that cannot be opened stops the opening, unless in masked mode where the dossier opens
+// marked as not valid.
+TEST_F(BDDCompta, TableIllisibleArreteLOuvertureSaufEnModeMasque) {
+    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    // TVA is no longer described by the structure file.
+    const QString structure = repBase + QStringLiteral("/DB_D_COMPTA.STRUCT");
+    QByteArray texte = test::lireFichier(structure);
+    texte.replace("TVA;TVA_CODE;INTEGER;;N;O;\r\n", "").replace("TVA;PrimaryKey;P;TVA_CODE;A\r\n", "");
+    QFile f(structure);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(texte);
+    f.close();
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Un problème est survenu lors de l'ouverture de la table TVA")));
+    m.FermerDossier();
+    m.ModeMasque = true;
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    EXPECT_FALSE(m.DossierValide());
+    EXPECT_TRUE(m.TableJOURNAL()->Active());
+}
+
+// Previous-year amounts from the year-end archives: converted when the exercise was kept in
+// another currency, zero beyond the known exercises or without archive, emptied at each opening.
+TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
+    TJetStore d = creerDossier(
+        {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_FIN_EX1, PAR_FIN_EX2) VALUES "
+                        "(1, #2021-12-31#, #2020-12-31#, #2019-12-31#)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2020, '401', 100, 40)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2019, '401', 655.957, 0)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2018, '401', 7, 7)")});
+    ContexteGestion().EnregDossier.DOS_MON_EX0 = u'E';
+    struct Remise {
+        std::function<QChar(int)> f = MonnaieExerciceAnterieur;
+        ~Remise() { MonnaieExerciceAnterieur = f; }
+    } remise;
+    MonnaieExerciceAnterieur = [](int k) { return k == 2 ? QChar(u'F') : QChar(u'E'); };
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    const TAnteriorite a = m.BalanceAnterieure().AnterioriteCompte(QStringLiteral("401"));
+    EXPECT_EQ(a[0].BAL_DEB, Monnaie::depuisUnites(100));
+    EXPECT_EQ(a[0].BAL_SOLDE, Monnaie::depuisUnites(60));
+    EXPECT_EQ(a[0].BAL_SOLDE_REV, Monnaie::depuisUnites(60)); // review date 31/12/2021 moved back one year
+    EXPECT_EQ(a[1].BAL_DEB, Monnaie::depuisUnites(100));       // francs to euros
+    EXPECT_EQ(a[2].BAL_DEB, Monnaie());                        // only two previous exercises known
+    const TAnteriorite vide = m.BalanceAnterieure().AnterioriteCompte(QStringLiteral("512"));
+    EXPECT_EQ(vide[0].BAL_SOLDE, Monnaie());
+    EXPECT_EQ(m.BalanceAnterieure().Count(), 2);
+    m.FermerDossier();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1")));
+    EXPECT_EQ(m.BalanceAnterieure().Count(), 0);
+}
+
+TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
+    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_NIV_ANA) "
+                                               "VALUES (1, #2021-12-31#, 2)"),
+                                QStringLiteral("INSERT INTO JOURNAL VALUES ('AC', 1, 17)"),
+                                QStringLiteral("INSERT INTO JOURNAL VALUES ('OD', 4, 18)")});
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    // Natures other than purchases and sales need no firm.
+    EXPECT_EQ(m.ArbogedIDNature(3), -1);
+    TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB"))
+        .executer(QStringLiteral("INSERT INTO CABINET_PARAMETRE VALUES ('C', '', 3, 4)"));
+    m.OuvrirCommun(false);
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    // With analytics the sections are opened on their index; the firm parameters get their row.
+    EXPECT_TRUE(m.TableSECTION_ANA()->Active());
+    EXPECT_EQ(m.TableSECTION_ANA_REV()->IndexName(), QStringLiteral("N1_N2_N3"));
+    EXPECT_EQ(m.TablePARAMETRAGE()->RecordCount(), 1);
+    EXPECT_EQ(m.ArbogedIdJournal(QStringLiteral("AC")), 17);
+    EXPECT_EQ(m.ArbogedIDNature(QStringLiteral("AC")), 3);
+    EXPECT_EQ(m.ArbogedIDNature(2), 4);
+    EXPECT_EQ(m.ArbogedIDNature(QStringLiteral("OD")), -1);
+    try {
+        m.ArbogedIdJournal(QStringLiteral("XX"));
+        ADD_FAILURE();
+    } catch (const EGestion& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Journal \"XX\" introuvable !"));
+    }
+    EXPECT_FALSE(m.DossierAvecCompteActif());
+    d.executer(QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = '512'"));
+    EXPECT_TRUE(m.DossierAvecCompteActif());
+    // No mirror connected: nothing is repeated on it, even when forced.
+    EXPECT_FALSE(RepliquerSurBaseWeb(true));
+}
+
+// The payment mode comes from the dossier's bank in the commons; the codes are plain literals.
+TEST_F(BDDCompta, ModeDeReglementDeLaBanqueDuDossier) {
+    TJetStore c = test::creerBaseDecrite(
+        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+         {QStringLiteral("DOSSIER"),
+          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("BQE_CODE:INTEGER")},
+          {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}},
+         {QStringLiteral("BANQUE"), {QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("BQE_REGL:VARCHAR:5")},
+          {QStringLiteral("BQE_CODE")}}});
+    for (const char* sql : {"INSERT INTO VERSION VALUES (100)", "INSERT INTO BANQUE VALUES (1, 'Vir')",
+                            "INSERT INTO BANQUE VALUES (2, '')", "INSERT INTO DOSSIER VALUES ('C', 'D1', 1)",
+                            "INSERT INTO DOSSIER VALUES ('C', 'D2', 2)", "INSERT INTO DOSSIER VALUES ('C', 'D\"3', 0)"})
+        c.executer(QString::fromLatin1(sql));
+    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    const std::pair<const char*, char16_t> cas[] = {{"D1", u'V'}, {"D2", u'R'}, {"D\"3", u'R'}, {"D9", u'R'}};
+    for (const auto& [dossierCode, mode] : cas) {
+        ContexteGestion().EnregDossier.DOS_CODE = QString::fromLatin1(dossierCode);
+        m.ChargerModeReglBqDossier();
+        EXPECT_EQ(m.ModeReglBqDossier(), QChar(mode)) << dossierCode;
+    }
+}
+
+// On a replica of the commons, an observation changed while the dossier was open is written back
+// to the source commons, quotes and all, when the dossier closes.
+TEST_F(BDDCompta, ObservationDuDossierRecopieeVersLesCommunsDOrigine) {
+    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    RepCommun = dossier.fichier(QStringLiteral("Replicas/RCommun"));
+    QDir().mkpath(RepCommun);
+    auto commun = [&](const QString& fichier) {
+        TJetStore c = test::creerBaseDecrite(
+            fichier, repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+             {QStringLiteral("DOSSIER"),
+              {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"),
+               QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("DOS_OBS:VARCHAR:100")},
+              {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}},
+             {QStringLiteral("BANQUE"), {QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("BQE_REGL:VARCHAR:5")},
+              {QStringLiteral("BQE_CODE")}}});
+        c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, 'avant')"));
+        return c;
+    };
+    TJetStore origine = commun(dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
+    TJetStore replique = commun(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
+    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    const QString texte = QStringLiteral("l'avis \"net\" 100%_");
+    replique.executer(QStringLiteral("UPDATE DOSSIER SET DOS_OBS = 'l''avis \"net\" 100%_'"));
+    m.FermerDossier();
+    EXPECT_EQ(origine.requete(QStringLiteral("SELECT DOS_OBS FROM DOSSIER")).lignes.value(0).value(0).toString(), texte);
+}
+
+TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
+    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    TJetStore c = test::creerBaseDecrite(
+        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+         {QStringLiteral("DOSSIER"),
+          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("DOS_OBS:VARCHAR:100")},
+          {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}});
+    c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    EXPECT_FALSE(DataModuleBDDCompta().OuvrirDossier(QStringLiteral("D1")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Dossier \"CD1\" non trouvé !")));
+}
