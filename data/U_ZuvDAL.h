@@ -366,6 +366,8 @@ private:
 // Jet literal of a text by field type (strings quoted with inner quotes doubled, numbers with
 // ".", Booleans TRUE/FALSE, dates as DATESERIAL/TIMESERIAL or 'dd-mm-yyyy hh:mm:ss').
 QString ValeurSQL(TFieldType typeChamp, const QString& valeur);
+// A text as a double-quoted Jet literal, its quotes doubled (engines translate it to their own form).
+QString LitteralTexteJet(const QString& valeur);
 
 // Every database component alive, in creation order.
 const QList<TZuvDataBase*>& ListeZuvDataBase();

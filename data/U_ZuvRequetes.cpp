@@ -420,3 +420,5 @@ void TZuvDAL::ChargerDetail(TZuvDataSet& ds, const QString& champsCle, const QVa
     }
     ds.ReadOnly = lectureSeule;
 }
+
+QString LitteralTexteJet(const QString& valeur) { return u'"' + QString(valeur).replace(u'"', QStringLiteral("\"\"")) + u'"'; }

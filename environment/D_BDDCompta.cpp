@@ -1,4 +1,5 @@
 #include "environment/D_BDDCompta.h"
+#include "data/U_ZuvDAL.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -51,7 +52,7 @@ void rafraichirOuOuvrir(TZuvTable* t) {
 bool communConnecte() { return DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Connected(); }
 
 // A text as a quoted SQL literal.
-QString litteral(const QString& valeur) { return u'"' + QString(valeur).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
 
 QVariant parametreDossier(const QString& colonne) {
     TZuvTable* t = DataModuleBDDCompta().TablePARAMETRE();

@@ -19,7 +19,7 @@ const QString kDossier = QStringLiteral("DB_D_COMPTA");
 const QString kAccesClient = QStringLiteral("#AC");
 
 // A text literal of the Jet dialect; the MySQL engine escapes backslashes in literals itself.
-QString litteral(const QString& valeur) { return u'"' + QString(valeur).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
 
 bool dialecteMySQL(const QString& base) {
     TZuvDataBase* b = TrouverDataBase(base);
