@@ -34,6 +34,11 @@ QString MotDePassePDFParDefaut() {
     return v.isEmpty() ? QStringLiteral("KTRW") : v;
 }
 
+QString MotDePasseBaseJetDossier() {
+    const QString v = qEnvironmentVariable("OMBRISEL_MOTDEPASSE_BASE_DOSSIER");
+    return v.isEmpty() ? QStringLiteral("WOLFEN8264") : v;
+}
+
 TCrochetsDemarrage& CrochetsDemarrage() {
     static TCrochetsDemarrage crochets;
     return crochets;

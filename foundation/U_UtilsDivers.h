@@ -22,6 +22,9 @@ enum class TNiveauSecuritePDF : quint8 { Bits40, Bits128, AES256 };
 
 // Default owner password of generated PDF files; a setting, so that a firm can change it.
 QString MotDePassePDFParDefaut();
+// Jet password of the protected dossiers' bases (D_COMPTA.MDB, D_PAIE*); a setting with the
+// historical value as its default, so that a firm can change it.
+QString MotDePasseBaseJetDossier();
 
 extern QString MotDePassePDF;
 extern quint16 OptionsCryptagePDF;
