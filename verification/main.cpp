@@ -1,8 +1,10 @@
 // Entry point of the verification tool: library start-up, the data layer's engines, the
 // management layer's start-up, then the main window and the event loop.
 #include "data/U_UtilsDiversRequetes.h"
+#include "environment/U_OuvrirCabinet.h"
 #include "environment/U_UtilsGestion.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Plateforme.h"
 #include "verification/F_Ombrisel.h"
@@ -18,11 +20,24 @@ int main(int argc, char** argv) {
     {
         TFormOmbrisel fenetre;
         FenetrePrincipale = &fenetre;
-        // The firm opening is not part of this program yet: without it the window ends at once.
-        fenetre.OuvrirCabinet = [] { return false; };
-        fenetre.show();
-        if (!FinApplicationDemandee())
+        // The firm opens before the window shows: a refusal or an abandon ends the program
+        // without it.
+        TOuvrirCabinet ouverture;
+        ouverture.Appli = aCompta;
+        bool ouvert = false;
+        try {
+            ouvert = ouverture.Executer();
+        } catch (const std::exception& e) {
+            if (!EstAbandonSilencieux(e))
+                MessageDlg(TexteException(e), mtError, mbOK);
+        }
+        if (!ouvert)
+            DemanderFinApplication();
+        fenetre.OuvrirCabinet = [ouvert] { return ouvert; };
+        if (!FinApplicationDemandee()) {
+            fenetre.show();
             resultat = app.exec();
+        }
         FenetrePrincipale = nullptr;
     }
     FinaliserUtilsGestion();

@@ -1,0 +1,88 @@
+// Opening of "its" firm at a program's start-up: the firm and the collaborator come from the
+// command line or from the login windows, the collaborator is authenticated (locally, through the
+// central client, or for a client company through the web portal), then the firm's commons are
+// opened for the program's applications in a wait window.
+#pragma once
+#include "environment/U_ContexteGestion.h"
+
+#include <QtCore/QString>
+#include <functional>
+
+// What the interactive choice gives.
+struct TInfosConnexionCabinet {
+    QString CodeCabinet;
+    QString CodeCollaborateur;
+    QString MdpCrypte; // scrambled password
+};
+
+// State of the client access kept for the rest of the run (client company working through the
+// web portal).
+struct TAccesClientCabinet {
+    QString CodeCabProdDeYavClient; // firm of the production the client access is tied to
+    QString CodeDosProdDeYavClient; // its dossier
+    QString CodeDossierAccesClient; // dossier of the commons opened by the client access
+    QString CollaborateurSession;   // collaborator of the portal session ("NULL": the company itself)
+    int WebUserId = -1;
+};
+TAccesClientCabinet& AccesClientCabinet();
+
+// The pieces the opening calls in other units (windows, security checks, commons records). Each
+// unit installs its own; an empty hook answers as documented.
+struct TCrochetsOuvrirCabinet {
+    // Company user login window: the silent login (Silencieux) or the window shown modally; true
+    // with the central dossier code on success. Empty: refused.
+    std::function<bool(bool Silencieux, QString& CodeDossierCentral)> ConnexionAccesClient;
+    // Firm selection window of a collaborator authenticated through the central client, shown
+    // modally; true with the chosen firm. Empty: refused.
+    std::function<bool(const QString& Collaborateur, QString& CodeCabinet)> SelectionCabinet;
+    // Firm and collaborator window, shown modally; true with the chosen firm and collaborator.
+    // Empty: refused.
+    std::function<bool(QString& CodeCabinet, QString& CodeCollaborateur)> ChoixCabinetCollaborateur;
+    // Dossier-independent security profile of a collaborator for a firm (empty: none).
+    std::function<QString(const QString& CodeCabinet, const QString& CodeCollaborateur)> CodeSecuriteCollaborateur;
+    // Local password check against COLLABORATEUR.
+    std::function<bool(const QString& CodeCollaborateur, const QString& MotDePasse)> VerifierMotDePasseCollaborateur;
+    // Check through the central client; raises EConnexionYav when the client cannot be reached.
+    std::function<bool(const QString& Utilisateur, const QString& MotDePasse, const QString& CodeCabinet)>
+        AuthentifierCollaborateurViaYav;
+    // Reloads the record of the current firm.
+    std::function<void(const QString& CodeCabinet)> InitialiserCabinet;
+};
+TCrochetsOuvrirCabinet& CrochetsOuvrirCabinet();
+
+// A firm or dossier code that comes from outside (command line, portal reply): at most 10
+// characters, none of them a control character, a quote or a backslash. Raises EGestion naming
+// the code otherwise.
+void ValiderCodeExterne(const QString& code, const QString& nature);
+
+// True when the commons hold no dossier of the firm.
+bool CabinetSansDossier(const QString& CodeCabinet);
+
+// Maps a central dossier code to the firm and the dossier of the commons and switches the client
+// access on. Raises EGestion when no single dossier answers.
+bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabCode);
+
+// Reads the portal's session reply: the central dossier code, the session's collaborator, the
+// production codes, the trace switch and the web user. Raises EGestion for a reply that is not a
+// JSON object.
+QString LireReponseSessionPortail(const QString& reponse);
+
+class TOuvrirCabinet {
+public:
+    TAppli Appli = 0;
+
+    // True when the firm is open for a collaborator; false when the user gave up or a check
+    // failed (a refusal of a login window, a failed session check or an abandon also asks the
+    // program to end).
+    bool Executer();
+
+    // The interactive choice of firm and collaborator.
+    bool SelectionnerCabinet(TInfosConnexionCabinet& Infos);
+
+private:
+    // The session check by the portal's identifier; the central dossier code.
+    QString AuthentifierParUUID();
+    bool authentifierParCabinet(const QString& codeCabinet, QString& collaborateur, bool& choixInteractif,
+                                TInfosConnexionCabinet& infos);
+    void lierCabinetYavClient(const QString& codeCabinet, const QString& collaborateur);
+};

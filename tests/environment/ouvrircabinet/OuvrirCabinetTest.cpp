@@ -1,0 +1,421 @@
+// Opening of the firm at start-up on a firm of Jet store files: the "/CABINET=" road with its
+// password checks and the commons opened after their upgrade, the refusals, the interactive
+// choice, the client access and the portal's session reply.
+#include "environment/U_OuvrirCabinet.h"
+
+#include "environment/D_BDDCompta.h"
+#include "environment/U_ChargementEnvironnement.h"
+#include "environment/U_TypesGestion.h"
+#include "environment/yavclient/U_DialogueYavClientType.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
+#include "tests/environment/communs/FixtureCommuns.h"
+#include "tests/environment/compta/BaseDecrite.h"
+
+#include <QtCore/QFile>
+
+namespace {
+
+QStringList colonne(const QString& base, const QString& sql) {
+    QStringList r;
+    for (const QVariantList& l : TJetStore(base).requete(sql).lignes)
+        r << (l.value(0).isNull() ? QStringLiteral("<null>") : l.value(0).toString());
+    return r;
+}
+
+void ecrireAnsi(const QString& chemin, const QString& texte) {
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(UnicodeVersAnsi(QString(texte).replace(u'\n', QStringLiteral("\r\n"))));
+}
+
+// Warnings of the trace mode (the hook is a plain function).
+QStringList& avertissementsTrace() {
+    static QStringList l;
+    return l;
+}
+
+QString crypte(const QString& motDePasse) { return CrypterMotDePasse(motDePasse, CleMotDePasse()); }
+
+// A firm C with its commons at version 100 and an upgrade script with one block to run, a
+// collaborator JEAN (password "secret") with a profile for C, the accounting commons, and a plain
+// configuration file.
+class Firme : public FixtureCommuns {
+protected:
+    void SetUp() override {
+        FixtureCommuns::SetUp();
+        repCommun = dossier.fichier(QStringLiteral("Commun"));
+        QDir().mkpath(repCommun);
+        commun = repCommun + QStringLiteral("/C_COMMUN.MDB");
+        TJetStore c = TJetStore::creer(commun);
+        for (const char* sql : {
+                 "CREATE TABLE VERSION (VER_NUM LONG)",
+                 "INSERT INTO VERSION (VER_NUM) VALUES (100)",
+                 "CREATE TABLE JOURNAL (TXT TEXT(50))",
+                 "CREATE TABLE CABINET (CAB_CODE TEXT(10), CAB_RS TEXT(50), CAB_YAV_CLIENT TEXT(1))",
+                 "CREATE TABLE DOSSIER (CAB_CODE TEXT(10), DOS_CODE TEXT(10), ADR_CODE TEXT(10))",
+                 "CREATE TABLE COLLABORATEUR (COL_CODE TEXT(10), COL_LIB TEXT(50), COL_MDP TEXT(41))",
+                 "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (DCS_AUTO COUNTER, COL_CODE TEXT(10), CAB_CODE TEXT(10), "
+                 "DOS_CODE TEXT(10), SECU_CODE TEXT(4))",
+                 "INSERT INTO CABINET VALUES ('C', 'Cabinet C', 'N')",
+             })
+            c.executer(QString::fromLatin1(sql));
+        c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES ('JEAN', 'Jean', '%1')").arg(crypte(QStringLiteral("secret"))));
+        c.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                                  "VALUES ('JEAN', 'C', '', 'ADMI')"));
+        ecrireAnsi(repBase + QStringLiteral("/DB_C_COMMUN.ver"),
+                   QStringLiteral("C_COMMUN=101\n#101\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"bloc 101\")\n"));
+        ecrireAnsi(repBase + QStringLiteral("/donnees.ver"), QStringLiteral("; rien\n@FIN\n"));
+        TJetStore compta = test::creerBaseDecrite(
+            repCommun + QStringLiteral("/C_COMPTA.MDB"), repBase + QStringLiteral("/DB_C_COMPTA.STRUCT"),
+            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+             {QStringLiteral("CYCLE"), {QStringLiteral("CYC_CODE:VARCHAR:1"), QStringLiteral("CYC_AUTRES:BOOLEAN")},
+              {QStringLiteral("CYC_CODE")}},
+             {QStringLiteral("RACINE_CYCLE"), {QStringLiteral("RAC_CODE:VARCHAR:10"), QStringLiteral("CYC_CODE:VARCHAR:1")},
+              {QStringLiteral("RAC_CODE")}},
+             {QStringLiteral("PARAMETRAGE"), {QStringLiteral("PRM_CODE:AUTOINC"), QStringLiteral("PAR_VER_CYCLE:INTEGER")},
+              {QStringLiteral("PRM_CODE")}},
+             {QStringLiteral("CABINET_PARAMETRE"), {QStringLiteral("CAB_CODE:VARCHAR:10")}, {QStringLiteral("CAB_CODE")}}});
+        compta.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)"));
+        const QString config = dossier.ecrire(
+            QStringLiteral("firme.cfg"),
+            QStringLiteral("RepCommun=%1\r\nRepTemporaire=%2\r\n").arg(repCommun, RepTemporaire).toUtf8());
+        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + config);
+        installerCrochets();
+    }
+    void TearDown() override {
+        LibererDataModuleBDDCompta();
+        LibererDataModuleBDDCommun();
+        const QString temporaire = RepTemporaire;
+        ViderReglagesEnvironnement();
+        RepTemporaire = temporaire;
+        CrochetsOuvrirCabinet() = {};
+        CrochetsOuvertureCommuns() = {};
+        AccesClientCabinet() = {};
+        ContexteGestion() = {};
+        ModeTrace = false;
+        FixtureCommuns::TearDown();
+    }
+
+    void installerCrochets() {
+        TCrochetsOuvrirCabinet& c = CrochetsOuvrirCabinet();
+        c.CodeSecuriteCollaborateur = [](const QString& cab, const QString& col) {
+            auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+                                       QStringLiteral("SELECT SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE "
+                                                      "((CAB_CODE = %1) OR (CAB_CODE = \"*\")) AND (COL_CODE = %2) AND "
+                                                      "((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
+                                           .arg(LitteralTexteJet(cab), LitteralTexteJet(col)));
+            return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
+        };
+        c.VerifierMotDePasseCollaborateur = [this](const QString& col, const QString& mdp) {
+            ++controlesLocaux;
+            auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+                                       QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = %1").arg(LitteralTexteJet(col)));
+            if (q->IsEmpty())
+                return NbEnregRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM COLLABORATEUR")) == 0;
+            return DecrypterMotDePasse(q->Fields(0)->AsString(), CleMotDePasse()) == mdp;
+        };
+        CrochetsOuvertureCommuns().OuvrirCommuns = [this](const QString& cab, const QString& col, TAppli applis, TAttente&) {
+            ouvertures << cab + u'|' + col + u'|' + QString::number(applis);
+            ContexteGestion().EnregCabinet.CAB_CODE = cab;
+            DataModuleBDDCommun().Collaborateur = col;
+            DataModuleBDDCommun().CommunValide = true;
+            AppliEnCours = applis;
+        };
+    }
+
+    bool executer(const QStringList& parametres) {
+        for (const QString& p : parametres)
+            AjouterParametre(p);
+        TOuvrirCabinet o;
+        o.Appli = aCompta;
+        return o.Executer();
+    }
+
+    QString repCommun, commun;
+    QStringList ouvertures;
+    int controlesLocaux = 0;
+};
+
+// "/CABINET=" with a local collaborator and his password: the commons are upgraded by the one
+// block of the script, then opened for the firm and the collaborator with the accounting commons.
+TEST_F(Firme, CabinetOuvertAvecMotDePasseApresMiseAJour) {
+    TInterceptionMessages messages;
+    ASSERT_TRUE(executer({QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"),
+                          QStringLiteral("/PASSCRYPTE=") + crypte(QStringLiteral("secret"))}))
+        << messages.Textes().join(u'\n').toStdString() << journal().toStdString();
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("101")});
+    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("bloc 101")});
+    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C|JEAN|1")});
+    EXPECT_EQ(CodeCabinetCourant(), QStringLiteral("C"));
+    EXPECT_TRUE(DataModuleBDDCompta().DatabaseC_COMPTA.Connected());
+    EXPECT_EQ(controlesLocaux, 1);
+    EXPECT_FALSE(FinApplicationDemandee());
+}
+
+// No collaborator given and no security row for the firm: no password is asked for.
+TEST_F(Firme, SansSecuriteLeCabinetOuvreSansMotDePasse) {
+    TJetStore(commun).executer(QStringLiteral("DELETE FROM DOSSIER_COLLABORATEUR_SECURITE"));
+    TInterceptionMessages messages;
+    ASSERT_TRUE(executer({QStringLiteral("/CABINET=C")})) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(controlesLocaux, 0);
+    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C||1")});
+    EXPECT_TRUE(messages.Textes().isEmpty());
+}
+
+// Each refusal shows its warning and ends with false, without opening the commons and without
+// creating the firm the server link asked for.
+TEST_F(Firme, RefusSansOuvertureNiCreationDuCabinet) {
+    struct Cas {
+        const char* nom;
+        QStringList parametres;
+        QString message;
+    };
+    const QStringList lien = {QStringLiteral("/LIAISONSERVEUR"), QStringLiteral("/ACTION=RECUP"), QStringLiteral("/CABINET=NEUF")};
+    TJetStore(commun).executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, "
+                                              "SECU_CODE) VALUES ('JEAN', '*', '', 'ADMI')"));
+    const std::vector<Cas> cas = {
+        {"mauvais mot de passe", {QStringLiteral("/UTIL=jean"), QStringLiteral("/PASSCRYPTE=") + crypte(QStringLiteral("faux"))},
+         QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")},
+        {"mot de passe en clair faux", {QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=faux")},
+         QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")},
+        {"sans profil", {QStringLiteral("/UTIL=paul")},
+         QStringLiteral("Le collaborateur \"PAUL\" n'existe pas ou n'a pas de sécurité par défaut !")},
+        {"sécurités sans collaborateur", {}, QStringLiteral("Mot de passe incorrect pour le collaborateur \"\" !")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
+        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + dossier.fichier(QStringLiteral("firme.cfg")));
+        TInterceptionMessages messages;
+        EXPECT_FALSE(executer(lien + c.parametres));
+        EXPECT_EQ(messages.Textes(), QStringList{c.message});
+        EXPECT_TRUE(ouvertures.isEmpty());
+        EXPECT_TRUE(colonne(commun, QStringLiteral("SELECT CAB_CODE FROM CABINET WHERE CAB_CODE = 'NEUF'")).isEmpty());
+    }
+    // Once the collaborator is authenticated the firm is created and opened.
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+    ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
+    AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + dossier.fichier(QStringLiteral("firme.cfg")));
+    EXPECT_TRUE(executer(lien + QStringList{QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}));
+    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT CAB_CODE & '|' & CAB_RS & '|' & CAB_YAV_CLIENT FROM CABINET "
+                                             "WHERE CAB_CODE = 'NEUF'")),
+              QStringList{QStringLiteral("NEUF|NEUF|O")});
+    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("NEUF|JEAN|1")});
+}
+
+// A firm code from the command line that could change a statement, or too long for the column,
+// is refused before any statement.
+TEST_F(Firme, CodeCabinetRefuse) {
+    for (const char* code : {"C\"OR\"1", "ABCDEFGHIJK", "C'"}) {
+        SCOPED_TRACE(code);
+        ModifierParametre(QStringLiteral("/CABINET="), QString::fromUtf8(code), QStringLiteral("="));
+        TOuvrirCabinet o;
+        try {
+            o.Executer();
+            ADD_FAILURE();
+        } catch (const EGestion& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Code cabinet \"%1\" invalide !").arg(QString::fromUtf8(code)));
+        }
+        EXPECT_TRUE(ouvertures.isEmpty());
+    }
+}
+
+// Without "/CABINET=": one firm and no collaborator open without a window; otherwise the firm and
+// collaborator window decides.
+TEST_F(Firme, ChoixInteractif) {
+    QStringList fenetres;
+    bool accepter = false;
+    CrochetsOuvrirCabinet().ChoixCabinetCollaborateur = [&](QString& cab, QString& col) {
+        fenetres << QStringLiteral("choix");
+        cab = QStringLiteral("C");
+        col = QStringLiteral("JEAN");
+        return accepter;
+    };
+    EXPECT_FALSE(executer({}));
+    EXPECT_EQ(fenetres, QStringList{QStringLiteral("choix")});
+    EXPECT_TRUE(ouvertures.isEmpty());
+    accepter = true;
+    EXPECT_TRUE(executer({}));
+    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C|JEAN|1")});
+    TJetStore(commun).executer(QStringLiteral("DELETE FROM COLLABORATEUR"));
+    ouvertures.clear();
+    fenetres.clear();
+    EXPECT_TRUE(executer({}));
+    EXPECT_TRUE(fenetres.isEmpty());
+    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C||1")});
+}
+
+// A firm tied to the central client whose client cannot be reached: the local check decides, and
+// when it refuses, the interactive choice runs.
+TEST_F(Firme, CabinetLieSansClientCentral) {
+    TJetStore(commun).executer(QStringLiteral("UPDATE CABINET SET CAB_YAV_CLIENT = 'O'"));
+    YavClientSQLServeur = QStringLiteral("srv-yav");
+    QStringList appels;
+    CrochetsOuvrirCabinet().AuthentifierCollaborateurViaYav = [&](const QString& u, const QString&, const QString& cab) -> bool {
+        appels << u + u'|' + cab;
+        throw EConnexionYav(QStringLiteral("Impossible de se connecter à MySql"));
+    };
+    CrochetsOuvrirCabinet().ChoixCabinetCollaborateur = [&](QString&, QString&) {
+        appels << QStringLiteral("choix");
+        return false;
+    };
+    // The configuration file leaves the central server empty: set it after the commons connect.
+    DataModuleBDDCommun().InitialiserCommun();
+    YavClientSQLServeur = QStringLiteral("srv-yav");
+    EXPECT_TRUE(executer({QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}));
+    EXPECT_EQ(appels, QStringList{QStringLiteral("JEAN|C")});
+    appels.clear();
+    ouvertures.clear();
+    ContexteGestion().EnregCabinet = {};
+    ModifierParametre(QStringLiteral("/MDPC="), QStringLiteral("faux"), QStringLiteral("="));
+    TInterceptionMessages messages;
+    TOuvrirCabinet o;
+    EXPECT_FALSE(o.Executer());
+    EXPECT_EQ(appels, QStringList({QStringLiteral("JEAN|C"), QStringLiteral("choix")}));
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    EXPECT_TRUE(ouvertures.isEmpty());
+}
+
+// Client access: the company user's login gives the central dossier, mapped to the firm and the
+// dossier of the commons; a refused login ends the program.
+TEST_F(Firme, AccesClientParLogin) {
+    TJetStore(commun).executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 'A1')"));
+    bool accepter = false;
+    QList<bool> silencieux;
+    CrochetsOuvrirCabinet().ConnexionAccesClient = [&](bool s, QString& code) {
+        silencieux << s;
+        if (!accepter)
+            return false;
+        code = QStringLiteral("A1");
+        AjouterParametre(QStringLiteral("/UUID=session-1"));
+        return true;
+    };
+    EXPECT_FALSE(executer({QStringLiteral("/URLIORDANE=https://portail/iordanevantor/")}));
+    EXPECT_TRUE(FinApplicationDemandee());
+    EXPECT_TRUE(ouvertures.isEmpty());
+    AnnulerFinApplication();
+    accepter = true;
+    EXPECT_TRUE(executer({QStringLiteral("/LOGIN=societe"), QStringLiteral("/MDPC=x")}));
+    EXPECT_EQ(silencieux, QList<bool>({false, true}));
+    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C|#ACCES_CLI|1")});
+    EXPECT_TRUE(DataModuleBDDCommun().ModeAccesClient);
+    EXPECT_EQ(AccesClientCabinet().CodeDossierAccesClient, QStringLiteral("D1"));
+    EXPECT_TRUE(LigneDeCommande.endsWith(QStringLiteral(" /DOSSIER=D1")));
+}
+
+// "#ACCES_CLI" needs its dossier; "/UUID=" needs commons on the data web service, else the session
+// check fails with its message and the program ends.
+TEST_F(Firme, AccesClientMalParametre) {
+    EXPECT_THROW(
+        {
+            try {
+                executer({QStringLiteral("/UTIL=#ACCES_CLI")});
+            } catch (const EGestion& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Paramètre dossier n'a pas été indiqué !"));
+                throw;
+            }
+        },
+        EGestion);
+    TInterceptionMessages messages;
+    EXPECT_FALSE(executer({QStringLiteral("/UUID=session-1")}));
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Paramètre \"UUID\" non autorisé pour ce type de moteur !")});
+    EXPECT_TRUE(FinApplicationDemandee());
+    EXPECT_TRUE(ouvertures.isEmpty());
+}
+
+// The central dossier code mapped to the commons' firm and dossier.
+TEST_F(Firme, CorrespondanceDuDossierCentral) {
+    TJetStore c(commun);
+    for (const char* sql : {"INSERT INTO DOSSIER VALUES ('C', 'D1', 'A1')", "INSERT INTO DOSSIER VALUES ('C', 'D2', 'A2')",
+                            "INSERT INTO DOSSIER VALUES ('K', 'D2', 'A2')", "INSERT INTO DOSSIER VALUES ('K', 'D3', '')"})
+        c.executer(QString::fromLatin1(sql));
+    DataModuleBDDCommun().InitialiserCommun();
+    struct Cas {
+        const char *adr, *cabProd, *dosProd, *resultat; // "CAB/DOS" or the error text
+    };
+    const Cas cas[] = {
+        {"A1", "", "", "C/D1"},
+        {"A1", "K", "", "Code dossier \"A1\" ne correspond pas au cabinet \"C\" !"},
+        {"A1", "", "D9", "Le code dossier en cours \"D1\" ne correspond pas au code de liaison avec la production \"D9\" de "
+                         "YavClient !"},
+        {"A9", "", "", "Code dossier \"A9\" non trouvé !"},
+        {"A9", "K", "", "Code dossier \"A9\" non trouvé !"},
+        {"A9", "K", "D3", "K/D3"},
+        {"A2", "", "", "Plusieurs dossiers sont reliés au même code dossier \"A2\" de YavClient !"},
+        {"A2", "K", "", "K/D2"},
+        {"A2", "", "D2", "Plusieurs dossiers sont reliés au même code dossier \"A2\" de YavClient !"},
+        {"", "", "", "Dossier n'existe pas dans Yav !"},
+        {"null", "", "", "Dossier n'existe pas dans Yav !"},
+    };
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(std::string(k.adr) + " " + k.cabProd + " " + k.dosProd);
+        AccesClientCabinet().CodeCabProdDeYavClient = QString::fromUtf8(k.cabProd);
+        AccesClientCabinet().CodeDosProdDeYavClient = QString::fromUtf8(k.dosProd);
+        QString dos, cab = QStringLiteral("reste");
+        QString obtenu;
+        try {
+            EXPECT_TRUE(VerifierAccesClient(QString::fromUtf8(k.adr), dos, cab));
+            obtenu = cab + u'/' + dos;
+        } catch (const EGestion& e) {
+            obtenu = QString::fromUtf8(e.what());
+            EXPECT_TRUE(cab.isEmpty() || obtenu.contains(QStringLiteral("correspond")));
+        }
+        EXPECT_EQ(obtenu, QString::fromUtf8(k.resultat));
+    }
+    // The production dossier was tied to the central code.
+    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT ADR_CODE FROM DOSSIER WHERE CAB_CODE = 'K' AND DOS_CODE = 'D3'")),
+              QStringList{QStringLiteral("A9")});
+    EXPECT_TRUE(DataModuleBDDCommun().ModeAccesClient);
+}
+
+// The portal's session reply: the session's codes and collaborator, the web user, and the trace
+// mode (a trace asked for with "/TRACER" stays on; the session may switch it on, with a warning
+// when it was off).
+TEST_F(Firme, ReponseDeSession) {
+    const QString reponse = QStringLiteral(
+        "{\"dossierEnCours\":\"A1\",\"collabEnCours\":\"jean\",\"variables\":["
+        "\"{\\\"Key\\\":\\\"CABCOMPTA\\\",\\\"Value\\\":\\\"K\\\"}\",\"{\\\"Key\\\":\\\"DOSSCOMPTA\\\",\\\"Value\\\":\\\"D3\\\"}\"%1],"
+        "\"webuserEnCours\":{\"id\":42}}");
+    const QString log = QStringLiteral(",\"{\\\"Key\\\":\\\"LOG\\\",\\\"Value\\\":\\\"1\\\"}\"");
+    struct Cas {
+        const char* nom;
+        bool traceAvant, tracer, logSession, traceApres, avertissement;
+    };
+    const Cas cas[] = {
+        {"trace demandée par la session", false, false, true, true, true},
+        {"trace déjà active", true, false, true, true, false},
+        {"trace de /TRACER gardée", true, true, false, true, false},
+        {"trace sans /TRACER coupée", true, false, false, false, false},
+    };
+    CrochetsDemarrage().AvertirModeTrace = [](const QString& t) { avertissementsTrace() << t; };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        avertissementsTrace().clear();
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        if (c.tracer)
+            AjouterParametre(QStringLiteral("/TRACER"));
+        ModeTrace = c.traceAvant;
+        EXPECT_EQ(LireReponseSessionPortail(reponse.arg(c.logSession ? log : QString())), QStringLiteral("A1"));
+        EXPECT_EQ(ModeTrace, c.traceApres);
+        EXPECT_EQ(avertissementsTrace().size(), c.avertissement ? 1 : 0);
+    }
+    CrochetsDemarrage().AvertirModeTrace = nullptr;
+    EXPECT_EQ(AccesClientCabinet().CodeCabProdDeYavClient, QStringLiteral("K"));
+    EXPECT_EQ(AccesClientCabinet().CodeDosProdDeYavClient, QStringLiteral("D3"));
+    EXPECT_EQ(AccesClientCabinet().CollaborateurSession, QStringLiteral("JEAN"));
+    EXPECT_TRUE(DataModuleBDDCommun().AccesCollabComptaDastelWeb);
+    EXPECT_EQ(AccesClientCabinet().WebUserId, 42);
+    // The company itself, and a production code that could change a statement.
+    LireReponseSessionPortail(QStringLiteral("{\"dossierEnCours\":\"A1\",\"collabEnCours\":\"NULL\"}"));
+    EXPECT_FALSE(DataModuleBDDCommun().AccesCollabComptaDastelWeb);
+    EXPECT_THROW(LireReponseSessionPortail(QStringLiteral(
+                     "{\"variables\":[\"{\\\"Key\\\":\\\"CABCOMPTA\\\",\\\"Value\\\":\\\"K\\\\\\\"\\\"}\"]}")),
+                 EGestion);
+    EXPECT_THROW(LireReponseSessionPortail(QStringLiteral("pas du json")), EGestion);
+}
+
+} // namespace
