@@ -79,9 +79,11 @@ public:
     // The interactive choice of firm and collaborator.
     bool SelectionnerCabinet(TInfosConnexionCabinet& Infos);
 
-private:
-    // The session check by the portal's identifier; the central dossier code.
+    // The session check by the portal's identifier ("/UUID=" and "/CNX="); the central dossier
+    // code. A failure is shown, the program is asked to end and EAbort is raised.
     QString AuthentifierParUUID();
+
+private:
     bool authentifierParCabinet(const QString& codeCabinet, QString& collaborateur, bool& choixInteractif,
                                 TInfosConnexionCabinet& infos);
     void lierCabinetYavClient(const QString& codeCabinet, const QString& collaborateur);

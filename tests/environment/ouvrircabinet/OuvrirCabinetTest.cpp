@@ -12,6 +12,7 @@
 #include "foundation/U_UtilsDivers.h"
 #include "tests/environment/communs/FixtureCommuns.h"
 #include "tests/environment/compta/BaseDecrite.h"
+#include "tests/support/ServeurHttp.h"
 
 #include <QtCore/QFile>
 
@@ -325,6 +326,34 @@ TEST_F(Firme, AccesClientMalParametre) {
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Paramètre \"UUID\" non autorisé pour ce type de moteur !")});
     EXPECT_TRUE(FinApplicationDemandee());
     EXPECT_TRUE(ouvertures.isEmpty());
+}
+
+// The session check posts the portal's identifiers as JSON to the portal of the commons' data web
+// service; an empty reply is an expired session that ends the program.
+TEST_F(Firme, SessionParIdentifiantDuPortail) {
+    QByteArray reponse = "{\"dossierEnCours\":\"A1\",\"collabEnCours\":\"NULL\"}";
+    test::ServeurHttp serveur([&](const test::RequeteHttp&) {
+        test::ReponseHttp r;
+        r.corps = reponse;
+        return r;
+    });
+    DataModuleBDDCommun().DatabaseC_COMMUN.CreerMoteur(ClasseMoteur(TGenreMoteur::WebService));
+    AdrSrvDonnees = QStringLiteral("http://127.0.0.1:%1/quorel/service?cnx=k1").arg(serveur.port());
+    AjouterParametre(QStringLiteral("/UUID=u\"1"));
+    AjouterParametre(QStringLiteral("/CNX=k1"));
+    TOuvrirCabinet o;
+    EXPECT_EQ(o.AuthentifierParUUID(), QStringLiteral("A1"));
+    const test::RequeteHttp requete = serveur.derniereRequete();
+    EXPECT_EQ(requete.methode, QByteArray("POST"));
+    EXPECT_EQ(requete.cible, QByteArray("/iDareduDarera/ZuvPublic.svc/v1/authByUUID"));
+    EXPECT_EQ(requete.entete("Content-Type"), QByteArray("application/json"));
+    EXPECT_EQ(requete.corps, QByteArray("{\"parametres\":{\"CNX\":\"k1\",\"UUID\":\"u\\\"1\"}}"));
+    EXPECT_FALSE(FinApplicationDemandee());
+    reponse.clear();
+    TInterceptionMessages messages;
+    EXPECT_THROW(o.AuthentifierParUUID(), EAbort);
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("La connexion au dossier a expiré, veuillez vous reconnecter !")});
+    EXPECT_TRUE(FinApplicationDemandee());
 }
 
 // The central dossier code mapped to the commons' firm and dossier.
