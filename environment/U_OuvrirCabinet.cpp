@@ -251,6 +251,14 @@ QString TOuvrirCabinet::AuthentifierParUUID() {
 }
 
 bool TOuvrirCabinet::Executer() {
+    // A refusal or an abandon ends the program.
+    const bool resultat = executer();
+    if (!resultat)
+        DemanderFinApplication();
+    return resultat;
+}
+
+bool TOuvrirCabinet::executer() {
     try {
         TInfosConnexionCabinet infos;
         TDataModuleBDDCommun& m = DataModuleBDDCommun();
@@ -263,10 +271,8 @@ bool TOuvrirCabinet::Executer() {
         if (m.ModeAccesClient && !ParametrePresent(QStringLiteral("/UUID="))) {
             const bool silencieux = ParametrePresent(QStringLiteral("/LOGIN=")) && ParametrePresent(QStringLiteral("/MDPC="));
             const auto& connexion = CrochetsOuvrirCabinet().ConnexionAccesClient;
-            if (!connexion || !connexion(silencieux, codeCentral)) {
-                DemanderFinApplication();
+            if (!connexion || !connexion(silencieux, codeCentral))
                 return false;
-            }
         }
 
         QString codeDossier = ValeurParametre(QStringLiteral("/UUID="));
@@ -324,7 +330,6 @@ bool TOuvrirCabinet::Executer() {
         }
         return resultat;
     } catch (const EAbort&) {
-        DemanderFinApplication();
         return false;
     }
 }

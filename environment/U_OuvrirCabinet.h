@@ -72,8 +72,8 @@ public:
     TAppli Appli = 0;
 
     // True when the firm is open for a collaborator; false when the user gave up or a check
-    // failed (a refusal of a login window, a failed session check or an abandon also asks the
-    // program to end).
+    // failed, and the program is then asked to end. Errors of the commons' records and of the
+    // client-access mapping (EGestion) reach the caller.
     bool Executer();
 
     // The interactive choice of firm and collaborator.
@@ -84,6 +84,7 @@ public:
     QString AuthentifierParUUID();
 
 private:
+    bool executer();
     bool authentifierParCabinet(const QString& codeCabinet, QString& collaborateur, bool& choixInteractif,
                                 TInfosConnexionCabinet& infos);
     void lierCabinetYavClient(const QString& codeCabinet, const QString& collaborateur);

@@ -129,6 +129,7 @@ protected:
     bool executer(const QStringList& parametres) {
         for (const QString& p : parametres)
             AjouterParametre(p);
+        AnnulerFinApplication();
         TOuvrirCabinet o;
         o.Appli = aCompta;
         return o.Executer();
@@ -193,6 +194,7 @@ TEST_F(Firme, RefusSansOuvertureNiCreationDuCabinet) {
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + dossier.fichier(QStringLiteral("firme.cfg")));
         TInterceptionMessages messages;
         EXPECT_FALSE(executer(lien + c.parametres));
+        EXPECT_TRUE(FinApplicationDemandee());
         EXPECT_EQ(messages.Textes(), QStringList{c.message});
         EXPECT_TRUE(ouvertures.isEmpty());
         EXPECT_TRUE(colonne(commun, QStringLiteral("SELECT CAB_CODE FROM CABINET WHERE CAB_CODE = 'NEUF'")).isEmpty());
@@ -237,6 +239,7 @@ TEST_F(Firme, ChoixInteractif) {
         return accepter;
     };
     EXPECT_FALSE(executer({}));
+    EXPECT_TRUE(FinApplicationDemandee());
     EXPECT_EQ(fenetres, QStringList{QStringLiteral("choix")});
     EXPECT_TRUE(ouvertures.isEmpty());
     accepter = true;
