@@ -233,3 +233,57 @@ TEST_F(Generateur, OptionsDuCabinet) {
         }
     }
 }
+
+// On the private MariaDB server: the central tables are loaded into the schema, the commons'
+// central base connects to it from the generated environment file with the system account of
+// the command line, and the snapshot taken there makes the run find the planted faults.
+TEST_F(Generateur, TablesCentralesSurMariaDB) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
+    options.schemaCentral = QStringLiteral("test_generateur_%1").arg(QCoreApplication::applicationPid());
+    options.nbDossiers = 2;
+    const TCabinetGenere c = GenererCabinet(options);
+    EXPECT_EQ(c.schemaCentral, options.schemaCentral);
+
+    AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration);
+    AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
+    AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    m.InitialiserCommun();
+    TZuvDataBase& central = m._MySQLDataBaseDB_YAV_CLIENT();
+    // The schema is dropped from another connection (the central base's own stands in it).
+    struct Nettoyage {
+        test::ServeurMariaDB s;
+        QString schema;
+        ~Nettoyage() {
+            try {
+                TZuvDataBase admin;
+                admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                                  s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+                admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    } nettoyage{s, options.schemaCentral};
+    TInstantaneYav yav;
+    yav.Charger(central);
+    EXPECT_EQ(yav.Nombre(), int(c.documentsCentraux.size()));
+
+    QList<TDossierAVerifier> dossiers;
+    for (const QString& code : c.codesDossiers)
+        dossiers.append({code, code});
+    TParametresVerification p;
+    p.codeCabinet = c.codeCabinet;
+    p.repCompta = RepCompta;
+    p.repTemporaire = RepTemporaire;
+    TVerificationDossiers v;
+    v.VerifierDossiers(dossiers, yav, p);
+    EXPECT_EQ(v.ListeRapport.size(), c.anomalies.size() + 2);
+    EXPECT_EQ(v.ListeRapport.last(), QStringLiteral("***4 Enregistrement trouvés***"));
+
+    // A schema name that is not a plain name is refused before anything is sent.
+    EXPECT_THROW(ChargerTablesCentrales(*options.serveurCentral, QStringLiteral("x`; DROP DATABASE mysql; --"), {}),
+                 Exception);
+}
