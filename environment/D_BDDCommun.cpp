@@ -2,6 +2,7 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
+#include "foundation/F_Attente.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_ContexteGestion.h"
@@ -118,6 +119,22 @@ TDataModuleBDDCommun::TDataModuleBDDCommun() {
     DatabaseTEMP.Name = QStringLiteral("DatabaseTEMP");
     DatabaseTEMP.SetDatabaseName(QStringLiteral("DB_TEMP"));
     MySQLDataBaseDB_YAV_CLIENT.Name = QStringLiteral("MySQLDataBaseDB_YAV_CLIENT");
+    AccesCollabComptaDastelWeb = ParametrePresent(QStringLiteral("/ACCES_COLLAB_VOZ"));
+    creerTables();
+    const std::pair<TMemDataSet*, const char*> memoires[] = {
+        {&kbmMemTableFONCTION, "kbmMemTableFONCTION"},
+        {&kbmMemTableSECURITE_FONCTION, "kbmMemTableSECURITE_FONCTION"},
+        {&kbmMemTableDOSSIER_COLLABORATEUR_SECURITE, "kbmMemTableDOSSIER_COLLABORATEUR_SECURITE"},
+        {&KbmMemTableDOSSIER_SECU_EVOLUTION, "KbmMemTableDOSSIER_SECU_EVOLUTION"},
+        {&kbmMemTableRACINE_REFERENCE, "kbmMemTableRACINE_REFERENCE"}};
+    for (const auto& [table, nom] : memoires)
+        table->setObjectName(QString::fromLatin1(nom));
+    AttenteOuvrirCommun = std::make_unique<TAttente>();
+    AttenteOuvrirCommun->setObjectName(QStringLiteral("AttenteOuvrirCommun"));
+    AttenteOuvrirCommun->SetTitre(QStringLiteral("Patientez..."));
+    AttenteOuvrirCommun->SetTexte(QStringLiteral("Ouverture des communs..."));
+    AttenteOuvrirCommun->SetValeurMax(10);
+    AttenteOuvrirCommun->SurTraitement = [this](QObject*) { AttenteOuvrirCommunSurTraitement(AttenteOuvrirCommun.get()); };
 }
 
 TDataModuleBDDCommun::~TDataModuleBDDCommun() {
@@ -500,6 +517,11 @@ TDataModuleBDDCommun& DataModuleBDDCommun() {
         yav.ConnecterCollaborateurViaYav = [](const QString& u, const QString& p, const QString& s, const QString& b) {
             DataModuleBDDCommun().ConnecterCollaborateurViaYAV(u, p, s, b);
         };
+        // The commons opening of the firm opening comes here.
+        CrochetsOuvertureCommuns().OuvrirCommuns = [](const QString& cabinet, const QString& collaborateur, TAppli applis,
+                                                      TAttente& attente) {
+            DataModuleBDDCommun().OuvrirCommunGeneral(cabinet, collaborateur, applis, &attente);
+        };
         // The database openings take the system account from here.
         DefinirCompteSystemeServeurs([] {
             if (!g_module)
@@ -516,6 +538,7 @@ bool DataModuleBDDCommunCree() { return g_module != nullptr; }
 void LibererDataModuleBDDCommun() {
     if (g_module) {
         DefinirCompteSystemeServeurs({});
+        CrochetsOuvertureCommuns().OuvrirCommuns = {};
         CrochetsEnvironnement().ConnecterCollaborateurViaYAV = {};
         TCrochetsYavClient& yav = CrochetsYavClient();
         yav.ModeAccesClient = {};
