@@ -1,0 +1,75 @@
+// The presence row follows the active window once the commons ask for it.
+#include "data/U_UtilsDiversRequetes.h"
+#include "environment/U_Utilisateur.h"
+#include "foundation/F_Attente.h"
+#include "platform/DateJour.h"
+#include "tests/environment/ouverture/FixtureOuverture.h"
+
+#include <QtCore/QDateTime>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+class PresenceFenetre : public FixtureOuverture {
+protected:
+    QStringList ligne(const QString& appli) {
+        auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+                                   QStringLiteral("SELECT UTI_FICHE, UTI_NOM_FICHE, UTI_TRAIT_EN_COURS FROM UTILISATEUR "
+                                                  "WHERE UTI_APPLI = '%1'")
+                                       .arg(appli));
+        return {q->Fields(0)->AsString(), q->Fields(1)->AsString(),
+                q->Fields(2)->AsBoolean() ? QStringLiteral("occupé") : QStringLiteral("libre")};
+    }
+};
+
+// The hook is installed only while PAR_UTILISATION is less than a day old.
+TEST_F(PresenceFenetre, CrochetInstalleSelonLaDateDUtilisation) {
+    TAttente attente;
+    const double maintenant = DateHeureEnJour(QDateTime::currentDateTime());
+    executer(QStringLiteral("UPDATE PARAMETRES_APPLICATION SET PAR_UTILISATION = %1").arg(maintenant - 2.0, 0, 'f', 6));
+    DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta, &attente);
+    EXPECT_FALSE(CrochetPresenceInstalle());
+    LibererDataModuleBDDCommun();
+    executer(QStringLiteral("UPDATE PARAMETRES_APPLICATION SET PAR_UTILISATION = %1").arg(maintenant, 0, 'f', 6));
+    DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta, &attente);
+    EXPECT_TRUE(CrochetPresenceInstalle());
+}
+
+TEST_F(PresenceFenetre, LigneDuPosteSuitLaFenetreActive) {
+    DataModuleBDDCommun().InitialiserCommun();
+    const QString nom = TConnexionUtilisateur::NomConnexion();
+    for (const char* appli : {"C", "P"})
+        ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
+                    QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_FICHE) VALUES (%1, '%2', '')")
+                        .arg(LitteralTexteJet(nom), QString::fromLatin1(appli)));
+    QWidget fenetre;
+    fenetre.setObjectName(QStringLiteral("FormSaisie"));
+    fenetre.setWindowTitle(QStringLiteral("Saisie d'écritures \"rapide\""));
+
+    // Neither accounting nor payroll, or a window without caption: nothing is written.
+    AppliEnCours = aImmo;
+    MettreAJourPresenceFenetre(&fenetre);
+    QWidget sansTitre;
+    AppliEnCours = aCompta;
+    MettreAJourPresenceFenetre(&sansTitre);
+    MettreAJourPresenceFenetre(nullptr);
+    EXPECT_EQ(ligne(QStringLiteral("C")), (QStringList{QString(), QString(), QStringLiteral("libre")}));
+
+    // The caption is written as it is, quotes included.
+    MettreAJourPresenceFenetre(&fenetre);
+    EXPECT_EQ(ligne(QStringLiteral("C")),
+              (QStringList{fenetre.windowTitle(), QStringLiteral("FormSaisie"), QStringLiteral("libre")}));
+    // A wait window marks the row busy and keeps the window it came from.
+    TAttente attente;
+    TFormAttente patience(&attente);
+    patience.setWindowTitle(QStringLiteral("Patientez"));
+    MettreAJourPresenceFenetre(&patience);
+    EXPECT_EQ(ligne(QStringLiteral("C")),
+              (QStringList{fenetre.windowTitle(), QStringLiteral("FormSaisie"), QStringLiteral("occupé")}));
+    // Payroll alone writes the payroll row.
+    AppliEnCours = aPaie;
+    MettreAJourPresenceFenetre(&fenetre);
+    EXPECT_EQ(ligne(QStringLiteral("P")).first(), fenetre.windowTitle());
+}
+
+} // namespace
