@@ -4,6 +4,7 @@
 #include "data/U_ZuvTable.h"
 #include "foundation/F_Attente.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/U_AdressesWeb.h"
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_Environnement.h"
@@ -514,6 +515,7 @@ TDataModuleBDDCommun& DataModuleBDDCommun() {
         TCrochetsYavClient& yav = CrochetsYavClient();
         yav.ModeAccesClient = [] { return g_module && g_module->ModeAccesClient; };
         yav.ConnexionCollaborateurViaYav = [] { return g_module && g_module->ConnexionCollaborateurViaYav; };
+        yav.ParametrerServicePortail = [](TWebPostService& service) { ParametrerServicePortailCommun(service); };
         yav.ConnecterCollaborateurViaYav = [](const QString& u, const QString& p, const QString& s, const QString& b) {
             DataModuleBDDCommun().ConnecterCollaborateurViaYAV(u, p, s, b);
         };
@@ -544,6 +546,7 @@ void LibererDataModuleBDDCommun() {
         yav.ModeAccesClient = {};
         yav.ConnexionCollaborateurViaYav = {};
         yav.ConnecterCollaborateurViaYav = {};
+        yav.ParametrerServicePortail = {};
     }
     g_module.reset();
 }
