@@ -1,7 +1,12 @@
 // The presence row follows the active window once the commons ask for it.
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/U_Utilisateur.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/D_Theme.h"
+#include "foundation/U_Cryptage.h"
+#include "tests/support/DoubleYavClient.h"
 #include "foundation/F_Attente.h"
+#include "environment/U_TypesGestion.h"
 #include "platform/DateJour.h"
 #include "tests/environment/ouverture/FixtureOuverture.h"
 
@@ -70,6 +75,58 @@ TEST_F(PresenceFenetre, LigneDuPosteSuitLaFenetreActive) {
     AppliEnCours = aPaie;
     MettreAJourPresenceFenetre(&fenetre);
     EXPECT_EQ(ligne(QStringLiteral("P")).first(), fenetre.windowTitle());
+}
+
+} // namespace
+
+namespace {
+
+// Display information of the collaborator: initials from the label of the commons, or the
+// central client's collaborator for a firm tied to it.
+TEST_F(PresenceFenetre, InformationsDuCollaborateur) {
+    TAttente attente;
+    LibelleEnvironnement = QStringLiteral("Configuration de production du cabinet principal Paris");
+    struct Cas {
+        const char* collaborateur;
+        const char* nom;
+        const char* prenom;
+    };
+    for (const Cas& c : {Cas{"JD", "J", "D"}, Cas{"ADMIN", "Ad", ""}, Cas{"", "", ""}}) {
+        SCOPED_TRACE(c.collaborateur);
+        LibererDataModuleBDDCommun();
+        DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QString::fromLatin1(c.collaborateur), aCompta,
+                                                  &attente);
+        const TZuvInfosUtilisateur i = TConnexionUtilisateur::RecupererInfosUtilisateur();
+        EXPECT_EQ(i.CodeCollaborateur, QString::fromLatin1(c.collaborateur));
+        EXPECT_EQ(i.Nom, QString::fromLatin1(c.nom));
+        EXPECT_EQ(i.Prenom, QString::fromLatin1(c.prenom));
+        EXPECT_EQ(i.LibelleConfigEnCours, QStringLiteral("Configuration de production du cabinet p..."));
+    }
+    DataModuleBDDCommun().ModeAccesClient = true;
+    EXPECT_EQ(TConnexionUtilisateur::RecupererInfosUtilisateur().Nom, NomUtilisateurWindows().left(2));
+    DataModuleBDDCommun().ModeAccesClient = false;
+
+    ContexteGestion().Collaborateur = QStringLiteral("XX");
+    try {
+        TConnexionUtilisateur::RecupererInfosUtilisateur();
+        ADD_FAILURE();
+    } catch (const EGestion& e) {
+        EXPECT_EQ(MessageException(e), QStringLiteral("Le collaborateur XX n'est pas présent dans la base !"));
+    }
+
+    // A firm tied to the central client: the collaborator as the client knows him.
+    auto yav = std::make_shared<test::DoubleYavClient>();
+    yav->AjouterCollaborateur(QStringLiteral("XX"), QStringLiteral("Xavier Xerxès"), QStringLiteral("secret"));
+    test::InstallationYavClient garde(yav);
+    YavClientSQLServeur = yav->Serveur;
+    YavClientSqlBase = yav->Base;
+    DefinirMotDePasseCollaborateurYav([] { return CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse()); });
+    CrochetsYavClient().CabinetLieYavClient = [](const QString&) { return true; };
+    const TZuvInfosUtilisateur i = TConnexionUtilisateur::RecupererInfosUtilisateur();
+    CrochetsYavClient().CabinetLieYavClient = {};
+    DefinirMotDePasseCollaborateurYav({});
+    EXPECT_EQ(i.Nom, QStringLiteral("Xavier Xerxès"));
+    EXPECT_EQ(i.CodeCollaborateur, QStringLiteral("XX"));
 }
 
 } // namespace
