@@ -104,11 +104,6 @@ QString texteJSON(const nlohmann::json& objet, const char* cle) {
 
 } // namespace
 
-TAccesClientCabinet& AccesClientCabinet() {
-    static TAccesClientCabinet a;
-    return a;
-}
-
 TCrochetsOuvrirCabinet& CrochetsOuvrirCabinet() {
     static TCrochetsOuvrirCabinet c;
     return c;
@@ -132,8 +127,8 @@ bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabC
     if (AdrCode.isEmpty() || AdrCode.compare(QStringLiteral("null"), Qt::CaseInsensitive) == 0)
         throw EGestion(QStringLiteral("Dossier n'existe pas dans Yav !"));
     ValiderCodeExterne(AdrCode, QStringLiteral("dossier"));
-    TAccesClientCabinet& a = AccesClientCabinet();
-    const QString cabProd = a.CodeCabProdDeYavClient, dosProd = a.CodeDosProdDeYavClient;
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    const QString cabProd = m.CodeCabProdDeYavClient, dosProd = m.CodeDosProdDeYavClient;
     const QString plusieurs = QStringLiteral("Plusieurs dossiers sont reliés au même code dossier \"%1\" de YavClient !");
     auto q = CreerObjetRequete(
         kCommun, QStringLiteral("SELECT DOS_CODE, CAB_CODE FROM DOSSIER WHERE ADR_CODE = %1").arg(litteral(AdrCode)));
@@ -172,20 +167,18 @@ bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabC
         CabCode = r->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
         DosCode = r->FieldByName(QStringLiteral("DOS_CODE"))->AsString();
     }
-    DataModuleBDDCommun().ModeAccesClient = true;
-    a.CodeDossierAccesClient = DosCode;
+    m.ModeAccesClient = true;
+    m.CodeDossierAccesClient = DosCode;
     return true;
 }
 
-QString LireReponseSessionPortail(const QString& reponse) {
+TSessionPortail LireReponseSessionPortail(const QString& reponse) {
     nlohmann::json j = nlohmann::json::parse(reponse.toStdString(), nullptr, false);
     if (!j.is_object())
         throw EGestion(QStringLiteral("Réponse du portail illisible !"));
-    TAccesClientCabinet& a = AccesClientCabinet();
     TDataModuleBDDCommun& m = DataModuleBDDCommun();
-    const QString dossier = texteJSON(j, "dossierEnCours");
-    a.CollaborateurSession = texteJSON(j, "collabEnCours").toUpper();
-    m.AccesCollabComptaDastelWeb = a.CollaborateurSession != QStringLiteral("NULL");
+    TSessionPortail session{texteJSON(j, "dossierEnCours"), texteJSON(j, "collabEnCours").toUpper()};
+    m.AccesCollabComptaDastelWeb = session.CollabEnCours != QStringLiteral("NULL");
     // A trace the user asked for on the command line stays on; the session may switch it on.
     const bool traceAvant = ModeTrace;
     ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));
@@ -200,10 +193,10 @@ QString LireReponseSessionPortail(const QString& reponse) {
             const QString cle = texteJSON(v, "Key"), valeur = texteJSON(v, "Value");
             if (cle == QStringLiteral("CABCOMPTA")) {
                 ValiderCodeExterne(valeur, QStringLiteral("cabinet"));
-                a.CodeCabProdDeYavClient = valeur;
+                m.CodeCabProdDeYavClient = valeur;
             } else if (cle == QStringLiteral("DOSSCOMPTA")) {
                 ValiderCodeExterne(valeur, QStringLiteral("dossier"));
-                a.CodeDosProdDeYavClient = valeur;
+                m.CodeDosProdDeYavClient = valeur;
             } else if (cle == QStringLiteral("LOG") && valeur == QStringLiteral("1")) {
                 ModeTrace = true;
                 if (!traceAvant)
@@ -215,9 +208,9 @@ QString LireReponseSessionPortail(const QString& reponse) {
     if (webUser != j.end() && webUser->is_object()) {
         const auto id = webUser->find("id");
         if (id != webUser->end() && id->is_number_integer())
-            a.WebUserId = id->get<int>();
+            m.WebUserId = id->get<int>();
     }
-    return dossier;
+    return session;
 }
 
 // ---- Firm opening
@@ -240,7 +233,8 @@ QString TOuvrirCabinet::AuthentifierParUUID() {
         const QString reponse = service.PostResult();
         if (reponse.trimmed().isEmpty())
             throw EGestion(QStringLiteral("La connexion au dossier a expiré, veuillez vous reconnecter !"));
-        return LireReponseSessionPortail(reponse);
+        session_ = LireReponseSessionPortail(reponse);
+        return session_.DossierEnCours;
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -296,7 +290,7 @@ bool TOuvrirCabinet::executer() {
             VerifierAccesClient(codeCentral, dossier, cabinet);
             collaborateur = kAccesClient;
             if (m.AccesCollabComptaDastelWeb && !ParametrePresent(QStringLiteral("/ACCES_COLLAB_VOZ")))
-                collaborateur = AccesClientCabinet().CollaborateurSession;
+                collaborateur = session_.CollabEnCours;
             m.Collaborateur = collaborateur;
             ContexteGestion().Collaborateur = collaborateur;
             AjouterParametre(QStringLiteral("/DOSSIER=") + dossier);
@@ -419,8 +413,10 @@ void TOuvrirCabinet::lierCabinetYavClient(const QString& cabinet, const QString&
     const QString programme = NomProgramme();
     if ((programme == QStringLiteral("joxpaie") && !e.CodeCabPaie.isEmpty()) ||
         (programme == QStringLiteral("dazadoroz") && !e.CodeCabCompta.isEmpty()))
+    {
         ExecuterSQL(kCommun, QStringLiteral("UPDATE CABINET SET CAB_YAV_CLIENT = %1 WHERE CAB_CODE = %2")
                                  .arg(litteral(QStringLiteral("O")), litteral(cabinet)));
-    if (CrochetsOuvrirCabinet().InitialiserCabinet)
-        CrochetsOuvrirCabinet().InitialiserCabinet(cabinet);
+        RafraichirTables({m.TableCABINET.get()});
+    }
+    m.InitialiserCabinet(cabinet);
 }

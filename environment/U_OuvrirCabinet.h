@@ -15,16 +15,11 @@ struct TInfosConnexionCabinet {
     QString MdpCrypte; // scrambled password
 };
 
-// State of the client access kept for the rest of the run (client company working through the
-// web portal).
-struct TAccesClientCabinet {
-    QString CodeCabProdDeYavClient; // firm of the production the client access is tied to
-    QString CodeDosProdDeYavClient; // its dossier
-    QString CodeDossierAccesClient; // dossier of the commons opened by the client access
-    QString CollaborateurSession;   // collaborator of the portal session ("NULL": the company itself)
-    int WebUserId = -1;
+// What the portal's session check gives besides the common module's state.
+struct TSessionPortail {
+    QString DossierEnCours; // central dossier code
+    QString CollabEnCours;  // collaborator of the session, upper case ("NULL": the company itself)
 };
-TAccesClientCabinet& AccesClientCabinet();
 
 // The pieces the opening calls in other units (windows, security checks, commons records). Each
 // unit installs its own; an empty hook answers as documented.
@@ -45,8 +40,6 @@ struct TCrochetsOuvrirCabinet {
     // Check through the central client; raises EConnexionYav when the client cannot be reached.
     std::function<bool(const QString& Utilisateur, const QString& MotDePasse, const QString& CodeCabinet)>
         AuthentifierCollaborateurViaYav;
-    // Reloads the record of the current firm.
-    std::function<void(const QString& CodeCabinet)> InitialiserCabinet;
 };
 TCrochetsOuvrirCabinet& CrochetsOuvrirCabinet();
 
@@ -62,10 +55,10 @@ bool CabinetSansDossier(const QString& CodeCabinet);
 // access on. Raises EGestion when no single dossier answers.
 bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabCode);
 
-// Reads the portal's session reply: the central dossier code, the session's collaborator, the
-// production codes, the trace switch and the web user. Raises EGestion for a reply that is not a
-// JSON object.
-QString LireReponseSessionPortail(const QString& reponse);
+// Reads the portal's session reply into the common module (production codes, the company or a
+// collaborator, web user) and the trace switch. Raises EGestion for a reply that is not a JSON
+// object and for a production code that is not a valid code.
+TSessionPortail LireReponseSessionPortail(const QString& reponse);
 
 class TOuvrirCabinet {
 public:
@@ -84,6 +77,7 @@ public:
     QString AuthentifierParUUID();
 
 private:
+    TSessionPortail session_;
     bool executer();
     bool authentifierParCabinet(const QString& codeCabinet, QString& collaborateur, bool& choixInteractif,
                                 TInfosConnexionCabinet& infos);

@@ -10,11 +10,24 @@
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
-#include "tests/environment/communs/FixtureCommuns.h"
-#include "tests/environment/compta/BaseDecrite.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "environment/D_BDDCommun.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "platform/Chemins.h"
+#include "platform/CodePages.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/generateur/GenerateurCabinet.h"
 #include "tests/support/ServeurHttp.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -39,64 +52,52 @@ QStringList& avertissementsTrace() {
 
 QString crypte(const QString& motDePasse) { return CrypterMotDePasse(motDePasse, CleMotDePasse()); }
 
-// A firm C with its commons at version 100 and an upgrade script with one block to run, a
-// collaborator JEAN (password "secret") with a profile for C, the accounting commons, and a plain
-// configuration file.
-class Firme : public FixtureCommuns {
+// A generated firm C with one dossier and a collaborator JEAN (password "secret", profile ADMI),
+// its plain configuration file, and an upgrade script of the commons with one block to run.
+class Firme : public ::testing::Test {
 protected:
     void SetUp() override {
-        FixtureCommuns::SetUp();
-        repCommun = dossier.fichier(QStringLiteral("Commun"));
-        QDir().mkpath(repCommun);
-        commun = repCommun + QStringLiteral("/C_COMMUN.MDB");
-        TJetStore c = TJetStore::creer(commun);
-        for (const char* sql : {
-                 "CREATE TABLE VERSION (VER_NUM LONG)",
-                 "INSERT INTO VERSION (VER_NUM) VALUES (100)",
-                 "CREATE TABLE JOURNAL (TXT TEXT(50))",
-                 "CREATE TABLE CABINET (CAB_CODE TEXT(10), CAB_RS TEXT(50), CAB_YAV_CLIENT TEXT(1))",
-                 "CREATE TABLE DOSSIER (CAB_CODE TEXT(10), DOS_CODE TEXT(10), ADR_CODE TEXT(10))",
-                 "CREATE TABLE COLLABORATEUR (COL_CODE TEXT(10), COL_LIB TEXT(50), COL_MDP TEXT(41))",
-                 "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (DCS_AUTO COUNTER, COL_CODE TEXT(10), CAB_CODE TEXT(10), "
-                 "DOS_CODE TEXT(10), SECU_CODE TEXT(4))",
-                 "INSERT INTO CABINET VALUES ('C', 'Cabinet C', 'N')",
-             })
-            c.executer(QString::fromLatin1(sql));
-        c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES ('JEAN', 'Jean', '%1')").arg(crypte(QStringLiteral("secret"))));
-        c.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
-                                  "VALUES ('JEAN', 'C', '', 'ADMI')"));
-        ecrireAnsi(repBase + QStringLiteral("/DB_C_COMMUN.ver"),
-                   QStringLiteral("C_COMMUN=101\n#101\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"bloc 101\")\n"));
-        ecrireAnsi(repBase + QStringLiteral("/donnees.ver"), QStringLiteral("; rien\n@FIN\n"));
-        TJetStore compta = test::creerBaseDecrite(
-            repCommun + QStringLiteral("/C_COMPTA.MDB"), repBase + QStringLiteral("/DB_C_COMPTA.STRUCT"),
-            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-             {QStringLiteral("CYCLE"), {QStringLiteral("CYC_CODE:VARCHAR:1"), QStringLiteral("CYC_AUTRES:BOOLEAN")},
-              {QStringLiteral("CYC_CODE")}},
-             {QStringLiteral("RACINE_CYCLE"), {QStringLiteral("RAC_CODE:VARCHAR:10"), QStringLiteral("CYC_CODE:VARCHAR:1")},
-              {QStringLiteral("RAC_CODE")}},
-             {QStringLiteral("PARAMETRAGE"), {QStringLiteral("PRM_CODE:AUTOINC"), QStringLiteral("PAR_VER_CYCLE:INTEGER")},
-              {QStringLiteral("PRM_CODE")}},
-             {QStringLiteral("CABINET_PARAMETRE"), {QStringLiteral("CAB_CODE:VARCHAR:10")}, {QStringLiteral("CAB_CODE")}}});
-        compta.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)"));
-        const QString config = dossier.ecrire(
-            QStringLiteral("firme.cfg"),
-            QStringLiteral("RepCommun=%1\r\nRepTemporaire=%2\r\n").arg(repCommun, RepTemporaire).toUtf8());
-        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + config);
+        EnregistrerCoucheDonnees();
+        AnnulerFinApplication();
+        generateur::TOptionsCabinet options;
+        options.racine = dossier.fichier(QStringLiteral("firme"));
+        options.codeCabinet = QStringLiteral("C");
+        options.raisonSociale = QStringLiteral("Cabinet C");
+        options.nbDossiers = 1;
+        options.collaborateurs = {{QStringLiteral("JEAN"), QStringLiteral("secret"), QStringLiteral("ADMI"), QStringLiteral("Jean")}};
+        cabinet = generateur::GenererCabinet(options);
+        commun = cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB");
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("ouverture.rpt"), true));
+        // One block after the stored version: it renames the firm, so the opening reads the
+        // upgraded row.
+        const int version = colonne(commun, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).value(0).toInt();
+        ASSERT_GT(version, 0);
+        versionMiseAJour = version + 1;
+        ecrireAnsi(cabinet.repBase + QStringLiteral("/DB_C_COMMUN.ver"),
+                   QStringLiteral("C_COMMUN=%1\n#%1\nSQL=UPDATE CABINET SET CAB_RS = \"Cabinet mis à jour\" WHERE CAB_CODE = \"C\"\n")
+                       .arg(versionMiseAJour));
+        if (!QFileInfo::exists(TrouverFichierSansCasse(cabinet.repBase, QStringLiteral("donnees.ver"))))
+            ecrireAnsi(cabinet.repBase + QStringLiteral("/donnees.ver"), QStringLiteral("; rien\n@FIN\n"));
+        ligneDeBase();
         installerCrochets();
     }
     void TearDown() override {
         LibererDataModuleBDDCompta();
         LibererDataModuleBDDCommun();
-        const QString temporaire = RepTemporaire;
+        FermerFichierErreurs();
         ViderReglagesEnvironnement();
-        RepTemporaire = temporaire;
         CrochetsOuvrirCabinet() = {};
-        CrochetsOuvertureCommuns() = {};
-        AccesClientCabinet() = {};
         ContexteGestion() = {};
+        AppliEnCours = 0;
         ModeTrace = false;
-        FixtureCommuns::TearDown();
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        AnnulerFinApplication();
+    }
+
+    // The command line of a start with the firm's configuration file.
+    void ligneDeBase() {
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
     }
 
     void installerCrochets() {
@@ -117,13 +118,6 @@ protected:
                 return NbEnregRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM COLLABORATEUR")) == 0;
             return DecrypterMotDePasse(q->Fields(0)->AsString(), CleMotDePasse()) == mdp;
         };
-        CrochetsOuvertureCommuns().OuvrirCommuns = [this](const QString& cab, const QString& col, TAppli applis, TAttente&) {
-            ouvertures << cab + u'|' + col + u'|' + QString::number(applis);
-            ContexteGestion().EnregCabinet.CAB_CODE = cab;
-            DataModuleBDDCommun().Collaborateur = col;
-            DataModuleBDDCommun().CommunValide = true;
-            AppliEnCours = applis;
-        };
     }
 
     bool executer(const QStringList& parametres) {
@@ -135,8 +129,24 @@ protected:
         return o.Executer();
     }
 
-    QString repCommun, commun;
-    QStringList ouvertures;
+    // "firm|collaborator|applications" of the open firm; empty when none is open.
+    static QString ouverture() {
+        if (!CabinetOuvert())
+            return QString();
+        return CodeCabinetCourant() + u'|' + CodeCollaborateurCourant() + u'|' + QString::number(AppliEnCours);
+    }
+    static void oublierOuverture() {
+        ContexteGestion() = {};
+        AppliEnCours = 0;
+    }
+    QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+
+    // No box ever waits for an answer (tests that look at the boxes intercept them themselves).
+    TInterceptionMessages boites;
+    test::DossierTemporaire dossier;
+    generateur::TCabinetGenere cabinet;
+    QString commun;
+    int versionMiseAJour = 0;
     int controlesLocaux = 0;
 };
 
@@ -148,10 +158,13 @@ TEST_F(Firme, CabinetOuvertAvecMotDePasseApresMiseAJour) {
                           QStringLiteral("/PASSCRYPTE=") + crypte(QStringLiteral("secret"))}))
         << messages.Textes().join(u'\n').toStdString() << journal().toStdString();
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
-    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("101")});
-    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("bloc 101")});
-    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C|JEAN|1")});
-    EXPECT_EQ(CodeCabinetCourant(), QStringLiteral("C"));
+    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")),
+              QStringList{QString::number(versionMiseAJour)})
+        << journal().toStdString();
+    EXPECT_EQ(ouverture(), QStringLiteral("C|JEAN|1"));
+    // The firm's record was read after the upgrade.
+    EXPECT_EQ(RaisonSocialeCabinetCourant(), QStringLiteral("Cabinet mis à jour"));
+    EXPECT_TRUE(DataModuleBDDCommun().CommunValide);
     EXPECT_TRUE(DataModuleBDDCompta().DatabaseC_COMPTA.Connected());
     EXPECT_EQ(controlesLocaux, 1);
     EXPECT_FALSE(FinApplicationDemandee());
@@ -163,7 +176,7 @@ TEST_F(Firme, SansSecuriteLeCabinetOuvreSansMotDePasse) {
     TInterceptionMessages messages;
     ASSERT_TRUE(executer({QStringLiteral("/CABINET=C")})) << messages.Textes().join(u'\n').toStdString();
     EXPECT_EQ(controlesLocaux, 0);
-    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C||1")});
+    EXPECT_EQ(ouverture(), QStringLiteral("C||1"));
     EXPECT_TRUE(messages.Textes().isEmpty());
 }
 
@@ -176,8 +189,11 @@ TEST_F(Firme, RefusSansOuvertureNiCreationDuCabinet) {
         QString message;
     };
     const QStringList lien = {QStringLiteral("/LIAISONSERVEUR"), QStringLiteral("/ACTION=RECUP"), QStringLiteral("/CABINET=NEUF")};
-    TJetStore(commun).executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, "
-                                              "SECU_CODE) VALUES ('JEAN', '*', '', 'ADMI')"));
+    TJetStore c(commun);
+    c.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
+                              "VALUES ('JEAN', '*', '', 'ADMI')"));
+    // As in the shipped commons, a new firm gets its type from the column's default.
+    c.modifierProprietesChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_TYPE"), QStringLiteral("\"E\""), false, true);
     const std::vector<Cas> cas = {
         {"mauvais mot de passe", {QStringLiteral("/UTIL=jean"), QStringLiteral("/PASSCRYPTE=") + crypte(QStringLiteral("faux"))},
          QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")},
@@ -189,25 +205,23 @@ TEST_F(Firme, RefusSansOuvertureNiCreationDuCabinet) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
-        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
-        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + dossier.fichier(QStringLiteral("firme.cfg")));
+        ligneDeBase();
         TInterceptionMessages messages;
         EXPECT_FALSE(executer(lien + c.parametres));
         EXPECT_TRUE(FinApplicationDemandee());
         EXPECT_EQ(messages.Textes(), QStringList{c.message});
-        EXPECT_TRUE(ouvertures.isEmpty());
+        EXPECT_TRUE(ouverture().isEmpty());
         EXPECT_TRUE(colonne(commun, QStringLiteral("SELECT CAB_CODE FROM CABINET WHERE CAB_CODE = 'NEUF'")).isEmpty());
     }
     // Once the collaborator is authenticated the firm is created and opened.
-    CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
-    ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
-    AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + dossier.fichier(QStringLiteral("firme.cfg")));
-    EXPECT_TRUE(executer(lien + QStringList{QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}));
+    ligneDeBase();
+    TInterceptionMessages messages;
+    EXPECT_TRUE(executer(lien + QStringList{QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}))
+        << messages.Textes().join(u'\n').toStdString();
     EXPECT_EQ(colonne(commun, QStringLiteral("SELECT CAB_CODE & '|' & CAB_RS & '|' & CAB_YAV_CLIENT FROM CABINET "
                                              "WHERE CAB_CODE = 'NEUF'")),
               QStringList{QStringLiteral("NEUF|NEUF|O")});
-    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("NEUF|JEAN|1")});
+    EXPECT_EQ(ouverture(), QStringLiteral("NEUF|JEAN|1"));
 }
 
 // A firm code from the command line that could change a statement, or too long for the column,
@@ -223,7 +237,7 @@ TEST_F(Firme, CodeCabinetRefuse) {
         } catch (const EGestion& e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Code cabinet \"%1\" invalide !").arg(QString::fromUtf8(code)));
         }
-        EXPECT_TRUE(ouvertures.isEmpty());
+        EXPECT_TRUE(ouverture().isEmpty());
     }
 }
 
@@ -241,16 +255,16 @@ TEST_F(Firme, ChoixInteractif) {
     EXPECT_FALSE(executer({}));
     EXPECT_TRUE(FinApplicationDemandee());
     EXPECT_EQ(fenetres, QStringList{QStringLiteral("choix")});
-    EXPECT_TRUE(ouvertures.isEmpty());
+    EXPECT_TRUE(ouverture().isEmpty());
     accepter = true;
     EXPECT_TRUE(executer({}));
-    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C|JEAN|1")});
+    EXPECT_EQ(ouverture(), QStringLiteral("C|JEAN|1"));
     TJetStore(commun).executer(QStringLiteral("DELETE FROM COLLABORATEUR"));
-    ouvertures.clear();
+    oublierOuverture();
     fenetres.clear();
     EXPECT_TRUE(executer({}));
     EXPECT_TRUE(fenetres.isEmpty());
-    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C||1")});
+    EXPECT_EQ(ouverture(), QStringLiteral("C||1"));
 }
 
 // A firm tied to the central client whose client cannot be reached: the local check decides, and
@@ -273,7 +287,7 @@ TEST_F(Firme, CabinetLieSansClientCentral) {
     EXPECT_TRUE(executer({QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}));
     EXPECT_EQ(appels, QStringList{QStringLiteral("JEAN|C")});
     appels.clear();
-    ouvertures.clear();
+    oublierOuverture();
     ContexteGestion().EnregCabinet = {};
     ModifierParametre(QStringLiteral("/MDPC="), QStringLiteral("faux"), QStringLiteral("="));
     TInterceptionMessages messages;
@@ -281,34 +295,33 @@ TEST_F(Firme, CabinetLieSansClientCentral) {
     EXPECT_FALSE(o.Executer());
     EXPECT_EQ(appels, QStringList({QStringLiteral("JEAN|C"), QStringLiteral("choix")}));
     EXPECT_TRUE(messages.Textes().isEmpty());
-    EXPECT_TRUE(ouvertures.isEmpty());
+    EXPECT_TRUE(ouverture().isEmpty());
 }
 
 // Client access: the company user's login gives the central dossier, mapped to the firm and the
 // dossier of the commons; a refused login ends the program.
 TEST_F(Firme, AccesClientParLogin) {
-    TJetStore(commun).executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 'A1')"));
     bool accepter = false;
     QList<bool> silencieux;
     CrochetsOuvrirCabinet().ConnexionAccesClient = [&](bool s, QString& code) {
         silencieux << s;
         if (!accepter)
             return false;
-        code = QStringLiteral("A1");
+        code = QStringLiteral("0001");
         AjouterParametre(QStringLiteral("/UUID=session-1"));
         return true;
     };
     EXPECT_FALSE(executer({QStringLiteral("/URLIORDANE=https://portail/iordanevantor/")}));
     EXPECT_TRUE(FinApplicationDemandee());
-    EXPECT_TRUE(ouvertures.isEmpty());
+    EXPECT_TRUE(ouverture().isEmpty());
     AnnulerFinApplication();
     accepter = true;
     EXPECT_TRUE(executer({QStringLiteral("/LOGIN=societe"), QStringLiteral("/MDPC=x")}));
     EXPECT_EQ(silencieux, QList<bool>({false, true}));
-    EXPECT_EQ(ouvertures, QStringList{QStringLiteral("C|#ACCES_CLI|1")});
+    EXPECT_EQ(ouverture(), QStringLiteral("C|#ACCES_CLI|1"));
     EXPECT_TRUE(DataModuleBDDCommun().ModeAccesClient);
-    EXPECT_EQ(AccesClientCabinet().CodeDossierAccesClient, QStringLiteral("D1"));
-    EXPECT_TRUE(LigneDeCommande.endsWith(QStringLiteral(" /DOSSIER=D1")));
+    EXPECT_EQ(DataModuleBDDCommun().CodeDossierAccesClient, QStringLiteral("0001"));
+    EXPECT_TRUE(LigneDeCommande.endsWith(QStringLiteral(" /DOSSIER=0001")));
 }
 
 // "#ACCES_CLI" needs its dossier; "/UUID=" needs commons on the data web service, else the session
@@ -328,7 +341,7 @@ TEST_F(Firme, AccesClientMalParametre) {
     EXPECT_FALSE(executer({QStringLiteral("/UUID=session-1")}));
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Paramètre \"UUID\" non autorisé pour ce type de moteur !")});
     EXPECT_TRUE(FinApplicationDemandee());
-    EXPECT_TRUE(ouvertures.isEmpty());
+    EXPECT_TRUE(ouverture().isEmpty());
 }
 
 // The session check posts the portal's identifiers as JSON to the portal of the commons' data web
@@ -340,8 +353,11 @@ TEST_F(Firme, SessionParIdentifiantDuPortail) {
         r.corps = reponse;
         return r;
     });
-    DataModuleBDDCommun().DatabaseC_COMMUN.CreerMoteur(ClasseMoteur(TGenreMoteur::WebService));
-    AdrSrvDonnees = QStringLiteral("http://127.0.0.1:%1/quorel/service?cnx=k1").arg(serveur.port());
+    TZuvDataBase& base = DataModuleBDDCommun().DatabaseC_COMMUN;
+    base.CreerMoteur(ClasseMoteur(TGenreMoteur::WebService));
+    auto* moteur = dynamic_cast<TZuvMoteurWebService*>(base.Moteur());
+    ASSERT_NE(moteur, nullptr);
+    moteur->SetUrl(QStringLiteral("http://127.0.0.1:%1/quorel/service/").arg(serveur.port()));
     AjouterParametre(QStringLiteral("/UUID=u\"1"));
     AjouterParametre(QStringLiteral("/CNX=k1"));
     TOuvrirCabinet o;
@@ -362,9 +378,10 @@ TEST_F(Firme, SessionParIdentifiantDuPortail) {
 // The central dossier code mapped to the commons' firm and dossier.
 TEST_F(Firme, CorrespondanceDuDossierCentral) {
     TJetStore c(commun);
-    for (const char* sql : {"INSERT INTO DOSSIER VALUES ('C', 'D1', 'A1')", "INSERT INTO DOSSIER VALUES ('C', 'D2', 'A2')",
-                            "INSERT INTO DOSSIER VALUES ('K', 'D2', 'A2')", "INSERT INTO DOSSIER VALUES ('K', 'D3', '')"})
-        c.executer(QString::fromLatin1(sql));
+    for (const char* ligne : {"'C', 'D1', 'A1'", "'C', 'D2', 'A2'", "'K', 'D2', 'A2'", "'K', 'D3', ''"})
+        c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, ADR_CODE, DOS_RS, DOS_DEB_EX0, DOS_FIN_EX0, "
+                                  "DOS_MON_EX0, DOS_IMP) VALUES (%1, 'x', #2024-01-01#, #2024-12-31#, 'E', 'N')")
+                       .arg(QString::fromLatin1(ligne)));
     DataModuleBDDCommun().InitialiserCommun();
     struct Cas {
         const char *adr, *cabProd, *dosProd, *resultat; // "CAB/DOS" or the error text
@@ -385,8 +402,8 @@ TEST_F(Firme, CorrespondanceDuDossierCentral) {
     };
     for (const Cas& k : cas) {
         SCOPED_TRACE(std::string(k.adr) + " " + k.cabProd + " " + k.dosProd);
-        AccesClientCabinet().CodeCabProdDeYavClient = QString::fromUtf8(k.cabProd);
-        AccesClientCabinet().CodeDosProdDeYavClient = QString::fromUtf8(k.dosProd);
+        DataModuleBDDCommun().CodeCabProdDeYavClient = QString::fromUtf8(k.cabProd);
+        DataModuleBDDCommun().CodeDosProdDeYavClient = QString::fromUtf8(k.dosProd);
         QString dos, cab = QStringLiteral("reste");
         QString obtenu;
         try {
@@ -431,16 +448,17 @@ TEST_F(Firme, ReponseDeSession) {
         if (c.tracer)
             AjouterParametre(QStringLiteral("/TRACER"));
         ModeTrace = c.traceAvant;
-        EXPECT_EQ(LireReponseSessionPortail(reponse.arg(c.logSession ? log : QString())), QStringLiteral("A1"));
+        const TSessionPortail session = LireReponseSessionPortail(reponse.arg(c.logSession ? log : QString()));
+        EXPECT_EQ(session.DossierEnCours, QStringLiteral("A1"));
+        EXPECT_EQ(session.CollabEnCours, QStringLiteral("JEAN"));
         EXPECT_EQ(ModeTrace, c.traceApres);
         EXPECT_EQ(avertissementsTrace().size(), c.avertissement ? 1 : 0);
     }
     CrochetsDemarrage().AvertirModeTrace = nullptr;
-    EXPECT_EQ(AccesClientCabinet().CodeCabProdDeYavClient, QStringLiteral("K"));
-    EXPECT_EQ(AccesClientCabinet().CodeDosProdDeYavClient, QStringLiteral("D3"));
-    EXPECT_EQ(AccesClientCabinet().CollaborateurSession, QStringLiteral("JEAN"));
+    EXPECT_EQ(DataModuleBDDCommun().CodeCabProdDeYavClient, QStringLiteral("K"));
+    EXPECT_EQ(DataModuleBDDCommun().CodeDosProdDeYavClient, QStringLiteral("D3"));
     EXPECT_TRUE(DataModuleBDDCommun().AccesCollabComptaDastelWeb);
-    EXPECT_EQ(AccesClientCabinet().WebUserId, 42);
+    EXPECT_EQ(DataModuleBDDCommun().WebUserId, 42);
     // The company itself, and a production code that could change a statement.
     LireReponseSessionPortail(QStringLiteral("{\"dossierEnCours\":\"A1\",\"collabEnCours\":\"NULL\"}"));
     EXPECT_FALSE(DataModuleBDDCommun().AccesCollabComptaDastelWeb);
