@@ -99,6 +99,8 @@ TZuvMoteurWebService::~TZuvMoteurWebService() {
         }
     } catch (...) {
     }
+    if (ZuvDataBaseReliee && ZuvDataBaseReliee->Moteur() == this)
+        ZuvDataBaseReliee->SetMoteur(nullptr);
 }
 
 void TZuvMoteurWebService::ParametrerCreation(const QString& cheminBase, const QString&, const QString& nomBase,

@@ -439,6 +439,15 @@ TEST_F(MoteurWS, CreeParLeComposantPourUneAdresseHttp) {
     m->OuvrirConnexion();
     EXPECT_TRUE(m->Connecte());
     m->FermerConnexion();
+
+    // A lent engine unlinks itself from its database when it goes.
+    TZuvDataBase autre;
+    {
+        TZuvMoteurWebService prete;
+        autre.SetMoteur(&prete);
+        ASSERT_EQ(autre.Moteur(), &prete);
+    }
+    EXPECT_EQ(autre.Moteur(), nullptr);
 }
 
 TEST(FormErreurServeur, CompteAReboursEtConfirmationDeLAnnulation) {
