@@ -39,6 +39,14 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("erreurs.rpt"), true));
         base = creerBase(QStringLiteral("D_COMPTA.MDB"), QStringLiteral("VER_NUM INTEGER"));
+        dossiersAvant = DossiersDeTravail();
+    }
+    // Working folders left by this test (a folder of an earlier, interrupted run is not counted).
+    QStringList nouveauxDossiers() const {
+        QStringList l = DossiersDeTravail();
+        for (const QString& d : dossiersAvant)
+            l.removeAll(d);
+        return l;
     }
     void TearDown() override { FermerFichierErreurs(); }
 
@@ -63,6 +71,7 @@ protected:
 
     test::DossierTemporaire dossier;
     QString base;
+    QStringList dossiersAvant;
 };
 
 } // namespace
@@ -77,7 +86,7 @@ TEST_F(Compactage, BaseOuverteAilleursRefuseeSansRienCreer) {
         EXPECT_EQ(e.Message(), QStringLiteral("Erreur : compactage impossible : la base %1 est verrouillée !").arg(base));
     }
     EXPECT_FALSE(QFileInfo::exists(avec(QStringLiteral(".AOK"))));
-    EXPECT_TRUE(DossiersDeTravail().isEmpty());
+    EXPECT_TRUE(nouveauxDossiers().isEmpty());
     autre.fermer();
     EXPECT_EQ(test::lireFichier(base), avant);
 }
@@ -90,7 +99,7 @@ TEST_F(Compactage, ReussiteAvecLdbPerimee) {
     EXPECT_EQ(test::lireFichier(avec(QStringLiteral(".AOK"))), test::lireFichier(base));
     EXPECT_FALSE(QFileInfo::exists(avec(QStringLiteral(".ldb"))));
     EXPECT_FALSE(QFileInfo::exists(avec(QStringLiteral(".AER"))));
-    EXPECT_TRUE(DossiersDeTravail().isEmpty());
+    EXPECT_TRUE(nouveauxDossiers().isEmpty());
     EXPECT_EQ(Versions(base), QList<int>({3, 5, 7})) << "a file alone keeps its version rows";
     EXPECT_TRUE(journal().contains(QStringLiteral("Compactage de la base \"%1\" réussi").arg(avec(QStringLiteral(".AOK")))));
 }
@@ -110,7 +119,7 @@ TEST_F(Compactage, BaseEndommageeGardeLaPremiereCopieAER) {
     EXPECT_EQ(test::lireFichier(avec(QStringLiteral(".AER"))), premiere);
     EXPECT_EQ(test::lireFichier(abimee), seconde);
     EXPECT_FALSE(QFileInfo::exists(avec(QStringLiteral(".AOK"))));
-    EXPECT_TRUE(DossiersDeTravail().isEmpty());
+    EXPECT_TRUE(nouveauxDossiers().isEmpty());
 }
 
 TEST_F(Compactage, TableVersionReduiteALaDerniere) {
