@@ -196,3 +196,17 @@ TEST(ConnexionsPretes, MariaDBPortVideEt3306) {
     EXPECT_TRUE(reelle->Connected());
     reelle->Close();
 }
+
+TEST_F(Compactage, BaseProtegeeCompacteeAvecSonMotDePasse) {
+    const QString protegee = dossier.fichier(QStringLiteral("D_PAIE.MDB"));
+    {
+        TJetStore store = TJetStore::creer(protegee, QStringLiteral("secret"));
+        store.executer(QStringLiteral("CREATE TABLE SALARIE (SAL_NOM TEXT(20))"));
+        store.executer(QStringLiteral("INSERT INTO SALARIE (SAL_NOM) VALUES (\"Durand\")"));
+    }
+    ZuvBdd::CompacterBase(protegee, QStringLiteral("secret"));
+    TJetStore relue(protegee, QStringLiteral("secret"));
+    EXPECT_EQ(relue.requete(QStringLiteral("SELECT SAL_NOM FROM SALARIE")).lignes.value(0).value(0).toString(),
+              QStringLiteral("Durand"));
+    EXPECT_THROW(TJetStore(protegee, QStringLiteral("faux")), Exception) << "the password goes with the base";
+}
