@@ -205,6 +205,12 @@ TEST_F(Ouverture, FenetreAttenteDuModule) {
     TInterceptionMessages messages;
     EXPECT_THROW(DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta), EAbort);
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Le champ CAB_TYPE du cabinet \"C\" n'est pas renseigné !")});
+
+    // In silent mode the opening runs without window: the failure reaches the caller as it is.
+    LibererDataModuleBDDCommun();
+    DataModuleBDDCommun().ModeSilencieux = true;
+    EXPECT_THROW(DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta), EGestion);
+    EXPECT_EQ(messages.Textes().size(), 1);
 }
 
 // The firm opening reaches the module through its hook.
