@@ -488,10 +488,17 @@ QString MotDePasseCollaborateurCourant() {
     const QString code = CodeCollaborateurCourant();
     if (code.isEmpty() || !communsConnectes())
         return QString();
-    auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)").arg(litteral(code)));
-    if (q->Eof())
+    QString stocke;
+    try {
+        auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)").arg(litteral(code)));
+        if (q->Eof())
+            return QString();
+        stocke = champ(*q, "COL_MDP");
+    } catch (const std::exception& e) {
+        // The central client then gets no password and refuses the login.
+        EcrireLigneErreur(QStringLiteral("Collaborateur \"%1\" : mot de passe illisible : %2").arg(code, MessageException(e)));
         return QString();
-    const QString stocke = champ(*q, "COL_MDP");
+    }
     if (!EstEmpreinteMotDePasse(stocke))
         return stocke;
     return motsDePasseVerifies().value(code.trimmed().toUpper());
