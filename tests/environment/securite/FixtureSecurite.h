@@ -33,6 +33,10 @@ protected:
                      "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (DCS_AUTO COUNTER, COL_CODE TEXT(10), CAB_CODE TEXT(10), "
                      "DOS_CODE TEXT(10), SECU_CODE TEXT(4))",
                      "CREATE TABLE INST_FONCTION (FONC_CODE TEXT(4), FONC_ACCESCLIENT YESNO)",
+                     "CREATE TABLE FONCTION (FONC_CODE TEXT(4), FONC_LIB TEXT(50))",
+                     "CREATE TABLE SECURITE_FONCTION (SECU_CODE TEXT(4), FONC_CODE TEXT(4))",
+                     "CREATE TABLE DOSSIER_SECU_EVOLUTION (CAB_CODE TEXT(10), DOS_CODE TEXT(10), SECU_CODE TEXT(4), "
+                     "DSE_SECU_EVO TEXT(4))",
                  })
                 c.executer(QString::fromUtf8(sql));
         }
