@@ -278,7 +278,7 @@ bool AccesFonctionAutoriseCabinet(const QString& CodeCollaborateur, const QStrin
             return droitCollaborateurIdentifie();
         QStringList fonctions;
         const auto& liste = CrochetsSecurite().FonctionsAccesClient;
-        if (DossierOuvert() && RepliquerSurBaseWeb(true) && liste && liste(fonctions) && !fonctions.isEmpty())
+        if (liste && DossierOuvert() && RepliquerSurBaseWeb(true) && liste(fonctions) && !fonctions.isEmpty())
             return fonctions.contains(CodeFonction.trimmed(), Qt::CaseInsensitive);
         return true;
     }
