@@ -238,7 +238,11 @@ TCrochetsSecurite& CrochetsSecurite() {
 }
 
 TTablesSecurite TablesSecuriteCommun() {
-    return {};
+    if (!DataModuleBDDCommunCree())
+        return {};
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    return {&m.kbmMemTableFONCTION, &m.kbmMemTableSECURITE_FONCTION, &m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE,
+            &m.KbmMemTableDOSSIER_SECU_EVOLUTION};
 }
 
 // ---- Function rights
@@ -481,10 +485,8 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
 }
 
 QString MotDePasseCollaborateurCourant() {
-    if (DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeAccesClient) {
-        const auto& acces = CrochetsSecurite().MotDePasseAccesClient;
-        return acces ? acces() : QString();
-    }
+    if (DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeAccesClient)
+        return DataModuleBDDCommun().MDPAccesClient;
     const QString code = CodeCollaborateurCourant();
     if (code.isEmpty() || !communsConnectes())
         return QString();
@@ -595,9 +597,10 @@ bool InitBDDDossier(const QString& CodeCabinet, const QString& CodeDossier, TZuv
             valide = true;
             break;
         }
-        const auto& webAuthentifie = CrochetsSecurite().UtilisateurWebAuthentifie;
+        // The company's own web access to the dossier the portal authenticated it for.
         const TDataModuleBDDCommun& m = DataModuleBDDCommun();
-        const bool accesClientWeb = m.ModeAccesClient && !m.AccesCollabComptaDastelWeb && webAuthentifie && webAuthentifie();
+        const bool accesClientWeb = m.AccesClientComptaDastelWeb() && !m.CodeDossierAccesClient.isEmpty() &&
+                                    memesCodes(m.CodeDossierAccesClient, CodeDossier);
         if (!valide && !accesClientWeb && !DemanderMotDePasseDossier(CodeCabinet, CodeDossier))
             return false;
     }

@@ -111,17 +111,12 @@ bool InitBDDDossier(const QString& CodeCabinet, const QString& CodeDossier, TZuv
                     const QString& Chemin, bool VerifierVersion);
 
 // ---- What the security checks need from units built later; registered by them. Until then: no
-// review tool is known, no web user's function list, no authenticated web user, no client-access
-// password.
+// review tool is known and no web user's function list is loaded.
 struct TCrochetsSecurite {
     // The function is the function code of one of the review tools.
     std::function<bool(const QString& CodeFonction)> FonctionOutilRevision;
     // The web user's function codes, when that list is loaded with at least one row.
     std::function<bool(QStringList& Fonctions)> FonctionsAccesClient;
-    // The company's web user was authenticated by the portal (client access).
-    std::function<bool()> UtilisateurWebAuthentifie;
-    // The client-access password (scrambled form).
-    std::function<QString()> MotDePasseAccesClient;
 };
 TCrochetsSecurite& CrochetsSecurite();
 

@@ -11,10 +11,11 @@ class Collaborateurs : public FixtureSecurite {
 protected:
     void SetUp() override {
         FixtureSecurite::SetUp();
-        ajouterCollaborateur(QStringLiteral("ALICE"), brouille(QStringLiteral("Secret")));
-        ajouterCollaborateur(QStringLiteral("BOB"), EmpreinteMotDePasse(QStringLiteral("MotDePasse")));
-        ajouterCollaborateur(QStringLiteral("CAROL"), QString());
-        ajouterCollaborateur(QStringLiteral("ADMIN"), brouille(QStringLiteral("adm")));
+        // BOB's password is already a hash; ADMIN's is in the ordinary scrambled form.
+        executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ? WHERE COL_CODE = 'BOB'"),
+                 {EmpreinteMotDePasse(QStringLiteral("MotDePasse"))});
+        executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ? WHERE COL_CODE = 'ADMIN'"), {brouille(QStringLiteral("adm"))});
+        carol = motDePasseStocke(QStringLiteral("CAROL"));
     }
     void TearDown() override {
         DefinirMotDePasseCollaborateurYav(nullptr);
@@ -23,6 +24,7 @@ protected:
     QString motDePasseStocke(const QString& code) const {
         return valeur(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = ?"), {code});
     }
+    QString carol;
 };
 
 struct CasConnexion {
@@ -54,7 +56,7 @@ TEST_F(Collaborateurs, VerificationLocale) {
     EXPECT_TRUE(EstEmpreinteMotDePasse(motDePasseStocke(QStringLiteral("ALICE"))));
     EXPECT_EQ(valeur(QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringLiteral("123456789"));
     EXPECT_EQ(motDePasseStocke(QStringLiteral("ADMIN")), brouille(QStringLiteral("adm")));
-    EXPECT_EQ(motDePasseStocke(QStringLiteral("CAROL")), QString());
+    EXPECT_EQ(motDePasseStocke(QStringLiteral("CAROL")), carol);
 
     // In the administrator form the administrator logs in, and stays able to once it is a hash.
     executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ? WHERE COL_CODE = 'ADMIN'"), {brouille(QStringLiteral("adm"), true)});
@@ -112,10 +114,10 @@ TEST_F(CopieCollaborateur, NouveauCollaborateur) {
         QStringList droitsAttendus;
     };
     const Cas cas[] = {
-        {central("NEW1", "SAIS"), {QStringLiteral("A||SAIS")}},
+        {central("NEW1", "COMP"), {QStringLiteral("A||COMP")}},
         {central("NEW2", "", {QStringLiteral("ADMIN")}), {QStringLiteral("A||ADMI")}},   // the only central security
         {central("NEW3", "XXXX"), {QStringLiteral("A||RIEN")}},                           // unknown profile
-        {central("NEW4", "", {QStringLiteral("SAIS"), QStringLiteral("ADMI")}), {QStringLiteral("A||RIEN")}},
+        {central("NEW4", "", {QStringLiteral("COMP"), QStringLiteral("ADMI")}), {QStringLiteral("A||RIEN")}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.collab.Code.toStdString());
@@ -130,7 +132,7 @@ TEST_F(CopieCollaborateur, NouveauCollaborateur) {
     EXPECT_THROW(
         {
             try {
-                MettreAJourCollaborateurLocal(central("#ACCES_CLI", "SAIS"), QStringLiteral("x"), QStringLiteral("A"));
+                MettreAJourCollaborateurLocal(central("#ACCES_CLI", "COMP"), QStringLiteral("x"), QStringLiteral("A"));
             } catch (const EGestion& e) {
                 EXPECT_EQ(e.Message(), QStringLiteral("Code collaborateur non autorisé !"));
                 throw;
@@ -142,12 +144,11 @@ TEST_F(CopieCollaborateur, NouveauCollaborateur) {
 
 TEST_F(CopieCollaborateur, CollaborateurExistant) {
     executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_LIB = 'Dupont Jean' WHERE COL_CODE = 'BOB'"));
-    executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) "
-                            "VALUES ('BOB', 'A', '', 'SAIS')"));
+    executer(QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET SECU_CODE = 'COMP' WHERE COL_CODE = 'BOB'"));
     // Same password, label and profile: nothing is written.
     executer(QStringLiteral("DELETE FROM CONTROLESECU"));
     const QString avant = motDePasseStocke(QStringLiteral("BOB"));
-    MettreAJourCollaborateurLocal(central("BOB", "SAIS"), QStringLiteral("motdepasse"), QStringLiteral("A"));
+    MettreAJourCollaborateurLocal(central("BOB", "COMP"), QStringLiteral("motdepasse"), QStringLiteral("A"));
     EXPECT_EQ(motDePasseStocke(QStringLiteral("BOB")), avant);
     EXPECT_FALSE(marqueur());
     // Another password and another profile are written.
@@ -157,17 +158,17 @@ TEST_F(CopieCollaborateur, CollaborateurExistant) {
     EXPECT_TRUE(marqueur());
     // A profile for every firm is moved to this firm when it changes.
     executer(QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = '*' WHERE COL_CODE = 'BOB'"));
-    MettreAJourCollaborateurLocal(central("BOB", "SAIS"), QStringLiteral("Nouveau"), QStringLiteral("B"));
-    EXPECT_EQ(droits(QStringLiteral("BOB")), QStringList{QStringLiteral("B||SAIS")});
+    MettreAJourCollaborateurLocal(central("BOB", "COMP"), QStringLiteral("Nouveau"), QStringLiteral("B"));
+    EXPECT_EQ(droits(QStringLiteral("BOB")), QStringList{QStringLiteral("B||COMP")});
     // ALICE's former scrambled value is replaced by a hash even with the same password.
     MettreAJourCollaborateurLocal(central("ALICE", ""), QStringLiteral("Secret"), QStringLiteral("A"));
     EXPECT_TRUE(EstEmpreinteMotDePasse(motDePasseStocke(QStringLiteral("ALICE"))));
-    EXPECT_TRUE(droits(QStringLiteral("ALICE")).isEmpty());
+    EXPECT_EQ(droits(QStringLiteral("ALICE")), QStringList{QStringLiteral("A||COMP")});
 }
 
 TEST_F(CopieCollaborateur, RefuseEnAccesClient) {
     DataModuleBDDCommun().ModeAccesClient = true;
-    EXPECT_THROW(MettreAJourCollaborateurLocal(central("NEW", "SAIS"), QStringLiteral("x"), QStringLiteral("A")), EGestion);
+    EXPECT_THROW(MettreAJourCollaborateurLocal(central("NEW", "COMP"), QStringLiteral("x"), QStringLiteral("A")), EGestion);
     DataModuleBDDCommun().ModeAccesClient = false;
 }
 

@@ -14,10 +14,11 @@ class Dossiers : public FixtureSecurite {
 protected:
     void SetUp() override {
         FixtureSecurite::SetUp();
-        ajouterDossier(QStringLiteral("A"), QStringLiteral("0001"), brouille(QStringLiteral("abc")));
-        ajouterDossier(QStringLiteral("A"), QStringLiteral("0002"), EmpreinteMotDePasse(QStringLiteral("Dos2")));
-        ajouterDossier(QStringLiteral("A"), QStringLiteral("0003"), QString());
-        ajouterDossier(QStringLiteral("AB"), QStringLiteral("0001"), EmpreinteMotDePasse(QStringLiteral("Autre")));
+        // 0001 keeps the former scrambled form, 0002 has a hash, 0003 no password; firm "AB" has its
+        // own 0001.
+        executer(QStringLiteral("UPDATE DOSSIER SET DOS_MDP = ? WHERE DOS_CODE = '0002'"), {EmpreinteMotDePasse(QStringLiteral("Dos2"))});
+        executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_MDP) VALUES ('AB', '0001', 'Autre', ?)"),
+                 {EmpreinteMotDePasse(QStringLiteral("Autre"))});
     }
     QString motDePasseStocke(const QString& cabinet, const QString& code) const {
         return valeur(QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE CAB_CODE = ? AND DOS_CODE = ?"), {cabinet, code});
@@ -91,7 +92,7 @@ TEST_F(Dossiers, Saisie) {
         EXPECT_EQ(messages.Textes(), QStringList(c.avertissements, kAvertissement));
         EXPECT_EQ(titres.size(), qMin(int(c.reponses.size()), 3));
     }
-    EXPECT_EQ(titres.value(0), QStringLiteral("Dossier : \"0001\" Société 0001"));
+    EXPECT_EQ(titres.value(0), QStringLiteral("Dossier : \"0001\" Dossier 0001"));
     EXPECT_EQ(invites.value(0), QStringLiteral("Veuillez saisir le mot de passe du dossier"));
 }
 
@@ -101,23 +102,14 @@ class OuvertureDossier : public Dossiers {
 protected:
     void SetUp() override {
         Dossiers::SetUp();
-        repDossier = dossier.fichier(QStringLiteral("Compta/A0001"));
-        QDir().mkpath(repDossier);
-        // A protected dossier's accounting base carries the Jet password; its other bases do not.
-        creer(repDossier + QStringLiteral("/d_compta.mdb"), MotDePasseBaseJetDossier());
-        creer(repDossier + QStringLiteral("/D_IMMO.MDB"), QString());
-        repLibre = dossier.fichier(QStringLiteral("Compta/A0003"));
-        QDir().mkpath(repLibre);
-        creer(repLibre + QStringLiteral("/D_COMPTA.MDB"), QString());
+        // The protected dossier's accounting base carries the Jet password; its other bases do not.
+        repDossier = cabinet.repertoiresDossiers.at(0);
+        repLibre = cabinet.repertoiresDossiers.at(2);
     }
     void TearDown() override {
         base.Close();
         base.SetMoteur(nullptr);
         Dossiers::TearDown();
-    }
-    static void creer(const QString& chemin, const QString& motDePasse) {
-        TJetStore s = TJetStore::creer(chemin, motDePasse);
-        s.executer(QStringLiteral("CREATE TABLE VERSION (VER_NUM INTEGER)"));
     }
     bool ouvrir(const QString& cabinet, const QString& code, const QString& chemin) {
         base.Close();
