@@ -21,6 +21,9 @@
 #include "tests/support/generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
 #include <QtCore/QQueue>
 #include <gtest/gtest.h>
 
@@ -31,19 +34,7 @@ protected:
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("securite.rpt"), true));
         contexte = ContexteGestion();
-        generateur::TOptionsCabinet o;
-        o.racine = dossier.fichier(QStringLiteral("cabinet"));
-        o.codeCabinet = QStringLiteral("A");
-        o.collaborateurs = {{QStringLiteral("ADMIN"), QStringLiteral("adm"), QStringLiteral("ADMI"), QStringLiteral("Administrateur")},
-                            {QStringLiteral("ALICE"), QStringLiteral("Secret"), QStringLiteral("COMP"), QStringLiteral("Alice")},
-                            {QStringLiteral("BOB"), QStringLiteral("MotDePasse"), QStringLiteral("RIEN"), QStringLiteral("Bob")},
-                            {QStringLiteral("CAROL"), QString(), QStringLiteral("COMP"), QStringLiteral("Carol")}};
-        o.nbDossiers = 3;
-        o.referencesParColonne = 1;
-        o.documentsNonReferences = 0;
-        o.anomalies = false;
-        o.motsDePasseDossiers.insert(QStringLiteral("0001"), QStringLiteral("abc"));
-        cabinet = generateur::GenererCabinet(o);
+        cabinet = copierModele(dossier.fichier(QStringLiteral("cabinet")));
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
         DataModuleBDDCommun().InitialiserCommun();
         ASSERT_TRUE(DataModuleBDDCommun().DatabaseC_COMMUN.Connected());
@@ -67,6 +58,57 @@ protected:
         FermerFichierErreurs();
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
         AnnulerFinApplication();
+    }
+
+    // The firm is generated once per test program; each test works on its own copy, whose
+    // environment file names the copy's folders.
+    static generateur::TCabinetGenere copierModele(const QString& racine) {
+        struct Modele {
+            test::DossierTemporaire dossier;
+            generateur::TCabinetGenere cabinet;
+        };
+        static const Modele modele = [] {
+            Modele m;
+            generateur::TOptionsCabinet o;
+            o.racine = m.dossier.fichier(QStringLiteral("cabinet"));
+            o.codeCabinet = QStringLiteral("A");
+            o.collaborateurs = {
+                {QStringLiteral("ADMIN"), QStringLiteral("adm"), QStringLiteral("ADMI"), QStringLiteral("Administrateur")},
+                {QStringLiteral("ALICE"), QStringLiteral("Secret"), QStringLiteral("COMP"), QStringLiteral("Alice")},
+                {QStringLiteral("BOB"), QStringLiteral("MotDePasse"), QStringLiteral("RIEN"), QStringLiteral("Bob")},
+                {QStringLiteral("CAROL"), QString(), QStringLiteral("COMP"), QStringLiteral("Carol")}};
+            o.nbDossiers = 3;
+            o.referencesParColonne = 0;
+            o.documentsNonReferences = 0;
+            o.anomalies = false;
+            o.motsDePasseDossiers.insert(QStringLiteral("0001"), QStringLiteral("abc"));
+            m.cabinet = generateur::GenererCabinet(o);
+            return m;
+        }();
+        const QString source = modele.cabinet.racine, cible = QDir(racine).absolutePath();
+        QDirIterator it(source, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString fichier = it.next();
+            const QString copie = cible + fichier.mid(source.size());
+            QDir().mkpath(QFileInfo(copie).path());
+            if (!QFile::copy(fichier, copie))
+                throw std::runtime_error("copie du cabinet impossible");
+        }
+        const auto deplacer = [&](const QString& chemin) -> QString { return cible + chemin.mid(source.size()); };
+        generateur::TCabinetGenere c = modele.cabinet;
+        c.racine = cible;
+        for (QString* chemin : {&c.fichierConfiguration, &c.repBase, &c.repCommun, &c.repCompta, &c.repTemporaire})
+            *chemin = deplacer(*chemin);
+        for (QString& chemin : c.repertoiresDossiers)
+            chemin = deplacer(chemin);
+        QDir().mkpath(c.repTemporaire);
+        QFile cfg(c.fichierConfiguration);
+        if (!cfg.open(QIODevice::ReadWrite))
+            throw std::runtime_error("configuration du cabinet illisible");
+        const QByteArray texte = cfg.readAll().replace(source.toLocal8Bit(), cible.toLocal8Bit());
+        cfg.resize(0);
+        cfg.write(texte);
+        return c;
     }
 
     QString fichierCommun() const { return cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"); }
