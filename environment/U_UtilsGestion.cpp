@@ -7,6 +7,7 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_ParametresCompta.h"
+#include "environment/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
@@ -85,6 +86,7 @@ void InitialiserUtilsGestion() {
     AppliEnCours = 0;
     EnregistrerChargementLangages(std::make_unique<TChargementTableLANGUES>());
     InstallerParametresCompta();
+    InstallerSecurite();
     if (!CrochetsYavClient().CabinetLieYavClient)
         CrochetsYavClient().CabinetLieYavClient = CabinetLieYavClientCommuns;
     AvertissementStructureAffiche = false;
