@@ -1,0 +1,299 @@
+// Where a dossier's bases are and which engine opens them, the preparation of a dossier's base
+// files, the applications of a dossier and the refusals of the dossier opening.
+#include "data/U_ZuvDAL.h"
+#include "environment/D_BDDCommun.h"
+#include "environment/U_BasesDossier.h"
+#include "environment/U_LiaisonBaseDossier.h"
+#include "environment/U_TypesGestion.h"
+#include "foundation/U_LigneCommande.h"
+#include "tests/environment/dossiers/FixtureDossiers.h"
+#include "tests/support/Serveur.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace {
+
+template <class F> QString messageDe(F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return MessageException(e);
+    }
+    return QStringLiteral("(rien)");
+}
+
+using BasesDossier = FixtureDossiers;
+
+TEST_F(BasesDossier, CheminsDesBases) {
+    const QString dossier = QStringLiteral("/10042/");
+    const struct {
+        const char* nom;
+        QString attendu;
+    } cas[] = {
+        {"D_COMPTA.MDB", RepCompta + dossier + QStringLiteral("D_COMPTA.MDB")},
+        {"d_immo", RepCompta + dossier + QStringLiteral("D_IMMO.MDB")},
+        {"D_REVISION", RepCompta + dossier + QStringLiteral("D_REVISION.MDB")},
+        {"D_DSN.MDB", RepPaie + dossier + QStringLiteral("D_DSN.MDB")},
+        {"D_PAIE2024", RepPaie + dossier + QStringLiteral("D_PAIE2024.MDB")},
+        {"C_COMMUN.MDB", RepCommun + QStringLiteral("/C_COMMUN.MDB")},
+        {"C_GRCD.DB", RepertoireAppDataApplication(false) + QStringLiteral("/C_GRCD.DB")},
+        {"C_PAIECD", RepertoireAppDataApplication(false) + QStringLiteral("/C_PAIECD.MDB")},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(CheminBaseDossier(QString::fromLatin1(c.nom), QStringLiteral("1"), QStringLiteral("0042")), c.attendu)
+            << c.nom;
+    // A file already there keeps its own spelling.
+    QDir().mkpath(RepCompta + QStringLiteral("/10042"));
+    TJetStore::creer(RepCompta + QStringLiteral("/10042/d_compta.mdb"));
+    EXPECT_EQ(CheminBaseDossier(QStringLiteral("D_COMPTA"), QStringLiteral("1"), QStringLiteral("0042")),
+              RepCompta + QStringLiteral("/10042/d_compta.mdb"));
+    for (const char* nom : {"D_TRUC.MDB", "X_COMPTA.MDB", ""})
+        EXPECT_EQ(messageDe([&] { CheminBaseDossier(QString::fromLatin1(nom), QStringLiteral("1"), QStringLiteral("0042")); }),
+                  QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !").arg(QString::fromLatin1(nom)));
+}
+
+TEST(SchemasBases, NomsDesSchemasMySQL) {
+    const struct {
+        const char* base;
+        const char* dossier;
+        const char* schema;
+    } cas[] = {
+        {"/f/Commun/C_COMMUN.MDB", "00042", "prod_commun"},
+        {"C_COMPTA.MDB", "", "prod_commun"},
+        {"C_PAIEZUV.MDB", "00042", "C_PAIEZUV"},
+        {"D_COMPTA", "00042", "compta_00042"},
+        {"D_IMMO.MDB", "00042", "compta_00042"},
+        {"D_REVISION.MDB", "00042", "compta_00042"},
+        {"D_DSN.MDB", "00042", "dsn_00042"},
+        {"D_PAIE2023.MDB", "00042", "sepaie_00042_2023"},
+        {"AUTRE.MDB", "00042", "AUTRE"},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(NomSchemaMySQL(QString::fromLatin1(c.base), QString::fromLatin1(c.dossier)), QString::fromLatin1(c.schema))
+            << c.base;
+}
+
+// The schema name follows the engine: file engines keep the name, MySQL takes the schema, the
+// data service's own bases are qualified by firm and dossier.
+TEST_F(BasesDossier, NomDeSchemaSelonLeMoteur) {
+    const struct {
+        TGenreMoteur genre;
+        const char* base;
+        const char* dossier;
+        const char* attendu;
+    } cas[] = {
+        {TGenreMoteur::Jet, "D_COMPTA.MDB", "0042", "D_COMPTA.MDB"},
+        {TGenreMoteur::SQLite, "C_GRCD.DB", "0042", "C_GRCD.DB"},
+        {TGenreMoteur::MySQL, "D_COMPTA.MDB", "0042", "compta_0042"},
+        {TGenreMoteur::WebService, "D_COMPTA.MDB", "0042", "d_1_0042_COMPTA"},
+        {TGenreMoteur::WebService, "d_immo.mdb", "0042", "d_1_0042_immo"},
+        {TGenreMoteur::WebService, "D_COMPTA.MDB", "", "D_COMPTA"},
+        {TGenreMoteur::WebService, "C_COMMUN.MDB", "0042", "C_COMMUN"},
+    };
+    for (const auto& c : cas) {
+        std::unique_ptr<TZuvDAL> moteur = ClasseMoteur(c.genre)->creer();
+        EXPECT_EQ(NomSchemaBase(*moteur, QString::fromLatin1(c.base), QStringLiteral("1"), QString::fromLatin1(c.dossier)),
+                  QString::fromLatin1(c.attendu))
+            << c.base;
+    }
+    TZuvDataBase sansMoteur;
+    EXPECT_EQ(messageDe([&] { EstBaseSQL(sansMoteur); }),
+              QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
+}
+
+// Without a dossiers server every dossier is on Jet files; a data-service address gives its
+// engine; on a MySQL server an application set without accounting nor payroll has no engine.
+TEST_F(BasesDossier, MoteurDesDossiersSansServeurMySQL) {
+    creerCommuns({{QStringLiteral("0042"), QString(), QString()}});
+    EXPECT_FALSE(CommunsSurServeurSQL());
+    EXPECT_TRUE(SansServeurCommuns());
+    EXPECT_FALSE(DossierSurServeurSQL(QStringLiteral("0042")));
+    EXPECT_EQ(TypeMoteurDossier(QStringLiteral("0042"), aCompta), ClasseMoteur(TGenreMoteur::Jet));
+    EXPECT_FALSE(BaseExiste(QStringLiteral("D_COMPTA"), QStringLiteral("1"), QStringLiteral("0042")));
+    QDir().mkpath(RepCompta + QStringLiteral("/10042"));
+    TJetStore::creer(RepCompta + QStringLiteral("/10042/D_COMPTA.MDB"));
+    EXPECT_TRUE(BaseExiste(QStringLiteral("d_compta.mdb"), QStringLiteral("1"), QStringLiteral("0042")));
+    EXPECT_TRUE(BaseExiste(QStringLiteral("C_COMMUN"), QStringLiteral("1"), QString()));
+    EXPECT_FALSE(BaseExiste(QStringLiteral("C_COMPTA"), QStringLiteral("1"), QString()));
+    AdrSrvDossiers = QStringLiteral("https://donnees.example/ws");
+    EXPECT_EQ(TypeMoteurDossier(QStringLiteral("0042"), aCompta), ClasseMoteur(TGenreMoteur::WebService));
+    AdrSrvDossiers = QStringLiteral("dossiers:3306");
+    EXPECT_EQ(messageDe([] { TypeMoteurDossier(QStringLiteral("0042"), aImmo); }),
+              QStringLiteral("Impossible d'identifier le type de moteur à utiliser !"));
+    // The commons are files: the dossier's existing file keeps it on Jet.
+    EXPECT_EQ(TypeMoteurDossier(QStringLiteral("0042"), aCompta), ClasseMoteur(TGenreMoteur::Jet));
+    // With no dossier open the engine of "the open dossier" cannot be told.
+    AdrSrvDonnees = QStringLiteral("communs:3306");
+    DataModuleBDDCommun().DatabaseC_COMMUN.Close();
+    LibererDataModuleBDDCommun();
+    EXPECT_TRUE(CommunsSurServeurSQL());
+    EXPECT_EQ(messageDe([] { DossierSurServeurSQL(QString()); }),
+              QStringLiteral("La récupération du moteur est impossible lorsque le dossier est fermé !"));
+    // Payroll alone never looks at commons on a server.
+    AppliEnCours = aPaie;
+    EXPECT_FALSE(CommunsSurServeurSQL());
+}
+
+TEST_F(BasesDossier, LettresDesApplicationsDuDossier) {
+    const struct {
+        const char* avant;
+        TAppli applis;
+        const char* apres;
+    } cas[] = {
+        {"CP", aCompta | aPaie, "CP"},
+        {"CP", aCompta | aPaie | aImmo, "CPI"},
+        {"", aPlaq | aORI, "C"},
+        {"I", aCompta | aPlaq, "IC"},
+    };
+    for (const auto& c : cas) {
+        TJetStore communs = creerCommuns({{QStringLiteral("0042"), QString(), QString::fromLatin1(c.avant)},
+                                          {QStringLiteral("0043"), QString(), QStringLiteral("C")}});
+        MettreAJourApplisDossier(QStringLiteral("1"), QStringLiteral("0042"), c.applis);
+        EXPECT_EQ(communs.requete(QStringLiteral("SELECT DOS_APPLI FROM DOSSIER ORDER BY DOS_CODE")).lignes,
+                  (QList<QVariantList>{{QString::fromLatin1(c.apres)}, {QStringLiteral("C")}}))
+            << c.avant;
+        DataModuleBDDCommun().DatabaseC_COMMUN.Close();
+        communs.fermer();
+        QFile::remove(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
+    }
+    creerCommuns({});
+    EXPECT_EQ(messageDe([] { MettreAJourApplisDossier(QStringLiteral("1"), QStringLiteral("0\"42"), aCompta); }),
+              QStringLiteral("Dossier \"10\"42\" non trouvé !"));
+}
+
+TEST_F(BasesDossier, OuvertureRefuseeSiUnAutreDossierEstActif) {
+    ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("0007");
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0042"), aCompta); }),
+              QStringLiteral("Le dossier \"0042\" ne peut être ouvert car le dossier \"0007\" est déjà actif !"));
+    ContexteGestion().EnregDossier = {};
+    AppliEnCours = 0;
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0042"), 0); }),
+              QStringLiteral("Impossible d'ouvrir le dossier aucune application active !"));
+}
+
+// Base files prepared from the Base folder's models before the secured opening: a protected
+// dossier's new accounting base gets its password row and the Jet password; a payroll opening
+// without vintage stops before anything is touched.
+class OuvertureBaseDossier : public FixtureDossiers {
+protected:
+    void SetUp() override {
+        FixtureDossiers::SetUp();
+        CrochetsBasesDossier().InitBDDDossier = [this](const QString& cabinet, const QString& code, TZuvDataBase&,
+                                                       const QString& chemin, bool verifier) {
+            ouvertures << QStringList{cabinet, code, chemin, verifier ? QStringLiteral("V") : QString()};
+            return true;
+        };
+        CrochetsBasesDossier().ChangerMotDePasseBaseJet = [this](const QString& fichier, bool ancien, bool nouveau) {
+            changements << QStringList{fichier, QString::number(ancien), QString::number(nouveau)};
+        };
+        for (const char* modele : {"D_COMPTA.MDB", "D_PAIE.MDB", "D_IMMO.MDB"})
+            test::creerBaseDecrite(repBase + u'/' + QString::fromLatin1(modele), repBase + QStringLiteral("/DB_MODELE.STRUCT"),
+                                   {{QStringLiteral("PARAMETRE"), {QStringLiteral("PAR_CODE:AUTOINC"), QStringLiteral("PAR_MDP:VARCHAR:41")},
+                                     {QStringLiteral("PAR_CODE")}}});
+    }
+    QList<QStringList> ouvertures, changements;
+    TZuvDataBase base;
+};
+
+TEST_F(OuvertureBaseDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
+    EXPECT_EQ(messageDe([&] {
+                  OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepPaie, QStringLiteral("D_PAIE"), base, true);
+              }),
+              QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
+    EXPECT_FALSE(QFileInfo::exists(RepPaie + QStringLiteral("/10042")));
+    EXPECT_TRUE(ouvertures.isEmpty());
+    EXPECT_FALSE(DossierOuvert());
+    // With the vintage the payroll file of that year is made from the payroll model.
+    CrochetsBasesDossier().MillesimePaie = [] { return 2024; };
+    creerCommuns({{QStringLiteral("0042"), QString(), QString()}});
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepPaie, QStringLiteral("D_PAIE"), base, false));
+    EXPECT_EQ(ouvertures, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0042"),
+                                               RepPaie + QStringLiteral("/10042/D_PAIE2024.MDB"), QString()}}));
+    EXPECT_TRUE(QFileInfo(RepPaie + QStringLiteral("/10042/D_PAIE2024.MDB")).isFile());
+    EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0042"));
+}
+
+TEST_F(OuvertureBaseDossier, NouvelleBaseDUnDossierProtege) {
+    const QString mdp = brouille(QStringLiteral("SECRET"));
+    creerCommuns({{QStringLiteral("0042"), mdp, QString()}});
+    const QString chemin = RepCompta + QStringLiteral("/10042/D_COMPTA.MDB");
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true));
+    EXPECT_EQ(TJetStore(chemin).requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE")).lignes, (QList<QVariantList>{{mdp}}));
+    EXPECT_EQ(changements, (QList<QStringList>{{chemin, QStringLiteral("0"), QStringLiteral("1")}}));
+    EXPECT_EQ(ouvertures.value(0).value(2), chemin);
+    // An existing file is left as it is; a dossier open no longer reloads nor protects anything.
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true));
+    EXPECT_EQ(changements.size(), 1);
+    // Fixed assets and review bases: copies only.
+    CompleterBasesDossier(QStringLiteral("1"), QStringLiteral("0042"));
+    EXPECT_TRUE(QFileInfo(RepCompta + QStringLiteral("/10042/D_IMMO.MDB")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(RepCompta + QStringLiteral("/10042/D_REVISION.MDB"))); // no model
+    EXPECT_EQ(changements.size(), 1);
+}
+
+TEST_F(OuvertureBaseDossier, BaseSansModeleNiMotDePasse) {
+    creerCommuns({{QStringLiteral("0042"), QString(), QString()}});
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepCompta, QStringLiteral("D_REVISION.MDB"), base, false));
+    EXPECT_TRUE(QFileInfo(RepCompta + QStringLiteral("/10042")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(RepCompta + QStringLiteral("/10042/D_REVISION.MDB")));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, false));
+    EXPECT_TRUE(changements.isEmpty());
+    EXPECT_EQ(TJetStore(RepCompta + QStringLiteral("/10042/D_COMPTA.MDB")).requete(QStringLiteral("SELECT * FROM PARAMETRE")).lignes.size(), 0);
+}
+
+// ---- The dossiers server
+
+class DossiersSurServeur : public FixtureDossiers {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        FixtureDossiers::SetUp();
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+        AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
+        AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+        code = QStringLiteral("E%1").arg(QCoreApplication::applicationPid());
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDossiers, s.motDePasse, QStringLiteral("mysql.MDB"),
+                          QString(), s.utilisateur);
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS compta_") + code);
+    }
+    void TearDown() override {
+        if (!test::serveurMariaDB().disponible())
+            return;
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS compta_") + code);
+        FixtureDossiers::TearDown();
+    }
+    QString code;
+    TZuvDataBase admin;
+};
+
+// A dossier stays on its Jet files until its schema exists on the server; then its accounting
+// bases (only those) are on the server and open with the MySQL engine.
+TEST_F(DossiersSurServeur, MoteurSelonLeSchemaDuDossier) {
+    const QString nom = NomRepertoireDossier(QStringLiteral("1"), code);
+    ASSERT_TRUE(CommunsSurServeurSQL());
+    EXPECT_FALSE(DossierSurServeurSQL(code));
+    EXPECT_EQ(TypeMoteurDossier(code, aCompta), ClasseMoteur(TGenreMoteur::MySQL)); // nothing anywhere yet
+    QDir().mkpath(RepCompta + u'/' + nom);
+    TJetStore::creer(RepCompta + u'/' + nom + QStringLiteral("/D_COMPTA.MDB"));
+    EXPECT_TRUE(BaseExiste(QStringLiteral("D_COMPTA"), QStringLiteral("1"), code));
+    EXPECT_EQ(TypeMoteurDossier(code, aCompta), ClasseMoteur(TGenreMoteur::Jet));
+    EXPECT_EQ(ClasseMoteurBase(QStringLiteral("D_COMPTA"), code), ClasseMoteur(TGenreMoteur::Jet));
+
+    admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE compta_") + code);
+    EXPECT_TRUE(DossierSurServeurSQL(code));
+    EXPECT_FALSE(DossierSurServeurSQL(QStringLiteral("E0")));
+    const struct {
+        const char* base;
+        bool serveur;
+    } cas[] = {{"D_COMPTA", true}, {"d_immo.mdb", true}, {"D_REVISION.MDB", true}, {"D_DSN.MDB", false},
+               {"D_PAIE2024", false}, {"C_COMMUN.MDB", false}};
+    for (const auto& c : cas)
+        EXPECT_EQ(BaseDossierSurServeur(QString::fromLatin1(c.base), code), c.serveur) << c.base;
+    EXPECT_EQ(TypeMoteurDossier(code, aCompta), ClasseMoteur(TGenreMoteur::MySQL));
+    EXPECT_EQ(ClasseMoteurBase(QStringLiteral("D_COMPTA"), code), ClasseMoteur(TGenreMoteur::MySQL));
+    // Payroll bases stay files.
+    EXPECT_EQ(ClasseMoteurBase(QStringLiteral("D_DSN"), code), ClasseMoteur(TGenreMoteur::Jet));
+}
+
+} // namespace
