@@ -171,6 +171,49 @@ TEST_F(BasesDossier, OuvertureRefuseeSiUnAutreDossierEstActif) {
               QStringLiteral("Impossible d'ouvrir le dossier aucune application active !"));
 }
 
+// A dossier that no data module opens is forgotten again: an error when asked for, the end of
+// the program in the client-access mode, nothing otherwise.
+TEST_F(BasesDossier, DossierQuiNeSOuvrePas) {
+    creerCommuns({{QStringLiteral("0042"), QString(), QString()}});
+    AppliEnCours = aCompta;
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0042"), aCompta, false, false, true); }),
+              QStringLiteral("Impossible d'ouvrir le dossier !"));
+    EXPECT_FALSE(DossierOuvert());
+    EXPECT_NO_THROW(OuvrirDossierGeneral(QStringLiteral("0042"), aCompta, false, false, false));
+    EXPECT_FALSE(FinApplicationDemandee());
+    DataModuleBDDCommun().ModeAccesClient = true;
+    EXPECT_THROW(OuvrirDossierGeneral(QStringLiteral("0042"), aCompta, false, false, false), EAbort);
+    EXPECT_TRUE(FinApplicationDemandee());
+}
+
+// Payroll goes through its data module's opening and closing; without that module the opening
+// says so.
+TEST_F(BasesDossier, DossierDePaie) {
+    creerCommuns({{QStringLiteral("0042"), QString(), QString()}});
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0042"), aPaie); }),
+              QStringLiteral("Le module de données \"Paie\" n'est pas disponible !"));
+    QStringList appels;
+    bool ouvre = false;
+    CrochetsBasesDossier().OuvrirDossierPaie = [&](const QString& code, bool script, bool verifier) {
+        appels << QStringLiteral("ouvrir %1 %2 %3").arg(code).arg(script).arg(verifier);
+        return ouvre;
+    };
+    CrochetsBasesDossier().FermerDossierPaie = [&] { appels << QStringLiteral("fermer"); };
+    AppliEnCours = aPaie;
+    EXPECT_THROW(OuvrirDossierGeneral(QStringLiteral("0042"), aPaie, true, false, true, true), EGestion);
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("ouvrir 0042 1 1"), QStringLiteral("fermer")}));
+    EXPECT_FALSE(DossierOuvert());
+    appels.clear();
+    ouvre = true;
+    OuvrirDossierGeneral(QStringLiteral("0042"));
+    EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0042"));
+    OuvrirDossierGeneral(QStringLiteral("0042")); // the same dossier again
+    FermerDossierGeneral();
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("ouvrir 0042 0 0"), QStringLiteral("ouvrir 0042 0 0"),
+                                   QStringLiteral("fermer")}));
+    EXPECT_FALSE(DossierOuvert());
+}
+
 // Base files prepared from the Base folder's models before the secured opening: a protected
 // dossier's new accounting base gets its password row and the Jet password; a payroll opening
 // without vintage stops before anything is touched.

@@ -3,6 +3,7 @@
 // units read restored afterwards.
 #pragma once
 #include "data/U_ZuvDAL.h"
+#include "environment/D_BDDCompta.h"
 #include "environment/U_BasesDossier.h"
 #include "environment/U_InitBDD.h"
 #include "foundation/U_Cryptage.h"
@@ -33,6 +34,7 @@ protected:
         EnregistrerBasesDossier();
     }
     void TearDown() override {
+        LibererDataModuleBDDCompta();
         DataModuleBDDCommun().DatabaseC_COMMUN.Close();
         DefinirBaseDossierSurServeur({});
         DefinirNomSchemaBase({});
