@@ -425,6 +425,37 @@ void TZuvMoteurJet::ExecuterSQL(TZuvDataSet* ds, const QString& requete, bool cr
     }
 }
 
+namespace {
+
+struct TLigneCurseurJet : TLigneLue {
+    const TJetCurseur* c = nullptr;
+    int NbColonnes() const override { return int(c->colonnes().size()); }
+    bool EstNul(int i) const override { return c->estNul(i); }
+    QString Texte(int i) const override { return c->valeur(i).toString(); }
+};
+
+} // namespace
+
+void TZuvMoteurJet::ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
+    Tracer(QStringLiteral("TZuvMoteurJet.ParcourirRequete"), requete);
+    QString sql = requete;
+    if (PremierMot(sql) != u"SELECT")
+        throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
+    AdapterRequete(sql);
+    struct Fermeture {
+        TZuvMoteurJet* m;
+        ~Fermeture() {
+            if (!m->ConserverConnexion && !m->BlocTransactionnelActif())
+                m->FermerConnexion();
+        }
+    } fermeture{this};
+    TJetCurseur curseur = Store().curseur(sql);
+    TLigneCurseurJet ligne;
+    ligne.c = &curseur;
+    while (curseur.suivant())
+        surLigne(ligne);
+}
+
 qint64 TZuvMoteurJet::ExecuterSQLInsert(TZuvDataSet* ds, const QString& requete, bool renvoyerAutoInc) {
     Tracer(QStringLiteral("TZuvMoteurJet.ExecuterSQLInsert"), requete);
     QString sql = requete;

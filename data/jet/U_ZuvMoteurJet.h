@@ -44,6 +44,7 @@ public:
     void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                      bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) override;
     qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) override;
+    void ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) override;
     std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
                                                                const QString& champsClePrimaire) override;
     bool BaseDeDonneesExiste(const QString& nomBase) override;
