@@ -174,6 +174,17 @@ bool CommunsSurServeurSQL() {
     return sql;
 }
 
+void ParametrerMoteurServeurDossiers(TZuvMoteurMySQL& Moteur) {
+    QString hote;
+    int port = 0;
+    DecomposerServeurMySQL(AdrSrvDossiers, hote, port);
+    Moteur.SetHost(hote);
+    Moteur.SetPort(port);
+    const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+    Moteur.SetNomUtilisateur(compte.Login);
+    Moteur.SetMotDePasse(compte.Password);
+}
+
 bool DossierSurServeurSQL(const QString& CodeDossier) {
     if (!CommunsSurServeurSQL() || AdrSrvDossiers.trimmed().isEmpty())
         return false;
@@ -188,14 +199,7 @@ bool DossierSurServeurSQL(const QString& CodeDossier) {
     TZuvDataBase base;
     base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL));
     auto* mysql = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur());
-    QString hote;
-    int port = 0;
-    DecomposerServeurMySQL(AdrSrvDossiers, hote, port);
-    mysql->SetHost(hote);
-    mysql->SetPort(port);
-    const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
-    mysql->SetNomUtilisateur(compte.Login);
-    mysql->SetMotDePasse(compte.Password);
+    ParametrerMoteurServeurDossiers(*mysql);
     return mysql->BaseDeDonneesExiste(NomSchemaBase(*mysql, kCompta, CodeCabinetCourant(), CodeDossier));
 }
 

@@ -10,6 +10,7 @@
 
 class TZuvDataBase;
 class TZuvDAL;
+class TZuvMoteurMySQL;
 struct TClasseMoteur;
 
 // What the dossier opening needs from units that are registered by their owners (the other
@@ -49,6 +50,9 @@ bool CommunsSurServeurSQL();
 // The component's engine is MySQL, or the remote data service on a MySQL base; a component
 // without engine raises EGestion.
 bool EstBaseSQL(TZuvDataBase& DataBase);
+// Sets a MySQL engine for the dossiers server (host and port of AdrSrvDossiers) with the system
+// account; the schema is the caller's.
+void ParametrerMoteurServeurDossiers(TZuvMoteurMySQL& Moteur);
 // The dossier has its accounting base on the dossiers server; without code, the open dossier
 // (EGestion when none is open).
 bool DossierSurServeurSQL(const QString& CodeDossier);

@@ -5,6 +5,8 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_MAJBase.h"
 #include "environment/U_TypesGestion.h"
@@ -109,4 +111,20 @@ bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& Ancie
         EcrireLigneErreur(QStringLiteral("Transfert du mot de passe du dossier impossible dans \"%1\"").arg(FichierMDB));
         return false;
     }
+}
+
+void TransfererMDPDossierDansBaseMariaDB(const QString& CodeDossier, const QString& NouveauMDP) {
+    TZuvDataBase base;
+    base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL));
+    base.SetRepertoireStructure(RepertoireBase());
+    auto* mysql = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur());
+    ParametrerMoteurServeurDossiers(*mysql);
+    mysql->SetNomBaseDeDonnees(QStringLiteral("compta_") + CodeDossier.toLower());
+    const QString table = mysql->TableExiste(QStringLiteral("PARAMETRE_COMPTA")) ? QStringLiteral("PARAMETRE_COMPTA")
+                                                                                 : QStringLiteral("PARAMETRE");
+    // Straight to the server, the value escaped by the connector (and never traced).
+    TConnexionMySQL& c = mysql->MySQLDataBase();
+    if (c.Executer(QStringLiteral("SHOW COLUMNS FROM %1 LIKE 'PAR_MDP'").arg(table).toUtf8()) == 0)
+        c.Executer(QStringLiteral("ALTER TABLE %1 ADD COLUMN PAR_MDP TEXT(41)").arg(table).toUtf8());
+    c.Executer(QStringLiteral("UPDATE %1 SET PAR_MDP = '%2'").arg(table, c.Echapper(NouveauMDP)).toUtf8());
 }

@@ -28,6 +28,11 @@ bool VerifierMDPDossierBDD(TZuvTable& TablePARAMETRE, const QString& DosCode);
 // false.
 bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& AncienMDP, const QString& NouveauMDP);
 
+// Writes NouveauMDP (stored form) into PAR_MDP of the parameter table of the dossier's schema
+// "compta_<dossier>" on the dossiers server (the column added when missing), with the system
+// account. Failures raise.
+void TransfererMDPDossierDansBaseMariaDB(const QString& CodeDossier, const QString& NouveauMDP);
+
 // The dossier's password as the commons store it (DOS_MDP, scrambled); EGestion when the dossier
 // is not in the commons or the commons are not open.
 QString MotDePasseDossierCommuns(const QString& CodeCabinet, const QString& CodeDossier);

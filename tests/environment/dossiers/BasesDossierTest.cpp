@@ -8,6 +8,7 @@
 #include "foundation/U_LigneCommande.h"
 #include "tests/environment/dossiers/FixtureDossiers.h"
 #include "tests/support/Serveur.h"
+#include "tests/environment/dossiers/SchemaMySQL.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -337,6 +338,34 @@ TEST_F(DossiersSurServeur, MoteurSelonLeSchemaDuDossier) {
     EXPECT_EQ(ClasseMoteurBase(QStringLiteral("D_COMPTA"), code), ClasseMoteur(TGenreMoteur::MySQL));
     // Payroll bases stay files.
     EXPECT_EQ(ClasseMoteurBase(QStringLiteral("D_DSN"), code), ClasseMoteur(TGenreMoteur::Jet));
+}
+
+// The dossier's password written straight into its schema: the column added where missing, the
+// value stored as given (quotes and backslashes included), over any former one.
+TEST_F(DossiersSurServeur, MotDePasseTransfereDansLeSchemaDuDossier) {
+    struct Table {
+        const char* nom;
+        const char* colonnes;
+        const char* cle;
+    };
+    const QString schema = QStringLiteral("compta_") + code.toLower();
+    auto lire = [&](const QString& table) {
+        QStringList valeurs;
+        admin.Moteur()->Executer(QStringLiteral("SELECT PAR_MDP FROM %1.%2").arg(schema, table), valeurs);
+        return valeurs;
+    };
+    const QString valeur = QStringLiteral("#4A'\"\\x");
+    for (const auto& [tables, table] :
+         {std::pair{std::vector<Table>{{"PARAMETRE_COMPTA", "PAR_CODE:INTEGER", "PAR_CODE"}, {"PARAMETRE", "PAR_CODE:INTEGER", "PAR_CODE"}},
+                    QStringLiteral("PARAMETRE_COMPTA")},
+          std::pair{std::vector<Table>{{"PARAMETRE", "PAR_CODE:INTEGER PAR_MDP:VARCHAR:41", "PAR_CODE"}}, QStringLiteral("PARAMETRE")}}) {
+        test::creerSchemaMySQL(*admin.Moteur(), schema, tables);
+        admin.Moteur()->Executer(QStringLiteral("INSERT INTO %1.%2 (PAR_CODE) VALUES (1)").arg(schema, table));
+        TransfererMDPDossierDansBaseMariaDB(code, QStringLiteral("ancien"));
+        TransfererMDPDossierDansBaseMariaDB(code, valeur);
+        EXPECT_EQ(lire(table), QStringList{valeur}) << table.toStdString();
+    }
+    admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
 }
 
 } // namespace
