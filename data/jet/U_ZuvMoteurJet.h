@@ -66,6 +66,12 @@ public:
     static QStringList BasesReliees(const QString& chemin);
 
 private:
+    // Closes the connection at the end of a statement unless it is kept or a block is running.
+    struct TFermetureApresInstruction {
+        explicit TFermetureApresInstruction(TZuvMoteurJet& moteur) : m(moteur) {}
+        ~TFermetureApresInstruction();
+        TZuvMoteurJet& m;
+    };
     void executerInstruction(const QString& sql);
     void marquerTableModifiee(TZuvDataSet* dataSet, const QString& table);
     void chargerLignes(TZuvDataSet& ds, const QString& sql, bool creerChamps);
