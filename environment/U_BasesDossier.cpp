@@ -120,11 +120,8 @@ void protegerNouvelleBase(const QString& codeCabinet, const QString& codeDossier
     CrochetsBasesDossier().ChangerMotDePasseBaseJet(chemin, false, true);
 }
 
-void chargerDossier(const QString& codeCabinet, const QString& codeDossier) {
-    if (!CrochetsBasesDossier().InitialiserDossier)
-        throw EGestion(QStringLiteral("Le chargement du dossier n'est pas disponible !"));
-    CrochetsBasesDossier().InitialiserDossier(codeCabinet, codeDossier);
-}
+// The common data module loads the record of a dossier of the current firm.
+void chargerDossier(const QString& codeDossier) { DataModuleBDDCommun().InitialiserDossier(codeDossier); }
 
 void exiger(bool present, const QString& module) {
     if (!present)
@@ -315,7 +312,7 @@ bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, c
             protegerNouvelleBase(CodeCabinet, CodeDossier, chemin);
     }
     if (!DossierOuvert())
-        chargerDossier(CodeCabinet, CodeDossier);
+        chargerDossier(CodeDossier);
     if (!CrochetsBasesDossier().InitBDDDossier)
         throw EGestion(QStringLiteral("L'ouverture sécurisée des bases du dossier n'est pas disponible !"));
     return CrochetsBasesDossier().InitBDDDossier(CodeCabinet, CodeDossier, DataBase, chemin, VerifierVersion);
@@ -381,7 +378,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
         if (applis & (aCompta | aImmo | aPlaq | aORI)) {
             // The accounting data module reads the current dossier's rows while it opens.
             if (!DossierOuvert())
-                chargerDossier(cabinet, CodeDossier);
+                chargerDossier(CodeDossier);
             if (DataModuleBDDCompta().OuvrirDossier(CodeDossier, Script, false)) {
                 TCrochetsBasesDossier& c = CrochetsBasesDossier();
                 if (applis & aImmo) {
@@ -408,7 +405,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
     if (applis & aPaie) {
         exiger(bool(CrochetsBasesDossier().OuvrirDossierPaie), QStringLiteral("Paie"));
         if (!DossierOuvert())
-            chargerDossier(cabinet, CodeDossier);
+            chargerDossier(CodeDossier);
         if (!CrochetsBasesDossier().OuvrirDossierPaie(CodeDossier, Script, VerifierReparerCompacterSiBesoin))
             FermerDossierGeneral(AppliEnCours);
     }
@@ -431,10 +428,7 @@ void FermerDossierGeneral(TAppli Applis) {
         c.FermerDossierGuideRev();
     if ((applis & aPaie) && c.FermerDossierPaie)
         c.FermerDossierPaie();
-    if (c.OublierDossier)
-        c.OublierDossier();
-    else
-        ContexteGestion().EnregDossier = TEnregDossier{};
+    DataModuleBDDCommun().ReinitialiserDossier();
 }
 
 void MettreAJourApplisDossier(const QString& CodeCabinet, const QString& CodeDossier, TAppli Applis) {

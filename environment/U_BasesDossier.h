@@ -14,7 +14,7 @@ class TZuvMoteurMySQL;
 struct TClasseMoteur;
 
 // What the dossier opening needs from units that are registered by their owners (the other
-// application data modules, the common data module's dossier record, the security unit). A
+// application data modules, the security unit). A
 // missing opening of a data module raises EGestion "not available"; a missing closing does nothing.
 struct TCrochetsBasesDossier {
     // Fixed-assets and review-guide data modules: the dossier opening (code,
@@ -26,10 +26,6 @@ struct TCrochetsBasesDossier {
     std::function<bool(const QString& codeDossier, bool script, bool verifier)> OuvrirDossierPaie;
     std::function<void()> FermerDossierPaie;
     std::function<int()> MillesimePaie;
-    // Common data module: loads the record of a dossier of the current firm; forgets the current
-    // dossier.
-    std::function<void(const QString& codeCabinet, const QString& codeDossier)> InitialiserDossier;
-    std::function<void()> OublierDossier;
     // Security unit: the dossier opening of a base with its password checks (true when opened),
     // and the change of a Jet file's password between none and the dossier bases' one.
     std::function<bool(const QString& codeCabinet, const QString& codeDossier, TZuvDataBase& base,

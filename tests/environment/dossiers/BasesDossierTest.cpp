@@ -1,7 +1,9 @@
 // Where a dossier's bases are and which engine opens them, the preparation of a dossier's base
 // files, the applications of a dossier and the refusals of the dossier opening.
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvTable.h"
 #include "environment/D_BDDCommun.h"
+#include "environment/D_BDDCompta.h"
 #include "environment/U_BasesDossier.h"
 #include "environment/U_LiaisonBaseDossier.h"
 #include "environment/U_TypesGestion.h"
@@ -172,53 +174,9 @@ TEST_F(BasesDossier, OuvertureRefuseeSiUnAutreDossierEstActif) {
               QStringLiteral("Impossible d'ouvrir le dossier aucune application active !"));
 }
 
-// A dossier that no data module opens is forgotten again: an error when asked for, the end of
-// the program in the client-access mode, nothing otherwise.
-TEST_F(BasesDossier, DossierQuiNeSOuvrePas) {
-    creerCommuns({{QStringLiteral("0042"), QString(), QString()}});
-    AppliEnCours = aCompta;
-    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0042"), aCompta, false, false, true); }),
-              QStringLiteral("Impossible d'ouvrir le dossier !"));
-    EXPECT_FALSE(DossierOuvert());
-    EXPECT_NO_THROW(OuvrirDossierGeneral(QStringLiteral("0042"), aCompta, false, false, false));
-    EXPECT_FALSE(FinApplicationDemandee());
-    DataModuleBDDCommun().ModeAccesClient = true;
-    EXPECT_THROW(OuvrirDossierGeneral(QStringLiteral("0042"), aCompta, false, false, false), EAbort);
-    EXPECT_TRUE(FinApplicationDemandee());
-}
+// ---- Dossier openings on a generated firm
 
-// Payroll goes through its data module's opening and closing; without that module the opening
-// says so.
-TEST_F(BasesDossier, DossierDePaie) {
-    creerCommuns({{QStringLiteral("0042"), QString(), QString()}});
-    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0042"), aPaie); }),
-              QStringLiteral("Le module de données \"Paie\" n'est pas disponible !"));
-    QStringList appels;
-    bool ouvre = false;
-    CrochetsBasesDossier().OuvrirDossierPaie = [&](const QString& code, bool script, bool verifier) {
-        appels << QStringLiteral("ouvrir %1 %2 %3").arg(code).arg(script).arg(verifier);
-        return ouvre;
-    };
-    CrochetsBasesDossier().FermerDossierPaie = [&] { appels << QStringLiteral("fermer"); };
-    AppliEnCours = aPaie;
-    EXPECT_THROW(OuvrirDossierGeneral(QStringLiteral("0042"), aPaie, true, false, true, true), EGestion);
-    EXPECT_EQ(appels, (QStringList{QStringLiteral("ouvrir 0042 1 1"), QStringLiteral("fermer")}));
-    EXPECT_FALSE(DossierOuvert());
-    appels.clear();
-    ouvre = true;
-    OuvrirDossierGeneral(QStringLiteral("0042"));
-    EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0042"));
-    OuvrirDossierGeneral(QStringLiteral("0042")); // the same dossier again
-    FermerDossierGeneral();
-    EXPECT_EQ(appels, (QStringList{QStringLiteral("ouvrir 0042 0 0"), QStringLiteral("ouvrir 0042 0 0"),
-                                   QStringLiteral("fermer")}));
-    EXPECT_FALSE(DossierOuvert());
-}
-
-// Base files prepared from the Base folder's models before the secured opening: a protected
-// dossier's new accounting base gets its password row and the Jet password; a payroll opening
-// without vintage stops before anything is touched.
-class OuvertureBaseDossier : public FixtureDossiers {
+class OuvertureDossier : public FixtureDossiers {
 protected:
     void SetUp() override {
         FixtureDossiers::SetUp();
@@ -230,61 +188,156 @@ protected:
         CrochetsBasesDossier().ChangerMotDePasseBaseJet = [this](const QString& fichier, bool ancien, bool nouveau) {
             changements << QStringList{fichier, QString::number(ancien), QString::number(nouveau)};
         };
-        for (const char* modele : {"D_COMPTA.MDB", "D_PAIE.MDB", "D_IMMO.MDB"})
-            test::creerBaseDecrite(repBase + u'/' + QString::fromLatin1(modele), repBase + QStringLiteral("/DB_MODELE.STRUCT"),
+    }
+    // Models of the Base folder, each with an empty parameter table.
+    void creerModeles(std::initializer_list<const char*> modeles) {
+        for (const char* modele : modeles)
+            test::creerBaseDecrite(cabinet.repBase + u'/' + QString::fromLatin1(modele),
+                                   dossier.fichier(QStringLiteral("DB_MODELE.STRUCT")),
                                    {{QStringLiteral("PARAMETRE"), {QStringLiteral("PAR_CODE:AUTOINC"), QStringLiteral("PAR_MDP:VARCHAR:41")},
                                      {QStringLiteral("PAR_CODE")}}});
+    }
+    QString fichier(const QString& racine, const QString& code, const QString& nom) const {
+        return racine + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) + u'/' + nom;
     }
     QList<QStringList> ouvertures, changements;
     TZuvDataBase base;
 };
 
-TEST_F(OuvertureBaseDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
+// A generated dossier opens in the accounting data module and closes again; a base missing from
+// its folder is made from the Base folder's model; a second dossier is refused while it is open.
+TEST_F(OuvertureDossier, DossierGenereOuvertPuisFerme) {
+    ouvrirCabinetGenere();
+    creerModeles({"D_IMMO.MDB"});
+    QFile::remove(fichier(RepCompta, QStringLiteral("0001"), QStringLiteral("D_IMMO.MDB")));
+    OuvrirDossierGeneral(QStringLiteral("0001"), aCompta);
+    TDataModuleBDDCompta& compta = DataModuleBDDCompta();
+    ASSERT_TRUE(DossierOuvert()) << journal().toStdString();
+    EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0001"));
+    EXPECT_EQ(ContexteGestion().EnregDossier.DOS_RS, QStringLiteral("Dossier 0001"));
+    ASSERT_TRUE(compta.DatabaseD_COMPTA.Connected());
+    EXPECT_FALSE(EstBaseSQL(compta.DatabaseD_COMPTA));
+    EXPECT_FALSE(DossierSurServeurSQL(QString()));
+    EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 4);
+    EXPECT_TRUE(QFileInfo(fichier(RepCompta, QStringLiteral("0001"), QStringLiteral("D_IMMO.MDB"))).isFile());
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0002")); }),
+              QStringLiteral("Le dossier \"0002\" ne peut être ouvert car le dossier \"0001\" est déjà actif !"));
+    OuvrirDossierGeneral(QStringLiteral("0001")); // the same one again
+    EXPECT_TRUE(compta.DatabaseD_COMPTA.Connected());
+    FermerDossierGeneral();
+    EXPECT_FALSE(compta.DatabaseD_COMPTA.Connected());
+    EXPECT_FALSE(DossierOuvert());
+    // Another dossier now opens.
+    OuvrirDossierGeneral(QStringLiteral("0002"));
+    EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0002"));
+    FermerDossierGeneral(aCompta);
+}
+
+// A dossier that no data module opens is forgotten again: an error when asked for, the end of
+// the program in the client-access mode, nothing otherwise; no base is made for it.
+TEST_F(OuvertureDossier, DossierQuiNeSOuvrePas) {
+    ouvrirCabinetGenere();
+    creerModeles({"D_COMPTA.MDB"});
+    const QString compta = fichier(RepCompta, QStringLiteral("0001"), QStringLiteral("D_COMPTA.MDB"));
+    QFile::remove(compta);
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, true); }),
+              QStringLiteral("Impossible d'ouvrir le dossier !"));
+    EXPECT_FALSE(DossierOuvert());
+    EXPECT_FALSE(QFileInfo::exists(compta));
+    EXPECT_NO_THROW(OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, false));
+    EXPECT_FALSE(FinApplicationDemandee());
+    DataModuleBDDCommun().ModeAccesClient = true;
+    EXPECT_THROW(OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, false), EAbort);
+    EXPECT_TRUE(FinApplicationDemandee());
+    // A dossier the commons do not know.
+    DataModuleBDDCommun().ModeAccesClient = false;
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0099"), aCompta); }),
+              QStringLiteral("Dossier \"10099\" non trouvé !"));
+}
+
+// Payroll goes through its data module's opening and closing; without that module the opening
+// says so.
+TEST_F(OuvertureDossier, DossierDePaie) {
+    ouvrirCabinetGenere();
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0001"), aPaie); }),
+              QStringLiteral("Le module de données \"Paie\" n'est pas disponible !"));
+    QStringList appels;
+    bool ouvre = false;
+    CrochetsBasesDossier().OuvrirDossierPaie = [&](const QString& code, bool script, bool verifier) {
+        appels << QStringLiteral("ouvrir %1 %2 %3").arg(code).arg(script).arg(verifier);
+        return ouvre;
+    };
+    CrochetsBasesDossier().FermerDossierPaie = [&] { appels << QStringLiteral("fermer"); };
+    AppliEnCours = aPaie;
+    EXPECT_THROW(OuvrirDossierGeneral(QStringLiteral("0001"), aPaie, true, false, true, true), EGestion);
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("ouvrir 0001 1 1"), QStringLiteral("fermer")}));
+    EXPECT_FALSE(DossierOuvert());
+    appels.clear();
+    ouvre = true;
+    OuvrirDossierGeneral(QStringLiteral("0001"));
+    EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0001"));
+    FermerDossierGeneral();
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("ouvrir 0001 0 0"), QStringLiteral("fermer")}));
+    EXPECT_FALSE(DossierOuvert());
+}
+
+// Base files prepared from the Base folder's models before the secured opening: a protected
+// dossier's new accounting base gets its password row and the Jet password; a payroll opening
+// without vintage stops before anything is touched.
+TEST_F(OuvertureDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
+    ouvrirCabinetGenere();
+    creerModeles({"D_PAIE.MDB"});
     EXPECT_EQ(messageDe([&] {
-                  OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepPaie, QStringLiteral("D_PAIE"), base, true);
+                  OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0001"), RepPaie, QStringLiteral("D_PAIE"), base, true);
               }),
               QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
-    EXPECT_FALSE(QFileInfo::exists(RepPaie + QStringLiteral("/10042")));
+    EXPECT_FALSE(QFileInfo::exists(RepPaie + QStringLiteral("/10001")));
     EXPECT_TRUE(ouvertures.isEmpty());
     EXPECT_FALSE(DossierOuvert());
     // With the vintage the payroll file of that year is made from the payroll model.
     CrochetsBasesDossier().MillesimePaie = [] { return 2024; };
-    creerCommuns({{QStringLiteral("0042"), QString(), QString()}});
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepPaie, QStringLiteral("D_PAIE"), base, false));
-    EXPECT_EQ(ouvertures, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0042"),
-                                               RepPaie + QStringLiteral("/10042/D_PAIE2024.MDB"), QString()}}));
-    EXPECT_TRUE(QFileInfo(RepPaie + QStringLiteral("/10042/D_PAIE2024.MDB")).isFile());
-    EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0042"));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0001"), RepPaie, QStringLiteral("D_PAIE"), base, false));
+    const QString paie = fichier(RepPaie, QStringLiteral("0001"), QStringLiteral("D_PAIE2024.MDB"));
+    EXPECT_EQ(ouvertures, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0001"), paie, QString()}}));
+    EXPECT_TRUE(QFileInfo(paie).isFile());
+    EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0001"));
 }
 
-TEST_F(OuvertureBaseDossier, NouvelleBaseDUnDossierProtege) {
-    const QString mdp = brouille(QStringLiteral("SECRET"));
-    creerCommuns({{QStringLiteral("0042"), mdp, QString()}});
-    const QString chemin = RepCompta + QStringLiteral("/10042/D_COMPTA.MDB");
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true));
-    EXPECT_EQ(TJetStore(chemin).requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE")).lignes, (QList<QVariantList>{{mdp}}));
+TEST_F(OuvertureDossier, NouvelleBaseDUnDossierProtege) {
+    generateur::TOptionsCabinet options;
+    options.motsDePasseDossiers = {{QStringLiteral("0003"), QStringLiteral("SECRET")}};
+    ouvrirCabinetGenere(options);
+    creerModeles({"D_COMPTA.MDB", "D_IMMO.MDB"});
+    QDir(RepCompta + QStringLiteral("/10003")).removeRecursively();
+    const QString chemin = fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_COMPTA.MDB"));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0003"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true));
+    EXPECT_EQ(TJetStore(chemin).requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE")).lignes,
+              (QList<QVariantList>{{brouille(QStringLiteral("SECRET"))}}));
     EXPECT_EQ(changements, (QList<QStringList>{{chemin, QStringLiteral("0"), QStringLiteral("1")}}));
-    EXPECT_EQ(ouvertures.value(0).value(2), chemin);
+    EXPECT_EQ(ouvertures, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0003"), chemin, QStringLiteral("V")}}));
     // An existing file is left as it is; a dossier open no longer reloads nor protects anything.
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0003"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true));
     EXPECT_EQ(changements.size(), 1);
     // Fixed assets and review bases: copies only.
-    CompleterBasesDossier(QStringLiteral("1"), QStringLiteral("0042"));
-    EXPECT_TRUE(QFileInfo(RepCompta + QStringLiteral("/10042/D_IMMO.MDB")).isFile());
-    EXPECT_FALSE(QFileInfo::exists(RepCompta + QStringLiteral("/10042/D_REVISION.MDB"))); // no model
+    CompleterBasesDossier(QStringLiteral("1"), QStringLiteral("0003"));
+    EXPECT_TRUE(QFileInfo(fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_IMMO.MDB"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_REVISION.MDB")))); // no model
     EXPECT_EQ(changements.size(), 1);
 }
 
-TEST_F(OuvertureBaseDossier, BaseSansModeleNiMotDePasse) {
-    creerCommuns({{QStringLiteral("0042"), QString(), QString()}});
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepCompta, QStringLiteral("D_REVISION.MDB"), base, false));
-    EXPECT_TRUE(QFileInfo(RepCompta + QStringLiteral("/10042")).isDir());
-    EXPECT_FALSE(QFileInfo::exists(RepCompta + QStringLiteral("/10042/D_REVISION.MDB")));
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0042"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, false));
+TEST_F(OuvertureDossier, BaseSansModeleNiMotDePasse) {
+    ouvrirCabinetGenere();
+    creerModeles({"D_COMPTA.MDB"});
+    QDir(RepCompta + QStringLiteral("/10002")).removeRecursively();
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta, QStringLiteral("D_REVISION.MDB"), base, false));
+    EXPECT_TRUE(QFileInfo(RepCompta + QStringLiteral("/10002")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(fichier(RepCompta, QStringLiteral("0002"), QStringLiteral("D_REVISION.MDB"))));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, false));
     EXPECT_TRUE(changements.isEmpty());
-    EXPECT_EQ(TJetStore(RepCompta + QStringLiteral("/10042/D_COMPTA.MDB")).requete(QStringLiteral("SELECT * FROM PARAMETRE")).lignes.size(), 0);
+    EXPECT_TRUE(TJetStore(fichier(RepCompta, QStringLiteral("0002"), QStringLiteral("D_COMPTA.MDB")))
+                    .requete(QStringLiteral("SELECT * FROM PARAMETRE"))
+                    .lignes.isEmpty());
 }
-
 // ---- The dossiers server
 
 class DossiersSurServeur : public FixtureDossiers {

@@ -1,14 +1,18 @@
-// A small firm for the dossier bases' tests: firm "1", the commons C_COMMUN.MDB with their DOSSIER
-// rows opened as "DB_C_COMMUN", the accounting and payroll roots, and every setting and hook these
-// units read restored afterwards.
+// Firms for the dossier bases' tests: firm "1" with a small commons C_COMMUN.MDB holding DOSSIER
+// rows (`creerCommuns`), or a generated firm whose commons are opened as the firm opening does
+// (`ouvrirCabinetGenere`); the accounting and payroll roots; every setting and hook these units
+// read restored afterwards.
 #pragma once
 #include "data/U_ZuvDAL.h"
 #include "environment/D_BDDCompta.h"
 #include "environment/U_BasesDossier.h"
 #include "environment/U_InitBDD.h"
+#include "foundation/F_Attente.h"
 #include "foundation/U_Cryptage.h"
+#include "foundation/U_LigneCommande.h"
 #include "tests/environment/communs/FixtureCommuns.h"
 #include "tests/environment/compta/BaseDecrite.h"
+#include "tests/support/generateur/GenerateurCabinet.h"
 
 class FixtureDossiers : public FixtureCommuns {
 protected:
@@ -26,11 +30,6 @@ protected:
         AdrSrvDossiers.clear();
         ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("1");
         ContexteGestion().EnregDossier = {};
-        // The dossier record as the common data module loads it.
-        CrochetsBasesDossier().InitialiserDossier = [](const QString& cabinet, const QString& code) {
-            ContexteGestion().EnregDossier.CAB_CODE = cabinet;
-            ContexteGestion().EnregDossier.DOS_CODE = code;
-        };
         EnregistrerBasesDossier();
     }
     void TearDown() override {
@@ -39,6 +38,7 @@ protected:
         DefinirBaseDossierSurServeur({});
         DefinirNomSchemaBase({});
         CrochetsBasesDossier() = crochets;
+        ViderReglagesEnvironnement();
         ContexteGestion() = contexte;
         RepCommun = sauvegarde[0];
         RepCompta = sauvegarde[1];
@@ -66,9 +66,25 @@ protected:
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
         return c;
     }
+    // A generated firm (dossiers 0001, 0002...) whose commons are connected from its environment
+    // file and opened for ADMIN and the accounting.
+    void ouvrirCabinetGenere(generateur::TOptionsCabinet options = {}) {
+        options.racine = dossier.fichier(QStringLiteral("cabinet"));
+        options.referencesParColonne = 0;
+        options.documentsNonReferences = 0;
+        options.anomalies = false;
+        cabinet = generateur::GenererCabinet(options);
+        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
+        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
+        TDataModuleBDDCommun& m = DataModuleBDDCommun();
+        m.InitialiserCommun();
+        TAttente attente;
+        m.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+    }
     static QString brouille(const QString& mdp) { return CrypterMotDePasse(mdp, CleMotDePasse()); }
 
     QStringList sauvegarde;
     TContexteGestion contexte;
     TCrochetsBasesDossier crochets;
+    generateur::TCabinetGenere cabinet;
 };
