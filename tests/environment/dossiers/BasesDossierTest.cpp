@@ -9,8 +9,12 @@
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_LigneCommande.h"
 #include "tests/environment/dossiers/FixtureDossiers.h"
+#include "tests/support/DoubleYavClient.h"
 #include "tests/support/Serveur.h"
+#include "foundation/U_Test.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "tests/environment/dossiers/SchemaMySQL.h"
+#include "tests/support/generateur/StructuresCabinet.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -358,6 +362,7 @@ protected:
         if (!test::serveurMariaDB().disponible())
             return;
         admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS compta_") + code);
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS prod_commun_") + code.toLower());
         FixtureDossiers::TearDown();
     }
     QString code;
@@ -419,6 +424,77 @@ TEST_F(DossiersSurServeur, MotDePasseTransfereDansLeSchemaDuDossier) {
         EXPECT_EQ(lire(table), QStringList{valeur}) << table.toStdString();
     }
     admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+}
+
+// A dossier whose accounting schema is on the dossiers server, the commons being a MySQL base too:
+// a dossier without folder gets its schema made by the central client and is marked as migrated,
+// then it opens on the MySQL engine; a dossiers server that is not MariaDB ends the program.
+TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
+    generateur::TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.nbDossiers = 1;
+    cabinet = generateur::GenererCabinet(options);
+    RepCommun = cabinet.repCommun;
+    RepCompta = cabinet.repCompta;
+    ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
+    // The commons' schema of this test, in place of the firm's one.
+    const QString communs = QStringLiteral("prod_commun_") + code.toLower();
+    DefinirNomSchemaBase([communs](TZuvDAL& m, const QString& nom, const QString& cab, const QString& dos) {
+        const QString schema = NomSchemaBase(m, nom, cab, dos);
+        return schema == u"prod_commun" ? communs : schema;
+    });
+    TZuvDAL& a = *admin.Moteur();
+    test::creerSchemaMySQL(a, communs, generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables);
+    a.Executer(QStringLiteral("INSERT INTO %1.DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DEB_EX0, DOS_FIN_EX0, DOS_MON_EX0, "
+                              "DOS_IMP, DOS_APPLI, PR_CODE, DOS_MIGRE, BQE_CODE) VALUES ('1', '%2', 'Sur le serveur', "
+                              "'2024-01-01', '2024-12-31', 'E', 'N', 'C', 'PCG', 0, 0)")
+                   .arg(communs, code));
+    const QString schema = QStringLiteral("compta_") + code;
+    test::creerSchemaMySQL(a, schema, generateur::FamilleBase(QStringLiteral("D_COMPTA")).tables);
+    for (const QString& sql : {QStringLiteral("INSERT INTO %1.VERSION VALUES (100)"),
+                               QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, '2024-12-31')"),
+                               QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB) VALUES ('AC', 'Achats')"),
+                               QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB) VALUES ('VT', 'Ventes')")})
+        a.Executer(sql.arg(schema));
+
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    InitBDD(&m.DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    ASSERT_TRUE(EstBaseSQL(m.DatabaseC_COMMUN));
+    ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("1");
+    auto yav = std::make_shared<test::DoubleYavClient>();
+    test::InstallationYavClient installation(yav);
+
+    OuvrirDossierGeneral(code, aCompta);
+    const auto creations = yav->Appels(QStringLiteral("Connexion.creeBDD"));
+    ASSERT_EQ(creations.size(), 1u);
+    EXPECT_EQ(creations.front().Arguments.value(0), schema);
+    EXPECT_EQ(creations.front().Arguments.value(1), cabinet.repBase + QStringLiteral("/compta.ini"));
+    QStringList migre;
+    a.Executer(QStringLiteral("SELECT DOS_MIGRE FROM %1.DOSSIER").arg(communs), migre);
+    EXPECT_EQ(migre, QStringList{QStringLiteral("1")});
+
+    TDataModuleBDDCompta& compta = DataModuleBDDCompta();
+    ASSERT_TRUE(DossierOuvert()) << journal().toStdString();
+    ASSERT_TRUE(compta.DatabaseD_COMPTA.Connected()) << journal().toStdString();
+    auto* moteur = dynamic_cast<TZuvMoteurMySQL*>(compta.DatabaseD_COMPTA.Moteur());
+    ASSERT_NE(moteur, nullptr);
+    EXPECT_EQ(moteur->NomBaseDeDonnees(), schema);
+    EXPECT_TRUE(DossierSurServeurSQL(QString()));
+    EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 2);
+    FermerDossierGeneral(aCompta);
+    EXPECT_FALSE(compta.DatabaseD_COMPTA.Connected());
+    EXPECT_FALSE(DossierOuvert());
+
+    // The folder now exists: no second creation. A server that is not MariaDB ends the program.
+    QDir().mkpath(RepCompta + u'/' + NomRepertoireDossier(QStringLiteral("1"), code));
+    yav->MariaDb = false;
+    TInterceptionMessages messages(mrOk);
+    EXPECT_THROW(OuvrirDossierGeneral(code, aCompta), EAbort);
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Le système de gestion de base de données du serveur des dossiers doit être en MariaDB !")});
+    EXPECT_TRUE(FinApplicationDemandee());
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 1);
+    FermerDossierGeneral(aCompta);
 }
 
 } // namespace
