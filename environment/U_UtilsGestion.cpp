@@ -1,4 +1,5 @@
 #include "environment/U_UtilsGestion.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_Environnement.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_Semaphore.h"
@@ -88,6 +89,8 @@ void InitialiserUtilsGestion() {
     AvertissementStructureAffiche = false;
     // The upgrade engine opens its own components as every base is opened.
     EnregistrerOuvertureInitBDD();
+    // Where a dossier's base is and the schema it has on a server, for every opening.
+    EnregistrerBasesDossier();
     TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
