@@ -5,6 +5,7 @@
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
 #include "environment/U_BasesDossier.h"
+#include "environment/U_Environnement.h"
 #include "environment/U_LiaisonBaseDossier.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_LigneCommande.h"
@@ -136,7 +137,13 @@ TEST_F(BasesDossier, MoteurDesDossiersSansServeurMySQL) {
     EXPECT_TRUE(CommunsSurServeurSQL());
     EXPECT_EQ(messageDe([] { DossierSurServeurSQL(QString()); }),
               QStringLiteral("La récupération du moteur est impossible lorsque le dossier est fermé !"));
+    // Neither a commons engine nor an address: the firm's central environment answers (here it
+    // cannot be reached), its current-connection switch left off.
+    AdrSrvDonnees.clear();
+    EXPECT_FALSE(CommunsSurServeurSQL());
+    EXPECT_FALSE(EnvironnementZuv().UtiliserConnexionEnCours);
     // Payroll alone never looks at commons on a server.
+    AdrSrvDonnees = QStringLiteral("communs:3306");
     AppliEnCours = aPaie;
     EXPECT_FALSE(CommunsSurServeurSQL());
 }
