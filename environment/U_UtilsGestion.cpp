@@ -1,4 +1,6 @@
 #include "environment/U_UtilsGestion.h"
+
+#include "environment/F_AProposDetailsConnexions.h"
 #include "environment/U_BasesDossier.h"
 #include "environment/U_Environnement.h"
 #include "environment/U_InitBDD.h"
@@ -89,6 +91,8 @@ void InitialiserUtilsGestion() {
     AvertissementStructureAffiche = false;
     // The upgrade engine opens its own components as every base is opened.
     EnregistrerOuvertureInitBDD();
+    // The upgrade shows who is still in a common base it could not take.
+    EnregistrerFenetreDetailsConnexions();
     // Where a dossier's base is and the schema it has on a server, for every opening.
     EnregistrerBasesDossier();
     TSemaphore::Create();
