@@ -3,7 +3,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "data/U_ZuvBdd.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
 #include "environment/U_Environnement.h"
@@ -11,6 +11,7 @@
 #include "environment/U_LiaisonBaseDossier.h"
 #include "environment/U_MAJBase.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_ZuvGestionBdd.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
@@ -129,7 +130,10 @@ void exiger(bool present, const QString& module) {
 }
 
 // Whether the dossiers server is a MariaDB server (asked through the central client).
-bool serveurDossiersMariaDB() { return connexionMaintenanceDossiers()->IsMariaDb(); }
+bool serveurDossiersMariaDB() {
+    const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+    return ZuvGestionBddSQL::ConnexionMariaDB(compte.Login, compte.Password, AdrSrvDossiers.trimmed());
+}
 
 [[noreturn]] void terminerProgramme() {
     DemanderFinApplication();
@@ -171,15 +175,13 @@ bool CommunsSurServeurSQL() {
     return sql;
 }
 
-void ParametrerMoteurServeurDossiers(TZuvMoteurMySQL& Moteur) {
+std::unique_ptr<TZuvDataBase> CreerComposantServeurDossiers(const QString& Schema) {
     QString hote;
     int port = 0;
     DecomposerServeurMySQL(AdrSrvDossiers, hote, port);
-    Moteur.SetHost(hote);
-    Moteur.SetPort(port);
     const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
-    Moteur.SetNomUtilisateur(compte.Login);
-    Moteur.SetMotDePasse(compte.Password);
+    return ZuvBdd::CreerConnexionMariaDB(Schema, hote, port ? QString::number(port) : QString(), compte.Login,
+                                         compte.Password, RepertoireBase(), QString(), false);
 }
 
 bool DossierSurServeurSQL(const QString& CodeDossier) {
@@ -193,35 +195,19 @@ bool DossierSurServeurSQL(const QString& CodeDossier) {
     TZuvDAL* communs = moteurCommuns();
     if (estGenre(communs, TGenreMoteur::WebService))
         return communs->BaseDeDonneesExiste(NomSchemaBase(*communs, kCompta, CodeCabinetCourant(), CodeDossier));
-    TZuvDataBase base;
-    base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL));
-    auto* mysql = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur());
-    ParametrerMoteurServeurDossiers(*mysql);
-    return mysql->BaseDeDonneesExiste(NomSchemaBase(*mysql, kCompta, CodeCabinetCourant(), CodeDossier));
+    const auto base = CreerComposantServeurDossiers(QString());
+    TZuvDAL& mysql = *base->Moteur();
+    return mysql.BaseDeDonneesExiste(NomSchemaBase(mysql, kCompta, CodeCabinetCourant(), CodeDossier));
 }
 
 bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier) {
     return estBaseCompta(nomNormalise(NomBase)) && DossierSurServeurSQL(CodeDossier);
 }
 
-QString NomSchemaMySQL(const QString& NomBaseJet, const QString& CodeDossier) {
-    const QString fichier = QFileInfo(CheminUnix(NomBaseJet)).fileName();
-    const QString base = fichier.section(u'.', 0, 0).toUpper();
-    if (base.startsWith(u'C') && base != u"C_PAIEZUV")
-        return QStringLiteral("prod_commun");
-    if (base == u"D_COMPTA" || base == u"D_IMMO" || base == u"D_REVISION")
-        return QStringLiteral("compta_") + CodeDossier;
-    if (base == u"D_DSN")
-        return QStringLiteral("dsn_") + CodeDossier;
-    if (base.contains(QStringLiteral("D_PAIE")))
-        return QStringLiteral("sepaie_") + CodeDossier + u'_' + fichier.mid(6, 4);
-    return base;
-}
-
 QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
     if (estGenre(&Moteur, TGenreMoteur::MySQL) ||
         (estGenre(&Moteur, TGenreMoteur::WebService) && Moteur.Connecte() && Moteur.BaseMySQL()))
-        return NomSchemaMySQL(NomBase, CodeDossier);
+        return ZuvGestionBddSQL::ObtenirNomSchema(NomBase, CodeDossier);
     if (!estGenre(&Moteur, TGenreMoteur::WebService))
         return NomBase;
     // The data service's own bases: a dossier's base is qualified by the firm and the dossier.

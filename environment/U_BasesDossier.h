@@ -7,10 +7,10 @@
 
 #include <QtCore/QString>
 #include <functional>
+#include <memory>
 
 class TZuvDataBase;
 class TZuvDAL;
-class TZuvMoteurMySQL;
 struct TClasseMoteur;
 
 // What the dossier opening needs from units that are registered by their owners (the other
@@ -46,9 +46,9 @@ bool CommunsSurServeurSQL();
 // The component's engine is MySQL, or the remote data service on a MySQL base; a component
 // without engine raises EGestion.
 bool EstBaseSQL(TZuvDataBase& DataBase);
-// Sets a MySQL engine for the dossiers server (host and port of AdrSrvDossiers) with the system
-// account; the schema is the caller's.
-void ParametrerMoteurServeurDossiers(TZuvMoteurMySQL& Moteur);
+// A new component on a schema of the dossiers server (host and port of AdrSrvDossiers), with the
+// system account and the Base folder; not connected.
+std::unique_ptr<TZuvDataBase> CreerComposantServeurDossiers(const QString& Schema);
 // The dossier has its accounting base on the dossiers server; without code, the open dossier
 // (EGestion when none is open).
 bool DossierSurServeurSQL(const QString& CodeDossier);
@@ -57,10 +57,6 @@ bool DossierSurServeurSQL(const QString& CodeDossier);
 bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier);
 // The name under which an engine knows a base.
 QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);
-// The MySQL schema of a base file of a dossier: "prod_commun" for the commons ("C..." but
-// C_PAIEZUV), "compta_" + dossier for the accounting bases, "dsn_" + dossier, "sepaie_" + dossier
-// + "_" + vintage, any other its base name.
-QString NomSchemaMySQL(const QString& NomBaseJet, const QString& CodeDossier);
 // Where a base of the dossier lives as a file; Exception for a name no rule knows.
 QString CheminBaseDossier(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);
 bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);

@@ -114,12 +114,8 @@ bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& Ancie
 }
 
 void TransfererMDPDossierDansBaseMariaDB(const QString& CodeDossier, const QString& NouveauMDP) {
-    TZuvDataBase base;
-    base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL));
-    base.SetRepertoireStructure(RepertoireBase());
-    auto* mysql = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur());
-    ParametrerMoteurServeurDossiers(*mysql);
-    mysql->SetNomBaseDeDonnees(QStringLiteral("compta_") + CodeDossier.toLower());
+    const auto base = CreerComposantServeurDossiers(QStringLiteral("compta_") + CodeDossier.toLower());
+    auto* mysql = dynamic_cast<TZuvMoteurMySQL*>(base->Moteur());
     const QString table = mysql->TableExiste(QStringLiteral("PARAMETRE_COMPTA")) ? QStringLiteral("PARAMETRE_COMPTA")
                                                                                  : QStringLiteral("PARAMETRE");
     // Straight to the server, the value escaped by the connector (and never traced).

@@ -60,27 +60,6 @@ TEST_F(BasesDossier, CheminsDesBases) {
                   QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !").arg(QString::fromLatin1(nom)));
 }
 
-TEST(SchemasBases, NomsDesSchemasMySQL) {
-    const struct {
-        const char* base;
-        const char* dossier;
-        const char* schema;
-    } cas[] = {
-        {"/f/Commun/C_COMMUN.MDB", "00042", "prod_commun"},
-        {"C_COMPTA.MDB", "", "prod_commun"},
-        {"C_PAIEZUV.MDB", "00042", "C_PAIEZUV"},
-        {"D_COMPTA", "00042", "compta_00042"},
-        {"D_IMMO.MDB", "00042", "compta_00042"},
-        {"D_REVISION.MDB", "00042", "compta_00042"},
-        {"D_DSN.MDB", "00042", "dsn_00042"},
-        {"D_PAIE2023.MDB", "00042", "sepaie_00042_2023"},
-        {"AUTRE.MDB", "00042", "AUTRE"},
-    };
-    for (const auto& c : cas)
-        EXPECT_EQ(NomSchemaMySQL(QString::fromLatin1(c.base), QString::fromLatin1(c.dossier)), QString::fromLatin1(c.schema))
-            << c.base;
-}
-
 // The schema name follows the engine: file engines keep the name, MySQL takes the schema, the
 // data service's own bases are qualified by firm and dossier.
 TEST_F(BasesDossier, NomDeSchemaSelonLeMoteur) {
