@@ -1,6 +1,7 @@
 #include "environment/U_UtilsGestion.h"
 
 #include "environment/F_AProposDetailsConnexions.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_Environnement.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_Semaphore.h"
@@ -94,6 +95,8 @@ void InitialiserUtilsGestion() {
     EnregistrerOuvertureInitBDD();
     // The upgrade shows who is still in a common base it could not take.
     EnregistrerFenetreDetailsConnexions();
+    // Where a dossier's base is and the schema it has on a server, for every opening.
+    EnregistrerBasesDossier();
     TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
