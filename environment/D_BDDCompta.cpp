@@ -10,6 +10,7 @@
 #include "environment/U_ParametresCompta.h"
 #include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_TypesGestion.h"
+#include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
@@ -119,6 +120,23 @@ TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& fi
 }
 
 TDataModuleBDDCompta::TDataModuleBDDCompta() {
+    auto attente = [this](const QString& nom, const QString& titre, void (TDataModuleBDDCompta::*tache)(TAttente&)) {
+        auto a = std::make_unique<TAttente>();
+        a->setObjectName(nom);
+        a->SetTitre(titre);
+        a->SetTexte(QStringLiteral("Traitement en cours..."));
+        TAttente* brut = a.get();
+        a->SurTraitement = [this, brut, tache](QObject*) { (this->*tache)(*brut); };
+        return a;
+    };
+    const QString patientez = QStringLiteral("Patientez...");
+    attenteCreerBalance_ = attente(QStringLiteral("AttenteCreerBalance"), patientez,
+                                   &TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement);
+    attenteMAJCycle_ = attente(QStringLiteral("AttenteMAJCycle"), QStringLiteral("Mise à jour des cycles..."),
+                               &TDataModuleBDDCompta::AttenteMAJCycleSurTraitement);
+    attenteRecadrer_ = attente(QStringLiteral("AttenteRecadrerCompteActDesact"), patientez,
+                               &TDataModuleBDDCompta::AttenteRecadrerCompteActDesactSurTraitement);
+    attenteRecadrer_->SetTexte(QStringLiteral("Vérification de l'activation des comptes..."));
     DatabaseD_COMPTA.SetDatabaseName(kDossier);
     DatabaseD_COMPTA.TablesChargeesEnComplet = {
         QStringLiteral("ZUV_BANQUE_PARAM"), QStringLiteral("AUTRE_COMPTE_HT"), QStringLiteral("AVANCEMENT"),

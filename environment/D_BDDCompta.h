@@ -10,11 +10,13 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/Monnaie.h"
 
 #include <functional>
 
+class TAttente;
 class TZuvTable;
 class TDataModuleBDDCompta;
 
@@ -159,12 +161,49 @@ public:
     // (Re)opens the parameter tables and recomputes the previous exercises.
     void MAJParametres();
 
+    // ---- Balance and cycles (D_BDDComptaBalance.cpp). The balance lock "MAJBALANCE" of the
+    // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming
+    // its holder, nothing written.
+    // Adds an entry line's amounts to its account's balance row (created when missing), resets the
+    // review visas the line invalidates and repeats the change on the web mirror.
+    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerSynchroMySQL,
+                    bool IgnorerRazVisasNp1, bool ActiverCompte, bool RazVisasRevCompte);
+    // The same on the web mirror, under its table lock.
+    void MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg, Monnaie Debit, Monnaie Credit,
+                         double DateEcr);
+    // Records in COMPTE_DEREVISE the review visas an entry line takes away.
+    void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerRazVisasNp1);
+    // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas.
+    void CreerBalance();
+    void AttenteCreerBalanceSurTraitement(TAttente& Attente);
+    // CPT_ACT of every account from its use in the archives and the entries.
+    void RecadrerCompteActiveDesactive();
+    void AttenteRecadrerCompteActDesactSurTraitement(TAttente& Attente);
+    // Review cycle of an account: the cycle of its longest root, else CycleAutres.
+    QString TrouverCycle(const QString& CptCode);
+    // CYC_CODE of every balance row from the firm's account roots.
+    void MAJCycleBalance();
+    void AttenteMAJCycleSurTraitement(TAttente& Attente);
+
+    // Wait windows of the long tasks.
+    TAttente& AttenteCreerBalance() { return *attenteCreerBalance_; }
+    TAttente& AttenteMAJCycle() { return *attenteMAJCycle_; }
+    TAttente& AttenteRecadrerCompteActDesact() { return *attenteRecadrer_; }
+
 private:
     void attendreTableLibre(TZuvTable* table);
     void ouvrirTableDossier(TZuvTable* table);
     void ouvrirParametre();
     // DOS_OBS of the current dossier in the commons, without a final NUL.
     QString lireObservationDossier();
+    void ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr);
+    void ajouterComptesActif(const QString& Table);
+    void restaurerVisasRevision(const QString& CptCode);
+
+    std::unique_ptr<TAttente> attenteCreerBalance_, attenteMAJCycle_, attenteRecadrer_;
+    // Rebuild state: review marks saved before the rebuild and the accounts given a row.
+    std::map<QString, QStringList> visasSauves_;
+    QStringList comptesBalance_;
 
     std::array<std::unique_ptr<TZuvTable>, NbTablesCompta> tables_;
     std::map<const TZuvTable*, Qt::HANDLE> tablesDansThread_;
@@ -176,6 +215,10 @@ private:
     bool dossierValide_ = false;
     QChar modeReglBqDossier_ = u'R';
 };
+
+// Statements giving the balance rows their cycle from the firm's roots, taken longest first
+// (pairs root, cycle, in that order): one per run of one cycle, at most 30 roots each.
+QStringList RequetesCyclesBalance(const std::vector<std::pair<QString, QString>>& RacinesCycles);
 
 // Whether writes are to be repeated on the dossier's web mirror: never while it is not connected;
 // else when forced or when the dossier is published in the mode that keeps the mirror in step.
