@@ -6,6 +6,7 @@
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_Test.h"
 #include "platform/Plateforme.h"
+#include "tests/support/Serveur.h"
 #include "tests/environment/compta/FixtureCompta.h"
 
 #include <functional>
@@ -366,6 +367,92 @@ TEST(CyclesBalance, TrenteRacinesAuPlusParInstruction) {
     EXPECT_EQ(r[1], QStringLiteral("UPDATE BALANCE SET CYC_CODE = \"A\" WHERE (CYC_CODE IS NULL) AND ((CPT_CODE LIKE \"130*\"))"));
     EXPECT_EQ(r[2], QStringLiteral("UPDATE BALANCE SET CYC_CODE = \"B\" WHERE (CYC_CODE IS NULL) AND ((CPT_CODE LIKE \"4\"\"[*]*\"))"));
     EXPECT_TRUE(RequetesCyclesBalance({}).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The dossier's web mirror on the private MariaDB server.
+class BalanceMiroir : public Balance {
+protected:
+    void SetUp() override {
+        Balance::SetUp();
+        EXIGER_SERVEUR_MARIADB();
+        NbDecimalesMonnaie = 2; // as the library's start-up sets it
+        dossier.ecrire(QStringLiteral("Base/DB_D_QUOREL.STRUCT"),
+                       QByteArray("#STRUCTURE VERSION: 1\r\nCOMPTE;CPT_CODE;VARCHAR;13;N;O;\r\nCOMPTE;CPT_ACT;VARCHAR;1;O;N;\r\n"
+                                  "BALANCE;CPT_CODE;VARCHAR;13;N;O;\r\nBALANCE;BAL_DEB_N;DECIMAL;;O;N;\r\n"
+                                  "#INDEX\r\nCOMPTE;PrimaryKey;P;CPT_CODE;A\r\nBALANCE;PrimaryKey;P;CPT_CODE;A\r\n"));
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        TZuvDataBase& miroir = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+        miroir.SetDatabaseName(schema());
+        miroir.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                           schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        moteur = miroir.Moteur();
+        const QString S = schema() + u'.';
+        moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        moteur->Executer(QStringLiteral("CREATE DATABASE ") + schema());
+        moteur->Executer(QStringLiteral("CREATE TABLE %1COMPTE (CPT_CODE VARCHAR(13) PRIMARY KEY, CPT_ACT VARCHAR(1)) "
+                                        "ENGINE=InnoDB").arg(S));
+        moteur->Executer(QStringLiteral("CREATE TABLE %1BALANCE (CPT_CODE VARCHAR(13) PRIMARY KEY, CPT_CATEG VARCHAR(1), "
+                                        "CYC_CODE VARCHAR(1), BAL_DEB_N DECIMAL(15,4), BAL_CRE_N DECIMAL(15,4), "
+                                        "BAL_DEB_NP1 DECIMAL(15,4), BAL_CRE_NP1 DECIMAL(15,4)) ENGINE=InnoDB").arg(S));
+        moteur->Executer(QStringLiteral("INSERT INTO %1COMPTE VALUES ('401', 'N'), ('O''B\"\\\\', 'O')").arg(S));
+        moteur->Executer(QStringLiteral("CREATE TABLE %1AUTRE (X INT)").arg(S));
+        miroir.SetRepertoireStructure(repBase);
+        miroir.SetNomFichierStruct(QStringLiteral("DB_D_QUOREL.STRUCT"));
+    }
+    void TearDown() override {
+        if (moteur) {
+            try {
+                DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Close();
+                moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+        NbDecimalesMonnaie = 0;
+        Balance::TearDown();
+    }
+    static QString schema() { return QStringLiteral("d_d1_%1").arg(QCoreApplication::applicationPid()); }
+    QString miroir(const QString& sql) {
+        auto q = CreerObjetRequeteDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA, sql);
+        QStringList r;
+        for (int i = 0; !q->IsEmpty() && i < q->FieldCount(); ++i)
+            r << q->Fields(i)->AsString();
+        return r.join(u'|');
+    }
+    TZuvDAL* moteur = nullptr;
+};
+
+// An absent row is inserted (the account activated), a present one gets its totals plus the
+// amounts; the table lock is released.
+TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
+    TDataModuleBDDCompta& m = ouvrir(fin);
+    m.MySQLDataBaseDB_D_COMPTA.Open();
+    ASSERT_TRUE(RepliquerSurBaseWeb(false));
+    m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
+    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N FROM BALANCE WHERE CPT_CODE = '401'")),
+              QStringLiteral("G|A|100|0"));
+    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")), QStringLiteral("O"));
+    m.MAJBalance(QStringLiteral("401"), Monnaie::depuisDixMilliemes(12345), cent, jour(2021, 6, 1), false, false, false, false);
+    m.MAJBalance(QStringLiteral("401"), Monnaie(), cent, jour(2022, 1, 10), false, false, false, false);
+    // The totals are rounded to the cent.
+    EXPECT_EQ(miroir(QStringLiteral("SELECT BAL_DEB_N * 10000, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1 FROM BALANCE "
+                                    "WHERE CPT_CODE = '401'")),
+              QStringLiteral("1012300|100|0|100"));
+    // Codes reach the server as literals, quotes and backslashes included.
+    const QString code = QStringLiteral("O'B\"\\");
+    m.MAJBalanceMySQL(code, QStringLiteral("B"), u'G', cent, Monnaie(), jour(2021, 5, 1));
+    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_CODE, BAL_DEB_N * 100 FROM BALANCE WHERE CPT_CODE <> '401'")),
+              code + QStringLiteral("|10000"));
+    // A failing statement (a column gone) still ends the table lock: a table
+    // outside the lock is readable again.
+    moteur->Executer(QStringLiteral("ALTER TABLE %1.BALANCE DROP COLUMN BAL_CRE_NP1").arg(schema()));
+    EXPECT_ANY_THROW(m.MAJBalanceMySQL(QStringLiteral("512"), QStringLiteral("B"), u'G', cent, Monnaie(), jour(2022, 5, 1)));
+    EXPECT_NO_THROW(moteur->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.AUTRE").arg(schema())));
+    EXPECT_EQ(miroir(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("2"));
 }
 
 } // namespace
