@@ -9,6 +9,7 @@
 #include "environment/U_InitBDD.h"
 #include "environment/U_ParametresCompta.h"
 #include "environment/U_RelationsComptaVantor.h"
+#include "environment/U_Semaphore.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
@@ -59,12 +60,16 @@ QVariant parametreDossier(const QString& colonne) {
     TZuvTable* t = DataModuleBDDCompta().TablePARAMETRE();
     if (!t->Active())
         throw EGestion(QStringLiteral("Aucun dossier ouvert !"));
-    return t->FieldByName(colonne)->Value();
+    // Dates travel as day numbers, as the dossier's date routines read them.
+    TField* f = t->FieldByName(colonne);
+    if (f->DataType() == ftDateTime || f->DataType() == ftDate)
+        return f->IsNull() ? QVariant(0.0) : QVariant(f->AsDateTime());
+    return f->Value();
 }
 
 } // namespace
 
-std::function<QChar(int)> MonnaieExerciceAnterieur = [](int) { return MonnaieDossierCourant(); };
+std::function<QChar(int)> MonnaieExerciceAnterieur = [](int k) { return MonnaieExercice(k); };
 
 TAnteriorite TBalanceAnterieure::AnterioriteCompte(const QString& CptCode) {
     auto it = comptes_.find(CptCode);
@@ -487,6 +492,10 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                     prm->Append();
                     prm->Post();
                 }
+                // The firm changed its cycles since the dossier's balance was classified.
+                TField* version = TablePARAMETRE()->FindField(QStringLiteral("PAR_VER_CYCLE"));
+                if (version && version->AsInteger() != prm->FieldByName(QStringLiteral("PAR_VER_CYCLE"))->AsInteger())
+                    MAJCycleBalance();
             }
             if (TField* ana = TablePARAMETRE()->FindField(QStringLiteral("PAR_NIV_ANA")); ana && ana->AsInteger() > 0) {
                 SetTableParIndex(itSECTION_ANA, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
@@ -506,6 +515,9 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                 p->Post();
                 RazParCabDos = false;
             }
+            // Locks the collaborator left behind on this dossier (a crash) are released.
+            TSemaphore::Create().SupprimerSemaphoreCollaborateur();
+            recalculerBalanceSiDemande();
         } else if (LeverErreurSiPasOuvert) {
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
         }

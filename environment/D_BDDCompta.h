@@ -26,8 +26,8 @@ struct TAnneeAnterieure {
 };
 using TAnteriorite = std::array<TAnneeAnterieure, 4>; // entry 0 = exercise N-1
 
-// Currency letter ("E", "F") of exercise N-k; until the dossier's history of currencies is
-// registered, the dossier's own currency.
+// Currency letter ("E", "F") of exercise N-k: the dossier's for k = 0 or an exercise without
+// start date, else PAR_MON_EX<k> of the dossier's parameters. Replaceable (tests).
 extern std::function<QChar(int k)> MonnaieExerciceAnterieur;
 
 // Cache of the previous-year amounts of the accounts, filled as they are asked for and emptied at
@@ -196,6 +196,9 @@ private:
     void ouvrirParametre();
     // DOS_OBS of the current dossier in the commons, without a final NUL.
     QString lireObservationDossier();
+    // At dossier opening: the rebuild a balance without its review amounts or the parameter
+    // PAR_RECALCULER_BALANCE asks for.
+    void recalculerBalanceSiDemande();
     void ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr);
     void ajouterComptesActif(const QString& Table);
     void restaurerVisasRevision(const QString& CptCode);

@@ -224,6 +224,8 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
             // Editing reads the stored row again: totals another workstation wrote are kept.
             ModeEdition(*b);
             if (nouveau) {
+                for (const char* c : kColonnesMontants)
+                    b->FieldByName(QString::fromLatin1(c))->SetAsCurrency(Monnaie());
                 b->FieldByName(QStringLiteral("CPT_CATEG"))
                     ->SetAsString(EstCompteTiers(CptCode) ? CptCode.left(1) : QStringLiteral("G"));
                 b->FieldByName(QStringLiteral("CYC_CODE"))->SetAsString(TrouverCycle(CptCode));
@@ -375,6 +377,32 @@ void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit
 // ---- Rebuild
 
 void TDataModuleBDDCompta::CreerBalance() { attenteCreerBalance_->Executer(); }
+
+void TDataModuleBDDCompta::recalculerBalanceSiDemande() {
+    TZuvTable* p = TablePARAMETRE();
+    TField* recalculer = p->FindField(QStringLiteral("PAR_RECALCULER_BALANCE"));
+    const bool demande = recalculer && recalculer->AsString() == u"O";
+    bool incomplete = false;
+    if (dateRevision() != 0) {
+        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT COUNT(*) AS NB FROM BALANCE WHERE (BAL_DEB_N_REV IS NULL) "
+                                                            "OR (BAL_CRE_N_REV IS NULL)"));
+        incomplete = !q->IsEmpty() && q->FieldByName(QStringLiteral("NB"))->AsInteger() > 0;
+    }
+    if (!demande && !incomplete)
+        return;
+    // Without the balance engine the dossier still opens; the rebuild waits for the next opening.
+    if (!fabriqueBalArc()) {
+        EcrireLigneErreur(QStringLiteral("La balance du dossier n'a pas pu être recalculée : le calcul de la balance n'est pas "
+                                         "disponible."));
+        return;
+    }
+    CreerBalance();
+    if (demande) {
+        ModeEdition(*p);
+        recalculer->SetAsString(QStringLiteral("N"));
+        p->Post();
+    }
+}
 
 void TDataModuleBDDCompta::restaurerVisasRevision(const QString& CptCode) {
     auto it = visasSauves_.find(CptCode);

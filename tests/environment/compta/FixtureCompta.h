@@ -72,12 +72,13 @@ protected:
         };
         QStringList fins;
         for (int i = 1; i <= 9; ++i)
-            fins << QStringLiteral("PAR_FIN_EX%1:DATETIME").arg(i);
+            fins << QStringLiteral("PAR_FIN_EX%1:DATETIME").arg(i) << QStringLiteral("PAR_DEB_EX%1:DATETIME").arg(i)
+                 << QStringLiteral("PAR_MON_EX%1:VARCHAR:1").arg(i);
         test::TableDecrite parametre{
             QStringLiteral("PARAMETRE_COMPTA"),
             cols({"PAR_CODE:INTEGER", "PAR_REV_DATE:DATETIME", "PAR_RETIRER_CTS:BOOLEAN", "PAR_CABDOS:VARCHAR:20",
                   "PAR_NIV_ANA:INTEGER", "PAR_INIT_ECR_SIMU:BOOLEAN", "PAR_VER_CYCLE:INTEGER",
-                  "PAR_MODE_PUBLICATION_TESSALD:INTEGER"}) +
+                  "PAR_MODE_PUBLICATION_TESSALD:INTEGER", "PAR_RECALCULER_BALANCE:VARCHAR:1"}) +
                 fins,
             {QStringLiteral("PAR_CODE")}};
         TJetStore d = test::creerBaseDecrite(

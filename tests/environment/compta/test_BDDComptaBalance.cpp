@@ -3,6 +3,7 @@
 // balance lock, the rebuild, the accounts' activity and the review cycles.
 #include "data/U_ZuvTable.h"
 #include "environment/U_CreationTableBalArc.h"
+#include "environment/U_Semaphore.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_Test.h"
 #include "platform/Plateforme.h"
@@ -47,8 +48,8 @@ protected:
 // A reviewed balance row: visas and supervisors of years N and N+1.
 QString ligneRevisee(const char* compte) {
     return QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, BAL_DEB_N, BAL_REV, COL_CODE_REV, COL_CODE_SUP, "
-                          "BAL_REV_NP1, COL_CODE_REV_NP1, COL_CODE_SUP_NP1) VALUES ('%1', 'G', 10, 'O', 'REV', 'SUP', "
-                          "'O', 'REV1', 'SUP1')")
+                          "BAL_REV_NP1, COL_CODE_REV_NP1, COL_CODE_SUP_NP1, BAL_DEB_N_REV, BAL_CRE_N_REV) VALUES ('%1', 'G', 10, "
+                          "'O', 'REV', 'SUP', 'O', 'REV1', 'SUP1', 0, 0)")
         .arg(QString::fromLatin1(compte));
 }
 
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                            m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2022, 1, 15), false, false, true, true);
                        },
                        {{"SELECT BAL_DEB_NP1 FROM BALANCE WHERE CPT_CODE = '401'", "100"},
-                        {"SELECT IIF(BAL_DEB_N IS NULL, 'vide', BAL_DEB_N) FROM BALANCE WHERE CPT_CODE = '401'", "vide"},
+                        {"SELECT IIF(BAL_DEB_N IS NULL, 'vide', BAL_DEB_N) FROM BALANCE WHERE CPT_CODE = '401'", "0"},
                         {"SELECT BAL_DEB_NP1_REV FROM BALANCE WHERE CPT_CODE = '401'", "100"},
                         {"SELECT CPT_CATEG & CYC_CODE FROM BALANCE WHERE CPT_CODE = '401'", "GA"},
                         {"SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'", "O"}}},
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {"SELECT BAL_REV_NP1 & '/' & COL_CODE_SUP_NP1 FROM BALANCE WHERE CPT_CODE = '601'", "O/SUP1"},
                         {"SELECT BAL_REV FROM BALANCE WHERE CPT_CODE = '601'", "N"},
                         {"SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = '601'", "110"},
-                        {"SELECT IIF(BAL_DEB_N_REV IS NULL, 'vide', BAL_DEB_N_REV) FROM BALANCE WHERE CPT_CODE = '601'", "vide"},
+                        {"SELECT BAL_DEB_N_REV FROM BALANCE WHERE CPT_CODE = '601'", "0"},
                         {"SELECT PAR_INIT_ECR_SIMU FROM PARAMETRE_COMPTA", "true"}}},
         // Zero amounts only create the row, with its category and cycle.
         CasMaintenance{"montants_nuls",
@@ -135,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        {{"SELECT CPT_CATEG & CYC_CODE FROM BALANCE WHERE CPT_CODE = '411CLI'", "GB"},
                         {"SELECT CYC_CODE FROM BALANCE WHERE CPT_CODE = '601'", "<aucune>"},
-                        {"SELECT IIF(BAL_DEB_N IS NULL, 'vide', BAL_DEB_N) FROM BALANCE WHERE CPT_CODE = '411CLI'", "vide"},
+                        {"SELECT IIF(BAL_DEB_N IS NULL, 'vide', BAL_DEB_N) FROM BALANCE WHERE CPT_CODE = '411CLI'", "0"},
                         {"SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '411CLI'", "N"}}},
         // De-review: an interim review takes the N visa of a line before it...
         CasMaintenance{"derevision_situation",
@@ -354,6 +355,48 @@ TEST_F(Balance, CycleDeLaRacineLaPlusLongue) {
         EXPECT_EQ(m.TrouverCycle(QString::fromLatin1(compte)), QString::fromLatin1(cycle)) << compte;
     // The roots table is given back to its master.
     EXPECT_EQ(m.TableRACINE_CYCLE()->IndexFieldNames(), QStringLiteral("CYC_CODE"));
+}
+
+// At opening: the firm's changed cycles classify the balance again; a balance without its review
+// amounts, or the parameter asking for it, is rebuilt once a balance engine exists (the dossier
+// opens without it).
+TEST_F(Balance, OuvertureReclasseEtRecalculeLaBalance) {
+    TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB")).executer(QStringLiteral("INSERT INTO PARAMETRAGE (PAR_VER_CYCLE) VALUES (2)"));
+    TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N) VALUES ('401', 5)"),
+                                           QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_VER_CYCLE = 1, PAR_RECALCULER_BALANCE = 'O'")});
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CYC_CODE FROM BALANCE WHERE CPT_CODE = '401'")), QStringLiteral("A"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT PAR_VER_CYCLE & PAR_RECALCULER_BALANCE FROM PARAMETRE_COMPTA")), QStringLiteral("2O"));
+    EXPECT_TRUE(journal().contains(QStringLiteral("La balance du dossier n'a pas pu être recalculée")));
+    m.FermerDossier();
+    EnregistrementMoteur moteur({{QStringLiteral("401"), {100, 0, 0, 0}}, {QStringLiteral("512"), {3, 0, 0, 0}}});
+    TInterceptionMessages messages;
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(BAL_DEB_N) & '/' & COUNT(*) FROM BALANCE WHERE BAL_CRE_N_REV = 0")),
+              QStringLiteral("103/2"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT PAR_RECALCULER_BALANCE FROM PARAMETRE_COMPTA")), QStringLiteral("N"));
+    EXPECT_TRUE(messages.Textes().isEmpty());
+}
+
+// Locks a collaborator's crashed session left on the dossier are released at the next opening;
+// a lock of the same collaborator taken from another workstation stays.
+TEST_F(Balance, VerrousLaissesParLeCollaborateurLibresALOuverture) {
+    ContexteGestion().Collaborateur = QStringLiteral("MOI");
+    TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO SEMAPHORE VALUES ('AILLEURS', 'MOI')")});
+    ASSERT_TRUE(TSemaphore::Create().ActiverSemaphore(QStringLiteral("LETTRAGE"), QStringLiteral("MOI"), 1, 0));
+    m.FermerDossier();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SE_CODE FROM SEMAPHORE")), QStringLiteral("AILLEURS"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM SEMAPHORE")), QStringLiteral("1"));
+}
+
+// The currency of a previous exercise: its own letter when it has a start, else the dossier's.
+TEST_F(Balance, MonnaieDesExercicesAnterieurs) {
+    ContexteGestion().EnregDossier.DOS_MON_EX0 = u'E';
+    ouvrir(fin, {QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_DEB_EX1 = #2020-01-01#, PAR_MON_EX1 = 'F', PAR_MON_EX2 = 'F'")});
+    EXPECT_EQ(MonnaieExerciceAnterieur(0), QChar(u'E'));
+    EXPECT_EQ(MonnaieExerciceAnterieur(1), QChar(u'F'));
+    EXPECT_EQ(MonnaieExerciceAnterieur(2), QChar(u'E')); // no start date
+    EXPECT_EQ(DateRevisionDossier(), fin);
 }
 
 TEST(CyclesBalance, TrenteRacinesAuPlusParInstruction) {
