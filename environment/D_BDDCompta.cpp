@@ -182,6 +182,7 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     t[itTVA] = nouvelleTable(kDossier, QStringLiteral("TVA"), kPrimaryKey);
     t[itJOURNAL] = nouvelleTable(kDossier, QStringLiteral("JOURNAL"), kPrimaryKey);
     t[itEXTRA_COMPTABLE] = nouvelleTable(kDossier, QStringLiteral("EXTRA_COMPTABLE"), kPrimaryKey);
+    definirChampsExtraComptable(*t[itEXTRA_COMPTABLE]);
     t[itPARAMETRAGE] = nouvelleTable(kCommun, QStringLiteral("PARAMETRAGE"), kPrimaryKey);
     t[itCABINET_PARAMETRE] = nouvelleTable(kCommun, QStringLiteral("CABINET_PARAMETRE"), kPrimaryKey);
     t[itLETTRE] = nouvelleTable(kDossier, QStringLiteral("LETTRE"), QStringLiteral("LET_CODE"));
@@ -377,6 +378,7 @@ void TDataModuleBDDCompta::ouvrirTableDossier(TZuvTable* table) {
     Tracer(QStringLiteral("TDataModuleBDDCompta.AttenteOuvrirDossierSurTraitement"),
            QStringLiteral("Ouverture table \"%1\"").arg(table->TableName()));
     try {
+        preparerChampsTable(table);
         table->FastOpen();
         const QString index = table->property("indexOuverture").toString();
         if (!index.isEmpty())

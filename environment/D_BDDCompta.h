@@ -17,6 +17,7 @@
 #include <functional>
 
 class TAttente;
+class TMemDataSet;
 class TZuvTable;
 class TDataModuleBDDCompta;
 
@@ -185,6 +186,12 @@ public:
     void MAJCycleBalance();
     void AttenteMAJCycleSurTraitement(TAttente& Attente);
 
+    // Calculated fields: balances and previous-year amounts of the balance rows; the journal's
+    // last entry month and blocking date, computed only while CalculerDateJnl(true) holds.
+    void TableBALANCECalcFields(TMemDataSet* DataSet);
+    void TableJOURNALCalcFields(TMemDataSet* DataSet);
+    void CalculerDateJnl(bool Activer);
+
     // Wait windows of the long tasks.
     TAttente& AttenteCreerBalance() { return *attenteCreerBalance_; }
     TAttente& AttenteMAJCycle() { return *attenteMAJCycle_; }
@@ -199,6 +206,10 @@ private:
     // At dossier opening: the rebuild a balance without its review amounts or the parameter
     // PAR_RECALCULER_BALANCE asks for.
     void recalculerBalanceSiDemande();
+    // Persistent fields of the balance and journal tables for the open dossier's structure (the
+    // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).
+    void preparerChampsTable(TZuvTable* Table);
+    static void definirChampsExtraComptable(TZuvTable& Table);
     void ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr);
     void ajouterComptesActif(const QString& Table);
     void restaurerVisasRevision(const QString& CptCode);

@@ -209,8 +209,8 @@ TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
 TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
     TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_NIV_ANA) "
                                                "VALUES (1, #2021-12-31#, 2)"),
-                                QStringLiteral("INSERT INTO JOURNAL VALUES ('AC', 1, 17)"),
-                                QStringLiteral("INSERT INTO JOURNAL VALUES ('OD', 4, 18)")});
+                                QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_NATURE, ARBOGED_ID) VALUES ('AC', 1, 17)"),
+                                QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_NATURE, ARBOGED_ID) VALUES ('OD', 4, 18)")});
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     // Natures other than purchases and sales need no firm.
     EXPECT_EQ(m.ArbogedIDNature(3), -1);

@@ -499,3 +499,48 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
 }
 
 } // namespace
+
+namespace {
+
+// Calculated fields: balances of the stored amounts and the previous years' amounts of the
+// balance rows; the journal's last entry month and blocking date while attached.
+TEST_F(Balance, ChampsCalculesDeLaBalanceEtDesJournaux) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    EXPECT_EQ(m.TableEXTRA_COMPTABLE()->FindField(QStringLiteral("EC_CODE"))->EditMask, QStringLiteral(">ccccccccccccc;1;_"));
+    EXPECT_EQ(m.TableEXTRA_COMPTABLE()->FieldCount(), 14);
+    ouvrir(fin, {QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_FIN_EX1 = #2020-12-31#"),
+                 QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2020, '401', 70, 20)"),
+                 QStringLiteral("INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, BAL_DEB_N_REV, "
+                                "BAL_CRE_N_REV) VALUES ('401', 100, 30, 0, 5, 0, 0)"),
+                 QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_DER_MOIS, JNL_DER_ANNEE, JNL_DATE_BLOQ) VALUES "
+                                "('AC', 3, 2021, #2021-04-30#)"),
+                 QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_DER_MOIS, JNL_DER_ANNEE) VALUES ('OD', 0, 2021)")});
+    TZuvTable* b = m.TableBALANCE();
+    ASSERT_TRUE(b->FindKey({QVariant(QStringLiteral("401"))}, false));
+    const std::pair<const char*, qint64> montants[] = {
+        {"BAL_SOLDE_N", 70}, {"BAL_SOLDE_NP1", -5}, {"BAL_SOLDE_N_REV", 0}, {"BAL_DEB_NM1", 70},
+        {"BAL_SOLDE_NM1", 50}, {"BAL_SOLDE_NM1_REV", 50}, {"BAL_DEB_NM2", 0},
+    };
+    for (const auto& [champ, unites] : montants)
+        EXPECT_EQ(b->FieldByName(QString::fromLatin1(champ))->AsCurrency(), Monnaie::depuisUnites(unites)) << champ;
+    EXPECT_FALSE(b->FieldByName(QStringLiteral("CPT_COL"))->AsBoolean());
+    EXPECT_EQ(b->FieldByName(QStringLiteral("CPT_CODE"))->DisplayLabel(), QStringLiteral("N° de compte"));
+    EXPECT_FALSE(b->FieldByName(QStringLiteral("BAL_DEB_N"))->Visible);
+    // A balance row's previous years come from the archives.
+    EXPECT_EQ(m.BalanceAnterieure().Count(), 1);
+
+    TZuvTable* j = m.TableJOURNAL();
+    ASSERT_TRUE(j->FindKey({QVariant(QStringLiteral("AC"))}, false));
+    EXPECT_EQ(j->FieldByName(QStringLiteral("JNL_DATE"))->AsString(), QString()); // not attached
+    m.CalculerDateJnl(true);
+    j->Refresh();
+    ASSERT_TRUE(j->FindKey({QVariant(QStringLiteral("AC"))}, false));
+    EXPECT_EQ(j->FieldByName(QStringLiteral("JNL_DATE"))->AsString(), QStringLiteral("03/2021"));
+    EXPECT_EQ(j->FieldByName(QStringLiteral("DATE_BLOCAGE"))->AsString(), QStringLiteral("30/04/2021"));
+    ASSERT_TRUE(j->FindKey({QVariant(QStringLiteral("OD"))}, false));
+    EXPECT_EQ(j->FieldByName(QStringLiteral("JNL_DATE"))->AsString(), QString());
+    EXPECT_EQ(j->FieldByName(QStringLiteral("DATE_BLOCAGE"))->AsString(), QString());
+    m.CalculerDateJnl(false);
+}
+
+} // namespace
