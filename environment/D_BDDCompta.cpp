@@ -11,6 +11,7 @@
 #include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_Semaphore.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_UtilsGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
@@ -365,6 +366,36 @@ void TDataModuleBDDCompta::AffectationORICycles() {
     }
     if (cycleAutres_.isEmpty())
         cycleAutres_ = QStringLiteral("K");
+
+    // Each review tool covers its default cycles, all in the cycle of the other accounts when the
+    // firm's cycles are not the standard ones; the firm's own choices per tool come last.
+    std::vector<TEnregORI>& ori = TableORI();
+    ori = TableORIParDefaut();
+    if (tous != u"123ABCDEFGHIJKLMN")
+        for (TEnregORI& e : ori)
+            e.Cycles = cycleAutres_;
+    if (!DatabaseC_COMPTA.StructureTableExiste(QStringLiteral("CYCLE_ORI")))
+        return;
+    auto choix = CreerObjetTable(kCommun, QStringLiteral("CYCLE_ORI"), QString(), true, mcPartiel);
+    choix->SetIndexName(kPrimaryKey);
+    auto appliquer = [&](int code, const QString& cycles) {
+        for (TEnregORI& e : ori)
+            if (e.Code == code)
+                e.Cycles = cycles;
+    };
+    int code = 0;
+    QString suite;
+    for (choix->First(); !choix->Eof(); choix->Next()) {
+        const int c = choix->FieldByName(QStringLiteral("ORI_CODE"))->AsInteger();
+        if (!suite.isEmpty() && c != code) {
+            appliquer(code, suite);
+            suite.clear();
+        }
+        code = c;
+        suite += choix->FieldByName(QStringLiteral("CYC_CODE"))->AsString();
+    }
+    if (!suite.isEmpty())
+        appliquer(code, suite);
 }
 
 void TDataModuleBDDCompta::FermerCommun() {

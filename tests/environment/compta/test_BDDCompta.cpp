@@ -5,6 +5,7 @@
 #include "environment/U_InitBDD.h"
 #include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_UtilsGestion.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 #include "tests/environment/compta/FixtureCompta.h"
@@ -306,4 +307,41 @@ TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
     EXPECT_FALSE(DataModuleBDDCompta().OuvrirDossier(QStringLiteral("D1")));
     EXPECT_TRUE(journal().contains(QStringLiteral("Dossier \"CD1\" non trouvé !")));
+}
+
+// Cycles of the review tools: the defaults with the standard firm cycles, else the cycle of the
+// other accounts; then the firm's choices per tool, consecutive rows of one tool joined.
+TEST_F(BDDCompta, CyclesDesOutilsDeRevision) {
+    struct Remise {
+        std::vector<TEnregORI> defaut = TableORIParDefaut();
+        ~Remise() { TableORIParDefaut() = defaut; }
+    } remise;
+    TableORIParDefaut() = {{4, QStringLiteral("Outil 4"), QStringLiteral("12"), QStringLiteral("F4"), QString()},
+                           {5, QStringLiteral("Outil 5"), QStringLiteral("C"), QStringLiteral("F5"), QString()}};
+    {
+        TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
+        for (const char* sql : {"INSERT INTO CYCLE_ORI VALUES (5, 'D')", "INSERT INTO CYCLE_ORI VALUES (5, 'A')",
+                                "INSERT INTO CYCLE_ORI VALUES (5, 'B')", "INSERT INTO CYCLE_ORI VALUES (9, 'A')"})
+            c.executer(QString::fromLatin1(sql));
+    }
+    struct Cas {
+        const char* cycles; // of the firm, "B" for the other accounts
+        const char* outil4;
+    };
+    for (const Cas& cas : {Cas{"AB", "B"}, Cas{"123ABCDEFGHIJKLMN", "12"}}) {
+        TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
+        c.executer(QStringLiteral("DELETE * FROM CYCLE"));
+        for (QChar cycle : QString::fromLatin1(cas.cycles))
+            c.executer(QStringLiteral("INSERT INTO CYCLE VALUES ('%1', %2)")
+                           .arg(cycle)
+                           .arg(cycle == u'B' ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+        c.fermer();
+        TDataModuleBDDCompta& m = DataModuleBDDCompta();
+        m.OuvrirCommun(false);
+        ASSERT_EQ(TableORI().size(), 2u);
+        EXPECT_EQ(TableORI()[0].Cycles, QString::fromLatin1(cas.outil4)) << cas.cycles;
+        EXPECT_EQ(TableORI()[1].Cycles, QStringLiteral("ABD")) << cas.cycles; // in key order
+        EXPECT_EQ(TableORI()[1].FctCode, QStringLiteral("F5"));
+        m.FermerCommun();
+    }
 }
