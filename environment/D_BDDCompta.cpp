@@ -143,6 +143,13 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     attenteRecadrer_ = attente(QStringLiteral("AttenteRecadrerCompteActDesact"), patientez,
                                &TDataModuleBDDCompta::AttenteRecadrerCompteActDesactSurTraitement);
     attenteRecadrer_->SetTexte(QStringLiteral("Vérification de l'activation des comptes..."));
+    attenteOuvrirDossier_ = attente(QStringLiteral("AttenteOuvrirDossier"), patientez,
+                                    &TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement);
+    attenteOuvrirDossier_->SetTexte(QStringLiteral("Ouverture du dossier..."));
+    attenteOuvrirDossier_->SetValeurMax(11);
+    attenteOuvrirCommun_ = attente(QStringLiteral("AttenteOuvrirCommun"), patientez,
+                                   &TDataModuleBDDCompta::AttenteOuvrirCommunSurTraitement);
+    attenteOuvrirCommun_->SetTexte(QStringLiteral("Ouverture des communs (Comptabilité Vantor)..."));
     DatabaseD_COMPTA.SetDatabaseName(kDossier);
     DatabaseD_COMPTA.TablesChargeesEnComplet = {
         QStringLiteral("ZUV_BANQUE_PARAM"), QStringLiteral("AUTRE_COMPTE_HT"), QStringLiteral("AVANCEMENT"),
@@ -329,7 +336,14 @@ bool RepliquerSurBaseWeb(bool Forcer) {
 
 // ---- Commons
 
-void TDataModuleBDDCompta::OuvrirCommun(bool /*GestionAttente*/) {
+void TDataModuleBDDCompta::OuvrirCommun(bool GestionAttente) {
+    if (GestionAttente)
+        attenteOuvrirCommun_->Executer();
+    else
+        AttenteOuvrirCommunSurTraitement(*attenteOuvrirCommun_);
+}
+
+void TDataModuleBDDCompta::AttenteOuvrirCommunSurTraitement(TAttente&) {
     DatabaseC_COMPTA.NomTableVersion = QStringLiteral("VERSION");
     InitBDDAvecMiseAJour(&DatabaseC_COMPTA, RepCommun + QStringLiteral("/C_COMPTA.MDB"));
     if (DatabaseC_COMPTA.AutoriserGestionRelations())
@@ -488,6 +502,61 @@ void TDataModuleBDDCompta::MAJParametres() {
     }
 }
 
+void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) {
+    Attente.SetPosition(0);
+    Attente.SetTexte(QStringLiteral("Ouverture du dossier..."));
+    ResultatAJour = false;
+    dossierValide_ = true;
+    ouvrirParametre();
+    MAJParametres();
+    Attente.SetValeurMax(12);
+    auto ouvrir = [&](TZuvTable* table, const QString& texte = QString()) {
+        if (!texte.isEmpty())
+            Attente.SetTexte(texte);
+        Attente.SetPosition(Attente.Position() + 1);
+        ouvrirTableDossier(table);
+    };
+    ouvrir(TableCOMPTE(), QStringLiteral("Comptes..."));
+    ouvrir(TableCOLLECTIF(), QStringLiteral("Collectifs..."));
+    ouvrir(TableARCHIVAGE(), QStringLiteral("Archivage..."));
+    ouvrir(TableBALANCEBrute(), QStringLiteral("Balance..."));
+    for (int i : {itBALANCE, itCOMPTE_DEREVISE, itARCHIVAGE_NOTES, itNOTES_CYCLE, itTVA, itNOTES_TIERS})
+        ouvrir(GetTableParIndex(i));
+    SetTableParIndex(itEXTRA_COMPTABLE, nouvelleTable(kDossier, QStringLiteral("EXTRA_COMPTABLE"), kPrimaryKey));
+    ouvrir(TableEXTRA_COMPTABLE());
+    ouvrir(TableJOURNAL(), QStringLiteral("Journaux..."));
+    // The entry lines follow the new entries table.
+    tables_[itLIGNE_ECRITURE].reset();
+    SetTableParIndex(itECRITURE, nouvelleTable(kDossier, QStringLiteral("ECRITURE"), kPrimaryKey));
+    ouvrir(TableECRITURE());
+    auto lignes = nouvelleTable(kDossier, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
+    lignes->SetMasterFields(QStringLiteral("ECR_CODE"));
+    lignes->SetMasterSource(TableECRITURE());
+    SetTableParIndex(itLIGNE_ECRITURE, std::move(lignes));
+    ouvrir(TableLIGNE_ECRITURE());
+    if (DatabaseC_COMPTA.Connected()) {
+        TZuvTable* prm = TablePARAMETRAGE();
+        rafraichirOuOuvrir(prm);
+        if (prm->IsEmpty()) {
+            prm->Append();
+            prm->Post();
+        }
+        // The firm changed its cycles since the dossier's balance was classified.
+        TField* version = TablePARAMETRE()->FindField(QStringLiteral("PAR_VER_CYCLE"));
+        if (version && version->AsInteger() != prm->FieldByName(QStringLiteral("PAR_VER_CYCLE"))->AsInteger())
+            MAJCycleBalance();
+    }
+    if (TField* ana = TablePARAMETRE()->FindField(QStringLiteral("PAR_NIV_ANA")); ana && ana->AsInteger() > 0) {
+        Attente.SetValeurMax(13);
+        SetTableParIndex(itSECTION_ANA, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
+        ouvrir(TableSECTION_ANA(), QStringLiteral("Analytique..."));
+        SetTableParIndex(itSECTION_ANA_REV, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3")));
+        ouvrir(TableSECTION_ANA_REV());
+    }
+    if (communConnecte())
+        dosObs_ = lireObservationDossier();
+}
+
 bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert) {
     bool ouvert = false;
     try {
@@ -499,48 +568,9 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         if (ouvert) {
             if (DatabaseD_COMPTA.AutoriserGestionRelations())
                 TIntegritesBase::Installer<TIntegritesD_COMPTA>(DatabaseD_COMPTA);
-            ResultatAJour = false;
-            dossierValide_ = true;
-            ouvrirParametre();
-            MAJParametres();
-            for (int i : {itCOMPTE, itCOLLECTIF, itARCHIVAGE, itBALANCEBrute, itBALANCE, itCOMPTE_DEREVISE,
-                          itARCHIVAGE_NOTES, itNOTES_CYCLE, itTVA, itNOTES_TIERS})
-                ouvrirTableDossier(GetTableParIndex(i));
-            SetTableParIndex(itEXTRA_COMPTABLE, nouvelleTable(kDossier, QStringLiteral("EXTRA_COMPTABLE"), kPrimaryKey));
-            ouvrirTableDossier(TableEXTRA_COMPTABLE());
-            ouvrirTableDossier(TableJOURNAL());
-            // The entry lines follow the new entries table.
-            tables_[itLIGNE_ECRITURE].reset();
-            SetTableParIndex(itECRITURE, nouvelleTable(kDossier, QStringLiteral("ECRITURE"), kPrimaryKey));
-            ouvrirTableDossier(TableECRITURE());
-            auto lignes = nouvelleTable(kDossier, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
-            lignes->SetMasterFields(QStringLiteral("ECR_CODE"));
-            lignes->SetMasterSource(TableECRITURE());
-            SetTableParIndex(itLIGNE_ECRITURE, std::move(lignes));
-            ouvrirTableDossier(TableLIGNE_ECRITURE());
-            if (DatabaseC_COMPTA.Connected()) {
-                TZuvTable* prm = TablePARAMETRAGE();
-                rafraichirOuOuvrir(prm);
-                if (prm->IsEmpty()) {
-                    prm->Append();
-                    prm->Post();
-                }
-                // The firm changed its cycles since the dossier's balance was classified.
-                TField* version = TablePARAMETRE()->FindField(QStringLiteral("PAR_VER_CYCLE"));
-                if (version && version->AsInteger() != prm->FieldByName(QStringLiteral("PAR_VER_CYCLE"))->AsInteger())
-                    MAJCycleBalance();
-            }
-            if (TField* ana = TablePARAMETRE()->FindField(QStringLiteral("PAR_NIV_ANA")); ana && ana->AsInteger() > 0) {
-                SetTableParIndex(itSECTION_ANA, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
-                ouvrirTableDossier(TableSECTION_ANA());
-                SetTableParIndex(itSECTION_ANA_REV,
-                                 nouvelleTable(kDossier, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3")));
-                ouvrirTableDossier(TableSECTION_ANA_REV());
-            }
-            if (communConnecte()) {
-                dosObs_ = lireObservationDossier();
+            attenteOuvrirDossier_->Executer();
+            if (communConnecte())
                 ChargerModeReglBqDossier();
-            }
             if (RazParCabDos) {
                 TZuvTable* p = TablePARAMETRE();
                 p->Edit();

@@ -145,16 +145,20 @@ public:
 
     // ---- Commons
     // Opens "C_COMPTA.MDB" of the commons folder with its upgrade, its integrity definition, the
-    // cycles, the firm parameters and the firm's row of CABINET_PARAMETRE (added when missing).
+    // cycles, the firm parameters and the firm's row of CABINET_PARAMETRE (added when missing);
+    // in its wait window with GestionAttente (a failure is shown there and raises EAbort).
     void OuvrirCommun(bool GestionAttente = false);
+    void AttenteOuvrirCommunSurTraitement(TAttente& Attente);
     void FermerCommun();
     // Code of the cycle of the accounts that no account root matches, from the firm's cycles.
     void AffectationORICycles();
 
     // ---- Dossier
-    // Opens the dossier's "D_COMPTA.MDB" with its integrity definition, parameters and tables;
-    // false when it cannot be opened (the reason in the error message).
+    // Opens the dossier's "D_COMPTA.MDB" with its integrity definition, then its parameters and
+    // tables in the wait window; false when it cannot be opened (the reason shown by the window or
+    // in the error log).
     bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false);
+    void AttenteOuvrirDossierSurTraitement(TAttente& Attente);
     void FermerDossier();
     // Payment mode of the dossier's bank in the commons ("R" when none).
     void ChargerModeReglBqDossier();
@@ -193,6 +197,8 @@ public:
     void CalculerDateJnl(bool Activer);
 
     // Wait windows of the long tasks.
+    TAttente& AttenteOuvrirDossier() { return *attenteOuvrirDossier_; }
+    TAttente& AttenteOuvrirCommun() { return *attenteOuvrirCommun_; }
     TAttente& AttenteCreerBalance() { return *attenteCreerBalance_; }
     TAttente& AttenteMAJCycle() { return *attenteMAJCycle_; }
     TAttente& AttenteRecadrerCompteActDesact() { return *attenteRecadrer_; }
@@ -214,7 +220,8 @@ private:
     void ajouterComptesActif(const QString& Table);
     void restaurerVisasRevision(const QString& CptCode);
 
-    std::unique_ptr<TAttente> attenteCreerBalance_, attenteMAJCycle_, attenteRecadrer_;
+    std::unique_ptr<TAttente> attenteOuvrirDossier_, attenteOuvrirCommun_, attenteCreerBalance_, attenteMAJCycle_,
+        attenteRecadrer_;
     // Rebuild state: review marks saved before the rebuild and the accounts given a row.
     std::map<QString, QStringList> visasSauves_;
     QStringList comptesBalance_;

@@ -6,6 +6,8 @@
 #include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/U_UtilsGestion.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 #include "tests/environment/compta/FixtureCompta.h"
@@ -91,7 +93,8 @@ TEST(ExercicesAnterieurs, DatesDesExercicesPrecedents) {
 
 TEST_F(BDDCompta, CommunsOuvertsAvecLaLigneDuCabinet) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    m.OuvrirCommun(false);
+    EXPECT_EQ(m.AttenteOuvrirCommun().Texte(), QStringLiteral("Ouverture des communs (Comptabilité Vantor)..."));
+    m.OuvrirCommun(true); // in its wait window
     EXPECT_TRUE(m.DatabaseC_COMPTA.Connected());
     EXPECT_NE(dynamic_cast<TIntegritesC_COMPTA*>(m.DatabaseC_COMPTA.RelationsIntegrites()), nullptr);
     EXPECT_EQ(m.CycleAutres(), QStringLiteral("B"));
@@ -167,8 +170,12 @@ TEST_F(BDDCompta, TableIllisibleArreteLOuvertureSaufEnModeMasque) {
     f.write(texte);
     f.close();
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    TInterceptionMessages messages;
     EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Un problème est survenu lors de l'ouverture de la table TVA")));
+    // Shown once by the wait window, which then aborts the opening.
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral("Un problème est survenu lors de l'ouverture de la table TVA")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Une erreur est survenue lors de l'ouverture du dossier")));
     m.FermerDossier();
     m.ModeMasque = true;
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
@@ -305,8 +312,9 @@ TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
           {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}});
     c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    TInterceptionMessages messages;
     EXPECT_FALSE(DataModuleBDDCompta().OuvrirDossier(QStringLiteral("D1")));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Dossier \"CD1\" non trouvé !")));
+    EXPECT_EQ(messages.Textes(), QStringList(QStringLiteral("Dossier \"CD1\" non trouvé !")));
 }
 
 // Cycles of the review tools: the defaults with the standard firm cycles, else the cycle of the
@@ -344,4 +352,14 @@ TEST_F(BDDCompta, CyclesDesOutilsDeRevision) {
         EXPECT_EQ(TableORI()[1].FctCode, QStringLiteral("F5"));
         m.FermerCommun();
     }
+}
+
+// The commons' opening in its wait window: a failure is shown there and the caller gets the
+// silent abort.
+TEST_F(BDDCompta, EchecDesCommunsMontreDansLaFenetreDAttente) {
+    QFile::remove(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
+    TInterceptionMessages messages;
+    EXPECT_THROW(DataModuleBDDCompta().OuvrirCommun(true), EAbort);
+    EXPECT_EQ(messages.Textes().size(), 1);
+    EXPECT_FALSE(DataModuleBDDCompta().DatabaseC_COMPTA.Connected());
 }
