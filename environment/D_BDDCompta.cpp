@@ -557,8 +557,10 @@ void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) 
         dosObs_ = lireObservationDossier();
 }
 
-bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert) {
+bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert,
+                                         bool OuvrirDossierQuorel) {
     bool ouvert = false;
+    parQuorel_ = false;
     try {
         const QString chemin = RepCompta + u'/' + NomRepertoireDossier(CodeCabinetCourant(), DosCode) +
                                QStringLiteral("/D_COMPTA.MDB");
@@ -581,9 +583,12 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
             // Locks the collaborator left behind on this dossier (a crash) are released.
             TSemaphore::Create().SupprimerSemaphoreCollaborateur();
             recalculerBalanceSiDemande();
+            ouvert = ouvrirMiroirALOuverture(OuvrirDossierQuorel);
         } else if (LeverErreurSiPasOuvert) {
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
         }
+        Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossier"),
+               QStringLiteral("ParQuorel = ") + (parQuorel_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
     } catch (const std::exception& e) {
         ouvert = false;
         EcrireLigneErreur(QStringLiteral("Une erreur est survenue lors de l'ouverture du dossier : \r\n") +
@@ -632,8 +637,7 @@ void TDataModuleBDDCompta::FermerDossier() {
     AffichageSansCentimes = false;
     if (DatabaseD_COMPTA.Connected())
         DatabaseD_COMPTA.Close();
-    if (MySQLDataBaseDB_D_COMPTA.Connected())
-        MySQLDataBaseDB_D_COMPTA.Close();
+    FermerDossierMySQL();
 }
 
 TDataModuleBDDCompta& DataModuleBDDCompta() {

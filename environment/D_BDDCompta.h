@@ -157,7 +157,10 @@ public:
     // Opens the dossier's "D_COMPTA.MDB" with its integrity definition, then its parameters and
     // tables in the wait window; false when it cannot be opened (the reason shown by the window or
     // in the error log).
-    bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false);
+    // OuvrirDossierQuorel: a dossier published on the web opens its web mirror too (the
+    // accounting and payroll programs only).
+    bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false,
+                       bool OuvrirDossierQuorel = true);
     void AttenteOuvrirDossierSurTraitement(TAttente& Attente);
     void FermerDossier();
     // Payment mode of the dossier's bank in the commons ("R" when none).
@@ -165,6 +168,20 @@ public:
     QChar ModeReglBqDossier() const { return modeReglBqDossier_; }
     // (Re)opens the parameter tables and recomputes the previous exercises.
     void MAJParametres();
+
+    // ---- Web mirror of the dossier and web commons of the firm (D_BDDComptaWeb.cpp)
+    // Prepares the mirror "d_<dossier>" and, with ConnecterBase, connects it; false (after a
+    // message) when it cannot.
+    bool OuvrirDossierMySQL(bool ConnecterBase);
+    void FermerDossierMySQL();
+    // The firm's web commons "C_COMPTA", connected on first use when its schema exists; a failure
+    // raises EGestion.
+    TZuvDataBase& _MySQLDatabaseDB_C_COMPTA();
+    // The dossier is published for the web accounting module; setting it also writes the mirror.
+    bool ParQuorel() const { return parQuorel_; }
+    void SetParQuorel(bool Valeur);
+    // Integrates what was entered on the web (the entries layer registers it; EGestion until then).
+    bool IntegrerDonneesQuorel(bool PForcerIntegration);
 
     // ---- Balance and cycles (D_BDDComptaBalance.cpp). The balance lock "MAJBALANCE" of the
     // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming
@@ -212,6 +229,9 @@ private:
     // At dossier opening: the rebuild a balance without its review amounts or the parameter
     // PAR_RECALCULER_BALANCE asks for.
     void recalculerBalanceSiDemande();
+    // The web mirror of a published dossier at its opening; false when the dossier must not open.
+    bool ouvrirMiroirALOuverture(bool OuvrirDossierQuorel);
+    bool parQuorel_ = false;
     // Persistent fields of the balance and journal tables for the open dossier's structure (the
     // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).
     void preparerChampsTable(TZuvTable* Table);
@@ -236,6 +256,11 @@ private:
     bool dossierValide_ = false;
     QChar modeReglBqDossier_ = u'R';
 };
+
+// Registered by the entries layer: integration of the data entered on the web, and the catch-up
+// of the mirror's structure after its connection.
+void DefinirIntegrationDonneesWeb(std::function<bool(bool ForcerIntegration)> Integration);
+void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> MiseAJour);
 
 // Statements giving the balance rows their cycle from the firm's roots, taken longest first
 // (pairs root, cycle, in that order): one per run of one cycle, at most 30 roots each.

@@ -3,7 +3,9 @@
 // balance lock, the rebuild, the accounts' activity and the review cycles.
 #include "data/U_ZuvTable.h"
 #include "environment/U_CreationTableBalArc.h"
+#include "environment/U_InitBDD.h"
 #include "environment/U_Semaphore.h"
+#include "foundation/U_LigneCommande.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_Test.h"
 #include "platform/Plateforme.h"
@@ -449,8 +451,10 @@ protected:
     void TearDown() override {
         if (moteur) {
             try {
-                DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Close();
-                moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+                // The engine may have been replaced by the mirror's opening.
+                TZuvDataBase& miroir = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+                miroir.Close();
+                miroir.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
             }
@@ -541,6 +545,52 @@ TEST_F(Balance, ChampsCalculesDeLaBalanceEtDesJournaux) {
     EXPECT_EQ(j->FieldByName(QStringLiteral("JNL_DATE"))->AsString(), QString());
     EXPECT_EQ(j->FieldByName(QStringLiteral("DATE_BLOCAGE"))->AsString(), QString());
     m.CalculerDateJnl(false);
+}
+
+} // namespace
+
+namespace {
+
+// Opening of the dossier's web mirror on the private MariaDB server, its publication flag and
+// its closing; the refusals when the firm has no ADMIN collaborator or no central server.
+TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
+    TJetStore c = test::creerBaseDecrite(
+        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+         {QStringLiteral("COLLABORATEUR"), {QStringLiteral("COL_CODE:VARCHAR:10")}, {QStringLiteral("COL_CODE")}}});
+    c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    YavClientSQLServeur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+    AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
+    AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+    const QString code = schema().mid(2); // the mirror is "d_" + the dossier code
+    ContexteGestion().EnregDossier.DOS_CODE = code.toUpper();
+    moteur->Executer(QStringLiteral("CREATE TABLE %1.PARAMETRE (PAR_CODE INT PRIMARY KEY, PAR_QUOREL INT)").arg(schema()));
+    moteur->Executer(QStringLiteral("INSERT INTO %1.PARAMETRE VALUES (1, 0)").arg(schema()));
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    TDataModuleBDDCommun& commun = DataModuleBDDCommun();
+    TInterceptionMessages messages;
+    EXPECT_FALSE(m.OuvrirDossierMySQL(true));
+    EXPECT_EQ(messages.Textes(),
+              QStringList(QStringLiteral("Vous devez créer le code collaborateur \"ADMIN\" pour vous connecter à la base YavClient !")));
+    c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES ('ADMIN')"));
+    messages.Vider();
+    commun.ServeurYavAccessible = false;
+    EXPECT_FALSE(m.OuvrirDossierMySQL(true));
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral("ATTENTION !!!\r\nComptabilité Vantor ne peut plus se connecter")));
+    messages.Vider();
+    commun.ServeurYavAccessible = true;
+    ASSERT_TRUE(m.OuvrirDossierMySQL(true)) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_TRUE(m.MySQLDataBaseDB_D_COMPTA.Connected());
+    EXPECT_EQ(m.MySQLDataBaseDB_D_COMPTA.DatabaseName(), schema());
+    m.SetParQuorel(true);
+    EXPECT_TRUE(m.ParQuorel());
+    EXPECT_EQ(miroir(QStringLiteral("SELECT PAR_QUOREL FROM PARAMETRE")), QStringLiteral("1"));
+    m.FermerDossierMySQL();
+    EXPECT_FALSE(m.MySQLDataBaseDB_D_COMPTA.Connected());
+    EXPECT_TRUE(messages.Textes().isEmpty());
 }
 
 } // namespace
