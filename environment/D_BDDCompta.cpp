@@ -143,6 +143,8 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     attenteRecadrer_ = attente(QStringLiteral("AttenteRecadrerCompteActDesact"), patientez,
                                &TDataModuleBDDCompta::AttenteRecadrerCompteActDesactSurTraitement);
     attenteRecadrer_->SetTexte(QStringLiteral("Vérification de l'activation des comptes..."));
+    fonctionsAccesClient_ = std::make_unique<TMemDataSet>();
+    fonctionsAccesClient_->setObjectName(QStringLiteral("kbmMemTableFonctionAccesClient"));
     attenteOuvrirDossier_ = attente(QStringLiteral("AttenteOuvrirDossier"), patientez,
                                     &TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement);
     attenteOuvrirDossier_->SetTexte(QStringLiteral("Ouverture du dossier..."));

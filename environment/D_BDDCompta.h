@@ -182,6 +182,11 @@ public:
     void SetParQuorel(bool Valeur);
     // Integrates what was entered on the web (the entries layer registers it; EGestion until then).
     bool IntegrerDonneesQuorel(bool PForcerIntegration);
+    // Function codes of the web user in client access (FONC_CODE, unique key "PrimaryKey"),
+    // filled at the opening of a published dossier: the user's rights on the mirror when it has
+    // some, else every function of the mirror.
+    TMemDataSet& kbmMemTableFonctionAccesClient() { return *fonctionsAccesClient_; }
+    void ChargerFonctionsAccesClient();
 
     // ---- Balance and cycles (D_BDDComptaBalance.cpp). The balance lock "MAJBALANCE" of the
     // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming
@@ -232,6 +237,7 @@ private:
     // The web mirror of a published dossier at its opening; false when the dossier must not open.
     bool ouvrirMiroirALOuverture(bool OuvrirDossierQuorel);
     bool parQuorel_ = false;
+    std::unique_ptr<TMemDataSet> fonctionsAccesClient_;
     // Persistent fields of the balance and journal tables for the open dossier's structure (the
     // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).
     void preparerChampsTable(TZuvTable* Table);

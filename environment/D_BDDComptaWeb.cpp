@@ -4,6 +4,7 @@
 #include "environment/D_BDDCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "platform/dataset/TMemDataSet.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_MAJBase.h"
@@ -173,6 +174,8 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
         parQuorel_ = LireValeurChampEntierDAL(MySQLDataBaseDB_D_COMPTA, QStringLiteral("PARAMETRE"), QStringLiteral("0"), 0,
                                               QStringLiteral("PAR_QUOREL")) != 0;
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
+    if (commun.ModeAccesClient)
+        ChargerFonctionsAccesClient();
     if (commun.ModeAccesClient && parQuorel_ && !commun.AccesCollabComptaDastelWeb) {
         _MessageDlg(QStringLiteral("Ce dossier a été publié pour Quorel ! \r\nVeuillez-vous rapprocher de votre cabinet si "
                                    "toutefois vous souhaitez utiliser Comptabilité Dastel Web.\r\n\r\nL'application va se "
@@ -183,4 +186,32 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
     if (crochetIntegration())
         IntegrerDonneesQuorel(false);
     return true;
+}
+
+void TDataModuleBDDCompta::ChargerFonctionsAccesClient() {
+    TZuvDataBase& miroir = MySQLDataBaseDB_D_COMPTA;
+    QString sql = QStringLiteral("SELECT FONC_CODE FROM FONCTION");
+    const int utilisateur = DataModuleBDDCommun().WebUserId;
+    if (utilisateur != -1) {
+        const QString droits = QStringLiteral("SELECT WUSERDRT_CODE AS FONC_CODE FROM WUSER_DROIT WHERE (WUSER_ID = %1) AND "
+                                              "(WUSERDRT_I_TYPE = 1)")
+                                   .arg(utilisateur);
+        if (NbEnregRequeteDAL(miroir, droits) > 0)
+            sql = droits;
+    }
+    auto q = CreerObjetRequeteDAL(miroir, sql);
+    TMemDataSet& t = *fonctionsAccesClient_;
+    t.Close();
+    t.SupprimerChamps();
+    t.IndexDefs.clear();
+    t.FieldDefs.clear();
+    t.CreerChamp(QStringLiteral("FONC_CODE"), ftString, 50);
+    t.AddIndex(QStringLiteral("PrimaryKey"), QStringLiteral("FONC_CODE"), TIndexOptions(ixPrimary | ixUnique | ixCaseInsensitive));
+    t.Open();
+    for (q->First(); !q->Eof(); q->Next()) {
+        t.Append();
+        t.FieldByName(QStringLiteral("FONC_CODE"))->SetAsString(q->FieldByName(QStringLiteral("FONC_CODE"))->AsString());
+        t.Post();
+    }
+    t.SetIndexName(QStringLiteral("PrimaryKey"));
 }

@@ -588,6 +588,19 @@ TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
     m.SetParQuorel(true);
     EXPECT_TRUE(m.ParQuorel());
     EXPECT_EQ(miroir(QStringLiteral("SELECT PAR_QUOREL FROM PARAMETRE")), QStringLiteral("1"));
+    // The web user's functions: its own rights when it has some, else every function.
+    for (const char* sql : {"CREATE TABLE %1.FONCTION (FONC_CODE VARCHAR(10) PRIMARY KEY)",
+                            "INSERT INTO %1.FONCTION VALUES ('SAIS'), ('EDIT'), ('LETT')",
+                            "CREATE TABLE %1.WUSER_DROIT (WUSER_ID INT, WUSERDRT_CODE VARCHAR(10), WUSERDRT_I_TYPE INT)",
+                            "INSERT INTO %1.WUSER_DROIT VALUES (7, 'edit', 1), (7, 'SAIS', 2), (8, 'LETT', 1)"})
+        m.MySQLDataBaseDB_D_COMPTA.Moteur()->Executer(QString::fromLatin1(sql).arg(schema()));
+    const std::pair<int, int> cas[] = {{-1, 3}, {9, 3}, {7, 1}};
+    for (const auto& [utilisateur, nombre] : cas) {
+        commun.WebUserId = utilisateur;
+        m.ChargerFonctionsAccesClient();
+        EXPECT_EQ(m.kbmMemTableFonctionAccesClient().RecordCount(), nombre) << utilisateur;
+    }
+    EXPECT_TRUE(m.kbmMemTableFonctionAccesClient().FindKey({QVariant(QStringLiteral("EDIT"))})); // case ignored
     m.FermerDossierMySQL();
     EXPECT_FALSE(m.MySQLDataBaseDB_D_COMPTA.Connected());
     EXPECT_TRUE(messages.Textes().isEmpty());
