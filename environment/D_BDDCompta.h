@@ -17,6 +17,7 @@
 #include <functional>
 
 class TAttente;
+struct TLigneBalance;
 class TMemDataSet;
 class TZuvTable;
 class TDataModuleBDDCompta;
@@ -244,7 +245,8 @@ private:
     static void definirChampsExtraComptable(TZuvTable& Table);
     void ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr);
     void ajouterComptesActif(const QString& Table);
-    void restaurerVisasRevision(const QString& CptCode);
+    void restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne);
+    void insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants);
 
     std::unique_ptr<TAttente> attenteOuvrirDossier_, attenteOuvrirCommun_, attenteCreerBalance_, attenteMAJCycle_,
         attenteRecadrer_;

@@ -26,6 +26,15 @@
 #include <cmath>
 #include <set>
 
+// Columns and values of a balance row to insert.
+struct TLigneBalance {
+    QStringList colonnes, valeurs;
+    void ajouter(const QString& colonne, const QString& valeur) {
+        colonnes << colonne;
+        valeurs << valeur;
+    }
+};
+
 namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
@@ -404,30 +413,40 @@ void TDataModuleBDDCompta::recalculerBalanceSiDemande() {
     }
 }
 
-void TDataModuleBDDCompta::restaurerVisasRevision(const QString& CptCode) {
+void TDataModuleBDDCompta::restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne) {
     auto it = visasSauves_.find(CptCode);
     if (it == visasSauves_.end())
         return;
     const QStringList& v = it->second; // BAL_REV, COL_CODE_REV, COL_CODE_SUP, then the same for N+1
     TZuvTable* cd = TableCOMPTE_DEREVISE();
     const bool trouve = cd->FindKey({QVariant(CptCode.trimmed())}, false);
-    TZuvTable* b = TableBALANCEBrute();
     auto restaurer = [&](const char* drapeau, int premier, const QString& suffixe) {
         if (trouve && cd->FieldByName(QString::fromLatin1(drapeau))->AsBoolean()) {
-            b->FieldByName(QStringLiteral("BAL_REV") + suffixe)->SetAsString(QStringLiteral("N"));
+            Ligne.ajouter(QStringLiteral("BAL_REV") + suffixe, LitteralTexteJet(QStringLiteral("N")));
             return;
         }
-        b->FieldByName(QStringLiteral("BAL_REV") + suffixe)
-            ->SetAsString(v.value(premier) == u"O" ? QStringLiteral("O") : QStringLiteral("N"));
-        b->FieldByName(QStringLiteral("COL_CODE_REV") + suffixe)->SetAsString(v.value(premier + 1));
-        b->FieldByName(QStringLiteral("COL_CODE_SUP") + suffixe)->SetAsString(v.value(premier + 2));
+        Ligne.ajouter(QStringLiteral("BAL_REV") + suffixe,
+                      LitteralTexteJet(v.value(premier) == u"O" ? QStringLiteral("O") : QStringLiteral("N")));
+        Ligne.ajouter(QStringLiteral("COL_CODE_REV") + suffixe, LitteralTexteJet(v.value(premier + 1)));
+        Ligne.ajouter(QStringLiteral("COL_CODE_SUP") + suffixe, LitteralTexteJet(v.value(premier + 2)));
     };
     restaurer("CD_N", 0, QString());
     restaurer("CD_NP1", 3, QStringLiteral("_NP1"));
 }
 
+void TDataModuleBDDCompta::insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants) {
+    TLigneBalance l;
+    l.ajouter(QStringLiteral("CPT_CODE"), LitteralTexteJet(CptCode));
+    l.ajouter(QStringLiteral("CPT_CATEG"), LitteralTexteJet(QString(ObtenirTypeCompte(CptCode))));
+    for (size_t i = 0; i < Montants.size(); ++i)
+        l.ajouter(QString::fromLatin1(kColonnesMontants[i]), MontantEnTexteSQL(Montants[i]));
+    restaurerVisasRevision(CptCode, l);
+    ExecuterSQL(kDossier, QStringLiteral("INSERT INTO BALANCE (%1) VALUES (%2)")
+                              .arg(l.colonnes.join(QStringLiteral(", ")), l.valeurs.join(QStringLiteral(", "))),
+                true);
+}
+
 void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
-    TZuvTable* b = TableBALANCEBrute();
     TBlocTransactionnel bloc(DatabaseD_COMPTA);
     for (const QString& code : codesDistincts(Table)) {
         const auto place = std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code);
@@ -435,13 +454,7 @@ void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
             continue;
         comptesBalance_.insert(place, code);
         Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance.AjouterComptesActif"), code);
-        b->Append();
-        b->FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(QString(ObtenirTypeCompte(code)));
-        b->FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(code);
-        for (const char* c : kColonnesMontants)
-            b->FieldByName(QString::fromLatin1(c))->SetAsCurrency(Monnaie());
-        restaurerVisasRevision(code);
-        b->Post();
+        insererLigneBalance(code, {});
     }
     bloc.Valider();
 }
@@ -489,18 +502,20 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
     TZuvTable* b = TableBALANCEBrute();
     TZuvTable* comptes = TableCOMPTE();
     {
-        // The old rows and visas go only with the new rows: one transaction.
+        // The old rows and visas go only with the new rows: one transaction. The rows are written
+        // as statements, which engines that send a block at its end keep in order.
         TVerrouBalance verrou;
         try {
             TBlocTransactionnel bloc(DatabaseD_COMPTA);
             ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM BALANCE"), true);
-            for (int essai = 0;; ++essai) {
-                rafraichir(b);
-                if (b->IsEmpty())
-                    break;
-                if (essai == 2)
-                    throw EGestion(QStringLiteral("Une erreur est survenue lors du calcul de la balance, la table n'est pas vide !"));
-                QThread::msleep(2000);
+            const TGenreMoteur genre = DatabaseD_COMPTA.Moteur()->Classe()->genre;
+            if (genre == TGenreMoteur::Jet || genre == TGenreMoteur::SQLite) {
+                for (int essai = 0; NbEnregRequete(kDossier, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
+                    if (essai == 2)
+                        throw EGestion(
+                            QStringLiteral("Une erreur est survenue lors du calcul de la balance, la table n'est pas vide !"));
+                    QThread::msleep(2000);
+                }
             }
             for (int i = 0; i < bal.Count(); ++i) {
                 const QString code = bal.Cle(i);
@@ -508,20 +523,15 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
                     continue;
                 Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance"), code);
                 comptesBalance_.insert(std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code), code);
-                b->Append();
-                b->FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(QString(ObtenirTypeCompte(code)));
-                b->FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(code);
+                std::array<Monnaie, 8> montants{};
                 for (int p = 0; p < 4; ++p) {
-                    b->FieldByName(QString::fromLatin1(kColonnesMontants[2 * p]))->SetAsCurrency(bal.Lire(i, p, cdcDebit));
-                    b->FieldByName(QString::fromLatin1(kColonnesMontants[2 * p + 1]))->SetAsCurrency(bal.Lire(i, p, cdcCredit));
+                    montants[size_t(2 * p)] = bal.Lire(i, p, cdcDebit);
+                    montants[size_t(2 * p + 1)] = bal.Lire(i, p, cdcCredit);
                 }
-                restaurerVisasRevision(code);
-                b->Post();
+                insererLigneBalance(code, montants);
             }
             bloc.Valider();
         } catch (...) {
-            if (b->State() == dsInsert)
-                b->Cancel();
             // The memory copy follows the base, where the old rows are back.
             try {
                 rafraichir(b);
@@ -538,6 +548,7 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
         ajouterComptesActif(QStringLiteral("ARCHIVAGE"));
         ajouterComptesActif(QStringLiteral("HISTO_LIGNE_ECRITURE"));
     }
+    rafraichir(b);
 
     TZuvTable* p = TablePARAMETRE();
     TZuvTable* cd = TableCOMPTE_DEREVISE();
