@@ -14,12 +14,14 @@
 #include "environment/U_UtilsGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
+#include <QtWidgets/QWidget>
 #include <stdexcept>
 
 namespace {
@@ -557,6 +559,10 @@ void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) 
     }
     if (communConnecte())
         dosObs_ = lireObservationDossier();
+    TField* pasEnEuro = TablePARAMETRE()->FindField(QStringLiteral("PAR_PASEXPRIM_EURO"));
+    if (FenetrePrincipale && !(pasEnEuro && pasEnEuro->AsBoolean()))
+        FenetrePrincipale->setWindowTitle(FenetrePrincipale->windowTitle() + QStringLiteral(" (dossier exprimé en ") +
+                                          NomMonnaie(MonnaieDossierCourant()) + u')');
 }
 
 bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert,
@@ -575,6 +581,8 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
             attenteOuvrirDossier_->Executer();
             if (communConnecte())
                 ChargerModeReglBqDossier();
+            if (MonnaieDossierCourant() == u'F')
+                _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "), mtInformation, mbOK);
             if (RazParCabDos) {
                 TZuvTable* p = TablePARAMETRE();
                 p->Edit();

@@ -4,6 +4,7 @@
 #include "environment/D_BDDCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
@@ -85,6 +86,10 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
             const TTypeMoteurZuv classe = classeMoteurWeb(AdrSrvDossiers);
             const QString nom = (QStringLiteral("d_") + CodeDossierCourant()).toLower();
             preparerBaseWeb(miroir, classe, nom, QStringLiteral("DB_D_QUOREL.STRUCT"));
+            // The web user's identifier long enough gives the remote service's key.
+            const QString uuid = ValeurParametre(QStringLiteral("/UUID="));
+            if (auto* ws = dynamic_cast<TZuvMoteurWebService*>(miroir.Moteur()); ws && uuid.size() > 15)
+                ws->Parametres.SetCleEncryptage(uuid.left(16));
             const bool mysql = classe->genre == TGenreMoteur::MySQL;
             if (mysql)
                 Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),

@@ -2,9 +2,11 @@
 // line-by-line updates with their date routing and review visas, the de-reviewed accounts, the
 // balance lock, the rebuild, the accounts' activity and the review cycles.
 #include "data/U_ZuvTable.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
 #include "environment/U_CreationTableBalArc.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_Semaphore.h"
+#include "environment/U_UtilsGestion.h"
 #include "foundation/U_LigneCommande.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_Test.h"
@@ -12,6 +14,8 @@
 #include "tests/support/Serveur.h"
 #include "tests/environment/compta/FixtureCompta.h"
 
+#include <QtCore/QScopeGuard>
+#include <QtWidgets/QWidget>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -604,6 +608,57 @@ TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
     m.FermerDossierMySQL();
     EXPECT_FALSE(m.MySQLDataBaseDB_D_COMPTA.Connected());
     EXPECT_TRUE(messages.Textes().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A mirror on the remote data service takes the first 16 characters of a long enough "/UUID="
+// as its key; a shorter one leaves the engine's key.
+TEST_F(Balance, CleDuMiroirSurLeServiceDistant) {
+    TJetStore c = test::creerBaseDecrite(
+        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+         {QStringLiteral("COLLABORATEUR"), {QStringLiteral("COL_CODE:VARCHAR:10")}, {QStringLiteral("COL_CODE")}}});
+    c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+    c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES ('ADMIN')"));
+    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    DataModuleBDDCommun().ServeurYavAccessible = true;
+    const QString adrDonnees = AdrSrvDonnees, adrDossiers = AdrSrvDossiers;
+    AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("https://127.0.0.1:9/service/");
+    const std::pair<const char*, const char*> cas[] = {{"123456789012345", nullptr},
+                                                       {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP"}};
+    for (const auto& [uuid, cle] : cas) {
+        ModifierParametre(QStringLiteral("/UUID="), QString::fromLatin1(uuid), QStringLiteral("="));
+        TInterceptionMessages messages;
+        TDataModuleBDDCompta& m = DataModuleBDDCompta();
+        ASSERT_TRUE(m.OuvrirDossierMySQL(false)) << messages.Textes().join(u'\n').toStdString();
+        auto* ws = dynamic_cast<TZuvMoteurWebService*>(m.MySQLDataBaseDB_D_COMPTA.Moteur());
+        ASSERT_NE(ws, nullptr);
+        EXPECT_EQ(ws->Parametres.CleEncryptage(), cle ? QString::fromLatin1(cle) : CleEncryptageWSParDefaut()) << uuid;
+        EXPECT_FALSE(m.MySQLDataBaseDB_D_COMPTA.Connected());
+    }
+    AdrSrvDonnees = adrDonnees;
+    AdrSrvDossiers = adrDossiers;
+}
+
+} // namespace
+
+namespace {
+
+// A dossier kept in francs is announced at its opening; the main window names the dossier's
+// currency unless the dossier asks not to.
+TEST_F(Balance, DossierEnFrancsAnnonceALOuverture) {
+    QWidget fenetre;
+    fenetre.setWindowTitle(QStringLiteral("Ombrisel"));
+    FenetrePrincipale = &fenetre;
+    const auto remise = qScopeGuard([] { FenetrePrincipale = nullptr; });
+    ContexteGestion().EnregDossier.DOS_MON_EX0 = u'F';
+    TInterceptionMessages messages;
+    ouvrir(fin);
+    EXPECT_EQ(messages.Textes(), QStringList(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. ")));
+    EXPECT_EQ(fenetre.windowTitle(), QStringLiteral("Ombrisel (dossier exprimé en francs)"));
 }
 
 } // namespace
