@@ -45,6 +45,18 @@ protected:
         return m;
     }
     TJetStore base() { return TJetStore(RepCompta + QStringLiteral("/CD1/D_COMPTA.MDB")); }
+    // The firm's commons C_COMMUN.MDB with those collaborators, opened.
+    TJetStore communsAvecCollaborateurs(const QStringList& collaborateurs) {
+        TJetStore c = test::creerBaseDecrite(
+            RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+             {QStringLiteral("COLLABORATEUR"), {QStringLiteral("COL_CODE:VARCHAR:10")}, {QStringLiteral("COL_CODE")}}});
+        c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+        for (const QString& code : collaborateurs)
+            c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES (?)"), {code});
+        InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+        return c;
+    }
     QString valeur(const QString& sql) {
         const TJetResultat r = base().requete(sql);
         return r.lignes.isEmpty() ? QStringLiteral("<aucune>") : r.lignes[0].value(0).toString();
@@ -558,12 +570,7 @@ namespace {
 // Opening of the dossier's web mirror on the private MariaDB server, its publication flag and
 // its closing; the refusals when the firm has no ADMIN collaborator or no central server.
 TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
-    TJetStore c = test::creerBaseDecrite(
-        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
-        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-         {QStringLiteral("COLLABORATEUR"), {QStringLiteral("COL_CODE:VARCHAR:10")}, {QStringLiteral("COL_CODE")}}});
-    c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    TJetStore c = communsAvecCollaborateurs({});
     const test::ServeurMariaDB s = test::serveurMariaDB();
     YavClientSQLServeur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
     AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
@@ -617,13 +624,7 @@ namespace {
 // A mirror on the remote data service takes the first 16 characters of a long enough "/UUID="
 // as its key; a shorter one leaves the engine's key.
 TEST_F(Balance, CleDuMiroirSurLeServiceDistant) {
-    TJetStore c = test::creerBaseDecrite(
-        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
-        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-         {QStringLiteral("COLLABORATEUR"), {QStringLiteral("COL_CODE:VARCHAR:10")}, {QStringLiteral("COL_CODE")}}});
-    c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-    c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES ('ADMIN')"));
-    InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    communsAvecCollaborateurs({QStringLiteral("ADMIN")});
     DataModuleBDDCommun().ServeurYavAccessible = true;
     const QString adrDonnees = AdrSrvDonnees, adrDossiers = AdrSrvDossiers;
     AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("https://127.0.0.1:9/service/");
