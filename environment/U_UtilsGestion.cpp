@@ -221,3 +221,13 @@ void AfficherImageFond() {
     if (auto* image = FenetrePrincipale->findChild<QLabel*>(QStringLiteral("Image")))
         image->setPixmap(QPixmap(ImageFond));
 }
+
+std::vector<TEnregORI>& TableORI() {
+    static std::vector<TEnregORI> table;
+    return table;
+}
+
+std::vector<TEnregORI>& TableORIParDefaut() {
+    static std::vector<TEnregORI> table;
+    return table;
+}
