@@ -5,6 +5,7 @@
 #include "data/webservice/U_ZuvMoteurWebService.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
+#include "environment/U_Securite.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
@@ -50,29 +51,6 @@ int nbCollaborateurs() { return entier(QStringLiteral("SELECT COUNT(*) AS NB FRO
 QString premierCabinet() {
     auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT CAB_CODE FROM CABINET ORDER BY CAB_CODE"));
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
-}
-
-QString codeSecurite(const QString& cabinet, const QString& collaborateur) {
-    const auto& f = CrochetsOuvrirCabinet().CodeSecuriteCollaborateur;
-    if (!f)
-        throw EGestion(QStringLiteral("Contrôle des droits des collaborateurs non disponible !"));
-    return f(cabinet, collaborateur);
-}
-
-bool verifierLocalement(const QString& collaborateur, const QString& motDePasse) {
-    const auto& f = CrochetsOuvrirCabinet().VerifierMotDePasseCollaborateur;
-    if (!f)
-        throw EGestion(QStringLiteral("Contrôle des mots de passe non disponible !"));
-    return f(collaborateur, motDePasse);
-}
-
-// Through the central client; EConnexionYav when it cannot be reached (also when no check is
-// installed).
-bool verifierViaYav(const QString& collaborateur, const QString& motDePasse, const QString& cabinet) {
-    const auto& f = CrochetsOuvrirCabinet().AuthentifierCollaborateurViaYav;
-    if (!f)
-        throw EConnexionYav(QStringLiteral("Erreur de connexion"));
-    return f(collaborateur, motDePasse, cabinet);
 }
 
 void avertir(const QString& texte) { _MessageDlg(texte, mtWarning, mbOK, 0); }
@@ -331,7 +309,7 @@ bool TOuvrirCabinet::executer() {
 bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& collaborateur, bool& interactif,
                                             TInfosConnexionCabinet& infos) {
     const bool lie = CabinetLieYavClientCommuns(cabinet);
-    if (!lie && !collaborateur.isEmpty() && codeSecurite(cabinet, collaborateur).isEmpty()) {
+    if (!lie && !collaborateur.isEmpty() && CodeSecuriteCollaborateur(cabinet, collaborateur).isEmpty()) {
         avertir(QStringLiteral("Le collaborateur \"%1\" n'existe pas ou n'a pas de sécurité par défaut !").arg(collaborateur));
         return false;
     }
@@ -345,17 +323,17 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
     bool accepte = false;
     if (lie) {
         try {
-            accepte = verifierViaYav(collaborateur, motDePasse, cabinet);
+            accepte = AuthentifierCollaborateurViaYav(collaborateur, motDePasse, cabinet);
         } catch (const EConnexionYav&) {
             // The central client is out of reach: the local check, else the interactive choice.
-            accepte = verifierLocalement(collaborateur, motDePasse);
+            accepte = VerifierMotDePasseCollaborateur(collaborateur, motDePasse);
             if (!accepte) {
                 interactif = true;
                 return SelectionnerCabinet(infos);
             }
         }
     } else {
-        accepte = verifierLocalement(collaborateur, motDePasse);
+        accepte = VerifierMotDePasseCollaborateur(collaborateur, motDePasse);
     }
     if (!accepte)
         avertir(QStringLiteral("Mot de passe incorrect pour le collaborateur \"%1\" !").arg(collaborateur));
@@ -380,7 +358,7 @@ bool TOuvrirCabinet::SelectionnerCabinet(TInfosConnexionCabinet& Infos) {
             return false;
         // The chosen firm's local collaborator is brought up to date; the answer itself is not used.
         try {
-            verifierViaYav(collaborateur, motDePasseLigneCommande(), cabinet);
+            AuthentifierCollaborateurViaYav(collaborateur, motDePasseLigneCommande(), cabinet);
         } catch (const EConnexionYav& e) {
             EcrireLigneErreur(MessageException(e));
         }

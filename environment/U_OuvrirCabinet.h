@@ -21,8 +21,8 @@ struct TSessionPortail {
     QString CollabEnCours;  // collaborator of the session, upper case ("NULL": the company itself)
 };
 
-// The pieces the opening calls in other units (windows, security checks, commons records). Each
-// unit installs its own; an empty hook answers as documented.
+// The login windows the opening shows; each window unit installs its own. An empty hook answers
+// as a cancelled window.
 struct TCrochetsOuvrirCabinet {
     // Company user login window: the silent login (Silencieux) or the window shown modally; true
     // with the central dossier code on success. Empty: refused.
@@ -33,13 +33,6 @@ struct TCrochetsOuvrirCabinet {
     // Firm and collaborator window, shown modally; true with the chosen firm and collaborator.
     // Empty: refused.
     std::function<bool(QString& CodeCabinet, QString& CodeCollaborateur)> ChoixCabinetCollaborateur;
-    // Dossier-independent security profile of a collaborator for a firm (empty: none).
-    std::function<QString(const QString& CodeCabinet, const QString& CodeCollaborateur)> CodeSecuriteCollaborateur;
-    // Local password check against COLLABORATEUR.
-    std::function<bool(const QString& CodeCollaborateur, const QString& MotDePasse)> VerifierMotDePasseCollaborateur;
-    // Check through the central client; raises EConnexionYav when the client cannot be reached.
-    std::function<bool(const QString& Utilisateur, const QString& MotDePasse, const QString& CodeCabinet)>
-        AuthentifierCollaborateurViaYav;
 };
 TCrochetsOuvrirCabinet& CrochetsOuvrirCabinet();
 

@@ -5,6 +5,7 @@
 
 #include "environment/D_BDDCompta.h"
 #include "environment/U_ChargementEnvironnement.h"
+#include "environment/U_Securite.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
 #include "foundation/U_Cryptage.h"
@@ -20,6 +21,7 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/DoubleYavClient.h"
 #include "tests/support/generateur/GenerateurCabinet.h"
 #include "tests/support/ServeurHttp.h"
 
@@ -79,7 +81,6 @@ protected:
         if (!QFileInfo::exists(TrouverFichierSansCasse(cabinet.repBase, QStringLiteral("donnees.ver"))))
             ecrireAnsi(cabinet.repBase + QStringLiteral("/donnees.ver"), QStringLiteral("; rien\n@FIN\n"));
         ligneDeBase();
-        installerCrochets();
     }
     void TearDown() override {
         LibererDataModuleBDDCompta();
@@ -98,26 +99,6 @@ protected:
     void ligneDeBase() {
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
-    }
-
-    void installerCrochets() {
-        TCrochetsOuvrirCabinet& c = CrochetsOuvrirCabinet();
-        c.CodeSecuriteCollaborateur = [](const QString& cab, const QString& col) {
-            auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
-                                       QStringLiteral("SELECT SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE "
-                                                      "((CAB_CODE = %1) OR (CAB_CODE = \"*\")) AND (COL_CODE = %2) AND "
-                                                      "((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
-                                           .arg(LitteralTexteJet(cab), LitteralTexteJet(col)));
-            return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
-        };
-        c.VerifierMotDePasseCollaborateur = [this](const QString& col, const QString& mdp) {
-            ++controlesLocaux;
-            auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
-                                       QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = %1").arg(LitteralTexteJet(col)));
-            if (q->IsEmpty())
-                return NbEnregRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM COLLABORATEUR")) == 0;
-            return DecrypterMotDePasse(q->Fields(0)->AsString(), CleMotDePasse()) == mdp;
-        };
     }
 
     bool executer(const QStringList& parametres) {
@@ -147,7 +128,6 @@ protected:
     generateur::TCabinetGenere cabinet;
     QString commun;
     int versionMiseAJour = 0;
-    int controlesLocaux = 0;
 };
 
 // "/CABINET=" with a local collaborator and his password: the commons are upgraded by the one
@@ -166,7 +146,6 @@ TEST_F(Firme, CabinetOuvertAvecMotDePasseApresMiseAJour) {
     EXPECT_EQ(RaisonSocialeCabinetCourant(), QStringLiteral("Cabinet mis à jour"));
     EXPECT_TRUE(DataModuleBDDCommun().CommunValide);
     EXPECT_TRUE(DataModuleBDDCompta().DatabaseC_COMPTA.Connected());
-    EXPECT_EQ(controlesLocaux, 1);
     EXPECT_FALSE(FinApplicationDemandee());
 }
 
@@ -175,7 +154,6 @@ TEST_F(Firme, SansSecuriteLeCabinetOuvreSansMotDePasse) {
     TJetStore(commun).executer(QStringLiteral("DELETE FROM DOSSIER_COLLABORATEUR_SECURITE"));
     TInterceptionMessages messages;
     ASSERT_TRUE(executer({QStringLiteral("/CABINET=C")})) << messages.Textes().join(u'\n').toStdString();
-    EXPECT_EQ(controlesLocaux, 0);
     EXPECT_EQ(ouverture(), QStringLiteral("C||1"));
     EXPECT_TRUE(messages.Textes().isEmpty());
 }
@@ -267,35 +245,55 @@ TEST_F(Firme, ChoixInteractif) {
     EXPECT_EQ(ouverture(), QStringLiteral("C||1"));
 }
 
-// A firm tied to the central client whose client cannot be reached: the local check decides, and
-// when it refuses, the interactive choice runs.
-TEST_F(Firme, CabinetLieSansClientCentral) {
+// A firm tied to the central client: the central client decides; when it cannot be reached, the
+// local check, and when that refuses, the interactive choice.
+TEST_F(Firme, CabinetLieAuClientCentral) {
     TJetStore(commun).executer(QStringLiteral("UPDATE CABINET SET CAB_YAV_CLIENT = 'O'"));
-    YavClientSQLServeur = QStringLiteral("srv-yav");
-    QStringList appels;
-    CrochetsOuvrirCabinet().AuthentifierCollaborateurViaYav = [&](const QString& u, const QString&, const QString& cab) -> bool {
-        appels << u + u'|' + cab;
-        throw EConnexionYav(QStringLiteral("Impossible de se connecter à MySql"));
-    };
+    auto yav = std::make_shared<test::DoubleYavClient>();
+    yav->AjouterCollaborateur(QStringLiteral("JEAN"), QStringLiteral("Jean"), QStringLiteral("secret"));
+    test::InstallationYavClient garde(yav);
+    int choix = 0;
     CrochetsOuvrirCabinet().ChoixCabinetCollaborateur = [&](QString&, QString&) {
-        appels << QStringLiteral("choix");
+        ++choix;
         return false;
     };
-    // The configuration file leaves the central server empty: set it after the commons connect.
+    // The configuration file names no central server: it is set once the commons are connected.
     DataModuleBDDCommun().InitialiserCommun();
-    YavClientSQLServeur = QStringLiteral("srv-yav");
-    EXPECT_TRUE(executer({QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}));
-    EXPECT_EQ(appels, QStringList{QStringLiteral("JEAN|C")});
-    appels.clear();
-    oublierOuverture();
-    ContexteGestion().EnregCabinet = {};
-    ModifierParametre(QStringLiteral("/MDPC="), QStringLiteral("faux"), QStringLiteral("="));
-    TInterceptionMessages messages;
-    TOuvrirCabinet o;
-    EXPECT_FALSE(o.Executer());
-    EXPECT_EQ(appels, QStringList({QStringLiteral("JEAN|C"), QStringLiteral("choix")}));
-    EXPECT_TRUE(messages.Textes().isEmpty());
-    EXPECT_TRUE(ouverture().isEmpty());
+    YavClientSQLServeur = yav->Serveur;
+    YavClientSqlBase = yav->Base;
+    struct Cas {
+        const char* nom;
+        bool centralAccessible;
+        const char* motDePasse;
+        bool resultat;
+        int connexionsCentrales, choix;
+        QStringList messages;
+    };
+    const Cas cas[] = {
+        {"accepté par le client central", true, "secret", true, 1, 0, {}},
+        {"refusé par le client central", true, "faux", false, 1, 0,
+         {QStringLiteral("Mot de passe incorrect pour le collaborateur \"JEAN\" !")}},
+        {"client central injoignable, contrôle local", false, "secret", true, 0, 0, {}},
+        {"client central injoignable, refus local puis choix", false, "faux", false, 0, 1, {}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        oublierOuverture();
+        OublierMotsDePasseVerifies();
+        choix = 0;
+        yav->MySqlAccessible = c.centralAccessible;
+        yav->EffacerAppels();
+        ligneDeBase();
+        TInterceptionMessages messages;
+        EXPECT_EQ(executer({QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"),
+                            QStringLiteral("/MDPC=") + QString::fromUtf8(c.motDePasse)}),
+                  c.resultat)
+            << messages.Textes().join(u'\n').toStdString();
+        EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.Connect")), c.connexionsCentrales);
+        EXPECT_EQ(choix, c.choix);
+        EXPECT_EQ(messages.Textes(), c.messages);
+        EXPECT_EQ(ouverture(), c.resultat ? QStringLiteral("C|JEAN|1") : QString());
+    }
 }
 
 // Client access: the company user's login gives the central dossier, mapped to the firm and the
