@@ -7,6 +7,7 @@
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_Securite.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_UtilsGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_Test.h"
@@ -52,6 +53,14 @@ QStringList& avertissementsTrace() {
     return l;
 }
 
+// The boxes of an opening, without the start-up's warning about the machine's date format (it
+// depends on the machine's locale).
+QStringList boitesOuverture(const TInterceptionMessages& messages) {
+    QStringList r = messages.Textes();
+    r.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("ATTENTION : le format de date courte")); });
+    return r;
+}
+
 QString crypte(const QString& motDePasse) { return CrypterMotDePasse(motDePasse, CleMotDePasse()); }
 
 // A generated firm C with one dossier and a collaborator JEAN (password "secret", profile ADMI),
@@ -85,6 +94,10 @@ protected:
     void TearDown() override {
         LibererDataModuleBDDCompta();
         LibererDataModuleBDDCommun();
+        if (demarre) {
+            FinaliserUtilsGestion();
+            ArreterUtilsDivers();
+        }
         FermerFichierErreurs();
         ViderReglagesEnvironnement();
         CrochetsOuvrirCabinet() = {};
@@ -99,6 +112,18 @@ protected:
     void ligneDeBase() {
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
+    }
+
+    // The program's start: the library and the management layer started on the command line
+    // (the firm's configuration file first), then the firm opening.
+    bool demarrer(const QStringList& parametres) {
+        demarre = true;
+        DemarrerUtilsDivers(QStringList{QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration} + parametres);
+        EnregistrerCoucheDonnees();
+        InitialiserUtilsGestion();
+        TOuvrirCabinet o;
+        o.Appli = aCompta;
+        return o.Executer();
     }
 
     bool executer(const QStringList& parametres) {
@@ -128,16 +153,17 @@ protected:
     generateur::TCabinetGenere cabinet;
     QString commun;
     int versionMiseAJour = 0;
+    bool demarre = false;
 };
 
 // "/CABINET=" with a local collaborator and his password: the commons are upgraded by the one
 // block of the script, then opened for the firm and the collaborator with the accounting commons.
 TEST_F(Firme, CabinetOuvertAvecMotDePasseApresMiseAJour) {
     TInterceptionMessages messages;
-    ASSERT_TRUE(executer({QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"),
+    ASSERT_TRUE(demarrer({QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"),
                           QStringLiteral("/PASSCRYPTE=") + crypte(QStringLiteral("secret"))}))
         << messages.Textes().join(u'\n').toStdString() << journal().toStdString();
-    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_TRUE(boitesOuverture(messages).isEmpty()) << messages.Textes().join(u'\n').toStdString();
     EXPECT_EQ(colonne(commun, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")),
               QStringList{QString::number(versionMiseAJour)})
         << journal().toStdString();
@@ -149,13 +175,15 @@ TEST_F(Firme, CabinetOuvertAvecMotDePasseApresMiseAJour) {
     EXPECT_FALSE(FinApplicationDemandee());
 }
 
-// No collaborator given and no security row for the firm: no password is asked for.
+// No collaborator given and no security row for the firm: the firm opens without any password
+// (a check would refuse, since the firm has a collaborator).
 TEST_F(Firme, SansSecuriteLeCabinetOuvreSansMotDePasse) {
     TJetStore(commun).executer(QStringLiteral("DELETE FROM DOSSIER_COLLABORATEUR_SECURITE"));
     TInterceptionMessages messages;
-    ASSERT_TRUE(executer({QStringLiteral("/CABINET=C")})) << messages.Textes().join(u'\n').toStdString();
+    ASSERT_TRUE(demarrer({QStringLiteral("/CABINET=C")})) << messages.Textes().join(u'\n').toStdString();
     EXPECT_EQ(ouverture(), QStringLiteral("C||1"));
-    EXPECT_TRUE(messages.Textes().isEmpty());
+    EXPECT_EQ(RaisonSocialeCabinetCourant(), QStringLiteral("Cabinet mis à jour"));
+    EXPECT_TRUE(boitesOuverture(messages).isEmpty());
 }
 
 // Each refusal shows its warning and ends with false, without opening the commons and without
