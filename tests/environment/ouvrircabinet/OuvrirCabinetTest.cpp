@@ -8,6 +8,7 @@
 #include "environment/U_Securite.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/U_UtilsGestion.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_Test.h"
@@ -322,6 +323,52 @@ TEST_F(Firme, CabinetLieAuClientCentral) {
         EXPECT_EQ(messages.Textes(), c.messages);
         EXPECT_EQ(ouverture(), c.resultat ? QStringLiteral("C|JEAN|1") : QString());
     }
+}
+
+// A firm without dossier, opened by a known collaborator where the product line's client is
+// installed and the central server answers, asks the central client for its environment.
+TEST_F(Firme, LiaisonDuNouveauCabinetAuClientCentral) {
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dossier.chemin()));
+    auto yav = std::make_shared<test::DoubleYavClient>();
+    yav->AjouterCollaborateur(QStringLiteral("JEAN"), QStringLiteral("Jean"), QStringLiteral("secret"));
+    test::InstallationYavClient garde(yav);
+    InstallerSecurite();
+    DataModuleBDDCommun().InitialiserCommun();
+    YavClientSQLServeur = yav->Serveur;
+    YavClientSqlBase = yav->Base;
+    struct Cas {
+        const char* nom;
+        bool clientInstalle, avecDossier;
+        int demandes;
+    };
+    const Cas cas[] = {{"cabinet avec dossier", true, true, 0},
+                       {"client non installé", false, false, 0},
+                       {"nouveau cabinet", true, false, 1}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        if (c.clientInstalle)
+            dossier.ecrire(QStringLiteral("DareduDarera/NYLVESKEL.INI"), "[DAZEVARE]\r\n");
+        else
+            QFile::remove(dossier.fichier(QStringLiteral("DareduDarera/NYLVESKEL.INI")));
+        if (!c.avecDossier)
+            TJetStore(commun).executer(QStringLiteral("DELETE FROM DOSSIER"));
+        oublierOuverture();
+        yav->EffacerAppels();
+        ligneDeBase();
+        EXPECT_TRUE(executer({QStringLiteral("/CABINET=C"), QStringLiteral("/UTIL=jean"), QStringLiteral("/MDPC=secret")}));
+        const std::vector<test::AppelYav> demandes = yav->Appels(QStringLiteral("Connexion.RecupererEnvironnementParSociete"));
+        EXPECT_EQ(int(demandes.size()), c.demandes);
+        if (!demandes.empty()) {
+            EXPECT_EQ(demandes.front().Arguments, QStringList{QStringLiteral("C")});
+        }
+        EXPECT_EQ(ouverture(), QStringLiteral("C|JEAN|1"));
+    }
+    DefinirMotDePasseCollaborateurYav(nullptr);
+    if (xdg.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdg);
 }
 
 // Client access: the company user's login gives the central dossier, mapped to the firm and the
