@@ -17,6 +17,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace generateur {
 
@@ -217,6 +222,19 @@ void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString&
     inserer(s, "TVA", {QStringLiteral("TVA_CODE"), QStringLiteral("TVA_TAUX")}, {1, 20.0});
 }
 
+QString valeurReference(const TColonneGeneree& c, qint64 daaId) {
+    return c.numerique ? QString::number(daaId) : QString(QStringLiteral("GED;") + QString::number(daaId));
+}
+
+// The companion column's value of a table's row of that rank (journal code or entry number).
+QString compagnonReference(const TColonneGeneree& c, int rang) {
+    if (!c.compagnon)
+        return QString();
+    if (qstrcmp(c.compagnon, "JNL_CODE") == 0)
+        return rang % 2 ? QStringLiteral("VT") : QStringLiteral("AC");
+    return QString::number(rang + 1);
+}
+
 // One reference row: the value of the column and its companion, the rest of the row filled so
 // that the table's keys hold.
 struct TEcrivainReferences {
@@ -226,19 +244,11 @@ struct TEcrivainReferences {
     TJetStore& base(const TColonneGeneree& c) {
         return *bases[qstrcmp(c.base, "D_COMPTA") == 0 ? 0 : qstrcmp(c.base, "D_IMMO") == 0 ? 1 : 2];
     }
-    static QString compagnon(const TColonneGeneree& c, int rang) {
-        if (!c.compagnon)
-            return QString();
-        if (qstrcmp(c.compagnon, "JNL_CODE") == 0)
-            return rang % 2 ? QStringLiteral("VT") : QStringLiteral("AC");
-        return QString::number(rang + 1);
-    }
-    // Writes the row; returns the stored value and the companion.
-    std::pair<QString, QString> ecrire(const TColonneGeneree& c, qint64 daaId) {
+    void ecrire(const TColonneGeneree& c, qint64 daaId) {
         const QString table = l1(c.table);
         const int rang = rangs[table]++;
-        const QString valeur = c.numerique ? QString::number(daaId) : QStringLiteral("GED;") + QString::number(daaId);
-        const QString comp = compagnon(c, rang);
+        const QString valeur = valeurReference(c, daaId);
+        const QString comp = compagnonReference(c, rang);
         TJetStore& s = base(c);
         if (table == u"LIGNE_ECRITURE")
             inserer(s, "LIGNE_ECRITURE",
@@ -250,9 +260,95 @@ struct TEcrivainReferences {
             inserer(s, c.table, {l1(c.colonne), l1(c.compagnon)}, {c.numerique ? QVariant(daaId) : QVariant(valeur), comp});
         else
             inserer(s, c.table, {l1(c.colonne)}, {c.numerique ? QVariant(daaId) : QVariant(valeur)});
-        return {valeur, comp};
     }
 };
+
+struct TPlanDossier {
+    QString code, repertoire;
+    std::vector<std::pair<int, qint64>> ecritures; // reference column, document number
+};
+
+// One dossier's folder and bases: the empty bases copied, the dossier's own password set, the
+// parameter rows and the planned references written.
+void ecrireDossier(const TOptionsCabinet& o, const TModeles& modeles, const TPlanDossier& plan) {
+    creerDossier(plan.repertoire);
+    const QString compta = plan.repertoire + QStringLiteral("/D_COMPTA.MDB"),
+                  immo = plan.repertoire + QStringLiteral("/D_IMMO.MDB"),
+                  revision = plan.repertoire + QStringLiteral("/D_REVISION.MDB");
+    copierFichier(modeles.compta, compta);
+    copierFichier(modeles.immo, immo);
+    copierFichier(modeles.revision, revision);
+    const QString mdpBase = o.motsDePasseDossiers.value(plan.code).isEmpty() ? QString() : MotDePasseBaseJetDossier();
+    if (!mdpBase.isEmpty())
+        TJetStore(compta).changerMotDePasse(QString(), mdpBase);
+    TJetStore sc(compta, mdpBase), si(immo), sr(revision);
+    TJetTransaction tc(sc), ti(si), tr(sr);
+    remplirDossierCompta(sc, o, plan.code);
+    TEcrivainReferences e{{&sc, &si, &sr}, {}};
+    for (const auto& [colonne, daaId] : plan.ecritures)
+        e.ecrire(kColonnes[size_t(colonne)], daaId);
+    tc.valider();
+    ti.valider();
+    tr.valider();
+}
+
+// The dossiers written by a few workers; `fait` is told on the calling thread. The first failure
+// stops the others and is raised once they are done.
+void ecrireDossiers(const TOptionsCabinet& o, const TModeles& modeles, const std::vector<TPlanDossier>& plans,
+                    const std::function<void(int fait, const QString& code)>& fait) {
+    const int n = int(plans.size());
+    const int nbFils = std::clamp(o.fils > 0 ? o.fils : int(std::thread::hardware_concurrency()), 1, std::max(1, std::min(n, 8)));
+    std::atomic<int> suivant{0};
+    std::mutex verrou;
+    std::condition_variable signal;
+    int termines = 0, actifs = nbFils;
+    QString dernier;
+    std::exception_ptr erreur;
+    auto travail = [&] {
+        for (int i = suivant++; i < n; i = suivant++) {
+            std::exception_ptr e;
+            try {
+                ecrireDossier(o, modeles, plans[size_t(i)]);
+            } catch (...) {
+                e = std::current_exception();
+                suivant = n;
+            }
+            std::lock_guard g(verrou);
+            if (e && !erreur)
+                erreur = e;
+            ++termines;
+            dernier = plans[size_t(i)].code;
+            signal.notify_one();
+        }
+        std::lock_guard g(verrou);
+        --actifs;
+        signal.notify_one();
+    };
+    std::vector<std::thread> fils;
+    for (int k = 0; k < nbFils; ++k)
+        fils.emplace_back(travail);
+    {
+        std::unique_lock g(verrou);
+        int signale = 0;
+        while (actifs > 0 || termines != signale) {
+            signal.wait(g, [&] { return termines != signale || actifs == 0; });
+            if (termines != signale && !erreur) {
+                signale = termines;
+                const QString code = dernier;
+                g.unlock();
+                if (fait)
+                    fait(signale, code);
+                g.lock();
+            } else {
+                signale = termines;
+            }
+        }
+    }
+    for (std::thread& t : fils)
+        t.join();
+    if (erreur)
+        std::rethrow_exception(erreur);
+}
 
 } // namespace
 
@@ -327,60 +423,48 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     CreerBaseModele(structure("D_REVISION"), modeles.revision);
     progresser(1, QStringLiteral("Création des dossiers..."));
 
+    // The plan, drawn in order (so the firm depends on the seed alone), then the bases written by
+    // several workers: a base's commit waits for the disk, and the waits overlap.
     QRandomGenerator alea(o.graine);
     qint64 prochainDocument = 1001;
     const qint64 adrEtranger = o.nbDossiers + 1;
     const int nbColonnes = int(kColonnes.size());
+    std::vector<TPlanDossier> plans(size_t(o.nbDossiers));
     for (int i = 0; i < o.nbDossiers; ++i) {
-        const QString code = r.codesDossiers[i];
-        const QString rep = r.repertoiresDossiers[i];
+        TPlanDossier& plan = plans[size_t(i)];
+        plan.code = r.codesDossiers[i];
+        plan.repertoire = r.repertoiresDossiers[i];
         const qint64 adrId = i + 1;
-        creerDossier(rep);
-        const QString compta = rep + QStringLiteral("/D_COMPTA.MDB"), immo = rep + QStringLiteral("/D_IMMO.MDB"),
-                      revision = rep + QStringLiteral("/D_REVISION.MDB");
-        copierFichier(modeles.compta, compta);
-        copierFichier(modeles.immo, immo);
-        copierFichier(modeles.revision, revision);
-        const QString mdp = o.motsDePasseDossiers.value(code);
-        const QString mdpBase = mdp.isEmpty() ? QString() : MotDePasseBaseJetDossier();
-        if (!mdpBase.isEmpty())
-            TJetStore(compta).changerMotDePasse(QString(), mdpBase);
-        {
-            TJetStore sc(compta, mdpBase), si(immo), sr(revision);
-            TJetTransaction tc(sc), ti(si), tr(sr);
-            remplirDossierCompta(sc, o, code);
-            TEcrivainReferences e{{&sc, &si, &sr}, {}};
-            for (const TColonneGeneree& c : kColonnes)
-                for (int k = 0; k < o.referencesParColonne; ++k) {
-                    const qint64 n = prochainDocument++;
-                    e.ecrire(c, n);
-                    r.documentsCentraux.push_back({adrId, code, n});
-                    ++r.nbReferences;
-                }
-            for (int k = 0; k < o.documentsNonReferences; ++k)
-                r.documentsCentraux.push_back({adrId, code, prochainDocument++});
-            if (o.anomalies) {
-                // Two distinct columns: one reference unknown centrally, one to another dossier.
-                const int inconnue = int(alea.bounded(nbColonnes));
-                const int autre = (inconnue + 1 + int(alea.bounded(nbColonnes - 1))) % nbColonnes;
-                for (const int rang : {inconnue, autre}) {
-                    const TColonneGeneree& c = kColonnes[size_t(rang)];
-                    const bool estInconnue = rang == inconnue;
-                    const qint64 n = estInconnue ? kPremierDocumentInconnu + i : prochainDocument++;
-                    const auto [valeur, compagnon] = e.ecrire(c, n);
-                    ++r.nbReferences;
-                    if (!estInconnue)
-                        r.documentsCentraux.push_back({adrEtranger, CodeDossierEtranger(), n});
-                    r.anomalies.append({code, l1(c.base), l1(c.table), l1(c.colonne), n,
-                                        estInconnue ? QString() : CodeDossierEtranger(), valeur, compagnon});
-                }
+        for (int c = 0; c < nbColonnes; ++c)
+            for (int k = 0; k < o.referencesParColonne; ++k) {
+                const qint64 n = prochainDocument++;
+                plan.ecritures.push_back({c, n});
+                r.documentsCentraux.push_back({adrId, plan.code, n});
             }
-            tc.valider();
-            ti.valider();
-            tr.valider();
+        for (int k = 0; k < o.documentsNonReferences; ++k)
+            r.documentsCentraux.push_back({adrId, plan.code, prochainDocument++});
+        if (o.anomalies) {
+            // Two distinct columns: one reference unknown centrally, one to another dossier.
+            const int inconnue = int(alea.bounded(nbColonnes));
+            const int autre = (inconnue + 1 + int(alea.bounded(nbColonnes - 1))) % nbColonnes;
+            for (const int rang : {inconnue, autre}) {
+                const TColonneGeneree& c = kColonnes[size_t(rang)];
+                const bool estInconnue = rang == inconnue;
+                const qint64 n = estInconnue ? kPremierDocumentInconnu + i : prochainDocument++;
+                plan.ecritures.push_back({rang, n});
+                if (!estInconnue)
+                    r.documentsCentraux.push_back({adrEtranger, CodeDossierEtranger(), n});
+                // Each table holds one reference column: the fault is its table's row after the others.
+                r.anomalies.append({plan.code, l1(c.base), l1(c.table), l1(c.colonne), n,
+                                    estInconnue ? QString() : CodeDossierEtranger(), valeurReference(c, n),
+                                    compagnonReference(c, o.referencesParColonne)});
+            }
         }
-        progresser(2 + i, QStringLiteral("Dossier %1 créé").arg(code));
+        r.nbReferences += qint64(plan.ecritures.size());
     }
+    ecrireDossiers(o, modeles, plans, [&](int fait, const QString& code) {
+        progresser(1 + fait, QStringLiteral("Dossier %1 créé").arg(code));
+    });
     QDir(repModeles).removeRecursively();
     // The anomalies in the order the verification finds them: dossier, then column order.
     std::stable_sort(r.anomalies.begin(), r.anomalies.end(), [](const TReferenceFautive& a, const TReferenceFautive& b) {

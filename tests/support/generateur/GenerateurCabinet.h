@@ -62,12 +62,15 @@ struct TOptionsCabinet {
     QMap<QString, QString> motsDePasseDossiers;
 
     quint32 graine = 29;
+    // Workers writing the dossier bases at once (0: one per processor, at most 8). The firm is the
+    // same whatever their number.
+    int fils = 0;
 
     // Central tables: loaded into `schemaCentral` (created, emptied first) when a server is given.
     std::optional<TConnexionMariaDB> serveurCentral;
     QString schemaCentral = QStringLiteral("yav_demo");
 
-    // Progress of long work: (done, total, text).
+    // Progress of long work: (done, total, text), always called on the calling thread.
     std::function<void(int, int, const QString&)> progression;
 };
 

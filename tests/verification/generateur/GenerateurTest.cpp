@@ -169,9 +169,10 @@ TEST_F(Generateur, LaVerificationTrouveLesAnomaliesPlantees) {
     EXPECT_EQ(v.ListeRapport, attendu);
     EXPECT_FALSE(journal().contains(QStringLiteral("RecupereLigneTable"))) << journal().toStdString();
 
-    // The same options give the same firm.
+    // The same options give the same firm, whatever the number of workers.
     TOptionsCabinet encore = options;
     encore.racine = dossier.fichier(QStringLiteral("encore"));
+    encore.fils = 1;
     const TCabinetGenere d = GenererCabinet(encore);
     ASSERT_EQ(d.anomalies.size(), c.anomalies.size());
     for (qsizetype i = 0; i < c.anomalies.size(); ++i)
@@ -220,6 +221,14 @@ TEST_F(Generateur, OptionsDuCabinet) {
         {"type vide", [](TOptionsCabinet& o) { o.typeCabinet.clear(); }, "Le type du cabinet (CAB_TYPE) ne peut pas être vide !"},
         {"déjà là", [](TOptionsCabinet&) {}, "contient déjà un cabinet"},
         {"taille négative", [](TOptionsCabinet& o) { o.nbDossiers = -1; }, "Les tailles du cabinet doivent être positives"},
+        // A worker's failure reaches the caller once the others have stopped.
+        {"dossier impossible",
+         [&](TOptionsCabinet& o) {
+             o.racine = dossier.fichier(QStringLiteral("bloque"));
+             o.nbDossiers = 40;
+             dossier.ecrire(QStringLiteral("bloque/Compta/AB 0007"), QByteArray("x"));
+         },
+         "Impossible de créer le répertoire"},
     };
     for (const Refus& r : refus) {
         SCOPED_TRACE(r.cas);
