@@ -387,8 +387,14 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
 
     // Structure files, then the temporary base and the commons.
     progresser(0, QStringLiteral("Création des fichiers de structure et des communs..."));
-    for (const TFamilleBase& f : FamillesBases())
-        ecrireFichier(r.repBase + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT"), TexteStructure(f));
+    // Beside each structure file, an upgrade script whose last version is the bases' own (nothing
+    // to run), and the data script the upgrade engine reads.
+    for (const TFamilleBase& f : FamillesBases()) {
+        const QString prefixe = r.repBase + QStringLiteral("/DB_") + l1(f.nom);
+        ecrireFichier(prefixe + QStringLiteral(".STRUCT"), TexteStructure(f));
+        ecrireFichier(prefixe + QStringLiteral(".ver"), QByteArray(f.nom) + '=' + QByteArray::number(f.version) + "\r\n");
+    }
+    ecrireFichier(r.repBase + QStringLiteral("/donnees.ver"), "@FIN\r\n");
     auto structure = [&](const char* famille) -> QString { return r.repBase + QStringLiteral("/DB_") + l1(famille) + QStringLiteral(".STRUCT"); };
     CreerBaseModele(structure("TEMP"), r.repBase + QStringLiteral("/TEMP.MDB"));
 

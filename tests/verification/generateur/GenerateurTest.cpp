@@ -132,6 +132,8 @@ TEST_F(Generateur, CabinetOuvertParLesCommunsEtLaCompta) {
     EXPECT_TRUE(compta.DossierValide());
     EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 4);
     compta.FermerDossier();
+    // The upgrade scripts of the Base folder find every base up to date.
+    EXPECT_FALSE(journal().contains(QStringLiteral("InitBDD"))) << journal().toStdString();
 }
 
 // The report of a verification run over the generated firm lists exactly the planted faults.
