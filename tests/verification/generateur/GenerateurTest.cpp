@@ -10,6 +10,8 @@
 #include "environment/D_BDDCompta.h"
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_TypesGestion.h"
+#include "foundation/F_Attente.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
@@ -74,8 +76,8 @@ TEST(ColonnesGenerees, SontCellesDeLaVerification) {
     }
 }
 
-// The commons connect from the generated environment file, every table the firm opening keeps
-// open opens on its index, the accounting commons open and a dossier opens.
+// The commons connect from the generated environment file and open for the firm and its
+// administrator, the accounting commons open and a dossier opens.
 TEST_F(Generateur, CabinetOuvertParLesCommunsEtLaCompta) {
     const TCabinetGenere c = GenererCabinet(options);
     ASSERT_EQ(c.codesDossiers, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
@@ -90,44 +92,26 @@ TEST_F(Generateur, CabinetOuvertParLesCommunsEtLaCompta) {
     EXPECT_EQ(RepCompta, c.repCompta);
     EXPECT_TRUE(m.AdminExiste());
 
-    struct Ouverture {
-        const char* table;
-        const char* index;
-        int lignes;
-    };
-    for (const Ouverture& o : {Ouverture{"CABINET", "PrimaryKey", 1}, Ouverture{"DOSSIER", "PrimaryKey", 3},
-                               Ouverture{"PLAN_CLASSEMENT", "PrimaryKey", 1}, Ouverture{"PARITES_JOUR", "PrimaryKey", 1},
-                               Ouverture{"IDENTITE", "PrimaryKey", 1}, Ouverture{"COLLABORATEUR", "PrimaryKey", 1},
-                               Ouverture{"DOSSIER_COLLABORATEUR_SECURITE", "COL_CAB_DOS", 1},
-                               Ouverture{"DOSSIER_SECU_EVOLUTION", "SECU_EVO_DOS", 0},
-                               Ouverture{"SECURITE_FONCTION", "PrimaryKey", 2}, Ouverture{"FONCTION", "PrimaryKey", 5},
-                               Ouverture{"PLAN_REFERENCE", "PrimaryKey", 1}, Ouverture{"MENU_COMPLEMENTAIRE", "MCOMP_ORDRE", 1},
-                               Ouverture{"INST_FONCTION", "PrimaryKey", 5}, Ouverture{"PARAMETRES_APPLICATION", "PrimaryKey", 1},
-                               Ouverture{"RACINE_REFERENCE", "RR_RAC", 5}, Ouverture{"UTILISATEUR", "", 0}}) {
-        SCOPED_TRACE(o.table);
-        // The structure's named indexes are known to a table once it is open.
-        std::unique_ptr<TZuvTable> t;
-        ASSERT_NO_THROW(t = CreerObjetTable(QStringLiteral("DB_C_COMMUN"), QLatin1String(o.table), QString(), mcComplet));
-        EXPECT_NO_THROW(t->SetIndexName(QLatin1String(o.index)));
-        EXPECT_EQ(t->RecordCount(), o.lignes);
-    }
-    auto cabinet = CreerObjetTable(QStringLiteral("DB_C_COMMUN"), QStringLiteral("CABINET"), QString(), mcComplet);
-    EXPECT_EQ(cabinet->FieldByName(QStringLiteral("CAB_TYPE"))->AsString(), QStringLiteral("E"));
-    auto dossiers = CreerObjetTable(QStringLiteral("DB_C_COMMUN"), QStringLiteral("DOSSIER"), QString(), mcRecherche);
-    ASSERT_TRUE(dossiers->FindKey({c.codeCabinet, QStringLiteral("0002")}));
-    EXPECT_GT(dossiers->FieldByName(QStringLiteral("DOS_FIN_EX0"))->AsDateTime(),
-              dossiers->FieldByName(QStringLiteral("DOS_DEB_EX0"))->AsDateTime());
+    TAttente attente;
+    m.OuvrirCommunGeneral(c.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+    EXPECT_TRUE(m.CommunValide);
+    EXPECT_EQ(m.EnregCabinet().CAB_TYPE, u'E');
+    EXPECT_EQ(m.EnregCabinet().CAB_RS, options.raisonSociale);
+    EXPECT_EQ(m.NbCollaborateurs, 1);
+    EXPECT_EQ(m.kbmMemTableFONCTION.RecordCount(), 5);
+    EXPECT_EQ(m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.RecordCount(), 1);
+    EXPECT_EQ(m.TableMENU_COMPLEMENTAIRE->RecordCount(), 1);
+    m.InitialiserDossier(QStringLiteral("0002"));
+    EXPECT_EQ(m.EnregDossier().DOS_RS, QStringLiteral("Dossier 0002"));
+    EXPECT_GT(m.EnregDossier().DOS_FIN_EX0, m.EnregDossier().DOS_DEB_EX0);
+    EXPECT_EQ(m.NbRacineReference, 5);
 
-    ContexteGestion().EnregCabinet.CAB_CODE = c.codeCabinet;
     TDataModuleBDDCompta& compta = DataModuleBDDCompta();
     compta.OuvrirCommun(false);
     ASSERT_TRUE(compta.DatabaseC_COMPTA.Connected());
     EXPECT_EQ(compta.CycleAutres(), QStringLiteral("K"));
     EXPECT_EQ(compta.TableCABINET_PARAMETRE()->RecordCount(), 1);
 
-    ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("0002");
-    ContexteGestion().EnregDossier.DOS_DEB_EX0 = dossiers->FieldByName(QStringLiteral("DOS_DEB_EX0"))->AsDateTime();
-    ContexteGestion().EnregDossier.DOS_FIN_EX0 = dossiers->FieldByName(QStringLiteral("DOS_FIN_EX0"))->AsDateTime();
     ASSERT_TRUE(compta.OuvrirDossier(QStringLiteral("0002"))) << journal().toStdString();
     EXPECT_TRUE(compta.DossierValide());
     EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 4);
