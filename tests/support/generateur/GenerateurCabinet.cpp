@@ -150,7 +150,7 @@ void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& co
         inserer(s, "DOSSIER_COLLABORATEUR_SECURITE",
                 {QStringLiteral("COL_CODE"), QStringLiteral("SECU_CODE"), QStringLiteral("CAB_CODE"),
                  QStringLiteral("DOS_CODE")},
-                {c.code, c.securite, cab, QStringLiteral("")});
+                {c.code, c.securite, c.cabinetDroits.isEmpty() ? cab : c.cabinetDroits, QStringLiteral("")});
     }
     s.executer(QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES ('123456789')"));
 

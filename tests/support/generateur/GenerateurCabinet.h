@@ -25,10 +25,12 @@ namespace generateur {
 // A collaborator of the firm: code, clear password (stored scrambled), label and security
 // profile for the firm (its rights row has an empty dossier code).
 struct TCollaborateurGenere {
-    QString code;
-    QString motDePasse;
+    QString code = {};
+    QString motDePasse = {};
     QString securite = QStringLiteral("ADMI");
-    QString libelle;
+    QString libelle = {};
+    // Firm code of the rights row: empty for the generated firm, "*" for every firm.
+    QString cabinetDroits = {};
 };
 
 // Connection to a MariaDB server (tests: the OMBRISEL_MYSQL_* variables of scripts/test).

@@ -165,10 +165,50 @@ TEST_F(Generateur, LaVerificationTrouveLesAnomaliesPlantees) {
         EXPECT_EQ(d.anomalies[i].valeur + d.anomalies[i].table, c.anomalies[i].valeur + c.anomalies[i].table);
 }
 
-// Firm options: no collaborator, dossier passwords, the firm's PDF and central settings; and the
-// refusals.
+// Collaborators: none at all, or with their profiles, stored passwords and rights rows.
+TEST_F(Generateur, Collaborateurs) {
+    options.nbDossiers = 0;
+    struct Cas {
+        std::vector<TCollaborateurGenere> collaborateurs;
+        QStringList droits; // COL_CODE/SECU_CODE/CAB_CODE of the rights rows
+    };
+    const Cas cas[] = {
+        {{}, {}},
+        {{{QStringLiteral("ADMIN"), QStringLiteral("adm"), QStringLiteral("ADMI")},
+          {QStringLiteral("JD"), QStringLiteral("secret"), QStringLiteral("COMP"), QStringLiteral("Jean Dupont"), QStringLiteral("*")},
+          {QStringLiteral("ZZ"), QStringLiteral("x"), QStringLiteral("AUDI")}},
+         {QStringLiteral("ADMIN/ADMI/1"), QStringLiteral("JD/COMP/*"), QStringLiteral("ZZ/AUDI/1")}},
+    };
+    int n = 0;
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(n);
+        options.racine = dossier.fichier(QStringLiteral("c%1").arg(n++));
+        options.collaborateurs = k.collaborateurs;
+        const TCabinetGenere c = GenererCabinet(options);
+        TJetStore s(c.repCommun + QStringLiteral("/C_COMMUN.MDB"));
+        QStringList droits;
+        for (const QVariantList& l :
+             s.requete(QStringLiteral("SELECT COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE FROM DOSSIER_COLLABORATEUR_SECURITE "
+                                      "ORDER BY COL_CODE")).lignes) {
+            droits << l[0].toString() + u'/' + l[1].toString() + u'/' + l[2].toString();
+            EXPECT_EQ(l[3].toString(), QString()); // the firm's default rights: no dossier
+        }
+        EXPECT_EQ(droits, k.droits);
+        EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR")).lignes[0][0].toInt(), int(k.collaborateurs.size()));
+        for (const TCollaborateurGenere& col : k.collaborateurs) {
+            const QString stocke =
+                s.requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = ?"), {col.code}).lignes[0][0].toString();
+            // The administrator's password is kept in the administrator form.
+            EXPECT_EQ(stocke.left(1), col.code == u"ADMIN" ? QStringLiteral("$") : QStringLiteral("#"));
+            EXPECT_EQ(DecrypterMotDePasse(stocke, CleMotDePasse()), col.motDePasse);
+            // Every profile given exists.
+            EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM SECURITE WHERE SECU_CODE = ?"), {col.securite}).lignes[0][0].toInt(), 1);
+        }
+    }
+}
+
+// Firm options: dossier passwords, the firm's PDF and central settings; and the refusals.
 TEST_F(Generateur, OptionsDuCabinet) {
-    options.collaborateurs.clear();
     options.nbDossiers = 2;
     options.referencesParColonne = 0;
     options.anomalies = false;
@@ -180,8 +220,6 @@ TEST_F(Generateur, OptionsDuCabinet) {
     EXPECT_TRUE(c.anomalies.isEmpty());
     EXPECT_EQ(c.nbReferences, 0);
     const QString commun = c.repCommun + QStringLiteral("/C_COMMUN.MDB");
-    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR")).toInt(), 0);
-    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT COUNT(*) FROM DOSSIER_COLLABORATEUR_SECURITE")).toInt(), 0);
     EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_PROTEGER_PDF FROM CABINET")).toBool(), true);
     EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET")).toString(), QStringLiteral("O"));
     EXPECT_EQ(DecrypterMotDePasse(valeur(commun, QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = '0002'")).toString(),
