@@ -91,6 +91,14 @@ QString motDePasseStocke(const QString& code, const QString& clair) {
     return CrypterMotDePasse(clair, CleMotDePasse(), code.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0);
 }
 
+// One exchange rate of the US dollar, in the commons and in every dossier.
+void ecrireParite(TJetStore& s) {
+    inserer(s, "PARITES_JOUR",
+            {QStringLiteral("PARITES_CODE"), QStringLiteral("PARITES_JOUR_DATE"), QStringLiteral("PARITES_JOUR_TAUX"),
+             QStringLiteral("PARITES_JOUR_TAUX_DIV")},
+            {QStringLiteral("USD"), jour(kAnneeExercice, 1, 1), 1.1, 1.0 / 1.1});
+}
+
 // ---- The commons
 
 void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& codes) {
@@ -159,9 +167,9 @@ void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& co
             {QStringLiteral("FONC_CODE"), QStringLiteral("ARBOGED_CH"), QStringLiteral("ARBOGED_ID"),
              QStringLiteral("PC_MODE_AUTO")},
             {QStringLiteral("TGED"), QStringLiteral("Comptabilité"), 1, false});
-    inserer(s, "PARITES", {QStringLiteral("PAR_DEVISE"), QStringLiteral("PAR_LIB")}, {QStringLiteral("EUR"), QStringLiteral("Euro")});
-    inserer(s, "PARITES_JOUR", {QStringLiteral("PAR_DEVISE"), QStringLiteral("PJ_DATE"), QStringLiteral("PJ_TAUX")},
-            {QStringLiteral("EUR"), jour(kAnneeExercice, 1, 1), 1.0});
+    inserer(s, "PARITES", {QStringLiteral("PARITES_CODE"), QStringLiteral("PARITES_LIB")},
+            {QStringLiteral("USD"), QStringLiteral("Dollar américain")});
+    ecrireParite(s);
     inserer(s, "IDENTITE", {QStringLiteral("IDT_NOM"), QStringLiteral("IDT_VERSION")},
             {o.raisonSociale, QStringLiteral("1.0")});
     inserer(s, "PLAN_REFERENCE", {QStringLiteral("PR_CODE"), QStringLiteral("PR_LIB")},
@@ -183,8 +191,9 @@ void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
     inserer(s, "PARAMETRAGE", {QStringLiteral("PAR_VER_CYCLE")}, {1});
     inserer(s, "CABINET_PARAMETRE",
             {QStringLiteral("CAB_CODE"), QStringLiteral("CAB_LA0"), QStringLiteral("ARBOGED_ID_AC"),
-             QStringLiteral("ARBOGED_ID_VE")},
-            {o.codeCabinet, QString(), 1, 2});
+             QStringLiteral("ARBOGED_ID_VE"), QStringLiteral("CAB_DOS_CODE"), QStringLiteral("CAB_AFF_DATE_EDITION"),
+             QStringLiteral("CAB_SAISIE_SUPERV"), QStringLiteral("CAB_ECH")},
+            {o.codeCabinet, QStringLiteral(""), 1, 2, QStringLiteral(""), QStringLiteral("O"), QStringLiteral("N"), false});
 }
 
 // ---- The dossier bases
@@ -200,10 +209,14 @@ void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString&
             {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_REV_DATE"), QStringLiteral("PAR_RETIRER_CTS"),
              QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_MDP"), QStringLiteral("PAR_NIV_ANA"),
              QStringLiteral("PAR_VER_CYCLE"), QStringLiteral("PAR_PASEXPRIM_EURO"), QStringLiteral("PAR_REL_DOSSIER"),
-             QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"), QStringLiteral("PAR_FIN_EX1")},
+             QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"), QStringLiteral("PAR_DEB_EX1"), QStringLiteral("PAR_FIN_EX1"),
+             QStringLiteral("PAR_MULTI_DEVISE"), QStringLiteral("PAR_MULTI_DEVISE_DIV"), QStringLiteral("PAR_AFF_DATE_EDITION"),
+             QStringLiteral("PAR_SAISIE_SUPERV"), QStringLiteral("PAR_ECH"), QStringLiteral("PAR_QTE"),
+             QStringLiteral("PAR_GESTION_MULTI_HT"), QStringLiteral("PAR_RAPP_BQ"), QStringLiteral("PAR_QUOREL")},
             {1, jour(kAnneeExercice, 12, 31), false, CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()),
-             mdp.isEmpty() ? QString() : CrypterMotDePasse(mdp, CleMotDePasse()), 0, 1, true, false, 0,
-             jour(kAnneeExercice - 1, 12, 31)});
+             mdp.isEmpty() ? QStringLiteral("") : CrypterMotDePasse(mdp, CleMotDePasse()), 0, 1, true, false, 0,
+             jour(kAnneeExercice - 1, 1, 1), jour(kAnneeExercice - 1, 12, 31), false, false, QStringLiteral("C"),
+             QStringLiteral("C"), QStringLiteral("C"), false, false, QStringLiteral("A"), 0});
     inserer(s, "PARAMETRE_SAISIE", {QStringLiteral("PS_JOURNAL")}, {QStringLiteral("AC")});
     const std::tuple<const char*, const char*, bool> comptes[] = {
         {"401", "Fournisseurs", true}, {"411", "Clients", true}, {"40100000", "Fournisseurs divers", false},
@@ -211,8 +224,8 @@ void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString&
         {"70600000", "Prestations de services", false}};
     for (const auto& [c, lib, col] : comptes)
         inserer(s, "COMPTE", {QStringLiteral("CPT_CODE"), QStringLiteral("CPT_LIB"), QStringLiteral("CPT_COL"),
-                              QStringLiteral("CPT_ACT")},
-                {l1(c), l1(lib), QVariant(bool(col)), QStringLiteral("N")});
+                              QStringLiteral("CPT_ACT"), QStringLiteral("CPT_QTE")},
+                {l1(c), l1(lib), QVariant(bool(col)), QStringLiteral("N"), QStringLiteral("N")});
     const std::tuple<const char*, const char*, int> journaux[] = {
         {"AC", "Achats", 1}, {"VT", "Ventes", 2}, {"BQ", "Banque", 3}, {"OD", "Opérations diverses", 4}};
     for (const auto& [c, lib, nature] : journaux)
@@ -220,6 +233,7 @@ void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString&
                                QStringLiteral("ARBOGED_ID")},
                 {l1(c), QString::fromUtf8(lib), QVariant(int(nature)), 0});
     inserer(s, "TVA", {QStringLiteral("TVA_CODE"), QStringLiteral("TVA_TAUX")}, {1, 20.0});
+    ecrireParite(s);
 }
 
 QString valeurReference(const TColonneGeneree& c, qint64 daaId) {

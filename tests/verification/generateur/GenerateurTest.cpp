@@ -10,6 +10,7 @@
 #include "environment/D_BDDCompta.h"
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_ParametresCompta.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_Cryptage.h"
@@ -17,6 +18,7 @@
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/CodePages.h"
+#include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
@@ -115,6 +117,11 @@ TEST_F(Generateur, CabinetOuvertParLesCommunsEtLaCompta) {
     ASSERT_TRUE(compta.OuvrirDossier(QStringLiteral("0002"))) << journal().toStdString();
     EXPECT_TRUE(compta.DossierValide());
     EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 4);
+    // The dossier's parameters answer the management routines.
+    EXPECT_EQ(compta.NbAnneesAnterieures(), 1);
+    EXPECT_FALSE(GestionQuantites());
+    EXPECT_EQ(ModeRapprochementBancaire(), 1);
+    EXPECT_DOUBLE_EQ(PariteJour(QStringLiteral("USD"), false, DateEnJour(QDate(2025, 6, 1))), 1.1);
     compta.FermerDossier();
     // The upgrade scripts of the Base folder find every base up to date.
     EXPECT_FALSE(journal().contains(QStringLiteral("InitBDD"))) << journal().toStdString();
