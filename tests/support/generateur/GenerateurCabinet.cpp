@@ -17,9 +17,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -197,6 +199,28 @@ void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
 }
 
 // ---- The dossier bases
+
+// The empty bases of every family, made once per process from their structure files: a firm's
+// bases are copies of them. A failed making is raised and tried again at the next call.
+QString baseVide(const char* famille) {
+    static std::mutex verrou;
+    static std::unique_ptr<QTemporaryDir> dossier;
+    std::lock_guard g(verrou);
+    if (!dossier) {
+        auto d = std::make_unique<QTemporaryDir>();
+        if (!d->isValid())
+            throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1").arg(d->errorString()));
+        for (const TFamilleBase& f : FamillesBases()) {
+            if (qstrcmp(f.nom, "YAV_CLIENT") == 0)
+                continue; // a server schema, no file
+            const QString structure = d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
+            ecrireFichier(structure, TexteStructure(f));
+            CreerBaseModele(structure, d->path() + u'/' + l1(f.nom) + QStringLiteral(".MDB"));
+        }
+        dossier = std::move(d);
+    }
+    return dossier->path() + u'/' + l1(famille) + QStringLiteral(".MDB");
+}
 
 struct TModeles {
     QString compta, immo, revision;
@@ -409,8 +433,7 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         ecrireFichier(prefixe + QStringLiteral(".ver"), QByteArray(f.nom) + '=' + QByteArray::number(f.version) + "\r\n");
     }
     ecrireFichier(r.repBase + QStringLiteral("/donnees.ver"), "@FIN\r\n");
-    auto structure = [&](const char* famille) -> QString { return r.repBase + QStringLiteral("/DB_") + l1(famille) + QStringLiteral(".STRUCT"); };
-    CreerBaseModele(structure("TEMP"), r.repBase + QStringLiteral("/TEMP.MDB"));
+    copierFichier(baseVide("TEMP"), r.repBase + QStringLiteral("/TEMP.MDB"));
 
     for (int i = 0; i < o.nbDossiers; ++i) {
         r.codesDossiers << CodeDossierGenere(i);
@@ -418,7 +441,7 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     }
     {
         const QString chemin = r.repCommun + QStringLiteral("/C_COMMUN.MDB");
-        CreerBaseModele(structure("C_COMMUN"), chemin);
+        copierFichier(baseVide("C_COMMUN"), chemin);
         TJetStore s(chemin);
         TJetTransaction t(s);
         remplirCommun(s, o, r.codesDossiers);
@@ -426,21 +449,14 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     }
     {
         const QString chemin = r.repCommun + QStringLiteral("/C_COMPTA.MDB");
-        CreerBaseModele(structure("C_COMPTA"), chemin);
+        copierFichier(baseVide("C_COMPTA"), chemin);
         TJetStore s(chemin);
         TJetTransaction t(s);
         remplirCommunCompta(s, o);
         t.valider();
     }
 
-    // Empty dossier bases made once, copied into every dossier.
-    const QString repModeles = r.repTemporaire + QStringLiteral("/modeles");
-    creerDossier(repModeles);
-    const TModeles modeles{repModeles + QStringLiteral("/D_COMPTA.MDB"), repModeles + QStringLiteral("/D_IMMO.MDB"),
-                           repModeles + QStringLiteral("/D_REVISION.MDB")};
-    CreerBaseModele(structure("D_COMPTA"), modeles.compta);
-    CreerBaseModele(structure("D_IMMO"), modeles.immo);
-    CreerBaseModele(structure("D_REVISION"), modeles.revision);
+    const TModeles modeles{baseVide("D_COMPTA"), baseVide("D_IMMO"), baseVide("D_REVISION")};
     progresser(1, QStringLiteral("Création des dossiers..."));
 
     // The plan, drawn in order (so the firm depends on the seed alone), then the bases written by
@@ -485,7 +501,6 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     ecrireDossiers(o, modeles, plans, [&](int fait, const QString& code) {
         progresser(1 + fait, QStringLiteral("Dossier %1 créé").arg(code));
     });
-    QDir(repModeles).removeRecursively();
     // The anomalies in the order the verification finds them: dossier, then column order.
     std::stable_sort(r.anomalies.begin(), r.anomalies.end(), [](const TReferenceFautive& a, const TReferenceFautive& b) {
         auto rang = [](const TReferenceFautive& f) {
