@@ -10,13 +10,12 @@
 #include "platform/Exception.h"
 #include "platform/jet/JetStore.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QSet>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -399,8 +398,14 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         throw Exception(QStringLiteral("Le répertoire du cabinet n'est pas indiqué !"));
     if (o.codeCabinet.trimmed().isEmpty())
         throw Exception(QStringLiteral("Le code du cabinet n'est pas indiqué !"));
+    // The firm code names the dossier folders: letters and digits only.
+    static const QRegularExpression codeSimple(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
+    if (!codeSimple.match(o.codeCabinet).hasMatch())
+        throw Exception(QStringLiteral("Code cabinet invalide : \"%1\" (1 à 10 lettres ou chiffres)").arg(o.codeCabinet));
     if (o.typeCabinet.trimmed().isEmpty())
         throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) ne peut pas être vide !"));
+    if (o.typeCabinet.size() > 1)
+        throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) tient en un caractère (\"%1\") !").arg(o.typeCabinet));
     if (o.nbDossiers < 0 || o.referencesParColonne < 0 || o.documentsNonReferences < 0)
         throw Exception(QStringLiteral("Les tailles du cabinet doivent être positives ou nulles !"));
 

@@ -250,6 +250,9 @@ TEST_F(Generateur, OptionsDuCabinet) {
     };
     const Refus refus[] = {
         {"type vide", [](TOptionsCabinet& o) { o.typeCabinet.clear(); }, "Le type du cabinet (CAB_TYPE) ne peut pas être vide !"},
+        {"type long", [](TOptionsCabinet& o) { o.typeCabinet = QStringLiteral("EC"); }, "tient en un caractère"},
+        // The firm code names folders: nothing that leaves the firm's folder.
+        {"code chemin", [](TOptionsCabinet& o) { o.codeCabinet = QStringLiteral("../x"); }, "Code cabinet invalide : \"../x\""},
         {"déjà là", [](TOptionsCabinet&) {}, "contient déjà un cabinet"},
         {"taille négative", [](TOptionsCabinet& o) { o.nbDossiers = -1; }, "Les tailles du cabinet doivent être positives"},
         // A worker's failure reaches the caller once the others have stopped.
