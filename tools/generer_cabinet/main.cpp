@@ -77,7 +77,10 @@ int main(int argc, char** argv) {
         {QStringLiteral("mariadb-hote"), QStringLiteral("Hôte du serveur MariaDB."), QStringLiteral("HOTE")},
         {QStringLiteral("mariadb-port"), QStringLiteral("Port du serveur MariaDB."), QStringLiteral("PORT")},
         {QStringLiteral("mariadb-utilisateur"), QStringLiteral("Utilisateur MariaDB."), QStringLiteral("UTIL")},
-        {QStringLiteral("schema"), QStringLiteral("Schéma des tables centrales (yav_demo par défaut)."), QStringLiteral("NOM"),
+        {QStringLiteral("schema"),
+         QStringLiteral("Schéma des tables centrales, créé au besoin ; ses tables ADRESSE et DOC_ARBO_ADR sont remplacées "
+                        "(yav_demo par défaut)."),
+         QStringLiteral("NOM"),
          QStringLiteral("yav_demo")},
         {QStringLiteral("fils"), QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
          QStringLiteral("N"), QStringLiteral("0")},
