@@ -503,7 +503,13 @@ QString MotDePasseCollaborateurCourant() {
     }
     if (!EstEmpreinteMotDePasse(stocke))
         return stocke;
-    return motsDePasseVerifies().value(code.trimmed().toUpper());
+    const QString verifie = motsDePasseVerifies().value(code.trimmed().toUpper());
+    if (!verifie.isEmpty())
+        return verifie;
+    // Logged in through the central client at start-up: the command line holds the scrambled form.
+    if (memesCodes(ValeurParametre(QStringLiteral("/UTIL=")), code))
+        return ValeurParametre(QStringLiteral("/PASSCRYPTE="));
+    return QString();
 }
 
 void OublierMotsDePasseVerifies() { motsDePasseVerifies().clear(); }
