@@ -1,6 +1,11 @@
 // Dossier passwords: the check against the commons, the prompt, and the opening of a dossier base
 // behind them.
+#include "data/U_UtilsDiversDonnees.h"
+#include "data/U_ZuvTable.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_InitBDD.h"
+#include "environment/U_LiaisonBaseDossier.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_UtilsDivers.h"
 #include "tests/environment/securite/FixtureSecurite.h"
 
@@ -166,6 +171,29 @@ TEST_F(OuvertureDossier, ErreursEtCommunsAbsents) {
     EXPECT_TRUE(ouvrir(QStringLiteral("A"), QStringLiteral("0003"), repLibre + QStringLiteral("/D_COMPTA.MDB")));
     EXPECT_TRUE(base.Connected());
     EXPECT_TRUE(titres.isEmpty());
+}
+
+// Through the dossier bases' opening: the password is asked once, DOS_MDP becomes a hash, and the
+// copy of the former value in the dossier's base still matches it.
+TEST_F(OuvertureDossier, ParLOuvertureDesBasesDuDossier) {
+    const TCrochetsBasesDossier crochets = CrochetsBasesDossier();
+    InstallerSecurite();
+    ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("A");
+    reponses.enqueue(QStringLiteral("ABC"));
+    base.SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("A"), QStringLiteral("0001"), cabinet.repCompta, QStringLiteral("D_COMPTA.MDB"),
+                                  base, false));
+    EXPECT_TRUE(base.Connected());
+    EXPECT_EQ(titres.size(), 1);
+    EXPECT_TRUE(EstEmpreinteMotDePasse(motDePasseStocke(QStringLiteral("A"), QStringLiteral("0001"))));
+    auto parametres = CreerObjetTable(QStringLiteral("DB_D_COMPTA"), NomTableParametre(QStringLiteral("DB_D_COMPTA")),
+                                      QString(), mcComplet);
+    TInterceptionMessages messages;
+    EXPECT_TRUE(VerifierMDPDossierBDD(*parametres, QStringLiteral("0001")));
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    parametres.reset();
+    CrochetsBasesDossier() = crochets;
+    DefinirMotDePasseCollaborateurYav(nullptr);
 }
 
 } // namespace
