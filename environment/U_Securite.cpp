@@ -462,7 +462,7 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
             q = ligne(CodeCabinet);
         if (q->Eof()) {
             if (nouveau) {
-                if (code == u"#ACCES_CLI")
+                if (memesCodes(code, QStringLiteral("#ACCES_CLI")))
                     throw EGestion(QStringLiteral("Code collaborateur non autorisé !"));
                 ExecuterSQL(kCommun, QStringLiteral("INSERT INTO COLLABORATEUR(COL_CODE, COL_LIB, COL_MDP) VALUES(%1, %2, %3)")
                                          .arg(litteral(code), litteral(libelle), litteral(EmpreinteMotDePasse(MotDePasse))));
