@@ -196,4 +196,29 @@ TEST_F(OuvertureDossier, ParLOuvertureDesBasesDuDossier) {
     DefinirMotDePasseCollaborateurYav(nullptr);
 }
 
+// The company's own web access passes for the dossier the portal authenticated it for, and only
+// for it; neither a firm collaborator in the web edition nor a switch passes without the password.
+TEST_F(OuvertureDossier, AccesClientSansSaisie) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    m.ModeAccesClient = true;
+    AjouterParametre(QStringLiteral("/ACCES_COLLAB_DSTW"));
+    const QString chemin = repDossier + QStringLiteral("/D_COMPTA.MDB");
+    struct Cas {
+        const char* dossierAccesClient;
+        bool collaborateur;
+        bool ouvert;
+    };
+    for (const Cas& c : {Cas{"0001", false, true}, Cas{"0002", false, false}, Cas{"", false, false}, Cas{"0001", true, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.dossierAccesClient << c.collaborateur);
+        m.CodeDossierAccesClient = QString::fromUtf8(c.dossierAccesClient);
+        m.AccesCollabComptaDastelWeb = c.collaborateur;
+        titres.clear();
+        EXPECT_EQ(ouvrir(QStringLiteral("A"), QStringLiteral("0001"), chemin), c.ouvert);
+        EXPECT_EQ(base.Connected(), c.ouvert);
+        EXPECT_EQ(titres.size(), c.ouvert ? 0 : 1);  // refused at the prompt (no answer)
+    }
+    m.ModeAccesClient = false;
+    m.AccesCollabComptaDastelWeb = false;
+}
+
 } // namespace
