@@ -81,6 +81,9 @@ bool communsConnectes() {
 bool localiser(TMemDataSet* table, const QString& champs, QVariantList valeurs) {
     if (!table || !table->Active())
         return false;
+    // Codes are compared trimmed, as the rights tables hold them.
+    for (QVariant& v : valeurs)
+        v = v.toString().trimmed();
     const auto chercher = [&] {
         return table->Locate(champs, valeurs.size() == 1 ? valeurs.first() : QVariant(valeurs), loCaseInsensitive);
     };
