@@ -11,6 +11,7 @@
 #include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_Semaphore.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_Utilisateur.h"
 #include "environment/U_UtilsGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
@@ -579,6 +580,7 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
             if (DatabaseD_COMPTA.AutoriserGestionRelations())
                 TIntegritesBase::Installer<TIntegritesD_COMPTA>(DatabaseD_COMPTA);
             attenteOuvrirDossier_->Executer();
+            TConnexionDossier::ConnecterUtilisateur();
             if (communConnecte())
                 ChargerModeReglBqDossier();
             if (MonnaieDossierCourant() == u'F')
@@ -645,8 +647,10 @@ void TDataModuleBDDCompta::FermerDossier() {
                                        true);
     }
     AffichageSansCentimes = false;
-    if (DatabaseD_COMPTA.Connected())
+    if (DatabaseD_COMPTA.Connected()) {
+        TConnexionDossier::DeConnecterUtilisateur();
         DatabaseD_COMPTA.Close();
+    }
     FermerDossierMySQL();
 }
 

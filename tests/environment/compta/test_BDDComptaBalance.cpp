@@ -396,7 +396,8 @@ TEST_F(Balance, OuvertureReclasseEtRecalculeLaBalance) {
 }
 
 // Locks a collaborator's crashed session left on the dossier are released at the next opening;
-// a lock of the same collaborator taken from another workstation stays.
+// a lock of the same collaborator taken from another workstation stays. The presence row follows
+// the opening and the closing.
 TEST_F(Balance, VerrousLaissesParLeCollaborateurLibresALOuverture) {
     ContexteGestion().Collaborateur = QStringLiteral("MOI");
     TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO SEMAPHORE VALUES ('AILLEURS', 'MOI')")});
@@ -405,6 +406,10 @@ TEST_F(Balance, VerrousLaissesParLeCollaborateurLibresALOuverture) {
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
     EXPECT_EQ(valeur(QStringLiteral("SELECT SE_CODE FROM SEMAPHORE")), QStringLiteral("AILLEURS"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM SEMAPHORE")), QStringLiteral("1"));
+    // The workstation's presence row lives while the dossier is open.
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM UTILISATEUR")), QStringLiteral("1"));
+    m.FermerDossier();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM UTILISATEUR")), QStringLiteral("0"));
 }
 
 // The currency of a previous exercise: its own letter when it has a start, else the dossier's.
