@@ -668,3 +668,34 @@ TEST_F(Balance, DossierEnFrancsAnnonceALOuverture) {
 }
 
 } // namespace
+
+namespace {
+
+// The firm's web commons on a server that does not answer: one EGestion naming the cause. The
+// web integration answers "not available" until the entries layer registers it.
+TEST_F(Balance, CommunsWebEtIntegrationIndisponibles) {
+    YavClientSQLServeur = QStringLiteral("127.0.0.1:1");
+    AjouterParametre(QStringLiteral("/UTIL_SQL=personne"));
+    AjouterParametre(QStringLiteral("/MDPC_SQL=rien"));
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    try {
+        m._MySQLDatabaseDB_C_COMPTA();
+        ADD_FAILURE();
+    } catch (const EGestion& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Erreur lors de la connexion à la base de données de "
+                                                                          "YavClient !")))
+            << e.what();
+    }
+    EXPECT_FALSE(m.MySQLDatabaseDB_C_COMPTA.Connected());
+    EXPECT_THROW(m.IntegrerDonneesQuorel(false), EGestion);
+    bool force = false;
+    DefinirIntegrationDonneesWeb([&](bool f) {
+        force = f;
+        return true;
+    });
+    const auto remise = qScopeGuard([] { DefinirIntegrationDonneesWeb(nullptr); });
+    EXPECT_TRUE(m.IntegrerDonneesQuorel(true));
+    EXPECT_TRUE(force);
+}
+
+} // namespace
