@@ -7,6 +7,7 @@
 #include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_InitBDD.h"
+#include "environment/U_LiaisonBaseDossier.h"
 #include "environment/U_ParametresCompta.h"
 #include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_Semaphore.h"
@@ -498,6 +499,7 @@ void TDataModuleBDDCompta::MAJParametres() {
     }
     if (TField* cts = p->FindField(QStringLiteral("PAR_RETIRER_CTS")))
         AffichageSansCentimes = cts->AsBoolean();
+    LierBaseAuDossier(*p, CodeDossierCourant());
     Tracer(QStringLiteral("TDataModuleBDDCompta.MAJParametres"), QStringLiteral("Ouverture table Paramètres saisies"));
     TZuvTable* s = TablePARAMETRE_SAISIE();
     rafraichirOuOuvrir(s);
@@ -581,10 +583,6 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                 TIntegritesBase::Installer<TIntegritesD_COMPTA>(DatabaseD_COMPTA);
             attenteOuvrirDossier_->Executer();
             TConnexionDossier::ConnecterUtilisateur();
-            if (communConnecte())
-                ChargerModeReglBqDossier();
-            if (MonnaieDossierCourant() == u'F')
-                _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "), mtInformation, mbOK);
             if (RazParCabDos) {
                 TZuvTable* p = TablePARAMETRE();
                 p->Edit();
@@ -594,8 +592,17 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
             }
             // Locks the collaborator left behind on this dossier (a crash) are released.
             TSemaphore::Create().SupprimerSemaphoreCollaborateur();
-            recalculerBalanceSiDemande();
-            ouvert = ouvrirMiroirALOuverture(OuvrirDossierQuorel);
+            // The base must belong to this dossier, and its password to the dossier's.
+            ouvert = VerifierLiaisonBaseDossier(*TablePARAMETRE(), DosCode) &&
+                     (!communConnecte() || VerifierMDPDossierBDD(*TablePARAMETRE(), DosCode));
+            if (ouvert) {
+                if (communConnecte())
+                    ChargerModeReglBqDossier();
+                if (MonnaieDossierCourant() == u'F')
+                    _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "), mtInformation, mbOK);
+                recalculerBalanceSiDemande();
+                ouvert = ouvrirMiroirALOuverture(OuvrirDossierQuorel);
+            }
         } else if (LeverErreurSiPasOuvert) {
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
         }

@@ -283,12 +283,12 @@ TEST_F(BDDCompta, ObservationDuDossierRecopieeVersLesCommunsDOrigine) {
             {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
              {QStringLiteral("DOSSIER"),
               {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"),
-               QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("DOS_OBS:VARCHAR:100")},
+               QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("DOS_OBS:VARCHAR:100"), QStringLiteral("DOS_MDP:VARCHAR:41")},
               {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}},
              {QStringLiteral("BANQUE"), {QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("BQE_REGL:VARCHAR:5")},
               {QStringLiteral("BQE_CODE")}}});
         c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, 'avant')"));
+        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, 'avant', '')"));
         return c;
     };
     TJetStore origine = commun(dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
@@ -362,4 +362,18 @@ TEST_F(BDDCompta, EchecDesCommunsMontreDansLaFenetreDAttente) {
     EXPECT_THROW(DataModuleBDDCompta().OuvrirCommun(true), EAbort);
     EXPECT_EQ(messages.Textes().size(), 1);
     EXPECT_FALSE(DataModuleBDDCompta().DatabaseC_COMPTA.Connected());
+}
+
+// A base tied to another dossier does not open; a new base gets tied to the dossier it opens as.
+TEST_F(BDDCompta, BaseLieeAUnAutreDossierRefusee) {
+    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    const QString lien = d.requete(QStringLiteral("SELECT PAR_CABDOS FROM PARAMETRE_COMPTA")).lignes.value(0).value(0).toString();
+    EXPECT_FALSE(lien.isEmpty());
+    m.FermerDossier();
+    d.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = 'x'"));
+    TInterceptionMessages messages;
+    EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
+    EXPECT_EQ(messages.Textes().size(), 1);
 }
