@@ -6,6 +6,7 @@
 #include "data/U_ZuvTable.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_LiaisonBaseDossier.h"
 #include "environment/U_ParametresCompta.h"
@@ -581,6 +582,8 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         if (ouvert) {
             if (DatabaseD_COMPTA.AutoriserGestionRelations())
                 TIntegritesBase::Installer<TIntegritesD_COMPTA>(DatabaseD_COMPTA);
+            if (communConnecte())
+                MettreAJourApplisDossier(CodeCabinetCourant(), DosCode, aCompta);
             attenteOuvrirDossier_->Executer();
             TConnexionDossier::ConnecterUtilisateur();
             if (RazParCabDos) {

@@ -52,11 +52,11 @@ protected:
             {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
              {QStringLiteral("COLLABORATEUR"), {QStringLiteral("COL_CODE:VARCHAR:10")}, {QStringLiteral("COL_CODE")}},
              {QStringLiteral("DOSSIER"), cols({"CAB_CODE:VARCHAR:1", "DOS_CODE:VARCHAR:10", "BQE_CODE:INTEGER", "DOS_OBS:VARCHAR:100",
-                                                  "DOS_MDP:VARCHAR:41"}),
+                                                  "DOS_MDP:VARCHAR:41", "DOS_APPLI:VARCHAR:20"}),
               cols({"CAB_CODE", "DOS_CODE"})},
              {QStringLiteral("BANQUE"), cols({"BQE_CODE:INTEGER", "BQE_REGL:VARCHAR:5"}), cols({"BQE_CODE"})}});
         c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, '', '')"));
+        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, '', '', '')"));
         for (const QString& code : collaborateurs)
             c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES (?)"), {code});
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
