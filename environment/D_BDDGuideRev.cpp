@@ -2,6 +2,7 @@
 
 #include "data/U_ZuvTable.h"
 #include "environment/U_BasesApplis.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_MAJBase.h"
@@ -78,7 +79,7 @@ TDataModuleBDDGuideRev::~TDataModuleBDDGuideRev() = default;
 void TDataModuleBDDGuideRev::OuvrirCommun() {
     const QString grcd = TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("C_GRCD.DB"));
     const QString repCommun = CheminUnix(RepCommun);
-    if (QFileInfo(grcd).isFile() || !AdrSrvDonnees.trimmed().isEmpty()) {
+    if (QFileInfo(grcd).isFile() || !SansServeurCommuns()) {
         InitBDD(&DatabaseC_GRCD, grcd, false);
         MoteurBaseCommunAppli(DatabaseC_GRPERS, QStringLiteral("C_GRPERS"));
         InitBDDAvecMiseAJour(&DatabaseC_GRPERS, repCommun + QStringLiteral("/C_GRPERS.MDB"));
@@ -110,7 +111,8 @@ void TDataModuleBDDGuideRev::FermerDossier() {
 
 void TDataModuleBDDGuideRev::RafraichirLesTables() {
     for (TZuvTable* t : tables_)
-        if (t->Active())
+        // A table whose reading is still deferred reads the current rows at its first access.
+        if (t->Active() && t->TableChargee())
             t->Refresh();
 }
 
@@ -124,4 +126,7 @@ void LibererDataModuleBDDGuideRev() { instance.reset(); }
 
 void EnregistrerDataModuleBDDGuideRev() {
     CrochetsOuvertureCommuns().OuvrirCommunsORI = [] { DataModuleBDDGuideRev().OuvrirCommun(); };
+    TCrochetsBasesDossier& c = CrochetsBasesDossier();
+    c.OuvrirDossierGuideRev = [](const QString&, bool verifier) { DataModuleBDDGuideRev().OuvrirDossier(verifier); };
+    c.FermerDossierGuideRev = [] { DataModuleBDDGuideRev().FermerDossier(); };
 }

@@ -40,5 +40,5 @@ private:
 TDataModuleBDDGuideRev& DataModuleBDDGuideRev();
 // Frees the instance (end of the process, tests).
 void LibererDataModuleBDDGuideRev();
-// Makes the firm opening open the review commons through this module.
+// Makes the firm and dossier openings open the review bases through this module.
 void EnregistrerDataModuleBDDGuideRev();

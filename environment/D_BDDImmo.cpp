@@ -4,6 +4,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/U_BasesApplis.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_RelationsComptaVantor.h"
 #include "foundation/U_JournalErreurs.h"
@@ -224,7 +225,7 @@ void TDataModuleBDDImmo::OuvrirDossier(bool /*VerifierReparerCompacterSiBesoin*/
                          TableARCHIVAGE_IMMO.get(), TableCESSIONS.get()})
         OuvrirTableAppli(*t, kTrace, false);
 
-    TablePARAMS = CreerObjetTable(kImmo, QStringLiteral("PARAMS"), kPrimaryKey, false, mcPartiel);
+    TablePARAMS = CreerObjetTable(kImmo, QStringLiteral("PARAMS"), QString(), false, mcPartiel);
     Tracer(kTrace, QStringLiteral("Ouverture table \"PARAMS\""));
     TablePARAMS->Open();
     if (TablePARAMS->IsEmpty()) {
@@ -243,7 +244,8 @@ void TDataModuleBDDImmo::FermerDossier() {
 
 void TDataModuleBDDImmo::Rafraichir() {
     for (TZuvTable* t : tables())
-        if (t->Active())
+        // A table whose reading is still deferred reads the current rows at its first access.
+        if (t->Active() && t->TableChargee())
             t->Refresh();
     ChargementMasque();
 }
@@ -265,3 +267,9 @@ TDataModuleBDDImmo& DataModuleBDDImmo() {
 }
 
 void LibererDataModuleBDDImmo() { instance.reset(); }
+
+void EnregistrerDataModuleBDDImmo() {
+    TCrochetsBasesDossier& c = CrochetsBasesDossier();
+    c.OuvrirDossierImmo = [](const QString&, bool verifier) { DataModuleBDDImmo().OuvrirDossier(verifier); };
+    c.FermerDossierImmo = [] { DataModuleBDDImmo().FermerDossier(); };
+}

@@ -63,3 +63,5 @@ private:
 TDataModuleBDDImmo& DataModuleBDDImmo();
 // Frees the instance (end of the process, tests).
 void LibererDataModuleBDDImmo();
+// Makes the dossier opening open and close the fixed-asset base through this module.
+void EnregistrerDataModuleBDDImmo();

@@ -2,6 +2,7 @@
 
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/U_ZuvGestionBdd.h"
 #include "foundation/U_JournalErreurs.h"
@@ -10,10 +11,6 @@
 
 namespace {
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
-
-[[noreturn]] void nonDisponible(const QString& service) {
-    throw EGestion(QStringLiteral("%1 non disponible !").arg(service));
-}
 } // namespace
 
 std::unique_ptr<TZuvTable> NouvelleTableAppli(const QString& base, const QString& table, const QString& index,
@@ -55,23 +52,15 @@ void MoteurBaseCommunAppli(TZuvDataBase& base, const QString& nomBase) {
     base.NomTableVersion = NomTableVersionAppli(base, nomBase);
 }
 
-TServicesBasesDossierAppli& ServicesBasesDossierAppli() {
-    static TServicesBasesDossierAppli s;
-    return s;
-}
-
 void OuvrirBaseDossierAppli(TZuvDataBase& base, const QString& fichier, TAppli appli) {
     if (!DossierOuvert())
         throw EGestion(QStringLiteral("Dossier de comptabilité non ouvert !"));
-    const TServicesBasesDossierAppli& s = ServicesBasesDossierAppli();
-    if (!s.MettreAJourApplisDossier || !s.TypeMoteurDossier || !s.OuvrirBaseDossier)
-        nonDisponible(QStringLiteral("L'ouverture des bases du dossier"));
     const QString cabinet = CodeCabinetCourant(), dossier = CodeDossierCourant();
-    s.MettreAJourApplisDossier(cabinet, dossier, appli);
+    MettreAJourApplisDossier(cabinet, dossier, appli);
 
     base.Close();
     TZuvDataBase& compta = DataModuleBDDCompta().DatabaseD_COMPTA;
-    const TTypeMoteurZuv classe = s.TypeMoteurDossier(dossier, AppliEnCours);
+    const TTypeMoteurZuv classe = TypeMoteurDossier(dossier, AppliEnCours);
     if (compta.Moteur())
         base.CreerMoteurReference(classe, compta, true);
     else
@@ -79,6 +68,6 @@ void OuvrirBaseDossierAppli(TZuvDataBase& base, const QString& fichier, TAppli a
     base.NomTableVersion = NomTableVersionAppli(base, QFileInfo(fichier).completeBaseName());
 
     // A base that does not open would only fail later, table after table.
-    if (!s.OuvrirBaseDossier(cabinet, dossier, RepCompta, fichier, base, true) || !base.Connected())
+    if (!OuvrirBaseDossier(cabinet, dossier, RepCompta, fichier, base, true) || !base.Connected())
         throw EGestion(QStringLiteral("Impossible d'ouvrir la base \"%1\" du dossier !").arg(fichier));
 }

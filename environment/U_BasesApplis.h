@@ -8,7 +8,6 @@
 #include "environment/U_ContexteGestion.h"
 
 #include <QtCore/QString>
-#include <functional>
 #include <memory>
 
 // A table of a logical base on an index; a named index other than the primary one is chosen once
@@ -33,13 +32,3 @@ void MoteurBaseCommunAppli(TZuvDataBase& base, const QString& nomBase);
 // version table, then the dossier opening of the base. EGestion when the base does not open.
 void OuvrirBaseDossierAppli(TZuvDataBase& base, const QString& fichier, TAppli appli);
 
-// The dossier bases' services the opening uses, until their unit is part of the program:
-// without them the opening answers "not available" (EGestion).
-struct TServicesBasesDossierAppli {
-    std::function<void(const QString& codeCabinet, const QString& codeDossier, TAppli applis)> MettreAJourApplisDossier;
-    std::function<TTypeMoteurZuv(const QString& codeDossier, TAppli applis)> TypeMoteurDossier;
-    std::function<bool(const QString& codeCabinet, const QString& codeDossier, const QString& racine,
-                       const QString& nomBase, TZuvDataBase& base, bool verifierVersion)>
-        OuvrirBaseDossier;
-};
-TServicesBasesDossierAppli& ServicesBasesDossierAppli();

@@ -11,6 +11,8 @@
 #include "environment/D_BDDImmo.h"
 #include "environment/D_BDDPlaq.h"
 #include "environment/U_BasesApplis.h"
+#include "environment/U_BasesDossier.h"
+#include "environment/U_Securite.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/F_Attente.h"
@@ -59,7 +61,7 @@ protected:
     void SetUp() override {
         FixtureCommuns::SetUp();
         contexte = ContexteGestion();
-        services = ServicesBasesDossierAppli();
+        crochets = CrochetsBasesDossier();
         registre = qEnvironmentVariable("OMBRISEL_REGISTRE");
         qputenv("OMBRISEL_REGISTRE", dossier.fichier(QStringLiteral("registre")).toUtf8());
         QDir().mkpath(dossier.fichier(QStringLiteral("registre")));
@@ -94,7 +96,9 @@ protected:
         DataModuleBDDCommun().DatabaseC_COMMUN.Close();
         DefinirCodeRegroupementGenerique({});
         DefinirListesFichierCDE({});
-        ServicesBasesDossierAppli() = services;
+        CrochetsBasesDossier() = crochets;
+        DefinirBaseDossierSurServeur({});
+        DefinirNomSchemaBase({});
         ViderReglagesEnvironnement();
         ContexteGestion() = contexte;
         if (registre.isEmpty())
@@ -104,17 +108,12 @@ protected:
         FixtureCommuns::TearDown();
     }
 
-    // The dossier opening's services as the dossier bases give them for a dossier of files.
+    // The dossier opening with its password checks, as the start-up wires it.
     void installerServicesDossier() {
-        TServicesBasesDossierAppli& s = ServicesBasesDossierAppli();
-        s.MettreAJourApplisDossier = [this](const QString& cab, const QString& dos, TAppli applis) {
-            applisAjoutees << QStringLiteral("%1/%2/%3").arg(cab, dos).arg(applis);
-        };
-        s.TypeMoteurDossier = [](const QString&, TAppli) { return ClasseMoteur(TGenreMoteur::Jet); };
-        s.OuvrirBaseDossier = [](const QString& cab, const QString& dos, const QString& racine, const QString& nom,
-                                 TZuvDataBase& base, bool verifier) {
-            InitBDD(&base, racine + u'/' + NomRepertoireDossier(cab, dos) + u'/' + nom, verifier, QString(), cab, dos, true);
-            return base.Connected();
+        EnregistrerBasesDossier();
+        CrochetsBasesDossier().InitBDDDossier = [](const QString& cabinet, const QString& code, TZuvDataBase& base,
+                                                   const QString& chemin, bool verifier) {
+            return InitBDDDossier(cabinet, code, &base, chemin, verifier);
         };
     }
 
@@ -223,9 +222,19 @@ private:
                                {test::tab("VERSION", {"VER_NUM:INTEGER"}, {}),
                                 test::tab("PARAM_TVA", {"PT_CODE:INTEGER", "PT_TAUX:FLOAT"}, {"PT_CODE"})})
             .executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+        // The accounting commons' note recipients, in the base and in its structure file.
         TJetStore(cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB"))
             .executer(QStringLiteral("CREATE TABLE DESTINATAIRE_NOTE (DN_CODE LONG, DN_NOM TEXT(50), "
                                      "CONSTRAINT PK_DESTINATAIRE_NOTE PRIMARY KEY (DN_CODE))"));
+        QFile f(cabinet.repBase + QStringLiteral("/DB_C_COMPTA.STRUCT"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray structure = f.readAll();
+        f.close();
+        structure.replace("#INDEX\r\n", "DESTINATAIRE_NOTE;DN_CODE;INTEGER;;N;O;\r\nDESTINATAIRE_NOTE;DN_NOM;VARCHAR;50;O;N;\r\n"
+                                         "#INDEX\r\nDESTINATAIRE_NOTE;PrimaryKey;P;DN_CODE;A\r\n");
+        structure.replace("#TABLES\r\n", "#TABLES\r\nDESTINATAIRE_NOTE\r\n");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(structure);
     }
 
     // D_IMMO of the first dossier, its IMMOBILISATIONS holding the module's stored fields.
@@ -249,12 +258,12 @@ private:
              test::TableDecrite{QStringLiteral("IMMOBILISATIONS"), colonnes, {QStringLiteral("IM_NUM")}},
              test::tab("SECTION", {"CODE_SEC:VARCHAR:20", "LIB_SEC:VARCHAR:50"}, {"CODE_SEC"}),
              test::tab("REGROUPEMENT_IMMO", {"CODE_REG:VARCHAR:20", "LIB_REG:VARCHAR:50"}, {"CODE_REG"}),
-             test::tab("PARAMS", {"PA_CODE:AUTOINC", "PA_COD_JOUR:VARCHAR:4", "PA_DI:VARCHAR:12", "PA_DATE:DATETIME",
-                                  "PA_CLOTURE:BOOLEAN"},
+             test::tab("PARAMS", {"PA_CODE:AUTOINC", "PA_COD_JOUR:VARCHAR:4", "PA_DI:VARCHAR:12", "PA_DATE:DATETIME"},
                        {"PA_CODE"}),
              test::tab("CESSION", {"CES_CODE:AUTOINC", "IM_NUM:VARCHAR:6"}, {"CES_CODE"}),
-             test::tab("IMMO_MANUELLES", {"IMM_CODE:AUTOINC", "IMM_LIB:VARCHAR:30"}, {"IMM_CODE"}),
-             test::tab("IMMO_MANUELLES_FIS", {"IMF_CODE:AUTOINC", "IMF_LIB:VARCHAR:30"}, {"IMF_CODE"}),
+             test::tab("IMMO_MANUELLES", {"IM_NUM:VARCHAR:6", "IMM_ANNEE:INTEGER", "IMM_MT:FLOAT"}, {"IM_NUM", "IMM_ANNEE"}),
+             test::tab("IMMO_MANUELLES_FIS", {"IM_NUM:VARCHAR:6", "IMF_ANNEE:INTEGER", "IMF_MT:FLOAT"},
+                       {"IM_NUM", "IMF_ANNEE"}),
              test::tab("PLAFOND_VEH_PART", {"PVP_CODE:AUTOINC", "PVP_MT:FLOAT"}, {"PVP_CODE"}),
              test::tab("ARCHIVAGE_IMMO", {"IM_NUM:VARCHAR:6", "ARC_ANNEE:INTEGER", "ARC_VAL:FLOAT"},
                        {"IM_NUM", "ARC_ANNEE"})});
@@ -269,7 +278,7 @@ private:
                                 "INSERT INTO ARCHIVAGE_IMMO VALUES ('000005', 2020, 100)",
                                 "INSERT INTO ARCHIVAGE_IMMO VALUES ('000005', 2021, 80)",
                                 "INSERT INTO ARCHIVAGE_IMMO VALUES ('000010', 2020, 50)",
-                                "INSERT INTO IMMO_MANUELLES (IMM_LIB) VALUES ('Manuelle')"})
+                                "INSERT INTO IMMO_MANUELLES VALUES ('000010', 2020, 12.5)"})
             s.executer(QString::fromUtf8(sql));
         TJetStore compta(repertoireDossier() + QStringLiteral("/D_COMPTA.MDB"));
         for (const char* sql : {"INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES ('2154', 'Matériel', FALSE, 'O')",
@@ -279,8 +288,7 @@ private:
 
 protected:
     TContexteGestion contexte;
-    TServicesBasesDossierAppli services;
+    TCrochetsBasesDossier crochets;
     QString registre;
     generateur::TCabinetGenere cabinet;
-    QStringList applisAjoutees;
 };
