@@ -219,4 +219,20 @@ TEST_F(Applis, OuvertureGeneraleDuDossierParLesModulesEnregistres) {
     EXPECT_FALSE(DataModuleBDDGuideRev().DatabaseD_REVISION.Connected());
 }
 
+TEST(BasesApplis, TableDeVersionSuffixeeSurMySQLSeulement) {
+    EnregistrerCoucheDonnees();
+    const std::tuple<TGenreMoteur, const char*, const char*> cas[] = {
+        {TGenreMoteur::MySQL, "C_GRPERS", "VERSION_GRPERS"},
+        {TGenreMoteur::MySQL, "D_IMMO", "VERSION_IMMO"},
+        {TGenreMoteur::MySQL, "C_PLAQAUTRE", "VERSION_PLAQAUTRE"},
+        {TGenreMoteur::Jet, "D_IMMO", "VERSION"},
+        {TGenreMoteur::WebService, "C_PLAQPERS", "VERSION"},
+    };
+    for (const auto& [genre, base, attendu] : cas) {
+        TZuvDataBase b;
+        b.CreerMoteur(ClasseMoteur(genre));
+        EXPECT_EQ(NomTableVersionAppli(b, QString::fromLatin1(base)), QString::fromLatin1(attendu)) << base;
+    }
+}
+
 } // namespace
