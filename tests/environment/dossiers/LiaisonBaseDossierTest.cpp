@@ -2,6 +2,7 @@
 // the commons, and the transfer of the password into a dossier's Jet file.
 #include "data/U_ZuvTable.h"
 #include "environment/U_LiaisonBaseDossier.h"
+#include "environment/U_Securite.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "tests/environment/dossiers/FixtureDossiers.h"
@@ -111,7 +112,9 @@ TEST_F(LiaisonBaseDossier, MotDePasseDuDossierCompareALaBase) {
         {"dossier protégé, base sans colonne", brouille(QStringLiteral("SECRET")), false, QString(), false},
         {"base protégée seule", QString(), true, brouille(QStringLiteral("X")), false},
         {"différents", brouille(QStringLiteral("A")), true, brouille(QStringLiteral("B")), false},
-        {"la casse compte", brouille(QStringLiteral("abc")), true, brouille(QStringLiteral("ABC")), false},
+        {"sans regard à la casse", brouille(QStringLiteral("abc")), true, brouille(QStringLiteral("ABC")), true},
+        {"empreinte et forme brouillée", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("SECRET")), true},
+        {"empreinte, autre mot de passe", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("AUTRE")), false},
     };
     for (const Cas& c : cas) {
         creerCommuns({{QStringLiteral("0042"), c.dossier, QString()}});
