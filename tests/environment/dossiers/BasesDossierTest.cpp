@@ -450,7 +450,8 @@ TEST_F(DossiersSurServeur, MotDePasseTransfereDansLeSchemaDuDossier) {
 
 // A dossier whose accounting schema is on the dossiers server, the commons being a MySQL base too:
 // a dossier without folder gets its schema made by the central client and is marked as migrated,
-// then it opens on the MySQL engine; a dossiers server that is not MariaDB ends the program.
+// then it opens on the MySQL engine; a dossiers server that is not MariaDB ends the program; a
+// migrated dossier whose schema is gone gets it made again only when the opening asks for it.
 TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
     generateur::TOptionsCabinet options;
     options.racine = dossier.fichier(QStringLiteral("cabinet"));
@@ -517,6 +518,14 @@ TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
     EXPECT_TRUE(FinApplicationDemandee());
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 1);
     FermerDossierGeneral(aCompta);
+
+    // A dossier marked as migrated whose schema is missing gets it again only when asked.
+    a.Executer(QStringLiteral("DROP DATABASE ") + schema);
+    OuvrirDossierGeneral(code, aCompta, false, false, false);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 1);
+    EXPECT_FALSE(DossierOuvert()); // nor on the server, nor in its folder
+    OuvrirDossierGeneral(code, aCompta, false, false, false, false, true);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 2);
 }
 
 } // namespace
