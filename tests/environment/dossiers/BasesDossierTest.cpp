@@ -238,6 +238,27 @@ TEST_F(OuvertureDossier, DossierGenereOuvertPuisFerme) {
     FermerDossierGeneral(aCompta);
 }
 
+// Fixed assets and the review guide open after the accounting, through their modules, and close
+// after it; without the module the opening says so.
+TEST_F(OuvertureDossier, ImmobilisationsEtGuideDeRevision) {
+    ouvrirCabinetGenere();
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta | aImmo); }),
+              QStringLiteral("Le module de données \"Immobilisations\" n'est pas disponible !"));
+    FermerDossierGeneral(aCompta);
+    QStringList appels;
+    TCrochetsBasesDossier& c = CrochetsBasesDossier();
+    c.OuvrirDossierImmo = [&](const QString& code, bool verifier) { appels << QStringLiteral("immo %1 %2").arg(code).arg(verifier); };
+    c.OuvrirDossierGuideRev = [&](const QString& code, bool verifier) { appels << QStringLiteral("ori %1 %2").arg(code).arg(verifier); };
+    c.FermerDossierImmo = [&] { appels << QStringLiteral("fermer immo"); };
+    c.FermerDossierGuideRev = [&] { appels << QStringLiteral("fermer ori"); };
+    OuvrirDossierGeneral(QStringLiteral("0001"), aCompta | aImmo | aORI, false, false, true, true);
+    EXPECT_TRUE(DataModuleBDDCompta().DatabaseD_COMPTA.Connected());
+    FermerDossierGeneral(aCompta | aImmo | aORI);
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("immo 0001 1"), QStringLiteral("ori 0001 1"), QStringLiteral("fermer immo"),
+                                   QStringLiteral("fermer ori")}));
+    EXPECT_FALSE(DataModuleBDDCompta().DatabaseD_COMPTA.Connected());
+}
+
 // A dossier that no data module opens is forgotten again: an error when asked for, the end of
 // the program in the client-access mode, nothing otherwise; no base is made for it.
 TEST_F(OuvertureDossier, DossierQuiNeSOuvrePas) {
