@@ -56,7 +56,8 @@ bool VerifierMDPDossierBDD(TZuvTable& TablePARAMETRE, const QString& DosCode) {
         if (!TablePARAMETRE.Active())
             throw EGestion(QStringLiteral("La table des paramètres du dossier n'est pas ouverte !"));
         const QString dossier = MotDePasseDossier(CodeCabinetCourant(), DosCode);
-        // A base from before the password column has no password.
+        // A base from before the password column has no password. DOS_MDP may have become a hash
+        // since it was copied into the base.
         const TField* mdp = TablePARAMETRE.FindField(kMDP);
         identiques = MotsDePasseStockesConcordent(dossier, mdp ? mdp->AsString() : QString());
     } catch (const std::exception& e) {

@@ -112,9 +112,11 @@ TEST_F(LiaisonBaseDossier, MotDePasseDuDossierCompareALaBase) {
         {"dossier protégé, base sans colonne", brouille(QStringLiteral("SECRET")), false, QString(), false},
         {"base protégée seule", QString(), true, brouille(QStringLiteral("X")), false},
         {"différents", brouille(QStringLiteral("A")), true, brouille(QStringLiteral("B")), false},
-        {"sans regard à la casse", brouille(QStringLiteral("abc")), true, brouille(QStringLiteral("ABC")), true},
-        {"empreinte et forme brouillée", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("SECRET")), true},
-        {"empreinte, autre mot de passe", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("AUTRE")), false},
+        // Passwords compare without regard to case everywhere.
+        {"la casse ne compte pas", brouille(QStringLiteral("abc")), true, brouille(QStringLiteral("ABC")), true},
+        // DOS_MDP became a hash at a check of the dossier password after it was copied.
+        {"haché dans les communs", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("SECRET")), true},
+        {"haché, autre mot de passe", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("X")), false},
     };
     for (const Cas& c : cas) {
         creerCommuns({{QStringLiteral("0042"), c.dossier, QString()}});
