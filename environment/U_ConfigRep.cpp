@@ -392,7 +392,7 @@ QString TConfigRep::Texte() const {
         .join(u';');
 }
 
-void TConfigRep::SetTexte(const QString& Valeur) {
+bool TConfigRep::AffecterTexte(const QString& Valeur) {
     QString reste = Valeur;
     auto suivant = [&reste] { return ExtraireElement(reste, u';'); };
     auto booleen = [&suivant] { return suivant() == u"TRUE"; };
@@ -410,9 +410,11 @@ void TConfigRep::SetTexte(const QString& Valeur) {
         ImageFond = suivant();
         VerifierMajFtp = booleen();
         WinRecupParamPerso = booleen();
+        return true;
     } catch (const std::exception&) {
         AppliquerDefauts();
         _MessageDlg(QStringLiteral("Erreur lors de la lecture des données de configuration !"), mtError, mbOK, 0);
+        return false;
     }
 }
 

@@ -81,7 +81,9 @@ public:
     // 28 fields joined by ";" (no quoting: the dialog refuses values holding ";").
     QString Texte() const;
     // A number that does not convert puts the defaults back and reports the error.
-    void SetTexte(const QString& Valeur);
+    void SetTexte(const QString& Valeur) { AffecterTexte(Valeur); }
+    // The same; false when the text did not convert.
+    bool AffecterTexte(const QString& Valeur);
 
     // The 13 "name=value" lines of the plain environment file (Windows-1252, CR LF).
     void Exporter(const QString& Chemin) const;
