@@ -975,19 +975,27 @@ void TFormConfiguration::FormClose() {
             QDir().mkpath(d);
 }
 
-void TFormConfiguration::closeEvent(QCloseEvent* e) {
-    if (fermee_ || !FormCloseQuery()) {
-        if (!fermee_)
-            e->ignore();
-        return;
-    }
+// OnCloseQuery then OnClose, once: the closing box and the Escape key both come here.
+bool TFormConfiguration::terminer() {
+    if (fermee_)
+        return true;
+    if (!FormCloseQuery())
+        return false;
     FormClose();
     fermee_ = true;
+    return true;
+}
+
+void TFormConfiguration::closeEvent(QCloseEvent* e) {
+    if (!terminer()) {
+        e->ignore();
+        return;
+    }
     TFicheMacro::closeEvent(e);
 }
 
 void TFormConfiguration::reject() {
-    if (close())
+    if (terminer())
         TFicheMacro::reject();
 }
 

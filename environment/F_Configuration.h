@@ -119,15 +119,15 @@ public:
     void Connecter(bool communs);
     void DefinirParDefaut();
     void ReprendreParDefaut();
-    // OnCloseQuery and OnClose.
+    // OnCloseQuery and OnClose; closing and Escape run them once.
     bool FormCloseQuery();
     void FormClose();
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void reject() override;
 
 private:
     QLineEdit* ligne(const QString& nom) const;
@@ -146,6 +146,7 @@ private:
     void actualitesModifiees(QCheckBox* boite, const QString& produit);
     bool configurationEditable() const;
     void afficherConfigurationParDefaut();
+    bool terminer();
     bool estConfigurationParDefaut(int index) const;
     bool saisirNom(const QString& titre, const QString& invite, QString& nom);
 

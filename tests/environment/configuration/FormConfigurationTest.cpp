@@ -256,6 +256,7 @@ TEST_F(FormConfig, PremierLancement) {
     EXPECT_TRUE(messages.Textes().isEmpty());
     // the window closes and writes the configuration as the default one
     EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("WinCompta")), edit("EditWinCompta")->text());
 }
 
@@ -375,12 +376,14 @@ TEST_F(FormConfig, FermetureRefuseeSansLaBaseGED) {
     edit("EditGedVantorServeur")->setText(QStringLiteral("srv-ged"));
     TInterceptionMessages messages;
     EXPECT_FALSE(form->close());
+    form->reject(); // Escape
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Le nom de la base Ged-Vantor n'est pas renseigné !")});
+    EXPECT_EQ(messages.Textes(), QStringList(2, QStringLiteral("Le nom de la base Ged-Vantor n'est pas renseigné !")));
     EXPECT_EQ(form->PageControl->currentWidget(), form->TabSheetGED);
 
     edit("EditGedVantorBase")->setText(QStringLiteral("GED"));
-    EXPECT_TRUE(form->close());
+    form->reject();
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("GedVantorBase")), QStringLiteral("GED"));
     EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Programme GED")), QStringLiteral("2"));
     EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("GedVantorServeur")), QStringLiteral("srv-ged"));
