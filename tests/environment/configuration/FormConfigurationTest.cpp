@@ -439,6 +439,107 @@ TEST_F(FormConfig, FichierDesConfigurationsEcritEtRelu) {
               QStringLiteral("Fichier introuvable ! \r\n") + communs + QStringLiteral("/absent/Configuration_repertoires.cfg"));
 }
 
+TEST_F(FormConfig, ModesDuProgramme) {
+    struct Cas {
+        TExeConfig mode;
+        bool central, liste, editable, boutonsDefaut;
+    } const table[] = {
+        {tecProduction, false, false, false, false},
+        {tecJOXMenu, false, true, true, false},
+        {tecJOXMenu, true, true, false, false}, // a configuration tied to the central client
+        {tecZUVConfigProd, true, true, true, true},
+    };
+    configurations({QStringLiteral("A")});
+    for (const Cas& c : table) {
+        const QString srv = c.central ? QStringLiteral("srv") : QString();
+        ecrireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("GedVantorServeur"), srv);
+        ecrireRegistre(QStringLiteral("Repertoires0"), QStringLiteral("GedVantorBase"), srv);
+        ouvrir(c.mode);
+        const std::string cas = std::to_string(c.mode) + (c.central ? " central" : "");
+        EXPECT_EQ(combo()->isEnabled(), c.liste) << cas;
+        EXPECT_EQ(form->BitBtnAjouter->isEnabled(), c.liste) << cas;
+        EXPECT_EQ(form->BitBtnModifier->isEnabled(), c.editable) << cas;
+        EXPECT_EQ(form->BitBtnSupprimer->isEnabled(), c.editable) << cas;
+        EXPECT_EQ(!form->BitBtnDefinirParDefaut->isHidden(), c.boutonsDefaut) << cas;
+        EXPECT_EQ(edit("EditYavClientServeur")->isEnabled(), c.boutonsDefaut) << cas;
+        EXPECT_EQ(!form->LabelConfigCentrale->isHidden(), c.central) << cas;
+        EXPECT_EQ(!form->PanelRepExeSpec->isHidden(), c.mode != tecProduction) << cas;
+        EXPECT_FALSE(edit("EditWinCompta")->isEnabled()) << cas; // editing mode off
+        form->close();
+    }
+}
+
+TEST_F(FormConfig, ServeursSQLDUneNouvelleConfiguration) {
+    ouvrir(tecZUVConfigProd); // first run: a new configuration
+    ASSERT_FALSE(form->PanelSrvSQLCommun->isHidden());
+    EXPECT_FALSE(form->BitBtnConnecterCommun->isEnabled());
+    edit("EditYavClientServeur")->setText(yav->Serveur);
+    edit("EditYavClientBase")->setText(yav->Base);
+    form->BitBtnAvance->click();
+    EXPECT_TRUE(form->ModifEnCours());
+    EXPECT_TRUE(edit("EditWinCompta")->isEnabled());
+    EXPECT_TRUE(edit("EditWinSrvSQLCommun")->isEnabled());
+    EXPECT_TRUE(form->BitBtnConnecterCommun->isEnabled());
+
+    TInterceptionMessages messages;
+    edit("EditWinSrvSQLCommun")->setText(QStringLiteral("communs:3306"));
+    EXPECT_FALSE(form->Valider());
+    edit("EditWinSrvSQLDonnee")->setText(QStringLiteral("dossiers:3306"));
+    EXPECT_FALSE(form->Valider());
+    EXPECT_EQ(messages.Textes(), (QStringList{QStringLiteral("Le Serveur SQL des dossiers n'est pas renseigné !"),
+                                              QStringLiteral("Vous devez vous connecter au Serveur SQL des communs !")}));
+    // a server typed again equal to the connected one needs no connection
+    form->BitBtnConnecterCommun->setEnabled(false);
+    form->BitBtnConnecterDonnee->setEnabled(false);
+    EXPECT_TRUE(form->Valider());
+    emit edit("EditWinSrvSQLDonnee")->textEdited(QStringLiteral("autre:3306"));
+    EXPECT_TRUE(form->BitBtnConnecterDonnee->isEnabled());
+}
+
+TEST_F(FormConfig, RacineEtProgrammesSpecifiques) {
+    configurations({QStringLiteral("A")});
+    CrochetsConfiguration().UtilisateurAdministrateur = [] { return true; };
+    ouvrir();
+    TInterceptionMessages messages;
+    form->findChild<QPushButton*>(QStringLiteral("BitBtnAppliquer"))->click();
+    edit("EditRacine")->setText(QStringLiteral("/nouveau"));
+    form->findChild<QPushButton*>(QStringLiteral("BitBtnAppliquer"))->click();
+    EXPECT_EQ(edit("EditWinCompta")->text(), QStringLiteral("/nouveau/A")); // last component kept
+    EXPECT_EQ(edit("EditWinEtats")->text(), QStringLiteral("/nouveau/Etats"));
+    EXPECT_EQ(edit("EditWinImages")->text(), QStringLiteral("/nouveau/Etats/Bmp"));
+
+    // the specific programs folder goes to the installation's settings only when it exists
+    edit("EditRepExeSpec")->setText(dossier.chemin() + QStringLiteral("/absent"));
+    emit edit("EditRepExeSpec")->editingFinished();
+    EXPECT_TRUE(RepertoireExecutablesProduit().isEmpty());
+    edit("EditRepExeSpec")->setText(dossier.chemin());
+    emit edit("EditRepExeSpec")->editingFinished();
+    EXPECT_EQ(RepertoireExecutablesProduit(), dossier.chemin());
+    EXPECT_EQ(messages.Textes(), (QStringList{QStringLiteral("Le champ Racine doit être renseigné !"),
+                                              QStringLiteral("Le chemin spécifié n'est pas valide (%1/absent) !").arg(dossier.chemin())}));
+}
+
+TEST_F(FormConfig, SourceUniqueDesMisesAJourLocales) {
+    configurations({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    for (const QString& s : {QStringLiteral("Repertoires1"), QStringLiteral("Repertoires2")}) {
+        ecrireRegistre(s, QStringLiteral("WinConfigMaj"), QStringLiteral("1"));
+        ecrireRegistre(s, QStringLiteral("WinRecupParamPerso"), QStringLiteral("1"));
+    }
+    ouvrir();
+    form->CheckBoxConfigMaj->click();
+    EXPECT_TRUE(form->CheckBoxRecupParamPerso->isEnabled());
+    EXPECT_FALSE(form->CheckBoxRecupParamPerso->isChecked());
+    for (const QString& s : {QStringLiteral("Repertoires1"), QStringLiteral("Repertoires2")}) {
+        EXPECT_EQ(lireRegistre(s, QStringLiteral("WinConfigMaj")), QStringLiteral("0"));
+        EXPECT_EQ(lireRegistre(s, QStringLiteral("WinRecupParamPerso")), QStringLiteral("0"));
+    }
+    // the news boxes
+    form->CheckBoxActuPaie->click();
+    EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\JoxPaie\\ZuvNotification"),
+                              QStringLiteral("MontrerAuLancement")),
+              QStringLiteral("FAUX"));
+}
+
 // ---- "Connecter..."
 
 class ConnexionServeurs : public FormConfig {
