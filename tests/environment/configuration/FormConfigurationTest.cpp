@@ -508,6 +508,17 @@ TEST_F(FormConfig, RacineEtProgrammesSpecifiques) {
     EXPECT_EQ(edit("EditWinEtats")->text(), QStringLiteral("/nouveau/Etats"));
     EXPECT_EQ(edit("EditWinImages")->text(), QStringLiteral("/nouveau/Etats/Bmp"));
 
+    // a "..." fills the edit of its own name, starting from its text
+    QString depart;
+    CrochetsFormConfiguration().ChoisirRepertoire = [&](const QString&, const QString& d) {
+        depart = d;
+        return QStringLiteral("/choisi/paie");
+    };
+    form->BitBtnAvance->click();
+    form->findChild<QPushButton*>(QStringLiteral("XPBitBtnWinPaie"))->click();
+    EXPECT_EQ(depart, QStringLiteral("/nouveau/Paie"));
+    EXPECT_EQ(edit("EditWinPaie")->text(), QStringLiteral("/choisi/paie"));
+
     // the specific programs folder goes to the installation's settings only when it exists
     edit("EditRepExeSpec")->setText(dossier.chemin() + QStringLiteral("/absent"));
     emit edit("EditRepExeSpec")->editingFinished();
