@@ -9,6 +9,7 @@
 #include "environment/U_BasesDossier.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_MAJBase.h"
+#include "environment/U_Securite.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
@@ -49,24 +50,16 @@ bool VerifierLiaisonBaseDossier(TZuvTable& TablePARAMETRE, const QString& DosCod
     return false;
 }
 
-QString MotDePasseDossierCommuns(const QString& CodeCabinet, const QString& CodeDossier) {
-    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
-                               QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                   .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(CodeDossier)));
-    if (q->IsEmpty())
-        throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(NomRepertoireDossier(CodeCabinet, CodeDossier)));
-    return q->FieldByName(QStringLiteral("DOS_MDP"))->AsString();
-}
-
 bool VerifierMDPDossierBDD(TZuvTable& TablePARAMETRE, const QString& DosCode) {
     bool identiques = false;
     try {
         if (!TablePARAMETRE.Active())
             throw EGestion(QStringLiteral("La table des paramètres du dossier n'est pas ouverte !"));
-        const QString dossier = lire(MotDePasseDossierCommuns(CodeCabinetCourant(), DosCode));
-        // A base from before the password column has no password.
+        const QString dossier = MotDePasseDossier(CodeCabinetCourant(), DosCode);
+        // A base from before the password column has no password. DOS_MDP may have become a hash
+        // since it was copied into the base.
         const TField* mdp = TablePARAMETRE.FindField(kMDP);
-        identiques = dossier == (mdp ? lire(mdp->AsString()) : QString());
+        identiques = MotsDePasseStockesConcordent(dossier, mdp ? mdp->AsString() : QString());
     } catch (const std::exception& e) {
         // The check could not be made: the base is not taken as the dossier's.
         EcrireLigneErreur(QStringLiteral("Vérification du mot de passe du dossier \"%1\" impossible : %2")
