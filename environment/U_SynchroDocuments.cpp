@@ -138,6 +138,9 @@ void TSynchroDocuments::FermetureDossier() {
     if (!MoteurWS)
         throw EGestion(QStringLiteral(
             "Fermeture dossier: aucun moteur web service n'a été défini pour la synchronisation des fichiers."));
+    // Without an opening there is no folder: the listing would read the working directory.
+    if (Repertoire.isEmpty())
+        return;
     executerDansAttente(QStringLiteral("Synchronisation fermeture dossier..."),
                         [this](TAttente& a) { tacheFermeture(a); });
 }

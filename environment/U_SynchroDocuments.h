@@ -28,7 +28,8 @@ public:
     // Synchronisation at the opening of the dossier whose folder is Rep. EGestion without engine;
     // EAbort when the task failed (its message was shown by the wait window).
     void OuvertureDossier(const QString& Rep);
-    // Synchronisation at the closing. EGestion without engine; EAbort when the task failed.
+    // Synchronisation at the closing (nothing before a first opening). EGestion without engine;
+    // EAbort when the task failed.
     void FermetureDossier();
 
     // The folder's files of the chosen extensions, full paths sorted without duplicates.

@@ -173,6 +173,9 @@ TEST_F(Administration, LettresSelonLesDossiersADeuxSynchronisations) {
     } catch (const EGestion& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Dossier \"9999\" non trouvé !"));
     }
+    // Codes are values of the statement, never part of it.
+    for (const char* code : {"0001\" OR \"1\" = \"1", "0001' OR '1' = '1", "000*", "0001\\"})
+        EXPECT_THROW(ZuvDossier::ObtenirApplisDepuisCodeDos(cab, QString::fromLatin1(code)), EGestion) << code;
 
     // 0001: payroll folder only; 0002: neither; 0003: both.
     QDir(compta(QStringLiteral("0001"))).removeRecursively();
@@ -263,24 +266,53 @@ TEST_F(Administration, DossierOuvertParUnAutreProcessus) {
     EXPECT_TRUE(messages->Messages().isEmpty());
 }
 
+// Another holder of a payroll-folder base asks the question; the payroll bases themselves in use
+// refuse whatever the answer; a macro script that does not answer keeps the dossier.
 TEST_F(Administration, PaieOuverteParUnAutreProcessus) {
     const QString d = QStringLiteral("0003");
     definirApplis(d, QStringLiteral("CIPO"));
     creerPaie(d);
-    AutreProcessus autre({paie(d) + QStringLiteral("/D_PAIE2025.MDB")});
-    ASSERT_TRUE(autre.pret());
-    EXPECT_TRUE(ZuvDossier::BasesEnUtilisation(cab, d, aPaie));
-    for (const int reponse : {int(mrNo), int(mrYes)}) {
-        messages->Vider();
-        messages->AjouterReponse(reponse);
-        // Answered Yes, the base still in use refuses.
-        EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aPaie), aesdAbandonVerouillePaie);
-        ASSERT_EQ(messages->Textes().size(), 1);
-        EXPECT_EQ(messages->Textes()[0], QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en "
-                                                        "paie.\r\nVoulez-vous continuer ?"));
-        EXPECT_EQ(messages->Messages()[0].Boutons, mbYesNo);
+    creerPaie(d, QStringLiteral("D_AUTRE.MDB"));
+    const QString texte = QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en paie.\r\n"
+                                         "Voulez-vous continuer ?");
+    {
+        AutreProcessus autre({paie(d) + QStringLiteral("/D_AUTRE.MDB")});
+        ASSERT_TRUE(autre.pret());
+        EXPECT_FALSE(ZuvDossier::BasesEnUtilisation(cab, d, aPaie));
+        struct Cas {
+            int reponse;
+            bool macro;
+            TZuvEtatSupprDossier attendu;
+        };
+        const Cas cas[] = {{mrYes, false, aesdOk}, {mrNo, false, aesdAbandonVerouillePaie}, {mrYes, true, aesdAbandonVerouillePaie}};
+        for (const Cas& c : cas) {
+            test::DossierTemporaire d2;
+            if (c.macro)
+                InitialiserMacros(d2.ecrire(QStringLiteral("script.txt"), "MESSAGE fin\r\n"));
+            messages->Vider();
+            messages->AjouterReponse(c.reponse);
+            EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aPaie), c.attendu) << c.reponse << c.macro;
+            EXPECT_EQ(messages->Textes(), QStringList{texte});
+            ASSERT_FALSE(messages->Messages().isEmpty());
+            EXPECT_EQ(messages->Messages()[0].Boutons, mbYesNo);
+            LibererMacros();
+        }
     }
-    EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aCompta), aesdOk);
+    {
+        AutreProcessus autre({paie(d) + QStringLiteral("/D_PAIE2025.MDB")});
+        ASSERT_TRUE(autre.pret());
+        EXPECT_TRUE(ZuvDossier::BasesEnUtilisation(cab, d, aPaie));
+        messages->Vider();
+        messages->AjouterReponse(mrYes);
+        EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aPaie), aesdAbandonVerouillePaie);
+        EXPECT_EQ(messages->Textes(), QStringList{texte});
+        EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aCompta), aesdOk);
+    }
+    // Their companions left behind by nobody ask nothing.
+    messages->Vider();
+    EXPECT_TRUE(QFile::exists(paie(d) + QStringLiteral("/D_PAIE2025.ldb")));
+    EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aPaie), aesdOk);
+    EXPECT_TRUE(messages->Messages().isEmpty());
     EXPECT_TRUE(QFile::exists(paie(d) + QStringLiteral("/D_PAIE2025.MDB")));
 }
 

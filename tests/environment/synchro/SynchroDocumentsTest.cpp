@@ -173,6 +173,12 @@ TEST_F(Synchro, ChaqueOctetSurvitAUnAllerRetour) {
     EXPECT_EQ(test::lireFichier(ici(QStringLiteral("octets.det"))), octets);
 }
 
+TEST_F(Synchro, FermetureSansOuvertureNEnvoieRien) {
+    TSynchroDocuments s({}, &moteur);
+    s.FermetureDossier();
+    EXPECT_TRUE(service->requetes().isEmpty());
+}
+
 TEST_F(Synchro, SansMoteur) {
     TSynchroDocuments s({}, nullptr);
     struct Cas {
