@@ -11,8 +11,11 @@
 #include "foundation/U_ZuvException.h"
 #include "platform/jet/JetStore.h"
 #include "tests/environment/dossiers/FixtureDossiers.h"
+#include "tests/environment/dossiers/SchemaMySQL.h"
 #include "tests/support/Serveur.h"
+#include "tests/support/generateur/StructuresCabinet.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
@@ -438,6 +441,103 @@ TEST_F(SchemasPaie, SeulsCeuxDuDossier) {
     restent.sort();
     EXPECT_EQ(restent, (QStringList{QStringLiteral("sepaie_00042_2024"), QStringLiteral("sepaie_0004_20245"),
                                 QStringLiteral("sepaie_0004x2024")}));
+}
+
+// A whole dossier deleted with its commons and dossiers on the MariaDB server: its accounting and
+// payroll schemas go, those of the dossier whose code begins with its code stay.
+class SuppressionSurServeur : public FixtureDossiers {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        FixtureDossiers::SetUp();
+        const test::ServeurMariaDB s = serveurCommunsEtDossiers();
+        code = QStringLiteral("9%1").arg(QCoreApplication::applicationPid() % 100000);
+        voisin = code + u'2';
+        communs = QStringLiteral("prod_commun_") + code;
+        schemas = {QStringLiteral("compta_") + code, QStringLiteral("compta_") + voisin,
+                   QStringLiteral("sepaie_%1_2024").arg(code), QStringLiteral("sepaie_%1_2025").arg(code),
+                   QStringLiteral("sepaie_%1_2024").arg(voisin)};
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDossiers, s.motDePasse, QStringLiteral("mysql.MDB"),
+                          QString(), s.utilisateur);
+    }
+    void TearDown() override {
+        if (!test::serveurMariaDB().disponible())
+            return;
+        for (const QString& n : schemas + QStringList{communs})
+            admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
+        FixtureDossiers::TearDown();
+    }
+    QStringList presents() {
+        QStringList r;
+        for (const QString& n : schemas)
+            if (admin.Moteur()->BaseDeDonneesExiste(n))
+                r << n;
+        return r;
+    }
+    QString code, voisin, communs;
+    QStringList schemas;
+    TZuvDataBase admin;
+};
+
+TEST_F(SuppressionSurServeur, SchemasDuDossierSeulement) {
+    generateur::TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.nbDossiers = 1;
+    options.referencesParColonne = 0;
+    cabinet = generateur::GenererCabinet(options);
+    RepCommun = cabinet.repCommun;
+    RepCompta = cabinet.repCompta;
+    ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
+    const QString nomCommuns = communs;
+    DefinirNomSchemaBase([nomCommuns](TZuvDAL& m, const QString& nom, const QString& cab, const QString& dos) {
+        const QString schema = NomSchemaBase(m, nom, cab, dos);
+        return schema == u"prod_commun" ? nomCommuns : schema;
+    });
+    // One schema for both commons, as on the server.
+    std::vector<generateur::TTableStructure> tables;
+    QStringList vues;
+    for (const char* famille : {"C_COMMUN", "C_COMPTA"})
+        for (const generateur::TTableStructure& t : generateur::FamilleBase(QString::fromLatin1(famille)).tables)
+            if (!vues.contains(QString::fromLatin1(t.nom))) {
+                vues << QString::fromLatin1(t.nom);
+                tables.push_back(t);
+            }
+    tables.push_back({"ZUV_BANQUE", "CAB_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10", ""});
+    TZuvDAL& a = *admin.Moteur();
+    test::creerSchemaMySQL(a, communs, tables);
+    for (const QString& dos : {code, voisin}) {
+        a.Executer(QStringLiteral("INSERT INTO %1.DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DEB_EX0, DOS_FIN_EX0, DOS_MON_EX0, "
+                                  "DOS_IMP, DOS_APPLI, PR_CODE, DOS_MIGRE, BQE_CODE, DOS_PUBLI_WEB, DOS_PUBLI_WEB_PAIE) "
+                                  "VALUES ('1', '%2', 'Sur le serveur', '2024-01-01', '2024-12-31', 'E', 'N', 'CIPO', "
+                                  "'PCG', 1, 0, 0, 0)").arg(communs, dos));
+        a.Executer(QStringLiteral("INSERT INTO %1.BANQUE (BQE_CODE, CAB_CODE, DOS_CODE) VALUES (%2, '1', '%3')")
+                       .arg(communs, dos.right(1), dos));
+        a.Executer(QStringLiteral("INSERT INTO %1.ZUV_BANQUE (CAB_CODE, DOS_CODE) VALUES ('1', '%2')").arg(communs, dos));
+        a.Executer(QStringLiteral("INSERT INTO %1.DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) "
+                                  "VALUES ('1', '%2', 'ADMI', 'X')").arg(communs, dos));
+        QDir().mkpath(ZuvDossier::RepertoireCompta(QStringLiteral("1"), dos));
+        QDir().mkpath(ZuvDossier::RepertoirePaie(QStringLiteral("1"), dos));
+    }
+    for (const QString& n : schemas)
+        a.Executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + n);
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    InitBDD(&m.DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    InitBDD(&DataModuleBDDCompta().DatabaseC_COMPTA, RepCommun + QStringLiteral("/C_COMPTA.MDB"), false);
+    ASSERT_TRUE(EstBaseSQL(m.DatabaseC_COMMUN));
+    AppliEnCours = aCompta;
+
+    EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDossier(QStringLiteral("1"), code), aesdOk);
+    EXPECT_EQ(ZuvDossier::Supprimer(QStringLiteral("1"), code), aesdOk);
+
+    EXPECT_EQ(presents(), (QStringList{QStringLiteral("compta_") + voisin, QStringLiteral("sepaie_%1_2024").arg(voisin)}));
+    for (const char* table : {"DOSSIER", "BANQUE", "ZUV_BANQUE", "DOSSIER_SECU_EVOLUTION"}) {
+        QStringList n;
+        a.Executer(QStringLiteral("SELECT DOS_CODE FROM %1.%2 ORDER BY DOS_CODE").arg(communs, QString::fromLatin1(table)), n);
+        EXPECT_EQ(n, QStringList{voisin}) << table;
+    }
+    EXPECT_FALSE(QFileInfo::exists(ZuvDossier::RepertoireCompta(QStringLiteral("1"), code)));
+    EXPECT_FALSE(QFileInfo::exists(ZuvDossier::RepertoirePaie(QStringLiteral("1"), code)));
+    EXPECT_TRUE(QFileInfo::exists(ZuvDossier::RepertoirePaie(QStringLiteral("1"), voisin)));
 }
 
 } // namespace
