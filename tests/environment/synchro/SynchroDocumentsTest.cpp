@@ -16,6 +16,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -171,6 +172,30 @@ TEST_F(Synchro, ChaqueOctetSurvitAUnAllerRetour) {
     QFile::remove(ici(QStringLiteral("octets.det")));
     s.OuvertureDossier(local);
     EXPECT_EQ(test::lireFichier(ici(QStringLiteral("octets.det"))), octets);
+}
+
+// A failing task ends silently once its message was shown: a service fault, a file that cannot
+// be written.
+TEST_F(Synchro, EchecsMontresParLaFenetreDAttente) {
+    TInterceptionMessages messages;
+    TSynchroDocuments s({QStringLiteral("det")}, &moteur);
+    test::PannesServiceWeb pannes;
+    pannes.statut = 500;
+    pannes.actionEnPanne = QStringLiteral("SynchroOuvertureDossier");
+    service->definirPannes(pannes);
+    EXPECT_THROW(s.OuvertureDossier(local), EAbort);
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("Impossible d'établir la synchronisation des fichiers")))
+        << messages.Textes()[0].toStdString();
+
+    service->definirPannes({});
+    messages.Vider();
+    ecrire(cote(QStringLiteral("dossier.det")), "contenu");
+    QDir().mkpath(ici(QStringLiteral("dossier.det/sous")));
+    EXPECT_THROW(s.OuvertureDossier(local), EAbort);
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("Impossible d'écrire le fichier"))) << messages.Textes()[0].toStdString();
+    EXPECT_TRUE(QFileInfo(ici(QStringLiteral("dossier.det"))).isDir());
 }
 
 TEST_F(Synchro, FermetureSansOuvertureNEnvoieRien) {
