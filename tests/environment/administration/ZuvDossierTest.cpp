@@ -269,6 +269,27 @@ TEST_F(Administration, DossierOuvertParUnAutreProcessus) {
     EXPECT_TRUE(messages->Messages().isEmpty());
 }
 
+// Other users connected to the open dossier ask the question; the dossier open here is no obstacle.
+TEST_F(Administration, UtilisateursConnectesAuDossierOuvert) {
+    const QString d = QStringLiteral("0001");
+    InitBDD(&DataModuleBDDCompta().DatabaseD_COMPTA, compta(d) + QStringLiteral("/D_COMPTA.MDB"), false);
+    ContexteGestion().EnregDossier.CAB_CODE = cab;
+    ContexteGestion().EnregDossier.DOS_CODE = d;
+    ExecuterSQL(QStringLiteral("DB_D_COMPTA"),
+                QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE) VALUES (\"POSTE2@autre\", NOW())"));
+    for (const auto& [reponse, attendu] : {std::pair{int(mrNo), aesdAbandonVerouilleCompta}, std::pair{int(mrYes), aesdOk}}) {
+        messages->Vider();
+        messages->AjouterReponse(reponse);
+        EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aCompta), attendu) << reponse;
+        EXPECT_EQ(messages->Textes(), QStringList{QStringLiteral("Dossier actuellement verrouillé par un autre utilisateur en "
+                                                                 "comptabilité.\r\nVoulez-vous continuer ?")});
+    }
+    // Another dossier is not the open one: nothing is asked.
+    messages->Vider();
+    EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, QStringLiteral("0002"), aCompta), aesdOk);
+    EXPECT_TRUE(messages->Messages().isEmpty());
+}
+
 // Another holder of a payroll-folder base asks the question; the payroll bases themselves in use
 // refuse whatever the answer; a macro script that does not answer keeps the dossier.
 TEST_F(Administration, PaieOuverteParUnAutreProcessus) {
