@@ -111,10 +111,6 @@ protected:
     // The dossier opening with its password checks, as the start-up wires it.
     void installerServicesDossier() {
         EnregistrerBasesDossier();
-        CrochetsBasesDossier().InitBDDDossier = [](const QString& cabinet, const QString& code, TZuvDataBase& base,
-                                                   const QString& chemin, bool verifier) {
-            return InitBDDDossier(cabinet, code, &base, chemin, verifier);
-        };
     }
 
     // The first dossier made current and its accounting base opened.

@@ -392,10 +392,7 @@ protected:
     void SetUp() override {
         EXIGER_SERVEUR_MARIADB();
         FixtureDossiers::SetUp();
-        const test::ServeurMariaDB s = test::serveurMariaDB();
-        AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
-        AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
-        AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+        const test::ServeurMariaDB s = serveurCommunsEtDossiers();
         code = QStringLiteral("E%1").arg(QCoreApplication::applicationPid());
         admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDossiers, s.motDePasse, QStringLiteral("mysql.MDB"),
                           QString(), s.utilisateur);
