@@ -13,6 +13,7 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <functional>
 
 class FixtureFenetres : public FixtureCommuns {
@@ -58,6 +59,19 @@ protected:
         FixtureCommuns::TearDown();
     }
     void sql(const char* texte) { commun->executer(QString::fromUtf8(texte)); }
+    // Firms A, B (tied to the central client) and C.
+    void cabinets() {
+        for (const char* s : {"INSERT INTO CABINET VALUES ('A', 'Cabinet Alpha', 'N')",
+                              "INSERT INTO CABINET VALUES ('B', 'Cabinet Beta', 'O')",
+                              "INSERT INTO CABINET VALUES ('C', 'Cabinet Gamma', 'N')"})
+            sql(s);
+    }
+    static QStringList items(QComboBox* c) {
+        QStringList r;
+        for (int i = 0; i < c->count(); ++i)
+            r << c->itemText(i);
+        return r;
+    }
     void ouvrirCommun() {
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
     }

@@ -13,10 +13,8 @@ class OuvrirCabinet : public FixtureFenetres {
 protected:
     void SetUp() override {
         FixtureFenetres::SetUp();
+        cabinets();
         for (const char* s : {
-                 "INSERT INTO CABINET VALUES ('A', 'Cabinet Alpha', 'N')",
-                 "INSERT INTO CABINET VALUES ('B', 'Cabinet Beta', 'O')",
-                 "INSERT INTO CABINET VALUES ('C', 'Cabinet Gamma', 'N')",
                  "INSERT INTO COLLABORATEUR VALUES ('ALICE', 'Alice Martin', '')",
                  "INSERT INTO COLLABORATEUR VALUES ('BOB', 'Bob Durand', '')",
                  "INSERT INTO COLLABORATEUR VALUES ('CAROL', 'Carol Petit', '')",
@@ -31,12 +29,6 @@ protected:
             sql(s);
         ouvrirCommun();
         motsDePasse = {{QStringLiteral("ALICE"), QStringLiteral("Secret")}, {QStringLiteral("BOB"), QStringLiteral("bob")}};
-    }
-    static QStringList items(QComboBox* c) {
-        QStringList r;
-        for (int i = 0; i < c->count(); ++i)
-            r << c->itemText(i);
-        return r;
     }
     static void choisirCabinet(TFormOuvrirCabinet& f, int index) {
         f.ComboBoxCabinet->setCurrentIndex(index);

@@ -23,10 +23,8 @@ class SelectionCabinet : public FixtureFenetres {
 protected:
     void SetUp() override {
         FixtureFenetres::SetUp();
+        cabinets();
         for (const char* s : {
-                 "INSERT INTO CABINET VALUES ('A', 'Cabinet Alpha', 'N')",
-                 "INSERT INTO CABINET VALUES ('B', 'Cabinet Beta', 'O')",
-                 "INSERT INTO CABINET VALUES ('C', 'Cabinet Gamma', 'N')",
                  "INSERT INTO CABINET VALUES ('D', 'Cabinet Delta', 'N')",
                  // ALICE: company S1 (whose accounting firm is A) and firm A, B; C and S3 say "RIEN";
                  // no row for S2 nor D; a dossier row for D does not count.
@@ -55,12 +53,6 @@ protected:
     void TearDown() override {
         CrochetsSelectionCabinet() = TCrochetsSelectionCabinet();
         FixtureFenetres::TearDown();
-    }
-    static QStringList items(QComboBox* c) {
-        QStringList r;
-        for (int i = 0; i < c->count(); ++i)
-            r << c->itemText(i);
-        return r;
     }
     // The window filled for ALICE without being shown.
     std::unique_ptr<TFormSelectionCabinet> fenetre() {
