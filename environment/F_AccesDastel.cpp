@@ -169,15 +169,14 @@ bool TFormAccesDastel::eventFilter(QObject* o, QEvent* e) {
 }
 
 bool TFormAccesDastel::AuthenticationLogin() {
-    if (!FormAffiche) {
-        EditLogin->setText(ValeurParametre(QStringLiteral("/LOGIN=")));
-        EditMDP->setText(ValeurParametre(QStringLiteral("/MDPC=")));
-    }
+    // A silent login takes the command line's values as they are (the edit's length limit is for
+    // typing only).
+    const QString login = FormAffiche ? EditLogin->text() : ValeurParametre(QStringLiteral("/LOGIN="));
+    const QString motDePasse = FormAffiche ? EditMDP->text() : ValeurParametre(QStringLiteral("/MDPC="));
     TReponseConnexionPortail reponse;
-    const bool accepte = AuthentifierPortailParLogin(ValeurParametre(QStringLiteral("/CNX=")), EditLogin->text(),
-                                                     EditMDP->text(), reponse);
+    const bool accepte = AuthentifierPortailParLogin(ValeurParametre(QStringLiteral("/CNX=")), login, motDePasse, reponse);
     if (accepte) {
-        accepter(reponse);
+        accepter(reponse, login, motDePasse);
     } else {
         --NbEssaisRestant;
         if (!FormAffiche || NbEssaisRestant > 0) {
@@ -192,7 +191,8 @@ bool TFormAccesDastel::AuthenticationLogin() {
     return accepte;
 }
 
-void TFormAccesDastel::accepter(const TReponseConnexionPortail& Reponse) {
+void TFormAccesDastel::accepter(const TReponseConnexionPortail& Reponse, const QString& Login,
+                                const QString& MotDePasse) {
     CodeDossierIOrdane = Reponse.DossierEnCours;
     QString cabinetProd, dossierProd;
     bool cabinetDonne = false, dossierDonne = false;
@@ -210,9 +210,9 @@ void TFormAccesDastel::accepter(const TReponseConnexionPortail& Reponse) {
     if (ValeurParametreURL(AdrSrvDonnees, QStringLiteral("UUID")).isEmpty())
         AdrSrvDonnees += (AdrSrvDonnees.contains(u'?') ? QStringLiteral("&UUID=") : QStringLiteral("?UUID=")) + Reponse.UUID;
     AjouterParametre(QStringLiteral("/UUID=") + Reponse.UUID);
-    AjouterParametre(QStringLiteral("/LOGIN=") + EditLogin->text());
+    AjouterParametre(QStringLiteral("/LOGIN=") + Login);
     // The password stays on the command line in its scrambled form only.
-    const QString crypte = CrypterMotDePasse(EditMDP->text(), CleMotDePasse());
+    const QString crypte = CrypterMotDePasse(MotDePasse, CleMotDePasse());
     if (ParametrePresent(QStringLiteral("/MDPC=")))
         ModifierParametre(QStringLiteral("/MDPC="), QString(), QStringLiteral("="));
     ModifierParametre(QStringLiteral("/PASSCRYPTE="), crypte, QStringLiteral("="));

@@ -65,5 +65,5 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void accepter(const TReponseConnexionPortail& Reponse);
+    void accepter(const TReponseConnexionPortail& Reponse, const QString& Login, const QString& MotDePasse);
 };

@@ -202,8 +202,9 @@ bool SelectionnerCabinetViaYav(QString& CodeCabinet) {
     CodeCabinet = f.GetCabinet();
     if (CodeCabinet.isEmpty())
         return false;
-    const QString crypte = ParametrePresent(QStringLiteral("/PASSCRYPTE=")) ? ValeurParametre(QStringLiteral("/PASSCRYPTE="))
-                                                                            : ValeurParametre(QStringLiteral("/MDPC="));
+    QString crypte = ValeurParametre(QStringLiteral("/PASSCRYPTE="));
+    if (crypte.isEmpty())
+        crypte = ValeurParametre(QStringLiteral("/MDPC="));
     bool accepte = false;
     try {
         accepte = AuthentifierCollaborateurCentral(collaborateur, DecrypterMotDePasse(crypte, CleMotDePasse()), CodeCabinet);

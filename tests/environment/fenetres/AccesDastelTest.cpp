@@ -163,7 +163,9 @@ TEST_F(AccesDastel, AnnulerSansRequete) {
 // Login and password from the command line, the window never shown: the first refusal is final.
 TEST_F(AccesDastel, ConnexionSilencieuse) {
     AjouterParametre(QStringLiteral("/LOGIN=SOCIETE"));
-    AjouterParametre(QStringLiteral("/MDPC=Mdp1"));
+    // Longer than the edit takes when typed.
+    const QString long24 = QStringLiteral("Mdp1-0123456789-abcdefgh");
+    AjouterParametre(QStringLiteral("/MDPC=") + long24);
     {
         TFormAccesDastel f;
         EXPECT_FALSE(f.AuthenticationLogin());
@@ -176,7 +178,7 @@ TEST_F(AccesDastel, ConnexionSilencieuse) {
     EXPECT_EQ(f.CodeDossierIOrdane, QStringLiteral("ADR-77"));
     const nlohmann::json corps = nlohmann::json::parse(serveur.derniereRequete().corps.toStdString());
     EXPECT_EQ(corps["parametres"]["login"], "SOCIETE");
-    EXPECT_EQ(corps["parametres"]["password"], "Mdp1");
+    EXPECT_EQ(corps["parametres"]["password"], long24.toStdString());
     EXPECT_TRUE(ValeurParametre(QStringLiteral("/MDPC=")).isEmpty());
 }
 
