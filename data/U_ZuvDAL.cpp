@@ -130,6 +130,32 @@ void TZuvDAL::Supprimer(TZuvDataSet&) { NonGere("Supprimer"); }
 void TZuvDAL::EnvoyerRequete(const QString&) { NonGere("EnvoyerRequete"); }
 void TZuvDAL::ExecuterSQL(TZuvDataSet*, const QString&, bool, bool, bool, bool) { NonGere("ExecuterSQL"); }
 qint64 TZuvDAL::ExecuterSQLInsert(TZuvDataSet*, const QString&, bool) { NonGere("ExecuterSQLInsert"); }
+
+namespace {
+
+// The rows of a query dataset, for engines without a cursor of their own.
+struct TLigneDataSet : TLigneLue {
+    TZuvDataSet* ds = nullptr;
+    int NbColonnes() const override { return ds->FieldCount(); }
+    bool EstNul(int c) const override { return ds->Fields(c)->IsNull(); }
+    QString Texte(int c) const override { return ds->Fields(c)->AsString(); }
+};
+
+struct TDataSetLecture : TZuvDataSet {
+    QString NomTable(bool) const override { return QString(); }
+};
+
+} // namespace
+
+void TZuvDAL::ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
+    TDataSetLecture ds;
+    ds.SetDataBase(ZuvDataBaseReliee);
+    ExecuterSQL(&ds, requete, true, true, false, false);
+    TLigneDataSet ligne;
+    ligne.ds = &ds;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        surLigne(ligne);
+}
 std::unique_ptr<TDataSetReference> TZuvDAL::ObtenirDataSetReference(TZuvDataSet&, const QString&) {
     NonGere("ObtenirDataSetReference");
 }

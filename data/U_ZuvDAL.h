@@ -62,6 +62,15 @@ void DefinirClasseMoteurParDefaut(TTypeMoteurZuv classe);
 // otherwise; an empty text gives Jet.
 TTypeMoteurZuv ObtenirTypeMoteur(const QString& chemin);
 
+// One row of a selection read by `TZuvDAL::ParcourirRequete`; valid only during the call.
+class TLigneLue {
+public:
+    virtual ~TLigneLue() = default;
+    virtual int NbColonnes() const = 0;
+    virtual bool EstNul(int colonne) const = 0;
+    virtual QString Texte(int colonne) const = 0;
+};
+
 class TZuvDAL {
 public:
     explicit TZuvDAL(TTypeMoteurZuv classe);
@@ -122,6 +131,10 @@ public:
     virtual void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                              bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi);
     virtual qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc);
+    // Reads the rows of a selection one at a time, without keeping them: `surLigne` gets each row
+    // through `TLigneLue`. Engines with a cursor read straight from it; the others through a
+    // query dataset. The query is adapted to the engine as for ExecuterSQL.
+    virtual void ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne);
     virtual std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
                                                                        const QString& champsClePrimaire);
     virtual bool BaseDeDonneesExiste(const QString& nomBase);

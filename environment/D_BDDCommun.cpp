@@ -2,7 +2,9 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
+#include "foundation/F_Attente.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/U_AdressesWeb.h"
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_Environnement.h"
@@ -118,6 +120,22 @@ TDataModuleBDDCommun::TDataModuleBDDCommun() {
     DatabaseTEMP.Name = QStringLiteral("DatabaseTEMP");
     DatabaseTEMP.SetDatabaseName(QStringLiteral("DB_TEMP"));
     MySQLDataBaseDB_YAV_CLIENT.Name = QStringLiteral("MySQLDataBaseDB_YAV_CLIENT");
+    AccesCollabComptaDastelWeb = ParametrePresent(QStringLiteral("/ACCES_COLLAB_VOZ"));
+    creerTables();
+    const std::pair<TMemDataSet*, const char*> memoires[] = {
+        {&kbmMemTableFONCTION, "kbmMemTableFONCTION"},
+        {&kbmMemTableSECURITE_FONCTION, "kbmMemTableSECURITE_FONCTION"},
+        {&kbmMemTableDOSSIER_COLLABORATEUR_SECURITE, "kbmMemTableDOSSIER_COLLABORATEUR_SECURITE"},
+        {&KbmMemTableDOSSIER_SECU_EVOLUTION, "KbmMemTableDOSSIER_SECU_EVOLUTION"},
+        {&kbmMemTableRACINE_REFERENCE, "kbmMemTableRACINE_REFERENCE"}};
+    for (const auto& [table, nom] : memoires)
+        table->setObjectName(QString::fromLatin1(nom));
+    AttenteOuvrirCommun = std::make_unique<TAttente>();
+    AttenteOuvrirCommun->setObjectName(QStringLiteral("AttenteOuvrirCommun"));
+    AttenteOuvrirCommun->SetTitre(QStringLiteral("Patientez..."));
+    AttenteOuvrirCommun->SetTexte(QStringLiteral("Ouverture des communs..."));
+    AttenteOuvrirCommun->SetValeurMax(10);
+    AttenteOuvrirCommun->SurTraitement = [this](QObject*) { AttenteOuvrirCommunSurTraitement(AttenteOuvrirCommun.get()); };
 }
 
 TDataModuleBDDCommun::~TDataModuleBDDCommun() {
@@ -497,8 +515,14 @@ TDataModuleBDDCommun& DataModuleBDDCommun() {
         TCrochetsYavClient& yav = CrochetsYavClient();
         yav.ModeAccesClient = [] { return g_module && g_module->ModeAccesClient; };
         yav.ConnexionCollaborateurViaYav = [] { return g_module && g_module->ConnexionCollaborateurViaYav; };
+        yav.ParametrerServicePortail = [](TWebPostService& service) { ParametrerServicePortailCommun(service); };
         yav.ConnecterCollaborateurViaYav = [](const QString& u, const QString& p, const QString& s, const QString& b) {
             DataModuleBDDCommun().ConnecterCollaborateurViaYAV(u, p, s, b);
+        };
+        // The commons opening of the firm opening comes here.
+        CrochetsOuvertureCommuns().OuvrirCommuns = [](const QString& cabinet, const QString& collaborateur, TAppli applis,
+                                                      TAttente& attente) {
+            DataModuleBDDCommun().OuvrirCommunGeneral(cabinet, collaborateur, applis, &attente);
         };
         // The database openings take the system account from here.
         DefinirCompteSystemeServeurs([] {
@@ -516,11 +540,13 @@ bool DataModuleBDDCommunCree() { return g_module != nullptr; }
 void LibererDataModuleBDDCommun() {
     if (g_module) {
         DefinirCompteSystemeServeurs({});
+        CrochetsOuvertureCommuns().OuvrirCommuns = {};
         CrochetsEnvironnement().ConnecterCollaborateurViaYAV = {};
         TCrochetsYavClient& yav = CrochetsYavClient();
         yav.ModeAccesClient = {};
         yav.ConnexionCollaborateurViaYav = {};
         yav.ConnecterCollaborateurViaYav = {};
+        yav.ParametrerServicePortail = {};
     }
     g_module.reset();
 }

@@ -3,10 +3,17 @@
 // logged in and the system account of the database servers.
 #pragma once
 #include "data/U_ZuvDAL.h"
+#include "environment/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
+#include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QString>
 #include <functional>
+#include <memory>
+
+class QWidget;
+class TAttente;
+class TZuvTable;
 
 // ---- Pieces of the per-user temporary base, public for their callers and tests
 // The user part of the file name: the user name without blanks, "LOCAL" when that leaves nothing.
@@ -25,6 +32,14 @@ struct TCrochetsCommun {
     std::function<void()> ExecuterConfiguration;
 };
 TCrochetsCommun& CrochetsCommun();
+
+// The presence row of this workstation follows the active window: its caption and component name,
+// or "busy" while a wait window is active. Nothing for a window without caption, nor when the
+// running applications have neither accounting nor payroll.
+void MettreAJourPresenceFenetre(QWidget* fenetre);
+// Installs MettreAJourPresenceFenetre on every change of the active window (once per process).
+void InstallerCrochetPresence();
+bool CrochetPresenceInstalle();
 
 class TDataModuleBDDCommun {
 public:
@@ -51,6 +66,57 @@ public:
     bool ModeLoadBalancing = false;
     // A temporary base to use instead of the per-user file (empty: the per-user file).
     QString FBaseTemp;
+    int NbRacineReference = 0;
+    bool GenerationEcritureLocale = false;
+    bool VerifierXumActif = false;
+    QString CodeDossierAccesClient, MDPAccesClient, CodeCabProdDeYavClient, CodeDosProdDeYavClient;
+    int WebUserId = -1;
+
+    // Records of the current firm and dossier (kept in the management context).
+    TEnregCabinet& EnregCabinet() { return ContexteGestion().EnregCabinet; }
+    TEnregDossier& EnregDossier() { return ContexteGestion().EnregDossier; }
+
+    // Tables of the commons every program keeps open (on "DB_C_COMMUN").
+    std::unique_ptr<TZuvTable> TablePLAN_CLASSEMENT, TableCABINET, TableIDENTITE, TableCOLLABORATEUR,
+        TablePARITES_JOUR, TableINST_FONCTION, TablePLAN_REFERENCE, TableFONCTION, TableSECURITE_FONCTION,
+        TableDOSSIER_SECU_EVOLUTION, TableDOSSIER_COLLABORATEUR_SECURITE, TableMENU_COMPLEMENTAIRE, TableDOSSIER;
+
+    // Rights in memory, rebuilt at each opening (ChargerSecuritesEnMemoire); each has its unique
+    // index active: FONCTION "PrimaryKey" (FONC_CODE), SECURITE_FONCTION "PrimaryKey"
+    // (SECU_CODE;FONC_CODE), DOSSIER_COLLABORATEUR_SECURITE "COL_DOS" (COL_CODE;CAB_CODE;DOS_CODE,
+    // COL_CODE trimmed), DOSSIER_SECU_EVOLUTION "SECU_EVO_DOS" (CAB_CODE;DOS_CODE;SECU_CODE).
+    TMemDataSet kbmMemTableFONCTION, kbmMemTableSECURITE_FONCTION, kbmMemTableDOSSIER_COLLABORATEUR_SECURITE,
+        KbmMemTableDOSSIER_SECU_EVOLUTION;
+    // Reference roots of the current dossier: "PrimaryKey" (RR_CODE) and "RR_RAC" (RR_RAC, active).
+    TMemDataSet kbmMemTableRACINE_REFERENCE;
+
+    // The module's wait window of the commons opening ("Patientez...", "Ouverture des communs...").
+    std::unique_ptr<TAttente> AttenteOuvrirCommun;
+
+    // Opens the commons for a firm, a collaborator and a set of applications: the tables, the
+    // firm record, the rights in memory, the PDF protection of the firm and the presence row.
+    // With a wait component (or ModeSilencieux) the opening runs at once; otherwise in the
+    // module's own wait window, which shows a failure once (EAbort then reaches the caller).
+    // A firm missing from CABINET raises EGestion.
+    void OuvrirCommunGeneral(const QString& CabCode, const QString& ColCode, TAppli Appli,
+                             TAttente* AttenteOuverture = nullptr);
+    // The opening itself, moving W's progress when given.
+    void AttenteOuvrirCommunSurTraitement(TAttente* W);
+    // Rebuilds the four rights tables in memory from the commons.
+    void ChargerSecuritesEnMemoire();
+    // Fills EnregCabinet from CABINET; EGestion when the firm is missing.
+    void InitialiserCabinet(const QString& CabCode);
+    // Fills EnregDossier from DOSSIER for the current firm; EGestion when the dossier is missing.
+    void InitialiserDossier(const QString& DosCode);
+    // Forgets the dossier.
+    void ReinitialiserDossier();
+    // Reference roots of the current dossier's reference plan (empty without dossier).
+    void ChargerKbmMemTableRACINE_REFERENCE();
+    // Filing plan of the GED: a row for a function (added when missing), and its folder.
+    void AjouterPlanClassement(const QString& FoncCode);
+    void ModifierPlanClassement(const QString& FoncCode, const QString& ArbogedCh, int ArbogedID, bool PcModeAuto);
+    // The client company itself (not a collaborator of the firm) works in the web access.
+    bool AccesClientComptaDastelWeb() const { return ModeAccesClient && !AccesCollabComptaDastelWeb; }
 
     // Connects the commons: configuration, engines, remote-access list, temporary base, the
     // commons base opened with its upgrade, the server check of MySQL commons, "/DOSSIER=" in
@@ -101,6 +167,12 @@ public:
     bool VerifierServeurYav();
 
 private:
+    void creerTables();
+    void ouvrirTable(TZuvTable& table, TAttente* W);
+    void appliquerProtectionPDF();
+    void enregistrerVersionProduit();
+    void verifierLiaisonXum();
+
     TZuvConnexionSysteme compteSysteme_;
     QString ficBaseTemp_;
 };

@@ -2,7 +2,12 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvTable.h"
 #include "environment/D_BDDCommun.h"
+#include "environment/U_ChargementEnvironnement.h"
+#include "environment/U_TypesGestion.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/D_Theme.h"
 #include "foundation/U_Conteneurs.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
@@ -10,6 +15,7 @@
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 
 namespace {
@@ -286,3 +292,45 @@ TRafraichissementConnexionDossier::TRafraichissementConnexionDossier(QObject* pa
 TRafraichissementConnexionDossier::~TRafraichissementConnexionDossier() = default;
 
 int TRafraichissementConnexionDossier::Intervalle() const { return timer_->interval(); }
+
+TZuvInfosUtilisateur TConnexionUtilisateur::RecupererInfosUtilisateur() {
+    TZuvInfosUtilisateur r;
+    r.CodeCollaborateur = CodeCollaborateurCourant();
+    const auto& libelle = CrochetsEnvironnement().LibelleConfigurationCourante;
+    r.LibelleConfigEnCours = libelle ? libelle() : LibelleEnvironnement;
+    if (r.LibelleConfigEnCours.size() > 40)
+        r.LibelleConfigEnCours = r.LibelleConfigEnCours.left(40) + QStringLiteral("...");
+
+    if (CabinetLieYavClient()) {
+        std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
+        if (connexion && connexion->MySqlAccessible() && connexion->Connecter()) {
+            if (const std::optional<TCollaborateurYav> c = connexion->GetCollab())
+                r.Nom = c->Nom;
+            const QString photo = connexion->RecupererPhotoCollaborateur();
+            if (!photo.isEmpty() && QFileInfo::exists(photo))
+                r.CheminImage = photo;
+            return r;
+        }
+    }
+
+    QString nom;
+    if (DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeAccesClient) {
+        nom = NomUtilisateurWindows();
+    } else if (!r.CodeCollaborateur.isEmpty()) {
+        TZuvTable& t = *DataModuleBDDCommun().TableCOLLABORATEUR;
+        if (!t.Active())
+            t.Open();
+        if (!t.FindKey(QVariantList{r.CodeCollaborateur}, true))
+            throw EGestion(QStringLiteral("Le collaborateur %1 n'est pas présent dans la base !").arg(r.CodeCollaborateur));
+        nom = t.FieldByName(QStringLiteral("COL_LIB"))->AsString();
+    }
+    // Initials: the first letters of the first two words, or the first two letters of a single word.
+    const QStringList mots = nom.split(u' ', Qt::SkipEmptyParts);
+    if (mots.size() >= 2) {
+        r.Nom = mots[0].left(1);
+        r.Prenom = mots[1].left(1);
+    } else if (!mots.isEmpty()) {
+        r.Nom = mots[0].left(2);
+    }
+    return r;
+}

@@ -10,6 +10,7 @@
 
 class QTimer;
 class TCleValeur;
+struct TZuvInfosUtilisateur;
 
 // Rows older than this are stale and deleted at the next connection.
 inline constexpr int HeuresConnexionPerimee = 12;
@@ -33,6 +34,11 @@ class TConnexionUtilisateur {
 public:
     // The presence name of this workstation and user.
     static QString NomConnexion();
+    // Display information of the collaborator: from the central client for a firm tied to it
+    // (when its server answers and the login succeeds), else initials from the collaborator's
+    // label (the user name in client-access mode). A collaborator missing from COLLABORATEUR
+    // raises EGestion.
+    static TZuvInfosUtilisateur RecupererInfosUtilisateur();
 };
 
 class TConnexionCommun : public TConnexionUtilisateur {

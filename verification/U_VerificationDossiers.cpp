@@ -91,19 +91,20 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
     qint64 dernierDAA_ID = 0;
     bool texteLu = false, numeroLu = false;
     try {
-        std::unique_ptr<TZuvQuery> q = CreerObjetRequeteDAL(base, RequeteLectureColonne(colonne));
-        TField* valeur = q->Fields(0);
-        TField* compagnon = q->FieldCount() > 1 ? q->Fields(1) : nullptr;
-        for (q->First(); !q->Eof(); q->Next()) {
-            dernierNumero = valeur->AsString();
+        if (!base.Moteur())
+            throw TZuvDALException(QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !")
+                                       .arg(base.DatabaseName()));
+        // Rows are read straight from the engine, without a dataset in between.
+        base.Moteur()->ParcourirRequete(RequeteLectureColonne(colonne), [&](const TLigneLue& ligne) {
+            dernierNumero = ligne.Texte(0);
             texteLu = true;
             TLigneReference l =
-                LigneReference(colonne, codeDossier, dernierNumero, compagnon ? compagnon->AsString() : QString());
+                LigneReference(colonne, codeDossier, dernierNumero, ligne.NbColonnes() > 1 ? ligne.Texte(1) : QString());
             dernierDAA_ID = l.DAA_ID;
             texteLu = false;
             numeroLu = true;
             lignes.append(std::move(l));
-        }
+        });
     } catch (const std::exception& e) {
         if (!texteLu && numeroLu)
             dernierNumero = QString::number(dernierDAA_ID);

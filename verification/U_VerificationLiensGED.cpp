@@ -3,6 +3,8 @@
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_UtilsGestionGeneral.h"
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <algorithm>
 
 const std::array<TColonneReference, 19> ColonnesReference = {{
     {"D_COMPTA", "ECRITURE", "ECR_GED", false, "JNL_CODE", false},
@@ -110,6 +112,7 @@ TInstantaneYav::TInstantaneYav() : table_(nouvelleTable()) {}
 
 void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
     charge_ = false;
+    indexAJour_ = false;
     table_ = nouvelleTable();
     if (!baseCentrale.Connected())
         baseCentrale.Open();
@@ -132,6 +135,7 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
 TInstantaneYav::~TInstantaneYav() = default;
 
 void TInstantaneYav::Ajouter(const QString& adrCode, const QVariant& daaId) {
+    indexAJour_ = false;
     table_->Append();
     table_->Fields(0)->SetAsString(adrCode);
     if (!daaId.isNull() && daaId.isValid())
@@ -141,7 +145,30 @@ void TInstantaneYav::Ajouter(const QString& adrCode, const QVariant& daaId) {
 
 void TInstantaneYav::Vider() {
     table_->EmptyTable();
+    indexAJour_ = false;
     charge_ = false;
+}
+
+void TInstantaneYav::construireIndex() {
+    index_.clear();
+    codes_.clear();
+    index_.reserve(size_t(table_->RecordCount()));
+    QHash<QString, int> numeros;
+    TField* adr = table_->Fields(0);
+    TField* daa = table_->Fields(1);
+    for (table_->First(); !table_->Eof(); table_->Next()) {
+        if (daa->IsNull())
+            continue;
+        const QString code = adr->AsString();
+        auto it = numeros.constFind(code);
+        if (it == numeros.constEnd()) {
+            it = numeros.insert(code, int(codes_.size()));
+            codes_.append(code);
+        }
+        index_.push_back({daa->AsLargeInt(), it.value()});
+    }
+    std::sort(index_.begin(), index_.end(), [](const TEntree& a, const TEntree& b) { return a.daaId < b.daaId; });
+    indexAJour_ = true;
 }
 
 int TInstantaneYav::Nombre() const { return table_->RecordCount(); }
@@ -150,13 +177,15 @@ TInstantaneYav::Resultat TInstantaneYav::Chercher(qint64 daaId, const QString& c
     autreCode.clear();
     if (!charge_)
         throw Exception(QStringLiteral("L'image de la base YAV n'est pas chargée !"));
-    if (!table_->FindKey({QVariant::fromValue(daaId)}))
+    if (!indexAJour_)
+        construireIndex();
+    auto it = std::lower_bound(index_.begin(), index_.end(), daaId,
+                               [](const TEntree& e, qint64 n) { return e.daaId < n; });
+    if (it == index_.end() || it->daaId != daaId)
         return Resultat::NonReference;
-    TField* adr = table_->Fields(0);
-    TField* daa = table_->Fields(1);
     bool autre = false;
-    for (; !table_->Eof() && !daa->IsNull() && daa->AsLargeInt() == daaId; table_->Next()) {
-        const QString code = adr->AsString();
+    for (; it != index_.end() && it->daaId == daaId; ++it) {
+        const QString& code = codes_[it->code];
         if (code == codeDossier)
             return Resultat::MemeDossier;
         if (!code.isEmpty() && (!autre || code < autreCode)) {

@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <array>
 #include <memory>
+#include <vector>
 
 // One reference column of a dossier base.
 struct TColonneReference {
@@ -53,7 +54,11 @@ public:
     int Nombre() const;
     bool Charge() const { return charge_; }
     void MarquerCharge(bool charge) { charge_ = charge; }
-    TMemDataSet& Table() { return *table_; }
+    // The rows (a change made through it is seen by the next search).
+    TMemDataSet& Table() {
+        indexAJour_ = false;
+        return *table_;
+    }
 
     // Loads the snapshot from the central database ("SELECT ADR_CODE, DAA_ID FROM ADRESSE LEFT JOIN
     // DOC_ARBO_ADR ..."), rows straight into the indexed table. The previous rows are dropped first;
@@ -68,7 +73,17 @@ public:
     Resultat Chercher(qint64 daaId, const QString& codeDossier, QString& autreCode);
 
 private:
+    // Lookup index over the table's rows, made on the first search after a change: the document
+    // numbers in order, each with the number of its address code in `codes_`.
+    struct TEntree {
+        qint64 daaId;
+        int code;
+    };
+    void construireIndex();
     std::unique_ptr<TMemDataSet> table_;
+    std::vector<TEntree> index_;
+    QStringList codes_;
+    bool indexAJour_ = false;
     bool charge_ = false;
 };
 

@@ -3,6 +3,7 @@
 // std::unordered_map. Two firm sizes show how the cost grows with the number of references.
 // The snapshot is filled in memory (its loading from the server is measured in bench_data_mysql_chargement).
 #include "data/jet/U_ZuvMoteurJet.h"
+#include "foundation/U_LigneCommande.h"
 #include "platform/jet/JetStore.h"
 #include "verification/U_VerificationDossiers.h"
 #include <QtCore/QDir>
@@ -32,6 +33,9 @@ struct Cabinet {
 
     explicit Cabinet(int n) : nbDossiers(n) {
         EnregistrerMoteurJet();
+        // A firm's Base folder (structure files), as every installation has one.
+        QDir().mkpath(dir.path() + QStringLiteral("/Base"));
+        AjouterParametre(QStringLiteral("/REPBASE=") + dir.path() + QStringLiteral("/Base"));
         qint64 numero = 1;
         for (int d = 0; d < n; ++d) {
             const QString code = codeDossier(d);

@@ -56,18 +56,25 @@ TFieldType typeChamp(TTypeJet t) {
 }
 
 // Right-trims a text value for a dataset field, as values read from a base are.
+// A text read from a base loses its final blanks, except a text of one blank.
+QString sansBlancsFinaux(const QString& s) {
+    if (s.size() <= 1 || s.back() != u' ')
+        return s;
+    qsizetype fin = s.size();
+    while (fin > 0 && s[fin - 1] == u' ')
+        --fin;
+    return s.left(fin);
+}
+
 QVariant valeurLue(const QVariant& v, const TZuvDataSet& ds, const TField& champ) {
     if (v.typeId() != QMetaType::QString || v.isNull())
         return v;
     const QString s = v.toString();
     // most texts end without a blank: they are passed on as they are
-    if (s.isEmpty() || s.back() != u' ' || champ.Size() <= 1 || s.size() == 1 || ds.IgnorerTrimRight ||
+    if (s.isEmpty() || s.back() != u' ' || champ.Size() <= 1 || ds.IgnorerTrimRight ||
         ds.IgnorerTrimRightSurChamp(champ.FieldName()))
         return v;
-    qsizetype fin = s.size();
-    while (fin > 0 && s[fin - 1] == u' ')
-        --fin;
-    return s.left(fin);
+    return sansBlancsFinaux(s);
 }
 
 void ecrireChamp(TField& f, const QVariant& v) {
@@ -383,13 +390,7 @@ void TZuvMoteurJet::ExecuterSQL(TZuvDataSet* ds, const QString& requete, bool cr
             t.chop(1);
         Tracer(QStringLiteral("TZuvMoteurJet.ExecuterSQL (adaptée au moteur)"), t);
     }
-    struct Fermeture {
-        TZuvMoteurJet* m;
-        ~Fermeture() {
-            if (!m->ConserverConnexion && !m->BlocTransactionnelActif())
-                m->FermerConnexion();
-        }
-    } fermeture{this};
+    const TFermetureApresInstruction fermeture(*this);
     if (mot == u"SELECT") {
         if (!ds)
             throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
@@ -423,6 +424,36 @@ void TZuvMoteurJet::ExecuterSQL(TZuvDataSet* ds, const QString& requete, bool cr
     } else {
         throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
     }
+}
+
+TZuvMoteurJet::TFermetureApresInstruction::~TFermetureApresInstruction() {
+    if (!m.ConserverConnexion && !m.BlocTransactionnelActif())
+        m.FermerConnexion();
+}
+
+namespace {
+
+struct TLigneCurseurJet : TLigneLue {
+    const TJetCurseur* c = nullptr;
+    int NbColonnes() const override { return int(c->colonnes().size()); }
+    bool EstNul(int i) const override { return c->estNul(i); }
+    QString Texte(int i) const override { return sansBlancsFinaux(c->valeur(i).toString()); }
+};
+
+} // namespace
+
+void TZuvMoteurJet::ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
+    Tracer(QStringLiteral("TZuvMoteurJet.ParcourirRequete"), requete);
+    QString sql = requete;
+    if (PremierMot(sql) != u"SELECT")
+        throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
+    AdapterRequete(sql);
+    const TFermetureApresInstruction fermeture(*this);
+    TJetCurseur curseur = Store().curseur(sql);
+    TLigneCurseurJet ligne;
+    ligne.c = &curseur;
+    while (curseur.suivant())
+        surLigne(ligne);
 }
 
 qint64 TZuvMoteurJet::ExecuterSQLInsert(TZuvDataSet* ds, const QString& requete, bool renvoyerAutoInc) {

@@ -44,6 +44,7 @@ public:
     void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                      bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) override;
     qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) override;
+    void ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) override;
     std::unique_ptr<TDataSetReference> ObtenirDataSetReference(TZuvDataSet& dataSet,
                                                                const QString& champsClePrimaire) override;
     bool BaseDeDonneesExiste(const QString& nomBase) override;
@@ -65,6 +66,12 @@ public:
     static QStringList BasesReliees(const QString& chemin);
 
 private:
+    // Closes the connection at the end of a statement unless it is kept or a block is running.
+    struct TFermetureApresInstruction {
+        explicit TFermetureApresInstruction(TZuvMoteurJet& moteur) : m(moteur) {}
+        ~TFermetureApresInstruction();
+        TZuvMoteurJet& m;
+    };
     void executerInstruction(const QString& sql);
     void marquerTableModifiee(TZuvDataSet* dataSet, const QString& table);
     void chargerLignes(TZuvDataSet& ds, const QString& sql, bool creerChamps);

@@ -64,6 +64,21 @@ TEST_F(MoteurJet, LectureAvecCreationDesChampsEtEspacesFinaux) {
     EXPECT_THROW(moteur().Executer(QStringLiteral("SELECT 1")), TZuvDALException);
 }
 
+TEST_F(MoteurJet, ParcoursSansDataSetCommeLaLecture) {
+    // Rows read one at a time give the texts a dataset would hold (final blanks dropped, a lone
+    // blank kept), nulls as empty texts; only selections are accepted.
+    QStringList lignes;
+    moteur().ParcourirRequete(QStringLiteral("SELECT JNL_CODE, ECR_GED, ECR_DATE FROM ECRITURE ORDER BY ECR_CODE"),
+                              [&](const TLigneLue& l) {
+                                  ASSERT_EQ(l.NbColonnes(), 3);
+                                  lignes << l.Texte(0) + u'|' + l.Texte(1) + u'|' + (l.EstNul(2) ? u'N' : u'V');
+                              });
+    EXPECT_EQ(lignes, (QStringList{QStringLiteral("VT|GED;12|N"), QStringLiteral("AC| |N"), QStringLiteral("AC|GED;14|N")}));
+    EXPECT_THROW(moteur().ParcourirRequete(QStringLiteral("DELETE FROM ECRITURE"), [](const TLigneLue&) {}),
+                 TZuvDALException);
+    EXPECT_EQ(compter(), 3);
+}
+
 TEST_F(MoteurJet, ConnexionPartageeParFichier) {
     auto autre = CreerDataBase(chemin, QStringLiteral("D_COMPTA_BIS"), true, QString(), dossier.chemin(), QString());
     EXPECT_EQ(TZuvMoteurJet::BasesReliees(chemin), (QStringList{QStringLiteral("D_COMPTA"), QStringLiteral("D_COMPTA_BIS")}));

@@ -282,6 +282,14 @@ TEST_F(MoteurSQLite, ClePrimaireParReconstruction) {
               QStringLiteral("VIDE_IB"));
 }
 
+TEST_F(MoteurSQLite, ParcoursParUnDataSet) {
+    // An engine without a cursor of its own reads the rows through a query dataset.
+    QStringList lignes;
+    moteur->ParcourirRequete(QStringLiteral("SELECT CODE, NUM, MT FROM RUBRIQUE ORDER BY CODE, NUM"),
+                             [&](const TLigneLue& l) { lignes << l.Texte(0) + u'|' + l.Texte(1) + u'|' + (l.EstNul(2) ? u'N' : u'V'); });
+    EXPECT_EQ(lignes, (QStringList{QStringLiteral("R1|1|V"), QStringLiteral("R1|2|N"), QStringLiteral("R2|1|V")}));
+}
+
 TEST_F(MoteurSQLite, LitterauxDeDates) {
     const QDate mars(2024, 3, 5);
     const struct {

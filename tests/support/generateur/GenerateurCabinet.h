@@ -1,0 +1,132 @@
+// The demo firm generator: builds a whole firm environment in a folder from nothing, for the
+// tests' fixtures, the benchmarks' large firms and the demo script.
+//
+//   <racine>/ombrisel.cfg            plain environment file (RepCommun, RepCompta, RepTemporaire...)
+//   <racine>/Commun/Base/            structure files DB_*.STRUCT and TEMP.MDB
+//   <racine>/Commun/C_COMMUN.MDB     commons: firm, dossiers, collaborators, rights, parameters
+//   <racine>/Commun/C_COMPTA.MDB     accounting commons
+//   <racine>/Compta/<dossier>/       D_COMPTA.MDB, D_IMMO.MDB, D_REVISION.MDB with the document
+//                                    references of the nineteen reference columns
+//   <racine>/Temp/                   temporary folder of the firm
+//
+// and, on request, the central tables ADRESSE and DOC_ARBO_ADR in a MariaDB schema. Everything
+// is drawn from a seeded generator: the same options give the same firm.
+#pragma once
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace generateur {
+
+// A collaborator of the firm: code, clear password (stored scrambled), label and security
+// profile for the firm (its rights row has an empty dossier code).
+struct TCollaborateurGenere {
+    QString code;
+    QString motDePasse;
+    QString securite = QStringLiteral("ADMI");
+    QString libelle;
+};
+
+// Connection to a MariaDB server (tests: the OMBRISEL_MYSQL_* variables of scripts/test).
+struct TConnexionMariaDB {
+    QString socket, hote, utilisateur, motDePasse;
+    int port = 0;
+};
+
+struct TOptionsCabinet {
+    QString racine;                 // folder of the firm (created; must not hold a firm already)
+    QString codeCabinet = QStringLiteral("1");
+    QString raisonSociale = QStringLiteral("Cabinet de démonstration");
+    QString typeCabinet = QStringLiteral("E");   // CAB_TYPE (never empty for the opening)
+    QString yavClient = QStringLiteral("N");     // CAB_YAV_CLIENT
+    bool protegerPdf = false;                    // CAB_PROTEGER_PDF
+    QString motDePassePdf;                       // CAB_MDP_PDF
+    // Collaborators; an empty list gives a firm without any collaborator nor rights row.
+    std::vector<TCollaborateurGenere> collaborateurs = {
+        {QStringLiteral("ADMIN"), QStringLiteral("ADMIN"), QStringLiteral("ADMI"), QStringLiteral("Administrateur")}};
+
+    // Size.
+    int nbDossiers = 3;
+    int referencesParColonne = 2;   // references per reference column and dossier
+    int documentsNonReferences = 1; // documents of each dossier known centrally but referenced nowhere
+    // Planted faults: per dossier, one reference unknown to the central database and one to a
+    // document of another dossier (central code CodeDossierEtranger). Off: every reference is sound.
+    bool anomalies = true;
+
+    // Dossier passwords (clear) by dossier code; such a dossier's D_COMPTA.MDB carries the Jet
+    // password of protected dossier bases (MotDePasseBaseJetDossier()).
+    QMap<QString, QString> motsDePasseDossiers;
+
+    quint32 graine = 29;
+
+    // Central tables: loaded into `schemaCentral` (created, emptied first) when a server is given.
+    std::optional<TConnexionMariaDB> serveurCentral;
+    QString schemaCentral = QStringLiteral("yav_demo");
+
+    // Progress of long work: (done, total, text).
+    std::function<void(int, int, const QString&)> progression;
+};
+
+// A reference planted as a fault, with what the verification reports for it.
+struct TReferenceFautive {
+    QString dossier;          // DOS_CODE
+    QString base, table, colonne; // "D_COMPTA", "ECRITURE", "ECR_GED"
+    qint64 daaId = 0;
+    QString autreDossier;     // central code of the document; empty: unknown centrally
+    QString valeur;           // stored value ("GED;123" or "123")
+    QString compagnon;        // the report line's journal or entry-number column value, if any
+};
+
+// One row of the central snapshot: a document (DAA_ID) tied to an address (ADR_CODE).
+struct TDocumentCentral {
+    qint64 adrId = 0;
+    QString adrCode;
+    qint64 daaId = 0;   // 0: an address without document
+};
+
+struct TCabinetGenere {
+    QString racine;
+    QString fichierConfiguration; // ombrisel.cfg: give it with "/FICHIERCONFIG="
+    QString repBase, repCommun, repCompta, repTemporaire;
+    QString codeCabinet;
+    QStringList codesDossiers;
+    QStringList repertoiresDossiers;        // full paths, in the order of codesDossiers
+    QList<TReferenceFautive> anomalies;     // in dossier order, then the column order
+    std::vector<TDocumentCentral> documentsCentraux;
+    qint64 nbReferences = 0;                // references written in the dossier bases
+    QString schemaCentral;                  // empty when no server was given
+};
+
+// Central code of the address holding the documents of the "other dossier" faults.
+inline QString CodeDossierEtranger() { return QStringLiteral("ZZ99"); }
+
+// Builds the firm. Raises std::exception (Exception of the foundation) with a French text on
+// failure.
+TCabinetGenere GenererCabinet(const TOptionsCabinet& options);
+
+// Code of the dossier of rank i (0-based): "0001", "0002"... (five digits from 10,000).
+QString CodeDossierGenere(int i);
+
+// The nineteen reference columns as the generator writes them: base, table, column, whether it
+// holds a number (else a "GED;<n>" text), companion column. Tests compare it with the
+// verification's list.
+struct TColonneGeneree {
+    const char* base;
+    const char* table;
+    const char* colonne;
+    bool numerique;
+    const char* compagnon;
+};
+const std::vector<TColonneGeneree>& ColonnesGenerees();
+
+// Loads the central tables ADRESSE and DOC_ARBO_ADR of a generated firm into a schema (created
+// when missing, tables dropped and made again).
+void ChargerTablesCentrales(const TConnexionMariaDB& serveur, const QString& schema,
+                            const std::vector<TDocumentCentral>& documents,
+                            const std::function<void(int, int, const QString&)>& progression = {});
+
+} // namespace generateur

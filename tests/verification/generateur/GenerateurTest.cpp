@@ -1,0 +1,289 @@
+// The demo firm generator: a generated firm opens through the commons and the accounting data
+// module, and the verification run finds exactly the faults it planted.
+#include "tests/support/generateur/GenerateurCabinet.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvTable.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/D_BDDCommun.h"
+#include "environment/D_BDDCompta.h"
+#include "environment/U_ChargementEnvironnement.h"
+#include "environment/U_ContexteGestion.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_UtilsDivers.h"
+#include "platform/CodePages.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/Serveur.h"
+#include "verification/U_VerificationDossiers.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace generateur;
+
+namespace {
+
+QVariant valeur(const QString& base, const QString& sql, const QString& mdp = QString()) {
+    return TJetStore(base, mdp).requete(sql).lignes.value(0).value(0);
+}
+
+class Generateur : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnregistrerCoucheDonnees();
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("generateur.rpt"), true));
+        options.racine = dossier.fichier(QStringLiteral("cabinet"));
+        contexte = ContexteGestion();
+    }
+    void TearDown() override {
+        LibererDataModuleBDDCompta();
+        LibererDataModuleBDDCommun();
+        ViderReglagesEnvironnement();
+        ContexteGestion() = contexte;
+        FermerFichierErreurs();
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        AnnulerFinApplication();
+    }
+    QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+
+    test::DossierTemporaire dossier;
+    TOptionsCabinet options;
+    TContexteGestion contexte;
+};
+
+} // namespace
+
+// The generator's columns are the verification's nineteen.
+TEST(ColonnesGenerees, SontCellesDeLaVerification) {
+    ASSERT_EQ(ColonnesGenerees().size(), ColonnesReference.size());
+    for (size_t i = 0; i < ColonnesReference.size(); ++i) {
+        const TColonneGeneree& g = ColonnesGenerees()[i];
+        const TColonneReference& v = ColonnesReference[i];
+        EXPECT_STREQ(g.base, v.base);
+        EXPECT_STREQ(g.table, v.table);
+        EXPECT_STREQ(g.colonne, v.colonne);
+        EXPECT_EQ(g.numerique, v.numerique) << g.table;
+        EXPECT_STREQ(g.compagnon ? g.compagnon : "", v.compagnon ? v.compagnon : "");
+    }
+}
+
+// The commons connect from the generated environment file, every table the firm opening keeps
+// open opens on its index, the accounting commons open and a dossier opens.
+TEST_F(Generateur, CabinetOuvertParLesCommunsEtLaCompta) {
+    const TCabinetGenere c = GenererCabinet(options);
+    ASSERT_EQ(c.codesDossiers, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+    EXPECT_TRUE(QFileInfo::exists(c.repCompta + QStringLiteral("/10001/D_REVISION.MDB")));
+
+    AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration);
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    m.InitialiserCommun();
+    ASSERT_TRUE(m.DatabaseC_COMMUN.Connected());
+    EXPECT_TRUE(m.DatabaseTEMP.Connected());
+    EXPECT_EQ(RepCommun, c.repCommun);
+    EXPECT_EQ(RepCompta, c.repCompta);
+    EXPECT_TRUE(m.AdminExiste());
+
+    struct Ouverture {
+        const char* table;
+        const char* index;
+        int lignes;
+    };
+    for (const Ouverture& o : {Ouverture{"CABINET", "PrimaryKey", 1}, Ouverture{"DOSSIER", "PrimaryKey", 3},
+                               Ouverture{"PLAN_CLASSEMENT", "PrimaryKey", 1}, Ouverture{"PARITES_JOUR", "PrimaryKey", 1},
+                               Ouverture{"IDENTITE", "PrimaryKey", 1}, Ouverture{"COLLABORATEUR", "PrimaryKey", 1},
+                               Ouverture{"DOSSIER_COLLABORATEUR_SECURITE", "COL_CAB_DOS", 1},
+                               Ouverture{"DOSSIER_SECU_EVOLUTION", "SECU_EVO_DOS", 0},
+                               Ouverture{"SECURITE_FONCTION", "PrimaryKey", 2}, Ouverture{"FONCTION", "PrimaryKey", 5},
+                               Ouverture{"PLAN_REFERENCE", "PrimaryKey", 1}, Ouverture{"MENU_COMPLEMENTAIRE", "MCOMP_ORDRE", 1},
+                               Ouverture{"INST_FONCTION", "PrimaryKey", 5}, Ouverture{"PARAMETRES_APPLICATION", "PrimaryKey", 1},
+                               Ouverture{"RACINE_REFERENCE", "RR_RAC", 5}, Ouverture{"UTILISATEUR", "", 0}}) {
+        SCOPED_TRACE(o.table);
+        // The structure's named indexes are known to a table once it is open.
+        std::unique_ptr<TZuvTable> t;
+        ASSERT_NO_THROW(t = CreerObjetTable(QStringLiteral("DB_C_COMMUN"), QLatin1String(o.table), QString(), mcComplet));
+        EXPECT_NO_THROW(t->SetIndexName(QLatin1String(o.index)));
+        EXPECT_EQ(t->RecordCount(), o.lignes);
+    }
+    auto cabinet = CreerObjetTable(QStringLiteral("DB_C_COMMUN"), QStringLiteral("CABINET"), QString(), mcComplet);
+    EXPECT_EQ(cabinet->FieldByName(QStringLiteral("CAB_TYPE"))->AsString(), QStringLiteral("E"));
+    auto dossiers = CreerObjetTable(QStringLiteral("DB_C_COMMUN"), QStringLiteral("DOSSIER"), QString(), mcRecherche);
+    ASSERT_TRUE(dossiers->FindKey({c.codeCabinet, QStringLiteral("0002")}));
+    EXPECT_GT(dossiers->FieldByName(QStringLiteral("DOS_FIN_EX0"))->AsDateTime(),
+              dossiers->FieldByName(QStringLiteral("DOS_DEB_EX0"))->AsDateTime());
+
+    ContexteGestion().EnregCabinet.CAB_CODE = c.codeCabinet;
+    TDataModuleBDDCompta& compta = DataModuleBDDCompta();
+    compta.OuvrirCommun(false);
+    ASSERT_TRUE(compta.DatabaseC_COMPTA.Connected());
+    EXPECT_EQ(compta.CycleAutres(), QStringLiteral("K"));
+    EXPECT_EQ(compta.TableCABINET_PARAMETRE()->RecordCount(), 1);
+
+    ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("0002");
+    ContexteGestion().EnregDossier.DOS_DEB_EX0 = dossiers->FieldByName(QStringLiteral("DOS_DEB_EX0"))->AsDateTime();
+    ContexteGestion().EnregDossier.DOS_FIN_EX0 = dossiers->FieldByName(QStringLiteral("DOS_FIN_EX0"))->AsDateTime();
+    ASSERT_TRUE(compta.OuvrirDossier(QStringLiteral("0002"))) << journal().toStdString();
+    EXPECT_TRUE(compta.DossierValide());
+    EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 4);
+    compta.FermerDossier();
+}
+
+// The report of a verification run over the generated firm lists exactly the planted faults.
+TEST_F(Generateur, LaVerificationTrouveLesAnomaliesPlantees) {
+    options.nbDossiers = 4;
+    options.referencesParColonne = 3;
+    const TCabinetGenere c = GenererCabinet(options);
+    EXPECT_EQ(c.anomalies.size(), 8);
+    EXPECT_EQ(c.nbReferences, 4 * (19 * 3 + 2));
+
+    TInstantaneYav yav;
+    for (const TDocumentCentral& d : c.documentsCentraux)
+        yav.Ajouter(d.adrCode, d.daaId);
+    yav.MarquerCharge(true);
+    QList<TDossierAVerifier> dossiers;
+    for (const QString& code : c.codesDossiers)
+        dossiers.append({code, code});
+    TParametresVerification p;
+    p.codeCabinet = c.codeCabinet;
+    p.repCompta = c.repCompta;
+    p.repTemporaire = c.repTemporaire;
+    TVerificationDossiers v;
+    v.VerifierDossiers(dossiers, yav, p);
+
+    QStringList attendu = {QStringLiteral("***Liste des enregistrements en anomalie***")};
+    for (const TReferenceFautive& f : c.anomalies) {
+        const auto colonne = std::find_if(ColonnesReference.begin(), ColonnesReference.end(), [&](const TColonneReference& r) {
+            return f.table == QLatin1String(r.table);
+        });
+        ASSERT_NE(colonne, ColonnesReference.end());
+        const TLigneReference l = LigneReference(*colonne, f.dossier, f.valeur, f.compagnon);
+        attendu << (f.autreDossier.isEmpty() ? LigneNonReferencee(l) : LigneAutreDossier(l, f.autreDossier));
+    }
+    attendu << QStringLiteral("***8 Enregistrement trouvés***");
+    EXPECT_EQ(v.ListeRapport, attendu);
+    EXPECT_FALSE(journal().contains(QStringLiteral("RecupereLigneTable"))) << journal().toStdString();
+
+    // The same options give the same firm.
+    TOptionsCabinet encore = options;
+    encore.racine = dossier.fichier(QStringLiteral("encore"));
+    const TCabinetGenere d = GenererCabinet(encore);
+    ASSERT_EQ(d.anomalies.size(), c.anomalies.size());
+    for (qsizetype i = 0; i < c.anomalies.size(); ++i)
+        EXPECT_EQ(d.anomalies[i].valeur + d.anomalies[i].table, c.anomalies[i].valeur + c.anomalies[i].table);
+}
+
+// Firm options: no collaborator, dossier passwords, the firm's PDF and central settings; and the
+// refusals.
+TEST_F(Generateur, OptionsDuCabinet) {
+    options.collaborateurs.clear();
+    options.nbDossiers = 2;
+    options.referencesParColonne = 0;
+    options.anomalies = false;
+    options.motsDePasseDossiers.insert(QStringLiteral("0002"), QStringLiteral("SECRET"));
+    options.protegerPdf = true;
+    options.yavClient = QStringLiteral("O");
+    options.codeCabinet = QStringLiteral("AB");
+    const TCabinetGenere c = GenererCabinet(options);
+    EXPECT_TRUE(c.anomalies.isEmpty());
+    EXPECT_EQ(c.nbReferences, 0);
+    const QString commun = c.repCommun + QStringLiteral("/C_COMMUN.MDB");
+    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR")).toInt(), 0);
+    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT COUNT(*) FROM DOSSIER_COLLABORATEUR_SECURITE")).toInt(), 0);
+    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_PROTEGER_PDF FROM CABINET")).toBool(), true);
+    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET")).toString(), QStringLiteral("O"));
+    EXPECT_EQ(DecrypterMotDePasse(valeur(commun, QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = '0002'")).toString(),
+                                  CleMotDePasse()),
+              QStringLiteral("SECRET"));
+    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = '0001'")).toString(), QString());
+    // A firm code of two characters: "AB 0002".
+    const QString protegee = c.repCompta + QStringLiteral("/AB 0002/D_COMPTA.MDB");
+    EXPECT_THROW(TJetStore{protegee}, EJetStore);
+    EXPECT_EQ(DecrypterMotDePasse(valeur(protegee, QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA"),
+                                         MotDePasseBaseJetDossier())
+                                      .toString(),
+                                  CleMotDePasse()),
+              QStringLiteral("SECRET"));
+    EXPECT_NO_THROW(TJetStore{c.repCompta + QStringLiteral("/AB 0001/D_COMPTA.MDB")});
+
+    struct Refus {
+        const char* cas;
+        std::function<void(TOptionsCabinet&)> changer;
+        const char* message;
+    };
+    const Refus refus[] = {
+        {"type vide", [](TOptionsCabinet& o) { o.typeCabinet.clear(); }, "Le type du cabinet (CAB_TYPE) ne peut pas être vide !"},
+        {"déjà là", [](TOptionsCabinet&) {}, "contient déjà un cabinet"},
+        {"taille négative", [](TOptionsCabinet& o) { o.nbDossiers = -1; }, "Les tailles du cabinet doivent être positives"},
+    };
+    for (const Refus& r : refus) {
+        SCOPED_TRACE(r.cas);
+        TOptionsCabinet o = options;
+        r.changer(o);
+        try {
+            GenererCabinet(o);
+            ADD_FAILURE();
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(r.message))) << e.what();
+        }
+    }
+}
+
+// On the private MariaDB server: the central tables are loaded into the schema, the commons'
+// central base connects to it from the generated environment file with the system account of
+// the command line, and the snapshot taken there makes the run find the planted faults.
+TEST_F(Generateur, TablesCentralesSurMariaDB) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
+    options.schemaCentral = QStringLiteral("test_generateur_%1").arg(QCoreApplication::applicationPid());
+    options.nbDossiers = 2;
+    const TCabinetGenere c = GenererCabinet(options);
+    EXPECT_EQ(c.schemaCentral, options.schemaCentral);
+
+    AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration);
+    AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
+    AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    m.InitialiserCommun();
+    TZuvDataBase& central = m._MySQLDataBaseDB_YAV_CLIENT();
+    // The schema is dropped from another connection (the central base's own stands in it).
+    struct Nettoyage {
+        test::ServeurMariaDB s;
+        QString schema;
+        ~Nettoyage() {
+            try {
+                TZuvDataBase admin;
+                admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                                  s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+                admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    } nettoyage{s, options.schemaCentral};
+    TInstantaneYav yav;
+    yav.Charger(central);
+    EXPECT_EQ(yav.Nombre(), int(c.documentsCentraux.size()));
+
+    QList<TDossierAVerifier> dossiers;
+    for (const QString& code : c.codesDossiers)
+        dossiers.append({code, code});
+    TParametresVerification p;
+    p.codeCabinet = c.codeCabinet;
+    p.repCompta = RepCompta;
+    p.repTemporaire = RepTemporaire;
+    TVerificationDossiers v;
+    v.VerifierDossiers(dossiers, yav, p);
+    EXPECT_EQ(v.ListeRapport.size(), c.anomalies.size() + 2);
+    EXPECT_EQ(v.ListeRapport.last(), QStringLiteral("***4 Enregistrement trouvés***"));
+
+    // A schema name that is not a plain name is refused before anything is sent.
+    EXPECT_THROW(ChargerTablesCentrales(*options.serveurCentral, QStringLiteral("x`; DROP DATABASE mysql; --"), {}),
+                 Exception);
+}
