@@ -1,4 +1,5 @@
 #include "environment/F_AccesDastel.h"
+#include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_FenetresCabinet.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -56,16 +57,16 @@ QString membre(const nlohmann::json& objet, const char* nom) {
 
 } // namespace
 
-TCrochetsAccesDastel& CrochetsAccesDastel() {
-    static TCrochetsAccesDastel c;
-    return c;
-}
-
 bool AuthentifierPortailParLogin(const QString& Cnx, const QString& Login, const QString& MotDePasse,
                                  TReponseConnexionPortail& Reponse) {
     Reponse = TReponseConnexionPortail();
     TWebPostService service;
-    ParametrerServicePortail(service);
+    try {
+        ParametrerServicePortail(service);
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(MessageException(e));
+        return false;
+    }
     if (!service.ModeHttps() && service.Port() != 443 && !hoteLocal(service.Server())) {
         EcrireLigneErreur(QStringLiteral("Connexion au portail refusée : le portail doit être joint en HTTPS !"));
         return false;
@@ -194,19 +195,13 @@ bool TFormAccesDastel::AuthenticationLogin() {
 void TFormAccesDastel::accepter(const TReponseConnexionPortail& Reponse, const QString& Login,
                                 const QString& MotDePasse) {
     CodeDossierIOrdane = Reponse.DossierEnCours;
-    QString cabinetProd, dossierProd;
-    bool cabinetDonne = false, dossierDonne = false;
+    TDataModuleBDDCommun& commun = DataModuleBDDCommun();
     for (const auto& [cle, valeur] : Reponse.Variables) {
-        if (cle == QStringLiteral("CABCOMPTA")) {
-            cabinetProd = valeur;
-            cabinetDonne = true;
-        } else if (cle == QStringLiteral("DOSSCOMPTA")) {
-            dossierProd = valeur;
-            dossierDonne = true;
-        }
+        if (cle == QStringLiteral("CABCOMPTA"))
+            commun.CodeCabProdDeYavClient = valeur;
+        else if (cle == QStringLiteral("DOSSCOMPTA"))
+            commun.CodeDosProdDeYavClient = valeur;
     }
-    if ((cabinetDonne || dossierDonne) && CrochetsAccesDastel().DefinirCodesProductionYavClient)
-        CrochetsAccesDastel().DefinirCodesProductionYavClient(cabinetProd, dossierProd);
     if (ValeurParametreURL(AdrSrvDonnees, QStringLiteral("UUID")).isEmpty())
         AdrSrvDonnees += (AdrSrvDonnees.contains(u'?') ? QStringLiteral("&UUID=") : QStringLiteral("?UUID=")) + Reponse.UUID;
     AjouterParametre(QStringLiteral("/UUID=") + Reponse.UUID);

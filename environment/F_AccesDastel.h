@@ -7,7 +7,6 @@
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QString>
-#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -27,13 +26,6 @@ struct TReponseConnexionPortail {
 // login, the password and the identifiers are never written there.
 bool AuthentifierPortailParLogin(const QString& Cnx, const QString& Login, const QString& MotDePasse,
                                  TReponseConnexionPortail& Reponse);
-
-// What an accepted login hands to the common data module (installed by it): the production firm
-// and dossier codes of the client access. Empty: not kept.
-struct TCrochetsAccesDastel {
-    std::function<void(const QString& CodeCabProd, const QString& CodeDosProd)> DefinirCodesProductionYavClient;
-};
-TCrochetsAccesDastel& CrochetsAccesDastel();
 
 // ---- The window
 

@@ -3,6 +3,7 @@
 // and the refusal of plain HTTP outside this machine.
 #include "environment/F_AccesDastel.h"
 #include "FixtureFenetres.h"
+#include "environment/U_TypesGestion.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_WebPostService.h"
@@ -45,12 +46,17 @@ protected:
         DefinirFichierCertificatsACParDefaut(dossier.ecrire(QStringLiteral("ac.pem"), autorite.certificatPem()));
         AdrSrvDonnees = QStringLiteral("https://127.0.0.1:%1/quorel/ws?cnx=c1").arg(serveur.port());
         AjouterParametre(QStringLiteral("/CNX=cnx-1"));
-        CrochetsAccesDastel().DefinirCodesProductionYavClient = [this](const QString& c, const QString& d) {
-            codesProduction = {c, d};
+        // The portal's client as the commons on the data web service would set it up: this test's
+        // portal (the set-up itself is the web addresses' business).
+        DataModuleBDDCommun();
+        CrochetsYavClient().ParametrerServicePortail = [this](TWebPostService& s) {
+            s.SetHeader(QStringLiteral("Content-Type: application/json\r\nAccept-Encoding: gzip"));
+            s.SetServer(serveurPortail);
+            s.SetPort(portPortail);
+            s.SetModeHttps(httpsPortail);
         };
     }
     void TearDown() override {
-        CrochetsAccesDastel() = TCrochetsAccesDastel();
         DefinirFichierCertificatsACParDefaut(QString());
         AdrSrvDonnees = adresse;
         FixtureFenetres::TearDown();
@@ -80,7 +86,9 @@ protected:
     QList<ReponseHttp> reponses;
     test::ServeurHttp serveur{[this](const RequeteHttp& r) { return repondre(r); }, &certificat};
     QString adresse;
-    QStringList codesProduction;
+    QString serveurPortail = QStringLiteral("127.0.0.1");
+    int portPortail = serveur.port();
+    bool httpsPortail = true;
 };
 
 TEST_F(AccesDastel, LoginEnMajusculesSansBlancsMotDePasseAvecSaCasse) {
@@ -129,7 +137,8 @@ TEST_F(AccesDastel, DeuxRefusPuisAccepte) {
     EXPECT_EQ(ValeurParametre(QStringLiteral("/LOGIN=")), QStringLiteral("ABCD"));
     EXPECT_TRUE(ValeurParametre(QStringLiteral("/MDPC=")).isEmpty());
     EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()), motDePasse);
-    EXPECT_EQ(codesProduction, (QStringList{QStringLiteral("CABX"), QStringLiteral("DOSY")}));
+    EXPECT_EQ(DataModuleBDDCommun().CodeCabProdDeYavClient, QStringLiteral("CABX"));
+    EXPECT_EQ(DataModuleBDDCommun().CodeDosProdDeYavClient, QStringLiteral("DOSY"));
 
     // The portal's error is logged; identifiers and the password never are.
     const QString log = journal();
@@ -200,15 +209,27 @@ TEST_F(AccesDastel, IdentifiantDeSessionDansLAdresseDesCommuns) {
     }
 }
 
-// Plain HTTP only to this machine (test servers); elsewhere nothing is sent.
+// Plain HTTP only to this machine (test servers); elsewhere nothing is sent. A portal that cannot
+// be set up is a refusal too, logged, never raised.
 TEST_F(AccesDastel, HttpEnClairRefuseHorsDeCetteMachine) {
     TReponseConnexionPortail reponse;
-    AdrSrvDonnees = QStringLiteral("http://portail.exemple.invalid/quorel/ws?cnx=c1");
+    const auto parametrer = CrochetsYavClient().ParametrerServicePortail;
+    CrochetsYavClient().ParametrerServicePortail = [](TWebPostService&) {
+        throw EGestion(QStringLiteral("L'url indiqué n'appartient pas à Quorel."));
+    };
+    EXPECT_FALSE(AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
+    EXPECT_TRUE(journal().contains(QStringLiteral("L'url indiqué n'appartient pas à Quorel.")));
+    CrochetsYavClient().ParametrerServicePortail = parametrer;
+
+    serveurPortail = QStringLiteral("portail.exemple.invalid");
+    portPortail = 80;
+    httpsPortail = false;
     EXPECT_FALSE(AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
     EXPECT_TRUE(journal().contains(QStringLiteral("le portail doit être joint en HTTPS")));
 
     test::ServeurHttp clair([](const RequeteHttp&) { return accepte(); });
-    AdrSrvDonnees = QStringLiteral("http://127.0.0.1:%1/quorel/ws").arg(clair.port());
+    serveurPortail = QStringLiteral("127.0.0.1");
+    portPortail = clair.port();
     ASSERT_TRUE(AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
     EXPECT_EQ(reponse.UUID, QStringLiteral("uuid-42"));
     EXPECT_EQ(reponse.Variables.size(), 3);
