@@ -213,3 +213,11 @@ void TFormAccesDastel::accepter(const TReponseConnexionPortail& Reponse, const Q
     ModifierParametre(QStringLiteral("/PASSCRYPTE="), crypte, QStringLiteral("="));
     done(mrOk);
 }
+
+bool ConnecterAccesClient(bool Silencieux, QString& CodeDossierCentral) {
+    TFormAccesDastel f;
+    const bool accepte = Silencieux ? f.AuthenticationLogin() : f.exec() == mrOk;
+    if (accepte)
+        CodeDossierCentral = f.CodeDossierIOrdane;
+    return accepte;
+}

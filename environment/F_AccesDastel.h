@@ -59,3 +59,7 @@ protected:
 private:
     void accepter(const TReponseConnexionPortail& Reponse, const QString& Login, const QString& MotDePasse);
 };
+
+// The company login of the client access: the silent login from "/LOGIN=" and "/MDPC=", or the
+// window shown modally. True with the central dossier code when the portal accepted the login.
+bool ConnecterAccesClient(bool Silencieux, QString& CodeDossierCentral);

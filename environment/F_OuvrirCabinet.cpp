@@ -191,3 +191,12 @@ void TFormOuvrirCabinet::BitBtnOkClick() {
     EcrireDernierChoix(QStringLiteral("ColCode"), CodeDeLItem(ComboBoxCollaborateur->currentText()));
     done(mrOk);
 }
+
+bool ChoisirCabinetEtCollaborateur(QString& CodeCabinet, QString& CodeCollaborateur) {
+    TFormOuvrirCabinet f;
+    if (f.Executer() != mrOk)
+        return false;
+    CodeCabinet = f.GetCabinet();
+    CodeCollaborateur = f.GetCollaborateur();
+    return true;
+}

@@ -53,3 +53,7 @@ protected:
 private:
     void FormShow();
 };
+
+// The interactive choice of firm and collaborator through the window above (shown unless there is
+// nothing to ask); true with the firm and the collaborator when accepted.
+bool ChoisirCabinetEtCollaborateur(QString& CodeCabinet, QString& CodeCollaborateur);

@@ -192,11 +192,10 @@ void TFormSelectionCabinet::BitBtnOkClick() {
     done(mrOk);
 }
 
-bool SelectionnerCabinetViaYav(QString& CodeCabinet) {
+bool SelectionnerCabinetViaYav(const QString& Collaborateur, QString& CodeCabinet) {
     CodeCabinet.clear();
-    const QString collaborateur = ValeurParametre(QStringLiteral("/UTIL="));
     TFormSelectionCabinet f;
-    f.FCodeCol = collaborateur;
+    f.FCodeCol = Collaborateur;
     if (f.Executer() != mrOk)
         return false;
     CodeCabinet = f.GetCabinet();
@@ -207,7 +206,7 @@ bool SelectionnerCabinetViaYav(QString& CodeCabinet) {
         crypte = ValeurParametre(QStringLiteral("/MDPC="));
     bool accepte = false;
     try {
-        accepte = AuthentifierCollaborateurCentral(collaborateur, DecrypterMotDePasse(crypte, CleMotDePasse()), CodeCabinet);
+        accepte = AuthentifierCollaborateurCentral(Collaborateur, DecrypterMotDePasse(crypte, CleMotDePasse()), CodeCabinet);
     } catch (const EConnexionYav&) {
         accepte = false;
     }

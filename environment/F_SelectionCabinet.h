@@ -59,8 +59,8 @@ struct TCrochetsSelectionCabinet {
 };
 TCrochetsSelectionCabinet& CrochetsSelectionCabinet();
 
-// The interactive firm choice of a collaborator authenticated through the central client
-// ("/UTIL=", password from "/PASSCRYPTE=" or "/MDPC="): the window above, then the collaborator
+// The interactive firm choice of a collaborator authenticated through the central client (his
+// password from "/PASSCRYPTE=", or "/MDPC=" when empty): the window above, then the collaborator
 // authenticated again for the chosen firm. False when nothing was chosen or when the central
 // client refuses the collaborator for that firm (warning shown).
-bool SelectionnerCabinetViaYav(QString& CodeCabinet);
+bool SelectionnerCabinetViaYav(const QString& Collaborateur, QString& CodeCabinet);

@@ -164,8 +164,13 @@ TEST_F(AccesDastel, TroisiemeRefusFermeAvecAnnuler) {
 }
 
 TEST_F(AccesDastel, AnnulerSansRequete) {
-    TFormAccesDastel fenetre;
-    EXPECT_EQ(executer(fenetre, [](TFormAccesDastel& f) { f.BitBtnAnnuler->click(); }), mrCancel);
+    QTimer::singleShot(0, [] {
+        auto* f = qobject_cast<TFormAccesDastel*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(f);
+        f->BitBtnAnnuler->click();
+    });
+    QString dossierCentral;
+    EXPECT_FALSE(ConnecterAccesClient(false, dossierCentral));
     EXPECT_TRUE(serveur.requetes().isEmpty());
 }
 
@@ -182,9 +187,9 @@ TEST_F(AccesDastel, ConnexionSilencieuse) {
         EXPECT_FALSE(f.FormAffiche);
     }
     reponses = {accepte()};
-    TFormAccesDastel f;
-    EXPECT_TRUE(f.AuthenticationLogin());
-    EXPECT_EQ(f.CodeDossierIOrdane, QStringLiteral("ADR-77"));
+    QString dossierCentral;
+    EXPECT_TRUE(ConnecterAccesClient(true, dossierCentral));
+    EXPECT_EQ(dossierCentral, QStringLiteral("ADR-77"));
     const nlohmann::json corps = nlohmann::json::parse(serveur.derniereRequete().corps.toStdString());
     EXPECT_EQ(corps["parametres"]["login"], "SOCIETE");
     EXPECT_EQ(corps["parametres"]["password"], long24.toStdString());

@@ -147,11 +147,25 @@ TEST_F(OuvrirCabinet, SansCollaborateurAccepteSansMotDePasse) {
     EXPECT_EQ(LireDernierChoix(QStringLiteral("CabCode")), QStringLiteral("C"));
 }
 
-TEST_F(OuvrirCabinet, AnnulerFermeSansRienRetenir) {
-    TFormOuvrirCabinet fenetre;
-    const int r = executer(fenetre, [](TFormOuvrirCabinet& f) { f.BitBtnAnnuler->click(); });
-    EXPECT_EQ(r, mrCancel);
-    EXPECT_TRUE(LireDernierChoix(QStringLiteral("CabCode")).isEmpty());
+TEST_F(OuvrirCabinet, ChoixAccepteOuAnnule) {
+    for (const bool accepter : {false, true}) {
+        QTimer::singleShot(0, [&] {
+            auto* f = qobject_cast<TFormOuvrirCabinet*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(f);
+            choisirCabinet(*f, 1);
+            if (!accepter) {
+                f->BitBtnAnnuler->click();
+                return;
+            }
+            f->EditMDP->setText(QStringLiteral("bob"));
+            f->BitBtnOk->click();
+        });
+        QString cabinet, collaborateur;
+        EXPECT_EQ(ChoisirCabinetEtCollaborateur(cabinet, collaborateur), accepter);
+        EXPECT_EQ(cabinet, accepter ? QStringLiteral("B") : QString());
+        EXPECT_EQ(collaborateur, accepter ? QStringLiteral("BOB") : QString());
+        EXPECT_EQ(LireDernierChoix(QStringLiteral("CabCode")), accepter ? QStringLiteral("B") : QString());
+    }
 }
 
 // One firm and no collaborator at all: nothing to ask.

@@ -148,11 +148,11 @@ TEST_F(SelectionCabinet, ChoixAvecNouvelleAuthentificationCentrale) {
     yav->Societes.clear();
     QString cabinet;
     // One firm, offered: chosen without showing the window.
-    EXPECT_FALSE(SelectionnerCabinetViaYav(cabinet));
+    EXPECT_FALSE(SelectionnerCabinetViaYav(QStringLiteral("ALICE"), cabinet));
     EXPECT_TRUE(cabinet.isEmpty());
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !")});
     accepte = true;
-    EXPECT_TRUE(SelectionnerCabinetViaYav(cabinet));
+    EXPECT_TRUE(SelectionnerCabinetViaYav(QStringLiteral("ALICE"), cabinet));
     EXPECT_EQ(cabinet, QStringLiteral("B"));
     EXPECT_EQ(authentifications, (QStringList{QStringLiteral("ALICE/Secret/B"), QStringLiteral("ALICE/Secret/B")}));
 
