@@ -284,14 +284,15 @@ QString NomCompletDossierCourant() {
     return r.trimmed();
 }
 
-QString CodeDossierGed() {
-    const TEnregDossier& d = dossier();
-    if (!d.ADR_CODE.trimmed().isEmpty())
-        return d.ADR_CODE;
-    if (ForcerCodeCabinetGedCrochet && ForcerCodeCabinetGedCrochet(CodeCabinetCourant(), CodeDossierCourant()))
-        return NomRepertoireDossierCourant();
-    return CodeDossierCourant();
+QString CodeDossierGedPour(const QString& adrCode, const QString& codeCabinet, const QString& codeDossier) {
+    if (!adrCode.trimmed().isEmpty())
+        return adrCode;
+    if (ForcerCodeCabinetGedCrochet && ForcerCodeCabinetGedCrochet(codeCabinet, codeDossier))
+        return NomRepertoireDossier(codeCabinet, codeDossier);
+    return codeDossier;
 }
+
+QString CodeDossierGed() { return CodeDossierGedPour(dossier().ADR_CODE, CodeCabinetCourant(), CodeDossierCourant()); }
 
 QVariant ParametreDossier(const QString& colonne) {
     if (!ParametreDossierCrochet)

@@ -110,6 +110,8 @@ extern bool (*ForcerCodeCabinetGedCrochet)(const QString& codeCabinet, const QSt
 // The dossier's code as the central database knows it: ADR_CODE when set, else the folder name
 // when the firm forces it, else DOS_CODE.
 QString CodeDossierGed();
+// The same rule for any dossier of a firm, from its ADR_CODE.
+QString CodeDossierGedPour(const QString& adrCode, const QString& codeCabinet, const QString& codeDossier);
 
 // Expands the first "%AppData%" (any case) of a path into the user's application-data folder.
 QString DevelopperAppData(const QString& chemin);

@@ -1,4 +1,6 @@
 #include "environment/U_UtilsGestion.h"
+
+#include "environment/F_AProposDetailsConnexions.h"
 #include "environment/U_Environnement.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_Semaphore.h"
@@ -88,6 +90,8 @@ void InitialiserUtilsGestion() {
     AvertissementStructureAffiche = false;
     // The upgrade engine opens its own components as every base is opened.
     EnregistrerOuvertureInitBDD();
+    // The upgrade shows who is still in a common base it could not take.
+    EnregistrerFenetreDetailsConnexions();
     TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();

@@ -252,7 +252,7 @@ void TFormOmbrisel::ChargerDossiers() {
         ~Reactiver() { t->EnableControls(); }
     } reactiver{tableDossiers_.get()};
     ViderTables();
-    QString sql = QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_RS FROM DOSSIER WHERE CAB_CODE = %1 AND DOS_CODE >= %2 "
+    QString sql = QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_RS, ADR_CODE FROM DOSSIER WHERE CAB_CODE = %1 AND DOS_CODE >= %2 "
                                  "AND DOS_CODE <= %3")
                       .arg(litteral(CodeCabinetCourant()), litteral(EditDebut->text()), litteral(EditFin->text()));
     if (RadioOui->isChecked())
@@ -260,9 +260,13 @@ void TFormOmbrisel::ChargerDossiers() {
     sql += QStringLiteral(" ORDER BY DOS_CODE");
     queryDossierAffichage_ = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), sql);
     queryDossierAffichage_->setObjectName(QStringLiteral("QueryDossierAffichage"));
-    for (queryDossierAffichage_->First(); !queryDossierAffichage_->Eof(); queryDossierAffichage_->Next())
-        tableDossiers_->AppendRecord({queryDossierAffichage_->FieldByName(QStringLiteral("DOS_CODE"))->AsString(),
-                                      queryDossierAffichage_->FieldByName(QStringLiteral("DOS_RS"))->AsString()});
+    codesGed_.clear();
+    for (queryDossierAffichage_->First(); !queryDossierAffichage_->Eof(); queryDossierAffichage_->Next()) {
+        const QString code = queryDossierAffichage_->FieldByName(QStringLiteral("DOS_CODE"))->AsString();
+        tableDossiers_->AppendRecord({code, queryDossierAffichage_->FieldByName(QStringLiteral("DOS_RS"))->AsString()});
+        codesGed_.insert(code, CodeDossierGedPour(queryDossierAffichage_->FieldByName(QStringLiteral("ADR_CODE"))->AsString(),
+                                                  CodeCabinetCourant(), code));
+    }
     tableDossiers_->First();
     LabelNbDossier->setText(QString::number(tableDossiers_->RecordCount()));
 }
@@ -379,7 +383,7 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     QList<TDossierAVerifier> dossiers;
     for (tableDossiers_->First(); !tableDossiers_->Eof(); tableDossiers_->Next()) {
         const QString code = tableDossiers_->FieldByName(QStringLiteral("DOS_CODE"))->AsString();
-        dossiers.append({code, CodeDossierGed ? CodeDossierGed(code) : code});
+        dossiers.append({code, CodeDossierGed ? CodeDossierGed(code) : codesGed_.value(code, code)});
     }
     tableDossiers_->First();
     verification_->SurTexte = [this](const QString& t) {

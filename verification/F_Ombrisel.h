@@ -1,6 +1,7 @@
 // The verification tool's main window: the firm's dossiers, the dossier and document-number
 // ranges, the hidden repair chords, and the run with its report window.
 #pragma once
+#include <QtCore/QHash>
 #include "foundation/U_FicheMacro.h"
 #include "verification/U_VerificationDossiers.h"
 #include <QtCore/QPointer>
@@ -36,7 +37,8 @@ public:
     std::function<QString(TMemDataSet& dossiers, const QString& actuel)> ChoisirDossier;
     // Opens a dossier base for the run (the environment's database opening).
     TOuvrirBase OuvrirBase;
-    // The dossier's code as the central database knows it (default: the dossier code).
+    // The dossier's code as the central database knows it (default: from the dossier's row, see
+    // CodeDossierGedPour).
     std::function<QString(const QString& codeDossier)> CodeDossierGed;
 
     // Components, by their names.
@@ -78,6 +80,7 @@ private:
 
     std::unique_ptr<TZuvQuery> queryDossier_, queryDossierAffichage_;
     std::unique_ptr<TMemDataSet> tableDossiers_;
+    QHash<QString, QString> codesGed_; // central code of each listed dossier
     TModeleDataSet* modele_ = nullptr;
     std::unique_ptr<TInstantaneYav> instantane_;
     std::unique_ptr<TVerificationDossiers> verification_;

@@ -2,6 +2,7 @@
 
 #include "data/U_ZuvDataSet.h"
 #include "data/webservice/F_ErreurServeur.h"
+#include "foundation/F_Attente.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
@@ -98,6 +99,8 @@ TZuvMoteurWebService::~TZuvMoteurWebService() {
         }
     } catch (...) {
     }
+    if (ZuvDataBaseReliee && ZuvDataBaseReliee->Moteur() == this)
+        ZuvDataBaseReliee->SetMoteur(nullptr);
 }
 
 void TZuvMoteurWebService::ParametrerCreation(const QString& cheminBase, const QString&, const QString& nomBase,
@@ -368,11 +371,16 @@ void TZuvMoteurWebService::Poster(const QString& action, const QString& body, bo
     if (volumeImportantActif_ || BlocTransactionnelActif())
         AppliquerTimeOutClient(client, kTimeOutLong);
     int erreursCache = 0;
+    bool premierePasse = true;
     do {
         reponseDlg_ = kReponseArreter;
         client.SetBody(body);
         try {
-            client.Execute();
+            // A request sent again after a failure waits in the window "Envoi au serveur".
+            if (!std::exchange(premierePasse, false) && client.WaitResponse() && FenetresDisponibles())
+                ExecuterDansAttente(client);
+            else
+                client.Execute();
         } catch (const Exception& e) {
             dernierMessage_.clear();
             const QString recu = client.PostResult();
@@ -414,6 +422,29 @@ void TZuvMoteurWebService::Poster(const QString& action, const QString& body, bo
         dernierMessage_.clear();
     else
         dernierResultat_ = reponse;
+}
+
+bool TZuvMoteurWebService::FenetresDisponibles() const {
+    return !EstThreadFond() && qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void TZuvMoteurWebService::ExecuterDansAttente(TWebPostService& client) {
+    TAttente attente;
+    attente.SetTitre(QStringLiteral("Envoi au serveur"));
+    attente.SetTexte(QStringLiteral("Veuillez patienter..."));
+    // The window shows nothing of the request's failure: the answer decides below.
+    QString erreur;
+    attente.SurTraitement = [&client, &erreur](QObject*) {
+        try {
+            client.Execute();
+        } catch (const Exception& e) {
+            erreur = e.Message();
+        }
+    };
+    attente.Executer();
+    if (client.PostErreur() || !erreur.isEmpty())
+        throw TZuvDALException(client.PostResult().isEmpty() ? erreur : client.PostResult());
 }
 
 void TZuvMoteurWebService::TraiterErreurServeur(const QString& message, TWebPostService& client) {
@@ -699,8 +730,21 @@ bool TZuvMoteurWebService::ChargerEnregistrement(TZuvDataSet& dataSet, const QSt
     return ChargerEnregistrementWS(*this, dataSet, LireJeuResultat(json_));
 }
 
-std::unique_ptr<TDataSetReference> TZuvMoteurWebService::ObtenirDataSetReference(TZuvDataSet&, const QString&) {
-    return std::make_unique<TDataSetReferenceWS>();
+TDataSetReferenceWS::TDataSetReferenceWS(const TZuvDataSet& modele) {
+    Lignes.Table = modele.NomTable(false);
+    for (int i = 0; i < modele.FieldCount(); ++i) {
+        const TField* f = modele.Fields(i);
+        if (f->FieldKind() != fkData)
+            continue;
+        TField* c = Lignes.CreerChamp(f->FieldName(), f->DataType(), f->Size());
+        c->Required = f->Required;
+        c->Visible = f->Visible;
+        c->SetDisplayLabel(f->DisplayLabel());
+    }
+}
+
+std::unique_ptr<TDataSetReference> TZuvMoteurWebService::ObtenirDataSetReference(TZuvDataSet& dataSet, const QString&) {
+    return std::make_unique<TDataSetReferenceWS>(dataSet);
 }
 
 void TZuvMoteurWebService::RenseignerTableDetail(TZuvDataSet& dataSet, const QString& champsCle,
@@ -721,24 +765,35 @@ void TZuvMoteurWebService::RecupererEnregistrements(TZuvDataSet& dataSet, TDataS
     if (!ref)
         return;
     ConnecterSiBesoin();
-    ref->Jeu = {};
-    ref->Courante = 0;
+    ref->Lignes.Close(); // closing empties it
     QString sql = RequeteSelectCles(dataSet, champsClePrimaire, valeurClesPrimaires);
     AdapterRequeteGeneree(sql);
     ExecuterSelect(sql, dataSet.NomTable(false), false);
-    ref->Jeu = LireJeuResultat(json_);
-    ref->First();
+    ref->Lignes.Open();
+    // The rows are written without the required checks (a value the base left empty is still a
+    // row to copy); the fields keep their description.
+    std::vector<bool> requis;
+    for (int i = 0; i < ref->Lignes.FieldCount(); ++i)
+        requis.push_back(std::exchange(ref->Lignes.Fields(i)->Required, false));
+    try {
+        AlimenterDataSetWS(*this, nullptr, ref->Lignes, LireJeuResultat(json_), false);
+    } catch (...) {
+        for (int i = 0; i < ref->Lignes.FieldCount(); ++i)
+            ref->Lignes.Fields(i)->Required = requis[size_t(i)];
+        throw;
+    }
+    for (int i = 0; i < ref->Lignes.FieldCount(); ++i)
+        ref->Lignes.Fields(i)->Required = requis[size_t(i)];
+    ref->Lignes.First();
 }
 
 QVariant TZuvMoteurWebService::ObtenirValeurChamp(TZuvDataSet&, TDataSetReference* reference, int,
                                                   int noDataSetChamp) {
     auto* ref = dynamic_cast<TDataSetReferenceWS*>(reference);
-    if (!ref || ref->Eof())
+    if (!ref || ref->Eof() || noDataSetChamp < 0 || noDataSetChamp >= ref->Lignes.FieldCount())
         return {};
-    const QStringList& ligne = ref->Jeu.Lignes.at(ref->Courante);
-    if (noDataSetChamp < 0 || noDataSetChamp >= ligne.size() || ligne.at(noDataSetChamp) == u"NULL")
-        return {};
-    return ligne.at(noDataSetChamp);
+    const TField* f = ref->Lignes.Fields(noDataSetChamp);
+    return f->IsNull() ? QVariant() : f->Value();
 }
 
 int TZuvMoteurWebService::NbEnregFindKey(TZuvDataSet& table) {

@@ -11,6 +11,7 @@
 // TTerminateurWS), so that tests answer the dialog and see the ending without losing the process.
 #pragma once
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataSet.h"
 #include "data/webservice/U_ZuvProtocoleWS.h"
 
 #include <QtCore/QString>
@@ -26,16 +27,24 @@
 
 class TWebPostService;
 
-// Rows read for a reference dataset: the answer's columns and values as text ("NULL" for a null).
+// Rows read by key for a dataset: a memory table with the dataset's data fields (name, type, size,
+// required, visible, label), filled with the rows of the last request and converted as a load of
+// the dataset converts them. The caller owns it.
+class TTableReferenceWS : public TZuvDataSet {
+public:
+    QString Table;
+    QString NomTable(bool) const override { return Table; }
+};
+
 class TDataSetReferenceWS : public TDataSetReference {
 public:
-    TJeuResultatWS Jeu;
-    int Courante = 0;
-    void First() override { Courante = 0; }
-    void Next() override { ++Courante; }
-    bool Eof() const override { return Courante >= int(Jeu.Lignes.size()); }
-    int FieldCount() const override { return int(Jeu.Colonnes.size()); }
-    QString FieldName(int i) const override { return Jeu.Colonnes.value(i); }
+    explicit TDataSetReferenceWS(const TZuvDataSet& modele);
+    mutable TTableReferenceWS Lignes; // read through the const cursor questions too
+    void First() override { Lignes.First(); }
+    void Next() override { Lignes.Next(); }
+    bool Eof() const override { return !Lignes.Active() || Lignes.Eof(); }
+    int FieldCount() const override { return Lignes.FieldCount(); }
+    QString FieldName(int i) const override { return Lignes.Fields(i)->FieldName(); }
 };
 
 // The retry dialog "Problème de connexion": shown modally with its attempt counter; answers
@@ -190,6 +199,10 @@ private:
     void ConnecterSiBesoin();
     void EnvoyerRequeteInterne(const QString& requete, bool reecrireMySQL);
     void ExecuterDirect(TWebPostService& client, const QString& action, const QString& body);
+    // The user's thread of a program with windows.
+    bool FenetresDisponibles() const;
+    // Executes the client's request inside the wait window; a failed status raises the answer.
+    void ExecuterDansAttente(TWebPostService& client);
     void Terminer(const QString& message);
     // Unsent statements and the pending error to the log (each statement as a trace line); raises
     // the server-error text when asked and something was left.

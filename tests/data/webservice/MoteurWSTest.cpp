@@ -11,10 +11,16 @@
 #include "platform/Plateforme.h"
 #include "tests/data/webservice/BaseEcritures.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/Serveur.h"
 #include "tests/support/ServiceWebTest.h"
 #include <QtCore/QFile>
+#include <nlohmann/json.hpp>
+#include "foundation/U_WebPostService.h"
+#include <algorithm>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -278,9 +284,20 @@ TEST_F(MoteurWS, EchecsRepetesDialogueEtFinDeLApplication) {
     EXPECT_TRUE(dialogue->affichages.isEmpty());
 
     // 10000 ms: repeated at 30000 ms without the dialog, then the dialog (1/5) answered "Annuler".
+    // The request sent again waits in the window "Envoi au serveur" (the first event loop to run).
     pannes(503, QStringLiteral("Select"));
     dialogue->reponses = {false};
+    QString titreAttente, texteAttente;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            titreAttente = w->windowTitle();
+            if (auto* l = w->findChild<QLabel*>(QStringLiteral("LabelAttente")))
+                texteAttente = l->text();
+        }
+    });
     EXPECT_THROW(lireTout(true), EAbort);
+    EXPECT_EQ(titreAttente, QStringLiteral("Envoi au serveur"));
+    EXPECT_EQ(texteAttente, QStringLiteral("Veuillez patienter..."));
     EXPECT_EQ(dialogue->affichages, (QList<QPair<int, int>>{{1, 5}}));
     EXPECT_EQ(timeOuts.first(), 30000);
     EXPECT_EQ(fins.size(), 1);
@@ -376,13 +393,39 @@ TEST_F(MoteurWS, DetailEtEnregistrementsParCle) {
     ASSERT_EQ(ds.RecordCount(), 1);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Achat"));
 
+    // The reference has the dataset's fields before any row is read, and typed values after.
+    ds.FieldByName(QStringLiteral("ECR_LIB"))->SetDisplayLabel(QStringLiteral("Libellé"));
+    ds.FieldByName(QStringLiteral("ECR_LIB"))->Visible = false;
     std::unique_ptr<TDataSetReference> ref = moteur.ObtenirDataSetReference(ds, QStringLiteral("ECR_CODE"));
+    auto* refWS = dynamic_cast<TDataSetReferenceWS*>(ref.get());
+    ASSERT_NE(refWS, nullptr);
+    ASSERT_EQ(ref->FieldCount(), 3);
+    EXPECT_EQ(ref->FieldName(2), QStringLiteral("ECR_LIB"));
+    const TField* lib = refWS->Lignes.Fields(2);
+    EXPECT_EQ(lib->DisplayLabel(), QStringLiteral("Libellé"));
+    EXPECT_FALSE(lib->Visible);
+    EXPECT_EQ(lib->Size(), ds.FieldByName(QStringLiteral("ECR_LIB"))->Size());
+    EXPECT_EQ(refWS->Lignes.Fields(0)->DataType(), ds.Fields(0)->DataType());
+    EXPECT_TRUE(ref->Eof());
+
     moteur.RecupererEnregistrements(ds, ref.get(), QStringLiteral("ECR_CODE"), {QStringLiteral("2"), QStringLiteral("1")});
     QStringList libelles;
-    for (ref->First(); !ref->Eof(); ref->Next())
+    QList<int> codes;
+    for (ref->First(); !ref->Eof(); ref->Next()) {
         libelles << moteur.ObtenirValeurChamp(ds, ref.get(), 2, 2).toString();
+        const QVariant code = moteur.ObtenirValeurChamp(ds, ref.get(), 0, 0);
+        EXPECT_EQ(code.typeId(), ds.Fields(0)->Value().typeId());
+        codes << code.toInt();
+    }
     libelles.sort();
+    std::sort(codes.begin(), codes.end());
     EXPECT_EQ(libelles, QStringList({QStringLiteral("Achat"), QStringLiteral("Vente")}));
+    EXPECT_EQ(codes, QList<int>({1, 2}));
+
+    // A second fetch replaces the rows.
+    moteur.RecupererEnregistrements(ds, ref.get(), QStringLiteral("ECR_CODE"), {QStringLiteral("1")});
+    EXPECT_EQ(refWS->Lignes.RecordCount(), 1);
+    EXPECT_EQ(moteur.ObtenirValeurChamp(ds, ref.get(), 2, 2).toString(), QStringLiteral("Vente"));
 }
 
 TEST_F(MoteurWS, CreeParLeComposantPourUneAdresseHttp) {
@@ -396,6 +439,15 @@ TEST_F(MoteurWS, CreeParLeComposantPourUneAdresseHttp) {
     m->OuvrirConnexion();
     EXPECT_TRUE(m->Connecte());
     m->FermerConnexion();
+
+    // A lent engine unlinks itself from its database when it goes.
+    TZuvDataBase autre;
+    {
+        TZuvMoteurWebService prete;
+        autre.SetMoteur(&prete);
+        ASSERT_EQ(autre.Moteur(), &prete);
+    }
+    EXPECT_EQ(autre.Moteur(), nullptr);
 }
 
 TEST(FormErreurServeur, CompteAReboursEtConfirmationDeLAnnulation) {
@@ -444,4 +496,134 @@ TEST_F(MoteurWS, ExecuterEtEnregistrementUnique) {
     EXPECT_TRUE(moteur.ChargerEnregistrement(ds, QStringLiteral("ECR_CODE"), {2}));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Achat"));
     EXPECT_FALSE(moteur.ChargerEnregistrement(ds, QStringLiteral("ECR_CODE"), {9}));
+}
+
+TEST_F(MoteurWS, InsertionDirecteAvecLeCompteurDeLaStructure) {
+    dossier.ecrire(QStringLiteral("DB_D_COMPTA.STRUCT"), "#STRUCTURE VERSION: 1\r\n"
+                                                        "ECRITURE;ECR_CODE;AUTOINC;;N;O;\r\n"
+                                                        "ECRITURE;JNL_CODE;VARCHAR;5;O;N;\r\n");
+    base.SetRepertoireStructure(dossier.chemin() + u'/');
+    base.SetNomFichierStruct(QStringLiteral("DB_D_COMPTA.STRUCT"));
+    base.ChargerStructure();
+    moteur.ZuvDataBaseReliee = &base;
+    const QString insert = QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"%1\")");
+
+    // Sent at once, the new counter value as the result.
+    EXPECT_EQ(moteur.ExecuterSQLInsert(&ds, insert.arg(QStringLiteral("OD")), true), 3);
+    EXPECT_EQ(nbRequetes(QStringLiteral("Insert")), 1);
+    // Without the counter: queued, result -1.
+    EXPECT_EQ(moteur.ExecuterSQLInsert(&ds, insert.arg(QStringLiteral("BQ")), false), -1);
+    moteur.AttendreThreadSuspendu();
+    EXPECT_EQ(nbRequetes(QStringLiteral("Insert")), 2);
+
+    moteur.DebutBlocTransactionnel();
+    try {
+        moteur.ExecuterSQLInsert(&ds, insert.arg(QStringLiteral("X")), true);
+        ADD_FAILURE();
+    } catch (const TZuvDALException& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
+    }
+    moteur.FinBlocTransactionnel();
+    EXPECT_EQ(nbRequetes(QStringLiteral("Insert")), 2);
+    lireTout();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    moteur.ZuvDataBaseReliee = nullptr;
+}
+
+TEST_F(MoteurWS, TransactionsBloqueesAbandonneLaFile) {
+    lireTout();
+    moteur.DebutBlocTransactionnel();
+    for (int i = 1; i <= 3; ++i)
+        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"B%1\"").arg(i), false, false, false,
+                           false);
+    ASSERT_EQ(moteur.NbTransactionsEnAttente(), 3);
+    moteur.SetTransactionsBloquees(true);
+    EXPECT_TRUE(moteur.TransactionsBloquees());
+    EXPECT_EQ(moteur.NbTransactionsEnAttente(), 0);
+    moteur.FinBlocTransactionnel();
+    EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 0);
+    lireTout(true);
+    ds.First();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Vente"));
+    // Nothing was left: closing raises nothing.
+    EXPECT_NO_THROW(moteur.FermerConnexion());
+}
+
+// Emptying and dropping run MySQL statements: the service here stands on the private server.
+TEST(MoteurWSMariaDB, ViderEtDetruireUneTable) {
+    EXIGER_SERVEUR_MARIADB();
+    qunsetenv("OMBRISEL_CLE_SERVICE_WEB");
+    const QString schema = QStringLiteral("ombrisel_ws_moteur");
+    const auto service = test::ServiceWebTest::surMariaDB(schema);
+    TZuvMoteurWebService m;
+    m.SetUrl(service->url());
+    m.SetNomBaseDeDonnees(schema);
+    m.DialogueErreur = nullptr;
+    m.Executer(QStringLiteral("DROP TABLE IF EXISTS tmp_ws"));
+    m.Executer(QStringLiteral("CREATE TABLE tmp_ws (A INT PRIMARY KEY)"));
+    m.Executer(QStringLiteral("INSERT INTO tmp_ws VALUES (1), (2)"));
+    const auto compter = [&](const QString& sql) {
+        QStringList liste;
+        m.Executer(sql, liste);
+        return liste.value(0);
+    };
+    m.ViderTable(QStringLiteral("tmp_ws"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM tmp_ws")), QStringLiteral("0"));
+
+    TZuvDataBase base;
+    struct DataSetTmp : TZuvDataSet {
+        QString NomTable(bool) const override { return QStringLiteral("tmp_ws"); }
+    } ds;
+    ds.SetDataBase(&base);
+    ds.Close();
+    m.ExecuterSQL(&ds, QStringLiteral("SELECT A FROM tmp_ws"), true, false, false, false);
+    base.AjouterTableIndexEnCache(ds, {QStringLiteral("A")}, QStringLiteral("A"));
+    ASSERT_TRUE(base.TableIndexEnCache(QStringLiteral("tmp_ws")));
+    m.DetruireTable(ds);
+    EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("tmp_ws")));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1' AND "
+                                     "TABLE_NAME = 'tmp_ws'")
+                          .arg(schema)),
+              QStringLiteral("0"));
+    m.FermerConnexion();
+}
+
+TEST_F(MoteurWS, ListeDesTablesDemandeeAvecLeNomChiffre) {
+    // The service behind this one runs on a Jet file: the catalogue query is refused there, but
+    // what was asked is what counts.
+    EXPECT_THROW(
+        {
+            QStringList liste;
+            moteur.ObtenirListeTables(liste);
+        },
+        TZuvDALException);
+    const QList<test::RequeteServiceWeb> r = service->requetes();
+    ASSERT_EQ(r.last().action, QStringLiteral("Executer"));
+    const nlohmann::json corps = nlohmann::json::parse(r.last().corps.toStdString());
+    const QString sql = service->dechiffrer(QString::fromStdString(corps["Rq"].get<std::string>()));
+    ASSERT_EQ(r.first().action, QStringLiteral("OuvrirConnexion"));
+    const QString nomChiffre =
+        QString::fromStdString(nlohmann::json::parse(r.first().corps.toStdString())["Db"].get<std::string>());
+    EXPECT_EQ(sql, QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1'").arg(nomChiffre));
+    EXPECT_EQ(service->dechiffrer(nomChiffre), QStringLiteral("D_COMPTA"));
+}
+
+TEST_F(MoteurWS, ServiceEnHttps) {
+    test::AutoriteTest autorite;
+    const test::CertificatServeur certificat = autorite.emettre({QStringLiteral("127.0.0.1")});
+    const QString fichierAC = dossier.ecrire(QStringLiteral("ac.pem"), autorite.certificatPem());
+    test::ServiceWebTest https(chemin, QStringLiteral("@QX_Vemlor_#5830"), QStringLiteral("ACCESS"), &certificat);
+    DefinirFichierCertificatsACParDefaut(fichierAC);
+    TZuvMoteurWebService m;
+    m.SetUrl(https.url());
+    m.SetNomBaseDeDonnees(QStringLiteral("D_COMPTA"));
+    m.Terminateur = [this](const QString& rapport) { fins.append(rapport); };
+    ds.Close();
+    m.ExecuterSQL(&ds, selectTout(), true, false, false, false);
+    DefinirFichierCertificatsACParDefaut(QString());
+    EXPECT_TRUE(https.url().startsWith(QStringLiteral("https://")));
+    EXPECT_EQ(ds.RecordCount(), 2);
+    EXPECT_TRUE(fins.isEmpty());
+    m.FermerConnexion();
 }

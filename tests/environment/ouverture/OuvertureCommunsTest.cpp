@@ -148,6 +148,22 @@ TEST_F(Ouverture, CabinetLieAuClientCentralSelonLeServeur) {
     EXPECT_EQ(ouvrir().EnregCabinet().CAB_YAV_CLIENT, QChar(0));
 }
 
+// Closing the commons closes the module's tables; the next opening (another firm, say) opens them
+// again, as does an opening over commons already open.
+TEST_F(Ouverture, FermetureEtNouvelleOuverture) {
+    TDataModuleBDDCommun& m = ouvrir();
+    ouvrir();
+    EXPECT_TRUE(m.TableCABINET->Active());
+    m.FermerCommun();
+    EXPECT_FALSE(m.TableCABINET->Active());
+    EXPECT_FALSE(m.TableDOSSIER->Active());
+    ouvrir();
+    EXPECT_TRUE(m.CommunValide);
+    EXPECT_TRUE(m.TableDOSSIER->Active());
+    m.InitialiserDossier(QStringLiteral("0001"));
+    EXPECT_EQ(m.EnregDossier().DOS_RS, QStringLiteral("Boulangerie Martin"));
+}
+
 TEST_F(Ouverture, CabinetIntrouvableOuSansType) {
     try {
         ouvrir(QStringLiteral("Z"));
@@ -205,6 +221,12 @@ TEST_F(Ouverture, FenetreAttenteDuModule) {
     TInterceptionMessages messages;
     EXPECT_THROW(DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta), EAbort);
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Le champ CAB_TYPE du cabinet \"C\" n'est pas renseigné !")});
+
+    // In silent mode the opening runs without window: the failure reaches the caller as it is.
+    LibererDataModuleBDDCommun();
+    DataModuleBDDCommun().ModeSilencieux = true;
+    EXPECT_THROW(DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("C"), QStringLiteral("JD"), aCompta), EGestion);
+    EXPECT_EQ(messages.Textes().size(), 1);
 }
 
 // The firm opening reaches the module through its hook.

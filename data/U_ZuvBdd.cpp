@@ -1,0 +1,277 @@
+#include "data/U_ZuvBdd.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvQuery.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "platform/Plateforme.h"
+#include "platform/Verrous.h"
+#include "platform/dataset/TMemDataSet.h"
+#include "platform/jet/JetStore.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <cstdio>
+
+namespace ZuvBdd {
+
+namespace {
+
+QString Normaliser(const QString& chemin) { return QString(chemin).replace(u'\\', u'/'); }
+
+QString AvecExtension(const QString& chemin, const QString& extension) {
+    const QFileInfo fi(chemin);
+    return fi.dir().filePath(fi.completeBaseName() + extension);
+}
+
+QString NomSeul(const QString& chemin) { return QFileInfo(chemin).fileName(); }
+
+[[noreturn]] void ErreurCopie(const QString& source, const QString& cible) {
+    throw EDatabaseError(
+        QStringLiteral("Erreur : copie du fichier \"%1\" en fichier \"%2\" impossible !").arg(NomSeul(source), NomSeul(cible)));
+}
+
+// Copies a file over another (the target replaced).
+void Copier(const QString& source, const QString& cible) {
+    if (QFileInfo::exists(cible) && !QFile::remove(cible))
+        ErreurCopie(source, cible);
+    if (!QFile::copy(source, cible))
+        ErreurCopie(source, cible);
+}
+
+// Puts a file in the place of the base without ever leaving a partial base: a full copy beside
+// it first, then a rename over it.
+void Remplacer(const QString& source, const QString& base) {
+    const QString provisoire = base + QStringLiteral(".compactage");
+    QFile::remove(provisoire);
+    if (!QFile::copy(source, provisoire))
+        ErreurCopie(source, base);
+    if (std::rename(QFile::encodeName(provisoire).constData(), QFile::encodeName(base).constData()) != 0) {
+        QFile::remove(provisoire);
+        ErreurCopie(source, base);
+    }
+}
+
+// The base's ".ldb" held exclusively for the whole compaction; it goes at the end (before the
+// lock, so that a process opening the base afterwards makes a new one).
+class TVerrouCompactage {
+public:
+    TVerrouCompactage(const QString& ldb, const QString& base) : ldb_(ldb) {
+        if (!verrou_.prendre(ldb, TTypeVerrou::Exclusif, false, true))
+            throw EDatabaseError(QStringLiteral("Erreur : compactage impossible : la base %1 est verrouillée !").arg(base));
+    }
+    ~TVerrouCompactage() {
+        QFile::remove(ldb_);
+        verrou_.liberer();
+    }
+    TVerrouCompactage(const TVerrouCompactage&) = delete;
+    TVerrouCompactage& operator=(const TVerrouCompactage&) = delete;
+
+private:
+    QString ldb_;
+    VerrouFichier verrou_;
+};
+
+struct TRepertoireTravail {
+    QString chemin;
+    ~TRepertoireTravail() {
+        try {
+            if (chemin.isEmpty() || !QFileInfo::exists(chemin))
+                return;
+            if (QFileInfo::exists(chemin + QStringLiteral("/source")))
+                SupprimerRepertoire(chemin + QStringLiteral("/source"), true);
+            SupprimerRepertoire(chemin, true);
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(MessageException(e));
+        }
+    }
+};
+
+QString Guillemets(const QString& texte) { return u'"' + texte + u'"'; }
+
+TZuvMoteurJet& MoteurJet(TZuvDataBase& base) {
+    auto* jet = dynamic_cast<TZuvMoteurJet*>(base.Moteur());
+    if (!jet)
+        throw Exception(QStringLiteral("Transtypage de classe incorrect"));
+    return *jet;
+}
+
+QString FichierStruct(const QString& nomFicStruct, const QString& nom) {
+    return nomFicStruct.isEmpty() ? QStringLiteral("DB_%1.STRUCT").arg(nom) : nomFicStruct;
+}
+
+std::unique_ptr<TZuvDataBase> NouvelleBase(TGenreMoteur genre, const QString& repBase) {
+    auto base = std::make_unique<TZuvDataBase>();
+    base->SetRepertoireStructure(repBase);
+    base->CreerMoteur(ClasseMoteur(genre));
+    return base;
+}
+
+} // namespace
+
+void CompacterBase(const QString& NomFichierBase, const QString& MotDePasse) {
+    const QString base = Normaliser(NomFichierBase);
+    const QString aer = AvecExtension(base, QStringLiteral(".AER"));
+    const QString aok = AvecExtension(base, QStringLiteral(".AOK"));
+    const TVerrouCompactage verrou(AvecExtension(base, QStringLiteral(".ldb")), base);
+
+    TRepertoireTravail travail;
+    const QString dossier = RepertoireTemporairePrive() + QStringLiteral("/CompactageZUV") +
+                            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmsszzz"));
+    if (!QDir().mkpath(dossier))
+        throw EDatabaseError(
+            QStringLiteral("Erreur : compactage impossible ! (Impossible de créer le répertoire temporaire \"%1\")").arg(dossier));
+    travail.chemin = dossier;
+    const QString compacte = dossier + u'/' + NomSeul(aok);
+    if (QFileInfo::exists(compacte) && !QFile::remove(compacte))
+        throw EDatabaseError(QStringLiteral("Erreur : compactage impossible ! (suppression fichier \"%1\" impossible)").arg(compacte));
+    Copier(base, aok);
+    // The store compacts and repairs a file under the lock of its own ".ldb": the one worked on
+    // sits in a folder of its own, so that the base's lock stays held here.
+    QDir().mkpath(dossier + QStringLiteral("/source"));
+    const QString source = dossier + QStringLiteral("/source/") + NomSeul(aok);
+    Copier(aok, source);
+
+    try {
+        TJetStore::compacter(source, compacte, MotDePasse);
+        EcrireLigneErreur(QStringLiteral("Compactage de la base ") + Guillemets(aok) + QStringLiteral(" réussi"));
+    } catch (const Exception&) {
+        EcrireLigneErreur(QStringLiteral("Compactage de la base ") + Guillemets(aok) + QStringLiteral(" en échec"));
+        try {
+            TJetStore::reparer(source, MotDePasse);
+            QFile::remove(compacte);
+            TJetStore::compacter(source, compacte, MotDePasse);
+            EcrireLigneErreur(QStringLiteral("Réparation puis compactage de la base ") + Guillemets(aok) +
+                              QStringLiteral(" réussi"));
+        } catch (const Exception&) {
+            EcrireLigneErreur(QStringLiteral("Echec de réparation puis compactage de la base ") + Guillemets(aok));
+            if (QFileInfo::exists(aer))
+                QFile::remove(aok);
+            else if (!QFile::rename(aok, aer))
+                throw EDatabaseError(QStringLiteral("Erreur : renommage du fichier \"%1\" en fichier \"%2\" impossible !")
+                                         .arg(NomSeul(aok), NomSeul(aer)));
+            throw;
+        }
+    }
+    Copier(compacte, aok);
+    Remplacer(compacte, base);
+}
+
+void ReduireTableVersion(TZuvDataBase& Base, const QString& MotDePasse) {
+    try {
+        if (!MotDePasse.isEmpty()) {
+            Base.Close();
+            MoteurJet(Base).MotDePasse = MotDePasse;
+        }
+        Base.Open();
+        const QString table = Base.NomTableVersion;
+        if (Base.Moteur()->TableExiste(table) &&
+            NbEnregRequeteDAL(Base, QStringLiteral("SELECT * FROM ") + table) > 1) {
+            int max = 0;
+            {
+                const auto q = CreerObjetRequeteDAL(Base, QStringLiteral("SELECT MAX(VER_NUM) AS MAX_NUM FROM ") + table);
+                max = q->FieldByName(QStringLiteral("MAX_NUM"))->AsInteger();
+            }
+            // One transaction: a failure leaves the rows as they were.
+            TBlocTransactionnel bloc(Base);
+            ExecuterSQLDAL(Base, QStringLiteral("DELETE * FROM ") + table);
+            ExecuterSQLDAL(Base, QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(max));
+            bloc.Valider();
+        }
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(MessageException(e));
+    }
+    try {
+        Base.Close();
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(MessageException(e));
+    }
+}
+
+void CompacterBase(TZuvDataBase& Base, const QString& MotDePasse) {
+    TZuvMoteurJet& jet = MoteurJet(Base);
+    const bool connecte = Base.Connected();
+    if (connecte)
+        Base.Close();
+    try {
+        CompacterBase(jet.Source, MotDePasse);
+        ReduireTableVersion(Base, MotDePasse);
+    } catch (...) {
+        if (connecte)
+            Base.Open();
+        throw;
+    }
+    if (connecte)
+        Base.Open();
+}
+
+bool CompacterBaseAvecAttente(TZuvDataBase& Base, const QString& MotDePasse) {
+    TZuvMoteurJet& jet = MoteurJet(Base);
+    TAttente attente;
+    attente.SetTexte(QStringLiteral("Compactage de la base \"%1\"...").arg(NomSeul(Normaliser(jet.Source))));
+    bool reussi = false;
+    attente.SurTraitement = [&](QObject*) {
+        try {
+            CompacterBase(Base, MotDePasse);
+            reussi = true;
+        } catch (const std::exception& e) {
+            EcrireErreur(MessageException(e));
+        }
+    };
+    attente.Executer();
+    return reussi;
+}
+
+std::unique_ptr<TZuvDataBase> CreerConnexionJET(const QString& SrcConnexion, const QString& MdpConnexion,
+                                                const QString& RepBase, const QString& NomFicStruct, bool Connecter) {
+    auto base = NouvelleBase(TGenreMoteur::Jet, RepBase);
+    TZuvMoteurJet& jet = MoteurJet(*base);
+    jet.Source = SrcConnexion;
+    jet.MotDePasse = MdpConnexion;
+    base->SetNomFichierStruct(FichierStruct(NomFicStruct, QFileInfo(Normaliser(SrcConnexion)).completeBaseName()));
+    base->SetConnected(Connecter);
+    return base;
+}
+
+std::unique_ptr<TZuvDataBase> CreerConnexionMariaDB(const QString& NomConnexion, const QString& HostConnexion,
+                                                    const QString& PortConnexion, const QString& UtilConnexion,
+                                                    const QString& MdpConnexion, const QString& RepBase,
+                                                    const QString& NomFicStruct, bool Connecter) {
+    auto base = NouvelleBase(TGenreMoteur::MySQL, RepBase);
+    auto* m = dynamic_cast<TZuvMoteurMySQL*>(base->Moteur());
+    if (!m)
+        throw Exception(QStringLiteral("Transtypage de classe incorrect"));
+    m->SetNomBaseDeDonnees(NomConnexion);
+    m->SetHost(HostConnexion);
+    m->SetPort(PortConnexion.trimmed().isEmpty() ? 0 : TexteEnEntier(PortConnexion.trimmed()));
+    m->SetNomUtilisateur(UtilConnexion);
+    m->SetMotDePasse(MdpConnexion);
+    base->SetNomFichierStruct(FichierStruct(NomFicStruct, NomConnexion));
+    base->SetConnected(Connecter);
+    return base;
+}
+
+std::unique_ptr<TZuvDataBase> CreerConnexionWebService(const QString& UrlConnexion, const QString& NomConnexion,
+                                                       const QString& RepBase, const QString& NomFicStruct,
+                                                       bool Connecter) {
+    auto base = NouvelleBase(TGenreMoteur::WebService, RepBase);
+    auto* m = dynamic_cast<TZuvMoteurWebService*>(base->Moteur());
+    if (!m)
+        throw Exception(QStringLiteral("Transtypage de classe incorrect"));
+    m->SetUrl(UrlConnexion);
+    m->SetNomBaseDeDonnees(NomConnexion);
+    m->SetTimeOut(tmLong);
+    base->SetNomFichierStruct(FichierStruct(NomFicStruct, NomConnexion));
+    base->SetConnected(Connecter);
+    return base;
+}
+
+} // namespace ZuvBdd
