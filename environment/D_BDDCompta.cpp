@@ -9,14 +9,19 @@
 #include "environment/U_InitBDD.h"
 #include "environment/U_ParametresCompta.h"
 #include "environment/U_RelationsComptaVantor.h"
+#include "environment/U_Semaphore.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_UtilsGestion.h"
+#include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
+#include <QtWidgets/QWidget>
 #include <stdexcept>
 
 namespace {
@@ -58,12 +63,16 @@ QVariant parametreDossier(const QString& colonne) {
     TZuvTable* t = DataModuleBDDCompta().TablePARAMETRE();
     if (!t->Active())
         throw EGestion(QStringLiteral("Aucun dossier ouvert !"));
-    return t->FieldByName(colonne)->Value();
+    // Dates travel as day numbers, as the dossier's date routines read them.
+    TField* f = t->FieldByName(colonne);
+    if (f->DataType() == ftDateTime || f->DataType() == ftDate)
+        return f->IsNull() ? QVariant(0.0) : QVariant(f->AsDateTime());
+    return f->Value();
 }
 
 } // namespace
 
-std::function<QChar(int)> MonnaieExerciceAnterieur = [](int) { return MonnaieDossierCourant(); };
+std::function<QChar(int)> MonnaieExerciceAnterieur = [](int k) { return MonnaieExercice(k); };
 
 TAnteriorite TBalanceAnterieure::AnterioriteCompte(const QString& CptCode) {
     auto it = comptes_.find(CptCode);
@@ -119,6 +128,32 @@ TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& fi
 }
 
 TDataModuleBDDCompta::TDataModuleBDDCompta() {
+    auto attente = [this](const QString& nom, const QString& titre, void (TDataModuleBDDCompta::*tache)(TAttente&)) {
+        auto a = std::make_unique<TAttente>();
+        a->setObjectName(nom);
+        a->SetTitre(titre);
+        a->SetTexte(QStringLiteral("Traitement en cours..."));
+        TAttente* brut = a.get();
+        a->SurTraitement = [this, brut, tache](QObject*) { (this->*tache)(*brut); };
+        return a;
+    };
+    const QString patientez = QStringLiteral("Patientez...");
+    attenteCreerBalance_ = attente(QStringLiteral("AttenteCreerBalance"), patientez,
+                                   &TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement);
+    attenteMAJCycle_ = attente(QStringLiteral("AttenteMAJCycle"), QStringLiteral("Mise à jour des cycles..."),
+                               &TDataModuleBDDCompta::AttenteMAJCycleSurTraitement);
+    attenteRecadrer_ = attente(QStringLiteral("AttenteRecadrerCompteActDesact"), patientez,
+                               &TDataModuleBDDCompta::AttenteRecadrerCompteActDesactSurTraitement);
+    attenteRecadrer_->SetTexte(QStringLiteral("Vérification de l'activation des comptes..."));
+    fonctionsAccesClient_ = std::make_unique<TMemDataSet>();
+    fonctionsAccesClient_->setObjectName(QStringLiteral("kbmMemTableFonctionAccesClient"));
+    attenteOuvrirDossier_ = attente(QStringLiteral("AttenteOuvrirDossier"), patientez,
+                                    &TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement);
+    attenteOuvrirDossier_->SetTexte(QStringLiteral("Ouverture du dossier..."));
+    attenteOuvrirDossier_->SetValeurMax(11);
+    attenteOuvrirCommun_ = attente(QStringLiteral("AttenteOuvrirCommun"), patientez,
+                                   &TDataModuleBDDCompta::AttenteOuvrirCommunSurTraitement);
+    attenteOuvrirCommun_->SetTexte(QStringLiteral("Ouverture des communs (Comptabilité Vantor)..."));
     DatabaseD_COMPTA.SetDatabaseName(kDossier);
     DatabaseD_COMPTA.TablesChargeesEnComplet = {
         QStringLiteral("ZUV_BANQUE_PARAM"), QStringLiteral("AUTRE_COMPTE_HT"), QStringLiteral("AVANCEMENT"),
@@ -159,6 +194,7 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     t[itTVA] = nouvelleTable(kDossier, QStringLiteral("TVA"), kPrimaryKey);
     t[itJOURNAL] = nouvelleTable(kDossier, QStringLiteral("JOURNAL"), kPrimaryKey);
     t[itEXTRA_COMPTABLE] = nouvelleTable(kDossier, QStringLiteral("EXTRA_COMPTABLE"), kPrimaryKey);
+    definirChampsExtraComptable(*t[itEXTRA_COMPTABLE]);
     t[itPARAMETRAGE] = nouvelleTable(kCommun, QStringLiteral("PARAMETRAGE"), kPrimaryKey);
     t[itCABINET_PARAMETRE] = nouvelleTable(kCommun, QStringLiteral("CABINET_PARAMETRE"), kPrimaryKey);
     t[itLETTRE] = nouvelleTable(kDossier, QStringLiteral("LETTRE"), QStringLiteral("LET_CODE"));
@@ -304,7 +340,14 @@ bool RepliquerSurBaseWeb(bool Forcer) {
 
 // ---- Commons
 
-void TDataModuleBDDCompta::OuvrirCommun(bool /*GestionAttente*/) {
+void TDataModuleBDDCompta::OuvrirCommun(bool GestionAttente) {
+    if (GestionAttente)
+        attenteOuvrirCommun_->Executer();
+    else
+        AttenteOuvrirCommunSurTraitement(*attenteOuvrirCommun_);
+}
+
+void TDataModuleBDDCompta::AttenteOuvrirCommunSurTraitement(TAttente&) {
     DatabaseC_COMPTA.NomTableVersion = QStringLiteral("VERSION");
     InitBDDAvecMiseAJour(&DatabaseC_COMPTA, RepCommun + QStringLiteral("/C_COMPTA.MDB"));
     if (DatabaseC_COMPTA.AutoriserGestionRelations())
@@ -341,6 +384,36 @@ void TDataModuleBDDCompta::AffectationORICycles() {
     }
     if (cycleAutres_.isEmpty())
         cycleAutres_ = QStringLiteral("K");
+
+    // Each review tool covers its default cycles, all in the cycle of the other accounts when the
+    // firm's cycles are not the standard ones; the firm's own choices per tool come last.
+    std::vector<TEnregORI>& ori = TableORI();
+    ori = TableORIParDefaut();
+    if (tous != u"123ABCDEFGHIJKLMN")
+        for (TEnregORI& e : ori)
+            e.Cycles = cycleAutres_;
+    if (!DatabaseC_COMPTA.StructureTableExiste(QStringLiteral("CYCLE_ORI")))
+        return;
+    auto choix = CreerObjetTable(kCommun, QStringLiteral("CYCLE_ORI"), QString(), true, mcPartiel);
+    choix->SetIndexName(kPrimaryKey);
+    auto appliquer = [&](int code, const QString& cycles) {
+        for (TEnregORI& e : ori)
+            if (e.Code == code)
+                e.Cycles = cycles;
+    };
+    int code = 0;
+    QString suite;
+    for (choix->First(); !choix->Eof(); choix->Next()) {
+        const int c = choix->FieldByName(QStringLiteral("ORI_CODE"))->AsInteger();
+        if (!suite.isEmpty() && c != code) {
+            appliquer(code, suite);
+            suite.clear();
+        }
+        code = c;
+        suite += choix->FieldByName(QStringLiteral("CYC_CODE"))->AsString();
+    }
+    if (!suite.isEmpty())
+        appliquer(code, suite);
 }
 
 void TDataModuleBDDCompta::FermerCommun() {
@@ -354,6 +427,7 @@ void TDataModuleBDDCompta::ouvrirTableDossier(TZuvTable* table) {
     Tracer(QStringLiteral("TDataModuleBDDCompta.AttenteOuvrirDossierSurTraitement"),
            QStringLiteral("Ouverture table \"%1\"").arg(table->TableName()));
     try {
+        preparerChampsTable(table);
         table->FastOpen();
         const QString index = table->property("indexOuverture").toString();
         if (!index.isEmpty())
@@ -432,8 +506,69 @@ void TDataModuleBDDCompta::MAJParametres() {
     }
 }
 
-bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert) {
+void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) {
+    Attente.SetPosition(0);
+    Attente.SetTexte(QStringLiteral("Ouverture du dossier..."));
+    ResultatAJour = false;
+    dossierValide_ = true;
+    ouvrirParametre();
+    MAJParametres();
+    Attente.SetValeurMax(12);
+    auto ouvrir = [&](TZuvTable* table, const QString& texte = QString()) {
+        if (!texte.isEmpty())
+            Attente.SetTexte(texte);
+        Attente.SetPosition(Attente.Position() + 1);
+        ouvrirTableDossier(table);
+    };
+    ouvrir(TableCOMPTE(), QStringLiteral("Comptes..."));
+    ouvrir(TableCOLLECTIF(), QStringLiteral("Collectifs..."));
+    ouvrir(TableARCHIVAGE(), QStringLiteral("Archivage..."));
+    ouvrir(TableBALANCEBrute(), QStringLiteral("Balance..."));
+    for (int i : {itBALANCE, itCOMPTE_DEREVISE, itARCHIVAGE_NOTES, itNOTES_CYCLE, itTVA, itNOTES_TIERS})
+        ouvrir(GetTableParIndex(i));
+    SetTableParIndex(itEXTRA_COMPTABLE, nouvelleTable(kDossier, QStringLiteral("EXTRA_COMPTABLE"), kPrimaryKey));
+    ouvrir(TableEXTRA_COMPTABLE());
+    ouvrir(TableJOURNAL(), QStringLiteral("Journaux..."));
+    // The entry lines follow the new entries table.
+    tables_[itLIGNE_ECRITURE].reset();
+    SetTableParIndex(itECRITURE, nouvelleTable(kDossier, QStringLiteral("ECRITURE"), kPrimaryKey));
+    ouvrir(TableECRITURE());
+    auto lignes = nouvelleTable(kDossier, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
+    lignes->SetMasterFields(QStringLiteral("ECR_CODE"));
+    lignes->SetMasterSource(TableECRITURE());
+    SetTableParIndex(itLIGNE_ECRITURE, std::move(lignes));
+    ouvrir(TableLIGNE_ECRITURE());
+    if (DatabaseC_COMPTA.Connected()) {
+        TZuvTable* prm = TablePARAMETRAGE();
+        rafraichirOuOuvrir(prm);
+        if (prm->IsEmpty()) {
+            prm->Append();
+            prm->Post();
+        }
+        // The firm changed its cycles since the dossier's balance was classified.
+        TField* version = TablePARAMETRE()->FindField(QStringLiteral("PAR_VER_CYCLE"));
+        if (version && version->AsInteger() != prm->FieldByName(QStringLiteral("PAR_VER_CYCLE"))->AsInteger())
+            MAJCycleBalance();
+    }
+    if (TField* ana = TablePARAMETRE()->FindField(QStringLiteral("PAR_NIV_ANA")); ana && ana->AsInteger() > 0) {
+        Attente.SetValeurMax(13);
+        SetTableParIndex(itSECTION_ANA, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
+        ouvrir(TableSECTION_ANA(), QStringLiteral("Analytique..."));
+        SetTableParIndex(itSECTION_ANA_REV, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3")));
+        ouvrir(TableSECTION_ANA_REV());
+    }
+    if (communConnecte())
+        dosObs_ = lireObservationDossier();
+    TField* pasEnEuro = TablePARAMETRE()->FindField(QStringLiteral("PAR_PASEXPRIM_EURO"));
+    if (FenetrePrincipale && !(pasEnEuro && pasEnEuro->AsBoolean()))
+        FenetrePrincipale->setWindowTitle(FenetrePrincipale->windowTitle() + QStringLiteral(" (dossier exprimé en ") +
+                                          NomMonnaie(MonnaieDossierCourant()) + u')');
+}
+
+bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert,
+                                         bool OuvrirDossierQuorel) {
     bool ouvert = false;
+    parQuorel_ = false;
     try {
         const QString chemin = RepCompta + u'/' + NomRepertoireDossier(CodeCabinetCourant(), DosCode) +
                                QStringLiteral("/D_COMPTA.MDB");
@@ -443,44 +578,11 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         if (ouvert) {
             if (DatabaseD_COMPTA.AutoriserGestionRelations())
                 TIntegritesBase::Installer<TIntegritesD_COMPTA>(DatabaseD_COMPTA);
-            ResultatAJour = false;
-            dossierValide_ = true;
-            ouvrirParametre();
-            MAJParametres();
-            for (int i : {itCOMPTE, itCOLLECTIF, itARCHIVAGE, itBALANCEBrute, itBALANCE, itCOMPTE_DEREVISE,
-                          itARCHIVAGE_NOTES, itNOTES_CYCLE, itTVA, itNOTES_TIERS})
-                ouvrirTableDossier(GetTableParIndex(i));
-            SetTableParIndex(itEXTRA_COMPTABLE, nouvelleTable(kDossier, QStringLiteral("EXTRA_COMPTABLE"), kPrimaryKey));
-            ouvrirTableDossier(TableEXTRA_COMPTABLE());
-            ouvrirTableDossier(TableJOURNAL());
-            // The entry lines follow the new entries table.
-            tables_[itLIGNE_ECRITURE].reset();
-            SetTableParIndex(itECRITURE, nouvelleTable(kDossier, QStringLiteral("ECRITURE"), kPrimaryKey));
-            ouvrirTableDossier(TableECRITURE());
-            auto lignes = nouvelleTable(kDossier, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
-            lignes->SetMasterFields(QStringLiteral("ECR_CODE"));
-            lignes->SetMasterSource(TableECRITURE());
-            SetTableParIndex(itLIGNE_ECRITURE, std::move(lignes));
-            ouvrirTableDossier(TableLIGNE_ECRITURE());
-            if (DatabaseC_COMPTA.Connected()) {
-                TZuvTable* prm = TablePARAMETRAGE();
-                rafraichirOuOuvrir(prm);
-                if (prm->IsEmpty()) {
-                    prm->Append();
-                    prm->Post();
-                }
-            }
-            if (TField* ana = TablePARAMETRE()->FindField(QStringLiteral("PAR_NIV_ANA")); ana && ana->AsInteger() > 0) {
-                SetTableParIndex(itSECTION_ANA, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
-                ouvrirTableDossier(TableSECTION_ANA());
-                SetTableParIndex(itSECTION_ANA_REV,
-                                 nouvelleTable(kDossier, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3")));
-                ouvrirTableDossier(TableSECTION_ANA_REV());
-            }
-            if (communConnecte()) {
-                dosObs_ = lireObservationDossier();
+            attenteOuvrirDossier_->Executer();
+            if (communConnecte())
                 ChargerModeReglBqDossier();
-            }
+            if (MonnaieDossierCourant() == u'F')
+                _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "), mtInformation, mbOK);
             if (RazParCabDos) {
                 TZuvTable* p = TablePARAMETRE();
                 p->Edit();
@@ -488,9 +590,15 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                 p->Post();
                 RazParCabDos = false;
             }
+            // Locks the collaborator left behind on this dossier (a crash) are released.
+            TSemaphore::Create().SupprimerSemaphoreCollaborateur();
+            recalculerBalanceSiDemande();
+            ouvert = ouvrirMiroirALOuverture(OuvrirDossierQuorel);
         } else if (LeverErreurSiPasOuvert) {
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
         }
+        Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossier"),
+               QStringLiteral("ParQuorel = ") + (parQuorel_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
     } catch (const std::exception& e) {
         ouvert = false;
         EcrireLigneErreur(QStringLiteral("Une erreur est survenue lors de l'ouverture du dossier : \r\n") +
@@ -539,8 +647,7 @@ void TDataModuleBDDCompta::FermerDossier() {
     AffichageSansCentimes = false;
     if (DatabaseD_COMPTA.Connected())
         DatabaseD_COMPTA.Close();
-    if (MySQLDataBaseDB_D_COMPTA.Connected())
-        MySQLDataBaseDB_D_COMPTA.Close();
+    FermerDossierMySQL();
 }
 
 TDataModuleBDDCompta& DataModuleBDDCompta() {

@@ -10,11 +10,15 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/Monnaie.h"
 
 #include <functional>
 
+class TAttente;
+struct TLigneBalance;
+class TMemDataSet;
 class TZuvTable;
 class TDataModuleBDDCompta;
 
@@ -24,8 +28,8 @@ struct TAnneeAnterieure {
 };
 using TAnteriorite = std::array<TAnneeAnterieure, 4>; // entry 0 = exercise N-1
 
-// Currency letter ("E", "F") of exercise N-k; until the dossier's history of currencies is
-// registered, the dossier's own currency.
+// Currency letter ("E", "F") of exercise N-k: the dossier's for k = 0 or an exercise without
+// start date, else PAR_MON_EX<k> of the dossier's parameters. Replaceable (tests).
 extern std::function<QChar(int k)> MonnaieExerciceAnterieur;
 
 // Cache of the previous-year amounts of the accounts, filled as they are asked for and emptied at
@@ -142,16 +146,23 @@ public:
 
     // ---- Commons
     // Opens "C_COMPTA.MDB" of the commons folder with its upgrade, its integrity definition, the
-    // cycles, the firm parameters and the firm's row of CABINET_PARAMETRE (added when missing).
+    // cycles, the firm parameters and the firm's row of CABINET_PARAMETRE (added when missing);
+    // in its wait window with GestionAttente (a failure is shown there and raises EAbort).
     void OuvrirCommun(bool GestionAttente = false);
+    void AttenteOuvrirCommunSurTraitement(TAttente& Attente);
     void FermerCommun();
     // Code of the cycle of the accounts that no account root matches, from the firm's cycles.
     void AffectationORICycles();
 
     // ---- Dossier
-    // Opens the dossier's "D_COMPTA.MDB" with its integrity definition, parameters and tables;
-    // false when it cannot be opened (the reason in the error message).
-    bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false);
+    // Opens the dossier's "D_COMPTA.MDB" with its integrity definition, then its parameters and
+    // tables in the wait window; false when it cannot be opened (the reason shown by the window or
+    // in the error log).
+    // OuvrirDossierQuorel: a dossier published on the web opens its web mirror too (the
+    // accounting and payroll programs only).
+    bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false,
+                       bool OuvrirDossierQuorel = true);
+    void AttenteOuvrirDossierSurTraitement(TAttente& Attente);
     void FermerDossier();
     // Payment mode of the dossier's bank in the commons ("R" when none).
     void ChargerModeReglBqDossier();
@@ -159,12 +170,89 @@ public:
     // (Re)opens the parameter tables and recomputes the previous exercises.
     void MAJParametres();
 
+    // ---- Web mirror of the dossier and web commons of the firm (D_BDDComptaWeb.cpp)
+    // Prepares the mirror "d_<dossier>" and, with ConnecterBase, connects it; false (after a
+    // message) when it cannot.
+    bool OuvrirDossierMySQL(bool ConnecterBase);
+    void FermerDossierMySQL();
+    // The firm's web commons "C_COMPTA", connected on first use when its schema exists; a failure
+    // raises EGestion.
+    TZuvDataBase& _MySQLDatabaseDB_C_COMPTA();
+    // The dossier is published for the web accounting module; setting it also writes the mirror.
+    bool ParQuorel() const { return parQuorel_; }
+    void SetParQuorel(bool Valeur);
+    // Integrates what was entered on the web (the entries layer registers it; EGestion until then).
+    bool IntegrerDonneesQuorel(bool PForcerIntegration);
+    // Function codes of the web user in client access (FONC_CODE, unique key "PrimaryKey"),
+    // filled at the opening of a published dossier: the user's rights on the mirror when it has
+    // some, else every function of the mirror.
+    TMemDataSet& kbmMemTableFonctionAccesClient() { return *fonctionsAccesClient_; }
+    void ChargerFonctionsAccesClient();
+
+    // ---- Balance and cycles (D_BDDComptaBalance.cpp). The balance lock "MAJBALANCE" of the
+    // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming
+    // its holder, nothing written.
+    // Adds an entry line's amounts to its account's balance row (created when missing), resets the
+    // review visas the line invalidates and repeats the change on the web mirror.
+    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerSynchroMySQL,
+                    bool IgnorerRazVisasNp1, bool ActiverCompte, bool RazVisasRevCompte);
+    // The same on the web mirror, under its table lock.
+    void MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg, Monnaie Debit, Monnaie Credit,
+                         double DateEcr);
+    // Records in COMPTE_DEREVISE the review visas an entry line takes away.
+    void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerRazVisasNp1);
+    // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas.
+    void CreerBalance();
+    void AttenteCreerBalanceSurTraitement(TAttente& Attente);
+    // CPT_ACT of every account from its use in the archives and the entries.
+    void RecadrerCompteActiveDesactive();
+    void AttenteRecadrerCompteActDesactSurTraitement(TAttente& Attente);
+    // Review cycle of an account: the cycle of its longest root, else CycleAutres.
+    QString TrouverCycle(const QString& CptCode);
+    // CYC_CODE of every balance row from the firm's account roots.
+    void MAJCycleBalance();
+    void AttenteMAJCycleSurTraitement(TAttente& Attente);
+
+    // Calculated fields: balances and previous-year amounts of the balance rows; the journal's
+    // last entry month and blocking date, computed only while CalculerDateJnl(true) holds.
+    void TableBALANCECalcFields(TMemDataSet* DataSet);
+    void TableJOURNALCalcFields(TMemDataSet* DataSet);
+    void CalculerDateJnl(bool Activer);
+
+    // Wait windows of the long tasks.
+    TAttente& AttenteOuvrirDossier() { return *attenteOuvrirDossier_; }
+    TAttente& AttenteOuvrirCommun() { return *attenteOuvrirCommun_; }
+    TAttente& AttenteCreerBalance() { return *attenteCreerBalance_; }
+    TAttente& AttenteMAJCycle() { return *attenteMAJCycle_; }
+    TAttente& AttenteRecadrerCompteActDesact() { return *attenteRecadrer_; }
+
 private:
     void attendreTableLibre(TZuvTable* table);
     void ouvrirTableDossier(TZuvTable* table);
     void ouvrirParametre();
     // DOS_OBS of the current dossier in the commons, without a final NUL.
     QString lireObservationDossier();
+    // At dossier opening: the rebuild a balance without its review amounts or the parameter
+    // PAR_RECALCULER_BALANCE asks for.
+    void recalculerBalanceSiDemande();
+    // The web mirror of a published dossier at its opening; false when the dossier must not open.
+    bool ouvrirMiroirALOuverture(bool OuvrirDossierQuorel);
+    bool parQuorel_ = false;
+    std::unique_ptr<TMemDataSet> fonctionsAccesClient_;
+    // Persistent fields of the balance and journal tables for the open dossier's structure (the
+    // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).
+    void preparerChampsTable(TZuvTable* Table);
+    static void definirChampsExtraComptable(TZuvTable& Table);
+    void ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr);
+    void ajouterComptesActif(const QString& Table);
+    void restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne);
+    void insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants);
+
+    std::unique_ptr<TAttente> attenteOuvrirDossier_, attenteOuvrirCommun_, attenteCreerBalance_, attenteMAJCycle_,
+        attenteRecadrer_;
+    // Rebuild state: review marks saved before the rebuild and the accounts given a row.
+    std::map<QString, QStringList> visasSauves_;
+    QStringList comptesBalance_;
 
     std::array<std::unique_ptr<TZuvTable>, NbTablesCompta> tables_;
     std::map<const TZuvTable*, Qt::HANDLE> tablesDansThread_;
@@ -176,6 +264,15 @@ private:
     bool dossierValide_ = false;
     QChar modeReglBqDossier_ = u'R';
 };
+
+// Registered by the entries layer: integration of the data entered on the web, and the catch-up
+// of the mirror's structure after its connection.
+void DefinirIntegrationDonneesWeb(std::function<bool(bool ForcerIntegration)> Integration);
+void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> MiseAJour);
+
+// Statements giving the balance rows their cycle from the firm's roots, taken longest first
+// (pairs root, cycle, in that order): one per run of one cycle, at most 30 roots each.
+QStringList RequetesCyclesBalance(const std::vector<std::pair<QString, QString>>& RacinesCycles);
 
 // Whether writes are to be repeated on the dossier's web mirror: never while it is not connected;
 // else when forced or when the dossier is published in the mode that keeps the mirror in step.

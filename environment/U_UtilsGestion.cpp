@@ -1,12 +1,14 @@
 #include "environment/U_UtilsGestion.h"
 
 #include "environment/F_AProposDetailsConnexions.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_Environnement.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_Semaphore.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_ParametresCompta.h"
+#include "environment/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
@@ -85,6 +87,7 @@ void InitialiserUtilsGestion() {
     AppliEnCours = 0;
     EnregistrerChargementLangages(std::make_unique<TChargementTableLANGUES>());
     InstallerParametresCompta();
+    InstallerSecurite();
     if (!CrochetsYavClient().CabinetLieYavClient)
         CrochetsYavClient().CabinetLieYavClient = CabinetLieYavClientCommuns;
     AvertissementStructureAffiche = false;
@@ -92,6 +95,8 @@ void InitialiserUtilsGestion() {
     EnregistrerOuvertureInitBDD();
     // The upgrade shows who is still in a common base it could not take.
     EnregistrerFenetreDetailsConnexions();
+    // Where a dossier's base is and the schema it has on a server, for every opening.
+    EnregistrerBasesDossier();
     TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
@@ -215,4 +220,14 @@ void AfficherImageFond() {
         return;
     if (auto* image = FenetrePrincipale->findChild<QLabel*>(QStringLiteral("Image")))
         image->setPixmap(QPixmap(ImageFond));
+}
+
+std::vector<TEnregORI>& TableORI() {
+    static std::vector<TEnregORI> table;
+    return table;
+}
+
+std::vector<TEnregORI>& TableORIParDefaut() {
+    static std::vector<TEnregORI> table;
+    return table;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <QtCore/QString>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -44,3 +45,13 @@ void MettreAJourTitreDossier();
 QString TitreApplication();
 // Shows ImageFond in the main window's component named "Image", when both exist.
 void AfficherImageFond();
+
+// Review tools: code, label, review cycles they cover, function code and entry reference.
+struct TEnregORI {
+    int Code = 0;
+    QString Lib, Cycles, FctCode, RefEcr;
+};
+// The working table, which the accounting commons' opening fills from the defaults and the firm's
+// cycles, and the defaults the review layer registers (empty until then).
+std::vector<TEnregORI>& TableORI();
+std::vector<TEnregORI>& TableORIParDefaut();

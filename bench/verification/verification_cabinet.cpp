@@ -7,7 +7,7 @@
 // - BM_Verification/N: the report run over the first N dossiers, against BM_Reference/N, the same
 //   nineteen SELECTs through the sqlite3 C API with each number looked up in a std::unordered_map.
 // The counter pic_memoire_Mo is the process's peak resident memory; the firm is generated in a
-// child process, so that peak is the measured work's own.
+// child process and one snapshot at most is held at a time, so that peak is the measured work's own.
 //
 // Needs the server's variables OMBRISEL_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/mariadb start).
 // OMBRISEL_BENCH_DOSSIERS changes the firm's size (default 500).
@@ -67,7 +67,7 @@ struct Firme {
     void chargerDocuments() {
         if (!documents.empty())
             return;
-        TMemDataSet& t = yav.Table();
+        TMemDataSet& t = instantane().Table();
         for (t.First(); !t.Eof(); t.Next())
             if (!t.Fields(1)->IsNull())
                 documents.emplace(t.Fields(1)->AsLargeInt(), t.Fields(0)->AsString().toStdString());
@@ -110,7 +110,13 @@ struct Firme {
         central->SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
         central->CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
                              s.motDePasse, schema + QStringLiteral(".MDB"), QString(), s.utilisateur);
-        yav.Charger(*central);
+    }
+    // The run's snapshot, loaded on first use (after the loading benchmarks, so that the peak
+    // memory counters see one snapshot at a time).
+    TInstantaneYav& instantane() {
+        if (!yav.Charge())
+            yav.Charger(*central);
+        return yav;
     }
     ~Firme() {
         try {
@@ -144,12 +150,13 @@ void BM_Instantane(benchmark::State& etat) {
     if (serveurAbsent(etat))
         return;
     Firme& f = Firme::firme();
+    int lignes = 0;
     for (auto _ : etat) {
         TInstantaneYav yav;
         yav.Charger(*f.central);
-        benchmark::DoNotOptimize(yav.Nombre());
+        lignes = yav.Nombre();
     }
-    etat.counters["lignes"] = f.yav.Nombre();
+    etat.counters["lignes"] = lignes;
     compteurs(etat, 0);
 }
 
@@ -193,7 +200,7 @@ void BM_Verification(benchmark::State& etat) {
     qsizetype lignes = 0;
     for (auto _ : etat) {
         TVerificationDossiers v;
-        v.VerifierDossiers(dossiers, f.yav, p);
+        v.VerifierDossiers(dossiers, f.instantane(), p);
         lignes = v.ListeRapport.size();
     }
     etat.counters["lignes_rapport"] = double(lignes);

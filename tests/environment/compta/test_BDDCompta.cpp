@@ -5,116 +5,16 @@
 #include "environment/U_InitBDD.h"
 #include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_UtilsGestion.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
-#include "tests/environment/communs/FixtureCommuns.h"
-#include "tests/environment/compta/BaseDecrite.h"
+#include "tests/environment/compta/FixtureCompta.h"
 
 #include <QtCore/QDate>
 #include <thread>
 
-namespace {
-
-double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
-
-class BDDCompta : public FixtureCommuns {
-protected:
-    void SetUp() override {
-        FixtureCommuns::SetUp();
-        repCommun = RepCommun;
-        repCompta = RepCompta;
-        contexte = ContexteGestion();
-        RepCommun = dossier.fichier(QStringLiteral("Commun"));
-        RepCompta = dossier.fichier(QStringLiteral("Compta"));
-        QDir().mkpath(RepCommun);
-        ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("C");
-        ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("D1");
-        ContexteGestion().EnregDossier.DOS_DEB_EX0 = jour(2021, 1, 1);
-        ContexteGestion().EnregDossier.DOS_FIN_EX0 = jour(2021, 12, 31);
-        TJetStore c = test::creerBaseDecrite(
-            RepCommun + QStringLiteral("/C_COMPTA.MDB"), repBase + QStringLiteral("/DB_C_COMPTA.STRUCT"),
-            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-             {QStringLiteral("CYCLE"), {QStringLiteral("CYC_CODE:VARCHAR:1"), QStringLiteral("CYC_AUTRES:BOOLEAN")},
-              {QStringLiteral("CYC_CODE")}},
-             {QStringLiteral("RACINE_CYCLE"), {QStringLiteral("RAC_CODE:VARCHAR:10"), QStringLiteral("CYC_CODE:VARCHAR:1")},
-              {QStringLiteral("RAC_CODE")}, {QStringLiteral("IDX_CYC=CYC_CODE")}},
-             {QStringLiteral("PARAMETRAGE"), {QStringLiteral("PRM_CODE:AUTOINC"), QStringLiteral("PAR_VER_CYCLE:INTEGER")},
-              {QStringLiteral("PRM_CODE")}},
-             {QStringLiteral("CABINET_PARAMETRE"), {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("CAB_LA0:VARCHAR:10"),
-               QStringLiteral("ARBOGED_ID_AC:INTEGER"), QStringLiteral("ARBOGED_ID_VE:INTEGER")},
-              {QStringLiteral("CAB_CODE")}}});
-        for (const char* sql : {
-                 "INSERT INTO VERSION (VER_NUM) VALUES (100)",
-                 "INSERT INTO CYCLE VALUES ('A', FALSE)",
-                 "INSERT INTO CYCLE VALUES ('B', TRUE)",
-                 "INSERT INTO CABINET_PARAMETRE VALUES ('Z', 'autre', 3, 4)",
-             })
-            c.executer(QString::fromLatin1(sql));
-    }
-    void TearDown() override {
-        LibererDataModuleBDDCompta();
-        RepCommun = repCommun;
-        RepCompta = repCompta;
-        ContexteGestion() = contexte;
-        AffichageSansCentimes = false;
-        FixtureCommuns::TearDown();
-    }
-    // The dossier D1 of firm C, with its parameter rows.
-    TJetStore creerDossier(const QStringList& parametres) {
-        const QString rep = RepCompta + QStringLiteral("/CD1");
-        QDir().mkpath(rep);
-        auto cols = [](std::initializer_list<const char*> l) {
-            QStringList r;
-            for (const char* c : l)
-                r << QString::fromLatin1(c);
-            return r;
-        };
-        auto tab = [&](const char* nom, std::initializer_list<const char*> c, std::initializer_list<const char*> cle,
-                       std::initializer_list<const char*> index = {}) {
-            return test::TableDecrite{QString::fromLatin1(nom), cols(c), cols(cle), cols(index)};
-        };
-        QStringList fins;
-        for (int i = 1; i <= 9; ++i)
-            fins << QStringLiteral("PAR_FIN_EX%1:DATETIME").arg(i);
-        test::TableDecrite parametre{QStringLiteral("PARAMETRE_COMPTA"),
-                                     QStringList{QStringLiteral("PAR_CODE:INTEGER"), QStringLiteral("PAR_REV_DATE:DATETIME"),
-                                                 QStringLiteral("PAR_RETIRER_CTS:BOOLEAN"),
-                                                 QStringLiteral("PAR_CABDOS:VARCHAR:20"), QStringLiteral("PAR_NIV_ANA:INTEGER")} + fins,
-                                     {QStringLiteral("PAR_CODE")}};
-        TJetStore d = test::creerBaseDecrite(
-            rep + QStringLiteral("/D_COMPTA.MDB"), repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"),
-            {tab("VERSION", {"VER_NUM:INTEGER"}, {}), parametre,
-             tab("PARAMETRE_SAISIE", {"PS_CODE:AUTOINC", "PS_X:VARCHAR:5"}, {"PS_CODE"}),
-             tab("COMPTE", {"CPT_CODE:VARCHAR:13", "CPT_COL:BOOLEAN", "CPT_ACT:VARCHAR:1"}, {"CPT_CODE"}),
-             tab("BALANCE", {"CPT_CODE:VARCHAR:13", "BAL_DEB_N:FLOAT"}, {"CPT_CODE"}),
-             tab("ARCHIVAGE", {"ARC_MOIS:SMALLINT", "ARC_ANNEE:SMALLINT", "CPT_CODE:VARCHAR:13", "ARC_DEB_CUM:FLOAT",
-                  "ARC_CRE_CUM:FLOAT"},
-                 {"ARC_MOIS", "ARC_ANNEE", "CPT_CODE"}, {"MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"}),
-             tab("COMPTE_DEREVISE", {"CPT_CODE:VARCHAR:13"}, {"CPT_CODE"}),
-             tab("ARCHIVAGE_NOTES", {"AN_ID:INTEGER"}, {"AN_ID"}), tab("NOTES_CYCLE", {"NC_ID:INTEGER"}, {"NC_ID"}),
-             tab("TVA", {"TVA_CODE:INTEGER"}, {"TVA_CODE"}), tab("NOTES_TIERS", {"NT_ID:INTEGER"}, {"NT_ID"}),
-             tab("EXTRA_COMPTABLE", {"EC_CODE:VARCHAR:32"}, {"EC_CODE"}),
-             tab("JOURNAL", {"JNL_CODE:VARCHAR:4", "JNL_NATURE:INTEGER", "ARBOGED_ID:INTEGER"}, {"JNL_CODE"}), tab("ECRITURE", {"ECR_CODE:INTEGER"}, {"ECR_CODE"}),
-             tab("SECTION_ANA", {"N1:VARCHAR:5", "N2:VARCHAR:5", "N3:VARCHAR:5"}, {"N1", "N2", "N3"},
-                 {"N1_N2_N3=N1;N2;N3"}),
-             tab("SECTION_ANA_REV", {"N1:VARCHAR:5", "N2:VARCHAR:5", "N3:VARCHAR:5"}, {"N1", "N2", "N3"},
-                 {"N1_N2_N3=N1;N2;N3"}),
-             tab("LIGNE_ECRITURE", {"ECR_CODE:INTEGER", "LE_ORDRE:INTEGER"}, {"ECR_CODE", "LE_ORDRE"})});
-        QStringList sql = {QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)")};
-        sql << QStringLiteral("INSERT INTO COMPTE VALUES ('401', FALSE, 'N')")
-            << QStringLiteral("INSERT INTO COMPTE VALUES ('512', FALSE, 'N')")
-            << QStringLiteral("INSERT INTO COMPTE VALUES ('40', TRUE, 'N')");
-        sql << parametres;
-        for (const QString& s : sql)
-            d.executer(s);
-        return d;
-    }
-
-    QString repCommun, repCompta;
-    TContexteGestion contexte;
-};
-
-} // namespace
 
 TEST_F(BDDCompta, TablesParIndexEtIndexHorsListe) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
@@ -193,7 +93,8 @@ TEST(ExercicesAnterieurs, DatesDesExercicesPrecedents) {
 
 TEST_F(BDDCompta, CommunsOuvertsAvecLaLigneDuCabinet) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    m.OuvrirCommun(false);
+    EXPECT_EQ(m.AttenteOuvrirCommun().Texte(), QStringLiteral("Ouverture des communs (Comptabilité Vantor)..."));
+    m.OuvrirCommun(true); // in its wait window
     EXPECT_TRUE(m.DatabaseC_COMPTA.Connected());
     EXPECT_NE(dynamic_cast<TIntegritesC_COMPTA*>(m.DatabaseC_COMPTA.RelationsIntegrites()), nullptr);
     EXPECT_EQ(m.CycleAutres(), QStringLiteral("B"));
@@ -269,8 +170,12 @@ TEST_F(BDDCompta, TableIllisibleArreteLOuvertureSaufEnModeMasque) {
     f.write(texte);
     f.close();
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    TInterceptionMessages messages;
     EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Un problème est survenu lors de l'ouverture de la table TVA")));
+    // Shown once by the wait window, which then aborts the opening.
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral("Un problème est survenu lors de l'ouverture de la table TVA")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Une erreur est survenue lors de l'ouverture du dossier")));
     m.FermerDossier();
     m.ModeMasque = true;
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
@@ -312,8 +217,8 @@ TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
 TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
     TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_NIV_ANA) "
                                                "VALUES (1, #2021-12-31#, 2)"),
-                                QStringLiteral("INSERT INTO JOURNAL VALUES ('AC', 1, 17)"),
-                                QStringLiteral("INSERT INTO JOURNAL VALUES ('OD', 4, 18)")});
+                                QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_NATURE, ARBOGED_ID) VALUES ('AC', 1, 17)"),
+                                QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_NATURE, ARBOGED_ID) VALUES ('OD', 4, 18)")});
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     // Natures other than purchases and sales need no firm.
     EXPECT_EQ(m.ArbogedIDNature(3), -1);
@@ -407,6 +312,54 @@ TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
           {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}});
     c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    TInterceptionMessages messages;
     EXPECT_FALSE(DataModuleBDDCompta().OuvrirDossier(QStringLiteral("D1")));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Dossier \"CD1\" non trouvé !")));
+    EXPECT_EQ(messages.Textes(), QStringList(QStringLiteral("Dossier \"CD1\" non trouvé !")));
+}
+
+// Cycles of the review tools: the defaults with the standard firm cycles, else the cycle of the
+// other accounts; then the firm's choices per tool, consecutive rows of one tool joined.
+TEST_F(BDDCompta, CyclesDesOutilsDeRevision) {
+    struct Remise {
+        std::vector<TEnregORI> defaut = TableORIParDefaut();
+        ~Remise() { TableORIParDefaut() = defaut; }
+    } remise;
+    TableORIParDefaut() = {{4, QStringLiteral("Outil 4"), QStringLiteral("12"), QStringLiteral("F4"), QString()},
+                           {5, QStringLiteral("Outil 5"), QStringLiteral("C"), QStringLiteral("F5"), QString()}};
+    {
+        TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
+        for (const char* sql : {"INSERT INTO CYCLE_ORI VALUES (5, 'D')", "INSERT INTO CYCLE_ORI VALUES (5, 'A')",
+                                "INSERT INTO CYCLE_ORI VALUES (5, 'B')", "INSERT INTO CYCLE_ORI VALUES (9, 'A')"})
+            c.executer(QString::fromLatin1(sql));
+    }
+    struct Cas {
+        const char* cycles; // of the firm, "B" for the other accounts
+        const char* outil4;
+    };
+    for (const Cas& cas : {Cas{"AB", "B"}, Cas{"123ABCDEFGHIJKLMN", "12"}}) {
+        TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
+        c.executer(QStringLiteral("DELETE * FROM CYCLE"));
+        for (QChar cycle : QString::fromLatin1(cas.cycles))
+            c.executer(QStringLiteral("INSERT INTO CYCLE VALUES ('%1', %2)")
+                           .arg(cycle)
+                           .arg(cycle == u'B' ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+        c.fermer();
+        TDataModuleBDDCompta& m = DataModuleBDDCompta();
+        m.OuvrirCommun(false);
+        ASSERT_EQ(TableORI().size(), 2u);
+        EXPECT_EQ(TableORI()[0].Cycles, QString::fromLatin1(cas.outil4)) << cas.cycles;
+        EXPECT_EQ(TableORI()[1].Cycles, QStringLiteral("ABD")) << cas.cycles; // in key order
+        EXPECT_EQ(TableORI()[1].FctCode, QStringLiteral("F5"));
+        m.FermerCommun();
+    }
+}
+
+// The commons' opening in its wait window: a failure is shown there and the caller gets the
+// silent abort.
+TEST_F(BDDCompta, EchecDesCommunsMontreDansLaFenetreDAttente) {
+    QFile::remove(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
+    TInterceptionMessages messages;
+    EXPECT_THROW(DataModuleBDDCompta().OuvrirCommun(true), EAbort);
+    EXPECT_EQ(messages.Textes().size(), 1);
+    EXPECT_FALSE(DataModuleBDDCompta().DatabaseC_COMPTA.Connected());
 }
