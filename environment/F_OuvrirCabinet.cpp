@@ -3,6 +3,7 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvTable.h"
 #include "environment/U_FenetresCabinet.h"
+#include "environment/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Test.h"
 
@@ -163,7 +164,7 @@ void TFormOuvrirCabinet::BitBtnOkClick() {
         bool verifie = false;
         if (CabinetLieYavClient(cabinet)) {
             try {
-                accepte = AuthentifierCollaborateurCentral(collaborateur, motDePasse, cabinet);
+                accepte = AuthentifierCollaborateurViaYav(collaborateur, motDePasse, cabinet);
                 verifie = true;
                 refus = QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !");
             } catch (const EConnexionYav&) {
@@ -171,7 +172,7 @@ void TFormOuvrirCabinet::BitBtnOkClick() {
             }
         }
         if (!verifie)
-            accepte = VerifierMotDePasseCollaborateurLocal(collaborateur, motDePasse);
+            accepte = VerifierMotDePasseCollaborateur(collaborateur, motDePasse);
         if (!accepte) {
             ++NbEssais;
             if (NbEssais >= 3) {

@@ -5,6 +5,7 @@
 #include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_FenetresCabinet.h"
+#include "environment/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
@@ -206,7 +207,7 @@ bool SelectionnerCabinetViaYav(const QString& Collaborateur, QString& CodeCabine
         crypte = ValeurParametre(QStringLiteral("/MDPC="));
     bool accepte = false;
     try {
-        accepte = AuthentifierCollaborateurCentral(Collaborateur, DecrypterMotDePasse(crypte, CleMotDePasse()), CodeCabinet);
+        accepte = AuthentifierCollaborateurViaYav(Collaborateur, DecrypterMotDePasse(crypte, CleMotDePasse()), CodeCabinet);
     } catch (const EConnexionYav&) {
         accepte = false;
     }

@@ -1,6 +1,5 @@
 #include "environment/U_FenetresCabinet.h"
 #include "environment/U_UtilsGestion.h"
-#include "environment/yavclient/U_DialogueYavClientType.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 
@@ -81,22 +80,4 @@ void SelectionnerParCodeDeLItem(QComboBox* Liste, const QString& Code) {
             }
     }
     Liste->setCurrentIndex(index);
-}
-
-TCrochetsConnexionCabinet& CrochetsConnexionCabinet() {
-    static TCrochetsConnexionCabinet c;
-    return c;
-}
-
-bool VerifierMotDePasseCollaborateurLocal(const QString& CodeCollaborateur, const QString& MotDePasse) {
-    const auto& f = CrochetsConnexionCabinet().VerifierMotDePasseCollaborateur;
-    return f && f(CodeCollaborateur, MotDePasse);
-}
-
-bool AuthentifierCollaborateurCentral(const QString& CodeCollaborateur, const QString& MotDePasse,
-                                      const QString& CodeCabinet) {
-    const auto& f = CrochetsConnexionCabinet().AuthentifierCollaborateurViaYav;
-    if (!f)
-        throw EConnexionYav(QStringLiteral("Erreur de connexion"));
-    return f(CodeCollaborateur, MotDePasse, CodeCabinet);
 }

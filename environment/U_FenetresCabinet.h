@@ -1,9 +1,8 @@
 // Pieces shared by the start-up windows that choose the firm and log the collaborator in: the
-// caption with the program's version, the last choices kept in the registry, the items "CODE name"
-// of their lists, and the password checks of the security unit reached through hooks.
+// caption with the program's version, the last choices kept in the registry and the items
+// "CODE name" of their lists.
 #pragma once
 #include <QtCore/QString>
-#include <functional>
 
 class QBoxLayout;
 class QComboBox;
@@ -32,17 +31,3 @@ QString CodeDeLItem(const QString& Item);
 // Selects the first item whose first word equals Code (upper case on both sides), else the first
 // item; nothing for an empty list.
 void SelectionnerParCodeDeLItem(QComboBox* Liste, const QString& Code);
-
-// Password checks of the collaborator, installed by the security unit. Until then the local check
-// refuses and the central one is not reachable (EConnexionYav).
-struct TCrochetsConnexionCabinet {
-    // The password of a collaborator of the commons (COLLABORATEUR.COL_MDP).
-    std::function<bool(const QString& CodeCollaborateur, const QString& MotDePasse)> VerifierMotDePasseCollaborateur;
-    // The collaborator through the central client; raises EConnexionYav when it cannot be reached.
-    std::function<bool(const QString& CodeCollaborateur, const QString& MotDePasse, const QString& CodeCabinet)>
-        AuthentifierCollaborateurViaYav;
-};
-TCrochetsConnexionCabinet& CrochetsConnexionCabinet();
-bool VerifierMotDePasseCollaborateurLocal(const QString& CodeCollaborateur, const QString& MotDePasse);
-bool AuthentifierCollaborateurCentral(const QString& CodeCollaborateur, const QString& MotDePasse,
-                                      const QString& CodeCabinet);

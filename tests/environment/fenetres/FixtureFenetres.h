@@ -1,15 +1,17 @@
 // Commons for the start-up windows: firms, collaborators and their profiles in C_COMMUN.MDB,
-// reachable as DB_C_COMMUN; the last choices of the registry emptied; the password checks of the
-// security unit replaced by a recording stand-in; message boxes intercepted.
+// reachable as DB_C_COMMUN; the central client's double installed; the last choices of the
+// registry emptied; message boxes intercepted.
 #pragma once
 #include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_FenetresCabinet.h"
 #include "environment/U_InitBDD.h"
+#include "environment/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Test.h"
 #include "tests/environment/communs/FixtureCommuns.h"
 #include "tests/environment/compta/BaseDecrite.h"
+#include "tests/support/DoubleYavClient.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -38,20 +40,19 @@ protected:
               cols({"COL_CODE"})},
              {QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"),
               cols({"COL_CODE:VARCHAR:10", "CAB_CODE:VARCHAR:10", "DOS_CODE:VARCHAR:10", "SECU_CODE:VARCHAR:4"}), {},
-              cols({"COL_CAB_DOS=COL_CODE;CAB_CODE;DOS_CODE"})}}));
+              cols({"COL_CAB_DOS=COL_CODE;CAB_CODE;DOS_CODE"})},
+             {QStringLiteral("SECURITE"), cols({"SECU_CODE:VARCHAR:4"}), cols({"SECU_CODE"})},
+             {QStringLiteral("CONTROLESECU"), cols({"SOMME:VARCHAR:20"}), {}}}));
         sql("INSERT INTO VERSION VALUES (100)");
         EcrireDernierChoix(QStringLiteral("CabCode"), QString());
         EcrireDernierChoix(QStringLiteral("ColCode"), QString());
-        CrochetsConnexionCabinet().VerifierMotDePasseCollaborateur = [this](const QString& c, const QString& m) {
-            controlesLocaux << c + u'/' + m;
-            return motsDePasse.value(c) == m;
-        };
-        CrochetsConnexionCabinet().AuthentifierCollaborateurViaYav = {};
+        YavClientSQLServeur = yav->Serveur;
+        YavClientSqlBase = yav->Base;
         CrochetsYavClient().CabinetLieYavClient = [this](const QString& c) { return cabinetsLies.contains(c); };
     }
     void TearDown() override {
-        CrochetsConnexionCabinet() = TCrochetsConnexionCabinet();
         CrochetsYavClient().CabinetLieYavClient = {};
+        OublierMotsDePasseVerifies();
         EcrireDernierChoix(QStringLiteral("CabCode"), QString());
         EcrireDernierChoix(QStringLiteral("ColCode"), QString());
         commun.reset();
@@ -59,6 +60,12 @@ protected:
         FixtureCommuns::TearDown();
     }
     void sql(const char* texte) { commun->executer(QString::fromUtf8(texte)); }
+    // A collaborator of the commons whose password is stored as the security unit stores it.
+    void collaborateur(const char* code, const char* libelle, const char* motDePasse) {
+        commun->executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES ('%1', '%2', '%3')")
+                             .arg(QString::fromLatin1(code), QString::fromUtf8(libelle),
+                                  EmpreinteMotDePasse(QString::fromUtf8(motDePasse))));
+    }
     // Firms A, B (tied to the central client) and C.
     void cabinets() {
         for (const char* s : {"INSERT INTO CABINET VALUES ('A', 'Cabinet Alpha', 'N')",
@@ -95,8 +102,8 @@ protected:
 
     std::unique_ptr<TJetStore> commun;
     QString repCommun;
-    QHash<QString, QString> motsDePasse;
-    QStringList controlesLocaux;
     QStringList cabinetsLies;
+    std::shared_ptr<test::DoubleYavClient> yav = std::make_shared<test::DoubleYavClient>();
+    test::InstallationYavClient installation{yav};
     TInterceptionMessages messages{mrOk};
 };

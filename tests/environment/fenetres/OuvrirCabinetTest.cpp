@@ -15,10 +15,6 @@ protected:
         FixtureFenetres::SetUp();
         cabinets();
         for (const char* s : {
-                 "INSERT INTO COLLABORATEUR VALUES ('ALICE', 'Alice Martin', '')",
-                 "INSERT INTO COLLABORATEUR VALUES ('BOB', 'Bob Durand', '')",
-                 "INSERT INTO COLLABORATEUR VALUES ('CAROL', 'Carol Petit', '')",
-                 "INSERT INTO COLLABORATEUR VALUES ('DAVE', 'Dave Roux', '')",
                  // Alice on A, Bob on every firm, Carol without profile on B and C, Dave only for a dossier.
                  "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('ALICE', 'A', '', 'ADMI')",
                  "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('BOB', '*', '', 'SAIS')",
@@ -27,8 +23,11 @@ protected:
                  "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('DAVE', 'A', 'D1', 'ADMI')",
              })
             sql(s);
+        collaborateur("ALICE", "Alice Martin", "Secret");
+        collaborateur("BOB", "Bob Durand", "bob");
+        collaborateur("CAROL", "Carol Petit", "carol");
+        collaborateur("DAVE", "Dave Roux", "dave");
         ouvrirCommun();
-        motsDePasse = {{QStringLiteral("ALICE"), QStringLiteral("Secret")}, {QStringLiteral("BOB"), QStringLiteral("bob")}};
     }
     static void choisirCabinet(TFormOuvrirCabinet& f, int index) {
         f.ComboBoxCabinet->setCurrentIndex(index);
@@ -66,12 +65,12 @@ TEST_F(OuvrirCabinet, CollaborateurDuRegistrePreselectionne) {
     executer(fenetre, [](TFormOuvrirCabinet& f) { EXPECT_EQ(f.GetCollaborateur(), QStringLiteral("BOB")); });
 }
 
-// Wrong passwords keep the window open with the password emptied; a right one (typed with its
-// case) closes it with OK and keeps the choice.
+// Wrong passwords keep the window open with the password emptied; a right one closes it with OK
+// and keeps the choice.
 TEST_F(OuvrirCabinet, DeuxRefusPuisLeBonMotDePasse) {
     TFormOuvrirCabinet fenetre;
     const int r = executer(fenetre, [](TFormOuvrirCabinet& f) {
-        for (const char* mdp : {"faux", "SECRET"}) {
+        for (const char* mdp : {"faux", "Secre"}) {
             f.EditMDP->setText(QString::fromLatin1(mdp));
             f.BitBtnOk->click();
             EXPECT_TRUE(f.isVisible());
@@ -83,8 +82,6 @@ TEST_F(OuvrirCabinet, DeuxRefusPuisLeBonMotDePasse) {
     });
     EXPECT_EQ(r, mrOk);
     EXPECT_EQ(messages.Textes(), (QStringList{QStringLiteral("Mot de passe incorrect !"), QStringLiteral("Mot de passe incorrect !")}));
-    EXPECT_EQ(controlesLocaux, (QStringList{QStringLiteral("ALICE/faux"), QStringLiteral("ALICE/SECRET"),
-                                            QStringLiteral("ALICE/Secret")}));
     EXPECT_EQ(LireDernierChoix(QStringLiteral("CabCode")), QStringLiteral("A"));
     EXPECT_EQ(LireDernierChoix(QStringLiteral("ColCode")), QStringLiteral("ALICE"));
 }
@@ -104,32 +101,38 @@ TEST_F(OuvrirCabinet, TroisiemeRefusFermeAvecAnnuler) {
     EXPECT_TRUE(LireDernierChoix(QStringLiteral("CabCode")).isEmpty());
 }
 
-// A firm tied to the central client: its answer decides; when it cannot be reached the commons do.
+// A firm tied to the central client: its answer decides, on the password as typed (its case
+// kept); when it cannot be reached the commons decide.
 TEST_F(OuvrirCabinet, CabinetLieAuClientCentral) {
     cabinetsLies = {QStringLiteral("A")};
-    QStringList centraux;
-    bool joignable = true;
-    CrochetsConnexionCabinet().AuthentifierCollaborateurViaYav = [&](const QString& c, const QString& m,
-                                                                     const QString& cab) {
-        if (!joignable)
-            throw EConnexionYav(QStringLiteral("Impossible de se connecter à MySql"));
-        centraux << c + u'/' + m + u'/' + cab;
-        return m == QStringLiteral("Central");
-    };
+    yav->AjouterCollaborateur(QStringLiteral("ALICE"), QStringLiteral("Alice"), QStringLiteral("Central"));
     TFormOuvrirCabinet fenetre;
-    const int r = executer(fenetre, [&](TFormOuvrirCabinet& f) {
+    const int r = executer(fenetre, [](TFormOuvrirCabinet& f) {
+        for (const char* mdp : {"Secret", "CENTRAL", "Central"}) {
+            f.EditMDP->setText(QString::fromLatin1(mdp));
+            f.BitBtnOk->click();
+        }
+    });
+    EXPECT_EQ(r, mrOk);
+    const QString refus = QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !");
+    EXPECT_EQ(messages.Textes(), (QStringList{refus, refus}));
+    const std::vector<test::AppelYav> connexions = yav->Appels(QStringLiteral("Connexion.Connect"));
+    ASSERT_EQ(connexions.size(), 3u);
+    EXPECT_EQ(connexions[2].Arguments.mid(0, 2), (QStringList{QStringLiteral("ALICE"), QStringLiteral("Central")}));
+
+    // Central SQL server down: the commons decide, on the password the central login copied there.
+    messages.Vider();
+    yav->MySqlAccessible = false;
+    TFormOuvrirCabinet autre;
+    const int r2 = executer(autre, [](TFormOuvrirCabinet& f) {
         f.EditMDP->setText(QStringLiteral("Secret"));
         f.BitBtnOk->click();
         EXPECT_TRUE(f.isVisible());
-        joignable = false;
-        f.EditMDP->setText(QStringLiteral("Secret"));
+        f.EditMDP->setText(QStringLiteral("Central"));
         f.BitBtnOk->click();
     });
-    EXPECT_EQ(r, mrOk);
-    EXPECT_EQ(centraux, QStringList{QStringLiteral("ALICE/Secret/A")});
-    EXPECT_EQ(controlesLocaux, QStringList{QStringLiteral("ALICE/Secret")});
-    EXPECT_EQ(messages.Textes(),
-              QStringList{QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !")});
+    EXPECT_EQ(r2, mrOk);
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Mot de passe incorrect !")});
 }
 
 // No collaborator with a firm profile on C: the choice is accepted without any password.
@@ -143,7 +146,7 @@ TEST_F(OuvrirCabinet, SansCollaborateurAccepteSansMotDePasse) {
         f.BitBtnOk->click();
     });
     EXPECT_EQ(r, mrOk);
-    EXPECT_TRUE(controlesLocaux.isEmpty());
+    EXPECT_TRUE(messages.Textes().isEmpty());
     EXPECT_EQ(LireDernierChoix(QStringLiteral("CabCode")), QStringLiteral("C"));
 }
 

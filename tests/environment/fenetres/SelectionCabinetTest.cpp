@@ -5,7 +5,6 @@
 #include "FixtureFenetres.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_LigneCommande.h"
-#include "tests/support/DoubleYavClient.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -43,8 +42,6 @@ protected:
         yav->Environnements = {{QStringLiteral("3"), QStringLiteral("Env 3"), {}, {}, QStringLiteral("A"), QStringLiteral("PA"), {}},
                                {QStringLiteral("4"), QStringLiteral("Env 4"), {}, {}, QString(), QString(), {}}};
         yav->EnvironnementDesSocietes = {{QStringLiteral("S1"), QStringLiteral("3")}, {QStringLiteral("S2"), QStringLiteral("4")}};
-        YavClientSQLServeur = yav->Serveur;
-        YavClientSqlBase = yav->Base;
         ContexteGestion().Collaborateur = QStringLiteral("ALICE");
         AjouterParametre(QStringLiteral("/UTIL=ALICE"));
         AjouterParametre(QStringLiteral("/PASSCRYPTE=") + CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse()));
@@ -63,8 +60,6 @@ protected:
         return f;
     }
 
-    std::shared_ptr<test::DoubleYavClient> yav = std::make_shared<test::DoubleYavClient>();
-    test::InstallationYavClient installation{yav};
     int reconnexions = 0;
 };
 
@@ -138,23 +133,21 @@ TEST_F(SelectionCabinet, OKRetientLeCabinet) {
 // The choice: the rights filter holds also with a single firm, and the collaborator must be
 // accepted again by the central client for the chosen firm.
 TEST_F(SelectionCabinet, ChoixAvecNouvelleAuthentificationCentrale) {
-    QStringList authentifications;
-    bool accepte = false;
-    CrochetsConnexionCabinet().AuthentifierCollaborateurViaYav = [&](const QString& c, const QString& m, const QString& cab) {
-        authentifications << c + u'/' + m + u'/' + cab;
-        return accepte;
-    };
     sql("DELETE FROM CABINET WHERE CAB_CODE <> 'B'");
+    sql("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('BOB', 'B', '', 'ADMI')");
     yav->Societes.clear();
     QString cabinet;
-    // One firm, offered: chosen without showing the window.
-    EXPECT_FALSE(SelectionnerCabinetViaYav(QStringLiteral("ALICE"), cabinet));
+    // One firm, offered: chosen without showing the window. BOB is unknown to the central client.
+    EXPECT_FALSE(SelectionnerCabinetViaYav(QStringLiteral("BOB"), cabinet));
     EXPECT_TRUE(cabinet.isEmpty());
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Mot de passe incorrect ou l'utilisateur n'existe pas dans YavClient !")});
-    accepte = true;
+    yav->EffacerAppels();
     EXPECT_TRUE(SelectionnerCabinetViaYav(QStringLiteral("ALICE"), cabinet));
     EXPECT_EQ(cabinet, QStringLiteral("B"));
-    EXPECT_EQ(authentifications, (QStringList{QStringLiteral("ALICE/Secret/B"), QStringLiteral("ALICE/Secret/B")}));
+    // The list, then the firm's authentication, with the password as it was given.
+    const std::vector<test::AppelYav> connexions = yav->Appels(QStringLiteral("Connexion.Connect"));
+    ASSERT_EQ(connexions.size(), 2u);
+    EXPECT_EQ(connexions[1].Arguments.mid(0, 2), (QStringList{QStringLiteral("ALICE"), QStringLiteral("Secret")}));
 
     // One firm on which ALICE has no right: the window shows it empty and can only be cancelled.
     sql("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET SECU_CODE = 'RIEN' WHERE CAB_CODE = 'B'");
