@@ -183,4 +183,20 @@ TEST_F(OuvrirCabinet, UnSeulCabinetSansCollaborateurAccepteSansAfficher) {
     EXPECT_TRUE(f.GetCollaborateur().isEmpty());
 }
 
+// The caption names the running module and its version, unless the version is all zeros.
+TEST_F(OuvrirCabinet, TitreAvecLaVersionDuModule) {
+    const QString version = QCoreApplication::applicationVersion();
+    AppliEnCours = aPaie; // a module with a display name
+    const std::pair<const char*, const char*> cas[] = {
+        {"5.2.1.7", "Salaire Vantor version 5.2.1.7"},
+        {"0.0.0.0", "Choix cabinet et utilisateur"},
+    };
+    for (const auto& [numeros, titre] : cas) {
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(numeros));
+        TFormOuvrirCabinet fenetre;
+        executer(fenetre, [&](TFormOuvrirCabinet& f) { EXPECT_EQ(f.windowTitle(), QString::fromUtf8(titre)); });
+    }
+    QCoreApplication::setApplicationVersion(version);
+}
+
 } // namespace
