@@ -9,6 +9,7 @@
 #include "environment/U_BasesDossier.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_MAJBase.h"
+#include "environment/U_Securite.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
@@ -63,10 +64,11 @@ bool VerifierMDPDossierBDD(TZuvTable& TablePARAMETRE, const QString& DosCode) {
     try {
         if (!TablePARAMETRE.Active())
             throw EGestion(QStringLiteral("La table des paramètres du dossier n'est pas ouverte !"));
-        const QString dossier = lire(MotDePasseDossierCommuns(CodeCabinetCourant(), DosCode));
-        // A base from before the password column has no password.
+        const QString dossier = MotDePasseDossierCommuns(CodeCabinetCourant(), DosCode);
+        // A base from before the password column has no password. DOS_MDP may have become a hash
+        // since it was copied into the base.
         const TField* mdp = TablePARAMETRE.FindField(kMDP);
-        identiques = dossier == (mdp ? lire(mdp->AsString()) : QString());
+        identiques = MotsDePasseStockesConcordent(dossier, mdp ? mdp->AsString() : QString());
     } catch (const std::exception& e) {
         // The check could not be made: the base is not taken as the dossier's.
         EcrireLigneErreur(QStringLiteral("Vérification du mot de passe du dossier \"%1\" impossible : %2")

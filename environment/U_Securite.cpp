@@ -4,6 +4,7 @@
 #include "data/U_ZuvDAL.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/F_SaisieMotDePasse.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_InitBDD.h"
@@ -80,6 +81,9 @@ bool communsConnectes() {
 bool localiser(TMemDataSet* table, const QString& champs, QVariantList valeurs) {
     if (!table || !table->Active())
         return false;
+    // Codes are compared trimmed, as the rights tables hold them.
+    for (QVariant& v : valeurs)
+        v = v.toString().trimmed();
     const auto chercher = [&] {
         return table->Locate(champs, valeurs.size() == 1 ? valeurs.first() : QVariant(valeurs), loCaseInsensitive);
     };
@@ -461,7 +465,7 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
             q = ligne(CodeCabinet);
         if (q->Eof()) {
             if (nouveau) {
-                if (code == u"#ACCES_CLI")
+                if (memesCodes(code, QStringLiteral("#ACCES_CLI")))
                     throw EGestion(QStringLiteral("Code collaborateur non autorisé !"));
                 ExecuterSQL(kCommun, QStringLiteral("INSERT INTO COLLABORATEUR(COL_CODE, COL_LIB, COL_MDP) VALUES(%1, %2, %3)")
                                          .arg(litteral(code), litteral(libelle), litteral(EmpreinteMotDePasse(MotDePasse))));
@@ -503,12 +507,26 @@ QString MotDePasseCollaborateurCourant() {
     }
     if (!EstEmpreinteMotDePasse(stocke))
         return stocke;
-    return motsDePasseVerifies().value(code.trimmed().toUpper());
+    const QString verifie = motsDePasseVerifies().value(code.trimmed().toUpper());
+    if (!verifie.isEmpty())
+        return verifie;
+    // Logged in through the central client at start-up: the command line holds the scrambled form.
+    if (memesCodes(ValeurParametre(QStringLiteral("/UTIL=")), code))
+        return ValeurParametre(QStringLiteral("/PASSCRYPTE="));
+    return QString();
 }
 
 void OublierMotsDePasseVerifies() { motsDePasseVerifies().clear(); }
 
-void InstallerSecurite() { DefinirMotDePasseCollaborateurYav(&MotDePasseCollaborateurCourant); }
+void InstallerSecurite() {
+    DefinirMotDePasseCollaborateurYav(&MotDePasseCollaborateurCourant);
+    TCrochetsBasesDossier& bases = CrochetsBasesDossier();
+    bases.InitBDDDossier = [](const QString& cabinet, const QString& dossier, TZuvDataBase& base, const QString& chemin,
+                              bool verifierVersion) { return InitBDDDossier(cabinet, dossier, &base, chemin, verifierVersion); };
+    bases.ChangerMotDePasseBaseJet = [](const QString& fichier, bool ancien, bool nouveau) {
+        ChangerMotDePasseBaseJet(fichier, ancien, nouveau);
+    };
+}
 
 // ---- Dossier passwords
 

@@ -81,7 +81,8 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
                                    const QString& CodeCabinet);
 // The current collaborator's password in the scrambled form, for the central client: the stored
 // COL_MDP when it is in that form; for a hash, the password given at this run's successful check
-// of that collaborator (empty before). In client-access mode the client-access password.
+// of that collaborator, else "/PASSCRYPTE=" when "/UTIL=" names him (login through the central
+// client), else empty. In client-access mode the client-access password.
 QString MotDePasseCollaborateurCourant();
 // Forgets the passwords checked during this run (end of a firm, tests).
 void OublierMotsDePasseVerifies();
@@ -129,5 +130,6 @@ struct TTablesSecurite {
 };
 TTablesSecurite TablesSecuriteCommun();
 
-// Gives the central client the current collaborator's password (start-up of the management layer).
+// Gives the central client the current collaborator's password, and the dossier bases their
+// secured opening and Jet password change (start-up of the management layer).
 void InstallerSecurite();

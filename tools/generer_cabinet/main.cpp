@@ -77,8 +77,13 @@ int main(int argc, char** argv) {
         {QStringLiteral("mariadb-hote"), QStringLiteral("Hôte du serveur MariaDB."), QStringLiteral("HOTE")},
         {QStringLiteral("mariadb-port"), QStringLiteral("Port du serveur MariaDB."), QStringLiteral("PORT")},
         {QStringLiteral("mariadb-utilisateur"), QStringLiteral("Utilisateur MariaDB."), QStringLiteral("UTIL")},
-        {QStringLiteral("schema"), QStringLiteral("Schéma des tables centrales (yav_demo par défaut)."), QStringLiteral("NOM"),
+        {QStringLiteral("schema"),
+         QStringLiteral("Schéma des tables centrales, créé au besoin ; ses tables ADRESSE et DOC_ARBO_ADR sont remplacées "
+                        "(yav_demo par défaut)."),
+         QStringLiteral("NOM"),
          QStringLiteral("yav_demo")},
+        {QStringLiteral("fils"), QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
+         QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("silencieux"), QStringLiteral("Sans affichage de la progression.")},
     };
     p.addOptions(options);
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
     o.referencesParColonne = entier(p, QStringLiteral("references"), 0);
     o.documentsNonReferences = entier(p, QStringLiteral("documents"), 0);
     o.graine = quint32(entier(p, QStringLiteral("graine"), 0));
+    o.fils = entier(p, QStringLiteral("fils"), 0);
     o.codeCabinet = p.value(QStringLiteral("cabinet")).trimmed();
     if (p.isSet(QStringLiteral("raison-sociale")))
         o.raisonSociale = p.value(QStringLiteral("raison-sociale"));

@@ -2,6 +2,7 @@
 // the commons, and the transfer of the password into a dossier's Jet file.
 #include "data/U_ZuvTable.h"
 #include "environment/U_LiaisonBaseDossier.h"
+#include "environment/U_Securite.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "tests/environment/dossiers/FixtureDossiers.h"
@@ -111,7 +112,11 @@ TEST_F(LiaisonBaseDossier, MotDePasseDuDossierCompareALaBase) {
         {"dossier protégé, base sans colonne", brouille(QStringLiteral("SECRET")), false, QString(), false},
         {"base protégée seule", QString(), true, brouille(QStringLiteral("X")), false},
         {"différents", brouille(QStringLiteral("A")), true, brouille(QStringLiteral("B")), false},
-        {"la casse compte", brouille(QStringLiteral("abc")), true, brouille(QStringLiteral("ABC")), false},
+        // Passwords compare without regard to case everywhere.
+        {"la casse ne compte pas", brouille(QStringLiteral("abc")), true, brouille(QStringLiteral("ABC")), true},
+        // DOS_MDP became a hash at a check of the dossier password after it was copied.
+        {"haché dans les communs", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("SECRET")), true},
+        {"haché, autre mot de passe", EmpreinteMotDePasse(QStringLiteral("SECRET")), true, brouille(QStringLiteral("X")), false},
     };
     for (const Cas& c : cas) {
         creerCommuns({{QStringLiteral("0042"), c.dossier, QString()}});

@@ -83,6 +83,15 @@ TEST_F(Collaborateurs, MotDePasseDuCollaborateurCourant) {
     EXPECT_EQ(MotDePasseCollaborateurYav(), QStringLiteral("Secret"));
     ContexteGestion().Collaborateur = QStringLiteral("BOB");
     EXPECT_EQ(MotDePasseCollaborateurCourant(), QString());
+    // Logged in through the central client: the scrambled password of the command line.
+    AjouterParametre(QStringLiteral("/UTIL=bob"));
+    AjouterParametre(QStringLiteral("/PASSCRYPTE=") + brouille(QStringLiteral("MotDePasse")));
+    EXPECT_EQ(MotDePasseCollaborateurYav(), QStringLiteral("MotDePasse"));
+    // Client access: the client-access password.
+    DataModuleBDDCommun().ModeAccesClient = true;
+    DataModuleBDDCommun().MDPAccesClient = brouille(QStringLiteral("Client"));
+    EXPECT_EQ(MotDePasseCollaborateurYav(), QStringLiteral("Client"));
+    DataModuleBDDCommun().ModeAccesClient = false;
     ContexteGestion().Collaborateur = QStringLiteral("ZOE");
     EXPECT_EQ(MotDePasseCollaborateurCourant(), QString());
 }

@@ -1,6 +1,11 @@
 // Dossier passwords: the check against the commons, the prompt, and the opening of a dossier base
 // behind them.
+#include "data/U_UtilsDiversDonnees.h"
+#include "data/U_ZuvTable.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_InitBDD.h"
+#include "environment/U_LiaisonBaseDossier.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_UtilsDivers.h"
 #include "tests/environment/securite/FixtureSecurite.h"
 
@@ -166,6 +171,54 @@ TEST_F(OuvertureDossier, ErreursEtCommunsAbsents) {
     EXPECT_TRUE(ouvrir(QStringLiteral("A"), QStringLiteral("0003"), repLibre + QStringLiteral("/D_COMPTA.MDB")));
     EXPECT_TRUE(base.Connected());
     EXPECT_TRUE(titres.isEmpty());
+}
+
+// Through the dossier bases' opening: the password is asked once, DOS_MDP becomes a hash, and the
+// copy of the former value in the dossier's base still matches it.
+TEST_F(OuvertureDossier, ParLOuvertureDesBasesDuDossier) {
+    const TCrochetsBasesDossier crochets = CrochetsBasesDossier();
+    InstallerSecurite();
+    ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("A");
+    reponses.enqueue(QStringLiteral("ABC"));
+    base.SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
+    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("A"), QStringLiteral("0001"), cabinet.repCompta, QStringLiteral("D_COMPTA.MDB"),
+                                  base, false));
+    EXPECT_TRUE(base.Connected());
+    EXPECT_EQ(titres.size(), 1);
+    EXPECT_TRUE(EstEmpreinteMotDePasse(motDePasseStocke(QStringLiteral("A"), QStringLiteral("0001"))));
+    auto parametres = CreerObjetTable(QStringLiteral("DB_D_COMPTA"), NomTableParametre(QStringLiteral("DB_D_COMPTA")),
+                                      QString(), mcComplet);
+    TInterceptionMessages messages;
+    EXPECT_TRUE(VerifierMDPDossierBDD(*parametres, QStringLiteral("0001")));
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    parametres.reset();
+    CrochetsBasesDossier() = crochets;
+    DefinirMotDePasseCollaborateurYav(nullptr);
+}
+
+// The company's own web access passes for the dossier the portal authenticated it for, and only
+// for it; neither a firm collaborator in the web edition nor a switch passes without the password.
+TEST_F(OuvertureDossier, AccesClientSansSaisie) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    m.ModeAccesClient = true;
+    AjouterParametre(QStringLiteral("/ACCES_COLLAB_DSTW"));
+    const QString chemin = repDossier + QStringLiteral("/D_COMPTA.MDB");
+    struct Cas {
+        const char* dossierAccesClient;
+        bool collaborateur;
+        bool ouvert;
+    };
+    for (const Cas& c : {Cas{"0001", false, true}, Cas{"0002", false, false}, Cas{"", false, false}, Cas{"0001", true, false}}) {
+        SCOPED_TRACE(::testing::Message() << c.dossierAccesClient << c.collaborateur);
+        m.CodeDossierAccesClient = QString::fromUtf8(c.dossierAccesClient);
+        m.AccesCollabComptaDastelWeb = c.collaborateur;
+        titres.clear();
+        EXPECT_EQ(ouvrir(QStringLiteral("A"), QStringLiteral("0001"), chemin), c.ouvert);
+        EXPECT_EQ(base.Connected(), c.ouvert);
+        EXPECT_EQ(titres.size(), c.ouvert ? 0 : 1);  // refused at the prompt (no answer)
+    }
+    m.ModeAccesClient = false;
+    m.AccesCollabComptaDastelWeb = false;
 }
 
 } // namespace

@@ -76,6 +76,7 @@ TEST_F(Droits, ParProfilCabinetEtDossier) {
     verifier({
         {"ALICE", "TRST", "", "A", Oui},         // ADMI for firm A, whatever SECURITE_FONCTION holds
         {"alice", "TRST", "", "A", Oui},
+        {" ALICE ", "TRST", "", "A", Oui},
         {"ALICE", "TRST", "", "B", Non},         // COMP for every other firm
         {"ALICE", "TGED", "", "B", Oui},
         {"ALICE", "XXXX", "", "A", Non},         // unknown function

@@ -10,13 +10,19 @@
 #include "platform/Exception.h"
 #include "platform/jet/JetStore.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QSet>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace generateur {
 
@@ -86,6 +92,14 @@ QString motDePasseStocke(const QString& code, const QString& clair) {
     return CrypterMotDePasse(clair, CleMotDePasse(), code.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0);
 }
 
+// One exchange rate of the US dollar, in the commons and in every dossier.
+void ecrireParite(TJetStore& s) {
+    inserer(s, "PARITES_JOUR",
+            {QStringLiteral("PARITES_CODE"), QStringLiteral("PARITES_JOUR_DATE"), QStringLiteral("PARITES_JOUR_TAUX"),
+             QStringLiteral("PARITES_JOUR_TAUX_DIV")},
+            {QStringLiteral("USD"), jour(kAnneeExercice, 1, 1), 1.1, 1.0 / 1.1});
+}
+
 // ---- The commons
 
 void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& codes) {
@@ -145,7 +159,7 @@ void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& co
         inserer(s, "DOSSIER_COLLABORATEUR_SECURITE",
                 {QStringLiteral("COL_CODE"), QStringLiteral("SECU_CODE"), QStringLiteral("CAB_CODE"),
                  QStringLiteral("DOS_CODE")},
-                {c.code, c.securite, cab, QStringLiteral("")});
+                {c.code, c.securite, c.cabinetDroits.isEmpty() ? cab : c.cabinetDroits, QStringLiteral("")});
     }
     s.executer(QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES ('123456789')"));
 
@@ -154,9 +168,9 @@ void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& co
             {QStringLiteral("FONC_CODE"), QStringLiteral("ARBOGED_CH"), QStringLiteral("ARBOGED_ID"),
              QStringLiteral("PC_MODE_AUTO")},
             {QStringLiteral("TGED"), QStringLiteral("Comptabilité"), 1, false});
-    inserer(s, "PARITES", {QStringLiteral("PAR_DEVISE"), QStringLiteral("PAR_LIB")}, {QStringLiteral("EUR"), QStringLiteral("Euro")});
-    inserer(s, "PARITES_JOUR", {QStringLiteral("PAR_DEVISE"), QStringLiteral("PJ_DATE"), QStringLiteral("PJ_TAUX")},
-            {QStringLiteral("EUR"), jour(kAnneeExercice, 1, 1), 1.0});
+    inserer(s, "PARITES", {QStringLiteral("PARITES_CODE"), QStringLiteral("PARITES_LIB")},
+            {QStringLiteral("USD"), QStringLiteral("Dollar américain")});
+    ecrireParite(s);
     inserer(s, "IDENTITE", {QStringLiteral("IDT_NOM"), QStringLiteral("IDT_VERSION")},
             {o.raisonSociale, QStringLiteral("1.0")});
     inserer(s, "PLAN_REFERENCE", {QStringLiteral("PR_CODE"), QStringLiteral("PR_LIB")},
@@ -178,11 +192,34 @@ void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
     inserer(s, "PARAMETRAGE", {QStringLiteral("PAR_VER_CYCLE")}, {1});
     inserer(s, "CABINET_PARAMETRE",
             {QStringLiteral("CAB_CODE"), QStringLiteral("CAB_LA0"), QStringLiteral("ARBOGED_ID_AC"),
-             QStringLiteral("ARBOGED_ID_VE")},
-            {o.codeCabinet, QString(), 1, 2});
+             QStringLiteral("ARBOGED_ID_VE"), QStringLiteral("CAB_DOS_CODE"), QStringLiteral("CAB_AFF_DATE_EDITION"),
+             QStringLiteral("CAB_SAISIE_SUPERV"), QStringLiteral("CAB_ECH")},
+            {o.codeCabinet, QStringLiteral(""), 1, 2, QStringLiteral(""), QStringLiteral("O"), QStringLiteral("N"), false});
 }
 
 // ---- The dossier bases
+
+// The empty bases of every family, made once per process from their structure files: a firm's
+// bases are copies of them. A failed making is raised and tried again at the next call.
+QString baseVide(const char* famille) {
+    static std::mutex verrou;
+    static std::unique_ptr<QTemporaryDir> dossier;
+    std::lock_guard g(verrou);
+    if (!dossier) {
+        auto d = std::make_unique<QTemporaryDir>();
+        if (!d->isValid())
+            throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1").arg(d->errorString()));
+        for (const TFamilleBase& f : FamillesBases()) {
+            if (qstrcmp(f.nom, "YAV_CLIENT") == 0)
+                continue; // a server schema, no file
+            const QString structure = d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
+            ecrireFichier(structure, TexteStructure(f));
+            CreerBaseModele(structure, d->path() + u'/' + l1(f.nom) + QStringLiteral(".MDB"));
+        }
+        dossier = std::move(d);
+    }
+    return dossier->path() + u'/' + l1(famille) + QStringLiteral(".MDB");
+}
 
 struct TModeles {
     QString compta, immo, revision;
@@ -195,10 +232,14 @@ void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString&
             {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_REV_DATE"), QStringLiteral("PAR_RETIRER_CTS"),
              QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_MDP"), QStringLiteral("PAR_NIV_ANA"),
              QStringLiteral("PAR_VER_CYCLE"), QStringLiteral("PAR_PASEXPRIM_EURO"), QStringLiteral("PAR_REL_DOSSIER"),
-             QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"), QStringLiteral("PAR_FIN_EX1")},
+             QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"), QStringLiteral("PAR_DEB_EX1"), QStringLiteral("PAR_FIN_EX1"),
+             QStringLiteral("PAR_MULTI_DEVISE"), QStringLiteral("PAR_MULTI_DEVISE_DIV"), QStringLiteral("PAR_AFF_DATE_EDITION"),
+             QStringLiteral("PAR_SAISIE_SUPERV"), QStringLiteral("PAR_ECH"), QStringLiteral("PAR_QTE"),
+             QStringLiteral("PAR_GESTION_MULTI_HT"), QStringLiteral("PAR_RAPP_BQ"), QStringLiteral("PAR_QUOREL")},
             {1, jour(kAnneeExercice, 12, 31), false, CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()),
-             mdp.isEmpty() ? QString() : CrypterMotDePasse(mdp, CleMotDePasse()), 0, 1, true, false, 0,
-             jour(kAnneeExercice - 1, 12, 31)});
+             mdp.isEmpty() ? QStringLiteral("") : CrypterMotDePasse(mdp, CleMotDePasse()), 0, 1, true, false, 0,
+             jour(kAnneeExercice - 1, 1, 1), jour(kAnneeExercice - 1, 12, 31), false, false, QStringLiteral("C"),
+             QStringLiteral("C"), QStringLiteral("C"), false, false, QStringLiteral("A"), 0});
     inserer(s, "PARAMETRE_SAISIE", {QStringLiteral("PS_JOURNAL")}, {QStringLiteral("AC")});
     const std::tuple<const char*, const char*, bool> comptes[] = {
         {"401", "Fournisseurs", true}, {"411", "Clients", true}, {"40100000", "Fournisseurs divers", false},
@@ -206,8 +247,8 @@ void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString&
         {"70600000", "Prestations de services", false}};
     for (const auto& [c, lib, col] : comptes)
         inserer(s, "COMPTE", {QStringLiteral("CPT_CODE"), QStringLiteral("CPT_LIB"), QStringLiteral("CPT_COL"),
-                              QStringLiteral("CPT_ACT")},
-                {l1(c), l1(lib), QVariant(bool(col)), QStringLiteral("N")});
+                              QStringLiteral("CPT_ACT"), QStringLiteral("CPT_QTE")},
+                {l1(c), l1(lib), QVariant(bool(col)), QStringLiteral("N"), QStringLiteral("N")});
     const std::tuple<const char*, const char*, int> journaux[] = {
         {"AC", "Achats", 1}, {"VT", "Ventes", 2}, {"BQ", "Banque", 3}, {"OD", "Opérations diverses", 4}};
     for (const auto& [c, lib, nature] : journaux)
@@ -215,6 +256,20 @@ void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString&
                                QStringLiteral("ARBOGED_ID")},
                 {l1(c), QString::fromUtf8(lib), QVariant(int(nature)), 0});
     inserer(s, "TVA", {QStringLiteral("TVA_CODE"), QStringLiteral("TVA_TAUX")}, {1, 20.0});
+    ecrireParite(s);
+}
+
+QString valeurReference(const TColonneGeneree& c, qint64 daaId) {
+    return c.numerique ? QString::number(daaId) : QString(QStringLiteral("GED;") + QString::number(daaId));
+}
+
+// The companion column's value of a table's row of that rank (journal code or entry number).
+QString compagnonReference(const TColonneGeneree& c, int rang) {
+    if (!c.compagnon)
+        return QString();
+    if (qstrcmp(c.compagnon, "JNL_CODE") == 0)
+        return rang % 2 ? QStringLiteral("VT") : QStringLiteral("AC");
+    return QString::number(rang + 1);
 }
 
 // One reference row: the value of the column and its companion, the rest of the row filled so
@@ -226,19 +281,11 @@ struct TEcrivainReferences {
     TJetStore& base(const TColonneGeneree& c) {
         return *bases[qstrcmp(c.base, "D_COMPTA") == 0 ? 0 : qstrcmp(c.base, "D_IMMO") == 0 ? 1 : 2];
     }
-    static QString compagnon(const TColonneGeneree& c, int rang) {
-        if (!c.compagnon)
-            return QString();
-        if (qstrcmp(c.compagnon, "JNL_CODE") == 0)
-            return rang % 2 ? QStringLiteral("VT") : QStringLiteral("AC");
-        return QString::number(rang + 1);
-    }
-    // Writes the row; returns the stored value and the companion.
-    std::pair<QString, QString> ecrire(const TColonneGeneree& c, qint64 daaId) {
+    void ecrire(const TColonneGeneree& c, qint64 daaId) {
         const QString table = l1(c.table);
         const int rang = rangs[table]++;
-        const QString valeur = c.numerique ? QString::number(daaId) : QStringLiteral("GED;") + QString::number(daaId);
-        const QString comp = compagnon(c, rang);
+        const QString valeur = valeurReference(c, daaId);
+        const QString comp = compagnonReference(c, rang);
         TJetStore& s = base(c);
         if (table == u"LIGNE_ECRITURE")
             inserer(s, "LIGNE_ECRITURE",
@@ -250,9 +297,95 @@ struct TEcrivainReferences {
             inserer(s, c.table, {l1(c.colonne), l1(c.compagnon)}, {c.numerique ? QVariant(daaId) : QVariant(valeur), comp});
         else
             inserer(s, c.table, {l1(c.colonne)}, {c.numerique ? QVariant(daaId) : QVariant(valeur)});
-        return {valeur, comp};
     }
 };
+
+struct TPlanDossier {
+    QString code, repertoire;
+    std::vector<std::pair<int, qint64>> ecritures; // reference column, document number
+};
+
+// One dossier's folder and bases: the empty bases copied, the dossier's own password set, the
+// parameter rows and the planned references written.
+void ecrireDossier(const TOptionsCabinet& o, const TModeles& modeles, const TPlanDossier& plan) {
+    creerDossier(plan.repertoire);
+    const QString compta = plan.repertoire + QStringLiteral("/D_COMPTA.MDB"),
+                  immo = plan.repertoire + QStringLiteral("/D_IMMO.MDB"),
+                  revision = plan.repertoire + QStringLiteral("/D_REVISION.MDB");
+    copierFichier(modeles.compta, compta);
+    copierFichier(modeles.immo, immo);
+    copierFichier(modeles.revision, revision);
+    const QString mdpBase = o.motsDePasseDossiers.value(plan.code).isEmpty() ? QString() : MotDePasseBaseJetDossier();
+    if (!mdpBase.isEmpty())
+        TJetStore(compta).changerMotDePasse(QString(), mdpBase);
+    TJetStore sc(compta, mdpBase), si(immo), sr(revision);
+    TJetTransaction tc(sc), ti(si), tr(sr);
+    remplirDossierCompta(sc, o, plan.code);
+    TEcrivainReferences e{{&sc, &si, &sr}, {}};
+    for (const auto& [colonne, daaId] : plan.ecritures)
+        e.ecrire(kColonnes[size_t(colonne)], daaId);
+    tc.valider();
+    ti.valider();
+    tr.valider();
+}
+
+// The dossiers written by a few workers; `fait` is told on the calling thread. The first failure
+// stops the others and is raised once they are done.
+void ecrireDossiers(const TOptionsCabinet& o, const TModeles& modeles, const std::vector<TPlanDossier>& plans,
+                    const std::function<void(int fait, const QString& code)>& fait) {
+    const int n = int(plans.size());
+    const int nbFils = std::clamp(o.fils > 0 ? o.fils : int(std::thread::hardware_concurrency()), 1, std::max(1, std::min(n, 8)));
+    std::atomic<int> suivant{0};
+    std::mutex verrou;
+    std::condition_variable signal;
+    int termines = 0, actifs = nbFils;
+    QString dernier;
+    std::exception_ptr erreur;
+    auto travail = [&] {
+        for (int i = suivant++; i < n; i = suivant++) {
+            std::exception_ptr e;
+            try {
+                ecrireDossier(o, modeles, plans[size_t(i)]);
+            } catch (...) {
+                e = std::current_exception();
+                suivant = n;
+            }
+            std::lock_guard g(verrou);
+            if (e && !erreur)
+                erreur = e;
+            ++termines;
+            dernier = plans[size_t(i)].code;
+            signal.notify_one();
+        }
+        std::lock_guard g(verrou);
+        --actifs;
+        signal.notify_one();
+    };
+    std::vector<std::thread> fils;
+    for (int k = 0; k < nbFils; ++k)
+        fils.emplace_back(travail);
+    {
+        std::unique_lock g(verrou);
+        int signale = 0;
+        while (actifs > 0 || termines != signale) {
+            signal.wait(g, [&] { return termines != signale || actifs == 0; });
+            if (termines != signale && !erreur) {
+                signale = termines;
+                const QString code = dernier;
+                g.unlock();
+                if (fait)
+                    fait(signale, code);
+                g.lock();
+            } else {
+                signale = termines;
+            }
+        }
+    }
+    for (std::thread& t : fils)
+        t.join();
+    if (erreur)
+        std::rethrow_exception(erreur);
+}
 
 } // namespace
 
@@ -265,8 +398,14 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         throw Exception(QStringLiteral("Le répertoire du cabinet n'est pas indiqué !"));
     if (o.codeCabinet.trimmed().isEmpty())
         throw Exception(QStringLiteral("Le code du cabinet n'est pas indiqué !"));
+    // The firm code names the dossier folders: letters and digits only.
+    static const QRegularExpression codeSimple(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
+    if (!codeSimple.match(o.codeCabinet).hasMatch())
+        throw Exception(QStringLiteral("Code cabinet invalide : \"%1\" (1 à 10 lettres ou chiffres)").arg(o.codeCabinet));
     if (o.typeCabinet.trimmed().isEmpty())
         throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) ne peut pas être vide !"));
+    if (o.typeCabinet.size() > 1)
+        throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) tient en un caractère (\"%1\") !").arg(o.typeCabinet));
     if (o.nbDossiers < 0 || o.referencesParColonne < 0 || o.documentsNonReferences < 0)
         throw Exception(QStringLiteral("Les tailles du cabinet doivent être positives ou nulles !"));
 
@@ -291,10 +430,15 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
 
     // Structure files, then the temporary base and the commons.
     progresser(0, QStringLiteral("Création des fichiers de structure et des communs..."));
-    for (const TFamilleBase& f : FamillesBases())
-        ecrireFichier(r.repBase + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT"), TexteStructure(f));
-    auto structure = [&](const char* famille) -> QString { return r.repBase + QStringLiteral("/DB_") + l1(famille) + QStringLiteral(".STRUCT"); };
-    CreerBaseModele(structure("TEMP"), r.repBase + QStringLiteral("/TEMP.MDB"));
+    // Beside each structure file, an upgrade script whose last version is the bases' own (nothing
+    // to run), and the data script the upgrade engine reads.
+    for (const TFamilleBase& f : FamillesBases()) {
+        const QString prefixe = r.repBase + QStringLiteral("/DB_") + l1(f.nom);
+        ecrireFichier(prefixe + QStringLiteral(".STRUCT"), TexteStructure(f));
+        ecrireFichier(prefixe + QStringLiteral(".ver"), QByteArray(f.nom) + '=' + QByteArray::number(f.version) + "\r\n");
+    }
+    ecrireFichier(r.repBase + QStringLiteral("/donnees.ver"), "@FIN\r\n");
+    copierFichier(baseVide("TEMP"), r.repBase + QStringLiteral("/TEMP.MDB"));
 
     for (int i = 0; i < o.nbDossiers; ++i) {
         r.codesDossiers << CodeDossierGenere(i);
@@ -302,7 +446,7 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     }
     {
         const QString chemin = r.repCommun + QStringLiteral("/C_COMMUN.MDB");
-        CreerBaseModele(structure("C_COMMUN"), chemin);
+        copierFichier(baseVide("C_COMMUN"), chemin);
         TJetStore s(chemin);
         TJetTransaction t(s);
         remplirCommun(s, o, r.codesDossiers);
@@ -310,78 +454,58 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     }
     {
         const QString chemin = r.repCommun + QStringLiteral("/C_COMPTA.MDB");
-        CreerBaseModele(structure("C_COMPTA"), chemin);
+        copierFichier(baseVide("C_COMPTA"), chemin);
         TJetStore s(chemin);
         TJetTransaction t(s);
         remplirCommunCompta(s, o);
         t.valider();
     }
 
-    // Empty dossier bases made once, copied into every dossier.
-    const QString repModeles = r.repTemporaire + QStringLiteral("/modeles");
-    creerDossier(repModeles);
-    const TModeles modeles{repModeles + QStringLiteral("/D_COMPTA.MDB"), repModeles + QStringLiteral("/D_IMMO.MDB"),
-                           repModeles + QStringLiteral("/D_REVISION.MDB")};
-    CreerBaseModele(structure("D_COMPTA"), modeles.compta);
-    CreerBaseModele(structure("D_IMMO"), modeles.immo);
-    CreerBaseModele(structure("D_REVISION"), modeles.revision);
+    const TModeles modeles{baseVide("D_COMPTA"), baseVide("D_IMMO"), baseVide("D_REVISION")};
     progresser(1, QStringLiteral("Création des dossiers..."));
 
+    // The plan, drawn in order (so the firm depends on the seed alone), then the bases written by
+    // several workers: a base's commit waits for the disk, and the waits overlap.
     QRandomGenerator alea(o.graine);
     qint64 prochainDocument = 1001;
     const qint64 adrEtranger = o.nbDossiers + 1;
     const int nbColonnes = int(kColonnes.size());
+    std::vector<TPlanDossier> plans(size_t(o.nbDossiers));
     for (int i = 0; i < o.nbDossiers; ++i) {
-        const QString code = r.codesDossiers[i];
-        const QString rep = r.repertoiresDossiers[i];
+        TPlanDossier& plan = plans[size_t(i)];
+        plan.code = r.codesDossiers[i];
+        plan.repertoire = r.repertoiresDossiers[i];
         const qint64 adrId = i + 1;
-        creerDossier(rep);
-        const QString compta = rep + QStringLiteral("/D_COMPTA.MDB"), immo = rep + QStringLiteral("/D_IMMO.MDB"),
-                      revision = rep + QStringLiteral("/D_REVISION.MDB");
-        copierFichier(modeles.compta, compta);
-        copierFichier(modeles.immo, immo);
-        copierFichier(modeles.revision, revision);
-        const QString mdp = o.motsDePasseDossiers.value(code);
-        const QString mdpBase = mdp.isEmpty() ? QString() : MotDePasseBaseJetDossier();
-        if (!mdpBase.isEmpty())
-            TJetStore(compta).changerMotDePasse(QString(), mdpBase);
-        {
-            TJetStore sc(compta, mdpBase), si(immo), sr(revision);
-            TJetTransaction tc(sc), ti(si), tr(sr);
-            remplirDossierCompta(sc, o, code);
-            TEcrivainReferences e{{&sc, &si, &sr}, {}};
-            for (const TColonneGeneree& c : kColonnes)
-                for (int k = 0; k < o.referencesParColonne; ++k) {
-                    const qint64 n = prochainDocument++;
-                    e.ecrire(c, n);
-                    r.documentsCentraux.push_back({adrId, code, n});
-                    ++r.nbReferences;
-                }
-            for (int k = 0; k < o.documentsNonReferences; ++k)
-                r.documentsCentraux.push_back({adrId, code, prochainDocument++});
-            if (o.anomalies) {
-                // Two distinct columns: one reference unknown centrally, one to another dossier.
-                const int inconnue = int(alea.bounded(nbColonnes));
-                const int autre = (inconnue + 1 + int(alea.bounded(nbColonnes - 1))) % nbColonnes;
-                for (const int rang : {inconnue, autre}) {
-                    const TColonneGeneree& c = kColonnes[size_t(rang)];
-                    const bool estInconnue = rang == inconnue;
-                    const qint64 n = estInconnue ? kPremierDocumentInconnu + i : prochainDocument++;
-                    const auto [valeur, compagnon] = e.ecrire(c, n);
-                    ++r.nbReferences;
-                    if (!estInconnue)
-                        r.documentsCentraux.push_back({adrEtranger, CodeDossierEtranger(), n});
-                    r.anomalies.append({code, l1(c.base), l1(c.table), l1(c.colonne), n,
-                                        estInconnue ? QString() : CodeDossierEtranger(), valeur, compagnon});
-                }
+        for (int c = 0; c < nbColonnes; ++c)
+            for (int k = 0; k < o.referencesParColonne; ++k) {
+                const qint64 n = prochainDocument++;
+                plan.ecritures.push_back({c, n});
+                r.documentsCentraux.push_back({adrId, plan.code, n});
             }
-            tc.valider();
-            ti.valider();
-            tr.valider();
+        for (int k = 0; k < o.documentsNonReferences; ++k)
+            r.documentsCentraux.push_back({adrId, plan.code, prochainDocument++});
+        if (o.anomalies) {
+            // Two distinct columns: one reference unknown centrally, one to another dossier.
+            const int inconnue = int(alea.bounded(nbColonnes));
+            const int autre = (inconnue + 1 + int(alea.bounded(nbColonnes - 1))) % nbColonnes;
+            for (const int rang : {inconnue, autre}) {
+                const TColonneGeneree& c = kColonnes[size_t(rang)];
+                const bool estInconnue = rang == inconnue;
+                const qint64 n = estInconnue ? kPremierDocumentInconnu + i : prochainDocument++;
+                plan.ecritures.push_back({rang, n});
+                if (!estInconnue)
+                    r.documentsCentraux.push_back({adrEtranger, CodeDossierEtranger(), n});
+                // Each table holds one reference column: the fault is its table's row after the others.
+                r.anomalies.append({plan.code, l1(c.base), l1(c.table), l1(c.colonne), n,
+                                    estInconnue ? QString() : CodeDossierEtranger(), valeurReference(c, n),
+                                    compagnonReference(c, o.referencesParColonne)});
+            }
         }
-        progresser(2 + i, QStringLiteral("Dossier %1 créé").arg(code));
+        r.nbReferences += qint64(plan.ecritures.size());
     }
-    QDir(repModeles).removeRecursively();
+    ecrireDossiers(o, modeles, plans, [&](int fait, const QString& code) {
+        progresser(1 + fait, QStringLiteral("Dossier %1 créé").arg(code));
+    });
     // The anomalies in the order the verification finds them: dossier, then column order.
     std::stable_sort(r.anomalies.begin(), r.anomalies.end(), [](const TReferenceFautive& a, const TReferenceFautive& b) {
         auto rang = [](const TReferenceFautive& f) {

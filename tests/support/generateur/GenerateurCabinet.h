@@ -10,7 +10,9 @@
 //   <racine>/Temp/                   temporary folder of the firm
 //
 // and, on request, the central tables ADRESSE and DOC_ARBO_ADR in a MariaDB schema. Everything
-// is drawn from a seeded generator: the same options give the same firm.
+// is drawn from a seeded generator: the same options give the same firm. Every dossier keeps the
+// exercise 01/01/2025-31/12/2025 (previous one ending 31/12/2024), in euros, applications "CIO";
+// the central code of a dossier (ADR_CODE) is its dossier code.
 #pragma once
 #include <QtCore/QList>
 #include <QtCore/QMap>
@@ -25,10 +27,12 @@ namespace generateur {
 // A collaborator of the firm: code, clear password (stored scrambled), label and security
 // profile for the firm (its rights row has an empty dossier code).
 struct TCollaborateurGenere {
-    QString code;
-    QString motDePasse;
+    QString code = {};
+    QString motDePasse = {};
     QString securite = QStringLiteral("ADMI");
-    QString libelle;
+    QString libelle = {};
+    // Firm code of the rights row: empty for the generated firm, "*" for every firm.
+    QString cabinetDroits = {};
 };
 
 // Connection to a MariaDB server (tests: the OMBRISEL_MYSQL_* variables of scripts/test).
@@ -39,9 +43,9 @@ struct TConnexionMariaDB {
 
 struct TOptionsCabinet {
     QString racine;                 // folder of the firm (created; must not hold a firm already)
-    QString codeCabinet = QStringLiteral("1");
+    QString codeCabinet = QStringLiteral("1");  // 1 to 10 letters or digits (it names the dossier folders)
     QString raisonSociale = QStringLiteral("Cabinet de démonstration");
-    QString typeCabinet = QStringLiteral("E");   // CAB_TYPE (never empty for the opening)
+    QString typeCabinet = QStringLiteral("E");   // CAB_TYPE: one character (never empty for the opening)
     QString yavClient = QStringLiteral("N");     // CAB_YAV_CLIENT
     bool protegerPdf = false;                    // CAB_PROTEGER_PDF
     QString motDePassePdf;                       // CAB_MDP_PDF
@@ -62,12 +66,15 @@ struct TOptionsCabinet {
     QMap<QString, QString> motsDePasseDossiers;
 
     quint32 graine = 29;
+    // Workers writing the dossier bases at once (0: one per processor, at most 8). The firm is the
+    // same whatever their number.
+    int fils = 0;
 
     // Central tables: loaded into `schemaCentral` (created, emptied first) when a server is given.
     std::optional<TConnexionMariaDB> serveurCentral;
     QString schemaCentral = QStringLiteral("yav_demo");
 
-    // Progress of long work: (done, total, text).
+    // Progress of long work: (done, total, text), always called on the calling thread.
     std::function<void(int, int, const QString&)> progression;
 };
 

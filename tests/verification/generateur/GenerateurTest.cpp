@@ -10,11 +10,15 @@
 #include "environment/D_BDDCompta.h"
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_ParametresCompta.h"
+#include "environment/U_TypesGestion.h"
+#include "foundation/F_Attente.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/CodePages.h"
+#include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
@@ -74,8 +78,8 @@ TEST(ColonnesGenerees, SontCellesDeLaVerification) {
     }
 }
 
-// The commons connect from the generated environment file, every table the firm opening keeps
-// open opens on its index, the accounting commons open and a dossier opens.
+// The commons connect from the generated environment file and open for the firm and its
+// administrator, the accounting commons open and a dossier opens.
 TEST_F(Generateur, CabinetOuvertParLesCommunsEtLaCompta) {
     const TCabinetGenere c = GenererCabinet(options);
     ASSERT_EQ(c.codesDossiers, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
@@ -90,48 +94,37 @@ TEST_F(Generateur, CabinetOuvertParLesCommunsEtLaCompta) {
     EXPECT_EQ(RepCompta, c.repCompta);
     EXPECT_TRUE(m.AdminExiste());
 
-    struct Ouverture {
-        const char* table;
-        const char* index;
-        int lignes;
-    };
-    for (const Ouverture& o : {Ouverture{"CABINET", "PrimaryKey", 1}, Ouverture{"DOSSIER", "PrimaryKey", 3},
-                               Ouverture{"PLAN_CLASSEMENT", "PrimaryKey", 1}, Ouverture{"PARITES_JOUR", "PrimaryKey", 1},
-                               Ouverture{"IDENTITE", "PrimaryKey", 1}, Ouverture{"COLLABORATEUR", "PrimaryKey", 1},
-                               Ouverture{"DOSSIER_COLLABORATEUR_SECURITE", "COL_CAB_DOS", 1},
-                               Ouverture{"DOSSIER_SECU_EVOLUTION", "SECU_EVO_DOS", 0},
-                               Ouverture{"SECURITE_FONCTION", "PrimaryKey", 2}, Ouverture{"FONCTION", "PrimaryKey", 5},
-                               Ouverture{"PLAN_REFERENCE", "PrimaryKey", 1}, Ouverture{"MENU_COMPLEMENTAIRE", "MCOMP_ORDRE", 1},
-                               Ouverture{"INST_FONCTION", "PrimaryKey", 5}, Ouverture{"PARAMETRES_APPLICATION", "PrimaryKey", 1},
-                               Ouverture{"RACINE_REFERENCE", "RR_RAC", 5}, Ouverture{"UTILISATEUR", "", 0}}) {
-        SCOPED_TRACE(o.table);
-        // The structure's named indexes are known to a table once it is open.
-        std::unique_ptr<TZuvTable> t;
-        ASSERT_NO_THROW(t = CreerObjetTable(QStringLiteral("DB_C_COMMUN"), QLatin1String(o.table), QString(), mcComplet));
-        EXPECT_NO_THROW(t->SetIndexName(QLatin1String(o.index)));
-        EXPECT_EQ(t->RecordCount(), o.lignes);
-    }
-    auto cabinet = CreerObjetTable(QStringLiteral("DB_C_COMMUN"), QStringLiteral("CABINET"), QString(), mcComplet);
-    EXPECT_EQ(cabinet->FieldByName(QStringLiteral("CAB_TYPE"))->AsString(), QStringLiteral("E"));
-    auto dossiers = CreerObjetTable(QStringLiteral("DB_C_COMMUN"), QStringLiteral("DOSSIER"), QString(), mcRecherche);
-    ASSERT_TRUE(dossiers->FindKey({c.codeCabinet, QStringLiteral("0002")}));
-    EXPECT_GT(dossiers->FieldByName(QStringLiteral("DOS_FIN_EX0"))->AsDateTime(),
-              dossiers->FieldByName(QStringLiteral("DOS_DEB_EX0"))->AsDateTime());
+    TAttente attente;
+    m.OuvrirCommunGeneral(c.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+    EXPECT_TRUE(m.CommunValide);
+    EXPECT_EQ(m.EnregCabinet().CAB_TYPE, u'E');
+    EXPECT_EQ(m.EnregCabinet().CAB_RS, options.raisonSociale);
+    EXPECT_EQ(m.NbCollaborateurs, 1);
+    EXPECT_EQ(m.kbmMemTableFONCTION.RecordCount(), 5);
+    EXPECT_EQ(m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.RecordCount(), 1);
+    EXPECT_EQ(m.TableMENU_COMPLEMENTAIRE->RecordCount(), 1);
+    m.InitialiserDossier(QStringLiteral("0002"));
+    EXPECT_EQ(m.EnregDossier().DOS_RS, QStringLiteral("Dossier 0002"));
+    EXPECT_GT(m.EnregDossier().DOS_FIN_EX0, m.EnregDossier().DOS_DEB_EX0);
+    EXPECT_EQ(m.NbRacineReference, 5);
 
-    ContexteGestion().EnregCabinet.CAB_CODE = c.codeCabinet;
     TDataModuleBDDCompta& compta = DataModuleBDDCompta();
     compta.OuvrirCommun(false);
     ASSERT_TRUE(compta.DatabaseC_COMPTA.Connected());
     EXPECT_EQ(compta.CycleAutres(), QStringLiteral("K"));
     EXPECT_EQ(compta.TableCABINET_PARAMETRE()->RecordCount(), 1);
 
-    ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("0002");
-    ContexteGestion().EnregDossier.DOS_DEB_EX0 = dossiers->FieldByName(QStringLiteral("DOS_DEB_EX0"))->AsDateTime();
-    ContexteGestion().EnregDossier.DOS_FIN_EX0 = dossiers->FieldByName(QStringLiteral("DOS_FIN_EX0"))->AsDateTime();
     ASSERT_TRUE(compta.OuvrirDossier(QStringLiteral("0002"))) << journal().toStdString();
     EXPECT_TRUE(compta.DossierValide());
     EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 4);
+    // The dossier's parameters answer the management routines.
+    EXPECT_EQ(compta.NbAnneesAnterieures(), 1);
+    EXPECT_FALSE(GestionQuantites());
+    EXPECT_EQ(ModeRapprochementBancaire(), 1);
+    EXPECT_DOUBLE_EQ(PariteJour(QStringLiteral("USD"), false, DateEnJour(QDate(2025, 6, 1))), 1.1);
     compta.FermerDossier();
+    // The upgrade scripts of the Base folder find every base up to date.
+    EXPECT_FALSE(journal().contains(QStringLiteral("InitBDD"))) << journal().toStdString();
 }
 
 // The report of a verification run over the generated firm lists exactly the planted faults.
@@ -169,19 +162,60 @@ TEST_F(Generateur, LaVerificationTrouveLesAnomaliesPlantees) {
     EXPECT_EQ(v.ListeRapport, attendu);
     EXPECT_FALSE(journal().contains(QStringLiteral("RecupereLigneTable"))) << journal().toStdString();
 
-    // The same options give the same firm.
+    // The same options give the same firm, whatever the number of workers.
     TOptionsCabinet encore = options;
     encore.racine = dossier.fichier(QStringLiteral("encore"));
+    encore.fils = 1;
     const TCabinetGenere d = GenererCabinet(encore);
     ASSERT_EQ(d.anomalies.size(), c.anomalies.size());
     for (qsizetype i = 0; i < c.anomalies.size(); ++i)
         EXPECT_EQ(d.anomalies[i].valeur + d.anomalies[i].table, c.anomalies[i].valeur + c.anomalies[i].table);
 }
 
-// Firm options: no collaborator, dossier passwords, the firm's PDF and central settings; and the
-// refusals.
+// Collaborators: none at all, or with their profiles, stored passwords and rights rows.
+TEST_F(Generateur, Collaborateurs) {
+    options.nbDossiers = 0;
+    struct Cas {
+        std::vector<TCollaborateurGenere> collaborateurs;
+        QStringList droits; // COL_CODE/SECU_CODE/CAB_CODE of the rights rows
+    };
+    const Cas cas[] = {
+        {{}, {}},
+        {{{QStringLiteral("ADMIN"), QStringLiteral("adm"), QStringLiteral("ADMI")},
+          {QStringLiteral("JD"), QStringLiteral("secret"), QStringLiteral("COMP"), QStringLiteral("Jean Dupont"), QStringLiteral("*")},
+          {QStringLiteral("ZZ"), QStringLiteral("x"), QStringLiteral("AUDI")}},
+         {QStringLiteral("ADMIN/ADMI/1"), QStringLiteral("JD/COMP/*"), QStringLiteral("ZZ/AUDI/1")}},
+    };
+    int n = 0;
+    for (const Cas& k : cas) {
+        SCOPED_TRACE(n);
+        options.racine = dossier.fichier(QStringLiteral("c%1").arg(n++));
+        options.collaborateurs = k.collaborateurs;
+        const TCabinetGenere c = GenererCabinet(options);
+        TJetStore s(c.repCommun + QStringLiteral("/C_COMMUN.MDB"));
+        QStringList droits;
+        for (const QVariantList& l :
+             s.requete(QStringLiteral("SELECT COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE FROM DOSSIER_COLLABORATEUR_SECURITE "
+                                      "ORDER BY COL_CODE")).lignes) {
+            droits << l[0].toString() + u'/' + l[1].toString() + u'/' + l[2].toString();
+            EXPECT_EQ(l[3].toString(), QString()); // the firm's default rights: no dossier
+        }
+        EXPECT_EQ(droits, k.droits);
+        EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR")).lignes[0][0].toInt(), int(k.collaborateurs.size()));
+        for (const TCollaborateurGenere& col : k.collaborateurs) {
+            const QString stocke =
+                s.requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = ?"), {col.code}).lignes[0][0].toString();
+            // The administrator's password is kept in the administrator form.
+            EXPECT_EQ(stocke.left(1), col.code == u"ADMIN" ? QStringLiteral("$") : QStringLiteral("#"));
+            EXPECT_EQ(DecrypterMotDePasse(stocke, CleMotDePasse()), col.motDePasse);
+            // Every profile given exists.
+            EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM SECURITE WHERE SECU_CODE = ?"), {col.securite}).lignes[0][0].toInt(), 1);
+        }
+    }
+}
+
+// Firm options: dossier passwords, the firm's PDF and central settings; and the refusals.
 TEST_F(Generateur, OptionsDuCabinet) {
-    options.collaborateurs.clear();
     options.nbDossiers = 2;
     options.referencesParColonne = 0;
     options.anomalies = false;
@@ -193,8 +227,6 @@ TEST_F(Generateur, OptionsDuCabinet) {
     EXPECT_TRUE(c.anomalies.isEmpty());
     EXPECT_EQ(c.nbReferences, 0);
     const QString commun = c.repCommun + QStringLiteral("/C_COMMUN.MDB");
-    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR")).toInt(), 0);
-    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT COUNT(*) FROM DOSSIER_COLLABORATEUR_SECURITE")).toInt(), 0);
     EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_PROTEGER_PDF FROM CABINET")).toBool(), true);
     EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET")).toString(), QStringLiteral("O"));
     EXPECT_EQ(DecrypterMotDePasse(valeur(commun, QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = '0002'")).toString(),
@@ -218,8 +250,19 @@ TEST_F(Generateur, OptionsDuCabinet) {
     };
     const Refus refus[] = {
         {"type vide", [](TOptionsCabinet& o) { o.typeCabinet.clear(); }, "Le type du cabinet (CAB_TYPE) ne peut pas être vide !"},
+        {"type long", [](TOptionsCabinet& o) { o.typeCabinet = QStringLiteral("EC"); }, "tient en un caractère"},
+        // The firm code names folders: nothing that leaves the firm's folder.
+        {"code chemin", [](TOptionsCabinet& o) { o.codeCabinet = QStringLiteral("../x"); }, "Code cabinet invalide : \"../x\""},
         {"déjà là", [](TOptionsCabinet&) {}, "contient déjà un cabinet"},
         {"taille négative", [](TOptionsCabinet& o) { o.nbDossiers = -1; }, "Les tailles du cabinet doivent être positives"},
+        // A worker's failure reaches the caller once the others have stopped.
+        {"dossier impossible",
+         [&](TOptionsCabinet& o) {
+             o.racine = dossier.fichier(QStringLiteral("bloque"));
+             o.nbDossiers = 40;
+             dossier.ecrire(QStringLiteral("bloque/Compta/AB 0007"), QByteArray("x"));
+         },
+         "Impossible de créer le répertoire"},
     };
     for (const Refus& r : refus) {
         SCOPED_TRACE(r.cas);
