@@ -5,11 +5,13 @@
 #include "foundation/F_Attente.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/U_AdressesWeb.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_Environnement.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_MAJBase.h"
+#include "environment/U_RelationsCommuns.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -18,6 +20,7 @@
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
 #include "platform/Chemins.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -253,7 +256,27 @@ void TDataModuleBDDCommun::InitialiserCommun() {
     }
 
     ConnexionDBTemp();
-    InitBDDAvecMiseAJour(&DatabaseC_COMMUN, JoindreChemin(RepCommun, QStringLiteral("C_COMMUN.MDB")));
+    const QString fichierCommun = JoindreChemin(RepCommun, QStringLiteral("C_COMMUN.MDB"));
+    InitBDDAvecMiseAJour(&DatabaseC_COMMUN, fichierCommun);
+
+    // Commons on a SQL server with the former Access file still beside them: the file follows the
+    // upgrades too, so that a synchronisation back to it finds the same structure.
+    if (CommunsSurServeurSQL() && QFileInfo::exists(TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")))) {
+        try {
+            TZuvDataBase copie;
+            copie.SetDatabaseName(QStringLiteral("DB_C_COMMUN_ACCESS"));
+            copie.Name = QStringLiteral("DatabaseC_COMMUN_ACCESS");
+            copie.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet));
+            InitBDDAvecMiseAJour(&copie, TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")));
+            copie.Close();
+        } catch (const std::exception& e) {
+            if (ModeTrace)
+                Tracer(QStringLiteral("TDataModuleBDDCommun.InitialiserCommun"),
+                       QStringLiteral("Erreur de mise à jour de la base de synchro : ") + MessageException(e));
+        }
+    }
+    if (DatabaseC_COMMUN.Connected() && DatabaseC_COMMUN.AutoriserGestionRelations())
+        TIntegritesBase::Installer<TIntegritesC_COMMUN>(DatabaseC_COMMUN);
 
     TZuvDAL* moteur = DatabaseC_COMMUN.Moteur();
     if (moteur && moteur->Classe() && moteur->Classe()->genre == TGenreMoteur::MySQL && !serveurMariaDB(DatabaseC_COMMUN)) {

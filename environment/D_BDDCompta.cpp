@@ -6,11 +6,14 @@
 #include "data/U_ZuvTable.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_InitBDD.h"
+#include "environment/U_LiaisonBaseDossier.h"
 #include "environment/U_ParametresCompta.h"
 #include "environment/U_RelationsComptaVantor.h"
 #include "environment/U_Semaphore.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_Utilisateur.h"
 #include "environment/U_UtilsGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
@@ -497,6 +500,7 @@ void TDataModuleBDDCompta::MAJParametres() {
     }
     if (TField* cts = p->FindField(QStringLiteral("PAR_RETIRER_CTS")))
         AffichageSansCentimes = cts->AsBoolean();
+    LierBaseAuDossier(*p, CodeDossierCourant());
     Tracer(QStringLiteral("TDataModuleBDDCompta.MAJParametres"), QStringLiteral("Ouverture table Paramètres saisies"));
     TZuvTable* s = TablePARAMETRE_SAISIE();
     rafraichirOuOuvrir(s);
@@ -578,11 +582,10 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         if (ouvert) {
             if (DatabaseD_COMPTA.AutoriserGestionRelations())
                 TIntegritesBase::Installer<TIntegritesD_COMPTA>(DatabaseD_COMPTA);
-            attenteOuvrirDossier_->Executer();
             if (communConnecte())
-                ChargerModeReglBqDossier();
-            if (MonnaieDossierCourant() == u'F')
-                _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "), mtInformation, mbOK);
+                MettreAJourApplisDossier(CodeCabinetCourant(), DosCode, aCompta);
+            attenteOuvrirDossier_->Executer();
+            TConnexionDossier::ConnecterUtilisateur();
             if (RazParCabDos) {
                 TZuvTable* p = TablePARAMETRE();
                 p->Edit();
@@ -592,8 +595,17 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
             }
             // Locks the collaborator left behind on this dossier (a crash) are released.
             TSemaphore::Create().SupprimerSemaphoreCollaborateur();
-            recalculerBalanceSiDemande();
-            ouvert = ouvrirMiroirALOuverture(OuvrirDossierQuorel);
+            // The base must belong to this dossier, and its password to the dossier's.
+            ouvert = VerifierLiaisonBaseDossier(*TablePARAMETRE(), DosCode) &&
+                     (!communConnecte() || VerifierMDPDossierBDD(*TablePARAMETRE(), DosCode));
+            if (ouvert) {
+                if (communConnecte())
+                    ChargerModeReglBqDossier();
+                if (MonnaieDossierCourant() == u'F')
+                    _MessageDlg(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. "), mtInformation, mbOK);
+                recalculerBalanceSiDemande();
+                ouvert = ouvrirMiroirALOuverture(OuvrirDossierQuorel);
+            }
         } else if (LeverErreurSiPasOuvert) {
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
         }
@@ -645,8 +657,10 @@ void TDataModuleBDDCompta::FermerDossier() {
                                        true);
     }
     AffichageSansCentimes = false;
-    if (DatabaseD_COMPTA.Connected())
+    if (DatabaseD_COMPTA.Connected()) {
+        TConnexionDossier::DeConnecterUtilisateur();
         DatabaseD_COMPTA.Close();
+    }
     FermerDossierMySQL();
 }
 

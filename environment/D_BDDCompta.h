@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/U_UtilsDivers.h"
 #include "platform/Monnaie.h"
 
 #include <functional>
@@ -188,6 +189,9 @@ public:
     // some, else every function of the mirror.
     TMemDataSet& kbmMemTableFonctionAccesClient() { return *fonctionsAccesClient_; }
     void ChargerFonctionsAccesClient();
+    // Name of the running program, which decides whether a published dossier opens its mirror
+    // (replaceable in tests).
+    QString (*NomProgrammeCourant)() = &NomExecutable;
 
     // ---- Balance and cycles (D_BDDComptaBalance.cpp). The balance lock "MAJBALANCE" of the
     // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming

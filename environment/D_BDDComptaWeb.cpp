@@ -164,7 +164,7 @@ bool TDataModuleBDDCompta::IntegrerDonneesQuorel(bool PForcerIntegration) {
 }
 
 bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
-    const QString programme = NomExecutable();
+    const QString programme = NomProgrammeCourant();
     const bool compta = MemeNomExecutable(programme, QStringLiteral("dazadoroz.exe"));
     const bool paie = MemeNomExecutable(programme, QStringLiteral("joxpaie.exe"));
     if (!(compta || paie) || !ContexteGestion().EnregDossier.DOS_PUBLI_WEB || !OuvrirDossierQuorel || EstModeMacro())

@@ -10,6 +10,7 @@
 #include "environment/U_InitBDD.h"
 #include "environment/U_LiaisonBaseDossier.h"
 #include "environment/U_MAJBase.h"
+#include "environment/U_Securite.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/U_ZuvGestionBdd.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -112,13 +113,11 @@ bool copierModele(const QString& modele, const QString& chemin) {
 void protegerNouvelleBase(const QString& codeCabinet, const QString& codeDossier, const QString& chemin) {
     if (DossierOuvert())
         return;
-    const QString mdp = MotDePasseDossierCommuns(codeCabinet, codeDossier);
+    const QString mdp = MotDePasseDossier(codeCabinet, codeDossier);
     if (mdp.isEmpty())
         return;
     TransfererMDPDossierDansBDD(chemin, QString(), mdp);
-    if (!CrochetsBasesDossier().ChangerMotDePasseBaseJet)
-        throw EGestion(QStringLiteral("Le changement du mot de passe des bases n'est pas disponible !"));
-    CrochetsBasesDossier().ChangerMotDePasseBaseJet(chemin, false, true);
+    ChangerMotDePasseBaseJet(chemin, false, true);
 }
 
 // The common data module loads the record of a dossier of the current firm.
@@ -299,9 +298,7 @@ bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, c
     }
     if (!DossierOuvert())
         chargerDossier(CodeDossier);
-    if (!CrochetsBasesDossier().InitBDDDossier)
-        throw EGestion(QStringLiteral("L'ouverture sécurisée des bases du dossier n'est pas disponible !"));
-    return CrochetsBasesDossier().InitBDDDossier(CodeCabinet, CodeDossier, DataBase, chemin, VerifierVersion);
+    return InitBDDDossier(CodeCabinet, CodeDossier, &DataBase, chemin, VerifierVersion);
 }
 
 void CompleterBasesDossier(const QString& CodeCabinet, const QString& CodeDossier) {

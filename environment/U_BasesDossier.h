@@ -13,8 +13,7 @@ class TZuvDataBase;
 class TZuvDAL;
 struct TClasseMoteur;
 
-// What the dossier opening needs from units that are registered by their owners (the other
-// application data modules, the security unit). A
+// What the dossier opening needs from the other application data modules, registered by them. A
 // missing opening of a data module raises EGestion "not available"; a missing closing does nothing.
 struct TCrochetsBasesDossier {
     // Fixed-assets and review-guide data modules: the dossier opening (code,
@@ -26,12 +25,6 @@ struct TCrochetsBasesDossier {
     std::function<bool(const QString& codeDossier, bool script, bool verifier)> OuvrirDossierPaie;
     std::function<void()> FermerDossierPaie;
     std::function<int()> MillesimePaie;
-    // Security unit: the dossier opening of a base with its password checks (true when opened),
-    // and the change of a Jet file's password between none and the dossier bases' one.
-    std::function<bool(const QString& codeCabinet, const QString& codeDossier, TZuvDataBase& base,
-                       const QString& chemin, bool verifierVersion)>
-        InitBDDDossier;
-    std::function<void(const QString& fichier, bool avecAncien, bool avecNouveau)> ChangerMotDePasseBaseJet;
 };
 TCrochetsBasesDossier& CrochetsBasesDossier();
 

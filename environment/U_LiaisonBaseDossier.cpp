@@ -50,21 +50,12 @@ bool VerifierLiaisonBaseDossier(TZuvTable& TablePARAMETRE, const QString& DosCod
     return false;
 }
 
-QString MotDePasseDossierCommuns(const QString& CodeCabinet, const QString& CodeDossier) {
-    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
-                               QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                   .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(CodeDossier)));
-    if (q->IsEmpty())
-        throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(NomRepertoireDossier(CodeCabinet, CodeDossier)));
-    return q->FieldByName(QStringLiteral("DOS_MDP"))->AsString();
-}
-
 bool VerifierMDPDossierBDD(TZuvTable& TablePARAMETRE, const QString& DosCode) {
     bool identiques = false;
     try {
         if (!TablePARAMETRE.Active())
             throw EGestion(QStringLiteral("La table des paramètres du dossier n'est pas ouverte !"));
-        const QString dossier = MotDePasseDossierCommuns(CodeCabinetCourant(), DosCode);
+        const QString dossier = MotDePasseDossier(CodeCabinetCourant(), DosCode);
         // A base from before the password column has no password. DOS_MDP may have become a hash
         // since it was copied into the base.
         const TField* mdp = TablePARAMETRE.FindField(kMDP);

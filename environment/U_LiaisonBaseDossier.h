@@ -15,7 +15,7 @@ void LierBaseAuDossier(TZuvTable& TablePARAMETRE, const QString& DosCode);
 // "Sécurité Dossier" warning is shown and the answer is false (the caller closes the dossier).
 bool VerifierLiaisonBaseDossier(TZuvTable& TablePARAMETRE, const QString& DosCode);
 
-// True when the dossier's password in the commons and PAR_MDP of the base read back as the same
+// True when the dossier's password in the commons (DOS_MDP) and PAR_MDP of the base hold the same
 // password (no password on either side is a match; a base without PAR_MDP has none). Otherwise,
 // and whenever the check itself fails, the "Sécurité Dossier" warning is shown and the answer is
 // false.
@@ -32,7 +32,3 @@ bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& Ancie
 // "compta_<dossier>" on the dossiers server (the column added when missing), with the system
 // account. Failures raise.
 void TransfererMDPDossierDansBaseMariaDB(const QString& CodeDossier, const QString& NouveauMDP);
-
-// The dossier's password as the commons store it (DOS_MDP, scrambled); EGestion when the dossier
-// is not in the commons or the commons are not open.
-QString MotDePasseDossierCommuns(const QString& CodeCabinet, const QString& CodeDossier);

@@ -4,7 +4,6 @@
 #include "data/U_ZuvDAL.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
-#include "environment/U_BasesDossier.h"
 #include "environment/F_SaisieMotDePasse.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_InitBDD.h"
@@ -518,15 +517,7 @@ QString MotDePasseCollaborateurCourant() {
 
 void OublierMotsDePasseVerifies() { motsDePasseVerifies().clear(); }
 
-void InstallerSecurite() {
-    DefinirMotDePasseCollaborateurYav(&MotDePasseCollaborateurCourant);
-    TCrochetsBasesDossier& bases = CrochetsBasesDossier();
-    bases.InitBDDDossier = [](const QString& cabinet, const QString& dossier, TZuvDataBase& base, const QString& chemin,
-                              bool verifierVersion) { return InitBDDDossier(cabinet, dossier, &base, chemin, verifierVersion); };
-    bases.ChangerMotDePasseBaseJet = [](const QString& fichier, bool ancien, bool nouveau) {
-        ChangerMotDePasseBaseJet(fichier, ancien, nouveau);
-    };
-}
+void InstallerSecurite() { DefinirMotDePasseCollaborateurYav(&MotDePasseCollaborateurCourant); }
 
 // ---- Dossier passwords
 

@@ -130,6 +130,5 @@ struct TTablesSecurite {
 };
 TTablesSecurite TablesSecuriteCommun();
 
-// Gives the central client the current collaborator's password, and the dossier bases their
-// secured opening and Jet password change (start-up of the management layer).
+// Gives the central client the current collaborator's password (start-up of the management layer).
 void InstallerSecurite();

@@ -1,6 +1,7 @@
 // Entry point of the verification tool: library start-up, the data layer's engines, the
 // management layer's start-up, then the main window and the event loop.
 #include "data/U_UtilsDiversRequetes.h"
+#include "environment/F_Configuration.h"
 #include "environment/U_UtilsGestion.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_UtilsDivers.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     DemarrerUtilsDivers(QCoreApplication::arguments().mid(1));
     EnregistrerCoucheDonnees();
     InitialiserUtilsGestion();
+    EnregistrerConfiguration();
     InitialiserClientYav();
     int resultat = 0;
     {

@@ -1,6 +1,7 @@
 // Connection of the commons of a firm on the Jet store: configuration file, temporary base,
 // commons base, command-line parameters, and the configuration-number check.
 #include "environment/U_ChargementEnvironnement.h"
+#include "environment/U_RelationsCommuns.h"
 #include "environment/U_TypesGestion.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "foundation/U_Registre.h"
@@ -49,6 +50,7 @@ TEST_F(Initialisation, CommunsSurLeStoreJet) {
     EXPECT_EQ(ValeurParametre(QStringLiteral("/DOSSIER=")), QStringLiteral("AB12"));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/AUTRE=")), QStringLiteral("ab12"));
     EXPECT_FALSE(m.ModeAccesClient);
+    EXPECT_NE(dynamic_cast<TIntegritesC_COMMUN*>(m.DatabaseC_COMMUN.RelationsIntegrites()), nullptr);
     // The commons answer through their logical name.
     EXPECT_TRUE(TableExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("UTILISATEUR")));
     EXPECT_FALSE(m.AdminExiste());

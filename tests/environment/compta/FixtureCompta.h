@@ -98,6 +98,7 @@ protected:
                  {"ARC_MOIS", "ARC_ANNEE", "CPT_CODE"}, {"MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"}),
              tab("COMPTE_DEREVISE", {"CPT_CODE:VARCHAR:13", "CD_N:BOOLEAN", "CD_NP1:BOOLEAN"}, {"CPT_CODE"}),
              tab("SEMAPHORE", {"SE_CODE:VARCHAR:50", "SE_VAL:VARCHAR:50"}, {"SE_CODE"}),
+             tab("UTILISATEUR", {"UTI_CODE:VARCHAR:100", "UTI_DATE_HEURE:DATETIME"}, {}),
              tab("HISTO_LIGNE_ECRITURE", {"HLE_ID:INTEGER", "CPT_CODE:VARCHAR:13"}, {"HLE_ID"}),
              tab("ARCHIVAGE_NOTES", {"AN_ID:INTEGER"}, {"AN_ID"}), tab("NOTES_CYCLE", {"NC_ID:INTEGER"}, {"NC_ID"}),
              tab("TVA", {"TVA_CODE:INTEGER"}, {"TVA_CODE"}), tab("NOTES_TIERS", {"NT_ID:INTEGER"}, {"NT_ID"}),

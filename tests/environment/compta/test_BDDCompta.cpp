@@ -283,12 +283,13 @@ TEST_F(BDDCompta, ObservationDuDossierRecopieeVersLesCommunsDOrigine) {
             {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
              {QStringLiteral("DOSSIER"),
               {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"),
-               QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("DOS_OBS:VARCHAR:100")},
+               QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("DOS_OBS:VARCHAR:100"), QStringLiteral("DOS_MDP:VARCHAR:41"),
+               QStringLiteral("DOS_APPLI:VARCHAR:20")},
               {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}},
              {QStringLiteral("BANQUE"), {QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("BQE_REGL:VARCHAR:5")},
               {QStringLiteral("BQE_CODE")}}});
         c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, 'avant')"));
+        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, 'avant', '', 'P')"));
         return c;
     };
     TJetStore origine = commun(dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
@@ -298,6 +299,9 @@ TEST_F(BDDCompta, ObservationDuDossierRecopieeVersLesCommunsDOrigine) {
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
     const QString texte = QStringLiteral("l'avis \"net\" 100%_");
     replique.executer(QStringLiteral("UPDATE DOSSIER SET DOS_OBS = 'l''avis \"net\" 100%_'"));
+    // The dossier's row lists the accounting among its applications.
+    EXPECT_EQ(replique.requete(QStringLiteral("SELECT DOS_APPLI FROM DOSSIER")).lignes.value(0).value(0).toString(),
+              QStringLiteral("PC"));
     m.FermerDossier();
     EXPECT_EQ(origine.requete(QStringLiteral("SELECT DOS_OBS FROM DOSSIER")).lignes.value(0).value(0).toString(), texte);
 }
@@ -308,13 +312,13 @@ TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
         RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
         {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
          {QStringLiteral("DOSSIER"),
-          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("DOS_OBS:VARCHAR:100")},
+          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("DOS_OBS:VARCHAR:100"),
+           QStringLiteral("DOS_APPLI:VARCHAR:20")},
           {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}});
     c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
-    TInterceptionMessages messages;
     EXPECT_FALSE(DataModuleBDDCompta().OuvrirDossier(QStringLiteral("D1")));
-    EXPECT_EQ(messages.Textes(), QStringList(QStringLiteral("Dossier \"CD1\" non trouvé !")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Dossier \"CD1\" non trouvé !")));
 }
 
 // Cycles of the review tools: the defaults with the standard firm cycles, else the cycle of the
@@ -362,4 +366,18 @@ TEST_F(BDDCompta, EchecDesCommunsMontreDansLaFenetreDAttente) {
     EXPECT_THROW(DataModuleBDDCompta().OuvrirCommun(true), EAbort);
     EXPECT_EQ(messages.Textes().size(), 1);
     EXPECT_FALSE(DataModuleBDDCompta().DatabaseC_COMPTA.Connected());
+}
+
+// A base tied to another dossier does not open; a new base gets tied to the dossier it opens as.
+TEST_F(BDDCompta, BaseLieeAUnAutreDossierRefusee) {
+    TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    const QString lien = d.requete(QStringLiteral("SELECT PAR_CABDOS FROM PARAMETRE_COMPTA")).lignes.value(0).value(0).toString();
+    EXPECT_FALSE(lien.isEmpty());
+    m.FermerDossier();
+    d.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = 'x'"));
+    TInterceptionMessages messages;
+    EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
+    EXPECT_EQ(messages.Textes().size(), 1);
 }

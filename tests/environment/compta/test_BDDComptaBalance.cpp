@@ -45,13 +45,18 @@ protected:
         return m;
     }
     TJetStore base() { return TJetStore(RepCompta + QStringLiteral("/CD1/D_COMPTA.MDB")); }
-    // The firm's commons C_COMMUN.MDB with those collaborators, opened.
+    // The firm's commons C_COMMUN.MDB with those collaborators and the dossier D1, opened.
     TJetStore communsAvecCollaborateurs(const QStringList& collaborateurs) {
         TJetStore c = test::creerBaseDecrite(
             RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
             {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-             {QStringLiteral("COLLABORATEUR"), {QStringLiteral("COL_CODE:VARCHAR:10")}, {QStringLiteral("COL_CODE")}}});
+             {QStringLiteral("COLLABORATEUR"), {QStringLiteral("COL_CODE:VARCHAR:10")}, {QStringLiteral("COL_CODE")}},
+             {QStringLiteral("DOSSIER"), cols({"CAB_CODE:VARCHAR:1", "DOS_CODE:VARCHAR:10", "BQE_CODE:INTEGER", "DOS_OBS:VARCHAR:100",
+                                                  "DOS_MDP:VARCHAR:41", "DOS_APPLI:VARCHAR:20"}),
+              cols({"CAB_CODE", "DOS_CODE"})},
+             {QStringLiteral("BANQUE"), cols({"BQE_CODE:INTEGER", "BQE_REGL:VARCHAR:5"}), cols({"BQE_CODE"})}});
         c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, '', '', '')"));
         for (const QString& code : collaborateurs)
             c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES (?)"), {code});
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
@@ -396,7 +401,8 @@ TEST_F(Balance, OuvertureReclasseEtRecalculeLaBalance) {
 }
 
 // Locks a collaborator's crashed session left on the dossier are released at the next opening;
-// a lock of the same collaborator taken from another workstation stays.
+// a lock of the same collaborator taken from another workstation stays. The presence row follows
+// the opening and the closing.
 TEST_F(Balance, VerrousLaissesParLeCollaborateurLibresALOuverture) {
     ContexteGestion().Collaborateur = QStringLiteral("MOI");
     TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO SEMAPHORE VALUES ('AILLEURS', 'MOI')")});
@@ -405,6 +411,10 @@ TEST_F(Balance, VerrousLaissesParLeCollaborateurLibresALOuverture) {
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
     EXPECT_EQ(valeur(QStringLiteral("SELECT SE_CODE FROM SEMAPHORE")), QStringLiteral("AILLEURS"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM SEMAPHORE")), QStringLiteral("1"));
+    // The workstation's presence row lives while the dossier is open.
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM UTILISATEUR")), QStringLiteral("1"));
+    m.FermerDossier();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM UTILISATEUR")), QStringLiteral("0"));
 }
 
 // The currency of a previous exercise: its own letter when it has a start, else the dossier's.
@@ -660,6 +670,85 @@ TEST_F(Balance, DossierEnFrancsAnnonceALOuverture) {
     ouvrir(fin);
     EXPECT_EQ(messages.Textes(), QStringList(QStringLiteral("ATTENTION : ce dossier est paramétré en Francs. ")));
     EXPECT_EQ(fenetre.windowTitle(), QStringLiteral("Ombrisel (dossier exprimé en francs)"));
+}
+
+} // namespace
+
+namespace {
+
+// The firm's web commons on a server that does not answer: one EGestion naming the cause. The
+// web integration answers "not available" until the entries layer registers it.
+TEST_F(Balance, CommunsWebEtIntegrationIndisponibles) {
+    YavClientSQLServeur = QStringLiteral("127.0.0.1:1");
+    AjouterParametre(QStringLiteral("/UTIL_SQL=personne"));
+    AjouterParametre(QStringLiteral("/MDPC_SQL=rien"));
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    try {
+        m._MySQLDatabaseDB_C_COMPTA();
+        ADD_FAILURE();
+    } catch (const EGestion& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Erreur lors de la connexion à la base de données de "
+                                                                          "YavClient !")))
+            << e.what();
+    }
+    EXPECT_FALSE(m.MySQLDatabaseDB_C_COMPTA.Connected());
+    EXPECT_THROW(m.IntegrerDonneesQuorel(false), EGestion);
+    bool force = false;
+    DefinirIntegrationDonneesWeb([&](bool f) {
+        force = f;
+        return true;
+    });
+    const auto remise = qScopeGuard([] { DefinirIntegrationDonneesWeb(nullptr); });
+    EXPECT_TRUE(m.IntegrerDonneesQuorel(true));
+    EXPECT_TRUE(force);
+}
+
+} // namespace
+
+namespace {
+
+// A dossier published on the web, opened by the accounting program in client access: its mirror
+// is connected and the web user's functions loaded; when the dossier is published for the web
+// accounting module and the user has no company web access, the opening is refused.
+TEST_F(BalanceMiroir, DossierPublieOuvertAvecSonMiroir) {
+    communsAvecCollaborateurs({QStringLiteral("ADMIN")});
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    YavClientSQLServeur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+    AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
+    AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+    for (const char* sql : {"DROP DATABASE IF EXISTS d_d1", "CREATE DATABASE d_d1",
+                            "CREATE TABLE d_d1.PARAMETRE (PAR_CODE INT PRIMARY KEY, PAR_QUOREL INT)",
+                            "INSERT INTO d_d1.PARAMETRE VALUES (1, 1)",
+                            "CREATE TABLE d_d1.FONCTION (FONC_CODE VARCHAR(10) PRIMARY KEY)",
+                            "INSERT INTO d_d1.FONCTION VALUES ('SAIS')"})
+        moteur->Executer(QString::fromLatin1(sql));
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    const auto nettoyage = qScopeGuard([&m] {
+        m.FermerDossier();
+        if (TZuvDAL* e = m.MySQLDataBaseDB_D_COMPTA.Moteur())
+            e->Executer(QStringLiteral("DROP DATABASE IF EXISTS d_d1"));
+    });
+    m.NomProgrammeCourant = [] { return QStringLiteral("DAZADOROZ.EXE"); };
+    ContexteGestion().EnregDossier.DOS_PUBLI_WEB = true;
+    TDataModuleBDDCommun& commun = DataModuleBDDCommun();
+    commun.ServeurYavAccessible = true;
+    commun.ModeAccesClient = true;
+    creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")}).fermer();
+    TInterceptionMessages messages;
+    EXPECT_FALSE(m.OuvrirDossier(QStringLiteral("D1")));
+    ASSERT_EQ(messages.Textes().size(), 1) << journal().toStdString();
+    EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral("Ce dossier a été publié pour Quorel ! \r\n")));
+    EXPECT_TRUE(m.ParQuorel());
+    m.MySQLDataBaseDB_D_COMPTA.Moteur()->Executer(QStringLiteral("UPDATE d_d1.PARAMETRE SET PAR_QUOREL = 0"));
+    m.FermerDossier();
+    messages.Vider();
+    ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    EXPECT_FALSE(m.ParQuorel());
+    EXPECT_TRUE(m.MySQLDataBaseDB_D_COMPTA.Connected());
+    EXPECT_EQ(m.kbmMemTableFonctionAccesClient().RecordCount(), 1);
+    m.FermerDossier();
+    EXPECT_FALSE(m.MySQLDataBaseDB_D_COMPTA.Connected());
 }
 
 } // namespace

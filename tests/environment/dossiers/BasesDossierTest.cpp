@@ -5,6 +5,10 @@
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
 #include "environment/U_BasesDossier.h"
+#include "environment/F_SaisieMotDePasse.h"
+#include "environment/U_Securite.h"
+#include "data/U_ModeleBase.h"
+#include "foundation/U_UtilsDivers.h"
 #include "environment/U_Environnement.h"
 #include "environment/U_LiaisonBaseDossier.h"
 #include "environment/U_TypesGestion.h"
@@ -170,27 +174,38 @@ class OuvertureDossier : public FixtureDossiers {
 protected:
     void SetUp() override {
         FixtureDossiers::SetUp();
-        CrochetsBasesDossier().InitBDDDossier = [this](const QString& cabinet, const QString& code, TZuvDataBase&,
-                                                       const QString& chemin, bool verifier) {
-            ouvertures << QStringList{cabinet, code, chemin, verifier ? QStringLiteral("V") : QString()};
+        base.SetDatabaseName(QStringLiteral("DB_DOSSIER_TEST"));
+        // The dossier password box answers "secret".
+        DefinirSaisieMotDePasse([this](const QString&, const QString&, QString& motDePasse) {
+            ++saisies;
+            motDePasse = QStringLiteral("secret");
             return true;
-        };
-        CrochetsBasesDossier().ChangerMotDePasseBaseJet = [this](const QString& fichier, bool ancien, bool nouveau) {
-            changements << QStringList{fichier, QString::number(ancien), QString::number(nouveau)};
-        };
+        });
     }
-    // Models of the Base folder, each with an empty parameter table.
+    void TearDown() override {
+        base.Close();
+        DefinirSaisieMotDePasse({});
+        OublierMotsDePasseDossiers();
+        FixtureDossiers::TearDown();
+    }
+    // Models of the Base folder: from the firm's structure file when it has one (with their VERSION
+    // row), else with an empty parameter table.
     void creerModeles(std::initializer_list<const char*> modeles) {
-        for (const char* modele : modeles)
-            test::creerBaseDecrite(cabinet.repBase + u'/' + QString::fromLatin1(modele),
-                                   dossier.fichier(QStringLiteral("DB_MODELE.STRUCT")),
-                                   {{QStringLiteral("PARAMETRE"), {QStringLiteral("PAR_CODE:AUTOINC"), QStringLiteral("PAR_MDP:VARCHAR:41")},
-                                     {QStringLiteral("PAR_CODE")}}});
+        for (const char* modele : modeles) {
+            const QString nom = QString::fromLatin1(modele);
+            const QString structure = cabinet.repBase + QStringLiteral("/DB_") + nom.section(u'.', 0, 0) + QStringLiteral(".STRUCT");
+            if (QFileInfo::exists(structure))
+                CreerBaseModele(structure, cabinet.repBase + u'/' + nom);
+            else
+                test::creerBaseDecrite(cabinet.repBase + u'/' + nom, dossier.fichier(QStringLiteral("DB_MODELE.STRUCT")),
+                                       {{QStringLiteral("PARAMETRE"), {QStringLiteral("PAR_CODE:AUTOINC"), QStringLiteral("PAR_MDP:VARCHAR:41")},
+                                         {QStringLiteral("PAR_CODE")}}});
+        }
     }
     QString fichier(const QString& racine, const QString& code, const QString& nom) const {
         return racine + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) + u'/' + nom;
     }
-    QList<QStringList> ouvertures, changements;
+    int saisies = 0;
     TZuvDataBase base;
 };
 
@@ -221,6 +236,27 @@ TEST_F(OuvertureDossier, DossierGenereOuvertPuisFerme) {
     OuvrirDossierGeneral(QStringLiteral("0002"));
     EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0002"));
     FermerDossierGeneral(aCompta);
+}
+
+// Fixed assets and the review guide open after the accounting, through their modules, and close
+// after it; without the module the opening says so.
+TEST_F(OuvertureDossier, ImmobilisationsEtGuideDeRevision) {
+    ouvrirCabinetGenere();
+    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta | aImmo); }),
+              QStringLiteral("Le module de données \"Immobilisations\" n'est pas disponible !"));
+    FermerDossierGeneral(aCompta);
+    QStringList appels;
+    TCrochetsBasesDossier& c = CrochetsBasesDossier();
+    c.OuvrirDossierImmo = [&](const QString& code, bool verifier) { appels << QStringLiteral("immo %1 %2").arg(code).arg(verifier); };
+    c.OuvrirDossierGuideRev = [&](const QString& code, bool verifier) { appels << QStringLiteral("ori %1 %2").arg(code).arg(verifier); };
+    c.FermerDossierImmo = [&] { appels << QStringLiteral("fermer immo"); };
+    c.FermerDossierGuideRev = [&] { appels << QStringLiteral("fermer ori"); };
+    OuvrirDossierGeneral(QStringLiteral("0001"), aCompta | aImmo | aORI, false, false, true, true);
+    EXPECT_TRUE(DataModuleBDDCompta().DatabaseD_COMPTA.Connected());
+    FermerDossierGeneral(aCompta | aImmo | aORI);
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("immo 0001 1"), QStringLiteral("ori 0001 1"), QStringLiteral("fermer immo"),
+                                   QStringLiteral("fermer ori")}));
+    EXPECT_FALSE(DataModuleBDDCompta().DatabaseD_COMPTA.Connected());
 }
 
 // A dossier that no data module opens is forgotten again: an error when asked for, the end of
@@ -282,15 +318,15 @@ TEST_F(OuvertureDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
               }),
               QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
     EXPECT_FALSE(QFileInfo::exists(RepPaie + QStringLiteral("/10001")));
-    EXPECT_TRUE(ouvertures.isEmpty());
+    EXPECT_FALSE(base.Connected());
     EXPECT_FALSE(DossierOuvert());
-    // With the vintage the payroll file of that year is made from the payroll model.
+    // With the vintage the payroll file of that year is made from the payroll model and opened.
     CrochetsBasesDossier().MillesimePaie = [] { return 2024; };
     EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0001"), RepPaie, QStringLiteral("D_PAIE"), base, false));
-    const QString paie = fichier(RepPaie, QStringLiteral("0001"), QStringLiteral("D_PAIE2024.MDB"));
-    EXPECT_EQ(ouvertures, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0001"), paie, QString()}}));
-    EXPECT_TRUE(QFileInfo(paie).isFile());
+    EXPECT_TRUE(base.Connected());
+    EXPECT_TRUE(QFileInfo(fichier(RepPaie, QStringLiteral("0001"), QStringLiteral("D_PAIE2024.MDB"))).isFile());
     EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0001"));
+    EXPECT_EQ(saisies, 0);
 }
 
 TEST_F(OuvertureDossier, NouvelleBaseDUnDossierProtege) {
@@ -298,36 +334,57 @@ TEST_F(OuvertureDossier, NouvelleBaseDUnDossierProtege) {
     options.motsDePasseDossiers = {{QStringLiteral("0003"), QStringLiteral("SECRET")}};
     ouvrirCabinetGenere(options);
     creerModeles({"D_COMPTA.MDB", "D_IMMO.MDB"});
+    TJetStore(cabinet.repBase + QStringLiteral("/D_COMPTA.MDB"))
+        .executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2024-12-31#)"));
+    const QString dosMdp = MotDePasseDossier(QStringLiteral("1"), QStringLiteral("0003"));
     QDir(RepCompta + QStringLiteral("/10003")).removeRecursively();
     const QString chemin = fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_COMPTA.MDB"));
+    ASSERT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0003"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true))
+        << journal().toStdString();
+    EXPECT_TRUE(base.Connected());
+    EXPECT_EQ(saisies, 1);
+    // The new base holds the dossier's password and opens only with the dossier bases' Jet password.
+    EXPECT_EQ(TJetStore(chemin, MotDePasseBaseJetDossier()).requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA")).lignes,
+              (QList<QVariantList>{{dosMdp}}));
+    EXPECT_THROW(TJetStore{chemin}, std::exception);
+    // The base passes its dossier's checks, also once the commons keep the password as a hash.
+    TZuvTable parametres;
+    parametres.SetDatabaseName(QStringLiteral("DB_DOSSIER_TEST"));
+    parametres.SetTableName(QStringLiteral("PARAMETRE_COMPTA"));
+    parametres.Open();
+    LierBaseAuDossier(parametres, QStringLiteral("0003"));
+    TInterceptionMessages messages(mrOk);
+    EXPECT_TRUE(VerifierLiaisonBaseDossier(parametres, QStringLiteral("0003")));
+    EXPECT_TRUE(VerifierMDPDossierBDD(parametres, QStringLiteral("0003")));
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    parametres.Close();
+    // The password given once is not asked again.
     EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0003"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true));
-    EXPECT_EQ(TJetStore(chemin).requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE")).lignes,
-              (QList<QVariantList>{{brouille(QStringLiteral("SECRET"))}}));
-    EXPECT_EQ(changements, (QList<QStringList>{{chemin, QStringLiteral("0"), QStringLiteral("1")}}));
-    EXPECT_EQ(ouvertures, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("0003"), chemin, QStringLiteral("V")}}));
-    // An existing file is left as it is; a dossier open no longer reloads nor protects anything.
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0003"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, true));
-    EXPECT_EQ(changements.size(), 1);
+    EXPECT_EQ(saisies, 1);
     // Fixed assets and review bases: copies only.
     CompleterBasesDossier(QStringLiteral("1"), QStringLiteral("0003"));
-    EXPECT_TRUE(QFileInfo(fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_IMMO.MDB"))).isFile());
+    EXPECT_NO_THROW(TJetStore{fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_IMMO.MDB"))});
     EXPECT_FALSE(QFileInfo::exists(fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_REVISION.MDB")))); // no model
-    EXPECT_EQ(changements.size(), 1);
 }
 
 TEST_F(OuvertureDossier, BaseSansModeleNiMotDePasse) {
     ouvrirCabinetGenere();
     creerModeles({"D_COMPTA.MDB"});
     QDir(RepCompta + QStringLiteral("/10002")).removeRecursively();
-    EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta, QStringLiteral("D_REVISION.MDB"), base, false));
+    const QString revision = fichier(RepCompta, QStringLiteral("0002"), QStringLiteral("D_REVISION.MDB"));
+    EXPECT_EQ(messageDe([&] {
+                  OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta, QStringLiteral("D_REVISION.MDB"), base, false);
+              }),
+              QStringLiteral("Fichier \"%1\" absent !").arg(revision));
     EXPECT_TRUE(QFileInfo(RepCompta + QStringLiteral("/10002")).isDir());
-    EXPECT_FALSE(QFileInfo::exists(fichier(RepCompta, QStringLiteral("0002"), QStringLiteral("D_REVISION.MDB"))));
+    EXPECT_FALSE(QFileInfo::exists(revision));
     EXPECT_TRUE(OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta, QStringLiteral("D_COMPTA.MDB"), base, false));
-    EXPECT_TRUE(changements.isEmpty());
+    EXPECT_EQ(saisies, 0);
     EXPECT_TRUE(TJetStore(fichier(RepCompta, QStringLiteral("0002"), QStringLiteral("D_COMPTA.MDB")))
-                    .requete(QStringLiteral("SELECT * FROM PARAMETRE"))
+                    .requete(QStringLiteral("SELECT * FROM PARAMETRE_COMPTA"))
                     .lignes.isEmpty());
 }
+
 // ---- The dossiers server
 
 class DossiersSurServeur : public FixtureDossiers {
@@ -335,10 +392,7 @@ protected:
     void SetUp() override {
         EXIGER_SERVEUR_MARIADB();
         FixtureDossiers::SetUp();
-        const test::ServeurMariaDB s = test::serveurMariaDB();
-        AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
-        AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
-        AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+        const test::ServeurMariaDB s = serveurCommunsEtDossiers();
         code = QStringLiteral("E%1").arg(QCoreApplication::applicationPid());
         admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDossiers, s.motDePasse, QStringLiteral("mysql.MDB"),
                           QString(), s.utilisateur);
@@ -414,7 +468,8 @@ TEST_F(DossiersSurServeur, MotDePasseTransfereDansLeSchemaDuDossier) {
 
 // A dossier whose accounting schema is on the dossiers server, the commons being a MySQL base too:
 // a dossier without folder gets its schema made by the central client and is marked as migrated,
-// then it opens on the MySQL engine; a dossiers server that is not MariaDB ends the program.
+// then it opens on the MySQL engine; a dossiers server that is not MariaDB ends the program; a
+// migrated dossier whose schema is gone gets it made again only when the opening asks for it.
 TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
     generateur::TOptionsCabinet options;
     options.racine = dossier.fichier(QStringLiteral("cabinet"));
@@ -481,6 +536,14 @@ TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
     EXPECT_TRUE(FinApplicationDemandee());
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 1);
     FermerDossierGeneral(aCompta);
+
+    // A dossier marked as migrated whose schema is missing gets it again only when asked.
+    a.Executer(QStringLiteral("DROP DATABASE ") + schema);
+    OuvrirDossierGeneral(code, aCompta, false, false, false);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 1);
+    EXPECT_FALSE(DossierOuvert()); // nor on the server, nor in its folder
+    OuvrirDossierGeneral(code, aCompta, false, false, false, false, true);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 2);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "foundation/U_LigneCommande.h"
 #include "tests/environment/communs/FixtureCommuns.h"
 #include "tests/environment/compta/BaseDecrite.h"
+#include "tests/support/Serveur.h"
 #include "tests/support/generateur/GenerateurCabinet.h"
 
 class FixtureDossiers : public FixtureCommuns {
@@ -80,6 +81,14 @@ protected:
         m.InitialiserCommun();
         TAttente attente;
         m.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+    }
+    // The private MariaDB server as commons and dossiers server, with its account as system account.
+    test::ServeurMariaDB serveurCommunsEtDossiers() {
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+        AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
+        AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+        return s;
     }
     static QString brouille(const QString& mdp) { return CrypterMotDePasse(mdp, CleMotDePasse()); }
 

@@ -178,7 +178,13 @@ TEST_F(LiaisonBaseDossier, TransfertDuMotDePasseDansLaBase) {
     EXPECT_EQ(mdpStocke(), (QList<QVariantList>{{nouveau}}));
 
     EXPECT_FALSE(TransfererMDPDossierDansBDD(RepCompta + QStringLiteral("/absent/D_COMPTA.MDB"), QString(), nouveau));
-    EXPECT_FALSE(journal().contains(QStringLiteral("NOUVEAU"))) << journal().toStdString();
+    // A write the base refuses (a required key the new row cannot fill) leaves no password in the log.
+    QFile::remove(fichierDossier());
+    TJetStore refus = TJetStore::creer(fichierDossier());
+    refus.executer(QStringLiteral("CREATE TABLE PARAMETRE_COMPTA (PAR_CODE LONG NOT NULL, PAR_MDP TEXT(41))"));
+    refus.fermer();
+    EXPECT_FALSE(TransfererMDPDossierDansBDD(fichierDossier(), QString(), nouveau));
+    EXPECT_FALSE(journal().contains(nouveau)) << journal().toStdString();
 }
 
 } // namespace
