@@ -92,10 +92,11 @@ struct TTableInstantane : TZuvDataSet {
     QString NomTable(bool) const override { return QStringLiteral("DOC_ARBO_ADR"); }
 };
 
-std::unique_ptr<TZuvDataSet> nouvelleTable() {
+// The snapshot table; its code column is as wide as the longest code it will hold.
+std::unique_ptr<TZuvDataSet> nouvelleTable(int largeurCode = 50) {
     auto t = std::make_unique<TTableInstantane>();
     t->setObjectName(QStringLiteral("KbmMemTableYAV"));
-    t->CreerChamp(QStringLiteral("ADR_CODE"), ftString, 50);
+    t->CreerChamp(QStringLiteral("ADR_CODE"), ftString, std::max(1, largeurCode));
     t->CreerChamp(QStringLiteral("DAA_ID"), ftLargeint);
     t->IndexDefs = {{QStringLiteral("DAA_ID"), QStringLiteral("DAA_ID"), 0, {}}};
     t->Open();
@@ -120,15 +121,21 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
     if (!moteur)
         throw TZuvDALException(QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !")
                                    .arg(baseCentrale.DatabaseName()));
-    auto* t = static_cast<TZuvDataSet*>(table_.get());
-    t->SetDataBase(&baseCentrale);
     try {
+        // The addresses are few: their longest code sets the width of the table's code column,
+        // which holds one code per document.
+        qsizetype largeur = 1;
+        moteur->ParcourirRequete(QStringLiteral("SELECT ADR_CODE FROM ADRESSE"),
+                                 [&](const TLigneLue& l) { largeur = std::max(largeur, l.Texte(0).size()); });
+        table_ = nouvelleTable(int(largeur));
+        auto* t = static_cast<TZuvDataSet*>(table_.get());
+        t->SetDataBase(&baseCentrale);
         moteur->ExecuterSQL(t, RequeteInstantane, false, true, false, false);
     } catch (...) {
         table_ = nouvelleTable();
         throw;
     }
-    t->SetIndexName(QStringLiteral("DAA_ID"));
+    table_->SetIndexName(QStringLiteral("DAA_ID"));
     charge_ = true;
 }
 

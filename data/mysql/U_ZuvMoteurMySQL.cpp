@@ -757,6 +757,44 @@ int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
     });
 }
 
+namespace {
+
+// One row of a streamed result.
+struct TLigneMySQL : TLigneLue {
+    MYSQL_ROW ligne = nullptr;
+    const unsigned long* longueurs = nullptr;
+    int nb = 0;
+    int NbColonnes() const override { return nb; }
+    bool EstNul(int i) const override { return ligne[i] == nullptr; }
+    QString Texte(int i) const override {
+        return ligne[i] ? QString::fromUtf8(ligne[i], qsizetype(longueurs[i])) : QString();
+    }
+};
+
+} // namespace
+
+void TZuvMoteurMySQL::ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
+    Tracer(QStringLiteral("TZuvMoteurMySQL.ParcourirRequete"), requete);
+    QString sql = requete;
+    AdapterRequete(sql);
+    auto verrou = Verrouiller();
+    TConnexionMySQL& c = MySQLDataBase();
+    // The rows stream from the server: none is kept once handed over.
+    Resultat r{c.Interroger(utf8(sql), true)};
+    if (!r.r)
+        throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
+    TLigneMySQL l;
+    l.nb = int(mysql_num_fields(r.r));
+    while ((l.ligne = mysql_fetch_row(r.r))) {
+        l.longueurs = mysql_fetch_lengths(r.r);
+        surLigne(l);
+    }
+    if (mysql_errno(c.Brut()) != 0) {
+        r.liberer();
+        c.Erreur();
+    }
+}
+
 void TZuvMoteurMySQL::AdapterRequete(QString& requete) { AdapterRequeteMySQL(requete, true, GestionCaractereEchappement); }
 
 void TZuvMoteurMySQL::AdapterRequeteGeneree(QString& requete) { AdapterRequeteGenereeMySQL(requete); }

@@ -117,6 +117,7 @@ public:
 
     int Executer(const QString& requete) override;
     int Executer(const QString& requete, QStringList& liste) override;
+    void ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) override;
     void AdapterRequete(QString& requete) override;
     void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) override;
     void AdapterRequeteGeneree(QString& requete) override;

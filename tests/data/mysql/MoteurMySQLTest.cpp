@@ -179,6 +179,22 @@ TEST_F(MoteurMySQL, TexteRestitueTelQuel) {
     }
 }
 
+TEST_F(MoteurMySQL, ParcoursEnFluxSansDataSet) {
+    // Rows read one at a time from the server give the texts a dataset would hold (accents
+    // included) and the nulls; a statement error is raised.
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'éà ''x'''), (2, NULL), (3, 'z')"));
+    QStringList lignes;
+    moteur->ParcourirRequete(QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), [&](const TLigneLue& l) {
+        ASSERT_EQ(l.NbColonnes(), 2);
+        lignes << l.Texte(0) + u'|' + (l.EstNul(1) ? QStringLiteral("NULL") : l.Texte(1));
+    });
+    EXPECT_EQ(lignes, (QStringList{u"1|éà 'x'"_qs, u"2|NULL"_qs, u"3|z"_qs}));
+    EXPECT_THROW(moteur->ParcourirRequete(QStringLiteral("SELECT X FROM ABSENTE"), [](const TLigneLue&) {}),
+                 TZuvDALException);
+    // The connection is usable again afterwards.
+    EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 3);
+}
+
 TEST_F(MoteurMySQL, BlocEnvoyeParLotsDeTroisCents) {
     base.DebutBlocTransactionnel();
     for (int i = 1; i <= 301; ++i) {
