@@ -5,6 +5,9 @@
 #include "data/webservice/U_ZuvMoteurWebService.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
+#include "environment/F_AccesDastel.h"
+#include "environment/F_OuvrirCabinet.h"
+#include "environment/F_SelectionCabinet.h"
 #include "environment/U_Securite.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -45,12 +48,26 @@ int entier(const QString& sql) {
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
 
-// Firms of the commons and the first one by code (the row a firm window shows first).
-int nbCabinets() { return entier(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET")); }
-int nbCollaborateurs() { return entier(QStringLiteral("SELECT COUNT(*) AS NB FROM COLLABORATEUR")); }
-QString premierCabinet() {
-    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT CAB_CODE FROM CABINET ORDER BY CAB_CODE"));
-    return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
+// The login windows, unless replaced.
+bool connexionAccesClient(bool silencieux, QString& codeCentral) {
+    const auto& f = CrochetsOuvrirCabinet().ConnexionAccesClient;
+    return f ? f(silencieux, codeCentral) : ConnecterAccesClient(silencieux, codeCentral);
+}
+
+bool selectionCabinet(const QString& collaborateur, QString& cabinet) {
+    if (const auto& f = CrochetsOuvrirCabinet().SelectionCabinet)
+        return f(collaborateur, cabinet);
+    TFormSelectionCabinet fenetre;
+    fenetre.FCodeCol = collaborateur;
+    if (fenetre.Executer() != mrOk)
+        return false;
+    cabinet = fenetre.GetCabinet();
+    return true;
+}
+
+bool choixCabinetCollaborateur(QString& cabinet, QString& collaborateur) {
+    const auto& f = CrochetsOuvrirCabinet().ChoixCabinetCollaborateur;
+    return f ? f(cabinet, collaborateur) : ChoisirCabinetEtCollaborateur(cabinet, collaborateur);
 }
 
 void avertir(const QString& texte) { _MessageDlg(texte, mtWarning, mbOK, 0); }
@@ -242,8 +259,7 @@ bool TOuvrirCabinet::executer() {
         QString codeCentral;
         if (m.ModeAccesClient && !ParametrePresent(QStringLiteral("/UUID="))) {
             const bool silencieux = ParametrePresent(QStringLiteral("/LOGIN=")) && ParametrePresent(QStringLiteral("/MDPC="));
-            const auto& connexion = CrochetsOuvrirCabinet().ConnexionAccesClient;
-            if (!connexion || !connexion(silencieux, codeCentral))
+            if (!connexionAccesClient(silencieux, codeCentral))
                 return false;
         }
 
@@ -342,19 +358,10 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
 
 bool TOuvrirCabinet::SelectionnerCabinet(TInfosConnexionCabinet& Infos) {
     Infos = {};
-    const TCrochetsOuvrirCabinet& c = CrochetsOuvrirCabinet();
     QString cabinet, collaborateur;
-    bool accepte = false;
     if (DataModuleBDDCommun().ConnexionCollaborateurViaYav) {
         collaborateur = ValeurParametre(QStringLiteral("/UTIL="));
-        // A single firm is taken without asking.
-        if (nbCabinets() == 1) {
-            cabinet = premierCabinet();
-            accepte = true;
-        } else {
-            accepte = c.SelectionCabinet && c.SelectionCabinet(collaborateur, cabinet);
-        }
-        if (!accepte)
+        if (!selectionCabinet(collaborateur, cabinet))
             return false;
         // The chosen firm's local collaborator is brought up to date; the answer itself is not used.
         try {
@@ -362,16 +369,8 @@ bool TOuvrirCabinet::SelectionnerCabinet(TInfosConnexionCabinet& Infos) {
         } catch (const EConnexionYav& e) {
             EcrireLigneErreur(MessageException(e));
         }
-    } else {
-        // A single firm without collaborators is taken without asking.
-        if (nbCabinets() == 1 && nbCollaborateurs() == 0) {
-            cabinet = premierCabinet();
-            accepte = true;
-        } else {
-            accepte = c.ChoixCabinetCollaborateur && c.ChoixCabinetCollaborateur(cabinet, collaborateur);
-        }
-        if (!accepte)
-            return false;
+    } else if (!choixCabinetCollaborateur(cabinet, collaborateur)) {
+        return false;
     }
     Infos.CodeCabinet = cabinet;
     Infos.CodeCollaborateur = collaborateur;

@@ -21,17 +21,13 @@ struct TSessionPortail {
     QString CollabEnCours;  // collaborator of the session, upper case ("NULL": the company itself)
 };
 
-// The login windows the opening shows; each window unit installs its own. An empty hook answers
-// as a cancelled window.
+// Replacements of the login windows the opening shows (tests, automated starts); an empty hook
+// leaves the window: the company login window, the firm selection window of a collaborator
+// authenticated through the central client, the firm and collaborator window. Each answers true
+// with the choice when accepted.
 struct TCrochetsOuvrirCabinet {
-    // Company user login window: the silent login (Silencieux) or the window shown modally; true
-    // with the central dossier code on success. Empty: refused.
     std::function<bool(bool Silencieux, QString& CodeDossierCentral)> ConnexionAccesClient;
-    // Firm selection window of a collaborator authenticated through the central client, shown
-    // modally; true with the chosen firm. Empty: refused.
     std::function<bool(const QString& Collaborateur, QString& CodeCabinet)> SelectionCabinet;
-    // Firm and collaborator window, shown modally; true with the chosen firm and collaborator.
-    // Empty: refused.
     std::function<bool(QString& CodeCabinet, QString& CodeCollaborateur)> ChoixCabinetCollaborateur;
 };
 TCrochetsOuvrirCabinet& CrochetsOuvrirCabinet();

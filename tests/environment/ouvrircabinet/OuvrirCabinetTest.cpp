@@ -266,12 +266,33 @@ TEST_F(Firme, ChoixInteractif) {
     accepter = true;
     EXPECT_TRUE(executer({}));
     EXPECT_EQ(ouverture(), QStringLiteral("C|JEAN|1"));
+    // The window itself takes the only firm when there is no collaborator to ask for.
     TJetStore(commun).executer(QStringLiteral("DELETE FROM COLLABORATEUR"));
     oublierOuverture();
-    fenetres.clear();
+    CrochetsOuvrirCabinet().ChoixCabinetCollaborateur = {};
     EXPECT_TRUE(executer({}));
-    EXPECT_TRUE(fenetres.isEmpty());
     EXPECT_EQ(ouverture(), QStringLiteral("C||1"));
+}
+
+// A collaborator authenticated through the central client chooses among the firms; his local
+// record is then brought up to date for that firm, whatever the central client answers.
+TEST_F(Firme, ChoixViaLeClientCentral) {
+    auto yav = std::make_shared<test::DoubleYavClient>();
+    test::InstallationYavClient garde(yav);
+    DataModuleBDDCommun().InitialiserCommun();
+    YavClientSQLServeur = yav->Serveur;
+    YavClientSqlBase = yav->Base;
+    DataModuleBDDCommun().ConnexionCollaborateurViaYav = true;
+    QStringList choix;
+    CrochetsOuvrirCabinet().SelectionCabinet = [&](const QString& col, QString& cab) {
+        choix << col;
+        cab = QStringLiteral("C");
+        return true;
+    };
+    EXPECT_TRUE(executer({QStringLiteral("/UTIL=JEAN"), QStringLiteral("/MDPC=inconnu")}));
+    EXPECT_EQ(choix, QStringList{QStringLiteral("JEAN")});
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.Connect")), 1);
+    EXPECT_EQ(ouverture(), QStringLiteral("C|JEAN|1"));
 }
 
 // A firm tied to the central client: the central client decides; when it cannot be reached, the
