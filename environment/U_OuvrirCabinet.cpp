@@ -54,15 +54,11 @@ bool connexionAccesClient(bool silencieux, QString& codeCentral) {
     return f ? f(silencieux, codeCentral) : ConnecterAccesClient(silencieux, codeCentral);
 }
 
+// The firm selection window (rights filter always applied), then the collaborator authenticated
+// again for the chosen firm: a refusal ends the choice.
 bool selectionCabinet(const QString& collaborateur, QString& cabinet) {
-    if (const auto& f = CrochetsOuvrirCabinet().SelectionCabinet)
-        return f(collaborateur, cabinet);
-    TFormSelectionCabinet fenetre;
-    fenetre.FCodeCol = collaborateur;
-    if (fenetre.Executer() != mrOk)
-        return false;
-    cabinet = fenetre.GetCabinet();
-    return true;
+    const auto& f = CrochetsOuvrirCabinet().SelectionCabinet;
+    return f ? f(collaborateur, cabinet) : SelectionnerCabinetViaYav(collaborateur, cabinet);
 }
 
 bool choixCabinetCollaborateur(QString& cabinet, QString& collaborateur) {
@@ -363,12 +359,6 @@ bool TOuvrirCabinet::SelectionnerCabinet(TInfosConnexionCabinet& Infos) {
         collaborateur = ValeurParametre(QStringLiteral("/UTIL="));
         if (!selectionCabinet(collaborateur, cabinet))
             return false;
-        // The chosen firm's local collaborator is brought up to date; the answer itself is not used.
-        try {
-            AuthentifierCollaborateurViaYav(collaborateur, motDePasseLigneCommande(), cabinet);
-        } catch (const EConnexionYav& e) {
-            EcrireLigneErreur(MessageException(e));
-        }
     } else if (!choixCabinetCollaborateur(cabinet, collaborateur)) {
         return false;
     }

@@ -274,8 +274,8 @@ TEST_F(Firme, ChoixInteractif) {
     EXPECT_EQ(ouverture(), QStringLiteral("C||1"));
 }
 
-// A collaborator authenticated through the central client chooses among the firms; his local
-// record is then brought up to date for that firm, whatever the central client answers.
+// A collaborator authenticated through the central client chooses among the firms (the selection
+// also authenticates him again for that firm); a refused choice opens nothing and ends the program.
 TEST_F(Firme, ChoixViaLeClientCentral) {
     auto yav = std::make_shared<test::DoubleYavClient>();
     test::InstallationYavClient garde(yav);
@@ -284,15 +284,22 @@ TEST_F(Firme, ChoixViaLeClientCentral) {
     YavClientSqlBase = yav->Base;
     DataModuleBDDCommun().ConnexionCollaborateurViaYav = true;
     QStringList choix;
+    bool accepte = true;
     CrochetsOuvrirCabinet().SelectionCabinet = [&](const QString& col, QString& cab) {
         choix << col;
         cab = QStringLiteral("C");
-        return true;
+        return accepte;
     };
     EXPECT_TRUE(executer({QStringLiteral("/UTIL=JEAN"), QStringLiteral("/MDPC=inconnu")}));
     EXPECT_EQ(choix, QStringList{QStringLiteral("JEAN")});
-    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.Connect")), 1);
     EXPECT_EQ(ouverture(), QStringLiteral("C|JEAN|1"));
+
+    oublierOuverture();
+    AnnulerFinApplication();
+    accepte = false;
+    EXPECT_FALSE(executer({QStringLiteral("/UTIL=JEAN"), QStringLiteral("/MDPC=inconnu")}));
+    EXPECT_TRUE(FinApplicationDemandee());
+    EXPECT_EQ(ouverture(), QString());
 }
 
 // A firm tied to the central client: the central client decides; when it cannot be reached, the
