@@ -263,9 +263,10 @@ TEST_F(OuvertureDossier, ImmobilisationsEtGuideDeRevision) {
 // the program in the client-access mode, nothing otherwise; no base is made for it.
 TEST_F(OuvertureDossier, DossierQuiNeSOuvrePas) {
     ouvrirCabinetGenere();
-    creerModeles({"D_COMPTA.MDB"});
+    // Neither the dossier's base nor a model to make it from.
     const QString compta = fichier(RepCompta, QStringLiteral("0001"), QStringLiteral("D_COMPTA.MDB"));
     QFile::remove(compta);
+    QFile::remove(cabinet.repBase + QStringLiteral("/D_COMPTA.MDB"));
     EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, true); }),
               QStringLiteral("Impossible d'ouvrir le dossier !"));
     EXPECT_FALSE(DossierOuvert());
