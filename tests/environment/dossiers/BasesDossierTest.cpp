@@ -330,6 +330,53 @@ TEST_F(OuvertureDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
     EXPECT_EQ(saisies, 0);
 }
 
+// A protected dossier opens in the accounting data module only with its password, and only when
+// its base belongs to it.
+TEST_F(OuvertureDossier, DossierProtegeOuvertParLeModuleComptable) {
+    generateur::TOptionsCabinet options;
+    options.motsDePasseDossiers = {{QStringLiteral("0003"), QStringLiteral("secret")}};
+    ouvrirCabinetGenere(options);
+    const QString chemin = fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_COMPTA.MDB"));
+    TDataModuleBDDCompta& compta = DataModuleBDDCompta();
+    struct Cas {
+        const char* nom;
+        const char* donne;     // what the password box answers
+        const char* lieeA;     // the dossier the base is tied to
+        bool ouvert;
+        const char* message;   // warning shown, if any
+    } cas[] = {
+        {"mauvais mot de passe", "faux", "0003", false, ""},
+        {"base d'un autre dossier", "secret", "0004", false,
+         "Erreur \"Sécurité Dossier\" : la base de données ne correspond pas au dossier d'ouverture en cours ! \r\n"
+         "Le dossier va être fermé !"},
+        {"bon mot de passe", "secret", "0003", true, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        OublierMotsDePasseDossiers();
+        TJetStore(chemin, MotDePasseBaseJetDossier())
+            .executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = '%1'")
+                          .arg(CrypterMotDePasse(QStringLiteral("1") + QString::fromUtf8(c.lieeA), CleMotDePasse())));
+        saisies = 0;
+        DefinirSaisieMotDePasse([&](const QString&, const QString&, QString& motDePasse) {
+            ++saisies;
+            motDePasse = QString::fromUtf8(c.donne);
+            return true;
+        });
+        TInterceptionMessages boites(mrOk);
+        const QString erreur =
+            messageDe([] { OuvrirDossierGeneral(QStringLiteral("0003"), aCompta, false, false, true); });
+        EXPECT_EQ(DossierOuvert(), c.ouvert) << journal().toStdString();
+        EXPECT_EQ(compta.DatabaseD_COMPTA.Connected(), c.ouvert);
+        EXPECT_EQ(erreur, c.ouvert ? QStringLiteral("(rien)") : QStringLiteral("Impossible d'ouvrir le dossier !"));
+        EXPECT_EQ(saisies, c.donne == std::string_view("faux") ? 3 : 1);
+        if (*c.message)
+            EXPECT_TRUE(boites.Textes().contains(QString::fromUtf8(c.message))) << boites.Textes().join(u'|').toStdString();
+        if (DossierOuvert())
+            FermerDossierGeneral(aCompta);
+    }
+}
+
 TEST_F(OuvertureDossier, NouvelleBaseDUnDossierProtege) {
     generateur::TOptionsCabinet options;
     options.motsDePasseDossiers = {{QStringLiteral("0003"), QStringLiteral("SECRET")}};
