@@ -1,6 +1,9 @@
 // Where a dossier's bases are and which engine opens them, the preparation of a dossier's base
 // files, the applications of a dossier and the refusals of the dossier opening.
 #include "data/U_ZuvDAL.h"
+#include "platform/Monnaie.h"
+#include "platform/DateJour.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
@@ -328,6 +331,33 @@ TEST_F(OuvertureDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
     EXPECT_TRUE(QFileInfo(fichier(RepPaie, QStringLiteral("0001"), QStringLiteral("D_PAIE2024.MDB"))).isFile());
     EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0001"));
     EXPECT_EQ(saisies, 0);
+}
+
+// The balance of a generated dossier is kept up by the accounting data module: an entry line's
+// amounts reach the account's row, filed under the cycle of its longest root.
+TEST_F(OuvertureDossier, BalanceDUnDossierGenere) {
+    ouvrirCabinetGenere();
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    m.OuvrirCommun(false);
+    OuvrirDossierGeneral(QStringLiteral("0001"), aCompta);
+    ASSERT_TRUE(DossierOuvert()) << journal().toStdString();
+    m.MAJBalance(QStringLiteral("60600000"), Monnaie::depuisDixMilliemes(1000000), Monnaie(),
+                 DateEnJour(QDate(2025, 6, 15)), false, false, true, true);
+    m.MAJBalance(QStringLiteral("41100000"), Monnaie(), Monnaie::depuisDixMilliemes(250000),
+                 DateEnJour(QDate(2025, 6, 15)), false, false, true, true);
+    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                               QStringLiteral("SELECT CPT_CODE, CYC_CODE, BAL_DEB_N, BAL_CRE_N FROM BALANCE "
+                                              "WHERE CPT_CODE IN ('60600000', '41100000') ORDER BY CPT_CODE"));
+    QStringList lignes;
+    for (q->First(); !q->Eof(); q->Next())
+        lignes << QStringLiteral("%1 %2 %3 %4")
+                      .arg(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(),
+                           q->FieldByName(QStringLiteral("CYC_CODE"))->AsString())
+                      .arg(q->FieldByName(QStringLiteral("BAL_DEB_N"))->AsFloat())
+                      .arg(q->FieldByName(QStringLiteral("BAL_CRE_N"))->AsFloat());
+    EXPECT_EQ(lignes, (QStringList{QStringLiteral("41100000 D 0 25"), QStringLiteral("60600000 G 100 0")}))
+        << journal().toStdString();
+    FermerDossierGeneral(aCompta);
 }
 
 // A protected dossier opens in the accounting data module only with its password, and only when
