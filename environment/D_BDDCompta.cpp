@@ -6,6 +6,7 @@
 #include "data/U_ZuvTable.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_BasesApplis.h"
 #include "environment/U_BasesDossier.h"
 #include "environment/U_InitBDD.h"
 #include "environment/U_LiaisonBaseDossier.h"
@@ -574,11 +575,14 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
     bool ouvert = false;
     parQuorel_ = false;
     try {
-        const QString chemin = RepCompta + u'/' + NomRepertoireDossier(CodeCabinetCourant(), DosCode) +
-                               QStringLiteral("/D_COMPTA.MDB");
-        DatabaseD_COMPTA.NomTableVersion = QStringLiteral("VERSION");
-        InitBDD(&DatabaseD_COMPTA, chemin, Script, QString(), CodeCabinetCourant(), DosCode, true);
-        ouvert = DatabaseD_COMPTA.Connected();
+        // The dossier's engine (its files or the dossiers server), then the opening with the
+        // dossier password check.
+        DatabaseD_COMPTA.Close();
+        DatabaseD_COMPTA.CreerMoteur(TypeMoteurDossier(DosCode, aCompta));
+        DatabaseD_COMPTA.NomTableVersion = NomTableVersionAppli(DatabaseD_COMPTA, QStringLiteral("D_COMPTA"));
+        ouvert = OuvrirBaseDossier(CodeCabinetCourant(), DosCode, RepCompta, QStringLiteral("D_COMPTA.MDB"),
+                                   DatabaseD_COMPTA, Script) &&
+                 DatabaseD_COMPTA.Connected();
         if (ouvert) {
             if (DatabaseD_COMPTA.AutoriserGestionRelations())
                 TIntegritesBase::Installer<TIntegritesD_COMPTA>(DatabaseD_COMPTA);

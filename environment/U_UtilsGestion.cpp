@@ -1,5 +1,8 @@
 #include "environment/U_UtilsGestion.h"
 
+#include "environment/D_BDDGuideRev.h"
+#include "environment/D_BDDImmo.h"
+#include "environment/D_BDDPlaq.h"
 #include "environment/F_AProposDetailsConnexions.h"
 #include "environment/U_BasesDossier.h"
 #include "environment/U_Environnement.h"
@@ -97,6 +100,10 @@ void InitialiserUtilsGestion() {
     EnregistrerFenetreDetailsConnexions();
     // Where a dossier's base is and the schema it has on a server, for every opening.
     EnregistrerBasesDossier();
+    // The fixed-asset, review-guide and plaquette modules join the firm and dossier openings.
+    EnregistrerDataModuleBDDImmo();
+    EnregistrerDataModuleBDDGuideRev();
+    EnregistrerDataModuleBDDPlaq();
     TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();

@@ -38,8 +38,11 @@ QString nettoyer(QString message) { return message.replace(u'\r', u' ').remove(u
 
 // The environment's opening: engine chosen from the name and the servers, no version check, no
 // dossier context, no password.
-void ouvrirBaseEnvironnement(TZuvDataBase& base, const QString& chemin, const QString&, const QString&) {
-    InitBDD(&base, chemin, false);
+// The firm and dossier codes choose the engine (the dossier's files or its schema on the dossiers
+// server) without a loaded dossier; no password is asked, a protected base fails to open.
+void ouvrirBaseEnvironnement(TZuvDataBase& base, const QString& chemin, const QString& codeCabinet,
+                             const QString& codeDossier) {
+    InitBDD(&base, chemin, false, QString(), codeCabinet, codeDossier);
 }
 
 } // namespace

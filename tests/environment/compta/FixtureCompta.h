@@ -22,6 +22,8 @@ protected:
         RepCommun = dossier.fichier(QStringLiteral("Commun"));
         RepCompta = dossier.fichier(QStringLiteral("Compta"));
         QDir().mkpath(RepCommun);
+        // Most cases open the dossier without the commons, as the autonomous upgrade does.
+        AjouterParametre(QStringLiteral("/MAJ_AUTONOME"));
         ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("C");
         ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("D1");
         ContexteGestion().EnregDossier.DOS_DEB_EX0 = jour(2021, 1, 1);

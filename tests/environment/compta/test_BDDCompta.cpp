@@ -253,13 +253,14 @@ TEST_F(BDDCompta, ModeDeReglementDeLaBanqueDuDossier) {
         RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
         {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
          {QStringLiteral("DOSSIER"),
-          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("BQE_CODE:INTEGER")},
+          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("BQE_CODE:INTEGER"),
+           QStringLiteral("DOS_MDP:VARCHAR:41")},
           {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}},
          {QStringLiteral("BANQUE"), {QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("BQE_REGL:VARCHAR:5")},
           {QStringLiteral("BQE_CODE")}}});
     for (const char* sql : {"INSERT INTO VERSION VALUES (100)", "INSERT INTO BANQUE VALUES (1, 'Vir')",
-                            "INSERT INTO BANQUE VALUES (2, '')", "INSERT INTO DOSSIER VALUES ('C', 'D1', 1)",
-                            "INSERT INTO DOSSIER VALUES ('C', 'D2', 2)", "INSERT INTO DOSSIER VALUES ('C', 'D\"3', 0)"})
+                            "INSERT INTO BANQUE VALUES (2, '')", "INSERT INTO DOSSIER VALUES ('C', 'D1', 1, '')",
+                            "INSERT INTO DOSSIER VALUES ('C', 'D2', 2, '')", "INSERT INTO DOSSIER VALUES ('C', 'D\"3', 0, '')"})
         c.executer(QString::fromLatin1(sql));
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
@@ -313,7 +314,7 @@ TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
         {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
          {QStringLiteral("DOSSIER"),
           {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("DOS_OBS:VARCHAR:100"),
-           QStringLiteral("DOS_APPLI:VARCHAR:20")},
+           QStringLiteral("DOS_APPLI:VARCHAR:20"), QStringLiteral("DOS_MDP:VARCHAR:41")},
           {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}});
     c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);

@@ -1,6 +1,9 @@
 // Where a dossier's bases are and which engine opens them, the preparation of a dossier's base
 // files, the applications of a dossier and the refusals of the dossier opening.
 #include "data/U_ZuvDAL.h"
+#include "platform/Monnaie.h"
+#include "platform/DateJour.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
@@ -263,9 +266,10 @@ TEST_F(OuvertureDossier, ImmobilisationsEtGuideDeRevision) {
 // the program in the client-access mode, nothing otherwise; no base is made for it.
 TEST_F(OuvertureDossier, DossierQuiNeSOuvrePas) {
     ouvrirCabinetGenere();
-    creerModeles({"D_COMPTA.MDB"});
+    // Neither the dossier's base nor a model to make it from.
     const QString compta = fichier(RepCompta, QStringLiteral("0001"), QStringLiteral("D_COMPTA.MDB"));
     QFile::remove(compta);
+    QFile::remove(cabinet.repBase + QStringLiteral("/D_COMPTA.MDB"));
     EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, true); }),
               QStringLiteral("Impossible d'ouvrir le dossier !"));
     EXPECT_FALSE(DossierOuvert());
@@ -327,6 +331,80 @@ TEST_F(OuvertureDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
     EXPECT_TRUE(QFileInfo(fichier(RepPaie, QStringLiteral("0001"), QStringLiteral("D_PAIE2024.MDB"))).isFile());
     EXPECT_EQ(CodeDossierCourant(), QStringLiteral("0001"));
     EXPECT_EQ(saisies, 0);
+}
+
+// The balance of a generated dossier is kept up by the accounting data module: an entry line's
+// amounts reach the account's row, filed under the cycle of its longest root.
+TEST_F(OuvertureDossier, BalanceDUnDossierGenere) {
+    ouvrirCabinetGenere();
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    m.OuvrirCommun(false);
+    OuvrirDossierGeneral(QStringLiteral("0001"), aCompta);
+    ASSERT_TRUE(DossierOuvert()) << journal().toStdString();
+    m.MAJBalance(QStringLiteral("60600000"), Monnaie::depuisDixMilliemes(1000000), Monnaie(),
+                 DateEnJour(QDate(2025, 6, 15)), false, false, true, true);
+    m.MAJBalance(QStringLiteral("41100000"), Monnaie(), Monnaie::depuisDixMilliemes(250000),
+                 DateEnJour(QDate(2025, 6, 15)), false, false, true, true);
+    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                               QStringLiteral("SELECT CPT_CODE, CYC_CODE, BAL_DEB_N, BAL_CRE_N FROM BALANCE "
+                                              "WHERE CPT_CODE IN ('60600000', '41100000') ORDER BY CPT_CODE"));
+    QStringList lignes;
+    for (q->First(); !q->Eof(); q->Next())
+        lignes << QStringLiteral("%1 %2 %3 %4")
+                      .arg(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(),
+                           q->FieldByName(QStringLiteral("CYC_CODE"))->AsString())
+                      .arg(q->FieldByName(QStringLiteral("BAL_DEB_N"))->AsFloat())
+                      .arg(q->FieldByName(QStringLiteral("BAL_CRE_N"))->AsFloat());
+    EXPECT_EQ(lignes, (QStringList{QStringLiteral("41100000 D 0 25"), QStringLiteral("60600000 G 100 0")}))
+        << journal().toStdString();
+    FermerDossierGeneral(aCompta);
+}
+
+// A protected dossier opens in the accounting data module only with its password, and only when
+// its base belongs to it.
+TEST_F(OuvertureDossier, DossierProtegeOuvertParLeModuleComptable) {
+    generateur::TOptionsCabinet options;
+    options.motsDePasseDossiers = {{QStringLiteral("0003"), QStringLiteral("secret")}};
+    ouvrirCabinetGenere(options);
+    const QString chemin = fichier(RepCompta, QStringLiteral("0003"), QStringLiteral("D_COMPTA.MDB"));
+    TDataModuleBDDCompta& compta = DataModuleBDDCompta();
+    struct Cas {
+        const char* nom;
+        const char* donne;     // what the password box answers
+        const char* lieeA;     // the dossier the base is tied to
+        bool ouvert;
+        const char* message;   // warning shown, if any
+    } cas[] = {
+        {"mauvais mot de passe", "faux", "0003", false, ""},
+        {"base d'un autre dossier", "secret", "0004", false,
+         "Erreur \"Sécurité Dossier\" : la base de données ne correspond pas au dossier d'ouverture en cours ! \r\n"
+         "Le dossier va être fermé !"},
+        {"bon mot de passe", "secret", "0003", true, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        OublierMotsDePasseDossiers();
+        TJetStore(chemin, MotDePasseBaseJetDossier())
+            .executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = '%1'")
+                          .arg(CrypterMotDePasse(QStringLiteral("1") + QString::fromUtf8(c.lieeA), CleMotDePasse())));
+        saisies = 0;
+        DefinirSaisieMotDePasse([&](const QString&, const QString&, QString& motDePasse) {
+            ++saisies;
+            motDePasse = QString::fromUtf8(c.donne);
+            return true;
+        });
+        TInterceptionMessages boites(mrOk);
+        const QString erreur =
+            messageDe([] { OuvrirDossierGeneral(QStringLiteral("0003"), aCompta, false, false, true); });
+        EXPECT_EQ(DossierOuvert(), c.ouvert) << journal().toStdString();
+        EXPECT_EQ(compta.DatabaseD_COMPTA.Connected(), c.ouvert);
+        EXPECT_EQ(erreur, c.ouvert ? QStringLiteral("(rien)") : QStringLiteral("Impossible d'ouvrir le dossier !"));
+        EXPECT_EQ(saisies, c.donne == std::string_view("faux") ? 3 : 1);
+        if (*c.message)
+            EXPECT_TRUE(boites.Textes().contains(QString::fromUtf8(c.message))) << boites.Textes().join(u'|').toStdString();
+        if (DossierOuvert())
+            FermerDossierGeneral(aCompta);
+    }
 }
 
 TEST_F(OuvertureDossier, NouvelleBaseDUnDossierProtege) {

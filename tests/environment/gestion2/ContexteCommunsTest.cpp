@@ -1,4 +1,5 @@
 #include "Communs.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_ChargementEnvironnement.h"
 #include "environment/U_TypesGestion.h"
 #include "environment/U_UtilsGestion.h"
@@ -160,7 +161,25 @@ TEST_F(CabinetGestion, OuvertureDesCommunsParLesModules) {
                                    QStringLiteral("plaquette"),
                                    QStringLiteral("paie Ouverture des communs (SalaireVantor)...")}));
 
+    // The start-up registers the review-guide module: the review tool's firm opening reaches it.
+    {
+        TInterceptionMessages boitesDemarrage;
+        InitialiserUtilsGestion();
+        FinaliserUtilsGestion();
+        FormatSettings() = TFormatSettings();
+    }
+    EXPECT_TRUE(bool(c.OuvrirCommunsORI));
+    EXPECT_TRUE(bool(c.OuvrirCommunsPlaquette));
+    EXPECT_TRUE(bool(CrochetsBasesDossier().OuvrirDossierImmo));
+    EXPECT_TRUE(bool(CrochetsBasesDossier().OuvrirDossierGuideRev));
+    c.OuvrirCommunsORI = [&] { appels << QStringLiteral("guide"); };
+    appels.clear();
+    OuvrirCommunsCabinet(QStringLiteral("A"), QStringLiteral("JD"), aORI);
+    EXPECT_EQ(appels.size(), 3);
+    EXPECT_EQ(appels.value(2), QStringLiteral("guide"));
+
     // A module that is not available: the wait window shows the refusal and the opening aborts.
+    c.OuvrirCommunsORI = nullptr;
     appels.clear();
     TInterceptionMessages boites;
     EXPECT_THROW(OuvrirCommunsCabinet(QStringLiteral("A"), QStringLiteral("JD"), aORI), EAbort);
@@ -168,6 +187,7 @@ TEST_F(CabinetGestion, OuvertureDesCommunsParLesModules) {
     ASSERT_EQ(boites.Textes().size(), 1);
     EXPECT_EQ(boites.Textes()[0], QStringLiteral("Module de données guide de révision non disponible !"));
     c = TCrochetsOuvertureCommuns();
+    CrochetsBasesDossier() = TCrochetsBasesDossier();
 }
 
 TEST_F(CabinetGestion, AppDataDeveloppeAuChargementDesRepertoires) {

@@ -190,6 +190,11 @@ void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
         inserer(s, "CYCLE", {QStringLiteral("CYC_CODE"), QStringLiteral("CYC_LIB"), QStringLiteral("CYC_AUTRES")},
                 {QString(c), QString(QStringLiteral("Cycle ") + c), c == u'K'});
     inserer(s, "PARAMETRAGE", {QStringLiteral("PAR_VER_CYCLE")}, {1});
+    // The account roots of the review cycles (the longest root wins).
+    const std::pair<const char*, char> racines[] = {{"40", 'F'}, {"41", 'D'}, {"51", 'E'}, {"6", 'G'}, {"7", 'H'}};
+    for (const auto& [racine, cycle] : racines)
+        inserer(s, "RACINE_CYCLE", {QStringLiteral("RC_RACINE"), QStringLiteral("CYC_CODE")},
+                {QString::fromLatin1(racine), QString(QChar::fromLatin1(cycle))});
     inserer(s, "CABINET_PARAMETRE",
             {QStringLiteral("CAB_CODE"), QStringLiteral("CAB_LA0"), QStringLiteral("ARBOGED_ID_AC"),
              QStringLiteral("ARBOGED_ID_VE"), QStringLiteral("CAB_DOS_CODE"), QStringLiteral("CAB_AFF_DATE_EDITION"),
