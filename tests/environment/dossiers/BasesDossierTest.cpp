@@ -400,8 +400,9 @@ TEST_F(OuvertureDossier, DossierProtegeOuvertParLeModuleComptable) {
         EXPECT_EQ(compta.DatabaseD_COMPTA.Connected(), c.ouvert);
         EXPECT_EQ(erreur, c.ouvert ? QStringLiteral("(rien)") : QStringLiteral("Impossible d'ouvrir le dossier !"));
         EXPECT_EQ(saisies, c.donne == std::string_view("faux") ? 3 : 1);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_TRUE(boites.Textes().contains(QString::fromUtf8(c.message))) << boites.Textes().join(u'|').toStdString();
+        }
         if (DossierOuvert())
             FermerDossierGeneral(aCompta);
     }
