@@ -1,4 +1,6 @@
 #include "environment/D_BDDCompta.h"
+#include "environment/U_SynchroDocuments.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
 #include "data/U_ZuvDAL.h"
 
 #include "data/U_UtilsDiversDonnees.h"
@@ -22,6 +24,7 @@
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QDate>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
@@ -613,6 +616,19 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         } else if (LeverErreurSiPasOuvert) {
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
         }
+        // A dossier on the data service: the folder's working files are brought in step.
+        if (ouvert) {
+            if (auto* ws = dynamic_cast<TZuvMoteurWebService*>(DatabaseD_COMPTA.Moteur())) {
+                if (!synchroDocuments_)
+                    synchroDocuments_ = std::make_unique<TSynchroDocuments>(
+                        QStringList{QStringLiteral("det"), QStringLiteral("cmt")}, nullptr);
+                if (!synchroDocuments_->MoteurWS)
+                    synchroDocuments_->MoteurWS = ws;
+                const QString rep = RepertoireDossierCourant();
+                QDir().mkpath(rep);
+                synchroDocuments_->OuvertureDossier(rep);
+            }
+        }
         Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossier"),
                QStringLiteral("ParQuorel = ") + (parQuorel_ ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
     } catch (const std::exception& e) {
@@ -650,6 +666,11 @@ QString TDataModuleBDDCompta::lireObservationDossier() {
 }
 
 void TDataModuleBDDCompta::FermerDossier() {
+    if (synchroDocuments_) {
+        // Freed whatever the closing synchronisation gives.
+        const std::unique_ptr<TSynchroDocuments> synchro = std::move(synchroDocuments_);
+        synchro->FermetureDossier();
+    }
     // On a replica of the commons, a change of the dossier's observation also reaches the
     // commons it was copied from.
     if (DatabaseD_COMPTA.Connected() && EstCommunReplique() && communConnecte()) {

@@ -70,6 +70,8 @@ enum TIndexTableCompta : int {
     itCOLLECTIF, itNOTES_TIERS, NbTablesCompta
 };
 
+class TSynchroDocuments;
+
 class TDataModuleBDDCompta {
 public:
     TDataModuleBDDCompta();
@@ -258,6 +260,7 @@ private:
     std::map<QString, QStringList> visasSauves_;
     QStringList comptesBalance_;
 
+    std::unique_ptr<TSynchroDocuments> synchroDocuments_; // a dossier on the data service
     std::array<std::unique_ptr<TZuvTable>, NbTablesCompta> tables_;
     std::map<const TZuvTable*, Qt::HANDLE> tablesDansThread_;
     QMutex scTablesDansThread_;
