@@ -378,6 +378,10 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
         }
         if (!instantane_->Charge())
             throw Exception(QStringLiteral("La base YAV n'a pas pu être lue : la correction des liens GED est impossible !"));
+    } else if (!p.mode.suppressionFourchette && !instantane_->Charge()) {
+        // Without the central snapshot every reference would fail its lookup and the report
+        // would come out empty, as if all were sound.
+        throw Exception(QStringLiteral("La base YAV n'a pas pu être lue : la vérification des liens GED est impossible !"));
     }
     attenteTraitement_->SetPosition(0);
     QList<TDossierAVerifier> dossiers;

@@ -1,6 +1,7 @@
 // Entry point of the verification tool: library start-up, the data layer's engines, the
 // management layer's start-up, then the main window and the event loop.
 #include "data/U_UtilsDiversRequetes.h"
+#include "environment/D_BDDCommun.h"
 #include "environment/F_Configuration.h"
 #include "environment/U_OuvrirCabinet.h"
 #include "environment/U_UtilsGestion.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
         if (!ouvert)
             DemanderFinApplication();
         fenetre.OuvrirCabinet = [ouvert] { return ouvert; };
+        // The snapshot comes from the firm's central database, connected with the system account.
+        fenetre.BaseCentrale = []() -> TZuvDataBase& { return DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); };
         if (!FinApplicationDemandee()) {
             fenetre.show();
             resultat = app.exec();

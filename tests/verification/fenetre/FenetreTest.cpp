@@ -189,3 +189,18 @@ TEST_F(Fenetre, ChoixDuDossierParLeSelecteur) {
     EXPECT_EQ(fenetre->EditDebut->text(), QStringLiteral("0044"));
     EXPECT_EQ(fenetre->LabelNbDossier->text(), QStringLiteral("1"));
 }
+
+// Without the central snapshot a plain run is refused rather than reporting every reference as
+// sound; no report file is written.
+TEST_F(Fenetre, RapportRefuseSansImageCentrale) {
+    fenetre->BaseCentrale = nullptr;
+    fenetre->show();
+    {
+        TInterceptionMessages boites;
+        fenetre->BitBtnTraitement->click();
+        ASSERT_EQ(boites.Messages().size(), 1);
+        EXPECT_EQ(boites.Textes()[0],
+                  QStringLiteral("La base YAV n'a pas pu être lue : la vérification des liens GED est impossible !"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("Vérification lien GED COMPTA.txt"))));
+}
