@@ -111,6 +111,11 @@ void InitialiserUtilsGestion() {
 }
 
 void FinaliserUtilsGestion() {
+    // The application data modules go while the data layer they use is still there (freed with
+    // the process's statics they would outlive the lists their tables are registered in).
+    LibererDataModuleBDDImmo();
+    LibererDataModuleBDDGuideRev();
+    LibererDataModuleBDDPlaq();
     LibererDictionnaire();
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();
