@@ -531,8 +531,9 @@ TEST_F(SuppressionSurServeur, SchemasDuDossierSeulement) {
                                   "DOS_IMP, DOS_APPLI, PR_CODE, DOS_MIGRE, BQE_CODE, DOS_PUBLI_WEB, DOS_PUBLI_WEB_PAIE) "
                                   "VALUES ('1', '%2', 'Sur le serveur', '2024-01-01', '2024-12-31', 'E', 'N', 'CIPO', "
                                   "'PCG', 1, 0, 0, 0)").arg(communs, dos));
+        // One bank per dossier (the codes may end with the same digit).
         a.Executer(QStringLiteral("INSERT INTO %1.BANQUE (BQE_CODE, CAB_CODE, DOS_CODE) VALUES (%2, '1', '%3')")
-                       .arg(communs, dos.right(1), dos));
+                       .arg(communs, dos == code ? QStringLiteral("1") : QStringLiteral("2"), dos));
         a.Executer(QStringLiteral("INSERT INTO %1.ZUV_BANQUE (CAB_CODE, DOS_CODE) VALUES ('1', '%2')").arg(communs, dos));
         a.Executer(QStringLiteral("INSERT INTO %1.DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) "
                                   "VALUES ('1', '%2', 'ADMI', 'X')").arg(communs, dos));
