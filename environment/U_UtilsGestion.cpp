@@ -1,4 +1,6 @@
 #include "environment/U_UtilsGestion.h"
+#include "environment/D_BDDCommun.h"
+#include "environment/D_BDDCompta.h"
 
 #include "environment/D_BDDGuideRev.h"
 #include "environment/D_BDDImmo.h"
@@ -111,11 +113,13 @@ void InitialiserUtilsGestion() {
 }
 
 void FinaliserUtilsGestion() {
-    // The application data modules go while the data layer they use is still there (freed with
-    // the process's statics they would outlive the lists their tables are registered in).
+    // The data modules go while the data layer they use is still there (freed with the process's
+    // statics they would outlive the lists their tables are registered in).
     LibererDataModuleBDDImmo();
     LibererDataModuleBDDGuideRev();
     LibererDataModuleBDDPlaq();
+    LibererDataModuleBDDCompta();
+    LibererDataModuleBDDCommun();
     LibererDictionnaire();
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();

@@ -40,6 +40,8 @@ int main(int argc, char** argv) {
         // The snapshot comes from the firm's central database, connected with the system account.
         fenetre.BaseCentrale = []() -> TZuvDataBase& { return DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); };
         if (!FinApplicationDemandee()) {
+            // The window is a dialog: "Fermer" ends it (hidden, not closed), and the program with it.
+            QObject::connect(&fenetre, &QDialog::finished, &app, &QCoreApplication::quit);
             fenetre.show();
             resultat = app.exec();
         }
