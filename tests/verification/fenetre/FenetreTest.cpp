@@ -9,6 +9,7 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/Macros.h"
 #include "verification/F_Ombrisel.h"
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -203,4 +204,22 @@ TEST_F(Fenetre, RapportRefuseSansImageCentrale) {
                   QStringLiteral("La base YAV n'a pas pu être lue : la vérification des liens GED est impossible !"));
     }
     EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("Vérification lien GED COMPTA.txt"))));
+}
+
+// The run played by a UI macro script: "Traitement" then "Fermer"; the report window shows its
+// lines to the script's report and goes by itself, the window ends, the report file is written.
+TEST_F(Fenetre, TraitementParScriptMacro) {
+    test::ScriptMacroTest script("#FORMOMBRISEL\r\n"
+                                 "DEBUT Vérification\r\n"
+                                 "BitBtnTraitement CLIQUER\r\n"
+                                 "XPBitBtnFermer CLIQUER\r\n"
+                                 "FINCR Terminé\r\n");
+    test::GardeFouFenetres gardeFou;
+    fenetre->show();
+    EXPECT_TRUE(test::AttendreQue([this] { return !fenetre->isVisible(); }, 20));
+    EXPECT_FALSE(gardeFou.Declenche());
+    const QStringList rapport = script.DernierCompteRendu();
+    EXPECT_TRUE(rapport.contains(QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 555 n'est pas référencée dans la base YAV")))
+        << rapport.join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dossier.fichier(QStringLiteral("Vérification lien GED COMPTA.txt"))));
 }
