@@ -326,11 +326,11 @@ void TFormConfiguration::construire() {
     TabSheetProduction->layout()->addWidget(CheckBoxRecupParamPerso);
     connect(CheckBoxConfigMaj, &QCheckBox::clicked, this, &TFormConfiguration::configMajModifiee);
     ligneDossier(TabSheetProduction, "Programmes", "EditWinProgramme");
-    auto* spec = new QLineEdit(TabSheetProduction);
-    spec->setObjectName(QStringLiteral("EditWinProgrammeSpec"));
-    spec->setEnabled(false);
-    spec->hide();
-    TabSheetProduction->layout()->addWidget(spec);
+    auto* programmesSpecifiques = new QLineEdit(TabSheetProduction);
+    programmesSpecifiques->setObjectName(QStringLiteral("EditWinProgrammeSpec"));
+    programmesSpecifiques->setEnabled(false);
+    programmesSpecifiques->hide();
+    TabSheetProduction->layout()->addWidget(programmesSpecifiques);
     auto connecter = [this](QWidget* panel, const char* nom) {
         auto* b = new QPushButton(QStringLiteral("Connecter..."), panel);
         b->setObjectName(QString::fromLatin1(nom));
@@ -694,12 +694,12 @@ void TFormConfiguration::AfficherConfig() {
     ComboBoxConfig->setCurrentIndex(indexCourant_);
     LabelNumero->setText(QStringLiteral("N°: %1").arg(indexCourant_));
     ligne(QStringLiteral("EditWinProgramme"))->setText(c.WinProgramme);
-    QLineEdit* spec = ligne(QStringLiteral("EditWinProgrammeSpec"));
+    QLineEdit* programmesSpecifiques = ligne(QStringLiteral("EditWinProgrammeSpec"));
     if (!RepExeSpec.isEmpty()) {
-        spec->setText(RepExeSpec);
-        spec->show();
+        programmesSpecifiques->setText(RepExeSpec);
+        programmesSpecifiques->show();
     } else {
-        spec->hide();
+        programmesSpecifiques->hide();
     }
     const std::pair<const char*, const QString*> textes[] = {
         {"EditWinCommun", &c.WinCommun},         {"EditWinCompta", &c.WinCompta},
