@@ -131,6 +131,12 @@ void TZuvDAL::EnvoyerRequete(const QString&) { NonGere("EnvoyerRequete"); }
 void TZuvDAL::ExecuterSQL(TZuvDataSet*, const QString&, bool, bool, bool, bool) { NonGere("ExecuterSQL"); }
 qint64 TZuvDAL::ExecuterSQLInsert(TZuvDataSet*, const QString&, bool) { NonGere("ExecuterSQLInsert"); }
 
+bool TLigneLue::Entier(int colonne, qint64& valeur) const {
+    bool ok = false;
+    valeur = Texte(colonne).trimmed().toLongLong(&ok);
+    return ok;
+}
+
 namespace {
 
 // The rows of a query dataset, for engines without a cursor of their own.

@@ -69,6 +69,12 @@ public:
     virtual int NbColonnes() const = 0;
     virtual bool EstNul(int colonne) const = 0;
     virtual QString Texte(int colonne) const = 0;
+    // The value as a whole number, as `Texte` would give it converted (blanks around it allowed):
+    // false when it is null or not a whole number. Engines read their numbers without a text.
+    virtual bool Entier(int colonne, qint64& valeur) const;
+    // The UTF-8 bytes of a value that is not null, when the engine holds them exactly as `Texte`
+    // gives them (valid during the call); false otherwise, `Texte` then gives the value.
+    virtual bool Utf8(int, QByteArrayView&) const { return false; }
 };
 
 class TZuvDAL {

@@ -9,6 +9,11 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -22,6 +27,79 @@ void pourChaqueLigne(TMemDataSet& t, const char* champ, const QString& v, F&& f)
     for (t.First(); !t.Eof(); t.Next())
         if (c->AsString() == v)
             f();
+}
+
+// A structure file as read: its rows, before they go into the structure tables.
+struct TStructureLue {
+    int version = -1;
+    std::vector<std::array<QString, 7>> champs; // TABLE, CHAMP, TYPE, TAILLE, VIDE_AUTORISE, NULL_INTERDIT, DEFAUT
+    std::vector<std::array<QString, 5>> index;  // TABLE, INDEX, PROP, TRI, CHAMPS
+    QStringList tables;
+};
+
+TStructureLue analyserStructure(const QByteArray& contenu) {
+    TStructureLue r;
+    enum { Structure, Index, Tables } section = Structure;
+    for (const QString& brute : AnsiVersUnicode(contenu).split(u'\n')) {
+        const QString ligne = brute.trimmed();
+        if (ligne.isEmpty())
+            continue;
+        if (ligne.contains(QStringLiteral("#STRUCTURE"))) {
+            section = Structure;
+            const qsizetype p = ligne.indexOf(QStringLiteral("VERSION:"));
+            if (p < 0) {
+                r.version = 0;
+            } else {
+                bool ok = false;
+                const int v = ligne.mid(p + 8).trimmed().toInt(&ok);
+                r.version = ok ? v : -1;
+            }
+            continue;
+        }
+        if (ligne.contains(QStringLiteral("#INDEX"))) {
+            section = Index;
+            continue;
+        }
+        if (ligne.contains(QStringLiteral("#TABLES"))) {
+            section = Tables;
+            continue;
+        }
+        const QStringList c = ligne.split(u';');
+        if (section == Structure) {
+            std::array<QString, 7> champ;
+            for (int i = 0; i < 6; ++i)
+                champ[i] = c.value(i).toUpper();
+            champ[6] = c.value(6);
+            r.champs.push_back(std::move(champ));
+        } else if (section == Index) {
+            QString champs, tri;
+            for (int i = 3; i < c.size(); i += 2) {
+                champs += c.at(i) + u';';
+                tri += c.value(i + 1) + u';';
+            }
+            champs.chop(champs.isEmpty() ? 0 : 1);
+            r.index.push_back({c.value(0), c.value(1), c.value(2), tri, champs});
+        } else {
+            r.tables.append(ligne);
+        }
+    }
+    return r;
+}
+
+// The structure files are the same for every base of a kind: each is analysed once while its
+// content stays the same.
+std::shared_ptr<const TStructureLue> structureLue(const QString& chemin, const QByteArray& contenu) {
+    struct TEntree {
+        QByteArray contenu;
+        std::shared_ptr<const TStructureLue> structure;
+    };
+    static std::mutex verrou;
+    static QHash<QString, TEntree> lues;
+    std::lock_guard garde(verrou);
+    TEntree& e = lues[chemin];
+    if (!e.structure || e.contenu != contenu)
+        e = {contenu, std::make_shared<const TStructureLue>(analyserStructure(contenu))};
+    return e.structure;
 }
 
 QStringList separer(const QString& texte) {
@@ -101,7 +179,7 @@ void TZuvDataBase::ChargerStructure() {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
         return; // a missing structure file is no error
-    const QStringList lignes = AnsiVersUnicode(f.readAll()).split(u'\n');
+    const std::shared_ptr<const TStructureLue> lue = structureLue(chemin, f.readAll());
 
     TMemDataSet& ts = *tableStruct_;
     TMemDataSet& ti = *tableIndex_;
@@ -114,59 +192,20 @@ void TZuvDataBase::ChargerStructure() {
             b.ActiverIndex();
         }
     } reactiver{ts, ti};
-    enum { Structure, Index, Tables } section = Structure;
-    int version = -1;
-    for (const QString& brute : lignes) {
-        const QString ligne = brute.trimmed();
-        if (ligne.isEmpty())
-            continue;
-        if (ligne.contains(QStringLiteral("#STRUCTURE"))) {
-            section = Structure;
-            const qsizetype p = ligne.indexOf(QStringLiteral("VERSION:"));
-            if (p < 0) {
-                version = 0;
-            } else {
-                bool ok = false;
-                const int v = ligne.mid(p + 8).trimmed().toInt(&ok);
-                version = ok ? v : -1;
-            }
-            continue;
-        }
-        if (ligne.contains(QStringLiteral("#INDEX"))) {
-            section = Index;
-            continue;
-        }
-        if (ligne.contains(QStringLiteral("#TABLES"))) {
-            section = Tables;
-            continue;
-        }
-        const QStringList c = ligne.split(u';');
-        if (section == Structure) {
-            ts.Append();
-            static const char* const noms[] = {"TABLE", "CHAMP", "TYPE", "TAILLE", "VIDE_AUTORISE", "NULL_INTERDIT"};
-            for (int i = 0; i < 6; ++i)
-                ts.FieldByName(QString::fromLatin1(noms[i]))->SetAsString(c.value(i).toUpper());
-            ts.FieldByName(QStringLiteral("DEFAUT"))->SetAsString(c.value(6));
-            ts.Post();
-        } else if (section == Index) {
-            QString champs, tri;
-            for (int i = 3; i < c.size(); i += 2) {
-                champs += c.at(i) + u';';
-                tri += c.value(i + 1) + u';';
-            }
-            champs.chop(champs.isEmpty() ? 0 : 1);
-            ti.Append();
-            ti.FieldByName(QStringLiteral("TABLE"))->SetAsString(c.value(0));
-            ti.FieldByName(QStringLiteral("INDEX"))->SetAsString(c.value(1));
-            ti.FieldByName(QStringLiteral("PROP"))->SetAsString(c.value(2));
-            ti.FieldByName(QStringLiteral("TRI"))->SetAsString(tri);
-            ti.FieldByName(QStringLiteral("CHAMPS"))->SetAsString(champs);
-            ti.Post();
-        } else {
-            ListeTables.append(ligne);
-        }
+    for (const auto& champ : lue->champs) {
+        ts.Append();
+        for (int i = 0; i < 7; ++i)
+            ts.Fields(i)->SetAsString(champ[i]);
+        ts.Post();
     }
-    numVersionFichierStruct_ = version;
+    for (const auto& index : lue->index) {
+        ti.Append();
+        for (int i = 0; i < 5; ++i)
+            ti.Fields(i)->SetAsString(index[i]);
+        ti.Post();
+    }
+    ListeTables.append(lue->tables);
+    numVersionFichierStruct_ = lue->version;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "platform/Chemins.h"
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <dirent.h>
 
 QString CheminUnix(const QString& chemin) {
     QString r = chemin;
@@ -68,13 +70,30 @@ QString TrouverFichierSansCasse(const QString& dossier, const QString& nom) {
             courant = exact;
             continue;
         }
+        const QString dossierLu = courant.isEmpty() ? QStringLiteral(".") : courant;
+        // The folder is read once without sorting; only when several names match is the sorted
+        // listing needed to keep the first of them.
         QString retenu;
-        const QDir d(courant.isEmpty() ? QStringLiteral(".") : courant);
-        const QStringList entrees = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QString& e : entrees) {
-            if (e.compare(partie, Qt::CaseInsensitive) == 0) {
-                retenu = e;
-                break;
+        int nombre = 0;
+        if (DIR* d = ::opendir(QFile::encodeName(dossierLu).constData())) {
+            while (const dirent* e = ::readdir(d)) {
+                const QString n = QFile::decodeName(e->d_name);
+                if (n.compare(partie, Qt::CaseInsensitive) == 0 && n != u'.' && n != QStringLiteral("..")) {
+                    retenu = n;
+                    ++nombre;
+                }
+            }
+            ::closedir(d);
+        }
+        if (nombre > 1) {
+            retenu.clear();
+            const QStringList entrees = QDir(dossierLu).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                                  QDir::NoDotAndDotDot);
+            for (const QString& e : entrees) {
+                if (e.compare(partie, Qt::CaseInsensitive) == 0) {
+                    retenu = e;
+                    break;
+                }
             }
         }
         trouve = !retenu.isEmpty();

@@ -5,6 +5,7 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_UtilsGestionGeneral.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "environment/U_ContexteGestion.h"
 #include "platform/Chemins.h"
@@ -87,7 +88,7 @@ TZuvDataBase& TVerificationDossiers::Base(const QString& nom) {
 }
 
 void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne,
-                                             const QString& codeDossier, QList<TLigneReference>& lignes) {
+                                             const QString& codeDossier, TComparaisonDossier& comparaison) {
     // What the log names when a row fails: the text of the failing row when it was read, else
     // the number of the last row read.
     QString dernierNumero;
@@ -97,16 +98,34 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
         if (!base.Moteur())
             throw TZuvDALException(QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !")
                                        .arg(base.DatabaseName()));
-        // Rows are read straight from the engine, without a dataset in between.
+        // Rows are read straight from the engine and compared as they come; only those that give a
+        // report line, a repair or a log line are made into reference lines.
         base.Moteur()->ParcourirRequete(RequeteLectureColonne(colonne), [&](const TLigneLue& ligne) {
-            dernierNumero = ligne.Texte(0);
-            texteLu = true;
-            TLigneReference l =
+            qint64 numero = -1;
+            const bool entier = colonne.numerique && ligne.Entier(0, numero);
+            if (!entier) {
+                dernierNumero = ligne.Texte(0);
+                texteLu = true;
+                if (!colonne.numerique)
+                    numero = NumeroReferenceGED(dernierNumero);
+            }
+            // (a number column's value that is no whole number is left to LigneReference to refuse)
+            if ((entier || !colonne.numerique) && comparaison.SansSuite(numero)) {
+                dernierDAA_ID = numero;
+                texteLu = false;
+                numeroLu = true;
+                return;
+            }
+            if (!texteLu) {
+                dernierNumero = ligne.Texte(0);
+                texteLu = true;
+            }
+            const TLigneReference l =
                 LigneReference(colonne, codeDossier, dernierNumero, ligne.NbColonnes() > 1 ? ligne.Texte(1) : QString());
             dernierDAA_ID = l.DAA_ID;
             texteLu = false;
             numeroLu = true;
-            lignes.append(std::move(l));
+            comparaison.Comparer(l);
         });
     } catch (const std::exception& e) {
         if (!texteLu && numeroLu)
@@ -155,7 +174,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
         if (SurTexte)
             SurTexte(QStringLiteral("Traitement du dossier ") + d.code + QStringLiteral(" en cours..."));
         const QString dossier = p.repCompta + u'/' + NomRepertoireDossier(p.codeCabinet, d.code);
-        QList<TLigneReference> lignes;
+        TComparaisonDossier comparaison(instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);
         if (!RepertoireExiste(dossier, true)) {
             EcrireLigneErreur(HeureJournal() + QStringLiteral(" Dossier ") + d.code + QStringLiteral(" non trouvé"));
         } else {
@@ -182,27 +201,25 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                 try {
                     for (const TColonneReference& c : ColonnesReference)
                         if (QString::fromLatin1(c.base) == nom)
-                            chargerLignesBase(base, c, d.code, lignes);
+                            chargerLignesBase(base, c, d.code, comparaison);
                 } catch (const std::exception& e) {
                     EcrireLigneErreur(HeureJournal() + u' ' + d.code + u' ' + nettoyer(MessageException(e)));
                 }
             }
         }
-        if (!lignes.isEmpty()) {
-            const TResultatDossier r = ComparerDossier(lignes, instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);
-            for (const QString& j : r.journal)
-                EcrireLigneErreur(j);
-            for (const QString& a : r.anomalies) {
-                ListeRapport << a;
-                log.ecrire(a);
-            }
-            for (const QString& v : r.aVerifier) {
-                ListeLigneAVerif << v;
-                aVerifier.ecrire(v);
-            }
-            if (p.mode.suppressionActivee || p.mode.suppressionFourchette)
-                executerCorrections(r);
+        const TResultatDossier& r = comparaison.Resultat;
+        for (const QString& j : r.journal)
+            EcrireLigneErreur(j);
+        for (const QString& a : r.anomalies) {
+            ListeRapport << a;
+            log.ecrire(a);
         }
+        for (const QString& v : r.aVerifier) {
+            ListeLigneAVerif << v;
+            aVerifier.ecrire(v);
+        }
+        if (p.mode.suppressionActivee || p.mode.suppressionFourchette)
+            executerCorrections(r);
         if (SurPosition)
             SurPosition(++position);
     }

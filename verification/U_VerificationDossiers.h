@@ -55,7 +55,7 @@ public:
 
 private:
     void chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne, const QString& codeDossier,
-                           QList<TLigneReference>& lignes);
+                           TComparaisonDossier& comparaison);
     void executerCorrections(const TResultatDossier& resultat);
 
     std::unique_ptr<TZuvDataBase> dCompta_, dImmo_, dRevision_;

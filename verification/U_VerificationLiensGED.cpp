@@ -85,36 +85,14 @@ TLigneReference LigneReference(const TColonneReference& c, const QString& codeDo
     return l;
 }
 
-namespace {
-
-// The snapshot table: engines fill it directly.
-struct TTableInstantane : TZuvDataSet {
-    QString NomTable(bool) const override { return QStringLiteral("DOC_ARBO_ADR"); }
-};
-
-// The snapshot table; its code column is as wide as the longest code it will hold.
-std::unique_ptr<TZuvDataSet> nouvelleTable(int largeurCode = 50) {
-    auto t = std::make_unique<TTableInstantane>();
-    t->setObjectName(QStringLiteral("KbmMemTableYAV"));
-    t->CreerChamp(QStringLiteral("ADR_CODE"), ftString, std::max(1, largeurCode));
-    t->CreerChamp(QStringLiteral("DAA_ID"), ftLargeint);
-    t->IndexDefs = {{QStringLiteral("DAA_ID"), QStringLiteral("DAA_ID"), 0, {}}};
-    t->Open();
-    t->SetIndexName(QStringLiteral("DAA_ID"));
-    return t;
-}
-
-} // namespace
-
 const QString TInstantaneYav::RequeteInstantane = QStringLiteral(
     "SELECT ADR_CODE, DAA_ID FROM ADRESSE LEFT JOIN DOC_ARBO_ADR ON (ADRESSE.ADR_ID = DOC_ARBO_ADR.ADR_ID)");
 
-TInstantaneYav::TInstantaneYav() : table_(nouvelleTable()) {}
+TInstantaneYav::TInstantaneYav() = default;
+TInstantaneYav::~TInstantaneYav() = default;
 
 void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
-    charge_ = false;
-    indexAJour_ = false;
-    table_ = nouvelleTable();
+    Vider();
     if (!baseCentrale.Connected())
         baseCentrale.Open();
     TZuvDAL* moteur = baseCentrale.Moteur();
@@ -122,85 +100,134 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
         throw TZuvDALException(QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !")
                                    .arg(baseCentrale.DatabaseName()));
     try {
-        // The addresses are few: their longest code sets the width of the table's code column,
-        // which holds one code per document.
-        qsizetype largeur = 1;
-        moteur->ParcourirRequete(QStringLiteral("SELECT ADR_CODE FROM ADRESSE"),
-                                 [&](const TLigneLue& l) { largeur = std::max(largeur, l.Texte(0).size()); });
-        table_ = nouvelleTable(int(largeur));
-        auto* t = static_cast<TZuvDataSet*>(table_.get());
-        t->SetDataBase(&baseCentrale);
-        moteur->ExecuterSQL(t, RequeteInstantane, false, true, false, false);
+        // The code of the last row added, as the engine's bytes when it gives them: the rows of one
+        // address follow each other, and their code need not be made again.
+        QByteArray precedent;
+        bool precedentConnu = false;
+        moteur->ParcourirRequete(RequeteInstantane, [&](const TLigneLue& l) {
+            if (l.EstNul(1)) {
+                ++sansDocument_;
+                return;
+            }
+            qint64 daaId = 0;
+            if (!l.Entier(1, daaId))
+                throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(l.Texte(1)));
+            QByteArrayView octets;
+            const bool utf8 = l.Utf8(0, octets);
+            if (utf8 && precedentConnu && octets == precedent) {
+                ajouterEntree(daaId, entrees_.back().code);
+                return;
+            }
+            ajouter(l.Texte(0), daaId);
+            precedentConnu = utf8;
+            if (utf8)
+                precedent = octets.toByteArray();
+        });
     } catch (...) {
-        table_ = nouvelleTable();
+        Vider();
         throw;
     }
-    table_->SetIndexName(QStringLiteral("DAA_ID"));
+    trier();
     charge_ = true;
 }
 
-TInstantaneYav::~TInstantaneYav() = default;
+void TInstantaneYav::ajouter(const QString& code, qint64 daaId) {
+    // Rows come grouped by address: most codes are the previous row's.
+    int numero = entrees_.empty() ? -1 : entrees_.back().code;
+    if (numero < 0 || codes_[numero] != code) {
+        auto it = numeros_.constFind(code);
+        if (it == numeros_.constEnd()) {
+            it = numeros_.insert(code, int(codes_.size()));
+            codes_.append(code);
+            if (code == codeCherche_)
+                numeroCherche_ = it.value();
+        }
+        numero = it.value();
+    }
+    ajouterEntree(daaId, numero);
+}
+
+void TInstantaneYav::ajouterEntree(qint64 daaId, int code) {
+    if (!entrees_.empty() && entrees_.back().daaId > daaId)
+        trie_ = false;
+    entrees_.push_back({daaId, code});
+    repertoire_.clear(); // made again by the next search
+}
+
+void TInstantaneYav::trier() {
+    if (trie_ && !repertoire_.empty() == !entrees_.empty())
+        return;
+    if (!trie_)
+        std::sort(entrees_.begin(), entrees_.end(), [](const TEntree& a, const TEntree& b) { return a.daaId < b.daaId; });
+    trie_ = true;
+    // The directory: about two numbers per slot, so that a search reads one slot and a few entries
+    // instead of halving the whole vector.
+    repertoire_.clear();
+    if (entrees_.empty())
+        return;
+    const quint64 etendue = quint64(entrees_.back().daaId) - quint64(entrees_.front().daaId);
+    decalage_ = 0;
+    while (decalage_ < 63 && (etendue >> decalage_) >= std::max<quint64>(1, entrees_.size() / 2))
+        ++decalage_;
+    repertoire_.resize(size_t(etendue >> decalage_) + 2);
+    size_t case_ = 0;
+    for (size_t i = 0; i < entrees_.size(); ++i)
+        for (const size_t c = caseDe(entrees_[i].daaId); case_ <= c; ++case_)
+            repertoire_[case_] = quint32(i);
+    for (; case_ < repertoire_.size(); ++case_)
+        repertoire_[case_] = quint32(entrees_.size());
+}
 
 void TInstantaneYav::Ajouter(const QString& adrCode, const QVariant& daaId) {
-    indexAJour_ = false;
-    table_->Append();
-    table_->Fields(0)->SetAsString(adrCode);
-    if (!daaId.isNull() && daaId.isValid())
-        table_->Fields(1)->SetAsLargeInt(daaId.toLongLong());
-    table_->Post();
+    if (daaId.isNull() || !daaId.isValid())
+        ++sansDocument_;
+    else
+        ajouter(adrCode, daaId.toLongLong());
 }
 
 void TInstantaneYav::Vider() {
-    table_->EmptyTable();
-    indexAJour_ = false;
-    charge_ = false;
-}
-
-void TInstantaneYav::construireIndex() {
-    index_.clear();
+    entrees_ = {};
     codes_.clear();
-    index_.reserve(size_t(table_->RecordCount()));
-    QHash<QString, int> numeros;
-    TField* adr = table_->Fields(0);
-    TField* daa = table_->Fields(1);
-    for (table_->First(); !table_->Eof(); table_->Next()) {
-        if (daa->IsNull())
-            continue;
-        const QString code = adr->AsString();
-        auto it = numeros.constFind(code);
-        if (it == numeros.constEnd()) {
-            it = numeros.insert(code, int(codes_.size()));
-            codes_.append(code);
-        }
-        index_.push_back({daa->AsLargeInt(), it.value()});
-    }
-    std::sort(index_.begin(), index_.end(), [](const TEntree& a, const TEntree& b) { return a.daaId < b.daaId; });
-    indexAJour_ = true;
+    numeros_.clear();
+    sansDocument_ = 0;
+    repertoire_ = {};
+    trie_ = true;
+    charge_ = false;
+    codeCherche_.clear();
+    numeroCherche_ = -1;
 }
 
-int TInstantaneYav::Nombre() const { return table_->RecordCount(); }
+int TInstantaneYav::Nombre() const { return int(entrees_.size()) + sansDocument_; }
 
 TInstantaneYav::Resultat TInstantaneYav::Chercher(qint64 daaId, const QString& codeDossier, QString& autreCode) {
     autreCode.clear();
     if (!charge_)
         throw Exception(QStringLiteral("L'image de la base YAV n'est pas chargée !"));
-    if (!indexAJour_)
-        construireIndex();
-    auto it = std::lower_bound(index_.begin(), index_.end(), daaId,
-                               [](const TEntree& e, qint64 n) { return e.daaId < n; });
-    if (it == index_.end() || it->daaId != daaId)
-        return Resultat::NonReference;
-    bool autre = false;
-    for (; it != index_.end() && it->daaId == daaId; ++it) {
-        const QString& code = codes_[it->code];
-        if (code == codeDossier)
-            return Resultat::MemeDossier;
-        if (!code.isEmpty() && (!autre || code < autreCode)) {
-            autreCode = code;
-            autre = true;
-        }
+    trier();
+    if (codeDossier != codeCherche_) {
+        codeCherche_ = codeDossier;
+        numeroCherche_ = numeros_.value(codeDossier, -1);
     }
-    return autre ? Resultat::AutreDossier : Resultat::CodeVide;
+    if (entrees_.empty() || daaId < entrees_.front().daaId || daaId > entrees_.back().daaId)
+        return Resultat::NonReference;
+    const size_t c = caseDe(daaId);
+    const auto fin = entrees_.begin() + repertoire_[c + 1];
+    auto it = std::lower_bound(entrees_.begin() + repertoire_[c], fin, daaId,
+                               [](const TEntree& e, qint64 n) { return e.daaId < n; });
+    if (it == fin || it->daaId != daaId)
+        return Resultat::NonReference;
+    int autre = -1;
+    for (; it != entrees_.end() && it->daaId == daaId; ++it) {
+        if (it->code == numeroCherche_)
+            return Resultat::MemeDossier;
+        const QString& code = codes_[it->code];
+        if (!code.isEmpty() && (autre < 0 || code < codes_[autre]))
+            autre = it->code;
+    }
+    if (autre < 0)
+        return Resultat::CodeVide;
+    autreCode = codes_[autre];
+    return Resultat::AutreDossier;
 }
 
 QString LigneNonReferencee(const TLigneReference& l) {
@@ -238,50 +265,72 @@ QString RequeteCorrection(const TLigneReference& l) {
 
 QString HeureJournal() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")); }
 
+TComparaisonDossier::TComparaisonDossier(TInstantaneYav& instantane, const QString& codeGed, const TModeVerification& mode)
+    : instantane_(instantane), codeGed_(codeGed), mode_(mode) {}
+
+bool TComparaisonDossier::SansSuite(qint64 daaId) {
+    if (daaId == -1)
+        return true;
+    if (mode_.suppressionFourchette)
+        return !mode_.dansFourchette(daaId);
+    if (mode_.fourchetteActive && mode_.dansFourchette(daaId))
+        return false;
+    try {
+        QString autre;
+        const TInstantaneYav::Resultat r = instantane_.Chercher(daaId, codeGed_, autre);
+        return r == TInstantaneYav::Resultat::MemeDossier || r == TInstantaneYav::Resultat::CodeVide;
+    } catch (const std::exception&) {
+        return false; // Comparer logs it
+    }
+}
+
+void TComparaisonDossier::Comparer(const TLigneReference& l) {
+    auto corriger = [&] {
+        if (l.NomBase == u"D_COMPTA" || l.NomBase == u"D_IMMO" || l.NomBase == u"D_REVISION")
+            Resultat.corrections[l.NomBase].append(RequeteCorrection(l));
+    };
+    if (l.DAA_ID == -1)
+        return;
+    if (mode_.suppressionFourchette) {
+        if (mode_.dansFourchette(l.DAA_ID)) {
+            corriger();
+            Resultat.aVerifier << LigneAVerifier(l);
+        }
+        return;
+    }
+    try {
+        QString autre;
+        switch (instantane_.Chercher(l.DAA_ID, codeGed_, autre)) {
+        case TInstantaneYav::Resultat::NonReference:
+            if (mode_.suppressionActivee)
+                corriger();
+            Resultat.anomalies << LigneNonReferencee(l);
+            break;
+        case TInstantaneYav::Resultat::AutreDossier:
+            if (mode_.suppressionActivee)
+                corriger();
+            Resultat.anomalies << LigneAutreDossier(l, autre);
+            break;
+        case TInstantaneYav::Resultat::MemeDossier:
+            if (mode_.fourchetteActive && mode_.dansFourchette(l.DAA_ID)) {
+                if (mode_.suppressionActivee)
+                    corriger();
+                Resultat.aVerifier << LigneAVerifier(l);
+            }
+            break;
+        case TInstantaneYav::Resultat::CodeVide:
+            break;
+        }
+    } catch (const std::exception&) {
+        Resultat.journal << HeureJournal() + QStringLiteral(" ComparerDossier Dossier:") + l.DOS_CODE +
+                                QStringLiteral(" DAA_ID:") + QString::number(l.DAA_ID);
+    }
+}
+
 TResultatDossier ComparerDossier(const QList<TLigneReference>& lignes, TInstantaneYav& instantane,
                                  const QString& codeGed, const TModeVerification& mode) {
-    TResultatDossier r;
-    auto corriger = [&](const TLigneReference& l) {
-        if (l.NomBase == u"D_COMPTA" || l.NomBase == u"D_IMMO" || l.NomBase == u"D_REVISION")
-            r.corrections[l.NomBase].append(RequeteCorrection(l));
-    };
-    for (const TLigneReference& l : lignes) {
-        if (l.DAA_ID == -1)
-            continue;
-        if (mode.suppressionFourchette) {
-            if (mode.dansFourchette(l.DAA_ID)) {
-                corriger(l);
-                r.aVerifier << LigneAVerifier(l);
-            }
-            continue;
-        }
-        try {
-            QString autre;
-            switch (instantane.Chercher(l.DAA_ID, codeGed, autre)) {
-            case TInstantaneYav::Resultat::NonReference:
-                if (mode.suppressionActivee)
-                    corriger(l);
-                r.anomalies << LigneNonReferencee(l);
-                break;
-            case TInstantaneYav::Resultat::AutreDossier:
-                if (mode.suppressionActivee)
-                    corriger(l);
-                r.anomalies << LigneAutreDossier(l, autre);
-                break;
-            case TInstantaneYav::Resultat::MemeDossier:
-                if (mode.fourchetteActive && mode.dansFourchette(l.DAA_ID)) {
-                    if (mode.suppressionActivee)
-                        corriger(l);
-                    r.aVerifier << LigneAVerifier(l);
-                }
-                break;
-            case TInstantaneYav::Resultat::CodeVide:
-                break;
-            }
-        } catch (const std::exception&) {
-            r.journal << HeureJournal() + QStringLiteral(" ComparerDossier Dossier:") + l.DOS_CODE +
-                             QStringLiteral(" DAA_ID:") + QString::number(l.DAA_ID);
-        }
-    }
-    return r;
+    TComparaisonDossier c(instantane, codeGed, mode);
+    for (const TLigneReference& l : lignes)
+        c.Comparer(l);
+    return std::move(c.Resultat);
 }

@@ -3,7 +3,7 @@
 // central database, the classification of a dossier's lines with its report lines and repair
 // statements.
 #pragma once
-#include "platform/dataset/TMemDataSet.h"
+#include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -41,7 +41,9 @@ TLigneReference LigneReference(const TColonneReference& colonne, const QString& 
                                const QString& compagnon);
 
 // Snapshot of the central database: the dossier code (ADR_CODE) of every address a document
-// (DAA_ID) is tied to, indexed on the document number.
+// (DAA_ID) is tied to, looked up by document number. It holds the (document, code) pairs in
+// document order, each code kept once, which is several times smaller and faster to search than a
+// general table of the rows.
 class TZuvDataBase;
 
 class TInstantaneYav {
@@ -54,15 +56,10 @@ public:
     int Nombre() const;
     bool Charge() const { return charge_; }
     void MarquerCharge(bool charge) { charge_ = charge; }
-    // The rows (a change made through it is seen by the next search).
-    TMemDataSet& Table() {
-        indexAJour_ = false;
-        return *table_;
-    }
 
     // Loads the snapshot from the central database ("SELECT ADR_CODE, DAA_ID FROM ADRESSE LEFT JOIN
-    // DOC_ARBO_ADR ..."), rows straight into the indexed table. The previous rows are dropped first;
-    // on failure the snapshot stays empty and not loaded.
+    // DOC_ARBO_ADR ..."), the rows read one at a time from the engine. The previous rows are dropped
+    // first; on failure the snapshot stays empty and not loaded.
     void Charger(TZuvDataBase& baseCentrale);
     static const QString RequeteInstantane;
 
@@ -73,18 +70,27 @@ public:
     Resultat Chercher(qint64 daaId, const QString& codeDossier, QString& autreCode);
 
 private:
-    // Lookup index over the table's rows, made on the first search after a change: the document
-    // numbers in order, each with the number of its address code in `codes_`.
     struct TEntree {
         qint64 daaId;
-        int code;
+        int code; // index in codes_
     };
-    void construireIndex();
-    std::unique_ptr<TMemDataSet> table_;
-    std::vector<TEntree> index_;
+    void ajouter(const QString& code, qint64 daaId);
+    void ajouterEntree(qint64 daaId, int code);
+    void trier();
+    std::vector<TEntree> entrees_; // sorted on daaId before a search
+    // Where the entries of each slot of numbers begin: slot k holds the numbers n with
+    // (n - first number) >> decalage_ == k; the entries of slot k are [repertoire_[k], repertoire_[k + 1]).
+    std::vector<quint32> repertoire_;
+    int decalage_ = 0;
+    size_t caseDe(qint64 daaId) const { return size_t((quint64(daaId) - quint64(entrees_.front().daaId)) >> decalage_); }
     QStringList codes_;
-    bool indexAJour_ = false;
+    QHash<QString, int> numeros_;  // code -> index in codes_
+    int sansDocument_ = 0;         // rows of addresses without a document
+    bool trie_ = true;
     bool charge_ = false;
+    // The last dossier code searched and its index (-1: no row carries it).
+    QString codeCherche_;
+    int numeroCherche_ = -1;
 };
 
 // How a run treats the references.
@@ -107,6 +113,24 @@ struct TResultatDossier {
 
 // Statement that repairs one reference (deletion for the three document tables, else blanking).
 QString RequeteCorrection(const TLigneReference& ligne);
+
+// The classification of a dossier's lines against the snapshot, one line at a time in reading
+// order. `codeGed` is the dossier's code as the central database knows it; report lines show
+// DOS_CODE.
+class TComparaisonDossier {
+public:
+    TComparaisonDossier(TInstantaneYav& instantane, const QString& codeGed, const TModeVerification& mode);
+    // Whether a line of this number gives nothing (no report line, no repair, no log line), so that
+    // the reader need not make it.
+    bool SansSuite(qint64 daaId);
+    void Comparer(const TLigneReference& ligne);
+    TResultatDossier Resultat;
+
+private:
+    TInstantaneYav& instantane_;
+    QString codeGed_;
+    TModeVerification mode_;
+};
 
 // Classifies a dossier's lines against the snapshot. `codeGed` is the dossier's code as the
 // central database knows it; report lines show DOS_CODE.

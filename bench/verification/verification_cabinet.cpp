@@ -10,7 +10,9 @@
 // child process and one snapshot at most is held at a time, so that peak is the measured work's own.
 //
 // Needs the server's variables OMBRISEL_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/mariadb start).
-// OMBRISEL_BENCH_DOSSIERS changes the firm's size (default 500).
+// OMBRISEL_BENCH_DOSSIERS changes the firm's size (default 500). OMBRISEL_BENCH_CABINET names a
+// folder where the firm and the name of its central schema are kept between runs: a later run
+// with the same folder (and the same size) reuses them instead of generating the firm again.
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
@@ -55,7 +57,9 @@ generateur::TConnexionMariaDB serveur() {
 
 // The firm, generated once in a child process.
 struct Firme {
-    QTemporaryDir dir;
+    QTemporaryDir temporaire;
+    QString dossierConserve = variable("OMBRISEL_BENCH_CABINET");
+    QString dir = dossierConserve.isEmpty() ? temporaire.path() : dossierConserve;
     QString schema = QStringLiteral("bench_verif_%1").arg(getpid());
     QString codeCabinet = QStringLiteral("1");
     QString repCompta;
@@ -63,25 +67,26 @@ struct Firme {
     std::unique_ptr<TZuvDataBase> central;
     TInstantaneYav yav;
     std::unordered_map<qint64, std::string> documents; // the baseline's view of the snapshot, made by it
+    bool conserve = false; // kept for later runs: the central schema stays
 
+    // The baseline's view of the snapshot, read by a plain Connector/C loop.
     void chargerDocuments() {
         if (!documents.empty())
             return;
-        TMemDataSet& t = instantane().Table();
-        for (t.First(); !t.Eof(); t.Next())
-            if (!t.Fields(1)->IsNull())
-                documents.emplace(t.Fields(1)->AsLargeInt(), t.Fields(0)->AsString().toStdString());
+        MYSQL* h = dynamic_cast<TZuvMoteurMySQL&>(*central->Moteur()).MySQLDataBase().Handle();
+        const QByteArray sql = TInstantaneYav::RequeteInstantane.toUtf8();
+        if (mysql_real_query(h, sql.constData(), sql.size()) != 0)
+            std::abort();
+        MYSQL_RES* r = mysql_use_result(h);
+        while (MYSQL_ROW row = mysql_fetch_row(r))
+            if (row[1])
+                documents.emplace(std::atoll(row[1]), row[0] ? row[0] : "");
+        mysql_free_result(r);
     }
 
-    Firme() {
-        generateur::TOptionsCabinet o;
-        o.racine = dir.path() + QStringLiteral("/cabinet");
-        o.codeCabinet = codeCabinet;
-        o.nbDossiers = nbDossiers();
-        o.referencesParColonne = ReferencesParColonne;
-        o.documentsNonReferences = 10;
-        o.serveurCentral = serveur();
-        o.schemaCentral = schema;
+    // Generates the firm in a child process, so that its memory is not counted in the peak.
+    static void generer(const generateur::TOptionsCabinet& o) {
+        QDir(o.racine).removeRecursively();
         const pid_t fils = fork();
         if (fils == 0) {
             int code = 0;
@@ -99,6 +104,27 @@ struct Firme {
         waitpid(fils, &etat, 0);
         if (!WIFEXITED(etat) || WEXITSTATUS(etat) != 0)
             std::abort();
+    }
+
+    Firme() {
+        generateur::TOptionsCabinet o;
+        o.racine = dir + QStringLiteral("/cabinet");
+        o.codeCabinet = codeCabinet;
+        o.nbDossiers = nbDossiers();
+        o.referencesParColonne = ReferencesParColonne;
+        o.documentsNonReferences = 10;
+        o.serveurCentral = serveur();
+        QFile marque(dir + QStringLiteral("/schema-%1.txt").arg(o.nbDossiers));
+        conserve = !dossierConserve.isEmpty() && marque.open(QIODevice::ReadOnly);
+        if (conserve)
+            schema = QString::fromUtf8(marque.readAll().trimmed());
+        o.schemaCentral = schema;
+        if (!conserve) {
+            generer(o);
+            if (!dossierConserve.isEmpty() && marque.open(QIODevice::WriteOnly))
+                marque.write(schema.toUtf8());
+            conserve = !dossierConserve.isEmpty();
+        }
         repCompta = o.racine + QStringLiteral("/Compta");
         for (int i = 0; i < o.nbDossiers; ++i)
             codes << generateur::CodeDossierGenere(i);
@@ -121,7 +147,8 @@ struct Firme {
     ~Firme() {
         try {
             central->Close();
-            central->Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+            if (!conserve)
+                central->Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
         } catch (...) {
         }
     }
@@ -196,11 +223,12 @@ void BM_Verification(benchmark::State& etat) {
     TParametresVerification p;
     p.codeCabinet = f.codeCabinet;
     p.repCompta = f.repCompta;
-    p.repTemporaire = f.dir.path();
+    p.repTemporaire = f.dir;
     qsizetype lignes = 0;
+    TInstantaneYav& yav = f.instantane(); // loaded outside the measure
     for (auto _ : etat) {
         TVerificationDossiers v;
-        v.VerifierDossiers(dossiers, f.instantane(), p);
+        v.VerifierDossiers(dossiers, yav, p);
         lignes = v.ListeRapport.size();
     }
     etat.counters["lignes_rapport"] = double(lignes);

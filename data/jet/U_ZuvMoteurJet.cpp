@@ -438,6 +438,12 @@ struct TLigneCurseurJet : TLigneLue {
     int NbColonnes() const override { return int(c->colonnes().size()); }
     bool EstNul(int i) const override { return c->estNul(i); }
     QString Texte(int i) const override { return sansBlancsFinaux(c->valeur(i).toString()); }
+    bool Entier(int i, qint64& v) const override {
+        if (!c->estEntier(i))
+            return TLigneLue::Entier(i, v);
+        v = c->entier(i);
+        return true;
+    }
 };
 
 } // namespace

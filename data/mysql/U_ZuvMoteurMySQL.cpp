@@ -769,6 +769,26 @@ struct TLigneMySQL : TLigneLue {
     QString Texte(int i) const override {
         return ligne[i] ? QString::fromUtf8(ligne[i], qsizetype(longueurs[i])) : QString();
     }
+    bool Utf8(int i, QByteArrayView& octets) const override {
+        if (!ligne[i])
+            return false;
+        octets = QByteArrayView(ligne[i], qsizetype(longueurs[i]));
+        return true;
+    }
+    bool Entier(int i, qint64& v) const override {
+        // Plain digits convert straight from the row; anything else as its text would.
+        const char* debut = ligne[i];
+        const char* fin = debut ? debut + longueurs[i] : nullptr;
+        if (debut && debut != fin && *debut != '+' && *debut != ' ') {
+            long long n = 0;
+            const auto [p, erreur] = std::from_chars(debut, fin, n);
+            if (erreur == std::errc() && p == fin) {
+                v = n;
+                return true;
+            }
+        }
+        return TLigneLue::Entier(i, v);
+    }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/jet/JetStore.h"
 #include <QtCore/QMap>
 #include <algorithm>
+#include <array>
 #include "platform/DateJour.h"
 #include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetTraducteur.h"
@@ -46,6 +47,15 @@ bool Verrouiller(int fd, short type) {
 
 } // namespace
 
+// The columns of a base as its metadata describes them, with the translations made for them.
+// Bases with the same columns (all the bases of one kind) share one: a statement is translated
+// once for all of them.
+struct TSchemaPartage {
+    TSchemaJet schema;
+    std::mutex verrou;
+    QHash<QString, std::shared_ptr<const TTraductionJet>> traductions;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The shared connection of one file
 // ---------------------------------------------------------------------------------------------
@@ -58,8 +68,7 @@ struct TConnexionJet {
     QByteArray sel, empreinte;
     QByteArray dejaAccepte; // quick digest of the password accepted last (see MotDePasseValide)
     int iterations = 0;
-    TSchemaJet schema;
-    QHash<QString, std::shared_ptr<const TTraductionJet>> traductions;
+    std::shared_ptr<TSchemaPartage> schema = std::make_shared<TSchemaPartage>();
 
     ~TConnexionJet() {
         if (db)
@@ -346,18 +355,35 @@ void TConnexionJet::executerBrut(const char* sql) const {
 }
 
 void TConnexionJet::chargerSchema() {
-    schema.tables.clear();
+    schema = std::make_shared<TSchemaPartage>();
     TStmt s;
     if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet FROM MSysJetColonnes", -1, &s.s,
                            nullptr) != SQLITE_OK)
         erreur(sqlite3_errcode(db), QStringLiteral("MSysJetColonnes"));
+    // The rows, and as one text (each field after its length): the key of the schemas read so far.
+    QList<std::array<QByteArray, 3>> lignes;
+    QByteArray cle;
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))).toUpper();
-        const QString col = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))).toUpper();
-        schema.tables[t][col] =
-            TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
+        std::array<QByteArray, 3> l;
+        for (int i = 0; i < 3; ++i) {
+            l[i] = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i)), sqlite3_column_bytes(s.s, i));
+            cle.append(QByteArray::number(l[i].size())).append(':').append(l[i]);
+        }
+        lignes.append(std::move(l));
     }
-    traductions.clear();
+    static std::mutex verrouSchemas;
+    static QHash<QByteArray, std::shared_ptr<TSchemaPartage>> schemas;
+    std::lock_guard garde(verrouSchemas);
+    if (const auto it = schemas.constFind(cle); it != schemas.constEnd()) {
+        schema = *it;
+        return;
+    }
+    for (const auto& l : lignes)
+        schema->schema.tables[QString::fromUtf8(l[0]).toUpper()][QString::fromUtf8(l[1]).toUpper()] =
+            TypeDepuisNom(QString::fromUtf8(l[2]));
+    if (schemas.size() >= 64)
+        schemas.clear();
+    schemas.insert(cle, schema);
 }
 
 // Values are kept as Jet keeps them, whatever the statement wrote: CURRENCY rounded to four
@@ -408,13 +434,15 @@ void TConnexionJet::supprimerDeclencheurs(const QString& table) {
 }
 
 std::shared_ptr<const TTraductionJet> TConnexionJet::traduction(const QString& jet) {
-    const auto it = traductions.constFind(jet);
-    if (it != traductions.constEnd())
+    TSchemaPartage& p = *schema;
+    std::lock_guard garde(p.verrou);
+    const auto it = p.traductions.constFind(jet);
+    if (it != p.traductions.constEnd())
         return *it;
-    auto t = std::make_shared<const TTraductionJet>(TraduireJet(jet, schema));
-    if (traductions.size() > 2000)
-        traductions.clear();
-    traductions.insert(jet, t);
+    auto t = std::make_shared<const TTraductionJet>(TraduireJet(jet, p.schema));
+    if (p.traductions.size() > 2000)
+        p.traductions.clear();
+    p.traductions.insert(jet, t);
     return t;
 }
 
@@ -870,7 +898,7 @@ TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametre
         const char* table = sqlite3_column_table_name(s.s, i);
         const char* origine = sqlite3_column_origin_name(s.s, i);
         if (table && origine)
-            col.type = cx.schema.typeColonne(QString::fromUtf8(table).toUpper(), QString::fromUtf8(origine).toUpper());
+            col.type = cx.schema->schema.typeColonne(QString::fromUtf8(table).toUpper(), QString::fromUtf8(origine).toUpper());
         if (col.type == TTypeJet::Inconnu && i < t->typesSelection.size())
             col.type = t->typesSelection[i];
         if (col.type == TTypeJet::Inconnu)
@@ -1512,21 +1540,33 @@ bool TJetCurseur::estNul(int i) const { return sqlite3_column_type(stmt_, i) == 
 double TJetCurseur::reel(int i) const { return sqlite3_column_double(stmt_, i); }
 qint64 TJetCurseur::entier(int i) const { return sqlite3_column_int64(stmt_, i); }
 
+namespace {
+bool typeEntier(TTypeJet t) {
+    switch (t) {
+    case TTypeJet::OuiNon:
+    case TTypeJet::DateHeure:
+    case TTypeJet::Monnaie:
+    case TTypeJet::Reel:
+    case TTypeJet::ReelSimple:
+    case TTypeJet::Decimal: return false;
+    default: return true;
+    }
+}
+} // namespace
+
+bool TJetCurseur::estEntier(int i) const {
+    return sqlite3_column_type(stmt_, i) == SQLITE_INTEGER && typeEntier(colonnes_[i].type);
+}
+
 QVariant TJetCurseur::valeur(int i) const {
     switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL:
         return QVariant();
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_column_int64(stmt_, i);
-        switch (colonnes_[i].type) {
-        case TTypeJet::OuiNon: return QVariant(v != 0);
-        case TTypeJet::DateHeure:
-        case TTypeJet::Monnaie:
-        case TTypeJet::Reel:
-        case TTypeJet::ReelSimple:
-        case TTypeJet::Decimal: return QVariant(double(v));
-        default: return QVariant(v);
-        }
+        if (typeEntier(colonnes_[i].type))
+            return QVariant(v);
+        return colonnes_[i].type == TTypeJet::OuiNon ? QVariant(v != 0) : QVariant(double(v));
     }
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt_, i));

@@ -49,6 +49,9 @@ public:
     bool estNul(int colonne) const;
     double reel(int colonne) const;
     qint64 entier(int colonne) const;
+    // Whether the value is a whole number that `valeur` gives as such (not a yes/no, date, amount
+    // or real column's value).
+    bool estEntier(int colonne) const;
 
 private:
     friend class TJetStore;
