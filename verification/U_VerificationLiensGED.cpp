@@ -273,12 +273,16 @@ bool TComparaisonDossier::SansSuite(qint64 daaId) {
         return true;
     if (mode_.suppressionFourchette)
         return !mode_.dansFourchette(daaId);
-    if (mode_.fourchetteActive && mode_.dansFourchette(daaId))
-        return false;
     try {
         QString autre;
-        const TInstantaneYav::Resultat r = instantane_.Chercher(daaId, codeGed_, autre);
-        return r == TInstantaneYav::Resultat::MemeDossier || r == TInstantaneYav::Resultat::CodeVide;
+        switch (instantane_.Chercher(daaId, codeGed_, autre)) {
+        case TInstantaneYav::Resultat::MemeDossier:
+            return !(mode_.fourchetteActive && mode_.dansFourchette(daaId));
+        case TInstantaneYav::Resultat::CodeVide:
+            return true;
+        default:
+            return false;
+        }
     } catch (const std::exception&) {
         return false; // Comparer logs it
     }

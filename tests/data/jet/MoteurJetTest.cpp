@@ -79,6 +79,34 @@ TEST_F(MoteurJet, ParcoursSansDataSetCommeLaLecture) {
     EXPECT_EQ(compter(), 3);
 }
 
+TEST_F(MoteurJet, NombresLusCommeLeursTextes) {
+    // A value read as a whole number is the number its text gives; texts, amounts, yes/no, reals
+    // and nulls answer as their texts convert.
+    {
+        TJetStore s(chemin);
+        s.executer(QStringLiteral("CREATE TABLE NOMBRES (ID LONG, N LONG, T TEXT(20), M CURRENCY, B YESNO, R DOUBLE)"));
+        for (const char* valeurs : {"1, 5, \" 12 \", 3, TRUE, 2.5", "2, -7, \"abc\", 0.5, FALSE, 4",
+                                    "3, NULL, NULL, NULL, FALSE, NULL", "4, 2147483647, \"-0\", 100000, TRUE, -3"})
+            s.executer(QStringLiteral("INSERT INTO NOMBRES VALUES (%1)").arg(QString::fromLatin1(valeurs)));
+    }
+    int lignes = 0, entiers = 0;
+    moteur().ParcourirRequete(QStringLiteral("SELECT N, T, M, B, R FROM NOMBRES ORDER BY ID"), [&](const TLigneLue& l) {
+        ++lignes;
+        for (int c = 0; c < l.NbColonnes(); ++c) {
+            bool ok = false;
+            const qint64 attendu = l.Texte(c).trimmed().toLongLong(&ok);
+            qint64 v = 0;
+            EXPECT_EQ(l.Entier(c, v), ok) << "ligne " << lignes << " colonne " << c;
+            if (ok && v == attendu)
+                ++entiers;
+        }
+    });
+    EXPECT_EQ(lignes, 4);
+    // N but in the row of nulls, " 12", "-0", the amount 3 and the reals 4 and -3 (an amount of
+    // 100000 reads "1e+05", as its text does)
+    EXPECT_EQ(entiers, 8);
+}
+
 TEST_F(MoteurJet, ConnexionPartageeParFichier) {
     auto autre = CreerDataBase(chemin, QStringLiteral("D_COMPTA_BIS"), true, QString(), dossier.chemin(), QString());
     EXPECT_EQ(TZuvMoteurJet::BasesReliees(chemin), (QStringList{QStringLiteral("D_COMPTA"), QStringLiteral("D_COMPTA_BIS")}));

@@ -195,6 +195,33 @@ TEST_F(MoteurMySQL, ParcoursEnFluxSansDataSet) {
     EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 3);
 }
 
+TEST_F(MoteurMySQL, NombresEtOctetsLusCommeLeursTextes) {
+    // A value read as a whole number is the number its text gives, and its bytes are its text's;
+    // nulls give neither.
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, ' 12 '), (2, '-0042'), (3, NULL), "
+                                          "(4, '+4'), (5, '9223372036854775807'), (6, '9223372036854775808'), "
+                                          "(7, 'é1'), (8, '')"));
+    int lignes = 0, entiers = 0;
+    moteur->ParcourirRequete(QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), [&](const TLigneLue& l) {
+        ++lignes;
+        for (int c = 0; c < 2; ++c) {
+            bool ok = false;
+            const qint64 attendu = l.Texte(c).trimmed().toLongLong(&ok);
+            qint64 v = 0;
+            EXPECT_EQ(l.Entier(c, v), ok) << "ligne " << lignes << " colonne " << c;
+            if (ok && v == attendu)
+                ++entiers;
+            QByteArrayView octets;
+            EXPECT_EQ(l.Utf8(c, octets), !l.EstNul(c));
+            if (!l.EstNul(c)) {
+                EXPECT_EQ(octets.toByteArray(), l.Texte(c).toUtf8());
+            }
+        }
+    });
+    EXPECT_EQ(lignes, 8);
+    EXPECT_EQ(entiers, 8 + 4); // every ID; " 12 ", "-0042", "+4", the largest number
+}
+
 TEST_F(MoteurMySQL, BlocEnvoyeParLotsDeTroisCents) {
     base.DebutBlocTransactionnel();
     for (int i = 1; i <= 301; ++i) {

@@ -327,3 +327,28 @@ TEST(ChampsSQLite, DatesLuesDuTexteEtDesEntiers) {
         EXPECT_EQ(e.Message(), QStringLiteral("Impossible de lire un champ Integer au format Date"));
     }
 }
+
+TEST(StructureFichier, FichierRemplaceRelu) {
+    // A structure file replaced by another of the same size is read anew, by this component and
+    // by another one on the same file.
+    test::DossierTemporaire d;
+    d.ecrire(QStringLiteral("DB_D_COMPTA.STRUCT"), "#STRUCTURE VERSION: 4\nT;A;VARCHAR;1;N;N;\n#TABLES\nT\n");
+    TZuvDataBase b;
+    b.SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
+    b.SetRepertoireStructure(d.chemin());
+    b.ChargerStructure();
+    EXPECT_EQ(b.NumVersionFichierStruct(), 4);
+    EXPECT_TRUE(b.StructureChampExiste(QStringLiteral("A"), QStringLiteral("T")));
+    d.ecrire(QStringLiteral("DB_D_COMPTA.STRUCT"), "#STRUCTURE VERSION: 5\nU;B;VARCHAR;1;N;N;\n#TABLES\nU\n");
+    TZuvDataBase autre;
+    autre.SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
+    autre.SetRepertoireStructure(d.chemin());
+    for (TZuvDataBase* c : {&b, &autre}) {
+        c->ListeTables.clear();
+        c->ChargerStructure();
+        EXPECT_EQ(c->NumVersionFichierStruct(), 5);
+        EXPECT_FALSE(c->StructureChampExiste(QStringLiteral("A"), QStringLiteral("T")));
+        EXPECT_TRUE(c->StructureChampExiste(QStringLiteral("B"), QStringLiteral("U")));
+        EXPECT_EQ(c->ListeTables, QStringList{QStringLiteral("U")});
+    }
+}

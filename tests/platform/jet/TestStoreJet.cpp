@@ -781,3 +781,25 @@ TEST(StoreJetIndex, IndexDecritsSansPrefixe) {
     EXPECT_TRUE(u[0].primaire);
     EXPECT_EQ(u[0].champs, (QStringList{QStringLiteral("C"), QStringLiteral("D")}));
 }
+
+TEST_F(StoreJet, InstructionTraduiteSelonLesColonnesDeChaqueBase) {
+    // Bases whose table has the same name: a statement is translated for each base's own columns,
+    // also once one of them has changed, and bases with the same columns read alike.
+    const QString insert = QStringLiteral("INSERT INTO T (C) VALUES (45356)");
+    const QString max = QStringLiteral("SELECT MAX(C) FROM T");
+    TJetStore date = TJetStore::creer(dossier_.fichier(QStringLiteral("DATE.MDB")));
+    TJetStore entier = TJetStore::creer(dossier_.fichier(QStringLiteral("ENTIER.MDB")));
+    TJetStore date2 = TJetStore::creer(dossier_.fichier(QStringLiteral("DATE2.MDB")));
+    date.executer(QStringLiteral("CREATE TABLE T (C DATETIME)"));
+    entier.executer(QStringLiteral("CREATE TABLE T (C LONG)"));
+    date2.executer(QStringLiteral("CREATE TABLE T (C DATETIME)"));
+    for (TJetStore* s : {&date, &entier, &date2})
+        s->executer(insert);
+    auto type = [&](TJetStore& s) { return s.requete(max).lignes.value(0).value(0).typeId(); };
+    EXPECT_EQ(type(date), QMetaType::Double);
+    EXPECT_EQ(type(entier), QMetaType::LongLong);
+    EXPECT_EQ(type(date2), QMetaType::Double);
+    date2.executer(QStringLiteral("ALTER TABLE T ALTER COLUMN C LONG"));
+    EXPECT_EQ(type(date2), QMetaType::LongLong);
+    EXPECT_EQ(type(date), QMetaType::Double);
+}

@@ -1,5 +1,8 @@
 #include "verification/U_VerificationLiensGED.h"
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -146,4 +149,76 @@ TEST_F(Comparaison, InstantaneNonChargeJournalise) {
     ASSERT_EQ(r.journal.size(), 1);
     EXPECT_TRUE(r.journal[0].endsWith(QStringLiteral(" ComparerDossier Dossier:0042 DAA_ID:200")));
     EXPECT_TRUE(r.anomalies.isEmpty());
+}
+
+TEST_F(Comparaison, LigneSansSuiteNeDonneRien) {
+    // A line the reader may skip gives nothing when compared, whatever the mode; the others give
+    // something in at least one mode.
+    TModeVerification normal, reparation, fourchette, suppressionFourchette;
+    reparation.suppressionActivee = true;
+    fourchette.fourchetteActive = true;
+    fourchette.debut = 150;
+    fourchette.fin = 450;
+    suppressionFourchette = fourchette;
+    suppressionFourchette.suppressionFourchette = true;
+    for (const TModeVerification& mode : {normal, reparation, fourchette, suppressionFourchette}) {
+        for (const qint64 n : {-1LL, 0LL, 100LL, 150LL, 200LL, 300LL, 400LL, 449LL, 500LL, 999LL}) {
+            TComparaisonDossier c(yav, QStringLiteral("0042"), mode);
+            const bool sansSuite = c.SansSuite(n);
+            c.Comparer(ligne("RELEVE_BQ", QString::number(n)));
+            const TResultatDossier& r = c.Resultat;
+            const bool rien = r.anomalies.isEmpty() && r.aVerifier.isEmpty() && r.corrections.isEmpty() && r.journal.isEmpty();
+            EXPECT_EQ(sansSuite, rien) << n << " fourchette " << mode.fourchetteActive << mode.suppressionFourchette;
+        }
+    }
+    yav.MarquerCharge(false); // the log line of a failing lookup is not skipped
+    TComparaisonDossier c(yav, QStringLiteral("0042"), {});
+    EXPECT_FALSE(c.SansSuite(200));
+}
+
+TEST(InstantaneYav, RechercheSurDesNumerosEpars) {
+    // Numbers spread over the whole range, some shared by several addresses, found as a plain
+    // walk of the rows finds them, before and after rows are added.
+    std::vector<std::pair<qint64, QString>> lignes;
+    const qint64 numeros[] = {std::numeric_limits<qint64>::min(), -5, 0, 1, 2, 3, 1000, 1001, 1LL << 40,
+                              (1LL << 40) + 7, std::numeric_limits<qint64>::max()};
+    for (size_t i = 0; i < std::size(numeros); ++i) {
+        lignes.emplace_back(numeros[i], QStringLiteral("C%1").arg(i % 3));
+        if (i % 4 == 0)
+            lignes.emplace_back(numeros[i], QStringLiteral("C%1").arg(i % 3 + 1));
+    }
+    auto attendu = [&](qint64 n, const QString& code, QString& autre) {
+        autre.clear();
+        bool trouve = false;
+        for (const auto& [numero, c] : lignes) {
+            if (numero != n)
+                continue;
+            trouve = true;
+            if (c == code) {
+                autre.clear();
+                return TInstantaneYav::Resultat::MemeDossier;
+            }
+            if (autre.isEmpty() || c < autre)
+                autre = c;
+        }
+        return !trouve ? TInstantaneYav::Resultat::NonReference : TInstantaneYav::Resultat::AutreDossier;
+    };
+    TInstantaneYav yav;
+    for (auto it = lignes.rbegin(); it != lignes.rend(); ++it) // out of order
+        yav.Ajouter(it->second, it->first);
+    yav.MarquerCharge(true);
+    for (int tour = 0; tour < 2; ++tour) {
+        for (const qint64 n : numeros)
+            for (const qint64 voisin : {qint64(quint64(n) - 1), n, qint64(quint64(n) + 1)}) // wraps at both ends
+                for (const QString& code : {QStringLiteral("C0"), QStringLiteral("C2")}) {
+                    QString autre, autreAttendu;
+                    EXPECT_EQ(yav.Chercher(voisin, code, autre), attendu(voisin, code, autreAttendu)) << voisin;
+                    EXPECT_EQ(autre, autreAttendu) << voisin;
+                }
+        lignes.emplace_back(4, QStringLiteral("C2"));
+        lignes.emplace_back(-5, QStringLiteral("C0"));
+        yav.Ajouter(QStringLiteral("C2"), 4);
+        yav.Ajouter(QStringLiteral("C0"), -5);
+    }
+    EXPECT_EQ(yav.Nombre(), int(lignes.size()));
 }
