@@ -145,12 +145,17 @@ struct Firme {
         return yav;
     }
     ~Firme() {
-        try {
-            central->Close();
-            if (!conserve)
-                central->Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
-        } catch (...) {
-        }
+        // The data layer's statics may be gone by now: the base is left as it is, and the schema
+        // dropped on a connection of its own.
+        (void)central.release();
+        if (conserve)
+            return;
+        const generateur::TConnexionMariaDB s = serveur();
+        MYSQL* h = mysql_init(nullptr);
+        if (mysql_real_connect(h, s.hote.toUtf8().constData(), s.utilisateur.toUtf8().constData(),
+                               s.motDePasse.toUtf8().constData(), nullptr, unsigned(s.port), nullptr, 0))
+            mysql_query(h, (QStringLiteral("DROP DATABASE IF EXISTS ") + schema).toUtf8().constData());
+        mysql_close(h);
     }
     static Firme& firme() {
         static Firme f;
