@@ -375,10 +375,13 @@ private:
     QList<TZuvDataSet*> dataSetsRelies_;
     std::unique_ptr<TZuvDataBase> baseSynchro_;
     std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
+    // The structure file as last read: its tables are filled from it when first used.
+    std::shared_ptr<const struct TStructureLue> structureLue_;
     std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
     std::recursive_mutex scStructure_, scIndex_;
     std::shared_ptr<TIntegritesBase> relationsIntegrites_;
     void CreerTablesStructure();
+    void RemplirTablesStructure();
     void LibererStructure();
 };
 

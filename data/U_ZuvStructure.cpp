@@ -15,6 +15,14 @@
 #include <mutex>
 #include <vector>
 
+// A structure file as read: its rows, before they go into the structure tables.
+struct TStructureLue {
+    int version = -1;
+    std::vector<std::array<QString, 7>> champs; // TABLE, CHAMP, TYPE, TAILLE, VIDE_AUTORISE, NULL_INTERDIT, DEFAUT
+    std::vector<std::array<QString, 5>> index;  // TABLE, INDEX, PROP, TRI, CHAMPS
+    QStringList tables;
+};
+
 namespace {
 
 QString valeur(TMemDataSet& t, const char* champ) { return t.FieldByName(QString::fromLatin1(champ))->AsString(); }
@@ -28,14 +36,6 @@ void pourChaqueLigne(TMemDataSet& t, const char* champ, const QString& v, F&& f)
         if (c->AsString() == v)
             f();
 }
-
-// A structure file as read: its rows, before they go into the structure tables.
-struct TStructureLue {
-    int version = -1;
-    std::vector<std::array<QString, 7>> champs; // TABLE, CHAMP, TYPE, TAILLE, VIDE_AUTORISE, NULL_INTERDIT, DEFAUT
-    std::vector<std::array<QString, 5>> index;  // TABLE, INDEX, PROP, TRI, CHAMPS
-    QStringList tables;
-};
 
 TStructureLue analyserStructure(const QByteArray& contenu) {
     TStructureLue r;
@@ -143,44 +143,27 @@ void TZuvDataBase::LibererStructure() {
     std::scoped_lock verrous(scIndex_, scStructure_);
     tableStruct_.reset();
     tableIndex_.reset();
+    structureLue_.reset();
 }
 
 TMemDataSet& TZuvDataBase::TableStruct() {
     if (!tableStruct_)
-        ChargerStructure();
+        RemplirTablesStructure();
     return *tableStruct_;
 }
 
 TMemDataSet& TZuvDataBase::TableIndex() {
     if (!tableIndex_)
-        ChargerStructure();
+        RemplirTablesStructure();
     return *tableIndex_;
 }
 
-void TZuvDataBase::ChargerStructure() {
+void TZuvDataBase::RemplirTablesStructure() {
     std::scoped_lock verrous(scIndex_, scStructure_);
+    if (!structureLue_)
+        ChargerStructure();
+    const std::shared_ptr<const TStructureLue> lue = structureLue_;
     CreerTablesStructure();
-    numVersionFichierStruct_ = -1;
-    // The file as named, in the structure folder; else the computed name ("DB_" added).
-    QString chemin = repertoireStructure_ + u'/' + nomFichierStruct_;
-    if (nomFichierStruct_.isEmpty() || !QFileInfo(TrouverFichierSansCasse(repertoireStructure_, nomFichierStruct_)).isFile()) {
-        QString dossier = repertoireStructure_.trimmed().isEmpty()
-                              ? (QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())
-                              : repertoireStructure_;
-        QString nom = NomFichierStruct();
-        if (nom.size() > 3 && !nom.startsWith(QStringLiteral("DB_"), Qt::CaseInsensitive)) {
-            nom = QStringLiteral("DB_") + nom;
-            nomFichierStruct_ = nom;
-        }
-        chemin = TrouverFichierSansCasse(dossier, nom);
-    } else {
-        chemin = TrouverFichierSansCasse(repertoireStructure_, nomFichierStruct_);
-    }
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        return; // a missing structure file is no error
-    const std::shared_ptr<const TStructureLue> lue = structureLue(chemin, f.readAll());
-
     TMemDataSet& ts = *tableStruct_;
     TMemDataSet& ti = *tableIndex_;
     ts.DesactiverIndex();
@@ -204,8 +187,37 @@ void TZuvDataBase::ChargerStructure() {
             ti.Fields(i)->SetAsString(index[i]);
         ti.Post();
     }
-    ListeTables.append(lue->tables);
-    numVersionFichierStruct_ = lue->version;
+}
+
+void TZuvDataBase::ChargerStructure() {
+    std::scoped_lock verrous(scIndex_, scStructure_);
+    // The tables are filled from what is read when first used (most openings never look).
+    tableStruct_.reset();
+    tableIndex_.reset();
+    static const auto vide = std::make_shared<const TStructureLue>();
+    structureLue_ = vide;
+    numVersionFichierStruct_ = -1;
+    // The file as named, in the structure folder; else the computed name ("DB_" added).
+    QString chemin = repertoireStructure_ + u'/' + nomFichierStruct_;
+    if (nomFichierStruct_.isEmpty() || !QFileInfo(TrouverFichierSansCasse(repertoireStructure_, nomFichierStruct_)).isFile()) {
+        QString dossier = repertoireStructure_.trimmed().isEmpty()
+                              ? (QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())
+                              : repertoireStructure_;
+        QString nom = NomFichierStruct();
+        if (nom.size() > 3 && !nom.startsWith(QStringLiteral("DB_"), Qt::CaseInsensitive)) {
+            nom = QStringLiteral("DB_") + nom;
+            nomFichierStruct_ = nom;
+        }
+        chemin = TrouverFichierSansCasse(dossier, nom);
+    } else {
+        chemin = TrouverFichierSansCasse(repertoireStructure_, nomFichierStruct_);
+    }
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return; // a missing structure file is no error
+    structureLue_ = structureLue(chemin, f.readAll());
+    ListeTables.append(structureLue_->tables);
+    numVersionFichierStruct_ = structureLue_->version;
 }
 
 // ---------------------------------------------------------------------------------------------
