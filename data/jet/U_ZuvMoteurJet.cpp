@@ -437,7 +437,7 @@ struct TLigneCurseurJet : TLigneLue {
     const TJetCurseur* c = nullptr;
     int NbColonnes() const override { return int(c->colonnes().size()); }
     bool EstNul(int i) const override { return c->estNul(i); }
-    QString Texte(int i) const override { return sansBlancsFinaux(c->valeur(i).toString()); }
+    QString Texte(int i) const override { return sansBlancsFinaux(c->texte(i)); }
     bool Entier(int i, qint64& v) const override {
         if (!c->estEntier(i))
             return TLigneLue::Entier(i, v);

@@ -1,7 +1,6 @@
 #include "platform/jet/JetStore.h"
 #include <QtCore/QMap>
 #include <algorithm>
-#include <array>
 #include "platform/DateJour.h"
 #include "platform/jet/JetFonctions.h"
 #include "platform/jet/JetTraducteur.h"
@@ -360,16 +359,15 @@ void TConnexionJet::chargerSchema() {
     if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet FROM MSysJetColonnes", -1, &s.s,
                            nullptr) != SQLITE_OK)
         erreur(sqlite3_errcode(db), QStringLiteral("MSysJetColonnes"));
-    // The rows, and as one text (each field after its length): the key of the schemas read so far.
-    QList<std::array<QByteArray, 3>> lignes;
+    // The rows as one text, each field after its length: the key of the schemas read so far.
     QByteArray cle;
+    cle.reserve(16384);
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        std::array<QByteArray, 3> l;
         for (int i = 0; i < 3; ++i) {
-            l[i] = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i)), sqlite3_column_bytes(s.s, i));
-            cle.append(QByteArray::number(l[i].size())).append(':').append(l[i]);
+            const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(s.s, i));
+            const auto n = quint32(sqlite3_column_bytes(s.s, i));
+            cle.append(reinterpret_cast<const char*>(&n), sizeof n).append(texte, qsizetype(n));
         }
-        lignes.append(std::move(l));
     }
     static std::mutex verrouSchemas;
     static QHash<QByteArray, std::shared_ptr<TSchemaPartage>> schemas;
@@ -378,9 +376,14 @@ void TConnexionJet::chargerSchema() {
         schema = *it;
         return;
     }
-    for (const auto& l : lignes)
-        schema->schema.tables[QString::fromUtf8(l[0]).toUpper()][QString::fromUtf8(l[1]).toUpper()] =
-            TypeDepuisNom(QString::fromUtf8(l[2]));
+    // A schema not read before: its rows are read again into it.
+    sqlite3_reset(s.s);
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        QString champs[3];
+        for (int i = 0; i < 3; ++i)
+            champs[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i)));
+        schema->schema.tables[champs[0].toUpper()][champs[1].toUpper()] = TypeDepuisNom(champs[2]);
+    }
     if (schemas.size() >= 64)
         schemas.clear();
     schemas.insert(cle, schema);
@@ -1553,6 +1556,13 @@ bool typeEntier(TTypeJet t) {
     }
 }
 } // namespace
+
+QString TJetCurseur::texte(int i) const {
+    if (sqlite3_column_type(stmt_, i) != SQLITE_TEXT)
+        return valeur(i).toString();
+    const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return QString::fromUtf8(texte, sqlite3_column_bytes(stmt_, i));
+}
 
 bool TJetCurseur::estEntier(int i) const {
     return sqlite3_column_type(stmt_, i) == SQLITE_INTEGER && typeEntier(colonnes_[i].type);

@@ -46,6 +46,7 @@ public:
     bool suivant();
     const QList<TColonneResultat>& colonnes() const { return colonnes_; }
     QVariant valeur(int colonne) const;
+    QString texte(int colonne) const; // valeur(colonne).toString()
     bool estNul(int colonne) const;
     double reel(int colonne) const;
     qint64 entier(int colonne) const;
