@@ -323,7 +323,8 @@ bool TFormOmbrisel::eventFilter(QObject* objet, QEvent* e) {
 
 void TFormOmbrisel::BitBtnTraitementClick() {
     if (EditDebut->text() > EditFin->text()) {
-        MessageDlg(QStringLiteral("Le dossier de fin est supérieur au dossier de début"), mtError, mbOK);
+        // Through the system's box, so that a script meets it as it meets the others.
+        _MessageDlg(QStringLiteral("Le dossier de fin est supérieur au dossier de début"), mtError, mbOK);
         return;
     }
     if (SuppressionActivee &&
