@@ -23,6 +23,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableView>
+#include <algorithm>
 
 namespace {
 
@@ -49,7 +50,12 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     setObjectName(QStringLiteral("FormOmbrisel"));
     setWindowTitle(QStringLiteral("ZuvOmbrisel"));
     setFixedSize(571, 487);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // The window's font, 11 pixels high; where it is missing, a sans-serif of close metrics.
+    QFont police;
+    police.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                        QStringLiteral("Nimbus Sans")});
+    police.setPixelSize(11);
+    setFont(police);
 
     PanelCorp = creer<QWidget>(this, "PanelCorp");
     PanelCorp->setGeometry(0, 0, 571, 440);
@@ -104,7 +110,10 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     RadioNon->setChecked(true);
 
     LabelDossier = etiquette(PanelCorp, "LabelDossier", QStringLiteral("Nombre de Dossiers à traiter:"), 8, 408, 144);
-    LabelNbDossier = etiquette(PanelCorp, "LabelNbDossier", QStringLiteral("0"), 152, 408, 60);
+    LabelDossier->adjustSize();
+    // The count follows the caption even where the font is wider than the window's own.
+    LabelNbDossier = etiquette(PanelCorp, "LabelNbDossier", QStringLiteral("0"),
+                               std::max(152, LabelDossier->geometry().right() + 4), 408, 60);
     QFont gras = LabelNbDossier->font();
     gras.setBold(true);
     LabelNbDossier->setFont(gras);
@@ -133,6 +142,14 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     modele_ = new TModeleDataSet(tableDossiers_.get(), this);
     DBGridDossier->setModel(modele_);
     modele_->AttacherVue(DBGridDossier);
+    // Rows as high as the font needs; the columns' widths again after each refill of the list.
+    DBGridDossier->verticalHeader()->setDefaultSectionSize(DBGridDossier->fontMetrics().height() + 4);
+    auto largeurs = [this] {
+        DBGridDossier->setColumnWidth(0, 100);
+        DBGridDossier->setColumnWidth(1, 190);
+    };
+    largeurs();
+    connect(modele_, &QAbstractItemModel::modelReset, this, largeurs);
     instantane_ = std::make_unique<TInstantaneYav>();
     verification_ = std::make_unique<TVerificationDossiers>();
     attenteTraitement_ = new TAttente(this);
