@@ -211,7 +211,8 @@ void TFormOmbrisel::showEvent(QShowEvent* e) {
             FormShow();
         } catch (const EAbort&) {
         } catch (const std::exception& ex) {
-            MessageDlg(TexteException(ex), mtError, mbOK);
+            // The system's box: a script's run is told and goes on instead of waiting for a person.
+            _MessageDlg(TexteException(ex), mtError, mbOK);
         }
     }
 }

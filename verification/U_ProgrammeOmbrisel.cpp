@@ -31,7 +31,7 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             ouvert = ouverture.Executer();
         } catch (const std::exception& e) {
             if (!EstAbandonSilencieux(e))
-                MessageDlg(TexteException(e), mtError, mbOK);
+                _MessageDlg(TexteException(e), mtError, mbOK);
         }
         if (!ouvert)
             DemanderFinApplication();

@@ -139,6 +139,8 @@ struct TScenario {
     // window's lines after a plain run, "@plage" for its lines after the range deletion.
     QStringList rapport;
     TIssue issue;
+    // The central base refuses the program's system account.
+    bool centraleRefusee = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const TScenario& s) { return os << s.nom; }
@@ -232,6 +234,16 @@ const TScenario scenarios[] = {
      {confirmationPlage},
      {QStringLiteral("@plage")},
      TIssue::PlageVidee},
+    // The central base's refusal is told at start-up; the window stays, a run is refused.
+    {"BaseCentraleInjoignable",
+     "EXECUTER RELEVER\n"
+     "BitBtnTraitement CLIQUER\n",
+     {listeComplete},
+     {QStringLiteral("@refus"), QStringLiteral("La base YAV n'a pas pu être lue : la vérification des liens GED est impossible !")},
+     // the report starts with the script's replay, after the start-up's box
+     {QStringLiteral("La base YAV n'a pas pu être lue : la vérification des liens GED est impossible !")},
+     TIssue::Rien,
+     true},
 };
 
 class ProgrammeParScript : public ::testing::TestWithParam<TScenario> {
@@ -280,7 +292,7 @@ protected:
     }
 
     // Runs the program with the script; the script's printed reports are kept.
-    void executer(const QString& section) {
+    void executer(const QString& section, bool centraleRefusee) {
         const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Scénario\n") + section +
                                QStringLiteral("XPBitBtnFermer CLIQUER\nFINCR Fin\n");
         const QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
@@ -288,7 +300,7 @@ protected:
                                        QStringLiteral("/UTIL=ADMIN"),
                                        QStringLiteral("/MDPC=ADMIN"),
                                        QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-                                       QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
+                                       QStringLiteral("/MDPC_SQL=") + (centraleRefusee ? QStringLiteral("faux") : serveur.motDePasse),
                                        QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())};
         const TImprimeurTexte precedent =
             DefinirImprimeurTexte([this](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
@@ -313,12 +325,17 @@ TEST_P(ProgrammeParScript, Scenario) {
     auto remplacer = [&](QString t) { return t.replace(QStringLiteral("%MIN%"), min); };
 
     TInterceptionMessages boites;
-    executer(remplacer(QString::fromUtf8(s.script)));
+    executer(remplacer(QString::fromUtf8(s.script)), s.centraleRefusee);
 
-    QStringList textes = boites.Textes();
+    // "@refus": the server's refusal of the account, as the connection reports it.
+    const QString refus = QStringLiteral("Access denied for user '%1'").arg(serveur.utilisateur);
+    auto texteAttendu = [&](const QString& attendu, const QString& recu) {
+        return attendu == u"@refus" && recu.contains(refus) ? recu : remplacer(attendu);
+    };
+    const QStringList textes = boites.Textes();
     QStringList attendues;
-    for (const QString& b : s.boites)
-        attendues << remplacer(b);
+    for (qsizetype i = 0; i < s.boites.size(); ++i)
+        attendues << texteAttendu(s.boites[i], textes.value(i));
     EXPECT_EQ(textes, attendues);
     EXPECT_EQ(releves(), s.releves);
 
