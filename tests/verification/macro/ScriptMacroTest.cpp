@@ -332,7 +332,9 @@ TEST_P(ProgrammeParScript, Scenario) {
     auto texteAttendu = [&](const QString& attendu, const QString& recu) {
         return attendu == u"@refus" && recu.contains(refus) ? recu : remplacer(attendu);
     };
-    const QStringList textes = boites.Textes();
+    // The start-up's warning about the machine's date format depends on the machine's locale.
+    QStringList textes = boites.Textes();
+    textes.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("ATTENTION : le format de date courte")); });
     QStringList attendues;
     for (qsizetype i = 0; i < s.boites.size(); ++i)
         attendues << texteAttendu(s.boites[i], textes.value(i));
