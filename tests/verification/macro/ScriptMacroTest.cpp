@@ -373,10 +373,11 @@ TEST_P(ProgrammeParScript, Scenario) {
         break;
     case TIssue::PlageVidee: {
         apresAttendu.clear();
-        for (qsizetype i = 0; i < avant.size(); ++i)
-            if (avant[i].endsWith(u'=' + min) || avant[i].endsWith(QStringLiteral("=GED;") + min))
-                apresAttendu << avant[i];
+        for (const QString& r : avant)
+            if (r.endsWith(u'=' + min) || r.endsWith(QStringLiteral("=GED;") + min))
+                apresAttendu << r;
         const qsizetype n = avant.size() - apresAttendu.size();
+        ASSERT_GT(n, 0);
         EXPECT_EQ(fichier1, (QStringList{enTeteAnomalies, QStringLiteral("***0 Enregistrement trouvés***")}));
         ASSERT_EQ(fichier2.size(), n + 2);
         EXPECT_EQ(fichier2.first(), enTeteAVerifier);
