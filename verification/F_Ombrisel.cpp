@@ -44,6 +44,21 @@ QLabel* etiquette(QWidget* parent, const char* nom, const QString& texte, int x,
     return l_;
 }
 
+// The document-number range as typed: false when a bound is missing, not positive or the range is
+// reversed; `fautive` names a bound that is not a whole number.
+bool lireFourchette(const QString& debut, const QString& fin, qint64& d, qint64& f, QString& fautive) {
+    if (debut.isEmpty() || fin.isEmpty())
+        return false;
+    bool okD = false, okF = false;
+    d = debut.trimmed().toLongLong(&okD);
+    f = fin.trimmed().toLongLong(&okF);
+    if (!okD || !okF) {
+        fautive = okD ? fin : debut;
+        return false;
+    }
+    return d > 0 && f >= d;
+}
+
 } // namespace
 
 TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
@@ -350,7 +365,11 @@ void TFormOmbrisel::BitBtnTraitementClick() {
                                    "sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?"),
                     mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
         return;
+    // A range that the run will refuse is not confirmed first.
+    qint64 debut = 0, fin = 0;
+    QString fautive;
     if (SuppressionFourchetteDAAID && !SuppressionActivee &&
+        lireFourchette(EditDebutDAAID->text(), EditFinDAAID->text(), debut, fin, fautive) &&
         _MessageDlg(QStringLiteral("Attention, vous allez supprimer toutes les références GED comprises entre %1 et %2 "
                                    "(bornes exclues) des dossiers sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?")
                         .arg(EditDebutDAAID->text(), EditFinDAAID->text()),
@@ -371,16 +390,10 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     p.mode.suppressionFourchette = SuppressionFourchetteDAAID;
     p.mode.fourchetteActive = CheckBoxDAAID->isChecked();
     if (p.mode.fourchetteActive) {
-        const QString debut = EditDebutDAAID->text(), fin = EditFinDAAID->text();
-        bool ok = !debut.isEmpty() && !fin.isEmpty();
-        if (ok) {
-            bool okD = false, okF = false;
-            p.mode.debut = debut.trimmed().toLongLong(&okD);
-            p.mode.fin = fin.trimmed().toLongLong(&okF);
-            if (!okD || !okF)
-                throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(okD ? fin : debut));
-            ok = p.mode.debut > 0 && p.mode.fin >= p.mode.debut;
-        }
+        QString fautive;
+        const bool ok = lireFourchette(EditDebutDAAID->text(), EditFinDAAID->text(), p.mode.debut, p.mode.fin, fautive);
+        if (!fautive.isNull())
+            throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(fautive));
         if (!ok) {
             _MessageDlg(QStringLiteral("Veuillez renseigner correctement les numéros DAA_ID dans les champs début et fin"),
                         mtError, mbOK);

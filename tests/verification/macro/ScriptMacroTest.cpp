@@ -224,6 +224,16 @@ const TScenario scenarios[] = {
      {confirmationPlage},
      {},
      TIssue::Rien},
+    // A range the run refuses is not offered for confirmation.
+    {"SuppressionPlageInvalide",
+     "EXECUTER CTRLF5\n"
+     "EditDebutDAAID SAISIR 200\n"
+     "EditFinDAAID SAISIR 100\n"
+     "BitBtnTraitement CLIQUER\n",
+     {},
+     {numerosIncorrects},
+     {numerosIncorrects},
+     TIssue::Rien},
     {"SuppressionPlageAcceptee",
      "EXECUTER CTRLF5\n"
      "EditDebutDAAID SAISIR %MIN%\n"
