@@ -622,8 +622,9 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
                 if (!synchroDocuments_)
                     synchroDocuments_ = std::make_unique<TSynchroDocuments>(
                         QStringList{QStringLiteral("det"), QStringLiteral("cmt")}, nullptr);
-                if (!synchroDocuments_->MoteurWS)
-                    synchroDocuments_->MoteurWS = ws;
+                // Always the base's engine of this opening: the one of an earlier opening went
+                // with the engine it was replaced by.
+                synchroDocuments_->MoteurWS = ws;
                 const QString rep = RepertoireDossierCourant();
                 QDir().mkpath(rep);
                 synchroDocuments_->OuvertureDossier(rep);
@@ -667,9 +668,10 @@ QString TDataModuleBDDCompta::lireObservationDossier() {
 
 void TDataModuleBDDCompta::FermerDossier() {
     if (synchroDocuments_) {
-        // Freed whatever the closing synchronisation gives.
-        const std::unique_ptr<TSynchroDocuments> synchro = std::move(synchroDocuments_);
-        synchro->FermetureDossier();
+        // A failed synchronisation stops the closing and keeps the object: closing again sends
+        // the changes then, instead of leaving them to be replaced at the next opening.
+        synchroDocuments_->FermetureDossier();
+        synchroDocuments_.reset();
     }
     // On a replica of the commons, a change of the dossier's observation also reaches the
     // commons it was copied from.

@@ -14,7 +14,6 @@
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_ParametresCompta.h"
 #include "environment/U_Securite.h"
-#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/D_Theme.h"
@@ -60,10 +59,11 @@ void InitialiserUtilsGestion() {
         DefinirModeApplicatif(1);
     const QString systeme = formatDateCourteSysteme();
     if (systeme != QStringLiteral("dd/mm/yyyy") && systeme != QStringLiteral("m/d/yyyy"))
-        MessageDlg(QStringLiteral("ATTENTION : le format de date courte dans le panneau de configuration/paramètres "
-                                  "régionaux doit être \"jj/mm/aaaa\" pour que l'application fonctionne "
-                                  "correctement !"),
-                   mtWarning, mbOK);
+        _MessageDlg(
+            QStringLiteral("ATTENTION : le format de date courte dans le panneau de configuration/paramètres "
+                           "régionaux doit être \"jj/mm/aaaa\" pour que l'application fonctionne "
+                           "correctement !"),
+            mtWarning, mbOK);
     TFormatSettings& f = FormatSettings();
     f.ShortDateFormat = QStringLiteral("dd/mm/yyyy");
     f.DateSeparator = u'/';
@@ -78,15 +78,16 @@ void InitialiserUtilsGestion() {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QScreen* ecran = app->primaryScreen();
         if (ecran && ecran->geometry().width() < 800)
-            MessageDlg(QStringLiteral("ATTENTION : votre affichage doit être configuré en 800x600 pixels pour que "
-                                      "l'application fonctionne correctement !"),
-                       mtWarning, mbOK);
+            _MessageDlg(
+                QStringLiteral("ATTENTION : votre affichage doit être configuré en 800x600 pixels pour que "
+                               "l'application fonctionne correctement !"),
+                mtWarning, mbOK);
     }
     try {
         if (QPrinterInfo::availablePrinters().isEmpty())
             EcrireLigneErreur(QStringLiteral("Aucune imprimante installée !"));
     } catch (const std::exception& e) {
-        MessageDlg(MessageException(e), mtError, mbOK);
+        _MessageDlg(MessageException(e), mtError, mbOK);
     }
 
     AppliEnCours = 0;

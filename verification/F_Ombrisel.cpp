@@ -23,6 +23,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTableView>
+#include <algorithm>
 
 namespace {
 
@@ -43,13 +44,33 @@ QLabel* etiquette(QWidget* parent, const char* nom, const QString& texte, int x,
     return l_;
 }
 
+// The document-number range as typed: false when a bound is missing, not positive or the range is
+// reversed; `fautive` names a bound that is not a whole number.
+bool lireFourchette(const QString& debut, const QString& fin, qint64& d, qint64& f, QString& fautive) {
+    if (debut.isEmpty() || fin.isEmpty())
+        return false;
+    bool okD = false, okF = false;
+    d = debut.trimmed().toLongLong(&okD);
+    f = fin.trimmed().toLongLong(&okF);
+    if (!okD || !okF) {
+        fautive = okD ? fin : debut;
+        return false;
+    }
+    return d > 0 && f >= d;
+}
+
 } // namespace
 
 TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     setObjectName(QStringLiteral("FormOmbrisel"));
     setWindowTitle(QStringLiteral("ZuvOmbrisel"));
     setFixedSize(571, 487);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // The window's font, 11 pixels high; where it is missing, a sans-serif of close metrics.
+    QFont police;
+    police.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                        QStringLiteral("Nimbus Sans")});
+    police.setPixelSize(11);
+    setFont(police);
 
     PanelCorp = creer<QWidget>(this, "PanelCorp");
     PanelCorp->setGeometry(0, 0, 571, 440);
@@ -104,7 +125,10 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     RadioNon->setChecked(true);
 
     LabelDossier = etiquette(PanelCorp, "LabelDossier", QStringLiteral("Nombre de Dossiers à traiter:"), 8, 408, 144);
-    LabelNbDossier = etiquette(PanelCorp, "LabelNbDossier", QStringLiteral("0"), 152, 408, 60);
+    LabelDossier->adjustSize();
+    // The count follows the caption even where the font is wider than the window's own.
+    LabelNbDossier = etiquette(PanelCorp, "LabelNbDossier", QStringLiteral("0"),
+                               std::max(152, LabelDossier->geometry().right() + 4), 408, 60);
     QFont gras = LabelNbDossier->font();
     gras.setBold(true);
     LabelNbDossier->setFont(gras);
@@ -133,6 +157,14 @@ TFormOmbrisel::TFormOmbrisel(QWidget* owner) : TFicheMacro(owner) {
     modele_ = new TModeleDataSet(tableDossiers_.get(), this);
     DBGridDossier->setModel(modele_);
     modele_->AttacherVue(DBGridDossier);
+    // Rows as high as the font needs; the columns' widths again after each refill of the list.
+    DBGridDossier->verticalHeader()->setDefaultSectionSize(DBGridDossier->fontMetrics().height() + 4);
+    auto largeurs = [this] {
+        DBGridDossier->setColumnWidth(0, 100);
+        DBGridDossier->setColumnWidth(1, 190);
+    };
+    largeurs();
+    connect(modele_, &QAbstractItemModel::modelReset, this, largeurs);
     instantane_ = std::make_unique<TInstantaneYav>();
     verification_ = std::make_unique<TVerificationDossiers>();
     attenteTraitement_ = new TAttente(this);
@@ -194,7 +226,8 @@ void TFormOmbrisel::showEvent(QShowEvent* e) {
             FormShow();
         } catch (const EAbort&) {
         } catch (const std::exception& ex) {
-            MessageDlg(TexteException(ex), mtError, mbOK);
+            // The system's box: a script's run is told and goes on instead of waiting for a person.
+            _MessageDlg(TexteException(ex), mtError, mbOK);
         }
     }
 }
@@ -323,7 +356,8 @@ bool TFormOmbrisel::eventFilter(QObject* objet, QEvent* e) {
 
 void TFormOmbrisel::BitBtnTraitementClick() {
     if (EditDebut->text() > EditFin->text()) {
-        MessageDlg(QStringLiteral("Le dossier de fin est supérieur au dossier de début"), mtError, mbOK);
+        // Through the system's box, so that a script meets it as it meets the others.
+        _MessageDlg(QStringLiteral("Le dossier de fin est supérieur au dossier de début"), mtError, mbOK);
         return;
     }
     if (SuppressionActivee &&
@@ -331,7 +365,11 @@ void TFormOmbrisel::BitBtnTraitementClick() {
                                    "sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?"),
                     mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
         return;
+    // A range that the run will refuse is not confirmed first.
+    qint64 debut = 0, fin = 0;
+    QString fautive;
     if (SuppressionFourchetteDAAID && !SuppressionActivee &&
+        lireFourchette(EditDebutDAAID->text(), EditFinDAAID->text(), debut, fin, fautive) &&
         _MessageDlg(QStringLiteral("Attention, vous allez supprimer toutes les références GED comprises entre %1 et %2 "
                                    "(bornes exclues) des dossiers sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?")
                         .arg(EditDebutDAAID->text(), EditFinDAAID->text()),
@@ -352,16 +390,10 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     p.mode.suppressionFourchette = SuppressionFourchetteDAAID;
     p.mode.fourchetteActive = CheckBoxDAAID->isChecked();
     if (p.mode.fourchetteActive) {
-        const QString debut = EditDebutDAAID->text(), fin = EditFinDAAID->text();
-        bool ok = !debut.isEmpty() && !fin.isEmpty();
-        if (ok) {
-            bool okD = false, okF = false;
-            p.mode.debut = debut.trimmed().toLongLong(&okD);
-            p.mode.fin = fin.trimmed().toLongLong(&okF);
-            if (!okD || !okF)
-                throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(okD ? fin : debut));
-            ok = p.mode.debut > 0 && p.mode.fin >= p.mode.debut;
-        }
+        QString fautive;
+        const bool ok = lireFourchette(EditDebutDAAID->text(), EditFinDAAID->text(), p.mode.debut, p.mode.fin, fautive);
+        if (!fautive.isNull())
+            throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(fautive));
         if (!ok) {
             _MessageDlg(QStringLiteral("Veuillez renseigner correctement les numéros DAA_ID dans les champs début et fin"),
                         mtError, mbOK);

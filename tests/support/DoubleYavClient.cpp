@@ -772,52 +772,36 @@ bool DoubleYavClient::creer(const QString& service) {
     return true;
 }
 
+template <class S>
+std::unique_ptr<S> DoubleYavClient::fabriquer(const QString& service) {
+    if (!creer(service))
+        return nullptr;
+    return std::make_unique<S>(this, service);
+}
+
 std::unique_ptr<IZuvConnexion> DoubleYavClient::CreerConnexion() {
-    if (!creer(QStringLiteral("Connexion")))
-        return nullptr;
-    return std::make_unique<Connexion>(this, QStringLiteral("Connexion"));
+    return fabriquer<Connexion>(QStringLiteral("Connexion"));
 }
-
 std::unique_ptr<IZuvProduction> DoubleYavClient::CreerProduction() {
-    if (!creer(QStringLiteral("Production")))
-        return nullptr;
-    return std::make_unique<Production>(this, QStringLiteral("Production"));
+    return fabriquer<Production>(QStringLiteral("Production"));
 }
-
 std::unique_ptr<IZuvERP> DoubleYavClient::CreerERP() {
-    if (!creer(QStringLiteral("ERP")))
-        return nullptr;
-    return std::make_unique<ERP>(this, QStringLiteral("ERP"));
+    return fabriquer<ERP>(QStringLiteral("ERP"));
 }
-
 std::unique_ptr<IZuvVarlo> DoubleYavClient::CreerVarlo() {
-    if (!creer(QStringLiteral("Varlo")))
-        return nullptr;
-    return std::make_unique<Varlo>(this, QStringLiteral("Varlo"));
+    return fabriquer<Varlo>(QStringLiteral("Varlo"));
 }
-
 std::unique_ptr<IZuvGed> DoubleYavClient::CreerGed() {
-    if (!creer(QStringLiteral("Ged")))
-        return nullptr;
-    return std::make_unique<Ged>(this, QStringLiteral("Ged"));
+    return fabriquer<Ged>(QStringLiteral("Ged"));
 }
-
 std::unique_ptr<IZuvXum> DoubleYavClient::CreerXum() {
-    if (!creer(QStringLiteral("Xum")))
-        return nullptr;
-    return std::make_unique<Xum>(this, QStringLiteral("Xum"));
+    return fabriquer<Xum>(QStringLiteral("Xum"));
 }
-
 std::unique_ptr<IZuvPaie> DoubleYavClient::CreerPaie() {
-    if (!creer(QStringLiteral("Paie")))
-        return nullptr;
-    return std::make_unique<Paie>(this, QStringLiteral("Paie"));
+    return fabriquer<Paie>(QStringLiteral("Paie"));
 }
-
 std::unique_ptr<IZuvWSVovUzo> DoubleYavClient::CreerWSVovUzo() {
-    if (!creer(QStringLiteral("WSVovUzo")))
-        return nullptr;
-    return std::make_unique<WSVovUzo>(this, QStringLiteral("WSVovUzo"));
+    return fabriquer<WSVovUzo>(QStringLiteral("WSVovUzo"));
 }
 
 } // namespace test

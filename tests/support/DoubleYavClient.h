@@ -128,6 +128,8 @@ public:
 private:
     // False when that service is to be missing.
     bool creer(const QString& service);
+    template <class S>
+    std::unique_ptr<S> fabriquer(const QString& service);
     std::vector<AppelYav> appels_;
     QHash<QString, std::any> programmes_;
     QHash<QString, Injection> injections_;

@@ -1,6 +1,7 @@
 #include "tests/support/ServiceWebTest.h"
 
 #include "foundation/U_Cryptage.h"
+#include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Serveur.h"
 
@@ -9,6 +10,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <mutex>
 #include <mysql.h>
 #include <nlohmann/json.hpp>
@@ -40,6 +42,8 @@ public:
     virtual void debut() = 0;
     virtual void valider() = 0;
     virtual void annuler() = 0;
+    // The tables, for the catalogue's list (empty where the base has a catalogue of its own).
+    virtual QStringList tables() { return {}; }
 };
 
 const char* typeJet(TTypeJet t) {
@@ -61,6 +65,14 @@ const char* typeJet(TTypeJet t) {
     }
 }
 
+QDateTime dateHeure(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    return JourEnDateHeure(v.toDouble());
+}
+
 class BaseJet : public Base {
 public:
     explicit BaseJet(const QString& chemin) : chemin_(chemin) {}
@@ -72,9 +84,13 @@ public:
             s.colonnes.append({c.nom, typeJet(c.type), c.type == TTypeJet::Texte ? 255 : 0});
         for (const QVariantList& ligne : r.lignes) {
             QList<std::string> l;
-            for (const QVariant& v : ligne) {
+            for (qsizetype i = 0; i < ligne.size(); ++i) {
+                const QVariant& v = ligne.at(i);
                 if (v.isNull() || !v.isValid())
                     l << "NULL";
+                else if (i < r.colonnes.size() && r.colonnes.at(i).type == TTypeJet::DateHeure)
+                    // Dates travel as the client reads them, not as day numbers.
+                    l << dateHeure(v).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")).toStdString();
                 else if (v.typeId() == QMetaType::Double)
                     l << QString::number(v.toDouble(), 'g', 15).toStdString();
                 else
@@ -94,6 +110,7 @@ public:
     void debut() override { store().debutTransaction(); }
     void valider() override { store().validerTransaction(); }
     void annuler() override { store().annulerTransaction(); }
+    QStringList tables() override { return store().tables(); }
 
 private:
     TJetStore& store() {
@@ -205,6 +222,7 @@ struct ServiceWebTest::Etat {
     PannesServiceWeb pannes;
     QString dossierServeur;
     QString dossierCourant; // folder of the last "SynchroOuvertureDossier"
+    bool catalogue = false;
     QList<RequeteServiceWeb> requetes;
 
     QString dec(const ojson& j, const char* membre) const {
@@ -222,11 +240,26 @@ struct ServiceWebTest::Etat {
     }
     Base& base() { return *store; }
 
+    // The catalogue's table list, when answered here for a Jet store file.
+    bool listeDesTables(const QString& sql, ResultatSortie& r) {
+        static const QRegularExpression motif(
+            QStringLiteral("^\\s*SELECT\\s+TABLE_NAME\\s+FROM\\s+INFORMATION_SCHEMA\\.TABLES\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (!catalogue || !motif.match(sql).hasMatch())
+            return false;
+        r.colonnes = {{QStringLiteral("TABLE_NAME"), "VARCHAR", 64}};
+        for (const QString& t : base().tables())
+            r.lignes << QList<std::string>{t.toStdString()};
+        return true;
+    }
+
     QByteArray select(const ojson& j) {
         const QString sql = dec(j, "Rq");
         verifierPanne(sql);
         const bool champs = j["Ric"].is_string() && j["Ric"] == "true";
-        const ResultatSortie r = base().requete(sql);
+        ResultatSortie r;
+        if (!listeDesTables(sql, r))
+            r = base().requete(sql);
         ojson reponse;
         reponse["C"] = ojson::array();
         for (const ColonneSortie& c : r.colonnes)
@@ -385,7 +418,8 @@ struct ServiceWebTest::Etat {
             } else if (action == QLatin1String("Executer")) {
                 const QString sql = dec(j, "Rq");
                 verifierPanne(sql);
-                rep.corps = QByteArray::number(base().executer(sql));
+                ResultatSortie tables;
+                rep.corps = QByteArray::number(listeDesTables(sql, tables) ? tables.lignes.size() : base().executer(sql));
             } else if (action == QLatin1String("Select")) {
                 rep.corps = select(j);
             } else if (action == QLatin1String("Existe")) {
@@ -464,6 +498,11 @@ QString ServiceWebTest::url() const {
 void ServiceWebTest::definirDossierServeur(const QString& chemin) {
     std::lock_guard garde(etat_->verrou);
     etat_->dossierServeur = chemin;
+}
+
+void ServiceWebTest::repondreCatalogue(bool oui) {
+    std::lock_guard garde(etat_->verrou);
+    etat_->catalogue = oui;
 }
 
 void ServiceWebTest::definirPannes(const PannesServiceWeb& pannes) {

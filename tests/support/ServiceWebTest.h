@@ -60,6 +60,10 @@ public:
     // Folder the synchronisation actions work in (one sub-folder per dossier name).
     void definirDossierServeur(const QString& chemin);
     void definirPannes(const PannesServiceWeb& pannes);
+    // On a Jet store file, answers the catalogue's table list ("SELECT TABLE_NAME FROM
+    // INFORMATION_SCHEMA.TABLES ...") with the store's tables, as the layers above the engine
+    // need; off by default, where the store refuses the statement.
+    void repondreCatalogue(bool oui);
     QList<RequeteServiceWeb> requetes() const;
     // The deciphered text of an enciphered value, for the tests' checks.
     QString dechiffrer(const QString& valeur) const;

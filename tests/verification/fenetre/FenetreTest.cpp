@@ -101,6 +101,11 @@ TEST_F(Fenetre, DemarrageListeEtChoixDesSortis) {
     EXPECT_EQ(fenetre->DBGridDossier->model()->rowCount(), 3);
     EXPECT_FALSE(fenetre->EditDebutDAAID->isEnabled());
     EXPECT_TRUE(fenetre->InstantaneYav().Charge());
+    // Layout whatever the font: the count after the whole caption, the grid's columns as set.
+    EXPECT_GE(fenetre->LabelDossier->width(), fenetre->LabelDossier->sizeHint().width());
+    EXPECT_GT(fenetre->LabelNbDossier->x(), fenetre->LabelDossier->geometry().right());
+    EXPECT_EQ(fenetre->DBGridDossier->columnWidth(0), 100);
+    EXPECT_EQ(fenetre->DBGridDossier->columnWidth(1), 190);
     fenetre->RadioOui->setChecked(true);
     EXPECT_EQ(fenetre->LabelNbDossier->text(), QStringLiteral("2")); // the exited dossier left out
     fenetre->RadioNon->setChecked(true);

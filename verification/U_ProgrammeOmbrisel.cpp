@@ -1,0 +1,52 @@
+#include "verification/U_ProgrammeOmbrisel.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "environment/D_BDDCommun.h"
+#include "environment/F_Configuration.h"
+#include "environment/U_OuvrirCabinet.h"
+#include "environment/U_UtilsGestion.h"
+#include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
+#include "platform/Plateforme.h"
+#include "verification/F_Ombrisel.h"
+#include <QtWidgets/QApplication>
+
+int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
+    DemarrerUtilsDivers(Arguments);
+    EnregistrerCoucheDonnees();
+    InitialiserUtilsGestion();
+    EnregistrerConfiguration();
+    InitialiserClientYav();
+    int resultat = 0;
+    {
+        TFormOmbrisel fenetre;
+        FenetrePrincipale = &fenetre;
+        // The firm opens before the window shows: a refusal or an abandon ends the program
+        // without it.
+        TOuvrirCabinet ouverture;
+        ouverture.Appli = aCompta;
+        bool ouvert = false;
+        try {
+            ouvert = ouverture.Executer();
+        } catch (const std::exception& e) {
+            if (!EstAbandonSilencieux(e))
+                _MessageDlg(TexteException(e), mtError, mbOK);
+        }
+        if (!ouvert)
+            DemanderFinApplication();
+        fenetre.OuvrirCabinet = [ouvert] { return ouvert; };
+        // The snapshot comes from the firm's central database, connected with the system account.
+        fenetre.BaseCentrale = []() -> TZuvDataBase& { return DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); };
+        if (!FinApplicationDemandee()) {
+            // The window is a dialog: "Fermer" ends it (hidden, not closed), and the program with it.
+            QObject::connect(&fenetre, &QDialog::finished, qApp, &QCoreApplication::quit);
+            fenetre.show();
+            resultat = QApplication::exec();
+        }
+        FenetrePrincipale = nullptr;
+    }
+    FinaliserUtilsGestion();
+    ArreterUtilsDivers();
+    return resultat;
+}

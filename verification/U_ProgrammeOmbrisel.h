@@ -1,0 +1,9 @@
+// The verification tool's run as a program: library start-up, the data layer's engines, the
+// management layer's start-up, the firm opening, then the main window and the event loop, and
+// the ends in reverse order. main() calls it; the end-to-end tests run it in their own process.
+#pragma once
+#include <QtCore/QStringList>
+
+// Runs the program on its command-line arguments (program name left out) under the process's
+// QApplication; returns the exit code of the event loop (0 when the window never showed).
+int ExecuterProgrammeOmbrisel(const QStringList& Arguments);
