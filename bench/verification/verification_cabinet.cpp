@@ -11,8 +11,8 @@
 //
 // Needs the server's variables OMBRISEL_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/mariadb start).
 // OMBRISEL_BENCH_DOSSIERS changes the firm's size (default 500). OMBRISEL_BENCH_CABINET names a
-// folder where the firm and the name of its central schema are kept between runs: a later run
-// with the same folder (and the same size) reuses them instead of generating the firm again.
+// folder where the firm and the name of its central schema are kept between runs (one per size):
+// a later run with the same folder and size reuses them instead of generating the firm again.
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
@@ -108,9 +108,9 @@ struct Firme {
 
     Firme() {
         generateur::TOptionsCabinet o;
-        o.racine = dir + QStringLiteral("/cabinet");
-        o.codeCabinet = codeCabinet;
         o.nbDossiers = nbDossiers();
+        o.racine = dir + QStringLiteral("/cabinet-%1").arg(o.nbDossiers);
+        o.codeCabinet = codeCabinet;
         o.referencesParColonne = ReferencesParColonne;
         o.documentsNonReferences = 10;
         o.serveurCentral = serveur();
