@@ -1580,12 +1580,15 @@ QVariant TJetCurseur::valeur(int i) const {
     }
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(stmt_, i));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
-                                   sqlite3_column_bytes(stmt_, i)));
-    default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
-                                          sqlite3_column_bytes(stmt_, i)));
+    case SQLITE_BLOB: {
+        // The pointer first, then its length: the order SQLite documents.
+        const auto* octets = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+        return QVariant(QByteArray(octets, sqlite3_column_bytes(stmt_, i)));
+    }
+    default: {
+        const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return QVariant(QString::fromUtf8(texte, sqlite3_column_bytes(stmt_, i)));
+    }
     }
 }
 
