@@ -2,7 +2,7 @@
 // with their three bases, about 2,000,000 references, and the central tables (about 2,000,000
 // snapshot rows) on the MariaDB server. Half the firm is measured too, to show how the cost grows.
 //
-// - BM_Instantane: the snapshot loaded through the MySQL engine into its indexed table, against
+// - BM_Instantane: the snapshot loaded through the MySQL engine into its lookup structure, against
 //   BM_InstantaneConnecteur, a plain Connector/C loop fetching the same rows;
 // - BM_Verification/N: the report run over the first N dossiers, against BM_Reference/N, the same
 //   nineteen SELECTs through the sqlite3 C API with each number looked up in a std::unordered_map.
