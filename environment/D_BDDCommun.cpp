@@ -46,8 +46,7 @@ QString cheminLdb(const QString& base) {
     _MessageDlg(QStringLiteral("Erreur lors de la connexion de l'application à la base de données temporaire.\r\n\r\n") +
                     raison + QStringLiteral("\r\n\r\nL'application va se fermer."),
                 mtError, mbOK, 0);
-    DemanderFinApplication();
-    Abort();
+    TerminerApplication();
 }
 
 } // namespace
@@ -168,8 +167,7 @@ void TDataModuleBDDCommun::Parametrer() {
                     throw;
                 } catch (const std::exception& e) {
                     _MessageDlg(MessageException(e), mtError, mbOK, 0);
-                    DemanderFinApplication();
-                    Abort();
+                    TerminerApplication();
                 }
             }
         } else {
@@ -282,8 +280,7 @@ void TDataModuleBDDCommun::InitialiserCommun() {
     if (moteur && moteur->Classe() && moteur->Classe()->genre == TGenreMoteur::MySQL && !serveurMariaDB(DatabaseC_COMMUN)) {
         _MessageDlg(QStringLiteral("Le système de gestion de base de données du serveur des communs doit être en MariaDB !"),
                     mtError, mbOK, 0);
-        DemanderFinApplication();
-        Abort();
+        TerminerApplication();
     }
 
     const QString dossier = ValeurParametre(QStringLiteral("/DOSSIER="));
@@ -338,8 +335,7 @@ void TDataModuleBDDCommun::ConnecterCollaborateurViaYAV(const QString& Utilisate
         ConnexionFenetreYavAuto = false;
     }
     if (!connecte) {
-        DemanderFinApplication();
-        Abort();
+        TerminerApplication();
     }
     ConnexionCollaborateurViaYav = true;
     const QString serveur = connexion->GetServeur();

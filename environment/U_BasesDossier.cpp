@@ -134,11 +134,6 @@ bool serveurDossiersMariaDB() {
     return ZuvGestionBddSQL::ConnexionMariaDB(compte.Login, compte.Password, AdrSrvDossiers.trimmed());
 }
 
-[[noreturn]] void terminerProgramme() {
-    DemanderFinApplication();
-    Abort();
-}
-
 } // namespace
 
 TCrochetsBasesDossier& CrochetsBasesDossier() {
@@ -383,7 +378,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
     if (compta.Connected() && EstBaseSQL(compta) && !serveurDossiersMariaDB()) {
         _MessageDlg(QStringLiteral("Le système de gestion de base de données du serveur des dossiers doit être en MariaDB !"),
                     mtError, mbOK);
-        terminerProgramme();
+        TerminerApplication();
     }
     if (applis & aPaie) {
         exiger(bool(CrochetsBasesDossier().OuvrirDossierPaie), QStringLiteral("Paie"));
@@ -396,7 +391,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
         if (LeverErreurSiPasOuvert)
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
         if (DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeAccesClient)
-            terminerProgramme();
+            TerminerApplication();
     }
 }
 

@@ -74,11 +74,6 @@ QString fichierDescription(const QString& nomBase) {
     return TrouverFichierSansCasse(RepertoireBase(), nomBase.section(u'_', -1).toLower() + QStringLiteral(".ini"));
 }
 
-[[noreturn]] void terminerProgramme() {
-    DemanderFinApplication();
-    Abort();
-}
-
 // A failed opening: the error log and the box naming the file.
 void signalerEchecConnexion(const QString& chemin, const std::exception& e) {
     EcrireLigneErreur(MessageException(e));
@@ -177,7 +172,7 @@ void verifierVersionAccesClient(const QString& nomStruct, int structure, int sto
                                    "mise à jour de Comptabilité Vantor doit obligatoirement être installée !\r\nVeuillez "
                                    "contacter votre cabinet comptable.\r\n\r\nL'application va se fermer !"),
                     mtError, mbOK);
-        terminerProgramme();
+        TerminerApplication();
     }
     if (stockee < structure) {
         AvertissementStructureAffiche = true;
@@ -377,7 +372,7 @@ void InitBDDOuQuitter(TZuvDataBase* DataBase, const QString& Chemin, bool Verifi
     } catch (const std::exception& e) {
         signalerEchecConnexion(Chemin, e);
         _MessageDlg(MessageException(e), mtError, mbOK);
-        terminerProgramme();
+        TerminerApplication();
     }
 }
 
@@ -401,7 +396,7 @@ void InitBDDLocale(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierV
             mtInformation, mbRetry | mbCancel, 0, mrCancel);
         if (reponse == mrRetry)
             QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
-        terminerProgramme();
+        TerminerApplication();
     }
 }
 

@@ -230,8 +230,7 @@ QString TOuvrirCabinet::AuthentifierParUUID() {
         throw;
     } catch (const std::exception& e) {
         _MessageDlg(MessageException(e), mtError, mbOK, 0);
-        DemanderFinApplication();
-        Abort();
+        TerminerApplication();
     }
 }
 

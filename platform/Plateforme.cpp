@@ -14,6 +14,11 @@ std::atomic<bool> g_finDemandee{false};
 
 void Abort() { throw EAbort(); }
 
+void TerminerApplication() {
+    DemanderFinApplication();
+    Abort();
+}
+
 void DemanderFinApplication() {
     g_finDemandee = true;
     // Only a running event loop is asked to quit: Qt's quit request made before any loop runs

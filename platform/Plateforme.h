@@ -17,6 +17,8 @@ public:
 // request made before the loop runs is not lost; when the loop runs, it is also asked to quit.
 void DemanderFinApplication();
 bool FinApplicationDemandee();
+// Ends the program from inside a task: asks it to end, then raises the silent abort.
+[[noreturn]] void TerminerApplication();
 // For tests: clears the flag.
 void AnnulerFinApplication();
 
