@@ -4,6 +4,7 @@
 #pragma once
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <vector>
 
 namespace generateur {
@@ -25,11 +26,16 @@ struct TFamilleBase {
 };
 
 // Every family the firm uses: C_COMMUN, C_COMPTA, D_COMPTA, D_IMMO, D_REVISION, the central
-// database YAV_CLIENT (structure file only) and TEMP.
+// database YAV_CLIENT and the dossier's web base D_QUOREL (structure files only: server schemas)
+// and TEMP.
 const std::vector<TFamilleBase>& FamillesBases();
 const TFamilleBase& FamilleBase(const QString& nom);
 
 // The structure file's text (Windows-1252, CR LF).
 QByteArray TexteStructure(const TFamilleBase& famille);
+
+// The MySQL statements creating the family's tables in the current schema (amounts
+// DECIMAL(19,4), counters AUTO_INCREMENT, Booleans TINYINT(1)).
+QStringList CreationTablesMySQL(const TFamilleBase& famille);
 
 } // namespace generateur
