@@ -140,9 +140,9 @@ protected:
         moteurWeb->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaWeb());
         moteurWeb->Executer(QStringLiteral("CREATE DATABASE ") + schemaWeb());
         // The engine is not yet bound to the schema: names are qualified.
-        const QString prefixe = QStringLiteral("CREATE TABLE ") + schemaWeb() + u'.';
-        for (QString sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL"))))
-            moteurWeb->Executer(sql.replace(QStringLiteral("CREATE TABLE "), prefixe));
+        for (const QString& sql :
+             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schemaWeb()))
+            moteurWeb->Executer(sql);
         moteurWeb->Executer(QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) "
                                            "VALUES (1, 1, 0)").arg(schemaWeb()));
         web.SetRepertoireStructure(cabinet.repBase);

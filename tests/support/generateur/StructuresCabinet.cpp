@@ -339,48 +339,48 @@ QByteArray TexteStructure(const TFamilleBase& famille) {
     return UnicodeVersAnsi(QString(champs + index + liste));
 }
 
-QStringList CreationTablesMySQL(const TFamilleBase& famille) {
-    QStringList r;
-    for (const TTableStructure& t : famille.tables) {
-        QStringList defs;
-        for (const QString& c : mots(t.colonnes)) {
-            const QStringList p = c.split(u':');
-            const QString& type = p[1];
-            const int taille = p.value(2).toInt();
-            QString sql;
-            if (type == u"VARCHAR")
-                sql = taille > 0 && taille <= 255 ? QStringLiteral("VARCHAR(%1)").arg(taille) : QStringLiteral("LONGTEXT");
-            else if (type == u"MEMO")
-                sql = QStringLiteral("LONGTEXT");
-            else if (type == u"SMALLINT")
-                sql = QStringLiteral("SMALLINT");
-            else if (type == u"INTEGER")
-                sql = QStringLiteral("INT");
-            else if (type == u"BIGINT")
-                sql = QStringLiteral("BIGINT");
-            else if (type == u"AUTOINC")
-                sql = QStringLiteral("INT NOT NULL AUTO_INCREMENT");
-            else if (type == u"BOOLEAN")
-                sql = QStringLiteral("TINYINT(1)");
-            else if (type == u"FLOAT")
-                sql = QStringLiteral("DOUBLE");
-            else if (type == u"DECIMAL")
-                sql = QStringLiteral("DECIMAL(19,4)");
-            else if (type == u"DATETIME")
-                sql = QStringLiteral("DATETIME");
-            else
-                throw std::invalid_argument("type de colonne inconnu");
-            defs << p[0] + u' ' + sql;
-        }
-        const QString cle = QString::fromLatin1(t.cle).replace(u';', u',');
-        if (!cle.isEmpty())
-            defs << QStringLiteral("PRIMARY KEY (%1)").arg(cle);
-        for (const QString& i : mots(t.index)) {
-            const QStringList p = i.split(u'=');
-            defs << QStringLiteral("KEY %1 (%2)").arg(p[0], QString(p[1]).replace(u';', u','));
-        }
-        r << QStringLiteral("CREATE TABLE %1 (%2) ENGINE=InnoDB").arg(QLatin1String(t.nom), defs.join(QStringLiteral(", ")));
+QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
+    QStringList defs;
+    for (const QString& c : mots(t.colonnes)) {
+        const QStringList p = c.split(u':');
+        const QString& type = p[1];
+        const int taille = p.value(2).toInt();
+        QString sql;
+        if (type == u"VARCHAR")
+            sql = taille > 0 && taille <= 255 ? QStringLiteral("VARCHAR(%1)").arg(taille) : QStringLiteral("LONGTEXT");
+        else if (type == u"MEMO")
+            sql = QStringLiteral("LONGTEXT");
+        else if (type == u"INTEGER")
+            sql = QStringLiteral("INT");
+        else if (type == u"AUTOINC")
+            sql = QStringLiteral("INT NOT NULL AUTO_INCREMENT");
+        else if (type == u"BOOLEAN")
+            sql = QStringLiteral("TINYINT(1)");
+        else if (type == u"FLOAT")
+            sql = QStringLiteral("DOUBLE");
+        else if (type == u"DECIMAL")
+            sql = QStringLiteral("DECIMAL(19,4)");
+        else if (type == u"SMALLINT" || type == u"BIGINT" || type == u"DATETIME")
+            sql = type;
+        else
+            throw std::invalid_argument("type de colonne inconnu");
+        defs << p[0] + u' ' + sql;
     }
+    const QString cle = QString::fromLatin1(t.cle).replace(u';', u',');
+    if (!cle.isEmpty())
+        defs << QStringLiteral("PRIMARY KEY (%1)").arg(cle);
+    for (const QString& i : mots(t.index)) {
+        const QStringList p = i.split(u'=');
+        defs << QStringLiteral("KEY %1 (%2)").arg(p[0], QString(p[1]).replace(u';', u','));
+    }
+    const QString nom = schema.isEmpty() ? QString::fromLatin1(t.nom) : schema + u'.' + QLatin1String(t.nom);
+    return QStringLiteral("CREATE TABLE %1 (%2) ENGINE=InnoDB").arg(nom, defs.join(QStringLiteral(", ")));
+}
+
+QStringList CreationTablesMySQL(const TFamilleBase& famille, const QString& schema) {
+    QStringList r;
+    for (const TTableStructure& t : famille.tables)
+        r << CreationTableMySQL(t, schema);
     return r;
 }
 

@@ -34,8 +34,9 @@ const TFamilleBase& FamilleBase(const QString& nom);
 // The structure file's text (Windows-1252, CR LF).
 QByteArray TexteStructure(const TFamilleBase& famille);
 
-// The MySQL statements creating the family's tables in the current schema (amounts
-// DECIMAL(19,4), counters AUTO_INCREMENT, Booleans TINYINT(1)).
-QStringList CreationTablesMySQL(const TFamilleBase& famille);
+// The MySQL statement creating a table with its key and indexes, in `schema` when given (amounts
+// DECIMAL(19,4), counters AUTO_INCREMENT, Booleans TINYINT(1), long or unsized texts LONGTEXT).
+QString CreationTableMySQL(const TTableStructure& table, const QString& schema = QString());
+QStringList CreationTablesMySQL(const TFamilleBase& famille, const QString& schema = QString());
 
 } // namespace generateur
