@@ -127,10 +127,10 @@ protected:
     static QString schemaWeb() { return QStringLiteral("d_quorel_%1").arg(QCoreApplication::applicationPid()); }
 
     void SetUp() override {
-        EXIGER_SERVEUR_MARIADB();
         FixtureDossierCompta::SetUp();
         if (HasFatalFailure())
             return;
+        EXIGER_SERVEUR_MARIADB();
         const test::ServeurMariaDB s = test::serveurMariaDB();
         TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
         web.SetDatabaseName(schemaWeb());
