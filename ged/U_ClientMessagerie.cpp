@@ -22,7 +22,8 @@ const QString kMelVeskel = QStringLiteral("Client Mel Veskel");
 const QString kNymelold = QStringLiteral("nymelold.Url.Mailto");
 
 bool estNomVeskel(const QString& progId) {
-    return progId == kMelVeskel || progId == kNymelold || progId == QStringLiteral("Messagerie YavClientSQL") ||
+    return progId == kMelVeskel || progId == kNymelold ||
+           progId == QStringLiteral("Messagerie YavClientSQL") ||
            progId == QStringLiteral("roroz.Url.Mailto");
 }
 
@@ -48,7 +49,9 @@ QString remplacerSauts(const QString& texte, const QString& remplacement) {
     return r;
 }
 
-QString enLigne(const QString& texte) { return remplacerSauts(texte, QStringLiteral(" ")); }
+QString enLigne(const QString& texte) {
+    return remplacerSauts(texte, QStringLiteral(" "));
+}
 
 // The platform's comma-text reading: items separated by "," or by blanks (characters up to the
 // space), an item between double quotes keeping its blanks and commas ("" inside standing for
@@ -101,8 +104,8 @@ void tracerBooleen(const QString& nom, bool valeur) {
 } // namespace
 
 QString MessagerieParDefaut() {
-    const QString choix =
-        QStringLiteral("Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\MAILTO\\UserChoice");
+    const QString choix = QStringLiteral(
+        "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\MAILTO\\UserChoice");
     const QString clients = QStringLiteral("SOFTWARE\\Clients\\Mail");
     QString r;
     if (Registre(HKEY_CURRENT_USER).cleExiste(choix)) {
@@ -146,11 +149,13 @@ TClientMessagerieVeskel::TClientMessagerieVeskel() {
     } else {
         dossier = CheminUnix(LireValeurIni(ini, QStringLiteral("DAZEVARE"), QStringLiteral("REPEXE")));
         FVersionSQL = false;
-        const QString env = CheminUnix(LireValeurIni(ini, QStringLiteral("DAZEVARE"), QStringLiteral("DernierEnv")));
-        const QString yavtel = env.isEmpty() ? QString() : TrouverFichierSansCasse(env, QStringLiteral("PARAM/Yavtel.ini"));
+        const QString env =
+            CheminUnix(LireValeurIni(ini, QStringLiteral("DAZEVARE"), QStringLiteral("DernierEnv")));
+        const QString yavtel =
+            env.isEmpty() ? QString() : TrouverFichierSansCasse(env, QStringLiteral("PARAM/Yavtel.ini"));
         if (!yavtel.isEmpty() && QFileInfo(yavtel).isFile())
-            FInstalle = LireValeurIni(yavtel, QStringLiteral("MESSAGERIE"), QStringLiteral("Client_Messagerie_Veskel")) ==
-                        QStringLiteral("OUI");
+            FInstalle = LireValeurIni(yavtel, QStringLiteral("MESSAGERIE"),
+                                      QStringLiteral("Client_Messagerie_Veskel")) == QStringLiteral("OUI");
     }
     FCheminProg = dossier.isEmpty() ? kProgramme : TrouverFichierSansCasse(dossier, kProgramme);
 }
@@ -166,16 +171,18 @@ void TClientMessagerieVeskel::ecrireDemandes(const QString& dossier, QStringList
         joints += enLigne(f) + u';';
     for (qsizetype i = 0; i < adresses.size(); ++i) {
         const QString adresse = enLigne(adresses[i]);
-        QStringList lignes{QStringLiteral("[SRVMAIL]"), QStringLiteral("MODE=EXTERNE"), QStringLiteral("ACTION=ENVOI")};
+        QStringList lignes{QStringLiteral("[SRVMAIL]"), QStringLiteral("MODE=EXTERNE"),
+                           QStringLiteral("ACTION=ENVOI")};
         lignes << (adresse.isEmpty() ? QStringLiteral("DEST=")
                                      : QStringLiteral("DEST=?<TAB>%1<TAB>%1<TAB>%1<RC>").arg(adresse));
         lignes << QStringLiteral("SUJET=") + enLigne(Sujet);
-        lignes << QStringLiteral("CORPS=") + remplacerSauts(Corps, QStringLiteral("<RC>")).replace(u'\t', QStringLiteral("<TAB>"));
+        lignes << QStringLiteral("CORPS=") +
+                      remplacerSauts(Corps, QStringLiteral("<RC>")).replace(u'\t', QStringLiteral("<TAB>"));
         if (!FichierJoint.isEmpty())
             lignes << QStringLiteral("FIC_JOINT=") + joints;
         lignes << QStringLiteral("AUTO=NON");
-        const QString fichier =
-            JoindreChemin(dossier, QStringLiteral("Demande%1.ini").arg(i == 0 ? QString() : QString::number(i)));
+        const QString fichier = JoindreChemin(
+            dossier, QStringLiteral("Demande%1.ini").arg(i == 0 ? QString() : QString::number(i)));
         QString erreur;
         if (!EcrireFichierAnsiPrive(fichier, lignes, erreur))
             throw EGestionErreurClientMessagerieVeskel(
@@ -189,25 +196,29 @@ QString TClientMessagerieVeskel::ligneCommande(const QString& demande, bool mult
     if (FVersionSQL) {
         QString motDePasse;
         ParametreMotDePasse(FPass, motDePasse);
-        return CiterArgument(FCheminProg) + QStringLiteral(" -USER=") + CiterArgument(FUser) + u' ' + motDePasse +
-               QStringLiteral(" -SERVEUR=") + CiterArgument(FServeur) + QStringLiteral(" -BASE=") + CiterArgument(FBase) +
-               QStringLiteral(" -DEMANDE=") + CiterArgument(demande) + QStringLiteral(" -MULTIPLE=%1").arg(drapeau);
+        return CiterArgument(FCheminProg) + QStringLiteral(" -USER=") + CiterArgument(FUser) + u' ' +
+               motDePasse + QStringLiteral(" -SERVEUR=") + CiterArgument(FServeur) +
+               QStringLiteral(" -BASE=") + CiterArgument(FBase) + QStringLiteral(" -DEMANDE=") +
+               CiterArgument(demande) + QStringLiteral(" -MULTIPLE=%1").arg(drapeau);
     }
     return CiterArgument(FCheminProg) + QStringLiteral(" /UTILISATEUR=") + CiterArgument(FUser) +
-           QStringLiteral(" /PASSE=") + CiterArgument(FPass) + QStringLiteral(" /DEMANDE=") + CiterArgument(demande) +
-           QStringLiteral(" /MULTIPLE=") + drapeau;
+           QStringLiteral(" /PASSE=") + CiterArgument(FPass) + QStringLiteral(" /DEMANDE=") +
+           CiterArgument(demande) + QStringLiteral(" /MULTIPLE=") + drapeau;
 }
 
 bool TClientMessagerieVeskel::Envoyer() {
     QString premier;
     try {
         if (!FInstalle)
-            throw EGestionErreurClientMessagerieVeskel(QStringLiteral("Le client de messagerie n'est pas installé !"));
+            throw EGestionErreurClientMessagerieVeskel(
+                QStringLiteral("Le client de messagerie n'est pas installé !"));
         if (!QFileInfo(CheminUnix(FCheminProg)).isFile())
-            throw EGestionErreurClientMessagerieVeskel(QStringLiteral("Fichier introuvable ! \"%1\"").arg(FCheminProg));
+            throw EGestionErreurClientMessagerieVeskel(
+                QStringLiteral("Fichier introuvable ! \"%1\"").arg(FCheminProg));
         const QString dossier = RepertoireTemporaireEffectif();
         if (dossier.isEmpty())
-            throw EGestionErreurClientMessagerieVeskel(QStringLiteral("Le répertoire temporaire est inaccessible !"));
+            throw EGestionErreurClientMessagerieVeskel(
+                QStringLiteral("Le répertoire temporaire est inaccessible !"));
         for (const QString& nom : EntreesSelonMasque(dossier, QStringLiteral("*.ini"), false))
             QFile::remove(JoindreChemin(dossier, nom));
         QStringList fichiers;
@@ -225,7 +236,8 @@ bool TClientMessagerieVeskel::Envoyer() {
         _MessageDlg(e.Message(), mtWarning, mbOK);
         return false;
     }
-    return QFileInfo(premier).isFile() && LireValeurIni(premier, kSection, QStringLiteral("ETAT")) == QStringLiteral("TRAITE");
+    return QFileInfo(premier).isFile() &&
+           LireValeurIni(premier, kSection, QStringLiteral("ETAT")) == QStringLiteral("TRAITE");
 }
 
 bool EnvoyerMessage(const QString& Destinataires, const QString& Sujet, const QString& Corps,
@@ -242,5 +254,6 @@ bool EnvoyerMessage(const QString& Destinataires, const QString& Sujet, const QS
 
 bool EnvoyerMessageAvecFichier(const QString& Destinataires, const QString& Sujet, const QString& Corps,
                                const QString& Fichier) {
-    return EnvoyerMessage(Destinataires, Sujet, Corps, Fichier.trimmed().isEmpty() ? QStringList() : QStringList{Fichier});
+    return EnvoyerMessage(Destinataires, Sujet, Corps,
+                          Fichier.trimmed().isEmpty() ? QStringList() : QStringList{Fichier});
 }

@@ -11,14 +11,16 @@
 namespace {
 
 QString sansGuillemets(const QString& valeur) {
-    if (valeur.size() >= 2 && (valeur.front() == u'"' || valeur.front() == u'\'') && valeur.back() == valeur.front())
+    if (valeur.size() >= 2 && (valeur.front() == u'"' || valeur.front() == u'\'') &&
+        valeur.back() == valeur.front())
         return valeur.mid(1, valeur.size() - 2);
     return valeur;
 }
 
 } // namespace
 
-QString LireValeurIni(const QString& Fichier, const QString& Section, const QString& Cle, const QString& Defaut) {
+QString LireValeurIni(const QString& Fichier, const QString& Section, const QString& Cle,
+                      const QString& Defaut) {
     if (Fichier.isEmpty() || !QFile::exists(Fichier))
         return Defaut;
     bool dansSection = false, sectionVue = false;

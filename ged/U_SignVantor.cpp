@@ -8,6 +8,7 @@
 #include "platform/Registre.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -24,8 +25,9 @@ QString repertoireInstallation() {
 }
 
 EGestionZuvSignVantor erreurCertification(const QString& fichier) {
-    return EGestionZuvSignVantor(QStringLiteral("ZuvSignVantor : erreur lors de la procédure de certification du fichier \"%1\"")
-                                     .arg(QFileInfo(CheminUnix(fichier)).fileName()));
+    return EGestionZuvSignVantor(
+        QStringLiteral("ZuvSignVantor : erreur lors de la procédure de certification du fichier \"%1\"")
+            .arg(QFileInfo(CheminUnix(fichier)).fileName()));
 }
 
 // Removes the parameter file when the sealing ends, whatever the way.
@@ -44,7 +46,8 @@ private:
 
 bool ClientSignatureInstalle() {
     const auto v = Registre(HKEY_CURRENT_USER).valeur(kCle, QStringLiteral("RepInstall"));
-    const QString dossier = v && v->type() == TTypeValeurRegistre::Chaine ? std::get<QString>(v->donnee) : QString();
+    const QString dossier =
+        v && v->type() == TTypeValeurRegistre::Chaine ? std::get<QString>(v->donnee) : QString();
     std::lock_guard<std::mutex> garde(g_verrou);
     g_repertoireInstallation = dossier;
     return !dossier.isEmpty();
@@ -70,22 +73,25 @@ int NumeroSessionSignature() {
 }
 
 bool CertifierDocument(const QString& Fichier, const QString& MotDePasse, const QString& MotDePasseDefaut) {
-    const QString motDePasse = !MotDePasse.isEmpty() || MotDePasseDefaut.isEmpty() ? MotDePasse : MotDePasseDefaut;
+    const QString motDePasse =
+        !MotDePasse.isEmpty() || MotDePasseDefaut.isEmpty() ? MotDePasse : MotDePasseDefaut;
     const QString fichier = CheminUnix(Fichier);
     const QFileInfo infos(fichier);
     const qsizetype separateur = fichier.lastIndexOf(u'/');
     const QString parametres =
-        JoindreChemin(separateur < 0 ? QString() : fichier.left(std::max<qsizetype>(separateur, 1)), QStringLiteral("MdpDoc.ini"));
+        JoindreChemin(separateur < 0 ? QString() : fichier.left(std::max<qsizetype>(separateur, 1)),
+                      QStringLiteral("MdpDoc.ini"));
     const QString dossier = repertoireInstallation();
     if (dossier.isEmpty()) {
         EcrireLigneErreur(QStringLiteral("ZuvSignVantor : client de certification non installé"));
         throw erreurCertification(Fichier);
     }
     QString erreur;
-    if (!EcrireFichierAnsiPrive(parametres,
-                                {QStringLiteral("[MDPDOC]"), QStringLiteral("DOC_") + infos.fileName() + u'=' +
-                                                                 CrypterMotDePasse(motDePasse, CleMotDePasse(), false)},
-                                erreur)) {
+    if (!EcrireFichierAnsiPrive(
+            parametres,
+            {QStringLiteral("[MDPDOC]"), QStringLiteral("DOC_") + infos.fileName() + u'=' +
+                                             CrypterMotDePasse(motDePasse, CleMotDePasse(), false)},
+            erreur)) {
         EcrireLigneErreur(QStringLiteral("ZuvSignVantor : fichier \"%1\" : %2").arg(parametres, erreur));
         throw erreurCertification(Fichier);
     }

@@ -17,21 +17,26 @@ namespace test {
 inline void ecrireScript(const QString& chemin, const QByteArray& corps) {
     QFile f(chemin);
     if (f.open(QIODevice::WriteOnly)) {
-        f.write("#!/bin/sh\n{ pwd -P; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$FAUX_SORTIE\"\n" + corps);
+        f.write(
+            "#!/bin/sh\n{ pwd -P; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$FAUX_SORTIE\"\n" +
+            corps);
         f.close();
     }
     QFile::setPermissions(chemin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 inline void installerFauxMessagerie(const QString& chemin) {
-    ecrireScript(chemin, "for a in \"$@\"; do case \"$a\" in -DEMANDE=*|/DEMANDE=*) d=\"${a#*=}\";; esac; done\n"
-                         "if [ -n \"$FAUX_ETAT\" ]; then printf 'ETAT=%s\\r\\n' \"$FAUX_ETAT\" >> \"${d%/*}/Demande.ini\"; fi\n"
-                         "exit 0\n");
+    ecrireScript(chemin,
+                 "for a in \"$@\"; do case \"$a\" in -DEMANDE=*|/DEMANDE=*) d=\"${a#*=}\";; esac; done\n"
+                 "if [ -n \"$FAUX_ETAT\" ]; then printf 'ETAT=%s\\r\\n' \"$FAUX_ETAT\" >> "
+                 "\"${d%/*}/Demande.ini\"; fi\n"
+                 "exit 0\n");
 }
 
 inline void installerFauxClientSignature(const QString& chemin) {
     ecrireScript(chemin, "for a in \"$@\"; do case \"$a\" in -CHEMIN_REP=*) f=\"${a#*=}\";; esac; done\n"
-                         "cp \"${f%/*}/MdpDoc.ini\" \"$FAUX_SORTIE.mdp\"; stat -c %a \"${f%/*}/MdpDoc.ini\" > \"$FAUX_SORTIE.mode\"\n"
+                         "cp \"${f%/*}/MdpDoc.ini\" \"$FAUX_SORTIE.mdp\"; stat -c %a \"${f%/*}/MdpDoc.ini\" "
+                         "> \"$FAUX_SORTIE.mode\"\n"
                          "exit \"${FAUX_CODE:-0}\"\n");
 }
 

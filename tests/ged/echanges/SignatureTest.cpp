@@ -23,8 +23,9 @@ protected:
         sortie = dossier.fichier(QStringLiteral("sortie"));
         qputenv("FAUX_SORTIE", QFile::encodeName(sortie));
         qputenv("FAUX_CODE", "2");
-        Registre(HKEY_CURRENT_USER).ecrireValeurs(kCle, {TValeurRegistre::chaine(QStringLiteral("RepInstall"), client),
-                                                         TValeurRegistre::chaine(QStringLiteral("Session"), QStringLiteral("41"))});
+        Registre(HKEY_CURRENT_USER)
+            .ecrireValeurs(kCle, {TValeurRegistre::chaine(QStringLiteral("RepInstall"), client),
+                                  TValeurRegistre::chaine(QStringLiteral("Session"), QStringLiteral("41"))});
         ASSERT_TRUE(ClientSignatureInstalle());
     }
     void TearDown() override {
@@ -64,7 +65,8 @@ TEST_F(Signature, SessionSuivante) {
 }
 
 TEST_F(Signature, ClientInstalle) {
-    Registre(HKEY_CURRENT_USER).ecrireValeur(kCle, TValeurRegistre::chaine(QStringLiteral("RepInstall"), QString()));
+    Registre(HKEY_CURRENT_USER)
+        .ecrireValeur(kCle, TValeurRegistre::chaine(QStringLiteral("RepInstall"), QString()));
     EXPECT_FALSE(ClientSignatureInstalle());
     Registre(HKEY_CURRENT_USER).supprimerCle(kCle);
     EXPECT_FALSE(ClientSignatureInstalle());
@@ -82,19 +84,22 @@ TEST_F(Signature, CertificationReussie) {
         const char* defaut;
         const char* utilise;
     };
-    const Cas cas[] = {{"Doc1", "Defaut", "Doc1"}, {"", "Defaut", "Defaut"}, {"", "", ""}, {"Doc1", "", "Doc1"}};
+    const Cas cas[] = {
+        {"Doc1", "Defaut", "Doc1"}, {"", "Defaut", "Defaut"}, {"", "", ""}, {"Doc1", "", "Doc1"}};
     for (const Cas& c : cas) {
         QFile::remove(sortie + QStringLiteral(".mdp"));
-        EXPECT_TRUE(CertifierDocument(document, QString::fromUtf8(c.motDePasse), QString::fromUtf8(c.defaut)));
+        EXPECT_TRUE(
+            CertifierDocument(document, QString::fromUtf8(c.motDePasse), QString::fromUtf8(c.defaut)));
         const QStringList vu = test::vuParFaux(sortie);
-        EXPECT_EQ(vu.mid(1), (QStringList{QStringLiteral("-CHEMIN_REP=") + document, QStringLiteral("-SESSION=42"),
-                                          QStringLiteral("-FORCE_CERTIF=1")}));
+        EXPECT_EQ(vu.mid(1), (QStringList{QStringLiteral("-CHEMIN_REP=") + document,
+                                          QStringLiteral("-SESSION=42"), QStringLiteral("-FORCE_CERTIF=1")}));
         const QByteArray ini = test::lireFichier(sortie + QStringLiteral(".mdp"));
         ASSERT_TRUE(ini.startsWith("[MDPDOC]\r\nDOC_doc.pdf=#")) << ini.constData();
         ASSERT_TRUE(ini.endsWith("\r\n"));
         EXPECT_EQ(ini.count('\n'), 2);
         const QString brouille = QString::fromLatin1(ini.mid(22).chopped(2));
-        EXPECT_EQ(DecrypterMotDePasse(brouille, CleMotDePasse()), QString::fromUtf8(c.utilise)) << c.motDePasse;
+        EXPECT_EQ(DecrypterMotDePasse(brouille, CleMotDePasse()), QString::fromUtf8(c.utilise))
+            << c.motDePasse;
         EXPECT_FALSE(ini.contains("Doc1") || ini.contains("Defaut"));
         EXPECT_EQ(test::lireFichier(sortie + QStringLiteral(".mode")), "600\n");
         EXPECT_FALSE(QFileInfo::exists(mdp));
@@ -104,7 +109,8 @@ TEST_F(Signature, CertificationReussie) {
 // Any exit code but 2, or a client that does not start: the error names the file only, and the
 // parameter file is gone.
 TEST_F(Signature, EchecsDeLaCertification) {
-    const QString attendu = QStringLiteral("ZuvSignVantor : erreur lors de la procédure de certification du fichier \"doc.pdf\"");
+    const QString attendu =
+        QStringLiteral("ZuvSignVantor : erreur lors de la procédure de certification du fichier \"doc.pdf\"");
     for (const char* code : {"0", "1", "3"}) {
         qputenv("FAUX_CODE", code);
         try {
