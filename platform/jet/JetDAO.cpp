@@ -28,6 +28,13 @@ TChampDAO ChampDepuisColonne(const TColonneJet& c) {
     return f;
 }
 
+TJetStore& StoreOuvert(const std::weak_ptr<TJetStore>& store, const QString& contexte) {
+    const std::shared_ptr<TJetStore> s = store.lock();
+    if (!s)
+        throw EJetStore(TCategorieJet::Execution, QStringLiteral("La base Jet n'est pas ouverte."), 0, contexte);
+    return *s; // the database keeps it alive while it is open
+}
+
 } // namespace
 
 TTypeJet TypeJetDepuisDAO(int typeDAO) {
@@ -61,10 +68,12 @@ TChampDAO TRelationDAO::CreateField(const QString& nom) const {
 
 // ---- TTableDefDAO ----
 
-TTableDefDAO::TTableDefDAO(TJetStore& store, const QString& nom) : store_(&store), nom_(nom) {
+TTableDefDAO::TTableDefDAO(std::weak_ptr<TJetStore> store, const QString& nom) : store_(std::move(store)), nom_(nom) {
     RefreshFields();
     RefreshIndexes();
 }
+
+TJetStore& TTableDefDAO::store() const { return StoreOuvert(store_, nom_); }
 
 TChampDAO TTableDefDAO::CreateField(const QString& nom, int typeDAO, int taille) const {
     TChampDAO f;
@@ -84,20 +93,20 @@ void TTableDefDAO::AppendField(const TChampDAO& champ) {
     c.requis = champ.Required;
     c.videAutorise = champ.AllowZeroLength;
     c.defaut = champ.DefaultValue;
-    store_->ajouterChamp(nom_, c);
+    store().ajouterChamp(nom_, c);
     RefreshFields();
 }
 
 void TTableDefDAO::RenameField(int index, const QString& nouveau) {
     if (index < 0 || index >= champs_.size())
         ElementAbsent(QString::number(index));
-    store_->renommerChamp(nom_, champs_[index].Name, nouveau);
+    store().renommerChamp(nom_, champs_[index].Name, nouveau);
     champs_[index].Name = nouveau;
 }
 
 void TTableDefDAO::RefreshFields() {
     champs_.clear();
-    for (const TColonneJet& c : store_->colonnes(nom_))
+    for (const TColonneJet& c : store().colonnes(nom_))
         champs_.append(ChampDepuisColonne(c));
 }
 
@@ -116,19 +125,19 @@ void TTableDefDAO::AppendIndex(const TIndexDAO& index) {
         ix.champs << f.Name;
         ix.descendant << false;
     }
-    store_->creerIndex(nom_, ix);
+    store().creerIndex(nom_, ix);
     RefreshIndexes();
     RefreshFields(); // a primary key makes its fields required
 }
 
 void TTableDefDAO::DeleteIndex(const QString& nom) {
-    store_->supprimerIndex(nom_, nom);
+    store().supprimerIndex(nom_, nom);
     RefreshIndexes();
 }
 
 void TTableDefDAO::RefreshIndexes() {
     index_.clear();
-    for (const TIndexJet& ix : store_->index(nom_)) {
+    for (const TIndexJet& ix : store().index(nom_)) {
         TIndexDAO i;
         i.Name = ix.nom;
         i.Primary = ix.primaire;
@@ -141,8 +150,8 @@ void TTableDefDAO::RefreshIndexes() {
 
 // ---- TRecordsetDAO ----
 
-TRecordsetDAO::TRecordsetDAO(TJetStore& store, const QString& sql) : store_(&store), sql_(sql) {
-    TJetResultat r = store.requete(sql);
+TRecordsetDAO::TRecordsetDAO(std::weak_ptr<TJetStore> store, const QString& sql) : store_(std::move(store)), sql_(sql) {
+    TJetResultat r = StoreOuvert(store_, sql_).requete(sql);
     for (const TColonneResultat& c : r.colonnes)
         noms_ << c.nom;
     lignes_ = std::move(r.lignes);
@@ -172,7 +181,7 @@ void TRecordsetDAO::FindFirst(const QString& critere) {
     // The rows that meet the condition, asked of the store on the record set's own query; the
     // first of the record set among them (equal rows cannot be told apart anyway).
     const QList<QVariantList> trouvees =
-        store_->requete(QStringLiteral("SELECT * FROM (%1) AS R WHERE %2").arg(sql_, critere)).lignes;
+        StoreOuvert(store_, sql_).requete(QStringLiteral("SELECT * FROM (%1) AS R WHERE %2").arg(sql_, critere)).lignes;
     for (qsizetype i = 0; i < lignes_.size(); ++i) {
         if (trouvees.contains(lignes_[i])) {
             position_ = i;
@@ -191,7 +200,7 @@ void TRecordsetDAO::Close() {
 // ---- TDatabaseDAO ----
 
 TDatabaseDAO::TDatabaseDAO(const QString& chemin, const QString& motDePasse)
-    : chemin_(chemin), store_(std::make_unique<TJetStore>(chemin, motDePasse)) {
+    : chemin_(chemin), store_(std::make_shared<TJetStore>(chemin, motDePasse)) {
     RefreshRelations();
 }
 
@@ -212,14 +221,17 @@ TJetStore& TDatabaseDAO::Store() const {
 
 void TDatabaseDAO::Execute(const QString& sql) { Store().executer(sql); }
 
-TRecordsetDAO TDatabaseDAO::OpenRecordset(const QString& sql) { return TRecordsetDAO(Store(), sql); }
+TRecordsetDAO TDatabaseDAO::OpenRecordset(const QString& sql) {
+    Store();
+    return TRecordsetDAO(store_, sql);
+}
 
 QStringList TDatabaseDAO::TableDefs() const { return Store().tables(); }
 
 TTableDefDAO TDatabaseDAO::TableDef(const QString& nom) const {
     if (!TableDefs().contains(nom, Qt::CaseInsensitive))
         ElementAbsent(nom);
-    return TTableDefDAO(Store(), nom);
+    return TTableDefDAO(store_, nom);
 }
 
 TRelationDAO TDatabaseDAO::CreateRelation(const QString& nom, const QString& table, const QString& tableEtrangere,

@@ -45,10 +45,11 @@ struct TRelationDAO {
     TChampDAO CreateField(const QString& nom) const;
 };
 
-// One table of the base.
+// One table of the base. Table definitions and record sets follow their base: once it is closed,
+// what would reach the store is an error.
 class TTableDefDAO {
 public:
-    TTableDefDAO(TJetStore& store, const QString& nom); // reads its fields and indexes
+    TTableDefDAO(std::weak_ptr<TJetStore> store, const QString& nom); // reads its fields and indexes
     QString Name() const { return nom_; }
 
     const QList<TChampDAO>& Fields() const { return champs_; }
@@ -65,7 +66,8 @@ public:
     void RefreshIndexes();
 
 private:
-    TJetStore* store_;
+    TJetStore& store() const;
+    std::weak_ptr<TJetStore> store_;
     QString nom_;
     QList<TChampDAO> champs_;
     QList<TIndexDAO> index_;
@@ -74,7 +76,7 @@ private:
 // Rows of a query, read whole at opening; the record set does not write.
 class TRecordsetDAO {
 public:
-    TRecordsetDAO(TJetStore& store, const QString& sql);
+    TRecordsetDAO(std::weak_ptr<TJetStore> store, const QString& sql);
     void MoveFirst() { position_ = 0; }
     void MoveNext();
     bool Eof() const { return position_ >= lignes_.size(); }
@@ -92,7 +94,7 @@ public:
     void Close();
 
 private:
-    TJetStore* store_;
+    std::weak_ptr<TJetStore> store_;
     QString sql_;
     QStringList noms_;
     QList<QVariantList> lignes_;
@@ -131,6 +133,6 @@ public:
 
 private:
     QString chemin_;
-    std::unique_ptr<TJetStore> store_;
+    std::shared_ptr<TJetStore> store_;
     QList<TRelationDAO> relations_;
 };

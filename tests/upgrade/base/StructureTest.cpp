@@ -142,9 +142,13 @@ TEST_F(FixtureBase, Recherches) {
         EXPECT_EQ(TExecuterDB::IndexChamp(t, QStringLiteral("cab_nom")), 1);
         EXPECT_EQ(t.Indexes().at(TExecuterDB::IndexIndex(t, QStringLiteral("primarykey"))).Name, QStringLiteral("PrimaryKey"));
         EXPECT_EQ(TExecuterDB::IndexIndex(t, QStringLiteral("ABSENT")), -1);
-        // A closed database is an error, never a silent success.
+        // A closed database is an error, never a silent success, for what was read from it too.
+        TTableDefDAO lue = e.DB->DAO().TableDef(QStringLiteral("CABINET"));
+        TRecordsetDAO r = e.DB->DAO().OpenRecordset(QStringLiteral("SELECT CAB_CODE FROM CABINET"));
         e.DB->DAO().Close();
         EXPECT_THROW(e.IndexTable(QStringLiteral("CABINET")), Exception);
+        EXPECT_THROW(lue.RefreshFields(), EJetStore);
+        EXPECT_THROW(r.FindFirst(QStringLiteral("CAB_CODE = \"C1\"")), EJetStore);
         e.DB = nullptr;
         EXPECT_THROW(e.AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("Y"), 1, QString(), true, false), EGestion);
     });
