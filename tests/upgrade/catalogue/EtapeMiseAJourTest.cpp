@@ -1,6 +1,9 @@
 // What the steps share: the base path read, the bases a step expects open, its own connection.
 #include "upgrade/U_EtapeMiseAJour.h"
 
+#include "data/U_UtilsDiversRequetes.h"
+#include "environment/F_SaisieMotDePasse.h"
+#include "foundation/U_Cryptage.h"
 #include "tests/support/FixtureEtapes.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
@@ -51,7 +54,8 @@ TEST_F(EtapesCabinet, MillesimePrecedentEtBasesOuvertes) {
 }
 
 // A step's own connection to a dossier base: under its name, beside the application's, gone with
-// the object; a dossier the commons do not know is refused.
+// the object; a dossier the commons do not know is refused; a protected dossier whose password is
+// not given is the connection error naming the base.
 TEST_F(EtapesCabinet, ConnexionEtape) {
     const QString compta = baseDossier(QStringLiteral("D_COMPTA.MDB"));
     {
@@ -70,6 +74,20 @@ TEST_F(EtapesCabinet, ConnexionEtape) {
     } catch (const std::exception& e) {
         EXPECT_TRUE(MessageException(e).contains(QStringLiteral("ZZZZ"))) << MessageException(e).toStdString();
     }
+
+    ExecuterSQL(QStringLiteral("DB_C_COMMUN"), QStringLiteral("UPDATE DOSSIER SET DOS_MDP = \"%1\" WHERE DOS_CODE = \"%2\"")
+                                                   .arg(CrypterMotDePasse(QStringLiteral("SECRET"), CleMotDePasse()), codeDossier()));
+    OublierMotsDePasseDossiers();
+    const TSaisieMotDePasse precedente =
+        DefinirSaisieMotDePasse([](const QString&, const QString&, QString&) { return false; });
+    try {
+        TConnexionEtape p(QStringLiteral("DB_MAJ_D_COMPTA"));
+        p.OuvrirBaseDossier(compta);
+        ADD_FAILURE();
+    } catch (const EGestion& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Erreur de connexion à la base %1 !").arg(compta));
+    }
+    DefinirSaisieMotDePasse(precedente);
 
     // The harness runs a registered step by name.
     EnregistrerEtapesMiseAJour();
