@@ -12,11 +12,10 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
 #include <functional>
 
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TMemDataSet;
 
 class TEditRacine : public QLineEdit {
