@@ -4,6 +4,7 @@
 #include "FixtureComptes.h"
 
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "environment/D_BDDCommun.h"
 #include "environment/U_ParametresCompta.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ struct CasControle {
     const char* supNP1 = "";
     bool saisieSupervisee = false;   // PAR_SAISIE_SUPERV "O"
     bool revisionSuivante = false;   // review date 31/03/2026 instead of 30/06/2025
+    bool droitSupervision = false;   // the collaborator holds "RSUP" (from then on)
 };
 
 class ControleCompte : public FixtureComptes {
@@ -95,6 +97,7 @@ TEST_F(ControleCompte, Cas) {
         {"ApresExerciceSuperviseurN", "607", "", janvier, "60700000", true, "", false, '1', "SUP", "", false, true},
         {"ApresExerciceSuperviseurN1", "607", "", janvier, "60700000", false, kSupervise, false, '1', "", "SUP", false,
          true},
+        {"DroitDeSupervision", "607", "", mai, "60700000", true, "", false, '1', "SUP", "SUP", false, false, true},
     };
     const QString reference = CodePlanReferenceDossier();
     for (const CasControle& c : cas) {
@@ -112,6 +115,13 @@ TEST_F(ControleCompte, Cas) {
         // The raw balance has no key to come back to: read again from the start.
         DataModuleBDDCompta().TableBALANCEBrute()->Close();
         DataModuleBDDCompta().TableBALANCEBrute()->Open();
+        if (c.droitSupervision) {
+            // ADMIN's profile grants every known function.
+            TMemDataSet& fonctions = DataModuleBDDCommun().kbmMemTableFONCTION;
+            fonctions.Append();
+            fonctions.FieldByName(QStringLiteral("FONC_CODE"))->SetAsString(QStringLiteral("RSUP"));
+            fonctions.Post();
+        }
         TInterceptionMessages messages(mrOk);
         QString texte = QString::fromUtf8(c.texte);
         EXPECT_EQ(controler(texte, c), c.resultat);

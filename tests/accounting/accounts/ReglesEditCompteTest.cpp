@@ -171,6 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
                      DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('C','F'))  ORDER BY CPT_CODE"},
         CasRecherche{"GenerauxFournisseurs", "4", "", true, {ccGeneraux, ccFournisseurs},
                      DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('G','F'))  ORDER BY CPT_CODE"},
+        CasRecherche{"GenerauxClients", "4", "", true, {ccGeneraux, ccClients},
+                     DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('G','C'))  ORDER BY CPT_CODE"},
+        CasRecherche{"Clients", "4", "", true, {ccClients},
+                     DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('C'))  ORDER BY CPT_CODE"},
+        CasRecherche{"Fournisseurs", "4", "", true, {ccFournisseurs},
+                     DEBUT "(CPT_CODE LIKE \"4*\") AND (CPT_CATEG IN ('F'))  ORDER BY CPT_CODE"},
         CasRecherche{"WhereEtInterdits", "4", "CPT_ACT = \"O\"", false, toutes,
                      DEBUT "(CPT_CODE LIKE \"4*\")  AND (CPT_ACT = \"O\") AND (CPT_INTERDIT_SAISIE = FALSE) ORDER BY "
                            "CPT_CODE"},
