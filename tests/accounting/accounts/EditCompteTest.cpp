@@ -102,6 +102,13 @@ TEST_F(EditCompte, FrappeRechercheEtComplete) {
     attendreRecherche();
     EXPECT_EQ(edit->text(), QStringLiteral("41"));
     EXPECT_EQ(codesListe().size(), 2);
+
+    // The caller's record filter applies to the search.
+    edit->OnFilterRecordQueryCompte = [](TMemDataSet* q, bool& accepte) {
+        accepte = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString().endsWith(u'1');
+    };
+    EXPECT_EQ(edit->ChargerListe(QStringLiteral("411")), QStringLiteral("41100001"));
+    EXPECT_EQ(codesListe(), QStringList({QStringLiteral("41100001")}));
 }
 
 TEST_F(EditCompte, RecherchesParLibelle) {
