@@ -1,5 +1,6 @@
 #include "verification/U_ProgrammeOmbrisel.h"
 
+#include "accounting/U_EnregistrementCompta.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/F_Configuration.h"
@@ -17,6 +18,7 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
     EnregistrerCoucheDonnees();
     EnregistrerEtapesMiseAJour();
+    EnregistrerComptabilite();
     InitialiserUtilsGestion();
     EnregistrerConfiguration();
     InitialiserClientYav();

@@ -1,5 +1,7 @@
 // The program's start-up registers the coded upgrade steps: the firm's commons, opened with their
-// version check, run a script naming catalogue steps through the real engine.
+// version check, run a script naming catalogue steps through the real engine. It also installs the
+// accounting library's hooks into the management layer.
+#include "accounting/accounts/U_EditCompteRegles.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_OuvrirCabinet.h"
 #include "environment/U_UtilsGestion.h"
@@ -22,6 +24,7 @@
 
 TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
+    EXPECT_FALSE(CrochetsGestion().DateRevision);
 
     test::DossierTemporaire dossier;
     generateur::TOptionsCabinet options;
@@ -56,6 +59,11 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_FALSE(gardeFou.Declenche());
 
     EXPECT_TRUE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
+    // The themed caption reads the review date through the accounting library.
+    ASSERT_TRUE(CrochetsGestion().DateRevision);
+    auto* const* routine = CrochetsGestion().DateRevision.target<double (*)()>();
+    ASSERT_NE(routine, nullptr);
+    EXPECT_EQ(*routine, &ObtenirDateRevision);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);
