@@ -24,7 +24,8 @@ struct TFamilleBase {
     std::vector<TTableStructure> tables;
 };
 
-// Every family the firm uses: C_COMMUN, C_COMPTA, D_COMPTA, D_IMMO, D_REVISION, the central
+// Every family the firm uses: C_COMMUN, C_COMPTA, D_COMPTA, D_IMMO, D_REVISION, the payroll
+// families C_PAIECD, C_PAIE and D_PAIE, the central
 // database YAV_CLIENT (structure file only) and TEMP.
 const std::vector<TFamilleBase>& FamillesBases();
 const TFamilleBase& FamilleBase(const QString& nom);
