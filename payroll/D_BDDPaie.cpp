@@ -152,9 +152,17 @@ std::unique_ptr<TZuvTable> nouvelleTable(const QString& base, const QString& tab
     auto t = std::make_unique<TZuvTable>();
     t->SetDatabaseName(base);
     t->SetTableName(table);
+    // The primary index is a table's default one; another is known once the table is open.
+    if (!index.isEmpty() && index != kPrimaryKey)
+        t->setProperty("indexOuverture", index);
+    return t;
+}
+
+void ouvrirTable(TZuvTable* t) {
+    t->FastOpen();
+    const QString index = t->property("indexOuverture").toString();
     if (!index.isEmpty())
         t->SetIndexName(index);
-    return t;
 }
 
 // The table positioned on the key, or null.
@@ -234,14 +242,6 @@ TDataModuleBDDPaie::TDataModuleBDDPaie() {
     TZuvQuery& q = *queryLIGNE_BULLETIN_;
     q.setObjectName(QStringLiteral("QueryLIGNE_BULLETIN"));
     q.SetDatabaseName(kDPaie);
-    q.SetSQL(QStringLiteral("SELECT BUL_MONNAIE, BULLETIN.BUL_CODE, BUL_PERIODE, ACTIVITE.ACT_CODE, BUL_GRP, "
-                            "BUL_REG, RUB_CODE, LB_CODE, "
-                            "SAL_CODE, ETA_CODE, PP_CODE, LB_LIB, LB_MT_1, LB_MT_2, LB_MT_3, LB_MT_4, "
-                            "LB_MT_5, LB_MT_6, LB_MT_7, LB_MT_8, "
-                            "LB_MT_9, LB_MT_10 FROM (ACTIVITE INNER JOIN BULLETIN ON ACTIVITE.ACT_CODE = "
-                            "BULLETIN.ACT_CODE) INNER JOIN "
-                            "LIGNE_BULLETIN ON BULLETIN.BUL_CODE = LIGNE_BULLETIN.BUL_CODE ORDER BY "
-                            "BULLETIN.BUL_CODE, RUB_CODE"));
     for (const TDefinitionChamp& d : kChampsLIGNE_BULLETIN)
         q.CreerChamp(QString::fromLatin1(d.Nom), d.Champ, d.Taille);
     for (int i = 1; i <= 10; ++i)
@@ -249,6 +249,22 @@ TDataModuleBDDPaie::TDataModuleBDDPaie() {
     q.OnCalcFields = [this](TMemDataSet* ds) { chargerMontantsPivot(ds); };
 
     DatabaseC_PAIECD.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet));
+}
+
+TZuvQuery& TDataModuleBDDPaie::QueryLIGNE_BULLETIN() {
+    // The statement is given on first use: the tables it joins are known once the dossier base is.
+    TZuvQuery& q = *queryLIGNE_BULLETIN_;
+    if (q.SQL().isEmpty())
+        q.SetSQL(
+            QStringLiteral("SELECT BUL_MONNAIE, BULLETIN.BUL_CODE, BUL_PERIODE, ACTIVITE.ACT_CODE, BUL_GRP, "
+                           "BUL_REG, RUB_CODE, LB_CODE, "
+                           "SAL_CODE, ETA_CODE, PP_CODE, LB_LIB, LB_MT_1, LB_MT_2, LB_MT_3, LB_MT_4, "
+                           "LB_MT_5, LB_MT_6, LB_MT_7, LB_MT_8, "
+                           "LB_MT_9, LB_MT_10 FROM (ACTIVITE INNER JOIN BULLETIN ON ACTIVITE.ACT_CODE = "
+                           "BULLETIN.ACT_CODE) INNER JOIN "
+                           "LIGNE_BULLETIN ON BULLETIN.BUL_CODE = LIGNE_BULLETIN.BUL_CODE ORDER BY "
+                           "BULLETIN.BUL_CODE, RUB_CODE"));
+    return q;
 }
 
 TDataModuleBDDPaie::~TDataModuleBDDPaie() {
@@ -324,15 +340,16 @@ void TDataModuleBDDPaie::AttenteOuvrirCommunSurTraitement(TAttente& Attente) {
                                             DataModuleBDDCommun().DatabaseC_COMMUN, true);
     else
         DatabaseC_PAIE.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet));
+    // The synchronisation of the funds and the reference update run under the markers
+    // "C_PAIE.MAJ" (locked while they run) and "C_PAIE.UTL" (who runs them). A marker found at the
+    // opening and left by a process that ended is removed and this opening skips them (it is
+    // looked for before the upgrade check of C_PAIE, whose guard removes such a marker too); a
+    // marker held elsewhere ends the program after telling who works.
+    const QString base = TrouverFichierSansCasse(CheminUnix(RepCommun), QStringLiteral("C_PAIE.MDB"));
+    const bool marqueurTrouve = QFileInfo::exists(FichierCompagnonBase(base, QStringLiteral(".MAJ")));
     InitBDD(&DatabaseC_PAIECD, RepCommun + QStringLiteral("/C_PAIECD.MDB"), false);
     InitBDDAvecMiseAJour(&DatabaseC_PAIE, RepCommun + QStringLiteral("/C_PAIE.MDB"));
-
-    // The synchronisation of the funds and the reference update run under the markers
-    // "C_PAIE.MAJ" (locked while they run) and "C_PAIE.UTL" (who runs them). A marker left by a
-    // process that ended is removed and this opening skips them; a marker held elsewhere ends the
-    // program after telling who works.
-    const QString base = TrouverFichierSansCasse(CheminUnix(RepCommun), QStringLiteral("C_PAIE.MDB"));
-    if (QFileInfo::exists(FichierCompagnonBase(base, QStringLiteral(".MAJ")))) {
+    if (marqueurTrouve || QFileInfo::exists(FichierCompagnonBase(base, QStringLiteral(".MAJ")))) {
         if (VerifierMajEnCours(base) == TEtatMajEnCours::Occupee)
             TerminerApplication();
     } else {
@@ -350,15 +367,17 @@ void TDataModuleBDDPaie::AttenteOuvrirCommunSurTraitement(TAttente& Attente) {
         }
     }
 
-    TableLIBELLECommun()->FastOpen();
+    ouvrirTable(TableLIBELLECommun());
     TableVARIABLECommun()->SetModeChargement(mcComplet);
-    TableVARIABLECommun()->FastOpen();
+    ouvrirTable(TableVARIABLECommun());
     for (TIndexTablePaie i :
          {itpVAR_CAISSE, itpRUBRIQUECD, itpRUBRIQUEPers, itpPLAN_PAIECD, itpPLAN_PAIEPers, itpCONV_COLCD,
           itpCONV_COLPers, itpGRILLECD, itpGRILLEPerso, itpLIGNE_CAISSECommun, itpLIGNE_GRILLECD})
-        Table(i)->FastOpen();
-    tables_[itpLIGNE_GRILLEPerso] = CreerObjetTable(kCPaie, QStringLiteral("LIGNE_GRILLE"),
-                                                    QStringLiteral("LIGNES_DATE"), true, mcPartiel);
+        ouvrirTable(Table(i));
+    // The firm's grid lines are read again on their dates' index.
+    tables_[itpLIGNE_GRILLEPerso] =
+        CreerObjetTable(kCPaie, QStringLiteral("LIGNE_GRILLE"), QString(), true, mcPartiel);
+    TableLIGNE_GRILLEPerso()->SetIndexName(QStringLiteral("LIGNES_DATE"));
     Attente.SetTexte(QStringLiteral("Chargement du paramétrage des rubriques..."));
     const TCrochetsPaie& c = CrochetsPaie();
     gestJourFerie_ = c.CreerGestJourFerie ? c.CreerGestJourFerie() : std::make_unique<TGestJourFerie>();
@@ -521,9 +540,8 @@ bool TDataModuleBDDPaie::OuvrirDossier(const QString& DosCode, bool Script, bool
     if (!resultat)
         return false;
 
-    TableLIBELLEDossier()->FastOpen();
-    TableVARIABLEDossier()->FastOpen();
-    TableLIGNE_CAISSEDossier()->FastOpen();
+    for (TIndexTablePaie i : {itpLIBELLEDossier, itpVARIABLEDossier, itpLIGNE_CAISSEDossier})
+        ouvrirTable(Table(i));
     MettreAJourEtablissementsDossier();
     const TCrochetsPaie& c = CrochetsPaie();
     if (c.CopierBordereauDossier) {

@@ -100,7 +100,7 @@ public:
 
     // Payslip lines with their amounts in the other currency (LB_MT_PIV_1 to 10): francs when its
     // "Tag" property is non-zero, else euros. Nothing in the library opens it.
-    TZuvQuery& QueryLIGNE_BULLETIN() { return *queryLIGNE_BULLETIN_; }
+    TZuvQuery& QueryLIGNE_BULLETIN();
     TAttente& AttenteOuvrirCommun() { return *attenteOuvrirCommun_; }
 
     // Vintage of the dossier (0: none open); set before OuvrirDossier.

@@ -15,7 +15,14 @@
 
 namespace {
 const QString kDPaie = QStringLiteral("DB_D_PAIE");
+
+// A table opened on its primary index (known once the table is open).
+std::unique_ptr<TZuvTable> tableParCle(const QString& base, const QString& table) {
+    auto t = CreerObjetTable(base, table, QString(), true, mcPartiel);
+    t->SetIndexName(QStringLiteral("PrimaryKey"));
+    return t;
 }
+} // namespace
 
 // ---- Rubrique families
 
@@ -150,14 +157,13 @@ QString CodeDossierEtablissement(const QString& EtaCode) {
 
 void MettreAJourEtablissementsDossier(TMemDataSet* Etablissements) {
     const QString commun = QStringLiteral("DB_C_COMMUN");
-    const QString primaire = QStringLiteral("PrimaryKey");
     std::unique_ptr<TZuvTable> table;
     if (!Etablissements) {
-        table = CreerObjetTable(kDPaie, QStringLiteral("ETABLISSEMENT"), primaire, true, mcPartiel);
+        table = tableParCle(kDPaie, QStringLiteral("ETABLISSEMENT"));
         Etablissements = table.get();
     }
-    auto dossiers = CreerObjetTable(commun, QStringLiteral("DOSSIER"), primaire, true, mcPartiel);
-    auto banques = CreerObjetTable(commun, QStringLiteral("BANQUE"), primaire, true, mcPartiel);
+    auto dossiers = tableParCle(commun, QStringLiteral("DOSSIER"));
+    auto banques = tableParCle(commun, QStringLiteral("BANQUE"));
     const QString cabinet = CodeCabinetCourant(), dossier = CodeDossierCourant();
     if (!dossiers->FindKey(QVariantList{cabinet, dossier}, false))
         throw EGestion(QStringLiteral("Dossier \"%1 %2\" non trouvé !").arg(cabinet, dossier));

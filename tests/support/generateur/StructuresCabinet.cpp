@@ -272,6 +272,16 @@ std::vector<TFamilleBase> familles() {
              {"LIGNE_CAISSE", "ETA_CODE:VARCHAR:4 RUB_CODE:INTEGER TB_CODE:VARCHAR:10", "ETA_CODE;RUB_CODE"},
              {"LIBELLE", "ETA_CODE:VARCHAR:4 LIB_TYPE:VARCHAR:1 LIB_CODE:INTEGER LIB_LIB:VARCHAR:50",
               "ETA_CODE;LIB_TYPE;LIB_CODE"},
+             {"ACTIVITE", "ACT_CODE:AUTOINC SAL_CODE:VARCHAR:6 ETA_CODE:VARCHAR:4", "ACT_CODE"},
+             {"BULLETIN",
+              "BUL_CODE:AUTOINC ACT_CODE:INTEGER BUL_MONNAIE:VARCHAR:1 BUL_PERIODE:SMALLINT BUL_GRP:INTEGER "
+              "BUL_REG:INTEGER PP_CODE:VARCHAR:2",
+              "BUL_CODE"},
+             {"LIGNE_BULLETIN",
+              "LB_CODE:AUTOINC BUL_CODE:INTEGER RUB_CODE:INTEGER LB_LIB:VARCHAR:32 LB_MT_1:FLOAT LB_MT_2:FLOAT "
+              "LB_MT_3:FLOAT LB_MT_4:FLOAT LB_MT_5:FLOAT LB_MT_6:FLOAT LB_MT_7:FLOAT LB_MT_8:FLOAT LB_MT_9:FLOAT "
+              "LB_MT_10:FLOAT",
+              "LB_CODE"},
          }},
         // The central database's two tables the verification reads (a MariaDB schema).
         {"YAV_CLIENT",
