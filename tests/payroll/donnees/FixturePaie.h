@@ -20,6 +20,8 @@ protected:
         communsPaie = CrochetsOuvertureCommuns().OuvrirCommunsPaie;
         titrePaie = CrochetsGestion().TitrePaie;
         EnregistrerPaie();
+        // The local copies of the reference commons go to this test's own folder.
+        qputenv("APPDATA", dossier.fichier(QStringLiteral("appdata")).toUtf8());
         DefinirAvisMajEnCours([this](const QString& utilisateur) { avis << utilisateur; });
     }
     void TearDown() override {
@@ -28,6 +30,7 @@ protected:
         CrochetsOuvertureCommuns().OuvrirCommunsPaie = communsPaie;
         CrochetsGestion().TitrePaie = titrePaie;
         DefinirAvisMajEnCours({});
+        qunsetenv("APPDATA");
         FixtureDossiers::TearDown();
     }
 
@@ -43,7 +46,6 @@ protected:
         cabinet = generateur::GenererCabinet(options);
         ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
-        AjouterParametre(QStringLiteral("/BASECDLOCALE-"));
         TDataModuleBDDCommun& m = DataModuleBDDCommun();
         m.InitialiserCommun();
         TAttente attente;
