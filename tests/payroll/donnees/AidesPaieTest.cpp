@@ -5,6 +5,7 @@
 
 #include "payroll/U_Paie.h"
 
+#include "data/U_ZuvQuery.h"
 #include "environment/U_TypesGestion.h"
 #include "foundation/U_Test.h"
 
@@ -151,6 +152,37 @@ TEST_F(AidesPaie, ConversionLigneBulletin) {
             obtenu += m == converti ? u'x' : (m == cent ? u'.' : u'?');
         EXPECT_EQ(obtenu, QString::fromLatin1(c.convertis)) << c.rubrique;
     }
+}
+
+// The payslip lines' amounts in the query's currency: a payslip in francs read in euros has its
+// marked amounts converted; one already in euros keeps them.
+TEST_F(AidesPaie, MontantsPivotDesLignesDeBulletin) {
+    ouvrirCabinetPaie({2020});
+    TJetStore(cPaieCD()).executer(
+        QStringLiteral("INSERT INTO LIGNE_RUBRIQUE (RUB_CODE, LR_OPE, LR_R1, LR_R2, LR_R3) "
+                       "VALUES (100, 'CFE', 100, 0, 0)"));
+    {
+        TJetStore d(baseMillesime(2020));
+        d.executer(QStringLiteral("INSERT INTO ACTIVITE (SAL_CODE, ETA_CODE) VALUES ('S1', '#DOS')"));
+        d.executer(QStringLiteral(
+            "INSERT INTO BULLETIN (ACT_CODE, BUL_MONNAIE, BUL_PERIODE) VALUES (1, 'F', 1), (1, 'E', 2)"));
+        d.executer(QStringLiteral(
+            "INSERT INTO LIGNE_BULLETIN (BUL_CODE, RUB_CODE, LB_MT_1, LB_MT_2) VALUES (1, 100, 655.957, 10), "
+            "(2, 100, 655.957, 10)"));
+    }
+    ASSERT_TRUE(ouvrirDossierPaie(2020));
+    TZuvQuery& q = DataModuleBDDPaie().QueryLIGNE_BULLETIN();
+    q.Open();
+    QStringList obtenu;
+    for (q.First(); !q.Eof(); q.Next())
+        obtenu << q.FieldByName(QStringLiteral("BUL_MONNAIE"))->AsString() + u':' +
+                      QString::number(
+                          q.FieldByName(QStringLiteral("LB_MT_PIV_1"))->AsCurrency().versDouble()) +
+                      u'/' +
+                      QString::number(
+                          q.FieldByName(QStringLiteral("LB_MT_PIV_2"))->AsCurrency().versDouble());
+    q.Close();
+    EXPECT_EQ(obtenu, (QStringList{QStringLiteral("F:100/10"), QStringLiteral("E:655.957/10")}));
 }
 
 // ---- The registration's answers to the environment
