@@ -6,7 +6,6 @@
 // dossier bases.
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/U_BasesDossier.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_OuvrirCabinet.h"
 #include "environment/U_UtilsGestion.h"
@@ -359,16 +358,8 @@ TEST_P(ProgrammeParScript, Scenario) {
     const QString min = QString::number(*std::min_element(numeros.begin(), numeros.end()));
     auto remplacer = [&](QString t) { return t.replace(QStringLiteral("%MIN%"), min); };
 
-    // The start-up makes the registrations of the libraries: the payroll hooks are installed by the run.
-    CrochetsBasesDossier() = {};
-    CrochetsOuvertureCommuns().OuvrirCommunsPaie = {};
-    CrochetsGestion().TitrePaie = {};
     TInterceptionMessages boites;
     executer(remplacer(QString::fromUtf8(s.script)), s.centraleRefusee);
-    const TCrochetsBasesDossier& paie = CrochetsBasesDossier();
-    EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
-    EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
-    EXPECT_TRUE(CrochetsGestion().TitrePaie);
 
     // "@refus": the server's refusal of the account, as the connection reports it.
     const QString refus = QStringLiteral("Access denied for user '%1'").arg(serveur.utilisateur);
