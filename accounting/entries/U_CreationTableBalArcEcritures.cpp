@@ -4,10 +4,14 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
+#include "data/U_UtilsDiversDonnees.h"
+#include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_ParametresCompta.h"
 #include "foundation/F_Attente.h"
+#include "foundation/F_IntErreurs.h"
+#include "foundation/U_Traduction.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_UtilsDiversTexte.h"
@@ -126,6 +130,8 @@ void TCreationTableBalArcEcritures::CalculerBalance() {
             break;
         calculerPeriode(p);
     }
+    if (!NomTable.isEmpty())
+        creerTable();
 }
 
 namespace {
@@ -416,4 +422,74 @@ void TCreationTableBalArcEcritures::equilibrerBalance(int Periode) {
 
 std::unique_ptr<TCreationTableBalArc> CreerMoteurBalanceEcritures() {
     return std::make_unique<TCreationTableBalArcEcritures>();
+}
+
+void TCreationTableBalArcEcritures::creerTable() {
+    const int nbGroupes = std::max(5, int(periodesDyn_.size()));
+    const QString kTemp = QStringLiteral("DB_TEMP");
+    QString colonnes;
+    for (int p = 0; p < nbGroupes; ++p)
+        colonnes += QStringLiteral(", DEB_PER%1 DOUBLE, CRE_PER%1 DOUBLE, SOLDE_PER%1 DOUBLE").arg(p);
+    TDataModuleBDDCommun& commun = DataModuleBDDCommun();
+    commun.RafraichirDBTemp();
+    // Only a plain temporary name is ever dropped or created.
+    DetruireTableTemp(kTemp, NomTable);
+    ExecuterSQL(kTemp, QStringLiteral("CREATE TABLE %1 (CYC_CODE TEXT (1), CPT_CATEG TEXT (1), CPT_CODE TEXT (27), CPT_LIB "
+                                      "TEXT(80), CPT_REGROUP_EC TEXT (20)%2)")
+                           .arg(NomTable, colonnes));
+    ExecuterSQL(kTemp, PrimaryKeyAvecRegroupEC
+                           ? QStringLiteral("CREATE INDEX PrimaryKey ON %1 (CPT_REGROUP_EC, CPT_CATEG, CPT_CODE) WITH PRIMARY")
+                                 .arg(NomTable)
+                           : QStringLiteral("CREATE INDEX PrimaryKey ON %1 (CPT_CATEG, CPT_CODE) WITH PRIMARY").arg(NomTable));
+    ExecuterSQL(kTemp, QStringLiteral("CREATE INDEX REGROUP_EC_CATEG_CODE ON %1 (CPT_REGROUP_EC, CPT_CATEG, CPT_CODE)").arg(NomTable));
+    ExecuterSQL(kTemp, QStringLiteral("CREATE INDEX CYC_CATEG_CODE ON %1 (CYC_CODE, CPT_CATEG, CPT_CODE)").arg(NomTable));
+    commun.RafraichirDBTemp();
+
+    TDataModuleBDDCompta& compta = DataModuleBDDCompta();
+    TFormIntErreurs erreurs;
+    erreurs.setWindowTitle(QStringLiteral("Erreur lors de la création de la balance"));
+    const int nbPeriodes = periodesDyn_.empty() ? int(Periodes.size()) : int(periodesDyn_.size());
+    auto nombre = [](Monnaie m) { return QString::number(m.versDouble(), 'f', 4); };
+    for (int i = 0; i < table_.Count(); ++i) {
+        const QString cle = table_.Cle(i);
+        try {
+            QString cycle, libelle, regroupement;
+            if (!cle.startsWith(u'0')) {
+                cycle = compta.TrouverCycle(cle);
+                auto q = CreerObjetRequete(kBase, QStringLiteral("SELECT * FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(cle)));
+                if (!q->IsEmpty()) {
+                    regroupement = q->FieldByName(QStringLiteral("CPT_REGROUP_EC"))->AsString();
+                    libelle = q->FieldByName(QStringLiteral("CPT_LIB"))->AsString();
+                    TField* traduit = Langue > 0 ? q->FindField(QStringLiteral("CPT_LIB%1").arg(Langue)) : nullptr;
+                    if (traduit && !traduit->AsString().isEmpty())
+                        libelle = traduit->AsString();
+                } else if (cle.startsWith(QStringLiteral("120"))) {
+                    libelle = TraduireLibelle(Contexte, QStringLiteral("Bénéfice sur l'exercice"), quint8(Langue));
+                } else if (cle.startsWith(QStringLiteral("129"))) {
+                    libelle = TraduireLibelle(Contexte, QStringLiteral("Perte sur l'exercice"), quint8(Langue));
+                }
+            } else {
+                libelle = LibelleCompteCollectif(cle, Langue);
+                cycle = compta.TrouverCycle(cle.mid(1, 2));
+            }
+            const QChar categ = cle.startsWith(u'C') || cle.startsWith(u'F') ? cle.at(0) : QChar(u'G');
+            QStringList noms{QStringLiteral("CYC_CODE"), QStringLiteral("CPT_CATEG"), QStringLiteral("CPT_CODE"),
+                             QStringLiteral("CPT_LIB"), QStringLiteral("CPT_REGROUP_EC")};
+            QStringList valeurs{LitteralTexteJet(cycle), LitteralTexteJet(QString(categ)), LitteralTexteJet(cle),
+                                LitteralTexteJet(libelle), LitteralTexteJet(regroupement)};
+            for (int p = 0; p < nbPeriodes; ++p) {
+                noms << QStringLiteral("DEB_PER%1").arg(p) << QStringLiteral("CRE_PER%1").arg(p)
+                     << QStringLiteral("SOLDE_PER%1").arg(p);
+                valeurs << nombre(table_.Lire(i, p, cdcDebit)) << nombre(table_.Lire(i, p, cdcCredit))
+                        << nombre(table_.LireSolde(i, p));
+            }
+            ExecuterSQL(kTemp, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(NomTable, noms.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))));
+        } catch (const std::exception& e) {
+            erreurs.AjouterLigne(QStringLiteral("Compte ") + cle + QStringLiteral(" : ") + MessageException(e));
+        }
+    }
+    commun.RafraichirDBTemp();
+    if (!erreurs.Lignes().isEmpty())
+        erreurs.AfficherFeuille();
 }

@@ -40,6 +40,12 @@ public:
     // When not empty, only these accounts are kept.
     QStringList ListeComptes;
     bool GestionSansAttente = false;
+    // Temporary table of "DB_TEMP" to write the result into (a "TMP_" name); empty = memory only.
+    QString NomTable;
+    bool PrimaryKeyAvecRegroupEC = false;
+    // Translation of the generated labels.
+    QString Contexte;
+    int Langue = 0;
 
     // A key passes when it begins with "0", or lies within one of the three ranges (and is in
     // ListeComptes when that list is not empty).
@@ -60,6 +66,7 @@ private:
     void ajouterMontants(const QString& Cle, const QString& Assimile, Monnaie Debit, Monnaie Credit, int Periode);
     void ajouterResultat(int Periode);
     void equilibrerBalance(int Periode);
+    void creerTable();
     bool monnaieAConvertir(int Periode) const;
 
     TPeriodesDyn periodesDyn_;

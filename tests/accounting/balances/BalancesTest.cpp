@@ -7,8 +7,13 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 
+#include "data/U_UtilsDiversDonnees.h"
+#include "foundation/F_Erreurs.h"
 #include "foundation/U_UtilsDivers.h"
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -285,6 +290,60 @@ TEST_F(Balances, ReconstructionDeBALANCE) {
     };
     for (const auto& [sql, attendu] : attendus)
         EXPECT_EQ(valeurDossier(QString::fromLatin1(sql)).toDouble(), QString::fromLatin1(attendu).toDouble()) << sql;
+}
+
+} // namespace
+
+namespace {
+
+// The result written into a temporary table of the temporary base: one row per key with its
+// category, label and amounts; a row that fails is listed in the error window and the others go on.
+TEST_F(Balances, TableTemporaire) {
+    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_ASSIMILE = \"607\" WHERE CPT_CODE = \"60700000\""));
+    auto m = moteur({exercice()});
+    m->NomTable = QStringLiteral("TMP_BALANCE_PERIODES");
+    m->UtiliserRadicalAssimile = true;
+    m->DetailCF = false;
+    m->CollectifsCF = true;
+    m->Cumul4041DC = true;
+    QString titre;
+    QStringList erreurs;
+    QTimer guetteur;
+    QObject::connect(&guetteur, &QTimer::timeout, [&] {
+        if (auto* f = qobject_cast<TFormErreurs*>(QApplication::activeModalWidget())) {
+            titre = f->windowTitle();
+            erreurs = f->Lignes();
+            f->BitBtnFermer->click();
+        }
+    });
+    guetteur.start(20);
+    m->Executer();
+    // The fixture's dossier has no table of collective labels: the rows of the per-side lines fail,
+    // are listed and the others are written.
+    EXPECT_EQ(titre, QStringLiteral("Erreur lors de la création de la balance"));
+    EXPECT_EQ(erreurs, QStringList({QStringLiteral("Compte 040C 00000 : La table \"COLLECTIF\" est introuvable."),
+                                    QStringLiteral("Compte 041D : La table \"COLLECTIF\" est introuvable.")}));
+    auto valeur = [](const QString& sql) {
+        auto q = CreerObjetRequete(QStringLiteral("DB_TEMP"), sql);
+        QStringList r;
+        for (int i = 0; !q->IsEmpty() && i < q->FieldCount(); ++i)
+            r << q->Fields(i)->AsString();
+        return r.join(u'|');
+    };
+    const std::pair<const char*, const char*> attendus[] = {
+        {"SELECT COUNT(*) FROM TMP_BALANCE_PERIODES", "7"},
+        {"SELECT CPT_CATEG, CPT_LIB, DEB_PER0, CRE_PER0, SOLDE_PER0 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE = \"607#60700000\"",
+         "G||100|0|100"},
+        {"SELECT CPT_CATEG, CPT_LIB, SOLDE_PER0, DEB_PER4 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE = \"70700000\"",
+         "G|Ventes de marchandises|-202|0"},
+        {"SELECT CPT_CATEG, DEB_PER0 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE = \"41\"", "G|240"},
+        {"SELECT CPT_CATEG, CRE_PER0 FROM TMP_BALANCE_PERIODES WHERE CPT_CODE = \"40800000\"", "G|120"},
+    };
+    for (const auto& [sql, attendu] : attendus)
+        EXPECT_EQ(valeur(QString::fromLatin1(sql)), QString::fromUtf8(attendu)) << sql;
+    // Only a plain temporary name is dropped and created.
+    m->NomTable = QStringLiteral("BALANCE");
+    EXPECT_THROW(m->CalculerBalance(), EDetruireTableTemp);
 }
 
 } // namespace
