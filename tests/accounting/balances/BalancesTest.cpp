@@ -347,3 +347,75 @@ TEST_F(Balances, TableTemporaire) {
 }
 
 } // namespace
+
+namespace {
+
+// A period that starts the day after the exercise: the simulated opening (balance-sheet accounts
+// cumulate every entry), its shortcut through BALANCE, or the entries when simulation entries
+// exist or the simulation is off.
+TEST_F(Balances, ExerciceSuivant) {
+    executerDossier(QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 5, BAL_DEB_NP1 = 7 WHERE CPT_CODE = \"C000001\""));
+    executerDossier(QStringLiteral("UPDATE BALANCE SET BAL_CRE_N = 100, BAL_CRE_NP1 = 3 WHERE CPT_CODE = \"70700000\""));
+    const struct {
+        const char* cas;
+        bool simuler, forcer, ecritureSimu;
+        QStringList attendu; // rows of C000001 and 70700000
+    } cas[] = {
+        {"simulé depuis les écritures", true, true, false,
+         {QStringLiteral("70700000=0.00/12.00"), QStringLiteral("C000001=252.00/0.00")}},
+        {"simulé depuis BALANCE", true, false, false, {QStringLiteral("70700000=0.00/3.00"), QStringLiteral("C000001=12.00/0.00")}},
+        {"simulation désactivée", false, true, false, {QStringLiteral("70700000=0.00/12.00"), QStringLiteral("C000001=12.00/0.00")}},
+        {"écritures de simulation", true, true, true, {QStringLiteral("70700000=0.00/12.00"), QStringLiteral("C000001=12.00/0.00")}},
+    };
+    for (const auto& c : cas) {
+        if (c.ecritureSimu) {
+            executerDossier(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES (9100, "
+                                           "2025, 12, \"OD\", \"SIMU_1\")"));
+            executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                                           "LE_CRE_PIV) VALUES (9100, 1, 31, \"C000001\", 50, 0)"));
+        }
+        auto m = moteur({{jourCompta(2026, 1, 1), jourCompta(2026, 12, 31)}});
+        m->SimulANouveauNp1 = c.simuler;
+        m->ForcerCalculBalance = c.forcer;
+        m->Executer();
+        QStringList l;
+        for (const QString& s : lignes(m->TableMemBalArc()))
+            if (s.startsWith(QStringLiteral("C000001")) || s.startsWith(QStringLiteral("70700000")))
+                l << s;
+        EXPECT_EQ(l, c.attendu) << c.cas;
+    }
+    // The current exercise leaves simulation entries out.
+    auto m = moteur({exercice()});
+    m->Executer();
+    EXPECT_EQ(lignes(m->TableMemBalArc()), kExercice2025);
+}
+
+// The grouping and journal filters.
+TEST_F(Balances, FiltresDeRegroupementEtDeJournaux) {
+    executerDossier(QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES (\"ODS\", \"Situation\", "
+                                   "5, 0)"));
+    executerDossier(QStringLiteral("UPDATE ECRITURE SET JNL_CODE = \"ODS\" WHERE ECR_CODE = 9003"));
+    const struct {
+        const char* cas;
+        QString regroupement;
+        bool exclureODS;
+        QStringList absents;
+    } cas[] = {
+        {"sans code de regroupement", QStringLiteral("   "), false, {QStringLiteral("60700000=100.00/0.00")}},
+        {"sans journaux de situation", QString(), true,
+         {QStringLiteral("21540000=3.00/1.00"), QStringLiteral("70700000=0.00/202.00")}},
+    };
+    for (const auto& c : cas) {
+        auto m = moteur({exercice()});
+        m->Regroupement = c.regroupement;
+        m->ExclureJnxODS = c.exclureODS;
+        m->Executer();
+        QStringList absents;
+        for (const QString& s : kExercice2025)
+            if (!lignes(m->TableMemBalArc()).contains(s))
+                absents << s;
+        EXPECT_EQ(absents, c.absents) << c.cas;
+    }
+}
+
+} // namespace
