@@ -419,3 +419,30 @@ TEST_F(Balances, FiltresDeRegroupementEtDeJournaux) {
 }
 
 } // namespace
+
+namespace {
+
+// With the engine registered, a dossier marked for it rebuilds its balance when it opens.
+class BalancesRecalculees : public Balances {
+protected:
+    void SetUp() override {
+        EnregistrerComptabilite();
+        Balances::SetUp();
+    }
+    void TearDown() override {
+        Balances::TearDown();
+        DefinirCreationTableBalArc(nullptr);
+    }
+    void completerDossier(TJetStore& base) override {
+        Balances::completerDossier(base);
+        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_RECALCULER_BALANCE = \"O\""));
+    }
+};
+
+TEST_F(BalancesRecalculees, OuvertureAvecRecalcul) {
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = \"60700000\"")).toDouble(), 100.0);
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT PAR_RECALCULER_BALANCE FROM PARAMETRE_COMPTA")), QStringLiteral("N"));
+    EXPECT_FALSE(journal().contains(QStringLiteral("n'a pas pu être recalculée"))) << journal().toStdString();
+}
+
+} // namespace
