@@ -8,6 +8,7 @@
 #include "environment/D_BDDCommun.h"
 #include "environment/D_BDDCompta.h"
 #include "environment/U_ContexteGestion.h"
+#include "editions/U_MasqueDocument.h"
 #include "environment/U_ParametresCompta.h"
 #include "foundation/F_Attente.h"
 #include "foundation/F_IntErreurs.h"
@@ -96,6 +97,56 @@ void TCreationTableBalArcEcritures::SetPeriodesDyn(const TPeriodesDyn& Valeur) {
 void TCreationTableBalArcEcritures::SetFourchettes(const TFourchettes& Valeur) {
     Fourchettes = Valeur;
     fourchettesRenseignees_ = true;
+    calerFourchettesAnalytiques();
+}
+
+void TCreationTableBalArcEcritures::SetNiveauAnalytique(const QString& Valeur) {
+    niveauAnalytique_ = Valeur;
+    calerFourchettesAnalytiques();
+}
+
+void TCreationTableBalArcEcritures::calerFourchettesAnalytiques() {
+    if (!Analytique() || !fourchettesRenseignees_)
+        return;
+    TZuvTable* p = DataModuleBDDCompta().TablePARAMETRE();
+    auto parametre = [p](const char* colonne) {
+        TField* f = p && p->Active() ? p->FindField(QString::fromLatin1(colonne)) : nullptr;
+        return f && f->AsBoolean();
+    };
+    // Only the first character of a bound moves; an empty bound stays empty.
+    auto caler = [](QString& borne, QChar min, QChar max) {
+        if (borne.isEmpty())
+            return;
+        if (borne.at(0) < min)
+            borne[0] = min;
+        if (borne.at(0) > max)
+            borne[0] = max;
+    };
+    TFourchette& f = Fourchettes[2];
+    if (parametre("PAR_ANA12345")) {
+        caler(f.Deb, u'1', u'8');
+        caler(f.Fin, u'1', u'8');
+        return;
+    }
+    Fourchettes[0] = {};
+    Fourchettes[1] = {};
+    const bool ana6 = parametre("PAR_ANA6"), ana7 = parametre("PAR_ANA7");
+    const QChar deb = ana6 ? u'6' : u'7', fin = ana6 && !ana7 ? u'6' : u'7';
+    if (!f.Deb.isEmpty())
+        f.Deb[0] = deb;
+    if (!f.Fin.isEmpty())
+        f.Fin[0] = fin;
+}
+
+QString ConditionNiveauAnalytique(const QString& Niveau, const QString& Prefixe) {
+    QString sansBlancs = Niveau;
+    sansBlancs.remove(u' ');
+    const QStringList items = sansBlancs.split(u';');
+    QString condition;
+    for (int i = 0; i < std::min<qsizetype>(3, items.size()); ++i)
+        if (!items[i].isEmpty())
+            condition += QStringLiteral(" AND (%1ANA_N%2 %3)").arg(Prefixe).arg(i + 1).arg(ConditionSQLMasque(items[i]));
+    return condition;
 }
 
 bool TCreationTableBalArcEcritures::CompteDansFourchettes(const QString& Compte) const {
@@ -144,30 +195,22 @@ const TPeriode& periodeDe(const TPeriodes& fixes, const TPeriodesDyn& dyn, int p
 
 TCreationTableBalArcEcritures::TSource TCreationTableBalArcEcritures::choisirSource(int Periode, int Classe) const {
     const TPeriode& per = periodeDe(Periodes, periodesDyn_, Periode);
-    switch (Classe) {
-    case 1: {
-        const TDataModuleBDDCompta& m = DataModuleBDDCompta();
-        if (IgnorerBalanceArchiveeSurN || m.NePasUtiliserBalanceArchiveeN || ScriptMacro)
-            return TSource::EntreesSansSimu;
-        // The archive of a month's end serves only a period ending on that day.
-        if (!EstDernierJourMois(per.Fin))
-            return TSource::EntreesSansSimu;
-        const QDate fin = JourEnDate(per.Fin);
-        const int nb = NbEnregRequete(
-            kBase, QStringLiteral("SELECT CPT_CODE FROM ARCHIVAGE WHERE (ARC_MOIS = %1) AND (ARC_ANNEE = %2)")
-                       .arg(fin.month())
-                       .arg(fin.year()));
-        if (nb == 0)
-            return TSource::EntreesSansSimu;
-        if (m.DemanderArchivage &&
-            _MessageDlg(QStringLiteral("Un archivage a été trouvé pour la période du %1 au %2. Désirez-vous utiliser cet "
-                                       "archivage ?")
-                            .arg(JourEnDate(per.Deb).toString(QStringLiteral("dd/MM/yyyy")),
-                                 fin.toString(QStringLiteral("dd/MM/yyyy"))),
-                        mtConfirmation, mbYesNo) == mrNo)
-            return TSource::EntreesSansSimu;
-        return TSource::ArchiveCumul;
+    if (Analytique()) {
+        if (Classe == 1)
+            return accepterArchive(per, QStringLiteral("ARCHIVAGE_ANALYTIQUE"),
+                                   QStringLiteral("Un archivage analytique a été trouvé pour la période du %1 au %2. "
+                                                  "Désirez-vous utiliser cet archivage ?"))
+                       ? TSource::ArchiveAnalytique
+                       : TSource::Analytique;
+        return Classe == 3 || Classe == 4 ? TSource::ArchiveAnalytique : TSource::Analytique;
     }
+    switch (Classe) {
+    case 1:
+        return accepterArchive(per, QStringLiteral("ARCHIVAGE"),
+                               QStringLiteral("Un archivage a été trouvé pour la période du %1 au %2. Désirez-vous "
+                                              "utiliser cet archivage ?"))
+                   ? TSource::ArchiveCumul
+                   : TSource::EntreesSansSimu;
     case 3:
     case 4:
         return EstDernierJourMois(per.Fin) ? TSource::ArchiveCumul : TSource::Historique;
@@ -178,6 +221,27 @@ TCreationTableBalArcEcritures::TSource TCreationTableBalArcEcritures::choisirSou
     default:
         return TSource::EntreesSansSimu;
     }
+}
+
+bool TCreationTableBalArcEcritures::accepterArchive(const TPeriode& per, const QString& Table, const QString& Question) const {
+    const TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    if (IgnorerBalanceArchiveeSurN || m.NePasUtiliserBalanceArchiveeN || ScriptMacro)
+        return false;
+    // The archive of a month's end serves only a period ending on that day.
+    if (!EstDernierJourMois(per.Fin))
+        return false;
+    const QDate fin = JourEnDate(per.Fin);
+    const QString mois = Table == u"ARCHIVAGE" ? QStringLiteral("ARC_") : QStringLiteral("ARC_ANA_");
+    const int nb = NbEnregRequete(kBase, QStringLiteral("SELECT CPT_CODE FROM %1 WHERE (%2MOIS = %3) AND (%2ANNEE = %4)")
+                                             .arg(Table, mois)
+                                             .arg(fin.month())
+                                             .arg(fin.year()));
+    if (nb == 0)
+        return false;
+    return !m.DemanderArchivage ||
+           _MessageDlg(Question.arg(JourEnDate(per.Deb).toString(QStringLiteral("dd/MM/yyyy")),
+                                    fin.toString(QStringLiteral("dd/MM/yyyy"))),
+                       mtConfirmation, mbYesNo) != mrNo;
 }
 
 QString TCreationTableBalArcEcritures::filtreRegroupement() const {
@@ -248,6 +312,58 @@ QString requeteArchiveMois(const TPeriode& per, const QString& regroupement) {
                           "HAVING (SUM(ARC_DEB) <> 0) OR (SUM(ARC_CRE) <> 0)");
 }
 
+QString requeteAnalytique(const TPeriode& per, const QString& niveau, const QString& filtres) {
+    const bool histo = per.Deb < DateDebutExerciceCourant();
+    const QString t = histo ? QStringLiteral("HISTO_") : QString(), c = histo ? QStringLiteral("H") : QString();
+    const QDate d = JourEnDate(per.Deb), f = JourEnDate(per.Fin);
+    QString sql = QStringLiteral(
+        "SELECT %1LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(%2ANA_DEB_PIV) AS DEBIT, SUM(%2ANA_CRE_PIV) AS "
+        "CREDIT FROM JOURNAL INNER JOIN ((%1ECRITURE INNER JOIN (COMPTE INNER JOIN %1LIGNE_ECRITURE ON COMPTE.CPT_CODE = "
+        "%1LIGNE_ECRITURE.CPT_CODE) ON %1ECRITURE.%2§ECR_CODE = %1LIGNE_ECRITURE.%2§ECR_CODE) INNER JOIN %1ANALYTIQUE ON "
+        "%1LIGNE_ECRITURE.%2LE_CODE = %1ANALYTIQUE.%2LE_CODE) ON JOURNAL.JNL_CODE = %1ECRITURE.JNL_CODE WHERE "
+        "(DATESERIAL(%2§ECR_ANNEE, %2§ECR_MOIS, %2LE_JOUR) >= DATESERIAL(%3, %4, %5)) AND (DATESERIAL(%2§ECR_ANNEE, "
+        "%2§ECR_MOIS, %2LE_JOUR) <= DATESERIAL(%6, %7, %8))%9 ")
+                      .arg(t, c)
+                      .arg(d.year())
+                      .arg(d.month())
+                      .arg(d.day())
+                      .arg(f.year())
+                      .arg(f.month())
+                      .arg(f.day())
+                      .arg(ConditionNiveauAnalytique(niveau, c));
+    if (histo)
+        sql.replace(QStringLiteral("H§ECR_"), QStringLiteral("HE_"));
+    else
+        sql.replace(QStringLiteral("§ECR_"), QStringLiteral("ECR_"));
+    return sql + filtres + QStringLiteral("GROUP BY %1LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE").arg(t);
+}
+
+QString requeteArchiveAnalytique(const TPeriode& per, const QString& niveau, const QString& regroupement) {
+    const QDate fin = JourEnDate(per.Fin);
+    return QStringLiteral("SELECT ARC_ANA_MOIS, ARC_ANA_ANNEE, ARCHIVAGE_ANALYTIQUE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, "
+                          "ARC_ANA_DEB AS DEBIT, ARC_ANA_CRE AS CREDIT FROM ARCHIVAGE_ANALYTIQUE INNER JOIN COMPTE ON "
+                          "(ARCHIVAGE_ANALYTIQUE.CPT_CODE = COMPTE.CPT_CODE) WHERE (CPT_COL = FALSE) AND (ARC_ANA_MOIS = %1) "
+                          "AND (ARC_ANA_ANNEE = %2) AND ((ARC_ANA_DEB <> 0) OR (ARC_ANA_CRE <> 0)) %3 ")
+               .arg(fin.month())
+               .arg(fin.year())
+               .arg(ConditionNiveauAnalytique(niveau, QString())) +
+           regroupement;
+}
+
+QString requeteHistoriqueAnalytique(const TPeriode& per, const QString& niveau, const QString& filtres) {
+    const QString date = QStringLiteral("DATESERIAL(HE_ANNEE, HE_MOIS, HLE_JOUR)");
+    return QStringLiteral(
+               "SELECT HISTO_LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(HANA_DEB_PIV) AS DEBIT, "
+               "SUM(HANA_CRE_PIV) AS CREDIT, CPT_ACT FROM (JOURNAL INNER JOIN (HISTO_ECRITURE INNER JOIN (COMPTE INNER JOIN "
+               "HISTO_LIGNE_ECRITURE ON COMPTE.CPT_CODE = HISTO_LIGNE_ECRITURE.CPT_CODE) ON HISTO_ECRITURE.HE_CODE = "
+               "HISTO_LIGNE_ECRITURE.HE_CODE) ON JOURNAL.JNL_CODE = HISTO_ECRITURE.JNL_CODE) INNER JOIN HISTO_ANALYTIQUE ON "
+               "HISTO_LIGNE_ECRITURE.HLE_CODE = HISTO_ANALYTIQUE.HLE_CODE WHERE (%1 >= %2) AND (%1 <= %3) %4 ")
+               .arg(date, dateSerial(per.Deb), dateSerial(per.Fin), ConditionNiveauAnalytique(niveau, QStringLiteral("H"))) +
+           filtres +
+           QStringLiteral("GROUP BY HISTO_LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT "
+                          R"(HAVING (SUM(HANA_DEB_PIV) <> 0) OR (SUM(HANA_CRE_PIV) <> 0) OR (CPT_ACT = "O"))");
+}
+
 QString requeteBalanceStockee() {
     return QStringLiteral("SELECT BAL_DEB_N AS DEBIT, BAL_CRE_N AS CREDIT, COMPTE.CPT_CODE, CPT_CPT_COL,  CPT_ASSIMILE FROM "
                           "BALANCE INNER JOIN COMPTE ON BALANCE.CPT_CODE = COMPTE.CPT_CODE WHERE (BAL_DEB_N <> 0) or "
@@ -293,6 +409,13 @@ void TCreationTableBalArcEcritures::calculerPeriode(int Periode) {
     case TSource::ArchiveMois:
         if (!remplirTableMemoire(requeteArchiveMois(per, regroupement), Periode))
             remplirTableMemoire(requeteHistorique(per, filtres), Periode);
+        break;
+    case TSource::Analytique:
+        remplirTableMemoire(requeteAnalytique(per, niveauAnalytique_, filtres), Periode);
+        break;
+    case TSource::ArchiveAnalytique:
+        if (!remplirTableMemoire(requeteArchiveAnalytique(per, niveauAnalytique_, regroupement), Periode) && classe != 1)
+            remplirTableMemoire(requeteHistoriqueAnalytique(per, niveauAnalytique_, filtres), Periode);
         break;
     case TSource::ANouveauSimule: {
         const bool exercice = per.Deb == AjouterAnnees(1, DateDebutExerciceCourant()) &&

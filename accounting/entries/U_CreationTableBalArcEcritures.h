@@ -25,8 +25,13 @@ public:
     void SetPeriodesDyn(const TPeriodesDyn& Valeur);
     const TPeriodesDyn& PeriodesDyn() const { return periodesDyn_; }
     int MaxPeriodes() const { return maxPeriodes_; }
-    // Ranges: writing them marks them as given.
+    // Ranges: writing them marks them as given; with an analytic filter they are then clamped to
+    // the analytic classes of the dossier.
     void SetFourchettes(const TFourchettes& Valeur);
+    // Analytic section filter: up to three ";"-separated values for levels 1 to 3.
+    const QString& NiveauAnalytique() const { return niveauAnalytique_; }
+    void SetNiveauAnalytique(const QString& Valeur);
+    bool Analytique() const { return !niveauAnalytique_.isEmpty(); }
 
     bool Cumul4041DC = false;
     bool DetailCollectifsG = false;
@@ -56,7 +61,18 @@ public:
     void CalculerBalance();
 
 private:
-    enum class TSource { EntreesSansSimu, EntreesAvecSimu, Historique, ArchiveCumul, ArchiveMois, ANouveauSimule };
+    enum class TSource {
+        EntreesSansSimu,
+        EntreesAvecSimu,
+        Historique,
+        ArchiveCumul,
+        ArchiveMois,
+        ANouveauSimule,
+        Analytique,
+        ArchiveAnalytique
+    };
+    void calerFourchettesAnalytiques();
+    bool accepterArchive(const TPeriode& Periode, const QString& Table, const QString& Question) const;
     void calculerPeriode(int Periode);
     TSource choisirSource(int Periode, int Classe) const;
     QString filtreRegroupement() const;
@@ -72,7 +88,12 @@ private:
     TPeriodesDyn periodesDyn_;
     int maxPeriodes_ = 0;
     bool fourchettesRenseignees_ = false;
+    QString niveauAnalytique_;
 };
+
+// The SQL condition of an analytic section filter on the columns Prefixe + "ANA_N1".."ANA_N3": an
+// item per level, cut at ";" (blanks removed, an empty item skipped but counted).
+QString ConditionNiveauAnalytique(const QString& Niveau, const QString& Prefixe);
 
 // A new engine of the entries, as the management layer's factory.
 std::unique_ptr<TCreationTableBalArc> CreerMoteurBalanceEcritures();

@@ -446,3 +446,59 @@ TEST_F(BalancesRecalculees, OuvertureAvecRecalcul) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConditionsAnalytiques, ParNiveau) {
+    const struct {
+        const char* niveau;
+        const char* prefixe;
+        const char* attendu;
+    } cas[] = {
+        {";B", "", " AND (ANA_N2 = 'B')"},
+        {"A 1;;X*", "H", " AND (HANA_N1 = 'A1') AND (HANA_N3 LIKE 'X*')"},
+        {"a;b;c;d", "", " AND (ANA_N1 = 'a') AND (ANA_N2 = 'b') AND (ANA_N3 = 'c')"},
+        {"O'K?", "", " AND (ANA_N1 LIKE 'O''K?')"},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(ConditionNiveauAnalytique(QString::fromLatin1(c.niveau), QString::fromLatin1(c.prefixe)),
+                  QString::fromLatin1(c.attendu))
+            << c.niveau;
+}
+
+// The analytic balance of the current lines, filtered by level.
+TEST_F(Balances, BalanceAnalytique) {
+    const QString ligne = valeurDossier(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = 9001 AND CPT_CODE = "
+                                                       "\"60700000\""));
+    const char* sections[][5] = {{"A1", "B", "X", "60", "0"}, {"A2", "B", "Y", "30", "0"}, {"A1", "C", "X", "10", "0"}};
+    for (const auto& s : sections)
+        executerDossier(QStringLiteral("INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_PIV, ANA_CRE_PIV) "
+                                       "VALUES (%1, \"%2\", \"%3\", \"%4\", %5, %6)")
+                            .arg(ligne, QString::fromLatin1(s[0]), QString::fromLatin1(s[1]), QString::fromLatin1(s[2]),
+                                 QString::fromLatin1(s[3]), QString::fromLatin1(s[4])));
+    const struct {
+        const char* niveau;
+        QStringList attendu;
+    } cas[] = {
+        {";B", {QStringLiteral("60700000=90.00/0.00")}},
+        {"A1", {QStringLiteral("60700000=70.00/0.00")}},
+        {"A*;;X", {QStringLiteral("60700000=70.00/0.00")}},
+        {"A1;Z", {}},
+    };
+    for (const auto& c : cas) {
+        auto m = moteur({exercice()});
+        m->SetNiveauAnalytique(QString::fromLatin1(c.niveau));
+        EXPECT_TRUE(m->Analytique());
+        FourchettesTousComptes(m->Fourchettes);
+        m->Executer();
+        EXPECT_EQ(lignes(m->TableMemBalArc()), c.attendu) << c.niveau;
+    }
+    // Without analytic classes set for the dossier, the ranges keep class 7 only.
+    auto m = moteur({exercice()});
+    m->SetNiveauAnalytique(QStringLiteral("A1"));
+    EXPECT_EQ(m->Fourchettes[0].Deb, QString());
+    EXPECT_EQ(m->Fourchettes[2].Deb, QStringLiteral("7"));
+    EXPECT_EQ(m->Fourchettes[2].Fin, QStringLiteral("799999999999"));
+}
+
+} // namespace
