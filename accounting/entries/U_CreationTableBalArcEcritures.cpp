@@ -195,6 +195,8 @@ const TPeriode& periodeDe(const TPeriodes& fixes, const TPeriodesDyn& dyn, int p
 
 TCreationTableBalArcEcritures::TSource TCreationTableBalArcEcritures::choisirSource(int Periode, int Classe) const {
     const TPeriode& per = periodeDe(Periodes, periodesDyn_, Periode);
+    if (Budgetaire)
+        return TSource::Budget;
     if (Analytique()) {
         if (Classe == 1)
             return accepterArchive(per, QStringLiteral("ARCHIVAGE_ANALYTIQUE"),
@@ -364,6 +366,16 @@ QString requeteHistoriqueAnalytique(const TPeriode& per, const QString& niveau, 
                           R"(HAVING (SUM(HANA_DEB_PIV) <> 0) OR (SUM(HANA_CRE_PIV) <> 0) OR (CPT_ACT = "O"))");
 }
 
+QString requeteBudget(const TPeriode& per, const QString& regroupement) {
+    const QString mois = QStringLiteral("DATESERIAL(BU_ANNEE, BU_MOIS, 1)");
+    return QStringLiteral("SELECT BUDGET.BU_CPT AS CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, SUM(BU_MT) AS DEBIT, 0 AS CREDIT FROM "
+                          "BUDGET INNER JOIN COMPTE ON (BUDGET.BU_CPT = COMPTE.CPT_CODE) WHERE (CPT_COL = FALSE) AND (%1 >= "
+                          "%2) AND (%1 <= %3) ")
+               .arg(mois, moisSerial(per.Deb), moisSerial(per.Fin)) +
+           regroupement +
+           QStringLiteral("GROUP BY BUDGET.BU_CPT, CPT_CPT_COL, CPT_ASSIMILE HAVING (SUM(BU_MT) <> 0)");
+}
+
 QString requeteBalanceStockee() {
     return QStringLiteral("SELECT BAL_DEB_N AS DEBIT, BAL_CRE_N AS CREDIT, COMPTE.CPT_CODE, CPT_CPT_COL,  CPT_ASSIMILE FROM "
                           "BALANCE INNER JOIN COMPTE ON BALANCE.CPT_CODE = COMPTE.CPT_CODE WHERE (BAL_DEB_N <> 0) or "
@@ -409,6 +421,9 @@ void TCreationTableBalArcEcritures::calculerPeriode(int Periode) {
     case TSource::ArchiveMois:
         if (!remplirTableMemoire(requeteArchiveMois(per, regroupement), Periode))
             remplirTableMemoire(requeteHistorique(per, filtres), Periode);
+        break;
+    case TSource::Budget:
+        remplirTableMemoire(requeteBudget(per, regroupement), Periode);
         break;
     case TSource::Analytique:
         remplirTableMemoire(requeteAnalytique(per, niveauAnalytique_, filtres), Periode);
@@ -497,6 +512,9 @@ void TCreationTableBalArcEcritures::ajouterMontants(const QString& Cle, const QS
         Credit = debit - ConvertirEuroFranc(MonnaieBal, Debit - Credit);
         Debit = debit;
     }
+    // A budget of income is a credit.
+    if (Budgetaire && Cle.startsWith(u'7'))
+        std::swap(Debit, Credit);
     const QString cle = (UtiliserRadicalAssimile && !Assimile.isEmpty()) ? Assimile + u'#' + Cle : Cle;
     int i = table_.IndexDe(cle);
     if (i < 0)

@@ -33,6 +33,8 @@ public:
     void SetNiveauAnalytique(const QString& Valeur);
     bool Analytique() const { return !niveauAnalytique_.isEmpty(); }
 
+    // Reads the budget instead of the entries (class 7 accounts on the credit side).
+    bool Budgetaire = false;
     bool Cumul4041DC = false;
     bool DetailCollectifsG = false;
     bool DetailCollectifsCF = false;
@@ -69,7 +71,8 @@ private:
         ArchiveMois,
         ANouveauSimule,
         Analytique,
-        ArchiveAnalytique
+        ArchiveAnalytique,
+        Budget
     };
     void calerFourchettesAnalytiques();
     bool accepterArchive(const TPeriode& Periode, const QString& Table, const QString& Question) const;

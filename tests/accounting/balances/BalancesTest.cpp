@@ -502,3 +502,20 @@ TEST_F(Balances, BalanceAnalytique) {
 }
 
 } // namespace
+
+namespace {
+
+// The budget of the months covered, income on the credit side.
+TEST_F(Balances, BalanceBudgetaire) {
+    executerDossier(QStringLiteral("CREATE TABLE BUDGET (BU_CPT TEXT (13), BU_ANNEE SHORT, BU_MOIS SHORT, BU_MT CURRENCY)"));
+    for (const char* valeurs : {"\"60700000\", 2025, 1, 10", "\"60700000\", 2025, 2, 15", "\"70700000\", 2025, 2, 40",
+                                "\"70700000\", 2025, 3, 1000"})
+        executerDossier(QStringLiteral("INSERT INTO BUDGET VALUES (%1)").arg(QString::fromLatin1(valeurs)));
+    auto m = moteur({{jourCompta(2025, 1, 1), jourCompta(2025, 2, 28)}});
+    m->Budgetaire = true;
+    m->Executer();
+    EXPECT_EQ(lignes(m->TableMemBalArc()),
+              QStringList({QStringLiteral("60700000=25.00/0.00"), QStringLiteral("70700000=0.00/40.00")}));
+}
+
+} // namespace
