@@ -8,6 +8,7 @@
 #include "environment/U_UtilsGestion.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_Test.h"
+#include "payroll/U_EnregistrementPaie.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Plateforme.h"
 #include "upgrade/U_CatalogueEtapes.h"
@@ -22,6 +23,7 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     InitialiserUtilsGestion();
     EnregistrerConfiguration();
     InitialiserClientYav();
+    EnregistrerPaie();
     int resultat = 0;
     {
         TFormOmbrisel fenetre;

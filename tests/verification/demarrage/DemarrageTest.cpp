@@ -1,11 +1,12 @@
 // The program's start-up registers the coded upgrade steps: the firm's commons, opened with their
 // version check, run a script naming catalogue steps through the real engine. It also installs the
-// accounting library's hooks into the management layer.
+// accounting and payroll libraries' hooks into the management layer.
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
-#include "environment/U_CreationTableBalArc.h"
 #include "environment/D_BDDCompta.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_CreationTableBalArc.h"
 #include "environment/U_OuvrirCabinet.h"
 #include "environment/U_UtilsGestion.h"
 #include "foundation/U_Executer.h"
@@ -54,6 +55,11 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     ecrire(cabinet.repBase + QStringLiteral("/DB_C_COMMUN.ver"),
            QStringLiteral("C_COMMUN=%1\r\n#%1\r\nEXE=TTransfertRubrique\r\nEXE=TMajCollaborateur\r\n").arg(version + 1));
 
+    // The payroll library's hooks are installed by the start-up alone.
+    CrochetsBasesDossier() = {};
+    CrochetsOuvertureCommuns().OuvrirCommunsPaie = {};
+    CrochetsGestion().TitrePaie = {};
+
     // A wrong password ends the program once the commons are open and up to date.
     TInterceptionMessages messages(mrOk);
     test::GardeFouFenetres gardeFou;
@@ -71,6 +77,10 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     // The accounting data module rebuilds the balance with the entries' engine.
     EXPECT_NE(dynamic_cast<TCreationTableBalArcEcritures*>(CreerCreationTableBalArc().get()), nullptr);
     LibererDataModuleBDDCompta(); // the engine reads the module's settings
+    const TCrochetsBasesDossier& paie = CrochetsBasesDossier();
+    EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
+    EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
+    EXPECT_TRUE(CrochetsGestion().TitrePaie);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);
