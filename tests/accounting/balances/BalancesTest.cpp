@@ -177,33 +177,42 @@ TEST_F(Balances, ChoixDesSources) {
 
 // Folding into collective accounts, detail lines and per-side lines; keys out of the ranges.
 TEST_F(Balances, CollectifsDetailsEtCumuls) {
+    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_CPT_COL = \"445\" WHERE CPT_CODE = \"44566000\""));
     const struct {
         const char* cas;
-        bool collectifsCF, detailCollectifs, cumul, fourchettes;
-        QStringList tiers; // rows whose key is not a general account of the fixture
+        bool collectifsG, detailG, collectifsCF, detailCollectifs, cumul, fourchettes;
+        QStringList autres; // rows whose key is not a row of the plain balance
     } cas[] = {
-        {"repliés", true, false, false, true, {QStringLiteral("40800000=0.00/120.00"), QStringLiteral("41=240.00/0.00")}},
-        {"repliés avec détail", true, true, false, true,
+        {"repliés", false, false, true, false, false, true,
+         {QStringLiteral("40800000=0.00/120.00"), QStringLiteral("41=240.00/0.00")}},
+        {"repliés avec détail", false, false, true, true, false, true,
          {QStringLiteral("0F000123=0.00/120.00"), QStringLiteral("40800000=0.00/120.00"), QStringLiteral("41=240.00/0.00")}},
-        {"cumuls par sens", false, false, true, true,
+        {"cumuls par sens", false, false, false, false, true, true,
          {QStringLiteral("040C 00000=0.00/120.00"), QStringLiteral("041D=240.00/0.00")}},
-        {"fourchettes vides", true, true, true, false,
+        {"fourchettes vides", false, false, true, true, true, false,
          {QStringLiteral("040C 00000=0.00/120.00"), QStringLiteral("041D=240.00/0.00"), QStringLiteral("0F000123=0.00/120.00")}},
+        {"comptes généraux repliés", true, true, false, false, false, true,
+         {QStringLiteral("044566000=20.00/0.00"), QStringLiteral("445=20.00/0.00")}},
     };
     for (const auto& c : cas) {
         auto m = moteur({exercice()});
         m->DetailCF = false;
+        m->CollectifsG = c.collectifsG;
+        m->DetailCollectifsG = c.detailG;
         m->CollectifsCF = c.collectifsCF;
         m->DetailCollectifsCF = c.detailCollectifs;
         m->Cumul4041DC = c.cumul;
         if (!c.fourchettes)
             m->SetFourchettes(TFourchettes{});
         m->Executer();
-        QStringList tiers;
+        QStringList autres;
         for (const QString& l : lignes(m->TableMemBalArc()))
             if (!kExercice2025.contains(l))
-                tiers << l;
-        EXPECT_EQ(tiers, c.tiers) << c.cas;
+                autres << l;
+        EXPECT_EQ(autres, c.autres) << c.cas;
+        // A folded general account leaves its own key.
+        EXPECT_EQ(lignes(m->TableMemBalArc()).contains(QStringLiteral("44566000=20.00/0.00")), !c.collectifsG && c.fourchettes)
+            << c.cas;
     }
 }
 
