@@ -77,6 +77,9 @@ TCreationTableBalArcEcritures::~TCreationTableBalArcEcritures() = default;
 
 void TCreationTableBalArcEcritures::SetPeriodes(const TPeriodes& Valeur) {
     Periodes = Valeur;
+    // Back from dynamic periods: the memory table takes the five fixed ones again.
+    if (!periodesDyn_.empty())
+        table_ = TTableMemBalArc();
     periodesDyn_.clear();
     maxPeriodes_ = 0;
     while (maxPeriodes_ < int(Periodes.size()) && Periodes[size_t(maxPeriodes_)].Deb > 0)

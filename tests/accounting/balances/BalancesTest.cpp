@@ -240,6 +240,9 @@ TEST_F(Balances, Periodes) {
     EXPECT_EQ(m->MaxPeriodes(), 2);
     m->Executer();
     EXPECT_EQ(lignes(m->TableMemBalArc(), 2), kExercice2025);
+    m->SetPeriodes({exercice()});
+    m->Executer();
+    EXPECT_EQ(m->TableMemBalArc().PerDC(0)[0].Debit, Monnaie::depuisUnites(3));
 }
 
 // Francs from euros: the converted balance is the conversion of the balance, and the gap goes to
