@@ -2,8 +2,11 @@
 // version check, run a script naming catalogue steps through the real engine. It also installs the
 // accounting and payroll libraries' hooks into the management layer.
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "accounting/entries/U_CreationTableBalArcEcritures.h"
+#include "environment/D_BDDCompta.h"
 #include "environment/U_BasesDossier.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_CreationTableBalArc.h"
 #include "environment/U_OuvrirCabinet.h"
 #include "environment/U_UtilsGestion.h"
 #include "foundation/U_Executer.h"
@@ -26,6 +29,7 @@
 TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
     EXPECT_FALSE(CrochetsGestion().DateRevision);
+    EXPECT_THROW(CreerCreationTableBalArc(), EGestion);
 
     test::DossierTemporaire dossier;
     generateur::TOptionsCabinet options;
@@ -70,6 +74,9 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     auto* const* routine = CrochetsGestion().DateRevision.target<double (*)()>();
     ASSERT_NE(routine, nullptr);
     EXPECT_EQ(*routine, &ObtenirDateRevision);
+    // The accounting data module rebuilds the balance with the entries' engine.
+    EXPECT_NE(dynamic_cast<TCreationTableBalArcEcritures*>(CreerCreationTableBalArc().get()), nullptr);
+    LibererDataModuleBDDCompta(); // the engine reads the module's settings
     const TCrochetsBasesDossier& paie = CrochetsBasesDossier();
     EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
