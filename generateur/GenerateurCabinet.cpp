@@ -1,8 +1,8 @@
-#include "tests/support/generateur/GenerateurCabinet.h"
-#include "tests/support/generateur/StructuresCabinet.h"
+#include "generateur/GenerateurCabinet.h"
+#include "generateur/StructuresCabinet.h"
 
 #include "data/U_ModeleBase.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/CodePages.h"

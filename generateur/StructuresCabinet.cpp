@@ -1,4 +1,4 @@
-#include "tests/support/generateur/StructuresCabinet.h"
+#include "generateur/StructuresCabinet.h"
 #include "platform/CodePages.h"
 
 #include <QtCore/QStringList>

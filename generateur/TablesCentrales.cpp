@@ -1,6 +1,6 @@
 // The central tables of a generated firm in a MariaDB schema, through the connector's C API:
 // multi-row inserts inside one transaction per table.
-#include "tests/support/generateur/GenerateurCabinet.h"
+#include "generateur/GenerateurCabinet.h"
 #include "platform/Exception.h"
 
 #include <QtCore/QByteArray>

@@ -1,10 +1,11 @@
 #include "verification/U_ProgrammeOmbrisel.h"
 
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/F_Configuration.h"
-#include "environment/U_OuvrirCabinet.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/configuration/F_Configuration.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
@@ -12,12 +13,21 @@
 #include "verification/F_Ombrisel.h"
 #include <QtWidgets/QApplication>
 
-int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
+void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
     EnregistrerCoucheDonnees();
     InitialiserUtilsGestion();
     EnregistrerConfiguration();
     InitialiserClientYav();
+}
+
+void ArreterProgrammeOmbrisel() {
+    FinaliserUtilsGestion();
+    ArreterUtilsDivers();
+}
+
+int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
+    DemarrerProgrammeOmbrisel(Arguments);
     int resultat = 0;
     {
         TFormOmbrisel fenetre;
@@ -46,7 +56,6 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         }
         FenetrePrincipale = nullptr;
     }
-    FinaliserUtilsGestion();
-    ArreterUtilsDivers();
+    ArreterProgrammeOmbrisel();
     return resultat;
 }

@@ -1,5 +1,5 @@
-#include "data/F_AjoutEnreg.h"
-#include "data/U_FicheBDD.h"
+#include "data/fenetres/F_AjoutEnreg.h"
+#include "data/fenetres/U_FicheBDD.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include <QtGui/QKeyEvent>

@@ -1,4 +1,4 @@
-#include "data/F_ChoixEnreg.h"
+#include "data/fenetres/F_ChoixEnreg.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataSet.h"

@@ -7,7 +7,7 @@
 // of the source's visible fields (and key fields) with one case-insensitive index per column;
 // without it, on the source itself through a filter handler, restored when the window closes.
 #pragma once
-#include "data/U_FicheBDD.h"
+#include "data/fenetres/U_FicheBDD.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QObject>

@@ -1,4 +1,4 @@
-#include "data/U_DBEditMonnaie.h"
+#include "data/fenetres/U_DBEditMonnaie.h"
 
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_EditMonnaie.h"

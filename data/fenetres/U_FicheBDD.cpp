@@ -1,7 +1,7 @@
-#include "data/U_FicheBDD.h"
+#include "data/fenetres/U_FicheBDD.h"
 
-#include "data/U_ZuvDAL.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvTable.h"
 #include "foundation/U_AideEnLigne.h"

@@ -2,7 +2,7 @@
 // TOP n, LEN, NULL comparisons, TRUE/FALSE, DATEVALUE, DATESERIAL, TIMESERIAL, and the MySQL
 // escaping of literals. Text rewriting only, without knowledge of the schema.
 #pragma once
-#include "data/U_AdaptationSQL.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include <QtCore/QString>
 
 class Jet2MySQL {
@@ -13,8 +13,6 @@ public:
     // The content of every string literal escaped for MySQL (backslash before quotes and
     // backslashes; tab, line feed, carriage return and NUL as \t, \n, \r, \0).
     static void GererCaractereEchappement(QString& Requete);
-    // DELETE * FROM T becomes DELETE  FROM T; DELETE T.* FROM T stays.
-    static void RetirerEtoileDelete(QString& Requete);
     // DATEVALUE and DATESERIAL calls become MySQL date expressions.
     static void RemplacerDateSerial(QString& Requete, TFormeLitteraux Forme = TFormeLitteraux::Jet);
 };
@@ -22,3 +20,11 @@ public:
 // Light rewriting of a statement the layer generated for MySQL (its values already escaped for
 // MySQL): NULL comparisons, square brackets, TRUE and FALSE, DATEVALUE and DATESERIAL.
 void AdapterRequeteGenereeMySQL(QString& Requete);
+
+// With Transformer the Jet-to-MySQL rewriting; with GestionCaractereEchappement (the engine's
+// setting) the MySQL escaping of every literal; then, for a SELECT, the aliasing of qualified
+// columns that share a name.
+void AdapterRequeteMySQL(QString& Requete, bool Transformer, bool GestionCaractereEchappement);
+// The aliasing step of AdapterRequeteMySQL: "SELECT A.CODE, B.CODE FROM A, B" becomes
+// "SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE' FROM A, B".
+void AliaserColonnesHomonymes(QString& Requete);

@@ -1,6 +1,6 @@
-#include "data/U_InfoSchemaMySQL.h"
+#include "data/mysql/U_InfoSchemaMySQL.h"
 
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 
 #include <mysql.h>

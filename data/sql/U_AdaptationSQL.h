@@ -1,7 +1,8 @@
-// Rewriting of Jet-dialect SQL text for the engine that runs it: LIKE patterns, CONCAT, comparisons
-// with NULL, TOP n, square-bracket names, duplicate column names of MySQL results. The routines
-// work on the text alone, keeping track of quoted literals, without a parser: whatever lies inside
-// a literal is never rewritten.
+// The rewriting of Jet-dialect SQL text that every engine shares: LIKE patterns, CONCAT, comparisons
+// with NULL, TOP n, square-bracket names, the star of DELETE. Each engine's own chain is in its
+// folder (jet/U_DialecteJet, mysql/U_DialecteMySQL, sqlite/U_DialecteSQLite). The routines work
+// on the text alone, keeping track of quoted literals, without a parser: whatever lies inside a
+// literal is never rewritten.
 #pragma once
 #include <QtCore/QString>
 
@@ -40,16 +41,7 @@ void AdapterLike(QString& SQL, TCibleLike Cible);
 // The historical form: SupprimerCrochets true is the SQLite form, false the Jet form.
 void AdapterLike(QString& SQL, bool SupprimerCrochets);
 
-// Full rewriting of a caller's statement for the Jet store: LIKE patterns, CONCAT, NULL comparisons.
-void AdapterRequeteJet(QString& Requete);
-// LIKE patterns (SQLite form) and NULL comparisons; the SQLite engine then runs its dialect chain.
-void AdapterRequeteSQLite(QString& Requete);
-// With Transformer the Jet-to-MySQL rewriting; with GestionCaractereEchappement (the engine's
-// setting) the MySQL escaping of every literal; then, for a SELECT, the aliasing of qualified
-// columns that share a name.
-void AdapterRequeteMySQL(QString& Requete, bool Transformer, bool GestionCaractereEchappement);
 // Light rewriting of a statement the layer generated: NULL comparisons.
 void AdapterRequeteGeneree(QString& Requete, TFormeLitteraux Forme = TFormeLitteraux::Jet);
-// The aliasing step of AdapterRequeteMySQL: "SELECT A.CODE, B.CODE FROM A, B" becomes
-// "SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE' FROM A, B".
-void AliaserColonnesHomonymes(QString& Requete);
+// DELETE * FROM T becomes DELETE  FROM T; DELETE T.* FROM T stays.
+void RetirerEtoileDelete(QString& Requete);

@@ -1,4 +1,4 @@
-#include "data/U_OutilsTexteSQL.h"
+#include "data/sql/U_OutilsTexteSQL.h"
 
 namespace OutilsTexteSQL {
 

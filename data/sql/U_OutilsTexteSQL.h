@@ -1,7 +1,7 @@
 // Text tools shared by the SQL rewriting units of the data layer: tracking of quoted literals,
 // searches and replacements outside them, function-call arguments. Internal to data/.
 #pragma once
-#include "data/U_AdaptationSQL.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include <QtCore/QDate>
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -6,7 +6,7 @@
 // The rules (path check, name check, validation, the list moves after a deletion) are plain
 // functions, tested without a display; the window applies their answers.
 #pragma once
-#include "environment/U_ConfigRep.h"
+#include "environment/configuration/U_ConfigRep.h"
 #include "foundation/U_FicheMacro.h"
 
 #include <QtCore/QList>
@@ -130,6 +130,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Construction (F_ConfigurationConstruction.cpp).
+    static QString choisirRepertoire(const QString& titre, const QString& depart);
+    static QString choisirImage(const QString& filtre, const QString& depart);
     QLineEdit* ligne(const QString& nom) const;
     QWidget* ligneDossier(QWidget* page, const char* libelle, const char* nom, bool bouton = true);
     void construire();

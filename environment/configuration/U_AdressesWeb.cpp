@@ -1,8 +1,8 @@
-#include "environment/U_AdressesWeb.h"
+#include "environment/configuration/U_AdressesWeb.h"
 
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "foundation/U_WebPostService.h"

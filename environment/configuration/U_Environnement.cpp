@@ -1,7 +1,7 @@
-#include "environment/U_Environnement.h"
+#include "environment/configuration/U_Environnement.h"
 
-#include "environment/U_ChargementEnvironnement.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"

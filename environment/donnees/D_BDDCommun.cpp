@@ -1,20 +1,21 @@
-#include "environment/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCommun.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
-#include "foundation/F_Attente.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/U_AdressesWeb.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_ChargementEnvironnement.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_Environnement.h"
-#include "environment/U_InitBDD.h"
-#include "environment/U_MAJBase.h"
-#include "environment/U_RelationsCommuns.h"
-#include "environment/U_TypesGestion.h"
-#include "environment/U_Utilisateur.h"
+#include "environment/configuration/U_AdressesWeb.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/configuration/U_Environnement.h"
+#include "environment/donnees/U_RelationsCommuns.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/miseajour/U_MAJBase.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/securite/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/F_Attente.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
@@ -523,33 +524,60 @@ bool TDataModuleBDDCommun::VerifierServeurYav() {
 
 // ---- Instance
 
+namespace {
+
+// The hooks through which the layers read the module; installed with the module, and at start-up.
+void installerCrochetsModule() {
+    // The environment loading and the central client's wrappers read the module through hooks.
+    CrochetsEnvironnement().ConnecterCollaborateurViaYAV = [] {
+        DataModuleBDDCommun().ConnecterCollaborateurViaYAV();
+        return DataModuleBDDCommun().ConnexionCollaborateurViaYav;
+    };
+    TCrochetsYavClient& yav = CrochetsYavClient();
+    yav.ModeAccesClient = [] { return g_module && g_module->ModeAccesClient; };
+    yav.ConnexionCollaborateurViaYav = [] { return g_module && g_module->ConnexionCollaborateurViaYav; };
+    yav.ParametrerServicePortail = [](TWebPostService& service) { ParametrerServicePortailCommun(service); };
+    yav.ConnecterCollaborateurViaYav = [](const QString& u, const QString& p, const QString& s, const QString& b) {
+        DataModuleBDDCommun().ConnecterCollaborateurViaYAV(u, p, s, b);
+    };
+    // The commons opening of the firm opening comes here.
+    CrochetsOuvertureCommuns().OuvrirCommuns = [](const QString& cabinet, const QString& collaborateur, TAppli applis,
+                                                  TAttente& attente) {
+        DataModuleBDDCommun().OuvrirCommunGeneral(cabinet, collaborateur, applis, &attente);
+    };
+    // The database openings take the system account from here.
+    DefinirCompteSystemeServeurs([] {
+        if (!g_module)
+            return TCompteSystemeBDD{};
+        const TZuvConnexionSysteme c = g_module->GetCompteSysteme();
+        return TCompteSystemeBDD{c.Login, c.Password};
+    });
+}
+
+} // namespace
+
+void EnregistrerDataModuleBDDCommun() {
+    installerCrochetsModule();
+    // The reference roots of the open dossier's plan (the caller sorts them).
+    CrochetsParametresCompta().RacinesReference = [] {
+        QStringList racines;
+        if (!g_module)
+            return racines;
+        TMemDataSet& t = g_module->kbmMemTableRACINE_REFERENCE;
+        if (!t.Active() || t.IsEmpty())
+            return racines;
+        const int position = t.RecNo();
+        for (t.First(); !t.Eof(); t.Next())
+            racines.append(t.FieldByName(QStringLiteral("RR_RAC"))->AsString());
+        t.SetRecNo(position);
+        return racines;
+    };
+}
+
 TDataModuleBDDCommun& DataModuleBDDCommun() {
     if (!g_module) {
         g_module = std::make_unique<TDataModuleBDDCommun>();
-        // The environment loading and the central client's wrappers read the module through hooks.
-        CrochetsEnvironnement().ConnecterCollaborateurViaYAV = [] {
-            DataModuleBDDCommun().ConnecterCollaborateurViaYAV();
-            return DataModuleBDDCommun().ConnexionCollaborateurViaYav;
-        };
-        TCrochetsYavClient& yav = CrochetsYavClient();
-        yav.ModeAccesClient = [] { return g_module && g_module->ModeAccesClient; };
-        yav.ConnexionCollaborateurViaYav = [] { return g_module && g_module->ConnexionCollaborateurViaYav; };
-        yav.ParametrerServicePortail = [](TWebPostService& service) { ParametrerServicePortailCommun(service); };
-        yav.ConnecterCollaborateurViaYav = [](const QString& u, const QString& p, const QString& s, const QString& b) {
-            DataModuleBDDCommun().ConnecterCollaborateurViaYAV(u, p, s, b);
-        };
-        // The commons opening of the firm opening comes here.
-        CrochetsOuvertureCommuns().OuvrirCommuns = [](const QString& cabinet, const QString& collaborateur, TAppli applis,
-                                                      TAttente& attente) {
-            DataModuleBDDCommun().OuvrirCommunGeneral(cabinet, collaborateur, applis, &attente);
-        };
-        // The database openings take the system account from here.
-        DefinirCompteSystemeServeurs([] {
-            if (!g_module)
-                return TCompteSystemeBDD{};
-            const TZuvConnexionSysteme c = g_module->GetCompteSysteme();
-            return TCompteSystemeBDD{c.Login, c.Password};
-        });
+        installerCrochetsModule();
     }
     return *g_module;
 }

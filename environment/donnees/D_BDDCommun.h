@@ -2,8 +2,8 @@
 // per-user temporary base "DB_TEMP", the central database reached on first use, the collaborator
 // logged in and the system account of the database servers.
 #pragma once
-#include "data/U_ZuvDAL.h"
-#include "environment/U_ContexteGestion.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
 #include "platform/dataset/TMemDataSet.h"
 
@@ -181,5 +181,9 @@ private:
 TDataModuleBDDCommun& DataModuleBDDCommun();
 // Whether the instance exists (without creating it).
 bool DataModuleBDDCommunCree();
+// Start-up: the hooks through which the opening, the environment loading, the central client and
+// the accounting parameters reach the module (the module installs the first three itself when
+// created).
+void EnregistrerDataModuleBDDCommun();
 // Frees the instance (end of the process, tests).
 void LibererDataModuleBDDCommun();

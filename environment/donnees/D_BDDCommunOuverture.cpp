@@ -1,14 +1,14 @@
 // Opening of the commons for a firm: the tables every program keeps open, the firm and dossier
 // records, the rights in memory, the PDF protection of the firm, the presence row and the hook
 // that follows the active window, and the GED filing plan.
-#include "environment/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCommun.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
-#include "environment/U_TypesGestion.h"
-#include "environment/U_Utilisateur.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/securite/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"

@@ -1,23 +1,23 @@
-#include "environment/D_BDDCompta.h"
-#include "environment/U_SynchroDocuments.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "data/U_ZuvDAL.h"
+#include "environment/donnees/U_SynchroDocuments.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_BasesApplis.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_InitBDD.h"
-#include "environment/U_LiaisonBaseDossier.h"
-#include "environment/U_ParametresCompta.h"
-#include "environment/U_RelationsComptaVantor.h"
-#include "environment/U_Semaphore.h"
-#include "environment/U_TypesGestion.h"
-#include "environment/U_Utilisateur.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/U_RelationsComptaVantor.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/miseajour/U_Semaphore.h"
+#include "environment/ouverture/U_BasesApplis.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/ouverture/U_LiaisonBaseDossier.h"
+#include "environment/securite/U_Utilisateur.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
@@ -698,3 +698,49 @@ TDataModuleBDDCompta& DataModuleBDDCompta() {
 }
 
 void LibererDataModuleBDDCompta() { instance.reset(); }
+
+void EnregistrerDataModuleBDDCompta() {
+    CrochetsOuvertureCommuns().OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
+    CrochetsGestion().CommunsComptaConnectes = [] { return instance && instance->DatabaseC_COMPTA.Connected(); };
+    TCrochetsParametresCompta& p = CrochetsParametresCompta();
+    // The commons opening leaves the firm's row as the only one the table shows.
+    p.ParametreCabinet = [](const QString& colonne) {
+        TZuvTable* cab = instance ? instance->TableCABINET_PARAMETRE() : nullptr;
+        if (!cab || !cab->Active() || cab->IsEmpty())
+            throw EGestion(QStringLiteral("Paramètres du cabinet (%1) non disponible !").arg(colonne));
+        return cab->FieldByName(colonne)->Value();
+    };
+    p.ResultatAJour = [](bool colonnesRevision, Monnaie& resultat) {
+        if (!instance || !instance->ResultatAJour || instance->ResultatRevision != colonnesRevision)
+            return false;
+        resultat = instance->Resultat;
+        return true;
+    };
+    p.MemoriserResultat = [](bool colonnesRevision, Monnaie resultat) {
+        TDataModuleBDDCompta& m = DataModuleBDDCompta();
+        m.Resultat = resultat;
+        m.ResultatRevision = colonnesRevision;
+        m.ResultatAJour = true;
+    };
+    // The current line of the module's entry tables, when it is that line.
+    p.PeriodeLigneCourante = [](int leCode, QChar& monnaie, int& mois, int& annee) {
+        if (!instance)
+            return false;
+        TZuvTable* ligne = instance->TableLIGNE_ECRITURE();
+        TZuvTable* ecriture = instance->TableECRITURE();
+        if (!ligne->Active() || ligne->IsEmpty() || !ecriture->Active() || ecriture->IsEmpty() ||
+            ligne->FieldByName(QStringLiteral("LE_CODE"))->AsInteger() != leCode ||
+            ligne->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() !=
+                ecriture->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger())
+            return false;
+        const QString m = ecriture->FieldByName(QStringLiteral("ECR_MON"))->AsString();
+        monnaie = m.isEmpty() ? QChar() : m.at(0);
+        mois = ecriture->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger();
+        annee = ecriture->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger();
+        return true;
+    };
+    p.BaseWebDossier = []() -> TZuvDataBase* {
+        return instance && instance->MySQLDataBaseDB_D_COMPTA.Connected() ? &instance->MySQLDataBaseDB_D_COMPTA
+                                                                            : nullptr;
+    };
+}

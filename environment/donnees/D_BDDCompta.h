@@ -3,7 +3,7 @@
 // previous exercises and the table-use registry of worker threads. Callers always reach the
 // tables through the module: several are replaced at each dossier opening.
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QString>
@@ -132,8 +132,11 @@ public:
     bool NePasUtiliserBalanceArchiveeN = false;
     bool DemanderArchivage = true;
     bool ModeMasque = false;
+    // The exercise result last computed (ResultatExercice), for the column choice ResultatRevision;
+    // ResultatAJour is cleared whenever the balance changes.
     bool ResultatAJour = false;
     bool ResultatRevision = false;
+    Monnaie Resultat;
     QString CodeSocieteYav;
     bool DossierValide() const { return dossierValide_; }
 
@@ -303,3 +306,7 @@ private:
 TDataModuleBDDCompta& DataModuleBDDCompta();
 // Frees the instance (end of the process, tests).
 void LibererDataModuleBDDCompta();
+// Start-up: the module answers the accounting commons opening, the firm parameters, the kept
+// exercise result, the current entry line, the dossier's web base and whether its commons are
+// connected.
+void EnregistrerDataModuleBDDCompta();

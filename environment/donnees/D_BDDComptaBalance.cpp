@@ -1,16 +1,17 @@
 // Balance and cycle maintenance of the accounting data module: the stored balance kept current
 // line by line (and on the web mirror), the de-reviewed accounts, the rebuild from the balance
 // engine, the accounts' activity flags and the review cycles of the balance rows.
-#include "environment/D_BDDCompta.h"
+#include "data/U_ZuvDAL.h"
+#include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_CreationTableBalArc.h"
-#include "environment/U_DatesExercice.h"
-#include "environment/U_ParametresCompta.h"
-#include "environment/U_Semaphore.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/U_CreationTableBalArc.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_DatesExercice.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_Semaphore.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversFormat.h"

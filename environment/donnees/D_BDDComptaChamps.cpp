@@ -1,7 +1,7 @@
 // Persistent and calculated fields of the accounting data module's balance, journal and
 // extra-accounting tables: the balance's balances and previous-year amounts, the journal's last
 // entry month and blocking date.
-#include "environment/D_BDDCompta.h"
+#include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_ZuvTable.h"
 #include "foundation/U_UtilsDiversTexte.h"

@@ -1,20 +1,20 @@
 // The dossier's web mirror (a copy of the dossier base on the central server or the remote data
 // service, used by the web accounting module) and the firm's web commons, as the accounting data
 // module opens, uses and closes them.
-#include "environment/D_BDDCompta.h"
+#include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "platform/dataset/TMemDataSet.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_MAJBase.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvException.h"
+#include "platform/dataset/TMemDataSet.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "environment/D_BDDGuideRev.h"
+#include "environment/donnees/D_BDDGuideRev.h"
 
 #include "data/U_ZuvTable.h"
-#include "environment/U_BasesApplis.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_InitBDD.h"
-#include "environment/U_MAJBase.h"
-#include "environment/U_RelationsCommuns.h"
-#include "environment/U_RelationsComptaVantor.h"
+#include "environment/donnees/U_RelationsCommuns.h"
+#include "environment/donnees/U_RelationsComptaVantor.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/miseajour/U_MAJBase.h"
+#include "environment/ouverture/U_BasesApplis.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "platform/Chemins.h"
 
 #include <QtCore/QFileInfo>

@@ -2,7 +2,7 @@
 // Base folder), the firm's personalised guide "DB_C_GRPERS" and review parameters
 // "DB_C_REVISION" of the commons, and the dossier's review base "DB_D_REVISION".
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 
 #include <memory>
 

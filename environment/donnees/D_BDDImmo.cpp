@@ -1,12 +1,12 @@
-#include "environment/D_BDDImmo.h"
+#include "environment/donnees/D_BDDImmo.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "environment/U_BasesApplis.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_RelationsComptaVantor.h"
+#include "environment/donnees/U_RelationsComptaVantor.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/ouverture/U_BasesApplis.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversTexte.h"
 

@@ -2,7 +2,7 @@
 // base, its tables, the asset accounts of the accounting base in memory, and the ranges of the
 // assets (numbers, accounts, sections, groupings, dates) the screens offer as bounds.
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QString>

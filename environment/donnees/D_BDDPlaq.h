@@ -3,7 +3,7 @@
 // "DB_C_PLAQPERS" ("C_PLAQ<radical>.MDB" of the commons), with their statement, control and
 // grouping tables. The personalised table wins over the standard one when both hold a code.
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 
 #include <QtCore/QString>
 #include <functional>

@@ -2,8 +2,8 @@
 // account ranges in, debit and credit of each account by period out. The entries layer registers
 // its engine with DefinirCreationTableBalArc; until then none is available.
 #pragma once
-#include "environment/U_DatesExercice.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_DatesExercice.h"
+#include "environment/gestion/U_TypesGestion.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "environment/U_RelationsCommuns.h"
+#include "environment/donnees/U_RelationsCommuns.h"
 
 TIntegritesDefinies::TIntegritesDefinies(TZuvDataBase& base, const std::vector<TNoeudIntegrite>& noeuds)
     : TIntegritesBase(base) {

@@ -1,4 +1,4 @@
-#include "environment/U_RelationsComptaVantor.h"
+#include "environment/donnees/U_RelationsComptaVantor.h"
 
 const std::vector<TNoeudIntegrite>& TIntegritesD_COMPTA::Definition() {
     static const std::vector<TNoeudIntegrite> d = {

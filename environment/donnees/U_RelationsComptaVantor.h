@@ -1,6 +1,6 @@
 // Integrity definitions of the dossier bases (accounting, fixed assets, review).
 #pragma once
-#include "environment/U_RelationsCommuns.h"
+#include "environment/donnees/U_RelationsCommuns.h"
 
 // The dossier accounting base "DB_D_COMPTA".
 class TIntegritesD_COMPTA : public TIntegritesDefinies {

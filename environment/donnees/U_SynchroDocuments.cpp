@@ -1,7 +1,7 @@
-#include "environment/U_SynchroDocuments.h"
+#include "environment/donnees/U_SynchroDocuments.h"
 
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversFichiers.h"

@@ -1,6 +1,6 @@
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_UtilsDiversFormat.h"

@@ -1,8 +1,8 @@
-#include "environment/U_DatesExercice.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_DatesExercice.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
-#include "foundation/U_UtilsDiversTexte.h"
 #include <cmath>
 
 namespace {

@@ -3,7 +3,7 @@
 // account key, zoned amounts, texts of the review bases, grouping completion, statements that also
 // reach the source commons of a replica, and launch helpers. Values put into SQL are escaped.
 #pragma once
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_UtilsGestionGeneral.h" // EstCompteImmobilisation, ObtenirTypeCompte
 #include "platform/Monnaie.h"
 #include <QtCore/QString>

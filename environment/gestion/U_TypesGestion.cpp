@@ -1,4 +1,4 @@
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include <algorithm>
 

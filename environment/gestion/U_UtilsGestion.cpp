@@ -1,27 +1,27 @@
-#include "environment/U_UtilsGestion.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/D_BDDCompta.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
 
-#include "environment/D_BDDGuideRev.h"
-#include "environment/D_BDDImmo.h"
-#include "environment/D_BDDPlaq.h"
-#include "environment/F_AProposDetailsConnexions.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_Environnement.h"
-#include "environment/U_InitBDD.h"
-#include "environment/U_Semaphore.h"
+#include "environment/configuration/U_Environnement.h"
+#include "environment/donnees/D_BDDGuideRev.h"
+#include "environment/donnees/D_BDDImmo.h"
+#include "environment/donnees/D_BDDPlaq.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/F_AProposDetailsConnexions.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/miseajour/U_Semaphore.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_ParametresCompta.h"
-#include "environment/U_Securite.h"
-#include "foundation/U_UtilsDiversTexte.h"
-#include "environment/U_TypesGestion.h"
 #include "foundation/D_Theme.h"
 #include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Traduction.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_Test.h"
+#include "foundation/U_Traduction.h"
 #include "foundation/U_UtilsDivers.h"
+#include "foundation/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include <QtCore/QCoreApplication>
@@ -103,10 +103,14 @@ void InitialiserUtilsGestion() {
     EnregistrerFenetreDetailsConnexions();
     // Where a dossier's base is and the schema it has on a server, for every opening.
     EnregistrerBasesDossier();
-    // The fixed-asset, review-guide and plaquette modules join the firm and dossier openings.
+    // The data modules answer the firm and dossier openings, the central client and the accounting
+    // parameters.
+    EnregistrerDataModuleBDDCommun();
+    EnregistrerDataModuleBDDCompta();
     EnregistrerDataModuleBDDImmo();
     EnregistrerDataModuleBDDGuideRev();
     EnregistrerDataModuleBDDPlaq();
+    CrochetsGestion().DateRevision = DateRevisionDossier;
     TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
@@ -124,6 +128,8 @@ void FinaliserUtilsGestion() {
     LibererDictionnaire();
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();
+    // The dossier it read is gone with the modules.
+    CrochetsGestion().DateRevision = {};
     TEnvironnementZuv::LibererInstance();
     TZuvPaieYavClient::LibererInstance();
     TZuvWSVOVUzo::LiberationInstance();

@@ -1,9 +1,9 @@
-#include "environment/F_AProposDetailsConnexions.h"
+#include "environment/miseajour/F_AProposDetailsConnexions.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
-#include "environment/U_MAJBase.h"
-#include "environment/U_Utilisateur.h"
+#include "environment/miseajour/U_MAJBase.h"
+#include "environment/securite/U_Utilisateur.h"
 #include "foundation/U_CreerFiches.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversTexte.h"

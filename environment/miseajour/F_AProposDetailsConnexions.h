@@ -3,7 +3,7 @@
 // the database upgrade when a common base is in use elsewhere (ModeMajBase): it then names the
 // base and the programs everybody must leave, and lists only the users of that base.
 #pragma once
-#include "data/U_FicheBDD.h"
+#include "data/fenetres/U_FicheBDD.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "environment/U_GardeMiseAJour.h"
+#include "environment/miseajour/U_GardeMiseAJour.h"
 #include <QtCore/QThread>
 
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversFichiers.h"

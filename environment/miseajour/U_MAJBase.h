@@ -3,7 +3,7 @@
 // script "DB_<family>.ver" of the Base folder, line by line (SQL=, DAO=, MAJ=, CHG=, FCT=, EXE=).
 // Rows of reference data come from the data script "donnees.ver".
 #pragma once
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Executer.h"
 
 #include <QtCore/QList>

@@ -1,9 +1,9 @@
-#include "environment/U_Semaphore.h"
+#include "environment/miseajour/U_Semaphore.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvQuery.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_ZuvException.h"
 #include "platform/Plateforme.h"

@@ -1,10 +1,10 @@
-#include "environment/U_ZuvGestionBdd.h"
+#include "environment/miseajour/U_ZuvGestionBdd.h"
 
-#include "data/U_InfoSchemaMySQL.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/mysql/U_InfoSchemaMySQL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/U_MAJBase.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_MAJBase.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 

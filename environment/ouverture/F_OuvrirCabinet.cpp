@@ -1,9 +1,9 @@
-#include "environment/F_OuvrirCabinet.h"
+#include "environment/ouverture/F_OuvrirCabinet.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
-#include "environment/U_FenetresCabinet.h"
-#include "environment/U_Securite.h"
+#include "environment/ouverture/U_FenetresCabinet.h"
+#include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Test.h"
 

@@ -1,7 +1,7 @@
 // Start-up window of a collaborator who is not authenticated through the central client: the
 // firm, the collaborator of that firm and his password. Three wrong passwords close it.
 #pragma once
-#include "data/U_FicheBDD.h"
+#include "data/fenetres/U_FicheBDD.h"
 
 #include <QtCore/QString>
 

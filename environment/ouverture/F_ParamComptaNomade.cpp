@@ -1,7 +1,7 @@
-#include "environment/F_ParamComptaNomade.h"
+#include "environment/ouverture/F_ParamComptaNomade.h"
 
-#include "environment/U_ConfigRep.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/configuration/U_ConfigRep.h"
+#include "environment/gestion/U_UtilsGestion.h"
 
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>

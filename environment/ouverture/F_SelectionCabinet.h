@@ -3,7 +3,7 @@
 // company becomes the firm code of the commons, switching to the company's configuration when the
 // command line does not force one.
 #pragma once
-#include "data/U_FicheBDD.h"
+#include "data/fenetres/U_FicheBDD.h"
 
 #include <QtCore/QString>
 #include <memory>

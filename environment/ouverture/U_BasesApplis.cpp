@@ -1,10 +1,11 @@
-#include "environment/U_BasesApplis.h"
+#include "environment/ouverture/U_BasesApplis.h"
 
-#include "environment/D_BDDCommun.h"
-#include "environment/D_BDDCompta.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_TypesGestion.h"
-#include "environment/U_ZuvGestionBdd.h"
+#include "data/U_ZuvDAL.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_ZuvGestionBdd.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/U_JournalErreurs.h"
 
 #include <QtCore/QFileInfo>

@@ -3,9 +3,9 @@
 // engine of a firm base beside the commons and the opening of a dossier base beside the
 // accounting one.
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 
 #include <QtCore/QString>
 #include <memory>

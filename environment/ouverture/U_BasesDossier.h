@@ -3,7 +3,7 @@
 // from the Base folder's models, the creation of a dossier's schema on the server, and the opening
 // and closing of a dossier across the application data modules.
 #pragma once
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 
 #include <QtCore/QString>
 #include <functional>

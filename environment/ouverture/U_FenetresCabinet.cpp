@@ -1,5 +1,5 @@
-#include "environment/U_FenetresCabinet.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/ouverture/U_FenetresCabinet.h"
+#include "environment/gestion/U_UtilsGestion.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 

@@ -3,7 +3,7 @@
 // central client, or for a client company through the web portal), then the firm's commons are
 // opened for the program's applications in a wait window.
 #pragma once
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 
 #include <QtCore/QString>
 #include <functional>

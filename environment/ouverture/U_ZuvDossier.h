@@ -3,7 +3,7 @@
 // application's data may be deleted; and the deletion itself (folders, schemas of the dossiers
 // server, rows of the commons and rights).
 #pragma once
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,4 +1,4 @@
-#include "environment/F_SaisieMotDePasse.h"
+#include "environment/securite/F_SaisieMotDePasse.h"
 
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>

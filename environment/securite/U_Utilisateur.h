@@ -2,7 +2,7 @@
 // application) and in the open dossier's base ("DB_D_COMPTA"). Other workstations read them to
 // list who is connected; stale rows are purged by whoever connects next.
 #pragma once
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

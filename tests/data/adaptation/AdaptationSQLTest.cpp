@@ -1,8 +1,9 @@
 // Rewriting steps shared by the engines: text helpers, NULL comparisons, CONCAT, brackets, TOP,
 // LIKE patterns, the engine-level adaptations and the aliasing of MySQL results.
 #include "CasReecriture.h"
-#include "data/U_AdaptationSQL.h"
-#include "data/mysql/U_Jet2MySQL.h"
+#include "data/jet/U_DialecteJet.h"
+#include "data/mysql/U_DialecteMySQL.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include "data/sqlite/U_DialecteSQLite.h"
 #include "platform/Exception.h"
 

@@ -1,8 +1,8 @@
 // Jet-to-MySQL rewriting: the full transformation, the escaping of literals, DELETE *, dates.
 #include "CasReecriture.h"
+#include "data/mysql/U_DialecteMySQL.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include "platform/Exception.h"
-#include "data/U_AdaptationSQL.h"
-#include "data/mysql/U_Jet2MySQL.h"
 
 namespace {
 
@@ -48,11 +48,11 @@ const CasReecriture CasJet2MySQL[] = {
     {"DateMoisTreize", DateSerialJet, u"D = DATESERIAL(2023,13,1)", u"D = DATE('2024-1-1')"},
 
     // RetirerEtoileDelete
-    {"EtoileDelete", Jet2MySQL::RetirerEtoileDelete, u"DELETE * FROM T WHERE A=1", u"DELETE  FROM T WHERE A=1"},
-    {"EtoileQualifiee", Jet2MySQL::RetirerEtoileDelete, u"DELETE T.* FROM T", u"DELETE T.* FROM T"},
-    {"EtoileSelect", Jet2MySQL::RetirerEtoileDelete, u"SELECT * FROM T", u"SELECT * FROM T"},
-    {"EtoileSautDeLigne", Jet2MySQL::RetirerEtoileDelete, u"delete *\r\nFROM T", u"delete \r\n FROM T"},
-    {"EtoileDansCondition", Jet2MySQL::RetirerEtoileDelete, u"DELETE FROM T WHERE A = '*'",
+    {"EtoileDelete", RetirerEtoileDelete, u"DELETE * FROM T WHERE A=1", u"DELETE  FROM T WHERE A=1"},
+    {"EtoileQualifiee", RetirerEtoileDelete, u"DELETE T.* FROM T", u"DELETE T.* FROM T"},
+    {"EtoileSelect", RetirerEtoileDelete, u"SELECT * FROM T", u"SELECT * FROM T"},
+    {"EtoileSautDeLigne", RetirerEtoileDelete, u"delete *\r\nFROM T", u"delete \r\n FROM T"},
+    {"EtoileDansCondition", RetirerEtoileDelete, u"DELETE FROM T WHERE A = '*'",
      u"DELETE FROM T WHERE A = '*'"},
 
     // GererCaractereEchappement

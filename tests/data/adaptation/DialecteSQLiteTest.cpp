@@ -1,8 +1,8 @@
 // SQLite dialect chain: the rewritten texts, the errors, and the statements run on SQLite itself.
 #include "CasReecriture.h"
-#include "platform/Exception.h"
-#include "data/U_AdaptationSQL.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include "data/sqlite/U_DialecteSQLite.h"
+#include "platform/Exception.h"
 #include <sqlite3.h>
 
 namespace {

@@ -1,5 +1,6 @@
 // Jet-dialect statements rewritten for MySQL and run on the private MariaDB server.
-#include "data/U_AdaptationSQL.h"
+#include "data/mysql/U_DialecteMySQL.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include "tests/support/Serveur.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStringList>

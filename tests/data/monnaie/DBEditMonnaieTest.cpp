@@ -1,9 +1,9 @@
-#include "data/U_DBEditMonnaie.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/fenetres/U_DBEditMonnaie.h"
 #include "foundation/U_ControlesMacro.h"
+#include "foundation/U_StylesTheme.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
-#include "foundation/U_StylesTheme.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFocusEvent>

@@ -3,7 +3,7 @@
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvUtilsTheme.h"
 #include "platform/Formats.h"
-#include "tests/foundation/themes/ThemeFixture.h"
+#include "tests/foundation/themes/FixtureTheme.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QFocusEvent>

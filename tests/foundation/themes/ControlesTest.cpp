@@ -1,4 +1,4 @@
-#include "ThemeFixture.h"
+#include "FixtureTheme.h"
 #include "foundation/U_CrochetsStyle.h"
 #include "foundation/U_ZuvUtilsStyle.h"
 #include "foundation/U_ZuvUtilsTheme.h"
@@ -283,4 +283,4 @@ TEST_F(ThemeTest, GrilleDessineeHorsEcran) {
     EXPECT_EQ(QColorEnCouleur(vue.palette().color(QPalette::Text)), m->StyleEnCours()->Couleur(QPalette::Text));
 }
 
-#include "test_controles.moc"
+#include "ControlesTest.moc"

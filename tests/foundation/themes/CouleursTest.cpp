@@ -1,4 +1,4 @@
-#include "ThemeFixture.h"
+#include "FixtureTheme.h"
 #include "foundation/U_ZuvUtilsStyle.h"
 #include "foundation/U_ZuvUtilsTheme.h"
 #include <QtWidgets/QApplication>

@@ -1,4 +1,4 @@
-#include "ThemeFixture.h"
+#include "FixtureTheme.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_UtilsDiversImages.h"
 #include "foundation/U_ZuvUtilsStyle.h"

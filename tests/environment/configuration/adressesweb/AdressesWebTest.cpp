@@ -1,10 +1,11 @@
 // Web accounting site root, portal address and portal client set-up, from the commons' data web
 // service or from "/URLIORDANE", and the portal identifier carried to the command line.
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_AdressesWeb.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/configuration/U_AdressesWeb.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsDivers.h"

@@ -2,7 +2,7 @@
 // REST paths in client-access mode, the payroll and tele-declaration singletons.
 #include "FixtureEnvironnement.h"
 
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_ZuvException.h"
 #include "platform/Plateforme.h"
 #include "tests/support/ServeurHttp.h"

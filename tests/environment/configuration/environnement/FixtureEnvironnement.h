@@ -1,9 +1,9 @@
 // Shared fixture: the central client double installed, a private registry, a clean command line
 // and settings, the error log in a temporary folder, no hook installed.
 #pragma once
-#include "environment/U_ChargementEnvironnement.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_Environnement.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/configuration/U_Environnement.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"

@@ -2,7 +2,7 @@
 // environment file, the default configuration and the move of the older GED settings.
 #include "FixtureConfiguration.h"
 
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "platform/CodePages.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,10 +1,10 @@
 // Shared fixture of the configuration tests: the environment fixture (central client double, private
 // registry, clean command line and settings) with the configuration hooks emptied.
 #pragma once
-#include "environment/U_ConfigRep.h"
+#include "environment/configuration/U_ConfigRep.h"
 #include "foundation/U_Test.h"
 #include "platform/Registre.h"
-#include "tests/environment/environnement/FixtureEnvironnement.h"
+#include "tests/environment/configuration/environnement/FixtureEnvironnement.h"
 
 #include <nlohmann/json.hpp>
 

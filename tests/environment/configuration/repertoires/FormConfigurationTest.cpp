@@ -2,10 +2,10 @@
 // object names of its components.
 #include "FixtureConfiguration.h"
 
-#include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/F_Configuration.h"
-#include "environment/F_ParamComptaNomade.h"
+#include "data/mysql/U_ConnexionMySQL.h"
+#include "environment/configuration/F_Configuration.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/ouverture/F_ParamComptaNomade.h"
 #include "platform/CodePages.h"
 #include "tests/support/Serveur.h"
 

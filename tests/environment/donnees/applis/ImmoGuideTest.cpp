@@ -1,12 +1,13 @@
 // The fixed-asset and review-guide data modules on a generated firm: their dossier bases opened
 // beside the accounting base, the fixed-asset ranges kept by the table's events, and the review
 // guide's commons with and without the standard guide.
-#include "tests/environment/applis/FixtureApplis.h"
+#include "data/U_EnregistrementDonnees.h"
+#include "tests/environment/donnees/applis/FixtureApplis.h"
 
 #include "data/U_UtilsDiversRequetes.h"
-#include "environment/U_MAJBase.h"
-#include "environment/U_RelationsCommuns.h"
-#include "environment/U_RelationsComptaVantor.h"
+#include "environment/donnees/U_RelationsCommuns.h"
+#include "environment/donnees/U_RelationsComptaVantor.h"
+#include "environment/miseajour/U_MAJBase.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The plaquette data module on a generated firm: the radical from the registry, the personalised
 // base beside the standard SQLite one, the searches in both, and the services of other subsystems
 // reached through their hooks.
-#include "tests/environment/applis/FixtureApplis.h"
+#include "tests/environment/donnees/applis/FixtureApplis.h"
 
 #include "data/webservice/U_ZuvMoteurWebService.h"
 #include "tests/support/ServiceWebTest.h"

@@ -1,11 +1,11 @@
 // The system account and the central database reached through the common data module.
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/U_Environnement.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/configuration/U_Environnement.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_Test.h"
-#include "environment/yavclient/U_DialogueYavClient.h"
-#include "tests/environment/communs/FixtureCommuns.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/DoubleYavClient.h"
 #include "tests/support/Serveur.h"
 

@@ -1,9 +1,9 @@
 // The per-user temporary base: file names, the choice among running instances, the kept file and
 // the failures that end the program.
-#include "environment/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCommun.h"
 #include "foundation/U_Test.h"
 #include "platform/Verrous.h"
-#include "tests/environment/communs/FixtureCommuns.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

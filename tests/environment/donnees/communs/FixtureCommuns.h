@@ -1,10 +1,11 @@
 // A firm for the common data module's tests: the Base folder with its "TEMP.MDB", a private
 // temporary folder, the error log, and the settings the module reads restored afterwards.
 #pragma once
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ContexteGestion.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "platform/CodePages.h"

@@ -1,12 +1,12 @@
 // Connection of the commons of a firm on the Jet store: configuration file, temporary base,
 // commons base, command-line parameters, and the configuration-number check.
-#include "environment/U_ChargementEnvironnement.h"
-#include "environment/U_RelationsCommuns.h"
-#include "environment/U_TypesGestion.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/donnees/U_RelationsCommuns.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_Test.h"
-#include "tests/environment/communs/FixtureCommuns.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
 
 #include <QtCore/QFileInfo>
 

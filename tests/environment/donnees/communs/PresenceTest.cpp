@@ -1,9 +1,10 @@
 // Presence rows of UTILISATEUR in the commons and in a dossier base.
-#include "environment/U_Utilisateur.h"
+#include "data/U_ZuvDAL.h"
+#include "environment/securite/U_Utilisateur.h"
 #include "foundation/U_Conteneurs.h"
 #include "foundation/U_Test.h"
 #include "platform/DateJour.h"
-#include "tests/environment/communs/FixtureCommuns.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/Serveur.h"
 
 #include <QtCore/QDateTime>

@@ -3,16 +3,16 @@
 // balance lock, the rebuild, the accounts' activity and the review cycles.
 #include "data/U_ZuvTable.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "environment/U_CreationTableBalArc.h"
-#include "environment/U_InitBDD.h"
-#include "environment/U_Semaphore.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/donnees/U_CreationTableBalArc.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/miseajour/U_Semaphore.h"
 #include "foundation/U_LigneCommande.h"
-#include "environment/U_TypesGestion.h"
 #include "foundation/U_Test.h"
 #include "platform/Plateforme.h"
+#include "tests/environment/donnees/compta/FixtureCompta.h"
 #include "tests/support/Serveur.h"
-#include "tests/environment/compta/FixtureCompta.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtWidgets/QWidget>

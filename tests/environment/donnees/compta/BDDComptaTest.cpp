@@ -1,16 +1,16 @@
 // The accounting data module on a firm of Jet store files: its tables by index, the table-use
 // registry, the commons opening, the dossier opening with its parameters, and the closing.
-#include "environment/D_BDDCompta.h"
 #include "data/U_ZuvTable.h"
-#include "environment/U_InitBDD.h"
-#include "environment/U_RelationsComptaVantor.h"
-#include "environment/U_TypesGestion.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_RelationsComptaVantor.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
-#include "tests/environment/compta/FixtureCompta.h"
+#include "tests/environment/donnees/compta/FixtureCompta.h"
 
 #include <QtCore/QDate>
 #include <thread>

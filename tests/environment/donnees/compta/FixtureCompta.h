@@ -1,12 +1,12 @@
 // A firm for the accounting data module's tests: the accounting commons C_COMPTA.MDB (cycles,
 // account roots, firm parameters) and, on demand, the dossier D1 with its D_COMPTA.MDB.
 #pragma once
-#include "environment/D_BDDCompta.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
-#include "tests/environment/communs/FixtureCommuns.h"
-#include "tests/environment/compta/BaseDecrite.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
+#include "tests/environment/donnees/compta/BaseDecrite.h"
 
 #include <QtCore/QDate>
 

@@ -1,5 +1,5 @@
-#include "data/jet/U_ZuvMoteurJet.h"
-#include "environment/U_RelationsComptaVantor.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/donnees/U_RelationsComptaVantor.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 

@@ -1,10 +1,10 @@
 // Synchronisation of a dossier folder with the remote data service, against the loopback test
 // service (its server-side folder) through the real engine.
-#include "environment/U_SynchroDocuments.h"
+#include "environment/donnees/U_SynchroDocuments.h"
 
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_ZuvHachage.h"

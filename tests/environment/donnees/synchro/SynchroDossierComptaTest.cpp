@@ -2,11 +2,11 @@
 // folder's working files are brought in step at the opening and sent back at the closing, through
 // the engine of the dossier base, against the loopback test service.
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "environment/D_BDDCompta.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Test.h"
 #include "platform/CodePages.h"
-#include "tests/environment/dossiers/FixtureDossiers.h"
+#include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 #include "tests/support/ServiceWebTest.h"
 
 #include <QtCore/QFile>

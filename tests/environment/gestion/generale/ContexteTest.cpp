@@ -1,4 +1,4 @@
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include <QtCore/QStandardPaths>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_DatesExercice.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_DatesExercice.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include <QtCore/QMap>

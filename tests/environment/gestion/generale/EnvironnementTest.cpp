@@ -1,5 +1,5 @@
-#include "environment/U_ChargementEnvironnement.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"

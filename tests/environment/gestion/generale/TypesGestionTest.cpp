@@ -1,4 +1,4 @@
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include <gtest/gtest.h>
 
 TEST(EGestion, TexteRogneEtDrapeau) {

@@ -1,9 +1,8 @@
 // A small firm "A" for the management-layer routines: commons (C_COMMUN.MDB) and the base of
 // dossier 0042 (D_COMPTA.MDB), reachable as DB_C_COMMUN and DB_D_COMPTA.
 #pragma once
-#include "data/U_ZuvDAL.h"
-#include "data/jet/U_ZuvMoteurJet.h"
-#include "environment/U_ContexteGestion.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"

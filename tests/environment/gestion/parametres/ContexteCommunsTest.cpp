@@ -1,10 +1,10 @@
 #include "Communs.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_ChargementEnvironnement.h"
-#include "environment/U_TypesGestion.h"
-#include "environment/U_UtilsGestion.h"
-#include "environment/yavclient/U_DialogueYavClient.h"
 #include "data/U_ZuvQuery.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/D_Theme.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_Test.h"
@@ -161,17 +161,22 @@ TEST_F(CabinetGestion, OuvertureDesCommunsParLesModules) {
                                    QStringLiteral("plaquette"),
                                    QStringLiteral("paie Ouverture des communs (SalaireVantor)...")}));
 
-    // The start-up registers the review-guide module: the review tool's firm opening reaches it.
+    // The start-up registers the data modules: the review tool's firm opening reaches the
+    // review-guide module, the commons and accounting openings their modules.
     {
         TInterceptionMessages boitesDemarrage;
         InitialiserUtilsGestion();
         FinaliserUtilsGestion();
         FormatSettings() = TFormatSettings();
     }
+    EXPECT_TRUE(bool(c.OuvrirCommuns));
+    EXPECT_TRUE(bool(c.OuvrirCommunsCompta));
     EXPECT_TRUE(bool(c.OuvrirCommunsORI));
     EXPECT_TRUE(bool(c.OuvrirCommunsPlaquette));
     EXPECT_TRUE(bool(CrochetsBasesDossier().OuvrirDossierImmo));
     EXPECT_TRUE(bool(CrochetsBasesDossier().OuvrirDossierGuideRev));
+    c.OuvrirCommuns = [&](const QString&, const QString&, TAppli, TAttente&) { appels << QStringLiteral("communs"); };
+    c.OuvrirCommunsCompta = [&] { appels << QStringLiteral("compta"); };
     c.OuvrirCommunsORI = [&] { appels << QStringLiteral("guide"); };
     appels.clear();
     OuvrirCommunsCabinet(QStringLiteral("A"), QStringLiteral("JD"), aORI);

@@ -1,9 +1,10 @@
 // The connection details window, headless, on a commons base with presence rows.
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
-#include "environment/F_AProposDetailsConnexions.h"
+#include "environment/miseajour/F_AProposDetailsConnexions.h"
 #include "platform/Formats.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"

@@ -1,12 +1,13 @@
 // Names of the server side of the bases, the service tables of a MySQL schema, the schema
 // information cache and the maintenance connection test.
-#include "data/U_InfoSchemaMySQL.h"
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvBdd.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/mysql/U_InfoSchemaMySQL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/U_TypesGestion.h"
-#include "environment/U_ZuvGestionBdd.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_ZuvGestionBdd.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"

@@ -1,14 +1,13 @@
 // Fixtures of the upgrade engine tests: steps registered by name, a firm folder with its scripts
 // and a dossier base at version 310.
 #pragma once
-#include "environment/U_GardeMiseAJour.h"
-#include "environment/U_MAJBase.h"
+#include "data/U_UtilsDiversDonnees.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/miseajour/U_GardeMiseAJour.h"
+#include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
-#include "data/U_UtilsDiversDonnees.h"
-#include "data/U_ZuvDAL.h"
-#include "data/jet/U_ZuvMoteurJet.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"

@@ -3,7 +3,7 @@
 
 #include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "tests/support/Serveur.h"
 
 using namespace test_maj;

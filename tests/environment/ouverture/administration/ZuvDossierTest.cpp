@@ -1,19 +1,19 @@
 // Dossier administration on a generated firm (Jet commons): the application letters, their
 // synchronisation with the folders, the deletion checks (a second process holding a base open)
 // and the deletions; the payroll schemas on the private MariaDB server as dossiers server.
-#include "environment/U_ZuvDossier.h"
+#include "environment/ouverture/U_ZuvDossier.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_LigneCommande.h"
-#include "environment/U_TypesGestion.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_ZuvException.h"
+#include "generateur/StructuresCabinet.h"
 #include "platform/jet/JetStore.h"
-#include "tests/environment/dossiers/FixtureDossiers.h"
-#include "tests/environment/dossiers/SchemaMySQL.h"
+#include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
+#include "tests/environment/ouverture/dossiers/SchemaMySQL.h"
 #include "tests/support/Serveur.h"
-#include "tests/support/generateur/StructuresCabinet.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

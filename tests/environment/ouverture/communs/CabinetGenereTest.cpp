@@ -1,12 +1,13 @@
 // A firm built by the demo firm generator opens through the commons opening, its dossier record
 // loads, and its PDF protection follows the firm.
-#include "tests/support/generateur/GenerateurCabinet.h"
+#include "data/U_EnregistrementDonnees.h"
+#include "generateur/GenerateurCabinet.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ChargementEnvironnement.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"

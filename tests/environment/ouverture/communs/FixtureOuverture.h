@@ -1,11 +1,11 @@
 // A firm whose commons hold every table the commons opening reads, described once (Jet store file
 // and structure file): firm "C" with dossiers 0001 and 0002, two collaborators and their rights.
 #pragma once
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ChargementEnvironnement.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/donnees/D_BDDCommun.h"
 #include "foundation/U_UtilsDivers.h"
-#include "tests/environment/communs/FixtureCommuns.h"
-#include "tests/environment/compta/BaseDecrite.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
+#include "tests/environment/donnees/compta/BaseDecrite.h"
 
 #include <initializer_list>
 

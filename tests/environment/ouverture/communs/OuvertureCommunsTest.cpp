@@ -2,11 +2,11 @@
 // firm, failures of the opening, and the firm's dossier record.
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_Test.h"
 #include "platform/DateJour.h"
-#include "tests/environment/ouverture/FixtureOuverture.h"
+#include "tests/environment/ouverture/communs/FixtureOuverture.h"
 #include "tests/support/DoubleYavClient.h"
 
 #include <QtCore/QDate>

@@ -1,14 +1,14 @@
 // The presence row follows the active window once the commons ask for it.
 #include "data/U_UtilsDiversRequetes.h"
-#include "environment/U_Utilisateur.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/securite/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/D_Theme.h"
-#include "foundation/U_Cryptage.h"
-#include "tests/support/DoubleYavClient.h"
 #include "foundation/F_Attente.h"
-#include "environment/U_TypesGestion.h"
+#include "foundation/U_Cryptage.h"
 #include "platform/DateJour.h"
-#include "tests/environment/ouverture/FixtureOuverture.h"
+#include "tests/environment/ouverture/communs/FixtureOuverture.h"
+#include "tests/support/DoubleYavClient.h"
 
 #include <QtCore/QDateTime>
 #include <QtWidgets/QWidget>

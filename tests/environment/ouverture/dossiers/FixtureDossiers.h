@@ -3,17 +3,17 @@
 // (`ouvrirCabinetGenere`); the accounting and payroll roots; every setting and hook these units
 // read restored afterwards.
 #pragma once
-#include "data/U_ZuvDAL.h"
-#include "environment/D_BDDCompta.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_InitBDD.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_LigneCommande.h"
-#include "tests/environment/communs/FixtureCommuns.h"
-#include "tests/environment/compta/BaseDecrite.h"
+#include "generateur/GenerateurCabinet.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
+#include "tests/environment/donnees/compta/BaseDecrite.h"
 #include "tests/support/Serveur.h"
-#include "tests/support/generateur/GenerateurCabinet.h"
 
 class FixtureDossiers : public FixtureCommuns {
 protected:

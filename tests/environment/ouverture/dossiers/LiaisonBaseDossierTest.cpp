@@ -1,11 +1,11 @@
 // The tie of a dossier base to its dossier (PAR_CABDOS), the check of its password (PAR_MDP) against
 // the commons, and the transfer of the password into a dossier's Jet file.
 #include "data/U_ZuvTable.h"
-#include "environment/U_LiaisonBaseDossier.h"
-#include "environment/U_Securite.h"
+#include "environment/ouverture/U_LiaisonBaseDossier.h"
+#include "environment/securite/U_Securite.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
-#include "tests/environment/dossiers/FixtureDossiers.h"
+#include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The company login window against a loopback portal (HTTPS with the test authority): the typed
 // login, refusals and the three-attempt rule, the silent login, what an accepted login records,
 // and the refusal of plain HTTP outside this machine.
-#include "environment/F_AccesDastel.h"
 #include "FixtureFenetres.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/ouverture/F_AccesDastel.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_WebPostService.h"

@@ -2,15 +2,15 @@
 // reachable as DB_C_COMMUN; the central client's double installed; the last choices of the
 // registry emptied; message boxes intercepted.
 #pragma once
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_FenetresCabinet.h"
-#include "environment/U_InitBDD.h"
-#include "environment/U_Securite.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/ouverture/U_FenetresCabinet.h"
+#include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Test.h"
-#include "tests/environment/communs/FixtureCommuns.h"
-#include "tests/environment/compta/BaseDecrite.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
+#include "tests/environment/donnees/compta/BaseDecrite.h"
 #include "tests/support/DoubleYavClient.h"
 
 #include <QtCore/QTimer>

@@ -1,7 +1,7 @@
 // The firm and collaborator window driven through its components: lists, preselection from the
 // registry, the password checks (local, central, central unreachable) and the three-attempt rule.
-#include "environment/F_OuvrirCabinet.h"
 #include "FixtureFenetres.h"
+#include "environment/ouverture/F_OuvrirCabinet.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>

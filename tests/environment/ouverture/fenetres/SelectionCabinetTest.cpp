@@ -1,8 +1,8 @@
 // The firm selection window over the central client's double: companies and firms filtered by the
 // collaborator's rights, the preselection, the mapping of a company to its firm with the switch of
 // configuration, and the choice with the collaborator authenticated again for the chosen firm.
-#include "environment/F_SelectionCabinet.h"
 #include "FixtureFenetres.h"
+#include "environment/ouverture/F_SelectionCabinet.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_LigneCommande.h"
 
