@@ -44,11 +44,15 @@ public:
     [[noreturn]] void Erreur();
     // Number of reconnections made after the server had closed the connection.
     int NbReconnexions() const { return reconnexions_; }
+    // Number of connections made so far: a server session (and its transaction) lasts while it
+    // does not change.
+    int NbConnexions() const { return connexions_; }
 
 private:
     bool Perdue(); // the server closed an idle connection
     st_mysql* mysql_ = nullptr;
     int reconnexions_ = 0;
+    int connexions_ = 0;
 };
 
 // The lock of a connection (process-wide dictionary from connection to lock; the entry goes with

@@ -77,6 +77,22 @@ QVariant parametreDossier(const QString& colonne) {
     return f->Value();
 }
 
+// A column of the firm's row of the firm parameters (commons of the accounting open).
+QVariant parametreCabinet(const QString& colonne) {
+    TZuvTable* t = instance ? instance->TableCABINET_PARAMETRE() : nullptr;
+    if (!t || !t->Active() || !t->FindKey({QVariant(CodeCabinetCourant())}, false))
+        throw EGestion(QStringLiteral("Paramètres du cabinet (%1) non disponible !").arg(colonne));
+    return t->FieldByName(colonne)->Value();
+}
+
+// The dossier's web base while it is connected.
+TZuvDataBase* baseWebDossier() {
+    if (!instance)
+        return nullptr;
+    TZuvDataBase& b = instance->MySQLDataBaseDB_D_COMPTA;
+    return b.Connected() ? &b : nullptr;
+}
+
 } // namespace
 
 std::function<QChar(int)> MonnaieExerciceAnterieur = [](int k) { return MonnaieExercice(k); };
@@ -230,11 +246,18 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     compte->AfterInsert = [this](TMemDataSet*) { ++nbCompteSansCol_; };
     compte->AfterDelete = [this](TMemDataSet*) { --nbCompteSansCol_; };
     ParametreDossierCrochet = &parametreDossier;
+    CrochetsParametresCompta().ParametreCabinet = &parametreCabinet;
+    CrochetsParametresCompta().BaseWebDossier = &baseWebDossier;
 }
 
 TDataModuleBDDCompta::~TDataModuleBDDCompta() {
     if (ParametreDossierCrochet == &parametreDossier)
         ParametreDossierCrochet = nullptr;
+    TCrochetsParametresCompta& crochets = CrochetsParametresCompta();
+    if (crochets.ParametreCabinet == &parametreCabinet)
+        crochets.ParametreCabinet = nullptr;
+    if (crochets.BaseWebDossier == &baseWebDossier)
+        crochets.BaseWebDossier = nullptr;
     // Detail tables go before their masters.
     tables_[itLIGNE_ECRITURE].reset();
     tables_[itRACINE_CYCLE].reset();
@@ -703,13 +726,8 @@ void EnregistrerDataModuleBDDCompta() {
     CrochetsOuvertureCommuns().OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
     CrochetsGestion().CommunsComptaConnectes = [] { return instance && instance->DatabaseC_COMPTA.Connected(); };
     TCrochetsParametresCompta& p = CrochetsParametresCompta();
-    // The commons opening leaves the firm's row as the only one the table shows.
-    p.ParametreCabinet = [](const QString& colonne) {
-        TZuvTable* cab = instance ? instance->TableCABINET_PARAMETRE() : nullptr;
-        if (!cab || !cab->Active() || cab->IsEmpty())
-            throw EGestion(QStringLiteral("Paramètres du cabinet (%1) non disponible !").arg(colonne));
-        return cab->FieldByName(colonne)->Value();
-    };
+    p.ParametreCabinet = &parametreCabinet;
+    p.BaseWebDossier = &baseWebDossier;
     p.ResultatAJour = [](bool colonnesRevision, Monnaie& resultat) {
         if (!instance || !instance->ResultatAJour || instance->ResultatRevision != colonnesRevision)
             return false;
@@ -717,10 +735,11 @@ void EnregistrerDataModuleBDDCompta() {
         return true;
     };
     p.MemoriserResultat = [](bool colonnesRevision, Monnaie resultat) {
-        TDataModuleBDDCompta& m = DataModuleBDDCompta();
-        m.Resultat = resultat;
-        m.ResultatRevision = colonnesRevision;
-        m.ResultatAJour = true;
+        if (!instance)
+            return;
+        instance->Resultat = resultat;
+        instance->ResultatRevision = colonnesRevision;
+        instance->ResultatAJour = true;
     };
     // The current line of the module's entry tables, when it is that line.
     p.PeriodeLigneCourante = [](int leCode, QChar& monnaie, int& mois, int& annee) {
@@ -738,9 +757,5 @@ void EnregistrerDataModuleBDDCompta() {
         mois = ecriture->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger();
         annee = ecriture->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger();
         return true;
-    };
-    p.BaseWebDossier = []() -> TZuvDataBase* {
-        return instance && instance->MySQLDataBaseDB_D_COMPTA.Connected() ? &instance->MySQLDataBaseDB_D_COMPTA
-                                                                            : nullptr;
     };
 }

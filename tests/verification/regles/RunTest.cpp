@@ -7,6 +7,7 @@
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include "verification/U_VerificationDossiers.h"
@@ -147,7 +148,14 @@ TEST_F(Run, CorrectionEnEchecAnnuleToutLaBase) {
         base.Open();
     };
     p.mode.suppressionActivee = true;
-    EXPECT_THROW(v.VerifierDossiers(dossiers, yav, p), TZuvDALException);
+    try {
+        v.VerifierDossiers(dossiers, yav, p);
+        ADD_FAILURE() << "the failing repair was not reported";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(MessageException(e), QStringLiteral("Traitement arrêté au dossier 0042, base D_COMPTA : une correction a "
+                                                      "échoué, les corrections de cette base ont été annulées.\r\n"
+                                                      "écriture refusée"));
+    }
     // The blanking of ECRITURE ran before the failing statement in the same block: rolled back.
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;1234\"")), 1);
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2);
@@ -155,10 +163,20 @@ TEST_F(Run, CorrectionEnEchecAnnuleToutLaBase) {
     EXPECT_TRUE(test::lireFichier(v.FichierLog).startsWith("***Liste des enregistrements en anomalie***\r\n"));
 }
 
-TEST(RepertoireRapports, DossierPartageRemplace) {
-    EXPECT_EQ(RepertoireRapports(QStringLiteral("/tmp/")), RepertoireTemporairePrive());
-    EXPECT_EQ(RepertoireRapports(QString()), RepertoireTemporairePrive());
-    EXPECT_EQ(RepertoireRapports(QStringLiteral("/srv/rapports/")), QStringLiteral("/srv/rapports"));
+// With the shared system temporary folder configured, the reports go to the private folder.
+TEST_F(Run, RapportsDuDossierTemporairePartage) {
+    TVerificationDossiers v;
+    p.repTemporaire = QStringLiteral("/tmp");
+    v.VerifierDossiers(dossiers, yav, p);
+    EXPECT_EQ(QFileInfo(v.FichierLog).path(), RepertoireTemporairePrive());
+    EXPECT_EQ(QFileInfo(v.FichierLigneAVerif).path(), RepertoireTemporairePrive());
+    EXPECT_TRUE(QFileInfo::exists(v.FichierLog));
+}
+
+TEST(RepertoireTemporaireEffectif, DossierPartageRemplace) {
+    EXPECT_EQ(RepertoireTemporaireEffectif(QStringLiteral("/tmp/")), RepertoireTemporairePrive());
+    EXPECT_EQ(RepertoireTemporaireEffectif(QString()), RepertoireTemporairePrive());
+    EXPECT_EQ(RepertoireTemporaireEffectif(QStringLiteral("/srv/rapports/")), QStringLiteral("/srv/rapports"));
 }
 
 TEST(InstantaneYav, ChargeDepuisLaBaseCentrale) {
