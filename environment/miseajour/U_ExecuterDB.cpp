@@ -1,4 +1,4 @@
-#include "environment/U_ExecuterDB.h"
+#include "environment/miseajour/U_ExecuterDB.h"
 
 #include "data/U_ZuvBdd.h"
 #include "data/U_ZuvDAL.h"

@@ -3,8 +3,8 @@
 // script "DB_<family>.ver" of the Base folder, line by line (SQL=, DAO=, MAJ=, CHG=, FCT=, EXE=).
 // Rows of reference data come from the data script "donnees.ver".
 #pragma once
-#include "environment/U_ExecuterDB.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_ExecuterDB.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -5,7 +5,7 @@
 // upgrade engine does (its DAO database for a TExecuterDB step).
 #pragma once
 #include "environment/gestion/U_ContexteGestion.h"
-#include "environment/U_ExecuterDB.h"
+#include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_Executer.h"
 #include "platform/Chemins.h"

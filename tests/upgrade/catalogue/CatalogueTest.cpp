@@ -1,11 +1,11 @@
 // The step catalogue, its registration, and scripts run by the real upgrade engine with it.
-#include "environment/U_ExecuterDB.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_Executer.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
-#include "data/jet/U_ZuvMoteurJet.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"

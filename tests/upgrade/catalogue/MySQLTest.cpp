@@ -4,7 +4,7 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "environment/U_ExecuterDB.h"
+#include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_Executer.h"
 #include "foundation/U_JournalErreurs.h"
