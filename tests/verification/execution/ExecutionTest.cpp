@@ -1,6 +1,7 @@
 // The verification run on generated firms as a firm's own data meets it: stored values with final
 // blanks, dossiers whose bases live on the dossiers server (MariaDB), repairs of more than one
 // batch, runs that stop, dossier folders whose names differ in case.
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
