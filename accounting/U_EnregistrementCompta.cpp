@@ -2,7 +2,7 @@
 
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
 
 void EnregistrerComptabilite() {
     // The themed dossier caption shows the review date of the open dossier.

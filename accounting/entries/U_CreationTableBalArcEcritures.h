@@ -5,7 +5,7 @@
 // detail and per-side lines, converted between francs and euros, into the memory table.
 // EnregistrerComptabilite() registers it as the management layer's engine.
 #pragma once
-#include "environment/U_CreationTableBalArc.h"
+#include "environment/donnees/U_CreationTableBalArc.h"
 
 #include <QtCore/QStringList>
 #include <vector>
