@@ -5,7 +5,7 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "environment/D_BDDCompta.h"
+#include "environment/donnees/D_BDDCompta.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
 

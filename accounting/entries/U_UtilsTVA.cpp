@@ -4,11 +4,11 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "environment/D_BDDCompta.h"
-#include "environment/D_BDDGuideRev.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_ParametresCompta.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/D_BDDGuideRev.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_UtilsDiversTexte.h"
 
 #include <cmath>

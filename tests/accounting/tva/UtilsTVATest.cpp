@@ -2,7 +2,7 @@
 // receipts tests on the accounting fixture.
 #include "accounting/entries/U_UtilsTVA.h"
 #include "data/U_ZuvTable.h"
-#include "environment/D_BDDGuideRev.h"
+#include "environment/donnees/D_BDDGuideRev.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
 #include <gtest/gtest.h>
