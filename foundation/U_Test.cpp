@@ -13,6 +13,8 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QThread>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 
 #include <array>
@@ -34,6 +36,11 @@ QStringList& lignesSaisies() {
 TExecuteurSQLMacro& executeurSQL() {
     static TExecuteurSQLMacro courant;
     return courant;
+}
+
+const TSaisieEnCours*& saisieEnCours() {
+    static const TSaisieEnCours* courante = nullptr;
+    return courante;
 }
 
 TGestionnaireMessages& gestionnaire() {
@@ -216,12 +223,67 @@ int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
     return BoiteModale(Msg, DlgType, Buttons);
 }
 
+const TSaisieEnCours* SaisieEnCours() { return saisieEnCours(); }
+
+bool _InputQuery(const QString& Titre, const QString& Invite, QString& Valeur) {
+    Tracer(QStringLiteral("_InputQuery"), Titre + QStringLiteral(" : ") + Invite);
+    const TSaisieEnCours saisie{Titre, &Valeur};
+    struct TGarde {
+        const TSaisieEnCours* precedente = saisieEnCours();
+        ~TGarde() { saisieEnCours() = precedente; }
+    } garde;
+    saisieEnCours() = &saisie;
+    const auto prevenir = [&] {
+        if (gestionnaire()) {
+            const TGestionnaireMessages g = gestionnaire();
+            g(Invite, mtConfirmation, mbOKCancel);
+        }
+    };
+    if (EstModeMacro()) {
+        QString mot, reste;
+        LigneMacroCourante(mot, reste);
+        if (mot == QStringLiteral("SAISIE")) {
+            QString motSaisi, texte;
+            DecouperLigneMacro(LigneMacroSaisie(LigneMacro), motSaisi, texte);
+            ++LigneMacro;
+            prevenir();
+            Valeur = texte.trimmed();
+            return true;
+        }
+        if (mot == QStringLiteral("CONFIRMATION")) {
+            const int reponse = ReponseScript(Invite, mbOKCancel, mrNone);
+            if (reponse == mrOk || reponse == mrCancel) {
+                const QString avant = Valeur;
+                prevenir();
+                Valeur = avant;
+                return reponse == mrOk;
+            }
+        }
+    }
+    if (gestionnaire()) {
+        const TGestionnaireMessages g = gestionnaire();
+        return g(Invite, mtConfirmation, mbOKCancel) == mrOk;
+    }
+    bool ok = false;
+    const QString texte = QInputDialog::getText(QApplication::activeWindow(), Titre, Invite, QLineEdit::Normal, Valeur, &ok);
+    if (ok)
+        Valeur = texte;
+    return ok;
+}
+
 TInterceptionMessages::TInterceptionMessages(int ReponseFixe) : reponseFixe_(ReponseFixe) {
     precedent_ = DefinirGestionnaireMessages([this](const QString& t, TMsgDlgType type, TMsgDlgButtons b) {
         int reponse = reponseFixe_ != mrNone ? reponseFixe_ : ReponseParDefaut(b);
         if (!reponses_.isEmpty())
             reponse = reponses_.takeFirst();
-        messages_.append({t, type, b, reponse});
+        TMessageIntercepte m{t, type, b, reponse, QString(), QString()};
+        if (const TSaisieEnCours* s = saisieEnCours()) {
+            m.Titre = s->Titre;
+            m.Saisie = *s->Valeur;
+            if (reponse == mrOk && !saisies_.isEmpty())
+                *s->Valeur = saisies_.takeFirst();
+        }
+        messages_.append(m);
         return reponse;
     });
 }
@@ -232,6 +294,10 @@ TInterceptionMessages::~TInterceptionMessages() {
 
 void TInterceptionMessages::AjouterReponse(int Reponse) {
     reponses_.append(Reponse);
+}
+
+void TInterceptionMessages::AjouterSaisie(const QString& Texte) {
+    saisies_.append(Texte);
 }
 
 QStringList TInterceptionMessages::Textes() const {

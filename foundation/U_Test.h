@@ -81,6 +81,22 @@ int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, 
 // first button.
 int ReponseParDefaut(TMsgDlgButtons Buttons);
 
+// The system's one-line input dialog: Titre over Invite and an edit holding Valeur. True, with the
+// edited Valeur, on OK; false, Valeur unchanged, on Cancel. Traces the prompt. In macro mode a
+// current line "SAISIE <text>" is consumed and answers OK with that text as typed (case kept);
+// "CONFIRMATION OK" or "CONFIRMATION ANNULER" answers with the value left as it is; otherwise the
+// dialog waits for a person. With a message handler installed, the handler receives it as a box
+// (Texte = Invite, mtConfirmation, mbOK | mbCancel) and answers mrOk or another result; while it
+// runs, SaisieEnCours() gives the title and the value to edit.
+bool _InputQuery(const QString& Titre, const QString& Invite, QString& Valeur);
+
+// The input dialog being answered by a message handler; null outside one.
+struct TSaisieEnCours {
+    QString Titre;
+    QString* Valeur;
+};
+const TSaisieEnCours* SaisieEnCours();
+
 // Handler that receives every box instead of the screen and returns the modal result. In macro
 // mode, where the script gives the answer, the handler is told of the box and its answer ignored.
 using TGestionnaireMessages =
@@ -94,10 +110,13 @@ struct TMessageIntercepte {
     TMsgDlgType Type;
     TMsgDlgButtons Boutons;
     int Reponse; // answer given
+    // Input dialogs: their title and the value they proposed (empty for message boxes).
+    QString Titre, Saisie;
 };
 
 // Guard for tests: while it lives, boxes are recorded instead of shown and answered with the
-// queued answers in order, then with ReponseParDefaut (or the fixed default given).
+// queued answers in order, then with ReponseParDefaut (or the fixed default given). An input
+// dialog answered OK takes the next queued text, when there is one.
 class TInterceptionMessages {
 public:
     explicit TInterceptionMessages(int ReponseFixe = mrNone);
@@ -106,6 +125,7 @@ public:
     TInterceptionMessages& operator=(const TInterceptionMessages&) = delete;
 
     void AjouterReponse(int Reponse);
+    void AjouterSaisie(const QString& Texte);
     const QList<TMessageIntercepte>& Messages() const { return messages_; }
     // Texts of the boxes received, in order.
     QStringList Textes() const;
@@ -114,6 +134,7 @@ public:
 private:
     QList<TMessageIntercepte> messages_;
     QList<int> reponses_;
+    QStringList saisies_;
     int reponseFixe_;
     TGestionnaireMessages precedent_;
 };

@@ -281,7 +281,8 @@ void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString&
         inserer(s, "JOURNAL", {QStringLiteral("JNL_CODE"), QStringLiteral("JNL_LIB"), QStringLiteral("JNL_NATURE"),
                                QStringLiteral("ARBOGED_ID")},
                 {l1(c), QString::fromUtf8(lib), QVariant(int(nature)), 0});
-    inserer(s, "TVA", {QStringLiteral("TVA_CODE"), QStringLiteral("TVA_TAUX")}, {1, 20.0});
+    inserer(s, "TVA", {QStringLiteral("TVA_CODE"), QStringLiteral("TVA_TAUX"), QStringLiteral("TVA_DATE_VALIDITE")},
+            {1, 20.0, 0.0});
     ecrireParite(s);
 }
 

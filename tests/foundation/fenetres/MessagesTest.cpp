@@ -35,6 +35,29 @@ TEST(MessageDlg, InterceptionsImbriqueesRestaurentLaPrecedente) {
     EXPECT_EQ(externe.Textes(), QStringList({QStringLiteral("b")}));
 }
 
+// The input dialog goes to the same handler: OK takes the queued text (or keeps the proposal),
+// any other answer leaves the value alone.
+TEST(InputQuery, LeGestionnaireRepondALaSaisie) {
+    TInterceptionMessages interception;
+    QString valeur = QStringLiteral("A B");
+    interception.AjouterSaisie(QStringLiteral("Atelier"));
+    EXPECT_TRUE(_InputQuery(QStringLiteral("Ajout dans Activité"), QStringLiteral("Section A B"), valeur));
+    EXPECT_EQ(valeur, QStringLiteral("Atelier"));
+    EXPECT_TRUE(_InputQuery(QStringLiteral("T"), QStringLiteral("I"), valeur));
+    EXPECT_EQ(valeur, QStringLiteral("Atelier"));
+    interception.AjouterReponse(mrCancel);
+    interception.AjouterSaisie(QStringLiteral("jamais"));
+    EXPECT_FALSE(_InputQuery(QStringLiteral("T"), QStringLiteral("I"), valeur));
+    EXPECT_EQ(valeur, QStringLiteral("Atelier"));
+    ASSERT_EQ(interception.Messages().size(), 3);
+    const auto& m = interception.Messages()[0];
+    EXPECT_EQ(m.Texte, QStringLiteral("Section A B"));
+    EXPECT_EQ(m.Titre, QStringLiteral("Ajout dans Activité"));
+    EXPECT_EQ(m.Saisie, QStringLiteral("A B"));
+    EXPECT_EQ(m.Boutons, mbOKCancel);
+    EXPECT_EQ(SaisieEnCours(), nullptr);
+}
+
 // Without a handler the real box is shown modally, with French buttons, and the button pressed
 // gives the answer.
 TEST(MessageDlg, BoiteReelleSansGestionnaire) {
@@ -107,6 +130,19 @@ TEST_F(ModeMacro, ConfirmationRepondueParLeScript) {
     EXPECT_EQ(CompteRenduMacro->Titre, QStringLiteral("Compte-rendu multi-traitement"));
     EXPECT_EQ(CompteRenduMacro->Donnees, QStringList({QStringLiteral("Copie faite")}));
     EXPECT_EQ(interception.Messages().size(), 3) << "the handler is told of every box";
+}
+
+// "SAISIE" answers OK with its text as typed; "CONFIRMATION" answers with the value kept.
+TEST_F(ModeMacro, SaisieRepondueParLeScript) {
+    charger("SAISIE Atelier Nord\r\nCONFIRMATION annuler\r\nCONFIRMATION ok\r\nMESSAGE fin\r\n");
+    QString valeur = QStringLiteral("A");
+    EXPECT_TRUE(_InputQuery(QStringLiteral("T"), QStringLiteral("I"), valeur));
+    EXPECT_EQ(valeur, QStringLiteral("Atelier Nord"));
+    EXPECT_FALSE(_InputQuery(QStringLiteral("T"), QStringLiteral("I"), valeur));
+    EXPECT_TRUE(_InputQuery(QStringLiteral("T"), QStringLiteral("I"), valeur));
+    EXPECT_EQ(valeur, QStringLiteral("Atelier Nord"));
+    EXPECT_EQ(LigneMacro, 3);
+    EXPECT_EQ(interception.Messages().size(), 3) << "the handler is told of every dialog";
 }
 
 TEST_F(ModeMacro, LireParametreEtTerminer) {
