@@ -8,6 +8,7 @@
 #include "foundation/U_UtilsGestionGeneral.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "environment/U_ContexteGestion.h"
+#include "environment/U_TypesGestion.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
@@ -173,9 +174,16 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     for (const TDossierAVerifier& d : dossiers) {
         if (SurTexte)
             SurTexte(QStringLiteral("Traitement du dossier ") + d.code + QStringLiteral(" en cours..."));
-        const QString dossier = p.repCompta + u'/' + NomRepertoireDossier(p.codeCabinet, d.code);
         TComparaisonDossier comparaison(instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);
-        if (!RepertoireExiste(dossier, true)) {
+        QString dossier;
+        try { // a code that would lead out of the accounting folder is refused; the run goes on
+            dossier = p.repCompta + u'/' + NomRepertoireDossier(p.codeCabinet, d.code);
+        } catch (const EGestion& e) {
+            EcrireLigneErreur(HeureJournal() + u' ' + e.Message());
+        }
+        if (dossier.isEmpty()) {
+            // refused above: nothing of it is read
+        } else if (!RepertoireExiste(dossier, true)) {
             EcrireLigneErreur(HeureJournal() + QStringLiteral(" Dossier ") + d.code + QStringLiteral(" non trouvé"));
         } else {
             for (const QString& nom : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {

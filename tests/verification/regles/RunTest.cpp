@@ -8,6 +8,7 @@
 #include "tests/support/Serveur.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include "verification/U_VerificationDossiers.h"
 #include <gtest/gtest.h>
@@ -123,6 +124,46 @@ TEST_F(Run, ReparationEtSuppressionParFourchette) {
     suppression.VerifierDossiers(dossiers, yav, q);
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;100\"")), 0);
     EXPECT_EQ(suppression.ListeLigneAVerif.size(), 1);
+}
+
+// A code that would lead the dossier folder elsewhere (here to A0042, through a folder "A") is
+// refused with a line naming it: nothing of A0042 is read or repaired and the run goes on.
+TEST_F(Run, CodeSortantDuRepertoireRefuse) {
+    QDir().mkpath(p.repCompta + QStringLiteral("/A"));
+    struct Cas {
+        QString cabinet, code, nomJournal;
+    };
+    const Cas cas[] = {
+        {QStringLiteral("A"), QStringLiteral("/../A0042"), QStringLiteral("/../A0042")},
+        {QStringLiteral("A"), QStringLiteral("\\..\\A0042"), QStringLiteral("\\..\\A0042")},
+        {QStringLiteral("A"), QStringLiteral(".."), QStringLiteral("..")},
+        {QStringLiteral("A"), QStringLiteral("0042\n"), QStringLiteral("0042?")},
+        {QStringLiteral("A"), QStringLiteral("C:0042"), QStringLiteral("C:0042")},
+        {QStringLiteral("A/.."), QStringLiteral("/A0042"), QStringLiteral("/A0042")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.code.toStdString());
+        InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("journal.rpt"), true);
+        TVerificationDossiers v;
+        TParametresVerification q = p;
+        q.codeCabinet = c.cabinet;
+        q.mode.suppressionActivee = true;
+        int position = 0;
+        v.SurPosition = [&](int n) { position = n; };
+        v.VerifierDossiers({{c.code, c.code}, {QStringLiteral("0043"), QStringLiteral("0043")}}, yav, q);
+        const QString j = journal();
+        EXPECT_TRUE(j.contains(QStringLiteral(" Dossier \"") + c.nomJournal + QStringLiteral("\" du cabinet \"") +
+                               c.cabinet + QStringLiteral("\" refusé : son code ne peut pas servir de nom de répertoire")))
+            << j.toStdString();
+        // the next dossier is treated (refused too when the firm code is at fault)
+        EXPECT_TRUE(j.contains(c.cabinet == u"A" ? QStringLiteral(" Dossier 0043 non trouvé")
+                                                 : QStringLiteral(" Dossier \"0043\" du cabinet \"A/..\" refusé")));
+        EXPECT_EQ(position, 2);
+        EXPECT_EQ(v.ListeRapport, QStringList({QStringLiteral("***Liste des enregistrements en anomalie***"),
+                                               QStringLiteral("***0 Enregistrement trouvés***")}));
+        EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2);
+        EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;1234\"")), 1);
+    }
 }
 
 namespace {
