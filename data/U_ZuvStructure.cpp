@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,7 @@ struct TStructureLue {
     std::vector<std::array<QString, 7>> champs; // TABLE, CHAMP, TYPE, TAILLE, VIDE_AUTORISE, NULL_INTERDIT, DEFAUT
     std::vector<std::array<QString, 5>> index;  // TABLE, INDEX, PROP, TRI, CHAMPS
     QStringList tables;
+    bool reconnu = false; // a section header or a field line was met
 };
 
 namespace {
@@ -45,6 +47,7 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
         if (ligne.isEmpty())
             continue;
         if (ligne.contains(QStringLiteral("#STRUCTURE"))) {
+            r.reconnu = true;
             section = Structure;
             const qsizetype p = ligne.indexOf(QStringLiteral("VERSION:"));
             if (p < 0) {
@@ -57,10 +60,12 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
             continue;
         }
         if (ligne.contains(QStringLiteral("#INDEX"))) {
+            r.reconnu = true;
             section = Index;
             continue;
         }
         if (ligne.contains(QStringLiteral("#TABLES"))) {
+            r.reconnu = true;
             section = Tables;
             continue;
         }
@@ -70,6 +75,11 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
             for (int i = 0; i < 6; ++i)
                 champ[i] = c.value(i).toUpper();
             champ[6] = c.value(6);
+            r.reconnu = r.reconnu || (c.size() >= 6 && std::all_of(champ.begin(), champ.begin() + 3, [](const QString& n) {
+                                          return !n.isEmpty() && std::all_of(n.begin(), n.end(), [](QChar x) {
+                                              return x.isLetterOrNumber() || x == u'_';
+                                          });
+                                      }));
             r.champs.push_back(std::move(champ));
         } else if (section == Index) {
             QString champs, tri;
@@ -215,7 +225,13 @@ void TZuvDataBase::ChargerStructure() {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
         return; // a missing structure file is no error
-    structureLue_ = structureLue(chemin, f.readAll());
+    const QByteArray contenu = f.readAll();
+    std::shared_ptr<const TStructureLue> lue = structureLue(chemin, contenu);
+    // Random bytes or another kind of file: refused by its name, rather than every table of the
+    // base being reported missing later.
+    if (!lue->reconnu && !contenu.trimmed().isEmpty())
+        throw TZuvDALException(QStringLiteral("Fichier de structure \"%1\" illisible !").arg(chemin));
+    structureLue_ = lue;
     ListeTables.append(structureLue_->tables);
     numVersionFichierStruct_ = structureLue_->version;
 }
