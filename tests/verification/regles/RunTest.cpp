@@ -6,6 +6,7 @@
 #include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
+#include "tests/support/generateur/GenerateurCabinet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -164,6 +165,56 @@ TEST_F(Run, CodeSortantDuRepertoireRefuse) {
         EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2);
         EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;1234\"")), 1);
     }
+}
+
+// A generated firm whose DOSSIER table gains a row leading to another dossier's folder
+// ("/../10002" under firm 1, through a folder named "1"): the repair run of the table's rows
+// leaves that dossier's bases as they were and treats its own row normally.
+TEST(RunCabinetGenere, LigneDossierVersUnAutreDossier) {
+    EnregistrerMoteurJet();
+    test::DossierTemporaire dossier;
+    InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("journal.rpt"), true);
+    generateur::TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.nbDossiers = 2;
+    options.referencesParColonne = 1;
+    const generateur::TCabinetGenere cabinet = generateur::GenererCabinet(options);
+    ASSERT_EQ(cabinet.codeCabinet, QStringLiteral("1"));
+    QDir().mkpath(cabinet.repCompta + QStringLiteral("/1"));
+    TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
+        .executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS) VALUES (\"1\", \"/../10002\", \"X\")"));
+    auto empreintes = [&] {
+        QStringList r;
+        for (const QString& nom : QDir(cabinet.repertoiresDossiers.at(1)).entryList({QStringLiteral("*.MDB")}, QDir::Files))
+            r << nom + u'=' + QString::number(qHash(test::lireFichier(cabinet.repertoiresDossiers.at(1) + u'/' + nom)));
+        return r;
+    };
+    const QStringList avant = empreintes();
+    ASSERT_EQ(avant.size(), 3);
+
+    QList<TDossierAVerifier> dossiers; // the firm's rows but the other dossier's own
+    for (const QVariantList& l : TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
+                                     .requete(QStringLiteral("SELECT DOS_CODE FROM DOSSIER WHERE DOS_CODE <> \"0002\" "
+                                                             "ORDER BY DOS_CODE"))
+                                     .lignes)
+        dossiers.append({l.first().toString(), l.first().toString()});
+    ASSERT_EQ(dossiers.size(), 2);
+    TInstantaneYav vide;
+    vide.MarquerCharge(true);
+    TParametresVerification p;
+    p.codeCabinet = cabinet.codeCabinet;
+    p.repCompta = cabinet.repCompta;
+    p.repTemporaire = dossier.chemin();
+    p.mode.suppressionActivee = true;
+    TVerificationDossiers v;
+    v.VerifierDossiers(dossiers, vide, p);
+
+    EXPECT_EQ(empreintes().join(u' ').toStdString(), avant.join(u' ').toStdString());
+    const QString journal = AnsiVersUnicode(test::lireFichier(NomFichierErreurs()));
+    EXPECT_TRUE(journal.contains(QStringLiteral("Dossier \"/../10002\" du cabinet \"1\" refusé"))) << journal.toStdString();
+    EXPECT_FALSE(v.ListeRapport.filter(QStringLiteral("0001 - ")).isEmpty()); // its own row was treated
+    EXPECT_TRUE(v.ListeRapport.filter(QStringLiteral("/../")).isEmpty());
+    FermerFichierErreurs();
 }
 
 namespace {
