@@ -12,6 +12,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QScopeGuard>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@ struct TStructureLue {
     std::vector<std::array<QString, 7>> champs; // TABLE, CHAMP, TYPE, TAILLE, VIDE_AUTORISE, NULL_INTERDIT, DEFAUT
     std::vector<std::array<QString, 5>> index;  // TABLE, INDEX, PROP, TRI, CHAMPS
     QStringList tables;
+    bool reconnu = false; // a section header or a field line was met
 };
 
 namespace {
@@ -47,6 +49,7 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
         if (ligne.isEmpty())
             continue;
         if (ligne.contains(QStringLiteral("#STRUCTURE"))) {
+            r.reconnu = true;
             section = Structure;
             const qsizetype p = ligne.indexOf(QStringLiteral("VERSION:"));
             if (p < 0) {
@@ -59,10 +62,12 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
             continue;
         }
         if (ligne.contains(QStringLiteral("#INDEX"))) {
+            r.reconnu = true;
             section = Index;
             continue;
         }
         if (ligne.contains(QStringLiteral("#TABLES"))) {
+            r.reconnu = true;
             section = Tables;
             continue;
         }
@@ -72,6 +77,11 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
             for (int i = 0; i < 6; ++i)
                 champ[i] = c.value(i).toUpper();
             champ[6] = c.value(6);
+            r.reconnu = r.reconnu || (c.size() >= 6 && std::all_of(champ.begin(), champ.begin() + 3, [](const QString& n) {
+                                          return !n.isEmpty() && std::all_of(n.begin(), n.end(), [](QChar x) {
+                                              return x.isLetterOrNumber() || x == u'_';
+                                          });
+                                      }));
             r.champs.push_back(std::move(champ));
         } else if (section == Index) {
             QString champs, tri;
@@ -214,7 +224,13 @@ void TZuvDataBase::ChargerStructure() {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
         return; // a missing structure file is no error
-    structureLue_ = structureLue(chemin, f.readAll());
+    const QByteArray contenu = f.readAll();
+    std::shared_ptr<const TStructureLue> lue = structureLue(chemin, contenu);
+    // Random bytes or another kind of file: refused by its name, rather than every table of the
+    // base being reported missing later.
+    if (!lue->reconnu && !contenu.trimmed().isEmpty())
+        throw TZuvDALException(QStringLiteral("Fichier de structure \"%1\" illisible !").arg(chemin));
+    structureLue_ = lue;
     ListeTables.append(structureLue_->tables);
     numVersionFichierStruct_ = structureLue_->version;
 }

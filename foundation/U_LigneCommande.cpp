@@ -95,9 +95,11 @@ QString ValeurParametreURL(const QString& url, const QString& nom) {
 }
 
 QString MasquerParametresSecrets(const QString& texte) {
-    // Arguments such as /MDPC=, /PASSCRYPTE=, /MDPC_SQL=, /PASS=, /MOTDEPASSE: and the dash forms.
+    // Arguments such as /MDPC=, /PASSCRYPTE=, /MDPC_SQL=, /PASS=, /MOTDEPASSE: and the dash forms;
+    // the portal's session identifiers /UUID= and /CNX= are secrets as well.
     static const QRegularExpression re(
-        QStringLiteral("((?:^|[\\s\\x{00FF}])[-/][A-Z0-9_]*(?:MDP|PASS|PWD|MOTDEPASSE)[A-Z0-9_]*[=:])[^\\s]*"),
+        QStringLiteral("((?:^|[\\s\\x{00FF}])[-/](?:[A-Z0-9_]*(?:MDP|PASS|PWD|MOTDEPASSE)[A-Z0-9_]*|UUID|CNX)[=:])"
+                       "[^\\s]*"),
         QRegularExpression::CaseInsensitiveOption);
     QString r = texte;
     r.replace(re, QStringLiteral("\\1****"));

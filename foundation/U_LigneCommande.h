@@ -30,5 +30,6 @@ void ModifierParametre(const QString& nomEtSeparateur, const QString& valeur, co
 // Value of a named parameter of the query part of a web address (no decoding); empty when absent.
 QString ValeurParametreURL(const QString& url, const QString& nom);
 
-// The line with the values of password parameters masked, for the log and the trace.
+// The line with the values of password and session-identifier parameters masked, for the log and
+// the trace.
 QString MasquerParametresSecrets(const QString& texte);

@@ -323,8 +323,11 @@ bool ExecuterTacheFenetre(const std::function<void()>& Tache, const std::functio
     } catch (const std::exception& e) {
         if (AvantMessage)
             AvantMessage();
-        if (!EstAbandonSilencieux(e))
+        // The error log keeps what the box shows: an unattended run leaves no one to read it.
+        if (!EstAbandonSilencieux(e)) {
+            EcrireLigneErreur(TexteException(e));
             _MessageDlg(TexteException(e), mtError, mbOK);
+        }
     } catch (...) {
         Etrangere = std::current_exception();
     }

@@ -8,6 +8,7 @@
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "payroll/U_EnregistrementPaie.h"
 #include "foundation/U_UtilsDivers.h"
@@ -39,18 +40,22 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         TFormOmbrisel fenetre;
         FenetrePrincipale = &fenetre;
         // The firm opens before the window shows: a refusal or an abandon ends the program
-        // without it.
+        // without it, with a non-zero exit status and its message in the error log.
         TOuvrirCabinet ouverture;
         ouverture.Appli = aCompta;
         bool ouvert = false;
         try {
             ouvert = ouverture.Executer();
         } catch (const std::exception& e) {
-            if (!EstAbandonSilencieux(e))
+            if (!EstAbandonSilencieux(e)) {
+                EcrireLigneErreur(TexteException(e));
                 _MessageDlg(TexteException(e), mtError, mbOK);
+            }
         }
-        if (!ouvert)
+        if (!ouvert) {
             DemanderFinApplication();
+            resultat = 1;
+        }
         fenetre.OuvrirCabinet = [ouvert] { return ouvert; };
         // The snapshot comes from the firm's central database, connected with the system account.
         fenetre.BaseCentrale = []() -> TZuvDataBase& { return DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); };

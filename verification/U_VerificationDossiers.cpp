@@ -8,6 +8,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "foundation/U_UtilsGestionGeneral.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include <QtCore/QFile>
@@ -176,10 +177,20 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     for (const TDossierAVerifier& d : dossiers) {
         if (SurTexte)
             SurTexte(QStringLiteral("Traitement du dossier ") + d.code + QStringLiteral(" en cours..."));
-        // The folder is found whatever the case of its name, as its bases are.
-        const QString dossier = TrouverFichierSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code));
         TComparaisonDossier comparaison(instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);
-        if (!RepertoireExiste(dossier, true)) {
+        // The folder is found whatever the case of its name, as its bases are. A code that would
+        // lead out of the accounting folder is refused; the run goes on.
+        QString dossier;
+        bool refuse = false;
+        try {
+            dossier = TrouverFichierSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code));
+        } catch (const EGestion& e) {
+            EcrireLigneErreur(HeureJournal() + u' ' + e.Message());
+            refuse = true;
+        }
+        if (refuse) {
+            // nothing of it is read
+        } else if (!RepertoireExiste(dossier, true)) {
             EcrireLigneErreur(HeureJournal() + QStringLiteral(" Dossier ") + d.code + QStringLiteral(" non trouvé"));
         } else {
             for (const QString& nom : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {

@@ -1,6 +1,7 @@
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
@@ -18,6 +19,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QMap>
 #include <QtCore/QUrl>
+
+#include <algorithm>
+#include <iterator>
 
 QString RepImages;
 QString DOSCompta, DOSPaie, DOSProgramme, DOSCommun, DOSRevAO;
@@ -147,6 +151,15 @@ void LireFichierConfiguration(const QString& chemin) {
         lignes = claires;
     }
     const QMap<QString, QString> v = lireValeurs(lignes);
+    // A file that gives none of the settings (random bytes, another kind of file) is refused by its
+    // name, rather than leaving every folder empty for a later error to blame a base.
+    static const char* const cles[] = {"RepProgramme", "RepCommun", "AdrSrvDonnees", "AdrSrvDossiers", "RepEtat",
+                                       "RepImages", "RepCompta", "RepPaie", "Reptransfert", "RepScanBank",
+                                       "YavClientSQLServeur", "YavClientSqlBase", "RepTemporaire", "ProgGED",
+                                       "Acces", "ImageFond"};
+    if (std::none_of(std::begin(cles), std::end(cles),
+                     [&](const char* cle) { return v.contains(QString::fromLatin1(cle).toUpper()); }))
+        throw EGestion(QStringLiteral("Fichier d'environnement \"%1\" illisible : aucun paramètre reconnu !").arg(chemin));
     auto val = [&](const char* cle) { return ResoudreCheminRelatif(v.value(QString::fromLatin1(cle).toUpper()).trimmed()); };
     RepProgramme = val("RepProgramme");
     RepCommun = val("RepCommun");

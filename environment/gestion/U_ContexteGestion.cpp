@@ -8,6 +8,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 
+#include <algorithm>
+
 QString RepProgramme, RepCommun, RepEtat, RepCompta, RepPaie, RepTransfert, RepScanBank, RepTemporaire;
 QString AdrSrvDonnees, AdrSrvDossiers, YavClientSQLServeur, YavClientSqlBase, ImageFond, LibelleEnvironnement;
 bool AccesDastel = false;
@@ -66,8 +68,38 @@ QString NomMonnaie(QChar lettre) {
     return QStringLiteral("?");
 }
 
+namespace {
+
+bool estControle(QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0); }
+
+// A code, or the folder name made of the codes, that could lead a path out of its parent folder:
+// a separator, "..", a control character, a drive prefix, or a name that is "." alone.
+bool sortDuRepertoire(const QString& texte) {
+    if (texte == u'.' || texte.contains(QStringLiteral("..")) || texte.contains(u'/') || texte.contains(u'\\'))
+        return true;
+    if (texte.size() >= 2 && texte.at(1) == u':' && texte.at(0).isLetter())
+        return true;
+    return std::any_of(texte.begin(), texte.end(), estControle);
+}
+
+// The code as it can be shown: control characters as "?".
+QString codeLisible(QString code) {
+    for (QChar& c : code)
+        if (estControle(c))
+            c = u'?';
+    return code;
+}
+
+} // namespace
+
 QString NomRepertoireDossier(const QString& codeCabinet, const QString& codeDossier) {
-    return codeCabinet.size() == 1 ? QString(codeCabinet + codeDossier) : QString(codeCabinet + u' ' + codeDossier);
+    const QString nom =
+        codeCabinet.size() == 1 ? QString(codeCabinet + codeDossier) : QString(codeCabinet + u' ' + codeDossier);
+    if (sortDuRepertoire(codeCabinet) || sortDuRepertoire(codeDossier) || sortDuRepertoire(nom))
+        throw EGestion(QStringLiteral("Dossier \"%1\" du cabinet \"%2\" refusé : son code ne peut pas servir de nom de "
+                                      "répertoire (séparateur, \"..\", caractère de contrôle ou lecteur) !")
+                           .arg(codeLisible(codeDossier), codeLisible(codeCabinet)));
+    return nom;
 }
 
 QString NomRepertoireDossierCourant() { return NomRepertoireDossier(CodeCabinetCourant(), CodeDossierCourant()); }

@@ -79,7 +79,9 @@ QString TitreDossierCourant();
 QString NomMonnaie(QChar lettre);
 
 // Folder name of a dossier: firm code + dossier code when the firm code has one character,
-// else firm code + " " + dossier code.
+// else firm code + " " + dossier code. Codes come from the bases and the command line: a code
+// that could lead the path out of its parent folder (a separator, "..", a control character, a
+// drive prefix) is refused with an EGestion naming the dossier.
 QString NomRepertoireDossier(const QString& codeCabinet, const QString& codeDossier);
 inline QString ObtenirNomRepertoireDossier(const QString& c, const QString& d) { return NomRepertoireDossier(c, d); }
 QString NomRepertoireDossierCourant();

@@ -87,6 +87,24 @@ private:
     TDatabaseDAO dao_;
 };
 
+} // namespace
+
+// One version block of a Jet base and its version mark, committed together: a transaction on the
+// base's connection, which every handle of this process on the file shares (the DAO face opened
+// again after a DAO= line, the commons component of an FCT= line on C_COMMUN, the steps). A run
+// killed inside a block leaves the base at the end of the previous block, marked as such.
+class TUniteBloc {
+public:
+    TUniteBloc(const QString& chemin, const QString& mdp) : store_(chemin, mdp), transaction_(store_) {}
+    void valider() { transaction_.valider(); }
+
+private:
+    TJetStore store_;
+    TJetTransaction transaction_; // rolled back when the unit ends without valider()
+};
+
+namespace {
+
 // A dataset for the engine's own reads.
 class TDataSetMAJ : public TZuvDataSet {
 public:
@@ -233,6 +251,7 @@ TMiseAJourBase::TMiseAJourBase() : FAttente(std::make_unique<TAttente>()) {
 
 TMiseAJourBase::~TMiseAJourBase() {
     FAttente.reset();
+    FUnite.reset();
     DeconnecterDB();
 }
 
@@ -403,7 +422,10 @@ void TMiseAJourBase::ExecuterScript() {
     VerEnCoursLecture = 0;
     struct Fin {
         TMiseAJourBase* m;
-        ~Fin() { m->DeconnecterDB(); }
+        ~Fin() {
+            m->FUnite.reset(); // a block left unfinished is rolled back
+            m->DeconnecterDB();
+        }
     } fin{this};
 
     const QStringList lignes = lireLignesAnsi(Script);
@@ -441,18 +463,27 @@ void TMiseAJourBase::ExecuterScript() {
                            .arg(CurrVer + 1)
                            .arg(FNomBase));
     VerEnCoursLecture = CurrVer + 1;
+    FVersionMarquee = CurrVer;
+    commencerUnite();
     for (++i; i < lignes.size(); ++i) {
         const QString ligne = lignes.at(i).trimmed();
         if (ligne.isEmpty() || ligne.startsWith(u';'))
             continue;
         if (ligne.startsWith(u'#')) {
-            VerEnCoursLecture = lireEntier(ligne.mid(1));
+            const int suivante = lireEntier(ligne.mid(1));
+            terminerBloc(VerEnCoursLecture);
+            VerEnCoursLecture = suivante;
+            commencerUnite();
             continue;
         }
         traiterLigne(ligne);
         FAttente->Rafraichir();
     }
-    ecrireVersion();
+    ecrireVersion(DerVer);
+    if (FUnite) {
+        FUnite->valider();
+        FUnite.reset();
+    }
     if (ErreursSQL > 0)
         EcrireLigneErreur(QStringLiteral("Mise à jour de la base (%1) : %2 commande(s) en erreur")
                               .arg(FBase.toLower())
@@ -624,6 +655,19 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
     if (maj == u"TCOMPACTERDATABASE" && VerEnCoursLecture != DerVer)
         return;
     bool rouvrir = false;
+    // A step that works on the file itself (compaction, backup, replacement) cannot run inside
+    // the block's transaction: what the block ran so far is committed (without its version mark)
+    // and the rest of the block is a new unit.
+    bool reprendreUnite = false;
+    auto suspendreUnite = [&] {
+        if (!FUnite)
+            return;
+        FUnite->valider();
+        FUnite.reset();
+        reprendreUnite = true;
+    };
+    if (compaction)
+        suspendreUnite();
     if (compaction && FDB) {
         FDB.reset();
         rouvrir = true;
@@ -631,6 +675,7 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
     struct Reouverture {
         TMiseAJourBase* m;
         bool& rouvrir;
+        bool& reprendreUnite;
         ~Reouverture() {
             if (rouvrir && !m->UtilisationBaseSQL) {
                 try {
@@ -638,8 +683,14 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
                 } catch (...) {
                 }
             }
+            if (reprendreUnite) {
+                try {
+                    m->commencerUnite();
+                } catch (...) { // the rest of the block runs statement by statement
+                }
+            }
         }
-    } reouverture{this, rouvrir};
+    } reouverture{this, rouvrir, reprendreUnite};
 
     std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
     if (!etape) {
@@ -648,6 +699,7 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
     }
     try {
         if (auto* db = dynamic_cast<TExecuterDB*>(etape.get())) {
+            suspendreUnite();
             if (FDB) {
                 // The step may close, replace or compact the file: the engine opens it again after.
                 db->DB = FDB.get();
@@ -725,16 +777,41 @@ void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
     }
 }
 
-void TMiseAJourBase::ecrireVersion() {
+void TMiseAJourBase::ecrireVersion(int version) {
     if (UtilisationBaseSQL) {
         const QString table = NomTableVersionAvecSuffixe(FBase);
         TBlocTransactionnel bloc(*FDataBaseMAJ_SQL);
         FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(QStringLiteral("DELETE * FROM %1").arg(table));
         FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(
-            QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(DerVer));
+            QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(version));
         bloc.Valider();
-        return;
+    } else {
+        const QStringList sqls = {QStringLiteral("DELETE * FROM VERSION"),
+                                  QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (%1)").arg(version)};
+        if (FUnite) { // inside the block's transaction
+            for (const QString& sql : sqls)
+                baseDAO().Executer(sql);
+        } else {
+            baseDAO().ExecuterEnTransaction(sqls);
+        }
     }
-    baseDAO().ExecuterEnTransaction({QStringLiteral("DELETE * FROM VERSION"),
-                                QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (%1)").arg(DerVer)});
+    FVersionMarquee = version;
+}
+
+void TMiseAJourBase::commencerUnite() {
+    if (!UtilisationBaseSQL)
+        FUnite = std::make_unique<TUniteBloc>(CheminBase(), Mdp);
+}
+
+// The end of a block: its version mark, with its statements on a Jet base. On a server, where the
+// structure changes of a block cannot be part of a transaction, the mark is written right after
+// the block. The mark never passes the script's last version and never goes back.
+void TMiseAJourBase::terminerBloc(int version) {
+    const int marque = qMin(version, DerVer);
+    if (marque > FVersionMarquee)
+        ecrireVersion(marque);
+    if (FUnite) {
+        FUnite->valider();
+        FUnite.reset();
+    }
 }

@@ -13,6 +13,7 @@
 
 class TAttente;
 class TDatabaseDAO;
+class TUniteBloc;
 class TZuvDataBase;
 
 // The DAO face of a Jet base being upgraded: statements and structure changes.
@@ -136,7 +137,9 @@ private:
     QString remplacerTableRenommee(const QString& operande, QChar separateur);
     TBaseDAO& baseDAO();
     void envoyer(const QString& sql);
-    void ecrireVersion();
+    void ecrireVersion(int version);
+    void commencerUnite();
+    void terminerBloc(int version);
     void journaliserErreur(const std::exception& e, const QString& operande);
 
     enum class TEtatScript { Arrete, DejaAJour, Termine };
@@ -145,4 +148,7 @@ private:
     std::unique_ptr<TAttente> FAttente;
     std::unique_ptr<TBaseDAO> FDB;
     std::unique_ptr<TZuvDataBase> FDataBaseMAJ_SQL;
+    // Jet bases: the transaction of the version block being run (see commencerUnite).
+    std::unique_ptr<TUniteBloc> FUnite;
+    int FVersionMarquee = 0; // last version mark written by this run
 };

@@ -66,7 +66,11 @@ bool choixCabinetCollaborateur(QString& cabinet, QString& collaborateur) {
     return f ? f(cabinet, collaborateur) : ChoisirCabinetEtCollaborateur(cabinet, collaborateur);
 }
 
-void avertir(const QString& texte) { _MessageDlg(texte, mtWarning, mbOK, 0); }
+// A refusal of the firm opening: in the error log too (the program then ends).
+void avertir(const QString& texte) {
+    EcrireLigneErreur(texte);
+    _MessageDlg(texte, mtWarning, mbOK, 0);
+}
 
 // The platform's warning box of the trace mode.
 void avertirModeTrace(const QString& texte) {

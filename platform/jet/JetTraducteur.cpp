@@ -381,9 +381,20 @@ private:
     const QString& jet_;
     const TSchemaJet& schema_;
     QStringList tablesCitees_; // upper-cased names of the schema's tables the statement names
+    int profondeur_ = 0;       // parenthesis levels being read
 };
 
 QList<Item> Traducteur::construire(const QList<Jeton>& j, qsizetype& i, bool racine) {
+    // Each parenthesis level is one recursion here and in every walk of the tree: past a fixed
+    // depth the statement is refused rather than the stack exhausted.
+    struct Niveau {
+        int& n;
+        ~Niveau() { --n; }
+    } niveau{++profondeur_};
+    if (profondeur_ - 1 > ProfondeurMaxJet) // the statement itself is level 0
+        ErreurSyntaxe(QStringLiteral("Trop de parenthèses imbriquées dans l'instruction SQL (%1 niveaux au plus).")
+                          .arg(ProfondeurMaxJet),
+                      jet_);
     QList<Item> items;
     while (i < j.size()) {
         const Jeton& t = j[i];

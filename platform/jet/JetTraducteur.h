@@ -35,5 +35,9 @@ QString NomSqlite(const QString& nom);
 // The SQLite definition of a column of the store, from its Jet description.
 QString DefinitionColonneSqlite(const TColonneJet& col);
 
-// Translates one Jet statement; raises EJetStore (category Syntaxe) on text it cannot read.
+// Deepest nesting of parentheses (groups and function calls) a statement may have.
+inline constexpr int ProfondeurMaxJet = 200;
+
+// Translates one Jet statement; raises EJetStore (category Syntaxe) on text it cannot read or
+// nested deeper than ProfondeurMaxJet.
 TTraductionJet TraduireJet(const QString& jet, const TSchemaJet& schema);

@@ -1,4 +1,5 @@
 #include "data/U_UtilsDiversDonnees.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/jet/U_ZuvMoteurJet.h"
@@ -265,4 +266,14 @@ TEST(InstallateurAccess, AbsentTermineLeProgramme) {
     AnnulerFinApplication();
     ASSERT_EQ(boites.Messages().size(), 1);
     EXPECT_TRUE(boites.Textes()[0].endsWith(QStringLiteral("Désirez-vous continuer ?")));
+}
+
+// The macro script's SQL instruction with thousands of nested parentheses: the statement is
+// refused with the store's error and changes nothing; the process goes on.
+TEST_F(MoteurJet, LigneSQLDeMacroTropImbriquee) {
+    const QString profonde = QStringLiteral("UPDATE ECRITURE SET JNL_CODE = ") + QStringLiteral("(").repeated(3000) +
+                             QStringLiteral("\"X\"") + QStringLiteral(")").repeated(3000);
+    EXPECT_THROW(ExecuterSQLMacroDonnees(QStringLiteral("D_COMPTA"), profonde), std::exception);
+    EXPECT_EQ(compter(QStringLiteral("WHERE JNL_CODE = \"X\"")), 0);
+    EXPECT_EQ(compter(), 3);
 }

@@ -63,7 +63,7 @@ TEST_F(Journal, TraceTronqueeMasqueeEtSansTexte) {
     const QString long300 = QStringLiteral("a\r\n") + QString(297, u'z');
     Tracer(QStringLiteral("L"), long300);
     Tracer(QStringLiteral("Vide"));
-    Tracer(QStringLiteral("Paramètres"), QStringLiteral(" /UTIL=JEAN /PASSCRYPTE=secret /MDPC=abc"));
+    Tracer(QStringLiteral("Paramètres"), QStringLiteral(" /UTIL=JEAN /PASSCRYPTE=secret /MDPC=abc /UUID=u-1 /CNX=42"));
     const QStringList l = lignes();
     ASSERT_EQ(l.size(), 4);
     const QRegularExpression prefixe(QStringLiteral("^TRACE\\|\\(\\d+\\)\\|"));
@@ -71,7 +71,7 @@ TEST_F(Journal, TraceTronqueeMasqueeEtSansTexte) {
     const QString corps = l[1].mid(l[1].indexOf(u"|L") + 2);
     EXPECT_EQ(corps, QStringLiteral(" -> a<CRLF>") + QString(253, u'z') + QStringLiteral("[...]"));
     EXPECT_TRUE(l[2].endsWith(QStringLiteral("|Vide")));
-    EXPECT_TRUE(l[3].endsWith(QStringLiteral(" ->  /UTIL=JEAN /PASSCRYPTE=**** /MDPC=****"))) << l[3].toStdString();
+    EXPECT_TRUE(l[3].endsWith(QStringLiteral(" ->  /UTIL=JEAN /PASSCRYPTE=**** /MDPC=**** /UUID=**** /CNX=****"))) << l[3].toStdString();
 }
 
 TEST_F(Journal, EcrituresConcurrentesNeSEntremelentPas) {

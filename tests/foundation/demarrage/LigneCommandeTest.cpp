@@ -48,3 +48,22 @@ TEST(LigneCommande, ValeurDansUneAdresse) {
     EXPECT_EQ(ValeurParametreURL(url, QStringLiteral("x")), QStringLiteral("a=b"));
     EXPECT_EQ(ValeurParametreURL(QStringLiteral("https://h/p"), QStringLiteral("id")), QString());
 }
+
+// Values of passwords and of the portal's session identifiers never reach the log; other values
+// stay readable.
+TEST(LigneCommande, MasquageDesSecrets) {
+    struct Cas {
+        const char* ligne;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {" /UTIL=JEAN /PASSCRYPTE=secret /MDPC=abc", " /UTIL=JEAN /PASSCRYPTE=**** /MDPC=****"},
+        {" /UUID=6f1c-22ab /CNX=981273", " /UUID=**** /CNX=****"},
+        {" /uuid=abc /cnx:xyz -CNX=1 -UUID=2", " /uuid=**** /cnx:**** -CNX=**** -UUID=****"},
+        {"/CNX=en\xc3\xbftete", "/CNX=****"},                     // a value with a blank (U+00FF) is masked whole
+        {" /CNXA=1 /XUUID=2 /DOSSIER=CNX=3", " /CNXA=1 /XUUID=2 /DOSSIER=CNX=3"}, // other names stay
+        {" /TRACER /CNX", " /TRACER /CNX"},                            // a switch without value
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(MasquerParametresSecrets(QString::fromUtf8(c.ligne)), QString::fromUtf8(c.attendu)) << c.ligne;
+}

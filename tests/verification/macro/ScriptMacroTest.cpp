@@ -26,6 +26,7 @@
 #include "verification/U_VerificationLiensGED.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -280,6 +281,16 @@ const TScenario scenarios[] = {
      true},
 };
 
+// What a run of the program leaves in the process, undone for the next test.
+void oublierProgramme() {
+    ViderReglagesEnvironnement();
+    CrochetsOuvrirCabinet() = {};
+    ContexteGestion() = {};
+    AppliEnCours = 0;
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+    AnnulerFinApplication();
+}
+
 class ProgrammeParScript : public ::testing::TestWithParam<TScenario> {
 protected:
     static void SetUpTestSuite() {
@@ -316,14 +327,7 @@ protected:
             .executer(QStringLiteral("UPDATE DOSSIER SET DOS_DAT_SORTIE = #12/31/2024# WHERE DOS_CODE = \"0002\""));
         releves().clear();
     }
-    void TearDown() override {
-        ViderReglagesEnvironnement();
-        CrochetsOuvrirCabinet() = {};
-        ContexteGestion() = {};
-        AppliEnCours = 0;
-        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
-        AnnulerFinApplication();
-    }
+    void TearDown() override { oublierProgramme(); }
 
     // Runs the program with the script; the script's printed reports are kept.
     void executer(const QString& section, bool centraleRefusee) {
@@ -443,5 +447,70 @@ TEST_P(ProgrammeParScript, Scenario) {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ProgrammeParScript, ::testing::ValuesIn(scenarios),
                          [](const ::testing::TestParamInfo<TScenario>& i) { return std::string(i.param.nom); });
+
+// Start-up failures of an unattended run: the message reaches the error log with the name of the
+// file at fault, the box is shown as before and the program ends with a non-zero status.
+class DemarrageEchoue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TOptionsCabinet options;
+        options.racine = dossier.fichier(QStringLiteral("cabinet"));
+        options.nbDossiers = 1;
+        options.referencesParColonne = 1;
+        cabinet = GenererCabinet(options);
+    }
+    void TearDown() override { oublierProgramme(); }
+    static void ecrireAuHasard(const QString& chemin) {
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray octets;
+        quint32 x = 12345;
+        for (int i = 0; i < 4000; ++i) {
+            x = x * 1103515245u + 12345u;
+            octets.append(char(x >> 24));
+        }
+        f.write(octets);
+    }
+
+    test::DossierTemporaire dossier;
+    TCabinetGenere cabinet;
+};
+
+TEST_F(DemarrageEchoue, FichierFautifNommeDansLeJournal) {
+    struct Cas {
+        const char* nom;
+        QString fichier; // the file filled with random bytes, named by the message
+    };
+    const Cas cas[] = {
+        {"fichier d'environnement", cabinet.fichierConfiguration},
+        {"fichier de structure des communs", cabinet.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QByteArray sain = test::lireFichier(c.fichier);
+        ecrireAuHasard(c.fichier);
+        TInterceptionMessages boites;
+        test::GardeFouFenetres gardeFou;
+        const int statut = ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
+                                                      QStringLiteral("/CABINET=") + cabinet.codeCabinet,
+                                                      QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
+        EXPECT_NE(statut, 0);
+        EXPECT_FALSE(gardeFou.Declenche());
+        const QString journal = AnsiVersUnicode(test::lireFichier(
+            RepertoireTemporairePrive() + QStringLiteral("/erreurs_%1.rpt").arg(NomProgramme().toLower())));
+        const QString nomFichier = QFileInfo(c.fichier).fileName();
+        EXPECT_TRUE(journal.contains(nomFichier)) << journal.toStdString();
+        QStringList textes = boites.Textes();
+        textes.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("ATTENTION : le format de date courte")); });
+        ASSERT_EQ(textes.size(), 1) << textes.join(u'\n').toStdString();
+        EXPECT_TRUE(textes.first().contains(nomFichier)) << textes.first().toStdString();
+
+        QFile f(c.fichier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(sain);
+        f.close();
+        oublierProgramme();
+    }
+}
 
 } // namespace

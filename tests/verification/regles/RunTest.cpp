@@ -6,9 +6,11 @@
 #include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
+#include "generateur/GenerateurCabinet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include "verification/U_VerificationDossiers.h"
 #include <gtest/gtest.h>
@@ -124,6 +126,96 @@ TEST_F(Run, ReparationEtSuppressionParFourchette) {
     suppression.VerifierDossiers(dossiers, yav, q);
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;100\"")), 0);
     EXPECT_EQ(suppression.ListeLigneAVerif.size(), 1);
+}
+
+// A code that would lead the dossier folder elsewhere (here to A0042, through a folder "A") is
+// refused with a line naming it: nothing of A0042 is read or repaired and the run goes on.
+TEST_F(Run, CodeSortantDuRepertoireRefuse) {
+    QDir().mkpath(p.repCompta + QStringLiteral("/A"));
+    struct Cas {
+        QString cabinet, code, nomJournal;
+    };
+    const Cas cas[] = {
+        {QStringLiteral("A"), QStringLiteral("/../A0042"), QStringLiteral("/../A0042")},
+        {QStringLiteral("A"), QStringLiteral("\\..\\A0042"), QStringLiteral("\\..\\A0042")},
+        {QStringLiteral("A"), QStringLiteral(".."), QStringLiteral("..")},
+        {QStringLiteral("A"), QStringLiteral("0042\n"), QStringLiteral("0042?")},
+        {QStringLiteral("A"), QStringLiteral("C:0042"), QStringLiteral("C:0042")},
+        {QStringLiteral("A/.."), QStringLiteral("/A0042"), QStringLiteral("/A0042")},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.code.toStdString());
+        InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("journal.rpt"), true);
+        TVerificationDossiers v;
+        TParametresVerification q = p;
+        q.codeCabinet = c.cabinet;
+        q.mode.suppressionActivee = true;
+        int position = 0;
+        v.SurPosition = [&](int n) { position = n; };
+        v.VerifierDossiers({{c.code, c.code}, {QStringLiteral("0043"), QStringLiteral("0043")}}, yav, q);
+        const QString j = journal();
+        EXPECT_TRUE(j.contains(QStringLiteral(" Dossier \"") + c.nomJournal + QStringLiteral("\" du cabinet \"") +
+                               c.cabinet + QStringLiteral("\" refusé : son code ne peut pas servir de nom de répertoire")))
+            << j.toStdString();
+        // the next dossier is treated (refused too when the firm code is at fault)
+        EXPECT_TRUE(j.contains(c.cabinet == u"A" ? QStringLiteral(" Dossier 0043 non trouvé")
+                                                 : QStringLiteral(" Dossier \"0043\" du cabinet \"A/..\" refusé")));
+        EXPECT_EQ(position, 2);
+        EXPECT_EQ(v.ListeRapport, QStringList({QStringLiteral("***Liste des enregistrements en anomalie***"),
+                                               QStringLiteral("***0 Enregistrement trouvés***")}));
+        EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2);
+        EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;1234\"")), 1);
+    }
+}
+
+// A generated firm whose DOSSIER table gains a row leading to another dossier's folder
+// ("/../10002" under firm 1, through a folder named "1"): the repair run of the table's rows
+// leaves that dossier's bases as they were and treats its own row normally.
+TEST(RunCabinetGenere, LigneDossierVersUnAutreDossier) {
+    EnregistrerMoteurJet();
+    test::DossierTemporaire dossier;
+    InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("journal.rpt"), true);
+    generateur::TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.nbDossiers = 2;
+    options.referencesParColonne = 1;
+    const generateur::TCabinetGenere cabinet = generateur::GenererCabinet(options);
+    ASSERT_EQ(cabinet.codeCabinet, QStringLiteral("1"));
+    QDir().mkpath(cabinet.repCompta + QStringLiteral("/1"));
+    TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
+        .executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS) VALUES (\"1\", \"/../10002\", \"X\")"));
+    auto empreintes = [&] {
+        QStringList r;
+        for (const QString& nom : QDir(cabinet.repertoiresDossiers.at(1)).entryList({QStringLiteral("*.MDB")}, QDir::Files))
+            r << nom + u'=' + QString::number(qHash(test::lireFichier(cabinet.repertoiresDossiers.at(1) + u'/' + nom)));
+        return r;
+    };
+    const QStringList avant = empreintes();
+    ASSERT_EQ(avant.size(), 3);
+
+    QList<TDossierAVerifier> dossiers; // the firm's rows but the other dossier's own
+    for (const QVariantList& l : TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
+                                     .requete(QStringLiteral("SELECT DOS_CODE FROM DOSSIER WHERE DOS_CODE <> \"0002\" "
+                                                             "ORDER BY DOS_CODE"))
+                                     .lignes)
+        dossiers.append({l.first().toString(), l.first().toString()});
+    ASSERT_EQ(dossiers.size(), 2);
+    TInstantaneYav vide;
+    vide.MarquerCharge(true);
+    TParametresVerification p;
+    p.codeCabinet = cabinet.codeCabinet;
+    p.repCompta = cabinet.repCompta;
+    p.repTemporaire = dossier.chemin();
+    p.mode.suppressionActivee = true;
+    TVerificationDossiers v;
+    v.VerifierDossiers(dossiers, vide, p);
+
+    EXPECT_EQ(empreintes().join(u' ').toStdString(), avant.join(u' ').toStdString());
+    const QString journal = AnsiVersUnicode(test::lireFichier(NomFichierErreurs()));
+    EXPECT_TRUE(journal.contains(QStringLiteral("Dossier \"/../10002\" du cabinet \"1\" refusé"))) << journal.toStdString();
+    EXPECT_FALSE(v.ListeRapport.filter(QStringLiteral("0001 - ")).isEmpty()); // its own row was treated
+    EXPECT_TRUE(v.ListeRapport.filter(QStringLiteral("/../")).isEmpty());
+    FermerFichierErreurs();
 }
 
 namespace {

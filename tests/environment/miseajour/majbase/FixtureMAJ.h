@@ -20,6 +20,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace test_maj {
@@ -30,6 +31,7 @@ struct TraceEtapes {
     int compactions = 0;
     QString param, donnees;
     bool avecDB = false;
+    bool tuer = false; // TEtapeMort kills the process (child processes only)
 };
 inline TraceEtapes& traces() {
     static TraceEtapes t;
@@ -58,6 +60,13 @@ class TEtapeCompaction : public TExecuter {
 public:
     void Executer() override { ++traces().compactions; }
 };
+class TEtapeMort : public TExecuter {
+public:
+    void Executer() override {
+        if (traces().tuer)
+            ::raise(SIGKILL);
+    }
+};
 class TEtapeLente : public TExecuter {
 public:
     void Executer() override { QThread::msleep(400); }
@@ -71,6 +80,7 @@ inline void enregistrerEtapes() {
         EnregistrerClasseExecuter<TEtapeSecu>(QStringLiteral("TEtapeSecu"));
         EnregistrerClasseExecuter<TEtapeCompaction>(QStringLiteral("TCompacterDatabase"));
         EnregistrerClasseExecuter<TEtapeLente>(QStringLiteral("TEtapeLente"));
+        EnregistrerClasseExecuter<TEtapeMort>(QStringLiteral("TEtapeMort"));
         return true;
     }();
     (void)fait;

@@ -52,6 +52,19 @@ TEST(ProcessusEnfantMAJ, Role) {
                     .toUtf8());
         return;
     }
+    if (role.at(0) == u"tuer") { // upgrades D_COMPTA until TEtapeMort kills the process
+        enregistrerEtapes();
+        traces().tuer = true;
+        ModifierParametre(QStringLiteral("/REPBASE="), role.at(1), QStringLiteral("="));
+        TMiseAJourBase maj;
+        maj.SetBase(QStringLiteral("D_COMPTA"));
+        maj.RepBase = role.at(2);
+        maj.Donnees = role.at(1) + QStringLiteral("/donnees.ver");
+        maj.CurrVer = 310;
+        maj.Executer();
+        ADD_FAILURE() << "the step did not kill the process";
+        return;
+    }
     if (role.at(0) == u"ouvrir") {
         TJetStore s(role.at(1));
         toucher(role.at(2) + QStringLiteral(".pret"));
@@ -185,4 +198,39 @@ TEST_F(MiseAJourJet, DeuxProcessusNeJouentLeScriptQuUneFois) {
         EXPECT_EQ(version(), QStringLiteral("312"));
         EXPECT_FALSE(marqueurs());
     }
+}
+
+// A process killed inside a block: the blocks it finished stay with their version mark, the one
+// it was in leaves nothing, and the next upgrade gives every block's rows and structure changes
+// exactly once.
+TEST_F(MiseAJourJet, ProcessusTueAuMilieuDuScript) {
+    script(QStringLiteral("D_COMPTA=313\n"
+                          "#311\n"
+                          "SQL=CREATE TABLE T311 (X LONG)\n"
+                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311\")\n"
+                          "MAJ=REF\n"
+                          "#312\n"
+                          "SQL=CREATE TABLE T312 (X LONG)\n"
+                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312a\")\n"
+                          "DAO=RENOMMER;T;N;N2\n"
+                          "EXE=TEtapeMort\n"
+                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312b\")\n"
+                          "#313\n"
+                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"313\")\n"));
+    std::unique_ptr<QProcess> enfant(lancerEnfant({QStringLiteral("tuer"), repBase, repDossier}));
+    ASSERT_TRUE(enfant->waitForFinished(60000));
+    ASSERT_EQ(enfant->exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(version(), QStringLiteral("311"));
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("311")});
+
+    TInterceptionMessages messages;
+    EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(version(), QStringLiteral("313"));
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL ORDER BY TXT")),
+              QStringList({QStringLiteral("311"), QStringLiteral("312a"), QStringLiteral("312b"), QStringLiteral("313")}));
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT COUNT(*) FROM REF")), QStringList{QStringLiteral("2")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT COUNT(N2) FROM T")), QStringList{QStringLiteral("0")});
+    EXPECT_FALSE(journal().contains(QStringLiteral("en erreur"))) << journal().toStdString();
+    EXPECT_FALSE(marqueurs());
 }

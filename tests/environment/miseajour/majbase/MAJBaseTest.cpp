@@ -81,8 +81,8 @@ TEST_F(MiseAJourJet, BaseAJourOuScriptSansVersion) {
     EXPECT_EQ(version(), QStringLiteral("310"));
 }
 
-// Each error that stops the run: the message is shown once, the earlier lines stay applied,
-// VERSION keeps its number and no marker remains.
+// Each error that stops the run: the message is shown once, the lines of the stopped block are
+// rolled back with it, VERSION keeps its number and no marker remains.
 TEST_F(MiseAJourJet, LesArretsLaissentLaVersion) {
     struct Cas {
         const char* nom;
@@ -121,9 +121,7 @@ TEST_F(MiseAJourJet, LesArretsLaissentLaVersion) {
         }
         EXPECT_EQ(version(), QStringLiteral("310"));
         EXPECT_FALSE(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")).contains(QStringLiteral("apres")));
-        if (c.bloc.contains(QStringLiteral("AVANT"))) {
-            EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
-        }
+        EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList());
         EXPECT_FALSE(marqueurs());
     }
     EXPECT_TRUE(journal().contains(QStringLiteral("colonnes de sécurité")));
@@ -236,4 +234,21 @@ TEST_F(MiseAJourJet, VersionBaseAJour) {
     EXPECT_EQ(VersionBase(QStringLiteral("DB_D_COMPTA")), 0);
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Numéro de version de base de données erroné. "
                                                             "Impossible de mettre à jour (DB_D_COMPTA)")});
+}
+
+// A statement nested thousands of levels deep is refused like any failing SQL line: logged, the
+// run goes on to the last version and no marker stays behind.
+TEST_F(MiseAJourJet, InstructionTropImbriqueeJournalisee) {
+    const QString profonde = QStringLiteral("INSERT INTO T (N) VALUES (") + QStringLiteral("(").repeated(3000) +
+                             u'1' + QStringLiteral(")").repeated(3000) + u')';
+    script(QStringLiteral("D_COMPTA=311\n#311\nSQL=") + profonde +
+           QStringLiteral("\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"apres\")\n"));
+    TInterceptionMessages messages;
+    EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    EXPECT_EQ(version(), QStringLiteral("311"));
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("apres")});
+    EXPECT_TRUE(journal().contains(QStringLiteral("parenthèses imbriquées"))) << journal().left(2000).toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("1 commande(s) en erreur")));
+    EXPECT_FALSE(marqueurs());
 }

@@ -153,3 +153,21 @@ TEST_F(MiseAJourMySQL, ArretSansEcrireLaVersion) {
     EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("310")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
 }
+
+// On a server the version is recorded right after each block: a stop in the second block keeps
+// the first one's rows and mark, so the next run starts at the second.
+TEST_F(MiseAJourMySQL, ArretApresUnBlocGardeSaMarque) {
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
+               QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"311\")\n"
+                              "#312\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"312\")\nMAJ=ABSENTE\n"));
+    TInterceptionMessages messages;
+    EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("311")});
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
+               QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"311\")\n"
+                              "#312\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"fin\")\n"));
+    EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
+    EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM JOURNAL ORDER BY TXT")),
+              QStringList({QStringLiteral("311"), QStringLiteral("312"), QStringLiteral("fin")}));
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("312")});
+}
