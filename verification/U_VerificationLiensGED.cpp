@@ -116,7 +116,7 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
             QByteArrayView octets;
             const bool utf8 = l.Utf8(0, octets);
             if (utf8 && precedentConnu && octets == precedent) {
-                ajouterEntree(daaId, entrees_.back().code);
+                ajouterEntree(daaId, dernier_.code);
                 return;
             }
             ajouter(l.Texte(0), daaId);
@@ -134,7 +134,7 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
 
 void TInstantaneYav::ajouter(const QString& code, qint64 daaId) {
     // Rows come grouped by address: most codes are the previous row's.
-    int numero = entrees_.empty() ? -1 : entrees_.back().code;
+    int numero = dernier_.code;
     if (numero < 0 || codes_[numero] != code) {
         auto it = numeros_.constFind(code);
         if (it == numeros_.constEnd()) {
@@ -149,18 +149,58 @@ void TInstantaneYav::ajouter(const QString& code, qint64 daaId) {
 }
 
 void TInstantaneYav::ajouterEntree(qint64 daaId, int code) {
-    if (!entrees_.empty() && entrees_.back().daaId > daaId)
-        trie_ = false;
-    entrees_.push_back({daaId, code});
+    constexpr size_t TailleBloc = 1 << 16;
+    const size_t position = entrees_.size() + enAttente_;
+    if (position > 0 && dernier_.daaId > daaId)
+        debutsSequences_.push_back(position);
+    if (blocs_.empty() || blocs_.back().size() == TailleBloc) {
+        blocs_.emplace_back();
+        blocs_.back().reserve(TailleBloc);
+    }
+    dernier_ = {daaId, code};
+    blocs_.back().push_back(dernier_);
+    ++enAttente_;
     repertoire_.clear(); // made again by the next search
 }
 
 void TInstantaneYav::trier() {
-    if (trie_ && !repertoire_.empty() == !entrees_.empty())
+    if (enAttente_ == 0 && !repertoire_.empty() == !entrees_.empty())
         return;
-    if (!trie_)
-        std::sort(entrees_.begin(), entrees_.end(), [](const TEntree& a, const TEntree& b) { return a.daaId < b.daaId; });
-    trie_ = true;
+    if (enAttente_ > 0) {
+        entrees_.reserve(entrees_.size() + enAttente_);
+        for (std::vector<TEntree>& bloc : blocs_) { // each block freed once copied
+            entrees_.insert(entrees_.end(), bloc.begin(), bloc.end());
+            bloc = {};
+        }
+        blocs_ = {};
+        enAttente_ = 0;
+    }
+    // The runs of ascending numbers merged two by two, until one is left.
+    if (!debutsSequences_.empty()) {
+        std::vector<size_t> bornes;
+        bornes.reserve(debutsSequences_.size() + 2);
+        bornes.push_back(0);
+        bornes.insert(bornes.end(), debutsSequences_.begin(), debutsSequences_.end());
+        bornes.push_back(entrees_.size());
+        const auto avant = [](const TEntree& a, const TEntree& b) { return a.daaId < b.daaId; };
+        while (bornes.size() > 2) {
+            const size_t sequences = bornes.size() - 1;
+            std::vector<size_t> suivantes;
+            suivantes.reserve(sequences / 2 + 2);
+            for (size_t i = 0; i + 1 < sequences; i += 2) {
+                std::inplace_merge(entrees_.begin() + qsizetype(bornes[i]), entrees_.begin() + qsizetype(bornes[i + 1]),
+                                   entrees_.begin() + qsizetype(bornes[i + 2]), avant);
+                suivantes.push_back(bornes[i]);
+            }
+            if (sequences % 2 == 1)
+                suivantes.push_back(bornes[sequences - 1]);
+            suivantes.push_back(entrees_.size());
+            bornes = std::move(suivantes);
+        }
+        debutsSequences_ = {};
+    }
+    if (!entrees_.empty())
+        dernier_.daaId = entrees_.back().daaId; // later entries start a run after the greatest
     // The directory: about two numbers per slot, so that a search reads one slot and a few entries
     // instead of halving the whole vector.
     repertoire_.clear();
@@ -188,17 +228,20 @@ void TInstantaneYav::Ajouter(const QString& adrCode, const QVariant& daaId) {
 
 void TInstantaneYav::Vider() {
     entrees_ = {};
+    blocs_ = {};
+    enAttente_ = 0;
+    debutsSequences_ = {};
+    dernier_ = {0, -1};
     codes_.clear();
     numeros_.clear();
     sansDocument_ = 0;
     repertoire_ = {};
-    trie_ = true;
     charge_ = false;
     codeCherche_.clear();
     numeroCherche_ = -1;
 }
 
-int TInstantaneYav::Nombre() const { return int(entrees_.size()) + sansDocument_; }
+int TInstantaneYav::Nombre() const { return int(entrees_.size() + enAttente_) + sansDocument_; }
 
 TInstantaneYav::Resultat TInstantaneYav::Chercher(qint64 daaId, const QString& codeDossier, QString& autreCode) {
     autreCode.clear();

@@ -82,6 +82,12 @@ private:
     void ajouterEntree(qint64 daaId, int code);
     void trier();
     std::vector<TEntree> entrees_; // sorted on daaId before a search
+    // Entries added since, in blocks of a fixed size (the rows are not moved as they come), and
+    // where each run of ascending numbers begins among all the entries: the search merges the runs.
+    std::vector<std::vector<TEntree>> blocs_;
+    size_t enAttente_ = 0;
+    std::vector<size_t> debutsSequences_;
+    TEntree dernier_{0, -1}; // the last entry added (code -1: none)
     // Where the entries of each slot of numbers begin: slot k holds the numbers n with
     // (n - first number) >> decalage_ == k; the entries of slot k are [repertoire_[k], repertoire_[k + 1]).
     std::vector<quint32> repertoire_;
@@ -90,7 +96,6 @@ private:
     QStringList codes_;
     QHash<QString, int> numeros_;  // code -> index in codes_
     int sansDocument_ = 0;         // rows of addresses without a document
-    bool trie_ = true;
     bool charge_ = false;
     // The last dossier code searched and its index (-1: no row carries it).
     QString codeCherche_;
