@@ -1846,6 +1846,14 @@ QString TJetCurseur::texte(int i) const {
     return QString::fromUtf8(texte, sqlite3_column_bytes(stmt_, i));
 }
 
+bool TJetCurseur::texteUtf8(int i, QByteArrayView& octets) const {
+    if (sqlite3_column_type(stmt_, i) != SQLITE_TEXT)
+        return false;
+    const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    octets = QByteArrayView(texte, sqlite3_column_bytes(stmt_, i));
+    return true;
+}
+
 bool TJetCurseur::estEntier(int i) const {
     return sqlite3_column_type(stmt_, i) == SQLITE_INTEGER && typeEntier(colonnes_[i].type);
 }
