@@ -165,7 +165,7 @@ QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
 void VerifierFormatFichier(const QString& chemin) {
     QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EJetStore(TCategorieJet::FichierIntrouvable,
                         QStringLiteral("Impossible d'ouvrir le fichier \"%1\".").arg(Nom(chemin)), 0, chemin);
     const QByteArray entete = f.read(100);
@@ -335,36 +335,39 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
 // The store's format version and password hash; refuses a file that is not a store, a newer
 // format and a wrong password.
 void TConnexionJet::lireEntete(const QString& nomDonne, const QString& motDePasse) {
-    {
-        TStmt s;
-        if (sqlite3_prepare_v2(db, "SELECT valeur FROM MSysJetStore WHERE cle = 'format'", -1, &s.s, nullptr) !=
-                SQLITE_OK ||
-            sqlite3_step(s.s) != SQLITE_ROW) {
-            const int code = sqlite3_errcode(db);
-            if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
-                erreur(code, nomDonne);
-            throw EJetStore(TCategorieJet::FormatInconnu,
-                            QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(nomDonne)),
-                            code, nomDonne);
-        }
-        const int version = sqlite3_column_int(s.s, 0);
-        if (version > VersionFormat)
-            throw EJetStore(TCategorieJet::FormatInconnu,
-                            QStringLiteral("La base \"%1\" a été créée par une version plus récente "
-                                           "(format %2).").arg(Nom(nomDonne)).arg(version), 0, nomDonne);
-    }
+    // The metadata's few rows read at once: the format version and the password's hash.
     TStmt s;
-    sqlite3_prepare_v2(db, "SELECT cle, valeur FROM MSysJetStore WHERE cle LIKE 'mdp_*'", -1, &s.s, nullptr);
-    while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
-        const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
-        const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
-        if (k == "mdp_sel")
-            sel = QByteArray::fromHex(v);
-        else if (k == "mdp_empreinte")
-            empreinte = QByteArray::fromHex(v);
-        else if (k == "mdp_iterations")
-            iterations = v.toInt();
+    int rc = sqlite3_prepare_v2(db, "SELECT cle, valeur FROM MSysJetStore", -1, &s.s, nullptr);
+    bool format = false;
+    int version = 0;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+            const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+            const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+            if (k == "format") {
+                format = true;
+                version = sqlite3_column_int(s.s, 1);
+            } else if (k == "mdp_sel") {
+                sel = QByteArray::fromHex(v);
+            } else if (k == "mdp_empreinte") {
+                empreinte = QByteArray::fromHex(v);
+            } else if (k == "mdp_iterations") {
+                iterations = v.toInt();
+            }
+        }
     }
+    if (!format || rc != SQLITE_DONE) {
+        const int code = sqlite3_errcode(db);
+        if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+            erreur(code, nomDonne);
+        throw EJetStore(TCategorieJet::FormatInconnu,
+                        QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(nomDonne)),
+                        code, nomDonne);
+    }
+    if (version > VersionFormat)
+        throw EJetStore(TCategorieJet::FormatInconnu,
+                        QStringLiteral("La base \"%1\" a été créée par une version plus récente "
+                                       "(format %2).").arg(Nom(nomDonne)).arg(version), 0, nomDonne);
     protege = !empreinte.isEmpty();
     if (!MotDePasseValide(*this, motDePasse))
         throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, nomDonne);
@@ -604,12 +607,17 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
     if (rc != SQLITE_OK)
         c->erreur(rc, chemin);
     Configurer(c->db, timeOutMs, false);
-    // a store has its metadata table with a known format version
+    // a store has its metadata table with a known format version; it and the columns are read
+    // under one lock of the file
+    if (const int r = sqlite3_exec(c->db, "BEGIN", nullptr, nullptr, nullptr); r != SQLITE_OK)
+        c->erreur(r, chemin);
     c->lireEntete(chemin, motDePasse);
+    c->chargerSchema();
+    if (const int r = sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr); r != SQLITE_OK)
+        c->erreur(r, chemin);
     if (const int r = sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
         r != SQLITE_OK)
         c->erreur(r, chemin);
-    c->chargerSchema();
     // the shared lock on the companion ".ldb": the base is in use while it is held
     const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
     c->fdLdb = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
