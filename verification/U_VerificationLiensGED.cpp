@@ -5,6 +5,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 const std::array<TColonneReference, 19> ColonnesReference = {{
     {"D_COMPTA", "ECRITURE", "ECR_GED", false, "JNL_CODE", false},
@@ -148,33 +151,43 @@ void TInstantaneYav::ajouter(const QString& code, qint64 daaId) {
     ajouterEntree(daaId, numero);
 }
 
+void TInstantaneYav::TTableau::vider() {
+    if (d_)
+        ::munmap(d_, capacite_ * sizeof(TEntree));
+    d_ = nullptr;
+    n_ = capacite_ = 0;
+}
+
+void TInstantaneYav::TTableau::grandir() {
+    constexpr size_t Pas = 1 << 16; // entries (1 MB)
+    const size_t avant = capacite_ * sizeof(TEntree), apres = (capacite_ + Pas) * sizeof(TEntree);
+    void* p = d_ ? ::mremap(d_, avant, apres, MREMAP_MAYMOVE)
+                 : ::mmap(nullptr, apres, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    d_ = static_cast<TEntree*>(p);
+    capacite_ += Pas;
+}
+
+void TInstantaneYav::TTableau::copier(const TTableau& o) {
+    while (capacite_ < o.n_)
+        grandir();
+    if (o.n_ > 0)
+        std::memcpy(static_cast<void*>(d_), o.d_, o.n_ * sizeof(TEntree));
+    n_ = o.n_;
+}
+
 void TInstantaneYav::ajouterEntree(qint64 daaId, int code) {
-    constexpr size_t TailleBloc = 1 << 16;
-    const size_t position = entrees_.size() + enAttente_;
-    if (position > 0 && dernier_.daaId > daaId)
-        debutsSequences_.push_back(position);
-    if (blocs_.empty() || blocs_.back().size() == TailleBloc) {
-        blocs_.emplace_back();
-        blocs_.back().reserve(TailleBloc);
-    }
+    if (!entrees_.empty() && dernier_.daaId > daaId)
+        debutsSequences_.push_back(entrees_.size());
     dernier_ = {daaId, code};
-    blocs_.back().push_back(dernier_);
-    ++enAttente_;
+    entrees_.ajouter(dernier_);
     repertoire_.clear(); // made again by the next search
 }
 
 void TInstantaneYav::trier() {
-    if (enAttente_ == 0 && !repertoire_.empty() == !entrees_.empty())
+    if (!repertoire_.empty() == !entrees_.empty())
         return;
-    if (enAttente_ > 0) {
-        entrees_.reserve(entrees_.size() + enAttente_);
-        for (std::vector<TEntree>& bloc : blocs_) { // each block freed once copied
-            entrees_.insert(entrees_.end(), bloc.begin(), bloc.end());
-            bloc = {};
-        }
-        blocs_ = {};
-        enAttente_ = 0;
-    }
     // The runs of ascending numbers merged two by two, until one is left.
     if (!debutsSequences_.empty()) {
         std::vector<size_t> bornes;
@@ -227,9 +240,7 @@ void TInstantaneYav::Ajouter(const QString& adrCode, const QVariant& daaId) {
 }
 
 void TInstantaneYav::Vider() {
-    entrees_ = {};
-    blocs_ = {};
-    enAttente_ = 0;
+    entrees_.vider();
     debutsSequences_ = {};
     dernier_ = {0, -1};
     codes_.clear();
@@ -241,7 +252,7 @@ void TInstantaneYav::Vider() {
     numeroCherche_ = -1;
 }
 
-int TInstantaneYav::Nombre() const { return int(entrees_.size() + enAttente_) + sansDocument_; }
+int TInstantaneYav::Nombre() const { return int(entrees_.size()) + sansDocument_; }
 
 TInstantaneYav::Resultat TInstantaneYav::Chercher(qint64 daaId, const QString& codeDossier, QString& autreCode) {
     autreCode.clear();

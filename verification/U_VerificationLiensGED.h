@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One reference column of a dossier base.
@@ -81,11 +82,55 @@ private:
     void ajouter(const QString& code, qint64 daaId);
     void ajouterEntree(qint64 daaId, int code);
     void trier();
-    std::vector<TEntree> entrees_; // sorted on daaId before a search
-    // Entries added since, in blocks of a fixed size (the rows are not moved as they come), and
-    // where each run of ascending numbers begins among all the entries: the search merges the runs.
-    std::vector<std::vector<TEntree>> blocs_;
-    size_t enAttente_ = 0;
+    // The entries in one mapping of memory grown in steps of a fixed size: the system moves its
+    // pages on growth, so that the rows are neither copied nor touched again as they come.
+    class TTableau {
+    public:
+        TTableau() = default;
+        TTableau(const TTableau& o) { copier(o); }
+        TTableau(TTableau&& o) noexcept { prendre(o); }
+        TTableau& operator=(const TTableau& o) {
+            if (this != &o) {
+                vider();
+                copier(o);
+            }
+            return *this;
+        }
+        TTableau& operator=(TTableau&& o) noexcept {
+            if (this != &o) {
+                vider();
+                prendre(o);
+            }
+            return *this;
+        }
+        ~TTableau() { vider(); }
+        void vider();
+        void ajouter(const TEntree& e) {
+            if (n_ == capacite_)
+                grandir();
+            d_[n_++] = e;
+        }
+        size_t size() const { return n_; }
+        bool empty() const { return n_ == 0; }
+        TEntree* begin() const { return d_; }
+        TEntree* end() const { return d_ + n_; }
+        const TEntree& front() const { return d_[0]; }
+        const TEntree& back() const { return d_[n_ - 1]; }
+        const TEntree& operator[](size_t i) const { return d_[i]; }
+
+    private:
+        void grandir();
+        void copier(const TTableau& o);
+        void prendre(TTableau& o) noexcept {
+            d_ = std::exchange(o.d_, nullptr);
+            n_ = std::exchange(o.n_, 0);
+            capacite_ = std::exchange(o.capacite_, 0);
+        }
+        TEntree* d_ = nullptr;
+        size_t n_ = 0, capacite_ = 0;
+    };
+    TTableau entrees_; // sorted on daaId by the first search after entries are added
+    // Where each run of ascending numbers begins among the entries: the search merges the runs.
     std::vector<size_t> debutsSequences_;
     TEntree dernier_{0, -1}; // the last entry added (code -1: none)
     // Where the entries of each slot of numbers begin: slot k holds the numbers n with
