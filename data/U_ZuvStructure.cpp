@@ -13,7 +13,9 @@
 #include <QtCore/QHash>
 #include <QtCore/QScopeGuard>
 #include <algorithm>
+#include <sys/stat.h>
 #include <array>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -25,6 +27,8 @@ struct TStructureLue {
     std::vector<std::array<QString, 5>> index;  // TABLE, INDEX, PROP, TRI, CHAMPS
     QStringList tables;
     bool reconnu = false; // a section header or a field line was met
+    bool vide = true;     // nothing but blanks
+    QString chemin;       // the file it was read from
 };
 
 namespace {
@@ -100,17 +104,61 @@ TStructureLue analyserStructure(const QByteArray& contenu) {
 
 // The structure files are the same for every base of a kind: each is analysed once while its
 // content stays the same.
-std::shared_ptr<const TStructureLue> structureLue(const QString& chemin, const QByteArray& contenu) {
+// What identifies a version of a file without reading it.
+struct TEmpreinteFichier {
+    dev_t peripherique = 0;
+    ino_t inode = 0;
+    off_t taille = -1;
+    qint64 modification = 0, changement = 0; // nanoseconds
+    bool operator==(const TEmpreinteFichier&) const = default;
+};
+
+qint64 nanosecondes(const timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+// A structure file parsed once per process while it is unchanged. A file whose stamp is the one
+// read before is not read again, unless it was changed so shortly before that read that a later
+// change could have kept its stamp (file times are coarse): such a file is read and compared.
+// Null when the file cannot be read; `fichier` says whether it is a file at all.
+std::shared_ptr<const TStructureLue> structureLue(const QString& chemin, bool& fichier) {
     struct TEntree {
+        TEmpreinteFichier empreinte;
+        bool sure = false; // the stamp tells the content
         QByteArray contenu;
         std::shared_ptr<const TStructureLue> structure;
     };
     static std::mutex verrou;
     static QHash<QString, TEntree> lues;
+    const QByteArray nom = QFile::encodeName(chemin);
+    struct stat st {};
+    fichier = ::stat(nom.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!fichier)
+        return nullptr;
+    const TEmpreinteFichier empreinte{st.st_dev, st.st_ino, st.st_size, nanosecondes(st.st_mtim), nanosecondes(st.st_ctim)};
+    {
+        std::lock_guard garde(verrou);
+        const auto it = lues.constFind(chemin);
+        if (it != lues.constEnd() && it->sure && it->empreinte == empreinte)
+            return it->structure;
+    }
+    timespec maintenant{};
+    clock_gettime(CLOCK_REALTIME, &maintenant);
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray contenu = f.readAll();
+    constexpr qint64 Marge = 2000000000; // well above the file system's time grain
+    const bool sure = nanosecondes(maintenant) - std::max(empreinte.modification, empreinte.changement) > Marge;
     std::lock_guard garde(verrou);
     TEntree& e = lues[chemin];
-    if (!e.structure || e.contenu != contenu)
-        e = {contenu, std::make_shared<const TStructureLue>(analyserStructure(contenu))};
+    if (!e.structure || e.contenu != contenu) {
+        TStructureLue lue = analyserStructure(contenu);
+        lue.vide = contenu.trimmed().isEmpty();
+        lue.chemin = chemin;
+        e.structure = std::make_shared<const TStructureLue>(std::move(lue));
+    }
+    e.contenu = contenu;
+    e.empreinte = empreinte;
+    e.sure = sure;
     return e.structure;
 }
 
@@ -206,31 +254,38 @@ void TZuvDataBase::ChargerStructure() {
     static const auto vide = std::make_shared<const TStructureLue>();
     structureLue_ = vide;
     numVersionFichierStruct_ = -1;
-    // The file as named, in the structure folder; else the computed name ("DB_" added).
-    QString chemin = repertoireStructure_ + u'/' + nomFichierStruct_;
-    if (nomFichierStruct_.isEmpty() || !QFileInfo(TrouverFichierSansCasse(repertoireStructure_, nomFichierStruct_)).isFile()) {
-        QString dossier = repertoireStructure_.trimmed().isEmpty()
-                              ? (QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())
-                              : repertoireStructure_;
-        QString nom = NomFichierStruct();
-        if (nom.size() > 3 && !nom.startsWith(QStringLiteral("DB_"), Qt::CaseInsensitive)) {
-            nom = QStringLiteral("DB_") + nom;
-            nomFichierStruct_ = nom;
+    // The file as named, in the structure folder; else the computed name ("DB_" added). Both
+    // names are tried as spelled before a folder is read for another case.
+    const QString dossier = repertoireStructure_.trimmed().isEmpty()
+                                ? (QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString())
+                                : repertoireStructure_;
+    QString nom = NomFichierStruct();
+    const bool prefixe = nom.size() > 3 && !nom.startsWith(QStringLiteral("DB_"), Qt::CaseInsensitive);
+    if (prefixe)
+        nom = QStringLiteral("DB_") + nom;
+    bool fichier = false;
+    std::shared_ptr<const TStructureLue> lue;
+    if (!nomFichierStruct_.isEmpty())
+        lue = structureLue(repertoireStructure_ + u'/' + nomFichierStruct_, fichier);
+    if (!fichier) {
+        lue = structureLue(JoindreChemin(dossier, nom), fichier);
+        bool calcule = fichier;
+        if (!fichier && !nomFichierStruct_.isEmpty())
+            lue = structureLue(TrouverFichierSansCasse(repertoireStructure_, nomFichierStruct_), fichier);
+        if (!fichier) {
+            lue = structureLue(TrouverFichierSansCasse(dossier, nom), fichier);
+            calcule = true;
         }
-        chemin = TrouverFichierSansCasse(dossier, nom);
-    } else {
-        chemin = TrouverFichierSansCasse(repertoireStructure_, nomFichierStruct_);
+        if (calcule && prefixe)
+            nomFichierStruct_ = nom;
     }
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!lue)
         return; // a missing structure file is no error
-    const QByteArray contenu = f.readAll();
-    std::shared_ptr<const TStructureLue> lue = structureLue(chemin, contenu);
     // Random bytes or another kind of file: refused by its name, rather than every table of the
     // base being reported missing later.
-    if (!lue->reconnu && !contenu.trimmed().isEmpty())
-        throw TZuvDALException(QStringLiteral("Fichier de structure \"%1\" illisible !").arg(chemin));
-    structureLue_ = lue;
+    if (!lue->reconnu && !lue->vide)
+        throw TZuvDALException(QStringLiteral("Fichier de structure \"%1\" illisible !").arg(lue->chemin));
+    structureLue_ = std::move(lue);
     ListeTables.append(structureLue_->tables);
     numVersionFichierStruct_ = structureLue_->version;
 }

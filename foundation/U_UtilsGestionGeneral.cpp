@@ -9,15 +9,18 @@ namespace {
 const QString kPrefixeGED = QStringLiteral("GED;");
 const QString kPrefixePaniere = QStringLiteral("PANIERE;");
 
-// An optional "-" then decimal digits fitting 32 bits; -1 for anything else.
-qint64 LireNumero(QStringView texte) {
+// An optional "-" then decimal digits fitting 32 bits; -1 for anything else (a UTF-16 or UTF-8 view).
+char16_t Unite(QStringView texte, qsizetype i) { return texte[i].unicode(); }
+char16_t Unite(QByteArrayView texte, qsizetype i) { return char16_t(uchar(texte[i])); }
+
+template <class Vue> qint64 LireNumero(Vue texte) {
     qsizetype i = 0;
-    const bool negatif = !texte.isEmpty() && texte[0] == u'-';
+    const bool negatif = !texte.isEmpty() && Unite(texte, 0) == u'-';
     if (negatif) ++i;
     if (i >= texte.size()) return -1;
     qint64 v = 0;
     for (; i < texte.size(); ++i) {
-        const char16_t c = texte[i].unicode();
+        const char16_t c = Unite(texte, i);
         if (c < '0' || c > '9') return -1;
         v = v * 10 + (c - '0');
         if (v > qint64(std::numeric_limits<qint32>::max()) + 1) return -1;
@@ -33,6 +36,11 @@ bool EstReferenceGED(const QString& Texte) { return Texte.startsWith(kPrefixeGED
 int NumeroReferenceGED(const QString& Texte) {
     if (!EstReferenceGED(Texte)) return -1;
     return int(LireNumero(QStringView(Texte).mid(kPrefixeGED.size())));
+}
+
+int NumeroReferenceGED(QByteArrayView Utf8) {
+    if (!Utf8.startsWith("GED;")) return -1;
+    return int(LireNumero(Utf8.sliced(4)));
 }
 
 QString ReferenceGED(int Numero) { return kPrefixeGED + QString::number(Numero); }

@@ -2,6 +2,7 @@
 // and classes, the journal-entry error codes and their texts.
 #pragma once
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QChar>
 #include <QtCore/QString>
 
@@ -39,6 +40,8 @@ bool EstReferenceGED(const QString& Texte);
 // The number after "GED;": an optional "-" and decimal digits that fit 32 bits, nothing else;
 // -1 for any other text.
 int NumeroReferenceGED(const QString& Texte);
+// The same read on the text's UTF-8 bytes.
+int NumeroReferenceGED(QByteArrayView Utf8);
 // The reference text of a document number.
 QString ReferenceGED(int Numero);
 bool EstReferencePaniere(const QString& Texte);

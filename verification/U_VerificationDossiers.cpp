@@ -101,7 +101,11 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
         base.Moteur()->ParcourirRequete(RequeteLectureColonne(colonne), [&](const TLigneLue& ligne) {
             qint64 numero = -1;
             const bool entier = colonne.numerique && ligne.Entier(0, numero);
-            if (!entier) {
+            QByteArrayView octets;
+            if (!colonne.numerique && ligne.Utf8(0, octets)) {
+                // the reference read on the engine's bytes: the text is made only for a line
+                numero = NumeroReferenceGED(octets);
+            } else if (!entier) {
                 dernierNumero = ligne.Texte(0);
                 texteLu = true;
                 if (!colonne.numerique)

@@ -5,6 +5,9 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <algorithm>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 const std::array<TColonneReference, 19> ColonnesReference = {{
     {"D_COMPTA", "ECRITURE", "ECR_GED", false, "JNL_CODE", false},
@@ -116,7 +119,7 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
             QByteArrayView octets;
             const bool utf8 = l.Utf8(0, octets);
             if (utf8 && precedentConnu && octets == precedent) {
-                ajouterEntree(daaId, entrees_.back().code);
+                ajouterEntree(daaId, dernier_.code);
                 return;
             }
             ajouter(l.Texte(0), daaId);
@@ -134,7 +137,7 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
 
 void TInstantaneYav::ajouter(const QString& code, qint64 daaId) {
     // Rows come grouped by address: most codes are the previous row's.
-    int numero = entrees_.empty() ? -1 : entrees_.back().code;
+    int numero = dernier_.code;
     if (numero < 0 || codes_[numero] != code) {
         auto it = numeros_.constFind(code);
         if (it == numeros_.constEnd()) {
@@ -148,19 +151,69 @@ void TInstantaneYav::ajouter(const QString& code, qint64 daaId) {
     ajouterEntree(daaId, numero);
 }
 
+void TInstantaneYav::TTableau::vider() {
+    if (d_)
+        ::munmap(d_, capacite_ * sizeof(TEntree));
+    d_ = nullptr;
+    n_ = capacite_ = 0;
+}
+
+void TInstantaneYav::TTableau::grandir() {
+    constexpr size_t Pas = 1 << 16; // entries (1 MB)
+    const size_t avant = capacite_ * sizeof(TEntree), apres = (capacite_ + Pas) * sizeof(TEntree);
+    void* p = d_ ? ::mremap(d_, avant, apres, MREMAP_MAYMOVE)
+                 : ::mmap(nullptr, apres, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    d_ = static_cast<TEntree*>(p);
+    capacite_ += Pas;
+}
+
+void TInstantaneYav::TTableau::copier(const TTableau& o) {
+    while (capacite_ < o.n_)
+        grandir();
+    if (o.n_ > 0)
+        std::memcpy(static_cast<void*>(d_), o.d_, o.n_ * sizeof(TEntree));
+    n_ = o.n_;
+}
+
 void TInstantaneYav::ajouterEntree(qint64 daaId, int code) {
-    if (!entrees_.empty() && entrees_.back().daaId > daaId)
-        trie_ = false;
-    entrees_.push_back({daaId, code});
+    if (!entrees_.empty() && dernier_.daaId > daaId)
+        debutsSequences_.push_back(entrees_.size());
+    dernier_ = {daaId, code};
+    entrees_.ajouter(dernier_);
     repertoire_.clear(); // made again by the next search
 }
 
 void TInstantaneYav::trier() {
-    if (trie_ && !repertoire_.empty() == !entrees_.empty())
+    if (!repertoire_.empty() == !entrees_.empty())
         return;
-    if (!trie_)
-        std::sort(entrees_.begin(), entrees_.end(), [](const TEntree& a, const TEntree& b) { return a.daaId < b.daaId; });
-    trie_ = true;
+    // The runs of ascending numbers merged two by two, until one is left.
+    if (!debutsSequences_.empty()) {
+        std::vector<size_t> bornes;
+        bornes.reserve(debutsSequences_.size() + 2);
+        bornes.push_back(0);
+        bornes.insert(bornes.end(), debutsSequences_.begin(), debutsSequences_.end());
+        bornes.push_back(entrees_.size());
+        const auto avant = [](const TEntree& a, const TEntree& b) { return a.daaId < b.daaId; };
+        while (bornes.size() > 2) {
+            const size_t sequences = bornes.size() - 1;
+            std::vector<size_t> suivantes;
+            suivantes.reserve(sequences / 2 + 2);
+            for (size_t i = 0; i + 1 < sequences; i += 2) {
+                std::inplace_merge(entrees_.begin() + qsizetype(bornes[i]), entrees_.begin() + qsizetype(bornes[i + 1]),
+                                   entrees_.begin() + qsizetype(bornes[i + 2]), avant);
+                suivantes.push_back(bornes[i]);
+            }
+            if (sequences % 2 == 1)
+                suivantes.push_back(bornes[sequences - 1]);
+            suivantes.push_back(entrees_.size());
+            bornes = std::move(suivantes);
+        }
+        debutsSequences_ = {};
+    }
+    if (!entrees_.empty())
+        dernier_.daaId = entrees_.back().daaId; // later entries start a run after the greatest
     // The directory: about two numbers per slot, so that a search reads one slot and a few entries
     // instead of halving the whole vector.
     repertoire_.clear();
@@ -187,12 +240,13 @@ void TInstantaneYav::Ajouter(const QString& adrCode, const QVariant& daaId) {
 }
 
 void TInstantaneYav::Vider() {
-    entrees_ = {};
+    entrees_.vider();
+    debutsSequences_ = {};
+    dernier_ = {0, -1};
     codes_.clear();
     numeros_.clear();
     sansDocument_ = 0;
     repertoire_ = {};
-    trie_ = true;
     charge_ = false;
     codeCherche_.clear();
     numeroCherche_ = -1;

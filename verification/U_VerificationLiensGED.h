@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // One reference column of a dossier base.
@@ -81,7 +82,57 @@ private:
     void ajouter(const QString& code, qint64 daaId);
     void ajouterEntree(qint64 daaId, int code);
     void trier();
-    std::vector<TEntree> entrees_; // sorted on daaId before a search
+    // The entries in one mapping of memory grown in steps of a fixed size: the system moves its
+    // pages on growth, so that the rows are neither copied nor touched again as they come.
+    class TTableau {
+    public:
+        TTableau() = default;
+        TTableau(const TTableau& o) { copier(o); }
+        TTableau(TTableau&& o) noexcept { prendre(o); }
+        TTableau& operator=(const TTableau& o) {
+            if (this != &o) {
+                vider();
+                copier(o);
+            }
+            return *this;
+        }
+        TTableau& operator=(TTableau&& o) noexcept {
+            if (this != &o) {
+                vider();
+                prendre(o);
+            }
+            return *this;
+        }
+        ~TTableau() { vider(); }
+        void vider();
+        void ajouter(const TEntree& e) {
+            if (n_ == capacite_)
+                grandir();
+            d_[n_++] = e;
+        }
+        size_t size() const { return n_; }
+        bool empty() const { return n_ == 0; }
+        TEntree* begin() const { return d_; }
+        TEntree* end() const { return d_ + n_; }
+        const TEntree& front() const { return d_[0]; }
+        const TEntree& back() const { return d_[n_ - 1]; }
+        const TEntree& operator[](size_t i) const { return d_[i]; }
+
+    private:
+        void grandir();
+        void copier(const TTableau& o);
+        void prendre(TTableau& o) noexcept {
+            d_ = std::exchange(o.d_, nullptr);
+            n_ = std::exchange(o.n_, 0);
+            capacite_ = std::exchange(o.capacite_, 0);
+        }
+        TEntree* d_ = nullptr;
+        size_t n_ = 0, capacite_ = 0;
+    };
+    TTableau entrees_; // sorted on daaId by the first search after entries are added
+    // Where each run of ascending numbers begins among the entries: the search merges the runs.
+    std::vector<size_t> debutsSequences_;
+    TEntree dernier_{0, -1}; // the last entry added (code -1: none)
     // Where the entries of each slot of numbers begin: slot k holds the numbers n with
     // (n - first number) >> decalage_ == k; the entries of slot k are [repertoire_[k], repertoire_[k + 1]).
     std::vector<quint32> repertoire_;
@@ -90,7 +141,6 @@ private:
     QStringList codes_;
     QHash<QString, int> numeros_;  // code -> index in codes_
     int sansDocument_ = 0;         // rows of addresses without a document
-    bool trie_ = true;
     bool charge_ = false;
     // The last dossier code searched and its index (-1: no row carries it).
     QString codeCherche_;

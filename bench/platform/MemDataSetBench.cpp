@@ -1,6 +1,8 @@
 // Memory dataset against plain standard containers:
 // - appending 1,000,000 records (text 10, 64-bit integer) and reading them back, with the memory
-//   taken per record (counter octets_par_enreg);
+//   taken per record (counter octets_par_enreg); both sides run the same fixed iterations, and
+//   are compared in processes of their own (--benchmark_filter), so that neither inherits the
+//   other's warm heap;
 // - FindKey on a 64-bit integer index of 1,000,000 records against std::unordered_map::find
 //   (key -> record number), each followed by reading the key of the record found;
 // - building that index against std::sort of the keys.
@@ -52,7 +54,7 @@ void BM_AjoutLecture_Vector(benchmark::State& state)
     }
     state.counters["octets_par_enreg"] = double(octets) / N;
 }
-BENCHMARK(BM_AjoutLecture_Vector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AjoutLecture_Vector)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AjoutLecture_TMemDataSet(benchmark::State& state)
 {
@@ -79,7 +81,7 @@ void BM_AjoutLecture_TMemDataSet(benchmark::State& state)
     }
     state.counters["octets_par_enreg"] = double(octets) / N;
 }
-BENCHMARK(BM_AjoutLecture_TMemDataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AjoutLecture_TMemDataSet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 std::vector<qint64> clesAleatoires()
 {

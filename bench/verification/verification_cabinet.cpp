@@ -3,9 +3,14 @@
 // snapshot rows) on the MariaDB server. Half the firm is measured too, to show how the cost grows.
 //
 // - BM_Instantane: the snapshot loaded through the MySQL engine into its lookup structure, against
-//   BM_InstantaneConnecteur, a plain Connector/C loop fetching the same rows;
-// - BM_Verification/N: the report run over the first N dossiers, against BM_Reference/N, the same
-//   nineteen SELECTs through the sqlite3 C API with each number looked up in a std::unordered_map.
+//   BM_InstantaneConnecteur, a plain Connector/C loop keeping what the project keeps (each row's
+//   number and code index in arrays reserved for the rows, each code once);
+// - BM_Verification/N: the report run over the first N dossiers, against BM_Reference/N, a plain
+//   program doing the same work: the nineteen SELECTs with their companion columns through the
+//   sqlite3 C API (the store's JET collation registered, so that the text columns' statements
+//   prepare), each number looked up in std::unordered_map, both report files written; it fails
+//   loudly when a statement fails, and when its files differ from the project's by one byte.
+// Run each benchmark in a process of its own (--benchmark_filter) to compare whole processes.
 // The counter pic_memoire_Mo is the process's peak resident memory; the firm is generated in a
 // child process and one snapshot at most is held at a time, so that peak is the measured work's own.
 //
@@ -20,6 +25,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_LigneCommande.h"
 #include "generateur/GenerateurCabinet.h"
+#include "platform/jet/JetFonctions.h"
 #include "verification/U_VerificationDossiers.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -33,6 +39,8 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <string>
+#include <cstring>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -67,8 +75,18 @@ struct Firme {
     QStringList codes;
     std::unique_ptr<TZuvDataBase> central;
     TInstantaneYav yav;
-    std::unordered_map<qint64, std::string> documents; // the baseline's view of the snapshot, made by it
+    // The baseline's view of the snapshot, made by it: the code (index in codesYav) of each document,
+    // and the further codes of the documents tied to several addresses.
+    std::unordered_map<qint64, int> documents;
+    std::unordered_multimap<qint64, int> autres;
+    std::vector<std::string> codesYav;
+    std::unordered_map<std::string, int> numeros;
+    std::map<int, std::pair<QByteArray, QByteArray>> rapports; // the project's report files per size
     bool conserve = false; // kept for later runs: the central schema stays
+    size_t lignesCentrales = 0; // the snapshot's rows, counted once outside the measures
+    // Where a kept firm keeps the project's report files of a run over n dossiers (0: the report,
+    // 1: the lines to verify), for the baseline of a later process to compare with.
+    QString copieRapport(int n, int i) const { return dir + QStringLiteral("/projet-%1-%2.txt").arg(n).arg(i); }
 
     // The baseline's view of the snapshot, read by a plain Connector/C loop.
     void chargerDocuments() {
@@ -79,9 +97,18 @@ struct Firme {
         if (mysql_real_query(h, sql.constData(), sql.size()) != 0)
             std::abort();
         MYSQL_RES* r = mysql_use_result(h);
-        while (MYSQL_ROW row = mysql_fetch_row(r))
-            if (row[1])
-                documents.emplace(std::atoll(row[1]), row[0] ? row[0] : "");
+        while (MYSQL_ROW row = mysql_fetch_row(r)) {
+            if (!row[1])
+                continue;
+            const auto [c, nouveau] = numeros.emplace(row[0] ? row[0] : "", int(codesYav.size()));
+            if (nouveau)
+                codesYav.push_back(c->first);
+            const qint64 n = std::atoll(row[1]);
+            if (!documents.emplace(n, c->second).second)
+                autres.emplace(n, c->second);
+        }
+        if (mysql_errno(h) != 0)
+            std::abort();
         mysql_free_result(r);
     }
 
@@ -137,6 +164,14 @@ struct Firme {
         central->SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
         central->CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
                              s.motDePasse, schema + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        central->Open();
+        MYSQL* h = dynamic_cast<TZuvMoteurMySQL&>(*central->Moteur()).MySQLDataBase().Handle();
+        if (mysql_query(h, "SELECT COUNT(*) FROM ADRESSE LEFT JOIN DOC_ARBO_ADR ON (ADRESSE.ADR_ID = DOC_ARBO_ADR.ADR_ID)") != 0)
+            std::abort();
+        MYSQL_RES* r = mysql_store_result(h);
+        MYSQL_ROW row = r ? mysql_fetch_row(r) : nullptr;
+        lignesCentrales = row && row[0] ? size_t(std::atoll(row[0])) : 0;
+        mysql_free_result(r);
     }
     // The run's snapshot, loaded on first use (after the loading benchmarks, so that the peak
     // memory counters see one snapshot at a time).
@@ -199,20 +234,50 @@ void BM_InstantaneConnecteur(benchmark::State& etat) {
     Firme& f = Firme::firme();
     MYSQL* h = dynamic_cast<TZuvMoteurMySQL&>(*f.central->Moteur()).MySQLDataBase().Handle();
     const QByteArray sql = TInstantaneYav::RequeteInstantane.toUtf8();
+    // What the project keeps: each row's number and the index of its code, in arrays reserved for
+    // the firm's rows, and each code once.
+    size_t lignes = 0;
     for (auto _ : etat) {
-        std::vector<std::pair<std::string, long long>> lignes;
+        std::vector<qint64> numeros;
+        std::vector<int> indices;
+        numeros.reserve(f.lignesCentrales);
+        indices.reserve(f.lignesCentrales);
+        std::vector<std::string> codes;
+        std::unordered_map<std::string, int> index;
+        int sansDocument = 0;
         if (mysql_real_query(h, sql.constData(), sql.size()) != 0) {
             etat.SkipWithError(mysql_error(h));
             return;
         }
         MYSQL_RES* r = mysql_use_result(h);
+        int precedent = -1;
         while (MYSQL_ROW row = mysql_fetch_row(r)) {
+            if (!row[1]) {
+                ++sansDocument;
+                continue;
+            }
             const unsigned long* l = mysql_fetch_lengths(r);
-            lignes.emplace_back(std::string(row[0] ? row[0] : "", row[0] ? l[0] : 0), row[1] ? std::atoll(row[1]) : 0);
+            const std::string_view code(row[0] ? row[0] : "", row[0] ? l[0] : 0);
+            if (precedent < 0 || codes[size_t(precedent)] != code) {
+                const auto [it, nouveau] = index.emplace(code, int(codes.size()));
+                if (nouveau)
+                    codes.emplace_back(code);
+                precedent = it->second;
+            }
+            numeros.push_back(std::atoll(row[1]));
+            indices.push_back(precedent);
         }
+        const bool echec = mysql_errno(h) != 0;
         mysql_free_result(r);
-        benchmark::DoNotOptimize(lignes.size());
+        if (echec) {
+            etat.SkipWithError(mysql_error(h));
+            return;
+        }
+        lignes = numeros.size() + size_t(sansDocument);
+        benchmark::DoNotOptimize(numeros.data());
+        benchmark::DoNotOptimize(indices.data());
     }
+    etat.counters["lignes"] = double(lignes);
     compteurs(etat, 0);
 }
 
@@ -236,9 +301,127 @@ void BM_Verification(benchmark::State& etat) {
         TVerificationDossiers v;
         v.VerifierDossiers(dossiers, yav, p);
         lignes = v.ListeRapport.size();
+        if (!f.rapports.count(int(dossiers.size()))) {
+            QFile a(v.FichierLog), b(v.FichierLigneAVerif);
+            if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly))
+                f.rapports[int(dossiers.size())] = {a.readAll(), b.readAll()};
+            for (int i = 0; i < 2 && f.conserve; ++i) {
+                QFile::remove(f.copieRapport(int(dossiers.size()), i));
+                QFile::copy(i == 0 ? v.FichierLog : v.FichierLigneAVerif, f.copieRapport(int(dossiers.size()), i));
+            }
+        }
     }
     etat.counters["lignes_rapport"] = double(lignes);
     compteurs(etat, double(dossiers.size()) * 19 * ReferencesParColonne);
+}
+
+// The baseline's plain program: what a developer would write by hand to make the same two report
+// files from the same bases with the sqlite3 C API and standard containers.
+namespace plain {
+
+// The collation the store declares its text columns with: ASCII letters compare without regard to
+// case; a value holding other characters is compared by the store's own rule.
+int collation(void*, int n1, const void* p1, int n2, const void* p2) {
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    for (int i = 0; i < std::min(n1, n2); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if ((x | y) & 0x80)
+            return jet::ComparerTexteJet(QString::fromUtf8(static_cast<const char*>(p1), n1),
+                                         QString::fromUtf8(static_cast<const char*>(p2), n2));
+        x = x >= 'A' && x <= 'Z' ? x + 32 : x;
+        y = y >= 'A' && y <= 'Z' ? y + 32 : y;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return n1 == n2 ? 0 : n1 < n2 ? -1 : 1;
+}
+
+// Length without the final blanks (a single blank stays), as the store's cursors give texts.
+int sansBlancs(const char* t, int n) {
+    if (n == 1 && t[0] == ' ')
+        return n;
+    while (n > 0 && static_cast<unsigned char>(t[n - 1]) <= 0x20)
+        --n;
+    return n;
+}
+
+// The number of a "GED;<digits>" text fitting 32 bits; -1 otherwise.
+qint64 numeroGed(const char* t, int n) {
+    if (n < 5 || std::memcmp(t, "GED;", 4) != 0)
+        return -1;
+    int i = 4;
+    const bool negatif = t[i] == '-';
+    i += negatif;
+    if (i >= n)
+        return -1;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return -1;
+        v = v * 10 + (t[i] - '0');
+        if (v > (negatif ? 2147483648LL : 2147483647LL))
+            return -1;
+    }
+    return negatif ? -v : v;
+}
+
+// UTF-8 to the report files' Windows-1252 (the texts here stay within Latin-1).
+void ansi(std::string& sortie, const char* t, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        if (c < 0x80) {
+            sortie += char(c);
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < n) {
+            sortie += char(((c & 0x1F) << 6) | (static_cast<unsigned char>(t[++i]) & 0x3F));
+        } else {
+            sortie += '?';
+            while (i + 1 < n && (static_cast<unsigned char>(t[i + 1]) & 0xC0) == 0x80)
+                ++i;
+        }
+    }
+}
+void ansi(std::string& sortie, const std::string& t) { ansi(sortie, t.data(), t.size()); }
+
+struct Ecrivain {
+    FILE* f;
+    explicit Ecrivain(const std::string& chemin) : f(std::fopen(chemin.c_str(), "wb")) {
+        if (!f)
+            std::abort();
+    }
+    void ligne(const std::string& l) {
+        std::fwrite(l.data(), 1, l.size(), f);
+        std::fwrite("\r\n", 1, 2, f);
+    }
+    ~Ecrivain() { std::fclose(f); }
+};
+
+} // namespace plain
+
+// The project's two report files for the first n dossiers: those of a run of this size in this
+// process, else those it kept beside a kept firm, else those of a run made now.
+const std::pair<QByteArray, QByteArray>& rapportsProjet(int n) {
+    Firme& f = Firme::firme();
+    auto it = f.rapports.find(n);
+    if (it != f.rapports.end())
+        return it->second;
+    QFile log(f.copieRapport(n, 0)), aVerifier(f.copieRapport(n, 1));
+    if (f.conserve && log.open(QIODevice::ReadOnly) && aVerifier.open(QIODevice::ReadOnly))
+        return f.rapports[n] = {log.readAll(), aVerifier.readAll()};
+    QList<TDossierAVerifier> dossiers;
+    for (int d = 0; d < n; ++d)
+        dossiers.append({f.codes[d], f.codes[d]});
+    TParametresVerification p;
+    p.codeCabinet = f.codeCabinet;
+    p.repCompta = f.repCompta;
+    p.repTemporaire = f.dir;
+    TVerificationDossiers v;
+    v.VerifierDossiers(dossiers, f.instantane(), p);
+    auto lire = [](const QString& chemin) {
+        QFile fichier(chemin);
+        return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+    };
+    return f.rapports[n] = {lire(v.FichierLog), lire(v.FichierLigneAVerif)};
 }
 
 void BM_Reference(benchmark::State& etat) {
@@ -247,36 +430,110 @@ void BM_Reference(benchmark::State& etat) {
     Firme& f = Firme::firme();
     const int n = dossiersMesures(etat);
     f.chargerDocuments();
+    const std::string log = (f.dir + QStringLiteral("/reference-log.txt")).toStdString();
+    const std::string aVerifier = (f.dir + QStringLiteral("/reference-a-verifier.txt")).toStdString();
+    size_t anomalies = 0;
     for (auto _ : etat) {
         std::vector<std::string> rapport;
+        plain::Ecrivain fLog(log), fAVerifier(aVerifier);
+        fLog.ligne("***Liste des enregistrements en anomalie***");
+        fAVerifier.ligne("***Liste des lignes \xE0 v\xE9rifier lien GED Compta***");
         for (int d = 0; d < n; ++d) {
             const std::string code = f.codes[d].toStdString();
+            const auto ici = f.numeros.find(code);
+            const int numeroDossier = ici == f.numeros.end() ? -1 : ici->second;
             const std::string rep = (f.repCompta + u'/' + NomRepertoireDossier(f.codeCabinet, f.codes[d])).toStdString() + "/";
             for (const char* nom : {"D_COMPTA", "D_IMMO", "D_REVISION"}) {
                 sqlite3* db = nullptr;
-                sqlite3_open_v2((rep + nom + ".MDB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+                if (sqlite3_open_v2((rep + nom + ".MDB").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                        SQLITE_OK ||
+                    sqlite3_create_collation(db, "JET", SQLITE_UTF8, nullptr, plain::collation) != SQLITE_OK) {
+                    etat.SkipWithError(sqlite3_errmsg(db));
+                    sqlite3_close(db);
+                    return;
+                }
                 for (const TColonneReference& col : ColonnesReference) {
                     if (qstrcmp(col.base, nom) != 0)
                         continue;
-                    const std::string sql = std::string("SELECT ") + col.colonne + " FROM " + col.table + " WHERE " +
-                                            col.colonne + (col.numerique ? " > 0" : " <> ''");
+                    const std::string table = col.table;
+                    const bool journal = table == "ECRITURE" || table == "HISTO_ECRITURE";
+                    const bool piece = table == "LIGNE_ECRITURE" || table == "HISTO_LIGNE_ECRITURE";
+                    const std::string sql = std::string("SELECT ") + col.colonne +
+                                            (col.compagnon ? std::string(", ") + col.compagnon : std::string()) + " FROM " +
+                                            col.table + " WHERE " + col.colonne + (col.numerique ? " > 0" : " <> ''");
                     sqlite3_stmt* st = nullptr;
-                    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-                    while (st && sqlite3_step(st) == SQLITE_ROW) {
-                        const char* texte = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                        const qint64 num = col.numerique ? sqlite3_column_int64(st, 0) : std::atoll(texte + 4);
+                    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+                        etat.SkipWithError((sql + " : " + sqlite3_errmsg(db)).c_str());
+                        sqlite3_close(db);
+                        return;
+                    }
+                    int rc;
+                    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                        qint64 num;
+                        if (col.numerique) {
+                            num = sqlite3_column_int64(st, 0);
+                        } else {
+                            const char* texte = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                            num = plain::numeroGed(texte, plain::sansBlancs(texte, sqlite3_column_bytes(st, 0)));
+                            if (num == -1)
+                                continue;
+                        }
+                        const char* autre = nullptr;
                         const auto it = f.documents.find(num);
-                        if (it == f.documents.end() || it->second != code)
-                            rapport.push_back(code + ";" + col.table + ";" + col.colonne + ";" + texte);
+                        if (it != f.documents.end()) {
+                            bool meme = it->second == numeroDossier;
+                            const std::string* plusPetit = f.codesYav[size_t(it->second)].empty() ? nullptr : &f.codesYav[size_t(it->second)];
+                            for (auto [e, fin] = f.autres.equal_range(num); e != fin && !meme; ++e) {
+                                meme = e->second == numeroDossier;
+                                const std::string& c = f.codesYav[size_t(e->second)];
+                                if (!c.empty() && (!plusPetit || c < *plusPetit))
+                                    plusPetit = &c;
+                            }
+                            if (meme || !plusPetit)
+                                continue;
+                            autre = plusPetit->c_str();
+                        }
+                        std::string l;
+                        const char* comp = col.compagnon ? reinterpret_cast<const char*>(sqlite3_column_text(st, 1)) : nullptr;
+                        const int nComp = comp ? plain::sansBlancs(comp, sqlite3_column_bytes(st, 1)) : 0;
+                        if (journal) {
+                            plain::ansi(l, comp ? comp : "", size_t(nComp));
+                            l += " - ";
+                        }
+                        l += code + " - " + nom + " - " + table + " - " + col.colonne + " - " + std::to_string(num);
+                        if (piece) {
+                            l += " - ";
+                            plain::ansi(l, comp ? comp : "", size_t(nComp));
+                        }
+                        if (autre)
+                            (l += " est r\xE9" "f\xE9renc\xE9" "e dans le dossier YAV ") += autre;
+                        else
+                            l += " n'est pas r\xE9" "f\xE9renc\xE9" "e dans la base YAV";
+                        fLog.ligne(l);
+                        rapport.push_back(std::move(l));
                     }
                     sqlite3_finalize(st);
+                    if (rc != SQLITE_DONE) {
+                        etat.SkipWithError(sqlite3_errmsg(db));
+                        sqlite3_close(db);
+                        return;
+                    }
                 }
                 sqlite3_close(db);
             }
         }
-        benchmark::DoNotOptimize(rapport.size());
+        fLog.ligne("***" + std::to_string(rapport.size()) + " Enregistrement trouv\xE9s***");
+        fAVerifier.ligne("***0 Lignes \xE0 v\xE9rifier lien GED Compta***");
+        anomalies = rapport.size();
     }
+    etat.counters["lignes_rapport"] = double(anomalies);
     compteurs(etat, double(n) * 19 * ReferencesParColonne);
+    // The same files as the project's, byte for byte.
+    const auto& [logProjet, aVerifierProjet] = rapportsProjet(n);
+    QFile a(QString::fromStdString(log)), b(QString::fromStdString(aVerifier));
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != logProjet ||
+        b.readAll() != aVerifierProjet)
+        etat.SkipWithError("the baseline's report files differ from the project's");
 }
 
 } // namespace

@@ -15,10 +15,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QScopeGuard>
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -428,6 +430,13 @@ struct TLigneCurseurJet : TLigneLue {
     bool EstNul(int i) const override { return c->estNul(i); }
     QString Texte(int i) const override { return rogner[size_t(i)] ? SansBlancsFinaux(c->texte(i)) : c->texte(i); }
     QString TexteStocke(int i) const override { return c->texte(i); }
+    bool Utf8(int i, QByteArrayView& octets) const override {
+        if (!c->texteUtf8(i, octets))
+            return false;
+        if (rogner[size_t(i)])
+            octets = SansBlancsFinaux(octets);
+        return true;
+    }
     bool Entier(int i, qint64& v) const override {
         if (!c->estEntier(i))
             return TLigneLue::Entier(i, v);
@@ -440,10 +449,24 @@ struct TLigneCurseurJet : TLigneLue {
 
 void TZuvMoteurJet::ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
     Tracer(QStringLiteral("TZuvMoteurJet.ParcourirRequete"), requete);
-    QString sql = requete;
-    if (PremierMot(sql) != u"SELECT")
-        throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
-    AdapterRequete(sql);
+    // The same readings come again for every base of a kind: their adapted text is kept.
+    static std::mutex verrouAdaptees;
+    static QHash<QString, QString> adaptees;
+    QString sql;
+    {
+        std::lock_guard garde(verrouAdaptees);
+        sql = adaptees.value(requete);
+    }
+    if (sql.isNull()) {
+        sql = requete;
+        if (PremierMot(sql) != u"SELECT")
+            throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
+        AdapterRequete(sql);
+        std::lock_guard garde(verrouAdaptees);
+        if (adaptees.size() > 500)
+            adaptees.clear();
+        adaptees.insert(requete, sql);
+    }
     const TFermetureApresInstruction fermeture(*this);
     TJetCurseur curseur = Store().curseur(sql);
     TLigneCurseurJet ligne;

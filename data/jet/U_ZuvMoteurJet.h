@@ -22,7 +22,7 @@ public:
                             const QString& baseReference, const QString& user) override;
 
     void AppliquerTimeOut(int millisecondes) override;
-    void AdapterRequete(QString& requete) override;
+    void AdapterRequete(QString& requete) final; // its results are kept by ParcourirRequete
     void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) override;
     QString ValeurDateHeure(double dateHeure, int annee, int mois, int jour) override;
     void DebutBlocTransactionnel() override;

@@ -1353,7 +1353,21 @@ bool LikeJet(QStringView texte, QStringView motif) {
     return m.valide && Apparier(m, texte.toString().toCaseFolded());
 }
 
+int EnregistrerComparaisonsJet(sqlite3* db) {
+    int rc = sqlite3_create_collation(db, NomCollation, SQLITE_UTF8, nullptr, CollationJet);
+    for (const int nbArgs : {2, 3})
+        if (rc == SQLITE_OK)
+            rc = sqlite3_create_function(db, "like", nbArgs, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnLike, nullptr,
+                                         nullptr);
+    return rc;
+}
+
 int EnregistrerFonctionsJet(sqlite3* db) {
+    const int rc = EnregistrerComparaisonsJet(db);
+    return rc == SQLITE_OK ? EnregistrerFonctionsAppeleesJet(db) : rc;
+}
+
+int EnregistrerFonctionsAppeleesJet(sqlite3* db) {
     static const TDefinition definitions[] = {
         {"jet_left", 2, FnLeft, true},         {"jet_right", 2, FnRight, true},
         {"jet_mid", 2, FnMid, true},           {"jet_mid", 3, FnMid, true},
@@ -1386,9 +1400,8 @@ int EnregistrerFonctionsJet(sqlite3* db) {
         {"jet_datepart", 3, FnDatePart, true},   {"jet_datepart", 4, FnDatePart, true},
         {"jet_idiv", 2, FnOperationEntiere<false>, true}, {"jet_mod", 2, FnOperationEntiere<true>, true},
         {"jet_concat", -1, FnConcat, true},      {"jet_plus", 2, FnPlus, true},
-        {"like", 2, FnLike, true},               {"like", 3, FnLike, true},
     };
-    int rc = sqlite3_create_collation(db, NomCollation, SQLITE_UTF8, nullptr, CollationJet);
+    int rc = SQLITE_OK;
     for (const auto& d : definitions) {
         if (rc != SQLITE_OK)
             return rc;

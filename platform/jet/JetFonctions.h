@@ -13,6 +13,11 @@ inline constexpr char NomCollation[] = "JET";
 
 // Registers the collation and every function; returns the SQLite code of the first failure.
 int EnregistrerFonctionsJet(sqlite3* db);
+// Registers only what changes the meaning of SQLite's own text operations (the collation and
+// LIKE): the rest can wait for a statement that calls it.
+int EnregistrerComparaisonsJet(sqlite3* db);
+// Registers the functions that statements call (every one but the comparisons).
+int EnregistrerFonctionsAppeleesJet(sqlite3* db);
 
 // Text comparison of the store: letters compare without regard to case; accents count only
 // after the letters themselves ("e" < "é" < "f"), so "élan" sorts among the e's and "é" <> "e".

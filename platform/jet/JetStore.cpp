@@ -68,8 +68,16 @@ struct TConnexionJet {
     QByteArray dejaAccepte; // quick digest of the password accepted last (see MotDePasseValide)
     int iterations = 0;
     std::shared_ptr<TSchemaPartage> schema = std::make_shared<TSchemaPartage>();
+    // The text rules kept on write by temporary triggers of this connection, made before its first
+    // write and again after a change of the base's structure (or of theirs, a rollback included):
+    // the schema versions of the base and of the temporary triggers when they were made.
+    qint64 versionRegles[2] = {-1, -1};
+    bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
+    sqlite3_stmt* lectureVersions[2] = {nullptr, nullptr};
 
     ~TConnexionJet() {
+        for (sqlite3_stmt* s : lectureVersions)
+            sqlite3_finalize(s);
         if (db)
             sqlite3_close_v2(db);
         if (fdLdb >= 0)
@@ -77,12 +85,16 @@ struct TConnexionJet {
     }
 
     [[noreturn]] void erreur(int rc, const QString& contexte) const;
-    void executerBrut(const char* sql) const;
+    void executerBrut(const char* sql);
     void lireEntete(const QString& nomDonne, const QString& motDePasse);
     void chargerSchema();
     std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
     void declencheursNormalisation(const QString& table, const QString& jet);
     void supprimerDeclencheurs(const QString& table);
+    void exigerFonctions();
+    void versions(qint64 (&v)[2]);
+    void exigerRegles();
+    void retirerRegles();
     QList<TColonneJet> lireColonnes(const QString& table) const;
     QList<TRelationJet> lireRelations(const QString& table = QString()) const;
     void declencheursRelations(const QString& table, bool recreer, const QString& jet);
@@ -103,6 +115,11 @@ QHash<QString, std::weak_ptr<TConnexionJet>>& Registre() {
 }
 
 QString TexteSqlite(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+QString TexteChampTropPetit(const QString& detail) {
+    return QStringLiteral("Le champ est trop petit pour accepter la quantité de données que vous essayez d'ajouter (%1).")
+        .arg(detail);
+}
 
 QByteArray Empreinte(const QString& motDePasse, const QByteArray& sel, int iterations) {
     const QByteArray mdp = motDePasse.toUtf8();
@@ -148,7 +165,7 @@ QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
 void VerifierFormatFichier(const QString& chemin) {
     QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EJetStore(TCategorieJet::FichierIntrouvable,
                         QStringLiteral("Impossible d'ouvrir le fichier \"%1\".").arg(Nom(chemin)), 0, chemin);
     const QByteArray entete = f.read(100);
@@ -164,12 +181,17 @@ void VerifierFormatFichier(const QString& chemin) {
                     0, chemin);
 }
 
-void Configurer(sqlite3* db, int timeOutMs) {
+// fonctions: every Jet function now; otherwise only the text comparisons, the rest when a
+// statement first needs them (TConnexionJet::exigerFonctions).
+void Configurer(sqlite3* db, int timeOutMs, bool fonctions = true) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db, timeOutMs);
     sqlite3_extended_result_codes(db, 1);
-    jet::EnregistrerFonctionsJet(db);
+    if (fonctions)
+        jet::EnregistrerFonctionsJet(db);
+    else
+        jet::EnregistrerComparaisonsJet(db);
 }
 
 const char* const SchemaMetadonnees =
@@ -277,9 +299,8 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
             message = QStringLiteral("Un champ obligatoire ne peut pas contenir de valeur Null (%1).").arg(detail);
         else if (rc == SQLITE_CONSTRAINT_TRIGGER)
             message = detail; // the store's own text, raised by a relation's trigger
-        else if (rc == SQLITE_CONSTRAINT_CHECK)
-            message = QStringLiteral("Le champ est trop petit pour accepter la quantité de données que "
-                                     "vous essayez d'ajouter (%1).").arg(detail);
+        else if (rc == SQLITE_CONSTRAINT_CHECK) // a base written before the rules left the schema
+            message = TexteChampTropPetit(detail);
         else
             message = QStringLiteral("Contrainte non respectée : %1").arg(detail);
     } else if (primaire == SQLITE_ERROR) {
@@ -314,42 +335,54 @@ void TConnexionJet::erreur(int rc, const QString& contexte) const {
 // The store's format version and password hash; refuses a file that is not a store, a newer
 // format and a wrong password.
 void TConnexionJet::lireEntete(const QString& nomDonne, const QString& motDePasse) {
-    {
-        TStmt s;
-        if (sqlite3_prepare_v2(db, "SELECT valeur FROM MSysJetStore WHERE cle = 'format'", -1, &s.s, nullptr) !=
-                SQLITE_OK ||
-            sqlite3_step(s.s) != SQLITE_ROW) {
-            const int code = sqlite3_errcode(db);
-            if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
-                erreur(code, nomDonne);
-            throw EJetStore(TCategorieJet::FormatInconnu,
-                            QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(nomDonne)),
-                            code, nomDonne);
-        }
-        const int version = sqlite3_column_int(s.s, 0);
-        if (version > VersionFormat)
-            throw EJetStore(TCategorieJet::FormatInconnu,
-                            QStringLiteral("La base \"%1\" a été créée par une version plus récente "
-                                           "(format %2).").arg(Nom(nomDonne)).arg(version), 0, nomDonne);
-    }
+    // The metadata's few rows read at once: the format version and the password's hash.
     TStmt s;
-    sqlite3_prepare_v2(db, "SELECT cle, valeur FROM MSysJetStore WHERE cle LIKE 'mdp_*'", -1, &s.s, nullptr);
-    while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
-        const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
-        const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
-        if (k == "mdp_sel")
-            sel = QByteArray::fromHex(v);
-        else if (k == "mdp_empreinte")
-            empreinte = QByteArray::fromHex(v);
-        else if (k == "mdp_iterations")
-            iterations = v.toInt();
+    int rc = sqlite3_prepare_v2(db, "SELECT cle, valeur FROM MSysJetStore", -1, &s.s, nullptr);
+    bool format = false;
+    int version = 0;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+            const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+            const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+            if (k == "format") {
+                format = true;
+                version = sqlite3_column_int(s.s, 1);
+            } else if (k == "mdp_sel") {
+                sel = QByteArray::fromHex(v);
+            } else if (k == "mdp_empreinte") {
+                empreinte = QByteArray::fromHex(v);
+            } else if (k == "mdp_iterations") {
+                iterations = v.toInt();
+            }
+        }
     }
+    if (!format || rc != SQLITE_DONE) {
+        const int code = sqlite3_errcode(db);
+        if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+            erreur(code, nomDonne);
+        throw EJetStore(TCategorieJet::FormatInconnu,
+                        QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(nomDonne)),
+                        code, nomDonne);
+    }
+    if (version > VersionFormat)
+        throw EJetStore(TCategorieJet::FormatInconnu,
+                        QStringLiteral("La base \"%1\" a été créée par une version plus récente "
+                                       "(format %2).").arg(Nom(nomDonne)).arg(version), 0, nomDonne);
     protege = !empreinte.isEmpty();
     if (!MotDePasseValide(*this, motDePasse))
         throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, nomDonne);
 }
 
-void TConnexionJet::executerBrut(const char* sql) const {
+void TConnexionJet::exigerFonctions() {
+    if (fonctions)
+        return;
+    if (const int rc = jet::EnregistrerFonctionsAppeleesJet(db); rc != SQLITE_OK)
+        erreur(rc, chemin);
+    fonctions = true;
+}
+
+void TConnexionJet::executerBrut(const char* sql) {
+    exigerFonctions();
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         erreur(rc, QString::fromUtf8(sql));
@@ -438,6 +471,99 @@ void TConnexionJet::supprimerDeclencheurs(const QString& table) {
     executerBrut(sql.toUtf8().constData());
 }
 
+void TConnexionJet::versions(qint64 (&v)[2]) {
+    static const char* const requetes[2] = {"PRAGMA main.schema_version", "PRAGMA temp.schema_version"};
+    for (int i = 0; i < 2; ++i) {
+        if (!lectureVersions[i] && sqlite3_prepare_v2(db, requetes[i], -1, &lectureVersions[i], nullptr) != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), QString::fromLatin1(requetes[i]));
+        const int rc = sqlite3_step(lectureVersions[i]);
+        v[i] = rc == SQLITE_ROW ? sqlite3_column_int64(lectureVersions[i], 0) : -1;
+        sqlite3_reset(lectureVersions[i]);
+        if (rc != SQLITE_ROW)
+            erreur(sqlite3_extended_errcode(db), QString::fromLatin1(requetes[i]));
+    }
+}
+
+// Before a statement that writes: the text rules of every table as temporary triggers (a row
+// longer than its column, or empty where a zero length is refused, fails the statement). Columns
+// of bases written before the rules left the schema keep their own CHECK constraints.
+void TConnexionJet::exigerRegles() {
+    qint64 v[2];
+    versions(v);
+    if (v[0] == versionRegles[0] && v[1] == versionRegles[1])
+        return;
+    retirerRegles();
+    QHash<QString, QString> definitions; // upper-cased table name -> its SQL
+    {
+        TStmt t;
+        sqlite3_prepare_v2(db, "SELECT name, sql FROM main.sqlite_master WHERE type = 'table'", -1, &t.s, nullptr);
+        while (t.s && sqlite3_step(t.s) == SQLITE_ROW)
+            definitions.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0))).toUpper(),
+                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 1))));
+    }
+    TStmt s;
+    if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise FROM MSysJetColonnes "
+                               "ORDER BY nom_table, position", -1, &s.s, nullptr) != SQLITE_OK)
+        erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
+    QString sql, table;
+    QStringList conditions, colonnes;
+    auto terminer = [&] {
+        if (!conditions.isEmpty()) {
+            QString message = TexteChampTropPetit(table);
+            const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, '%2'); END;")
+                                      .arg(conditions.join(QStringLiteral(" OR ")), message.replace(u'\'', QStringLiteral("''")));
+            sql += QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON main.%2")
+                       .arg(NomSqlite(QStringLiteral("jet_regles_ajout_") + table), NomSqlite(table)) + raise;
+            sql += QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE UPDATE OF %2 ON main.%3")
+                       .arg(NomSqlite(QStringLiteral("jet_regles_modif_") + table), colonnes.join(u','), NomSqlite(table)) + raise;
+        }
+        conditions.clear();
+        colonnes.clear();
+    };
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+        if (t != table) {
+            terminer();
+            table = t;
+        }
+        TColonneJet col;
+        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+        col.type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
+        col.taille = sqlite3_column_int(s.s, 3);
+        col.videAutorise = sqlite3_column_int(s.s, 4) != 0;
+        const QString def = definitions.value(table.toUpper());
+        const QString condition =
+            def.isEmpty() ? QString() : ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), def);
+        if (!condition.isEmpty()) {
+            conditions << condition;
+            colonnes << NomSqlite(col.nom);
+        }
+    }
+    terminer();
+    if (!sql.isEmpty())
+        executerBrut(sql.toUtf8().constData());
+    versions(versionRegles);
+}
+
+// Drops the temporary triggers of the text rules (before a change of structure, which they could
+// hinder, and before they are made again).
+void TConnexionJet::retirerRegles() {
+    versionRegles[0] = versionRegles[1] = -1;
+    QStringList noms;
+    {
+        TStmt t;
+        sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*'",
+                           -1, &t.s, nullptr);
+        while (t.s && sqlite3_step(t.s) == SQLITE_ROW)
+            noms << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0)));
+    }
+    QString sql;
+    for (const QString& nom : noms)
+        sql += QStringLiteral("DROP TRIGGER IF EXISTS temp.%1;").arg(NomSqlite(nom));
+    if (!sql.isEmpty())
+        executerBrut(sql.toUtf8().constData());
+}
+
 std::shared_ptr<const TTraductionJet> TConnexionJet::traduction(const QString& jet) {
     TSchemaPartage& p = *schema;
     std::lock_guard garde(p.verrou);
@@ -475,15 +601,23 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
     VerifierFormatFichier(cle);
     auto c = std::make_shared<TConnexionJet>();
     c->chemin = cle;
+    c->fonctions = false;
     const int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c->db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         c->erreur(rc, chemin);
-    Configurer(c->db, timeOutMs);
-    // a store has its metadata table with a known format version
+    Configurer(c->db, timeOutMs, false);
+    // a store has its metadata table with a known format version; it and the columns are read
+    // under one lock of the file
+    if (const int r = sqlite3_exec(c->db, "BEGIN", nullptr, nullptr, nullptr); r != SQLITE_OK)
+        c->erreur(r, chemin);
     c->lireEntete(chemin, motDePasse);
-    c->executerBrut("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
     c->chargerSchema();
+    if (const int r = sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr); r != SQLITE_OK)
+        c->erreur(r, chemin);
+    if (const int r = sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        r != SQLITE_OK)
+        c->erreur(r, chemin);
     // the shared lock on the companion ".ldb": the base is in use while it is held
     const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
     c->fdLdb = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -794,6 +928,7 @@ QByteArray TJetStore::traduire(const QString& jet) const {
 int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.exigerFonctions();
     const auto t = cx.traduction(jet);
     if (t->ordre == TOrdreJet::ModifierColonne) {
         const TColonneJet& col = t->colonnes.value(0);
@@ -815,8 +950,12 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     const bool ddl = t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::SupprimerTable ||
                      t->ordre == TOrdreJet::ModifierTable || t->ordre == TOrdreJet::CreerIndex ||
                      t->ordre == TOrdreJet::SupprimerIndex || t->ordre == TOrdreJet::SupprimerColonne;
-    if (ddl)
+    if (ddl) {
         cx.executerBrut("SAVEPOINT jet_ddl");
+        cx.retirerRegles();
+    } else if (t->ordre != TOrdreJet::Select) {
+        cx.exigerRegles();
+    }
     if (t->ordre == TOrdreJet::SupprimerColonne) // the triggers name the column: made again below
         cx.supprimerDeclencheurs(t->table);
     if (t->ordre == TOrdreJet::SupprimerTable || t->ordre == TOrdreJet::SupprimerColonne)
@@ -889,8 +1028,16 @@ TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametre
     TConnexionJet& cx = c();
     std::unique_lock<std::recursive_mutex> v(cx.verrou);
     const auto t = cx.traduction(jet);
+    if (t->ordre != TOrdreJet::Select)
+        cx.exigerFonctions();
+    if (t->ordre == TOrdreJet::Insert || t->ordre == TOrdreJet::Update || t->ordre == TOrdreJet::Delete)
+        cx.exigerRegles();
     TStmt s;
-    const int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
+    int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
+    if (rc != SQLITE_OK && !cx.fonctions && qstrncmp(sqlite3_errmsg(cx.db), "no such function", 16) == 0) {
+        cx.exigerFonctions(); // a reading that calls Jet's functions
+        rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
+    }
     if (rc != SQLITE_OK)
         cx.erreur(sqlite3_extended_errcode(cx.db), jet);
     Lier(cx, s.s, parametres, jet);
@@ -1186,6 +1333,20 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet, 
         sql += i + u';';
     declencheursRelations(nom, false, jet);
     executerBrut(sql.toUtf8().constData());
+    // The copied rows must keep the text rules of the new definition.
+    QStringList infractions;
+    for (const TColonneJet& c : cols)
+        if (const QString condition = ConditionReglesTexte(c, NomSqlite(c.nom)); !condition.isEmpty())
+            infractions << condition;
+    if (!infractions.isEmpty()) {
+        TStmt v;
+        const QByteArray verification =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, infractions.join(QStringLiteral(" OR "))).toUtf8();
+        if (sqlite3_prepare_v2(db, verification.constData(), -1, &v.s, nullptr) != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), jet);
+        if (sqlite3_step(v.s) == SQLITE_ROW)
+            throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(nom), SQLITE_CONSTRAINT_CHECK, jet);
+    }
     declencheursRelations(nom, true, jet);
     if (sequence >= 0) {
         TStmt q;
@@ -1246,6 +1407,7 @@ QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
 template <class Fonction>
 void EnBloc(TConnexionJet& cx, Fonction&& fonction) {
     cx.executerBrut("SAVEPOINT jet_ddl");
+    cx.retirerRegles();
     try {
         fonction();
         cx.executerBrut("RELEASE jet_ddl");
@@ -1690,6 +1852,14 @@ QString TJetCurseur::texte(int i) const {
         return valeur(i).toString();
     const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
     return QString::fromUtf8(texte, sqlite3_column_bytes(stmt_, i));
+}
+
+bool TJetCurseur::texteUtf8(int i, QByteArrayView& octets) const {
+    if (sqlite3_column_type(stmt_, i) != SQLITE_TEXT)
+        return false;
+    const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    octets = QByteArrayView(texte, sqlite3_column_bytes(stmt_, i));
+    return true;
 }
 
 bool TJetCurseur::estEntier(int i) const {

@@ -14,6 +14,7 @@
 #pragma once
 #include "platform/jet/JetErreur.h"
 #include "platform/jet/JetTypes.h"
+#include <QtCore/QByteArrayView>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -53,6 +54,8 @@ public:
     // Whether the value is a whole number that `valeur` gives as such (not a yes/no, date, amount
     // or real column's value).
     bool estEntier(int colonne) const;
+    // The UTF-8 bytes of a text value (valid until the next row); false for any other value.
+    bool texteUtf8(int colonne, QByteArrayView& octets) const;
 
 private:
     friend class TJetStore;

@@ -47,11 +47,21 @@ QString DefinitionColonneSqlite(const TColonneJet& col) {
         sql += QStringLiteral(" NOT NULL");
     if (!col.defaut.isEmpty())
         sql += QStringLiteral(" DEFAULT ") + (DefautLitteral(col.defaut) ? col.defaut : u'(' + col.defaut + u')');
-    if (col.type == TTypeJet::Texte)
-        sql += QStringLiteral(" CHECK (length(%1) <= %2)").arg(NomSqlite(col.nom)).arg(col.taille);
-    if (!col.videAutorise && (col.type == TTypeJet::Texte || col.type == TTypeJet::Memo))
-        sql += QStringLiteral(" CHECK (%1 <> '')").arg(NomSqlite(col.nom));
+    // The text rules (size, zero length) are not in the definition: the store enforces them on
+    // write (see ConditionReglesTexte), so that the schema SQLite reads at each opening stays light.
     return sql;
+}
+
+QString ConditionReglesTexte(const TColonneJet& col, const QString& valeur, const QString& definitionTable) {
+    // Bases made before the rules left the schema keep them as CHECK constraints of the columns.
+    const QString nom = NomSqlite(col.nom);
+    QStringList conditions;
+    if (col.type == TTypeJet::Texte && !definitionTable.contains(QStringLiteral("CHECK (length(%1) <=").arg(nom)))
+        conditions << QStringLiteral("length(%1) > %2").arg(valeur).arg(col.taille);
+    if (!col.videAutorise && (col.type == TTypeJet::Texte || col.type == TTypeJet::Memo) &&
+        !definitionTable.contains(QStringLiteral("CHECK (%1 <> '')").arg(nom)))
+        conditions << QStringLiteral("%1 = ''").arg(valeur);
+    return conditions.join(QStringLiteral(" OR "));
 }
 
 QString NomTypeJet(TTypeJet type) {

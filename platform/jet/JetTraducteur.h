@@ -34,6 +34,10 @@ QString NomSqlite(const QString& nom);
 
 // The SQLite definition of a column of the store, from its Jet description.
 QString DefinitionColonneSqlite(const TColonneJet& col);
+// The SQLite condition that a value (an SQL expression) breaks the column's text rules: longer than
+// its size, or empty where a zero length is not allowed; empty when the column has none. The rules
+// that the table's SQLite definition holds already (bases of an earlier format) are left out.
+QString ConditionReglesTexte(const TColonneJet& col, const QString& valeur, const QString& definitionTable = QString());
 
 // Deepest nesting of parentheses (groups and function calls) a statement may have.
 inline constexpr int ProfondeurMaxJet = 200;

@@ -4,6 +4,8 @@
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
 #include "tests/support/Dossiers.h"
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -351,4 +353,34 @@ TEST(StructureFichier, FichierRemplaceRelu) {
         EXPECT_TRUE(c->StructureChampExiste(QStringLiteral("B"), QStringLiteral("U")));
         EXPECT_EQ(c->ListeTables, QStringList{QStringLiteral("U")});
     }
+}
+
+TEST(StructureFichier, FichierAncienRemplaceRelu) {
+    // A structure file older than the process is read once; replaced by another of the same size
+    // whose times are old too, it is read anew.
+    test::DossierTemporaire d;
+    const QString chemin = d.chemin() + QStringLiteral("/DB_D_IMMO.STRUCT");
+    auto ecrire = [&](const char* contenu, int heures) {
+        d.ecrire(QStringLiteral("DB_D_IMMO.STRUCT"), contenu);
+        QFile f(chemin);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 * heures), QFileDevice::FileModificationTime));
+    };
+    ecrire("#STRUCTURE VERSION: 4\nT;A;VARCHAR;1;N;N;\n#TABLES\nT\n", 3);
+    for (int fois = 0; fois < 2; ++fois) {
+        TZuvDataBase b;
+        b.SetDatabaseName(QStringLiteral("DB_D_IMMO"));
+        b.SetRepertoireStructure(d.chemin());
+        b.ChargerStructure();
+        EXPECT_EQ(b.NumVersionFichierStruct(), 4);
+        EXPECT_TRUE(b.StructureChampExiste(QStringLiteral("A"), QStringLiteral("T")));
+    }
+    ecrire("#STRUCTURE VERSION: 5\nU;B;VARCHAR;1;N;N;\n#TABLES\nU\n", 2);
+    TZuvDataBase b;
+    b.SetDatabaseName(QStringLiteral("DB_D_IMMO"));
+    b.SetRepertoireStructure(d.chemin());
+    b.ChargerStructure();
+    EXPECT_EQ(b.NumVersionFichierStruct(), 5);
+    EXPECT_TRUE(b.StructureChampExiste(QStringLiteral("B"), QStringLiteral("U")));
+    EXPECT_EQ(b.ListeTables, QStringList{QStringLiteral("U")});
 }

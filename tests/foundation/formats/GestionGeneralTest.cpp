@@ -44,6 +44,7 @@ TEST(ReferencesDocuments, FormesDeReference) {
     for (const Cas& c : cas) {
         const QString t = T(c.texte);
         EXPECT_EQ(NumeroReferenceGED(t), c.ged) << t.toStdString();
+        EXPECT_EQ(NumeroReferenceGED(QByteArrayView(t.toUtf8())), c.ged) << t.toStdString(); // read on UTF-8
         EXPECT_EQ(NumeroReferencePaniere(t), c.paniere) << t.toStdString();
         EXPECT_EQ(TypeReferenceDocument(true, t, QString()), c.type) << t.toStdString();
         EXPECT_EQ(TypeReferenceDocument(false, QStringLiteral("GED;1"), t), c.type) << t.toStdString();

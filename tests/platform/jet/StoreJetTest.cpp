@@ -2,6 +2,8 @@
 // atomicity, transactions, counters, passwords, foreign files, sharing and locks.
 #include "FixtureJet.h"
 #include "platform/Monnaie.h"
+#include "platform/jet/JetFonctions.h"
+#include <sqlite3.h>
 #include <QtCore/QFile>
 #include <atomic>
 #include <csignal>
@@ -197,6 +199,91 @@ TEST_F(StoreJet, TexteTropLongRefuse) {
                                   {QString(21, u'x')}),
                  EJetStore);
     store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (?)"), {QString(20, u'é')});
+    // The rules made again inside a transaction (after a change of structure) that is rolled back
+    // still hold after it.
+    store().executer(QStringLiteral("CREATE INDEX IX_LIB ON ECRITURE (LE_LIB)"));
+    {
+        TJetTransaction t(store());
+        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('x')"));
+    }
+    for (const char* jet : {"INSERT INTO ECRITURE (LE_COMPTE) VALUES ('123456789012345678901')",
+                            "UPDATE ECRITURE SET LE_LIB = LE_COMPTE & LE_COMPTE & LE_COMPTE"}) {
+        try {
+            store().executer(QString::fromUtf8(jet));
+            ADD_FAILURE() << jet;
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte) << jet;
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Le champ est trop petit"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 1);
+}
+
+// A base opened anew registers Jet's functions when a statement first needs them: a reading that
+// calls them, a write whose triggers do, even while a reading is under way.
+TEST_F(StoreJet, FonctionsAuPremierBesoin) {
+    remplirEcritures();
+    store_.reset();
+    for (const char* jet : {"SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE LIKE '41*'",
+                            "SELECT COUNT(*) FROM ECRITURE WHERE LEFT(LE_COMPTE, 3) = '411'"}) {
+        TJetStore s(chemin_);
+        EXPECT_EQ(s.requete(QString::fromUtf8(jet)).lignes.value(0).value(0).toLongLong(), 3) << jet;
+    }
+    TJetStore s(chemin_);
+    TJetCurseur c = s.curseur(QStringLiteral("SELECT LE_QTE FROM ECRITURE ORDER BY LE_QTE"));
+    ASSERT_TRUE(c.suivant());
+    s.executer(QStringLiteral("UPDATE ECRITURE SET LE_DEB_PIV = 1.23456 WHERE LE_QTE = 4"));
+    EXPECT_EQ(c.entier(0), 1);
+    while (c.suivant()) {
+    }
+    EXPECT_DOUBLE_EQ(s.requete(QStringLiteral("SELECT LE_DEB_PIV FROM ECRITURE WHERE LE_QTE = 4")).lignes[0][0].toDouble(),
+                     1.2346);
+}
+
+// A base written when the text rules were CHECK constraints of its columns: still read and
+// written with the same rules, also once a change of the table has rebuilt it without them.
+TEST(StoreJetAncienFormat, ReglesDeTexteGardees) {
+    test::DossierTemporaire d;
+    const QString chemin = d.fichier(QStringLiteral("D_REVISION.MDB"));
+    {
+        TJetStore s = TJetStore::creer(chemin);
+        s.executer(QStringLiteral("CREATE TABLE T (A TEXT(5), B TEXT(3), N LONG)"));
+        s.modifierProprietesChamp(QStringLiteral("T"), QStringLiteral("B"), QString(), false, false);
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin).constData(), &db), SQLITE_OK);
+        jet::EnregistrerFonctionsJet(db);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "DROP TABLE T; CREATE TABLE \"T\" (\"A\" TEXT COLLATE JET CHECK (length(\"A\") <= 5), "
+                               "\"B\" TEXT COLLATE JET CHECK (length(\"B\") <= 3) CHECK (\"B\" <> ''), \"N\" INTEGER)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    TJetStore s(chemin);
+    auto refuse = [&](const char* jet) {
+        try {
+            s.executer(QString::fromUtf8(jet));
+            ADD_FAILURE() << jet;
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte) << jet;
+        }
+    };
+    for (int fois = 0; fois < 2; ++fois) {
+        const int taille = fois == 0 ? 5 : 8;
+        s.executer(QStringLiteral("INSERT INTO T (A, B, N) VALUES (?, 'abc', ?)"), {QString(taille, u'a'), fois});
+        EXPECT_EQ(s.requete(QStringLiteral("SELECT A FROM T WHERE N = ?"), {fois}).lignes.value(0).value(0).toString(),
+                  QString(taille, u'a'));
+        refuse(fois == 0 ? "INSERT INTO T (A) VALUES ('abcdef')" : "INSERT INTO T (A) VALUES ('abcdefghi')");
+        refuse("INSERT INTO T (B) VALUES ('')");
+        refuse("UPDATE T SET B = 'abcd'");
+        if (fois == 0) // rebuilt without the constraints
+            s.executer(QStringLiteral("ALTER TABLE T ALTER COLUMN A TEXT(8)"));
+    }
+    refuse("ALTER TABLE T ALTER COLUMN A TEXT(6)"); // a row is longer
+    EXPECT_EQ(s.colonnes(QStringLiteral("T"))[0].taille, 8);
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM T")).lignes[0][0].toLongLong(), 2);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace {
@@ -220,5 +221,52 @@ TEST(InstantaneYav, RechercheSurDesNumerosEpars) {
         yav.Ajouter(QStringLiteral("C2"), 4);
         yav.Ajouter(QStringLiteral("C0"), -5);
     }
+    EXPECT_EQ(yav.Nombre(), int(lignes.size()));
+}
+
+TEST(InstantaneYav, SequencesFusionnees) {
+    // Rows coming in ascending runs of uneven lengths (an odd count of them, over several growth
+    // blocks, numbers repeated across runs), then more rows after a search: found as a sorted copy
+    // of the rows finds them.
+    std::vector<std::pair<qint64, int>> lignes;
+    quint32 graine = 11;
+    auto hasard = [&] { return graine = graine * 1103515245u + 12345u, int((graine >> 8) % 1000); };
+    for (int sequence = 0; sequence < 7; ++sequence) {
+        qint64 n = hasard();
+        for (int i = 0, longueur = 1 + hasard() * 100 * (sequence % 3); i < longueur; ++i)
+            lignes.emplace_back(n += hasard() % 3, hasard() % 5);
+    }
+    TInstantaneYav yav;
+    auto ajouter = [&](size_t de, size_t a) {
+        for (size_t i = de; i < a; ++i)
+            yav.Ajouter(QStringLiteral("C%1").arg(lignes[i].second), lignes[i].first);
+    };
+    auto verifier = [&](size_t jusqua) {
+        std::multimap<qint64, int> tri;
+        for (size_t i = 0; i < jusqua; ++i)
+            tri.emplace(lignes[i].first, lignes[i].second);
+        for (qint64 n = -1; n < 300000; n += 7) {
+            const auto [debut, fin] = tri.equal_range(n);
+            bool meme = false;
+            int autre = -1;
+            for (auto it = debut; it != fin; ++it) {
+                meme = meme || it->second == 2;
+                autre = autre < 0 ? it->second : std::min(autre, it->second);
+            }
+            QString code;
+            const auto r = yav.Chercher(n, QStringLiteral("C2"), code);
+            EXPECT_EQ(r, debut == fin ? TInstantaneYav::Resultat::NonReference
+                                      : meme ? TInstantaneYav::Resultat::MemeDossier : TInstantaneYav::Resultat::AutreDossier)
+                << n;
+            if (!meme && debut != fin)
+                EXPECT_EQ(code, QStringLiteral("C%1").arg(autre)) << n;
+        }
+    };
+    yav.MarquerCharge(true);
+    ASSERT_GT(lignes.size(), size_t(1 << 17));
+    ajouter(0, lignes.size() / 2);
+    verifier(lignes.size() / 2);
+    ajouter(lignes.size() / 2, lignes.size());
+    verifier(lignes.size());
     EXPECT_EQ(yav.Nombre(), int(lignes.size()));
 }
