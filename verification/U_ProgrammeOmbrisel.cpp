@@ -1,6 +1,7 @@
 #include "verification/U_ProgrammeOmbrisel.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "editions/U_MoteurImpression.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/F_Configuration.h"
 #include "environment/U_OuvrirCabinet.h"
@@ -14,6 +15,7 @@
 
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
+    DemarrerImpression();
     EnregistrerCoucheDonnees();
     InitialiserUtilsGestion();
     EnregistrerConfiguration();
@@ -47,6 +49,7 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         FenetrePrincipale = nullptr;
     }
     FinaliserUtilsGestion();
+    ArreterImpression();
     ArreterUtilsDivers();
     return resultat;
 }
