@@ -91,7 +91,6 @@ void TImprimante::BeginDoc(TOrientationImpression Orientation, const QString& No
 TWPPDFPrinterOrientable::TWPPDFPrinterOrientable() {
     Options.AfficherSommaire = true;
     FMarge = int(std::lround(PixelsParPouceEcran * kMargeMinimalePouces));
-    QualiteJPEG = 100;
     Options.MotDePasseProprietaire = MotDePassePDF;
     Options.Producteur = QStringLiteral("Ombrisel");
     Options.Compresser = !ParametrePresent(QStringLiteral("/COMPRESSPDF-"));

@@ -71,7 +71,6 @@ public:
     QString Title;
     // Finishing options; the page sizes and the outlines are filled by the pages and bookmarks.
     TOptionsFinitionPDF Options;
-    int QualiteJPEG = 90;
 
     // Starts a document; a document already started is abandoned first. Raises Exception when
     // Filename cannot be written.
