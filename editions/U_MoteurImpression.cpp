@@ -4,6 +4,7 @@
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Dessin.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDir>
 #include <cmath>
@@ -295,7 +296,9 @@ void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique) {
         return;
     o.imprimante = std::make_unique<TImprimante>(std::move(Peripherique));
     o.pdfDefaut = std::make_unique<TWPPDFPrinterOrientable>();
-    o.pdfDefaut->Filename = RepTempSysteme + QStringLiteral("defaut.pdf");
+    // The foundation's private folder; never the working folder, should it not be set yet.
+    const QString dossier = RepTempSysteme.isEmpty() ? RepertoireTemporairePrive() + QLatin1Char('/') : RepTempSysteme;
+    o.pdfDefaut->Filename = dossier + QStringLiteral("defaut.pdf");
     o.wrapper = std::make_unique<TSpecialPrinterWrapper>();
     o.wrapperPrecedent = DefinirWrapperImpression(o.wrapper.get());
     o.imprimantePrecedente = DefinirImprimanteCourante(o.imprimante.get());

@@ -266,8 +266,10 @@ TWPPrinterWrapper* DefinirWrapperImpression(TWPPrinterWrapper* Wrapper) {
 void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper) {
     Wrapper.BeginDoc();
     QPainter* canevas = Wrapper.GetCanvas();
-    if (!canevas)
+    if (!canevas) {
+        Wrapper.EndDoc();
         return;
+    }
     // The text laid out for the device's resolution on pages of the wrapper's size.
     std::unique_ptr<QTextDocument> copie(Document.clone());
     copie->documentLayout()->setPaintDevice(canevas->device());
