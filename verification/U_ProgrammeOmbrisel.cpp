@@ -10,6 +10,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Plateforme.h"
+#include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
 #include <QtWidgets/QApplication>
 
@@ -17,6 +18,7 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
     DemarrerImpression();
     EnregistrerCoucheDonnees();
+    EnregistrerEtapesMiseAJour();
     InitialiserUtilsGestion();
     EnregistrerConfiguration();
     InitialiserClientYav();
