@@ -1,12 +1,13 @@
 #include "verification/U_ProgrammeOmbrisel.h"
 
 #include "accounting/U_EnregistrementCompta.h"
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "editions/U_MoteurImpression.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/F_Configuration.h"
-#include "environment/U_OuvrirCabinet.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/configuration/F_Configuration.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_Test.h"
 #include "payroll/U_EnregistrementPaie.h"
@@ -16,7 +17,7 @@
 #include "verification/F_Ombrisel.h"
 #include <QtWidgets/QApplication>
 
-int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
+void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
     DemarrerImpression();
     EnregistrerCoucheDonnees();
@@ -26,6 +27,16 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     EnregistrerConfiguration();
     InitialiserClientYav();
     EnregistrerPaie();
+}
+
+void ArreterProgrammeOmbrisel() {
+    FinaliserUtilsGestion();
+    ArreterImpression();
+    ArreterUtilsDivers();
+}
+
+int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
+    DemarrerProgrammeOmbrisel(Arguments);
     int resultat = 0;
     {
         TFormOmbrisel fenetre;
@@ -54,8 +65,6 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         }
         FenetrePrincipale = nullptr;
     }
-    FinaliserUtilsGestion();
-    ArreterImpression();
-    ArreterUtilsDivers();
+    ArreterProgrammeOmbrisel();
     return resultat;
 }

@@ -1,7 +1,6 @@
 #include "data/sqlite/U_DialecteSQLite.h"
-#include "data/U_AdaptationSQL.h"
-#include "data/U_OutilsTexteSQL.h"
-#include "data/mysql/U_Jet2MySQL.h"
+#include "data/sql/U_AdaptationSQL.h"
+#include "data/sql/U_OutilsTexteSQL.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/Exception.h"
 
@@ -12,7 +11,7 @@ void DialecteSQLite::Adapter(QString& Requete) {
     AdapterFonctionsDate(Requete);
     RemplacerMid(Requete);
     RemplacerConcatenation(Requete);
-    Jet2MySQL::RetirerEtoileDelete(Requete);
+    RetirerEtoileDelete(Requete);
     AdapterDropIndex(Requete);
     RemplacerBooleens(Requete);
 }
@@ -145,4 +144,9 @@ void DialecteSQLite::RemplacerBooleens(QString& Requete) {
     };
     for (const auto& P : Paires)
         Requete = RemplacerHorsLitteraux(Requete, P.Ancien, P.Nouveau, TFormeLitteraux::Jet);
+}
+
+void AdapterRequeteSQLite(QString& Requete) {
+    AdapterLike(Requete, TCibleLike::SQLite);
+    AdapterComparaisonNull(Requete);
 }

@@ -3,12 +3,12 @@
 // real CUPS queue, and the firm's PDF protection reaching the default PDF target.
 #include "OutilsImpression.h"
 
-#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_EnregistrementDonnees.h"
 #include "editions/U_MoteurImpression.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ChargementEnvironnement.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
@@ -16,7 +16,7 @@
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
-#include "tests/support/generateur/GenerateurCabinet.h"
+#include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

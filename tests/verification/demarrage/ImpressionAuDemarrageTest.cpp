@@ -2,17 +2,17 @@
 // process's current one, the foundation's PDF password hook reaches its default PDF target) and
 // stops with the program.
 #include "editions/U_MoteurImpression.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_OuvrirCabinet.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/ouverture/U_OuvrirCabinet.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
-#include "tests/support/generateur/GenerateurCabinet.h"
+#include "generateur/GenerateurCabinet.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
 #include <QtCore/QCoreApplication>
