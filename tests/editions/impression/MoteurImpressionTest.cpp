@@ -1,7 +1,7 @@
 // The print engine: its error messages, the printer's margins, the destinations (printer, PDF),
 // rich text printed into a running job, the PDF files it writes (read back with qpdf), a job on a
 // real CUPS queue, and the firm's PDF protection reaching the default PDF target.
-#include "OutilsImpression.h"
+#include "FixtureImpression.h"
 
 #include "data/U_EnregistrementDonnees.h"
 #include "editions/U_MoteurImpression.h"

@@ -1,4 +1,4 @@
-#include "OutilsImpression.h"
+#include "FixtureImpression.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
