@@ -39,6 +39,11 @@ QString MotDePasseBaseJetDossier() {
     return v.isEmpty() ? QStringLiteral("WOLFEN8264") : v;
 }
 
+TCrochetsPDF& CrochetsPDF() {
+    static TCrochetsPDF crochets;
+    return crochets;
+}
+
 TCrochetsDemarrage& CrochetsDemarrage() {
     static TCrochetsDemarrage crochets;
     return crochets;

@@ -3,6 +3,7 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 #include <cstdint>
+#include <functional>
 
 // PDF protection settings of generated files (read by the PDF export, replaced by the firm's own
 // settings when the common database is opened).
@@ -30,6 +31,12 @@ extern QString MotDePassePDF;
 extern quint16 OptionsCryptagePDF;
 extern TModePDFA ModePDFA;
 extern TNiveauSecuritePDF NiveauSecuritePDF;
+// Hook of the print unit: gives the owner password that the firm's settings have just put in
+// MotDePassePDF to the default PDF target. Empty until the print unit starts.
+struct TCrochetsPDF {
+    std::function<void(const QString& MotDePasse)> MotDePasseChange;
+};
+TCrochetsPDF& CrochetsPDF();
 extern int NbDecimalesMonnaie;
 extern int LimitePourcentage;
 extern bool AffichageSansCentimes;

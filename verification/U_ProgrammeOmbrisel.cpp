@@ -3,6 +3,7 @@
 #include "accounting/U_EnregistrementCompta.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "editions/U_MoteurImpression.h"
 #include "environment/configuration/F_Configuration.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_UtilsGestion.h"
@@ -19,6 +20,7 @@
 
 void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
+    DemarrerImpression();
     EnregistrerCoucheDonnees();
     EnregistrerEtapesMiseAJour();
     EnregistrerComptabilite();
@@ -30,6 +32,7 @@ void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
 
 void ArreterProgrammeOmbrisel() {
     FinaliserUtilsGestion();
+    ArreterImpression();
     ArreterUtilsDivers();
 }
 

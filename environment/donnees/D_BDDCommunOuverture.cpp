@@ -181,14 +181,17 @@ void TDataModuleBDDCommun::appliquerProtectionPDF() {
         OptionsCryptagePDF &= quint16(~ppCrypterFichier);
         ModePDFA = TModePDFA::Niveau3B;
         NiveauSecuritePDF = TNiveauSecuritePDF::Bits40;
-        return;
+    } else {
+        const QString mdp = cab.FieldByName(QStringLiteral("CAB_MDP_PDF"))->AsString();
+        // Without a password of the firm, the setting of the installation (never a built-in text).
+        MotDePassePDF = mdp.isEmpty() ? MotDePassePDFParDefaut() : mdp;
+        OptionsCryptagePDF |= ppCrypterFichier;
+        ModePDFA = TModePDFA::Aucun;
+        NiveauSecuritePDF = TNiveauSecuritePDF::Bits128;
     }
-    const QString mdp = cab.FieldByName(QStringLiteral("CAB_MDP_PDF"))->AsString();
-    // Without a password of the firm, the setting of the installation (never a built-in text).
-    MotDePassePDF = mdp.isEmpty() ? MotDePassePDFParDefaut() : mdp;
-    OptionsCryptagePDF |= ppCrypterFichier;
-    ModePDFA = TModePDFA::Aucun;
-    NiveauSecuritePDF = TNiveauSecuritePDF::Bits128;
+    // The default PDF target takes the password with the process.
+    if (const auto& crochet = CrochetsPDF().MotDePasseChange)
+        crochet(MotDePassePDF);
 }
 
 void TDataModuleBDDCommun::AttenteOuvrirCommunSurTraitement(TAttente* W) {

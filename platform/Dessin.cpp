@@ -1,0 +1,62 @@
+#include "platform/Dessin.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+int MulDiv(int Nombre, int Numerateur, int Denominateur) {
+    if (Denominateur == 0)
+        return -1;
+    const qint64 produit = qint64(Nombre) * qint64(Numerateur);
+    const bool negatif = (produit < 0) != (Denominateur < 0);
+    const quint64 p = quint64(produit < 0 ? -produit : produit);
+    const quint64 d = quint64(std::llabs(qint64(Denominateur)));
+    quint64 q = p / d;
+    if ((p % d) * 2 >= d)
+        ++q;
+    if (q > quint64(std::numeric_limits<int>::max()))
+        return -1;
+    return negatif ? -int(q) : int(q);
+}
+
+namespace {
+// Font metrics on a device of PixelsParPouceEcran, so that point sizes give screen pixels.
+class TMesureTexteDefaut final : public TMesureTexte {
+public:
+    TMesureTexteDefaut() : appareil_(1, 1, QImage::Format_ARGB32) {
+        const int ppm = int(std::lround(PixelsParPouceEcran / 0.0254));
+        appareil_.setDotsPerMeterX(ppm);
+        appareil_.setDotsPerMeterY(ppm);
+    }
+    int LargeurTexte(const QFont& Police, const QString& Texte) const override {
+        return int(std::lround(QFontMetricsF(Police, &appareil_).horizontalAdvance(Texte)));
+    }
+    int HauteurTexte(const QFont& Police) const override {
+        return int(std::lround(QFontMetricsF(Police, &appareil_).height()));
+    }
+
+private:
+    QImage appareil_;
+};
+
+std::shared_ptr<const TMesureTexte>& MesureInstallee() {
+    static std::shared_ptr<const TMesureTexte> mesure;
+    return mesure;
+}
+} // namespace
+
+const TMesureTexte& MesureTexte() {
+    if (const auto& m = MesureInstallee())
+        return *m;
+    static const TMesureTexteDefaut defaut;
+    return defaut;
+}
+
+std::shared_ptr<const TMesureTexte> DefinirMesureTexte(std::shared_ptr<const TMesureTexte> Mesure) {
+    auto precedente = std::move(MesureInstallee());
+    MesureInstallee() = std::move(Mesure);
+    return precedente;
+}

@@ -1,0 +1,63 @@
+// The program's start-up: the print unit starts after the foundation (its printer is the
+// process's current one, the foundation's PDF password hook reaches its default PDF target) and
+// stops with the program.
+#include "editions/U_MoteurImpression.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/ouverture/U_OuvrirCabinet.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
+#include "platform/Plateforme.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/Macros.h"
+#include "generateur/GenerateurCabinet.h"
+#include "verification/U_ProgrammeOmbrisel.h"
+
+#include <QtCore/QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgramme) {
+    test::DossierTemporaire dossier;
+    generateur::TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.nbDossiers = 1;
+    const generateur::TCabinetGenere cabinet = generateur::GenererCabinet(options);
+
+    // Without "/CABINET=" the firm and collaborator window comes: the state of the started
+    // program is looked at there, and the refusal ends the program.
+    bool vu = false;
+    CrochetsOuvrirCabinet().ChoixCabinetCollaborateur = [&](QString&, QString&) {
+        vu = true;
+        EXPECT_TRUE(ImpressionDemarree());
+        TImprimanteSysteme* courante = DefinirImprimanteCourante(nullptr);
+        EXPECT_EQ(courante, static_cast<TImprimanteSysteme*>(&Imprimante()));
+        DefinirImprimanteCourante(courante);
+        EXPECT_EQ(&WrapperImpression(), static_cast<TWPPrinterWrapper*>(&SpecialPrinterWrapper()));
+        EXPECT_EQ(ImprimantePDF(nullptr).Filename, RepTempSysteme + QStringLiteral("defaut.pdf"));
+        // The foundation's default password was there before the target was made.
+        EXPECT_FALSE(ImprimantePDF(nullptr).Options.MotDePasseProprietaire.isEmpty());
+        EXPECT_TRUE(bool(CrochetsPDF().MotDePasseChange));
+        return false;
+    };
+    TInterceptionMessages boites;
+    test::GardeFouFenetres gardeFou;
+    EXPECT_EQ(ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration}), 0);
+    EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
+    EXPECT_TRUE(vu);
+    EXPECT_FALSE(ImpressionDemarree());
+    EXPECT_FALSE(bool(CrochetsPDF().MotDePasseChange));
+
+    LibererDataModuleBDDCommun();
+    ViderReglagesEnvironnement();
+    CrochetsOuvrirCabinet() = {};
+    ContexteGestion() = {};
+    AppliEnCours = 0;
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+    AnnulerFinApplication();
+}
+
+} // namespace
