@@ -1022,7 +1022,8 @@ void TZuvMoteurMySQL::AjouterTransaction(const QString& requete) {
 void TZuvMoteurMySQL::ExecuterModification(const QString& requete) {
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
-    c.Executer(utf8(requete));
+    lignesAffectees_ = -1;
+    lignesAffectees_ = int(c.Executer(utf8(requete)));
     dernierAutoInc_ = c.DernierId;
 }
 
@@ -1062,6 +1063,7 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
             throw TZuvDALException(
                 QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
         verrou.unlock();
+        lignesAffectees_ = -1;
         AjouterTransaction(sql);
         return;
     }

@@ -474,7 +474,7 @@ public:
             m_.fermerALaFin_ = true;
     }
     ~TAppel() {
-        if (--m_.profondeur_ == 0 && m_.fermerALaFin_) {
+        if (--m_.profondeur_ == 0 && m_.fermerALaFin_ && !m_.BlocTransactionnelActif()) {
             m_.fermerALaFin_ = false;
             if (!m_.ConserverConnexion)
                 m_.FermerConnexion();
@@ -552,6 +552,41 @@ void TZuvMoteurSQLite::FermerConnexion() {
     // Statements still prepared by reference datasets keep the connection until they go.
     sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+void TZuvMoteurSQLite::DebutBlocTransactionnel() {
+    TAppel appel(*this, false);
+    ActiverBlocTransactionnel();
+    try {
+        executerTexte(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        DesactiverBlocTransactionnel();
+        throw;
+    }
+}
+
+void TZuvMoteurSQLite::FinBlocTransactionnel() {
+    TAppel appel(*this, true);
+    struct Fin {
+        TZuvMoteurSQLite* m;
+        ~Fin() { m->DesactiverBlocTransactionnel(); }
+    } fin{this};
+    if (!db_ || sqlite3_get_autocommit(db_))
+        return;
+    try {
+        executerTexte(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void TZuvMoteurSQLite::AnnulerBlocTransactionnel() noexcept {
+    std::lock_guard verrou(scTransaction_);
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    DesactiverBlocTransactionnel();
 }
 
 void TZuvMoteurSQLite::AdapterRequete(QString& requete) {
