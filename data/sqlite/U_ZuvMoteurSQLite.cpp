@@ -592,6 +592,9 @@ void TZuvMoteurSQLite::AnnulerBlocTransactionnel() noexcept {
 void TZuvMoteurSQLite::AdapterRequete(QString& requete) {
     AdapterRequeteSQLite(requete);
     DialecteSQLite::Adapter(requete);
+    // Columns of two tables that share a name both come back, as on the other engines.
+    if (PremierMot(requete) == u"SELECT")
+        AliaserColonnesHomonymes(requete);
 }
 
 void TZuvMoteurSQLite::AdapterRequeteGeneree(QString& requete) {
@@ -760,7 +763,7 @@ void TZuvMoteurSQLite::ExecuterSQL(TZuvDataSet* ds, const QString& requete, bool
             t.chop(1);
         Tracer(QStringLiteral("TZuvMoteurSQLite.ExecuterSQL (adaptée au moteur)"), t);
     }
-    const QString tableDataSet = ds ? ds->NomTable(false) : QString();
+    const QString tableDataSet = ds ? ds->NomTable(true) : QString();
     if (mot == u"SELECT") {
         if (!ds)
             throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));

@@ -6,6 +6,8 @@
 #include "tests/data/moteurs/ContexteMoteur.h"
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <tuple>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -19,10 +21,9 @@ QString Lignes(const QList<QStringList>& lignes) {
     return r.join(u',');
 }
 
-class Conformite : public testing::TestWithParam<TMoteurTeste> {
+// The helpers of every case: the base of one engine and its routines.
+class BaseConformite : public testing::Test {
 protected:
-    void SetUp() override { ouvrir(GetParam()); }
-
     void ouvrir(TMoteurTeste moteur) {
         QString absent;
         ctx = ContexteMoteur::Ouvrir(moteur, absent);
@@ -57,6 +58,11 @@ protected:
     }
 
     std::unique_ptr<ContexteMoteur> ctx;
+};
+
+class Conformite : public BaseConformite, public testing::WithParamInterface<TMoteurTeste> {
+protected:
+    void SetUp() override { ouvrir(GetParam()); }
 };
 
 std::string NomParametre(const testing::TestParamInfo<TMoteurTeste>& info) { return NomMoteurTeste(info.param); }
@@ -210,3 +216,98 @@ INSTANTIATE_TEST_SUITE_P(Moteurs, Conformite,
                          testing::Values(TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL,
                                          TMoteurTeste::ServiceWeb),
                          NomParametre);
+
+// ---- Jet dialect: the same statement gives the same rows on every engine that a case names.
+namespace {
+
+struct CasDialecte {
+    const char* nom;
+    unsigned moteurs;
+    const char16_t* ordre;   // run first (may be null)
+    const char16_t* requete; // its rows are compared
+    const char16_t* attendu;
+    bool trier = false; // rows in any order (ties of an ORDER BY)
+};
+
+constexpr unsigned Jet = BitMoteur(TMoteurTeste::Jet) | BitMoteur(TMoteurTeste::ServiceWeb);
+constexpr unsigned SQLite = BitMoteur(TMoteurTeste::SQLite);
+constexpr unsigned MySQL = BitMoteur(TMoteurTeste::MySQL);
+
+const CasDialecte kCasDialecte[] = {
+    {"MiseAJourJointeSecondeTable", Jet | SQLite | MySQL,
+     u"UPDATE CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI SET LIGNE.ORDRE = CLIENT.ID * 10 WHERE CLIENT.NOM = 'durand'",
+     u"SELECT ID, ORDRE FROM LIGNE ORDER BY ID", u"10|10,11|10,12|0,13|0,14|0"},
+    {"MiseAJourJointeImbriquee", Jet | SQLite | MySQL,
+     u"UPDATE CLIENT INNER JOIN (LIGNE INNER JOIN COMPTE ON LIGNE.CLI = COMPTE.CLI) ON CLIENT.ID = LIGNE.CLI "
+     u"SET COMPTE.SOLDE = LIGNE.QTE WHERE LIGNE.ID = 12",
+     u"SELECT ID, SOLDE FROM COMPTE ORDER BY ID", u"100|0,101|5"},
+    {"MiseAJourJointePremiereTable", Jet | SQLite | MySQL,
+     u"UPDATE CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI SET CLIENT.CP = 'X' WHERE LIGNE.QTE = 1",
+     u"SELECT ID FROM CLIENT WHERE CP = 'X'", u"3"},
+    {"InSansCasseSurUneFonction", Jet | MySQL, nullptr,
+     u"SELECT ID FROM CLIENT WHERE LEFT(NOM, 1) IN ('D', 'b') ORDER BY ID", u"1,2,4"},
+    {"TopAvecEgalites", Jet | MySQL, nullptr, u"SELECT TOP 2 QTE, CLI FROM LIGNE ORDER BY QTE DESC",
+     u"5|1,5|2,5|4", true},
+    {"TopSansOrdre", Jet | SQLite | MySQL, nullptr, u"SELECT TOP 2 ID FROM CLIENT", u"1,2", true},
+    {"TopPourcent", Jet, nullptr, u"SELECT TOP 50 PERCENT ID FROM LIGNE ORDER BY ID", u"10,11,12"},
+    {"TopPourcentEgalites", Jet, nullptr, u"SELECT TOP 20 PERCENT QTE FROM LIGNE ORDER BY QTE DESC", u"5,5,5"},
+    {"Puissance", Jet, nullptr, u"SELECT (-5)^3, 3^3^3, 2^-1, 2*3^2 FROM CLIENT WHERE ID = 1", u"-125|19683|0,5|18"},
+    {"ConcatenationAvecNull", Jet | SQLite, nullptr,
+     u"SELECT 'a' & NULL & 'b', NOM & CP, CP & '-' & NOM FROM CLIENT WHERE ID = 2", u"ab|Bernard|-Bernard"},
+    {"ColonnesHomonymesDeDeuxTables", Jet | SQLite | MySQL, nullptr,
+     u"SELECT CLIENT.ID, LIGNE.ID FROM CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI WHERE LIGNE.ID = 12", u"2|12"},
+    {"DateSerialSurDesExpressions", Jet | SQLite | MySQL, nullptr,
+     u"SELECT DATESERIAL(ID + 2023, ID * 6 + 1, 0), DATESERIAL(ID + 27, 1, 1), DATESERIAL(30, 1, 1), DATESERIAL(29, 14, 1) "
+     u"FROM CLIENT WHERE ID = 2",
+     u"31/12/2025|01/01/2029|01/01/1930|01/02/2030"},
+    {"TimeSerialHeureDuJourZero", Jet | SQLite | MySQL, nullptr,
+     u"SELECT TIMESERIAL(9, 30, 0), TIMESERIAL(ID + 8, 0, 5) FROM CLIENT WHERE ID = 1", u"30/12/1899 09:30:00|30/12/1899 09:00:05"},
+    {"TimeSerialComparees", Jet | SQLite | MySQL, nullptr,
+     u"SELECT ID FROM CLIENT WHERE TIMESERIAL(9, 0, 0) < TIMESERIAL(10, 0, 0) AND TIMESERIAL(ID + 8, 0, 0) < "
+     u"TIMESERIAL(10, 0, 0) ORDER BY ID", u"1"},
+};
+
+class DialecteParCas : public BaseConformite,
+                       public testing::WithParamInterface<std::tuple<TMoteurTeste, CasDialecte>> {
+protected:
+    void preparer(TMoteurTeste moteur) {
+        ouvrir(moteur);
+        if (!ctx)
+            return;
+        ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20), CP VARCHAR(5))"));
+        ctx->structure(QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER, QTE INTEGER, ORDRE INTEGER)"));
+        ctx->structure(QStringLiteral("CREATE TABLE COMPTE (ID INTEGER, CLI INTEGER, SOLDE INTEGER)"));
+        for (const char* v : {"1, 'durand', '75001'", "2, 'Bernard', NULL", "3, 'martin', '69000'", "4, 'Dupont', '13000'"})
+            executer(QStringLiteral("INSERT INTO CLIENT (ID, NOM, CP) VALUES (%1)").arg(QLatin1String(v)));
+        for (const char* v : {"10, 1, 5", "11, 1, 3", "12, 2, 5", "13, 3, 1", "14, 4, 5"})
+            executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI, QTE, ORDRE) VALUES (%1, 0)").arg(QLatin1String(v)));
+        for (const char* v : {"100, 1", "101, 2"})
+            executer(QStringLiteral("INSERT INTO COMPTE (ID, CLI, SOLDE) VALUES (%1, 0)").arg(QLatin1String(v)));
+    }
+};
+
+} // namespace
+
+TEST_P(DialecteParCas, MemesLignes) {
+    const auto& [moteur, cas] = GetParam();
+    if (!(cas.moteurs & BitMoteur(moteur)))
+        GTEST_SKIP() << "not asked of this engine";
+    preparer(moteur);
+    if (!ctx)
+        GTEST_SKIP();
+    if (cas.ordre)
+        executer(QString::fromUtf16(cas.ordre));
+    QList<QStringList> lignes = jeu(QString::fromUtf16(cas.requete));
+    if (cas.trier)
+        std::sort(lignes.begin(), lignes.end());
+    EXPECT_EQ(Lignes(lignes), QString::fromUtf16(cas.attendu));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moteurs, DialecteParCas,
+    testing::Combine(testing::Values(TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL,
+                                     TMoteurTeste::ServiceWeb),
+                     testing::ValuesIn(kCasDialecte)),
+    [](const testing::TestParamInfo<std::tuple<TMoteurTeste, CasDialecte>>& info) {
+        return std::string(std::get<1>(info.param).nom) + '_' + NomMoteurTeste(std::get<0>(info.param));
+    });

@@ -8,10 +8,21 @@
 
 namespace {
 
-// The structure file names the counter of the table COMPTEUR, as the firm's structure files do.
+// The structure file lists the tables of the dialect cases and names the counter of COMPTEUR, as
+// the firm's structure files do.
 const char* const kStructure = "#STRUCTURE VERSION: 1\n"
                                "COMPTEUR;NUM;AUTOINC;;N;O;\n"
                                "COMPTEUR;LIB;VARCHAR;20;O;N;\n"
+                               "CLIENT;ID;INTEGER;;N;N;\n"
+                               "CLIENT;NOM;VARCHAR;20;O;N;\n"
+                               "CLIENT;CP;VARCHAR;5;O;N;\n"
+                               "LIGNE;ID;INTEGER;;N;N;\n"
+                               "LIGNE;CLI;INTEGER;;N;N;\n"
+                               "LIGNE;QTE;INTEGER;;N;N;\n"
+                               "LIGNE;ORDRE;INTEGER;;N;N;\n"
+                               "COMPTE;ID;INTEGER;;N;N;\n"
+                               "COMPTE;CLI;INTEGER;;N;N;\n"
+                               "COMPTE;SOLDE;INTEGER;;N;N;\n"
                                "#INDEX\n"
                                "COMPTEUR;PK;P;NUM;A\n";
 
