@@ -179,7 +179,7 @@ void RemplacerCrochets(QString& SQL, TFormeLitteraux Forme) {
     SQL = Resultat;
 }
 
-void RemplacerTopParLimit(QString& SQL) {
+void RemplacerTopParLimit(QString& SQL, bool GarderEgalites) {
     if (RognerGauche(SQL).startsWith(u"INSERT INTO ", Qt::CaseInsensitive))
         return;
     SQL = BlancApresSautDeLigne(SQL, u"TOP ", TFormeLitteraux::Jet);
@@ -196,7 +196,10 @@ void RemplacerTopParLimit(QString& SQL) {
     const QString Reste = RognerGauche(QStringView(Apres).mid(Jeton.size()));
     if (Nombre.isEmpty() || Reste.startsWith(u"PERCENT", Qt::CaseInsensitive))
         return; // TOP n PERCENT has no LIMIT form
-    SQL = QStringView(SQL).left(Top).toString() + u' ' + Reste + u" LIMIT " + Nombre;
+    // With an ORDER BY, Jet also returns the rows tied with the last one.
+    const bool Egalites = GarderEgalites && ChercherMotIsole(SQL, u"ORDER", Masque) > From;
+    SQL = QStringView(SQL).left(Top).toString() + u' ' + Reste +
+          (Egalites ? QString(u" FETCH FIRST " + Nombre + u" ROWS WITH TIES") : QString(u" LIMIT " + Nombre));
 }
 
 namespace {

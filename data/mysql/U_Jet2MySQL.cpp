@@ -18,18 +18,29 @@ void Jet2MySQL::Transformer(QString& Requete) {
     RetirerEtoileDelete(Requete);
     RemplacerCrochets(Requete);
     AdapterLike(Requete, TCibleLike::MySQL);
-    RemplacerTopParLimit(Requete);
+    RemplacerTopParLimit(Requete, true);
     // MySQL has no LEN: every kind of statement gets LENGTH.
     Requete = RemplacerHorsLitteraux(Requete, u"LEN(", u"LENGTH(", TFormeLitteraux::Jet);
     AdapterComparaisonNull(Requete);
     RemplacerComparaisonsBooleennes(Requete, TFormeLitteraux::Jet);
     RemplacerDateSerial(Requete);
-    ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) {
-        const QStringList Arguments = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
-        if (Arguments.size() != 3 || !EstNumerique(Arguments[0]) || !EstNumerique(Arguments[1]) ||
-            !EstNumerique(Arguments[2]))
+    // A time alone is a time of day 0 ('0000-00-00 hh:mm:ss', the layer's null date), and a
+    // DATETIME, so that two of them compare as times.
+    ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) -> QString {
+        const QStringList A = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
+        if (A.size() != 3 || A[0].isEmpty() || A[1].isEmpty() || A[2].isEmpty())
             throw Exception(QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
-        return QStringLiteral("'0-0-0 %1:%2:%3'").arg(Arguments[0], Arguments[1], Arguments[2]);
+        int H, M, S;
+        if (LireEntier(A[0], H) && LireEntier(A[1], M) && LireEntier(A[2], S)) {
+            const qint64 Secondes = qint64(H) * 3600 + qint64(M) * 60 + S;
+            if (Secondes >= 0 && Secondes < 86400)
+                return QStringLiteral("CAST('0000-00-00 %1:%2:%3' AS DATETIME)")
+                    .arg(Secondes / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(Secondes / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(Secondes % 60, 2, 10, QLatin1Char('0'));
+        }
+        return QStringLiteral("CAST(CONCAT('0000-00-00 ', SEC_TO_TIME((%1) * 3600 + (%2) * 60 + (%3))) AS DATETIME)")
+            .arg(A[0], A[1], A[2]);
     });
 }
 
@@ -107,13 +118,13 @@ void Jet2MySQL::RemplacerDateSerial(QString& Requete, TFormeLitteraux Forme) {
         // of month M, is a date, not NULL).
         if (!EstNumerique(A[0]) || !EstNumerique(A[1]) || !EstNumerique(A[2]))
             return QStringLiteral("DATE_ADD(DATE_ADD(MAKEDATE(%1, 1), INTERVAL (%2) - 1 MONTH), INTERVAL (%3) - 1 DAY)")
-                .arg(A[0], A[1], A[2]);
+                .arg(AnneeJetSQL(A[0]), A[1], A[2]);
         if (A[0] == u"1899" && A[1] == u"12" && A[2] == u"30")
             return QStringLiteral("DATE('0000-00-00')");
         int Annee, Mois, Jour;
-        if (LireEntier(A[0], Annee) && LireEntier(A[1], Mois) && LireEntier(A[2], Jour) &&
-            !QDate(Annee, Mois, Jour).isValid()) {
-            // Jet rolls months and days over (day 0 is the last day of the month before).
+        if (LireEntier(A[0], Annee) && LireEntier(A[1], Mois) && LireEntier(A[2], Jour)) {
+            // Jet rolls months and days over (day 0 is the last day of the month before) and reads
+            // two-digit years its own way (MySQL would read 30 as 2030).
             const QDate Date = DateSerialJet(Annee, Mois, Jour);
             if (Date.isValid())
                 return QStringLiteral("DATE('%1-%2-%3')").arg(Date.year()).arg(Date.month()).arg(Date.day());

@@ -66,45 +66,52 @@ void DialecteSQLite::AdapterTypesColonnes(QString& Requete) {
     Requete.chop(1);
 }
 
-// The three arguments of a call as whole numbers; raises Message when one is not a plain number.
-static void LireTroisEntiers(const QString& Interieur, int (&Valeurs)[3], const QString& Message) {
-    const QStringList Arguments = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
-    if (Arguments.size() != 3)
+// The three arguments of a call, none empty; raises Message otherwise.
+static QStringList TroisArguments(const QString& Interieur, const QString& Message) {
+    const QStringList A = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
+    if (A.size() != 3 || A[0].isEmpty() || A[1].isEmpty() || A[2].isEmpty())
         throw Exception(Message);
-    for (int i = 0; i < 3; ++i)
-        if (!EstNumerique(Arguments[i]) || !LireEntier(Arguments[i], Valeurs[i]))
-            throw Exception(Message);
+    return A;
 }
 
 void DialecteSQLite::AdapterFonctionsDate(QString& Requete) {
     ReecrireAppels(Requete, u"DATEVALUE", DateValueEnDateSerial);
-    ReecrireAppels(Requete, u"DATESERIAL", [](const QString& Interieur) {
+    ReecrireAppels(Requete, u"DATESERIAL", [](const QString& Interieur) -> QString {
         const QString Message = QStringLiteral("Utilisation d'opérateurs dans la fonction DateSerial non géré !");
+        const QStringList A = TroisArguments(Interieur, Message);
         int V[3];
-        LireTroisEntiers(Interieur, V, Message);
-        // Jet rolls months and days over (month 13, day 0).
-        const QDate Date = DateSerialJet(V[0], V[1], V[2]);
-        if (!Date.isValid() || Date.year() < 0 || Date.year() > 9999)
-            throw Exception(Message);
-        return QStringLiteral("DATETIME('%1-%2-%3 00:00:00')")
-            .arg(Date.year(), 4, 10, QLatin1Char('0'))
-            .arg(Date.month(), 2, 10, QLatin1Char('0'))
-            .arg(Date.day(), 2, 10, QLatin1Char('0'));
+        if (LireEntier(A[0], V[0]) && LireEntier(A[1], V[1]) && LireEntier(A[2], V[2])) {
+            // Jet rolls months and days over (month 13, day 0) and reads two-digit years its way.
+            const QDate Date = DateSerialJet(V[0], V[1], V[2]);
+            if (!Date.isValid() || Date.year() < 0 || Date.year() > 9999)
+                throw Exception(Message);
+            return QStringLiteral("DATETIME('%1-%2-%3 00:00:00')")
+                .arg(Date.year(), 4, 10, QLatin1Char('0'))
+                .arg(Date.month(), 2, 10, QLatin1Char('0'))
+                .arg(Date.day(), 2, 10, QLatin1Char('0'));
+        }
+        // Expressions: the first of January of the year, then the months and days added, which
+        // rolls them over as Jet does.
+        return QStringLiteral("STRFTIME('%Y-%m-%d 00:00:00', PRINTF('%04d-01-01', ") + AnneeJetSQL(A[0]) +
+               QStringLiteral("), ((") + A[1] + QStringLiteral(") - 1) || ' months', ((") + A[2] +
+               QStringLiteral(") - 1) || ' days')");
     });
-    ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) {
+    // A time alone is a time of day 0, 30/12/1899 (whole days past 24 hours are kept).
+    ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) -> QString {
+        const QStringList A =
+            TroisArguments(Interieur, QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
         int V[3];
-        LireTroisEntiers(Interieur, V,
-                         QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
-        // SQLite reads only two-digit fields; a time beyond the day goes through a modifier.
-        const qint64 Secondes = qint64(V[0]) * 3600 + qint64(V[1]) * 60 + V[2];
-        if (Secondes < 0 || Secondes >= 86400)
-            return QStringLiteral("DATETIME('00:00:00', '%1%2 seconds')")
-                .arg(Secondes < 0 ? QStringLiteral("") : QStringLiteral("+"))
-                .arg(Secondes);
-        return QStringLiteral("DATETIME('%1:%2:%3')")
-            .arg(Secondes / 3600, 2, 10, QLatin1Char('0'))
-            .arg(Secondes / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(Secondes % 60, 2, 10, QLatin1Char('0'));
+        if (LireEntier(A[0], V[0]) && LireEntier(A[1], V[1]) && LireEntier(A[2], V[2])) {
+            const qint64 Secondes = qint64(V[0]) * 3600 + qint64(V[1]) * 60 + V[2];
+            if (Secondes >= 0 && Secondes < 86400)
+                return QStringLiteral("DATETIME('1899-12-30 %1:%2:%3')")
+                    .arg(Secondes / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(Secondes / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(Secondes % 60, 2, 10, QLatin1Char('0'));
+            return QStringLiteral("DATETIME('1899-12-30', '%1 seconds')").arg(Secondes);
+        }
+        return QStringLiteral("DATETIME('1899-12-30', ((") + A[0] + QStringLiteral(") * 3600 + (") + A[1] +
+               QStringLiteral(") * 60 + (") + A[2] + QStringLiteral(")) || ' seconds')");
     });
 }
 

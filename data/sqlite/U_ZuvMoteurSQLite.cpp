@@ -158,9 +158,12 @@ TFieldType typeDeclare(const QString& declare, int& taille) {
     return type;
 }
 
-// Field type of a column without declared type, from its first value.
+// Field type of a column without declared type, from its first value. A text in the form
+// DATETIME() gives ("yyyy-mm-dd hh:mm:ss": a date the statement computed) is a date.
 TFieldType typeValeur(const QVariant& v) {
+    static const QRegularExpression dateCalculee(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
     switch (v.typeId()) {
+    case QMetaType::QString: return dateCalculee.match(v.toString()).hasMatch() ? ftDateTime : ftWideMemo;
     case QMetaType::LongLong: {
         const qint64 n = v.toLongLong();
         return n >= INT32_MIN && n <= INT32_MAX ? ftInteger : ftLargeint;

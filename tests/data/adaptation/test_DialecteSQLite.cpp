@@ -36,9 +36,11 @@ const CasReecriture CasSQLite[] = {
      u"SELECT * FROM T WHERE D = DATETIME('2020-12-25 00:00:00')"},
     {"DateJourZero", DialecteSQLite::Adapter, u"D = DATESERIAL(2024,3,0)", u"D = DATETIME('2024-02-29 00:00:00')"},
     {"DateDansLitteral", DialecteSQLite::Adapter, u"D = 'DATESERIAL(Y,1,1)'", u"D = 'DATESERIAL(Y,1,1)'"},
-    {"TimeSerial", DialecteSQLite::Adapter, u"H = TIMESERIAL(14,5,0)", u"H = DATETIME('14:05:00')"},
+    {"TimeSerial", DialecteSQLite::Adapter, u"H = TIMESERIAL(14,5,0)", u"H = DATETIME('1899-12-30 14:05:00')"},
     {"TimeSerialAuDelaDuJour", DialecteSQLite::Adapter, u"H = TIMESERIAL(25,0,0)",
-     u"H = DATETIME('00:00:00', '+90000 seconds')"},
+     u"H = DATETIME('1899-12-30', '90000 seconds')"},
+    {"DateSurDeuxChiffres", DialecteSQLite::Adapter, u"D = DATESERIAL(30,1,1) OR D = DATESERIAL(29,12,31)",
+     u"D = DATETIME('1930-01-01 00:00:00') OR D = DATETIME('2029-12-31 00:00:00')"},
 
     // MID
     {"Mid", DialecteSQLite::Adapter, u"SELECT MID(NOM,1,3) FROM T", u"SELECT SUBSTR(NOM,1,3) FROM T"},
@@ -75,9 +77,9 @@ TEST(DialecteSQLite, FormesNonTraduites) {
         const char16_t* Requete;
         const char16_t* Message;
     } Cas[] = {
-        {u"SELECT DATESERIAL(Y,1,1) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
-        {u"SELECT DATESERIAL(2024,1,1.5) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
-        {u"SELECT TIMESERIAL(H,0,0) FROM T", u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"},
+        {u"SELECT DATESERIAL(Y,1) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
+        {u"SELECT DATESERIAL(99999,1,1) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
+        {u"SELECT TIMESERIAL(H,,0) FROM T", u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"},
         {u"SELECT MID(NOM,2) FROM T", u"Utilisation de la fonction MID sans paramètre non géré !"},
         {u"SELECT MID(NOM,,2) FROM T", u"Utilisation de la fonction MID sans paramètre non géré !"},
     };
@@ -142,7 +144,7 @@ TEST_F(SQLiteReel, DatesBooleensEtConcatenation) {
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = DATESERIAL(2024,3,0)"), QStringLiteral("2"));
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE ACTIF = TRUE AND D <> NULL"), QStringLiteral("1"));
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = NULL"), QStringLiteral("3"));
-    EXPECT_EQ(Lire(u"SELECT TIMESERIAL(14,5,0)"), QStringLiteral("2000-01-01 14:05:00"));
+    EXPECT_EQ(Lire(u"SELECT TIMESERIAL(14,5,0)"), QStringLiteral("1899-12-30 14:05:00"));
     EXPECT_EQ(Lire(u"SELECT MID(NOM,1,2) & '|' & CONCAT('x', ID) FROM T WHERE ID = 3"), QStringLiteral("a*|x3"));
 }
 
