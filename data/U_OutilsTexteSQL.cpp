@@ -1,4 +1,5 @@
 #include "data/U_OutilsTexteSQL.h"
+#include "platform/jet/JetDates.h"
 
 namespace OutilsTexteSQL {
 
@@ -220,13 +221,7 @@ bool LireEntier(const QString& Texte, int& Valeur) {
     return Ok;
 }
 
-int AnneeJet(int Annee) {
-    if (Annee >= 0 && Annee <= 29)
-        return Annee + 2000;
-    if (Annee >= 30 && Annee <= 99)
-        return Annee + 1900;
-    return Annee;
-}
+int AnneeJet(int Annee) { return jet::AnSurDeuxChiffres(Annee); }
 
 QString AnneeJetSQL(const QString& Annee) {
     return QStringLiteral("CASE WHEN (%1) BETWEEN 0 AND 29 THEN (%1) + 2000 WHEN (%1) BETWEEN 30 AND 99 "

@@ -52,10 +52,12 @@ const CasReecriture CasSQLite[] = {
      u"SELECT SUBSTR('MID(x,1)',1,2) FROM T"},
 
     // Concatenation
-    {"Esperluette", DialecteSQLite::Adapter, u"SELECT 'A' & NOM, 'a&b' FROM T", u"SELECT 'A' || NOM, 'a&b' FROM T"},
+    {"Esperluette", DialecteSQLite::Adapter, u"SELECT 'A' & NOM, 'a&b' FROM T",
+     u"SELECT IFNULL('A', '') || IFNULL(NOM, ''), 'a&b' FROM T"},
     {"EsperluetteApresAntislash", DialecteSQLite::Adapter, uR"(SELECT 'C:\' & NOM FROM T)",
-     uR"(SELECT 'C:\' || NOM FROM T)"},
-    {"Concat", DialecteSQLite::Adapter, u"SELECT CONCAT(A, B) FROM T", u"SELECT (A|| B) FROM T"},
+     uR"(SELECT IFNULL('C:\', '') || IFNULL(NOM, '') FROM T)"},
+    {"Concat", DialecteSQLite::Adapter, u"SELECT CONCAT(A, B) FROM T",
+     u"SELECT (IFNULL(A, '') || IFNULL(B, '')) FROM T"},
 
     // DELETE *, DROP INDEX
     {"DeleteEtoile", DialecteSQLite::Adapter, u"DELETE * FROM T", u"DELETE  FROM T"},
@@ -81,6 +83,10 @@ TEST(DialecteSQLite, FormesNonTraduites) {
         {u"SELECT DATESERIAL(99999,1,1) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
         {u"SELECT TIMESERIAL(H,,0) FROM T", u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"},
         {u"SELECT MID(NOM,2) FROM T", u"Utilisation de la fonction MID sans paramètre non géré !"},
+        {u"UPDATE A LEFT JOIN B ON A.K = B.K SET B.X = 1", u"UPDATE avec jointure externe non géré !"},
+        {u"UPDATE A INNER JOIN B ON A.K = B.K SET A.X = 1, B.Y = 2",
+         u"UPDATE de champs de plusieurs tables d'une jointure non géré !"},
+        {u"UPDATE A INNER JOIN B SET B.X = 1", u"Erreur de syntaxe dans l'opération JOIN."},
         {u"SELECT MID(NOM,,2) FROM T", u"Utilisation de la fonction MID sans paramètre non géré !"},
     };
     for (const auto& C : Cas)
