@@ -212,6 +212,30 @@ TEST_P(Conformite, GuillemetsEtBarresObliquesRestituees) {
     }
 }
 
+TEST_P(Conformite, ParametresDeclaresEntreCrochets) {
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, NOM VARCHAR(20), D DATETIME)"));
+    executer(QStringLiteral("INSERT INTO T (ID, NOM, D) VALUES (1, 'l''un', %1)").arg(date(2024, 3, 5)));
+    executer(QStringLiteral("INSERT INTO T (ID, NOM, D) VALUES (2, 'deux', %1)").arg(date(2024, 3, 6)));
+    // Names in brackets that the declaration names are parameters; others stay names.
+    auto q = CreerObjetRequete(nom(),
+                               QStringLiteral("PARAMETERS [Nom client] TEXT(20), [Depuis le] DATETIME;\r\n"
+                                              "SELECT [ID] FROM T WHERE NOM = [Nom client] AND D >= [Depuis le] "
+                                              "OR ID = [nom CLIENT]"),
+                               false);
+    ASSERT_EQ(q->GetParamsCount(), 2);
+    EXPECT_EQ(q->Params().Items(1)->DataType, ftDateTime);
+    q->ParamByName(QStringLiteral("Nom client"))->SetAsString(QStringLiteral("l'un"));
+    q->ParamByName(QStringLiteral("Depuis le"))->SetAsDateTime(DateEnJour(QDate(2024, 3, 5)));
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+    // a value that would change the statement stays a value
+    q->Close();
+    q->ParamByName(QStringLiteral("Nom client"))->SetAsString(QStringLiteral("x' OR 1=1 OR 'x"));
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Moteurs, Conformite,
                          testing::Values(TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL,
                                          TMoteurTeste::ServiceWeb),
