@@ -374,6 +374,7 @@ private:
     TTypeJet typeReference(const Item& it) const;
     TTypeJet typeExpression(const QList<Item>& items) const;
 
+    void declarationParametres(QList<Jeton>& jetons);
     void supprimer(QList<Item>& items);
     void miseAJourJointe(QList<Item>& items);
     void insertion(QList<Item>& items);
@@ -836,6 +837,53 @@ void Traducteur::concatenations(QList<Item>& items) {
     items = r;
 }
 
+// PARAMETERS [a] TEXT(10), [b] DATETIME; ... : the declaration goes, and the names it declares
+// become the parameters ?1, ?2... in the order of the declaration (the values given to the
+// statement, in that order).
+void Traducteur::declarationParametres(QList<Jeton>& jetons) {
+    if (jetons.isEmpty() || jetons[0].type != TJeton::Mot ||
+        jetons[0].texte.compare(QLatin1String("PARAMETERS"), Qt::CaseInsensitive) != 0)
+        return;
+    const QString erreur = QStringLiteral("Erreur de syntaxe dans la déclaration PARAMETERS.");
+    QStringList noms;
+    qsizetype k = 1;
+    for (;;) {
+        if (k + 1 >= jetons.size() || (jetons[k].type != TJeton::Nom && jetons[k].type != TJeton::Mot) ||
+            jetons[k + 1].type != TJeton::Mot)
+            ErreurSyntaxe(erreur, jet_);
+        noms << jetons[k].texte;
+        k += 2;
+        if (k < jetons.size() && jetons[k].type == TJeton::Op && jetons[k].texte == u"(") { // TEXT(10)
+            while (k < jetons.size() && !(jetons[k].type == TJeton::Op && jetons[k].texte == u")"))
+                ++k;
+            ++k;
+        }
+        if (k < jetons.size() && jetons[k].type == TJeton::Op && jetons[k].texte == u",") {
+            ++k;
+            continue;
+        }
+        if (k < jetons.size() && jetons[k].type == TJeton::Op && jetons[k].texte == u";")
+            break;
+        ErreurSyntaxe(erreur, jet_);
+    }
+    jetons.remove(0, k + 1);
+    for (qsizetype i = 0; i < jetons.size(); ++i) {
+        Jeton& j = jetons[i];
+        if (j.type != TJeton::Nom && j.type != TJeton::Mot)
+            continue;
+        const bool suite = i + 1 < jetons.size() && jetons[i + 1].type == TJeton::Op &&
+                           (jetons[i + 1].texte == u"." || jetons[i + 1].texte == u"(");
+        const bool qualifie = i > 0 && jetons[i - 1].type == TJeton::Op && jetons[i - 1].texte == u".";
+        if (suite || qualifie)
+            continue;
+        for (qsizetype n = 0; n < noms.size(); ++n)
+            if (noms[n].compare(j.texte, Qt::CaseInsensitive) == 0) {
+                j = {TJeton::Param, QStringLiteral("?%1").arg(n + 1), 0};
+                break;
+            }
+    }
+}
+
 // DELETE * / DELETE T.* ; a DELETE over a join deletes the target's rows by rowid.
 void Traducteur::supprimer(QList<Item>& items) {
     if (items.size() < 2)
@@ -1267,7 +1315,8 @@ void Traducteur::creerIndex(const QList<Item>& items, TTraductionJet& r) {
 
 TTraductionJet Traducteur::traduire() {
     TTraductionJet r;
-    const QList<Jeton> jetons = Decouper(jet_);
+    QList<Jeton> jetons = Decouper(jet_);
+    declarationParametres(jetons);
     if (jetons.isEmpty())
         ErreurSyntaxe(QStringLiteral("Instruction SQL vide."), jet_);
     qsizetype i = 0;
