@@ -77,6 +77,20 @@ QVariant parametreDossier(const QString& colonne) {
     return f->Value();
 }
 
+// A column of the firm's row of the firm parameters (commons of the accounting open).
+QVariant parametreCabinet(const QString& colonne) {
+    TZuvTable* t = DataModuleBDDCompta().TableCABINET_PARAMETRE();
+    if (!t->Active() || !t->FindKey({QVariant(CodeCabinetCourant())}, false))
+        throw EGestion(QStringLiteral("Paramètres du cabinet (%1) non disponible !").arg(colonne));
+    return t->FieldByName(colonne)->Value();
+}
+
+// The dossier's web base while it is connected.
+TZuvDataBase* baseWebDossier() {
+    TZuvDataBase& b = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    return b.Connected() ? &b : nullptr;
+}
+
 } // namespace
 
 std::function<QChar(int)> MonnaieExerciceAnterieur = [](int k) { return MonnaieExercice(k); };
@@ -230,11 +244,18 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     compte->AfterInsert = [this](TMemDataSet*) { ++nbCompteSansCol_; };
     compte->AfterDelete = [this](TMemDataSet*) { --nbCompteSansCol_; };
     ParametreDossierCrochet = &parametreDossier;
+    CrochetsParametresCompta().ParametreCabinet = &parametreCabinet;
+    CrochetsParametresCompta().BaseWebDossier = &baseWebDossier;
 }
 
 TDataModuleBDDCompta::~TDataModuleBDDCompta() {
     if (ParametreDossierCrochet == &parametreDossier)
         ParametreDossierCrochet = nullptr;
+    TCrochetsParametresCompta& crochets = CrochetsParametresCompta();
+    if (crochets.ParametreCabinet == &parametreCabinet)
+        crochets.ParametreCabinet = nullptr;
+    if (crochets.BaseWebDossier == &baseWebDossier)
+        crochets.BaseWebDossier = nullptr;
     // Detail tables go before their masters.
     tables_[itLIGNE_ECRITURE].reset();
     tables_[itRACINE_CYCLE].reset();

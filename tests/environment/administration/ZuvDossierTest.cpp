@@ -126,11 +126,7 @@ protected:
         ouvrirCabinetGenere(options);
         cab = cabinet.codeCabinet;
         AppliEnCours = aCompta;
-        // The accounting commons: the firm's bank table and the firm's own dossier (none here).
-        {
-            TJetStore c(cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB"));
-            c.executer(QStringLiteral("CREATE TABLE ZUV_BANQUE (CAB_CODE VARCHAR(10), DOS_CODE VARCHAR(10), ZB_LIB VARCHAR(50))"));
-        }
+        // The accounting commons (with the firm's bank-statement table); the firm's own dossier: none.
         DataModuleBDDCompta().OuvrirCommun();
         messages = std::make_unique<TInterceptionMessages>();
     }
@@ -523,7 +519,6 @@ TEST_F(SuppressionSurServeur, SchemasDuDossierSeulement) {
                 vues << QString::fromLatin1(t.nom);
                 tables.push_back(t);
             }
-    tables.push_back({"ZUV_BANQUE", "CAB_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10", ""});
     TZuvDAL& a = *admin.Moteur();
     test::creerSchemaMySQL(a, communs, tables);
     for (const QString& dos : {code, voisin}) {

@@ -215,7 +215,7 @@ QString baseVide(const char* famille) {
         if (!d->isValid())
             throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1").arg(d->errorString()));
         for (const TFamilleBase& f : FamillesBases()) {
-            if (qstrcmp(f.nom, "YAV_CLIENT") == 0)
+            if (qstrcmp(f.nom, "YAV_CLIENT") == 0 || qstrcmp(f.nom, "D_QUOREL") == 0)
                 continue; // a server schema, no file
             const QString structure = d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
             ecrireFichier(structure, TexteStructure(f));
@@ -295,7 +295,7 @@ struct TEcrivainReferences {
         if (table == u"LIGNE_ECRITURE")
             inserer(s, "LIGNE_ECRITURE",
                     {QStringLiteral("ECR_CODE"), QStringLiteral("LE_ORDRE"), QStringLiteral("CPT_CODE"),
-                     QStringLiteral("LE_PIECE"), QStringLiteral("LE_DEBIT"), QStringLiteral("LE_CREDIT"),
+                     QStringLiteral("LE_PIECE"), QStringLiteral("LE_DEB_ORG"), QStringLiteral("LE_CRE_ORG"),
                      QStringLiteral("LE_GED")},
                     {rang + 1, 1, QStringLiteral("60600000"), comp, 100.0, 0.0, valeur});
         else if (c.compagnon)

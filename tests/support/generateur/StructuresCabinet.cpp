@@ -35,6 +35,43 @@ const char* const kColonnesCabinet =
     "CAB_ADR_EMAIL:VARCHAR:100 CAB_DISTRI_ETRANGER:VARCHAR:50 CAB_WS_CPT_UTIL_PAIE:VARCHAR:50 "
     "CAB_PROTEGER_PDF:BOOLEAN CAB_MDP_PDF:VARCHAR:50";
 
+// The entry tables, the same in the dossier base and, with their "_MDB" columns, in its web base.
+#define COLONNES_ECRITURE                                                                                             \
+    "ECR_CODE:AUTOINC ECR_ANNEE:SMALLINT ECR_MOIS:SMALLINT ECR_MON:VARCHAR:1 ECR_EXT:BOOLEAN ECR_EXT_AFF:BOOLEAN "     \
+    "ECR_REF:VARCHAR:20 JNL_CODE:VARCHAR:4 ECR_GED:VARCHAR:50 ECR_DATE_IMPORT:DATETIME ECR_QUOREL:DATETIME "         \
+    "ECR_STATUT:INTEGER ECR_EIC:INTEGER ECR_COL_SAI:VARCHAR:10 ECR_DATE_SAI:DATETIME ECR_COL_ORG:VARCHAR:10 "       \
+    "ECR_DATE_ORG:DATETIME ECR_COL_VAL:VARCHAR:10 ECR_DATE_VAL:DATETIME ECR_COL_BLOQUE:VARCHAR:10 "                 \
+    "ECR_DATE_VALEUR_TESSALD:DATETIME ECR_NOTE:MEMO ECR_URL:VARCHAR:255 ECR_NUM_FEC:INTEGER"
+#define COLONNES_LIGNE_ECRITURE                                                                                       \
+    "LE_CODE:AUTOINC ECR_CODE:INTEGER LE_ORDRE:INTEGER LE_JOUR:SMALLINT LE_PIECE:VARCHAR:10 LE_FACTURE:VARCHAR:20 "    \
+    "LE_LIB:VARCHAR:50 LE_LET:VARCHAR:4 LE_LETP1:BOOLEAN LE_LET_PARTIEL:BOOLEAN LE_ANC:DATETIME LE_RAPP:DATETIME "   \
+    "LE_DEB_ORG:DECIMAL LE_CRE_ORG:DECIMAL LE_DEB_PIV:DECIMAL LE_CRE_PIV:DECIMAL LE_VAL_ECR:INTEGER "               \
+    "LE_FOLIO:INTEGER LE_BQE_DOSSIER:INTEGER LE_BQE_TIERS:INTEGER LE_REGL:VARCHAR:1 LE_QTE:DECIMAL "                 \
+    "LE_CPT_TRF:VARCHAR:13 CPT_CODE:VARCHAR:13 TVA_CODE:VARCHAR:5 LE_GED:VARCHAR:50 LE_DATE_TVA:DATETIME "           \
+    "UN_CODE:VARCHAR:5 LE_TAUX:FLOAT LE_CONV:BOOLEAN LE_NOTE:MEMO LE_CHAMP_LIBRE1:VARCHAR:50 "                       \
+    "LE_CHAMP_LIBRE2:VARCHAR:50 LE_DATE_LET:DATETIME LE_QTE2:DECIMAL UN_CODE2:VARCHAR:5 LE_URL:VARCHAR:255"
+#define COLONNES_ECHEANCE                                                                                             \
+    "ECH_CODE:AUTOINC LE_CODE:INTEGER ECH_DATE:DATETIME ECH_MONTANT:DECIMAL ECH_VAL_ECR:INTEGER "                    \
+    "ECH_BQE_DOSSIER:INTEGER ECH_BQE_TIERS:INTEGER ECH_REGL:VARCHAR:1"
+#define COLONNES_ANALYTIQUE                                                                                           \
+    "ANA_CODE:AUTOINC LE_CODE:INTEGER ANA_N1:VARCHAR:5 ANA_N2:VARCHAR:5 ANA_N3:VARCHAR:5 ANA_DEB:DECIMAL "            \
+    "ANA_CRE:DECIMAL ANA_DEB_ORG:DECIMAL ANA_CRE_ORG:DECIMAL ANA_DEB_PIV:DECIMAL ANA_CRE_PIV:DECIMAL "                \
+    "ANA_MONTANT:DECIMAL ANA_QTE:DECIMAL ANA_QTE2:DECIMAL"
+#define COLONNES_TACHE                                                                                                \
+    "TA_CODE:AUTOINC TA_DATE_CREATION:DATETIME TA_SUJET:VARCHAR:100 TA_NOTE:MEMO TA_TERMINE:BOOLEAN "                \
+    "TA_AVANCEMENT:INTEGER ECR_CODE:INTEGER ZUV_CODE:INTEGER TA_CATEGORIE:VARCHAR:20"
+const char* const kColonnesEcriture = COLONNES_ECRITURE;
+const char* const kColonnesLigneEcriture = COLONNES_LIGNE_ECRITURE;
+const char* const kColonnesEcheance = COLONNES_ECHEANCE;
+const char* const kColonnesAnalytique = COLONNES_ANALYTIQUE;
+const char* const kColonnesTache = COLONNES_TACHE;
+const char* const kColonnesZuvBanqueLigne =
+    "ZUV_LI_CODE:AUTOINC ZUV_LI_LOT:INTEGER ZUV_LI_ORDRE:INTEGER ZUV_CODE:INTEGER ZUV_LI_CPT:VARCHAR:13 "
+    "ZUV_LI_PIE:VARCHAR:10 ZUV_LI_PIEM:VARCHAR:10 ZUV_LI_LIB:VARCHAR:100 ZUV_LI_LIBM:VARCHAR:100 "
+    "ZUV_LI_LIBCPLT:VARCHAR:255 ZUV_LI_DEBM:DECIMAL ZUV_LI_DEB:DECIMAL ZUV_LI_CREM:DECIMAL ZUV_LI_CRE:DECIMAL "
+    "ZUV_LI_NAT:VARCHAR:1 ZUV_LI_NATM:VARCHAR:1 ZUV_LI_NOTE:MEMO ZUV_LI_DAT:DATETIME ZUV_LI_DATM:DATETIME "
+    "ZUV_LI_OPE:VARCHAR:20 ZUV_LI_GED:VARCHAR:50";
+
 std::vector<TFamilleBase> familles() {
     return {
         {"C_COMMUN",
@@ -102,6 +139,12 @@ std::vector<TFamilleBase> familles() {
               "CAB_CODE"},
              {"DOCUMENT_CYCLE", "DCY_CODE:AUTOINC CYC_CODE:VARCHAR:1 DCY_LIB:VARCHAR:50", "DCY_CODE"},
              {"MISSION", "MIS_CODE:VARCHAR:10 MIS_LIB:VARCHAR:50", "MIS_CODE"},
+             // Bank-statement batches of the firm's clients.
+             {"ZUV_BANQUE",
+              "ZUV_CODE:AUTOINC ZUV_CODE_REPLICA:INTEGER ZUV_AVANC:INTEGER CAB_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10 "
+              "ZUV_BQBAN:VARCHAR:5 ZUV_BQGUI:VARCHAR:5 ZUV_BQCPT:VARCHAR:11 ZUV_BQRIB:VARCHAR:2 ZUV_IBAN:VARCHAR:34 "
+              "ZUV_SWIFT:VARCHAR:11 ZUV_JNL:VARCHAR:4 ZUV_PERD:DATETIME ZUV_PERF:DATETIME",
+              "ZUV_CODE"},
          }},
         {"D_COMPTA",
          100,
@@ -115,6 +158,9 @@ std::vector<TFamilleBase> familles() {
               "PAR_ED_DEF:DATETIME PAR_MULTI_DEVISE:BOOLEAN PAR_MULTI_DEVISE_DIV:BOOLEAN PAR_AFF_DATE_EDITION:VARCHAR:1 "
               "PAR_SAISIE_SUPERV:VARCHAR:1 PAR_ECH:VARCHAR:1 PAR_QTE:BOOLEAN PAR_GESTION_MULTI_HT:BOOLEAN "
               "PAR_RAPP_BQ:VARCHAR:1 PAR_WS_VOVUZO_UTIL:VARCHAR:50 PAR_QUOREL:INTEGER "
+              "PAR_CONTR_DATE:BOOLEAN PAR_CONTR_JNL:BOOLEAN PAR_LET_PARTIEL:BOOLEAN PAR_SAISIE_ENC_CLIENT:BOOLEAN "
+              "PAR_SAISIE_ENC_FOURN:BOOLEAN PAR_CPT_ECART_DEB:VARCHAR:13 PAR_CPT_ECART_CRE:VARCHAR:13 "
+              "PAR_CPT_EURO_DEB:VARCHAR:13 PAR_CPT_EURO_CRE:VARCHAR:13 PAR_MAIL_ZUV_BANQUE:BOOLEAN "
               "PAR_DEB_EX1:DATETIME PAR_DEB_EX2:DATETIME PAR_DEB_EX3:DATETIME PAR_DEB_EX4:DATETIME PAR_DEB_EX5:DATETIME "
               "PAR_DEB_EX6:DATETIME PAR_DEB_EX7:DATETIME PAR_DEB_EX8:DATETIME PAR_DEB_EX9:DATETIME "
               "PAR_FIN_EX1:DATETIME PAR_FIN_EX2:DATETIME PAR_FIN_EX3:DATETIME PAR_FIN_EX4:DATETIME PAR_FIN_EX5:DATETIME "
@@ -123,17 +169,20 @@ std::vector<TFamilleBase> familles() {
              {"PARAMETRE_SAISIE", "PS_CODE:AUTOINC PS_JOURNAL:VARCHAR:4", "PS_CODE"},
              {"COMPTE",
               "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_COL:BOOLEAN CPT_ACT:VARCHAR:1 CPT_QTE:VARCHAR:1 "
-              "CPT_ASSIMILE:VARCHAR:13 CPT_REGROUP_EC:VARCHAR:10",
+              "CPT_ASSIMILE:VARCHAR:13 CPT_REGROUP_EC:VARCHAR:10 CPT_CPT_COL:VARCHAR:13 CPT_LETTRABLE:BOOLEAN "
+              "CPT_DER_LET:VARCHAR:4 CPT_ANA:BOOLEAN CPT_INTERDIT_SAISIE:BOOLEAN CPT_TYPE_TVA:VARCHAR:1 "
+              "CPT_JNL_CENTR:VARCHAR:4 CPT_CATEG:VARCHAR:1",
               "CPT_CODE"},
              {"REGROUPEMENT", "REG_CODE:VARCHAR:10 REG_LIBELLE:VARCHAR:50", "REG_CODE"},
              {"BALANCE",
-              "CPT_CODE:VARCHAR:13 CPT_CATEG:VARCHAR:1 CYC_CODE:VARCHAR:1 BAL_DEB_N:FLOAT BAL_CRE_N:FLOAT BAL_DEB_NP1:FLOAT "
-              "BAL_CRE_NP1:FLOAT BAL_DEB_N_REV:FLOAT BAL_CRE_N_REV:FLOAT BAL_DEB_NP1_REV:FLOAT BAL_CRE_NP1_REV:FLOAT "
+              "CPT_CODE:VARCHAR:13 CPT_CATEG:VARCHAR:1 CYC_CODE:VARCHAR:1 BAL_DEB_N:DECIMAL BAL_CRE_N:DECIMAL "
+              "BAL_DEB_NP1:DECIMAL BAL_CRE_NP1:DECIMAL BAL_DEB_N_REV:DECIMAL BAL_CRE_N_REV:DECIMAL BAL_DEB_NP1_REV:DECIMAL "
+              "BAL_CRE_NP1_REV:DECIMAL "
               "BAL_REV:VARCHAR:1 COL_CODE_REV:VARCHAR:10 COL_CODE_SUP:VARCHAR:10 BAL_REV_NP1:VARCHAR:1 "
               "COL_CODE_REV_NP1:VARCHAR:10 COL_CODE_SUP_NP1:VARCHAR:10",
               "CPT_CODE"},
              {"ARCHIVAGE",
-              "ARC_MOIS:SMALLINT ARC_ANNEE:SMALLINT CPT_CODE:VARCHAR:13 ARC_DEB_CUM:FLOAT ARC_CRE_CUM:FLOAT",
+              "ARC_MOIS:SMALLINT ARC_ANNEE:SMALLINT CPT_CODE:VARCHAR:13 ARC_DEB_CUM:DECIMAL ARC_CRE_CUM:DECIMAL",
               "ARC_MOIS;ARC_ANNEE;CPT_CODE", "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"},
              {"COMPTE_DEREVISE", "CPT_CODE:VARCHAR:13 CD_N:BOOLEAN CD_NP1:BOOLEAN", "CPT_CODE"},
              {"ARCHIVAGE_NOTES", "AN_ID:INTEGER AN_TEXTE:MEMO", "AN_ID"},
@@ -143,7 +192,7 @@ std::vector<TFamilleBase> familles() {
              {"EXTRA_COMPTABLE", "EC_CODE:VARCHAR:32 EC_VALEUR:VARCHAR:100", "EC_CODE"},
              {"JOURNAL",
               "JNL_CODE:VARCHAR:4 JNL_LIB:VARCHAR:50 JNL_NATURE:INTEGER ARBOGED_ID:INTEGER JNL_DER_MOIS:SMALLINT "
-              "JNL_DER_ANNEE:SMALLINT JNL_DATE_BLOQ:DATETIME",
+              "JNL_DER_ANNEE:SMALLINT JNL_DATE_BLOQ:DATETIME JNL_CPT_CODE:VARCHAR:13 JNL_TYPE:VARCHAR:1 JNL_CF0:BOOLEAN",
               "JNL_CODE"},
              {"SECTION_ANA", "N1:VARCHAR:5 N2:VARCHAR:5 N3:VARCHAR:5", "N1;N2;N3", "N1_N2_N3=N1;N2;N3"},
              {"SECTION_ANA_REV", "N1:VARCHAR:5 N2:VARCHAR:5 N3:VARCHAR:5", "N1;N2;N3", "N1_N2_N3=N1;N2;N3"},
@@ -152,15 +201,23 @@ std::vector<TFamilleBase> familles() {
               "PARITES_CODE:VARCHAR:3 PARITES_JOUR_DATE:DATETIME PARITES_JOUR_TAUX:FLOAT PARITES_JOUR_TAUX_DIV:FLOAT",
               "PARITES_CODE;PARITES_JOUR_DATE"},
              {"UTILISATEUR", "UTI_CODE:VARCHAR:30 UTI_DATE_HEURE:DATETIME", ""},
-             // The reference columns.
-             {"ECRITURE",
-              "ECR_CODE:AUTOINC JNL_CODE:VARCHAR:4 ECR_DATE:DATETIME ECR_LIB:VARCHAR:50 ECR_GED:VARCHAR:50", "ECR_CODE"},
-             {"LIGNE_ECRITURE",
-              "ECR_CODE:INTEGER LE_ORDRE:INTEGER CPT_CODE:VARCHAR:13 LE_PIECE:VARCHAR:10 LE_LIB:VARCHAR:50 "
-              "LE_DEBIT:FLOAT LE_CREDIT:FLOAT LE_GED:VARCHAR:50",
-              "ECR_CODE;LE_ORDRE"},
-             {"HISTO_ECRITURE", "HE_CODE:AUTOINC JNL_CODE:VARCHAR:4 HE_GED:VARCHAR:50", "HE_CODE"},
-             {"HISTO_LIGNE_ECRITURE", "HLE_CODE:AUTOINC CPT_CODE:VARCHAR:13 HLE_PIECE:VARCHAR:10 HLE_GED:VARCHAR:50", "HLE_CODE"},
+             // The entries (their document references are among the verification's columns).
+             {"ECRITURE", kColonnesEcriture, "ECR_CODE", "JNL_ANNEE_MOIS=JNL_CODE;ECR_ANNEE;ECR_MOIS"},
+             {"LIGNE_ECRITURE", kColonnesLigneEcriture, "LE_CODE", "ECR_ORDRE=ECR_CODE;LE_ORDRE CPT_CODE=CPT_CODE"},
+             {"ECHEANCE", kColonnesEcheance, "ECH_CODE", "LE_CODE=LE_CODE"},
+             {"ANALYTIQUE", kColonnesAnalytique, "ANA_CODE", "LE_CODE=LE_CODE"},
+             {"HISTO_ECRITURE",
+              "HE_CODE:AUTOINC JNL_CODE:VARCHAR:4 HE_ANNEE:SMALLINT HE_MOIS:SMALLINT HE_GED:VARCHAR:50", "HE_CODE"},
+             {"HISTO_LIGNE_ECRITURE",
+              "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_JOUR:SMALLINT HLE_PIECE:VARCHAR:10 "
+              "HLE_DEB_PIV:DECIMAL HLE_CRE_PIV:DECIMAL HLE_RAPP:DATETIME HLE_GED:VARCHAR:50",
+              "HLE_CODE"},
+             {"HISTO_ANALYTIQUE", "HA_CODE:AUTOINC HLE_CODE:INTEGER ANA_N1:VARCHAR:5 ANA_N2:VARCHAR:5 ANA_N3:VARCHAR:5 "
+                                  "ANA_DEB:DECIMAL ANA_CRE:DECIMAL", "HA_CODE"},
+             {"LETTRE", "LET_CODE:INTEGER LET_LETTRE:VARCHAR:4", "LET_CODE"},
+             {"TACHE", kColonnesTache, "TA_CODE"},
+             {"ZUV_BANQUE_PARAM", "ZBP_CODE:AUTOINC ZBP_VALEUR:VARCHAR:50", "ZBP_CODE"},
+             {"ZUV_BANQUE_LIGNE", kColonnesZuvBanqueLigne, "ZUV_LI_CODE"},
              {"CERFA_TVA", "CT_CODE:AUTOINC CT_DAA_ID:INTEGER", "CT_CODE"},
              {"CORRESP_MODELES_CYCLES", "CMC_CODE:AUTOINC DAA_ID_DOCUMENT:INTEGER", "CMC_CODE"},
              {"DOCUMENT_COMPTE", "DC_CODE:AUTOINC CPT_CODE:VARCHAR:13 DAA_ID:INTEGER", "DC_CODE"},
@@ -193,6 +250,44 @@ std::vector<TFamilleBase> familles() {
          {
              {"ADRESSE", "ADR_ID:INTEGER ADR_CODE:VARCHAR:20", "ADR_ID"},
              {"DOC_ARBO_ADR", "DAA_ID:BIGINT ADR_ID:INTEGER", "DAA_ID;ADR_ID", "ADR_ID=ADR_ID"},
+         }},
+        // The dossier's web base (a MariaDB schema): the entry tables with the local keys in their
+        // "_MDB" columns, the web journal of operations, tasks, bank-statement assignments.
+        {"D_QUOREL",
+         100,
+         {
+             {"PARAMETRE", "PAR_CODE:INTEGER PAR_QUOREL:INTEGER PAR_MODE_PUBLICATION_TESSALD:INTEGER", "PAR_CODE"},
+             {"COMPTE", "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_COL:BOOLEAN CPT_ACT:VARCHAR:1 CPT_CATEG:VARCHAR:1",
+              "CPT_CODE"},
+             {"TIERS", "CPT_CODE:VARCHAR:13 TIE_LIB:VARCHAR:50", "CPT_CODE"},
+             {"JOURNAL", "JNL_CODE:VARCHAR:4 JNL_LIB:VARCHAR:50 JNL_NATURE:INTEGER", "JNL_CODE"},
+             {"BALANCE",
+              "CPT_CODE:VARCHAR:13 CPT_CATEG:VARCHAR:1 CYC_CODE:VARCHAR:1 BAL_DEB_N:DECIMAL BAL_CRE_N:DECIMAL "
+              "BAL_DEB_NP1:DECIMAL BAL_CRE_NP1:DECIMAL BAL_REV:VARCHAR:1 BAL_REV_NP1:VARCHAR:1",
+              "CPT_CODE"},
+             {"ECRITURE", COLONNES_ECRITURE " ECR_CODE_MDB:INTEGER", "ECR_CODE", "ECR_CODE_MDB=ECR_CODE_MDB"},
+             {"LIGNE_ECRITURE", COLONNES_LIGNE_ECRITURE " LE_CODE_MDB:INTEGER", "LE_CODE",
+              "LE_CODE_MDB=LE_CODE_MDB ECR_CODE=ECR_CODE"},
+             {"ECHEANCE", COLONNES_ECHEANCE " ECH_CODE_MDB:INTEGER", "ECH_CODE", "ECH_CODE_MDB=ECH_CODE_MDB"},
+             {"ANALYTIQUE", COLONNES_ANALYTIQUE " ANA_CODE_MDB:INTEGER", "ANA_CODE"},
+             {"HISTO_LIGNE_ECRITURE", "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_RAPP:DATETIME", "HLE_CODE"},
+             {"LETTRE", "LET_CODE:INTEGER LET_LETTRE:VARCHAR:4", "LET_CODE"},
+             {"RELEVE_BQ", "RB_CODE:AUTOINC RB_DATE:DATETIME DAA_ID:INTEGER", "RB_CODE"},
+             {"SYNCHRO_ENREG",
+              "SE_CODE:AUTOINC SE_FONC_CODE:VARCHAR:4 SE_REQUETE:MEMO SE_BASE:VARCHAR:20 SE_COMMENTAIRE:MEMO", "SE_CODE"},
+             {"TACHE", COLONNES_TACHE, "TA_CODE"},
+             {"ZUV_BANQUE_INFO",
+              "ZBI_CODE:AUTOINC ZUV_CODE:INTEGER ZUV_LI_CODE:INTEGER ZUV_CPT:VARCHAR:13 ZUV_LIB:VARCHAR:100 "
+              "ZUV_NOTE:MEMO ZUV_DEB:DECIMAL ZUV_CRE:DECIMAL ZUV_DATE:DATETIME ZUV_PIECE:VARCHAR:10 ZUV_LI_GED:VARCHAR:50",
+              "ZBI_CODE"},
+             {"ZUV_BANQUE_VENTILE",
+              "ZBV_CODE:AUTOINC ZUV_CODE:INTEGER ZUV_LI_CODE:INTEGER ZUV_CPT:VARCHAR:13 ZUV_LIB:VARCHAR:100 "
+              "ZUV_NOTE:MEMO ZUV_DEB:DECIMAL ZUV_CRE:DECIMAL",
+              "ZBV_CODE"},
+             {"ZUV_BANQUE_RELEVE",
+              "ZUV_CODE:INTEGER BQR_ETAB:VARCHAR:5 BQR_GUICHET:VARCHAR:5 BQR_IBAN:VARCHAR:34 BQR_SWIFT:VARCHAR:11 "
+              "BQR_CPT:VARCHAR:11 BQR_RIB:VARCHAR:2",
+              "ZUV_CODE"},
          }},
         {"TEMP",
          100,
@@ -242,6 +337,51 @@ QByteArray TexteStructure(const TFamilleBase& famille) {
         liste += nom + QStringLiteral("\r\n");
     }
     return UnicodeVersAnsi(QString(champs + index + liste));
+}
+
+QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
+    QStringList defs;
+    for (const QString& c : mots(t.colonnes)) {
+        const QStringList p = c.split(u':');
+        const QString& type = p[1];
+        const int taille = p.value(2).toInt();
+        QString sql;
+        if (type == u"VARCHAR")
+            sql = taille > 0 && taille <= 255 ? QStringLiteral("VARCHAR(%1)").arg(taille) : QStringLiteral("LONGTEXT");
+        else if (type == u"MEMO")
+            sql = QStringLiteral("LONGTEXT");
+        else if (type == u"INTEGER")
+            sql = QStringLiteral("INT");
+        else if (type == u"AUTOINC")
+            sql = QStringLiteral("INT NOT NULL AUTO_INCREMENT");
+        else if (type == u"BOOLEAN")
+            sql = QStringLiteral("TINYINT(1)");
+        else if (type == u"FLOAT")
+            sql = QStringLiteral("DOUBLE");
+        else if (type == u"DECIMAL")
+            sql = QStringLiteral("DECIMAL(19,4)");
+        else if (type == u"SMALLINT" || type == u"BIGINT" || type == u"DATETIME")
+            sql = type;
+        else
+            throw std::invalid_argument("type de colonne inconnu");
+        defs << p[0] + u' ' + sql;
+    }
+    const QString cle = QString::fromLatin1(t.cle).replace(u';', u',');
+    if (!cle.isEmpty())
+        defs << QStringLiteral("PRIMARY KEY (%1)").arg(cle);
+    for (const QString& i : mots(t.index)) {
+        const QStringList p = i.split(u'=');
+        defs << QStringLiteral("KEY %1 (%2)").arg(p[0], QString(p[1]).replace(u';', u','));
+    }
+    const QString nom = schema.isEmpty() ? QString::fromLatin1(t.nom) : schema + u'.' + QLatin1String(t.nom);
+    return QStringLiteral("CREATE TABLE %1 (%2) ENGINE=InnoDB").arg(nom, defs.join(QStringLiteral(", ")));
+}
+
+QStringList CreationTablesMySQL(const TFamilleBase& famille, const QString& schema) {
+    QStringList r;
+    for (const TTableStructure& t : famille.tables)
+        r << CreationTableMySQL(t, schema);
+    return r;
 }
 
 } // namespace generateur

@@ -4,6 +4,7 @@
 #pragma once
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <vector>
 
 namespace generateur {
@@ -25,11 +26,17 @@ struct TFamilleBase {
 };
 
 // Every family the firm uses: C_COMMUN, C_COMPTA, D_COMPTA, D_IMMO, D_REVISION, the central
-// database YAV_CLIENT (structure file only) and TEMP.
+// database YAV_CLIENT and the dossier's web base D_QUOREL (structure files only: server schemas)
+// and TEMP.
 const std::vector<TFamilleBase>& FamillesBases();
 const TFamilleBase& FamilleBase(const QString& nom);
 
 // The structure file's text (Windows-1252, CR LF).
 QByteArray TexteStructure(const TFamilleBase& famille);
+
+// The MySQL statement creating a table with its key and indexes, in `schema` when given (amounts
+// DECIMAL(19,4), counters AUTO_INCREMENT, Booleans TINYINT(1), long or unsized texts LONGTEXT).
+QString CreationTableMySQL(const TTableStructure& table, const QString& schema = QString());
+QStringList CreationTablesMySQL(const TFamilleBase& famille, const QString& schema = QString());
 
 } // namespace generateur

@@ -1,0 +1,321 @@
+// The entry engine: one accounting entry of the current dossier at a time, a header and its lines
+// (each with optional due dates and analytic lines), written to the dossier base "DB_D_COMPTA" as
+// lines are added and checked before anything is written.
+//
+// This unit holds the records, the engine's state and options, the read-only helpers on the
+// cached lines, the checks with their codes (TErreurEcriture) and the default error method that
+// asks the user, and the lock predicates (journal lock date, collaborator lock, validation,
+// supervision) that the deletion routines use too.
+//
+// Amounts are Monnaie from column to sum; only LE_TAUX is a double. Dates are day numbers, 0
+// meaning none. Callers hold the engine (std::unique_ptr) and hand out IGenererEcriture pointers,
+// which never own it.
+#pragma once
+#include "foundation/U_UtilsGestionGeneral.h" // TErreurEcriture
+#include "platform/Monnaie.h"
+
+#include <QtCore/QChar>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+// Origin of an entry, stored as the integer column ECR_STATUT.
+enum TEcrStatut : quint8 { tesDefaut, tesImport, tesXum, tesZuvBanque, tesYav, tesIOrdane, tesPaniere, tesRobot };
+// The stored value read back: anything outside 0..7 is tesDefaut.
+TEcrStatut EcrStatutDepuisEntier(qint64 Valeur);
+
+// Entry header.
+struct TEcriture {
+    quint16 ECR_ANNEE = 0;
+    quint8 ECR_MOIS = 0;
+    QChar ECR_MON;           // 'E' euro, 'F' franc
+    bool ECR_EXT = false;    // reversal flag
+    int ECR_CODE = 0;        // 0 before creation, -3 in the export mode
+    QString ECR_REF;
+    QString JNL_CODE;
+    QString ECR_GED;         // "GED;%d"
+    double ECR_DATE_IMPORT = 0; // carried, never written by the engine
+    double ECR_QUOREL = 0;
+    int ECR_CODE_MYSQL = 0;  // code of the entry on the web base
+    TEcrStatut ECR_STATUT = tesDefaut;
+    int ECR_EIC = 0;         // only carried
+};
+
+// Due date of a line.
+struct TEcheance {
+    int LE_CODE = -1;
+    int ECH_CODE = -1; // -1 when not read back, -3 in the export mode
+    double ECH_DATE = 0;
+    Monnaie ECH_MONTANT;
+    int ECH_VAL_ECR = 0;
+    int ECH_BQE_DOSSIER = 0;
+    int ECH_BQE_TIERS = 0;
+    QChar ECH_REGL;
+};
+
+// Analytic line of a line.
+struct TAnalytique {
+    int LE_CODE = -1;
+    int ANA_CODE = -1; // -1 when not read back, -3 in the export mode
+    QString ANA_N1, ANA_N2, ANA_N3;
+    Monnaie ANA_DEB, ANA_CRE;
+};
+
+// The due dates and analytic lines of a line are shared lists: a copy of a line sees the same
+// list. Null when the line has none.
+using IListeEcheances = std::shared_ptr<std::vector<TEcheance>>;
+using IListeAnalytique = std::shared_ptr<std::vector<TAnalytique>>;
+
+// Entry line.
+struct TLigneEcriture {
+    int LE_CODE = -1; // -1 not yet written, -3 in the export mode
+    quint8 LE_JOUR = 0;
+    QString LE_PIECE;
+    QString LE_FACTURE;
+    QString LE_LIB;
+    QString LE_LET;
+    bool LE_LETP1 = false;
+    bool LE_LET_PARTIEL = false;
+    double LE_ANC = 0;
+    double LE_RAPP = 0; // 0 = not reconciled
+    Monnaie LE_DEB_ORG;
+    Monnaie LE_CRE_ORG;
+    int LE_VAL_ECR = 0;
+    int LE_FOLIO = 0;
+    int LE_BQE_DOSSIER = 0;
+    int LE_BQE_TIERS = 0;
+    QChar LE_REGL;
+    int LE_ORDRE = 0; // position in the entry, from 0
+    Monnaie LE_QTE;
+    QString LE_CPT_TRF;
+    QString CPT_CODE;
+    QString TVA_CODE;
+    IListeEcheances ListeEcheances;
+    IListeAnalytique ListeAnalytique;
+    QString LE_GED;
+    double LE_DATE_TVA = 0;
+    QString UN_CODE;
+    double LE_TAUX = 1.0; // entry currency to dossier currency
+    bool LE_CONV = false; // conversion-difference line
+    QString LE_NOTE;
+    QString LE_CHAMP_LIBRE1;
+    QString LE_CHAMP_LIBRE2;
+    double LE_DATE_LET = 0;
+    Monnaie LE_QTE2;
+    QString UN_CODE2;
+    QString LE_INFOS_EIC; // only carried, never written
+};
+
+// The conversion-difference line written by the last save.
+struct TLigneEcartConv {
+    int LE_CODE = -1;
+    int LE_ORDRE = 0;
+    quint8 LE_JOUR = 0;
+    QString CPT_CODE;
+    QString LE_LIB;
+    Monnaie LE_DEB_PIV, LE_CRE_PIV;
+};
+
+// A conversion-difference line found while loading.
+struct TSvgEcartConv {
+    QString CPT_CODE;
+    Monnaie LE_DEB_PIV, LE_CRE_PIV;
+    quint16 ECR_ANNEE = 0;
+    quint8 ECR_MOIS = 0;
+    quint8 LE_JOUR = 0;
+};
+
+class TGenererEcriture;
+
+// The error method sees every refused check; setting the code to eeOk lets the operation go on.
+using TMethodeErreurEcriture = std::function<void(TErreurEcriture& ErreurEcriture)>;
+using TSurChargerEcriture = std::function<void(int LeCode)>;
+using TEvenementEcriture = std::function<void(TGenererEcriture& Sender)>;
+
+// The interface most callers use. It never owns the engine.
+class IGenererEcriture {
+public:
+    virtual TEcriture GetEcriture() const = 0;
+    // A copy of a cached line; an index outside the cache raises.
+    virtual TLigneEcriture LLignes(int Index) const = 0;
+    virtual int GetNbLignes() const = 0;
+    virtual bool GetChargementPartiel() const = 0;
+    virtual Monnaie GetSolde() const = 0;
+    virtual TMethodeErreurEcriture GetMethodeErreurEcriture() const = 0;
+    virtual void SetMethodeErreurEcriture(TMethodeErreurEcriture Methode) = 0;
+    virtual TSurChargerEcriture GetSurChargerEcriture() const = 0;
+    virtual void SetSurChargerEcriture(TSurChargerEcriture Evenement) = 0;
+    virtual void SetGestionEcartConv(bool Valeur) = 0;
+    virtual bool GetRazVisasRevCompte() const = 0;
+    virtual void SetRazVisasRevCompte(bool Valeur) = 0;
+    virtual void SetBalanceThreadSecondaire(bool Valeur) = 0;
+    virtual TLigneEcartConv GetLigneEcartConv() const = 0;
+    virtual bool GetMAJBalance() const = 0;
+    virtual void SetMAJBalance(bool Valeur) = 0;
+    virtual bool GetControles() const = 0;
+    virtual void SetControles(bool Valeur) = 0;
+    virtual bool GetAnalytique() const = 0;
+    virtual void SetAnalytique(bool Valeur) = 0;
+    virtual TEvenementEcriture GetSurAvantValiderECRITURE() const = 0;
+    virtual void SetSurAvantValiderECRITURE(TEvenementEcriture Evenement) = 0;
+    virtual TEvenementEcriture GetSurAvantValiderLIGNE_ECRITURE() const = 0;
+    virtual void SetSurAvantValiderLIGNE_ECRITURE(TEvenementEcriture Evenement) = 0;
+    virtual bool IndiceLigneExiste(int IndiceLigne) const = 0;
+    virtual int NumLigneTVA() const = 0;
+    virtual Monnaie MontantLigne(int NumLigne) const = 0;
+    virtual int NumLigneTiers() const = 0;
+    virtual int NumLigneRacineCpt(const QString& Racine, int Position = 0) const = 0;
+    virtual void MethodeErreurEcritureDefaut(TErreurEcriture& ErreurEcriture) = 0;
+    virtual Monnaie ObtenirSoldePivot() const = 0;
+
+protected:
+    ~IGenererEcriture() = default;
+};
+
+class TGenererEcriture : public IGenererEcriture {
+public:
+    TGenererEcriture();
+    virtual ~TGenererEcriture();
+    TGenererEcriture(const TGenererEcriture&) = delete;
+    TGenererEcriture& operator=(const TGenererEcriture&) = delete;
+
+    // ---- Options (defaults: Controles, MAJBalance, Analytique, GestionEcartConv and
+    // RazVisasRevCompte on, everything else off or empty)
+    bool GetMAJBalance() const override { return majBalance_; }
+    void SetMAJBalance(bool v) override { majBalance_ = v; }
+    bool GetControles() const override { return controles_; }
+    void SetControles(bool v) override { controles_ = v; }
+    bool GetAnalytique() const override { return analytique_; }
+    void SetAnalytique(bool v) override { analytique_ = v; }
+    bool GetRazVisasRevCompte() const override { return razVisasRevCompte_; }
+    void SetRazVisasRevCompte(bool v) override { razVisasRevCompte_ = v; }
+    void SetGestionEcartConv(bool v) override { gestionEcartConv_ = v; }
+    void SetBalanceThreadSecondaire(bool v) override { balanceThreadSecondaire_ = v; }
+    bool CreerCompte = false;
+    bool GenCompteAuto = false;
+    bool SaisieAnaAuto = false;
+    bool AfficherSaisieAna = false;
+    bool NePasCalculerAna = false;
+    bool SaisieMasque = false; // lines without amount allowed
+    bool IgnorerRazVisasRevNp1 = false;
+    QString FichierIN; // not empty: the export mode
+    bool ExportIN() const { return !FichierIN.isEmpty(); }
+    // Message list the caller creates and assigns; the engine adds to it with GenCompteAuto or
+    // SaisieAnaAuto.
+    QStringList* ListMsgGen = nullptr;
+
+    // ---- Events
+    TMethodeErreurEcriture GetMethodeErreurEcriture() const override { return methodeErreur_; }
+    void SetMethodeErreurEcriture(TMethodeErreurEcriture m) override { methodeErreur_ = std::move(m); }
+    TSurChargerEcriture GetSurChargerEcriture() const override { return surChargerEcriture_; }
+    void SetSurChargerEcriture(TSurChargerEcriture e) override { surChargerEcriture_ = std::move(e); }
+    TEvenementEcriture GetSurAvantValiderECRITURE() const override { return surAvantValiderEcriture_; }
+    void SetSurAvantValiderECRITURE(TEvenementEcriture e) override { surAvantValiderEcriture_ = std::move(e); }
+    TEvenementEcriture GetSurAvantValiderLIGNE_ECRITURE() const override { return surAvantValiderLigne_; }
+    void SetSurAvantValiderLIGNE_ECRITURE(TEvenementEcriture e) override { surAvantValiderLigne_ = std::move(e); }
+
+    // ---- State
+    TEcriture GetEcriture() const override { return ecriture_; }
+    TLigneEcriture LLignes(int Index) const override;
+    // Cached lines; -1 while the header's year is 0.
+    int GetNbLignes() const override;
+    bool GetChargementPartiel() const override { return chargementPartiel_; }
+    // Sum of debits minus credits of the cached lines.
+    Monnaie GetSolde() const override;
+    Monnaie SommeDebit() const;
+    Monnaie SommeCredit() const;
+    int DerNumEcrValidee() const { return derNumEcrValidee_; }
+    TLigneEcartConv GetLigneEcartConv() const override { return ligneEcartConv_; }
+    // Whether the N+1 warning was already given for this entry.
+    bool AvertissementNp1Donne() const { return avertiNp1_; }
+
+    // The seven statement queues, sent by the deferred updates.
+    QStringList ListeUpdateNote, ListeUpdateUrl, ListeUpdateURLMySQL, ListeUpdateGED, ListeUpdateGEDMySQL,
+        ListeUpdateInfosEcriture, ListeRepartTVA;
+    // Line code -> account of the lines that received analytic lines.
+    std::map<int, QString> ListeCompteLigneAna;
+
+    // ---- Read-only helpers on the cached lines
+    bool IndiceLigneExiste(int IndiceLigne) const override;
+    // First line on a VAT account (445...), else -1.
+    int NumLigneTVA() const override;
+    // The line's credit when not 0, else its debit; 0 for an index outside the cache.
+    Monnaie MontantLigne(int NumLigne) const override;
+    // First line on a customer or supplier account ("C", "F"), else -1.
+    int NumLigneTiers() const override;
+    // First line whose account begins with Racine (Position 0), or the Position-th one (from 1);
+    // -1 when there is none.
+    int NumLigneRacineCpt(const QString& Racine, int Position = 0) const override;
+    // Debit minus credit in the dossier's currency of the row the accounting data module's
+    // LIGNE_ECRITURE table stands on (not of the cache).
+    Monnaie ObtenirSoldePivot() const override;
+
+    // ---- Checks. All answer eeOk while Controles is off.
+    // The date rule with the final-edition test, for the entry's journal when JnlCode is given; a
+    // result of eeSupN records that the N+1 warning was given. Not passed to the error method.
+    TErreurEcriture ControlerDate(int J, int M, int A, const QString& JnlCode);
+    // Collective or unknown account, date, journal nature against the account kind; a refusal
+    // has been through the error method. A missing journal raises EGestion.
+    TErreurEcriture ControlerLigne(const TLigneEcriture& Ligne);
+    // No line, debits differing from credits, VAT above the taxable amount in a purchase or sales
+    // journal; a refusal has been through the error method.
+    TErreurEcriture ControlerEcriture();
+    // The checks made before every write of a line whatever Controles says; each raises EGestion.
+    // The line's date is (Annee, Mois, Ligne.LE_JOUR).
+    void ControlerLigneAvantEcriture(const TLigneEcriture& Ligne, int Annee, int Mois) const;
+    // Hands a refused check to the assigned error method, else to the default one.
+    void TraiterErreurEcriture(TErreurEcriture& ErreurEcriture);
+    // The default error method: the code's message; Yes on a confirmable code clears it.
+    void MethodeErreurEcritureDefaut(TErreurEcriture& ErreurEcriture) override;
+
+protected:
+    TEcriture ecriture_;
+    std::vector<TLigneEcriture> lignes_;
+    bool avertiNp1_ = false;
+    bool messageRenumerotationAffiche_ = false;
+    QString jnlOrg_;
+    TLigneEcartConv ligneEcartConv_;
+    int derNumEcrValidee_ = -1; // -2 after a cancel
+    bool chargementPartiel_ = false;
+    // Web state: whether the entry exists on, or was deleted from, the web base, once known.
+    bool ecrQuorelExiste_ = false, ecrQuorelExisteConnu_ = false;
+    bool ecrQuorelSupprime_ = false, ecrQuorelSupprimeConnu_ = false;
+    // VAT on receipts of the dossier, loaded on first need.
+    bool tvaEncaissementClient_ = false, tvaEncaissementClientCharge_ = false;
+    bool tvaEncaissementFournisseur_ = false, tvaEncaissementFournisseurCharge_ = false;
+
+private:
+    bool majBalance_ = true, controles_ = true, analytique_ = true, gestionEcartConv_ = true, razVisasRevCompte_ = true;
+    bool balanceThreadSecondaire_ = false;
+    TMethodeErreurEcriture methodeErreur_;
+    TSurChargerEcriture surChargerEcriture_;
+    TEvenementEcriture surAvantValiderEcriture_, surAvantValiderLigne_;
+};
+
+// ---- Date rule: first hit wins: no such date (eeDateIncorrecte); the journal locked up to the
+// month's last day or later (eeJournalBloque); before the exercise start (eeInfDateDebEx); with
+// the final-edition test, not after the final edition date (eeInfDateEdDef); after the end of N+1
+// (eeSupNp1); after the end of the exercise (eeSupN).
+TErreurEcriture ControleDateEcriture(int J, int M, int A, bool TestEditionDefinitive, const QString& JnlCode);
+// The end of N+1: the exercise end one year later, 29/02 giving 28/02 and 28/02 giving 29/02 in a
+// leap year.
+double FinExerciceNp1(double FinExercice);
+
+// ---- Lock predicates
+// JNL_DATE_BLOQ of the journal (0 when none); a missing journal raises EGestion.
+double DateBlocageJournal(const QString& JnlCode);
+// The journal is locked on or after Date; with Afficher, a warning naming the operation
+// (0 "Saisie", 1 "Modification", 2 "Suppression").
+bool JournalBloque(const QString& JnlCode, int Operation, bool Afficher, double Date);
+// ECR_COL_BLOQUE of the entry; a missing entry raises EGestion.
+void CollaborateurBlocageEcriture(int EcrCode, QString& Collaborateur);
+bool EcritureBloquee(int EcrCode, bool Afficher);
+// ECR_DATE_VAL is set; a missing entry raises EGestion.
+bool EcritureValidee(int EcrCode, bool Afficher);
+// A line's account was supervised for the entry's period and the collaborator may not change it.
+bool CompteSuperviseDansEcriture(int EcrCode, bool Afficher);
+bool CompteADesLignesValidees(const QString& CptCode);
+bool CompteADesLignesHistorisees(const QString& CptCode);
