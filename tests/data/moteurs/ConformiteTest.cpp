@@ -236,6 +236,20 @@ TEST_P(Conformite, ParametresDeclaresEntreCrochets) {
     EXPECT_EQ(q->RecordCount(), 0);
 }
 
+TEST_P(Conformite, ColonnesHomonymesNommeesParLeurTable) {
+    ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20))"));
+    ctx->structure(QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER)"));
+    executer(QStringLiteral("INSERT INTO CLIENT (ID, NOM) VALUES (1, 'un')"));
+    executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI) VALUES (10, 1)"));
+    auto q = CreerObjetRequete(nom(), QStringLiteral("SELECT CLIENT.ID, LIGNE.ID, NOM FROM CLIENT INNER JOIN LIGNE "
+                                                     "ON CLIENT.ID = LIGNE.CLI"));
+    ASSERT_EQ(q->FieldCount(), 3);
+    EXPECT_EQ(q->Fields(0)->FieldName(), QStringLiteral("CLIENT.ID"));
+    EXPECT_EQ(q->Fields(1)->FieldName(), QStringLiteral("LIGNE.ID"));
+    EXPECT_EQ(q->Fields(2)->FieldName(), QStringLiteral("NOM"));
+    EXPECT_EQ(q->Fields(1)->AsInteger(), 10);
+}
+
 INSTANTIATE_TEST_SUITE_P(Moteurs, Conformite,
                          testing::Values(TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL,
                                          TMoteurTeste::ServiceWeb),
