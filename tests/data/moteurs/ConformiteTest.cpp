@@ -328,8 +328,6 @@ protected:
 
 TEST_P(DialecteParCas, MemesLignes) {
     const auto& [moteur, cas] = GetParam();
-    if (!(cas.moteurs & BitMoteur(moteur)))
-        GTEST_SKIP() << "not asked of this engine";
     preparer(moteur);
     if (!ctx)
         GTEST_SKIP();
@@ -341,11 +339,18 @@ TEST_P(DialecteParCas, MemesLignes) {
     EXPECT_EQ(Lignes(lignes), QString::fromUtf16(cas.attendu));
 }
 
+// Each case on each engine it names.
+std::vector<std::tuple<TMoteurTeste, CasDialecte>> CasParMoteur() {
+    std::vector<std::tuple<TMoteurTeste, CasDialecte>> r;
+    for (const CasDialecte& c : kCasDialecte)
+        for (TMoteurTeste m : {TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL, TMoteurTeste::ServiceWeb})
+            if (c.moteurs & BitMoteur(m))
+                r.emplace_back(m, c);
+    return r;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Moteurs, DialecteParCas,
-    testing::Combine(testing::Values(TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL,
-                                     TMoteurTeste::ServiceWeb),
-                     testing::ValuesIn(kCasDialecte)),
+    Moteurs, DialecteParCas, testing::ValuesIn(CasParMoteur()),
     [](const testing::TestParamInfo<std::tuple<TMoteurTeste, CasDialecte>>& info) {
         return std::string(std::get<1>(info.param).nom) + '_' + NomMoteurTeste(std::get<0>(info.param));
     });
