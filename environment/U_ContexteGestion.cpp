@@ -4,6 +4,8 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_UtilsDiversFormat.h"
+#include "platform/Plateforme.h"
+#include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
 
 QString RepProgramme, RepCommun, RepEtat, RepCompta, RepPaie, RepTransfert, RepScanBank, RepTemporaire;
@@ -19,6 +21,17 @@ void ViderReglagesEnvironnement() {
                        &ImageFond, &LibelleEnvironnement})
         s->clear();
     AccesDastel = false;
+}
+
+QString RepertoireTemporaireEffectif(const QString& Rep) {
+    QString r = QString(Rep).replace(u'\\', u'/');
+    while (r.size() > 1 && r.endsWith(u'/'))
+        r.chop(1);
+    const QString nettoye = QDir::cleanPath(r);
+    if (r.isEmpty() || nettoye == QDir::cleanPath(QDir::tempPath()) || nettoye == QStringLiteral("/tmp") ||
+        nettoye == QStringLiteral("/var/tmp"))
+        return RepertoireTemporairePrive();
+    return r;
 }
 
 TContexteGestion& ContexteGestion() {

@@ -19,6 +19,11 @@ extern QString AdrSrvDonnees, AdrSrvDossiers, YavClientSQLServeur, YavClientSqlB
 extern bool AccesDastel;
 // Empties the settings (start-up of the management layer).
 void ViderReglagesEnvironnement();
+// The folder actually used for files written into the configured temporary folder (reports,
+// request files of the product line's programs): that folder, without trailing separator, or the
+// private per-user folder (RepertoireTemporairePrive) when it is empty or the shared system
+// temporary folder. Empty only when the private folder cannot be made.
+QString RepertoireTemporaireEffectif(const QString& Rep = RepTemporaire);
 
 // Running applications.
 enum TListeAppli : quint8 {

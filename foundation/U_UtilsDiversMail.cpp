@@ -20,28 +20,6 @@ std::shared_ptr<TMessagerie> messagerie() {
     return g_messagerie;
 }
 
-// One argument of a command line as DecouperArguments splits it back: between double quotes,
-// a double quote and the backslashes before it escaped, the final backslashes doubled.
-QString citer(const QString& argument) {
-    QString r(1, u'"');
-    qsizetype barres = 0;
-    for (const QChar c : argument) {
-        if (c == u'\\') {
-            ++barres;
-            continue;
-        }
-        if (c == u'"')
-            r += QString(2 * barres + 1, u'\\');
-        else
-            r += QString(barres, u'\\');
-        r += c;
-        barres = 0;
-    }
-    r += QString(2 * barres, u'\\');
-    r += u'"';
-    return r;
-}
-
 } // namespace
 
 QStringList TMessagerieXdgEmail::Arguments(const TMessageMail& Message) {
@@ -62,9 +40,9 @@ QStringList TMessagerieXdgEmail::Arguments(const TMessageMail& Message) {
 }
 
 bool TMessagerieXdgEmail::Envoyer(const TMessageMail& Message) {
-    QString commande = citer(QStringLiteral("xdg-email"));
+    QString commande = CiterArgument(QStringLiteral("xdg-email"));
     for (const QString& a : Arguments(Message))
-        commande += u' ' + citer(a);
+        commande += u' ' + CiterArgument(a);
     int code = -1;
     return ExecWinAttendreCode(commande, code, false) && code == 0;
 }

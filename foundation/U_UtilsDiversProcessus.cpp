@@ -193,7 +193,27 @@ int AttendreProcessus(THandle Processus) {
     return WIFSIGNALED(statut) ? 128 + WTERMSIG(statut) : -1;
 }
 
-THandle ExecWin(const QString& Commande, bool Verifier, TAffichage, bool FermerHandle) {
+QString CiterArgument(const QString& Argument) {
+    QString r(1, u'"');
+    qsizetype barres = 0;
+    for (const QChar c : Argument) {
+        if (c == u'\\') {
+            ++barres;
+            continue;
+        }
+        if (c == u'"')
+            r += QString(2 * barres + 1, u'\\');
+        else
+            r += QString(barres, u'\\');
+        r += c;
+        barres = 0;
+    }
+    r += QString(2 * barres, u'\\');
+    r += u'"';
+    return r;
+}
+
+THandle ExecWin(const QString& Commande, bool Verifier, TAffichage, bool FermerHandle, const QString& Dossier) {
     const auto [programme, reste] = separerProgramme(Commande);
     const QString chemin = resoudreProgramme(programme);
     if (Verifier) {
@@ -206,7 +226,7 @@ THandle ExecWin(const QString& Commande, bool Verifier, TAffichage, bool FermerH
             throw EProgrammeNonTrouve(format.arg(programme));
         }
     }
-    const THandle pid = chemin.isEmpty() ? 0 : lancer(chemin, DecouperArguments(reste), QString());
+    const THandle pid = chemin.isEmpty() ? 0 : lancer(chemin, DecouperArguments(reste), CheminUnix(Dossier));
     if (pid > 0 && FermerHandle) {
         detacher(pid);
         return 0;
@@ -218,9 +238,10 @@ void ExecWinAttendre(const QString& Commande, bool Verifier, TAffichage Affichag
     AttendreProcessus(ExecWin(Commande, Verifier, Affichage, false));
 }
 
-bool ExecWinAttendreCode(const QString& Commande, int& Code, bool Verifier, TAffichage Affichage) {
+bool ExecWinAttendreCode(const QString& Commande, int& Code, bool Verifier, TAffichage Affichage,
+                         const QString& Dossier) {
     Code = -1;
-    const THandle pid = ExecWin(Commande, Verifier, Affichage, false);
+    const THandle pid = ExecWin(Commande, Verifier, Affichage, false, Dossier);
     if (pid <= 0)
         return false;
     Code = AttendreProcessus(pid);

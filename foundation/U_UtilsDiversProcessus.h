@@ -30,19 +30,26 @@ QStringList DecouperLigneCommande(const QString& Commande);
 // Splits arguments only (the same rules, no program part).
 QStringList DecouperArguments(const QString& Arguments);
 
-// Starts the program of a command line without waiting. With Verifier: a line that does not begin
-// with a double quote gets a warning while a debugger is attached, and a missing program is traced
-// and raises EProgrammeNonTrouve("Programme "..." non trouvé !"). Returns the process, to be waited
-// for with AttendreProcessus; 0 when it could not start, and 0 with FermerHandle (the process is
-// then reaped in the background).
+// One argument written so that DecouperArguments gives it back unchanged: between double quotes,
+// a double quote and the backslashes before it escaped, the final backslashes doubled. An
+// ordinary value comes out as the value between double quotes.
+QString CiterArgument(const QString& Argument);
+
+// Starts the program of a command line without waiting, in the working folder Dossier (empty: the
+// process's own; the process's current folder never changes). With Verifier: a line that does not
+// begin with a double quote gets a warning while a debugger is attached, and a missing program is
+// traced and raises EProgrammeNonTrouve("Programme "..." non trouvé !"); callers whose command line
+// holds a password pass false. Returns the process, to be waited for with AttendreProcessus; 0 when
+// it could not start, and 0 with FermerHandle (the process is then reaped in the background).
 THandle ExecWin(const QString& Commande, bool Verifier = true, TAffichage Affichage = SW_SHOWNORMAL,
-                bool FermerHandle = true);
+                bool FermerHandle = true, const QString& Dossier = QString());
 // Starts the program and waits for its end; the exit code is ignored.
 void ExecWinAttendre(const QString& Commande, bool Verifier = true, TAffichage Affichage = SW_SHOWNORMAL);
-// Code := -1; starts the program; false when it did not start; otherwise waits without limit for
-// its end, Code := its exit code (128 + the signal number when a signal ended it) and true.
+// Code := -1; starts the program (in the working folder Dossier, as ExecWin); false when it did not
+// start; otherwise waits without limit for its end, Code := its exit code (128 + the signal number
+// when a signal ended it) and true.
 bool ExecWinAttendreCode(const QString& Commande, int& Code, bool Verifier = true,
-                         TAffichage Affichage = SW_SHOWNORMAL);
+                         TAffichage Affichage = SW_SHOWNORMAL, const QString& Dossier = QString());
 // Waits for the end of a process started by ExecWin and releases it; its exit code as above, -1
 // for an unknown process.
 int AttendreProcessus(THandle Processus);

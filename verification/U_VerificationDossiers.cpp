@@ -10,8 +10,6 @@
 #include "environment/U_ContexteGestion.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
-#include "platform/Plateforme.h"
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -47,17 +45,6 @@ void ouvrirBaseEnvironnement(TZuvDataBase& base, const QString& chemin, const QS
 }
 
 } // namespace
-
-QString RepertoireRapports(const QString& repTemporaire) {
-    QString r = QString(repTemporaire).replace(u'\\', u'/');
-    while (r.size() > 1 && r.endsWith(u'/'))
-        r.chop(1);
-    const QString partage = QDir::cleanPath(QDir::tempPath());
-    if (r.isEmpty() || QDir::cleanPath(r) == partage || QDir::cleanPath(r) == QStringLiteral("/tmp") ||
-        QDir::cleanPath(r) == QStringLiteral("/var/tmp"))
-        return RepertoireTemporairePrive();
-    return r;
-}
 
 TVerificationDossiers::TVerificationDossiers()
     : OuvrirBase(ouvrirBaseEnvironnement), dCompta_(std::make_unique<TZuvDataBase>()), dImmo_(std::make_unique<TZuvDataBase>()),
@@ -161,7 +148,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     ListeLigneAVerif.clear();
     if (SurMaximum)
         SurMaximum(int(dossiers.size()));
-    const QString dossierRapports = RepertoireRapports(p.repTemporaire);
+    const QString dossierRapports = RepertoireTemporaireEffectif(p.repTemporaire);
     FichierLog = dossierRapports + QStringLiteral("/Vérification lien GED COMPTA.txt");
     FichierLigneAVerif = dossierRapports + QStringLiteral("/Ligne à vérifier lien GED Compta.txt");
     TFichierRapport log(FichierLog);

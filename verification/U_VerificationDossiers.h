@@ -61,6 +61,3 @@ private:
     std::unique_ptr<TZuvDataBase> dCompta_, dImmo_, dRevision_;
 };
 
-// Folder of the report files: the configured temporary folder, or the private one when the
-// configured folder is empty or the shared system temporary folder.
-QString RepertoireRapports(const QString& repTemporaire);

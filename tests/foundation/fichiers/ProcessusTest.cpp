@@ -120,6 +120,30 @@ TEST_F(ProcessusTest, ArgumentsAvecBlancsEtGuillemetsSansShell) {
     EXPECT_EQ(ExecWin(moiMeme()), 0); // handle closed: 0, the process is reaped in the background
 }
 
+// The child gets the working folder asked for ("\\" accepted); this process keeps its own.
+TEST_F(ProcessusTest, DossierDeTravail) {
+    const QString avant = QDir::currentPath();
+    const QString travail = QFileInfo(dossier.fichier(QStringLiteral("travail/x"))).path();
+    QDir().mkpath(travail);
+    int code = -1;
+    ASSERT_TRUE(ExecWinAttendreCode(CiterArgument(moiMeme()), code, false, SW_SHOWNORMAL,
+                                    QString(travail).replace(u'/', u'\\')));
+    EXPECT_EQ(vu().value(0), travail);
+    EXPECT_EQ(QDir::currentPath(), avant);
+    // A folder that does not exist: nothing starts.
+    EXPECT_FALSE(ExecWinAttendreCode(CiterArgument(moiMeme()), code, false, SW_SHOWNORMAL, travail + QStringLiteral("/absent")));
+    EXPECT_EQ(code, -1);
+}
+
+// Quoted arguments split back to the same text, whatever backslashes and double quotes they hold.
+TEST(CiterArgument, DecoupeALIdentique) {
+    const QString cas[] = {QString(), QStringLiteral("simple"), QStringLiteral("a b"), QStringLiteral(R"(dit "oui")"),
+                           QStringLiteral(R"(C:\dossier\)"), QStringLiteral(R"(\"x\\)"), QStringLiteral("é\t;$(x)")};
+    for (const QString& c : cas)
+        EXPECT_EQ(DecouperArguments(CiterArgument(c)), QStringList{c}) << c.toStdString();
+    EXPECT_EQ(CiterArgument(QStringLiteral("ABC")), QStringLiteral("\"ABC\""));
+}
+
 TEST_F(ProcessusTest, ProgrammeAbsent) {
     const QString absent = dossier.fichier(QStringLiteral("absent prog"));
     int code = 5;

@@ -7,6 +7,7 @@
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/U_ContexteGestion.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include "verification/U_VerificationDossiers.h"
@@ -155,10 +156,20 @@ TEST_F(Run, CorrectionEnEchecAnnuleToutLaBase) {
     EXPECT_TRUE(test::lireFichier(v.FichierLog).startsWith("***Liste des enregistrements en anomalie***\r\n"));
 }
 
-TEST(RepertoireRapports, DossierPartageRemplace) {
-    EXPECT_EQ(RepertoireRapports(QStringLiteral("/tmp/")), RepertoireTemporairePrive());
-    EXPECT_EQ(RepertoireRapports(QString()), RepertoireTemporairePrive());
-    EXPECT_EQ(RepertoireRapports(QStringLiteral("/srv/rapports/")), QStringLiteral("/srv/rapports"));
+// With the shared system temporary folder configured, the reports go to the private folder.
+TEST_F(Run, RapportsDuDossierTemporairePartage) {
+    TVerificationDossiers v;
+    p.repTemporaire = QStringLiteral("/tmp");
+    v.VerifierDossiers(dossiers, yav, p);
+    EXPECT_EQ(QFileInfo(v.FichierLog).path(), RepertoireTemporairePrive());
+    EXPECT_EQ(QFileInfo(v.FichierLigneAVerif).path(), RepertoireTemporairePrive());
+    EXPECT_TRUE(QFileInfo::exists(v.FichierLog));
+}
+
+TEST(RepertoireTemporaireEffectif, DossierPartageRemplace) {
+    EXPECT_EQ(RepertoireTemporaireEffectif(QStringLiteral("/tmp/")), RepertoireTemporairePrive());
+    EXPECT_EQ(RepertoireTemporaireEffectif(QString()), RepertoireTemporairePrive());
+    EXPECT_EQ(RepertoireTemporaireEffectif(QStringLiteral("/srv/rapports/")), QStringLiteral("/srv/rapports"));
 }
 
 TEST(InstantaneYav, ChargeDepuisLaBaseCentrale) {
