@@ -566,8 +566,9 @@ void Traducteur::top(QList<Item>& items) {
         if (!EstMot(items[i], "SELECT"))
             continue;
         qsizetype k = i + 1;
-        if (k < items.size() && (EstMot(items[k], "DISTINCT") || EstMot(items[k], "DISTINCTROW") ||
-                                 EstMot(items[k], "ALL")))
+        const bool distinct =
+            k < items.size() && (EstMot(items[k], "DISTINCT") || EstMot(items[k], "DISTINCTROW"));
+        if (k < items.size() && (distinct || EstMot(items[k], "ALL")))
             ++k;
         if (!(k + 1 < items.size() && EstMot(items[k], "TOP") && items[k + 1].genre == Item::Simple &&
               items[k + 1].jeton.type == TJeton::Nombre))
@@ -598,7 +599,8 @@ void Traducteur::top(QList<Item>& items) {
                          .arg(n, corps);
         }
         QString limite = nombre;
-        if (ordre >= 0 && from >= 0) {
+        // (ranks are taken before DISTINCT merges rows: a DISTINCT selection keeps its first n)
+        if (ordre >= 0 && from >= 0 && !distinct) {
             const QString source = Emettre(items.mid(from, ordre - from));
             const QString tri = Emettre(items.mid(ordre + 2, finSelect - ordre - 2));
             limite = QStringLiteral("(SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY %1) AS jet_rang %2) "
