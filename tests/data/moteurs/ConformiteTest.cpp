@@ -286,6 +286,8 @@ const CasDialecte kCasDialecte[] = {
      u"SELECT ID FROM CLIENT WHERE LEFT(NOM, 1) IN ('D', 'b') ORDER BY ID", u"1,2,4"},
     {"TopAvecEgalites", Jet | MySQL, nullptr, u"SELECT TOP 2 QTE, CLI FROM LIGNE ORDER BY QTE DESC",
      u"5|1,5|2,5|4", true},
+    {"TopGroupeEgalites", Jet | MySQL, nullptr,
+     u"SELECT TOP 2 CLI, SUM(QTE) AS N FROM LIGNE GROUP BY CLI ORDER BY SUM(QTE) DESC", u"1|8,2|5,4|5", true},
     {"TopDistinct", Jet, nullptr, u"SELECT DISTINCT TOP 2 QTE FROM LIGNE ORDER BY QTE DESC", u"5,3"},
     {"TopSansOrdre", Jet | SQLite | MySQL, nullptr, u"SELECT TOP 2 ID FROM CLIENT", u"1,2", true},
     {"TopPourcent", Jet, nullptr, u"SELECT TOP 50 PERCENT ID FROM LIGNE ORDER BY ID", u"10,11,12"},
