@@ -10,6 +10,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "foundation/U_UtilsDiversTexte.h"
+#include "platform/Chemins.h"
 #include "platform/Plateforme.h"
 #include "platform/Verrous.h"
 #include "platform/dataset/TMemDataSet.h"
@@ -47,17 +48,10 @@ void Copier(const QString& source, const QString& cible) {
         ErreurCopie(source, cible);
 }
 
-// Puts a file in the place of the base without ever leaving a partial base: a full copy beside
-// it first, then a rename over it.
+// Puts a file in the place of the base without ever leaving a partial base.
 void Remplacer(const QString& source, const QString& base) {
-    const QString provisoire = base + QStringLiteral(".compactage");
-    QFile::remove(provisoire);
-    if (!QFile::copy(source, provisoire))
+    if (!RemplacerFichier(source, base))
         ErreurCopie(source, base);
-    if (std::rename(QFile::encodeName(provisoire).constData(), QFile::encodeName(base).constData()) != 0) {
-        QFile::remove(provisoire);
-        ErreurCopie(source, base);
-    }
 }
 
 // The base's ".ldb" held exclusively for the whole compaction; it goes at the end (before the

@@ -68,7 +68,11 @@ public:
     virtual ~TLigneLue() = default;
     virtual int NbColonnes() const = 0;
     virtual bool EstNul(int colonne) const = 0;
+    // The value's text, under the final-blank rule of a load (data/U_BlancsFinaux.h).
     virtual QString Texte(int colonne) const = 0;
+    // The value as the base holds it, final blanks included; engines that read through a dataset
+    // only know `Texte`.
+    virtual QString TexteStocke(int colonne) const { return Texte(colonne); }
     // The value as a whole number, as `Texte` would give it converted (blanks around it allowed):
     // false when it is null or not a whole number. Engines read their numbers without a text.
     virtual bool Entier(int colonne, qint64& valeur) const;

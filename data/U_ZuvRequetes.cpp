@@ -1,6 +1,7 @@
 // Statements the data layer writes itself (select, insert, update, delete, key lists) and the
 // literals of values by field type and engine.
 #include "data/U_ZuvDAL.h"
+#include "data/U_BlancsFinaux.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "foundation/U_ZuvType.h"
@@ -193,14 +194,8 @@ void TZuvDAL::AttribuerValeurChamp(TField& f, const QString& valeur) {
     case ftString:
     case ftWideString: {
         f.SetAsString(valeur);
-        auto* ds = qobject_cast<TZuvDataSet*>(f.DataSet());
-        const bool exempt = ds && (ds->IgnorerTrimRight || ds->IgnorerTrimRightSurChamp(f.FieldName()));
-        if (f.Size() > 1 && valeur != QStringLiteral(" ") && !exempt) {
-            QString v = valeur;
-            while (!v.isEmpty() && v.back().isSpace())
-                v.chop(1);
-            f.SetAsString(v);
-        }
+        if (BlancsFinauxRetires(f))
+            f.SetAsString(SansBlancsFinaux(valeur));
         break;
     }
     case ftSmallint:

@@ -15,6 +15,7 @@
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
+#include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
 
 #include <QtCore/QDir>
@@ -32,35 +33,39 @@ namespace {
 
 class TBaseDAOJet : public TBaseDAO {
 public:
-    TBaseDAOJet(const QString& chemin, const QString& mdp) : store_(chemin, mdp) {}
+    TBaseDAOJet(const QString& chemin, const QString& mdp) : dao_(chemin, mdp) {}
 
-    void Executer(const QString& sql) override { store_.executer(sql); }
+    void Executer(const QString& sql) override {
+        QString adapte = sql;
+        AdapterComparaisonNull(adapte);
+        store().executer(adapte);
+    }
     void ExecuterEnTransaction(const QStringList& sqls) override {
-        TJetTransaction t(store_);
+        TJetTransaction t(store());
         for (const QString& sql : sqls)
-            store_.executer(sql);
+            store().executer(sql);
         t.valider();
     }
     bool TableExiste(const QString& table) override {
-        return store_.tables().contains(table.trimmed(), Qt::CaseInsensitive);
+        return store().tables().contains(table.trimmed(), Qt::CaseInsensitive);
     }
     int LireVersion() override {
         if (!TableExiste(QStringLiteral("VERSION")))
             return -1;
-        const TJetResultat r = store_.requete(QStringLiteral("SELECT MAX(VER_NUM) AS V FROM VERSION"));
+        const TJetResultat r = store().requete(QStringLiteral("SELECT MAX(VER_NUM) AS V FROM VERSION"));
         if (r.lignes.isEmpty() || r.lignes.first().isEmpty() || r.lignes.first().first().isNull())
             return -1;
         return r.lignes.first().first().toInt();
     }
     void RenommerChamp(const QString& table, const QString& ancien, const QString& nouveau) override {
-        store_.renommerChamp(table, ancien, nouveau);
+        store().renommerChamp(table, ancien, nouveau);
     }
     void RenommerTable(const QString& table, const QString& nouveauNom) override {
-        store_.renommerTable(table, nouveauNom);
+        store().renommerTable(table, nouveauNom);
     }
     void ModifierChamp(const QString& table, const QString& champ, const QString& defaut, bool requis,
                        bool videAutorise) override {
-        store_.modifierProprietesChamp(table, champ, defaut, requis, videAutorise);
+        store().modifierProprietesChamp(table, champ, defaut, requis, videAutorise);
     }
     void CreerRelationCascade(const QString& nom, const QString& table, const QString& tableEtrangere,
                               const QList<TChampRelation>& paires) override {
@@ -73,11 +78,13 @@ public:
             r.champsEtrangers << p.ChampEtranger;
         }
         r.attributs = TRelationJet::MiseAJourEnCascade | TRelationJet::SuppressionEnCascade; // 4352
-        store_.creerRelation(r);
+        store().creerRelation(r);
     }
+    TDatabaseDAO& DAO() override { return dao_; }
 
 private:
-    TJetStore store_;
+    TJetStore& store() { return dao_.Store(); }
+    TDatabaseDAO dao_;
 };
 
 // A dataset for the engine's own reads.

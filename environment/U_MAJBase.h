@@ -3,8 +3,8 @@
 // script "DB_<family>.ver" of the Base folder, line by line (SQL=, DAO=, MAJ=, CHG=, FCT=, EXE=).
 // Rows of reference data come from the data script "donnees.ver".
 #pragma once
+#include "environment/U_ExecuterDB.h"
 #include "environment/U_TypesGestion.h"
-#include "foundation/U_Executer.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -12,6 +12,7 @@
 #include <memory>
 
 class TAttente;
+class TDatabaseDAO;
 class TZuvDataBase;
 
 // The DAO face of a Jet base being upgraded: statements and structure changes.
@@ -21,6 +22,7 @@ public:
         QString Champ, ChampEtranger;
     };
     virtual ~TBaseDAO() = default;
+    // Null comparisons of the WHERE part become null tests first ("= NULL" gives "IS NULL").
     virtual void Executer(const QString& sql) = 0;
     // Runs the statements in one transaction (all or none).
     virtual void ExecuterEnTransaction(const QStringList& sqls) = 0;
@@ -35,26 +37,12 @@ public:
     // Relation with cascading updates and deletes.
     virtual void CreerRelationCascade(const QString& nom, const QString& table, const QString& tableEtrangere,
                                       const QList<TChampRelation>& champs) = 0;
+    // DAO's collections of the base (table definitions, relations, record sets) and its Close.
+    virtual TDatabaseDAO& DAO() = 0;
 };
 
 // The DAO face of a Jet-store base (opened on the file, with its password).
 std::unique_ptr<TBaseDAO> OuvrirBaseDAO(const QString& cheminBase, const QString& motDePasse);
-
-// Base of the coded upgrade steps that work on the base being upgraded: the engine sets these
-// before Executer (Param holds the path of the base file).
-class TExecuterDB : public TExecuter {
-public:
-    TBaseDAO* DB = nullptr;                    // Jet bases; null on MySQL
-    QString DBMdp;                             // Jet password
-    QString Donnees;                           // data script path
-    TZuvDataBase* DataBaseMAJ_SQL = nullptr;   // MySQL bases; null on Jet
-};
-
-// Raised by the security-columns step; stops the upgrade.
-class EErreurMajSecuCol10 : public EGestion {
-public:
-    using EGestion::EGestion;
-};
 
 struct TTableRenommee {
     QString NomBase, AncienNomTable, NouveauNomTable;

@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
 
 QString CheminUnix(const QString& chemin) {
@@ -21,6 +22,18 @@ QString JoindreChemin(const QString& dossier, const QString& nom) {
     if (!d.endsWith(u'/'))
         d += u'/';
     return d + n;
+}
+
+bool RemplacerFichier(const QString& source, const QString& cible) {
+    const QString provisoire = cible + QStringLiteral(".compactage");
+    QFile::remove(provisoire);
+    if (!QFile::copy(source, provisoire))
+        return false;
+    if (std::rename(QFile::encodeName(provisoire).constData(), QFile::encodeName(cible).constData()) != 0) {
+        QFile::remove(provisoire);
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -13,6 +13,12 @@ QString CheminUnix(const QString& chemin);
 // when the folder is empty.
 QString JoindreChemin(const QString& dossier, const QString& nom);
 
+// Puts a copy of `source` in the place of `cible` without ever leaving a partial file there: a
+// full copy beside the target first, then a rename over it (a connection still open on the old
+// file keeps reading the old one; the next opening reads the new one). False on failure, the
+// target then unchanged.
+bool RemplacerFichier(const QString& source, const QString& cible);
+
 // True when a name matches a Windows file mask, without regard to case: "*" stands for any run
 // of characters, "?" for one character, "*.*" for every name.
 bool CorrespondMasque(const QString& nom, const QString& masque);

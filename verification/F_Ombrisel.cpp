@@ -360,20 +360,22 @@ void TFormOmbrisel::BitBtnTraitementClick() {
         _MessageDlg(QStringLiteral("Le dossier de fin est supérieur au dossier de début"), mtError, mbOK);
         return;
     }
-    if (SuppressionActivee &&
-        _MessageDlg(QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED erronés des dossiers "
-                                   "sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?"),
-                    mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
-        return;
-    // A range that the run will refuse is not confirmed first.
+    // The range deletion, when armed, runs instead of the repair of faulty links: whenever it will
+    // run, the question names the range, whatever else is armed. A range that the run will refuse
+    // is not confirmed first.
     qint64 debut = 0, fin = 0;
     QString fautive;
-    if (SuppressionFourchetteDAAID && !SuppressionActivee &&
-        lireFourchette(EditDebutDAAID->text(), EditFinDAAID->text(), debut, fin, fautive) &&
-        _MessageDlg(QStringLiteral("Attention, vous allez supprimer toutes les références GED comprises entre %1 et %2 "
-                                   "(bornes exclues) des dossiers sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?")
-                        .arg(EditDebutDAAID->text(), EditFinDAAID->text()),
-                    mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
+    const bool suppressionPlage =
+        SuppressionFourchetteDAAID && lireFourchette(EditDebutDAAID->text(), EditFinDAAID->text(), debut, fin, fautive);
+    QString question;
+    if (suppressionPlage)
+        question = QStringLiteral("Attention, vous allez supprimer toutes les références GED comprises entre %1 et %2 "
+                                  "(bornes exclues) des dossiers sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?")
+                       .arg(EditDebutDAAID->text(), EditFinDAAID->text());
+    else if (SuppressionActivee && !SuppressionFourchetteDAAID)
+        question = QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED erronés des dossiers "
+                                  "sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?");
+    if (!question.isEmpty() && _MessageDlg(question, mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
         return;
     try {
         attenteTraitement_->Executer();

@@ -9,12 +9,14 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Plateforme.h"
+#include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
 #include <QtWidgets/QApplication>
 
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
     EnregistrerCoucheDonnees();
+    EnregistrerEtapesMiseAJour();
     InitialiserUtilsGestion();
     EnregistrerConfiguration();
     InitialiserClientYav();

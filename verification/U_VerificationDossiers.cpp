@@ -35,6 +35,16 @@ private:
 
 QString nettoyer(QString message) { return message.replace(u'\r', u' ').remove(u'\n'); }
 
+// Ends the run on a failure at a dossier's base: the message shown and logged says where the run
+// stopped and what became of the repairs, then gives the failure's own message.
+[[noreturn]] void arreter(const QString& codeDossier, const QString& nomBase, const QString& cause,
+                          const std::exception& e) {
+    const QString message = QStringLiteral("Traitement arrêté au dossier %1, base %2 : %3\r\n%4")
+                                .arg(codeDossier, nomBase, cause, MessageException(e));
+    EcrireLigneErreur(HeureJournal() + u' ' + nettoyer(message));
+    throw Exception(message);
+}
+
 // The environment's opening: engine chosen from the name and the servers, no version check, no
 // dossier context, no password.
 // The firm and dossier codes choose the engine (the dossier's files or its schema on the dossiers
@@ -108,7 +118,8 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
                 texteLu = true;
             }
             const TLigneReference l =
-                LigneReference(colonne, codeDossier, dernierNumero, ligne.NbColonnes() > 1 ? ligne.Texte(1) : QString());
+                LigneReference(colonne, codeDossier, dernierNumero, ligne.NbColonnes() > 1 ? ligne.Texte(1) : QString(),
+                               colonne.numerique ? QString() : ligne.TexteStocke(0));
             dernierDAA_ID = l.DAA_ID;
             texteLu = false;
             numeroLu = true;
@@ -125,20 +136,25 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
     }
 }
 
-void TVerificationDossiers::executerCorrections(const TResultatDossier& r) {
+void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const QString& codeDossier) {
     for (const QString& nom : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
         const QStringList requetes = r.corrections.value(nom);
         if (requetes.isEmpty())
             continue;
         TZuvDataBase& base = Base(nom);
-        // All of a base's repairs apply, or none: a failing statement rolls the block back.
-        TBlocTransactionnel bloc(base, false);
-        for (const QString& sql : requetes) {
-            base.Moteur()->ExecuterSQL(nullptr, sql, false, true, false, false);
-            if (base.Moteur()->LignesAffectees() == 0)
-                EcrireLigneErreur(QStringLiteral("Correction sans effet sur la base %1 : %2").arg(nom, sql));
+        try {
+            // All of a base's repairs apply, or none: a failing statement rolls the block back.
+            TBlocTransactionnel bloc(base, false);
+            for (const QString& sql : requetes) {
+                base.Moteur()->ExecuterSQL(nullptr, sql, false, true, false, false);
+                if (base.Moteur()->LignesAffectees() == 0)
+                    EcrireLigneErreur(QStringLiteral("Correction sans effet sur la base %1 : %2").arg(nom, sql));
+            }
+            bloc.Valider();
+        } catch (const std::exception& e) {
+            arreter(codeDossier, nom,
+                    QStringLiteral("une correction a échoué, les corrections de cette base ont été annulées."), e);
         }
-        bloc.Valider();
     }
 }
 
@@ -160,7 +176,8 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     for (const TDossierAVerifier& d : dossiers) {
         if (SurTexte)
             SurTexte(QStringLiteral("Traitement du dossier ") + d.code + QStringLiteral(" en cours..."));
-        const QString dossier = p.repCompta + u'/' + NomRepertoireDossier(p.codeCabinet, d.code);
+        // The folder is found whatever the case of its name, as its bases are.
+        const QString dossier = TrouverFichierSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code));
         TComparaisonDossier comparaison(instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);
         if (!RepertoireExiste(dossier, true)) {
             EcrireLigneErreur(HeureJournal() + QStringLiteral(" Dossier ") + d.code + QStringLiteral(" non trouvé"));
@@ -179,7 +196,12 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                     OuvrirBase(base, fichier, p.codeCabinet, d.code);
                 } catch (const std::exception& e) {
                     if (nom != u"D_COMPTA")
-                        throw;
+                        arreter(d.code, nom,
+                                QStringLiteral("la base n'a pas pu être ouverte.") +
+                                    (p.mode.suppressionActivee || p.mode.suppressionFourchette
+                                         ? QStringLiteral(" Aucune correction de ce dossier n'a été faite.")
+                                         : QString()),
+                                e);
                     EcrireLigneErreur(HeureJournal() + QStringLiteral("La base D_COMPTA du dossier ") + d.code +
                                       QStringLiteral(" est protégée par un mot de passe"));
                     EcrireLigneErreur(nettoyer(MessageException(e)));
@@ -206,7 +228,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
             aVerifier.ecrire(v);
         }
         if (p.mode.suppressionActivee || p.mode.suppressionFourchette)
-            executerCorrections(r);
+            executerCorrections(r, d.code);
         if (SurPosition)
             SurPosition(++position);
     }

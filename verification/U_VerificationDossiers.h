@@ -46,7 +46,9 @@ public:
     QString FichierLog, FichierLigneAVerif; // paths of the two report files of the last run
 
     // The run. Errors that end it (a report file that cannot be created, a D_IMMO or D_REVISION
-    // base that cannot be opened, a failing repair) are raised after both files are closed.
+    // base that cannot be opened, a failing repair) are raised after both files are closed; those
+    // of a base say at which dossier and base the run stopped (and, for a repair, that the base's
+    // repairs were rolled back) before the failure's own message, and are logged.
     void VerifierDossiers(const QList<TDossierAVerifier>& dossiers, TInstantaneYav& instantane,
                           const TParametresVerification& parametres);
 
@@ -56,7 +58,7 @@ public:
 private:
     void chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne, const QString& codeDossier,
                            TComparaisonDossier& comparaison);
-    void executerCorrections(const TResultatDossier& resultat);
+    void executerCorrections(const TResultatDossier& resultat, const QString& codeDossier);
 
     std::unique_ptr<TZuvDataBase> dCompta_, dImmo_, dRevision_;
 };

@@ -49,7 +49,7 @@ QString RequeteLectureColonne(const TColonneReference& c) {
 }
 
 TLigneReference LigneReference(const TColonneReference& c, const QString& codeDossier, const QString& valeur,
-                               const QString& compagnon) {
+                               const QString& compagnon, const QString& valeurStockee) {
     // The names of each column are made once and shared by all its lines.
     struct TNoms {
         QString base, table, colonne;
@@ -69,6 +69,7 @@ TLigneReference LigneReference(const TColonneReference& c, const QString& codeDo
     l.NomChamp = cIci.colonne;
     l.TypeDAA_ID = c.numerique;
     l.ValeurOrigine = valeur;
+    l.ValeurStockee = valeurStockee.isNull() ? valeur : valeurStockee;
     if (c.numerique) {
         bool ok = false;
         const qint64 n = valeur.trimmed().toLongLong(&ok);
@@ -252,9 +253,12 @@ QString LigneAVerifier(const TLigneReference& l) {
 }
 
 QString RequeteCorrection(const TLigneReference& l) {
-    // A number column gives digits; a text column reaches here only holding "GED;" and digits, so
-    // the literal needs no escaping beyond the quotes.
-    const QString litteral = l.TypeDAA_ID ? QString::number(l.DAA_ID) : u'"' + l.ValeurOrigine + u'"';
+    // A number column gives digits; a text column reaches here only holding "GED;" and digits (and,
+    // as stored, the final blanks its reading dropped), so the literal needs no escaping beyond the
+    // quotes.
+    const QString litteral =
+        l.TypeDAA_ID ? QString::number(l.DAA_ID)
+                     : u'"' + (l.ValeurStockee.isNull() ? l.ValeurOrigine : l.ValeurStockee) + u'"';
     if (l.NomTable == u"DOCUMENT_COMPTE" || l.NomTable == u"DOCUMENT_CYCLE" || l.NomTable == u"CORRESP_MODELES_CYCLES")
         return QStringLiteral("DELETE * FROM ") + l.NomTable + QStringLiteral(" WHERE (") + l.NomChamp +
                QStringLiteral(" = ") + litteral + u')';

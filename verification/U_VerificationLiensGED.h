@@ -32,13 +32,17 @@ struct TLigneReference {
     bool TypeDAA_ID = false;
     QString Journal, Piece;
     QString ValeurOrigine;      // the column's value as read (whole)
+    // The value as the base holds it, final blanks included (the read value loses them): the
+    // repair compares the column with it, so that it reaches the row it reports.
+    QString ValeurStockee;
     QString ValeurOrigineCourte() const { return ValeurOrigine.left(30); }
 };
 
 // The line of one row: the number of a number column (its integer text), or the number that a
 // "GED;" text holds; the journal and entry-number parts of the report line from the companion.
+// `valeurStockee`: the value as stored when it differs from the value read (null: the same).
 TLigneReference LigneReference(const TColonneReference& colonne, const QString& codeDossier, const QString& valeur,
-                               const QString& compagnon);
+                               const QString& compagnon, const QString& valeurStockee = QString());
 
 // Snapshot of the central database: the dossier code (ADR_CODE) of every address a document
 // (DAA_ID) is tied to, looked up by document number. It holds the (document, code) pairs in

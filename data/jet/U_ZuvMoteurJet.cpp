@@ -1,5 +1,6 @@
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/U_AdaptationSQL.h"
+#include "data/U_BlancsFinaux.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
@@ -55,26 +56,14 @@ TFieldType typeChamp(TTypeJet t) {
     return ftWideMemo;
 }
 
-// Right-trims a text value for a dataset field, as values read from a base are.
-// A text read from a base loses its final blanks, except a text of one blank.
-QString sansBlancsFinaux(const QString& s) {
-    if (s.size() <= 1 || s.back() != u' ')
-        return s;
-    qsizetype fin = s.size();
-    while (fin > 0 && s[fin - 1] == u' ')
-        --fin;
-    return s.left(fin);
-}
-
-QVariant valeurLue(const QVariant& v, const TZuvDataSet& ds, const TField& champ) {
-    if (v.typeId() != QMetaType::QString || v.isNull())
+// A value read from the base for a dataset field: texts follow the final-blank rule.
+QVariant valeurLue(const QVariant& v, const TField& champ) {
+    if (v.typeId() != QMetaType::QString || v.isNull() || !BlancsFinauxRetires(champ))
         return v;
     const QString s = v.toString();
+    const QString r = SansBlancsFinaux(s);
     // most texts end without a blank: they are passed on as they are
-    if (s.isEmpty() || s.back() != u' ' || champ.Size() <= 1 || ds.IgnorerTrimRight ||
-        ds.IgnorerTrimRightSurChamp(champ.FieldName()))
-        return v;
-    return sansBlancsFinaux(s);
+    return r.size() == s.size() ? v : QVariant(r);
 }
 
 void ecrireChamp(TField& f, const QVariant& v) {
@@ -360,7 +349,7 @@ void TZuvMoteurJet::chargerLignes(TZuvDataSet& ds, const QString& sql, bool cree
                 continue;
             TField* f = ds.Fields(int(i));
             try {
-                ecrireChamp(*f, valeurLue(curseur.valeur(mappage[i]), ds, *f));
+                ecrireChamp(*f, valeurLue(curseur.valeur(mappage[i]), *f));
             } catch (const std::exception& e) {
                 ds.Cancel();
                 throw TZuvDALException(QStringLiteral("Erreur de conversion pour le champ \"%1\"\r\n%2")
@@ -435,9 +424,11 @@ namespace {
 
 struct TLigneCurseurJet : TLigneLue {
     const TJetCurseur* c = nullptr;
+    std::vector<bool> rogner; // per column: its texts lose their final blanks, as in a load
     int NbColonnes() const override { return int(c->colonnes().size()); }
     bool EstNul(int i) const override { return c->estNul(i); }
-    QString Texte(int i) const override { return sansBlancsFinaux(c->texte(i)); }
+    QString Texte(int i) const override { return rogner[size_t(i)] ? SansBlancsFinaux(c->texte(i)) : c->texte(i); }
+    QString TexteStocke(int i) const override { return c->texte(i); }
     bool Entier(int i, qint64& v) const override {
         if (!c->estEntier(i))
             return TLigneLue::Entier(i, v);
@@ -458,6 +449,11 @@ void TZuvMoteurJet::ParcourirRequete(const QString& requete, const std::function
     TJetCurseur curseur = Store().curseur(sql);
     TLigneCurseurJet ligne;
     ligne.c = &curseur;
+    // The fields a load would make for the columns (texts of 255 characters).
+    for (const TColonneResultat& colonne : curseur.colonnes()) {
+        const TFieldType type = typeChamp(colonne.type);
+        ligne.rogner.push_back(BlancsFinauxRetires(type, type == ftString ? 255 : 0));
+    }
     while (curseur.suivant())
         surLigne(ligne);
 }
@@ -654,7 +650,7 @@ QVariant TZuvMoteurJet::ObtenirValeurChamp(TZuvDataSet& ds, TDataSetReference* r
                                            int noDataSetChamp) {
     auto* ref = static_cast<TReferenceJet*>(reference);
     const QVariant v = ref->resultat.lignes.value(ref->ligne).value(noDataSetChamp);
-    return valeurLue(v, ds, *ds.Fields(noZuvDataSetChamp));
+    return valeurLue(v, *ds.Fields(noZuvDataSetChamp));
 }
 
 void TZuvMoteurJet::RenseignerTableDetail(TZuvDataSet& ds, const QString& champsCle, const QVariantList& valeursCle) {

@@ -1,5 +1,6 @@
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/U_AdaptationSQL.h"
+#include "data/U_BlancsFinaux.h"
 #include "data/U_OutilsTexteSQL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_Jet2MySQL.h"
@@ -203,20 +204,9 @@ double lireDateHeure(const char* p, unsigned long n) {
     }
 }
 
-bool estTexte(TFieldType t) { return t == ftString || t == ftWideString; }
-
-// The Jet engine's right-trim rule for a text value of a field.
-bool rogner(const TZuvDataSet& ds, const TField& f) {
-    return estTexte(f.DataType()) && f.Size() > 1 && !ds.IgnorerTrimRight && !ds.IgnorerTrimRightSurChamp(f.FieldName());
-}
-void rognerDroite(QString& s) {
-    if (s == QStringLiteral(" "))
-        return;
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).unicode() <= 32)
-        --n;
-    s.truncate(n);
-}
+// The final-blank rule for a text value of a field.
+bool rogner(const TZuvDataSet&, const TField& f) { return BlancsFinauxRetires(f); }
+void rognerDroite(QString& s) { s = SansBlancsFinaux(s); }
 
 bool typeEntier(enum_field_types t) {
     switch (t) {
@@ -507,6 +497,7 @@ void TConnexionMySQL::Connecter() {
         throw TZuvDALException(message);
     }
     mysql_ = m;
+    ++connexions_;
     // Literals are escaped with backslashes: a session that would read them literally is set back.
     if (mysql_->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) {
         try {
@@ -663,7 +654,8 @@ template <class F> auto TZuvMoteurMySQL::SansSchema(F&& executer) {
     TConnexionMySQL& c = MySQLDataBase();
     const QString schema = c.DatabaseName;
     const bool connecte = c.Connected();
-    if (schema.isEmpty())
+    // A new session would end the block's open transaction: the statement runs on this one.
+    if (schema.isEmpty() || (transactionOuverte_ && connecte))
         return executer(c);
     auto restaurer = [&] {
         c.Deconnecter();
@@ -764,15 +756,21 @@ struct TLigneMySQL : TLigneLue {
     MYSQL_ROW ligne = nullptr;
     const unsigned long* longueurs = nullptr;
     int nb = 0;
+    std::vector<bool> rogner; // per column: its texts lose their final blanks, as in a load
+    QByteArrayView octets(int i) const {
+        const QByteArrayView v(ligne[i], qsizetype(longueurs[i]));
+        return rogner[size_t(i)] ? SansBlancsFinaux(v) : v;
+    }
     int NbColonnes() const override { return nb; }
     bool EstNul(int i) const override { return ligne[i] == nullptr; }
-    QString Texte(int i) const override {
+    QString Texte(int i) const override { return ligne[i] ? QString::fromUtf8(octets(i)) : QString(); }
+    QString TexteStocke(int i) const override {
         return ligne[i] ? QString::fromUtf8(ligne[i], qsizetype(longueurs[i])) : QString();
     }
-    bool Utf8(int i, QByteArrayView& octets) const override {
+    bool Utf8(int i, QByteArrayView& valeur) const override {
         if (!ligne[i])
             return false;
-        octets = QByteArrayView(ligne[i], qsizetype(longueurs[i]));
+        valeur = octets(i);
         return true;
     }
     bool Entier(int i, qint64& v) const override {
@@ -805,6 +803,13 @@ void TZuvMoteurMySQL::ParcourirRequete(const QString& requete, const std::functi
         throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
     TLigneMySQL l;
     l.nb = int(mysql_num_fields(r.r));
+    // The fields a load would make for the columns.
+    const MYSQL_FIELD* champs = mysql_fetch_fields(r.r);
+    for (int i = 0; i < l.nb; ++i) {
+        int taille = 0;
+        const TFieldType type = typeChamp(champs[i], nullptr, taille);
+        l.rogner.push_back(BlancsFinauxRetires(type, taille));
+    }
     while ((l.ligne = mysql_fetch_row(r.r))) {
         l.longueurs = mysql_fetch_lengths(r.r);
         surLigne(l);
@@ -837,26 +842,70 @@ QString TZuvMoteurMySQL::ValeurDateHeure(double dateHeure, int annee, int mois, 
         .arg(t.second());
 }
 
+namespace {
+
+// The session of a block's transaction ended before its end: the server rolled it back.
+[[noreturn]] void TransactionInterrompue() {
+    throw TZuvDALException(QStringLiteral("La connexion au serveur de données a été interrompue pendant le bloc "
+                                          "transactionnel : tous ses ordres ont été annulés !"));
+}
+
+} // namespace
+
 void TZuvMoteurMySQL::DebutBlocTransactionnel() {
     Tracer(QStringLiteral("TZuvMoteurMySQL.DebutBlocTransactionnel"));
     ActiverBlocTransactionnel();
+    blocEchoue_ = false;
 }
 
 void TZuvMoteurMySQL::FinBlocTransactionnel() {
     Tracer(QStringLiteral("TZuvMoteurMySQL.FinBlocTransactionnel"));
-    try {
-        while (!listeTransactions_.isEmpty())
-            EnvoyerBloc();
-    } catch (...) {
-        DesactiverBlocTransactionnel();
-        throw;
+    struct Fin {
+        TZuvMoteurMySQL& m;
+        ~Fin() {
+            m.AnnulerTransactionServeur(); // left open only by a failure
+            m.blocEchoue_ = false;
+            m.DesactiverBlocTransactionnel();
+        }
+    } fin{*this};
+    if (blocEchoue_) {
+        listeTransactions_.clear();
+        throw TZuvDALException(QStringLiteral("Le bloc transactionnel n'a pas été enregistré : un de ses ordres a échoué "
+                                              "et tous ont été annulés !"));
     }
-    DesactiverBlocTransactionnel();
+    while (!listeTransactions_.isEmpty())
+        EnvoyerBloc(true);
+    if (transactionOuverte_) {
+        // The last batch went when it filled: only the commit is left.
+        auto verrou = Verrouiller();
+        TConnexionMySQL& c = MySQLDataBase();
+        if (!c.Connected() || c.NbConnexions() != sessionTransaction_) {
+            transactionOuverte_ = false;
+            TransactionInterrompue();
+        }
+        if (mysql_real_query(c.Brut(), "COMMIT", 6) != 0)
+            c.Erreur(); // the guard above rolls back what the server kept
+        transactionOuverte_ = false;
+    }
 }
 
 void TZuvMoteurMySQL::AnnulerBlocTransactionnel() noexcept {
+    AnnulerTransactionServeur();
     listeTransactions_.clear();
+    blocEchoue_ = false;
     DesactiverBlocTransactionnel();
+}
+
+void TZuvMoteurMySQL::AnnulerTransactionServeur() noexcept {
+    if (!transactionOuverte_)
+        return;
+    transactionOuverte_ = false;
+    // A session that ended took its transaction with it.
+    if (connexion_ && connexion_->Connected() && connexion_->NbConnexions() == sessionTransaction_) {
+        std::lock_guard verrou(VerrouConnexionMySQL(connexion_.get()));
+        if (mysql_real_query(connexion_->Brut(), "ROLLBACK", 8) != 0)
+            connexion_->Deconnecter(); // the server drops the transaction with the session
+    }
 }
 
 QString TZuvMoteurMySQL::NomMoteur() const { return QStringLiteral("MySQL"); }
@@ -885,6 +934,7 @@ void TZuvMoteurMySQL::OuvrirConnexion() {
 }
 
 void TZuvMoteurMySQL::FermerConnexion() {
+    AnnulerTransactionServeur();
     if (createur_ && connexion_) {
         connexion_.reset(); // the connection and its lock go with the last engine using it
         createur_ = false;
@@ -1014,6 +1064,8 @@ void TZuvMoteurMySQL::ExecuterTexte(const QString& requete) {
 }
 
 void TZuvMoteurMySQL::AjouterTransaction(const QString& requete) {
+    if (blocEchoue_)
+        return; // the block was rolled back: its end reports it
     listeTransactions_.append(requete);
     if (listeTransactions_.size() >= NbOrdresParLot)
         EnvoyerBloc();
@@ -1096,7 +1148,7 @@ qint64 TZuvMoteurMySQL::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& r
     return renvoyerAutoInc ? dernierAutoInc_ : -1;
 }
 
-void TZuvMoteurMySQL::EnvoyerBloc() {
+void TZuvMoteurMySQL::EnvoyerBloc(bool finBloc) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.EnvoyerBloc"));
     QStringList lot;
     qsizetype taille = 0;
@@ -1113,22 +1165,41 @@ void TZuvMoteurMySQL::EnvoyerBloc() {
     }
     if (lot.isEmpty())
         return;
-    ExecuterLot(lot);
+    if (!BlocTransactionnelActif()) {
+        ExecuterLot(lot);
+        return;
+    }
+    // The block is one server transaction whatever its number of batches: opened with the first,
+    // committed with the last, rolled back when any fails.
+    try {
+        ExecuterLot(lot, !transactionOuverte_, finBloc && listeTransactions_.isEmpty());
+    } catch (...) {
+        listeTransactions_.clear(); // none of them may be applied now
+        blocEchoue_ = true;
+        throw;
+    }
 }
 
-void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres) {
+void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool valider) {
     QStringList lot = ordres;
     for (QString& ordre : lot)
         if (!ordre.endsWith(u';'))
             ordre += u';';
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
-    const QByteArray texte = "START TRANSACTION;\n" + utf8(lot.join(u'\n')) + "\nCOMMIT;";
+    const QByteArray texte = (ouvrir ? QByteArray("START TRANSACTION;\n") : QByteArray()) + utf8(lot.join(u'\n')) +
+                             (valider ? QByteArray("\nCOMMIT;") : QByteArray());
     MYSQL* h = c.Handle();
+    if (!ouvrir && (!transactionOuverte_ || c.NbConnexions() != sessionTransaction_)) {
+        // The session of the block's transaction ended (and the server rolled it back).
+        transactionOuverte_ = false;
+        TransactionInterrompue();
+    }
     if (mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
         c.Erreur();
-    // Index of the statement that failed in the text (0: START TRANSACTION, lot.size() + 1: COMMIT).
-    int rang = 0;
+    // Index of the statement that failed in the text (0: START TRANSACTION, lot.size() + 1: COMMIT;
+    // a batch that continues the block's transaction starts at 1).
+    int rang = ouvrir ? 0 : 1;
     bool echec = mysql_real_query(h, texte.constData(), static_cast<unsigned long>(texte.size())) != 0;
     while (!echec) {
         if (MYSQL_RES* r = mysql_store_result(h))
@@ -1141,8 +1212,13 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres) {
     }
     if (!echec) {
         mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+        if (ouvrir && !valider)
+            sessionTransaction_ = c.NbConnexions();
+        transactionOuverte_ = !valider;
         return;
     }
+    const bool lotsPrecedents = !ouvrir; // batches of the same transaction already sent
+    transactionOuverte_ = false;
     const unsigned code = mysql_errno(h);
     const QString message = depuisUtf8(mysql_error(h));
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) {
@@ -1156,11 +1232,12 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres) {
     throw TZuvDALException(
         QStringLiteral("Erreur lors de l'envoi d'un lot de %1 ordres au serveur de données : %2\n"
                        "Ordre n°%3 : %4\nLes ordres %3 à %1 du lot n'ont pas été exécutés et les précédents ont été "
-                       "annulés (tables transactionnelles).")
+                       "annulés (tables transactionnelles)%5.")
             .arg(n)
             .arg(message)
             .arg(numero)
-            .arg(lot.at(numero - 1)));
+            .arg(lot.at(numero - 1), lotsPrecedents ? QStringLiteral(", avec les lots déjà envoyés du bloc transactionnel")
+                                                    : QString()));
 }
 
 std::unique_ptr<TDataSetReference> TZuvMoteurMySQL::ObtenirDataSetReference(TZuvDataSet& dataSet,

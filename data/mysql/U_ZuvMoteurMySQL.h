@@ -51,11 +51,15 @@ public:
     [[noreturn]] void Erreur();
     // Number of reconnections made after the server had closed the connection.
     int NbReconnexions() const { return reconnexions_; }
+    // Number of connections made so far: a server session (and its transaction) lasts while it
+    // does not change.
+    int NbConnexions() const { return connexions_; }
 
 private:
     bool Perdue(); // the server closed an idle connection
     st_mysql* mysql_ = nullptr;
     int reconnexions_ = 0;
+    int connexions_ = 0;
 };
 
 // The lock of a connection (process-wide dictionary from connection to lock; the entry goes with
@@ -164,9 +168,14 @@ private:
     // The companion database's engine while a synchronisation block is active.
     TZuvDAL* Compagnon() const;
     void ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants, bool adapter);
-    void EnvoyerBloc();
-    // One multi-statement request in a transaction, rolled back when a statement fails.
-    void ExecuterLot(const QStringList& ordres);
+    // Sends the next batch of the block's statements; `finBloc`: the block ends with its last one.
+    void EnvoyerBloc(bool finBloc = false);
+    // One multi-statement request in a transaction, rolled back when a statement fails. Inside a
+    // transactional block the batches share the block's one server transaction: the first opens
+    // it (`ouvrir`), the last commits it (`valider`).
+    void ExecuterLot(const QStringList& ordres, bool ouvrir = true, bool valider = true);
+    // Rolls the block's server transaction back, when one is open on the same session. Never raises.
+    void AnnulerTransactionServeur() noexcept;
     void ExecuterTexte(const QString& requete);
     void AjouterTransaction(const QString& requete);
     // Streams the rows of a statement into the dataset; returns the number of rows copied.
@@ -177,6 +186,11 @@ private:
     int port_ = 3306;
     std::shared_ptr<TConnexionMySQL> connexion_;
     QStringList listeTransactions_;
+    // The block's server transaction: open since its first batch, on the session numbered
+    // `sessionTransaction_` (NbConnexions); a failed block sends nothing more.
+    bool transactionOuverte_ = false;
+    int sessionTransaction_ = 0;
+    bool blocEchoue_ = false;
     bool createur_ = false;
     QString requeteCourante_; // the statement query's SQL
     qint64 dernierAutoInc_ = 0; // mysql_insert_id of the last write

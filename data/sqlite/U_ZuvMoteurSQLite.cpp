@@ -1,5 +1,6 @@
 #include "data/sqlite/U_ZuvMoteurSQLite.h"
 #include "data/U_AdaptationSQL.h"
+#include "data/U_BlancsFinaux.h"
 #include "data/U_OutilsTexteSQL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sqlite/U_DialecteSQLite.h"
@@ -205,7 +206,7 @@ bool lireDateSQLite(const QString& texte, double& jour) {
 
 // A stored value made the value of a dataset field of its type (texts trimmed as values read
 // from a base are); conversion errors raise.
-QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet& ds, const TField& f) {
+QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet&, const TField& f) {
     if (!brut.isValid() || brut.isNull())
         return QVariant();
     const int id = brut.typeId();
@@ -219,14 +220,7 @@ QVariant valeurPourChamp(const QVariant& brut, const TZuvDataSet& ds, const TFie
         QString s = id == QMetaType::QByteArray ? QString::fromUtf8(brut.toByteArray())
                     : id == QMetaType::Double   ? QString::number(brut.toDouble(), 'g', 15)
                                                 : brut.toString();
-        if (f.Size() > 1 && s != QStringLiteral(" ") && !ds.IgnorerTrimRight &&
-            !ds.IgnorerTrimRightSurChamp(f.FieldName())) {
-            qsizetype n = s.size();
-            while (n > 0 && s[n - 1] == u' ')
-                --n;
-            s.truncate(n);
-        }
-        return s;
+        return BlancsFinauxRetires(f) ? SansBlancsFinaux(s) : s;
     }
     case ftBlob:
         return texte ? brut.toString().toUtf8() : brut.toByteArray();

@@ -86,7 +86,9 @@ struct TConnexionJet {
     QList<TColonneJet> lireColonnes(const QString& table) const;
     QList<TRelationJet> lireRelations(const QString& table = QString()) const;
     void declencheursRelations(const QString& table, bool recreer, const QString& jet);
-    void reconstruireTable(const QString& table, const QString& jet);
+    // clePrimaire: when given, the table's primary key constraint is replaced by one on these
+    // fields (none when empty).
+    void reconstruireTable(const QString& table, const QString& jet, const QStringList* clePrimaire = nullptr);
 };
 
 namespace {
@@ -1095,7 +1097,7 @@ QList<TIndexJet> TJetStore::index(const QString& table) const {
 // required and zero-length rules): a new table from the metadata with the old one's table
 // constraints, the rows copied, the old table dropped, its indexes, counter sequence and triggers
 // made again. Any failure (a row that no longer fits) leaves the table as it was.
-void TConnexionJet::reconstruireTable(const QString& table, const QString& jet) {
+void TConnexionJet::reconstruireTable(const QString& table, const QString& jet, const QStringList* clePrimaire) {
     const QList<TColonneJet> cols = lireColonnes(table);
     QString nom = table, sqlTable;
     {
@@ -1138,6 +1140,15 @@ void TConnexionJet::reconstruireTable(const QString& table, const QString& jet) 
                 }
             }
             element += ch;
+        }
+    }
+    if (clePrimaire) {
+        contraintes.removeIf([](const QString& e) { return e.startsWith(QLatin1String("PRIMARY KEY")); });
+        if (!clePrimaire->isEmpty()) {
+            QStringList noms;
+            for (const QString& c : *clePrimaire)
+                noms << NomSqlite(c);
+            contraintes.prepend(QStringLiteral("PRIMARY KEY (%1)").arg(noms.join(QStringLiteral(", "))));
         }
     }
     QStringList index;
@@ -1406,6 +1417,26 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
     });
 }
 
+namespace {
+
+// A field's default as Jet gives it (a number, or a text between double or single quotes) turned
+// into the SQL literal the metadata keeps; empty for none.
+QString DefautSqlite(const QString& defaut, const QString& contexte) {
+    const QString d = defaut.trimmed();
+    bool nombre = false;
+    d.toDouble(&nombre);
+    if (nombre || d.isEmpty())
+        return d;
+    if (d.size() >= 2 && (d.front() == u'"' || d.front() == u'\'') && d.back() == d.front()) {
+        QString texte = d.mid(1, d.size() - 2);
+        texte.replace(QString(2, d.front()), QString(d.front()));
+        return u'\'' + texte.replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
+    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Valeur par défaut non gérée : %1").arg(defaut), 0, contexte);
+}
+
+} // namespace
+
 void TJetStore::modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,
                                         bool requis, bool videAutorise) {
     TConnexionJet& cx = c();
@@ -1414,21 +1445,7 @@ void TJetStore::modifierProprietesChamp(const QString& table, const QString& cha
     for (TColonneJet col : cx.lireColonnes(table)) {
         if (col.nom.compare(champ, Qt::CaseInsensitive) != 0)
             continue;
-        // the default: a number, or a text between quotes
-        col.defaut.clear();
-        const QString d = defaut.trimmed();
-        bool nombre = false;
-        d.toDouble(&nombre);
-        if (nombre) {
-            col.defaut = d;
-        } else if (d.size() >= 2 && (d.front() == u'"' || d.front() == u'\'') && d.back() == d.front()) {
-            QString texte = d.mid(1, d.size() - 2);
-            texte.replace(QString(2, d.front()), QString(d.front()));
-            col.defaut = u'\'' + texte.replace(u'\'', QStringLiteral("''")) + u'\'';
-        } else if (!d.isEmpty()) {
-            throw EJetStore(TCategorieJet::Syntaxe,
-                            QStringLiteral("Valeur par défaut non gérée : %1").arg(defaut), 0, contexte);
-        }
+        col.defaut = DefautSqlite(defaut, contexte);
         col.requis = requis && !col.compteur;
         col.videAutorise = videAutorise;
         modifierColonne(table, col, contexte);
@@ -1440,6 +1457,117 @@ void TJetStore::modifierProprietesChamp(const QString& table, const QString& cha
 // ---------------------------------------------------------------------------------------------
 // Transactions and password
 // ---------------------------------------------------------------------------------------------
+void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QString contexte = table + u'.' + champ.nom;
+    const QList<TColonneJet> colonnes = cx.lireColonnes(table);
+    if (colonnes.isEmpty())
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La table \"%1\" est introuvable.").arg(table), 0, contexte);
+    if (std::any_of(colonnes.begin(), colonnes.end(),
+                    [&](const TColonneJet& c) { return c.nom.compare(champ.nom, Qt::CaseInsensitive) == 0; }))
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Le champ \"%1\" existe déjà.").arg(champ.nom), 0, contexte);
+    if (champ.compteur || champ.type == TTypeJet::Compteur)
+        throw EJetStore(TCategorieJet::Syntaxe,
+                        QStringLiteral("Ajout d'un champ NuméroAuto ou clé primaire non géré par ALTER TABLE."), 0, contexte);
+    TColonneJet col = champ;
+    col.defaut = DefautSqlite(champ.defaut, contexte);
+    EnBloc(cx, [&] {
+        bool lignes = false;
+        {
+            TStmt q;
+            const QByteArray sql = "SELECT EXISTS (SELECT 1 FROM " + NomSqlite(table).toUtf8() + ")";
+            if (sqlite3_prepare_v2(cx.db, sql.constData(), -1, &q.s, nullptr) != SQLITE_OK)
+                cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+            lignes = sqlite3_step(q.s) == SQLITE_ROW && sqlite3_column_int(q.s, 0) != 0;
+        }
+        // The column comes empty in every row; its default and rules come with the rebuild, which
+        // copies the rows with their empty value.
+        TColonneJet simple = col;
+        simple.requis = false;
+        simple.defaut.clear();
+        cx.executerBrut(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                            .arg(NomSqlite(table), DefinitionColonneSqlite(simple)).toUtf8().constData());
+        const bool requisDiffere = col.requis && lignes;
+        TStmt m;
+        sqlite3_prepare_v2(cx.db, "INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, taille, "
+                                  "compteur, requis, vide_autorise, defaut) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",
+                           -1, &m.s, nullptr);
+        Lier(cx, m.s,
+             {table, col.nom, int(colonnes.size()), NomTypeJet(col.type), col.taille,
+              col.requis && !requisDiffere ? -1 : 0, col.videAutorise ? -1 : 0,
+              col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut)},
+             contexte);
+        if (sqlite3_step(m.s) != SQLITE_DONE)
+            cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        if (!col.defaut.isEmpty() || (col.requis && !requisDiffere))
+            cx.reconstruireTable(table, contexte);
+        else
+            cx.declencheursNormalisation(table, contexte);
+        if (requisDiffere) {
+            TStmt r;
+            sqlite3_prepare_v2(cx.db, "UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?", -1,
+                               &r.s, nullptr);
+            Lier(cx, r.s, {table, col.nom}, contexte);
+            if (sqlite3_step(r.s) != SQLITE_DONE)
+                cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        }
+    });
+}
+
+void TJetStore::creerIndex(const QString& table, const TIndexJet& ix) {
+    const QString contexte = table + u'.' + ix.nom;
+    if (ix.champs.isEmpty())
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("L'index \"%1\" n'a aucun champ.").arg(ix.nom), 0, contexte);
+    if (!ix.primaire) {
+        QStringList champs;
+        for (qsizetype i = 0; i < ix.champs.size(); ++i)
+            champs << u'[' + ix.champs[i] + u']' + (ix.descendant.value(i) ? QStringLiteral(" DESC") : QString());
+        executer(QStringLiteral("CREATE %1INDEX [%2] ON [%3] (%4)")
+                     .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), ix.nom, table, champs.join(QStringLiteral(", "))));
+        return;
+    }
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QList<TIndexJet> existants = index(table);
+    if (std::any_of(existants.begin(), existants.end(), [](const TIndexJet& i) { return i.primaire; }))
+        throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La table \"%1\" a déjà une clé primaire.").arg(table), 0,
+                        contexte);
+    EnBloc(cx, [&] {
+        for (const QString& champ : ix.champs) {
+            TStmt m;
+            sqlite3_prepare_v2(cx.db, "UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?", -1,
+                               &m.s, nullptr);
+            Lier(cx, m.s, {table, champ}, contexte);
+            if (sqlite3_step(m.s) != SQLITE_DONE)
+                cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        }
+        cx.reconstruireTable(table, contexte, &ix.champs);
+    });
+}
+
+void TJetStore::supprimerIndex(const QString& table, const QString& nom) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    const QString contexte = table + u'.' + nom;
+    for (const TIndexJet& ix : index(table)) {
+        if (ix.nom.compare(nom, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!ix.primaire) {
+            executer(QStringLiteral("DROP INDEX [%1] ON [%2]").arg(ix.nom, table));
+            return;
+        }
+        const QList<TColonneJet> colonnes = cx.lireColonnes(table);
+        if (std::any_of(colonnes.begin(), colonnes.end(), [](const TColonneJet& c) { return c.compteur; }))
+            throw EJetStore(TCategorieJet::Syntaxe,
+                            QStringLiteral("La clé primaire d'un champ NuméroAuto ne peut pas être supprimée."), 0, contexte);
+        const QStringList aucune;
+        EnBloc(cx, [&] { cx.reconstruireTable(table, contexte, &aucune); });
+        return;
+    }
+    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("L'index \"%1\" est introuvable.").arg(nom), 0, contexte);
+}
+
 void TJetStore::debutTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);

@@ -127,6 +127,17 @@ public:
     void modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,
                                  bool requis, bool videAutorise);
 
+    // Appends a field to a table, as DAO's Append of a table definition's Fields: the rows already
+    // there hold no value in it (neither the default nor anything else), and "required" is checked
+    // on the rows written from the next rebuild of the table on (as Jet checks it on later writes
+    // only). The default: a number or a quoted text, as for modifierProprietesChamp.
+    void ajouterChamp(const QString& table, const TColonneJet& champ);
+    // Creates an index (a primary one becomes the table's primary key: its fields become required,
+    // and rows with a null or a repeated key refuse it) and deletes one by its Jet name
+    // ("PrimaryKey" for the primary key).
+    void creerIndex(const QString& table, const TIndexJet& index);
+    void supprimerIndex(const QString& table, const QString& nom);
+
     // The data layer's transactional block: one transaction, never nested.
     void debutTransaction();
     void validerTransaction();

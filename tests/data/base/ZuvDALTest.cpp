@@ -1,3 +1,4 @@
+#include "data/U_BlancsFinaux.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_ZuvDAL.h"
 #include "foundation/U_JournalErreurs.h"
@@ -231,4 +232,27 @@ TEST(ZuvDataBase, CreationPourUnFichierEtSynchronisationSansFichier) {
     EXPECT_FALSE(base->Moteur()->BlocSynchronisationActif());
     EXPECT_NO_THROW(base->FinBlocSynchronisation());
     EnregistrerClasseMoteur(TGenreMoteur::Jet, {});
+}
+
+// The final-blank rule of texts read from a base, on texts and on UTF-8 bytes alike: final
+// characters up to U+0020 go, a lone blank stays, other characters (a no-break space) stay.
+TEST(BlancsFinaux, RegleDesTextesLus) {
+    const struct {
+        QString lu, attendu;
+    } cas[] = {
+        {u"0001 "_qs, u"0001"_qs},     {u"GED;286  "_qs, u"GED;286"_qs}, {u" "_qs, u" "_qs},
+        {u"  "_qs, QString()},         {u"a\t\r\n"_qs, u"a"_qs},         {u"é "_qs, u"é"_qs},
+        {u"x\u00a0"_qs, u"x\u00a0"_qs}, {u" x"_qs, u" x"_qs},            {QString(), QString()},
+    };
+    for (const auto& c : cas) {
+        EXPECT_EQ(SansBlancsFinaux(c.lu), c.attendu) << c.lu.toStdString();
+        const QByteArray octets = c.lu.toUtf8();
+        EXPECT_EQ(SansBlancsFinaux(QByteArrayView(octets)).toByteArray(), c.attendu.toUtf8()) << c.lu.toStdString();
+    }
+    // Which columns follow it: texts of more than one character.
+    EXPECT_TRUE(BlancsFinauxRetires(ftString, 20));
+    EXPECT_TRUE(BlancsFinauxRetires(ftWideString, 2));
+    EXPECT_FALSE(BlancsFinauxRetires(ftString, 1));
+    EXPECT_FALSE(BlancsFinauxRetires(ftWideMemo, 0));
+    EXPECT_FALSE(BlancsFinauxRetires(ftInteger, 10));
 }

@@ -10,6 +10,7 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -195,6 +196,34 @@ TEST_F(MoteurMySQL, ParcoursEnFluxSansDataSet) {
     EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 3);
 }
 
+// Texts read row by row follow the final-blank rule of a load: each value is the one a query
+// dataset holds (final blanks gone from text columns, a lone blank kept, memos whole), its bytes
+// too; the value as stored stays readable.
+TEST_F(MoteurMySQL, ParcoursEtChargementMemesTextes) {
+    moteur->Executer(QStringLiteral("ALTER TABLE %1.TEXTE ADD M TEXT").arg(schema()));
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB, M) VALUES (1, '0001 ', 'm  '), (2, ' ', ' '), "
+                                          "(3, '  ', NULL), (4, 'x\t\n', 'y ')"));
+    const QString sql = QStringLiteral("SELECT ID, LIB, M FROM TEXTE ORDER BY ID");
+    DataSetTest charge(QStringLiteral("TEXTE"), false);
+    moteur->ExecuterSQL(&charge, sql, true, false, false, false);
+    QStringList lus, stockes;
+    charge.First();
+    moteur->ParcourirRequete(sql, [&](const TLigneLue& l) {
+        for (int c = 1; c < 3; ++c) {
+            EXPECT_EQ(l.Texte(c), charge.Fields(c)->AsString()) << l.Texte(0).toStdString() << " " << c;
+            QByteArrayView octets;
+            if (l.Utf8(c, octets)) {
+                EXPECT_EQ(octets.toByteArray(), l.Texte(c).toUtf8());
+            }
+        }
+        lus << l.Texte(1) + u'|' + l.Texte(2);
+        stockes << l.TexteStocke(1);
+        charge.Next();
+    });
+    EXPECT_EQ(lus, (QStringList{u"0001|m  "_qs, u" | "_qs, u"|"_qs, u"x|y "_qs}));
+    EXPECT_EQ(stockes, (QStringList{u"0001 "_qs, u" "_qs, u"  "_qs, u"x\t\n"_qs}));
+}
+
 TEST_F(MoteurMySQL, NombresEtOctetsLusCommeLeursTextes) {
     // A value read as a whole number is the number its text gives, and its bytes are its text's;
     // nulls give neither.
@@ -236,6 +265,54 @@ TEST_F(MoteurMySQL, BlocEnvoyeParLotsDeTroisCents) {
     EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 301);
     EXPECT_FALSE(moteur->BlocTransactionnelActif());
     EXPECT_TRUE(moteur->ListeTransactions().isEmpty());
+}
+
+// A block of more than one batch is one server transaction: what the first batch sent is seen
+// by no other session before the end, and a failure after it (a statement, or the session lost)
+// leaves none of the block.
+TEST_F(MoteurMySQL, BlocDePlusieursLotsToutOuRien) {
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    auto compterAilleurs = [&] {
+        TZuvDataBase autre;
+        autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                          schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        QStringList n;
+        autre.Moteur()->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.TEXTE").arg(schema()), n);
+        return n.value(0).toInt();
+    };
+    const struct {
+        const char* cas;
+        std::function<void()> apresPremierLot;
+        const char* message;
+    } cas[] = {
+        {"ordre refusé", [&] { moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'doublon')")); },
+         "Ordre n°1 : INSERT INTO TEXTE (ID, LIB) VALUES (1, 'doublon');"},
+        {"session perdue", [&] { moteur->Rafraichir(); }, "La connexion au serveur de données a été interrompue pendant le bloc"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        base.DebutBlocTransactionnel();
+        for (int i = 1; i <= TZuvMoteurMySQL::NbOrdresParLot; ++i)
+            moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'ligne')").arg(i));
+        EXPECT_TRUE(moteur->ListeTransactions().isEmpty()); // the first batch went
+        EXPECT_EQ(compterAilleurs(), 0);
+        c.apresPremierLot();
+        try {
+            base.FinBlocTransactionnel();
+            ADD_FAILURE() << "the block was accepted";
+        } catch (const TZuvDALException& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+        EXPECT_FALSE(moteur->BlocTransactionnelActif());
+        EXPECT_EQ(compterAilleurs(), 0);
+        EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 0);
+    }
+    // The same block without failure: all of it, once its end commits it.
+    base.DebutBlocTransactionnel();
+    for (int i = 1; i <= TZuvMoteurMySQL::NbOrdresParLot; ++i)
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'ligne')").arg(i));
+    base.FinBlocTransactionnel();
+    EXPECT_EQ(compterAilleurs(), TZuvMoteurMySQL::NbOrdresParLot);
 }
 
 TEST_F(MoteurMySQL, OrdreEnEchecDansUnLot) {

@@ -823,3 +823,58 @@ TEST_F(StoreJet, InstructionTraduiteSelonLesColonnesDeChaqueBase) {
     EXPECT_EQ(type(date2), QMetaType::LongLong);
     EXPECT_EQ(type(date), QMetaType::Double);
 }
+
+// A field appended to a table with rows: the rows hold nothing in it, new rows take its default,
+// "required" is enforced from the table's next rebuild on; keys made and dropped by name.
+TEST_F(StoreJet, ChampEtIndexAjoutes) {
+    TJetStore& s = store();
+    s.executer(QStringLiteral("CREATE TABLE T (A TEXT(5), B LONG)"));
+    s.executer(QStringLiteral("INSERT INTO T (A, B) VALUES ('x', 1)"));
+    s.executer(QStringLiteral("INSERT INTO T (A, B) VALUES ('y', 1)"));
+    TColonneJet c;
+    c.nom = QStringLiteral("C");
+    c.type = TTypeJet::Texte;
+    c.taille = 3;
+    c.requis = true;
+    c.videAutorise = false;
+    c.defaut = QStringLiteral("\"d\"");
+    s.ajouterChamp(QStringLiteral("T"), c);
+    EXPECT_THROW(s.ajouterChamp(QStringLiteral("T"), c), EJetStore);          // already there
+    EXPECT_THROW(s.ajouterChamp(QStringLiteral("ABSENTE"), c), EJetStore);    // no table
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T WHERE C Is Null")), 2);
+    s.executer(QStringLiteral("INSERT INTO T (A, B) VALUES ('z', 2)"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT C FROM T WHERE A = 'z'")).toString(), QStringLiteral("d"));
+    EXPECT_THROW(s.executer(QStringLiteral("UPDATE T SET C = 'long' WHERE A = 'x'")), EJetStore); // size
+    EXPECT_THROW(s.executer(QStringLiteral("UPDATE T SET C = '' WHERE A = 'x'")), EJetStore);     // zero length
+    const QList<TColonneJet> colonnes = s.colonnes(QStringLiteral("T"));
+    EXPECT_TRUE(colonnes.last().requis);
+    EXPECT_EQ(colonnes.last().defaut, QStringLiteral("'d'"));
+
+    auto index = [&](const QString& nom, const QStringList& champs, bool primaire) {
+        TIndexJet ix;
+        ix.nom = nom;
+        ix.primaire = primaire;
+        ix.champs = champs;
+        s.creerIndex(QStringLiteral("T"), ix);
+    };
+    // A key refuses nulls and repeated values, and leaves the table as it was.
+    EXPECT_THROW(index(QStringLiteral("PrimaryKey"), {QStringLiteral("C")}, true), EJetStore);
+    EXPECT_THROW(index(QStringLiteral("PrimaryKey"), {QStringLiteral("B")}, true), EJetStore);
+    s.executer(QStringLiteral("UPDATE T SET C = A"));
+    index(QStringLiteral("PrimaryKey"), {QStringLiteral("C"), QStringLiteral("B")}, true);
+    index(QStringLiteral("IX_B"), {QStringLiteral("B")}, false);
+    EXPECT_THROW(index(QStringLiteral("Autre"), {QStringLiteral("A")}, true), EJetStore); // one key per table
+    QStringList vus;
+    for (const TIndexJet& i : s.index(QStringLiteral("T")))
+        vus << i.nom + (i.primaire ? QStringLiteral("*") : QString()) + u':' + i.champs.join(u',');
+    vus.sort();
+    EXPECT_EQ(vus, QStringList({QStringLiteral("IX_B:B"), QStringLiteral("PrimaryKey*:C,B")}));
+    EXPECT_THROW(s.executer(QStringLiteral("INSERT INTO T (A, B, C) VALUES ('w', 1, 'x')")), EJetStore);
+
+    s.supprimerIndex(QStringLiteral("T"), QStringLiteral("primarykey"));
+    s.supprimerIndex(QStringLiteral("T"), QStringLiteral("IX_B"));
+    EXPECT_TRUE(s.index(QStringLiteral("T")).isEmpty());
+    EXPECT_THROW(s.supprimerIndex(QStringLiteral("T"), QStringLiteral("IX_B")), EJetStore);
+    s.executer(QStringLiteral("INSERT INTO T (A, B, C) VALUES ('w', 1, 'x')"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T")), 4);
+}

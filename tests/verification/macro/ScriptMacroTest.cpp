@@ -244,6 +244,30 @@ const TScenario scenarios[] = {
      {confirmationPlage},
      {QStringLiteral("@plage")},
      TIssue::PlageVidee},
+    // Both chords armed: the range deletion runs (and no repair of faulty links), so the only
+    // question names the range; "Non" runs nothing.
+    {"DeuxModesRefuses",
+     "EXECUTER CTRLF2\n"
+     "EXECUTER CTRLF5\n"
+     "EditDebutDAAID SAISIR %MIN%\n"
+     "EditFinDAAID SAISIR 999999999\n"
+     "BitBtnTraitement CLIQUER\n"
+     "CONFIRMATION NON\n",
+     {},
+     {confirmationPlage},
+     {},
+     TIssue::Rien},
+    {"DeuxModesAcceptes",
+     "EXECUTER CTRLF5\n"
+     "EXECUTER CTRLF2\n"
+     "EditDebutDAAID SAISIR %MIN%\n"
+     "EditFinDAAID SAISIR 999999999\n"
+     "BitBtnTraitement CLIQUER\n"
+     "CONFIRMATION OUI\n",
+     {},
+     {confirmationPlage},
+     {QStringLiteral("@plage")},
+     TIssue::PlageVidee},
     // The central base's refusal is told at start-up; the window stays, a run is refused.
     {"BaseCentraleInjoignable",
      "EXECUTER RELEVER\n"

@@ -148,7 +148,14 @@ TEST_F(Run, CorrectionEnEchecAnnuleToutLaBase) {
         base.Open();
     };
     p.mode.suppressionActivee = true;
-    EXPECT_THROW(v.VerifierDossiers(dossiers, yav, p), TZuvDALException);
+    try {
+        v.VerifierDossiers(dossiers, yav, p);
+        ADD_FAILURE() << "the failing repair was not reported";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(MessageException(e), QStringLiteral("Traitement arrêté au dossier 0042, base D_COMPTA : une correction a "
+                                                      "échoué, les corrections de cette base ont été annulées.\r\n"
+                                                      "écriture refusée"));
+    }
     // The blanking of ECRITURE ran before the failing statement in the same block: rolled back.
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;1234\"")), 1);
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2);

@@ -1,0 +1,178 @@
+// The step catalogue, its registration, and scripts run by the real upgrade engine with it.
+#include "environment/U_ExecuterDB.h"
+#include "environment/U_MAJBase.h"
+#include "foundation/U_Executer.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "platform/CodePages.h"
+#include "platform/jet/JetDAO.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+#include "upgrade/U_CatalogueEtapes.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Steps of the tests, beside the catalogue: a widening that fails inside the backup frame, and
+// the security-columns failure.
+class TEtapeCadreEnEchec : public TExecuterDB {
+public:
+    void Executer() override {
+        SauvegarderExecuter([this] {
+            DB->Executer(QStringLiteral("DELETE * FROM JOURNAL"));
+            AjouterChamp(QStringLiteral("JOURNAL"), QStringLiteral("NOUVEAU"), 5, PasDeValeurParDefaut, true, false);
+            throw EGestion(QStringLiteral("colonne refusée"));
+        });
+    }
+};
+class TEtapeSecuEnEchec : public TExecuterDB {
+public:
+    void Executer() override { throw EErreurMajSecuCol10(QStringLiteral("codes de sécurité trop longs")); }
+};
+
+void enregistrer() {
+    static const bool fait = [] {
+        EnregistrerMoteurJet();
+        EnregistrerEtapesMiseAJour();
+        EnregistrerClasseExecuter<TEtapeCadreEnEchec>(QStringLiteral("TEtapeCadreEnEchec"));
+        EnregistrerClasseExecuter<TEtapeSecuEnEchec>(QStringLiteral("TEtapeSecuEnEchec"));
+        return true;
+    }();
+    (void)fait;
+}
+
+} // namespace
+
+// The catalogue as data: its names once each (without regard to case), the three bases.
+TEST(Catalogue, NomsEtBases) {
+    QSet<QString> noms;
+    int db = 0, tuiles = 0;
+    for (const TEtapeCatalogue& e : CatalogueEtapes()) {
+        noms.insert(QString::fromLatin1(e.Nom).toUpper());
+        db += e.Base == TBaseEtape::ExecuterDB;
+        tuiles += e.Base == TBaseEtape::AjouterTuileParDefaut;
+    }
+    EXPECT_EQ(CatalogueEtapes().size(), 155u);
+    EXPECT_EQ(noms.size(), 155);
+    EXPECT_EQ(db, 49);
+    EXPECT_EQ(tuiles, 2);
+    EXPECT_STREQ(CatalogueEtapes().front().Nom, "TCompacterDatabase");
+    EXPECT_STREQ(CatalogueEtapes().back().Nom, "TMajVareskRemInfSmic");
+}
+
+// The registration follows the catalogue's order, and each registered class derives from the
+// base the catalogue gives it; a second call changes nothing.
+TEST(Catalogue, Enregistrement) {
+    enregistrer();
+    EnregistrerEtapesMiseAJour();
+    QStringList attendus;
+    for (const TEtapeCatalogue& e : CatalogueEtapes()) {
+        const QString nom = QString::fromLatin1(e.Nom);
+        if (!ClassesExecuter().Existe(nom))
+            continue;
+        attendus << nom;
+        const std::unique_ptr<TExecuter> etape = CreerExecuter(nom.toLower());
+        ASSERT_TRUE(etape) << e.Nom;
+        EXPECT_EQ(dynamic_cast<TExecuterDB*>(etape.get()) != nullptr, e.Base == TBaseEtape::ExecuterDB) << e.Nom;
+    }
+    EXPECT_EQ(attendus, EtapesConstruites());
+    EXPECT_TRUE(EtapesConstruites().contains(QStringLiteral("TTransfertRubrique")));
+    QStringList registres = ClassesExecuter().Noms();
+    registres.removeIf([&](const QString& n) { return !attendus.contains(n); });
+    EXPECT_EQ(registres, attendus);
+}
+
+namespace {
+
+// A dossier folder with its D_COMPTA.MDB at version 310 and the Base folder of the scripts.
+class ScriptAvecCatalogue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        enregistrer();
+        repBase = dossier.fichier(QStringLiteral("Base"));
+        QDir().mkpath(repBase);
+        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("catalogue.rpt"), true));
+        repDossier = dossier.fichier(QStringLiteral("A0001"));
+        QDir().mkpath(repDossier);
+        base = repDossier + QStringLiteral("/D_COMPTA.MDB");
+        TJetStore s = TJetStore::creer(base);
+        s.executer(QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"));
+        s.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (310)"));
+        s.executer(QStringLiteral("CREATE TABLE JOURNAL (TXT TEXT(50))"));
+        s.executer(QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"avant\")"));
+        QFile d(repBase + QStringLiteral("/donnees.ver"));
+        ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    }
+    void TearDown() override { FermerFichierErreurs(); }
+
+    TResultatMiseAJour executer(const QString& script) {
+        QFile f(repBase + QStringLiteral("/DB_D_COMPTA.ver"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(UnicodeVersAnsi(QString(script).replace(u'\n', QStringLiteral("\r\n"))));
+        f.close();
+        TMiseAJourBase maj;
+        maj.SetBase(QStringLiteral("D_COMPTA"));
+        maj.RepBase = repDossier;
+        maj.Donnees = repBase + QStringLiteral("/donnees.ver");
+        maj.CurrVer = 310;
+        return maj.Executer();
+    }
+    QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+    QStringList valeurs(const QString& sql) const {
+        TJetStore s(base);
+        QStringList r;
+        for (const QVariantList& l : s.requete(sql).lignes)
+            r << l.first().toString();
+        return r;
+    }
+
+    test::DossierTemporaire dossier;
+    QString repBase, repDossier, base;
+};
+
+} // namespace
+
+// A catalogue step reaches its class; a name not built yet is logged and passed; a step failing
+// inside its backup frame is logged with the base put back, and the version is written.
+TEST_F(ScriptAvecCatalogue, EtapesTrouveesEtEchecJournalise) {
+    TInterceptionMessages messages;
+    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=311\n#311\nEXE=TTransfertRubrique\nEXE = TMajCollaborateur\n"
+                                      "EXE=TEtapeCadreEnEchec\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")),
+              TResultatMiseAJour::Effectuee);
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    const QString j = journal();
+    EXPECT_FALSE(j.contains(QStringLiteral("\"TTransfertRubrique\"")));
+    EXPECT_TRUE(j.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"TMajCollaborateur\"")));
+    EXPECT_TRUE(j.contains(QStringLiteral("TExecuterDB.SauvegarderExecuter: Erreur lors de l'exécution de la procédure "
+                                          "de mise à jour sur le fichier")));
+    EXPECT_TRUE(j.contains(QStringLiteral("colonne refusée")));
+    EXPECT_EQ(valeurs(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("311")});
+    // The frame put the base back: the deleted row is there, the column is not; the engine's
+    // connection was opened again for the next line.
+    EXPECT_EQ(valeurs(QStringLiteral("SELECT TXT FROM JOURNAL ORDER BY TXT")),
+              QStringList({QStringLiteral("après"), QStringLiteral("avant")}));
+    TDatabaseDAO db(base, QString());
+    EXPECT_EQ(db.TableDef(QStringLiteral("JOURNAL")).Fields().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.savscript")));
+}
+
+// The security-columns failure stops the upgrade: the rest of the script is not read and the
+// version stays.
+TEST_F(ScriptAvecCatalogue, ErreurSecuriteArreteLaMiseAJour) {
+    TInterceptionMessages messages;
+    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nEXE=TEtapeSecuEnEchec\n#312\n"
+                                      "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")),
+              TResultatMiseAJour::Interrompue);
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("codes de sécurité trop longs")});
+    EXPECT_EQ(valeurs(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("310")});
+    EXPECT_EQ(valeurs(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
+    EXPECT_TRUE(journal().contains(QStringLiteral("codes de sécurité trop longs")));
+}

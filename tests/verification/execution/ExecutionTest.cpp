@@ -1,0 +1,345 @@
+// The verification run on generated firms as a firm's own data meets it: stored values with final
+// blanks, dossiers whose bases live on the dossiers server (MariaDB), repairs of more than one
+// batch, runs that stop, dossier folders whose names differ in case.
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/U_ContexteGestion.h"
+#include "environment/U_InitBDD.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_UtilsGestionGeneral.h"
+#include "platform/CodePages.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/Serveur.h"
+#include "tests/support/generateur/GenerateurCabinet.h"
+#include "verification/U_VerificationDossiers.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+using namespace generateur;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QString enTete = QStringLiteral("***Liste des enregistrements en anomalie***");
+
+QString l1(const char* s) { return QString::fromLatin1(s); }
+
+// The planted faults as the report lists them.
+QStringList rapportAttendu(const TCabinetGenere& c) {
+    QStringList r = {enTete};
+    for (const TReferenceFautive& f : c.anomalies) {
+        const auto colonne = std::find_if(ColonnesReference.begin(), ColonnesReference.end(),
+                                          [&](const TColonneReference& k) { return f.table == QLatin1String(k.table); });
+        const TLigneReference l = LigneReference(*colonne, f.dossier, f.valeur, f.compagnon);
+        r << (f.autreDossier.isEmpty() ? LigneNonReferencee(l) : LigneAutreDossier(l, f.autreDossier));
+    }
+    r << QStringLiteral("***%1 Enregistrement trouvés***").arg(c.anomalies.size());
+    return r;
+}
+
+class Execution : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnregistrerCoucheDonnees();
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("execution.rpt"), true));
+        options.racine = dossier.fichier(QStringLiteral("cabinet"));
+        options.nbDossiers = 2;
+    }
+    void TearDown() override {
+        for (const QString& s : schemas)
+            try {
+                admin().Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        DefinirBaseDossierSurServeur({});
+        DefinirNomSchemaBase({});
+        DefinirCompteSystemeServeurs({});
+        ViderReglagesEnvironnement();
+        FermerFichierErreurs();
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+    }
+    QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+    QString schema(const QString& nom) {
+        const QString s = QStringLiteral("test_exec_%1_%2").arg(nom).arg(QCoreApplication::applicationPid());
+        if (!schemas.contains(s))
+            schemas << s;
+        return s;
+    }
+    TZuvDAL& admin() {
+        if (!admin_) {
+            const test::ServeurMariaDB s = test::serveurMariaDB();
+            admin_ = std::make_unique<TZuvDataBase>();
+            admin_->CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                                s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+        }
+        return *admin_->Moteur();
+    }
+    // The snapshot of the generated central documents.
+    void instantaneGenere() {
+        for (const TDocumentCentral& d : cabinet.documentsCentraux)
+            yav.Ajouter(d.adrCode, d.daaId);
+        yav.MarquerCharge(true);
+    }
+    TParametresVerification parametres() const {
+        TParametresVerification p;
+        p.codeCabinet = cabinet.codeCabinet;
+        p.repCompta = cabinet.repCompta;
+        p.repTemporaire = cabinet.repTemporaire;
+        return p;
+    }
+    QList<TDossierAVerifier> dossiers() const {
+        QList<TDossierAVerifier> d;
+        for (const QString& code : cabinet.codesDossiers)
+            d.append({code, code});
+        return d;
+    }
+    QStringList verifier(const TModeVerification& mode = {}) {
+        TParametresVerification p = parametres();
+        p.mode = mode;
+        TVerificationDossiers v;
+        v.VerifierDossiers(dossiers(), yav, p);
+        return v.ListeRapport;
+    }
+
+    // The dossier's bases on the dossiers server: the tables of the nineteen reference columns
+    // (reference and companion columns, rows as in its files) in one schema, which the run's
+    // opening then finds for the dossier.
+    void dossierSurServeur(const QString& code) {
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        const QString nom = schema(QStringLiteral("compta_") + code);
+        TZuvDAL& a = admin();
+        a.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + nom);
+        a.Executer(QStringLiteral("CREATE DATABASE ") + nom);
+        const QString repertoire = cabinet.repertoiresDossiers[cabinet.codesDossiers.indexOf(code)];
+        for (const TColonneGeneree& c : ColonnesGenerees()) {
+            QStringList colonnes = {l1(c.colonne)};
+            QStringList ddl = {QStringLiteral("ID INT AUTO_INCREMENT PRIMARY KEY"),
+                               l1(c.colonne) + (c.numerique ? QStringLiteral(" BIGINT") : QStringLiteral(" VARCHAR(50)"))};
+            if (c.compagnon) {
+                colonnes << l1(c.compagnon);
+                ddl << l1(c.compagnon) + QStringLiteral(" VARCHAR(20)");
+            }
+            a.Executer(QStringLiteral("CREATE TABLE %1.%2 (%3) ENGINE=InnoDB").arg(nom, l1(c.table), ddl.join(u',')));
+            QStringList valeurs;
+            TJetStore base(repertoire + u'/' + l1(c.base) + QStringLiteral(".MDB"));
+            for (const QVariantList& ligne :
+                 base.requete(QStringLiteral("SELECT %1 FROM %2").arg(colonnes.join(u','), l1(c.table))).lignes) {
+                QStringList v;
+                for (const QVariant& x : ligne)
+                    v << (x.isNull() ? QStringLiteral("NULL") : u'\'' + x.toString().replace(u'\'', QStringLiteral("''")) + u'\'');
+                valeurs << u'(' + v.join(u',') + u')';
+            }
+            if (!valeurs.isEmpty())
+                a.Executer(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES %4")
+                               .arg(nom, l1(c.table), colonnes.join(u','), valeurs.join(u',')));
+        }
+        // The environment's opening: this dossier's accounting bases on the server, in that schema.
+        AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+        DefinirBaseDossierSurServeur([code](const QString& base, const QString& dossier) {
+            return dossier == code && (base == u"D_COMPTA" || base == u"D_IMMO" || base == u"D_REVISION");
+        });
+        DefinirNomSchemaBase([this](TZuvDAL&, const QString& base, const QString&, const QString& dossier) {
+            return base.startsWith(u'D') ? schema(QStringLiteral("compta_") + dossier) : base;
+        });
+        DefinirCompteSystemeServeurs([s] { return TCompteSystemeBDD{s.utilisateur, s.motDePasse}; });
+    }
+    // Every reference of a dossier in its files (of one base only when named),
+    // "<table>.<column>=[<value>]", sorted.
+    QStringList referencesJet(const QString& code, const char* seule = nullptr) {
+        QStringList r;
+        const QString repertoire = cabinet.repertoiresDossiers[cabinet.codesDossiers.indexOf(code)];
+        for (const TColonneGeneree& c : ColonnesGenerees()) {
+            if (seule && qstrcmp(seule, c.base) != 0)
+                continue;
+            TJetStore base(repertoire + u'/' + l1(c.base) + QStringLiteral(".MDB"));
+            for (const QVariantList& l : base.requete(QStringLiteral("SELECT %1 FROM %2").arg(l1(c.colonne), l1(c.table))).lignes)
+                r << l1(c.table) + u'.' + l1(c.colonne) + QStringLiteral("=[") + l[0].toString() + u']';
+        }
+        r.sort();
+        return r;
+    }
+    // Every reference of a dossier on the server, "<table>.<column>=[<value>]", sorted.
+    QStringList referencesServeur(const QString& code) {
+        QStringList r;
+        for (const TColonneGeneree& c : ColonnesGenerees()) {
+            QStringList valeurs;
+            admin().Executer(QStringLiteral("SELECT CONCAT('[', IFNULL(%1, ''), ']') FROM %2.%3")
+                                 .arg(l1(c.colonne), schema(QStringLiteral("compta_") + code), l1(c.table)),
+                             valeurs);
+            for (const QString& v : valeurs)
+                r << l1(c.table) + u'.' + l1(c.colonne) + u'=' + v;
+        }
+        r.sort();
+        return r;
+    }
+
+    test::DossierTemporaire dossier;
+    TOptionsCabinet options;
+    TCabinetGenere cabinet;
+    TInstantaneYav yav;
+    QStringList schemas;
+    std::unique_ptr<TZuvDataBase> admin_;
+};
+
+} // namespace
+
+const QStringList rienTrouve = {enTete, QStringLiteral("***0 Enregistrement trouvés***")};
+
+// Central codes stored with a final blank ("0001 ") are the dossiers' own codes, read through the
+// MySQL engine's streamed rows as through any dataset: a plain run reports nothing and a repair
+// changes nothing (dossier 0002's bases are read from the server by the same engine).
+TEST_F(Execution, CodesCentrauxAvecBlancsFinaux) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    options.anomalies = false;
+    options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
+    options.schemaCentral = schema(QStringLiteral("yav"));
+    cabinet = GenererCabinet(options);
+    admin().Executer(QStringLiteral("UPDATE %1.ADRESSE SET ADR_CODE = CONCAT(ADR_CODE, ' ')").arg(options.schemaCentral));
+    TZuvDataBase central;
+    central.SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
+    central.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                        options.schemaCentral + QStringLiteral(".MDB"), QString(), s.utilisateur);
+    yav.Charger(central);
+    central.Close();
+    dossierSurServeur(QStringLiteral("0002"));
+    const QStringList jet = referencesJet(QStringLiteral("0001")), serveur = referencesServeur(QStringLiteral("0002"));
+    ASSERT_FALSE(jet.isEmpty());
+    ASSERT_FALSE(serveur.isEmpty());
+
+    EXPECT_EQ(verifier(), rienTrouve);
+    TModeVerification reparation;
+    reparation.suppressionActivee = true;
+    EXPECT_EQ(verifier(reparation), rienTrouve);
+    EXPECT_EQ(referencesJet(QStringLiteral("0001")), jet);
+    EXPECT_EQ(referencesServeur(QStringLiteral("0002")), serveur);
+}
+
+// A reference stored with a final blank ("GED;999000 ") is reported with its number, and the
+// repair reaches its row: the next run reports nothing. On the Jet store and on a dossier schema
+// of the dossiers server.
+TEST_F(Execution, ReferenceAvecBlancFinalReparee) {
+    const QString ligne =
+        QStringLiteral("VT - 0001 - D_COMPTA - ECRITURE - ECR_GED - 999000 n'est pas référencée dans la base YAV");
+    for (const bool serveur : {false, true}) {
+        SCOPED_TRACE(serveur ? "dossiers server" : "Jet store");
+        if (serveur && !test::serveurMariaDB().disponible())
+            continue;
+        options.racine = dossier.fichier(serveur ? QStringLiteral("serveur") : QStringLiteral("jet"));
+        cabinet = GenererCabinet(options);
+        yav = TInstantaneYav();
+        instantaneGenere();
+        TJetStore(cabinet.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB"))
+            .executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"GED;999000 \")"));
+        if (serveur)
+            dossierSurServeur(QStringLiteral("0001"));
+        const QStringList avant = verifier();
+        EXPECT_EQ(avant.size(), rapportAttendu(cabinet).size() + 1);
+        EXPECT_EQ(avant.count(ligne), 1) << avant.join(u'\n').toStdString();
+
+        TModeVerification reparation;
+        reparation.suppressionActivee = true;
+        EXPECT_EQ(verifier(reparation), avant);
+        EXPECT_EQ(verifier(), rienTrouve);
+        const QStringList restantes = serveur ? referencesServeur(QStringLiteral("0001")) : referencesJet(QStringLiteral("0001"));
+        EXPECT_TRUE(restantes.filter(QStringLiteral("999000")).isEmpty()) << restantes.join(u' ').toStdString();
+    }
+}
+
+// A dossier on the dossiers server whose range deletion queues more than one batch of statements
+// and fails after the first batch: the base's statements are one server transaction, so none
+// stays; the run stops saying where and that the base's repairs were undone.
+TEST_F(Execution, CorrectionsDuServeurToutOuRien) {
+    EXIGER_SERVEUR_MARIADB();
+    options.nbDossiers = 1;
+    options.referencesParColonne = 40; // 9 columns of D_COMPTA: 360 statements, RELEVE_BQ's last
+    cabinet = GenererCabinet(options);
+    instantaneGenere();
+    dossierSurServeur(QStringLiteral("0001"));
+    const QString base = schema(QStringLiteral("compta_0001"));
+    admin().Executer(QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW "
+                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'")
+                         .arg(base));
+    const QStringList avant = referencesServeur(QStringLiteral("0001"));
+    ASSERT_GT(avant.size(), TZuvMoteurMySQL::NbOrdresParLot);
+
+    TParametresVerification p = parametres();
+    p.mode.suppressionFourchette = p.mode.fourchetteActive = true;
+    p.mode.debut = 0;
+    p.mode.fin = qint64(1) << 62;
+    TVerificationDossiers v;
+    try {
+        v.VerifierDossiers(dossiers(), yav, p);
+        ADD_FAILURE() << "the failing repair was not reported";
+    } catch (const std::exception& e) {
+        const QString message = MessageException(e);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Traitement arrêté au dossier 0001, base D_COMPTA : une correction a "
+                                                      "échoué, les corrections de cette base ont été annulées.\r\n")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("releve verrouille"))) << message.toStdString();
+    }
+    EXPECT_EQ(referencesServeur(QStringLiteral("0001")), avant);
+    EXPECT_TRUE(journal().contains(QStringLiteral(" Traitement arrêté au dossier 0001, base D_COMPTA : une correction a échoué")))
+        << journal().toStdString();
+    // The report files are closed as they stand: the lines to verify of the dossier, no count.
+    const QString aVerifier = AnsiVersUnicode(test::lireFichier(v.FichierLigneAVerif));
+    EXPECT_TRUE(aVerifier.contains(QStringLiteral(" est à vérifier dans la base YAV\r\n")));
+    EXPECT_FALSE(aVerifier.contains(QStringLiteral("Lignes à vérifier lien GED Compta***\r\n")));
+}
+
+// A review or fixed-asset base that cannot be opened ends the run: the message says at which
+// dossier and base, and that none of the dossier's repairs was made.
+TEST_F(Execution, BaseIllisibleArreteLeTraitement) {
+    struct Cas {
+        bool reparation;
+        const char* suite;
+    };
+    for (const Cas& k : {Cas{false, ""}, Cas{true, " Aucune correction de ce dossier n'a été faite."}}) {
+        SCOPED_TRACE(k.reparation);
+        options.racine = dossier.fichier(QStringLiteral("cabinet%1").arg(k.reparation));
+        cabinet = GenererCabinet(options);
+        yav = TInstantaneYav();
+        instantaneGenere();
+        QFile immo(cabinet.repertoiresDossiers[0] + QStringLiteral("/D_IMMO.MDB"));
+        ASSERT_TRUE(immo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        immo.write("pas une base");
+        immo.close();
+        const QStringList compta = referencesJet(QStringLiteral("0001"), "D_COMPTA");
+        TParametresVerification p = parametres();
+        p.mode.suppressionActivee = k.reparation;
+        TVerificationDossiers v;
+        const QString debut = QStringLiteral("Traitement arrêté au dossier 0001, base D_IMMO : la base n'a pas pu être "
+                                             "ouverte.") + QString::fromUtf8(k.suite);
+        try {
+            v.VerifierDossiers(dossiers(), yav, p);
+            ADD_FAILURE() << "the run went on";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(MessageException(e).startsWith(debut + QStringLiteral("\r\n"))) << MessageException(e).toStdString();
+        }
+        EXPECT_TRUE(journal().contains(u' ' + debut + u' ')) << journal().toStdString();
+        EXPECT_EQ(referencesJet(QStringLiteral("0001"), "D_COMPTA"), compta);
+        EXPECT_EQ(v.ListeRapport, QStringList{enTete}); // the dossier's faults never reached the report
+    }
+}
+
+// A dossier folder whose name differs in case from the firm and dossier codes is found, as its
+// bases are.
+TEST_F(Execution, RepertoireDossierSansCasse) {
+    options.codeCabinet = QStringLiteral("AB");
+    cabinet = GenererCabinet(options);
+    instantaneGenere();
+    const QString exact = cabinet.repertoiresDossiers[0];
+    ASSERT_TRUE(exact.endsWith(QStringLiteral("/AB 0001")));
+    ASSERT_TRUE(QDir().rename(exact, cabinet.repCompta + QStringLiteral("/ab 0001")));
+    EXPECT_EQ(verifier(), rapportAttendu(cabinet));
+    EXPECT_FALSE(journal().contains(QStringLiteral("non trouvé"))) << journal().toStdString();
+}

@@ -1,0 +1,204 @@
+#include "upgrade/U_CatalogueEtapes.h"
+
+#include "foundation/U_Executer.h"
+#include "upgrade/paie/U_EtapesRubriques.h"
+
+#include <QtCore/QHash>
+#include <memory>
+
+namespace {
+
+const TEtapeCatalogue Catalogue[] = {
+    {"TCompacterDatabase", TBaseEtape::Executer},
+    {"TMajCollaborateur", TBaseEtape::Executer},
+    {"TTransfertLISTE_DOSSIERVersPARAMETRE", TBaseEtape::Executer},
+    {"TNettoyerRepExe", TBaseEtape::Executer},
+    {"TMajMDPCrypter", TBaseEtape::Executer},
+    {"TModifFctRevAO", TBaseEtape::Executer},
+    {"TRecupDateRappro", TBaseEtape::Executer},
+    {"TMajRubCaisseALS_MO", TBaseEtape::Executer},
+    {"TMajCdeOG56", TBaseEtape::Executer},
+    {"TMajDadsCode", TBaseEtape::Executer},
+    {"TMajDadsTaxeEtab", TBaseEtape::Executer},
+    {"TMajDADSCodeC_PAIE", TBaseEtape::Executer},
+    {"TMajCaisseDossier", TBaseEtape::Executer},
+    {"TMajSupFdpage", TBaseEtape::Executer},
+    {"TMajNettoyageDFS", TBaseEtape::Executer},
+    {"TMAJForfaitSociale2010", TBaseEtape::Executer},
+    {"TMajDateAncienneteEtablissement", TBaseEtape::Executer},
+    {"TMaj2036DET", TBaseEtape::Executer},
+    {"TMajMornayDossier", TBaseEtape::Executer},
+    {"TMajRecup2072_2011", TBaseEtape::Executer},
+    {"TMajVaresk2011", TBaseEtape::Executer},
+    {"TMajRFSCI", TBaseEtape::Executer},
+    {"TMaj2072DET", TBaseEtape::Executer},
+    {"TMajValeurPoint", TBaseEtape::Executer},
+    {"TMAJCocheCP", TBaseEtape::Executer},
+    {"TMajTrfComptable", TBaseEtape::Executer},
+    {"TMajBonification", TBaseEtape::Executer},
+    {"TMajN4DSV01X06D_PAIE", TBaseEtape::Executer},
+    {"TMajN4DSV01X06C_PAIE", TBaseEtape::Executer},
+    {"TAjouterFonctionTGED", TBaseEtape::Executer},
+    {"TMajCodeMasque", TBaseEtape::Executer},
+    {"TMajSecuCol10", TBaseEtape::ExecuterDB},
+    {"TMajStatutCategConv", TBaseEtape::Executer},
+    {"TMAJSupprTCPP_C_PAIE", TBaseEtape::Executer},
+    {"TMAJSupprTCPP_D_PAIE", TBaseEtape::Executer},
+    {"TMajRecup2036_2012", TBaseEtape::Executer},
+    {"TMajD_PAIE_CRDS2012", TBaseEtape::Executer},
+    {"TMajC_PAIE_CRDS2012", TBaseEtape::Executer},
+    {"TMajcoche10emeMaintien", TBaseEtape::Executer},
+    {"TMajRecupDOS_NIV_REL", TBaseEtape::Executer},
+    {"TMajParamOD", TBaseEtape::Executer},
+    {"TTransfertRubrique", TBaseEtape::Executer},
+    {"TTransfertRubriqueC_PAIE", TBaseEtape::Executer},
+    {"TMajFormatIndice", TBaseEtape::Executer},
+    {"TTransfertMDPDossierDansMDB", TBaseEtape::Executer},
+    {"TMajCodeCab10Commun", TBaseEtape::ExecuterDB},
+    {"TMajCodeCab10Compta", TBaseEtape::ExecuterDB},
+    {"TMajCodeCab10Paie", TBaseEtape::ExecuterDB},
+    {"TMajURSSAFDossier", TBaseEtape::Executer},
+    {"TMajModel2013", TBaseEtape::Executer},
+    {"TAjouterTuileParDefautD_Compta", TBaseEtape::AjouterTuileParDefaut},
+    {"TAjouterTuileParDefautD_Paie", TBaseEtape::AjouterTuileParDefaut},
+    {"TMajGrilleC_PAIE", TBaseEtape::Executer},
+    {"TMajLgnGrilleDesc1", TBaseEtape::Executer},
+    {"TMaj2902", TBaseEtape::Executer},
+    {"TMajConvCollC_Paie", TBaseEtape::Executer},
+    {"TMajConvCollD_Paie", TBaseEtape::Executer},
+    {"TCorrigerEccode", TBaseEtape::ExecuterDB},
+    {"TMajEffectifURSSAF", TBaseEtape::Executer},
+    {"TMajModel2014", TBaseEtape::Executer},
+    {"TMajCodeTVA2014", TBaseEtape::Executer},
+    {"TMajCodeTVA201403", TBaseEtape::Executer},
+    {"TMajOG_DET", TBaseEtape::Executer},
+    {"TMajColOGCodeTVAExo", TBaseEtape::Executer},
+    {"TMajCptAssocie", TBaseEtape::Executer},
+    {"TMajRegroup", TBaseEtape::Executer},
+    {"TMajSupprAlsMo", TBaseEtape::Executer},
+    {"TMajModel2015", TBaseEtape::Executer},
+    {"TMajFormatIndiceA15", TBaseEtape::Executer},
+    {"TMajDADSUDSN", TBaseEtape::Executer},
+    {"TMajCerfaTVADosReg", TBaseEtape::Executer},
+    {"TMajACT_DATE_DEB_CONTRAT", TBaseEtape::Executer},
+    {"TMaj7561", TBaseEtape::Executer},
+    {"TMajUnite", TBaseEtape::Executer},
+    {"TMajPenibilite", TBaseEtape::Executer},
+    {"TMajLibelleDUCS", TBaseEtape::Executer},
+    {"TMajModel2016", TBaseEtape::Executer},
+    {"TMajAnaCpt", TBaseEtape::Executer},
+    {"TMajRecup2069RCI_2016", TBaseEtape::Executer},
+    {"TMajCompacterBase", TBaseEtape::ExecuterDB},
+    {"TMajID_DSN", TBaseEtape::Executer},
+    {"TMajModel042016", TBaseEtape::Executer},
+    {"TMajAF2016", TBaseEtape::Executer},
+    {"TMajLODEOM2016", TBaseEtape::Executer},
+    {"TMajLODEOM2016SansAf", TBaseEtape::Executer},
+    {"TNettoyageJFPerso", TBaseEtape::Executer},
+    {"TNettoyageJFDossier", TBaseEtape::Executer},
+    {"TMajCategorie", TBaseEtape::ExecuterDB},
+    {"TMajDateGestionCaisses", TBaseEtape::Executer},
+    {"TMajPlafond", TBaseEtape::ExecuterDB},
+    {"TMaj2053DET", TBaseEtape::Executer},
+    {"TMajTypeBase", TBaseEtape::Executer},
+    {"TMajMirf", TBaseEtape::ExecuterDB},
+    {"TMajMenuComplementaire", TBaseEtape::Executer},
+    {"TMajCVAEInitMtGroupe", TBaseEtape::Executer},
+    {"TMajReintegrationExeFP", TBaseEtape::Executer},
+    {"TMaj2035A", TBaseEtape::Executer},
+    {"TMajRecalculExoACCRE", TBaseEtape::Executer},
+    {"TMajCICE2018", TBaseEtape::Executer},
+    {"TMaj27772018", TBaseEtape::Executer},
+    {"TMajMirfMySQL", TBaseEtape::ExecuterDB},
+    {"TMajDatesContratsOC", TBaseEtape::ExecuterDB},
+    {"TMajSuppChampsECR_HE_VERIF_PANIERE", TBaseEtape::ExecuterDB},
+    {"TMajSauvegarderAOK", TBaseEtape::ExecuterDB},
+    {"TMajChangeNomChamp2072C3_DET", TBaseEtape::ExecuterDB},
+    {"TMajMotifAbsTolvi", TBaseEtape::ExecuterDB},
+    {"TMajGestionMotsReserves_DET", TBaseEtape::ExecuterDB},
+    {"TMajConversionInfosImmeubles", TBaseEtape::ExecuterDB},
+    {"TMajCalculEffectifMoyen", TBaseEtape::ExecuterDB},
+    {"TMaj2033B_DET2_1", TBaseEtape::ExecuterDB},
+    {"TMajFussionAA", TBaseEtape::ExecuterDB},
+    {"TMajVareskPerso", TBaseEtape::ExecuterDB},
+    {"TMajTableArchivage", TBaseEtape::ExecuterDB},
+    {"TMajSecuriteFonctionQGEN", TBaseEtape::ExecuterDB},
+    {"TMajSeparationLBVaresk2019", TBaseEtape::ExecuterDB},
+    {"TRecupLettrage5Caracteres", TBaseEtape::ExecuterDB},
+    {"TMajTableInfosModele", TBaseEtape::ExecuterDB},
+    {"TMaj7560", TBaseEtape::Executer},
+    {"TRecupererRapprochementTVA", TBaseEtape::Executer},
+    {"TMajSecuriteFonctionTDBQ", TBaseEtape::ExecuterDB},
+    {"TMajHSDefiscalisee", TBaseEtape::Executer},
+    {"TMajSecuriteFonctionCVAL", TBaseEtape::ExecuterDB},
+    {"TMajMdpParamCompta", TBaseEtape::ExecuterDB},
+    {"TMajMdpParamPaie", TBaseEtape::ExecuterDB},
+    {"TMajVareskOct2019", TBaseEtape::ExecuterDB},
+    {"TMajCptLibLet", TBaseEtape::ExecuterDB},
+    {"TMajDateRevORITVADecaiss", TBaseEtape::ExecuterDB},
+    {"TMajVareskDec2019", TBaseEtape::ExecuterDB},
+    {"TMajTVS2020", TBaseEtape::ExecuterDB},
+    {"TMajAbattVaresk2020", TBaseEtape::ExecuterDB},
+    {"TMajReinitCpt6DAS2", TBaseEtape::ExecuterDB},
+    {"TMajReguleCOVID", TBaseEtape::ExecuterDB},
+    {"TMajRegulePlafondOC", TBaseEtape::ExecuterDB},
+    {"TMajSecuriteFonctionCTIM", TBaseEtape::ExecuterDB},
+    {"TMajConvStatut", TBaseEtape::ExecuterDB},
+    {"TMajConvLibExtraStatutSocMembres", TBaseEtape::ExecuterDB},
+    {"TMajReguleOC", TBaseEtape::ExecuterDB},
+    {"TMajModel2021", TBaseEtape::Executer},
+    {"TMajSecuriteFonctionsPlaquette", TBaseEtape::Executer},
+    {"TMajCptChampLibre", TBaseEtape::ExecuterDB},
+    {"TMajExoCovidEff2020", TBaseEtape::Executer},
+    {"TMajPerExoCovid2021", TBaseEtape::Executer},
+    {"TMajEditionExoCovidEff2020", TBaseEtape::Executer},
+    {"TMajSecuriteFonctionCIPC", TBaseEtape::Executer},
+    {"TMajRacineRefAGR", TBaseEtape::Executer},
+    {"TMajRadioBoxTaxeAssujettissement", TBaseEtape::Executer},
+    {"TMajDoublonDossierAnnuel", TBaseEtape::ExecuterDB},
+    {"TMajCabinetReciprocite", TBaseEtape::ExecuterDB},
+    {"TMajSupprFicZuv", TBaseEtape::ExecuterDB},
+    {"TMajTVA2022Ca3", TBaseEtape::ExecuterDB},
+    {"TMajMasseSalariale", TBaseEtape::ExecuterDB},
+    {"TMajSupp2072C10", TBaseEtape::Executer},
+    {"TMajTransfertCRCodeDetailCRPointage", TBaseEtape::Executer},
+    {"TMajMenuComplementaireNivCommun", TBaseEtape::Executer},
+    {"TMajVareskRemInfSmic", TBaseEtape::Executer},
+};
+
+using TFabrique = std::function<std::unique_ptr<TExecuter>()>;
+
+template <class T>
+TFabrique fabrique() {
+    return [] { return std::unique_ptr<TExecuter>(std::make_unique<T>()); };
+}
+
+// The steps built so far, by catalogue name.
+const QHash<QString, TFabrique>& EtapesDisponibles() {
+    static const QHash<QString, TFabrique> etapes = {
+        {QStringLiteral("TTransfertRubrique"), fabrique<TTransfertRubrique>()},
+        {QStringLiteral("TTransfertRubriqueC_PAIE"), fabrique<TTransfertRubriqueC_PAIE>()},
+    };
+    return etapes;
+}
+
+} // namespace
+
+std::span<const TEtapeCatalogue> CatalogueEtapes() { return Catalogue; }
+
+void EnregistrerEtapesMiseAJour() {
+    for (const TEtapeCatalogue& e : Catalogue) {
+        const QString nom = QString::fromLatin1(e.Nom);
+        const auto it = EtapesDisponibles().constFind(nom);
+        if (it != EtapesDisponibles().cend() && !ClassesExecuter().Existe(nom))
+            ClassesExecuter().Enregistrer(nom, *it);
+    }
+}
+
+QStringList EtapesConstruites() {
+    QStringList r;
+    for (const TEtapeCatalogue& e : Catalogue)
+        if (EtapesDisponibles().contains(QString::fromLatin1(e.Nom)))
+            r << QString::fromLatin1(e.Nom);
+    return r;
+}

@@ -1,0 +1,66 @@
+#include "upgrade/U_EtapeMiseAJour.h"
+
+#include "data/U_ZuvDAL.h"
+#include "environment/U_InitBDD.h"
+#include "environment/U_MAJBase.h"
+#include "environment/U_Securite.h"
+#include "environment/U_TypesGestion.h"
+#include "platform/Chemins.h"
+
+#include <QtCore/QFileInfo>
+
+int MillesimeBase(const QString& chemin) {
+    const QString nom = QFileInfo(CheminUnix(chemin)).fileName();
+    const qsizetype point = nom.indexOf(u'.');
+    if (point < 4)
+        return 0;
+    bool ok = false;
+    const int millesime = nom.mid(point - 4, 4).toInt(&ok);
+    return ok && millesime > 0 ? millesime : 0;
+}
+
+void CabinetDossierBase(const QString& chemin, QString& codeCabinet, QString& codeDossier) {
+    TMiseAJourBase::ExtraireCabinetDossier(chemin, codeCabinet, codeDossier);
+}
+
+QString CheminMillesimePrecedent(const QString& chemin) {
+    const int millesime = MillesimeBase(chemin);
+    if (millesime == 0)
+        return QString();
+    const QFileInfo info(CheminUnix(chemin));
+    QString nom = info.fileName();
+    const qsizetype point = nom.indexOf(u'.');
+    nom.replace(point - 4, 4, QString::number(millesime - 1).rightJustified(4, u'0'));
+    return TrouverFichierSansCasse(info.path(), nom);
+}
+
+void VerifierBasesOuvertes(const QStringList& nomsLogiques) {
+    for (const QString& nom : nomsLogiques) {
+        const TZuvDataBase* base = TrouverDataBase(nom);
+        if (!base || !base->Connected())
+            throw EGestion(QStringLiteral("La base %1 n'est pas ouverte !").arg(nom));
+    }
+}
+
+TConnexionEtape::TConnexionEtape(const QString& nomLogique) : base_(std::make_unique<TZuvDataBase>()) {
+    base_->Name = nomLogique;
+    base_->SetDatabaseName(nomLogique);
+}
+
+TConnexionEtape::~TConnexionEtape() {
+    try {
+        base_->Close();
+    } catch (...) {
+    }
+}
+
+QString TConnexionEtape::NomLogique() const { return base_->DatabaseName(); }
+
+void TConnexionEtape::OuvrirBase(const QString& chemin) { InitBDD(base_.get(), chemin, false); }
+
+void TConnexionEtape::OuvrirBaseDossier(const QString& chemin) {
+    QString cabinet, dossier;
+    CabinetDossierBase(chemin, cabinet, dossier);
+    if (!InitBDDDossier(cabinet, dossier, base_.get(), chemin, false))
+        throw EGestion(QStringLiteral("Erreur de connexion à la base %1 !").arg(chemin));
+}

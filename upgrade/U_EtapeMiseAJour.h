@@ -1,0 +1,48 @@
+// What the coded upgrade steps share: reading the base they upgrade from its path (the vintage,
+// the firm and dossier codes of its folder, the previous vintage's file), the check of the
+// application's bases a step expects open, and the step's own connection to a base under a
+// logical name of its own ("DB_MAJ_D_COMPTA"...), never one of the application's names.
+#pragma once
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <memory>
+
+class TZuvDataBase;
+
+// The number made of the four characters just before the first "." of the file name of a base
+// path (D_PAIE2019.MDB gives 2019); 0 when they are not a number. The folder never counts.
+int MillesimeBase(const QString& chemin);
+
+// The firm and dossier codes of the folder that holds the base ("\" or "/" separators): the
+// folder name split at its first blank, else its first character and the rest.
+void CabinetDossierBase(const QString& chemin, QString& codeCabinet, QString& codeDossier);
+
+// The file of the previous vintage beside the base (D_PAIE2019.MDB gives D_PAIE2018.MDB, found
+// without regard to case); empty when the base has no vintage.
+QString CheminMillesimePrecedent(const QString& chemin);
+
+// Raises EGestion naming the first of these logical bases ("DB_D_COMPTA"...) that is not open;
+// a step calls it before writing anything.
+void VerifierBasesOuvertes(const QStringList& nomsLogiques);
+
+// A step's own connection: a database component under the given logical name, opened without
+// version check (so that opening it never starts an upgrade), closed and freed with the object.
+class TConnexionEtape {
+public:
+    explicit TConnexionEtape(const QString& nomLogique);
+    ~TConnexionEtape();
+    TConnexionEtape(const TConnexionEtape&) = delete;
+    TConnexionEtape& operator=(const TConnexionEtape&) = delete;
+
+    // A commons base (or any base opened plainly): InitBDD with no dossier, firm or password.
+    void OuvrirBase(const QString& chemin);
+    // A dossier base: the codes of its folder, then the dossier opening with its password check;
+    // "Erreur de connexion à la base <chemin> !" (EGestion) when it answers false.
+    void OuvrirBaseDossier(const QString& chemin);
+
+    TZuvDataBase& Base() { return *base_; }
+    QString NomLogique() const;
+
+private:
+    std::unique_ptr<TZuvDataBase> base_;
+};
