@@ -6,6 +6,7 @@
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_MAJBase.h"
 #include "environment/U_TypesGestion.h"
+#include "environment/U_ZuvGestionBdd.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
@@ -69,11 +70,6 @@ QString avecExtension(const QString& chemin, const QString& extension) {
     return QFileInfo(CheminUnix(chemin)).suffix().isEmpty() ? chemin + extension : chemin;
 }
 
-// The description file of a server base, beside the structure files ("compta.ini" for D_COMPTA).
-QString fichierDescription(const QString& nomBase) {
-    return TrouverFichierSansCasse(RepertoireBase(), nomBase.section(u'_', -1).toLower() + QStringLiteral(".ini"));
-}
-
 // A failed opening: the error log and the box naming the file.
 void signalerEchecConnexion(const QString& chemin, const std::exception& e) {
     EcrireLigneErreur(MessageException(e));
@@ -110,7 +106,7 @@ void mettreAJourSchema(const QString& schema, const QString& nomBase) {
         Tracer(kLibelleTrace, QStringLiteral("Erreur connexion Yav : ") + connexion->MessageErreurComplet());
         return;
     }
-    const QString description = fichierDescription(nomBase);
+    const QString description = FichierDescriptionBase(nomBase);
     if (connexion->MajNecessaire(schema, description) && !connexion->MettreAJourBaseSQL(schema, description, QString()))
         signalerOuLever(QStringLiteral("Erreur lors de la mise à jour %1 !")
                             .arg(schema.toUpper() == u"PROD_COMMUN" ? QStringLiteral("des communs")
@@ -228,6 +224,11 @@ const TClasseMoteur* ClasseMoteurBase(const QString& nomBase, const QString& cod
         !(baseDossierSurServeur() && baseDossierSurServeur()(nom, codeDossier.isEmpty() ? CodeDossierCourant() : codeDossier)))
         return ClasseMoteur(TGenreMoteur::Jet);
     return ClasseMoteur(TGenreMoteur::MySQL);
+}
+
+QString FichierDescriptionBase(const QString& nomBase) {
+    return TrouverFichierSansCasse(
+        RepertoireBase(), ZuvGestionBdd::NomFichierDescription(ZuvGestionBddSQL::ObtenirNomSchema(nomBase, QString())));
 }
 
 QString RepertoireAppDataApplication(bool creer) {

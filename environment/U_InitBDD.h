@@ -36,6 +36,9 @@ QString AdresseServeurBase(const QString& nomBase);
 // its server address (blank: Jet, "HTTP...": the remote data service, else MySQL); a MySQL
 // dossier base ("D...") whose dossier has no base on the server stays on Jet.
 const TClasseMoteur* ClasseMoteurBase(const QString& nomBase, const QString& codeDossier);
+// The description file of a server base, in the Base folder, named after the base's schema:
+// "compta.ini" for D_COMPTA, "sepaie.ini" for a payroll vintage D_PAIE<year>.
+QString FichierDescriptionBase(const QString& nomBase);
 // The application's local folder: the user's application-data folder +
 // "/DAREDUDARERA/ComptabiliteVantor" (accounting running) or "/DAREDUDARERA/SalaireVantor" (payroll).
 QString RepertoireAppDataApplication(bool creer);

@@ -1,5 +1,6 @@
 #include "verification/U_ProgrammeOmbrisel.h"
 
+#include "accounting/U_EnregistrementCompta.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/D_BDDCommun.h"
 #include "environment/F_Configuration.h"
@@ -7,6 +8,7 @@
 #include "environment/U_UtilsGestion.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_Test.h"
+#include "payroll/U_EnregistrementPaie.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Plateforme.h"
 #include "upgrade/U_CatalogueEtapes.h"
@@ -17,9 +19,11 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
     EnregistrerCoucheDonnees();
     EnregistrerEtapesMiseAJour();
+    EnregistrerComptabilite();
     InitialiserUtilsGestion();
     EnregistrerConfiguration();
     InitialiserClientYav();
+    EnregistrerPaie();
     int resultat = 0;
     {
         TFormOmbrisel fenetre;

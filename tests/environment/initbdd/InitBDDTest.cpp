@@ -155,6 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "https://dossiers", false, "0001",
                                 TGenreMoteur::WebService}));
 
+// The description file of a server base follows the base's schema: a payroll vintage's is
+// "sepaie.ini" (not named after its year), the accounting bases share "compta.ini".
+TEST_F(Cabinet, FichierDescriptionSelonSchema) {
+    const std::pair<const char*, const char*> cas[] = {{"D_COMPTA", "compta.ini"}, {"D_REVISION", "compta.ini"},
+                                                       {"D_PAIE2023", "sepaie.ini"}, {"d_paie2019", "sepaie.ini"},
+                                                       {"D_DSN", "dsn.ini"}, {"C_COMMUN", "prod_commun.ini"}};
+    for (const auto& [base, fichier] : cas)
+        EXPECT_EQ(FichierDescriptionBase(QString::fromLatin1(base)), repBase + u'/' + QString::fromLatin1(fichier)) << base;
+}
+
 // A missing file and a server without address are refused clearly.
 TEST_F(Cabinet, MoteursAbsentsEtAdresseManquante) {
     struct Cas {

@@ -226,6 +226,27 @@ QString baseVide(const char* famille) {
     return dossier->path() + u'/' + l1(famille) + QStringLiteral(".MDB");
 }
 
+// The payroll commons, the vintages' model and each dossier's payroll bases of the vintages asked
+// for, tied to their dossier.
+void genererPaie(const TCabinetGenere& r, const TOptionsCabinet& o) {
+    copierFichier(baseVide("C_PAIECD"), r.repCommun + QStringLiteral("/C_PAIECD.MDB"));
+    copierFichier(baseVide("C_PAIE"), r.repCommun + QStringLiteral("/C_PAIE.MDB"));
+    copierFichier(baseVide("D_PAIE"), r.repBase + QStringLiteral("/D_PAIE.MDB"));
+    for (const QString& code : r.codesDossiers) {
+        const QString repertoire = r.repPaie + u'/' + NomRepertoireDossier(o.codeCabinet, code);
+        creerDossier(repertoire);
+        for (const int annee : o.millesimesPaie) {
+            const QString chemin = repertoire + QStringLiteral("/D_PAIE%1.MDB").arg(annee);
+            copierFichier(baseVide("D_PAIE"), chemin);
+            TJetStore s(chemin);
+            inserer(s, "PARAMETRE", {QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_PAIE_DECAL"),
+                                     QStringLiteral("PAR_PAIE_DECAL_FISCAL"), QStringLiteral("PAR_CLOTURE"),
+                                     QStringLiteral("PAR_VERSION_CAISSE")},
+                    {CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()), false, false, false, 0});
+        }
+    }
+}
+
 struct TModeles {
     QString compta, immo, revision;
 };
@@ -420,6 +441,7 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     r.repCommun = r.racine + QStringLiteral("/Commun");
     r.repBase = r.repCommun + QStringLiteral("/Base");
     r.repCompta = r.racine + QStringLiteral("/Compta");
+    r.repPaie = r.racine + QStringLiteral("/Paie");
     r.repTemporaire = r.racine + QStringLiteral("/Temp");
     r.fichierConfiguration = r.racine + QStringLiteral("/ombrisel.cfg");
     if (QFileInfo::exists(r.repCommun + QStringLiteral("/C_COMMUN.MDB")))
@@ -465,6 +487,9 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         remplirCommunCompta(s, o);
         t.valider();
     }
+
+    if (!o.millesimesPaie.isEmpty())
+        genererPaie(r, o);
 
     const TModeles modeles{baseVide("D_COMPTA"), baseVide("D_IMMO"), baseVide("D_REVISION")};
     progresser(1, QStringLiteral("Création des dossiers..."));

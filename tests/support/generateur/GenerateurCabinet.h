@@ -7,6 +7,7 @@
 //   <racine>/Commun/C_COMPTA.MDB     accounting commons
 //   <racine>/Compta/<dossier>/       D_COMPTA.MDB, D_IMMO.MDB, D_REVISION.MDB with the document
 //                                    references of the nineteen reference columns
+//   <racine>/Paie/<dossier>/         D_PAIE<year>.MDB of the payroll vintages asked for
 //   <racine>/Temp/                   temporary folder of the firm
 //
 // and, on request, the central tables ADRESSE and DOC_ARBO_ADR in a MariaDB schema. Everything
@@ -65,6 +66,11 @@ struct TOptionsCabinet {
     // password of protected dossier bases (MotDePasseBaseJetDossier()).
     QMap<QString, QString> motsDePasseDossiers;
 
+    // Payroll vintages: when given, the payroll commons C_PAIECD.MDB and C_PAIE.MDB, the model
+    // D_PAIE.MDB of the Base folder, and for every dossier Paie/<folder>/D_PAIE<year>.MDB of each
+    // vintage with its one parameter row tied to the dossier.
+    QList<int> millesimesPaie;
+
     quint32 graine = 29;
     // Workers writing the dossier bases at once (0: one per processor, at most 8). The firm is the
     // same whatever their number.
@@ -98,7 +104,7 @@ struct TDocumentCentral {
 struct TCabinetGenere {
     QString racine;
     QString fichierConfiguration; // ombrisel.cfg: give it with "/FICHIERCONFIG="
-    QString repBase, repCommun, repCompta, repTemporaire;
+    QString repBase, repCommun, repCompta, repPaie, repTemporaire;
     QString codeCabinet;
     QStringList codesDossiers;
     QStringList repertoiresDossiers;        // full paths, in the order of codesDossiers

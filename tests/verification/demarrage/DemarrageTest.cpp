@@ -1,5 +1,8 @@
 // The program's start-up registers the coded upgrade steps: the firm's commons, opened with their
-// version check, run a script naming catalogue steps through the real engine.
+// version check, run a script naming catalogue steps through the real engine. It also installs the
+// accounting and payroll libraries' hooks into the management layer.
+#include "accounting/accounts/U_EditCompteRegles.h"
+#include "environment/U_BasesDossier.h"
 #include "environment/U_ContexteGestion.h"
 #include "environment/U_OuvrirCabinet.h"
 #include "environment/U_UtilsGestion.h"
@@ -22,6 +25,7 @@
 
 TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
+    EXPECT_FALSE(CrochetsGestion().DateRevision);
 
     test::DossierTemporaire dossier;
     generateur::TOptionsCabinet options;
@@ -47,6 +51,11 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     ecrire(cabinet.repBase + QStringLiteral("/DB_C_COMMUN.ver"),
            QStringLiteral("C_COMMUN=%1\r\n#%1\r\nEXE=TTransfertRubrique\r\nEXE=TMajCollaborateur\r\n").arg(version + 1));
 
+    // The payroll library's hooks are installed by the start-up alone.
+    CrochetsBasesDossier() = {};
+    CrochetsOuvertureCommuns().OuvrirCommunsPaie = {};
+    CrochetsGestion().TitrePaie = {};
+
     // A wrong password ends the program once the commons are open and up to date.
     TInterceptionMessages messages(mrOk);
     test::GardeFouFenetres gardeFou;
@@ -56,6 +65,15 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_FALSE(gardeFou.Declenche());
 
     EXPECT_TRUE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
+    // The themed caption reads the review date through the accounting library.
+    ASSERT_TRUE(CrochetsGestion().DateRevision);
+    auto* const* routine = CrochetsGestion().DateRevision.target<double (*)()>();
+    ASSERT_NE(routine, nullptr);
+    EXPECT_EQ(*routine, &ObtenirDateRevision);
+    const TCrochetsBasesDossier& paie = CrochetsBasesDossier();
+    EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
+    EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
+    EXPECT_TRUE(CrochetsGestion().TitrePaie);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);

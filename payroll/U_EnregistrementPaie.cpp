@@ -1,0 +1,35 @@
+#include "payroll/U_EnregistrementPaie.h"
+#include "payroll/D_BDDPaie.h"
+
+#include "data/U_ZuvTable.h"
+#include "environment/U_BasesDossier.h"
+#include "environment/U_ContexteGestion.h"
+#include "environment/U_UtilsGestion.h"
+
+QString TitrePaie() {
+    if (!DataModuleBDDPaieCree() || !DataModuleBDDPaie().DatabaseC_PAIE.Connected())
+        return QString();
+    TDataModuleBDDPaie& m = DataModuleBDDPaie();
+    QString titre = QStringLiteral(" - Millésime %1 en Euros").arg(m.Millesime());
+    TZuvTable* p = m.TablePARAMETRE();
+    if (m.DatabaseD_PAIE.Connected() && p->Active() && !p->IsEmpty() &&
+        p->FieldByName(QStringLiteral("PAR_CLOTURE"))->AsBoolean())
+        titre += QStringLiteral(" (millésime clôturé)");
+    return titre;
+}
+
+void EnregistrerPaie() {
+    TCrochetsBasesDossier& dossier = CrochetsBasesDossier();
+    dossier.OuvrirDossierPaie = [](const QString& code, bool script, bool verifier) {
+        return DataModuleBDDPaie().OuvrirDossier(code, script, false, verifier);
+    };
+    dossier.FermerDossierPaie = [] {
+        if (DataModuleBDDPaieCree())
+            DataModuleBDDPaie().FermerDossier();
+    };
+    dossier.MillesimePaie = [] { return DataModuleBDDPaieCree() ? DataModuleBDDPaie().Millesime() : 0; };
+    CrochetsOuvertureCommuns().OuvrirCommunsPaie = [](TAttente& attente) {
+        DataModuleBDDPaie().OuvrirCommun(&attente);
+    };
+    CrochetsGestion().TitrePaie = &TitrePaie;
+}

@@ -1,0 +1,76 @@
+// Small payroll services read without going through the data module: the rubrique families, the
+// vintage in progress and the last vintage of a dossier folder, the database of a vintage, the
+// calendar bounds of a payroll period (shifted payroll: period 1 is December of the year before),
+// the progress of an establishment through the year, the label of a payroll variable, the
+// alignment of the dossier's establishments on the firm's dossier records and the franc/euro
+// conversion of payslip-line amounts. The period, establishment and label routines need a payroll
+// dossier open.
+#pragma once
+#include "environment/U_DatesExercice.h"
+#include "platform/Monnaie.h"
+
+#include <QtCore/QChar>
+#include <QtCore/QString>
+#include <array>
+
+class TMemDataSet;
+class TZuvDataBase;
+
+class TParamPaie {
+public:
+    TParamPaie() = delete;
+    // The families of a rubrique: family="value" items joined by ",".
+    static QString FamillesRubrique(int RubCode);
+    // Whether the rubrique matches every item family=value or family=* of the list (an empty list
+    // matches every rubrique).
+    static bool TypeRubrique(int RubCode, const QString& Familles);
+    // Codes of the matching rubriques joined by ";".
+    static QString ListeRubriques(const QString& Familles);
+};
+
+// Vintage of the open payroll dossier (0 when none).
+int MillesimePaieEnCours();
+// Latest vintage among the files "D_PAIE<year>.MDB" of the dossier folder under RepPaie (names
+// found without regard to case; a name without four digits after "D_PAIE" is passed over); 0
+// when there is none.
+int DernierMillesimePaie(const QString& Dossier);
+// The database of a vintage from four years back to the next one (the next one only with
+// AnneeSuivante), connected or not; EGestion "Millésime ... non géré !" for any other year.
+TZuvDataBase& BaseDeDonneesMillesime(int Annee, bool AnneeSuivante);
+// Month and year of a period by the open dossier's shift.
+void MoisAnneePeriodePaie(int Periode, int Millesime, int& Mois, int& Annee);
+// First and last day of a period; a period that gives no month raises EGestion.
+TPeriode BornesPeriodeMillesime(int Periode, int Millesime);
+TPeriode BornesPeriodePaie(int Periode);
+// Last period marked done ("F" or "V") in the establishment's ETA_AVANC (positions past its end
+// read as not done); 0 when none. EGestion when the establishment does not exist.
+int DernierePeriodeValidee(const QString& EtaCode);
+// The period after it; 0 when every month is done.
+int PeriodeSuivanteEtablissement(const QString& EtaCode);
+// Label of a payroll variable: the dossier's label of the establishment, then of the whole
+// dossier, then (payroll variables "B") the label of the establishment's fund line, the commons'
+// label and the rubrique's own label. SansDossier: the dossier's labels are not read.
+void LibelleVariable(int CodeVar, QChar TypeLibelle, const QString& EtaCode, QString& Libelle,
+                     bool SansDossier = false);
+// The dossier code for "#DOS", else the establishment code.
+QString CodeDossierEtablissement(const QString& EtaCode);
+// Gives the dossier's establishments the dossier's SIREN, and to those that are the dossier or a
+// dossier of the same company the dossier's name, address and identifiers; a bank unknown to the
+// commons is cleared. Nothing when the dossier has no SIREN. Etablissements: a dataset of the
+// caller instead of the dossier's ETABLISSEMENT table (null: the table).
+void MettreAJourEtablissementsDossier(TMemDataSet* Etablissements = nullptr);
+// Converts to the currency Monnaie ("F" or "E") the amounts of a payslip line that the
+// rubrique's conversion line (LR_OPE "CFE") marks.
+void ConvertirMontantsLigneBulletin(int RubCode, std::array<Monnaie, 10>& Montants, QChar Monnaie);
+
+// Constant tables of the payroll parameters.
+struct TEnregGrille {
+    const char* Code;
+    const char* Libelle;
+    int Memoire, MemoireTexte, Taille;
+};
+extern const std::array<TEnregGrille, 19> GrillesParametres;
+extern const std::array<const char*, 23> CodesFamillesRubriques;
+extern const std::array<const char*, 6> ModelesBulletinClarifies;
+extern const std::array<const char*, 11> SecteursPaie;
+extern const std::array<const char*, 11> CodesAbreges;

@@ -1,0 +1,64 @@
+// What the payroll data module calls of the payroll units built beside it: the contribution
+// funds, the reference-data update, the DSN component, the public-holiday calendar and the
+// variables cache. Each unit installs its part from the payroll registration; a part not
+// installed does nothing (the opening of the commons and of a dossier then skips that work).
+#pragma once
+#include <QtCore/QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Public holidays of the firm and of the open dossier. The data module creates it when the
+// payroll commons open and frees it when they close; the base class knows no holiday.
+class TGestJourFerie {
+public:
+    virtual ~TGestJourFerie() = default;
+    virtual void ChargerListeDossier() {}
+    virtual void DechargerListeDossier() {}
+};
+
+// The payroll variables and rubriques cache, created on first use. The base class holds nothing:
+// no rubrique is personal, none has families or a label, every rubrique belongs to the reference
+// commons.
+class TModuleInfosVariables {
+public:
+    virtual ~TModuleInfosVariables() = default;
+    virtual bool EstRubriquePerso(int /*RubCode*/) { return false; }
+    // "DB_C_PAIE" for a personal rubrique, else "DB_C_PAIECD".
+    virtual QString TrouverBDDRubrique(int RubCode);
+    // Trimmed RUB_LIB of the rubrique; empty when unknown.
+    virtual QString LibelleRubrique(int /*RubCode*/) { return QString(); }
+    virtual QString FamillesRubrique(int /*RubCode*/) { return QString(); }
+    // An empty list matches every rubrique.
+    virtual bool RubriqueEstDansFamilles(int /*RubCode*/, const QString& Familles) {
+        return Familles.trimmed().isEmpty();
+    }
+    virtual QString ListeRubriquesFamilles(const QString& /*Familles*/) { return QString(); }
+    virtual void FermerDossier() {}
+    virtual void ReinitialiserVariableFormule() {}
+    virtual void ParamConvEnCache(bool /*Valeur*/) {}
+};
+
+struct TCrochetsPaie {
+    // Contribution funds: the synchronisation run when the commons open, the copy of a commons
+    // statement into the dossier, the reference version of the fund lines (none: the dossier's
+    // fund lines are left as they are) and the addition of the new fund lines to the dossier.
+    std::function<void()> SynchroniserCaisses;
+    std::function<void(const QString& BdxCode)> CopierBordereauDossier;
+    std::function<std::optional<int>()> VersionCaisseReference;
+    std::function<void()> AjouterNouvellesLignesCaisse;
+    // The payroll reference-data update of the commons (with its report).
+    std::function<void(bool AvecRapport)> MettreAJourReferences;
+    // Release of the DSN component when a payroll dossier closes.
+    std::function<void()> LibererObjetComDsn;
+    // Makers of the holiday calendar and of the variables cache (empty: the base classes).
+    std::function<std::unique_ptr<TGestJourFerie>()> CreerGestJourFerie;
+    std::function<std::unique_ptr<TModuleInfosVariables>()> CreerModuleInfosVariables;
+};
+TCrochetsPaie& CrochetsPaie();
+
+// The variables cache: ModuleInfosVariables() is null while none exists; ObtenirModuleInfosVariables
+// creates it on first use; LibererModuleInfosVariables frees it.
+TModuleInfosVariables* ModuleInfosVariables();
+TModuleInfosVariables& ObtenirModuleInfosVariables();
+void LibererModuleInfosVariables();

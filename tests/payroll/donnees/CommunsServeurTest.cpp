@@ -1,0 +1,78 @@
+// The firm's payroll commons on the commons server: C_PAIE runs on the MySQL engine against the
+// commons' schema, sharing the commons' connection; the reference commons stay a Jet file.
+#include "FixturePaie.h"
+
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "tests/environment/dossiers/SchemaMySQL.h"
+#include "tests/support/DoubleYavClient.h"
+#include "tests/support/generateur/StructuresCabinet.h"
+
+namespace {
+
+class CommunsPaieSurServeur : public FixturePaie {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        FixturePaie::SetUp();
+        const test::ServeurMariaDB s = serveurCommunsEtDossiers();
+        schema = QStringLiteral("prod_commun_paie%1").arg(QCoreApplication::applicationPid());
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDonnees, s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+    }
+    void TearDown() override {
+        if (!test::serveurMariaDB().disponible())
+            return;
+        LibererDataModuleBDDPaie();
+        DataModuleBDDCommun().DatabaseC_COMMUN.Close();
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+        FixturePaie::TearDown();
+    }
+    QString schema;
+    TZuvDataBase admin;
+};
+
+TEST_F(CommunsPaieSurServeur, CPaieSurLaConnexionDesCommuns) {
+    generateur::TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.nbDossiers = 1;
+    options.millesimesPaie = {2020};
+    cabinet = generateur::GenererCabinet(options);
+    RepCommun = cabinet.repCommun;
+    ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
+    const QString communs = schema;
+    DefinirNomSchemaBase([communs](TZuvDAL& m, const QString& nom, const QString& cab, const QString& dos) {
+        const QString s = NomSchemaBase(m, nom, cab, dos);
+        return s == u"prod_commun" ? communs : s;
+    });
+    // One schema holds the commons and the firm's payroll commons (whose version table is the commons').
+    auto tables = generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables;
+    for (const auto& t : generateur::FamilleBase(QStringLiteral("C_PAIE")).tables)
+        if (qstrcmp(t.nom, "VERSION") != 0)
+            tables.push_back(t);
+    TZuvDAL& a = *admin.Moteur();
+    test::creerSchemaMySQL(a, schema, tables);
+    a.Executer(QStringLiteral("INSERT INTO %1.VERSION VALUES (100)").arg(schema));
+    a.Executer(QStringLiteral("INSERT INTO %1.CONV_COL VALUES ('SRV', 'sur le serveur')").arg(schema));
+
+    AppliEnCours = aCompta | aPaie;
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    InitBDD(&m.DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+    ASSERT_TRUE(EstBaseSQL(m.DatabaseC_COMMUN));
+    auto yav = std::make_shared<test::DoubleYavClient>();
+    test::InstallationYavClient installation(yav);
+
+    TAttente attente;
+    TDataModuleBDDPaie& paie = DataModuleBDDPaie();
+    paie.OuvrirCommun(&attente);
+    auto* moteur = dynamic_cast<TZuvMoteurMySQL*>(paie.DatabaseC_PAIE.Moteur());
+    ASSERT_NE(moteur, nullptr);
+    EXPECT_EQ(moteur->NomBaseDeDonnees(), schema);
+    EXPECT_EQ(paie.DatabaseC_PAIECD.Moteur()->Classe()->genre, TGenreMoteur::Jet);
+    TZuvTable* t = paie.TrouverTableConvCol(QStringLiteral("SRV"));
+    ASSERT_EQ(t, paie.TableCONV_COLPers());
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CC_LIB"))->AsString(), QStringLiteral("sur le serveur"));
+    paie.FermerCommun();
+    EXPECT_TRUE(m.DatabaseC_COMMUN.Connected()); // the shared connection stays the commons'
+}
+
+} // namespace
