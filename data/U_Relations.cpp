@@ -1,6 +1,6 @@
 #include "data/U_Relations.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include <QtCore/QRegularExpression>

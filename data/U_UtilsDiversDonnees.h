@@ -1,7 +1,9 @@
-// Data utility routines offered to every subsystem on top of the query routines: database
-// component for a base file, temporary tables, memory tables filled from a query, the name of a
-// base's parameter table, the copy of a data grid to the clipboard, and the statement batch.
+// Data utility routines offered to every subsystem on top of the query routines: temporary
+// tables, memory tables filled from a query, the name of a base's parameter table, the copy of a
+// data grid to the clipboard, and the statement batch. The database component for a base file
+// (CreerDataBase) comes with U_ZuvDataBase.h.
 #pragma once
+#include "data/U_ZuvDataBase.h"
 #include "platform/Exception.h"
 #include "platform/dataset/TMemDataSet.h"
 #include <QtCore/QList>
@@ -10,14 +12,7 @@
 #include <memory>
 
 class QTableView;
-class TZuvDataBase;
 
-// A new database component for a base file (or server address): DatabaseName NomBase, structure
-// file NomFichierStruct or "DB_" + the file name up to its first "."; the engine chosen from the
-// path. Opened when asked. The caller owns the result.
-std::unique_ptr<TZuvDataBase> CreerDataBase(const QString& cheminBase, const QString& nomBase, bool ouvrir,
-                                            const QString& motDePasse, const QString& repertoireStructure,
-                                            const QString& nomFichierStruct, const QString& utilisateur = QString());
 
 // ---- Temporary tables (names beginning with "TMP_", letter case counting)
 

@@ -1,12 +1,7 @@
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/F_AjoutEnreg.h"
-#include "data/U_FicheBDD.h"
-#include "data/jet/U_ZuvMoteurJet.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "data/sqlite/U_ZuvMoteurSQLite.h"
-#include "data/webservice/U_ZuvMoteurWebService.h"
-#include "data/U_AdaptationSQL.h"
-#include "data/mysql/U_Jet2MySQL.h"
+#include "data/U_ZuvDAL.h"
+#include "data/mysql/U_DialecteMySQL.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
@@ -445,15 +440,6 @@ QString RetirerEchappementsJet(const QString& SQL) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Start-up
+// Macro script
 
 void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL) { ExecuterSQL(Base, SQL, false); }
-
-void EnregistrerCoucheDonnees() {
-    EnregistrerMoteurJet();
-    EnregistrerMoteurMySQL();
-    EnregistrerMoteurSQLite();
-    EnregistrerMoteurWebService();
-    DefinirExecuteurSQLMacro(ExecuterSQLMacroDonnees);
-    DefinirSaisieCleAjout(SaisirCleAjoutEnreg);
-}

@@ -102,10 +102,6 @@ bool ContientEchappementsJet(const QString& SQL);
 QString RetirerEchappementsJet(const QString& SQL);
 QString RemplacerEchappementsJet(const QString& SQL);
 
-// ---- Start-up
+// ---- Macro script
 // The macro script's "SQL" line: ExecuterSQL(Base, SQL).
 void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL);
-// Registers the engines built into the program (Jet store, MySQL, SQLite) and what the data layer
-// provides to the layers below it (the macro script's SQL line) and the key dialog of the database
-// windows.
-void EnregistrerCoucheDonnees();

@@ -7,6 +7,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Monnaie.h"
+#include <QtCore/QScopeGuard>
 #include <QtCore/QVariant>
 
 namespace {
@@ -119,10 +120,7 @@ void TZuvBatchMove::Execute() {
     TZuvDataSet& source = *source_;
     TZuvDataSet& destination = *destination_;
     mappageActif_ = false;
-    struct Fin {
-        TZuvBatchMove* b;
-        ~Fin() { b->nbProbleme_ = int(b->erreurs_.size()); }
-    } fin{this};
+    const auto fin = qScopeGuard([this] { nbProbleme_ = int(erreurs_.size()); });
     EtatsDataSets etats(source, destination);
     source.Open();
     source.CheckBrowseMode();

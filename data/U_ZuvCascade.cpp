@@ -2,6 +2,7 @@
 // through them, so that the integrity definition (U_Relations.h) relinks or removes dependants.
 #include "data/U_Relations.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include <optional>
 

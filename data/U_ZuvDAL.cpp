@@ -1,11 +1,11 @@
 #include "data/U_ZuvDAL.h"
-#include "data/U_AdaptationSQL.h"
 #include "data/U_ZuvDataSet.h"
-#include "data/U_UtilsDiversDonnees.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <array>
 
 // ---------------------------------------------------------------------------------------------
@@ -406,10 +406,7 @@ void TZuvDataBase::FinBlocTransactionnel() {
     if (!moteur_)
         throw TZuvDALException(
             QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(databaseName_));
-    struct Remise {
-        TZuvDAL* m;
-        ~Remise() { m->ChampAutoAIgnorer = false; }
-    } remise{moteur_};
+    const auto remise = qScopeGuard([m = moteur_] { m->ChampAutoAIgnorer = false; });
     moteur_->FinBlocTransactionnel();
 }
 
@@ -418,6 +415,27 @@ void TZuvDataBase::AnnulerBlocTransactionnel() noexcept {
         return;
     moteur_->AnnulerBlocTransactionnel();
     moteur_->ChampAutoAIgnorer = false;
+}
+
+std::unique_ptr<TZuvDataBase> CreerDataBase(const QString& cheminBase, const QString& nomBase, bool ouvrir,
+                                            const QString& motDePasse, const QString& repertoireStructure,
+                                            const QString& nomFichierStruct, const QString& utilisateur) {
+    auto base = std::make_unique<TZuvDataBase>();
+    base->SetDatabaseName(nomBase);
+    base->SetRepertoireStructure(repertoireStructure);
+    QString structure = nomFichierStruct;
+    if (structure.isEmpty()) {
+        const QString fichier = QFileInfo(QString(cheminBase).replace(u'\\', u'/')).fileName();
+        structure = QStringLiteral("DB_") + fichier.section(u'.', 0, 0);
+    }
+    base->SetNomFichierStruct(structure);
+    base->CreerMoteur(ObtenirTypeMoteur(cheminBase), cheminBase, motDePasse, nomBase, QString(), utilisateur);
+    Tracer(QStringLiteral("CreerDataBase"), QStringLiteral("\r\n") + cheminBase);
+    if (ouvrir) {
+        base->Open();
+        Tracer(QStringLiteral("CreerDataBase"), QStringLiteral("Base ouverte"));
+    }
+    return base;
 }
 
 void TZuvDataBase::DebutBlocSynchronisation(const QString& cheminBase, const QString& mdpBase,

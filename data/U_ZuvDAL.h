@@ -1,29 +1,18 @@
-// The data access layer's core: the abstract database engine `TZuvDAL`, the database component
-// `TZuvDataBase` that owns one engine, and the process-wide list of logical databases through
-// which every dataset and query routine finds its base by name (DB_C_COMMUN, DB_D_COMPTA...).
+// The abstract database engine `TZuvDAL` that every engine implements (Jet store, MySQL, SQLite,
+// the remote data service), and what engines hand to the layer: the rows of a streamed selection,
+// the reference dataset of a keyed fetch. Callers that only hold a base need U_ZuvDataBase.h.
 #pragma once
-#include "platform/Exception.h"
-#include "platform/dataset/TMemDataSet.h"
+#include "data/U_ZuvDALException.h"
+#include "data/U_ZuvDataBase.h"
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <memory>
 
 class TZuvDataSet;
 class TZuvDataBase;
-class TZuvDAL;
-class TIntegritesBase;
-
-// Error of the data layer. Creating one writes its message to the error log (unless blank),
-// whether or not it is raised.
-class TZuvDALException : public Exception {
-public:
-    explicit TZuvDALException(const QString& message);
-};
 
 // Engine time-out classes: 10, 30, 60 and 90 seconds.
 enum TTimeOut { tmCourt, tmNormal, tmLong, tmTresLong };
@@ -40,27 +29,6 @@ public:
     virtual int FieldCount() const = 0;
     virtual QString FieldName(int i) const = 0;
 };
-
-// The class of an engine, as the layer chooses it from a location text. Engines register their
-// constructor at start-up (`EnregistrerClasseMoteur`); a class whose engine is not built into this
-// program has no constructor, and creating it raises a clear error.
-enum class TGenreMoteur { Jet, MySQL, SQLite, WebService };
-struct TClasseMoteur {
-    TGenreMoteur genre;
-    QString nom; // "TZuvMoteurJet", "TZuvMoteurMySQL", "TZuvMoteurSQLite", "TZuvMoteurWebService"
-    std::function<std::unique_ptr<TZuvDAL>()> creer;
-};
-using TTypeMoteurZuv = const TClasseMoteur*; // nullptr: the process-wide default class
-
-TTypeMoteurZuv ClasseMoteur(TGenreMoteur genre);
-void EnregistrerClasseMoteur(TGenreMoteur genre, std::function<std::unique_ptr<TZuvDAL>()> creer);
-// The default class (Jet from start-up on).
-TTypeMoteurZuv ClasseMoteurParDefaut();
-void DefinirClasseMoteurParDefaut(TTypeMoteurZuv classe);
-// Engine class for a location: a server address (host[:port]) gives MySQL, an address beginning
-// with "HTTP" the remote data service, a file whose folder exists SQLite for ".DB" and Jet
-// otherwise; an empty text gives Jet.
-TTypeMoteurZuv ObtenirTypeMoteur(const QString& chemin);
 
 // One row of a selection read by `TZuvDAL::ParcourirRequete`; valid only during the call.
 class TLigneLue {
@@ -225,192 +193,4 @@ private:
     TTimeOut timeOut_ = tmNormal;
     bool blocTransactionnel_ = false;
     bool blocSynchronisation_ = false;
-};
-
-class TZuvDataBase {
-public:
-    TZuvDataBase();
-    ~TZuvDataBase();
-    TZuvDataBase(const TZuvDataBase&) = delete;
-    TZuvDataBase& operator=(const TZuvDataBase&) = delete;
-
-    QString Name; // component name, used in messages
-
-    // The engine. Setting one links it; setting none frees the engine this component created and
-    // only unlinks one it was given.
-    TZuvDAL* Moteur() const { return moteur_; }
-    void SetMoteur(TZuvDAL* moteur);
-    // Takes ownership of an engine (the component frees it).
-    void AdopterMoteur(std::unique_ptr<TZuvDAL> moteur);
-
-    bool Connected() const { return connected_; }
-    void SetConnected(bool valeur);
-    const QString& DatabaseName() const { return databaseName_; }
-    void SetDatabaseName(const QString& nom);
-    const QString& RepertoireStructure() const { return repertoireStructure_; }
-    void SetRepertoireStructure(const QString& dossier);
-    // Stored name, else "DB_" + the file name of DatabaseName when it has an extension, else
-    // DatabaseName; ".STRUCT" appended when the name has no extension.
-    QString NomFichierStruct() const;
-    void SetNomFichierStruct(const QString& nom);
-    QString Password;
-    bool RafraichirBaseDeDonnees = false;
-    QString NomTableVersion = QStringLiteral("VERSION");
-    int NumVersionFichierStruct() const { return numVersionFichierStruct_; }
-    QStringList ListeTables;
-    QStringList TablesPasMettreEnCache;
-    QStringList TablesChargeesEnComplet;
-
-    void Open();
-    void Close();
-
-    // Replaces the engine by a new one of the class (the default class for nullptr).
-    void CreerMoteur(TTypeMoteurZuv classe, const QString& cheminBase = QString(), const QString& mdp = QString(),
-                     const QString& nomBase = QString(), const QString& baseReference = QString(),
-                     const QString& user = QString());
-    void CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& reference, bool utiliserMemeConnexion);
-
-    // Transactional block: on engines with transactions a real transaction, committed by
-    // FinBlocTransactionnel and rolled back by AnnulerBlocTransactionnel.
-    void DebutBlocTransactionnel(bool ignorerRecupChampAuto = false);
-    void FinBlocTransactionnel();
-    void AnnulerBlocTransactionnel() noexcept;
-
-    // Synchronisation block: writes are also sent to a companion base opened on CheminBase (named
-    // after the file + "_SYNCHRO"); nothing happens when that file does not exist.
-    void DebutBlocSynchronisation(const QString& cheminBase, const QString& mdpBase, const QString& cheminStruct,
-                                  const QString& fichierStruct);
-    void FinBlocSynchronisation();
-
-    int Executer(const QString& requete);
-    int Executer(const QString& requete, QStringList& liste);
-    // Closes every dataset linked to the component (after a structure refresh).
-    void FermerDataSetsRelies() { SupprimerZuvDataSetRelie(); }
-    void GetTableNames(QStringList& liste, bool lireFichierStruct);
-    bool AutoriserGestionRelations() const;
-
-    void InterdireInstanciationTable(const QString& table);
-    void RetirerInterdireInstanciationTable(const QString& table);
-    bool InstanciationInterdite(const QString& table) const;
-
-    void AjouterZuvDataSetRelie(TZuvDataSet* dataSet);
-    void RetirerZuvDataSet(TZuvDataSet* dataSet);
-    const QList<TZuvDataSet*>& ZuvDataSetsRelies() const { return dataSetsRelies_; }
-
-    // Referential integrity (U_Relations.h): the definition, owned and freed at Close, and the
-    // cascades a table dataset runs when it posts a changed row or deletes one (U_ZuvCascade.cpp).
-    TIntegritesBase* RelationsIntegrites() const { return relationsIntegrites_.get(); }
-    void SetRelationsIntegrites(std::shared_ptr<TIntegritesBase> definition);
-    void ModificationCascade(TZuvDataSet& table, QStringList& champsModifies,
-                             QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
-    void SuppressionCascade(TZuvDataSet& table);
-
-    // Called when a linked dataset must close (the dataset class installs it).
-    static inline std::function<void(TZuvDataSet&)> FermerDataSet;
-
-    // ---- Structure file ("DB_<base>.STRUCT") and its two tables
-    // Reads the structure file (a missing file is no error: empty tables, version -1).
-    void ChargerStructure();
-    TMemDataSet& TableStruct();
-    TMemDataSet& TableIndex();
-    bool StructureTableExiste(const QString& table);
-    bool StructureChampExiste(const QString& champ, const QString& table);
-    TFieldType ObtenirTypeChamp(const QString& table, const QString& champ);
-    static TFieldType ObtenirTypeChamp(const QString& typeChamp);
-    // Structure type name of a field type; raises for a type without one.
-    static QString NomTypeChamp(TFieldType type);
-    bool ChaineVideAutorisee(const QString& table, const QString& champ);
-    bool NullInterdit(const QString& table, const QString& champ);
-    QString ObtenirChampAutoInc(const QString& table);
-    QString ObtenirIndexClePrimaire(const QString& table);
-    QString ObtenirChampsClePrimaire(const QString& table);
-    // Whether the field is one of the table's key fields (whole names, any case).
-    bool ChampClePrimaire(const QString& table, const QString& champ);
-    bool ExisteIndexUnique(const QString& table);
-    bool ChampBoolean(const QString& nomChamp);
-    QStringList ObtenirListeCleUnique(TZuvDataSet& dataSet);
-    QStringList ObtenirListeChampsIndex(TZuvDataSet& dataSet);
-    void AjouterStructureTable(const QString& table, const QString& champ, int taille, TFieldType type,
-                               bool videAutorise, bool nullInterdit);
-    void AjouterStructureIndex(const QString& table, const QString& nomIndex, const QString& prop,
-                               const QString& tri, const QString& champs);
-    void SupprimerStructureTable(const QString& table);
-    void SupprimerStructureIndex(const QString& table);
-
-    // Fields and indexes of a dataset from the structure.
-    TField* CreerChamp(TMemDataSet& dataSet, TFieldType type, const QString& libelle, const QString& nom,
-                       int taille, bool champVisible, bool requis);
-    void CreerChampsPersistantsTable(TZuvDataSet& dataSet);
-    void CreerChampsPersistantsTable(TZuvDataSet& dataSet, const QStringList& champs);
-    void CreerChampsPersistantsTableListe(TZuvDataSet& dataSet, const QString& texteListe);
-    void AjouterChampsIndexInvisible(TZuvDataSet& dataSet, const QString& table);
-    void AjouterChampsClePrimaireInvisible(TZuvDataSet& dataSet, const QString& table);
-    void AjouterIndex(TZuvDataSet& dataSet, const QString& table, bool declarerPropUnique);
-    void AttribuerTailleChamps(TZuvDataSet& dataSet);
-    void AjouterValeursParDefaut(TZuvDataSet& dataSet);
-    void VerifierNomChampsCalcule(TZuvDataSet& dataSet);
-
-    // ---- Cache of whole tables, by table name
-    bool AutoriserCache(const QString& table) const;
-    bool TableIndexEnCache(const QString& table);
-    TMemDataSet* ObtenirTableIndexEnCache(const QString& table);
-    void AjouterTableIndexEnCache(TZuvDataSet& dataSet, const QStringList& listeIndex,
-                                  const QString& champsClePrimaire);
-    void AjouterEnregTableEnCache(TZuvDataSet& dataSet);
-    void AjouterEnregTableEnCache(TZuvDataSet& dataSet, const QVariantList& valeurChamps);
-    void ModifierEnregTableEnCache(TZuvDataSet& dataSet, const QStringList& valeurClePrimaire);
-    void SupprimerEnregTableEnCache(const QString& table, const QStringList& valeurClePrimaire);
-    void VerifierEnregCacheExiste(const QString& table, const QStringList& valeurClePrimaire);
-    // Comma-separated table names.
-    void SupprimerTableIndexEnCache(const QString& tables);
-    // Positions a cached table on key values (one text per key field, "VRAI"/"FAUX" for Booleans).
-    static void ChercherCle(TMemDataSet& table, const QString& nomTable, const QStringList& valeurs);
-
-private:
-    void SupprimerZuvDataSetRelie();
-    void ExigerMoteur(const char* pour) const;
-
-    TZuvDAL* moteur_ = nullptr;
-    bool detruireMoteur_ = false;
-    bool connected_ = false;
-    QString databaseName_, repertoireStructure_, nomFichierStruct_;
-    int numVersionFichierStruct_ = -1;
-    QStringList instanciationsInterdites_;
-    QList<TZuvDataSet*> dataSetsRelies_;
-    std::unique_ptr<TZuvDataBase> baseSynchro_;
-    std::unique_ptr<TMemDataSet> tableStruct_, tableIndex_;
-    // The structure file as last read: its tables are filled from it when first used.
-    std::shared_ptr<const struct TStructureLue> structureLue_;
-    std::map<QString, std::unique_ptr<TMemDataSet>> cache_; // upper-case table name -> rows
-    std::recursive_mutex scStructure_, scIndex_;
-    std::shared_ptr<TIntegritesBase> relationsIntegrites_;
-    void CreerTablesStructure();
-    void RemplirTablesStructure();
-    void LibererStructure();
-};
-
-// Jet literal of a text by field type (strings quoted with inner quotes doubled, numbers with
-// ".", Booleans TRUE/FALSE, dates as DATESERIAL/TIMESERIAL or 'dd-mm-yyyy hh:mm:ss').
-QString ValeurSQL(TFieldType typeChamp, const QString& valeur);
-// A text as a double-quoted Jet literal, its quotes doubled (engines translate it to their own form).
-QString LitteralTexteJet(const QString& valeur);
-
-// Every database component alive, in creation order.
-const QList<TZuvDataBase*>& ListeZuvDataBase();
-// The first component whose DatabaseName equals the name without regard to case; nullptr if none.
-TZuvDataBase* TrouverDataBase(const QString& nom);
-
-// Guard of a transactional block: the block starts with the guard; Valider() ends it (and may
-// raise); a guard left without Valider() abandons the block and never raises.
-class TBlocTransactionnel {
-public:
-    explicit TBlocTransactionnel(TZuvDataBase& base, bool ignorerRecupChampAuto = false);
-    ~TBlocTransactionnel();
-    void Valider();
-    TBlocTransactionnel(const TBlocTransactionnel&) = delete;
-    TBlocTransactionnel& operator=(const TBlocTransactionnel&) = delete;
-
-private:
-    TZuvDataBase& base_;
-    bool termine_ = false;
 };

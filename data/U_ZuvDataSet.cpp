@@ -1,4 +1,5 @@
 #include "data/U_ZuvDataSet.h"
+#include "data/U_ZuvDAL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include <algorithm>

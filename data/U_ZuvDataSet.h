@@ -2,13 +2,15 @@
 // recorded (changed fields, old key values) so that the engine can send them. The table and
 // query datasets derive from it and name their table.
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "platform/dataset/TMemDataSet.h"
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <map>
 #include <memory>
+
+class TZuvDAL;
 
 // A field's four handlers, kept while events are muted.
 class TEvenementsTField {

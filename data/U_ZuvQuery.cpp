@@ -1,11 +1,13 @@
 #include "data/U_ZuvQuery.h"
-#include "data/U_AdaptationSQL.h"
-#include "data/U_OutilsTexteSQL.h"
+#include "data/U_ZuvDAL.h"
+#include "data/sql/U_AdaptationSQL.h"
+#include "data/sql/U_OutilsTexteSQL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "foundation/U_ZuvType.h"
 #include "platform/DateJour.h"
+#include <QtCore/QScopeGuard>
 
 using OutilsTexteSQL::ChercherHorsLitteraux;
 using OutilsTexteSQL::EstCaractereNom;
@@ -724,15 +726,11 @@ void TZuvQuery::DoAfterOpen() {
         TZuvDataSet::DoAfterOpen();
         {
             // To the first row without scroll events (the open sends its own after-scroll).
-            struct SansDefilement {
-                TZuvQuery& q;
-                const TNotify avant = q.BeforeScroll, apres = q.AfterScroll;
-                explicit SansDefilement(TZuvQuery& r) : q(r) { q.BeforeScroll = q.AfterScroll = nullptr; }
-                ~SansDefilement() {
-                    q.BeforeScroll = avant;
-                    q.AfterScroll = apres;
-                }
-            } garde(*this);
+            const auto garde = qScopeGuard([this, avant = BeforeScroll, apres = AfterScroll] {
+                BeforeScroll = avant;
+                AfterScroll = apres;
+            });
+            BeforeScroll = AfterScroll = nullptr;
             First();
         }
         if (ModeTrace)

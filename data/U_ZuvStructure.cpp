@@ -1,6 +1,7 @@
 // Structure file, structure lookups, fields and indexes of datasets from the structure, and the
 // table cache of the database component.
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/Chemins.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QScopeGuard>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -168,13 +170,10 @@ void TZuvDataBase::RemplirTablesStructure() {
     TMemDataSet& ti = *tableIndex_;
     ts.DesactiverIndex();
     ti.DesactiverIndex();
-    struct Reactiver {
-        TMemDataSet &a, &b;
-        ~Reactiver() {
-            a.ActiverIndex();
-            b.ActiverIndex();
-        }
-    } reactiver{ts, ti};
+    const auto reactiver = qScopeGuard([&ts, &ti] {
+        ts.ActiverIndex();
+        ti.ActiverIndex();
+    });
     for (const auto& champ : lue->champs) {
         ts.Append();
         for (int i = 0; i < 7; ++i)

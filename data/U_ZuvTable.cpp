@@ -1,4 +1,5 @@
 #include "data/U_ZuvTable.h"
+#include "data/U_ZuvDAL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvType.h"
@@ -6,6 +7,7 @@
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <algorithm>
 #include <map>
 
@@ -249,11 +251,7 @@ void TZuvTable::ChargerTable() {
     if (tableChargee_)
         erreur(QStringLiteral("Table \"%1\" est déjà chargée !").arg(tableName_));
     Drapeau alimentation(EnAlimentation, true);
-    struct Remise {
-        TZuvTable* t;
-        bool ro;
-        ~Remise() { t->ReadOnly = ro; }
-    } remise{this, ReadOnly};
+    const auto remise = qScopeGuard([this, ro = ReadOnly] { ReadOnly = ro; });
     ReadOnly = false;
 
     if (mode_ == mcPartiel && ((Filtered() && !Filter().trimmed().isEmpty()) || OnFilterRecord)) {
@@ -977,18 +975,15 @@ void TZuvTable::DoAfterPost() {
         TZuvDataSet::DoAfterPost();
         return;
     }
-    struct Fin {
-        TZuvTable* t;
-        ~Fin() {
-            t->ChampAutoIncForce = false;
-            t->PostEnCours = false;
-            t->chargementDetailSuspendu_ = false;
-            t->ListeValeursChampsMemo.clear();
-            t->ListeChampsModifies.clear();
-            t->ListeChampsClePrimaireModifies.clear();
-            t->NouvellesValeurChamps.clear();
-        }
-    } fin{this};
+    const auto fin = qScopeGuard([this] {
+        ChampAutoIncForce = false;
+        PostEnCours = false;
+        chargementDetailSuspendu_ = false;
+        ListeValeursChampsMemo.clear();
+        ListeChampsModifies.clear();
+        ListeChampsClePrimaireModifies.clear();
+        NouvellesValeurChamps.clear();
+    });
     TZuvDataBase& base = baseConnectee();
     chargementDetailSuspendu_ = false;
     const bool modifie = statePrecedent_ == dsEdit && !ListeChampsModifies.isEmpty();

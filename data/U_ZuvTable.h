@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class TDataSetReference;
+
 // mcComplet: whole table read at open; mcPartiel: key and index fields read at open, the other
 // fields fetched by batches on first access; mcRecherche: nothing read at open, rows fetched one
 // key at a time by FindKey.

@@ -2,6 +2,7 @@
 #include "foundation/D_Theme.h"
 #include "foundation/U_StylesTheme.h"
 #include "foundation/mdBUTTONS.h"
+#include <QtCore/QScopeGuard>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -144,13 +145,10 @@ void TFormHintFenetre::XPBitBtnCopierClick() {
 
 void TFormHintFenetre::XPBitBtnApercuClick() {
     fermerSurDesactivation_ = false;
-    struct Fin {
-        TFormHintFenetre* f;
-        ~Fin() {
-            f->fermerSurDesactivation_ = true;
-            f->close();
-        }
-    } fin{this};
+    const auto fin = qScopeGuard([this] {
+        fermerSurDesactivation_ = true;
+        close();
+    });
     hide();
     if (FEvtApercu) {
         FEvtApercu();

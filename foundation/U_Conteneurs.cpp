@@ -2,6 +2,7 @@
 
 #include "foundation/U_UtilsDiversTexte.h"
 
+#include <QtCore/QScopeGuard>
 #include <exception>
 
 namespace {
@@ -186,14 +187,11 @@ void TStringListJoignable::PagesParcourir(const TProcParcoursPage& ProcParcoursP
     const int nb = static_cast<int>(size());
     const int nbPages = (nb + NbMaxElementsParPage - 1) / NbMaxElementsParPage;
     // The page range is cleared even when the procedure raises.
-    struct FinPage {
-        TStringListJoignable& liste;
-        ~FinPage() {
-            liste.pageEnCours_ = false;
-            liste.indexDebut_ = 0;
-            liste.indexFin_ = -1;
-        }
-    } fin{*this};
+    const auto fin = qScopeGuard([this] {
+        pageEnCours_ = false;
+        indexDebut_ = 0;
+        indexFin_ = -1;
+    });
     for (int page = 1; page <= nbPages; ++page) {
         indexDebut_ = (page - 1) * NbMaxElementsParPage;
         indexFin_ = std::min(page * NbMaxElementsParPage, nb) - 1;

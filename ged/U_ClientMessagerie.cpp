@@ -1,8 +1,8 @@
 #include "ged/U_ClientMessagerie.h"
 
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_ParametresCompta.h"
-#include "environment/U_Securite.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"

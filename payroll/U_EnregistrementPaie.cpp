@@ -2,9 +2,9 @@
 #include "payroll/D_BDDPaie.h"
 
 #include "data/U_ZuvTable.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
 
 QString TitrePaie() {
     if (!DataModuleBDDPaieCree() || !DataModuleBDDPaie().DatabaseC_PAIE.Connected())

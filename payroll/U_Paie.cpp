@@ -6,9 +6,9 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 
 #include <QtCore/QFileInfo>

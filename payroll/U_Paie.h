@@ -6,7 +6,7 @@
 // conversion of payslip-line amounts. The period, establishment and label routines need a payroll
 // dossier open.
 #pragma once
-#include "environment/U_DatesExercice.h"
+#include "environment/gestion/U_DatesExercice.h"
 #include "platform/Monnaie.h"
 
 #include <QtCore/QChar>

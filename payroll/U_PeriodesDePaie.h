@@ -4,7 +4,7 @@
 // V-1 and period 12 November of V. Nothing is cached: every call reads the parameters afresh,
 // through a source that the tests replace.
 #pragma once
-#include "environment/U_DatesExercice.h"
+#include "environment/gestion/U_DatesExercice.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>

@@ -8,7 +8,7 @@
 
 enum class TBaseEtape {
     Executer,             // receives the base path and opens what it needs
-    ExecuterDB,           // also works on the engine's own connection (environment/U_ExecuterDB.h)
+    ExecuterDB,           // also works on the engine's own connection (environment/miseajour/U_ExecuterDB.h)
     AjouterTuileParDefaut // default tiles of a base family
 };
 

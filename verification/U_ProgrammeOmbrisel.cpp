@@ -1,11 +1,12 @@
 #include "verification/U_ProgrammeOmbrisel.h"
 
 #include "accounting/U_EnregistrementCompta.h"
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/F_Configuration.h"
-#include "environment/U_OuvrirCabinet.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/configuration/F_Configuration.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_Test.h"
 #include "payroll/U_EnregistrementPaie.h"
@@ -15,7 +16,7 @@
 #include "verification/F_Ombrisel.h"
 #include <QtWidgets/QApplication>
 
-int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
+void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
     EnregistrerCoucheDonnees();
     EnregistrerEtapesMiseAJour();
@@ -24,6 +25,15 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     EnregistrerConfiguration();
     InitialiserClientYav();
     EnregistrerPaie();
+}
+
+void ArreterProgrammeOmbrisel() {
+    FinaliserUtilsGestion();
+    ArreterUtilsDivers();
+}
+
+int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
+    DemarrerProgrammeOmbrisel(Arguments);
     int resultat = 0;
     {
         TFormOmbrisel fenetre;
@@ -52,7 +62,6 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         }
         FenetrePrincipale = nullptr;
     }
-    FinaliserUtilsGestion();
-    ArreterUtilsDivers();
+    ArreterProgrammeOmbrisel();
     return resultat;
 }

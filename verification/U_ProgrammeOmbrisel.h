@@ -7,3 +7,7 @@
 // Runs the program on its command-line arguments (program name left out) under the process's
 // QApplication; returns the exit code of the event loop (0 when the window never showed).
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments);
+// The start-up alone (libraries, engines, management layer, configuration, central client), and
+// the ends that undo it; ExecuterProgrammeOmbrisel runs the window between them.
+void DemarrerProgrammeOmbrisel(const QStringList& Arguments);
+void ArreterProgrammeOmbrisel();

@@ -1,13 +1,13 @@
 #include "verification/U_VerificationDossiers.h"
 
-#include "environment/U_InitBDD.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
-#include "data/U_UtilsDiversRequetes.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsGestionGeneral.h"
 #include "foundation/U_UtilsDiversFichiers.h"
-#include "environment/U_ContexteGestion.h"
+#include "foundation/U_UtilsGestionGeneral.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include <QtCore/QFile>

@@ -2,8 +2,8 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
-#include "environment/D_BDDCompta.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsGestionGeneral.h"
 #include "platform/Exception.h"

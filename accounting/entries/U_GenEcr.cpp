@@ -1,9 +1,9 @@
 #include "accounting/entries/U_GenEcr.h"
 
 #include "data/U_ZuvTable.h"
-#include "environment/D_BDDCompta.h"
-#include "environment/U_ParametresCompta.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
 
 #include <stdexcept>
 

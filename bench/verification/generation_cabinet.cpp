@@ -1,7 +1,7 @@
 // Generation of demo firms of growing size: commons, dossier bases and their references (the
 // central tables' loading needs a MariaDB server and is timed by tools/generer_cabinet --mariadb).
 // The dossier bases are written by several workers; the real time is the figure that counts.
-#include "tests/support/generateur/GenerateurCabinet.h"
+#include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QTemporaryDir>
 #include <benchmark/benchmark.h>

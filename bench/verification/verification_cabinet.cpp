@@ -13,12 +13,13 @@
 // OMBRISEL_BENCH_DOSSIERS changes the firm's size (default 500). OMBRISEL_BENCH_CABINET names a
 // folder where the firm and the name of its central schema are kept between runs (one per size):
 // a later run with the same folder and size reuses them instead of generating the firm again.
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_LigneCommande.h"
-#include "tests/support/generateur/GenerateurCabinet.h"
+#include "generateur/GenerateurCabinet.h"
 #include "verification/U_VerificationDossiers.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -1,19 +1,21 @@
 #include "data/jet/U_ZuvMoteurJet.h"
-#include "data/U_AdaptationSQL.h"
 #include "data/U_BlancsFinaux.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/jet/U_DialecteJet.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
-#include "platform/Plateforme.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvType.h"
 #include "platform/DateJour.h"
 #include "platform/Monnaie.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
 #include "platform/jet/JetStore.h"
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -270,10 +272,7 @@ void TZuvMoteurJet::DebutBlocTransactionnel() {
 }
 
 void TZuvMoteurJet::FinBlocTransactionnel() {
-    struct Fin {
-        TZuvMoteurJet* m;
-        ~Fin() { m->DesactiverBlocTransactionnel(); }
-    } fin{this};
+    const auto fin = qScopeGuard([this] { DesactiverBlocTransactionnel(); });
     if (store_ && store_->transactionActive()) {
         try {
             store_->validerTransaction();
@@ -503,13 +502,10 @@ void TZuvMoteurJet::ViderTable(const QString& table) {
 
 void TZuvMoteurJet::CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination) {
     Tracer(QStringLiteral("TZuvMoteurJet.CreerTable"));
-    struct Fermeture {
-        TZuvMoteurJet* m;
-        ~Fermeture() {
-            if (!m->ConserverConnexion)
-                m->FermerConnexion();
-        }
-    } fermeture{this};
+    const auto fermeture = qScopeGuard([this] {
+        if (!ConserverConnexion)
+            FermerConnexion();
+    });
     const QString table = destination.NomTable(false);
     QStringList colonnes;
     if (!source.FieldDefs.empty()) {
@@ -542,13 +538,10 @@ void TZuvMoteurJet::CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDataS
 
 void TZuvMoteurJet::DetruireTable(TZuvDataSet& ds) {
     Tracer(QStringLiteral("TZuvMoteurJet.DetruireTable"));
-    struct Fermeture {
-        TZuvMoteurJet* m;
-        ~Fermeture() {
-            if (!m->ConserverConnexion)
-                m->FermerConnexion();
-        }
-    } fermeture{this};
+    const auto fermeture = qScopeGuard([this] {
+        if (!ConserverConnexion)
+            FermerConnexion();
+    });
     const QString table = ds.NomTable(false);
     if (!Store().tables().contains(table, Qt::CaseInsensitive))
         return;

@@ -83,8 +83,6 @@ private:
     int lignesAffectees_ = -1;
 };
 
-// Registers the Jet engine as the constructor of the Jet engine class.
-void EnregistrerMoteurJet();
 
 // The installer of Microsoft's Access database engine does not exist on Linux (bases are Jet
 // stores): the routine takes the missing-installer path: it tells the user, opens nothing, asks

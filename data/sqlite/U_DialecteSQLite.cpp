@@ -1,7 +1,6 @@
 #include "data/sqlite/U_DialecteSQLite.h"
-#include "data/U_AdaptationSQL.h"
-#include "data/U_OutilsTexteSQL.h"
-#include "data/mysql/U_Jet2MySQL.h"
+#include "data/sql/U_AdaptationSQL.h"
+#include "data/sql/U_OutilsTexteSQL.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/Exception.h"
 
@@ -13,7 +12,7 @@ void DialecteSQLite::Adapter(QString& Requete) {
     AdapterFonctionsDate(Requete);
     RemplacerMid(Requete);
     RemplacerConcatenation(Requete);
-    Jet2MySQL::RetirerEtoileDelete(Requete);
+    RetirerEtoileDelete(Requete);
     AdapterDropIndex(Requete);
     RemplacerBooleens(Requete);
 }
@@ -387,4 +386,9 @@ void DialecteSQLite::AdapterMiseAJourJointe(QString& Requete) {
     Requete = QStringLiteral("UPDATE ") + Tables[Cible].Reference + QStringLiteral(" SET ") +
               Affectations.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + Autres.join(QStringLiteral(", ")) +
               QStringLiteral(" WHERE ") + Conditions.join(QStringLiteral(" AND "));
+}
+
+void AdapterRequeteSQLite(QString& Requete) {
+    AdapterLike(Requete, TCibleLike::SQLite);
+    AdapterComparaisonNull(Requete);
 }

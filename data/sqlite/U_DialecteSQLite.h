@@ -28,3 +28,6 @@ public:
     // "= TRUE", ", FALSE", "TRUE," ... become 1 and 0.
     static void RemplacerBooleens(QString& Requete);
 };
+
+// LIKE patterns (SQLite form) and NULL comparisons; the SQLite engine then runs its dialect chain.
+void AdapterRequeteSQLite(QString& Requete);

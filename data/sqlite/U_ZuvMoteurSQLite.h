@@ -147,6 +147,3 @@ private:
     int profondeur_ = 0;  // nested engine calls; the connection closes when the outermost ends
     bool fermerALaFin_ = false;
 };
-
-// Registers the engine's constructor for the SQLite engine class.
-void EnregistrerMoteurSQLite();

@@ -249,6 +249,3 @@ private:
     bool threadSuspendu_ = true;
     bool threadTerminer_ = false;
 };
-
-// Registers the engine's constructor for the remote data service engine class.
-void EnregistrerMoteurWebService();

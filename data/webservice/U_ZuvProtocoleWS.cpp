@@ -1,7 +1,9 @@
 #include "data/webservice/U_ZuvProtocoleWS.h"
 
-#include "data/U_AdaptationSQL.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/jet/U_DialecteJet.h"
+#include "data/mysql/U_DialecteMySQL.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "foundation/U_WebPostService.h"

@@ -1,7 +1,7 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "environment/yavclient/U_DonneesVarlo.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JSON.h"

@@ -4,12 +4,12 @@
 // in the payroll folder, and a harness that runs a registered step by name on a base as the
 // upgrade engine does (its DAO database for a TExecuterDB step).
 #pragma once
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_ExecuterDB.h"
-#include "environment/U_MAJBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/miseajour/U_ExecuterDB.h"
+#include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_Executer.h"
 #include "platform/Chemins.h"
-#include "tests/environment/applis/FixtureApplis.h"
+#include "tests/environment/donnees/applis/FixtureApplis.h"
 
 #include <QtCore/QDir>
 

@@ -1,4 +1,4 @@
-// generer_cabinet: builds a demo firm in a folder (see tests/support/generateur/GenerateurCabinet.h).
+// generer_cabinet: builds a demo firm in a folder (see generateur/GenerateurCabinet.h).
 //
 //   generer_cabinet DOSSIER [--dossiers N] [--references N] [--documents N] [--cabinet CODE] ...
 //
@@ -6,7 +6,7 @@
 // OMBRISEL_MYSQL_SOCKET, _HOST, _PORT, _USER and _PASSWORD (those of scripts/mariadb), which
 // --mariadb-socket, --mariadb-hote, --mariadb-port and --mariadb-utilisateur override. The password
 // is read from OMBRISEL_MYSQL_PASSWORD only, never from the command line.
-#include "tests/support/generateur/GenerateurCabinet.h"
+#include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>

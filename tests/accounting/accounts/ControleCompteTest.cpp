@@ -4,8 +4,8 @@
 #include "FixtureComptes.h"
 
 #include "accounting/accounts/U_EditCompteRegles.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ParametresCompta.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ParametresCompta.h"
 
 #include <gtest/gtest.h>
 

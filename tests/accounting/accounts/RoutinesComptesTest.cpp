@@ -4,7 +4,7 @@
 
 #include "accounting/U_EnregistrementCompta.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
-#include "environment/U_UtilsGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "MoteurTest.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // routines once created: the firm parameters and the dossier's web base.
 #include "tests/accounting/support/FixtureCompta.h"
 
-#include "environment/U_ParametresCompta.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
 
 #include <gtest/gtest.h>
 

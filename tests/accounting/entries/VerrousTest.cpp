@@ -3,10 +3,10 @@
 #include "accounting/entries/U_GenEcr.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ParametresCompta.h"
-#include "environment/U_Securite.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/securite/U_Securite.h"
+#include "environment/gestion/U_TypesGestion.h"
 
 #include <gtest/gtest.h>
 

@@ -14,16 +14,16 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
-#include "environment/D_BDDCompta.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Test.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
-#include "tests/environment/dossiers/FixtureDossiers.h"
+#include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 #include "tests/support/Serveur.h"
-#include "tests/support/generateur/StructuresCabinet.h"
+#include "generateur/StructuresCabinet.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>

@@ -1,4 +1,5 @@
 // Compaction of Jet-store bases and the ready-made database components.
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvBdd.h"
 #include "data/U_ZuvDAL.h"

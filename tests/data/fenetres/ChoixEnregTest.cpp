@@ -1,5 +1,5 @@
 // Record picker driven headless: the modal window is operated from a timer once its event loop runs.
-#include "data/F_ChoixEnreg.h"
+#include "data/fenetres/F_ChoixEnreg.h"
 #include "foundation/F_HintFenetre.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_UtilsDiversImages.h"

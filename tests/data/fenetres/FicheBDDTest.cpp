@@ -1,15 +1,15 @@
 // Database window base: its datasets opened, posted and closed together, the record commands, the
 // key count statement of Ajouter, the saved place, F1 and the grid copies.
-#include "data/U_FicheBDD.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvTable.h"
+#include "data/fenetres/U_FicheBDD.h"
 #include "foundation/U_AideEnLigne.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversProcessus.h"
 #include "platform/Registre.h"
-#include "tests/support/Dossiers.h"
 #include "platform/dataset/TModeleDataSet.h"
+#include "tests/support/Dossiers.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>

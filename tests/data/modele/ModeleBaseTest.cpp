@@ -1,5 +1,5 @@
 #include "data/U_ModeleBase.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>

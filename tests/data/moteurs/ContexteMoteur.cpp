@@ -1,5 +1,6 @@
 #include "tests/data/moteurs/ContexteMoteur.h"
 #include "data/U_UtilsDiversDonnees.h"
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Serveur.h"

@@ -2,7 +2,7 @@
 #include "MoteurScriptable.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/jet/U_ZuvMoteurJet.h"
+#include "data/U_ZuvDataBase.h"
 #include "platform/jet/JetStore.h"
 
 namespace {

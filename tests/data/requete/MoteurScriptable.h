@@ -1,9 +1,10 @@
 // A scriptable engine for the query tests: answers programmed rows, records every statement it is
 // given, and fails on demand. The real engines run the same tests later through this interface.
 #pragma once
-#include "data/U_AdaptationSQL.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/jet/U_DialecteJet.h"
+#include "data/sql/U_AdaptationSQL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"

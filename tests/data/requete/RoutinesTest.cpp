@@ -1,4 +1,5 @@
 #include "MoteurScriptable.h"
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"

@@ -1,4 +1,5 @@
 // The SQLite engine on real SQLite base files, as the database component creates it for ".DB".
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"

@@ -4,8 +4,8 @@
 // CLIENT <- DOSSIER <- PIECE <- LIGNE, with TRANSFERT linked twice to CLIENT.
 #pragma once
 #include "data/U_Relations.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
-#include "data/jet/U_ZuvMoteurJet.h"
 #include "tests/data/table/MoteurTest.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>

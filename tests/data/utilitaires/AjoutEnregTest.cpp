@@ -1,8 +1,9 @@
 // The record-add dialog: key typing rules, the OK button, and the key dialog installed for the
 // database windows.
-#include "data/F_AjoutEnreg.h"
-#include "data/U_FicheBDD.h"
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/fenetres/F_AjoutEnreg.h"
+#include "data/fenetres/U_FicheBDD.h"
 #include "foundation/U_Test.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>

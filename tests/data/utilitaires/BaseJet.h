@@ -2,8 +2,7 @@
 // the data utility tests.
 #pragma once
 #include "data/U_UtilsDiversDonnees.h"
-#include "data/U_ZuvDAL.h"
-#include "data/jet/U_ZuvMoteurJet.h"
+#include "data/U_ZuvDataBase.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"

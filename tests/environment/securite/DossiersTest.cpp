@@ -2,9 +2,9 @@
 // behind them.
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_ZuvTable.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_InitBDD.h"
-#include "environment/U_LiaisonBaseDossier.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/ouverture/U_LiaisonBaseDossier.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_UtilsDivers.h"
 #include "tests/environment/securite/FixtureSecurite.h"

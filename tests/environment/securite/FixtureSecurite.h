@@ -4,21 +4,22 @@
 // password), 0002 and 0003. The password box answers from a queue; the passwords given during a
 // test are forgotten afterwards.
 #pragma once
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/F_SaisieMotDePasse.h"
-#include "environment/U_ChargementEnvironnement.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_Securite.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/securite/F_SaisieMotDePasse.h"
+#include "environment/securite/U_Securite.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
+#include "generateur/GenerateurCabinet.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
-#include "tests/support/generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

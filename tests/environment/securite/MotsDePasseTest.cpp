@@ -1,7 +1,7 @@
 // Stored password hashes and the former scrambled form, the dossier bases' Jet password change,
 // and the password input box.
-#include "environment/F_SaisieMotDePasse.h"
-#include "environment/U_Securite.h"
+#include "environment/securite/F_SaisieMotDePasse.h"
+#include "environment/securite/U_Securite.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"

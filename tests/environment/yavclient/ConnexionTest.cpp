@@ -1,7 +1,7 @@
 // Connection service wrapper: forwarding, conversions of records, failure paths, log lines.
 #include "FixtureYav.h"
 
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Cryptage.h"
 

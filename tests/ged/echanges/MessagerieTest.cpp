@@ -1,6 +1,6 @@
 #include "FauxProgrammes.h"
-#include "environment/D_BDDCommun.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_Test.h"
 #include "ged/U_ClientMessagerie.h"

@@ -3,9 +3,9 @@
 #include "FixturePaie.h"
 
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "tests/environment/dossiers/SchemaMySQL.h"
+#include "tests/environment/ouverture/dossiers/SchemaMySQL.h"
 #include "tests/support/DoubleYavClient.h"
-#include "tests/support/generateur/StructuresCabinet.h"
+#include "generateur/StructuresCabinet.h"
 
 namespace {
 

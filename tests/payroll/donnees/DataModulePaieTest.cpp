@@ -6,7 +6,7 @@
 #include "payroll/U_Paie.h"
 
 #include "data/U_ZuvQuery.h"
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_ZuvException.h"
 #include "platform/DateJour.h"

@@ -8,9 +8,9 @@
 #include "payroll/U_ServicesPaie.h"
 
 #include "data/U_ZuvTable.h"
-#include "environment/U_GardeMiseAJour.h"
-#include "environment/U_UtilsGestion.h"
-#include "tests/environment/dossiers/FixtureDossiers.h"
+#include "environment/miseajour/U_GardeMiseAJour.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 
 class FixturePaie : public FixtureDossiers {
 protected:

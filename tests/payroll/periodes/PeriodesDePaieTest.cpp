@@ -2,7 +2,7 @@
 // shift kinds with their 2017 rules, fiscal and social years, period and date conversions.
 #include "payroll/U_PeriodesDePaie.h"
 
-#include "environment/U_TypesGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "platform/DateJour.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // A dossier folder with a small commons-like Jet base (firms, dossiers, rights, CONTROLESECU) and
 // a step whose body each test gives, run on the base's DAO face as the upgrade engine runs it.
 #pragma once
-#include "environment/U_ExecuterDB.h"
-#include "environment/U_MAJBase.h"
+#include "environment/miseajour/U_ExecuterDB.h"
+#include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetDAO.h"

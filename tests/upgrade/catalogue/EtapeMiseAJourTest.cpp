@@ -2,7 +2,7 @@
 #include "upgrade/U_EtapeMiseAJour.h"
 
 #include "data/U_UtilsDiversRequetes.h"
-#include "environment/F_SaisieMotDePasse.h"
+#include "environment/securite/F_SaisieMotDePasse.h"
 #include "foundation/U_Cryptage.h"
 #include "tests/support/FixtureEtapes.h"
 #include "upgrade/U_CatalogueEtapes.h"

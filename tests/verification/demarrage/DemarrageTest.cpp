@@ -1,22 +1,32 @@
-// The program's start-up registers the coded upgrade steps: the firm's commons, opened with their
-// version check, run a script naming catalogue steps through the real engine. It also installs the
-// accounting and payroll libraries' hooks into the management layer.
+// The program's start-up: it registers the coded upgrade steps (the firm's commons, opened with
+// their version check, run a script naming catalogue steps through the real engine), and it
+// installs every hook through which a layer reaches the code that answers it, the accounting and
+// payroll libraries' among them. Hooks whose owner is not built into this program (GED, review
+// tools) stay empty and are not listed.
 #include "accounting/accounts/U_EditCompteRegles.h"
-#include "environment/U_BasesDossier.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_OuvrirCabinet.h"
-#include "environment/U_UtilsGestion.h"
+#include "accounting/entries/U_CreationTableBalArcEcritures.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_CreationTableBalArc.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/ouverture/U_OuvrirCabinet.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Executer.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
+#include "generateur/GenerateurCabinet.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
-#include "tests/support/generateur/GenerateurCabinet.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
 #include <QtCore/QCoreApplication>
@@ -26,6 +36,7 @@
 TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
     EXPECT_FALSE(CrochetsGestion().DateRevision);
+    EXPECT_THROW(CreerCreationTableBalArc(), EGestion);
 
     test::DossierTemporaire dossier;
     generateur::TOptionsCabinet options;
@@ -70,6 +81,9 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     auto* const* routine = CrochetsGestion().DateRevision.target<double (*)()>();
     ASSERT_NE(routine, nullptr);
     EXPECT_EQ(*routine, &ObtenirDateRevision);
+    // The accounting data module rebuilds the balance with the entries' engine.
+    EXPECT_NE(dynamic_cast<TCreationTableBalArcEcritures*>(CreerCreationTableBalArc().get()), nullptr);
+    LibererDataModuleBDDCompta(); // the engine reads the module's settings
     const TCrochetsBasesDossier& paie = CrochetsBasesDossier();
     EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
@@ -90,6 +104,61 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     ViderReglagesEnvironnement();
     ContexteGestion() = {};
     AppliEnCours = 0;
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+    AnnulerFinApplication();
+}
+
+namespace {
+
+bool moteurEnregistre(TGenreMoteur genre) {
+    const TClasseMoteur* classe = ClasseMoteur(genre);
+    return classe && classe->creer;
+}
+
+} // namespace
+
+TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
+    TInterceptionMessages boites;
+    DemarrerProgrammeOmbrisel({});
+    const TCrochetsOuvertureCommuns& communs = CrochetsOuvertureCommuns();
+    const TCrochetsBasesDossier& dossier = CrochetsBasesDossier();
+    const TCrochetsEnvironnement& environnement = CrochetsEnvironnement();
+    const TCrochetsYavClient& yav = CrochetsYavClient();
+    const TCrochetsParametresCompta& compta = CrochetsParametresCompta();
+    const struct {
+        const char* nom;
+        bool installe;
+    } crochets[] = {
+        {"moteur Jet", moteurEnregistre(TGenreMoteur::Jet)},
+        {"moteur MySQL", moteurEnregistre(TGenreMoteur::MySQL)},
+        {"moteur SQLite", moteurEnregistre(TGenreMoteur::SQLite)},
+        {"moteur du service de données", moteurEnregistre(TGenreMoteur::WebService)},
+        {"ouverture des communs", bool(communs.OuvrirCommuns)},
+        {"ouverture des communs comptables", bool(communs.OuvrirCommunsCompta)},
+        {"ouverture des communs de la plaquette", bool(communs.OuvrirCommunsPlaquette)},
+        {"ouverture des communs du guide de révision", bool(communs.OuvrirCommunsORI)},
+        {"ouverture du dossier des immobilisations", dossier.OuvrirDossierImmo && dossier.FermerDossierImmo},
+        {"ouverture du dossier du guide de révision", dossier.OuvrirDossierGuideRev && dossier.FermerDossierGuideRev},
+        {"connexion du collaborateur", bool(environnement.ConnecterCollaborateurViaYAV)},
+        {"environnement central", bool(environnement.EnvironnementCentral)},
+        {"mode accès client", bool(yav.ModeAccesClient)},
+        {"cabinet lié au client central", bool(yav.CabinetLieYavClient)},
+        {"service du portail", bool(yav.ParametrerServicePortail)},
+        {"collaborateur connecté par le client central", yav.ConnexionCollaborateurViaYav && yav.ConnecterCollaborateurViaYav},
+        {"choix et dialogue de la configuration",
+         CrochetsCommun().ChoisirConfiguration && CrochetsCommun().ExecuterConfiguration},
+        {"paramètres du cabinet", compta.ParametreCabinet != nullptr},
+        {"racines de référence", compta.RacinesReference != nullptr},
+        {"résultat de l'exercice", compta.ResultatAJour && compta.MemoriserResultat},
+        {"ligne d'écriture courante", compta.PeriodeLigneCourante != nullptr},
+        {"base web du dossier", compta.BaseWebDossier != nullptr},
+        {"code cabinet GED forcé", ForcerCodeCabinetGedCrochet != nullptr},
+        {"communs comptables connectés", bool(CrochetsGestion().CommunsComptaConnectes)},
+        {"date de révision", bool(CrochetsGestion().DateRevision)},
+    };
+    for (const auto& c : crochets)
+        EXPECT_TRUE(c.installe) << c.nom;
+    ArreterProgrammeOmbrisel();
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
     AnnulerFinApplication();
 }

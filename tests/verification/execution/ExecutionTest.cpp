@@ -1,11 +1,12 @@
 // The verification run on generated firms as a firm's own data meets it: stored values with final
 // blanks, dossiers whose bases live on the dossiers server (MariaDB), repairs of more than one
 // batch, runs that stop, dossier folders whose names differ in case.
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/U_ContexteGestion.h"
-#include "environment/U_InitBDD.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsGestionGeneral.h"
@@ -13,7 +14,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
-#include "tests/support/generateur/GenerateurCabinet.h"
+#include "generateur/GenerateurCabinet.h"
 #include "verification/U_VerificationDossiers.h"
 
 #include <QtCore/QCoreApplication>

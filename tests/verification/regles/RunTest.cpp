@@ -7,7 +7,7 @@
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "environment/U_ContexteGestion.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include "verification/U_VerificationDossiers.h"

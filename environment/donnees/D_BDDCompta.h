@@ -1,0 +1,312 @@
+// The process-wide accounting data module: the firm's accounting commons "DB_C_COMPTA", the base
+// of the dossier open "DB_D_COMPTA", their tables reached by index, the year-end dates of the
+// previous exercises and the table-use registry of worker threads. Callers always reach the
+// tables through the module: several are replaced at each dossier opening.
+#pragma once
+#include "data/U_ZuvDataBase.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "foundation/U_UtilsDivers.h"
+#include "platform/Monnaie.h"
+
+#include <functional>
+
+class TAttente;
+struct TLigneBalance;
+class TMemDataSet;
+class TZuvTable;
+class TDataModuleBDDCompta;
+
+// Amounts of one previous exercise of an account, from the year-end archives.
+struct TAnneeAnterieure {
+    Monnaie BAL_DEB, BAL_CRE, BAL_SOLDE, BAL_DEB_REV, BAL_CRE_REV, BAL_SOLDE_REV;
+};
+using TAnteriorite = std::array<TAnneeAnterieure, 4>; // entry 0 = exercise N-1
+
+// Currency letter ("E", "F") of exercise N-k: the dossier's for k = 0 or an exercise without
+// start date, else PAR_MON_EX<k> of the dossier's parameters. Replaceable (tests).
+extern std::function<QChar(int k)> MonnaieExerciceAnterieur;
+
+// Cache of the previous-year amounts of the accounts, filled as they are asked for and emptied at
+// each dossier opening.
+class TBalanceAnterieure {
+public:
+    explicit TBalanceAnterieure(TDataModuleBDDCompta& module) : module_(module) {}
+    void ToutSupprimer() { comptes_.clear(); }
+    // The account's amounts, read from the archives on first request.
+    TAnteriorite AnterioriteCompte(const QString& CptCode);
+    int Count() const { return int(comptes_.size()); }
+
+private:
+    const TAnteriorite& charger(const QString& CptCode);
+    TDataModuleBDDCompta& module_;
+    std::map<QString, TAnteriorite> comptes_;
+};
+
+struct TMoisAnneeJour {
+    quint16 Mois = 0, Annee = 0, Jour = 0;
+};
+using TNMoins = std::array<TMoisAnneeJour, 9>; // entry 0 = index 1
+
+// Year-end dates of the nine previous exercises and the review date moved back as many years:
+// the stored ends are read until the first empty one; the number of previous years counts at
+// most four. A review date on the last day of its month stays on the last day of the month.
+struct TExercicesAnterieurs {
+    TNMoins NMoins{}, NMoinsRev{};
+    int NbAnneesAnterieures = 0;
+};
+TExercicesAnterieurs CalculerExercicesAnterieurs(const std::array<double, 9>& finsExercices, double dateRevision);
+
+enum TIndexTableCompta : int {
+    itECRITURE, itLIGNE_ECRITURE, itBALANCE, itBALANCEBrute, itARCHIVAGE, itPARAMETRE, itPARAMETRE_SAISIE,
+    itJOURNAL, itEXTRA_COMPTABLE, itPARAMETRAGE, itCABINET_PARAMETRE, itLETTRE, itCYCLE, itRACINE_CYCLE,
+    itSECTION_ANA, itSECTION_ANA_REV, itARCHIVAGE_NOTES, itNOTES_CYCLE, itTVA, itCOMPTE_DEREVISE, itCOMPTE,
+    itCOLLECTIF, itNOTES_TIERS, NbTablesCompta
+};
+
+class TSynchroDocuments;
+
+class TDataModuleBDDCompta {
+public:
+    TDataModuleBDDCompta();
+    ~TDataModuleBDDCompta();
+    TDataModuleBDDCompta(const TDataModuleBDDCompta&) = delete;
+    TDataModuleBDDCompta& operator=(const TDataModuleBDDCompta&) = delete;
+
+    TZuvDataBase DatabaseD_COMPTA; // "DB_D_COMPTA"
+    TZuvDataBase DatabaseC_COMPTA; // "DB_C_COMPTA"
+    TZuvDataBase MySQLDataBaseDB_D_COMPTA; // web mirror of the dossier base, named when connected
+    TZuvDataBase MySQLDatabaseDB_C_COMPTA; // the firm's web commons, named when connected
+
+    // The table of an index; an index outside the list raises EGestion. Both wait while another
+    // thread has reserved the table.
+    TZuvTable* GetTableParIndex(int Index);
+    void SetTableParIndex(int Index, std::unique_ptr<TZuvTable> Table);
+
+    TZuvTable* TableECRITURE() { return GetTableParIndex(itECRITURE); }
+    TZuvTable* TableLIGNE_ECRITURE() { return GetTableParIndex(itLIGNE_ECRITURE); }
+    TZuvTable* TableBALANCE() { return GetTableParIndex(itBALANCE); }
+    TZuvTable* TableBALANCEBrute() { return GetTableParIndex(itBALANCEBrute); }
+    TZuvTable* TableARCHIVAGE() { return GetTableParIndex(itARCHIVAGE); }
+    TZuvTable* TablePARAMETRE() { return GetTableParIndex(itPARAMETRE); }
+    TZuvTable* TablePARAMETRE_SAISIE() { return GetTableParIndex(itPARAMETRE_SAISIE); }
+    TZuvTable* TableJOURNAL() { return GetTableParIndex(itJOURNAL); }
+    TZuvTable* TableEXTRA_COMPTABLE() { return GetTableParIndex(itEXTRA_COMPTABLE); }
+    TZuvTable* TablePARAMETRAGE() { return GetTableParIndex(itPARAMETRAGE); }
+    TZuvTable* TableCABINET_PARAMETRE() { return GetTableParIndex(itCABINET_PARAMETRE); }
+    TZuvTable* TableLETTRE() { return GetTableParIndex(itLETTRE); }
+    TZuvTable* TableCYCLE() { return GetTableParIndex(itCYCLE); }
+    TZuvTable* TableRACINE_CYCLE() { return GetTableParIndex(itRACINE_CYCLE); }
+    TZuvTable* TableSECTION_ANA() { return GetTableParIndex(itSECTION_ANA); }
+    TZuvTable* TableSECTION_ANA_REV() { return GetTableParIndex(itSECTION_ANA_REV); }
+    TZuvTable* TableARCHIVAGE_NOTES() { return GetTableParIndex(itARCHIVAGE_NOTES); }
+    TZuvTable* TableNOTES_CYCLE() { return GetTableParIndex(itNOTES_CYCLE); }
+    TZuvTable* TableTVA() { return GetTableParIndex(itTVA); }
+    TZuvTable* TableCOMPTE_DEREVISE() { return GetTableParIndex(itCOMPTE_DEREVISE); }
+    TZuvTable* TableCOMPTE() { return GetTableParIndex(itCOMPTE); }
+    TZuvTable* TableCOLLECTIF() { return GetTableParIndex(itCOLLECTIF); }
+    TZuvTable* TableNOTES_TIERS() { return GetTableParIndex(itNOTES_TIERS); }
+
+    // Table-use registry: a worker thread reserves a table while it uses it.
+    void AjouterUtilisationTableDansThread(TZuvTable* Table);
+    void RetirerUtilisationTableDansThread(TZuvTable* Table);
+    // Longest wait of an accessor for a table reserved by another thread, in milliseconds.
+    int DelaiAttenteTableMs = 30000;
+
+    // Year-end dates: index 1 to 9 (a range error otherwise).
+    TMoisAnneeJour LNMoins(int Index) const;
+    TMoisAnneeJour LNMoinsRev(int Index) const;
+    int NbAnneesAnterieures() const { return exercices_.NbAnneesAnterieures; }
+    const QString& CycleAutres() const { return cycleAutres_; }
+    TBalanceAnterieure& BalanceAnterieure() { return balanceAnterieure_; }
+    int NbCompteSansCol() const { return nbCompteSansCol_; }
+
+    bool OuvertureEIC = false;
+    bool RazParCabDos = false;
+    bool NePasUtiliserBalanceArchiveeN = false;
+    bool DemanderArchivage = true;
+    bool ModeMasque = false;
+    // The exercise result last computed (ResultatExercice), for the column choice ResultatRevision;
+    // ResultatAJour is cleared whenever the balance changes.
+    bool ResultatAJour = false;
+    bool ResultatRevision = false;
+    Monnaie Resultat;
+    QString CodeSocieteYav;
+    bool DossierValide() const { return dossierValide_; }
+
+    // ---- Services reading the tables
+    // Whether an account of the dossier is active (CPT_ACT "O").
+    bool DossierAvecCompteActif();
+    // GED folder of a journal; an unknown journal raises EGestion.
+    int ArbogedIdJournal(const QString& JnlCode);
+    // GED folder of a journal nature for the current firm (1 purchases, 2 sales, else -1); an
+    // unknown firm raises EGestion.
+    int ArbogedIDNature(int NatureJnl);
+    int ArbogedIDNature(const QString& JnlCode);
+
+    // ---- Commons
+    // Opens "C_COMPTA.MDB" of the commons folder with its upgrade, its integrity definition, the
+    // cycles, the firm parameters and the firm's row of CABINET_PARAMETRE (added when missing);
+    // in its wait window with GestionAttente (a failure is shown there and raises EAbort).
+    void OuvrirCommun(bool GestionAttente = false);
+    void AttenteOuvrirCommunSurTraitement(TAttente& Attente);
+    void FermerCommun();
+    // Code of the cycle of the accounts that no account root matches, from the firm's cycles.
+    void AffectationORICycles();
+
+    // ---- Dossier
+    // Opens the dossier's "D_COMPTA.MDB" with its integrity definition, then its parameters and
+    // tables in the wait window; false when it cannot be opened (the reason shown by the window or
+    // in the error log).
+    // OuvrirDossierQuorel: a dossier published on the web opens its web mirror too (the
+    // accounting and payroll programs only).
+    bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false,
+                       bool OuvrirDossierQuorel = true);
+    void AttenteOuvrirDossierSurTraitement(TAttente& Attente);
+    void FermerDossier();
+    // Payment mode of the dossier's bank in the commons ("R" when none).
+    void ChargerModeReglBqDossier();
+    QChar ModeReglBqDossier() const { return modeReglBqDossier_; }
+    // (Re)opens the parameter tables and recomputes the previous exercises.
+    void MAJParametres();
+
+    // ---- Web mirror of the dossier and web commons of the firm (D_BDDComptaWeb.cpp)
+    // Prepares the mirror "d_<dossier>" and, with ConnecterBase, connects it; false (after a
+    // message) when it cannot.
+    bool OuvrirDossierMySQL(bool ConnecterBase);
+    void FermerDossierMySQL();
+    // The firm's web commons "C_COMPTA", connected on first use when its schema exists; a failure
+    // raises EGestion.
+    TZuvDataBase& _MySQLDatabaseDB_C_COMPTA();
+    // The dossier is published for the web accounting module; setting it also writes the mirror.
+    bool ParQuorel() const { return parQuorel_; }
+    void SetParQuorel(bool Valeur);
+    // Integrates what was entered on the web (the entries layer registers it; EGestion until then).
+    bool IntegrerDonneesQuorel(bool PForcerIntegration);
+    // Function codes of the web user in client access (FONC_CODE, unique key "PrimaryKey"),
+    // filled at the opening of a published dossier: the user's rights on the mirror when it has
+    // some, else every function of the mirror.
+    TMemDataSet& kbmMemTableFonctionAccesClient() { return *fonctionsAccesClient_; }
+    void ChargerFonctionsAccesClient();
+    // Name of the running program, which decides whether a published dossier opens its mirror
+    // (replaceable in tests).
+    QString (*NomProgrammeCourant)() = &NomExecutable;
+
+    // ---- Balance and cycles (D_BDDComptaBalance.cpp). The balance lock "MAJBALANCE" of the
+    // dossier serialises the writers of all workstations; it cannot be taken -> EGestion naming
+    // its holder, nothing written.
+    // Adds an entry line's amounts to its account's balance row (created when missing), resets the
+    // review visas the line invalidates and repeats the change on the web mirror.
+    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerSynchroMySQL,
+                    bool IgnorerRazVisasNp1, bool ActiverCompte, bool RazVisasRevCompte);
+    // The same on the web mirror, under its table lock.
+    void MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg, Monnaie Debit, Monnaie Credit,
+                         double DateEcr);
+    // Records in COMPTE_DEREVISE the review visas an entry line takes away.
+    void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerRazVisasNp1);
+    // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas.
+    void CreerBalance();
+    void AttenteCreerBalanceSurTraitement(TAttente& Attente);
+    // CPT_ACT of every account from its use in the archives and the entries.
+    void RecadrerCompteActiveDesactive();
+    void AttenteRecadrerCompteActDesactSurTraitement(TAttente& Attente);
+    // Review cycle of an account: the cycle of its longest root, else CycleAutres.
+    QString TrouverCycle(const QString& CptCode);
+    // CYC_CODE of every balance row from the firm's account roots.
+    void MAJCycleBalance();
+    void AttenteMAJCycleSurTraitement(TAttente& Attente);
+
+    // Calculated fields: balances and previous-year amounts of the balance rows; the journal's
+    // last entry month and blocking date, computed only while CalculerDateJnl(true) holds.
+    void TableBALANCECalcFields(TMemDataSet* DataSet);
+    void TableJOURNALCalcFields(TMemDataSet* DataSet);
+    void CalculerDateJnl(bool Activer);
+
+    // Wait windows of the long tasks.
+    TAttente& AttenteOuvrirDossier() { return *attenteOuvrirDossier_; }
+    TAttente& AttenteOuvrirCommun() { return *attenteOuvrirCommun_; }
+    TAttente& AttenteCreerBalance() { return *attenteCreerBalance_; }
+    TAttente& AttenteMAJCycle() { return *attenteMAJCycle_; }
+    TAttente& AttenteRecadrerCompteActDesact() { return *attenteRecadrer_; }
+
+private:
+    void attendreTableLibre(TZuvTable* table);
+    void ouvrirTableDossier(TZuvTable* table);
+    void ouvrirParametre();
+    // DOS_OBS of the current dossier in the commons, without a final NUL.
+    QString lireObservationDossier();
+    // At dossier opening: the rebuild a balance without its review amounts or the parameter
+    // PAR_RECALCULER_BALANCE asks for.
+    void recalculerBalanceSiDemande();
+    // The web mirror of a published dossier at its opening; false when the dossier must not open.
+    bool ouvrirMiroirALOuverture(bool OuvrirDossierQuorel);
+    bool parQuorel_ = false;
+    std::unique_ptr<TMemDataSet> fonctionsAccesClient_;
+    // Persistent fields of the balance and journal tables for the open dossier's structure (the
+    // columns it has), with their calculated fields (D_BDDComptaChamps.cpp).
+    void preparerChampsTable(TZuvTable* Table);
+    static void definirChampsExtraComptable(TZuvTable& Table);
+    void ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr);
+    void ajouterComptesActif(const QString& Table);
+    void restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne);
+    void insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants);
+
+    std::unique_ptr<TAttente> attenteOuvrirDossier_, attenteOuvrirCommun_, attenteCreerBalance_, attenteMAJCycle_,
+        attenteRecadrer_;
+    // Rebuild state: review marks saved before the rebuild and the accounts given a row.
+    std::map<QString, QStringList> visasSauves_;
+    QStringList comptesBalance_;
+
+    std::unique_ptr<TSynchroDocuments> synchroDocuments_; // a dossier on the data service
+    std::array<std::unique_ptr<TZuvTable>, NbTablesCompta> tables_;
+    std::map<const TZuvTable*, Qt::HANDLE> tablesDansThread_;
+    QMutex scTablesDansThread_;
+    TExercicesAnterieurs exercices_;
+    TBalanceAnterieure balanceAnterieure_{*this};
+    QString cycleAutres_, dosObs_;
+    int nbCompteSansCol_ = 0;
+    bool dossierValide_ = false;
+    QChar modeReglBqDossier_ = u'R';
+};
+
+// Registered by the entries layer: integration of the data entered on the web, and the catch-up
+// of the mirror's structure after its connection.
+void DefinirIntegrationDonneesWeb(std::function<bool(bool ForcerIntegration)> Integration);
+void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> MiseAJour);
+
+// Statements giving the balance rows their cycle from the firm's roots, taken longest first
+// (pairs root, cycle, in that order): one per run of one cycle, at most 30 roots each.
+QStringList RequetesCyclesBalance(const std::vector<std::pair<QString, QString>>& RacinesCycles);
+
+// Whether writes are to be repeated on the dossier's web mirror: never while it is not connected;
+// else when forced or when the dossier is published in the mode that keeps the mirror in step.
+bool RepliquerSurBaseWeb(bool Forcer = false);
+
+// Reserves a table for the calling thread for its lifetime, so that a worker that ends by an
+// exception never leaves the table reserved.
+class TUtilisationTableDansThread {
+public:
+    TUtilisationTableDansThread(TDataModuleBDDCompta& module, TZuvTable* table);
+    ~TUtilisationTableDansThread();
+    TUtilisationTableDansThread(const TUtilisationTableDansThread&) = delete;
+    TUtilisationTableDansThread& operator=(const TUtilisationTableDansThread&) = delete;
+
+private:
+    TDataModuleBDDCompta& module_;
+    TZuvTable* table_;
+};
+
+// The instance, created on first use.
+TDataModuleBDDCompta& DataModuleBDDCompta();
+// Frees the instance (end of the process, tests).
+void LibererDataModuleBDDCompta();
+// Start-up: the module answers the accounting commons opening, the firm parameters, the kept
+// exercise result, the current entry line, the dossier's web base and whether its commons are
+// connected.
+void EnregistrerDataModuleBDDCompta();

@@ -1,0 +1,688 @@
+// Balance and cycle maintenance of the accounting data module: the stored balance kept current
+// line by line (and on the web mirror), the de-reviewed accounts, the rebuild from the balance
+// engine, the accounts' activity flags and the review cycles of the balance rows.
+#include "data/U_ZuvDAL.h"
+#include "environment/donnees/D_BDDCompta.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvTable.h"
+#include "environment/donnees/U_CreationTableBalArc.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_DatesExercice.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_Semaphore.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_UtilsDiversFormat.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/U_UtilsGestionGeneral.h"
+#include "foundation/U_ZuvException.h"
+#include "platform/DateJour.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+// Columns and values of a balance row to insert.
+struct TLigneBalance {
+    QStringList colonnes, valeurs;
+    void ajouter(const QString& colonne, const QString& valeur) {
+        colonnes << colonne;
+        valeurs << valeur;
+    }
+};
+
+namespace {
+
+const QString kDossier = QStringLiteral("DB_D_COMPTA");
+const QString kCommun = QStringLiteral("DB_C_COMPTA");
+const QString kVerrouBalance = QStringLiteral("MAJBALANCE");
+// Debit and credit of the periods the rebuild fills: N, N+1, then the same cut at the review date.
+const char* const kColonnesMontants[8] = {"BAL_DEB_N",     "BAL_CRE_N",     "BAL_DEB_NP1",     "BAL_CRE_NP1",
+                                          "BAL_DEB_N_REV", "BAL_CRE_N_REV", "BAL_DEB_NP1_REV", "BAL_CRE_NP1_REV"};
+
+TFabriqueCreationTableBalArc& fabriqueBalArc() {
+    static TFabriqueCreationTableBalArc f;
+    return f;
+}
+
+QString champ(TMemDataSet* t, const QString& nom) { return t->FieldByName(nom)->AsString(); }
+
+// Review marks of a balance row: a visa or a supervisor on year N or N+1. An empty visa counts as
+// "N", as in the rebuild's query of the marks.
+bool aMarqueRevision(TMemDataSet* b) {
+    auto vise = [&](const char* visa, const char* superviseur) {
+        const QString v = champ(b, QString::fromLatin1(visa)).trimmed();
+        return (!v.isEmpty() && v != u"N") || !champ(b, QString::fromLatin1(superviseur)).trimmed().isEmpty();
+    };
+    return vise("BAL_REV", "COL_CODE_SUP") || vise("BAL_REV_NP1", "COL_CODE_SUP_NP1");
+}
+
+double dateRevision() {
+    return DataModuleBDDCompta().TablePARAMETRE()->FieldByName(QStringLiteral("PAR_REV_DATE"))->AsDateTime();
+}
+
+// The day of an entry, without its time.
+double jourEcriture(double date) { return std::floor(date); }
+
+// The review date after the exercise end.
+bool revisionApresFin() { return dateRevision() > DateFinExerciceCourant(); }
+
+// Last day of the amounts of year N: the exercise end, or the review date of an interim situation
+// within the exercise.
+double limiteAnneeN() {
+    const double r = dateRevision();
+    const bool situation = r >= DateDebutExerciceCourant() && r != DateFinExerciceCourant();
+    return situation && !revisionApresFin() ? r : DateFinExerciceCourant();
+}
+
+// The table read again from the base (an empty or closed one too).
+void rafraichir(TZuvTable* t) { RafraichirTables({t}); }
+
+void ajouterMontant(TField* f, Monnaie m) { f->SetAsCurrency((f->IsNull() ? Monnaie() : f->AsCurrency()) + m); }
+
+// The balance lock of the dossier, held for the guard's life; EGestion naming the holder when it
+// cannot be taken.
+class TVerrouBalance {
+public:
+    TVerrouBalance() : valeur_(CodeCollaborateurCourant()) {
+        TSemaphore& s = TSemaphore::Create();
+        if (!s.ActiverSemaphore(kVerrouBalance, valeur_, 20, 100)) {
+            QString detenteur;
+            try {
+                detenteur = s.ValeurSemaphore(kVerrouBalance);
+            } catch (const std::exception&) {
+            }
+            throw EGestion(QStringLiteral("La balance du dossier est en cours de mise à jour par \"%1\" (verrou \"%2\"), "
+                                          "veuillez réessayer plus tard.")
+                               .arg(detenteur, kVerrouBalance));
+        }
+    }
+    ~TVerrouBalance() {
+        try {
+            TSemaphore::Create().DesactiverSemaphore(kVerrouBalance, valeur_);
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(MessageException(e));
+        }
+    }
+    TVerrouBalance(const TVerrouBalance&) = delete;
+    TVerrouBalance& operator=(const TVerrouBalance&) = delete;
+
+private:
+    QString valeur_;
+};
+
+QStringList codesDistincts(const QString& table) {
+    QStringList r;
+    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT DISTINCT CPT_CODE FROM ") + table);
+    for (q->First(); !q->Eof(); q->Next())
+        r << q->Fields(0)->AsString();
+    return r;
+}
+
+// Adds the row of a de-reviewed account when missing and puts it in edit mode.
+void editerDerevise(TZuvTable* cd, const QString& CptCode) {
+    const QString code = CptCode.trimmed();
+    if (!cd->FindKey({QVariant(code)}, false)) {
+        AjouterEnreg(*cd);
+        cd->FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(code);
+        cd->FieldByName(QStringLiteral("CD_N"))->SetAsBoolean(false);
+        cd->FieldByName(QStringLiteral("CD_NP1"))->SetAsBoolean(false);
+    }
+    ModeEdition(*cd);
+}
+
+void validerSiEdition(TZuvTable* t) {
+    if (t->State() == dsEdit || t->State() == dsInsert)
+        t->Post();
+}
+
+} // namespace
+
+void DefinirCreationTableBalArc(TFabriqueCreationTableBalArc Fabrique) { fabriqueBalArc() = std::move(Fabrique); }
+
+std::unique_ptr<TCreationTableBalArc> CreerCreationTableBalArc() {
+    if (!fabriqueBalArc())
+        throw EGestion(QStringLiteral("Le calcul de la balance n'est pas disponible !"));
+    return fabriqueBalArc()();
+}
+
+void FourchettesTousComptes(TFourchettes& Fourchettes) {
+    Fourchettes[0] = {QStringLiteral("C"), QStringLiteral("Czzzzzzzzzzzz")};
+    Fourchettes[1] = {QStringLiteral("F"), QStringLiteral("Fzzzzzzzzzzzz")};
+    Fourchettes[2] = {QStringLiteral("1"), QStringLiteral("999999999999")};
+}
+
+QStringList RequetesCyclesBalance(const std::vector<std::pair<QString, QString>>& RacinesCycles) {
+    QStringList requetes, conditions;
+    QString cycle;
+    auto emettre = [&] {
+        if (conditions.isEmpty())
+            return;
+        requetes << QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE (CYC_CODE IS NULL) AND (%2)")
+                        .arg(LitteralTexteJet(cycle), conditions.join(QStringLiteral(" OR ")));
+        conditions.clear();
+    };
+    for (const auto& [racine, cyc] : RacinesCycles) {
+        if (cyc != cycle || conditions.size() == 30)
+            emettre();
+        cycle = cyc;
+        conditions << QStringLiteral("(CPT_CODE LIKE \"%1*\")").arg(EchapperChaineLikeJet(racine));
+    }
+    emettre();
+    return requetes;
+}
+
+// ---- Line by line
+
+void TDataModuleBDDCompta::ajouterMontantsBalance(bool Revision, Monnaie Debit, Monnaie Credit, double DateEcr) {
+    const double limite = Revision ? dateRevision() : DateFinExerciceCourant();
+    QString suffixe = jourEcriture(DateEcr) > limite ? QStringLiteral("P1") : QString();
+    if (Revision)
+        suffixe += QStringLiteral("_REV");
+    TZuvTable* b = TableBALANCEBrute();
+    if (Debit != Monnaie())
+        ajouterMontant(b->FieldByName(QStringLiteral("BAL_DEB_N") + suffixe), Debit);
+    if (Credit != Monnaie())
+        ajouterMontant(b->FieldByName(QStringLiteral("BAL_CRE_N") + suffixe), Credit);
+}
+
+void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                                      bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
+                                      bool RazVisasRevCompte) {
+    if (ActiverCompte) {
+        TZuvTable* c = TableCOMPTE();
+        if (!c->FindKey({QVariant(CptCode)}, false))
+            throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(CptCode));
+        if (champ(c, QStringLiteral("CPT_ACT")) != u"O") {
+            ModeEdition(*c);
+            c->FieldByName(QStringLiteral("CPT_ACT"))->SetAsString(QStringLiteral("O"));
+            c->Post();
+        }
+    }
+    const double jour = jourEcriture(DateEcr);
+    QString cycle;
+    QChar categorie;
+    {
+        TVerrouBalance verrou;
+        TZuvTable* b = TableBALANCEBrute();
+        bool nouveau = false;
+        try {
+            if (!b->FindKey({QVariant(CptCode)}, false)) {
+                b->Append();
+                b->FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(CptCode);
+                b->ForcerOrdreSynchrone = true;
+                try {
+                    b->Post();
+                    b->ForcerOrdreSynchrone = false;
+                    nouveau = true;
+                } catch (const std::exception& e) {
+                    // Another workstation created the row meanwhile: it is used as it is now.
+                    b->ForcerOrdreSynchrone = false;
+                    const QString message = MessageException(e);
+                    if (b->State() == dsInsert)
+                        b->Cancel();
+                    rafraichir(b);
+                    if (!b->FindKey({QVariant(CptCode)}, false))
+                        throw EGestion(message);
+                }
+            }
+            // Editing reads the stored row again: totals another workstation wrote are kept.
+            ModeEdition(*b);
+            if (nouveau) {
+                for (const char* c : kColonnesMontants)
+                    b->FieldByName(QString::fromLatin1(c))->SetAsCurrency(Monnaie());
+                b->FieldByName(QStringLiteral("CPT_CATEG"))
+                    ->SetAsString(EstCompteTiers(CptCode) ? CptCode.left(1) : QStringLiteral("G"));
+                b->FieldByName(QStringLiteral("CYC_CODE"))->SetAsString(TrouverCycle(CptCode));
+            }
+            if (Debit != Monnaie() || Credit != Monnaie()) {
+                if (CptCode.startsWith(u'6') || CptCode.startsWith(u'7') || CptCode.startsWith(u'8'))
+                    ResultatAJour = false;
+                const double fin = DateFinExerciceCourant();
+                const bool apresFin = revisionApresFin();
+                if (RazVisasRevCompte && aMarqueRevision(b)) {
+                    if (jour <= limiteAnneeN()) {
+                        b->FieldByName(QStringLiteral("BAL_REV"))->SetAsString(QStringLiteral("N"));
+                        b->FieldByName(QStringLiteral("COL_CODE_REV"))->SetAsString(QString());
+                        b->FieldByName(QStringLiteral("COL_CODE_SUP"))->SetAsString(QString());
+                    }
+                    if (apresFin && jour <= dateRevision() && !(jour <= fin && !EstCompteBilan(CptCode)) &&
+                        !IgnorerRazVisasNp1) {
+                        b->FieldByName(QStringLiteral("BAL_REV_NP1"))->SetAsString(QStringLiteral("N"));
+                        b->FieldByName(QStringLiteral("COL_CODE_REV_NP1"))->SetAsString(QString());
+                        b->FieldByName(QStringLiteral("COL_CODE_SUP_NP1"))->SetAsString(QString());
+                    }
+                    // A change of the exercise's result takes their N+1 visas from the result accounts.
+                    if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
+                        !IgnorerRazVisasNp1)
+                        ExecuterSQL(kDossier, QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
+                                                             "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
+                }
+                ajouterMontantsBalance(false, Debit, Credit, DateEcr);
+                if (apresFin && jour <= fin) {
+                    TZuvTable* p = TablePARAMETRE();
+                    if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() && EcrituresSimulationPresentes()) {
+                        ModeEdition(*p);
+                        p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->SetAsBoolean(true);
+                        p->Post();
+                    }
+                } else if (dateRevision() > DateDebutExerciceCourant()) {
+                    ajouterMontantsBalance(true, Debit, Credit, DateEcr);
+                }
+            }
+            // A failing write is raised, never left as a silent loss of the amounts.
+            b->Post();
+        } catch (...) {
+            if (b->State() == dsEdit || b->State() == dsInsert)
+                b->Cancel();
+            throw;
+        }
+        cycle = champ(b, QStringLiteral("CYC_CODE"));
+        const QString categ = champ(b, QStringLiteral("CPT_CATEG")).trimmed();
+        categorie = categ.size() == 1 ? categ.at(0) : QChar();
+    }
+    if (!IgnorerSynchroMySQL && RepliquerSurBaseWeb(false)) {
+        if (categorie.isNull()) {
+            categorie = ObtenirTypeCompte(CptCode);
+            TZuvTable* b = TableBALANCEBrute();
+            if (b->FindKey({QVariant(CptCode)}, false)) {
+                ModeEdition(*b);
+                b->FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(QString(categorie));
+                b->Post();
+            }
+        }
+        MAJBalanceMySQL(CptCode, cycle, categorie, Debit, Credit, DateEcr);
+    }
+}
+
+void TDataModuleBDDCompta::MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg, Monnaie Debit,
+                                           Monnaie Credit, double DateEcr) {
+    TZuvDataBase& miroir = MySQLDataBaseDB_D_COMPTA;
+    const QString suffixe = jourEcriture(DateEcr) > DateFinExerciceCourant() ? QStringLiteral("P1") : QString();
+    const QString code = LitteralTexteJet(CptCode);
+    // The totals are read under the table lock, so that no other writer slips in between; the
+    // lock goes on every path. (LOCK TABLES ends a transaction and a transaction ends the lock:
+    // the statements run one by one under the lock.)
+    ExecuterSQLDAL(miroir, QStringLiteral("LOCK TABLES BALANCE WRITE, COMPTE WRITE"));
+    try {
+        auto q = CreerObjetRequeteDAL(
+            miroir, QStringLiteral("select compte.cpt_act, balance.cpt_code, balance.bal_deb_n%1 as debit, "
+                                   "balance.bal_cre_n%1 as credit from compte left join balance on compte.cpt_code = "
+                                   "balance.cpt_code where compte.cpt_code = %2")
+                        .arg(suffixe, code));
+        const bool actif = !q->IsEmpty() && q->FieldByName(QStringLiteral("cpt_act"))->AsString() == u"O";
+        const bool ligne = !q->IsEmpty() && !q->FieldByName(QStringLiteral("cpt_code"))->AsString().isEmpty();
+        auto activer = [&] {
+            if (!actif)
+                ExecuterSQLDAL(miroir, QStringLiteral("update compte set cpt_act = \"O\" where (cpt_code = %1)").arg(code), true);
+        };
+        if (!ligne) {
+            activer();
+            ExecuterSQLDAL(miroir, QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N%1, BAL_CRE_N%1) "
+                                                  "VALUES(%2, %3, %4, %5, %6)")
+                                       .arg(suffixe, code, LitteralTexteJet(QString(CptCateg)), LitteralTexteJet(CycCode),
+                                            MontantEnTexteSQL(Debit), MontantEnTexteSQL(Credit)),
+                           true);
+        } else if (Debit != Monnaie() || Credit != Monnaie()) {
+            activer();
+            const Monnaie debit = ArrondirMontant((q->FieldByName(QStringLiteral("debit"))->AsCurrency() + Debit).versDouble());
+            const Monnaie credit =
+                ArrondirMontant((q->FieldByName(QStringLiteral("credit"))->AsCurrency() + Credit).versDouble());
+            ExecuterSQLDAL(miroir, QStringLiteral("UPDATE BALANCE SET BAL_DEB_N%1 = %2, BAL_CRE_N%1 = %3 WHERE (CPT_CODE = %4)")
+                                       .arg(suffixe, MontantEnTexteSQL(debit), MontantEnTexteSQL(credit), code),
+                           true);
+        }
+    } catch (...) {
+        try {
+            ExecuterSQLDAL(miroir, QStringLiteral("UNLOCK TABLES"));
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(MessageException(e));
+        }
+        throw;
+    }
+    ExecuterSQLDAL(miroir, QStringLiteral("UNLOCK TABLES"));
+}
+
+void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                                           bool IgnorerRazVisasNp1) {
+    if (Debit == Monnaie() && Credit == Monnaie())
+        return;
+    const double jour = jourEcriture(DateEcr);
+    const double fin = DateFinExerciceCourant();
+    const bool apresFin = revisionApresFin();
+    TZuvTable* b = TableBALANCEBrute();
+    TZuvTable* cd = TableCOMPTE_DEREVISE();
+    if (b->FindKey({QVariant(CptCode)}, false) && aMarqueRevision(b)) {
+        if (jour <= limiteAnneeN()) {
+            editerDerevise(cd, CptCode);
+            cd->FieldByName(QStringLiteral("CD_N"))->SetAsBoolean(true);
+        }
+        if (apresFin && jour <= dateRevision()) {
+            if (!(jour <= fin && !EstCompteBilan(CptCode)) && !IgnorerRazVisasNp1) {
+                editerDerevise(cd, CptCode);
+                cd->FieldByName(QStringLiteral("CD_NP1"))->SetAsBoolean(true);
+            }
+        }
+        validerSiEdition(cd);
+    }
+    if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) && !IgnorerRazVisasNp1) {
+        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_SUP_NP1 "
+                                                            "FROM BALANCE WHERE CPT_CODE LIKE \"12*\""));
+        for (q->First(); !q->Eof(); q->Next()) {
+            if (!aMarqueRevision(q.get()))
+                continue;
+            editerDerevise(cd, q->FieldByName(QStringLiteral("CPT_CODE"))->AsString());
+            cd->FieldByName(QStringLiteral("CD_N"))->SetAsBoolean(true);
+            cd->FieldByName(QStringLiteral("CD_NP1"))->SetAsBoolean(true);
+            cd->Post();
+        }
+    }
+}
+
+// ---- Rebuild
+
+void TDataModuleBDDCompta::CreerBalance() { attenteCreerBalance_->Executer(); }
+
+void TDataModuleBDDCompta::recalculerBalanceSiDemande() {
+    TZuvTable* p = TablePARAMETRE();
+    TField* recalculer = p->FindField(QStringLiteral("PAR_RECALCULER_BALANCE"));
+    const bool demande = recalculer && recalculer->AsString() == u"O";
+    bool incomplete = false;
+    if (dateRevision() != 0) {
+        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT COUNT(*) AS NB FROM BALANCE WHERE (BAL_DEB_N_REV IS NULL) "
+                                                            "OR (BAL_CRE_N_REV IS NULL)"));
+        incomplete = !q->IsEmpty() && q->FieldByName(QStringLiteral("NB"))->AsInteger() > 0;
+    }
+    if (!demande && !incomplete)
+        return;
+    // Without the balance engine the dossier still opens; the rebuild waits for the next opening.
+    if (!fabriqueBalArc()) {
+        EcrireLigneErreur(QStringLiteral("La balance du dossier n'a pas pu être recalculée : le calcul de la balance n'est pas "
+                                         "disponible."));
+        return;
+    }
+    CreerBalance();
+    if (demande) {
+        ModeEdition(*p);
+        recalculer->SetAsString(QStringLiteral("N"));
+        p->Post();
+    }
+}
+
+void TDataModuleBDDCompta::restaurerVisasRevision(const QString& CptCode, TLigneBalance& Ligne) {
+    auto it = visasSauves_.find(CptCode);
+    if (it == visasSauves_.end())
+        return;
+    const QStringList& v = it->second; // BAL_REV, COL_CODE_REV, COL_CODE_SUP, then the same for N+1
+    TZuvTable* cd = TableCOMPTE_DEREVISE();
+    const bool trouve = cd->FindKey({QVariant(CptCode.trimmed())}, false);
+    auto restaurer = [&](const char* drapeau, int premier, const QString& suffixe) {
+        if (trouve && cd->FieldByName(QString::fromLatin1(drapeau))->AsBoolean()) {
+            Ligne.ajouter(QStringLiteral("BAL_REV") + suffixe, LitteralTexteJet(QStringLiteral("N")));
+            return;
+        }
+        Ligne.ajouter(QStringLiteral("BAL_REV") + suffixe,
+                      LitteralTexteJet(v.value(premier) == u"O" ? QStringLiteral("O") : QStringLiteral("N")));
+        Ligne.ajouter(QStringLiteral("COL_CODE_REV") + suffixe, LitteralTexteJet(v.value(premier + 1)));
+        Ligne.ajouter(QStringLiteral("COL_CODE_SUP") + suffixe, LitteralTexteJet(v.value(premier + 2)));
+    };
+    restaurer("CD_N", 0, QString());
+    restaurer("CD_NP1", 3, QStringLiteral("_NP1"));
+}
+
+void TDataModuleBDDCompta::insererLigneBalance(const QString& CptCode, const std::array<Monnaie, 8>& Montants) {
+    TLigneBalance l;
+    l.ajouter(QStringLiteral("CPT_CODE"), LitteralTexteJet(CptCode));
+    l.ajouter(QStringLiteral("CPT_CATEG"), LitteralTexteJet(QString(ObtenirTypeCompte(CptCode))));
+    for (size_t i = 0; i < Montants.size(); ++i)
+        l.ajouter(QString::fromLatin1(kColonnesMontants[i]), MontantEnTexteSQL(Montants[i]));
+    restaurerVisasRevision(CptCode, l);
+    ExecuterSQL(kDossier, QStringLiteral("INSERT INTO BALANCE (%1) VALUES (%2)")
+                              .arg(l.colonnes.join(QStringLiteral(", ")), l.valeurs.join(QStringLiteral(", "))),
+                true);
+}
+
+void TDataModuleBDDCompta::ajouterComptesActif(const QString& Table) {
+    TBlocTransactionnel bloc(DatabaseD_COMPTA);
+    for (const QString& code : codesDistincts(Table)) {
+        const auto place = std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code);
+        if (place != comptesBalance_.end() && *place == code)
+            continue;
+        comptesBalance_.insert(place, code);
+        Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance.AjouterComptesActif"), code);
+        insererLigneBalance(code, {});
+    }
+    bloc.Valider();
+}
+
+void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
+    Attente.SetTexte(QStringLiteral("Création de la balance..."));
+    rafraichir(TableCOMPTE_DEREVISE());
+    visasSauves_.clear();
+    comptesBalance_.clear();
+    {
+        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_REV, COL_CODE_SUP, BAL_REV_NP1, "
+                                                            "COL_CODE_REV_NP1, COL_CODE_SUP_NP1 FROM BALANCE WHERE (BAL_REV <> \"N\") "
+                                                            "OR (COL_CODE_SUP <> \"\") OR (BAL_REV_NP1 <> \"N\") OR "
+                                                            "(COL_CODE_SUP_NP1 <> \"\")"));
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList v;
+            for (int i = 1; i <= 6; ++i)
+                v << q->Fields(i)->AsString();
+            visasSauves_[q->Fields(0)->AsString()] = v;
+        }
+    }
+
+    // Periods: the exercise, what follows it, and the same two cut at the review date.
+    const double debut = DateDebutExerciceCourant(), fin = DateFinExerciceCourant(), revision = dateRevision();
+    auto plus24Mois = [](double d) { return DateEnJour(JourEnDate(d).addMonths(24)); };
+    std::unique_ptr<TCreationTableBalArc> moteur = CreerCreationTableBalArc();
+    moteur->SimulANouveauNp1 = false;
+    moteur->IgnorerBalanceArchiveeSurN = true;
+    moteur->ForcerCalculBalance = true;
+    moteur->Periodes = {};
+    moteur->Periodes[0] = {debut, fin};
+    moteur->Periodes[1] = {fin + 1, plus24Mois(fin + 1)};
+    if (revision >= debut) {
+        moteur->Periodes[2] = {revisionApresFin() ? fin + 1 : debut, revision};
+        moteur->Periodes[3] = {revision + 1, plus24Mois(revision + 1)};
+    }
+    FourchettesTousComptes(moteur->Fourchettes);
+    moteur->MonnaieBal = u'N';
+    moteur->CollectifsG = false;
+    moteur->CollectifsCF = false;
+    moteur->DetailCF = true;
+    moteur->Executer();
+    const TTableMemBalArc& bal = moteur->TableMemBalArc();
+
+    TZuvTable* b = TableBALANCEBrute();
+    TZuvTable* comptes = TableCOMPTE();
+    {
+        // The old rows and visas go only with the new rows: one transaction. The rows are written
+        // as statements, which engines that send a block at its end keep in order.
+        TVerrouBalance verrou;
+        try {
+            TBlocTransactionnel bloc(DatabaseD_COMPTA);
+            ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM BALANCE"), true);
+            const TGenreMoteur genre = DatabaseD_COMPTA.Moteur()->Classe()->genre;
+            if (genre == TGenreMoteur::Jet || genre == TGenreMoteur::SQLite) {
+                for (int essai = 0; NbEnregRequete(kDossier, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
+                    if (essai == 2)
+                        throw EGestion(
+                            QStringLiteral("Une erreur est survenue lors du calcul de la balance, la table n'est pas vide !"));
+                    QThread::msleep(2000);
+                }
+            }
+            for (int i = 0; i < bal.Count(); ++i) {
+                const QString code = bal.Cle(i);
+                if (!comptes->FindKey({QVariant(code)}, false))
+                    continue;
+                Tracer(QStringLiteral("DataModuleBDDCompta.CreerBalance"), code);
+                comptesBalance_.insert(std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code), code);
+                std::array<Monnaie, 8> montants{};
+                for (int p = 0; p < 4; ++p) {
+                    montants[size_t(2 * p)] = bal.Lire(i, p, cdcDebit);
+                    montants[size_t(2 * p + 1)] = bal.Lire(i, p, cdcCredit);
+                }
+                insererLigneBalance(code, montants);
+            }
+            bloc.Valider();
+        } catch (...) {
+            // The memory copy follows the base, where the old rows are back.
+            try {
+                rafraichir(b);
+            } catch (const std::exception& e) {
+                EcrireLigneErreur(MessageException(e));
+            }
+            throw;
+        }
+    }
+
+    Attente.SetTexte(QStringLiteral("Activation des comptes"));
+    {
+        TVerrouBalance verrou;
+        ajouterComptesActif(QStringLiteral("ARCHIVAGE"));
+        ajouterComptesActif(QStringLiteral("HISTO_LIGNE_ECRITURE"));
+    }
+    rafraichir(b);
+
+    TZuvTable* p = TablePARAMETRE();
+    TZuvTable* cd = TableCOMPTE_DEREVISE();
+    if (!p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->AsBoolean() && EcrituresSimulationPresentes()) {
+        bool derevise = false;
+        for (cd->First(); !cd->Eof() && !derevise; cd->Next())
+            derevise = cd->FieldByName(QStringLiteral("CD_N"))->AsBoolean();
+        if (derevise) {
+            ModeEdition(*p);
+            p->FieldByName(QStringLiteral("PAR_INIT_ECR_SIMU"))->SetAsBoolean(true);
+            p->Post();
+        }
+    }
+    ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM COMPTE_DEREVISE"), true);
+    rafraichir(cd);
+
+    {
+        TBlocTransactionnel bloc(DatabaseD_COMPTA);
+        Attente.SetValeurMax(comptes->RecordCount());
+        Attente.SetPosition(0);
+        for (comptes->First(); !comptes->Eof(); comptes->Next()) {
+            Attente.SetPosition(Attente.Position() + 1);
+            const QString code = champ(comptes, QStringLiteral("CPT_CODE"));
+            const auto place = std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code);
+            if (champ(comptes, QStringLiteral("CPT_ACT")) == u"O" || place == comptesBalance_.end() || *place != code)
+                continue;
+            ModeEdition(*comptes);
+            comptes->FieldByName(QStringLiteral("CPT_ACT"))->SetAsString(QStringLiteral("O"));
+            comptes->Post();
+            comptesBalance_.erase(place);
+        }
+        bloc.Valider();
+    }
+
+    Attente.SetTexte(QStringLiteral("Classement par cycle..."));
+    MAJCycleBalance();
+    for (TZuvTable* t : {TableBALANCE(), TableBALANCEBrute(), TableCOMPTE()})
+        if (t->Active())
+            rafraichir(t);
+    ResultatAJour = false;
+}
+
+// ---- Accounts' activity
+
+void TDataModuleBDDCompta::RecadrerCompteActiveDesactive() { attenteRecadrer_->Executer(); }
+
+void TDataModuleBDDCompta::AttenteRecadrerCompteActDesactSurTraitement(TAttente&) {
+    std::set<QString> utilises;
+    for (const char* table : {"ARCHIVAGE", "LIGNE_ECRITURE", "HISTO_LIGNE_ECRITURE"})
+        for (const QString& code : codesDistincts(QString::fromLatin1(table)))
+            utilises.insert(code);
+    TZuvTable* comptes = TableCOMPTE();
+    TBlocTransactionnel bloc(DatabaseD_COMPTA);
+    for (comptes->First(); !comptes->Eof(); comptes->Next()) {
+        const QString actif = utilises.count(champ(comptes, QStringLiteral("CPT_CODE"))) ? QStringLiteral("O")
+                                                                                         : QStringLiteral("N");
+        if (champ(comptes, QStringLiteral("CPT_ACT")) == actif)
+            continue;
+        ModeEdition(*comptes);
+        comptes->FieldByName(QStringLiteral("CPT_ACT"))->SetAsString(actif);
+        comptes->Post();
+    }
+    bloc.Valider();
+}
+
+// ---- Cycles
+
+QString TDataModuleBDDCompta::TrouverCycle(const QString& CptCode) {
+    TZuvTable* r = TableRACINE_CYCLE();
+    TZuvTable* cycles = TableCYCLE();
+    // The search runs over every root, not only those of the current cycle.
+    r->SetMasterSource(nullptr);
+    const auto retablir = qScopeGuard([&] {
+        r->SetIndexFieldNames(QStringLiteral("CYC_CODE"));
+        r->SetMasterSource(cycles);
+    });
+    if (!r->Active() || r->IsEmpty())
+        return CycleAutres();
+    r->SetIndexName(QStringLiteral("RAC_CODE"));
+    r->FindNearest({QVariant(CptCode)});
+    for (;;) {
+        const QString racine = champ(r, QStringLiteral("RC_RACINE"));
+        if (CommencePar(racine, CptCode))
+            return champ(r, QStringLiteral("CYC_CODE"));
+        if (r->RecNo() <= 1)
+            break;
+        r->Prior();
+        const QString precedente = champ(r, QStringLiteral("RC_RACINE"));
+        if (precedente.left(1) != CptCode.left(1))
+            break;
+    }
+    return CycleAutres();
+}
+
+void TDataModuleBDDCompta::MAJCycleBalance() {
+    {
+        TBlocTransactionnel bloc(DatabaseD_COMPTA);
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE BALANCE SET CYC_CODE = NULL"), true);
+        attenteMAJCycle_->Executer();
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE CYC_CODE IS NULL").arg(LitteralTexteJet(CycleAutres())),
+                    true);
+        bloc.Valider();
+    }
+    for (TZuvTable* t : {TableBALANCE(), TableBALANCEBrute()})
+        if (t->Active())
+            rafraichir(t);
+    TZuvTable* p = TablePARAMETRE();
+    TZuvTable* prm = TablePARAMETRAGE();
+    if (prm->Active() && !prm->IsEmpty()) {
+        TField* ferme = prm->FieldByName(QStringLiteral("PAR_VER_CYCLE"));
+        TField* dossier = p->FieldByName(QStringLiteral("PAR_VER_CYCLE"));
+        if (dossier->AsInteger() != ferme->AsInteger()) {
+            ModeEdition(*p);
+            dossier->SetAsInteger(ferme->AsInteger());
+            p->Post();
+        }
+    }
+}
+
+void TDataModuleBDDCompta::AttenteMAJCycleSurTraitement(TAttente& Attente) {
+    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT Len(RC_RACINE) AS FINESSE, RC_RACINE, CYC_CODE FROM RACINE_CYCLE "
+                                                       "ORDER BY Len(RC_RACINE) DESC , CYC_CODE, RC_RACINE"));
+    if (q->IsEmpty())
+        return;
+    Attente.SetValeurMax(q->RecordCount());
+    std::vector<std::pair<QString, QString>> racines;
+    for (q->First(); !q->Eof(); q->Next())
+        racines.emplace_back(q->FieldByName(QStringLiteral("RC_RACINE"))->AsString(),
+                             q->FieldByName(QStringLiteral("CYC_CODE"))->AsString());
+    int position = 0;
+    for (const QString& sql : RequetesCyclesBalance(racines)) {
+        ExecuterSQL(kDossier, sql, true);
+        position += int(sql.count(QStringLiteral(" LIKE ")));
+        Attente.SetPosition(position);
+    }
+}

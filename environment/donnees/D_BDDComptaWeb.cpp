@@ -1,0 +1,222 @@
+// The dossier's web mirror (a copy of the dossier base on the central server or the remote data
+// service, used by the web accounting module) and the firm's web commons, as the accounting data
+// module opens, uses and closes them.
+#include "environment/donnees/D_BDDCompta.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_MAJBase.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
+#include "foundation/U_ZuvException.h"
+#include "platform/dataset/TMemDataSet.h"
+
+namespace {
+
+std::function<bool(bool)>& crochetIntegration() {
+    static std::function<bool(bool)> f;
+    return f;
+}
+
+std::function<void(TZuvDataBase&)>& crochetStructureMySQL() {
+    static std::function<void(TZuvDataBase&)> f;
+    return f;
+}
+
+// Engine of the web bases: the central MySQL server when the commons are files, else the
+// engine of the given server address.
+TTypeMoteurZuv classeMoteurWeb(const QString& adresse) {
+    if (ObtenirTypeMoteur(AdrSrvDonnees)->genre == TGenreMoteur::Jet)
+        return ClasseMoteur(TGenreMoteur::MySQL);
+    return ObtenirTypeMoteur(adresse);
+}
+
+// Sets a web base's engine: on MySQL the central server with the system account, on the remote
+// data service the commons' address; the schema or base name is Nom.
+void preparerBaseWeb(TZuvDataBase& base, TTypeMoteurZuv classe, const QString& nom, const QString& structure) {
+    base.Close();
+    if (classe->genre == TGenreMoteur::MySQL) {
+        const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+        base.CreerMoteur(classe, YavClientSQLServeur.trimmed(), compte.Password, nom, QString(), compte.Login);
+    } else {
+        base.CreerMoteur(classe, AdrSrvDonnees, QString(), nom);
+    }
+    base.Moteur()->GestionCaractereEchappement = false;
+    base.SetDatabaseName(nom);
+    base.SetRepertoireStructure(RepertoireBase());
+    base.SetNomFichierStruct(structure);
+}
+
+QString serveurEtPort() {
+    const QString s = YavClientSQLServeur.trimmed();
+    const QString hote = s.section(u':', 0, 0);
+    bool numerique = false;
+    const int port = s.section(u':', 1).toInt(&numerique);
+    return QStringLiteral("serveur=\"%1\" port=\"%2\"").arg(hote).arg(numerique ? port : 0);
+}
+
+} // namespace
+
+void DefinirIntegrationDonneesWeb(std::function<bool(bool ForcerIntegration)> Integration) {
+    crochetIntegration() = std::move(Integration);
+}
+
+void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> MiseAJour) {
+    crochetStructureMySQL() = std::move(MiseAJour);
+}
+
+bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
+    const QString admin = QStringLiteral("ADMIN");
+    if (!EnregExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("COLLABORATEUR"), QStringLiteral("COL_CODE"), admin)) {
+        _MessageDlg(QStringLiteral("Vous devez créer le code collaborateur \"%1\" pour vous connecter à la base YavClient !")
+                        .arg(admin),
+                    mtWarning, mbOK);
+        return false;
+    }
+    TDataModuleBDDCommun& commun = DataModuleBDDCommun();
+    bool accessible = commun.ModeAccesClient || commun.ServeurYavAccessible;
+    if (accessible) {
+        TZuvDataBase& miroir = MySQLDataBaseDB_D_COMPTA;
+        try {
+            const TTypeMoteurZuv classe = classeMoteurWeb(AdrSrvDossiers);
+            const QString nom = (QStringLiteral("d_") + CodeDossierCourant()).toLower();
+            preparerBaseWeb(miroir, classe, nom, QStringLiteral("DB_D_QUOREL.STRUCT"));
+            // The web user's identifier long enough gives the remote service's key.
+            const QString uuid = ValeurParametre(QStringLiteral("/UUID="));
+            if (auto* ws = dynamic_cast<TZuvMoteurWebService*>(miroir.Moteur()); ws && uuid.size() > 15)
+                ws->Parametres.SetCleEncryptage(uuid.left(16));
+            const bool mysql = classe->genre == TGenreMoteur::MySQL;
+            if (mysql)
+                Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),
+                       QStringLiteral("Préparation de la connexion à la base de données MySQL: %1 base=\"%2\"")
+                           .arg(serveurEtPort(), nom));
+            if (ConnecterBase) {
+                miroir.Open();
+                if (crochetStructureMySQL())
+                    crochetStructureMySQL()(miroir);
+                if (mysql)
+                    Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),
+                           QStringLiteral("Fin de la préparation de la connexion à la base de données MySQL: %1 base=\"%2\" "
+                                          "OUVERTURE=%3")
+                               .arg(serveurEtPort(), nom,
+                                    miroir.Connected() ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+            }
+        } catch (const std::exception& e) {
+            _MessageDlg(QStringLiteral("Erreur lors de la connexion à la base de données du dossier accessible sur le web !\r\n"
+                                       "Nous vous invitons à vérifier les noms du serveur et de la base MySQL dans le menu \r\n"
+                                       "Configuration des applications / Onglet YavClient.\r\n\r\n(%1)")
+                            .arg(MessageException(e)),
+                        mtError, mbOK);
+            accessible = false;
+        }
+    }
+    if (accessible)
+        return true;
+    _MessageDlg(QStringLiteral("ATTENTION !!!\r\nComptabilité ") +
+                    (commun.ModeAccesClient ? QStringLiteral("Dastel") : QStringLiteral("Vantor")) +
+                    QStringLiteral(" ne peut plus se connecter au dossier sous i-Ordane Vantor,\r\n"
+                                   "les données ne seront plus synchronisées.\r\nLe dossier va être fermé !"),
+                mtWarning, mbOK);
+    return false;
+}
+
+void TDataModuleBDDCompta::FermerDossierMySQL() {
+    if (MySQLDataBaseDB_D_COMPTA.Connected())
+        MySQLDataBaseDB_D_COMPTA.Close();
+}
+
+TZuvDataBase& TDataModuleBDDCompta::_MySQLDatabaseDB_C_COMPTA() {
+    TZuvDataBase& base = MySQLDatabaseDB_C_COMPTA;
+    if (base.Connected())
+        return base;
+    try {
+        const QString nom = QStringLiteral("C_COMPTA");
+        preparerBaseWeb(base, classeMoteurWeb(AdrSrvDonnees), nom, QStringLiteral("DB_C_QUOREL.STRUCT"));
+        // The schema may not exist yet: the base then stays closed.
+        if (base.Executer(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = \"%1\"")
+                              .arg(nom)) > 0)
+            base.Open();
+    } catch (const std::exception& e) {
+        throw EGestion(QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !\r\n\r\nNous vous invitons à "
+                                      "vérifier les noms du serveur et de la base MySQL dans le menu Configuration des "
+                                      "applications / Onglet YavClient ainsi que les mots de passe des administrateurs de "
+                                      "YavClient et de DareduDarera qui doivent être identiques.\r\n\r\n(%1)")
+                           .arg(MessageException(e)));
+    }
+    return base;
+}
+
+void TDataModuleBDDCompta::SetParQuorel(bool Valeur) {
+    parQuorel_ = Valeur;
+    if (RepliquerSurBaseWeb(true))
+        ExecuterSQLDAL(MySQLDataBaseDB_D_COMPTA, QStringLiteral("UPDATE PARAMETRE SET PAR_QUOREL = %1").arg(Valeur ? 1 : 0));
+}
+
+bool TDataModuleBDDCompta::IntegrerDonneesQuorel(bool PForcerIntegration) {
+    if (!crochetIntegration())
+        throw EGestion(QStringLiteral("L'intégration des données saisies sur le web n'est pas disponible !"));
+    return crochetIntegration()(PForcerIntegration);
+}
+
+bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
+    const QString programme = NomProgrammeCourant();
+    const bool compta = MemeNomExecutable(programme, QStringLiteral("dazadoroz.exe"));
+    const bool paie = MemeNomExecutable(programme, QStringLiteral("joxpaie.exe"));
+    if (!(compta || paie) || !ContexteGestion().EnregDossier.DOS_PUBLI_WEB || !OuvrirDossierQuorel || EstModeMacro())
+        return true;
+    if (paie)
+        return OuvrirDossierMySQL(true);
+    if (!OuvrirDossierMySQL(true))
+        return false;
+    if (ParametrePresent(QStringLiteral("/SAISIEPANIERE")))
+        return true;
+    if (RepliquerSurBaseWeb(true))
+        parQuorel_ = LireValeurChampEntierDAL(MySQLDataBaseDB_D_COMPTA, QStringLiteral("PARAMETRE"), QStringLiteral("0"), 0,
+                                              QStringLiteral("PAR_QUOREL")) != 0;
+    TDataModuleBDDCommun& commun = DataModuleBDDCommun();
+    if (commun.ModeAccesClient)
+        ChargerFonctionsAccesClient();
+    if (commun.ModeAccesClient && parQuorel_ && !commun.AccesCollabComptaDastelWeb) {
+        _MessageDlg(QStringLiteral("Ce dossier a été publié pour Quorel ! \r\nVeuillez-vous rapprocher de votre cabinet si "
+                                   "toutefois vous souhaitez utiliser Comptabilité Dastel Web.\r\n\r\nL'application va se "
+                                   "fermer !"),
+                    mtWarning, mbOK);
+        return false;
+    }
+    if (crochetIntegration())
+        IntegrerDonneesQuorel(false);
+    return true;
+}
+
+void TDataModuleBDDCompta::ChargerFonctionsAccesClient() {
+    TZuvDataBase& miroir = MySQLDataBaseDB_D_COMPTA;
+    QString sql = QStringLiteral("SELECT FONC_CODE FROM FONCTION");
+    const int utilisateur = DataModuleBDDCommun().WebUserId;
+    if (utilisateur != -1) {
+        const QString droits = QStringLiteral("SELECT WUSERDRT_CODE AS FONC_CODE FROM WUSER_DROIT WHERE (WUSER_ID = %1) AND "
+                                              "(WUSERDRT_I_TYPE = 1)")
+                                   .arg(utilisateur);
+        if (NbEnregRequeteDAL(miroir, droits) > 0)
+            sql = droits;
+    }
+    auto q = CreerObjetRequeteDAL(miroir, sql);
+    TMemDataSet& t = *fonctionsAccesClient_;
+    t.Close();
+    t.SupprimerChamps();
+    t.IndexDefs.clear();
+    t.FieldDefs.clear();
+    t.CreerChamp(QStringLiteral("FONC_CODE"), ftString, 50);
+    t.AddIndex(QStringLiteral("PrimaryKey"), QStringLiteral("FONC_CODE"), TIndexOptions(ixPrimary | ixUnique | ixCaseInsensitive));
+    t.Open();
+    for (q->First(); !q->Eof(); q->Next()) {
+        t.Append();
+        t.FieldByName(QStringLiteral("FONC_CODE"))->SetAsString(q->FieldByName(QStringLiteral("FONC_CODE"))->AsString());
+        t.Post();
+    }
+    t.SetIndexName(QStringLiteral("PrimaryKey"));
+}

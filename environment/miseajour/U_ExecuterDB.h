@@ -1,0 +1,92 @@
+// Base of the coded upgrade steps that work on the base being upgraded through the upgrade
+// engine's own connection (environment/U_MAJBase.h): the engine gives such a step its DAO
+// database (Jet) or its database component "DB_MAJ_BASE_SQL" (MySQL), the base password and the
+// data script before calling Executer; Param holds the path of the base file.
+//
+// The structure routines work through DAO on a Jet base only: on MySQL (DataBaseMAJ_SQL set)
+// they do nothing, and each one is silent when its table, field, index or relation is missing or
+// already there, so that a step can run again. SauvegarderExecuter runs a risky change inside a
+// backup frame: a byte copy "<base>.savscript" made first (an older one is kept and is the copy
+// restored), the base compacted, the change made, the copy deleted; any failure puts the copy
+// back in place of the base file and raises EExecuterDB.
+#pragma once
+#include "environment/gestion/U_TypesGestion.h"
+#include "foundation/U_Executer.h"
+
+#include <QtCore/QString>
+#include <functional>
+#include <memory>
+
+class TBaseDAO;
+class TTableDefDAO;
+class TZuvDataBase;
+
+// Failures of the backup frame and of the compaction; the engine logs them and goes on.
+class EExecuterDB : public EGestion {
+public:
+    using EGestion::EGestion;
+};
+
+// Raised by the security-columns step; the one step failure that stops the upgrade.
+class EErreurMajSecuCol10 : public EGestion {
+public:
+    using EGestion::EGestion;
+};
+
+// DAO's OpenDatabase on a Jet-store file: the connect text "MS ACCESS;PWD=<password>" gives the
+// password (everything after "PWD=", ";" included); an empty text opens without one.
+std::unique_ptr<TBaseDAO> OpenDatabase(const QString& chemin, const QString& connexion = QString());
+
+class TExecuterDB : public TExecuter {
+public:
+    TExecuterDB();
+    ~TExecuterDB() override;
+
+    TBaseDAO* DB = nullptr;                  // Jet: the open DAO database (not owned); null on MySQL
+    QString DBMdp;                           // Jet password of the base (empty: none)
+    QString Donnees;                         // path of the data script "donnees.ver"
+    TZuvDataBase* DataBaseMAJ_SQL = nullptr; // MySQL: the engine's component (not owned); null on Jet
+
+    // Lookups; -1 or false on MySQL (except TableExiste) and for a missing name.
+    int IndexRelation(const QString& nom) const;
+    static int IndexIndex(const TTableDefDAO& table, const QString& nom);
+    static int IndexChamp(const TTableDefDAO& table, const QString& nom);
+    int IndexTable(const QString& nom) const;
+    // MySQL: the table is in the component's structure file; Jet: IndexTable >= 0.
+    bool TableExiste(const QString& nom) const;
+
+    // Structure (Jet only). The default value "PAS_DE_VALEUR_PAR_DEFAUT" sets none; champs of
+    // AjouterIndex are separated by ",".
+    void AjouterChamp(const QString& table, const QString& champ, int taille, const QString& valeurDefaut,
+                      bool videAutorise, bool requis);
+    void RenommerChamp(const QString& table, const QString& ancienNom, const QString& nouveauNom);
+    void AjouterIndex(const QString& table, const QString& nomIndex, const QString& champs, bool primaire);
+    void SupprimerIndex(const QString& table, const QString& nomIndex);
+    // A relation with cascading updates and deletes from table (champ) to tableEtrangere (champEtranger).
+    void AjouterRelation(const QString& nom, const QString& table, const QString& tableEtrangere, const QString& champ,
+                         const QString& champEtranger);
+    // Deletes every relation from table to tableEtrangere (not the other way).
+    void SupprimerRelations(const QString& table, const QString& tableEtrangere);
+
+    // Data (Jet and MySQL): the CONTROLESECU row rewritten; "UPDATE t SET champ = valeur WHERE
+    // (champ = NULL)", which reaches every row where the field is null.
+    void ControleSecu();
+    void RemplacerNull(const QString& table, const QString& valeur, const QString& champ);
+
+    // Files.
+    static bool SupprimerFichier(const QString& chemin);
+    bool Sauvegarder(const QString& cheminSauvegarde);
+    bool Restaurer(const QString& cheminSauvegarde);
+    bool Compacter();
+    void SauvegarderExecuter(const std::function<void()>& procedure);
+
+    static inline const QString PasDeValeurParDefaut = QStringLiteral("PAS_DE_VALEUR_PAR_DEFAUT");
+
+private:
+    bool surJet() const { return DataBaseMAJ_SQL == nullptr && DB != nullptr; }
+    void envoyer(const QString& sql);
+    QString cheminBase() const; // Param, its file name found without regard to case
+    void viderDB(); // closes the DAO database and forgets it
+    // The database reopened after a compaction: the step's own, released with the step.
+    std::unique_ptr<TBaseDAO> FDBRouverte;
+};

@@ -1,0 +1,412 @@
+#include "environment/miseajour/U_InitBDD.h"
+
+#include "data/U_ZuvDAL.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_MAJBase.h"
+#include "environment/miseajour/U_ZuvGestionBdd.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/U_ZuvHachage.h"
+#include "platform/Chemins.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetStore.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+
+bool AvertissementStructureAffiche = false;
+
+namespace {
+
+const QString kLibelleTrace = QStringLiteral("InitBDD()");
+
+TBaseDossierSurServeur& baseDossierSurServeur() {
+    static TBaseDossierSurServeur f;
+    return f;
+}
+TNomSchemaBase& nomSchemaBase() {
+    static TNomSchemaBase f;
+    return f;
+}
+TCompteSystemeServeurs& compteSysteme() {
+    static TCompteSystemeServeurs f;
+    return f;
+}
+
+TCompteSystemeBDD compteSystemeServeurs() { return compteSysteme() ? compteSysteme()() : TCompteSystemeBDD{}; }
+
+QString schemaBase(TZuvDAL& moteur, const QString& nomBase, const QString& codeCabinet, const QString& codeDossier) {
+    const QString cabinet = codeCabinet.isEmpty() ? CodeCabinetCourant() : codeCabinet;
+    const QString dossier = codeDossier.isEmpty() ? CodeDossierCourant() : codeDossier;
+    return nomSchemaBase() ? nomSchemaBase()(moteur, nomBase, cabinet, dossier) : nomBase;
+}
+
+bool estGenre(const TZuvDAL* moteur, TGenreMoteur genre) {
+    return moteur && moteur->Classe() && moteur->Classe()->genre == genre;
+}
+
+// The existing file of a path, its name found without regard to case; the path as given when none.
+QString fichierSansCasse(const QString& chemin) {
+    const QFileInfo fi(CheminUnix(chemin));
+    return TrouverFichierSansCasse(fi.path(), fi.fileName());
+}
+
+bool estBaseReference(const QString& chemin) {
+    const QString c = chemin.toUpper();
+    return c.contains(QStringLiteral("CD.MDB")) || c.contains(QStringLiteral("CD.DB"));
+}
+
+// Base file of the Jet and SQLite engines: the extension appended when the path has none.
+QString avecExtension(const QString& chemin, const QString& extension) {
+    return QFileInfo(CheminUnix(chemin)).suffix().isEmpty() ? chemin + extension : chemin;
+}
+
+// A failed opening: the error log and the box naming the file.
+void signalerEchecConnexion(const QString& chemin, const std::exception& e) {
+    EcrireLigneErreur(MessageException(e));
+    _MessageDlg(QStringLiteral("Erreur lors de la connexion à la base de données !\r\nFichier : \"%1\"").arg(chemin),
+                mtError, mbOK);
+}
+
+void signalerOuLever(const QString& message, bool avertissement = false) {
+    if (ParametrePresent(QStringLiteral("/MAJ_AUTONOME"))) {
+        EcrireLigneErreur(message);
+        return;
+    }
+    if (avertissement) {
+        _MessageDlg(message, mtWarning, mbOK);
+        return;
+    }
+    throw EGestion(message);
+}
+
+// Upgrade of a server base by the central client against its description file.
+void mettreAJourSchema(const QString& schema, const QString& nomBase) {
+    std::unique_ptr<TIConnexion> connexion;
+    try {
+        connexion = std::make_unique<TIConnexion>();
+    } catch (const std::exception&) {
+    }
+    if (!connexion) {
+        signalerOuLever(QStringLiteral("Impossible de dialoguer avec YavClient !"));
+        return;
+    }
+    const TCompteSystemeBDD compte = compteSystemeServeurs();
+    if (!connexion->ConnectMaintenance(compte.Login, compte.Password, AdresseServeurBase(nomBase))) {
+        signalerOuLever(connexion->MessageErreur(), true);
+        Tracer(kLibelleTrace, QStringLiteral("Erreur connexion Yav : ") + connexion->MessageErreurComplet());
+        return;
+    }
+    const QString description = FichierDescriptionBase(nomBase);
+    if (connexion->MajNecessaire(schema, description) && !connexion->MettreAJourBaseSQL(schema, description, QString()))
+        signalerOuLever(QStringLiteral("Erreur lors de la mise à jour %1 !")
+                            .arg(schema.toUpper() == u"PROD_COMMUN" ? QStringLiteral("des communs")
+                                                                    : QStringLiteral("du dossier")) +
+                        QStringLiteral("\r\n\r\n") + connexion->MessageErreurComplet());
+}
+
+// Script upgrade of the base through the upgrade engine.
+void mettreAJourScript(const QString& chemin, int version, const QString& motDePasse, bool mySQL) {
+    const QString unix = CheminUnix(chemin);
+    QString base = QFileInfo(unix).fileName();
+    const qsizetype mdb = base.indexOf(QStringLiteral(".MDB"), 0, Qt::CaseInsensitive);
+    if (mdb >= 0)
+        base.truncate(mdb);
+    QString repertoire = QFileInfo(unix).path();
+    while (repertoire.size() > 1 && repertoire.endsWith(u'/'))
+        repertoire.chop(1);
+    const QString script = FichierScriptMiseAJour(base);
+    const QString donnees = TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("donnees.ver"));
+    if (!QFileInfo::exists(script) || !QFileInfo::exists(donnees)) {
+        EcrireLigneErreur(QStringLiteral("InitBDD : (%1/%2) non trouvé !").arg(script, donnees));
+        return;
+    }
+    TMiseAJourBase maj;
+    maj.SetBase(base);
+    maj.Donnees = donnees;
+    maj.CurrVer = version;
+    maj.RepBase = repertoire;
+    maj.Mdp = motDePasse;
+    if (mySQL) {
+        maj.ServeurSQLCommuns = AdrSrvDonnees;
+        maj.ServeurSQLDossiers = AdrSrvDossiers;
+    }
+    // Another workstation upgrades the base: its guard has told the user and asked for the end.
+    if (maj.Executer() == TResultatMiseAJour::Occupee)
+        Abort();
+}
+
+// Stored version of the component's base; the server bases keep it in "VERSION_<last word>".
+int lireVersion(TZuvDataBase& base, const QString& chemin) {
+    try {
+        return VersionBase(base.DatabaseName(), base.NomTableVersion);
+    } catch (const std::exception& e) {
+        TZuvDAL* m = base.Moteur();
+        const bool serveur = estGenre(m, TGenreMoteur::MySQL) || (estGenre(m, TGenreMoteur::WebService) && m->BaseMySQL());
+        if (!serveur)
+            throw Exception(MessageException(e));
+    }
+    base.NomTableVersion = NomTableVersionAvecSuffixe(QFileInfo(CheminUnix(chemin)).completeBaseName());
+    return VersionBase(base.DatabaseName(), base.NomTableVersion);
+}
+
+void verifierVersionAccesClient(const QString& nomStruct, int structure, int stockee) {
+    if (!AccesDastel || structure == -1 || stockee == 0 || AvertissementStructureAffiche)
+        return;
+    if (nomStruct.compare(QStringLiteral("DB_C_COMMUN.STRUCT"), Qt::CaseInsensitive) == 0 && structure > 239 &&
+        stockee < 240) {
+        _MessageDlg(QStringLiteral("Le logiciel a effectué un changement ponctuel de structure de base de données. Une "
+                                   "mise à jour de Comptabilité Vantor doit obligatoirement être installée !\r\nVeuillez "
+                                   "contacter votre cabinet comptable.\r\n\r\nL'application va se fermer !"),
+                    mtError, mbOK);
+        TerminerApplication();
+    }
+    if (stockee < structure) {
+        AvertissementStructureAffiche = true;
+        _MessageDlg(QStringLiteral("Le logiciel a détecté qu'une mise à jour de Comptabilité Vantor est nécessaire afin "
+                                   "d'éviter d'éventuels messages d'erreurs !\r\nVeuillez contacter votre cabinet "
+                                   "comptable."),
+                    mtWarning, mbOK);
+    }
+}
+
+// The engine of a closed component is kept only while it still points at the same base.
+void libererMoteurPerime(TZuvDataBase& base, const QString& chemin, const QString& nomBase, const QString& codeCabinet,
+                         const QString& codeDossier) {
+    TZuvDAL* m = base.Moteur();
+    if (base.Connected() || !m)
+        return;
+    bool perime = false;
+    if (auto* jet = dynamic_cast<TZuvMoteurJet*>(m))
+        perime = !jet->Source.isEmpty() &&
+                 QFileInfo(CheminUnix(jet->Source)).absoluteFilePath() != QFileInfo(CheminUnix(chemin)).absoluteFilePath();
+    else if (auto* mysql = dynamic_cast<TZuvMoteurMySQL*>(m))
+        perime = !mysql->NomBaseDeDonnees().isEmpty() &&
+                 mysql->NomBaseDeDonnees().compare(schemaBase(*m, nomBase, codeCabinet, codeDossier),
+                                                   Qt::CaseInsensitive) != 0;
+    if (perime)
+        base.SetMoteur(nullptr);
+}
+
+} // namespace
+
+void DefinirBaseDossierSurServeur(TBaseDossierSurServeur f) { baseDossierSurServeur() = std::move(f); }
+void DefinirNomSchemaBase(TNomSchemaBase f) { nomSchemaBase() = std::move(f); }
+void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f) { compteSysteme() = std::move(f); }
+
+QString NomBaseInitBDD(const QString& chemin) { return QFileInfo(CheminUnix(chemin)).completeBaseName().toUpper(); }
+
+QString AdresseServeurBase(const QString& nomBase) {
+    return nomBase.startsWith(u'D', Qt::CaseInsensitive) ? AdrSrvDossiers : AdrSrvDonnees;
+}
+
+const TClasseMoteur* ClasseMoteurBase(const QString& nomBase, const QString& codeDossier) {
+    const QString nom = nomBase.toUpper();
+    if (nom == u"C_PLAQCD" || nom == u"C_GRCD")
+        return ClasseMoteur(TGenreMoteur::SQLite);
+    if (nom == u"C_PAIECD")
+        return ClasseMoteur(TGenreMoteur::Jet);
+    const QString adresse = AdresseServeurBase(nom).trimmed();
+    if (adresse.isEmpty())
+        return ClasseMoteur(TGenreMoteur::Jet);
+    if (adresse.left(4).compare(QStringLiteral("HTTP"), Qt::CaseInsensitive) == 0)
+        return ClasseMoteur(TGenreMoteur::WebService);
+    if (nom.startsWith(u'D') &&
+        !(baseDossierSurServeur() && baseDossierSurServeur()(nom, codeDossier.isEmpty() ? CodeDossierCourant() : codeDossier)))
+        return ClasseMoteur(TGenreMoteur::Jet);
+    return ClasseMoteur(TGenreMoteur::MySQL);
+}
+
+QString FichierDescriptionBase(const QString& nomBase) {
+    return TrouverFichierSansCasse(
+        RepertoireBase(), ZuvGestionBdd::NomFichierDescription(ZuvGestionBddSQL::ObtenirNomSchema(nomBase, QString())));
+}
+
+QString RepertoireAppDataApplication(bool creer) {
+    QString rep = CheminUnix(RepertoireAppData()) + QStringLiteral("/DAREDUDARERA");
+    if (AppliEnCours & aCompta)
+        rep += QStringLiteral("/ComptabiliteVantor");
+    else if (AppliEnCours & aPaie)
+        rep += QStringLiteral("/SalaireVantor");
+    if (creer)
+        QDir().mkpath(rep);
+    return rep;
+}
+
+QString CheminBaseReference(const QString& chemin) {
+    const QString source = fichierSansCasse(chemin);
+    const QString nomFichier = QFileInfo(source).fileName();
+    const QString repCommunCD = ValeurParametre(QStringLiteral("/REPCOMMUNCD"));
+    if (!repCommunCD.isEmpty())
+        return TrouverFichierSansCasse(CheminUnix(repCommunCD), nomFichier);
+
+    QString profil = qEnvironmentVariable("USERPROFILE");
+    if (profil.isEmpty())
+        profil = qEnvironmentVariable("HOME");
+    if (ParametrePresent(QStringLiteral("/BASECDLOCALE-")) ||
+        (!profil.isEmpty() && CheminUnix(RepCommun).contains(CheminUnix(profil))))
+        return source;
+
+    const QString repLocal = RepertoireAppDataApplication(true);
+    const QString local = TrouverFichierSansCasse(repLocal, nomFichier);
+    bool copieOk = true;
+    // A local copy open elsewhere is left as it is.
+    if (!TJetStore::baseUtiliseeAilleurs(local)) {
+        if (QFileInfo::exists(local) && MD5Fichier(local) == MD5Fichier(source)) {
+            Tracer(kLibelleTrace, QStringLiteral("Le fichier %1 existe déjà et les MD5 sont identiques").arg(local));
+        } else {
+            Tracer(kLibelleTrace, QStringLiteral("Suppression du fichier %1").arg(local));
+            QFile::remove(local);
+            Tracer(kLibelleTrace, QStringLiteral("Début de la copie du fichier %1 vers %2").arg(source, local));
+            copieOk = QFile::copy(source, local);
+            if (copieOk)
+                Tracer(kLibelleTrace, QStringLiteral("Copie réussi du fichier %1 vers %2").arg(source, local));
+            else
+                EcrireLigneErreur(QStringLiteral("Erreur lors de la copie du fichier %1 vers %2").arg(source, local));
+        }
+    }
+    // The twin of the other engine left by an earlier version.
+    const QString base = QFileInfo(nomFichier).completeBaseName();
+    const bool mdb = nomFichier.toUpper().contains(QStringLiteral("CD.MDB"));
+    const QString jumeau = TrouverFichierSansCasse(repLocal, base + (mdb ? QStringLiteral(".DB") : QStringLiteral(".MDB")));
+    if (QFileInfo(jumeau).isFile())
+        QFile::remove(jumeau);
+    // Without a sound local copy the shipped file is opened.
+    return copieOk && QFileInfo(local).isFile() ? local : source;
+}
+
+void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion, const QString& MotDePasse,
+             const QString& CodeCabinet, const QString& CodeDossier, bool DepuisInitBDDDossier) {
+    Q_UNUSED(DepuisInitBDDDossier);
+    if (!DataBase)
+        throw EGestion(QStringLiteral("Base de données n'est pas assignée !"));
+    Tracer(kLibelleTrace, QStringLiteral("Début de l'initialisation de la connexion à la base de donnée %1")
+                              .arg(DataBase->DatabaseName()));
+    QString chemin = Chemin;
+    const QString nomBase = NomBaseInitBDD(chemin);
+
+    libererMoteurPerime(*DataBase, chemin, nomBase, CodeCabinet, CodeDossier);
+    const TClasseMoteur* classe = DataBase->Moteur() ? DataBase->Moteur()->Classe() : ClasseMoteurBase(nomBase, CodeDossier);
+    if (!classe)
+        throw EGestion(QStringLiteral("Moteur de base de données non supporté !"));
+    const TGenreMoteur genre = classe->genre;
+
+    if (!QFileInfo::exists(TrouverFichierSansCasse(RepertoireBase(), DataBase->NomFichierStruct())))
+        DataBase->SetNomFichierStruct(nomBase.contains(QStringLiteral("D_PAIE"), Qt::CaseInsensitive)
+                                          ? QStringLiteral("DB_D_PAIE")
+                                          : QStringLiteral("DB_") + nomBase);
+
+    if (estBaseReference(chemin))
+        chemin = CheminBaseReference(chemin);
+
+    DataBase->Close();
+    DataBase->SetRepertoireStructure(RepertoireBase());
+
+    QString emplacement, nomMoteur, utilisateur, motDePasse = MotDePasse;
+    const bool fichier = genre == TGenreMoteur::Jet || genre == TGenreMoteur::SQLite;
+    if (fichier) {
+        chemin = fichierSansCasse(avecExtension(chemin, genre == TGenreMoteur::Jet ? QStringLiteral(".MDB")
+                                                                                  : QStringLiteral(".DB")));
+        emplacement = chemin;
+        if (genre == TGenreMoteur::SQLite)
+            nomMoteur = QStringLiteral("DB_") + nomBase;
+    } else {
+        if (AdrSrvDonnees.trimmed().isEmpty())
+            throw EGestion(QStringLiteral("Adresse du serveur de données n'a pas été renseignée !"));
+        emplacement = genre == TGenreMoteur::WebService ? AdrSrvDonnees.trimmed() : AdresseServeurBase(nomBase).trimmed();
+        const TCompteSystemeBDD compte = compteSystemeServeurs();
+        utilisateur = compte.Login;
+        motDePasse = compte.Password;
+    }
+    if (!DataBase->Moteur())
+        DataBase->CreerMoteur(classe); // an engine not built into this program is refused here
+    TZuvDAL& moteur = *DataBase->Moteur();
+    if (!fichier)
+        nomMoteur = schemaBase(moteur, nomBase, CodeCabinet, CodeDossier);
+    moteur.ParametrerCreation(emplacement, motDePasse, nomMoteur, QString(), utilisateur);
+
+    if (fichier && !QFileInfo(chemin).isFile())
+        throw EGestion(QStringLiteral("Fichier \"%1\" absent !").arg(chemin));
+
+    bool miseAJour = VerifierVersion && genre != TGenreMoteur::WebService;
+    int version = 0;
+    if (miseAJour) {
+        version = lireVersion(*DataBase, chemin);
+        if (version == 0)
+            miseAJour = false;
+        if (AccesDastel && DataBase->NumVersionFichierStruct() == -1 &&
+            QFileInfo::exists(TrouverFichierSansCasse(RepertoireBase(), DataBase->NomFichierStruct())))
+            DataBase->ChargerStructure(); // the structure's version, before the opening reads it
+        verifierVersionAccesClient(DataBase->NomFichierStruct(), DataBase->NumVersionFichierStruct(), version);
+        DataBase->Close();
+    }
+    if (miseAJour) {
+        const bool mySQL = genre == TGenreMoteur::MySQL;
+        if (mySQL)
+            mettreAJourSchema(nomMoteur, nomBase);
+        mettreAJourScript(chemin, version, MotDePasse, mySQL);
+    }
+
+    DataBase->Open();
+    Tracer(kLibelleTrace,
+           QStringLiteral("Fin de l'initialisation de la connexion à la base de donnée %1").arg(DataBase->DatabaseName()));
+}
+
+void InitBDDAvecMiseAJour(TZuvDataBase* DataBase, const QString& Chemin) { InitBDD(DataBase, Chemin, true); }
+
+void InitBDDOuQuitter(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion) {
+    if (!DataBase)
+        return;
+    try {
+        InitBDD(DataBase, Chemin, VerifierVersion);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        signalerEchecConnexion(Chemin, e);
+        _MessageDlg(MessageException(e), mtError, mbOK);
+        TerminerApplication();
+    }
+}
+
+void InitBDDJet(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion) {
+    EcrireLigneErreur(QStringLiteral("Connexion JET !"));
+    if (DataBase)
+        InitBDD(DataBase, Chemin, VerifierVersion);
+}
+
+void InitBDDLocale(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion) {
+    try {
+        InitBDDJet(DataBase, Chemin, VerifierVersion);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        signalerEchecConnexion(Chemin, e);
+        const int reponse = _MessageDlg(
+            QStringLiteral("Erreur de connexion aux bases de données locales\r\n\r\n") + MessageException(e) +
+                QStringLiteral("\r\n\r\nUne fois les manipulations effectuées, vous pouvez relancer le logiciel en "
+                               "cliquant sur \"Réessayer\"."),
+            mtInformation, mbRetry | mbCancel, 0, mrCancel);
+        if (reponse == mrRetry)
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        TerminerApplication();
+    }
+}
+
+void EnregistrerOuvertureInitBDD() {
+    DefinirOuvertureBaseMiseAJour([](TZuvDataBase& base, const QString& serveur, const QString& chemin,
+                                     const QString& motDePasse, const QString& codeCabinet, const QString& codeDossier) {
+        // The upgrade engine names the server it works on: the component takes its engine class.
+        if (!serveur.trimmed().isEmpty() && !base.Moteur())
+            base.CreerMoteur(ObtenirTypeMoteur(serveur));
+        InitBDD(&base, chemin, false, motDePasse, codeCabinet, codeDossier);
+    });
+}

@@ -1,0 +1,740 @@
+#include "environment/miseajour/U_MAJBase.h"
+
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataSet.h"
+#include "data/sql/U_AdaptationSQL.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/miseajour/U_GardeMiseAJour.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/U_ZuvException.h"
+#include "platform/Chemins.h"
+#include "platform/CodePages.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetDAO.h"
+#include "platform/jet/JetStore.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+const TTableRenommee TablesRenommees[2] = {
+    {QStringLiteral("D_COMPTA"), QStringLiteral("PARAMETRE"), QStringLiteral("PARAMETRE_COMPTA")},
+    {QStringLiteral("D_PAIE"), QStringLiteral("PARAMETRE"), QStringLiteral("PARAMETRE_PAIE")},
+};
+
+namespace {
+
+// ---- DAO face on the Jet store ----
+
+class TBaseDAOJet : public TBaseDAO {
+public:
+    TBaseDAOJet(const QString& chemin, const QString& mdp) : dao_(chemin, mdp) {}
+
+    void Executer(const QString& sql) override {
+        QString adapte = sql;
+        AdapterComparaisonNull(adapte);
+        store().executer(adapte);
+    }
+    void ExecuterEnTransaction(const QStringList& sqls) override {
+        TJetTransaction t(store());
+        for (const QString& sql : sqls)
+            store().executer(sql);
+        t.valider();
+    }
+    bool TableExiste(const QString& table) override {
+        return store().tables().contains(table.trimmed(), Qt::CaseInsensitive);
+    }
+    int LireVersion() override {
+        if (!TableExiste(QStringLiteral("VERSION")))
+            return -1;
+        const TJetResultat r = store().requete(QStringLiteral("SELECT MAX(VER_NUM) AS V FROM VERSION"));
+        if (r.lignes.isEmpty() || r.lignes.first().isEmpty() || r.lignes.first().first().isNull())
+            return -1;
+        return r.lignes.first().first().toInt();
+    }
+    void RenommerChamp(const QString& table, const QString& ancien, const QString& nouveau) override {
+        store().renommerChamp(table, ancien, nouveau);
+    }
+    void RenommerTable(const QString& table, const QString& nouveauNom) override {
+        store().renommerTable(table, nouveauNom);
+    }
+    void ModifierChamp(const QString& table, const QString& champ, const QString& defaut, bool requis,
+                       bool videAutorise) override {
+        store().modifierProprietesChamp(table, champ, defaut, requis, videAutorise);
+    }
+    void CreerRelationCascade(const QString& nom, const QString& table, const QString& tableEtrangere,
+                              const QList<TChampRelation>& paires) override {
+        TRelationJet r;
+        r.nom = nom;
+        r.table = table;
+        r.tableEtrangere = tableEtrangere;
+        for (const TChampRelation& p : paires) {
+            r.champs << p.Champ;
+            r.champsEtrangers << p.ChampEtranger;
+        }
+        r.attributs = TRelationJet::MiseAJourEnCascade | TRelationJet::SuppressionEnCascade; // 4352
+        store().creerRelation(r);
+    }
+    TDatabaseDAO& DAO() override { return dao_; }
+
+private:
+    TJetStore& store() { return dao_.Store(); }
+    TDatabaseDAO dao_;
+};
+
+// A dataset for the engine's own reads.
+class TDataSetMAJ : public TZuvDataSet {
+public:
+    QString NomTable(bool) const override { return QString(); }
+};
+
+TOuvertureBaseMiseAJour& ouvertureCourante() {
+    static TOuvertureBaseMiseAJour o;
+    return o;
+}
+TFenetreConnexionsMiseAJour& fenetreConnexions() {
+    static TFenetreConnexionsMiseAJour f;
+    return f;
+}
+
+void ouvrirBase(TZuvDataBase& base, const QString& serveur, const QString& chemin, const QString& mdp,
+                const QString& codeCabinet, const QString& codeDossier) {
+    if (ouvertureCourante()) {
+        ouvertureCourante()(base, serveur, chemin, mdp, codeCabinet, codeDossier);
+        return;
+    }
+    // A base on a server: the engine of the address, the schema named after the base file.
+    const QString nomFichier = QFileInfo(CheminUnix(chemin)).completeBaseName().toUpper();
+    base.SetRepertoireStructure(RepertoireBase());
+    base.SetNomFichierStruct(QStringLiteral("DB_") + nomFichier);
+    if (serveur.trimmed().isEmpty())
+        base.CreerMoteur(ObtenirTypeMoteur(chemin), chemin, mdp, nomFichier);
+    else
+        base.CreerMoteur(ObtenirTypeMoteur(serveur), serveur.trimmed(), mdp, chemin);
+    base.Open();
+}
+
+// Lines of a text file in Windows-1252.
+QStringList lireLignesAnsi(const QString& fichier) {
+    QFile f(fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\" !").arg(fichier));
+    QStringList lignes;
+    while (!f.atEnd()) {
+        QByteArray l = f.readLine();
+        while (l.endsWith('\n') || l.endsWith('\r'))
+            l.chop(1);
+        lignes.append(AnsiVersUnicode(l));
+    }
+    return lignes;
+}
+
+// Splits on the separator outside literals between double or single quotes.
+QStringList decouperHorsGuillemets(const QString& texte, QChar separateur) {
+    QStringList r;
+    QString courant;
+    QChar guillemet;
+    for (const QChar c : texte) {
+        if (!guillemet.isNull()) {
+            if (c == guillemet)
+                guillemet = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            guillemet = c;
+        } else if (c == separateur) {
+            r.append(courant);
+            courant.clear();
+            continue;
+        }
+        courant.append(c);
+    }
+    r.append(courant);
+    return r;
+}
+
+QString doublerGuillemets(QString t) { return t.replace(u'"', QStringLiteral("\"\"")); }
+
+int lireEntier(const QString& texte) {
+    bool ok = false;
+    const int v = texte.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(texte));
+    return v;
+}
+
+} // namespace
+
+// ---- Free routines ----
+
+std::unique_ptr<TBaseDAO> OuvrirBaseDAO(const QString& cheminBase, const QString& motDePasse) {
+    return std::make_unique<TBaseDAOJet>(cheminBase, motDePasse);
+}
+
+void DefinirOuvertureBaseMiseAJour(TOuvertureBaseMiseAJour ouverture) { ouvertureCourante() = std::move(ouverture); }
+void DefinirFenetreConnexionsMiseAJour(TFenetreConnexionsMiseAJour fenetre) { fenetreConnexions() = std::move(fenetre); }
+
+QString RepertoireBase() {
+    const QString rep = ValeurParametre(QStringLiteral("/REPBASE"));
+    if (!rep.isEmpty())
+        return CheminUnix(rep);
+    const QString prog = TrouverFichierSansCasse(CheminUnix(RepProgramme), QStringLiteral("Base"));
+    if (!RepProgramme.isEmpty() && QFileInfo(prog).isDir())
+        return prog;
+    return TrouverFichierSansCasse(CheminUnix(RepCommun), QStringLiteral("Base"));
+}
+
+QString SectionMiseAJour(const QString& nomBase) {
+    const QString nom = nomBase.toUpper();
+    if (nom != u"C_PLAQCD" && nom.startsWith(QStringLiteral("C_PLAQ")))
+        return QStringLiteral("C_PLAQ");
+    if (nom.startsWith(QStringLiteral("D_PAIE")))
+        return QStringLiteral("D_PAIE");
+    return nom;
+}
+
+QString FichierScriptMiseAJour(const QString& nomBase) {
+    return TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("DB_") + SectionMiseAJour(nomBase) +
+                                                         QStringLiteral(".ver"));
+}
+
+QString NomTableVersionAvecSuffixe(const QString& nomBase) {
+    return QStringLiteral("VERSION_") + nomBase.section(u'_', -1).toUpper();
+}
+
+int VersionBase(const QString& nomBase, const QString& tableVersion) {
+    if (nomBase.compare(QStringLiteral("DB_TEMP"), Qt::CaseInsensitive) == 0)
+        return 0;
+    TZuvDataBase* base = TrouverDataBase(nomBase);
+    if (!base || !base->Moteur())
+        throw EGestion(QStringLiteral("Base de données \"%1\" introuvable !").arg(nomBase));
+    TDataSetMAJ ds;
+    ds.SetDataBase(base);
+    base->Moteur()->ExecuterSQL(&ds,
+                                QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") +
+                                    (tableVersion.isEmpty() ? QStringLiteral("VERSION") : tableVersion),
+                                true, false, false, false);
+    const int v = ds.RecordCount() > 0 ? ds.Fields(0)->AsInteger() : 0;
+    if (v == 0)
+        _MessageDlg(QStringLiteral("Numéro de version de base de données erroné. Impossible de mettre à jour (%1)")
+                        .arg(nomBase),
+                    mtError, mbOK);
+    return v;
+}
+
+// ---- TMiseAJourBase ----
+
+TMiseAJourBase::TMiseAJourBase() : FAttente(std::make_unique<TAttente>()) {
+    FAttente->SurTraitement = [this](QObject*) { ExecuterScript(); };
+}
+
+TMiseAJourBase::~TMiseAJourBase() {
+    FAttente.reset();
+    DeconnecterDB();
+}
+
+void TMiseAJourBase::SetBase(const QString& valeur) {
+    FBase = valeur.toUpper();
+    FNomBase = SectionMiseAJour(FBase);
+}
+
+QString TMiseAJourBase::CheminBase() const {
+    return TrouverFichierSansCasse(CheminUnix(RepBase), FBase + QStringLiteral(".MDB"));
+}
+
+int TMiseAJourBase::DerniereVersion(const QString& fichierScript, const QString& nomBase) {
+    const QString cherche = nomBase.toUpper() + u'=';
+    for (const QString& ligne : lireLignesAnsi(fichierScript)) {
+        const QString compacte = SupprimerTousEspaces(ligne).toUpper();
+        if (compacte.contains(cherche))
+            return lireEntier(compacte.mid(compacte.indexOf(u'=') + 1, 255));
+    }
+    throw EGestion(QStringLiteral("Fichier script de mise à jour corrompu !"));
+}
+
+bool TMiseAJourBase::VerifierVersionBaseAJour(const QString& nomBase) {
+    QString famille = nomBase;
+    if (famille.startsWith(QStringLiteral("DB_"), Qt::CaseInsensitive))
+        famille = famille.mid(3);
+    return DerniereVersion(FichierScriptMiseAJour(famille), SectionMiseAJour(famille)) == VersionBase(nomBase);
+}
+
+void TMiseAJourBase::ExtraireCabinetDossier(const QString& chemin, QString& codeCabinet, QString& codeDossier) {
+    QString c = CheminUnix(chemin);
+    const qsizetype barre = c.lastIndexOf(u'/');
+    if (barre <= 0)
+        throw EGestion(QStringLiteral("Le chemin \"%1\" ne désigne aucun répertoire de dossier !").arg(chemin));
+    c.truncate(barre);
+    while (c.endsWith(u'/'))
+        c.chop(1);
+    DecomposerNomRepertoireDossier(c.section(u'/', -1), codeCabinet, codeDossier);
+}
+
+void TMiseAJourBase::determinerUtilisationBaseSQL() {
+    UtilisationBaseSQL = !(FBase.startsWith(u'D') ? ServeurSQLDossiers : ServeurSQLCommuns).trimmed().isEmpty();
+}
+
+TResultatMiseAJour TMiseAJourBase::Executer() {
+    determinerUtilisationBaseSQL();
+    if (UtilisationBaseSQL) {
+        if (AdrSrvDonnees.isEmpty())
+            AdrSrvDonnees = ServeurSQLCommuns;
+        if (AdrSrvDossiers.isEmpty())
+            AdrSrvDossiers = ServeurSQLDossiers;
+    }
+    Script = FichierScriptMiseAJour(FBase);
+    const QString chemin = CheminBase();
+    if (!UtilisationBaseSQL && VerifierMajEnCours(chemin) == TEtatMajEnCours::Occupee)
+        return TResultatMiseAJour::Occupee;
+    DerVer = DerniereVersion(Script);
+    if (CurrVer >= DerVer)
+        return TResultatMiseAJour::AJour;
+
+    if (!UtilisationBaseSQL && QFileInfo::exists(FichierCompagnonBase(chemin, QStringLiteral(".ldb"))) &&
+        TJetStore::baseUtiliseeAilleurs(chemin)) {
+        if (FBase.startsWith(QStringLiteral("D_")))
+            EcrireLigneErreur(QStringLiteral("Mise à jour de la base (%1) impossible, présence du fichier (%2)...")
+                                  .arg(FBase.toLower(), FichierCompagnonBase(chemin, QStringLiteral(".ldb")).toLower()));
+        else if (FBase.startsWith(QStringLiteral("C_")) && fenetreConnexions())
+            fenetreConnexions()(FBase);
+        return TResultatMiseAJour::BaseUtilisee;
+    }
+
+    TMarqueursMiseAJour marqueurs;
+    if (!marqueurs.Prendre(chemin, UtilisateurMiseAJour())) {
+        // Another process took the markers since the guard looked: same answer as the guard's.
+        return VerifierMajEnCours(chemin) == TEtatMajEnCours::Occupee ? TResultatMiseAJour::Occupee
+                                                                      : TResultatMiseAJour::BaseUtilisee;
+    }
+    FEtatScript = TEtatScript::Arrete;
+    FAttente->SetTexte(QStringLiteral("Mise à jour (%1)...").arg(FBase.toLower()));
+    try {
+        FAttente->Executer();
+    } catch (const EAbort&) {
+        return TResultatMiseAJour::Interrompue;
+    }
+    switch (FEtatScript) {
+    case TEtatScript::Termine:
+        return TResultatMiseAJour::Effectuee;
+    case TEtatScript::DejaAJour:
+        return TResultatMiseAJour::AJour;
+    case TEtatScript::Arrete:
+        break;
+    }
+    return TResultatMiseAJour::Interrompue;
+}
+
+void TMiseAJourBase::ConnexionDB() {
+    determinerUtilisationBaseSQL();
+    if (UtilisationBaseSQL) {
+        const QString serveur = !FBase.startsWith(u'D')               ? ServeurSQLCommuns
+                                : !ServeurSQLDossiers.trimmed().isEmpty() ? ServeurSQLDossiers
+                                                                          : ServeurSQLCommuns;
+        if (AdrSrvDonnees.trimmed().isEmpty())
+            AdrSrvDonnees = ServeurSQLCommuns;
+        QString cabinet = CodeCabinetCourant(), dossier = CodeDossierCourant();
+        if (dossier.isEmpty()) {
+            QStringList parties = CheminUnix(CheminBase()).split(u'/');
+            parties.removeIf([](const QString& p) { return p.trimmed().isEmpty(); });
+            if (parties.size() >= 2) {
+                const QString rep = parties.at(parties.size() - 2);
+                const qsizetype blanc = rep.indexOf(u' ');
+                const QString c = blanc >= 0 ? rep.left(blanc) : rep.left(1);
+                const QString d = blanc >= 0 ? rep.mid(blanc + 1) : rep.mid(1);
+                if (cabinet.isEmpty())
+                    cabinet = c;
+                if (dossier.isEmpty())
+                    dossier = d;
+            }
+        }
+        FDataBaseMAJ_SQL.reset();
+        auto base = std::make_unique<TZuvDataBase>();
+        base->Name = QStringLiteral("DB_MAJ_BASE_SQL");
+        base->SetDatabaseName(QStringLiteral("DB_MAJ_BASE_SQL"));
+        base->NomTableVersion = NomTableVersionAvecSuffixe(FBase);
+        ouvrirBase(*base, serveur, CheminBase(), Mdp, cabinet, dossier);
+        FDataBaseMAJ_SQL = std::move(base);
+    }
+    FDB.reset();
+    if (!UtilisationBaseSQL)
+        FDB = OuvrirBaseDAO(CheminBase(), Mdp);
+}
+
+void TMiseAJourBase::DeconnecterDB() {
+    FDB.reset();
+    FDataBaseMAJ_SQL.reset();
+}
+
+bool TMiseAJourBase::TableExiste(const QString& table) {
+    if (UtilisationBaseSQL) {
+        if (!FDataBaseMAJ_SQL || !FDataBaseMAJ_SQL->Moteur())
+            return false;
+        QStringList tables;
+        FDataBaseMAJ_SQL->Moteur()->ObtenirListeTables(tables);
+        return tables.contains(table.trimmed(), Qt::CaseInsensitive);
+    }
+    return FDB && FDB->TableExiste(table);
+}
+
+TBaseDAO& TMiseAJourBase::baseDAO() {
+    // Closed for a step that could not be followed by a reopening: opened again (or the error).
+    if (!FDB)
+        FDB = OuvrirBaseDAO(CheminBase(), Mdp);
+    return *FDB;
+}
+
+void TMiseAJourBase::envoyer(const QString& sql) {
+    if (UtilisationBaseSQL)
+        FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(sql);
+    else
+        baseDAO().Executer(sql);
+}
+
+void TMiseAJourBase::journaliserErreur(const std::exception& e, const QString& operande) {
+    ++ErreursSQL;
+    EcrireLigneErreur(MessageException(e) + QStringLiteral(" -> ") + operande);
+}
+
+void TMiseAJourBase::ExecuterScript() {
+    ErreursSQL = 0;
+    VerEnCoursLecture = 0;
+    struct Fin {
+        TMiseAJourBase* m;
+        ~Fin() { m->DeconnecterDB(); }
+    } fin{this};
+
+    const QStringList lignes = lireLignesAnsi(Script);
+    // The stored version is read again now that this process holds the markers: another
+    // workstation may have upgraded the base since the caller read it.
+    ConnexionDB();
+    int stockee = -1;
+    if (UtilisationBaseSQL) {
+        TDataSetMAJ ds;
+        ds.SetDataBase(FDataBaseMAJ_SQL.get());
+        try {
+            FDataBaseMAJ_SQL->Moteur()->ExecuterSQL(
+                &ds, QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") + NomTableVersionAvecSuffixe(FBase), true, false,
+                false, false);
+            if (ds.RecordCount() > 0 && !ds.Fields(0)->IsNull())
+                stockee = ds.Fields(0)->AsInteger();
+        } catch (const Exception&) {
+        }
+    } else {
+        stockee = baseDAO().LireVersion();
+    }
+    if (stockee > CurrVer)
+        CurrVer = stockee;
+    if (CurrVer >= DerVer) {
+        FEtatScript = TEtatScript::DejaAJour;
+        return;
+    }
+
+    const QString entete = u'#' + QString::number(CurrVer + 1);
+    qsizetype i = 0;
+    while (i < lignes.size() && lignes.at(i).trimmed().toUpper() != entete)
+        ++i;
+    if (i >= lignes.size())
+        throw EGestion(QStringLiteral("La version \"%1\" de la section \"%2\" est introuvable !")
+                           .arg(CurrVer + 1)
+                           .arg(FNomBase));
+    VerEnCoursLecture = CurrVer + 1;
+    for (++i; i < lignes.size(); ++i) {
+        const QString ligne = lignes.at(i).trimmed();
+        if (ligne.isEmpty() || ligne.startsWith(u';'))
+            continue;
+        if (ligne.startsWith(u'#')) {
+            VerEnCoursLecture = lireEntier(ligne.mid(1));
+            continue;
+        }
+        traiterLigne(ligne);
+        FAttente->Rafraichir();
+    }
+    ecrireVersion();
+    if (ErreursSQL > 0)
+        EcrireLigneErreur(QStringLiteral("Mise à jour de la base (%1) : %2 commande(s) en erreur")
+                              .arg(FBase.toLower())
+                              .arg(ErreursSQL));
+    CurrVer = DerVer;
+    FEtatScript = TEtatScript::Termine;
+}
+
+void TMiseAJourBase::traiterLigne(const QString& ligne) {
+    // Blanks around the "=" of the command prefix only; the operand is kept as written.
+    QString commande, operande;
+    const qsizetype egal = ligne.indexOf(u'=');
+    if (egal >= 3 && ligne.left(egal).trimmed().size() == 3) {
+        commande = ligne.left(3) + u'=';
+        operande = ligne.mid(egal + 1).trimmed();
+    } else {
+        commande = ligne.left(4);
+        operande = ligne.mid(4);
+    }
+    AdapterComparaisonNull(operande);
+
+    if (commande == u"MAJ=")
+        traitementCmdCPY(operande, true);
+    else if (commande == u"CHG=")
+        traitementCmdCPY(operande, false);
+    else if (commande == u"SQL=") {
+        if (UtilisationBaseSQL) {
+            const QString mot = operande.trimmed().section(u' ', 0, 0).toUpper();
+            if (mot != u"INSERT" && mot != u"UPDATE" && mot != u"DELETE")
+                return;
+        }
+        traitementCmdSQL(operande);
+    } else if (commande == u"DAO=") {
+        if (!UtilisationBaseSQL)
+            traitementCmdDAO(operande);
+    } else if (commande == u"FCT=")
+        traitementCmdFCT(operande);
+    else if (commande == u"EXE=")
+        traitementCmdExec(operande);
+    else
+        throw EGestion(QStringLiteral("Type de commande de script erronnée \"%1\" !").arg(ligne.mid(4)));
+}
+
+QString TMiseAJourBase::remplacerTableRenommee(const QString& operande, QChar separateur) {
+    for (const TTableRenommee& t : TablesRenommees) {
+        const bool concerne = FBase == t.NomBase || (t.NomBase == u"D_PAIE" && FBase.startsWith(t.NomBase));
+        if (!concerne || operande.contains(QStringLiteral("RENOMMER_TABLE")) || !TableExiste(t.NouveauNomTable))
+            continue;
+        const QString ancien = separateur + t.AncienNomTable + separateur;
+        if (!operande.contains(ancien))
+            continue;
+        QString r = operande;
+        r.replace(r.indexOf(ancien, 0, Qt::CaseInsensitive), ancien.size(), separateur + t.NouveauNomTable + separateur);
+        return r;
+    }
+    return operande;
+}
+
+void TMiseAJourBase::traitementCmdSQL(const QString& operande) {
+    QString sql = remplacerTableRenommee(operande, u' ');
+    if (FonctionAjoutee) {
+        DeconnecterDB();
+        ConnexionDB();
+        FonctionAjoutee = false;
+    }
+    try {
+        if (!UtilisationBaseSQL)
+            RemplacerConcat(sql);
+        envoyer(sql);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        journaliserErreur(e, operande);
+    }
+}
+
+void TMiseAJourBase::traitementCmdDAO(const QString& operandeScript) {
+    const QString operande = remplacerTableRenommee(operandeScript, u';');
+    const QStringList champs = operande.split(u';');
+    const QString sousCommande = champs.first().trimmed();
+    auto champ = [&](int n) { return n < champs.size() ? champs.at(n).trimmed() : QString(); };
+    auto reste = [&](int n) { return operande.section(u';', n); };
+    if (sousCommande != u"RENOMMER" && sousCommande != u"RENOMMER_TABLE" && sousCommande != u"MODIFIER" &&
+        sousCommande != u"RELATION_CASCADE")
+        throw EGestion(QStringLiteral("Commande de script non connue \"%1\" !").arg(sousCommande));
+    try {
+        if (sousCommande == u"RENOMMER")
+            baseDAO().RenommerChamp(champ(1), champ(2), reste(3).trimmed());
+        else if (sousCommande == u"RENOMMER_TABLE")
+            baseDAO().RenommerTable(champ(1), reste(2).trimmed());
+        else if (sousCommande == u"MODIFIER") {
+            // The default may be a text between double quotes holding the separator.
+            QString suite = reste(3);
+            QString defaut;
+            if (suite.startsWith(u'"')) {
+                const qsizetype fermant = suite.indexOf(u'"', 1);
+                defaut = fermant < 0 ? suite : suite.left(fermant + 1);
+                suite = fermant < 0 ? QString() : suite.mid(fermant + 2);
+            } else {
+                defaut = suite.section(u';', 0, 0);
+                suite = suite.section(u';', 1);
+            }
+            baseDAO().ModifierChamp(champ(1), champ(2), defaut.trimmed(), suite.section(u';', 0, 0).trimmed() == u"VRAI",
+                               suite.section(u';', 1, 1).trimmed() == u"VRAI");
+        } else {
+            QList<TBaseDAO::TChampRelation> paires;
+            for (int n = 4; n < champs.size(); n += 2)
+                paires.append({champ(n), champ(n + 1)});
+            baseDAO().CreerRelationCascade(champ(1), champ(2), champ(3), paires);
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        journaliserErreur(e, operandeScript);
+    }
+    DeconnecterDB();
+    ConnexionDB();
+}
+
+void TMiseAJourBase::traitementCmdFCT(const QString& operande) {
+    const QString premier = operande.section(u';', 0, 0);
+    if (premier.size() < 2 || premier.size() > 3)
+        throw EGestion(QStringLiteral("Commande FCT paramètre incorrect (%1) !").arg(operande.section(u';', 1)));
+    const int niveau = ChaineEnEntier(premier.mid(1));
+    const QString code = operande.section(u';', 1, 1);
+    const QString libelle = operande.section(u';', 2);
+
+    TZuvDataBase commun;
+    commun.Name = QStringLiteral("DB_C_COMMUN_TEMP");
+    commun.SetDatabaseName(QStringLiteral("DB_C_COMMUN_TEMP"));
+    ouvrirBase(commun, AdrSrvDonnees, TrouverFichierSansCasse(CheminUnix(RepBase), QStringLiteral("C_COMMUN.MDB")),
+               QString(), QString(), QString());
+    ajouterFonction(commun, QStringLiteral("INST_FONCTION"), code, libelle, niveau);
+    ajouterFonction(commun, QStringLiteral("FONCTION"), code, libelle, 0);
+    commun.Close();
+    FonctionAjoutee = true;
+}
+
+void TMiseAJourBase::ajouterFonction(TZuvDataBase& base, const QString& table, const QString& code,
+                                     const QString& libelle, int niveau) {
+    TZuvDAL& moteur = *base.Moteur();
+    TDataSetMAJ ds;
+    ds.SetDataBase(&base);
+    moteur.ExecuterSQL(&ds,
+                       QStringLiteral("SELECT FONC_CODE FROM %1 WHERE FONC_CODE = %2").arg(table, EntourerDeGuillemets(code)),
+                       true, false, false, false);
+    if (ds.RecordCount() > 0)
+        return;
+    if (niveau != 0) {
+        try {
+            moteur.EnvoyerRequete(QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE, NIV_ANC_CODE) VALUES(%2, %3, %4, %4)")
+                                      .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
+                                      .arg(niveau));
+        } catch (const Exception&) {
+            moteur.EnvoyerRequete(QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE) VALUES(%2, %3, %4)")
+                                      .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
+                                      .arg(niveau));
+        }
+    } else {
+        moteur.EnvoyerRequete(QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB) VALUES(%2, %3)")
+                                  .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle)));
+    }
+}
+
+void TMiseAJourBase::traitementCmdExec(const QString& operande) {
+    const QString nom = operande.trimmed();
+    const QString maj = nom.toUpper();
+    const bool compaction = maj == u"TCOMPACTERDATABASE" || maj == u"TMAJCOMPACTERBASE";
+    if (maj == u"TCOMPACTERDATABASE" && VerEnCoursLecture != DerVer)
+        return;
+    bool rouvrir = false;
+    if (compaction && FDB) {
+        FDB.reset();
+        rouvrir = true;
+    }
+    struct Reouverture {
+        TMiseAJourBase* m;
+        bool& rouvrir;
+        ~Reouverture() {
+            if (rouvrir && !m->UtilisationBaseSQL) {
+                try {
+                    m->FDB = OuvrirBaseDAO(m->CheminBase(), m->Mdp);
+                } catch (...) {
+                }
+            }
+        }
+    } reouverture{this, rouvrir};
+
+    std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
+    if (!etape) {
+        EcrireLigneErreur(QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(nom));
+        return;
+    }
+    try {
+        if (auto* db = dynamic_cast<TExecuterDB*>(etape.get())) {
+            if (FDB) {
+                // The step may close, replace or compact the file: the engine opens it again after.
+                db->DB = FDB.get();
+                rouvrir = true;
+            }
+            db->DBMdp = Mdp;
+            db->Donnees = Donnees;
+            db->DataBaseMAJ_SQL = FDataBaseMAJ_SQL.get();
+        }
+        etape->Param = CheminBase();
+        etape->Executer();
+        if (rouvrir)
+            FDB.reset();
+    } catch (const EErreurMajSecuCol10& e) {
+        FDB.reset();
+        rouvrir = false;
+        EcrireLigneErreur(e.Message());
+        throw EErreurMajSecuCol10(e.Message(), true);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (rouvrir)
+            FDB.reset();
+        EcrireLigneErreur(MessageException(e));
+    }
+}
+
+void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
+    const QString texteAttente = FAttente->Texte();
+    struct Restitution {
+        TAttente& a;
+        QString t;
+        ~Restitution() { a.SetTexte(t); }
+    } restitution{*FAttente, texteAttente};
+
+    const QStringList lignes = lireLignesAnsi(Donnees);
+    const QString entete = u'@' + table;
+    qsizetype i = 0;
+    while (i < lignes.size() && lignes.at(i).trimmed().toUpper() != entete)
+        ++i;
+    if (i >= lignes.size())
+        throw EGestion(QStringLiteral("Section \"%1\" non trouvée !").arg(table));
+    // The line after the header is always passed over; when it is a header itself, the section
+    // is empty.
+    ++i;
+    if (i < lignes.size() && lignes.at(i).startsWith(u'@'))
+        return;
+    ++i;
+    QString colonnes;
+    bool colonnesLues = false;
+    for (; i < lignes.size(); ++i) {
+        if (lignes.at(i).startsWith(u'@'))
+            break;
+        const QString ligne = lignes.at(i).trimmed();
+        if (ligne.isEmpty() || ligne.startsWith(u';'))
+            continue;
+        if (!colonnesLues) {
+            colonnes = modeCPY ? decouperHorsGuillemets(ligne, u';').join(u',') : ligne;
+            colonnesLues = true;
+            continue;
+        }
+        QString sql;
+        if (modeCPY) {
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table, colonnes, decouperHorsGuillemets(ligne, u';').join(u','));
+        } else {
+            const qsizetype blanc = ligne.indexOf(u' ');
+            const QString ancien = blanc < 0 ? ligne : ligne.left(blanc);
+            const QString nouveau = blanc < 0 ? QString() : ligne.mid(blanc + 1);
+            sql = QStringLiteral("UPDATE %1 SET %2=\"%3\" WHERE %2=\"%4\"")
+                      .arg(table, colonnes, doublerGuillemets(nouveau), doublerGuillemets(ancien));
+        }
+        envoyer(sql);
+        FAttente->SetTexte(QStringLiteral("Lecture des données: ") + ligne);
+    }
+}
+
+void TMiseAJourBase::ecrireVersion() {
+    if (UtilisationBaseSQL) {
+        const QString table = NomTableVersionAvecSuffixe(FBase);
+        TBlocTransactionnel bloc(*FDataBaseMAJ_SQL);
+        FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(QStringLiteral("DELETE * FROM %1").arg(table));
+        FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(
+            QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(DerVer));
+        bloc.Valider();
+        return;
+    }
+    baseDAO().ExecuterEnTransaction({QStringLiteral("DELETE * FROM VERSION"),
+                                QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (%1)").arg(DerVer)});
+}

@@ -1,0 +1,148 @@
+// Upgrade engine of the firm's databases: brings a base (a Jet file or a MySQL base of a database
+// family) from the version of its VERSION table to the last version of the family's upgrade
+// script "DB_<family>.ver" of the Base folder, line by line (SQL=, DAO=, MAJ=, CHG=, FCT=, EXE=).
+// Rows of reference data come from the data script "donnees.ver".
+#pragma once
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_ExecuterDB.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <functional>
+#include <memory>
+
+class TAttente;
+class TDatabaseDAO;
+class TZuvDataBase;
+
+// The DAO face of a Jet base being upgraded: statements and structure changes.
+class TBaseDAO {
+public:
+    struct TChampRelation {
+        QString Champ, ChampEtranger;
+    };
+    virtual ~TBaseDAO() = default;
+    // Null comparisons of the WHERE part become null tests first ("= NULL" gives "IS NULL").
+    virtual void Executer(const QString& sql) = 0;
+    // Runs the statements in one transaction (all or none).
+    virtual void ExecuterEnTransaction(const QStringList& sqls) = 0;
+    virtual bool TableExiste(const QString& table) = 0;
+    // Highest VER_NUM of the VERSION table; -1 when it cannot be read.
+    virtual int LireVersion() = 0;
+    virtual void RenommerChamp(const QString& table, const QString& champ, const QString& nouveauNom) = 0;
+    virtual void RenommerTable(const QString& table, const QString& nouveauNom) = 0;
+    // defaut: a number, a text between double quotes, or empty for none.
+    virtual void ModifierChamp(const QString& table, const QString& champ, const QString& defaut, bool requis,
+                               bool videAutorise) = 0;
+    // Relation with cascading updates and deletes.
+    virtual void CreerRelationCascade(const QString& nom, const QString& table, const QString& tableEtrangere,
+                                      const QList<TChampRelation>& champs) = 0;
+    // DAO's collections of the base (table definitions, relations, record sets) and its Close.
+    virtual TDatabaseDAO& DAO() = 0;
+};
+
+// The DAO face of a Jet-store base (opened on the file, with its password).
+std::unique_ptr<TBaseDAO> OuvrirBaseDAO(const QString& cheminBase, const QString& motDePasse);
+
+struct TTableRenommee {
+    QString NomBase, AncienNomTable, NouveauNomTable;
+};
+extern const TTableRenommee TablesRenommees[2];
+
+// The database opening the engine uses for its own components ("DB_MAJ_BASE_SQL",
+// "DB_C_COMMUN_TEMP"): the opening without version check of the environment. The default gives
+// the component an engine of the class of `serveur` (of the path when blank) and opens it.
+using TOuvertureBaseMiseAJour =
+    std::function<void(TZuvDataBase& base, const QString& serveur, const QString& chemin, const QString& motDePasse,
+                       const QString& codeCabinet, const QString& codeDossier)>;
+void DefinirOuvertureBaseMiseAJour(TOuvertureBaseMiseAJour ouverture); // empty: the default
+
+// The connection details window in its upgrade mode (commons in use elsewhere); until that window
+// exists, nothing is shown.
+using TFenetreConnexionsMiseAJour = std::function<void(const QString& nomBase)>;
+void DefinirFenetreConnexionsMiseAJour(TFenetreConnexionsMiseAJour fenetre);
+
+// Folder of the structure and upgrade files: "/REPBASE=", else RepProgramme + "/Base" when it
+// exists, else RepCommun + "/Base".
+QString RepertoireBase();
+// Family of a base name: "C_PLAQ" (other than C_PLAQCD), "D_PAIE", else the name, upper-cased.
+QString SectionMiseAJour(const QString& nomBase);
+// RepertoireBase + "/DB_" + family + ".ver" (found without regard to case).
+QString FichierScriptMiseAJour(const QString& nomBase);
+// Stored version of an open logical database: MAX(VER_NUM) of its version table (VERSION when
+// empty); 0 for "DB_TEMP"; a 0 result is reported to the user.
+int VersionBase(const QString& nomBase, const QString& tableVersion = QString());
+// "VERSION_" + the last "_"-separated word of the base name (VERSION_COMPTA for D_COMPTA).
+QString NomTableVersionAvecSuffixe(const QString& nomBase);
+
+enum class TResultatMiseAJour {
+    AJour,        // nothing to do
+    Effectuee,    // the script ran to its end and VERSION holds the last version
+    Interrompue,  // the run stopped on an error (shown); VERSION unchanged
+    Occupee,      // another process upgrades the base: the caller must not open it
+    BaseUtilisee  // the base is open elsewhere: not upgraded this time
+};
+
+class TMiseAJourBase {
+public:
+    TMiseAJourBase();
+    ~TMiseAJourBase();
+    TMiseAJourBase(const TMiseAJourBase&) = delete;
+    TMiseAJourBase& operator=(const TMiseAJourBase&) = delete;
+
+    QString Base() const { return FBase; }
+    void SetBase(const QString& valeur);
+    QString ServeurSQLCommuns, ServeurSQLDossiers, Donnees, RepBase, Mdp;
+    int CurrVer = 0;
+
+    TResultatMiseAJour Executer();
+
+    int DerniereVersion(const QString& fichierScript) const { return DerniereVersion(fichierScript, FNomBase); }
+    static int DerniereVersion(const QString& fichierScript, const QString& nomBase);
+    static bool VerifierVersionBaseAJour(const QString& nomBase);
+    static void ExtraireCabinetDossier(const QString& chemin, QString& codeCabinet, QString& codeDossier);
+
+    void ConnexionDB();
+    void DeconnecterDB();
+    bool TableExiste(const QString& table);
+
+    QString CheminBase() const;
+    QString NomFamille() const { return FNomBase; }
+    int DerVer = 0;
+    int VerEnCoursLecture = 0;
+    QString Script;
+    // Failed SQL= and DAO= lines of the last run (logged and passed over).
+    int ErreursSQL = 0;
+
+    TAttente& Attente() { return *FAttente; }
+    TBaseDAO* DB() const { return FDB.get(); }
+    TZuvDataBase* DataBaseMAJ_SQL() const { return FDataBaseMAJ_SQL.get(); }
+    bool UtilisationBaseSQL = false;
+    bool FonctionAjoutee = false;
+
+    // The wait window's task (public for the tests that run it without the window).
+    void ExecuterScript();
+
+private:
+    void determinerUtilisationBaseSQL();
+    void traiterLigne(const QString& ligne);
+    void traitementCmdSQL(const QString& operande);
+    void traitementCmdDAO(const QString& operande);
+    void traitementCmdFCT(const QString& operande);
+    void traitementCmdExec(const QString& operande);
+    void traitementCmdCPY(const QString& table, bool modeCPY);
+    void ajouterFonction(TZuvDataBase& base, const QString& table, const QString& code, const QString& libelle,
+                         int niveau);
+    QString remplacerTableRenommee(const QString& operande, QChar separateur);
+    TBaseDAO& baseDAO();
+    void envoyer(const QString& sql);
+    void ecrireVersion();
+    void journaliserErreur(const std::exception& e, const QString& operande);
+
+    enum class TEtatScript { Arrete, DejaAJour, Termine };
+    TEtatScript FEtatScript = TEtatScript::Arrete;
+    QString FBase, FNomBase;
+    std::unique_ptr<TAttente> FAttente;
+    std::unique_ptr<TBaseDAO> FDB;
+    std::unique_ptr<TZuvDataBase> FDataBaseMAJ_SQL;
+};

@@ -1,0 +1,428 @@
+#include "environment/ouverture/U_BasesDossier.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvBdd.h"
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvQuery.h"
+#include "environment/configuration/U_Environnement.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/miseajour/U_MAJBase.h"
+#include "environment/miseajour/U_ZuvGestionBdd.h"
+#include "environment/ouverture/U_LiaisonBaseDossier.h"
+#include "environment/securite/U_Securite.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversFichiers.h"
+#include "platform/Chemins.h"
+#include "platform/Plateforme.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <memory>
+
+namespace {
+
+const QString kCommun = QStringLiteral("DB_C_COMMUN");
+const QString kCompta = QStringLiteral("D_COMPTA.MDB");
+
+bool estGenre(const TZuvDAL* moteur, TGenreMoteur genre) {
+    return moteur && moteur->Classe() && moteur->Classe()->genre == genre;
+}
+
+// The engine of the commons component, nullptr when it has none (or the module does not exist).
+TZuvDAL* moteurCommuns() { return DataModuleBDDCommunCree() ? DataModuleBDDCommun().DatabaseC_COMMUN.Moteur() : nullptr; }
+
+TAppli applisOuEnCours(TAppli applis) { return applis ? applis : AppliEnCours; }
+
+// A base name upper-cased, ".MDB" added when it has no extension.
+QString nomNormalise(const QString& nomBase) {
+    QString n = QFileInfo(CheminUnix(nomBase)).fileName().toUpper();
+    if (!n.contains(u'.'))
+        n += QStringLiteral(".MDB");
+    return n;
+}
+
+bool estBaseCompta(const QString& n) { return n == kCompta || n == u"D_IMMO.MDB" || n == u"D_REVISION.MDB"; }
+bool estBaseReference(const QString& n) { return n == u"C_PAIECD.MDB" || n == u"C_GRCD.DB" || n == u"C_PLAQCD.DB"; }
+bool estBasePaie(const QString& n) { return n == u"D_DSN.MDB" || n.startsWith(QStringLiteral("D_PAIE")); }
+
+bool fichierExiste(const QString& chemin) { return QFileInfo(chemin).isFile(); }
+
+// The dossier's folder under a root, its names found without regard to case.
+QString repertoireDossier(const QString& racine, const QString& codeCabinet, const QString& codeDossier) {
+    return TrouverFichierSansCasse(CheminUnix(racine), NomRepertoireDossier(codeCabinet, codeDossier));
+}
+
+QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
+QString clauseDossier(const QString& codeCabinet, const QString& codeDossier) {
+    return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)").arg(litteral(codeCabinet), litteral(codeDossier));
+}
+
+// The synchronisation block of the commons on their file, ended whatever happens.
+class TBlocSynchronisationCommuns {
+public:
+    TBlocSynchronisationCommuns() : base_(DataModuleBDDCommun().DatabaseC_COMMUN) {
+        base_.DebutBlocSynchronisation(TrouverFichierSansCasse(CheminUnix(RepCommun), QStringLiteral("C_COMMUN.MDB")),
+                                       QString(), RepertoireBase(), QStringLiteral("DB_C_COMMUN.STRUCT"));
+    }
+    ~TBlocSynchronisationCommuns() {
+        try {
+            base_.FinBlocSynchronisation();
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(MessageException(e));
+        }
+    }
+    TBlocSynchronisationCommuns(const TBlocSynchronisationCommuns&) = delete;
+    TBlocSynchronisationCommuns& operator=(const TBlocSynchronisationCommuns&) = delete;
+
+private:
+    TZuvDataBase& base_;
+};
+
+// A maintenance connection of the central client on the dossiers server with the system account.
+std::unique_ptr<TIConnexion> connexionMaintenanceDossiers() {
+    std::unique_ptr<TIConnexion> connexion;
+    try {
+        connexion = std::make_unique<TIConnexion>();
+    } catch (const std::exception&) {
+    }
+    if (!connexion)
+        throw EGestion(QStringLiteral("Impossible de dialoguer avec YavClient !"));
+    const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+    if (!connexion->ConnectMaintenance(compte.Login, compte.Password, AdrSrvDossiers.trimmed()))
+        throw EGestion(QStringLiteral("Erreur connexion Yav : ") + connexion->MessageErreurComplet());
+    return connexion;
+}
+
+// A model of the Base folder copied to a missing base file; a missing model leaves nothing.
+bool copierModele(const QString& modele, const QString& chemin) {
+    if (!QFile::copy(TrouverFichierSansCasse(RepertoireBase(), modele), chemin))
+        return false;
+    // A model shipped read-only gives a base that must be written.
+    QFile::setPermissions(chemin, QFile::permissions(chemin) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+// A new base of a dossier protected by a password receives the dossier's password and the Jet
+// password of the dossier bases (only while no dossier is open, as the dossier opening does).
+void protegerNouvelleBase(const QString& codeCabinet, const QString& codeDossier, const QString& chemin) {
+    if (DossierOuvert())
+        return;
+    const QString mdp = MotDePasseDossier(codeCabinet, codeDossier);
+    if (mdp.isEmpty())
+        return;
+    TransfererMDPDossierDansBDD(chemin, QString(), mdp);
+    ChangerMotDePasseBaseJet(chemin, false, true);
+}
+
+// The common data module loads the record of a dossier of the current firm.
+void chargerDossier(const QString& codeDossier) { DataModuleBDDCommun().InitialiserDossier(codeDossier); }
+
+void exiger(bool present, const QString& module) {
+    if (!present)
+        throw EGestion(QStringLiteral("Le module de données \"%1\" n'est pas disponible !").arg(module));
+}
+
+// Whether the dossiers server is a MariaDB server (asked through the central client).
+bool serveurDossiersMariaDB() {
+    const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+    return ZuvGestionBddSQL::ConnexionMariaDB(compte.Login, compte.Password, AdrSrvDossiers.trimmed());
+}
+
+} // namespace
+
+TCrochetsBasesDossier& CrochetsBasesDossier() {
+    static TCrochetsBasesDossier crochets;
+    return crochets;
+}
+
+void EnregistrerBasesDossier() {
+    DefinirBaseDossierSurServeur(&BaseDossierSurServeur);
+    DefinirNomSchemaBase(&NomSchemaBase);
+}
+
+bool SansServeurCommuns() { return AdrSrvDonnees.trimmed().isEmpty(); }
+
+bool EstBaseSQL(TZuvDataBase& DataBase) {
+    TZuvDAL* m = DataBase.Moteur();
+    if (!m)
+        throw EGestion(QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
+    return estGenre(m, TGenreMoteur::MySQL) || (estGenre(m, TGenreMoteur::WebService) && m->Connecte() && m->BaseMySQL());
+}
+
+bool CommunsSurServeurSQL() {
+    if (AppliEnCours == aPaie)
+        return false;
+    if (moteurCommuns())
+        return EstBaseSQL(DataModuleBDDCommun().DatabaseC_COMMUN);
+    if (!SansServeurCommuns())
+        return ObtenirTypeMoteur(AdrSrvDonnees.trimmed()) == ClasseMoteur(TGenreMoteur::MySQL);
+    TEnvironnementZuv& environnement = EnvironnementZuv();
+    environnement.UtiliserConnexionEnCours = true;
+    const bool sql = environnement.EnvironnementCommunsSQL();
+    environnement.UtiliserConnexionEnCours = false;
+    return sql;
+}
+
+std::unique_ptr<TZuvDataBase> CreerComposantServeurDossiers(const QString& Schema) {
+    QString hote;
+    int port = 0;
+    DecomposerServeurMySQL(AdrSrvDossiers, hote, port);
+    const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+    return ZuvBdd::CreerConnexionMariaDB(Schema, hote, port ? QString::number(port) : QString(), compte.Login,
+                                         compte.Password, RepertoireBase(), QString(), false);
+}
+
+bool DossierSurServeurSQL(const QString& CodeDossier) {
+    if (!CommunsSurServeurSQL() || AdrSrvDossiers.trimmed().isEmpty())
+        return false;
+    if (CodeDossier.isEmpty()) {
+        if (!DossierOuvert())
+            throw EGestion(QStringLiteral("La récupération du moteur est impossible lorsque le dossier est fermé !"));
+        return EstBaseSQL(DataModuleBDDCompta().DatabaseD_COMPTA);
+    }
+    TZuvDAL* communs = moteurCommuns();
+    if (estGenre(communs, TGenreMoteur::WebService))
+        return communs->BaseDeDonneesExiste(NomSchemaBase(*communs, kCompta, CodeCabinetCourant(), CodeDossier));
+    const auto base = CreerComposantServeurDossiers(QString());
+    TZuvDAL& mysql = *base->Moteur();
+    return mysql.BaseDeDonneesExiste(NomSchemaBase(mysql, kCompta, CodeCabinetCourant(), CodeDossier));
+}
+
+bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier) {
+    return estBaseCompta(nomNormalise(NomBase)) && DossierSurServeurSQL(CodeDossier);
+}
+
+QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
+    if (estGenre(&Moteur, TGenreMoteur::MySQL) ||
+        (estGenre(&Moteur, TGenreMoteur::WebService) && Moteur.Connecte() && Moteur.BaseMySQL()))
+        return ZuvGestionBddSQL::ObtenirNomSchema(NomBase, CodeDossier);
+    if (!estGenre(&Moteur, TGenreMoteur::WebService))
+        return NomBase;
+    // The data service's own bases: a dossier's base is qualified by the firm and the dossier.
+    const QString partie = NomBase.section(u'.', 0, 0);
+    if (!CodeDossier.isEmpty() && partie.startsWith(u'D', Qt::CaseInsensitive))
+        return QStringLiteral("d_") + CodeCabinet + u'_' + CodeDossier + partie.mid(1);
+    return partie;
+}
+
+QString CheminBaseDossier(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
+    const QString n = nomNormalise(NomBase);
+    if (estBaseCompta(n))
+        return TrouverFichierSansCasse(repertoireDossier(RepCompta, CodeCabinet, CodeDossier), n);
+    if (estBaseReference(n))
+        return TrouverFichierSansCasse(RepertoireAppDataApplication(false), n);
+    if (n.startsWith(QStringLiteral("C_")))
+        return TrouverFichierSansCasse(CheminUnix(RepCommun), n);
+    if (estBasePaie(n))
+        return TrouverFichierSansCasse(repertoireDossier(RepPaie, CodeCabinet, CodeDossier), n);
+    throw Exception(QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !").arg(NomBase));
+}
+
+bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
+    const QString n = nomNormalise(NomBase);
+    const QString chemin = CheminBaseDossier(NomBase, CodeCabinet, CodeDossier);
+    if (estBaseReference(n))
+        return fichierExiste(chemin);
+    TZuvDAL* communs = moteurCommuns();
+    if (n.startsWith(QStringLiteral("C_")) || estGenre(communs, TGenreMoteur::WebService)) {
+        if (!communs || estGenre(communs, TGenreMoteur::Jet))
+            return fichierExiste(chemin);
+        return communs->BaseDeDonneesExiste(NomSchemaBase(*communs, NomBase, CodeCabinet, CodeDossier));
+    }
+    if (!CommunsSurServeurSQL())
+        return fichierExiste(chemin);
+    if (estBaseCompta(n))
+        return DossierSurServeurSQL(CodeDossier) || fichierExiste(chemin);
+    return fichierExiste(chemin);
+}
+
+const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis) {
+    const QString serveur = AdrSrvDossiers.trimmed();
+    const TClasseMoteur* classe = serveur.isEmpty() ? ClasseMoteur(TGenreMoteur::Jet) : ObtenirTypeMoteur(serveur);
+    if (classe != ClasseMoteur(TGenreMoteur::MySQL))
+        return classe;
+    const TAppli applis = applisOuEnCours(Applis);
+    const QString cabinet = CodeCabinetCourant();
+    QString reference;
+    if (applis & aCompta) {
+        reference = kCompta;
+    } else if (applis & aPaie) {
+        const QStringList paie = EntreesSelonMasque(repertoireDossier(RepPaie, cabinet, CodeDossier),
+                                                    QStringLiteral("D_PAIE*.MDB"), false);
+        // Without any payroll file the dossier has nothing left on files.
+        if (paie.isEmpty())
+            return classe;
+        reference = paie.last();
+    } else {
+        throw EGestion(QStringLiteral("Impossible d'identifier le type de moteur à utiliser !"));
+    }
+    // A dossier whose base is still a file of its folder and not on the server stays on Jet.
+    if (BaseExiste(reference, cabinet, CodeDossier) && !BaseDossierSurServeur(reference, CodeDossier))
+        return ClasseMoteur(TGenreMoteur::Jet);
+    return classe;
+}
+
+bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, const QString& Racine,
+                       const QString& NomBase, TZuvDataBase& DataBase, bool VerifierVersion) {
+    const QString repertoire = repertoireDossier(Racine, CodeCabinet, CodeDossier);
+    QString fichier = NomBase, modele = NomBase;
+    const bool paie = NomBase.compare(QStringLiteral("D_PAIE"), Qt::CaseInsensitive) == 0;
+    if (paie) {
+        const int millesime = CrochetsBasesDossier().MillesimePaie ? CrochetsBasesDossier().MillesimePaie() : 0;
+        if (millesime == 0)
+            throw EGestion(QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
+        fichier = QStringLiteral("D_PAIE%1.MDB").arg(millesime);
+        modele = QStringLiteral("D_PAIE.MDB");
+    }
+    const QString chemin = TrouverFichierSansCasse(repertoire, fichier);
+    const TClasseMoteur* classe =
+        DataBase.Moteur() ? DataBase.Moteur()->Classe() : ClasseMoteurBase(NomBaseInitBDD(chemin), CodeDossier);
+    const bool jet = classe && classe->genre == TGenreMoteur::Jet;
+    if (jet || (classe && classe->genre == TGenreMoteur::MySQL)) {
+        if (!QDir().mkpath(repertoire))
+            throw EInOutError(QStringLiteral("Impossible de créer le répertoire \"%1\" !").arg(repertoire));
+        if (jet && !fichierExiste(chemin) && copierModele(modele, chemin) &&
+            (paie || nomNormalise(NomBase) == kCompta))
+            protegerNouvelleBase(CodeCabinet, CodeDossier, chemin);
+    }
+    if (!DossierOuvert())
+        chargerDossier(CodeDossier);
+    return InitBDDDossier(CodeCabinet, CodeDossier, &DataBase, chemin, VerifierVersion);
+}
+
+void CompleterBasesDossier(const QString& CodeCabinet, const QString& CodeDossier) {
+    const QString repertoire = repertoireDossier(RepCompta, CodeCabinet, CodeDossier);
+    for (const QString& nom : {kCompta, QStringLiteral("D_IMMO.MDB"), QStringLiteral("D_REVISION.MDB")}) {
+        const QString chemin = TrouverFichierSansCasse(repertoire, nom);
+        if (fichierExiste(chemin))
+            continue;
+        if (!QDir().mkpath(repertoire))
+            throw EInOutError(QStringLiteral("Impossible de créer le répertoire \"%1\" !").arg(repertoire));
+        if (copierModele(nom, chemin) && nom == kCompta)
+            protegerNouvelleBase(CodeCabinet, CodeDossier, chemin);
+    }
+}
+
+void CreerBaseDossierSQL(const QString& CodeDossier) {
+    const std::unique_ptr<TIConnexion> connexion = connexionMaintenanceDossiers();
+    TZuvDAL* communs = moteurCommuns();
+    if (!communs)
+        throw EGestion(QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
+    const QString schema = NomSchemaBase(*communs, QStringLiteral("D_COMPTA"), CodeCabinetCourant(), CodeDossier);
+    if (!connexion->CreerBaseDeDonneesSQL(schema, TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("compta.ini")),
+                                          TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("compta.sql"))))
+        throw EGestion(QStringLiteral("Erreur de création de dossier : ") + connexion->MessageErreurComplet());
+    MarquerDossierMigre(CodeCabinetCourant(), CodeDossier);
+}
+
+void MarquerDossierMigre(const QString& CodeCabinet, const QString& CodeDossier) {
+    if (!DossierSurServeurSQL(CodeDossier))
+        return;
+    TBlocSynchronisationCommuns bloc;
+    ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET DOS_MIGRE = TRUE WHERE ") + clauseDossier(CodeCabinet, CodeDossier));
+}
+
+void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script, bool /*OuvrirDossierQuorel*/,
+                          bool LeverErreurSiPasOuvert, bool VerifierReparerCompacterSiBesoin, bool CreerBaseSQLSiMigre) {
+    if (DossierOuvert() && CodeDossierCourant() != CodeDossier)
+        throw EGestion(QStringLiteral("Le dossier \"%1\" ne peut être ouvert car le dossier \"%2\" est déjà actif !")
+                           .arg(CodeDossier, CodeDossierCourant()));
+    const TAppli applis = applisOuEnCours(Applis);
+    if (!applis)
+        throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier aucune application active !"));
+    const QString cabinet = CodeCabinetCourant();
+    {
+        std::unique_ptr<TBlocSynchronisationCommuns> bloc;
+        if (CommunsSurServeurSQL()) {
+            if (estGenre(moteurCommuns(), TGenreMoteur::MySQL)) {
+                if (!QFileInfo(repertoireDossier(RepCompta, cabinet, CodeDossier)).isDir()) {
+                    CreerBaseDossierSQL(CodeDossier);
+                } else if (CreerBaseSQLSiMigre) {
+                    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_MIGRE FROM DOSSIER WHERE ") +
+                                                            clauseDossier(cabinet, CodeDossier));
+                    if (!q->IsEmpty() && q->FieldByName(QStringLiteral("DOS_MIGRE"))->AsBoolean() &&
+                        !DossierSurServeurSQL(CodeDossier))
+                        CreerBaseDossierSQL(CodeDossier);
+                }
+            }
+            bloc = std::make_unique<TBlocSynchronisationCommuns>();
+        }
+        if (applis & (aCompta | aImmo | aPlaq | aORI)) {
+            // The accounting data module reads the current dossier's rows while it opens.
+            if (!DossierOuvert())
+                chargerDossier(CodeDossier);
+            if (DataModuleBDDCompta().OuvrirDossier(CodeDossier, Script, false)) {
+                TCrochetsBasesDossier& c = CrochetsBasesDossier();
+                if (applis & aImmo) {
+                    exiger(bool(c.OuvrirDossierImmo), QStringLiteral("Immobilisations"));
+                    c.OuvrirDossierImmo(CodeDossier, VerifierReparerCompacterSiBesoin);
+                }
+                if (applis & aORI) {
+                    exiger(bool(c.OuvrirDossierGuideRev), QStringLiteral("Guide de révision"));
+                    c.OuvrirDossierGuideRev(CodeDossier, VerifierReparerCompacterSiBesoin);
+                }
+                if (estGenre(moteurCommuns(), TGenreMoteur::Jet))
+                    CompleterBasesDossier(cabinet, CodeDossier);
+            } else {
+                FermerDossierGeneral(AppliEnCours);
+            }
+        }
+    }
+    TZuvDataBase& compta = DataModuleBDDCompta().DatabaseD_COMPTA;
+    if (compta.Connected() && EstBaseSQL(compta) && !serveurDossiersMariaDB()) {
+        _MessageDlg(QStringLiteral("Le système de gestion de base de données du serveur des dossiers doit être en MariaDB !"),
+                    mtError, mbOK);
+        TerminerApplication();
+    }
+    if (applis & aPaie) {
+        exiger(bool(CrochetsBasesDossier().OuvrirDossierPaie), QStringLiteral("Paie"));
+        if (!DossierOuvert())
+            chargerDossier(CodeDossier);
+        if (!CrochetsBasesDossier().OuvrirDossierPaie(CodeDossier, Script, VerifierReparerCompacterSiBesoin))
+            FermerDossierGeneral(AppliEnCours);
+    }
+    if (!DossierOuvert()) {
+        if (LeverErreurSiPasOuvert)
+            throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
+        if (DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeAccesClient)
+            TerminerApplication();
+    }
+}
+
+void FermerDossierGeneral(TAppli Applis) {
+    const TAppli applis = applisOuEnCours(Applis);
+    TCrochetsBasesDossier& c = CrochetsBasesDossier();
+    if (applis & aCompta)
+        DataModuleBDDCompta().FermerDossier();
+    if ((applis & aImmo) && c.FermerDossierImmo)
+        c.FermerDossierImmo();
+    if ((applis & aORI) && c.FermerDossierGuideRev)
+        c.FermerDossierGuideRev();
+    if ((applis & aPaie) && c.FermerDossierPaie)
+        c.FermerDossierPaie();
+    DataModuleBDDCommun().ReinitialiserDossier();
+}
+
+void MettreAJourApplisDossier(const QString& CodeCabinet, const QString& CodeDossier, TAppli Applis) {
+    const QString clause = clauseDossier(CodeCabinet, CodeDossier);
+    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_APPLI FROM DOSSIER WHERE ") + clause);
+    if (q->IsEmpty())
+        throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(NomRepertoireDossier(CodeCabinet, CodeDossier)));
+    const QString avant = q->FieldByName(QStringLiteral("DOS_APPLI"))->AsString();
+    QString lettres = avant;
+    // One letter per application kept with the dossier ("CICPO" by application; the review
+    // guide's is not written here).
+    const std::pair<TListeAppli, QChar> applications[] = {{aCompta, u'C'}, {aImmo, u'I'}, {aPlaq, u'C'}, {aPaie, u'P'}};
+    const TAppli applis = applisOuEnCours(Applis);
+    for (const auto& [appli, lettre] : applications)
+        if ((applis & appli) && !lettres.contains(lettre))
+            lettres += lettre;
+    if (lettres != avant)
+        ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = %1 WHERE ").arg(litteral(lettres)) + clause);
+}

@@ -1,0 +1,388 @@
+#include "environment/ouverture/U_OuvrirCabinet.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/ouverture/F_AccesDastel.h"
+#include "environment/ouverture/F_OuvrirCabinet.h"
+#include "environment/ouverture/F_SelectionCabinet.h"
+#include "environment/securite/U_Securite.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
+#include "foundation/U_WebPostService.h"
+#include "platform/Exception.h"
+#include "platform/Plateforme.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const QString kCommun = QStringLiteral("DB_C_COMMUN");
+const QString kAccesClient = QStringLiteral("#ACCES_CLI");
+
+QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
+
+// The collaborator's password from the command line: "/PASSCRYPTE=" unscrambled, else "/MDPC=".
+QString motDePasseLigneCommande() {
+    if (ParametrePresent(QStringLiteral("/PASSCRYPTE=")))
+        return DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse());
+    return ValeurParametre(QStringLiteral("/MDPC="));
+}
+
+// The scrambled password the interactive choice keeps: "/PASSCRYPTE=", else "/MDPC=".
+QString motDePasseCrypteLigneCommande() {
+    const QString crypte = ValeurParametre(QStringLiteral("/PASSCRYPTE="));
+    return crypte.isEmpty() ? ValeurParametre(QStringLiteral("/MDPC=")) : crypte;
+}
+
+int entier(const QString& sql) {
+    auto q = CreerObjetRequete(kCommun, sql);
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
+}
+
+// The login windows, unless replaced.
+bool connexionAccesClient(bool silencieux, QString& codeCentral) {
+    const auto& f = CrochetsOuvrirCabinet().ConnexionAccesClient;
+    return f ? f(silencieux, codeCentral) : ConnecterAccesClient(silencieux, codeCentral);
+}
+
+// The firm selection window (rights filter always applied), then the collaborator authenticated
+// again for the chosen firm: a refusal ends the choice.
+bool selectionCabinet(const QString& collaborateur, QString& cabinet) {
+    const auto& f = CrochetsOuvrirCabinet().SelectionCabinet;
+    return f ? f(collaborateur, cabinet) : SelectionnerCabinetViaYav(collaborateur, cabinet);
+}
+
+bool choixCabinetCollaborateur(QString& cabinet, QString& collaborateur) {
+    const auto& f = CrochetsOuvrirCabinet().ChoixCabinetCollaborateur;
+    return f ? f(cabinet, collaborateur) : ChoisirCabinetEtCollaborateur(cabinet, collaborateur);
+}
+
+void avertir(const QString& texte) { _MessageDlg(texte, mtWarning, mbOK, 0); }
+
+// The platform's warning box of the trace mode.
+void avertirModeTrace(const QString& texte) {
+    if (CrochetsDemarrage().AvertirModeTrace)
+        CrochetsDemarrage().AvertirModeTrace(texte);
+    else
+        MessageDlg(texte, mtWarning, mbOK);
+}
+
+// The accounting commons open through the accounting data module unless a module installed its
+// own opening.
+void installerOuverturesCommuns() {
+    TCrochetsOuvertureCommuns& c = CrochetsOuvertureCommuns();
+    if (!c.OuvrirCommunsCompta)
+        c.OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
+}
+
+QString texteJSON(const nlohmann::json& objet, const char* cle) {
+    const auto it = objet.find(cle);
+    if (it == objet.end() || it->is_null())
+        return QString();
+    if (it->is_string())
+        return QString::fromStdString(it->get<std::string>());
+    return QString::fromStdString(it->dump());
+}
+
+} // namespace
+
+TCrochetsOuvrirCabinet& CrochetsOuvrirCabinet() {
+    static TCrochetsOuvrirCabinet c;
+    return c;
+}
+
+void ValiderCodeExterne(const QString& code, const QString& nature) {
+    bool valide = code.size() <= 10;
+    for (QChar c : code)
+        valide = valide && c.category() != QChar::Other_Control && c != u'"' && c != u'\'' && c != u'\\';
+    if (!valide)
+        throw EGestion(QStringLiteral("Code %1 \"%2\" invalide !").arg(nature, code));
+}
+
+bool CabinetSansDossier(const QString& CodeCabinet) {
+    return entier(QStringLiteral("SELECT COUNT(DOS_CODE) AS NB_DOSSIER FROM DOSSIER WHERE (CAB_CODE = %1)")
+                      .arg(litteral(CodeCabinet))) == 0;
+}
+
+bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabCode) {
+    CabCode.clear();
+    if (AdrCode.isEmpty() || AdrCode.compare(QStringLiteral("null"), Qt::CaseInsensitive) == 0)
+        throw EGestion(QStringLiteral("Dossier n'existe pas dans Yav !"));
+    ValiderCodeExterne(AdrCode, QStringLiteral("dossier"));
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    const QString cabProd = m.CodeCabProdDeYavClient, dosProd = m.CodeDosProdDeYavClient;
+    const QString plusieurs = QStringLiteral("Plusieurs dossiers sont reliés au même code dossier \"%1\" de YavClient !");
+    auto q = CreerObjetRequete(
+        kCommun, QStringLiteral("SELECT DOS_CODE, CAB_CODE FROM DOSSIER WHERE ADR_CODE = %1").arg(litteral(AdrCode)));
+    const int n = q->RecordCount();
+    if (n == 1) {
+        CabCode = q->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
+        if (!cabProd.isEmpty() && cabProd != CabCode)
+            throw EGestion(QStringLiteral("Code dossier \"%1\" ne correspond pas au cabinet \"%2\" !").arg(AdrCode, CabCode));
+        DosCode = q->FieldByName(QStringLiteral("DOS_CODE"))->AsString();
+        if (!dosProd.isEmpty() && dosProd != DosCode)
+            throw EGestion(QStringLiteral("Le code dossier en cours \"%1\" ne correspond pas au code de liaison avec la "
+                                          "production \"%2\" de YavClient !")
+                               .arg(DosCode, dosProd));
+    } else if (n == 0) {
+        // A production dossier named by the session is tied to the central code.
+        if (cabProd.isEmpty() || dosProd.isEmpty() ||
+            entier(QStringLiteral("SELECT COUNT(*) AS NB FROM DOSSIER WHERE CAB_CODE = %1 AND DOS_CODE = %2")
+                       .arg(litteral(cabProd), litteral(dosProd))) != 1)
+            throw EGestion(QStringLiteral("Code dossier \"%1\" non trouvé !").arg(AdrCode));
+        ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET ADR_CODE = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
+                                 .arg(litteral(AdrCode), litteral(cabProd), litteral(dosProd)));
+        CabCode = cabProd;
+        DosCode = dosProd;
+    } else {
+        if (cabProd.isEmpty() && dosProd.isEmpty())
+            throw EGestion(plusieurs.arg(AdrCode));
+        QString filtre;
+        if (!cabProd.isEmpty())
+            filtre += QStringLiteral("AND (CAB_CODE = %1) ").arg(litteral(cabProd));
+        if (!dosProd.isEmpty())
+            filtre += QStringLiteral("AND (DOS_CODE = %1)").arg(litteral(dosProd));
+        auto r = CreerObjetRequete(kCommun, QStringLiteral("SELECT CAB_CODE, DOS_CODE FROM DOSSIER WHERE (ADR_CODE = %1) %2")
+                                                .arg(litteral(AdrCode), filtre));
+        if (r->RecordCount() != 1)
+            throw EGestion(plusieurs.arg(AdrCode));
+        CabCode = r->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
+        DosCode = r->FieldByName(QStringLiteral("DOS_CODE"))->AsString();
+    }
+    m.ModeAccesClient = true;
+    m.CodeDossierAccesClient = DosCode;
+    return true;
+}
+
+TSessionPortail LireReponseSessionPortail(const QString& reponse) {
+    nlohmann::json j = nlohmann::json::parse(reponse.toStdString(), nullptr, false);
+    if (!j.is_object())
+        throw EGestion(QStringLiteral("Réponse du portail illisible !"));
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TSessionPortail session{texteJSON(j, "dossierEnCours"), texteJSON(j, "collabEnCours").toUpper()};
+    m.AccesCollabComptaDastelWeb = session.CollabEnCours != QStringLiteral("NULL");
+    // A trace the user asked for on the command line stays on; the session may switch it on.
+    const bool traceAvant = ModeTrace;
+    ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));
+    const auto variables = j.find("variables");
+    if (variables != j.end() && variables->is_array()) {
+        for (const nlohmann::json& element : *variables) {
+            // Each element is a text holding a JSON object (or the object itself).
+            nlohmann::json v = element.is_string() ? nlohmann::json::parse(element.get<std::string>(), nullptr, false)
+                                                   : element;
+            if (!v.is_object())
+                continue;
+            const QString cle = texteJSON(v, "Key"), valeur = texteJSON(v, "Value");
+            if (cle == QStringLiteral("CABCOMPTA")) {
+                ValiderCodeExterne(valeur, QStringLiteral("cabinet"));
+                m.CodeCabProdDeYavClient = valeur;
+            } else if (cle == QStringLiteral("DOSSCOMPTA")) {
+                ValiderCodeExterne(valeur, QStringLiteral("dossier"));
+                m.CodeDosProdDeYavClient = valeur;
+            } else if (cle == QStringLiteral("LOG") && valeur == QStringLiteral("1")) {
+                ModeTrace = true;
+                if (!traceAvant)
+                    avertirModeTrace(QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));
+            }
+        }
+    }
+    const auto webUser = j.find("webuserEnCours");
+    if (webUser != j.end() && webUser->is_object()) {
+        const auto id = webUser->find("id");
+        if (id != webUser->end() && id->is_number_integer())
+            m.WebUserId = id->get<int>();
+    }
+    return session;
+}
+
+// ---- Firm opening
+
+QString TOuvrirCabinet::AuthentifierParUUID() {
+    try {
+        auto* moteur = dynamic_cast<TZuvMoteurWebService*>(DataModuleBDDCommun().DatabaseC_COMMUN.Moteur());
+        if (!moteur)
+            throw EGestion(QStringLiteral("Paramètre \"UUID\" non autorisé pour ce type de moteur !"));
+        TWebPostService service;
+        ParametrerServicePortail(service);
+        service.SetMethode(TMethode::POST);
+        service.SetHeader(QStringLiteral("Content-Type: application/json\r\nAccept-Encoding: gzip"));
+        service.SetAction(QStringLiteral("iDareduDarera/ZuvPublic.svc/v1/authByUUID"));
+        nlohmann::json corps;
+        corps["parametres"]["CNX"] = ValeurParametre(QStringLiteral("/CNX=")).toStdString();
+        corps["parametres"]["UUID"] = ValeurParametre(QStringLiteral("/UUID=")).toStdString();
+        service.SetBody(QString::fromStdString(corps.dump()));
+        service.Execute();
+        const QString reponse = service.PostResult();
+        if (reponse.trimmed().isEmpty())
+            throw EGestion(QStringLiteral("La connexion au dossier a expiré, veuillez vous reconnecter !"));
+        session_ = LireReponseSessionPortail(reponse);
+        return session_.DossierEnCours;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        _MessageDlg(MessageException(e), mtError, mbOK, 0);
+        TerminerApplication();
+    }
+}
+
+bool TOuvrirCabinet::Executer() {
+    // A refusal or an abandon ends the program.
+    const bool resultat = executer();
+    if (!resultat)
+        DemanderFinApplication();
+    return resultat;
+}
+
+bool TOuvrirCabinet::executer() {
+    try {
+        TInfosConnexionCabinet infos;
+        TDataModuleBDDCommun& m = DataModuleBDDCommun();
+        if (!m.DatabaseC_COMMUN.Connected())
+            m.InitialiserCommun();
+        installerOuverturesCommuns();
+
+        // The company user of a client access logs in through the portal first.
+        QString codeCentral;
+        if (m.ModeAccesClient && !ParametrePresent(QStringLiteral("/UUID="))) {
+            const bool silencieux = ParametrePresent(QStringLiteral("/LOGIN=")) && ParametrePresent(QStringLiteral("/MDPC="));
+            if (!connexionAccesClient(silencieux, codeCentral))
+                return false;
+        }
+
+        QString codeDossier = ValeurParametre(QStringLiteral("/UUID="));
+        if (codeDossier.isEmpty())
+            codeDossier = ValeurParametre(QStringLiteral("/LOGIN="));
+        if (codeDossier.isEmpty() && ValeurParametre(QStringLiteral("/UTIL=")) == kAccesClient) {
+            codeDossier = ValeurParametre(QStringLiteral("/DOSSIER="));
+            if (codeDossier.isEmpty())
+                throw EGestion(QStringLiteral("Paramètre dossier n'a pas été indiqué !"));
+        }
+        if (codeCentral.isEmpty() && !ParametrePresent(QStringLiteral("/UUID=")))
+            codeDossier.clear();
+
+        bool resultat = false, interactif = false;
+        QString cabinet, collaborateur;
+        if (!codeDossier.isEmpty()) {
+            // Client access: the central dossier gives the firm and the dossier of the commons.
+            if (codeCentral.isEmpty())
+                codeCentral = AuthentifierParUUID();
+            QString dossier;
+            VerifierAccesClient(codeCentral, dossier, cabinet);
+            collaborateur = kAccesClient;
+            if (m.AccesCollabComptaDastelWeb && !ParametrePresent(QStringLiteral("/ACCES_COLLAB_VOZ")))
+                collaborateur = session_.CollabEnCours;
+            m.Collaborateur = collaborateur;
+            ContexteGestion().Collaborateur = collaborateur;
+            AjouterParametre(QStringLiteral("/DOSSIER=") + dossier);
+            resultat = true;
+        } else if (ParametrePresent(QStringLiteral("/CABINET="))) {
+            cabinet = ValeurParametre(QStringLiteral("/CABINET=")).trimmed();
+            ValiderCodeExterne(cabinet, QStringLiteral("cabinet"));
+            collaborateur = ValeurParametre(QStringLiteral("/UTIL=")).toUpper();
+            resultat = authentifierParCabinet(cabinet, collaborateur, interactif, infos);
+            // A firm asked for by the server link is created once its collaborator is known.
+            if (resultat && !interactif && ParametrePresent(QStringLiteral("/LIAISONSERVEUR")) &&
+                ValeurParametre(QStringLiteral("/ACTION")) == QStringLiteral("RECUP") &&
+                !cabinet.isEmpty() && cabinet != QStringLiteral("1") &&
+                entier(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET WHERE CAB_CODE = %1").arg(litteral(cabinet))) != 1)
+                ExecuterSQL(kCommun, QStringLiteral("INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES (%1, %1, %2)")
+                                         .arg(litteral(cabinet), litteral(QStringLiteral("O"))));
+        } else {
+            interactif = true;
+            resultat = SelectionnerCabinet(infos);
+        }
+
+        if (resultat && FinApplicationDemandee())
+            resultat = false;
+        if (resultat) {
+            if (interactif) {
+                cabinet = infos.CodeCabinet;
+                collaborateur = infos.CodeCollaborateur;
+            }
+            OuvrirCommunsCabinet(cabinet, collaborateur, Appli);
+            lierCabinetYavClient(cabinet, collaborateur);
+        }
+        return resultat;
+    } catch (const EAbort&) {
+        return false;
+    }
+}
+
+bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& collaborateur, bool& interactif,
+                                            TInfosConnexionCabinet& infos) {
+    const bool lie = CabinetLieYavClientCommuns(cabinet);
+    if (!lie && !collaborateur.isEmpty() && CodeSecuriteCollaborateur(cabinet, collaborateur).isEmpty()) {
+        avertir(QStringLiteral("Le collaborateur \"%1\" n'existe pas ou n'a pas de sécurité par défaut !").arg(collaborateur));
+        return false;
+    }
+    const int nbSecurites = entier(QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM DOSSIER_COLLABORATEUR_SECURITE "
+                                                  "WHERE ((CAB_CODE = %1) OR (CAB_CODE = \"*\")) "
+                                                  "AND ((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
+                                       .arg(litteral(cabinet)));
+    if (collaborateur.isEmpty() && nbSecurites == 0)
+        return true;
+    const QString motDePasse = motDePasseLigneCommande();
+    bool accepte = false;
+    if (lie) {
+        try {
+            accepte = AuthentifierCollaborateurViaYav(collaborateur, motDePasse, cabinet);
+        } catch (const EConnexionYav&) {
+            // The central client is out of reach: the local check, else the interactive choice.
+            accepte = VerifierMotDePasseCollaborateur(collaborateur, motDePasse);
+            if (!accepte) {
+                interactif = true;
+                return SelectionnerCabinet(infos);
+            }
+        }
+    } else {
+        accepte = VerifierMotDePasseCollaborateur(collaborateur, motDePasse);
+    }
+    if (!accepte)
+        avertir(QStringLiteral("Mot de passe incorrect pour le collaborateur \"%1\" !").arg(collaborateur));
+    return accepte;
+}
+
+bool TOuvrirCabinet::SelectionnerCabinet(TInfosConnexionCabinet& Infos) {
+    Infos = {};
+    QString cabinet, collaborateur;
+    if (DataModuleBDDCommun().ConnexionCollaborateurViaYav) {
+        collaborateur = ValeurParametre(QStringLiteral("/UTIL="));
+        if (!selectionCabinet(collaborateur, cabinet))
+            return false;
+    } else if (!choixCabinetCollaborateur(cabinet, collaborateur)) {
+        return false;
+    }
+    Infos.CodeCabinet = cabinet;
+    Infos.CodeCollaborateur = collaborateur;
+    Infos.MdpCrypte = motDePasseCrypteLigneCommande();
+    return true;
+}
+
+void TOuvrirCabinet::lierCabinetYavClient(const QString& cabinet, const QString& collaborateur) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    if (!m.CommunValide || collaborateur.isEmpty() || YavClientSQLServeur.isEmpty() || !m.ServeurYavAccessible ||
+        ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O' || !ClientVeskelInstalle() || !CabinetSansDossier(cabinet))
+        return;
+    std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
+    if (!connexion || !connexion->MySqlAccessible() || !connexion->Connecter())
+        return;
+    const TZuvEnvironnement e = connexion->RecupererEnvironnementParSociete(cabinet);
+    const QString programme = NomProgramme();
+    if ((programme == QStringLiteral("joxpaie") && !e.CodeCabPaie.isEmpty()) ||
+        (programme == QStringLiteral("dazadoroz") && !e.CodeCabCompta.isEmpty()))
+    {
+        ExecuterSQL(kCommun, QStringLiteral("UPDATE CABINET SET CAB_YAV_CLIENT = %1 WHERE CAB_CODE = %2")
+                                 .arg(litteral(QStringLiteral("O")), litteral(cabinet)));
+        RafraichirTables({m.TableCABINET.get()});
+    }
+    m.InitialiserCabinet(cabinet);
+}

@@ -1,0 +1,575 @@
+#include "generateur/GenerateurCabinet.h"
+#include "generateur/StructuresCabinet.h"
+
+#include "data/U_ModeleBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_UtilsDivers.h"
+#include "platform/CodePages.h"
+#include "platform/DateJour.h"
+#include "platform/Exception.h"
+#include "platform/jet/JetStore.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace generateur {
+
+namespace {
+
+// The exercise of every generated dossier: fixed, so that a firm does not depend on the day.
+constexpr int kAnneeExercice = 2025;
+// Documents unknown to the central database are numbered from here (never given otherwise).
+constexpr qint64 kPremierDocumentInconnu = 900000000;
+
+const std::vector<TColonneGeneree> kColonnes = {
+    {"D_COMPTA", "ECRITURE", "ECR_GED", false, "JNL_CODE"},
+    {"D_COMPTA", "HISTO_ECRITURE", "HE_GED", false, "JNL_CODE"},
+    {"D_COMPTA", "HISTO_LIGNE_ECRITURE", "HLE_GED", false, "HLE_PIECE"},
+    {"D_COMPTA", "LIGNE_ECRITURE", "LE_GED", false, "LE_PIECE"},
+    {"D_COMPTA", "CERFA_TVA", "CT_DAA_ID", true, nullptr},
+    {"D_COMPTA", "CORRESP_MODELES_CYCLES", "DAA_ID_DOCUMENT", true, nullptr},
+    {"D_COMPTA", "DOCUMENT_COMPTE", "DAA_ID", true, nullptr},
+    {"D_COMPTA", "DOCUMENT_CYCLE", "DAA_ID", true, nullptr},
+    {"D_COMPTA", "RELEVE_BQ", "DAA_ID", true, nullptr},
+    {"D_IMMO", "IMMOBILISATIONS", "IM_DAA_ID", true, nullptr},
+    {"D_REVISION", "ABO_REPART", "DAA_ID", true, nullptr},
+    {"D_REVISION", "CREANCE", "DAA_ID", true, nullptr},
+    {"D_REVISION", "CREDIT_BAIL", "CB_DAA_ID", true, nullptr},
+    {"D_REVISION", "EMPRUNT", "EMP_DAA_ID", true, nullptr},
+    {"D_REVISION", "PARAM_CHARG_SOCIALES", "DAA_ID", true, nullptr},
+    {"D_REVISION", "RAP_DADS", "DAA_ID", true, nullptr},
+    {"D_REVISION", "SUB_EQUIP", "DAA_ID", true, nullptr},
+    {"D_REVISION", "TRANSFERT_CHARGE", "DAA_ID", true, nullptr},
+    {"D_REVISION", "VMP", "DAA_ID", true, nullptr},
+};
+
+QString l1(const char* s) { return QString::fromLatin1(s); }
+double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+
+void creerDossier(const QString& chemin) {
+    if (!QDir().mkpath(chemin))
+        throw Exception(QStringLiteral("Impossible de créer le répertoire \"%1\"").arg(chemin));
+}
+
+void ecrireFichier(const QString& chemin, const QByteArray& octets) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(octets) != octets.size())
+        throw Exception(QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(chemin, f.errorString()));
+}
+
+void copierFichier(const QString& source, const QString& cible) {
+    QFile::remove(cible);
+    if (!QFile::copy(source, cible))
+        throw Exception(QStringLiteral("Impossible de copier \"%1\" vers \"%2\"").arg(source, cible));
+}
+
+// "INSERT INTO T (A, B) VALUES (?, ?)" for the columns given.
+QString insertion(const char* table, const QStringList& colonnes) {
+    QStringList marques;
+    for (qsizetype i = 0; i < colonnes.size(); ++i)
+        marques << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(l1(table), colonnes.join(QStringLiteral(", ")), marques.join(QStringLiteral(", ")));
+}
+
+void inserer(TJetStore& s, const char* table, const QStringList& colonnes, const QVariantList& valeurs) {
+    s.executer(insertion(table, colonnes), valeurs);
+}
+
+QString motDePasseStocke(const QString& code, const QString& clair) {
+    return CrypterMotDePasse(clair, CleMotDePasse(), code.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0);
+}
+
+// One exchange rate of the US dollar, in the commons and in every dossier.
+void ecrireParite(TJetStore& s) {
+    inserer(s, "PARITES_JOUR",
+            {QStringLiteral("PARITES_CODE"), QStringLiteral("PARITES_JOUR_DATE"), QStringLiteral("PARITES_JOUR_TAUX"),
+             QStringLiteral("PARITES_JOUR_TAUX_DIV")},
+            {QStringLiteral("USD"), jour(kAnneeExercice, 1, 1), 1.1, 1.0 / 1.1});
+}
+
+// ---- The commons
+
+void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& codes) {
+    const QString cab = o.codeCabinet;
+    inserer(s, "CABINET",
+            {QStringLiteral("CAB_CODE"), QStringLiteral("CAB_RS"), QStringLiteral("CAB_TYPE"),
+             QStringLiteral("CAB_YAV_CLIENT"), QStringLiteral("CAB_WS_ENVOI"), QStringLiteral("CAB_VISEUR_CONV"),
+             QStringLiteral("CAB_POSTAL"), QStringLiteral("CAB_BUREAU"), QStringLiteral("CAB_PAYS"),
+             QStringLiteral("CAB_PROTEGER_PDF"), QStringLiteral("CAB_MDP_PDF")},
+            {cab, o.raisonSociale, o.typeCabinet, o.yavClient, false, false, QStringLiteral("75001"),
+             QStringLiteral("PARIS"), QStringLiteral("FRA"), o.protegerPdf, o.motDePassePdf});
+
+    const QStringList colonnesDossier = {
+        QStringLiteral("CAB_CODE"),     QStringLiteral("DOS_CODE"),     QStringLiteral("DOS_RS"),
+        QStringLiteral("DOS_DEB_EX0"),  QStringLiteral("DOS_FIN_EX0"),  QStringLiteral("DOS_MON_EX0"),
+        QStringLiteral("DOS_APPLI"),    QStringLiteral("DOS_IMP"),      QStringLiteral("DOS_GRP_TYPE"),
+        QStringLiteral("PR_CODE"),      QStringLiteral("ADR_CODE"),     QStringLiteral("DOS_MDP"),
+        QStringLiteral("DOS_PAYS"),     QStringLiteral("DOS_MORALE"),   QStringLiteral("DOS_PUBLI_WEB"),
+        QStringLiteral("DOS_PUBLI_WEB_PAIE"), QStringLiteral("DOS_TENUE"), QStringLiteral("DOS_ETRANGER"),
+        QStringLiteral("DOS_IMPOSITION_FR"), QStringLiteral("DOS_BLOQUE"), QStringLiteral("DOS_BLOQUE_PAIE"),
+        QStringLiteral("BQE_CODE"),     QStringLiteral("DOS_ARRET_ACTIVITE")};
+    const QString sqlDossier = insertion("DOSSIER", colonnesDossier);
+    for (const QString& code : codes) {
+        const QString mdp = o.motsDePasseDossiers.value(code);
+        s.executer(sqlDossier, {cab, code, QStringLiteral("Dossier %1").arg(code), jour(kAnneeExercice, 1, 1),
+                                jour(kAnneeExercice, 12, 31), QStringLiteral("E"), QStringLiteral("CIO"),
+                                QStringLiteral("N"), QStringLiteral(""), QStringLiteral("PCG"), code,
+                                mdp.isEmpty() ? QStringLiteral("") : CrypterMotDePasse(mdp, CleMotDePasse()),
+                                QStringLiteral("FRA"), true, false, false, true, false, true, 0, 0, 0, 0});
+    }
+
+    // Rights: functions, profiles, the functions of the accounting profile.
+    const std::pair<const char*, const char*> fonctions[] = {
+        {"TGED", "Accès à la GED"}, {"TSVG", "Sauvegarde"}, {"TRST", "Restauration"},
+        {"CDDI", "Comptabilité Dastel Web"}, {"RCRQ", "Révision"}};
+    for (const auto& [code, lib] : fonctions) {
+        inserer(s, "FONCTION", {QStringLiteral("FONC_CODE"), QStringLiteral("FONC_LIB")},
+                {l1(code), QString::fromUtf8(lib)});
+        inserer(s, "INST_FONCTION", {QStringLiteral("FONC_CODE"), QStringLiteral("FONC_ACCESCLIENT")},
+                {l1(code), qstrcmp(code, "TGED") == 0});
+    }
+    QMap<QString, QString> profils = {{QStringLiteral("ADMI"), QStringLiteral("Administrateur")},
+                                      {QStringLiteral("RIEN"), QStringLiteral("Aucun droit")},
+                                      {QStringLiteral("COMP"), QStringLiteral("Comptable")}};
+    for (const TCollaborateurGenere& c : o.collaborateurs)
+        if (!c.securite.isEmpty() && !profils.contains(c.securite))
+            profils.insert(c.securite, QString(QStringLiteral("Profil ") + c.securite));
+    for (auto it = profils.cbegin(); it != profils.cend(); ++it)
+        inserer(s, "SECURITE", {QStringLiteral("SECU_CODE"), QStringLiteral("SECU_LIB")}, {it.key(), it.value()});
+    for (const char* f : {"TGED", "TSVG"})
+        inserer(s, "SECURITE_FONCTION", {QStringLiteral("SECU_CODE"), QStringLiteral("FONC_CODE")},
+                {QStringLiteral("COMP"), l1(f)});
+
+    for (const TCollaborateurGenere& c : o.collaborateurs) {
+        inserer(s, "COLLABORATEUR", {QStringLiteral("COL_CODE"), QStringLiteral("COL_LIB"), QStringLiteral("COL_MDP")},
+                {c.code, c.libelle.isEmpty() ? c.code : c.libelle, motDePasseStocke(c.code, c.motDePasse)});
+        inserer(s, "DOSSIER_COLLABORATEUR_SECURITE",
+                {QStringLiteral("COL_CODE"), QStringLiteral("SECU_CODE"), QStringLiteral("CAB_CODE"),
+                 QStringLiteral("DOS_CODE")},
+                {c.code, c.securite, c.cabinetDroits.isEmpty() ? cab : c.cabinetDroits, QStringLiteral("")});
+    }
+    s.executer(QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES ('123456789')"));
+
+    inserer(s, "PARAMETRES_APPLICATION", {QStringLiteral("PAR_GENECR_LOCAL")}, {false});
+    inserer(s, "PLAN_CLASSEMENT",
+            {QStringLiteral("FONC_CODE"), QStringLiteral("ARBOGED_CH"), QStringLiteral("ARBOGED_ID"),
+             QStringLiteral("PC_MODE_AUTO")},
+            {QStringLiteral("TGED"), QStringLiteral("Comptabilité"), 1, false});
+    inserer(s, "PARITES", {QStringLiteral("PARITES_CODE"), QStringLiteral("PARITES_LIB")},
+            {QStringLiteral("USD"), QStringLiteral("Dollar américain")});
+    ecrireParite(s);
+    inserer(s, "IDENTITE", {QStringLiteral("IDT_NOM"), QStringLiteral("IDT_VERSION")},
+            {o.raisonSociale, QStringLiteral("1.0")});
+    inserer(s, "PLAN_REFERENCE", {QStringLiteral("PR_CODE"), QStringLiteral("PR_LIB")},
+            {QStringLiteral("PCG"), QStringLiteral("Plan comptable général")});
+    for (const char* racine : {"401", "411", "512", "6", "7"})
+        inserer(s, "RACINE_REFERENCE", {QStringLiteral("PR_CODE"), QStringLiteral("RR_RAC"), QStringLiteral("RR_LIB")},
+                {QStringLiteral("PCG"), l1(racine), QString(QStringLiteral("Racine ") + l1(racine))});
+    inserer(s, "MENU_COMPLEMENTAIRE",
+            {QStringLiteral("MCOMP_LIB"), QStringLiteral("MCOMP_PROG"), QStringLiteral("MCOMP_ORDRE"),
+             QStringLiteral("MCOMP_COMPTA"), QStringLiteral("MCOMP_PAIE")},
+            {QStringLiteral("Calculatrice"), QStringLiteral("gnome-calculator"), 1, true, false});
+}
+
+void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
+    const QString cycles = QStringLiteral("123ABCDEFGHIJKLMN");
+    for (const QChar c : cycles)
+        inserer(s, "CYCLE", {QStringLiteral("CYC_CODE"), QStringLiteral("CYC_LIB"), QStringLiteral("CYC_AUTRES")},
+                {QString(c), QString(QStringLiteral("Cycle ") + c), c == u'K'});
+    inserer(s, "PARAMETRAGE", {QStringLiteral("PAR_VER_CYCLE")}, {1});
+    // The account roots of the review cycles (the longest root wins).
+    const std::pair<const char*, char> racines[] = {{"40", 'F'}, {"41", 'D'}, {"51", 'E'}, {"6", 'G'}, {"7", 'H'}};
+    for (const auto& [racine, cycle] : racines)
+        inserer(s, "RACINE_CYCLE", {QStringLiteral("RC_RACINE"), QStringLiteral("CYC_CODE")},
+                {QString::fromLatin1(racine), QString(QChar::fromLatin1(cycle))});
+    inserer(s, "CABINET_PARAMETRE",
+            {QStringLiteral("CAB_CODE"), QStringLiteral("CAB_LA0"), QStringLiteral("ARBOGED_ID_AC"),
+             QStringLiteral("ARBOGED_ID_VE"), QStringLiteral("CAB_DOS_CODE"), QStringLiteral("CAB_AFF_DATE_EDITION"),
+             QStringLiteral("CAB_SAISIE_SUPERV"), QStringLiteral("CAB_ECH")},
+            {o.codeCabinet, QStringLiteral(""), 1, 2, QStringLiteral(""), QStringLiteral("O"), QStringLiteral("N"), false});
+}
+
+// ---- The dossier bases
+
+// The empty bases of every family, made once per process from their structure files: a firm's
+// bases are copies of them. A failed making is raised and tried again at the next call.
+QString baseVide(const char* famille) {
+    static std::mutex verrou;
+    static std::unique_ptr<QTemporaryDir> dossier;
+    std::lock_guard g(verrou);
+    if (!dossier) {
+        auto d = std::make_unique<QTemporaryDir>();
+        if (!d->isValid())
+            throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1").arg(d->errorString()));
+        for (const TFamilleBase& f : FamillesBases()) {
+            if (qstrcmp(f.nom, "YAV_CLIENT") == 0 || qstrcmp(f.nom, "D_QUOREL") == 0)
+                continue; // a server schema, no file
+            const QString structure = d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
+            ecrireFichier(structure, TexteStructure(f));
+            CreerBaseModele(structure, d->path() + u'/' + l1(f.nom) + QStringLiteral(".MDB"));
+        }
+        dossier = std::move(d);
+    }
+    return dossier->path() + u'/' + l1(famille) + QStringLiteral(".MDB");
+}
+
+// The payroll commons, the vintages' model and each dossier's payroll bases of the vintages asked
+// for, tied to their dossier.
+void genererPaie(const TCabinetGenere& r, const TOptionsCabinet& o) {
+    copierFichier(baseVide("C_PAIECD"), r.repCommun + QStringLiteral("/C_PAIECD.MDB"));
+    copierFichier(baseVide("C_PAIE"), r.repCommun + QStringLiteral("/C_PAIE.MDB"));
+    copierFichier(baseVide("D_PAIE"), r.repBase + QStringLiteral("/D_PAIE.MDB"));
+    for (const QString& code : r.codesDossiers) {
+        const QString repertoire = r.repPaie + u'/' + NomRepertoireDossier(o.codeCabinet, code);
+        creerDossier(repertoire);
+        for (const int annee : o.millesimesPaie) {
+            const QString chemin = repertoire + QStringLiteral("/D_PAIE%1.MDB").arg(annee);
+            copierFichier(baseVide("D_PAIE"), chemin);
+            TJetStore s(chemin);
+            inserer(s, "PARAMETRE", {QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_PAIE_DECAL"),
+                                     QStringLiteral("PAR_PAIE_DECAL_FISCAL"), QStringLiteral("PAR_CLOTURE"),
+                                     QStringLiteral("PAR_VERSION_CAISSE")},
+                    {CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()), false, false, false, 0});
+        }
+    }
+}
+
+struct TModeles {
+    QString compta, immo, revision;
+};
+
+// The parameter rows and the few accounts and journals every dossier holds.
+void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString& code) {
+    const QString mdp = o.motsDePasseDossiers.value(code);
+    inserer(s, "PARAMETRE_COMPTA",
+            {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_REV_DATE"), QStringLiteral("PAR_RETIRER_CTS"),
+             QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_MDP"), QStringLiteral("PAR_NIV_ANA"),
+             QStringLiteral("PAR_VER_CYCLE"), QStringLiteral("PAR_PASEXPRIM_EURO"), QStringLiteral("PAR_REL_DOSSIER"),
+             QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"), QStringLiteral("PAR_DEB_EX1"), QStringLiteral("PAR_FIN_EX1"),
+             QStringLiteral("PAR_MULTI_DEVISE"), QStringLiteral("PAR_MULTI_DEVISE_DIV"), QStringLiteral("PAR_AFF_DATE_EDITION"),
+             QStringLiteral("PAR_SAISIE_SUPERV"), QStringLiteral("PAR_ECH"), QStringLiteral("PAR_QTE"),
+             QStringLiteral("PAR_GESTION_MULTI_HT"), QStringLiteral("PAR_RAPP_BQ"), QStringLiteral("PAR_QUOREL")},
+            {1, jour(kAnneeExercice, 12, 31), false, CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()),
+             mdp.isEmpty() ? QStringLiteral("") : CrypterMotDePasse(mdp, CleMotDePasse()), 0, 1, true, false, 0,
+             jour(kAnneeExercice - 1, 1, 1), jour(kAnneeExercice - 1, 12, 31), false, false, QStringLiteral("C"),
+             QStringLiteral("C"), QStringLiteral("C"), false, false, QStringLiteral("A"), 0});
+    inserer(s, "PARAMETRE_SAISIE", {QStringLiteral("PS_JOURNAL")}, {QStringLiteral("AC")});
+    const std::tuple<const char*, const char*, bool> comptes[] = {
+        {"401", "Fournisseurs", true}, {"411", "Clients", true}, {"40100000", "Fournisseurs divers", false},
+        {"41100000", "Clients divers", false}, {"51200000", "Banque", false}, {"60600000", "Achats", false},
+        {"70600000", "Prestations de services", false}};
+    for (const auto& [c, lib, col] : comptes)
+        inserer(s, "COMPTE", {QStringLiteral("CPT_CODE"), QStringLiteral("CPT_LIB"), QStringLiteral("CPT_COL"),
+                              QStringLiteral("CPT_ACT"), QStringLiteral("CPT_QTE")},
+                {l1(c), l1(lib), QVariant(bool(col)), QStringLiteral("N"), QStringLiteral("N")});
+    const std::tuple<const char*, const char*, int> journaux[] = {
+        {"AC", "Achats", 1}, {"VT", "Ventes", 2}, {"BQ", "Banque", 3}, {"OD", "Opérations diverses", 4}};
+    for (const auto& [c, lib, nature] : journaux)
+        inserer(s, "JOURNAL", {QStringLiteral("JNL_CODE"), QStringLiteral("JNL_LIB"), QStringLiteral("JNL_NATURE"),
+                               QStringLiteral("ARBOGED_ID")},
+                {l1(c), QString::fromUtf8(lib), QVariant(int(nature)), 0});
+    inserer(s, "TVA", {QStringLiteral("TVA_CODE"), QStringLiteral("TVA_TAUX")}, {1, 20.0});
+    ecrireParite(s);
+}
+
+QString valeurReference(const TColonneGeneree& c, qint64 daaId) {
+    return c.numerique ? QString::number(daaId) : QString(QStringLiteral("GED;") + QString::number(daaId));
+}
+
+// The companion column's value of a table's row of that rank (journal code or entry number).
+QString compagnonReference(const TColonneGeneree& c, int rang) {
+    if (!c.compagnon)
+        return QString();
+    if (qstrcmp(c.compagnon, "JNL_CODE") == 0)
+        return rang % 2 ? QStringLiteral("VT") : QStringLiteral("AC");
+    return QString::number(rang + 1);
+}
+
+// One reference row: the value of the column and its companion, the rest of the row filled so
+// that the table's keys hold.
+struct TEcrivainReferences {
+    TJetStore* bases[3];
+    QMap<QString, int> rangs; // rows written per table (keys of LIGNE_ECRITURE)
+
+    TJetStore& base(const TColonneGeneree& c) {
+        return *bases[qstrcmp(c.base, "D_COMPTA") == 0 ? 0 : qstrcmp(c.base, "D_IMMO") == 0 ? 1 : 2];
+    }
+    void ecrire(const TColonneGeneree& c, qint64 daaId) {
+        const QString table = l1(c.table);
+        const int rang = rangs[table]++;
+        const QString valeur = valeurReference(c, daaId);
+        const QString comp = compagnonReference(c, rang);
+        TJetStore& s = base(c);
+        if (table == u"LIGNE_ECRITURE")
+            inserer(s, "LIGNE_ECRITURE",
+                    {QStringLiteral("ECR_CODE"), QStringLiteral("LE_ORDRE"), QStringLiteral("CPT_CODE"),
+                     QStringLiteral("LE_PIECE"), QStringLiteral("LE_DEB_ORG"), QStringLiteral("LE_CRE_ORG"),
+                     QStringLiteral("LE_GED")},
+                    {rang + 1, 1, QStringLiteral("60600000"), comp, 100.0, 0.0, valeur});
+        else if (c.compagnon)
+            inserer(s, c.table, {l1(c.colonne), l1(c.compagnon)}, {c.numerique ? QVariant(daaId) : QVariant(valeur), comp});
+        else
+            inserer(s, c.table, {l1(c.colonne)}, {c.numerique ? QVariant(daaId) : QVariant(valeur)});
+    }
+};
+
+struct TPlanDossier {
+    QString code, repertoire;
+    std::vector<std::pair<int, qint64>> ecritures; // reference column, document number
+};
+
+// One dossier's folder and bases: the empty bases copied, the dossier's own password set, the
+// parameter rows and the planned references written.
+void ecrireDossier(const TOptionsCabinet& o, const TModeles& modeles, const TPlanDossier& plan) {
+    creerDossier(plan.repertoire);
+    const QString compta = plan.repertoire + QStringLiteral("/D_COMPTA.MDB"),
+                  immo = plan.repertoire + QStringLiteral("/D_IMMO.MDB"),
+                  revision = plan.repertoire + QStringLiteral("/D_REVISION.MDB");
+    copierFichier(modeles.compta, compta);
+    copierFichier(modeles.immo, immo);
+    copierFichier(modeles.revision, revision);
+    const QString mdpBase = o.motsDePasseDossiers.value(plan.code).isEmpty() ? QString() : MotDePasseBaseJetDossier();
+    if (!mdpBase.isEmpty())
+        TJetStore(compta).changerMotDePasse(QString(), mdpBase);
+    TJetStore sc(compta, mdpBase), si(immo), sr(revision);
+    TJetTransaction tc(sc), ti(si), tr(sr);
+    remplirDossierCompta(sc, o, plan.code);
+    TEcrivainReferences e{{&sc, &si, &sr}, {}};
+    for (const auto& [colonne, daaId] : plan.ecritures)
+        e.ecrire(kColonnes[size_t(colonne)], daaId);
+    tc.valider();
+    ti.valider();
+    tr.valider();
+}
+
+// The dossiers written by a few workers; `fait` is told on the calling thread. The first failure
+// stops the others and is raised once they are done.
+void ecrireDossiers(const TOptionsCabinet& o, const TModeles& modeles, const std::vector<TPlanDossier>& plans,
+                    const std::function<void(int fait, const QString& code)>& fait) {
+    const int n = int(plans.size());
+    const int nbFils = std::clamp(o.fils > 0 ? o.fils : int(std::thread::hardware_concurrency()), 1, std::max(1, std::min(n, 8)));
+    std::atomic<int> suivant{0};
+    std::mutex verrou;
+    std::condition_variable signal;
+    int termines = 0, actifs = nbFils;
+    QString dernier;
+    std::exception_ptr erreur;
+    auto travail = [&] {
+        for (int i = suivant++; i < n; i = suivant++) {
+            std::exception_ptr e;
+            try {
+                ecrireDossier(o, modeles, plans[size_t(i)]);
+            } catch (...) {
+                e = std::current_exception();
+                suivant = n;
+            }
+            std::lock_guard g(verrou);
+            if (e && !erreur)
+                erreur = e;
+            ++termines;
+            dernier = plans[size_t(i)].code;
+            signal.notify_one();
+        }
+        std::lock_guard g(verrou);
+        --actifs;
+        signal.notify_one();
+    };
+    std::vector<std::thread> fils;
+    for (int k = 0; k < nbFils; ++k)
+        fils.emplace_back(travail);
+    {
+        std::unique_lock g(verrou);
+        int signale = 0;
+        while (actifs > 0 || termines != signale) {
+            signal.wait(g, [&] { return termines != signale || actifs == 0; });
+            if (termines != signale && !erreur) {
+                signale = termines;
+                const QString code = dernier;
+                g.unlock();
+                if (fait)
+                    fait(signale, code);
+                g.lock();
+            } else {
+                signale = termines;
+            }
+        }
+    }
+    for (std::thread& t : fils)
+        t.join();
+    if (erreur)
+        std::rethrow_exception(erreur);
+}
+
+} // namespace
+
+const std::vector<TColonneGeneree>& ColonnesGenerees() { return kColonnes; }
+
+QString CodeDossierGenere(int i) { return QStringLiteral("%1").arg(i + 1, i + 1 < 10000 ? 4 : 5, 10, QChar(u'0')); }
+
+TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
+    if (o.racine.trimmed().isEmpty())
+        throw Exception(QStringLiteral("Le répertoire du cabinet n'est pas indiqué !"));
+    if (o.codeCabinet.trimmed().isEmpty())
+        throw Exception(QStringLiteral("Le code du cabinet n'est pas indiqué !"));
+    // The firm code names the dossier folders: letters and digits only.
+    static const QRegularExpression codeSimple(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
+    if (!codeSimple.match(o.codeCabinet).hasMatch())
+        throw Exception(QStringLiteral("Code cabinet invalide : \"%1\" (1 à 10 lettres ou chiffres)").arg(o.codeCabinet));
+    if (o.typeCabinet.trimmed().isEmpty())
+        throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) ne peut pas être vide !"));
+    if (o.typeCabinet.size() > 1)
+        throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) tient en un caractère (\"%1\") !").arg(o.typeCabinet));
+    if (o.nbDossiers < 0 || o.referencesParColonne < 0 || o.documentsNonReferences < 0)
+        throw Exception(QStringLiteral("Les tailles du cabinet doivent être positives ou nulles !"));
+
+    TCabinetGenere r;
+    r.racine = QDir(o.racine).absolutePath();
+    r.codeCabinet = o.codeCabinet;
+    r.repCommun = r.racine + QStringLiteral("/Commun");
+    r.repBase = r.repCommun + QStringLiteral("/Base");
+    r.repCompta = r.racine + QStringLiteral("/Compta");
+    r.repPaie = r.racine + QStringLiteral("/Paie");
+    r.repTemporaire = r.racine + QStringLiteral("/Temp");
+    r.fichierConfiguration = r.racine + QStringLiteral("/ombrisel.cfg");
+    if (QFileInfo::exists(r.repCommun + QStringLiteral("/C_COMMUN.MDB")))
+        throw Exception(QStringLiteral("Le répertoire \"%1\" contient déjà un cabinet !").arg(r.racine));
+    for (const QString& d : QStringList{r.repBase, r.repCompta, r.repTemporaire, r.racine + QStringLiteral("/Paie"),
+                                        r.racine + QStringLiteral("/Etats")})
+        creerDossier(d);
+    const int total = o.nbDossiers + 2;
+    auto progresser = [&](int fait, const QString& texte) {
+        if (o.progression)
+            o.progression(fait, total, texte);
+    };
+
+    // Structure files, then the temporary base and the commons.
+    progresser(0, QStringLiteral("Création des fichiers de structure et des communs..."));
+    // Beside each structure file, an upgrade script whose last version is the bases' own (nothing
+    // to run), and the data script the upgrade engine reads.
+    for (const TFamilleBase& f : FamillesBases()) {
+        const QString prefixe = r.repBase + QStringLiteral("/DB_") + l1(f.nom);
+        ecrireFichier(prefixe + QStringLiteral(".STRUCT"), TexteStructure(f));
+        ecrireFichier(prefixe + QStringLiteral(".ver"), QByteArray(f.nom) + '=' + QByteArray::number(f.version) + "\r\n");
+    }
+    ecrireFichier(r.repBase + QStringLiteral("/donnees.ver"), "@FIN\r\n");
+    copierFichier(baseVide("TEMP"), r.repBase + QStringLiteral("/TEMP.MDB"));
+
+    for (int i = 0; i < o.nbDossiers; ++i) {
+        r.codesDossiers << CodeDossierGenere(i);
+        r.repertoiresDossiers << r.repCompta + u'/' + NomRepertoireDossier(o.codeCabinet, r.codesDossiers.last());
+    }
+    {
+        const QString chemin = r.repCommun + QStringLiteral("/C_COMMUN.MDB");
+        copierFichier(baseVide("C_COMMUN"), chemin);
+        TJetStore s(chemin);
+        TJetTransaction t(s);
+        remplirCommun(s, o, r.codesDossiers);
+        t.valider();
+    }
+    {
+        const QString chemin = r.repCommun + QStringLiteral("/C_COMPTA.MDB");
+        copierFichier(baseVide("C_COMPTA"), chemin);
+        TJetStore s(chemin);
+        TJetTransaction t(s);
+        remplirCommunCompta(s, o);
+        t.valider();
+    }
+
+    if (!o.millesimesPaie.isEmpty())
+        genererPaie(r, o);
+
+    const TModeles modeles{baseVide("D_COMPTA"), baseVide("D_IMMO"), baseVide("D_REVISION")};
+    progresser(1, QStringLiteral("Création des dossiers..."));
+
+    // The plan, drawn in order (so the firm depends on the seed alone), then the bases written by
+    // several workers: a base's commit waits for the disk, and the waits overlap.
+    QRandomGenerator alea(o.graine);
+    qint64 prochainDocument = 1001;
+    const qint64 adrEtranger = o.nbDossiers + 1;
+    const int nbColonnes = int(kColonnes.size());
+    std::vector<TPlanDossier> plans(size_t(o.nbDossiers));
+    for (int i = 0; i < o.nbDossiers; ++i) {
+        TPlanDossier& plan = plans[size_t(i)];
+        plan.code = r.codesDossiers[i];
+        plan.repertoire = r.repertoiresDossiers[i];
+        const qint64 adrId = i + 1;
+        for (int c = 0; c < nbColonnes; ++c)
+            for (int k = 0; k < o.referencesParColonne; ++k) {
+                const qint64 n = prochainDocument++;
+                plan.ecritures.push_back({c, n});
+                r.documentsCentraux.push_back({adrId, plan.code, n});
+            }
+        for (int k = 0; k < o.documentsNonReferences; ++k)
+            r.documentsCentraux.push_back({adrId, plan.code, prochainDocument++});
+        if (o.anomalies) {
+            // Two distinct columns: one reference unknown centrally, one to another dossier.
+            const int inconnue = int(alea.bounded(nbColonnes));
+            const int autre = (inconnue + 1 + int(alea.bounded(nbColonnes - 1))) % nbColonnes;
+            for (const int rang : {inconnue, autre}) {
+                const TColonneGeneree& c = kColonnes[size_t(rang)];
+                const bool estInconnue = rang == inconnue;
+                const qint64 n = estInconnue ? kPremierDocumentInconnu + i : prochainDocument++;
+                plan.ecritures.push_back({rang, n});
+                if (!estInconnue)
+                    r.documentsCentraux.push_back({adrEtranger, CodeDossierEtranger(), n});
+                // Each table holds one reference column: the fault is its table's row after the others.
+                r.anomalies.append({plan.code, l1(c.base), l1(c.table), l1(c.colonne), n,
+                                    estInconnue ? QString() : CodeDossierEtranger(), valeurReference(c, n),
+                                    compagnonReference(c, o.referencesParColonne)});
+            }
+        }
+        r.nbReferences += qint64(plan.ecritures.size());
+    }
+    ecrireDossiers(o, modeles, plans, [&](int fait, const QString& code) {
+        progresser(1 + fait, QStringLiteral("Dossier %1 créé").arg(code));
+    });
+    // The anomalies in the order the verification finds them: dossier, then column order.
+    std::stable_sort(r.anomalies.begin(), r.anomalies.end(), [](const TReferenceFautive& a, const TReferenceFautive& b) {
+        auto rang = [](const TReferenceFautive& f) {
+            for (size_t i = 0; i < kColonnes.size(); ++i)
+                if (f.table == QLatin1String(kColonnes[i].table))
+                    return int(i);
+            return -1;
+        };
+        return a.dossier != b.dossier ? a.dossier < b.dossier : rang(a) < rang(b);
+    });
+
+    // The environment file the environment loading reads.
+    QString cfg;
+    auto ligne = [&](const char* cle, const QString& valeur) { cfg += l1(cle) + u'=' + valeur + QStringLiteral("\r\n"); };
+    ligne("RepCommun", r.repCommun);
+    ligne("RepCompta", r.repCompta);
+    ligne("RepPaie", r.racine + QStringLiteral("/Paie"));
+    ligne("RepEtat", r.racine + QStringLiteral("/Etats"));
+    ligne("RepTemporaire", r.repTemporaire);
+    if (o.serveurCentral) {
+        const TConnexionMariaDB& c = *o.serveurCentral;
+        const QString hote = c.hote.isEmpty() ? QStringLiteral("127.0.0.1") : c.hote;
+        ligne("YavClientSQLServeur", c.port > 0 ? hote + u':' + QString::number(c.port) : hote);
+        ligne("YavClientSqlBase", o.schemaCentral);
+    }
+    ecrireFichier(r.fichierConfiguration, UnicodeVersAnsi(cfg));
+
+    if (o.serveurCentral) {
+        progresser(total - 1, QStringLiteral("Chargement des tables centrales..."));
+        ChargerTablesCentrales(*o.serveurCentral, o.schemaCentral, r.documentsCentraux, o.progression);
+        r.schemaCentral = o.schemaCentral;
+    }
+    progresser(total, QStringLiteral("Cabinet généré"));
+    return r;
+}
+
+} // namespace generateur

@@ -1,0 +1,63 @@
+// Shared fixture: the central client double installed, a private registry, a clean command line
+// and settings, the error log in a temporary folder, no hook installed.
+#pragma once
+#include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/configuration/U_Environnement.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Registre.h"
+#include "foundation/U_UtilsDivers.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/DoubleYavClient.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class FixtureEnvironnement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        precedent = qgetenv("OMBRISEL_REGISTRE");
+        qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("env.rpt"), true));
+        ModeTrace = false;
+        reinitialiser();
+    }
+    void TearDown() override {
+        reinitialiser();
+        FermerFichierErreurs();
+        qputenv("OMBRISEL_REGISTRE", precedent);
+    }
+    void reinitialiser() {
+        TEnvironnementZuv::LibererInstance();
+        TZuvPaieYavClient::LibererInstance();
+        TZuvWSVOVUzo::LiberationInstance();
+        CrochetsYavClient() = TCrochetsYavClient();
+        CrochetsEnvironnement() = TCrochetsEnvironnement();
+        DefinirMotDePasseCollaborateurYav(nullptr);
+        ReinitialiserEchecYavClientSignale();
+        CollecterLigneDeCommande({});
+        ViderReglagesEnvironnement();
+        ContexteGestion() = TContexteGestion();
+        AppliEnCours = 0;
+    }
+    static void ecrireRegistre(const QString& section, const QString& nom, const QString& valeur) {
+        ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\") + section, nom,
+                                      valeur));
+    }
+    // The collaborator "ADM" (password "secret") of the double, logged in as the current one.
+    void collaborateurCourant() {
+        yav->AjouterCollaborateur(QStringLiteral("ADM"), QStringLiteral("Admin"), QStringLiteral("secret"));
+        ContexteGestion().Collaborateur = QStringLiteral("ADM");
+        DefinirMotDePasseCollaborateurYav([] { return CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse()); });
+        YavClientSQLServeur = yav->Serveur;
+        YavClientSqlBase = yav->Base;
+    }
+
+    test::DossierTemporaire dossier, registre;
+    QByteArray precedent;
+    std::shared_ptr<test::DoubleYavClient> yav = std::make_shared<test::DoubleYavClient>();
+    test::InstallationYavClient installation{yav};
+};

@@ -1,0 +1,292 @@
+// The system account and the central database reached through the common data module.
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/configuration/U_Environnement.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_Test.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
+#include "tests/support/DoubleYavClient.h"
+#include "tests/support/Serveur.h"
+
+namespace {
+
+TEST(ServeurMySQL, HoteEtPort) {
+    struct Cas {
+        const char* serveur;
+        const char* hote;
+        int port;
+    };
+    for (const Cas& c : {Cas{"dbhost:3307", "dbhost", 3307}, Cas{"dbhost", "dbhost", 0}, Cas{"dbhost:abc", "dbhost", 0},
+                         Cas{" dbhost : 3308 ", "dbhost", 3308}, Cas{"dbhost:", "dbhost", 0}}) {
+        QString hote;
+        int port = -1;
+        DecomposerServeurMySQL(QString::fromUtf8(c.serveur), hote, port);
+        EXPECT_EQ(hote, QString::fromUtf8(c.hote)) << c.serveur;
+        EXPECT_EQ(port, c.port) << c.serveur;
+    }
+}
+
+// The central client's double, with a collaborator logged in as the current one.
+class Central : public FixtureCommuns {
+protected:
+    void SetUp() override {
+        FixtureCommuns::SetUp();
+        yav->AjouterCollaborateur(QStringLiteral("ADM"), QStringLiteral("Admin"), QStringLiteral("secret"));
+        ContexteGestion().Collaborateur = QStringLiteral("ADM");
+        DefinirMotDePasseCollaborateurYav([] { return QStringLiteral("secret"); });
+        YavClientSQLServeur = yav->Serveur;
+        YavClientSqlBase = yav->Base;
+    }
+    void TearDown() override {
+        DefinirMotDePasseCollaborateurYav({});
+        // The environment singleton may hold a service of the double.
+        TEnvironnementZuv::LibererInstance();
+        FixtureCommuns::TearDown();
+    }
+    QString messageGestion(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const EGestion& e) {
+            return e.Message();
+        }
+        return QStringLiteral("(aucune exception)");
+    }
+
+    std::shared_ptr<test::DoubleYavClient> yav = std::make_shared<test::DoubleYavClient>();
+    test::InstallationYavClient installation{yav};
+};
+
+TEST_F(Central, CompteSystemeRecupereUneFois) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    for (int i = 0; i < 2; ++i) {
+        const TZuvConnexionSysteme c = m.GetCompteSysteme();
+        EXPECT_EQ(c.Login, yav->CompteSysteme.Login);
+        EXPECT_EQ(c.Password, yav->CompteSysteme.Password);
+    }
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.getCompteZuvSys")), 1);
+    // The account is never written to the log.
+    EXPECT_FALSE(journal().contains(yav->CompteSysteme.Password));
+}
+
+TEST_F(Central, CompteSystemeDeLaLigneDeCommande) {
+    AjouterParametre(QStringLiteral("/UTIL_SQL=sysligne"));
+    AjouterParametre(QStringLiteral("/MDPC_SQL=mdpligne"));
+    const TZuvConnexionSysteme c = DataModuleBDDCommun().GetCompteSysteme();
+    EXPECT_EQ(c.Login, QStringLiteral("sysligne"));
+    EXPECT_EQ(c.Password, QStringLiteral("mdpligne"));
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.getCompteZuvSys")), 0);
+}
+
+TEST_F(Central, CompteSystemeIndisponible) {
+    const QString dialogue = QStringLiteral("Impossible de dialoguer avec YavClient pour récupérer le compte système !");
+    yav->MySqlAccessible = false;
+    EXPECT_EQ(messageGestion([] { DataModuleBDDCommun().GetCompteSysteme(); }), dialogue);
+    yav->MySqlAccessible = true;
+    yav->InjecterErreur(QStringLiteral("Connexion.Connect"), QStringLiteral("refus"));
+    EXPECT_EQ(messageGestion([] { DataModuleBDDCommun().GetCompteSysteme(); }), dialogue);
+    yav->RetirerProgrammation();
+    yav->InjecterErreur(QStringLiteral("Connexion.getCompteZuvSys"), QStringLiteral("compte verrouillé"));
+    EXPECT_EQ(messageGestion([] { DataModuleBDDCommun().GetCompteSysteme(); }),
+              QStringLiteral("Erreur lors de la récupération du compte système !\r\ncompte verrouillé"));
+}
+
+TEST_F(Central, ServeurNonConfigure) {
+    YavClientSQLServeur = QStringLiteral("  ");
+    EXPECT_EQ(messageGestion([] { DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); }),
+              QStringLiteral("Le nom du serveur MySQL n'est pas configuré  !\r\nPour le paramétrer aller dans Outils / "
+                             "Configuration des applications - Onglet \"YavClient SQL\""));
+}
+
+// Any failure of the connection reaches the caller as one management error naming the cause.
+TEST_F(Central, ConnexionImpossible) {
+    const QString debut = QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !\r\n\r\n"
+                                         "Nous vous invitons à vérifier");
+    // The error reaches the caller, which shows it: the getter shows nothing itself.
+    TInterceptionMessages messages;
+    // Nothing listens on port 1.
+    YavClientSQLServeur = QStringLiteral("127.0.0.1:1");
+    const QString serveurFerme = messageGestion([] { DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); });
+    EXPECT_TRUE(serveurFerme.startsWith(debut)) << serveurFerme.toStdString();
+    EXPECT_TRUE(serveurFerme.endsWith(u')')) << serveurFerme.toStdString();
+    EXPECT_FALSE(DataModuleBDDCommun().MySQLDataBaseDB_YAV_CLIENT.Connected());
+    // The system account cannot be had: its message is the cause.
+    yav->MySqlAccessible = false;
+    const QString sansCompte = messageGestion([] { DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); });
+    EXPECT_TRUE(sansCompte.startsWith(debut));
+    EXPECT_TRUE(sansCompte.endsWith(
+        QStringLiteral("(Impossible de dialoguer avec YavClient pour récupérer le compte système !)")));
+    EXPECT_TRUE(messages.Textes().isEmpty());
+}
+
+// The server check keeps the answer and logs why the server did not answer.
+TEST_F(Central, ServeurAccessible) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    EXPECT_TRUE(m.VerifierServeurYav());
+    EXPECT_TRUE(m.ServeurYavAccessible);
+    yav->InjecterErreur(QStringLiteral("Connexion.isMySQLAccessible"), QStringLiteral("hôte inconnu"),
+                        QStringLiteral("hôte inconnu (détail)"));
+    EXPECT_FALSE(m.VerifierServeurYav());
+    EXPECT_FALSE(m.ServeurYavAccessible);
+    EXPECT_TRUE(journal().contains(QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreur = hôte inconnu")));
+    EXPECT_TRUE(journal().contains(
+        QStringLiteral("ConnexionYav.MySqlAccessible(): MessageErreurComplet = hôte inconnu (détail)")));
+    YavClientSQLServeur.clear();
+    m.ServeurYavAccessible = true;
+    EXPECT_FALSE(m.VerifierServeurYav());
+    EXPECT_FALSE(m.ServeurYavAccessible);
+}
+
+// ---- Collaborator login through the central client
+
+TEST_F(Central, ConnexionCollaborateurDirecte) {
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("/UTIL=adm"),
+                              QStringLiteral("/MDPC=secret")});
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TInterceptionMessages messages;
+    m.ConnecterCollaborateurViaYAV();
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    EXPECT_TRUE(m.ConnexionCollaborateurViaYav);
+    EXPECT_TRUE(m.ConnexionFenetreYavAuto);
+    EXPECT_EQ(m.Collaborateur, QStringLiteral("ADM"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL=")), QStringLiteral("ADM"));
+    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()), QStringLiteral("secret"));
+    // The clear password does not stay on the command line.
+    EXPECT_TRUE(ValeurParametre(QStringLiteral("/MDPC=")).isEmpty());
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/SERVER=")), yav->Serveur);
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/BASE=")), yav->Base);
+    // The system account came with the login: no second request.
+    EXPECT_EQ(m.GetCompteSysteme().Login, yav->CompteSysteme.Login);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.getCompteZuvSys")), 1);
+    EXPECT_FALSE(journal().contains(QStringLiteral("secret")));
+}
+
+// A refused login shows the warning, then the client's window; when that fails too the program ends.
+TEST_F(Central, ConnexionCollaborateurRefusee) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TInterceptionMessages messages;
+    EXPECT_THROW(m.ConnecterCollaborateurViaYAV(QStringLiteral("ADM"), QStringLiteral("faux"), yav->Serveur, yav->Base), EAbort);
+    EXPECT_EQ(messages.Textes(),
+              QStringList{QStringLiteral("Une erreur est survenue lors de la connexion à YavClient, veuillez réessayer.")});
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.ConnectavecIHM")), 1);
+    EXPECT_FALSE(m.ConnexionFenetreYavAuto);
+    EXPECT_FALSE(m.ConnexionCollaborateurViaYav);
+    EXPECT_TRUE(FinApplicationDemandee());
+}
+
+// Without a base the client's window runs at once; its login is accepted.
+TEST_F(Central, ConnexionCollaborateurParLaFenetre) {
+    yav->ProgrammerResultat(QStringLiteral("Connexion.ConnectavecIHM"), true);
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    m.ConnecterCollaborateurViaYAV(QStringLiteral("adm"), QString(), yav->Serveur, QString());
+    const std::vector<test::AppelYav> appels = yav->Appels(QStringLiteral("Connexion.ConnectavecIHM"));
+    ASSERT_EQ(appels.size(), 1u);
+    EXPECT_EQ(appels[0].Arguments,
+              (QStringList{QStringLiteral("adm"), yav->Serveur, QString(), QStringLiteral("Choix collaborateur")}));
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.Connect")), 0);
+    EXPECT_FALSE(m.ConnexionFenetreYavAuto);
+    EXPECT_TRUE(m.ConnexionCollaborateurViaYav);
+    EXPECT_EQ(m.Collaborateur, QStringLiteral("ADM"));
+}
+
+// On the private MariaDB server: the getter connects once with the system account, on the
+// schema named after the central base.
+class CentralMariaDB : public Central {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        Central::SetUp();
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        YavClientSQLServeur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+        YavClientSqlBase = QStringLiteral("test_yav_%1").arg(QCoreApplication::applicationPid());
+        yav->Serveur = YavClientSQLServeur;
+        yav->Base = YavClientSqlBase;
+        yav->CompteSysteme = {s.utilisateur, s.motDePasse};
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), YavClientSQLServeur, s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + YavClientSqlBase);
+        admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + YavClientSqlBase);
+        admin.Moteur()->Executer(QStringLiteral("CREATE TABLE %1.COLLABORATEUR (COL_CODE VARCHAR(10))").arg(YavClientSqlBase));
+    }
+    void TearDown() override {
+        if (!test::serveurMariaDB().disponible())
+            return;
+        LibererDataModuleBDDCommun();
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + YavClientSqlBase);
+        admin.Close();
+        Central::TearDown();
+    }
+    TZuvDataBase admin;
+};
+
+TEST_F(CentralMariaDB, ConnexionAuPremierUsage) {
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TZuvDataBase& base = m._MySQLDataBaseDB_YAV_CLIENT();
+    ASSERT_TRUE(base.Connected());
+    EXPECT_EQ(base.DatabaseName(), YavClientSqlBase);
+    auto* moteur = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur());
+    ASSERT_NE(moteur, nullptr);
+    EXPECT_EQ(moteur->Port(), test::serveurMariaDB().port);
+    EXPECT_EQ(moteur->NomBaseDeDonnees(), YavClientSqlBase);
+    // The schema's tables answer without qualification.
+    admin.Moteur()->Executer(QStringLiteral("INSERT INTO %1.COLLABORATEUR VALUES ('ADM')").arg(YavClientSqlBase));
+    EXPECT_EQ(NbEnregRequeteDAL(base, QStringLiteral("SELECT COL_CODE FROM COLLABORATEUR")), 1);
+    // Already connected: the same component, no new account request.
+    EXPECT_EQ(&m._MySQLDataBaseDB_YAV_CLIENT(), &base);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.getCompteZuvSys")), 1);
+    m.FermerCommunMySQL();
+    EXPECT_FALSE(base.Connected());
+}
+
+TEST_F(CentralMariaDB, MauvaisMotDePasse) {
+    yav->CompteSysteme.Password = QStringLiteral("pas-le-bon");
+    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    EXPECT_THROW(m._MySQLDataBaseDB_YAV_CLIENT(), EGestion);
+    EXPECT_FALSE(m.MySQLDataBaseDB_YAV_CLIENT.Connected());
+    EXPECT_FALSE(journal().contains(QStringLiteral("pas-le-bon")));
+}
+
+} // namespace
+
+namespace {
+
+// A deciphered connection string fills the command line, then the dossier's environment gives the
+// firm and the configuration.
+TEST_F(Central, ChaineDeConnexion) {
+    yav->ChainesConnexion.insert(QStringLiteral("CHIFFRE"), TChaineConnexionYav{QStringLiteral("ADM"), QStringLiteral("secret"),
+                                                                                yav->Serveur, yav->Base, QStringLiteral("D42")});
+    TypeIDossier d;
+    d.Code = QStringLiteral("D42");
+    yav->AjouterDossier(d).Environnement = QStringLiteral("3");
+    TEnvironnementYav e;
+    e.code = QStringLiteral("3");
+    e.codeCabinetCompta = QStringLiteral("CAB");
+    yav->Environnements.push_back(e);
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("-CONNEXION=CHIFFRE"),
+                              QStringLiteral("-ZUVID=cle")});
+    // The rest of the connection stops at the configuration, which this test does not give.
+    CrochetsCommun().ExecuterConfiguration = [] { throw EGestion(QStringLiteral("fin du test")); };
+    EXPECT_THROW(DataModuleBDDCommun().InitialiserCommun(), EGestion);
+    CrochetsCommun() = {};
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL=")), QStringLiteral("ADM"));
+    EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()), QStringLiteral("secret"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/SERVER=")), yav->Serveur);
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/BASE=")), yav->Base);
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/DOSSIER=")), QStringLiteral("D42"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/CABINET=")), QStringLiteral("CAB"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/CONFIG:"), u':', u' '), QStringLiteral("3"));
+}
+
+TEST_F(Central, ChaineDeConnexionIllisible) {
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("-CONNEXION=XX"),
+                              QStringLiteral("-ZUVID=cle")});
+    CrochetsCommun().ExecuterConfiguration = [] { throw EGestion(QStringLiteral("fin du test")); };
+    TInterceptionMessages messages;
+    EXPECT_THROW(DataModuleBDDCommun().InitialiserCommun(), EGestion);
+    CrochetsCommun() = {};
+    ASSERT_EQ(messages.Messages().size(), 1);
+    EXPECT_TRUE(messages.Textes().first().contains(QStringLiteral("Chaîne de connexion illisible")));
+    EXPECT_FALSE(ParametrePresent(QStringLiteral("/UTIL=")));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// A small firm "A" for the management-layer routines: commons (C_COMMUN.MDB) and the base of
+// dossier 0042 (D_COMPTA.MDB), reachable as DB_C_COMMUN and DB_D_COMPTA.
+#pragma once
+#include "data/U_ZuvDataBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/U_UtilsDivers.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+#include <QtCore/QHash>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace test {
+
+class CabinetGestion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnregistrerMoteurJet();
+        NbDecimalesMonnaie = 2; // as the program's start-up sets it
+        {
+            TJetStore c = TJetStore::creer(dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
+            c.executer(QStringLiteral("CREATE TABLE CABINET (CAB_CODE TEXT(3), CAB_ADR_EMAIL TEXT(80), "
+                                      "CAB_YAV_CLIENT TEXT(1))"));
+            c.executer(QStringLiteral("CREATE TABLE DOSSIER (CAB_CODE TEXT(3), DOS_CODE TEXT(8), DOS_TITRE TEXT(20), "
+                                      "DOS_RS TEXT(50), DOS_PRENOM TEXT(30), DOS_MORALE BIT, DOS_ADR_EMAIL TEXT(80), "
+                                      "DOS_ADR_EMAIL_PAIE TEXT(80), DOS_FORCER_CAB_CODE TEXT(1))"));
+            c.executer(QStringLiteral("CREATE TABLE LANGUES (LAN_CONTEXTE TEXT(50), LAN_LIB_FR TEXT(100), "
+                                      "LAN_LIB_L1 TEXT(100), LAN_LIB_L2 TEXT(100))"));
+            for (const char* sql : {
+                     "INSERT INTO CABINET VALUES (\"A\", \"cabinet@a.fr\", \"O\")",
+                     "INSERT INTO CABINET VALUES (\"B\", \"cabinet@b.fr\", \"N\")",
+                     "INSERT INTO CABINET VALUES (\"C\", \"\", \"O\")",
+                     "INSERT INTO DOSSIER VALUES (\"A\", \"0042\", \" SARL \", \" Martin \", \"Jean\", TRUE, "
+                     "\"dossier@a.fr\", \"paie@a.fr\", \"O\")",
+                     "INSERT INTO DOSSIER VALUES (\"A\", \"0043\", \"\", \"Durand\", \" Marie \", FALSE, "
+                     "\"durand@a.fr\", \"\", \"C\")",
+                     "INSERT INTO DOSSIER VALUES (\"A\", \"0044\", \"M.\", \"Petit\", \"Paul\", FALSE, \"\", \"\", \"N\")",
+                     "INSERT INTO LANGUES VALUES (\"Menu\", \"Fichier\", \"File \", \"Datei\")",
+                 })
+                c.executer(QString::fromLatin1(sql));
+        }
+        {
+            TJetStore d = TJetStore::creer(dossier.fichier(QStringLiteral("D_COMPTA.MDB")));
+            d.executer(QStringLiteral("CREATE TABLE PARITES_JOUR (PARITES_CODE TEXT(3), PARITES_JOUR_DATE DATETIME, "
+                                      "PARITES_JOUR_TAUX DOUBLE, PARITES_JOUR_TAUX_DIV DOUBLE)"));
+            for (const char* sql : {
+                     "INSERT INTO PARITES_JOUR VALUES (\"D\", #01/10/2024#, 1.10, 0.90)",
+                     "INSERT INTO PARITES_JOUR VALUES (\"D\", #01/20/2024#, 1.20, 0.80)",
+                     "INSERT INTO PARITES_JOUR VALUES (\"D\", #01/30/2024#, 1.30, 0.70)",
+                     "INSERT INTO PARITES_JOUR VALUES (\"L\", #06/01/2030#, 0.85, 1.18)",
+                 })
+                d.executer(QString::fromLatin1(sql));
+            completerCompta(d);
+        }
+        commun = base(QStringLiteral("DB_C_COMMUN"), QStringLiteral("C_COMMUN.MDB"));
+        compta = base(QStringLiteral("DB_D_COMPTA"), QStringLiteral("D_COMPTA.MDB"));
+        ParametreDossierCrochet = &parametre;
+        parametres() = {{QStringLiteral("PAR_MULTI_DEVISE_DIV"), false}};
+        ouvrir(QStringLiteral("A"), QStringLiteral("0042"));
+    }
+    void TearDown() override {
+        ContexteGestion() = TContexteGestion();
+        ViderReglagesEnvironnement();
+        AppliEnCours = 0;
+        ParametreDossierCrochet = nullptr;
+        parametres().clear();
+    }
+    // Further tables of the dossier base for a derived fixture.
+    virtual void completerCompta(TJetStore&) {}
+    std::unique_ptr<TZuvDataBase> base(const QString& nom, const QString& fichier) {
+        auto b = std::make_unique<TZuvDataBase>();
+        b->SetDatabaseName(nom);
+        b->CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), dossier.fichier(fichier));
+        return b;
+    }
+    static void ouvrir(const QString& cab, const QString& dos) {
+        ContexteGestion().EnregCabinet.CAB_CODE = cab;
+        ContexteGestion().EnregDossier.DOS_CODE = dos;
+    }
+    // Parameters of the dossier (PARAMETRE row) as the accounting data module would answer them.
+    static QHash<QString, QVariant>& parametres() {
+        static QHash<QString, QVariant> p;
+        return p;
+    }
+    static QVariant parametre(const QString& colonne) {
+        if (!parametres().contains(colonne))
+            throw Exception(QStringLiteral("PARAMETRE: Champ '%1' non trouvé.").arg(colonne));
+        return parametres().value(colonne);
+    }
+
+    DossierTemporaire dossier;
+    std::unique_ptr<TZuvDataBase> commun, compta;
+};
+
+} // namespace test

@@ -1,0 +1,467 @@
+// Opening of the firm's bases: engine choice, structure file, reference copies, version check and
+// upgrade of a Jet-store base and of a MariaDB schema.
+#include "data/U_EnregistrementDonnees.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataSet.h"
+#include "data/jet/U_ZuvMoteurJet.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/miseajour/U_MAJBase.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "platform/CodePages.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/DoubleYavClient.h"
+#include "tests/support/Serveur.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct DataSetLecture : TZuvDataSet {
+    QString NomTable(bool) const override { return QString(); }
+};
+
+void ecrireAnsi(const QString& chemin, const QString& texte) {
+    QDir().mkpath(QFileInfo(chemin).path());
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(UnicodeVersAnsi(QString(texte).replace(u'\n', QStringLiteral("\r\n"))));
+}
+
+void creerBase(const QString& chemin, const QStringList& instructions) {
+    QDir().mkpath(QFileInfo(chemin).path());
+    TJetStore s = TJetStore::creer(chemin);
+    for (const QString& sql : instructions)
+        s.executer(sql);
+}
+
+QStringList colonneJet(const QString& chemin, const QString& sql) {
+    TJetStore s(chemin);
+    QStringList r;
+    for (const QVariantList& l : s.requete(sql).lignes)
+        r.append(l.first().toString());
+    return r;
+}
+
+QStringList colonne(TZuvDataBase& base, const QString& sql) {
+    DataSetLecture ds;
+    ds.SetDataBase(&base);
+    base.Moteur()->ExecuterSQL(&ds, sql, true, false, false, false);
+    QStringList r;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        r.append(ds.Fields(0)->AsString());
+    return r;
+}
+
+const QString kScript = QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES ('ajout 311')\n");
+
+// A firm: the Base folder with the scripts, a commons folder, the local application folder, and
+// the settings restored afterwards.
+class Cabinet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnregistrerCoucheDonnees();
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        repBase = dossier.fichier(QStringLiteral("Base"));
+        QDir().mkpath(repBase);
+        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
+        ecrireAnsi(repBase + QStringLiteral("/donnees.ver"), QStringLiteral("; rien\n@FIN\n"));
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("initbdd.rpt"), true));
+        repDossier = dossier.fichier(QStringLiteral("AB 0001"));
+        QDir().mkpath(repDossier);
+        qputenv("APPDATA", dossier.fichier(QStringLiteral("appdata")).toUtf8());
+        adrDonnees = AdrSrvDonnees;
+        adrDossiers = AdrSrvDossiers;
+        repCommun = RepCommun;
+        AdrSrvDonnees.clear();
+        AdrSrvDossiers.clear();
+    }
+    void TearDown() override {
+        FermerFichierErreurs();
+        AdrSrvDonnees = adrDonnees;
+        AdrSrvDossiers = adrDossiers;
+        RepCommun = repCommun;
+        AppliEnCours = 0;
+        qunsetenv("APPDATA");
+        qunsetenv("USERPROFILE");
+        DefinirBaseDossierSurServeur({});
+        DefinirNomSchemaBase({});
+        DefinirCompteSystemeServeurs({});
+        DefinirOuvertureBaseMiseAJour({});
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+    }
+    QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+
+    test::DossierTemporaire dossier;
+    QString repBase, repDossier, adrDonnees, adrDossiers, repCommun;
+};
+
+// ---- Engine choice ----
+
+struct CasMoteur {
+    const char* base;
+    const char* adrDonnees;
+    const char* adrDossiers;
+    bool surServeur;       // the dossier has its base on the dossiers server
+    const char* dossier;   // code given; empty: the current dossier
+    TGenreMoteur attendu;
+};
+
+class ChoixMoteur : public Cabinet, public ::testing::WithParamInterface<CasMoteur> {};
+
+TEST_P(ChoixMoteur, SelonNomEtAdresse) {
+    const CasMoteur& c = GetParam();
+    AdrSrvDonnees = QString::fromUtf8(c.adrDonnees);
+    AdrSrvDossiers = QString::fromUtf8(c.adrDossiers);
+    QStringList demandes;
+    DefinirBaseDossierSurServeur([&](const QString& nom, const QString& code) {
+        demandes << nom + u'|' + code;
+        return c.surServeur;
+    });
+    const TClasseMoteur* classe = ClasseMoteurBase(NomBaseInitBDD(QString::fromUtf8(c.base)), QString::fromUtf8(c.dossier));
+    ASSERT_NE(classe, nullptr);
+    EXPECT_EQ(classe->genre, c.attendu) << c.base << " " << c.adrDonnees << " " << c.adrDossiers;
+    // Only a dossier base the server could hold asks where the dossier is, with the code given.
+    if (!demandes.isEmpty()) {
+        EXPECT_EQ(demandes, QStringList{QStringLiteral("D_COMPTA|") + QString::fromUtf8(c.dossier)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChoixMoteur,
+    ::testing::Values(CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "", true, "0001", TGenreMoteur::Jet},
+                      CasMoteur{"/f/Commun/C_COMMUN.MDB", "", "", true, "", TGenreMoteur::Jet},
+                      CasMoteur{"/f/Commun/c_commun.mdb", "srv:3307", "", false, "", TGenreMoteur::MySQL},
+                      CasMoteur{"/f/Commun/C_COMMUN.MDB", "https://donnees.example", "", false, "",
+                                TGenreMoteur::WebService},
+                      CasMoteur{"/f/Commun/C_COMMUN.MDB", "HtTp://donnees", "", false, "", TGenreMoteur::WebService},
+                      CasMoteur{"/f/Commun/C_PLAQCD.DB", "srv", "", false, "", TGenreMoteur::SQLite},
+                      CasMoteur{"/f/Commun/c_grcd.db", "", "", false, "", TGenreMoteur::SQLite},
+                      CasMoteur{"/f/Commun/C_PAIECD.MDB", "srv", "srv", true, "", TGenreMoteur::Jet},
+                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "dossiers:3306", true, "0001", TGenreMoteur::MySQL},
+                      CasMoteur{"/f/AB 0001/d_compta.mdb", "srv", "dossiers", false, "0002", TGenreMoteur::Jet},
+                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "", true, "0001", TGenreMoteur::Jet},
+                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "https://dossiers", false, "0001",
+                                TGenreMoteur::WebService}));
+
+// The description file of a server base follows the base's schema: a payroll vintage's is
+// "sepaie.ini" (not named after its year), the accounting bases share "compta.ini".
+TEST_F(Cabinet, FichierDescriptionSelonSchema) {
+    const std::pair<const char*, const char*> cas[] = {{"D_COMPTA", "compta.ini"}, {"D_REVISION", "compta.ini"},
+                                                       {"D_PAIE2023", "sepaie.ini"}, {"d_paie2019", "sepaie.ini"},
+                                                       {"D_DSN", "dsn.ini"}, {"C_COMMUN", "prod_commun.ini"}};
+    for (const auto& [base, fichier] : cas)
+        EXPECT_EQ(FichierDescriptionBase(QString::fromLatin1(base)), repBase + u'/' + QString::fromLatin1(fichier)) << base;
+}
+
+// A missing file and a server without address are refused clearly.
+TEST_F(Cabinet, MoteursAbsentsEtAdresseManquante) {
+    struct Cas {
+        QString chemin, adrDonnees, adrDossiers, message;
+    };
+    const QList<Cas> cas = {
+        {dossier.fichier(QStringLiteral("C_GRCD.DB")), QString(), QString(),
+         QStringLiteral("Fichier \"%1\" absent !").arg(dossier.fichier(QStringLiteral("C_GRCD.DB")))},
+        {QStringLiteral("D_COMPTA.MDB"), QString(), QStringLiteral("dossiers:3306"),
+         QStringLiteral("Adresse du serveur de données n'a pas été renseignée !")},
+        {repDossier + QStringLiteral("/D_IMMO.MDB"), QString(), QString(),
+         QStringLiteral("Fichier \"%1/D_IMMO.MDB\" absent !").arg(repDossier)},
+    };
+    DefinirBaseDossierSurServeur([](const QString&, const QString&) { return true; });
+    for (const Cas& c : cas) {
+        AdrSrvDonnees = c.adrDonnees;
+        AdrSrvDossiers = c.adrDossiers;
+        TZuvDataBase base;
+        base.SetDatabaseName(QStringLiteral("DB_X"));
+        try {
+            InitBDD(&base, c.chemin, false);
+            ADD_FAILURE() << c.chemin.toStdString();
+        } catch (const std::exception& e) {
+            EXPECT_EQ(MessageException(e), c.message);
+        }
+        EXPECT_FALSE(base.Connected());
+    }
+    EXPECT_THROW(InitBDD(nullptr, QStringLiteral("x.mdb"), false), EGestion);
+}
+
+// The wrappers that end the program: the failure is logged and shown, then the end is asked.
+TEST_F(Cabinet, OuvertureOuFin) {
+    const QString absent = repDossier + QStringLiteral("/TEMP.MDB");
+    TZuvDataBase base;
+    for (const bool locale : {false, true}) {
+        AnnulerFinApplication();
+        TInterceptionMessages messages(mrCancel);
+        EXPECT_THROW(locale ? InitBDDLocale(&base, absent, false) : InitBDDOuQuitter(&base, absent, false), EAbort);
+        EXPECT_TRUE(FinApplicationDemandee());
+        ASSERT_GE(messages.Textes().size(), 2);
+        EXPECT_EQ(messages.Textes().first(),
+                  QStringLiteral("Erreur lors de la connexion à la base de données !\r\nFichier : \"%1\"").arg(absent));
+        EXPECT_TRUE(messages.Textes().at(1).contains(QStringLiteral("Fichier \"%1\" absent !").arg(absent)));
+    }
+    AnnulerFinApplication();
+    EXPECT_TRUE(journal().contains(QStringLiteral("Connexion JET !")));
+    InitBDDOuQuitter(nullptr, absent, false);
+}
+
+// ---- Jet-store bases ----
+
+class BaseJet : public Cabinet {
+protected:
+    void SetUp() override {
+        Cabinet::SetUp();
+        chemin = repDossier + QStringLiteral("/D_COMPTA.MDB");
+        creerBase(chemin, {QStringLiteral("CREATE TABLE VERSION (VER_NUM INTEGER)"),
+                           QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (310)"),
+                           QStringLiteral("CREATE TABLE JOURNAL (TXT TEXT(50))")});
+        base.SetDatabaseName(QStringLiteral("DB_D_COMPTA_TEST"));
+    }
+    QString chemin;
+    TZuvDataBase base;
+};
+
+// The version check upgrades the base through the script, then the base is open on the file
+// named without regard to case; the structure file falls back to "DB_" + the base name.
+TEST_F(BaseJet, OuvertureAvecMiseAJour) {
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), kScript);
+    TInterceptionMessages messages;
+    InitBDD(&base, repDossier + QStringLiteral("/d_compta.mdb"), true);
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    ASSERT_TRUE(base.Connected());
+    EXPECT_EQ(base.NomFichierStruct(), QStringLiteral("DB_D_COMPTA.STRUCT"));
+    EXPECT_EQ(base.RepertoireStructure(), repBase);
+    auto* jet = dynamic_cast<TZuvMoteurJet*>(base.Moteur());
+    ASSERT_NE(jet, nullptr);
+    EXPECT_EQ(jet->Source, chemin);
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("311")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("ajout 311")});
+}
+
+// Without the check, with a version 0, or without script, nothing is upgraded and the base opens.
+TEST_F(BaseJet, SansMiseAJour) {
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), kScript);
+    {
+        TInterceptionMessages messages;
+        InitBDD(&base, chemin, false);
+        EXPECT_TRUE(base.Connected());
+        EXPECT_TRUE(messages.Textes().isEmpty());
+    }
+    base.Close();
+    base.SetMoteur(nullptr);
+    TJetStore(chemin).executer(QStringLiteral("DELETE FROM VERSION"));
+    {
+        TInterceptionMessages messages;
+        InitBDD(&base, chemin, true);
+        EXPECT_TRUE(base.Connected());
+        ASSERT_EQ(messages.Textes().size(), 1);
+        EXPECT_TRUE(messages.Textes().first().startsWith(QStringLiteral("Numéro de version de base de données erroné")));
+    }
+    base.Close();
+    TJetStore(chemin).executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (310)"));
+    QFile::remove(repBase + QStringLiteral("/DB_D_COMPTA.ver"));
+    InitBDD(&base, chemin, true);
+    EXPECT_TRUE(base.Connected());
+    EXPECT_TRUE(journal().contains(QStringLiteral("InitBDD : (%1/DB_D_COMPTA.ver/%1/donnees.ver) non trouvé !").arg(repBase)))
+        << journal().toStdString();
+    base.Close();
+    EXPECT_TRUE(colonneJet(chemin, QStringLiteral("SELECT TXT FROM JOURNAL")).isEmpty());
+}
+
+// In client-access mode a base older than its structure file is pointed out once per run; the
+// upgrade still runs.
+TEST_F(BaseJet, AvertissementAccesClient) {
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), kScript);
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"),
+               QStringLiteral("#STRUCTURE VERSION: 312\nJOURNAL;TXT;VARCHAR;50;O;N;\n#INDEX\n"));
+    AccesDastel = true;
+    AvertissementStructureAffiche = false;
+    TInterceptionMessages messages;
+    InitBDD(&base, chemin, true);
+    base.Close();
+    InitBDD(&base, chemin, true);
+    AccesDastel = false;
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes().first().startsWith(
+        QStringLiteral("Le logiciel a détecté qu'une mise à jour de Comptabilité Vantor est nécessaire")));
+    EXPECT_TRUE(AvertissementStructureAffiche);
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("311")});
+}
+
+// A closed component keeps its engine only while it points at the same file.
+TEST_F(BaseJet, MoteurRemplaceQuandLeFichierChange) {
+    InitBDD(&base, chemin, false);
+    TZuvDAL* premier = base.Moteur();
+    base.Close();
+    InitBDD(&base, chemin, false);
+    EXPECT_EQ(base.Moteur(), premier);
+    base.Close();
+    const QString autre = repDossier + QStringLiteral("/D_IMMO.MDB");
+    creerBase(autre, {QStringLiteral("CREATE TABLE T (A INTEGER)")});
+    InitBDD(&base, autre, false);
+    EXPECT_EQ(dynamic_cast<TZuvMoteurJet*>(base.Moteur())->Source, autre);
+}
+
+// ---- Reference copies ----
+
+class BaseReference : public Cabinet {
+protected:
+    void SetUp() override {
+        Cabinet::SetUp();
+        AppliEnCours = aCompta;
+        RepCommun = dossier.fichier(QStringLiteral("Commun"));
+        livre = RepCommun + QStringLiteral("/C_PAIECD.MDB");
+        creerBase(livre, {QStringLiteral("CREATE TABLE T (A INTEGER)")});
+        local = dossier.fichier(QStringLiteral("appdata/DAREDUDARERA/ComptabiliteVantor/C_PAIECD.MDB"));
+        qputenv("USERPROFILE", dossier.fichier(QStringLiteral("profil")).toUtf8());
+    }
+    QString source() { return dynamic_cast<TZuvMoteurJet*>(base.Moteur())->Source; }
+    static ino_t inode(const QString& f) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+    QString livre, local;
+    TZuvDataBase base;
+};
+
+// The local copy is made once, kept while its MD5 matches, and its stale twin goes.
+TEST_F(BaseReference, CopieLocale) {
+    base.SetDatabaseName(QStringLiteral("DB_C_PAIECD"));
+    InitBDD(&base, livre, false);
+    EXPECT_EQ(source(), local);
+    base.Close();
+    const ino_t premiere = inode(local);
+    ecrireAnsi(QFileInfo(local).path() + QStringLiteral("/C_PAIECD.DB"), QStringLiteral("ancien"));
+    InitBDD(&base, livre, false);
+    EXPECT_EQ(inode(local), premiere);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(local).path() + QStringLiteral("/C_PAIECD.DB")));
+    base.Close();
+    // A changed shipped base is copied again.
+    TJetStore(livre).executer(QStringLiteral("CREATE TABLE U (B INTEGER)"));
+    InitBDD(&base, livre, false);
+    EXPECT_TRUE(colonne(base, QStringLiteral("SELECT COUNT(*) FROM U")) == QStringList{QStringLiteral("0")});
+}
+
+// Inside the profile, with "/BASECDLOCALE-" or when the copy fails: the shipped file; with
+// "/REPCOMMUNCD=": that folder.
+TEST_F(BaseReference, SansCopie) {
+    qputenv("USERPROFILE", dossier.chemin().toUtf8());
+    InitBDD(&base, livre, false);
+    EXPECT_EQ(source(), livre);
+    base.Close();
+    qputenv("USERPROFILE", dossier.fichier(QStringLiteral("profil")).toUtf8());
+    AjouterParametre(QStringLiteral("/BASECDLOCALE-"));
+    InitBDD(&base, livre, false);
+    EXPECT_EQ(source(), livre);
+    base.Close();
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+    ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
+    // The local folder is a file: no copy can be made there.
+    QDir(QFileInfo(local).path()).removeRecursively();
+    ecrireAnsi(QFileInfo(local).path(), QStringLiteral("x"));
+    InitBDD(&base, livre, false);
+    EXPECT_EQ(source(), livre);
+    base.Close();
+    const QString ailleurs = dossier.fichier(QStringLiteral("Ailleurs/C_PAIECD.MDB"));
+    creerBase(ailleurs, {QStringLiteral("CREATE TABLE T (A INTEGER)")});
+    ModifierParametre(QStringLiteral("/REPCOMMUNCD="), QFileInfo(ailleurs).path(), QStringLiteral("="));
+    InitBDD(&base, livre, false);
+    EXPECT_EQ(source(), ailleurs);
+}
+
+// ---- MariaDB schema ----
+
+QString schemaTest() { return QStringLiteral("test_initbdd_%1").arg(QCoreApplication::applicationPid()); }
+
+class SchemaMariaDB : public Cabinet {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        Cabinet::SetUp();
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        const QString serveur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+        AdrSrvDonnees = serveur;
+        AdrSrvDossiers = serveur;
+        DefinirBaseDossierSurServeur([](const QString&, const QString&) { return true; });
+        DefinirNomSchemaBase([](TZuvDAL&, const QString&, const QString&, const QString&) { return schemaTest(); });
+        DefinirCompteSystemeServeurs([s] { return TCompteSystemeBDD{s.utilisateur, s.motDePasse}; });
+        EnregistrerOuvertureInitBDD();
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, QStringLiteral("mysql.MDB"),
+                          QString(), s.utilisateur);
+        TZuvDAL& m = *admin.Moteur();
+        m.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaTest());
+        m.Executer(QStringLiteral("CREATE DATABASE ") + schemaTest());
+        const QString S = schemaTest() + u'.';
+        for (const QString& sql : {QStringLiteral("CREATE TABLE %1VERSION_COMPTA (VER_NUM INT)"),
+                                   QStringLiteral("INSERT INTO %1VERSION_COMPTA (VER_NUM) VALUES (310)"),
+                                   QStringLiteral("CREATE TABLE %1JOURNAL (TXT VARCHAR(50))")})
+            m.Executer(sql.arg(S));
+        ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), kScript);
+        base.SetDatabaseName(QStringLiteral("DB_D_COMPTA_SQL"));
+    }
+    void TearDown() override {
+        if (!test::serveurMariaDB().disponible())
+            return;
+        base.Close();
+        if (admin.Moteur())
+            admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaTest());
+        Cabinet::TearDown();
+    }
+    TZuvDataBase admin, base;
+};
+
+// The schema is checked by the central client against its description file, then upgraded by the
+// script from VERSION_COMPTA; the component opens on the schema.
+TEST_F(SchemaMariaDB, OuvertureAvecMiseAJour) {
+    auto yav = std::make_shared<test::DoubleYavClient>();
+    test::InstallationYavClient installation(yav);
+    TInterceptionMessages messages;
+    InitBDD(&base, repDossier + QStringLiteral("/D_COMPTA.MDB"), true, QString(), QStringLiteral("AB"),
+            QStringLiteral("0001"));
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    ASSERT_TRUE(base.Connected());
+    EXPECT_EQ(dynamic_cast<TZuvMoteurMySQL*>(base.Moteur())->NomBaseDeDonnees(), schemaTest());
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION_COMPTA")), QStringList{QStringLiteral("311")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("ajout 311")});
+    const auto maj = yav->Appels(QStringLiteral("Connexion.isMajNecessaire"));
+    ASSERT_EQ(maj.size(), 1u);
+    EXPECT_EQ(maj.front().Arguments.value(0), schemaTest());
+    EXPECT_EQ(maj.front().Arguments.value(1), repBase + QStringLiteral("/compta.ini"));
+}
+
+// A failed schema upgrade by the client stops the opening with its message; without client the
+// opening is refused.
+TEST_F(SchemaMariaDB, EchecsDuClient) {
+    {
+        auto yav = std::make_shared<test::DoubleYavClient>();
+        test::InstallationYavClient installation(yav);
+        yav->ProgrammerResultat(QStringLiteral("Connexion.isMajNecessaire"), true);
+        yav->InjecterErreur(QStringLiteral("Connexion.majBDD"), QStringLiteral("refus"), QStringLiteral("refus complet"));
+        try {
+            InitBDD(&base, repDossier + QStringLiteral("/D_COMPTA.MDB"), true);
+            ADD_FAILURE();
+        } catch (const EGestion& e) {
+            EXPECT_EQ(MessageException(e), QStringLiteral("Erreur lors de la mise à jour du dossier !\r\n\r\nrefus complet"));
+        }
+    }
+    try {
+        InitBDD(&base, repDossier + QStringLiteral("/D_COMPTA.MDB"), true);
+        ADD_FAILURE();
+    } catch (const EGestion& e) {
+        EXPECT_EQ(MessageException(e), QStringLiteral("Impossible de dialoguer avec YavClient !"));
+    }
+    EXPECT_EQ(colonne(admin, QStringLiteral("SELECT MAX(VER_NUM) FROM ") + schemaTest() + QStringLiteral(".VERSION_COMPTA")),
+              QStringList{QStringLiteral("310")});
+}
+
+} // namespace

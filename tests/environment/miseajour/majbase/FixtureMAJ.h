@@ -1,0 +1,168 @@
+// Fixtures of the upgrade engine tests: steps registered by name, a firm folder with its scripts
+// and a dossier base at version 310.
+#pragma once
+#include "data/U_UtilsDiversDonnees.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/miseajour/U_GardeMiseAJour.h"
+#include "environment/miseajour/U_MAJBase.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "platform/CodePages.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
+#include <gtest/gtest.h>
+
+namespace test_maj {
+
+// ---- Steps registered by the tests ----
+
+struct TraceEtapes {
+    int compactions = 0;
+    QString param, donnees;
+    bool avecDB = false;
+};
+inline TraceEtapes& traces() {
+    static TraceEtapes t;
+    return t;
+}
+
+class TEtapeTest : public TExecuterDB {
+public:
+    void Executer() override {
+        traces().param = Param;
+        traces().donnees = Donnees;
+        traces().avecDB = DB != nullptr;
+        if (DB)
+            DB->Executer(QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"etape\")"));
+    }
+};
+class TEtapeEchec : public TExecuter {
+public:
+    void Executer() override { throw EGestion(QStringLiteral("échec de l'étape")); }
+};
+class TEtapeSecu : public TExecuter {
+public:
+    void Executer() override { throw EErreurMajSecuCol10(QStringLiteral("colonnes de sécurité")); }
+};
+class TEtapeCompaction : public TExecuter {
+public:
+    void Executer() override { ++traces().compactions; }
+};
+class TEtapeLente : public TExecuter {
+public:
+    void Executer() override { QThread::msleep(400); }
+};
+
+inline void enregistrerEtapes() {
+    static const bool fait = [] {
+        EnregistrerMoteurJet();
+        EnregistrerClasseExecuter<TEtapeTest>(QStringLiteral("TEtapeTest"));
+        EnregistrerClasseExecuter<TEtapeEchec>(QStringLiteral("TEtapeEchec"));
+        EnregistrerClasseExecuter<TEtapeSecu>(QStringLiteral("TEtapeSecu"));
+        EnregistrerClasseExecuter<TEtapeCompaction>(QStringLiteral("TCompacterDatabase"));
+        EnregistrerClasseExecuter<TEtapeLente>(QStringLiteral("TEtapeLente"));
+        return true;
+    }();
+    (void)fait;
+}
+
+inline void ecrireAnsi(const QString& chemin, const QString& texte) {
+    QDir().mkpath(QFileInfo(chemin).path());
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(UnicodeVersAnsi(QString(texte).replace(u'\n', QStringLiteral("\r\n"))));
+}
+
+inline void creerBase(const QString& chemin, const QStringList& instructions) {
+    QDir().mkpath(QFileInfo(chemin).path());
+    TJetStore s = TJetStore::creer(chemin);
+    for (const QString& sql : instructions)
+        s.executer(sql);
+}
+
+inline QStringList colonne(const QString& chemin, const QString& sql) {
+    TJetStore s(chemin);
+    QStringList r;
+    for (const QVariantList& l : s.requete(sql).lignes)
+        r.append(l.first().isNull() ? QStringLiteral("<null>") : l.first().toString());
+    return r;
+}
+
+inline const QString donneesTest = QStringLiteral(
+    "; données de test\n"
+    "@AUTRE\n"
+    "ligne sautée\n"
+    "COL\n"
+    "1\n"
+    "@ref\n"
+    "ligne toujours sautée\n"
+    "\n"
+    "; colonnes\n"
+    "CODE;LIB\n"
+    "\"A\";\"un; deux\"\n"
+    "\"B\";\"Bé\"\n"
+    "@U\n"
+    "\n"
+    "LIB\n"
+    "vieux NOUVELLE \"VALEUR\"\n"
+    "@VIDE\n"
+    "@FIN\n"
+    "COL\n"
+    "1\n");
+
+// A firm folder: Base/ with the scripts, A0001/D_COMPTA.MDB at version 310.
+class MiseAJourJet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        enregistrerEtapes();
+        traces() = {};
+        repBase = dossier.fichier(QStringLiteral("Base"));
+        QDir().mkpath(repBase);
+        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("maj.rpt"), true));
+        repDossier = dossier.fichier(QStringLiteral("A0001"));
+        base = repDossier + QStringLiteral("/D_COMPTA.MDB");
+        creerBase(base, {QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"),
+                         QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (310)"),
+                         QStringLiteral("CREATE TABLE T (A TEXT(50), N LONG)"),
+                         QStringLiteral("CREATE TABLE JOURNAL (TXT TEXT(50))"),
+                         QStringLiteral("CREATE TABLE REF (CODE TEXT(10), LIB TEXT(50), CONSTRAINT PK PRIMARY KEY (CODE))"),
+                         QStringLiteral("CREATE TABLE U (CODE TEXT(10), LIB TEXT(50))"),
+                         QStringLiteral("CREATE TABLE PARAMETRE (X LONG)"),
+                         QStringLiteral("CREATE TABLE PARAMETRE_COMPTA (X LONG)"),
+                         QStringLiteral("INSERT INTO PARAMETRE_COMPTA (X) VALUES (0)")});
+        ecrireAnsi(repBase + QStringLiteral("/donnees.ver"), donneesTest);
+    }
+    void TearDown() override { FermerFichierErreurs(); }
+
+    void script(const QString& texte) { ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), texte); }
+    TResultatMiseAJour executer(int version = 310, const QString& nom = QStringLiteral("d_compta")) {
+        TMiseAJourBase maj;
+        maj.SetBase(nom);
+        maj.RepBase = repDossier;
+        maj.Donnees = repBase + QStringLiteral("/donnees.ver");
+        maj.CurrVer = version;
+        return maj.Executer();
+    }
+    QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+    QString version() const { return colonne(base, QStringLiteral("SELECT VER_NUM FROM VERSION")).join(u','); }
+    bool marqueurs() const {
+        return QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.MAJ")) ||
+               QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.UTL"));
+    }
+
+    test::DossierTemporaire dossier;
+    QString repBase, repDossier, base;
+};
+
+} // namespace test_maj

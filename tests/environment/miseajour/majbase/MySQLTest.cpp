@@ -1,0 +1,155 @@
+// The upgrade of a dossier base on the private MariaDB server.
+#include "FixtureMAJ.h"
+
+#include "data/U_ZuvDataSet.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "tests/support/Serveur.h"
+
+using namespace test_maj;
+
+namespace {
+
+struct DataSetLecture : TZuvDataSet {
+    QString NomTable(bool) const override { return QString(); }
+};
+
+QString schema() { return QStringLiteral("test_majbase_%1").arg(QCoreApplication::applicationPid()); }
+
+class MiseAJourMySQL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        enregistrerEtapes();
+        EnregistrerMoteurMySQL();
+        traces() = {};
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        serveur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+        repBase = dossier.fichier(QStringLiteral("Base"));
+        QDir().mkpath(repBase);
+        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("maj.rpt"), true));
+        repDossier = dossier.fichier(QStringLiteral("AB 0001"));
+        QDir().mkpath(repDossier);
+        ecrireAnsi(repBase + QStringLiteral("/donnees.ver"), donneesTest);
+        // The environment's opening, as the database opening would register it.
+        DefinirOuvertureBaseMiseAJour([this](TZuvDataBase& b, const QString& srv, const QString& chemin,
+                                             const QString&, const QString& cab, const QString& dos) {
+            ouvertures.append(QFileInfo(chemin).fileName() + u'|' + srv + u'|' + cab + u'|' + dos);
+            const test::ServeurMariaDB s = test::serveurMariaDB();
+            b.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), srv, s.motDePasse, schema() + QStringLiteral(".MDB"),
+                          QString(), s.utilisateur);
+            b.Open();
+        });
+        base.Name = QStringLiteral("DB_TEST");
+        base.SetDatabaseName(QStringLiteral("DB_TEST"));
+        base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema() + QStringLiteral(".MDB"),
+                         QString(), s.utilisateur);
+        TZuvDAL& m = *base.Moteur();
+        m.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        m.Executer(QStringLiteral("CREATE DATABASE ") + schema());
+        const QString S = schema() + u'.';
+        for (const QString& sql :
+             {QStringLiteral("CREATE TABLE %1VERSION_COMPTA (VER_NUM INT)"),
+              QStringLiteral("INSERT INTO %1VERSION_COMPTA (VER_NUM) VALUES (310)"),
+              QStringLiteral("CREATE TABLE %1JOURNAL (TXT VARCHAR(50))"),
+              QStringLiteral("CREATE TABLE %1REF (CODE VARCHAR(10) PRIMARY KEY, LIB VARCHAR(50))"),
+              QStringLiteral("CREATE TABLE %1U (CODE VARCHAR(10), LIB VARCHAR(50))"),
+              QStringLiteral("INSERT INTO %1U (CODE, LIB) VALUES ('1', 'vieux')"),
+              QStringLiteral("CREATE TABLE %1INST_FONCTION (FONC_CODE VARCHAR(20) PRIMARY KEY, FONC_LIB VARCHAR(50), "
+                             "NIV_CODE INT, NIV_ANC_CODE INT)"),
+              QStringLiteral("CREATE TABLE %1FONCTION (FONC_CODE VARCHAR(20) PRIMARY KEY, FONC_LIB VARCHAR(50))")})
+            m.Executer(sql.arg(S));
+        base.Open();
+        adrDonnees = AdrSrvDonnees;
+        adrDossiers = AdrSrvDossiers;
+    }
+    void TearDown() override {
+        DefinirOuvertureBaseMiseAJour({});
+        FermerFichierErreurs();
+        if (!base.Moteur() || !test::serveurMariaDB().disponible())
+            return;
+        AdrSrvDonnees = adrDonnees;
+        AdrSrvDossiers = adrDossiers;
+        base.Close();
+        base.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+    }
+    TResultatMiseAJour executer() {
+        TMiseAJourBase maj;
+        maj.SetBase(QStringLiteral("D_COMPTA"));
+        maj.RepBase = repDossier;
+        maj.Donnees = repBase + QStringLiteral("/donnees.ver");
+        maj.ServeurSQLDossiers = serveur;
+        maj.ServeurSQLCommuns = serveur;
+        maj.CurrVer = 310;
+        return maj.Executer();
+    }
+    QStringList colonne(const QString& sql) {
+        DataSetLecture ds;
+        ds.SetDataBase(&base);
+        base.Moteur()->ExecuterSQL(&ds, sql, true, false, false, false);
+        QStringList r;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            r.append(ds.Fields(0)->AsString());
+        return r;
+    }
+
+    test::DossierTemporaire dossier;
+    QString serveur, repBase, repDossier, adrDonnees, adrDossiers;
+    QStringList ouvertures;
+    TZuvDataBase base;
+};
+
+} // namespace
+
+// SQL lines other than INSERT, UPDATE and DELETE and every DAO line are skipped on a server; the
+// others, the data script rows, the function codes and the steps run; VERSION_COMPTA ends at 312.
+TEST_F(MiseAJourMySQL, DossierSurServeur) {
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
+               QStringLiteral("D_COMPTA=312\n#311\n"
+                              "SQL=ALTER TABLE JOURNAL ADD COLUMN Z INT\n"
+                              "DAO=RENOMMER_TABLE;JOURNAL;J2\n"
+                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"l'un\")\n"
+                              "SQL=INSERT INTO ABSENTE (X) VALUES (1)\n"
+                              "MAJ=REF\n"
+                              "CHG=U\n"
+                              "FCT=A2;CODE1;Libellé\n"
+                              "EXE=TEtapeTest\n"
+                              "#312\n"
+                              "SQL=UPDATE JOURNAL SET TXT = 'deux' WHERE TXT = 'l''un'\n"));
+    TInterceptionMessages messages;
+    EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("312")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("deux")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") +
+                      schema() + QStringLiteral("' AND COLUMN_NAME = 'Z'")),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT LIB FROM REF ORDER BY CODE")),
+              QStringList({QStringLiteral("un; deux"), QStringLiteral("Bé")}));
+    EXPECT_EQ(colonne(QStringLiteral("SELECT LIB FROM U")), QStringList{QStringLiteral("NOUVELLE \"VALEUR\"")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT NIV_CODE FROM INST_FONCTION WHERE FONC_CODE = 'CODE1'")),
+              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT FONC_LIB FROM FONCTION")), QStringList{QStringLiteral("Libellé")});
+    EXPECT_FALSE(traces().avecDB);
+    EXPECT_TRUE(AnsiVersUnicode(test::lireFichier(NomFichierErreurs()))
+                    .contains(QStringLiteral(" -> INSERT INTO ABSENTE (X) VALUES (1)")));
+    // The upgrade's component on the dossiers server with the codes read from the path; the
+    // commons component on the commons address, which the engine filled from its server.
+    ASSERT_GE(ouvertures.size(), 2);
+    EXPECT_EQ(ouvertures.first(), QStringLiteral("D_COMPTA.MDB|") + serveur + QStringLiteral("|AB|0001"));
+    EXPECT_TRUE(ouvertures.contains(QStringLiteral("C_COMMUN.MDB|") + serveur + QStringLiteral("||")));
+    EXPECT_EQ(AdrSrvDossiers, serveur);
+    EXPECT_FALSE(QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.MAJ")));
+}
+
+TEST_F(MiseAJourMySQL, ArretSansEcrireLaVersion) {
+    ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
+               QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"avant\")\nMAJ=ABSENTE\n"));
+    TInterceptionMessages messages;
+    EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Section \"ABSENTE\" non trouvée !")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("310")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
+}

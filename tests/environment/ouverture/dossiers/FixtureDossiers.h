@@ -1,0 +1,99 @@
+// Firms for the dossier bases' tests: firm "1" with a small commons C_COMMUN.MDB holding DOSSIER
+// rows (`creerCommuns`), or a generated firm whose commons are opened as the firm opening does
+// (`ouvrirCabinetGenere`); the accounting and payroll roots; every setting and hook these units
+// read restored afterwards.
+#pragma once
+#include "data/U_ZuvDataBase.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/miseajour/U_InitBDD.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_LigneCommande.h"
+#include "generateur/GenerateurCabinet.h"
+#include "tests/environment/donnees/communs/FixtureCommuns.h"
+#include "tests/environment/donnees/compta/BaseDecrite.h"
+#include "tests/support/Serveur.h"
+
+class FixtureDossiers : public FixtureCommuns {
+protected:
+    void SetUp() override {
+        FixtureCommuns::SetUp();
+        sauvegarde = {RepCommun, RepCompta, RepPaie, AdrSrvDonnees, AdrSrvDossiers};
+        contexte = ContexteGestion();
+        crochets = CrochetsBasesDossier();
+        RepCommun = dossier.fichier(QStringLiteral("Commun"));
+        RepCompta = dossier.fichier(QStringLiteral("Compta"));
+        RepPaie = dossier.fichier(QStringLiteral("Paie"));
+        for (const QString& r : {RepCommun, RepCompta, RepPaie})
+            QDir().mkpath(r);
+        AdrSrvDonnees.clear();
+        AdrSrvDossiers.clear();
+        ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("1");
+        ContexteGestion().EnregDossier = {};
+        EnregistrerBasesDossier();
+    }
+    void TearDown() override {
+        LibererDataModuleBDDCompta();
+        DataModuleBDDCommun().DatabaseC_COMMUN.Close();
+        DefinirBaseDossierSurServeur({});
+        DefinirNomSchemaBase({});
+        CrochetsBasesDossier() = crochets;
+        ViderReglagesEnvironnement();
+        ContexteGestion() = contexte;
+        RepCommun = sauvegarde[0];
+        RepCompta = sauvegarde[1];
+        RepPaie = sauvegarde[2];
+        AdrSrvDonnees = sauvegarde[3];
+        AdrSrvDossiers = sauvegarde[4];
+        FixtureCommuns::TearDown();
+    }
+
+    // The commons with one DOSSIER row per (code, stored password, DOS_APPLI), opened as DB_C_COMMUN.
+    TJetStore creerCommuns(const std::vector<std::array<QString, 3>>& dossiers) {
+        TJetStore c = test::creerBaseDecrite(
+            RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
+             {QStringLiteral("DOSSIER"),
+              {QStringLiteral("CAB_CODE:VARCHAR:10"), QStringLiteral("DOS_CODE:VARCHAR:10"),
+               QStringLiteral("DOS_MDP:VARCHAR:41"), QStringLiteral("DOS_APPLI:VARCHAR:10"),
+               QStringLiteral("DOS_MIGRE:BOOLEAN"), QStringLiteral("DOS_OBS:MEMO"), QStringLiteral("BQE_CODE:INTEGER")},
+              {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}});
+        c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+        for (const auto& [code, mdp, applis] : dossiers)
+            c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI, DOS_MIGRE, BQE_CODE) "
+                                      "VALUES ('1', ?, ?, ?, FALSE, 0)"),
+                       {code, mdp, applis});
+        InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
+        return c;
+    }
+    // A generated firm (dossiers 0001, 0002...) whose commons are connected from its environment
+    // file and opened for ADMIN and the accounting.
+    void ouvrirCabinetGenere(generateur::TOptionsCabinet options = {}) {
+        options.racine = dossier.fichier(QStringLiteral("cabinet"));
+        options.referencesParColonne = 0;
+        options.documentsNonReferences = 0;
+        options.anomalies = false;
+        cabinet = generateur::GenererCabinet(options);
+        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
+        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
+        TDataModuleBDDCommun& m = DataModuleBDDCommun();
+        m.InitialiserCommun();
+        TAttente attente;
+        m.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+    }
+    // The private MariaDB server as commons and dossiers server, with its account as system account.
+    test::ServeurMariaDB serveurCommunsEtDossiers() {
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+        AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
+        AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+        return s;
+    }
+    static QString brouille(const QString& mdp) { return CrypterMotDePasse(mdp, CleMotDePasse()); }
+
+    QStringList sauvegarde;
+    TContexteGestion contexte;
+    TCrochetsBasesDossier crochets;
+    generateur::TCabinetGenere cabinet;
+};
