@@ -110,14 +110,114 @@ bool EstInterieurDate(QStringView t) {
 
 } // namespace
 
+namespace {
+
+// Field type of a Jet parameter declaration's type word.
+TFieldType TypeDeclare(const QString& type) {
+    static const struct {
+        const char16_t* nom;
+        TFieldType type;
+    } types[] = {
+        {u"TEXT", ftString},       {u"CHAR", ftString},        {u"VARCHAR", ftString},   {u"STRING", ftString},
+        {u"MEMO", ftString},       {u"LONGTEXT", ftString},    {u"LONG", ftInteger},     {u"INTEGER", ftInteger},
+        {u"INT", ftInteger},       {u"SHORT", ftInteger},      {u"SMALLINT", ftInteger}, {u"BYTE", ftInteger},
+        {u"BIGINT", ftLargeint},   {u"DOUBLE", ftFloat},       {u"FLOAT", ftFloat},      {u"SINGLE", ftFloat},
+        {u"REAL", ftFloat},        {u"IEEEDOUBLE", ftFloat},   {u"IEEESINGLE", ftFloat}, {u"NUMERIC", ftFloat},
+        {u"DECIMAL", ftFloat},     {u"CURRENCY", ftCurrency},  {u"MONEY", ftCurrency},   {u"DATETIME", ftDateTime},
+        {u"DATE", ftDateTime},     {u"TIME", ftDateTime},      {u"YESNO", ftBoolean},    {u"BIT", ftBoolean},
+        {u"BOOLEAN", ftBoolean},   {u"LOGICAL", ftBoolean},
+    };
+    for (const auto& t : types)
+        if (type.compare(QStringView(t.nom), Qt::CaseInsensitive) == 0)
+            return t.type;
+    return ftUnknown;
+}
+
+} // namespace
+
+QList<TDeclarationParametre> DeclarationsParametres(const QString& t, qsizetype* fin) {
+    QList<TDeclarationParametre> r;
+    if (fin)
+        *fin = 0;
+    qsizetype i = 0;
+    while (i < t.size() && t[i].isSpace())
+        ++i;
+    if (t.mid(i, 10).compare(u"PARAMETERS", Qt::CaseInsensitive) != 0 || i + 10 >= t.size() ||
+        EstCaractereNom(t[i + 10]))
+        return r;
+    i += 10;
+    // [name] TYPE[(n)], ... ;  (a name in brackets may hold blanks)
+    for (;;) {
+        while (i < t.size() && (t[i].isSpace() || t[i] == u','))
+            ++i;
+        if (i >= t.size())
+            return {};
+        if (t[i] == u';') {
+            if (fin)
+                *fin = i + 1;
+            return r;
+        }
+        TDeclarationParametre d;
+        if (t[i] == u'[') {
+            const qsizetype f = t.indexOf(u']', i + 1);
+            if (f < 0)
+                return {};
+            d.nom = t.mid(i + 1, f - i - 1);
+            i = f + 1;
+        } else {
+            const qsizetype debut = i;
+            while (i < t.size() && EstCaractereNom(t[i]))
+                ++i;
+            d.nom = t.mid(debut, i - debut);
+        }
+        while (i < t.size() && t[i].isSpace())
+            ++i;
+        const qsizetype debutType = i;
+        while (i < t.size() && EstCaractereNom(t[i]))
+            ++i;
+        if (d.nom.isEmpty() || i == debutType)
+            return {};
+        d.type = TypeDeclare(t.mid(debutType, i - debutType));
+        while (i < t.size() && t[i].isSpace())
+            ++i;
+        if (i < t.size() && t[i] == u'(') { // TEXT(50)
+            const qsizetype f = t.indexOf(u')', i);
+            if (f < 0)
+                return {};
+            i = f + 1;
+        }
+        r.append(d);
+    }
+}
+
+// The statement without its leading PARAMETERS declaration.
+static QString SansDeclaration(const QString& t) {
+    qsizetype fin = 0;
+    DeclarationsParametres(t, &fin);
+    return fin > 0 ? t.mid(fin) : t;
+}
+
 std::vector<TMarqueParametre> MarquesParametres(const QString& t) {
     std::vector<TMarqueParametre> marques;
     const qsizetype n = t.size();
     qsizetype i = 0;
+    // A leading PARAMETERS declaration goes (a mark without name); the names it declares are
+    // placeholders where they stand in brackets.
+    const QList<TDeclarationParametre> declares = DeclarationsParametres(t, &i);
+    if (i > 0)
+        marques.push_back({0, i, QString()});
     while (i < n) {
         const QChar c = t[i];
         if (c == u'\'' || c == u'"' || c == u'[') {
             const qsizetype fin = t.indexOf(c == u'[' ? QChar(u']') : c, i + 1);
+            if (c == u'[' && fin > 0) {
+                const QString nom = t.mid(i + 1, fin - i - 1);
+                for (const TDeclarationParametre& d : declares)
+                    if (d.nom.compare(nom, Qt::CaseInsensitive) == 0) {
+                        marques.push_back({i, fin - i + 1, d.nom});
+                        break;
+                    }
+            }
             i = fin < 0 ? n : fin + 1; // a doubled quote closes and reopens: same result
             continue;
         }
@@ -289,12 +389,19 @@ void TZuvQuery::ChangementSQL() {
     params_.Clear();
     text_.clear();
     qsizetype depuis = 0;
+    const QList<TDeclarationParametre> declares = DeclarationsParametres(texte);
     for (const TMarqueParametre& m : MarquesParametres(texte)) {
         text_ += QStringView(texte).mid(depuis, m.position - depuis);
-        text_ += u'?';
         depuis = m.position + m.longueur;
+        if (m.nom.isEmpty())
+            continue; // the declaration
+        text_ += u'?';
         if (!params_.FindParam(m.nom)) {
-            TParam* p = params_.CreateParam(ftUnknown, m.nom);
+            TFieldType type = ftUnknown;
+            for (const TDeclarationParametre& d : declares)
+                if (d.nom.compare(m.nom, Qt::CaseInsensitive) == 0)
+                    type = d.type;
+            TParam* p = params_.CreateParam(type, m.nom);
             if (const TParam* a = anciens.FindParam(m.nom))
                 *p = TParam(*a), p->Name = m.nom;
         }
@@ -331,14 +438,20 @@ QString TZuvQuery::TexteSQL() const {
 
 QString TZuvQuery::TexteRequete() const {
     const QString texte = TexteSQL();
-    if (params_.Count() == 0)
+    const std::vector<TMarqueParametre> marques = MarquesParametres(texte);
+    if (params_.Count() == 0 && marques.empty())
         return texte;
     QStringList valeurs;
     for (int i = 0; i < params_.Count(); ++i)
         valeurs << ValeurParametreSQL(*params_.Items(i));
     QString r;
     qsizetype depuis = 0;
-    for (const TMarqueParametre& m : MarquesParametres(texte)) {
+    for (const TMarqueParametre& m : marques) {
+        if (m.nom.isEmpty()) { // the declaration
+            r += QStringView(texte).mid(depuis, m.position - depuis);
+            depuis = m.position + m.longueur;
+            continue;
+        }
         for (int i = 0; i < params_.Count(); ++i) {
             if (params_.Items(i)->Name.compare(m.nom, Qt::CaseInsensitive) == 0) {
                 r += QStringView(texte).mid(depuis, m.position - depuis);
@@ -356,8 +469,9 @@ QStringList TZuvQuery::ExtraireNomTables(const QString& texte) const {
     if (texte.isEmpty())
         return {};
     Tracer((Name().isEmpty() ? QStringLiteral("TZuvQuery") : Name()) + QStringLiteral(".ExtraireNomTables"), texte);
-    const QString mot = PremierMot(texte);
-    const QString reste = ApresPremierMot(texte);
+    const QString corps = SansDeclaration(texte);
+    const QString mot = PremierMot(corps);
+    const QString reste = ApresPremierMot(corps);
     const std::vector<bool> masque = MasqueLitteraux(reste, TFormeLitteraux::Jet);
     const QString haut = reste.toUpper();
     QString partie;
@@ -452,7 +566,7 @@ void TZuvQuery::SetRequestLive(bool valeur) {
 }
 
 bool TZuvQuery::RenvoieDesLignes() const {
-    const QString mot = PremierMot(TexteSQL());
+    const QString mot = PremierMot(SansDeclaration(TexteSQL()));
     return mot == u"SELECT" || mot == u"SHOW";
 }
 
@@ -658,7 +772,7 @@ void TZuvQuery::ExecSQL() {
     VerifierBase(base);
     if (!base->Connected())
         base->Open();
-    if (PremierMot(TexteSQL()) == u"SELECT") {
+    if (PremierMot(SansDeclaration(TexteSQL())) == u"SELECT") {
         Open();
         return;
     }
@@ -672,7 +786,7 @@ qint64 TZuvQuery::ExecSQLInsert(bool renvoyerAutoInc) {
     VerifierBase(base);
     if (!base->Connected())
         NonConnectee();
-    if (PremierMot(TexteSQL()) != u"INSERT")
+    if (PremierMot(SansDeclaration(TexteSQL())) != u"INSERT")
         throw TZuvDALException(QStringLiteral("La requête indiquée ne correspond pas à une insertion !"));
     if (renvoyerAutoInc && base->ObtenirChampAutoInc(NomTable(true)).isEmpty())
         throw TZuvDALException(QStringLiteral("La requête ne contient pas de champ auto incrémenté !"));

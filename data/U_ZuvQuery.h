@@ -70,7 +70,18 @@ struct TMarqueParametre {
     qsizetype longueur = 0;
     QString nom;
 };
+// A placeholder may also be a name in brackets ("[Date début]") that a leading Jet declaration
+// "PARAMETERS [Date début] DATETIME, [Code] TEXT(10);" declares; the declaration itself is a mark
+// without name (it is left out of the statement sent).
 std::vector<TMarqueParametre> MarquesParametres(const QString& texte);
+
+// The parameters a leading PARAMETERS declaration declares (none without one, or when it cannot
+// be read); fin, when given, receives the position after its ";" (0 without one).
+struct TDeclarationParametre {
+    QString nom;
+    TFieldType type = ftUnknown;
+};
+QList<TDeclarationParametre> DeclarationsParametres(const QString& texte, qsizetype* fin = nullptr);
 
 // The SQL text of a parameter's value: numbers as such ("NULL" when empty), floats and currency
 // with "." and at most four decimals, everything else as its text between double quotes (inner

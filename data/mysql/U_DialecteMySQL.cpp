@@ -19,18 +19,29 @@ void Jet2MySQL::Transformer(QString& Requete) {
     RetirerEtoileDelete(Requete);
     RemplacerCrochets(Requete);
     AdapterLike(Requete, TCibleLike::MySQL);
-    RemplacerTopParLimit(Requete);
+    RemplacerTopParLimit(Requete, true);
     // MySQL has no LEN: every kind of statement gets LENGTH.
     Requete = RemplacerHorsLitteraux(Requete, u"LEN(", u"LENGTH(", TFormeLitteraux::Jet);
     AdapterComparaisonNull(Requete);
     RemplacerComparaisonsBooleennes(Requete, TFormeLitteraux::Jet);
     RemplacerDateSerial(Requete);
-    ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) {
-        const QStringList Arguments = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
-        if (Arguments.size() != 3 || !EstNumerique(Arguments[0]) || !EstNumerique(Arguments[1]) ||
-            !EstNumerique(Arguments[2]))
+    // A time alone is a time of day 0 ('0000-00-00 hh:mm:ss', the layer's null date), and a
+    // DATETIME, so that two of them compare as times.
+    ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) -> QString {
+        const QStringList A = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
+        if (A.size() != 3 || A[0].isEmpty() || A[1].isEmpty() || A[2].isEmpty())
             throw Exception(QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
-        return QStringLiteral("'0-0-0 %1:%2:%3'").arg(Arguments[0], Arguments[1], Arguments[2]);
+        int H, M, S;
+        if (LireEntier(A[0], H) && LireEntier(A[1], M) && LireEntier(A[2], S)) {
+            const qint64 Secondes = qint64(H) * 3600 + qint64(M) * 60 + S;
+            if (Secondes >= 0 && Secondes < 86400)
+                return QStringLiteral("CAST('0000-00-00 %1:%2:%3' AS DATETIME)")
+                    .arg(Secondes / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(Secondes / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(Secondes % 60, 2, 10, QLatin1Char('0'));
+        }
+        return QStringLiteral("CAST(CONCAT('0000-00-00 ', SEC_TO_TIME((%1) * 3600 + (%2) * 60 + (%3))) AS DATETIME)")
+            .arg(A[0], A[1], A[2]);
     });
 }
 
@@ -95,13 +106,13 @@ void Jet2MySQL::RemplacerDateSerial(QString& Requete, TFormeLitteraux Forme) {
         // of month M, is a date, not NULL).
         if (!EstNumerique(A[0]) || !EstNumerique(A[1]) || !EstNumerique(A[2]))
             return QStringLiteral("DATE_ADD(DATE_ADD(MAKEDATE(%1, 1), INTERVAL (%2) - 1 MONTH), INTERVAL (%3) - 1 DAY)")
-                .arg(A[0], A[1], A[2]);
+                .arg(AnneeJetSQL(A[0]), A[1], A[2]);
         if (A[0] == u"1899" && A[1] == u"12" && A[2] == u"30")
             return QStringLiteral("DATE('0000-00-00')");
         int Annee, Mois, Jour;
-        if (LireEntier(A[0], Annee) && LireEntier(A[1], Mois) && LireEntier(A[2], Jour) &&
-            !QDate(Annee, Mois, Jour).isValid()) {
-            // Jet rolls months and days over (day 0 is the last day of the month before).
+        if (LireEntier(A[0], Annee) && LireEntier(A[1], Mois) && LireEntier(A[2], Jour)) {
+            // Jet rolls months and days over (day 0 is the last day of the month before) and reads
+            // two-digit years its own way (MySQL would read 30 as 2030).
             const QDate Date = DateSerialJet(Annee, Mois, Jour);
             if (Date.isValid())
                 return QStringLiteral("DATE('%1-%2-%3')").arg(Date.year()).arg(Date.month()).arg(Date.day());
@@ -135,76 +146,3 @@ void AdapterRequeteMySQL(QString& Requete, bool Transformer, bool GestionCaracte
         AliaserColonnesHomonymes(Requete);
 }
 
-void AliaserColonnesHomonymes(QString& Requete) {
-    QString Texte = Rogner(Requete);
-    QString Parentheses;
-    while (Texte.startsWith(u'(')) {
-        Parentheses += u'(';
-        Texte = Rogner(QStringView(Texte).mid(1));
-    }
-    Texte = Texte.mid(PremierMotBrut(Texte).size());
-    const std::vector<bool> Masque = MasqueLitteraux(Texte, TFormeLitteraux::MySQL);
-    const qsizetype From = ChercherMotIsole(Texte, u"FROM", Masque);
-    if (From < 0)
-        return;
-    QString Liste = Rogner(QStringView(Texte).left(From));
-    const QString Queue = Rogner(QStringView(Texte).mid(From));
-    if (!Liste.contains(u'.'))
-        return;
-    // A leading DISTINCT or ALL belongs to the statement, not to the first column.
-    QString Predicat;
-    for (const QStringView Mot : {u"DISTINCTROW", u"DISTINCT", u"ALL"}) {
-        const QString Premier = PremierMotBrut(Liste);
-        if (Premier.compare(Mot, Qt::CaseInsensitive) == 0) {
-            Predicat = Premier + u' ';
-            Liste = Rogner(QStringView(Liste).mid(Premier.size()));
-            break;
-        }
-    }
-
-    // Items of the list at parenthesis depth 0: [Debut, Fin) of the trimmed item.
-    struct Element {
-        qsizetype Debut, Fin;
-        QString Texte, Nom;
-    };
-    std::vector<Element> Notes;
-    const std::vector<bool> MasqueListe = MasqueLitteraux(Liste, TFormeLitteraux::MySQL);
-    int Profondeur = 0;
-    qsizetype Debut = 0;
-    for (qsizetype i = 0; i <= Liste.size(); ++i) {
-        if (i < Liste.size()) {
-            if (MasqueListe[static_cast<size_t>(i)])
-                continue;
-            if (Liste[i] == u'(')
-                ++Profondeur;
-            else if (Liste[i] == u')')
-                --Profondeur;
-            if (Liste[i] != u',' || Profondeur != 0)
-                continue;
-        }
-        qsizetype d = Debut, f = i;
-        while (d < f && Liste[d].unicode() <= u' ')
-            ++d;
-        while (f > d && Liste[f - 1].unicode() <= u' ')
-            --f;
-        const QString Item = Liste.mid(d, f - d);
-        if (Item.contains(u'.') && !Item.contains(u'(') && !Item.contains(u')') && !Item.contains(u'*') &&
-            !Item.contains(u" AS ", Qt::CaseInsensitive))
-            Notes.push_back({d, f, Item, Item.mid(Item.indexOf(u'.') + 1).toUpper()});
-        Debut = i + 1;
-    }
-    QHash<QString, int> Occurrences;
-    for (const Element& E : Notes)
-        ++Occurrences[E.Nom];
-    QString Nouvelle;
-    qsizetype Copie = 0;
-    for (const Element& E : Notes) {
-        if (Occurrences.value(E.Nom) < 2)
-            continue;
-        Nouvelle += QStringView(Liste).mid(Copie, E.Fin - Copie);
-        Nouvelle += u" AS '" + QString(E.Texte).replace(u'\'', QStringLiteral("''")) + u'\'';
-        Copie = E.Fin;
-    }
-    Nouvelle += QStringView(Liste).mid(Copie);
-    Requete = Parentheses + u"SELECT " + Predicat + Nouvelle + u' ' + Queue;
-}

@@ -25,6 +25,3 @@ void AdapterRequeteGenereeMySQL(QString& Requete);
 // setting) the MySQL escaping of every literal; then, for a SELECT, the aliasing of qualified
 // columns that share a name.
 void AdapterRequeteMySQL(QString& Requete, bool Transformer, bool GestionCaractereEchappement);
-// The aliasing step of AdapterRequeteMySQL: "SELECT A.CODE, B.CODE FROM A, B" becomes
-// "SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE' FROM A, B".
-void AliaserColonnesHomonymes(QString& Requete);

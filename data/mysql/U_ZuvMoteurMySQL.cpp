@@ -1074,7 +1074,8 @@ void TZuvMoteurMySQL::AjouterTransaction(const QString& requete) {
 void TZuvMoteurMySQL::ExecuterModification(const QString& requete) {
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
-    c.Executer(utf8(requete));
+    lignesAffectees_ = -1;
+    lignesAffectees_ = int(c.Executer(utf8(requete)));
     dernierAutoInc_ = c.DernierId;
 }
 
@@ -1114,6 +1115,7 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
             throw TZuvDALException(
                 QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
         verrou.unlock();
+        lignesAffectees_ = -1;
         AjouterTransaction(sql);
         return;
     }

@@ -71,6 +71,9 @@ public:
 
     int Executer(const QString& requete) override;
     int Executer(const QString& requete, QStringList& liste) override;
+    // Rows changed by the last statement ExecuterSQL ran (the server's count of changed rows);
+    // -1 for a statement collected by a transactional block.
+    int LignesAffectees() const override { return lignesAffectees_; }
     void ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) override;
     void AdapterRequete(QString& requete) override;
     void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) override;
@@ -141,4 +144,5 @@ private:
     bool createur_ = false;
     QString requeteCourante_; // the statement query's SQL
     qint64 dernierAutoInc_ = 0; // mysql_insert_id of the last write
+    int lignesAffectees_ = -1;  // rows the last write changed (-1: not known)
 };

@@ -178,7 +178,7 @@ void RemplacerCrochets(QString& SQL, TFormeLitteraux Forme) {
     SQL = Resultat;
 }
 
-void RemplacerTopParLimit(QString& SQL) {
+void RemplacerTopParLimit(QString& SQL, bool GarderEgalites) {
     if (RognerGauche(SQL).startsWith(u"INSERT INTO ", Qt::CaseInsensitive))
         return;
     SQL = BlancApresSautDeLigne(SQL, u"TOP ", TFormeLitteraux::Jet);
@@ -195,7 +195,10 @@ void RemplacerTopParLimit(QString& SQL) {
     const QString Reste = RognerGauche(QStringView(Apres).mid(Jeton.size()));
     if (Nombre.isEmpty() || Reste.startsWith(u"PERCENT", Qt::CaseInsensitive))
         return; // TOP n PERCENT has no LIMIT form
-    SQL = QStringView(SQL).left(Top).toString() + u' ' + Reste + u" LIMIT " + Nombre;
+    // With an ORDER BY, Jet also returns the rows tied with the last one.
+    const bool Egalites = GarderEgalites && ChercherMotIsole(SQL, u"ORDER", Masque) > From;
+    SQL = QStringView(SQL).left(Top).toString() + u' ' + Reste +
+          (Egalites ? QString(u" FETCH FIRST " + Nombre + u" ROWS WITH TIES") : QString(u" LIMIT " + Nombre));
 }
 
 namespace {
@@ -391,4 +394,78 @@ void RetirerEtoileDelete(QString& Requete) {
     QString Tete = Requete.left(From);
     if (Tete.contains(u'*') && !Tete.contains(u".*"))
         Requete = Tete.remove(u'*') + QStringView(Requete).mid(From);
+}
+
+void AliaserColonnesHomonymes(QString& Requete) {
+    QString Texte = Rogner(Requete);
+    QString Parentheses;
+    while (Texte.startsWith(u'(')) {
+        Parentheses += u'(';
+        Texte = Rogner(QStringView(Texte).mid(1));
+    }
+    Texte = Texte.mid(PremierMotBrut(Texte).size());
+    const std::vector<bool> Masque = MasqueLitteraux(Texte, TFormeLitteraux::MySQL);
+    const qsizetype From = ChercherMotIsole(Texte, u"FROM", Masque);
+    if (From < 0)
+        return;
+    QString Liste = Rogner(QStringView(Texte).left(From));
+    const QString Queue = Rogner(QStringView(Texte).mid(From));
+    if (!Liste.contains(u'.'))
+        return;
+    // A leading DISTINCT or ALL belongs to the statement, not to the first column.
+    QString Predicat;
+    for (const QStringView Mot : {u"DISTINCTROW", u"DISTINCT", u"ALL"}) {
+        const QString Premier = PremierMotBrut(Liste);
+        if (Premier.compare(Mot, Qt::CaseInsensitive) == 0) {
+            Predicat = Premier + u' ';
+            Liste = Rogner(QStringView(Liste).mid(Premier.size()));
+            break;
+        }
+    }
+
+    // Items of the list at parenthesis depth 0: [Debut, Fin) of the trimmed item.
+    struct Element {
+        qsizetype Debut, Fin;
+        QString Texte, Nom;
+    };
+    std::vector<Element> Notes;
+    const std::vector<bool> MasqueListe = MasqueLitteraux(Liste, TFormeLitteraux::MySQL);
+    int Profondeur = 0;
+    qsizetype Debut = 0;
+    for (qsizetype i = 0; i <= Liste.size(); ++i) {
+        if (i < Liste.size()) {
+            if (MasqueListe[static_cast<size_t>(i)])
+                continue;
+            if (Liste[i] == u'(')
+                ++Profondeur;
+            else if (Liste[i] == u')')
+                --Profondeur;
+            if (Liste[i] != u',' || Profondeur != 0)
+                continue;
+        }
+        qsizetype d = Debut, f = i;
+        while (d < f && Liste[d].unicode() <= u' ')
+            ++d;
+        while (f > d && Liste[f - 1].unicode() <= u' ')
+            --f;
+        const QString Item = Liste.mid(d, f - d);
+        if (Item.contains(u'.') && !Item.contains(u'(') && !Item.contains(u')') && !Item.contains(u'*') &&
+            !Item.contains(u" AS ", Qt::CaseInsensitive))
+            Notes.push_back({d, f, Item, Item.mid(Item.indexOf(u'.') + 1).toUpper()});
+        Debut = i + 1;
+    }
+    QHash<QString, int> Occurrences;
+    for (const Element& E : Notes)
+        ++Occurrences[E.Nom];
+    QString Nouvelle;
+    qsizetype Copie = 0;
+    for (const Element& E : Notes) {
+        if (Occurrences.value(E.Nom) < 2)
+            continue;
+        Nouvelle += QStringView(Liste).mid(Copie, E.Fin - Copie);
+        Nouvelle += u" AS '" + QString(E.Texte).replace(u'\'', QStringLiteral("''")) + u'\'';
+        Copie = E.Fin;
+    }
+    Nouvelle += QStringView(Liste).mid(Copie);
+    Requete = Parentheses + u"SELECT " + Predicat + Nouvelle + u' ' + Queue;
 }

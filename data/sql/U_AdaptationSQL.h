@@ -33,8 +33,11 @@ void RemplacerConcat(QString& SQL);
 // Square brackets around names removed; a name that is not a plain word (a blank or a sign in it)
 // or that MySQL reserves (ORDER, KEY...) is put between backquotes instead.
 void RemplacerCrochets(QString& SQL, TFormeLitteraux Forme = TFormeLitteraux::Jet);
-// SELECT TOP n ... becomes SELECT ... LIMIT n.
-void RemplacerTopParLimit(QString& SQL);
+// SELECT TOP n ... becomes SELECT ... LIMIT n. With GarderEgalites and an ORDER BY, it ends with
+// FETCH FIRST n ROWS WITH TIES (MariaDB 10.6 and later), so that the rows tied with the last one
+// come too, as in Jet.
+void RemplacerTopParLimit(QString& SQL, bool GarderEgalites);
+inline void RemplacerTopParLimit(QString& SQL) { RemplacerTopParLimit(SQL, false); }
 // LIKE patterns: "*" becomes "%", "?" becomes "_" and escaped wildcards take the target's literal
 // form; for SQLite every other square bracket of the pattern is removed.
 void AdapterLike(QString& SQL, TCibleLike Cible);
@@ -45,3 +48,6 @@ void AdapterLike(QString& SQL, bool SupprimerCrochets);
 void AdapterRequeteGeneree(QString& Requete, TFormeLitteraux Forme = TFormeLitteraux::Jet);
 // DELETE * FROM T becomes DELETE  FROM T; DELETE T.* FROM T stays.
 void RetirerEtoileDelete(QString& Requete);
+// Qualified columns that share a name, aliased by their table (MySQL and SQLite would give one name
+// twice): "SELECT A.CODE, B.CODE FROM A, B" becomes "SELECT A.CODE AS 'A.CODE', B.CODE AS 'B.CODE' FROM A, B".
+void AliaserColonnesHomonymes(QString& Requete);

@@ -1,4 +1,5 @@
 #include "data/sql/U_OutilsTexteSQL.h"
+#include "platform/jet/JetDates.h"
 
 namespace OutilsTexteSQL {
 
@@ -220,7 +221,16 @@ bool LireEntier(const QString& Texte, int& Valeur) {
     return Ok;
 }
 
+int AnneeJet(int Annee) { return jet::AnSurDeuxChiffres(Annee); }
+
+QString AnneeJetSQL(const QString& Annee) {
+    return QStringLiteral("CASE WHEN (%1) BETWEEN 0 AND 29 THEN (%1) + 2000 WHEN (%1) BETWEEN 30 AND 99 "
+                          "THEN (%1) + 1900 ELSE (%1) END")
+        .arg(Annee);
+}
+
 QDate DateSerialJet(int Annee, int Mois, int Jour) {
+    Annee = AnneeJet(Annee);
     const int Mois0 = Mois - 1;
     const int Decalage = Mois0 >= 0 ? Mois0 / 12 : -((11 - Mois0) / 12);
     const QDate Premier(Annee + Decalage, Mois0 - Decalage * 12 + 1, 1);

@@ -76,5 +76,9 @@ bool LireEntier(const QString& Texte, int& Valeur);
 // The date of DateSerial(Annee, Mois, Jour) with Jet's roll-over of months and days (month 13 is
 // January of the next year, day 0 the last day of the month before).
 QDate DateSerialJet(int Annee, int Mois, int Jour);
+// Jet's reading of a two-digit year: 0 to 29 are 2000 to 2029, 30 to 99 are 1930 to 1999.
+int AnneeJet(int Annee);
+// The same as an SQL expression on the year expression Annee (repeated, so a plain term).
+QString AnneeJetSQL(const QString& Annee);
 
 } // namespace OutilsTexteSQL

@@ -7,6 +7,7 @@
 using namespace OutilsTexteSQL;
 
 void DialecteSQLite::Adapter(QString& Requete) {
+    AdapterMiseAJourJointe(Requete);
     AdapterTypesColonnes(Requete);
     AdapterFonctionsDate(Requete);
     RemplacerMid(Requete);
@@ -65,45 +66,52 @@ void DialecteSQLite::AdapterTypesColonnes(QString& Requete) {
     Requete.chop(1);
 }
 
-// The three arguments of a call as whole numbers; raises Message when one is not a plain number.
-static void LireTroisEntiers(const QString& Interieur, int (&Valeurs)[3], const QString& Message) {
-    const QStringList Arguments = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
-    if (Arguments.size() != 3)
+// The three arguments of a call, none empty; raises Message otherwise.
+static QStringList TroisArguments(const QString& Interieur, const QString& Message) {
+    const QStringList A = ArgumentsAppel(Interieur, TFormeLitteraux::Jet);
+    if (A.size() != 3 || A[0].isEmpty() || A[1].isEmpty() || A[2].isEmpty())
         throw Exception(Message);
-    for (int i = 0; i < 3; ++i)
-        if (!EstNumerique(Arguments[i]) || !LireEntier(Arguments[i], Valeurs[i]))
-            throw Exception(Message);
+    return A;
 }
 
 void DialecteSQLite::AdapterFonctionsDate(QString& Requete) {
     ReecrireAppels(Requete, u"DATEVALUE", DateValueEnDateSerial);
-    ReecrireAppels(Requete, u"DATESERIAL", [](const QString& Interieur) {
+    ReecrireAppels(Requete, u"DATESERIAL", [](const QString& Interieur) -> QString {
         const QString Message = QStringLiteral("Utilisation d'opérateurs dans la fonction DateSerial non géré !");
+        const QStringList A = TroisArguments(Interieur, Message);
         int V[3];
-        LireTroisEntiers(Interieur, V, Message);
-        // Jet rolls months and days over (month 13, day 0).
-        const QDate Date = DateSerialJet(V[0], V[1], V[2]);
-        if (!Date.isValid() || Date.year() < 0 || Date.year() > 9999)
-            throw Exception(Message);
-        return QStringLiteral("DATETIME('%1-%2-%3 00:00:00')")
-            .arg(Date.year(), 4, 10, QLatin1Char('0'))
-            .arg(Date.month(), 2, 10, QLatin1Char('0'))
-            .arg(Date.day(), 2, 10, QLatin1Char('0'));
+        if (LireEntier(A[0], V[0]) && LireEntier(A[1], V[1]) && LireEntier(A[2], V[2])) {
+            // Jet rolls months and days over (month 13, day 0) and reads two-digit years its way.
+            const QDate Date = DateSerialJet(V[0], V[1], V[2]);
+            if (!Date.isValid() || Date.year() < 0 || Date.year() > 9999)
+                throw Exception(Message);
+            return QStringLiteral("DATETIME('%1-%2-%3 00:00:00')")
+                .arg(Date.year(), 4, 10, QLatin1Char('0'))
+                .arg(Date.month(), 2, 10, QLatin1Char('0'))
+                .arg(Date.day(), 2, 10, QLatin1Char('0'));
+        }
+        // Expressions: the first of January of the year, then the months and days added, which
+        // rolls them over as Jet does.
+        return QStringLiteral("STRFTIME('%Y-%m-%d 00:00:00', PRINTF('%04d-01-01', ") + AnneeJetSQL(A[0]) +
+               QStringLiteral("), ((") + A[1] + QStringLiteral(") - 1) || ' months', ((") + A[2] +
+               QStringLiteral(") - 1) || ' days')");
     });
-    ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) {
+    // A time alone is a time of day 0, 30/12/1899 (whole days past 24 hours are kept).
+    ReecrireAppels(Requete, u"TIMESERIAL", [](const QString& Interieur) -> QString {
+        const QStringList A =
+            TroisArguments(Interieur, QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
         int V[3];
-        LireTroisEntiers(Interieur, V,
-                         QStringLiteral("Utilisation d'opérateurs dans la fonction TimeSerial non géré !"));
-        // SQLite reads only two-digit fields; a time beyond the day goes through a modifier.
-        const qint64 Secondes = qint64(V[0]) * 3600 + qint64(V[1]) * 60 + V[2];
-        if (Secondes < 0 || Secondes >= 86400)
-            return QStringLiteral("DATETIME('00:00:00', '%1%2 seconds')")
-                .arg(Secondes < 0 ? QStringLiteral("") : QStringLiteral("+"))
-                .arg(Secondes);
-        return QStringLiteral("DATETIME('%1:%2:%3')")
-            .arg(Secondes / 3600, 2, 10, QLatin1Char('0'))
-            .arg(Secondes / 60 % 60, 2, 10, QLatin1Char('0'))
-            .arg(Secondes % 60, 2, 10, QLatin1Char('0'));
+        if (LireEntier(A[0], V[0]) && LireEntier(A[1], V[1]) && LireEntier(A[2], V[2])) {
+            const qint64 Secondes = qint64(V[0]) * 3600 + qint64(V[1]) * 60 + V[2];
+            if (Secondes >= 0 && Secondes < 86400)
+                return QStringLiteral("DATETIME('1899-12-30 %1:%2:%3')")
+                    .arg(Secondes / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(Secondes / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(Secondes % 60, 2, 10, QLatin1Char('0'));
+            return QStringLiteral("DATETIME('1899-12-30', '%1 seconds')").arg(Secondes);
+        }
+        return QStringLiteral("DATETIME('1899-12-30', ((") + A[0] + QStringLiteral(") * 3600 + (") + A[1] +
+               QStringLiteral(") * 60 + (") + A[2] + QStringLiteral(")) || ' seconds')");
     });
 }
 
@@ -118,10 +126,84 @@ void DialecteSQLite::RemplacerMid(QString& Requete) {
     });
 }
 
+// The operands of "&": a literal, a number, a name (qualified, bracketed), a call or a group.
+// Start of the one that ends before Fin.
+static qsizetype DebutOperande(const QString& T, qsizetype Fin, const std::vector<bool>& M) {
+    qsizetype i = Fin - 1;
+    while (i >= 0 && !M[size_t(i)] && EstBlanc(T[i]))
+        --i;
+    if (i < 0)
+        return Fin;
+    if (M[size_t(i)]) {
+        while (i > 0 && M[size_t(i - 1)])
+            --i;
+        return i;
+    }
+    if (T[i] == u')') {
+        int Profondeur = 0;
+        for (; i >= 0; --i) {
+            if (M[size_t(i)])
+                continue;
+            if (T[i] == u')')
+                ++Profondeur;
+            else if (T[i] == u'(' && --Profondeur == 0)
+                break;
+        }
+        if (i < 0)
+            return Fin;
+    }
+    while (i > 0 && !M[size_t(i - 1)] &&
+           (EstCaractereNom(T[i - 1]) || T[i - 1] == u'.' || T[i - 1] == u'[' || T[i - 1] == u']'))
+        --i;
+    return i;
+}
+
+// End (exclusive) of the operand that begins after Debut.
+static qsizetype FinOperande(const QString& T, qsizetype Debut, const std::vector<bool>& M) {
+    qsizetype i = Debut;
+    while (i < T.size() && !M[size_t(i)] && EstBlanc(T[i]))
+        ++i;
+    if (i >= T.size())
+        return Debut;
+    if (M[size_t(i)]) {
+        while (i < T.size() && M[size_t(i)])
+            ++i;
+        return i;
+    }
+    while (i < T.size() && !M[size_t(i)] &&
+           (EstCaractereNom(T[i]) || T[i] == u'.' || T[i] == u'[' || T[i] == u']'))
+        ++i;
+    if (i < T.size() && T[i] == u'(') {
+        const qsizetype Fermante = ParentheseFermante(T, i, M);
+        return Fermante < 0 ? T.size() : Fermante + 1;
+    }
+    return i;
+}
+
 void DialecteSQLite::RemplacerConcatenation(QString& Requete) {
     RemplacerConcat(Requete);
-    if (Requete.contains(u'&'))
-        Requete = RemplacerHorsLitteraux(Requete, u"&", u"||", TFormeLitteraux::Jet, Qt::CaseSensitive, false);
+    // Jet's "&" takes a Null as an empty text, where "||" would give Null: each operand is
+    // wrapped in IFNULL.
+    for (qsizetype Depuis = 0;;) {
+        const std::vector<bool> M = MasqueLitteraux(Requete, TFormeLitteraux::Jet);
+        qsizetype Pos = Depuis;
+        while (Pos < Requete.size() && (M[size_t(Pos)] || Requete[Pos] != u'&'))
+            ++Pos;
+        if (Pos >= Requete.size())
+            break;
+        const qsizetype Debut = DebutOperande(Requete, Pos, M), Fin = FinOperande(Requete, Pos + 1, M);
+        const QString Gauche = Rogner(QStringView(Requete).mid(Debut, Pos - Debut));
+        const QString Droite = Rogner(QStringView(Requete).mid(Pos + 1, Fin - Pos - 1));
+        if (Gauche.isEmpty() || Droite.isEmpty()) { // not an operator between two operands: as it was
+            Requete.replace(Pos, 1, QStringLiteral("||"));
+            Depuis = Pos + 2;
+            continue;
+        }
+        const QString Chaine = QStringLiteral("IFNULL(") + Gauche + QStringLiteral(", '') || IFNULL(") + Droite +
+                               QStringLiteral(", '')");
+        Requete.replace(Debut, Fin - Debut, Chaine);
+        Depuis = Debut;
+    }
 }
 
 void DialecteSQLite::AdapterDropIndex(QString& Requete) {
@@ -144,6 +226,166 @@ void DialecteSQLite::RemplacerBooleens(QString& Requete) {
     };
     for (const auto& P : Paires)
         Requete = RemplacerHorsLitteraux(Requete, P.Ancien, P.Nouveau, TFormeLitteraux::Jet);
+}
+
+// ---- UPDATE over joins
+
+namespace {
+
+// A piece of the join part at one parenthesis level: a word, a literal or a parenthesised group.
+struct Morceau {
+    qsizetype Debut, Fin; // [Debut, Fin) in the text
+    bool Groupe = false;
+};
+
+std::vector<Morceau> Morceaux(const QString& T) {
+    const std::vector<bool> M = MasqueLitteraux(T, TFormeLitteraux::Jet);
+    std::vector<Morceau> R;
+    qsizetype i = 0;
+    while (i < T.size()) {
+        if (!M[size_t(i)] && EstBlanc(T[i])) {
+            ++i;
+            continue;
+        }
+        const qsizetype d = i;
+        if (!M[size_t(i)] && T[i] == u'(') {
+            const qsizetype f = ParentheseFermante(T, i, M);
+            i = f < 0 ? T.size() : f + 1;
+            R.push_back({d, i, true});
+            continue;
+        }
+        while (i < T.size() && (M[size_t(i)] || (!EstBlanc(T[i]) && T[i] != u'(')))
+            ++i;
+        R.push_back({d, i, false});
+    }
+    return R;
+}
+
+bool EstMotJointure(QStringView Mot) {
+    for (const QStringView M : {u"INNER", u"LEFT", u"RIGHT", u"JOIN", u"OUTER"})
+        if (Mot.compare(M, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+struct TableJointe {
+    QString Reference, Nom, Alias;
+};
+
+const QString ErreurJointure = QStringLiteral("Erreur de syntaxe dans l'opération JOIN.");
+
+bool ContientJointure(const QString& T) {
+    for (const Morceau& m : Morceaux(T))
+        if (!m.Groupe && QStringView(T).mid(m.Debut, m.Fin - m.Debut).compare(u"JOIN", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void LireJointure(const QString& T, QList<TableJointe>& Tables, QStringList& Conditions) {
+    const std::vector<Morceau> L = Morceaux(T);
+    auto texte = [&](size_t k) { return T.mid(L[k].Debut, L[k].Fin - L[k].Debut); };
+    auto mot = [&](size_t k, QStringView m) {
+        return k < L.size() && !L[k].Groupe && texte(k).compare(m, Qt::CaseInsensitive) == 0;
+    };
+    size_t k = 0;
+    auto lireSource = [&]() {
+        if (k >= L.size())
+            throw Exception(ErreurJointure);
+        if (L[k].Groupe) {
+            const QString Interieur = T.mid(L[k].Debut + 1, L[k].Fin - L[k].Debut - 2);
+            if (!ContientJointure(Interieur))
+                throw Exception(ErreurJointure);
+            LireJointure(Interieur, Tables, Conditions);
+            ++k;
+            return;
+        }
+        TableJointe t;
+        t.Nom = texte(k);
+        t.Reference = t.Nom;
+        ++k;
+        if (mot(k, u"AS"))
+            t.Reference += u" AS", ++k;
+        if (k < L.size() && !L[k].Groupe && !EstMotJointure(texte(k)) && !mot(k, u"ON")) {
+            t.Alias = texte(k);
+            t.Reference += u' ' + t.Alias;
+            ++k;
+        }
+        Tables.append(t);
+    };
+    lireSource();
+    while (k < L.size()) {
+        if (mot(k, u"LEFT") || mot(k, u"RIGHT") || mot(k, u"OUTER"))
+            throw Exception(QStringLiteral("UPDATE avec jointure externe non géré !"));
+        if (mot(k, u"INNER"))
+            ++k;
+        if (!mot(k, u"JOIN"))
+            throw Exception(ErreurJointure);
+        ++k;
+        lireSource();
+        if (!mot(k, u"ON"))
+            throw Exception(ErreurJointure);
+        const qsizetype Debut = L[k].Fin;
+        ++k;
+        while (k < L.size() && (L[k].Groupe || !EstMotJointure(texte(k))))
+            ++k;
+        const QString Condition = Rogner(QStringView(T).mid(Debut, (k < L.size() ? L[k].Debut : T.size()) - Debut));
+        if (Condition.isEmpty())
+            throw Exception(ErreurJointure);
+        Conditions << Condition;
+    }
+}
+
+} // namespace
+
+void DialecteSQLite::AdapterMiseAJourJointe(QString& Requete) {
+    if (PremierMot(Requete) != u"UPDATE")
+        return;
+    const QString Texte = Rogner(Requete);
+    const std::vector<bool> M = MasqueLitteraux(Texte, TFormeLitteraux::Jet);
+    const qsizetype Set = ChercherMotIsole(Texte, u"SET", M);
+    if (Set < 0)
+        return;
+    const QString Jointure = Rogner(QStringView(Texte).mid(6, Set - 6));
+    if (!ContientJointure(Jointure))
+        return;
+    QList<TableJointe> Tables;
+    QStringList Conditions;
+    LireJointure(Jointure, Tables, Conditions);
+    // (both positions are those of the blank before the word)
+    const qsizetype Where = ChercherMotIsole(Texte, u"WHERE", M, Set);
+    QStringList Affectations =
+        ArgumentsAppel(QStringView(Texte).mid(Set + 4, (Where < 0 ? Texte.size() : Where) - Set - 4), TFormeLitteraux::Jet);
+    // The table updated is the one the SET columns name (the first of the join when none).
+    qsizetype Cible = -1;
+    for (QString& A : Affectations) {
+        const qsizetype Egal = A.indexOf(u'=');
+        const QString Colonne = Rogner(QStringView(A).left(Egal < 0 ? 0 : Egal));
+        const qsizetype Point = Colonne.lastIndexOf(u'.');
+        if (Point < 0)
+            continue;
+        const QString Qualifiant = Colonne.left(Point).remove(u'[').remove(u']');
+        qsizetype t = 0;
+        while (t < Tables.size() && Qualifiant.compare(Tables[t].Nom.remove(u'[').remove(u']'), Qt::CaseInsensitive) != 0 &&
+               Qualifiant.compare(Tables[t].Alias, Qt::CaseInsensitive) != 0)
+            ++t;
+        if (t == Tables.size() || (Cible >= 0 && Cible != t))
+            throw Exception(QStringLiteral("UPDATE de champs de plusieurs tables d'une jointure non géré !"));
+        Cible = t;
+        A = Colonne.mid(Point + 1) + u' ' + Rogner(QStringView(A).mid(Egal));
+    }
+    if (Cible < 0)
+        Cible = 0;
+    QStringList Autres;
+    for (qsizetype t = 0; t < Tables.size(); ++t)
+        if (t != Cible)
+            Autres << Tables[t].Reference;
+    for (QString& C : Conditions)
+        C = u'(' + C + u')';
+    if (Where >= 0)
+        Conditions << u'(' + Rogner(QStringView(Texte).mid(Where + 6)) + u')';
+    Requete = QStringLiteral("UPDATE ") + Tables[Cible].Reference + QStringLiteral(" SET ") +
+              Affectations.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + Autres.join(QStringLiteral(", ")) +
+              QStringLiteral(" WHERE ") + Conditions.join(QStringLiteral(" AND "));
 }
 
 void AdapterRequeteSQLite(QString& Requete) {

@@ -6,10 +6,14 @@
 
 class DialecteSQLite {
 public:
-    // The whole chain, in order: column types, date functions, MID, concatenation, the star of
+    // The whole chain, in order: UPDATE over joins, column types, date functions, MID, concatenation, the star of
     // DELETE, DROP INDEX, boolean literals. Raises Exception for calls it cannot translate.
     static void Adapter(QString& Requete);
 
+    // UPDATE a INNER JOIN (b INNER JOIN c ON k) ON j SET c.x = ... WHERE w becomes
+    // UPDATE c SET x = ... FROM a, b WHERE (k) AND (j) AND (w): the table updated is the one the SET
+    // columns name. Outer joins and columns of several tables are refused.
+    static void AdapterMiseAJourJointe(QString& Requete);
     // CREATE TABLE and ALTER TABLE only: COUNTER, AUTOINC, BYTE, LONG become INTEGER, DATE becomes
     // DATETIME, TEXT becomes VARCHAR, LONGTEXT and MEMO become TEXT.
     static void AdapterTypesColonnes(QString& Requete);

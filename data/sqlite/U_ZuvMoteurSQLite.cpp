@@ -159,9 +159,12 @@ TFieldType typeDeclare(const QString& declare, int& taille) {
     return type;
 }
 
-// Field type of a column without declared type, from its first value.
+// Field type of a column without declared type, from its first value. A text in the form
+// DATETIME() gives ("yyyy-mm-dd hh:mm:ss": a date the statement computed) is a date.
 TFieldType typeValeur(const QVariant& v) {
+    static const QRegularExpression dateCalculee(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
     switch (v.typeId()) {
+    case QMetaType::QString: return dateCalculee.match(v.toString()).hasMatch() ? ftDateTime : ftWideMemo;
     case QMetaType::LongLong: {
         const qint64 n = v.toLongLong();
         return n >= INT32_MIN && n <= INT32_MAX ? ftInteger : ftLargeint;
@@ -468,7 +471,7 @@ public:
             m_.fermerALaFin_ = true;
     }
     ~TAppel() {
-        if (--m_.profondeur_ == 0 && m_.fermerALaFin_) {
+        if (--m_.profondeur_ == 0 && m_.fermerALaFin_ && !m_.BlocTransactionnelActif()) {
             m_.fermerALaFin_ = false;
             if (!m_.ConserverConnexion)
                 m_.FermerConnexion();
@@ -548,9 +551,47 @@ void TZuvMoteurSQLite::FermerConnexion() {
     db_ = nullptr;
 }
 
+void TZuvMoteurSQLite::DebutBlocTransactionnel() {
+    TAppel appel(*this, false);
+    ActiverBlocTransactionnel();
+    try {
+        executerTexte(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (...) {
+        DesactiverBlocTransactionnel();
+        throw;
+    }
+}
+
+void TZuvMoteurSQLite::FinBlocTransactionnel() {
+    TAppel appel(*this, true);
+    struct Fin {
+        TZuvMoteurSQLite* m;
+        ~Fin() { m->DesactiverBlocTransactionnel(); }
+    } fin{this};
+    if (!db_ || sqlite3_get_autocommit(db_))
+        return;
+    try {
+        executerTexte(QStringLiteral("COMMIT"));
+    } catch (...) {
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void TZuvMoteurSQLite::AnnulerBlocTransactionnel() noexcept {
+    std::lock_guard verrou(scTransaction_);
+    if (db_ && !sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    DesactiverBlocTransactionnel();
+}
+
 void TZuvMoteurSQLite::AdapterRequete(QString& requete) {
     AdapterRequeteSQLite(requete);
     DialecteSQLite::Adapter(requete);
+    // Columns of two tables that share a name both come back, as on the other engines.
+    if (PremierMot(requete) == u"SELECT")
+        AliaserColonnesHomonymes(requete);
 }
 
 void TZuvMoteurSQLite::AdapterRequeteGeneree(QString& requete) {
@@ -719,7 +760,7 @@ void TZuvMoteurSQLite::ExecuterSQL(TZuvDataSet* ds, const QString& requete, bool
             t.chop(1);
         Tracer(QStringLiteral("TZuvMoteurSQLite.ExecuterSQL (adaptée au moteur)"), t);
     }
-    const QString tableDataSet = ds ? ds->NomTable(false) : QString();
+    const QString tableDataSet = ds ? ds->NomTable(true) : QString();
     if (mot == u"SELECT") {
         if (!ds)
             throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));

@@ -83,6 +83,11 @@ public:
     void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) override;
     void AdapterRequeteGeneree(QString& requete) override;
     QString ValeurDateHeure(double dateHeure, int annee, int mois, int jour) override;
+    // The transactional block is one SQLite transaction: committed at its end, rolled back when
+    // abandoned; the connection stays open meanwhile.
+    void DebutBlocTransactionnel() override;
+    void FinBlocTransactionnel() override;
+    void AnnulerBlocTransactionnel() noexcept override;
     QString NomMoteur() const override { return QStringLiteral("SQLite"); }
     void Rafraichir() override;
     void OuvrirConnexion() override;

@@ -628,7 +628,7 @@ void TZuvMoteurWebService::ExecuterSQL(TZuvDataSet* dataSet, const QString& requ
         std::lock_guard poster(scPoster_);
         dernierMessage_.clear();
     }
-    const QString table = dataSet ? dataSet->NomTable(false) : QString();
+    const QString table = dataSet ? dataSet->NomTable(true) : QString();
     const TNatureRequeteWS nature = NatureRequeteWS(sql, NomMoteur());
     switch (nature) {
     case TNatureRequeteWS::Requete:

@@ -5,6 +5,14 @@
 
 namespace jet {
 
+int AnSurDeuxChiffres(int an) {
+    if (an >= 0 && an <= 29)
+        return an + 2000;
+    if (an >= 30 && an <= 99)
+        return an + 1900;
+    return an;
+}
+
 namespace {
 constexpr qint64 MsParJour = 86400000;
 
@@ -15,13 +23,6 @@ qint64 FloorDiv(qint64 a, qint64 b) {
     return q;
 }
 
-int AnSurDeuxChiffres(int an) {
-    if (an >= 0 && an <= 29)
-        return an + 2000;
-    if (an >= 30 && an <= 99)
-        return an + 1900;
-    return an;
-}
 
 std::optional<qint64> LireHeure(QStringView h, QStringView n, QStringView s, QStringView ampm) {
     bool ok1 = false, ok2 = true, ok3 = true;

@@ -16,6 +16,8 @@ struct TJourDecompose {
 TJourDecompose DecomposerJour(double jour);
 double ComposerJour(const QDate& date, qint64 msDepuisMinuit);
 
+// Jet's reading of a two-digit year: 0-29 are 2000-2029, 30-99 are 1930-1999; others unchanged.
+int AnSurDeuxChiffres(int an);
 // DateSerial with Jet's roll-over: month 13 is January of the next year, day 0 the last day of
 // the month before; years 0-29 are 2000-2029, 30-99 are 1930-1999. Empty outside 100-9999.
 std::optional<double> DateSerialJet(qint64 an, qint64 mois, qint64 jour);

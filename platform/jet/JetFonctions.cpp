@@ -672,6 +672,20 @@ JET_FONCTION(FnTimeSerial) {
     sqlite3_result_double(ctx, TimeSerialJet(*h, *m, *s));
 }
 
+// a ^ b: Jet's power operator
+JET_FONCTION(FnPuissance) {
+    (void)argc;
+    NUL_SI_NUL(0);
+    NUL_SI_NUL(1);
+    const auto a = Nombre(argv[0]), b = Nombre(argv[1]);
+    if (!a || !b)
+        return ErreurArgument(ctx);
+    const double r = std::pow(*a, *b);
+    if (!std::isfinite(r))
+        return ErreurArgument(ctx);
+    sqlite3_result_double(ctx, r);
+}
+
 // DateValue and TimeValue: the date part and the time part of a date
 template <bool PartieHeure>
 JET_FONCTION(FnPartieValeurDate) {
@@ -1385,7 +1399,7 @@ int EnregistrerFonctionsAppeleesJet(sqlite3* db) {
         {"jet_int", 1, FnPartieEntiere<Plancher>, true}, {"jet_fix", 1, FnPartieEntiere<Tronque>, true},
         {"jet_sgn", 1, FnSgn, true},           {"jet_nz", 1, FnNz, true},
         {"jet_nz", 2, FnNz, true},             {"jet_isnull", 1, FnIsNull, true},
-        {"jet_round", 1, FnRound, true},       {"jet_round", 2, FnRound, true},
+        {"jet_puissance", 2, FnPuissance, true}, {"jet_round", 1, FnRound, true},       {"jet_round", 2, FnRound, true},
         {"jet_format", 1, FnFormat, true},     {"jet_format", 2, FnFormat, true},
         {"jet_now", 0, FnNow, false},          {"jet_date", 0, FnDate, false},
         {"jet_time", 0, FnTime, false},        {"jet_year", 1, FnPartieDate<0>, true},

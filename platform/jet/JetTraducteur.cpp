@@ -185,7 +185,7 @@ QList<Jeton> Decouper(const QString& s) {
             QString op(c);
             if (i + 1 < n && doubles.contains(s.mid(i, 2)))
                 op = s.mid(i, 2);
-            static const QString simples = QStringLiteral("=<>+-*/\\&(),.;!%");
+            static const QString simples = QStringLiteral("=<>+-*/\\&(),.;!%^");
             if (op.size() == 1 && !simples.contains(c))
                 ErreurSyntaxe(QStringLiteral("Caractère non valide dans l'instruction SQL : %1").arg(c), s);
             r.append({TJeton::Op, op, 0});
@@ -206,6 +206,7 @@ struct Item {
     QString nomOrigine;       // Appel: the name as written
     QList<Item> enfants;      // Groupe/Appel: the inner level
     QList<Jeton> parties;     // Qualifie: names and "*" separated by "."
+    TTypeJet typeBrut = TTypeJet::Inconnu; // Brut: the Jet type of what it computes, when known
 };
 
 const QSet<QString>& MotsCles() {
@@ -370,6 +371,8 @@ private:
     QList<Item> construire(const QList<Jeton>& j, qsizetype& i, bool racine);
     void transformerNiveau(QList<Item>& items);
     void top(QList<Item>& items);
+    void puissances(QList<Item>& items);
+    void inSansCasse(QList<Item>& items);
     void operateursEntiers(QList<Item>& items);
     void plusTexte(QList<Item>& items);
     void concatenations(QList<Item>& items);
@@ -381,6 +384,7 @@ private:
     TTypeJet typeReference(const Item& it) const;
     TTypeJet typeExpression(const QList<Item>& items) const;
 
+    void declarationParametres(QList<Jeton>& jetons);
     void supprimer(QList<Item>& items);
     void miseAJourJointe(QList<Item>& items);
     void insertion(QList<Item>& items);
@@ -492,14 +496,58 @@ QList<Item> Traducteur::construire(const QList<Jeton>& j, qsizetype& i, bool rac
     return items;
 }
 
+bool EstBorneSegment(const Item& it);
+
 void Traducteur::transformerNiveau(QList<Item>& items) {
-    top(items);
+    puissances(items);
     datesParColonne(items);
     montantsCompares(items);
     operateursEntiers(items);
     plusTexte(items);
     concatenations(items);
+    inSansCasse(items);
     triExpressions(items);
+    top(items); // last: the row count it computes repeats the level as translated
+}
+
+// a ^ b ^ c: Jet's power, left-associative, binding tighter than the signs and the other
+// operators ("-2 ^ 2" is -4, "2 * 3 ^ 2" is 18).
+void Traducteur::puissances(QList<Item>& items) {
+    for (qsizetype i = 1; i + 1 < items.size(); ++i) {
+        if (!EstOp(items[i], "^"))
+            continue;
+        qsizetype droite = i + 1;
+        QString signe;
+        if ((EstOp(items[droite], "-") || EstOp(items[droite], "+")) && droite + 1 < items.size()) {
+            signe = items[droite].jeton.texte;
+            ++droite;
+        }
+        if (EstBorneSegment(items[i - 1]) || EstBorneSegment(items[droite]) || EstOp(items[i - 1], "^"))
+            ErreurSyntaxe(QStringLiteral("Opérande manquant autour de ^ dans l'instruction SQL."), jet_);
+        const QString texte = QStringLiteral("jet_puissance(") + Emettre(items[i - 1]) + QStringLiteral(", ") +
+                              signe + Emettre(items[droite]) + u')';
+        items.remove(i - 1, droite - i + 2);
+        items.insert(i - 1, Brut(texte));
+        items[i - 1].typeBrut = TTypeJet::Reel;
+        --i;
+    }
+}
+
+// x IN (...) where x is a function's result or an expression: the list's texts compare without
+// regard to case, as with a column (SQLite takes the collation of IN from its left operand).
+void Traducteur::inSansCasse(QList<Item>& items) {
+    for (qsizetype i = 1; i + 1 < items.size(); ++i) {
+        if (!EstMot(items[i], "IN") || items[i + 1].genre != Item::Groupe)
+            continue;
+        qsizetype g = i - 1;
+        if (g > 0 && EstMot(items[g], "NOT"))
+            --g;
+        const Item& gauche = items[g];
+        if (gauche.genre == Item::Appel || gauche.genre == Item::Groupe || gauche.genre == Item::Brut) {
+            items.insert(g + 1, Brut(QStringLiteral("COLLATE ") + QLatin1String(jet::NomCollation)));
+            ++i;
+        }
+    }
 }
 
 // ORDER BY / GROUP BY on an expression: texts it gives compare without regard to case too
@@ -531,31 +579,56 @@ void Traducteur::triExpressions(QList<Item>& items) {
     }
 }
 
-// SELECT [DISTINCT] TOP n ... becomes SELECT [DISTINCT] ... LIMIT n
+// SELECT [DISTINCT] TOP n [PERCENT] ... becomes SELECT [DISTINCT] ... LIMIT <count>. As in Jet,
+// with ORDER BY the rows tied with the last one come too: the count is the number of rows whose
+// rank in that order is at most n; PERCENT takes n per cent of the rows, rounded up.
 void Traducteur::top(QList<Item>& items) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (!EstMot(items[i], "SELECT"))
             continue;
         qsizetype k = i + 1;
-        if (k < items.size() && (EstMot(items[k], "DISTINCT") || EstMot(items[k], "DISTINCTROW") ||
-                                 EstMot(items[k], "ALL")))
+        const bool distinct =
+            k < items.size() && (EstMot(items[k], "DISTINCT") || EstMot(items[k], "DISTINCTROW"));
+        if (k < items.size() && (distinct || EstMot(items[k], "ALL")))
             ++k;
-        if (k + 1 < items.size() && EstMot(items[k], "TOP") &&
-            items[k + 1].genre == Item::Simple && items[k + 1].jeton.type == TJeton::Nombre) {
-            const QString n = items[k + 1].jeton.texte;
-            if (k + 2 < items.size() && EstMot(items[k + 2], "PERCENT"))
-                ErreurSyntaxe(QStringLiteral("TOP ... PERCENT n'est pas géré par la base Jet."), jet_);
-            items.remove(k, 2);
-            qsizetype fin = items.size();
-            if (fin > 0 && EstOp(items[fin - 1], ";"))
-                --fin;
-            Item l;
-            l.jeton = {TJeton::Mot, QStringLiteral("LIMIT"), 0};
-            Item v;
-            v.jeton = {TJeton::Nombre, n, 0};
-            items.insert(fin, v);
-            items.insert(fin, l);
+        if (!(k + 1 < items.size() && EstMot(items[k], "TOP") && items[k + 1].genre == Item::Simple &&
+              items[k + 1].jeton.type == TJeton::Nombre))
+            continue;
+        const QString n = items[k + 1].jeton.texte;
+        const bool pourcent = k + 2 < items.size() && EstMot(items[k + 2], "PERCENT");
+        items.remove(k, pourcent ? 3 : 2);
+        qsizetype fin = items.size();
+        if (fin > 0 && EstOp(items[fin - 1], ";"))
+            --fin;
+        // this SELECT's extent, its FROM and its ORDER BY at this level
+        qsizetype finSelect = fin, from = -1, ordre = -1;
+        for (qsizetype j = i + 1; j < fin; ++j) {
+            if (EstMot(items[j], "UNION") || EstMot(items[j], "SELECT")) {
+                finSelect = j;
+                break;
+            }
+            if (from < 0 && EstMot(items[j], "FROM"))
+                from = j;
+            if (EstMot(items[j], "ORDER") && j + 1 < fin && EstMot(items[j + 1], "BY"))
+                ordre = j;
         }
+        QString nombre = n;
+        if (pourcent) {
+            const QString corps = Emettre(items.mid(i, (ordre >= 0 ? ordre : finSelect) - i));
+            nombre = QStringLiteral("(SELECT CAST(c AS INTEGER) + (c > CAST(c AS INTEGER)) FROM "
+                                    "(SELECT COUNT(*) * %1 / 100.0 AS c FROM (%2)))")
+                         .arg(n, corps);
+        }
+        QString limite = nombre;
+        // (ranks are taken before DISTINCT merges rows: a DISTINCT selection keeps its first n)
+        if (ordre >= 0 && from >= 0 && !distinct) {
+            const QString source = Emettre(items.mid(from, ordre - from));
+            const QString tri = Emettre(items.mid(ordre + 2, finSelect - ordre - 2));
+            limite = QStringLiteral("(SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY %1) AS jet_rang %2) "
+                                    "WHERE jet_rang <= %3)")
+                         .arg(tri, source, nombre);
+        }
+        items.insert(finSelect, Brut(QStringLiteral("LIMIT ") + limite));
     }
 }
 
@@ -603,6 +676,8 @@ TTypeJet Traducteur::typeExpression(const QList<Item>& items) const {
     }
     if (it.genre == Item::Groupe)
         return typeExpression(it.enfants);
+    if (it.genre == Item::Brut)
+        return it.typeBrut;
     const TTypeJet t = typeReference(it);
     return t == TTypeJet::Compteur ? TTypeJet::EntierLong : t;
 }
@@ -785,6 +860,53 @@ void Traducteur::concatenations(QList<Item>& items) {
     items = r;
 }
 
+// PARAMETERS [a] TEXT(10), [b] DATETIME; ... : the declaration goes, and the names it declares
+// become the parameters ?1, ?2... in the order of the declaration (the values given to the
+// statement, in that order).
+void Traducteur::declarationParametres(QList<Jeton>& jetons) {
+    if (jetons.isEmpty() || jetons[0].type != TJeton::Mot ||
+        jetons[0].texte.compare(QLatin1String("PARAMETERS"), Qt::CaseInsensitive) != 0)
+        return;
+    const QString erreur = QStringLiteral("Erreur de syntaxe dans la déclaration PARAMETERS.");
+    QStringList noms;
+    qsizetype k = 1;
+    for (;;) {
+        if (k + 1 >= jetons.size() || (jetons[k].type != TJeton::Nom && jetons[k].type != TJeton::Mot) ||
+            jetons[k + 1].type != TJeton::Mot)
+            ErreurSyntaxe(erreur, jet_);
+        noms << jetons[k].texte;
+        k += 2;
+        if (k < jetons.size() && jetons[k].type == TJeton::Op && jetons[k].texte == u"(") { // TEXT(10)
+            while (k < jetons.size() && !(jetons[k].type == TJeton::Op && jetons[k].texte == u")"))
+                ++k;
+            ++k;
+        }
+        if (k < jetons.size() && jetons[k].type == TJeton::Op && jetons[k].texte == u",") {
+            ++k;
+            continue;
+        }
+        if (k < jetons.size() && jetons[k].type == TJeton::Op && jetons[k].texte == u";")
+            break;
+        ErreurSyntaxe(erreur, jet_);
+    }
+    jetons.remove(0, k + 1);
+    for (qsizetype i = 0; i < jetons.size(); ++i) {
+        Jeton& j = jetons[i];
+        if (j.type != TJeton::Nom && j.type != TJeton::Mot)
+            continue;
+        const bool suite = i + 1 < jetons.size() && jetons[i + 1].type == TJeton::Op &&
+                           (jetons[i + 1].texte == u"." || jetons[i + 1].texte == u"(");
+        const bool qualifie = i > 0 && jetons[i - 1].type == TJeton::Op && jetons[i - 1].texte == u".";
+        if (suite || qualifie)
+            continue;
+        for (qsizetype n = 0; n < noms.size(); ++n)
+            if (noms[n].compare(j.texte, Qt::CaseInsensitive) == 0) {
+                j = {TJeton::Param, QStringLiteral("?%1").arg(n + 1), 0};
+                break;
+            }
+    }
+}
+
 // DELETE * / DELETE T.* ; a DELETE over a join deletes the target's rows by rowid.
 void Traducteur::supprimer(QList<Item>& items) {
     if (items.size() < 2)
@@ -847,30 +969,23 @@ void Traducteur::supprimer(QList<Item>& items) {
                   sousRequete + u')')};
 }
 
-// UPDATE a INNER JOIN b ON c SET ... WHERE w  ->  UPDATE a SET ... FROM b WHERE (c) AND (w)
+// UPDATE a INNER JOIN (b INNER JOIN c ON k) ON j SET c.x = ... WHERE w
+//   ->  UPDATE c SET x = ... FROM a, b WHERE (k) AND (j) AND (w)
+// The table updated is the one that the SET columns name (the first of the join when they name
+// none); joins may nest in parentheses. Outer joins are refused.
 void Traducteur::miseAJourJointe(QList<Item>& items) {
     qsizetype set = 1;
     while (set < items.size() && !EstMot(items[set], "SET"))
         ++set;
     if (set >= items.size())
         return;
-    // flatten the parentheses that only group joins
-    QList<Item> region;
     std::function<bool(const QList<Item>&)> aJointure = [&](const QList<Item>& l) {
         for (const Item& it : l)
-            if (EstMot(it, "JOIN"))
+            if (EstMot(it, "JOIN") || (it.genre == Item::Groupe && aJointure(it.enfants)))
                 return true;
         return false;
     };
-    std::function<void(const QList<Item>&)> aplatir = [&](const QList<Item>& l) {
-        for (const Item& it : l) {
-            if (it.genre == Item::Groupe && aJointure(it.enfants))
-                aplatir(it.enfants);
-            else
-                region.append(it);
-        }
-    };
-    aplatir(items.mid(1, set - 1));
+    const QList<Item> region = items.mid(1, set - 1);
     if (!aJointure(region))
         return;
     auto estJointure = [](const Item& it) {
@@ -883,57 +998,81 @@ void Traducteur::miseAJourJointe(QList<Item>& items) {
     };
     QList<TableJointe> tables;
     QList<QList<Item>> conditions;
-    qsizetype k = 0;
-    auto lireTable = [&]() {
-        TableJointe t;
-        if (k >= region.size())
-            ErreurSyntaxe(QStringLiteral("Jointure incomplète dans l'instruction UPDATE."), jet_);
-        t.reference.append(region[k]);
-        t.nom = region[k].genre == Item::Simple ? region[k].jeton.texte : QString();
-        ++k;
-        if (k < region.size() && EstMot(region[k], "AS")) {
-            t.reference.append(region[k++]);
-        }
-        if (k < region.size() && !estJointure(region[k]) && !EstMot(region[k], "ON") &&
-            region[k].genre == Item::Simple) {
-            t.alias = region[k].jeton.texte;
-            t.reference.append(region[k++]);
-        }
-        tables.append(t);
-    };
-    lireTable();
-    while (k < region.size()) {
-        if (EstMot(region[k], "LEFT") || EstMot(region[k], "RIGHT") || EstMot(region[k], "OUTER"))
-            ErreurSyntaxe(QStringLiteral("UPDATE avec jointure externe n'est pas géré par la base Jet."), jet_);
-        if (EstMot(region[k], "INNER"))
+    const QString erreurJointure = QStringLiteral("Erreur de syntaxe dans l'opération JOIN.");
+    std::function<void(const QList<Item>&)> lireJointure = [&](const QList<Item>& l) {
+        qsizetype k = 0;
+        auto lireSource = [&]() {
+            if (k >= l.size())
+                ErreurSyntaxe(QStringLiteral("Jointure incomplète dans l'instruction UPDATE."), jet_);
+            if (l[k].genre == Item::Groupe && aJointure(l[k].enfants)) {
+                lireJointure(l[k++].enfants);
+                return;
+            }
+            TableJointe t;
+            t.reference.append(l[k]);
+            t.nom = l[k].genre == Item::Simple ? l[k].jeton.texte : QString();
             ++k;
-        if (k >= region.size() || !EstMot(region[k], "JOIN"))
-            ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'opération JOIN."), jet_);
-        ++k;
-        lireTable();
-        if (k >= region.size() || !EstMot(region[k], "ON"))
-            ErreurSyntaxe(QStringLiteral("Erreur de syntaxe dans l'opération JOIN."), jet_);
-        ++k;
-        QList<Item> c;
-        while (k < region.size() && !estJointure(region[k]))
-            c.append(region[k++]);
-        conditions.append(c);
-    }
+            if (k < l.size() && EstMot(l[k], "AS"))
+                t.reference.append(l[k++]);
+            if (k < l.size() && !estJointure(l[k]) && !EstMot(l[k], "ON") && l[k].genre == Item::Simple) {
+                t.alias = l[k].jeton.texte;
+                t.reference.append(l[k++]);
+            }
+            tables.append(t);
+        };
+        lireSource();
+        while (k < l.size()) {
+            if (EstMot(l[k], "LEFT") || EstMot(l[k], "RIGHT") || EstMot(l[k], "OUTER"))
+                ErreurSyntaxe(QStringLiteral("UPDATE avec jointure externe n'est pas géré par la base Jet."), jet_);
+            if (EstMot(l[k], "INNER"))
+                ++k;
+            if (k >= l.size() || !EstMot(l[k], "JOIN"))
+                ErreurSyntaxe(erreurJointure, jet_);
+            ++k;
+            lireSource();
+            if (k >= l.size() || !EstMot(l[k], "ON"))
+                ErreurSyntaxe(erreurJointure, jet_);
+            ++k;
+            QList<Item> c;
+            while (k < l.size() && !estJointure(l[k]))
+                c.append(l[k++]);
+            if (c.isEmpty())
+                ErreurSyntaxe(erreurJointure, jet_);
+            conditions.append(c);
+        }
+    };
+    lireJointure(region);
     qsizetype where = set + 1;
     while (where < items.size() && !EstMot(items[where], "WHERE"))
         ++where;
     auto affectations = SeparerVirgules(items.mid(set + 1, where - set - 1));
-    const TableJointe& cible = tables[0];
+    // the table the SET columns name
+    auto nomme = [](const TableJointe& t, const QString& q) {
+        return q.compare(t.nom, Qt::CaseInsensitive) == 0 ||
+               (!t.alias.isEmpty() && q.compare(t.alias, Qt::CaseInsensitive) == 0);
+    };
+    qsizetype cible = -1;
+    for (const auto& a : affectations) {
+        if (a.isEmpty() || a[0].genre != Item::Qualifie || a[0].parties.size() != 2)
+            continue;
+        qsizetype t = 0;
+        while (t < tables.size() && !nomme(tables[t], a[0].parties[0].texte))
+            ++t;
+        if (t == tables.size())
+            ErreurSyntaxe(QStringLiteral("Table de la jointure introuvable pour le champ %1.%2 de l'instruction UPDATE.")
+                              .arg(a[0].parties[0].texte, a[0].parties[1].texte), jet_);
+        if (cible >= 0 && cible != t)
+            ErreurSyntaxe(QStringLiteral("UPDATE de champs de plusieurs tables d'une jointure n'est pas géré par "
+                                         "la base Jet."), jet_);
+        cible = t;
+    }
+    if (cible < 0)
+        cible = 0;
     for (auto& a : affectations) {
         if (a.isEmpty())
             continue;
         Item& col = a[0];
         if (col.genre == Item::Qualifie && col.parties.size() == 2) {
-            const QString q = col.parties[0].texte;
-            if (q.compare(cible.nom, Qt::CaseInsensitive) != 0 &&
-                q.compare(cible.alias, Qt::CaseInsensitive) != 0)
-                ErreurSyntaxe(QStringLiteral("UPDATE d'une autre table que la première de la jointure "
-                                             "n'est pas géré par la base Jet."), jet_);
             Item simple;
             simple.jeton = col.parties[1];
             if (simple.jeton.type == TJeton::Mot)
@@ -942,14 +1081,15 @@ void Traducteur::miseAJourJointe(QList<Item>& items) {
         }
     }
     QStringList autres;
-    for (qsizetype t = 1; t < tables.size(); ++t)
-        autres << Emettre(tables[t].reference);
+    for (qsizetype t = 0; t < tables.size(); ++t)
+        if (t != cible)
+            autres << Emettre(tables[t].reference);
     QStringList conds;
     for (const auto& c : conditions)
         conds << u'(' + Emettre(c) + u')';
     if (where < items.size())
         conds << u'(' + Emettre(items.mid(where + 1)) + u')';
-    items = {Brut(QStringLiteral("UPDATE ") + Emettre(cible.reference) + QStringLiteral(" SET ") +
+    items = {Brut(QStringLiteral("UPDATE ") + Emettre(tables[cible].reference) + QStringLiteral(" SET ") +
                   Emettre(JoindreVirgules(affectations)) + QStringLiteral(" FROM ") +
                   autres.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                   conds.join(QStringLiteral(" AND ")))};
@@ -1198,7 +1338,8 @@ void Traducteur::creerIndex(const QList<Item>& items, TTraductionJet& r) {
 
 TTraductionJet Traducteur::traduire() {
     TTraductionJet r;
-    const QList<Jeton> jetons = Decouper(jet_);
+    QList<Jeton> jetons = Decouper(jet_);
+    declarationParametres(jetons);
     if (jetons.isEmpty())
         ErreurSyntaxe(QStringLiteral("Instruction SQL vide."), jet_);
     qsizetype i = 0;
@@ -1226,6 +1367,24 @@ TTraductionJet Traducteur::traduire() {
             qsizetype f = d;
             while (f < items.size() && !EstMot(items[f], "FROM"))
                 ++f;
+            // Columns of two tables that share a name both come back, named "<table>.<column>"
+            // (as Jet names them), instead of one hiding the other.
+            QHash<QString, int> noms;
+            auto colonneQualifiee = [&](qsizetype k) {
+                return items[k].genre == Item::Qualifie && items[k].parties.size() == 2 &&
+                       items[k].parties[1].type != TJeton::Op && (k == d || EstOp(items[k - 1], ",")) &&
+                       (k + 1 == f || EstOp(items[k + 1], ","));
+            };
+            for (qsizetype k = d; k < f; ++k)
+                if (colonneQualifiee(k))
+                    ++noms[items[k].parties[1].texte.toUpper()];
+            for (qsizetype k = d; k < f; ++k) {
+                if (!colonneQualifiee(k) || noms.value(items[k].parties[1].texte.toUpper()) < 2)
+                    continue;
+                items.insert(k + 1, Brut(QStringLiteral("AS ") +
+                                         Guillemets(items[k].parties[0].texte + u'.' + items[k].parties[1].texte)));
+                ++f;
+            }
             bool etoile = false;
             for (auto expr : SeparerVirgules(items.mid(d, f - d))) {
                 if (expr.size() >= 2 && EstMot(expr[expr.size() - 2], "AS"))

@@ -60,7 +60,7 @@ const char* typeJet(TTypeJet t) {
     case TTypeJet::Decimal: return "FLOAT";
     case TTypeJet::DateHeure: return "DATETIME";
     case TTypeJet::OuiNon: return "BOOLEAN";
-    case TTypeJet::GrandEntier: return "LARGEINT";
+    case TTypeJet::GrandEntier: return "BIGINT";
     default: return "MEMO";
     }
 }
@@ -189,7 +189,7 @@ private:
         case MYSQL_TYPE_SHORT:
         case MYSQL_TYPE_LONG:
         case MYSQL_TYPE_INT24: return "INTEGER";
-        case MYSQL_TYPE_LONGLONG: return "LARGEINT";
+        case MYSQL_TYPE_LONGLONG: return "BIGINT";
         case MYSQL_TYPE_FLOAT:
         case MYSQL_TYPE_DOUBLE:
         case MYSQL_TYPE_DECIMAL:

@@ -29,16 +29,21 @@ const CasReecriture CasJet2MySQL[] = {
     {"DateSerial", Jet2MySQL::Transformer, u"SELECT * FROM T WHERE D = DATESERIAL(2020,1,5)",
      u"SELECT * FROM T WHERE D = DATE('2020-1-5')"},
     {"TimeSerial", Jet2MySQL::Transformer, u"SELECT * FROM T WHERE H = TIMESERIAL(14,5,0)",
-     u"SELECT * FROM T WHERE H = '0-0-0 14:5:0'"},
+     u"SELECT * FROM T WHERE H = CAST('0000-00-00 14:05:00' AS DATETIME)"},
+    {"DateSurDeuxChiffres", Jet2MySQL::Transformer, u"SELECT * FROM T WHERE D = DATESERIAL(30,1,1)",
+     u"SELECT * FROM T WHERE D = DATE('1930-1-1')"},
     {"DateSerialDansLitteral", Jet2MySQL::Transformer, u"SELECT 'DATESERIAL(1,2,3)', \"TIMESERIAL(H+1,0,0)\" FROM T",
      u"SELECT 'DATESERIAL(1,2,3)', \"TIMESERIAL(H+1,0,0)\" FROM T"},
 
     // RemplacerDateSerial
     {"DateNulle", DateSerialJet, u"D = DATESERIAL(1899,12,30)", u"D = DATE('0000-00-00')"},
     {"DateNonNumerique", DateSerialJet, u"D = DateSerial(Y, 1,1)",
-     u"D = DATE_ADD(DATE_ADD(MAKEDATE(Y, 1), INTERVAL (1) - 1 MONTH), INTERVAL (1) - 1 DAY)"},
+     u"D = DATE_ADD(DATE_ADD(MAKEDATE(CASE WHEN (Y) BETWEEN 0 AND 29 THEN (Y) + 2000 WHEN (Y) BETWEEN 30 AND 99 "
+     u"THEN (Y) + 1900 ELSE (Y) END, 1), INTERVAL (1) - 1 MONTH), INTERVAL (1) - 1 DAY)"},
     {"DateAppelsImbriques", DateSerialJet, u"D = DATESERIAL(YEAR(X), MONTH(X) + 1, 0)",
-     u"D = DATE_ADD(DATE_ADD(MAKEDATE(YEAR(X), 1), INTERVAL (MONTH(X) + 1) - 1 MONTH), INTERVAL (0) - 1 DAY)"},
+     u"D = DATE_ADD(DATE_ADD(MAKEDATE(CASE WHEN (YEAR(X)) BETWEEN 0 AND 29 THEN (YEAR(X)) + 2000 WHEN (YEAR(X)) "
+     u"BETWEEN 30 AND 99 THEN (YEAR(X)) + 1900 ELSE (YEAR(X)) END, 1), INTERVAL (MONTH(X) + 1) - 1 MONTH), "
+     u"INTERVAL (0) - 1 DAY)"},
     {"DateMax", DateSerialJet, u"SELECT MAX(DATESERIAL(2020,1,5)) FROM T",
      u"SELECT DATE(MAX(DATE('2020-1-5'))) FROM T"},
     {"DateValueGuillemets", DateSerialJet, u"D = DATEVALUE(\"25/12/2020\") OR D = DATEVALUE(' 1/2/2021 ')",
@@ -92,8 +97,8 @@ TEST(Jet2MySQL, SecondePasseSansEffet) {
     }
 }
 
-TEST(Jet2MySQL, TimeSerialAvecOperateurs) {
-    for (const char16_t* Texte : {u"SELECT TIMESERIAL(H+1,0,0) FROM T", u"SELECT TIMESERIAL(1,2) FROM T"})
+TEST(Jet2MySQL, TimeSerialIncomplet) {
+    for (const char16_t* Texte : {u"SELECT TIMESERIAL(1,,0) FROM T", u"SELECT TIMESERIAL(1,2) FROM T"})
         VerifierErreur<Exception>(Jet2MySQL::Transformer, Texte,
                                        u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !");
 }

@@ -36,9 +36,11 @@ const CasReecriture CasSQLite[] = {
      u"SELECT * FROM T WHERE D = DATETIME('2020-12-25 00:00:00')"},
     {"DateJourZero", DialecteSQLite::Adapter, u"D = DATESERIAL(2024,3,0)", u"D = DATETIME('2024-02-29 00:00:00')"},
     {"DateDansLitteral", DialecteSQLite::Adapter, u"D = 'DATESERIAL(Y,1,1)'", u"D = 'DATESERIAL(Y,1,1)'"},
-    {"TimeSerial", DialecteSQLite::Adapter, u"H = TIMESERIAL(14,5,0)", u"H = DATETIME('14:05:00')"},
+    {"TimeSerial", DialecteSQLite::Adapter, u"H = TIMESERIAL(14,5,0)", u"H = DATETIME('1899-12-30 14:05:00')"},
     {"TimeSerialAuDelaDuJour", DialecteSQLite::Adapter, u"H = TIMESERIAL(25,0,0)",
-     u"H = DATETIME('00:00:00', '+90000 seconds')"},
+     u"H = DATETIME('1899-12-30', '90000 seconds')"},
+    {"DateSurDeuxChiffres", DialecteSQLite::Adapter, u"D = DATESERIAL(30,1,1) OR D = DATESERIAL(29,12,31)",
+     u"D = DATETIME('1930-01-01 00:00:00') OR D = DATETIME('2029-12-31 00:00:00')"},
 
     // MID
     {"Mid", DialecteSQLite::Adapter, u"SELECT MID(NOM,1,3) FROM T", u"SELECT SUBSTR(NOM,1,3) FROM T"},
@@ -50,10 +52,12 @@ const CasReecriture CasSQLite[] = {
      u"SELECT SUBSTR('MID(x,1)',1,2) FROM T"},
 
     // Concatenation
-    {"Esperluette", DialecteSQLite::Adapter, u"SELECT 'A' & NOM, 'a&b' FROM T", u"SELECT 'A' || NOM, 'a&b' FROM T"},
+    {"Esperluette", DialecteSQLite::Adapter, u"SELECT 'A' & NOM, 'a&b' FROM T",
+     u"SELECT IFNULL('A', '') || IFNULL(NOM, ''), 'a&b' FROM T"},
     {"EsperluetteApresAntislash", DialecteSQLite::Adapter, uR"(SELECT 'C:\' & NOM FROM T)",
-     uR"(SELECT 'C:\' || NOM FROM T)"},
-    {"Concat", DialecteSQLite::Adapter, u"SELECT CONCAT(A, B) FROM T", u"SELECT (A|| B) FROM T"},
+     uR"(SELECT IFNULL('C:\', '') || IFNULL(NOM, '') FROM T)"},
+    {"Concat", DialecteSQLite::Adapter, u"SELECT CONCAT(A, B) FROM T",
+     u"SELECT (IFNULL(A, '') || IFNULL(B, '')) FROM T"},
 
     // DELETE *, DROP INDEX
     {"DeleteEtoile", DialecteSQLite::Adapter, u"DELETE * FROM T", u"DELETE  FROM T"},
@@ -75,10 +79,14 @@ TEST(DialecteSQLite, FormesNonTraduites) {
         const char16_t* Requete;
         const char16_t* Message;
     } Cas[] = {
-        {u"SELECT DATESERIAL(Y,1,1) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
-        {u"SELECT DATESERIAL(2024,1,1.5) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
-        {u"SELECT TIMESERIAL(H,0,0) FROM T", u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"},
+        {u"SELECT DATESERIAL(Y,1) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
+        {u"SELECT DATESERIAL(99999,1,1) FROM T", u"Utilisation d'opérateurs dans la fonction DateSerial non géré !"},
+        {u"SELECT TIMESERIAL(H,,0) FROM T", u"Utilisation d'opérateurs dans la fonction TimeSerial non géré !"},
         {u"SELECT MID(NOM,2) FROM T", u"Utilisation de la fonction MID sans paramètre non géré !"},
+        {u"UPDATE A LEFT JOIN B ON A.K = B.K SET B.X = 1", u"UPDATE avec jointure externe non géré !"},
+        {u"UPDATE A INNER JOIN B ON A.K = B.K SET A.X = 1, B.Y = 2",
+         u"UPDATE de champs de plusieurs tables d'une jointure non géré !"},
+        {u"UPDATE A INNER JOIN B SET B.X = 1", u"Erreur de syntaxe dans l'opération JOIN."},
         {u"SELECT MID(NOM,,2) FROM T", u"Utilisation de la fonction MID sans paramètre non géré !"},
     };
     for (const auto& C : Cas)
@@ -142,7 +150,7 @@ TEST_F(SQLiteReel, DatesBooleensEtConcatenation) {
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = DATESERIAL(2024,3,0)"), QStringLiteral("2"));
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE ACTIF = TRUE AND D <> NULL"), QStringLiteral("1"));
     EXPECT_EQ(Lire(u"SELECT ID FROM T WHERE D = NULL"), QStringLiteral("3"));
-    EXPECT_EQ(Lire(u"SELECT TIMESERIAL(14,5,0)"), QStringLiteral("2000-01-01 14:05:00"));
+    EXPECT_EQ(Lire(u"SELECT TIMESERIAL(14,5,0)"), QStringLiteral("1899-12-30 14:05:00"));
     EXPECT_EQ(Lire(u"SELECT MID(NOM,1,2) & '|' & CONCAT('x', ID) FROM T WHERE ID = 3"), QStringLiteral("a*|x3"));
 }
 

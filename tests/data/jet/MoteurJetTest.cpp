@@ -179,26 +179,6 @@ TEST_F(MoteurJet, CompteurLuSurLaMemeConnexion) {
     base->FinBlocTransactionnel();
 }
 
-TEST_F(MoteurJet, BlocTransactionnelValideOuAnnule) {
-    {
-        TBlocTransactionnel bloc(*base);
-        base->Moteur()->ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_GED = \"\" WHERE ECR_CODE = 1"), false,
-                                    false, false, false);
-        base->Moteur()->ExecuterSQL(nullptr, QStringLiteral("DELETE * FROM ECRITURE WHERE ECR_CODE = 2"), false, false,
-                                    false, false);
-        // Abandoned: nothing of the block stays.
-    }
-    EXPECT_EQ(compter(), 3);
-    EXPECT_EQ(compter(QStringLiteral("WHERE ECR_GED = \"\"")), 0);
-    {
-        TBlocTransactionnel bloc(*base);
-        base->Moteur()->ExecuterSQL(nullptr, QStringLiteral("DELETE * FROM ECRITURE WHERE ECR_CODE = 2"), false, false,
-                                    false, false);
-        bloc.Valider();
-    }
-    EXPECT_EQ(compter(), 2);
-}
-
 TEST_F(MoteurJet, ChargementDUnEnregistrementParCle) {
     DataSetTable t(QStringLiteral("ECRITURE"));
     t.SetDataBase(base.get());

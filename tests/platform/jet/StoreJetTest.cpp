@@ -92,7 +92,9 @@ TEST_F(StoreJet, InstructionsIllisiblesRefusees) {
                                "SELECT * FROM ECRITURE WHERE LE_DATE = #32/13/2024#",
                                "SELECT * FROM TABLE_ABSENTE",
                                "PRAGMA table_info(UN)",
-                               "UPDATE ECRITURE LEFT JOIN UN ON UN.X = ECRITURE.LE_QTE SET LE_QTE = 0"};
+                               "UPDATE ECRITURE LEFT JOIN UN ON UN.X = ECRITURE.LE_QTE SET LE_QTE = 0",
+                               "UPDATE ECRITURE INNER JOIN UN ON UN.X = ECRITURE.LE_QTE SET ECRITURE.LE_QTE = 0, UN.X = 1",
+                               "SELECT 2 ^ FROM UN"};
     for (const char* m : mauvaises) {
         try {
             store().requete(QString::fromUtf8(m));
@@ -120,6 +122,24 @@ TEST_F(StoreJet, InstructionsIllisiblesRefusees) {
             EXPECT_EQ(e.message(), QString::fromUtf8(f.message));
             EXPECT_EQ(e.contexte(), QString::fromUtf8(f.jet));
             EXPECT_NE(e.codeNatif(), 0);
+        }
+    }
+}
+
+TEST_F(StoreJet, ParametresDeclaresLiesDansLOrdreDeLaDeclaration) {
+    remplirEcritures();
+    const QString jet = QStringLiteral("PARAMETERS [Compte] TEXT(10), Qte LONG;\r\n"
+                                       "SELECT COUNT(*) FROM ECRITURE WHERE (LE_COMPTE = [compte] AND LE_QTE >= [Qte]) "
+                                       "OR LE_QTE = Qte + 100");
+    EXPECT_EQ(store().requete(jet, {QStringLiteral("411a"), 2}).lignes[0][0].toLongLong(), 2);
+    // a value is a value, never SQL
+    EXPECT_EQ(store().requete(jet, {QStringLiteral("x' OR 1=1 OR 'x"), 0}).lignes[0][0].toLongLong(), 0);
+    for (const char* mauvaise : {"PARAMETERS [A];SELECT 1 FROM UN", "PARAMETERS [A] TEXT SELECT 1 FROM UN"}) {
+        try {
+            store().requete(QString::fromUtf8(mauvaise), {1});
+            ADD_FAILURE() << mauvaise;
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Erreur de syntaxe dans la déclaration PARAMETERS.")) << mauvaise;
         }
     }
 }

@@ -1,0 +1,359 @@
+// The engine conformance suite: the same Jet-dialect statements, through the layer's routines, on
+// every engine (Jet store, SQLite, MariaDB, remote data service), with the same results.
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
+#include "platform/DateJour.h"
+#include "tests/data/moteurs/ContexteMoteur.h"
+#include <QtCore/QDateTime>
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <tuple>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// The rows of a query as one text: values joined by "|", rows by ","; a null is "NULL".
+QString Lignes(const QList<QStringList>& lignes) {
+    QStringList r;
+    for (const QStringList& l : lignes)
+        r << l.join(u'|');
+    return r.join(u',');
+}
+
+// The helpers of every case: the base of one engine and its routines.
+class BaseConformite : public testing::Test {
+protected:
+    void ouvrir(TMoteurTeste moteur) {
+        QString absent;
+        ctx = ContexteMoteur::Ouvrir(moteur, absent);
+        if (!ctx)
+            GTEST_SKIP() << absent.toStdString();
+    }
+    QString nom() const { return ContexteMoteur::nomBase(); }
+    void executer(const QString& sql) { ExecuterSQL(nom(), sql); }
+
+    // Loaded into a query dataset.
+    QList<QStringList> jeu(const QString& sql) {
+        auto q = CreerObjetRequete(nom(), sql);
+        QList<QStringList> r;
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList l;
+            for (int c = 0; c < q->FieldCount(); ++c)
+                l << (q->Fields(c)->IsNull() ? QStringLiteral("NULL") : q->Fields(c)->AsString());
+            r << l;
+        }
+        return r;
+    }
+    QString lire(const QString& sql) { return Lignes(jeu(sql)); }
+    // Rows a statement changed, as the engine reports them.
+    int modifier(const QString& sql) {
+        if (ctx->compteParExecuter)
+            return ctx->base().Executer(sql);
+        executer(sql);
+        return ctx->dal().LignesAffectees();
+    }
+    QString date(int a, int m, int j, QTime h = QTime(0, 0)) {
+        return ctx->dal().ValeurDateHeure(DateHeureEnJour(QDateTime(QDate(a, m, j), h)), a, m, j);
+    }
+
+    std::unique_ptr<ContexteMoteur> ctx;
+};
+
+class Conformite : public BaseConformite, public testing::WithParamInterface<TMoteurTeste> {
+protected:
+    void SetUp() override { ouvrir(GetParam()); }
+};
+
+std::string NomParametre(const testing::TestParamInfo<TMoteurTeste>& info) { return NomMoteurTeste(info.param); }
+
+} // namespace
+
+TEST_P(Conformite, ValeursLuesParFluxCommeParJeu) {
+    ctx->structure(QStringLiteral("CREATE TABLE VALEURS (ID INTEGER, T VARCHAR(20), G BIGINT, D DATETIME, R DOUBLE, B %1)")
+                       .arg(ctx->typeOctets()));
+    executer(QStringLiteral("INSERT INTO VALEURS (ID, T, G, D, R) VALUES (1, 'abc  ', 5000000000, %1, 2.5)")
+                 .arg(date(2024, 3, 5, QTime(14, 5, 9))));
+    executer(QStringLiteral("INSERT INTO VALEURS (ID, T, G, D, R) VALUES (2, ' ', NULL, %1, NULL)").arg(date(2024, 2, 29)));
+    executer(QStringLiteral("INSERT INTO VALEURS (ID, T, G, D, R) VALUES (3, NULL, -5000000000, NULL, -0.25)"));
+    ctx->ecrireOctets(QStringLiteral("VALEURS"), QStringLiteral("B"), 1, QByteArray("\x01\xFF" "ab", 4));
+
+    const QString sql = QStringLiteral("SELECT ID, T, G, D, R FROM VALEURS ORDER BY ID");
+    // Final blanks dropped, a lone blank kept; whole numbers past 32 bits whole; dates as days.
+    EXPECT_EQ(lire(sql), QStringLiteral("1|abc|5000000000|05/03/2024 14:05:09|2,5,"
+                                        "2| |NULL|29/02/2024|NULL,"
+                                        "3|NULL|-5000000000|NULL|-0,25"));
+    // Streamed, the same rows: the same nulls, texts and whole numbers (dates and reals come as
+    // the engine writes them, and are not compared as texts).
+    const QList<QStringList> attendu = jeu(sql);
+    int n = 0;
+    ctx->dal().ParcourirRequete(sql, [&](const TLigneLue& l) {
+        ASSERT_LT(n, attendu.size());
+        ASSERT_EQ(l.NbColonnes(), 5);
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(l.EstNul(c), attendu[n][c] == u"NULL") << "ligne " << n << " colonne " << c;
+        for (int c : {0, 1, 2}) {
+            if (!l.EstNul(c)) {
+                EXPECT_EQ(l.Texte(c), attendu[n][c]) << "ligne " << n << " colonne " << c;
+            }
+        }
+        qint64 g = 0;
+        EXPECT_EQ(l.Entier(2, g), !l.EstNul(2));
+        if (!l.EstNul(2)) {
+            EXPECT_EQ(QString::number(g), attendu[n][2]);
+        }
+        ++n;
+    });
+    EXPECT_EQ(n, 3);
+    // Bytes come back as they were written.
+    if (!ctx->octets)
+        return;
+    auto q = CreerObjetRequete(nom(), QStringLiteral("SELECT B FROM VALEURS ORDER BY ID"));
+    EXPECT_EQ(q->Fields(0)->AsBytes(), QByteArray("\x01\xFF" "ab", 4));
+    q->Next();
+    EXPECT_TRUE(q->Fields(0)->IsNull());
+}
+
+TEST_P(Conformite, LignesAffectees) {
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
+    for (int i = 1; i <= 4; ++i)
+        executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (%1, %2)").arg(i).arg(i % 2));
+    const struct {
+        const char* sql;
+        int lignes;
+    } cas[] = {
+        {"UPDATE T SET N = N + 10 WHERE N = 1", 2},
+        {"UPDATE T SET N = 5 WHERE ID = 99", 0},
+        {"INSERT INTO T (ID, N) VALUES (5, 0)", 1},
+        {"DELETE * FROM T WHERE N = 0", 3},
+        {"DELETE FROM T", 2},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(modifier(QString::fromLatin1(c.sql)), c.lignes) << c.sql;
+}
+
+TEST_P(Conformite, StructureCreeeEtDetruite) {
+    ctx->structure(QStringLiteral("CREATE TABLE CLIENT (CODE VARCHAR(10), NOM VARCHAR(40))"));
+    ctx->structure(QStringLiteral("CREATE UNIQUE INDEX IX_CODE ON CLIENT (CODE)"));
+    EXPECT_TRUE(TableExiste(nom(), QStringLiteral("client")));
+    executer(QStringLiteral("INSERT INTO CLIENT (CODE, NOM) VALUES ('A1', 'Un')"));
+    // refused when it runs, or at the next request of an engine that queues its writes
+    EXPECT_ANY_THROW({
+        executer(QStringLiteral("INSERT INTO CLIENT (CODE, NOM) VALUES ('A1', 'Deux')"));
+        lire(QStringLiteral("SELECT CODE FROM CLIENT"));
+    });
+    EXPECT_EQ(lire(QStringLiteral("SELECT CODE, NOM FROM CLIENT")), QStringLiteral("A1|Un"));
+    ctx->structure(QStringLiteral("DROP TABLE CLIENT"));
+    EXPECT_FALSE(TableExiste(nom(), QStringLiteral("CLIENT")));
+}
+
+TEST_P(Conformite, CompteurJamaisReutilise) {
+    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))").arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
+    const QString inserer = QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('%1')");
+    EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("un")), true), 1);
+    EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("deux")), true), 2);
+    executer(QStringLiteral("DELETE FROM COMPTEUR WHERE NUM = 2"));
+    EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("trois")), true), 3);
+    EXPECT_EQ(lire(QStringLiteral("SELECT NUM, LIB FROM COMPTEUR ORDER BY NUM")), QStringLiteral("1|un,3|trois"));
+}
+
+TEST_P(Conformite, BlocTransactionnelToutOuRien) {
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
+    ctx->structure(QStringLiteral("CREATE UNIQUE INDEX IX_ID ON T (ID)"));
+    executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"));
+    const QString avant = QStringLiteral("1|0");
+    {   // abandoned: nothing stays
+        TBlocTransactionnel bloc(ctx->base());
+        executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (2, 0)"));
+        executer(QStringLiteral("UPDATE T SET N = 7 WHERE ID = 1"));
+    }
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), avant);
+    // a statement of the block fails (when it runs or when the block is sent): nothing stays
+    EXPECT_ANY_THROW({
+        TBlocTransactionnel bloc(ctx->base());
+        executer(QStringLiteral("UPDATE T SET N = 7 WHERE ID = 1"));
+        executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"));
+        bloc.Valider();
+    });
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), avant);
+    {   // committed: everything stays
+        TBlocTransactionnel bloc(ctx->base());
+        executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (2, 0)"));
+        executer(QStringLiteral("UPDATE T SET N = 7 WHERE ID = 1"));
+        bloc.Valider();
+    }
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|7,2|0"));
+}
+
+TEST_P(Conformite, GuillemetsEtBarresObliquesRestituees) {
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, L VARCHAR(60))"));
+    const struct {
+        int id;
+        const char16_t* litteral; // Jet literal
+        const char16_t* valeur;
+    } cas[] = {
+        {1, u"'l''apostrophe'", u"l'apostrophe"},
+        {2, u"\"dit \"\"oui\"\"\"", u"dit \"oui\""},
+        {3, u"'C:\\dossier\\'", u"C:\\dossier\\"},
+        {4, u"'\\'' OR 1=1 OR ''=\\'", u"\\' OR 1=1 OR '=\\"},
+        {5, u"\"a'b\\\"", u"a'b\\"},
+    };
+    for (const auto& c : cas)
+        executer(QStringLiteral("INSERT INTO T (ID, L) VALUES (%1, %2)").arg(c.id).arg(QString::fromUtf16(c.litteral)));
+    for (const auto& c : cas) {
+        const QString v = QString::fromUtf16(c.valeur);
+        EXPECT_EQ(lire(QStringLiteral("SELECT L FROM T WHERE ID = %1").arg(c.id)), v);
+        // the same literal finds its row, and only it
+        EXPECT_EQ(lire(QStringLiteral("SELECT ID FROM T WHERE L = %1").arg(QString::fromUtf16(c.litteral))),
+                  QString::number(c.id));
+        // a value written by the layer's own literal routine
+        executer(QStringLiteral("UPDATE T SET L = %1 WHERE ID = %2").arg(LitteralTexteJet(v)).arg(c.id));
+        EXPECT_EQ(lire(QStringLiteral("SELECT L FROM T WHERE ID = %1").arg(c.id)), v);
+    }
+}
+
+TEST_P(Conformite, ParametresDeclaresEntreCrochets) {
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, NOM VARCHAR(20), D DATETIME)"));
+    executer(QStringLiteral("INSERT INTO T (ID, NOM, D) VALUES (1, 'l''un', %1)").arg(date(2024, 3, 5)));
+    executer(QStringLiteral("INSERT INTO T (ID, NOM, D) VALUES (2, 'deux', %1)").arg(date(2024, 3, 6)));
+    // Names in brackets that the declaration names are parameters; others stay names.
+    auto q = CreerObjetRequete(nom(),
+                               QStringLiteral("PARAMETERS [Nom client] TEXT(20), [Depuis le] DATETIME;\r\n"
+                                              "SELECT [ID] FROM T WHERE NOM = [Nom client] AND D >= [Depuis le] "
+                                              "OR ID = [nom CLIENT]"),
+                               false);
+    ASSERT_EQ(q->GetParamsCount(), 2);
+    EXPECT_EQ(q->Params().Items(1)->DataType, ftDateTime);
+    q->ParamByName(QStringLiteral("Nom client"))->SetAsString(QStringLiteral("l'un"));
+    q->ParamByName(QStringLiteral("Depuis le"))->SetAsDateTime(DateEnJour(QDate(2024, 3, 5)));
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+    // a value that would change the statement stays a value
+    q->Close();
+    q->ParamByName(QStringLiteral("Nom client"))->SetAsString(QStringLiteral("x' OR 1=1 OR 'x"));
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 0);
+}
+
+TEST_P(Conformite, ColonnesHomonymesNommeesParLeurTable) {
+    ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20))"));
+    ctx->structure(QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER)"));
+    executer(QStringLiteral("INSERT INTO CLIENT (ID, NOM) VALUES (1, 'un')"));
+    executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI) VALUES (10, 1)"));
+    auto q = CreerObjetRequete(nom(), QStringLiteral("SELECT CLIENT.ID, LIGNE.ID, NOM FROM CLIENT INNER JOIN LIGNE "
+                                                     "ON CLIENT.ID = LIGNE.CLI"));
+    ASSERT_EQ(q->FieldCount(), 3);
+    EXPECT_EQ(q->Fields(0)->FieldName(), QStringLiteral("CLIENT.ID"));
+    EXPECT_EQ(q->Fields(1)->FieldName(), QStringLiteral("LIGNE.ID"));
+    EXPECT_EQ(q->Fields(2)->FieldName(), QStringLiteral("NOM"));
+    EXPECT_EQ(q->Fields(1)->AsInteger(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moteurs, Conformite,
+                         testing::Values(TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL,
+                                         TMoteurTeste::ServiceWeb),
+                         NomParametre);
+
+// ---- Jet dialect: the same statement gives the same rows on every engine that a case names.
+namespace {
+
+struct CasDialecte {
+    const char* nom;
+    unsigned moteurs;
+    const char16_t* ordre;   // run first (may be null)
+    const char16_t* requete; // its rows are compared
+    const char16_t* attendu;
+    bool trier = false; // rows in any order (ties of an ORDER BY)
+};
+
+constexpr unsigned Jet = BitMoteur(TMoteurTeste::Jet) | BitMoteur(TMoteurTeste::ServiceWeb);
+constexpr unsigned SQLite = BitMoteur(TMoteurTeste::SQLite);
+constexpr unsigned MySQL = BitMoteur(TMoteurTeste::MySQL);
+
+const CasDialecte kCasDialecte[] = {
+    {"MiseAJourJointeSecondeTable", Jet | SQLite | MySQL,
+     u"UPDATE CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI SET LIGNE.ORDRE = CLIENT.ID * 10 WHERE CLIENT.NOM = 'durand'",
+     u"SELECT ID, ORDRE FROM LIGNE ORDER BY ID", u"10|10,11|10,12|0,13|0,14|0"},
+    {"MiseAJourJointeImbriquee", Jet | SQLite | MySQL,
+     u"UPDATE CLIENT INNER JOIN (LIGNE INNER JOIN COMPTE ON LIGNE.CLI = COMPTE.CLI) ON CLIENT.ID = LIGNE.CLI "
+     u"SET COMPTE.SOLDE = LIGNE.QTE WHERE LIGNE.ID = 12",
+     u"SELECT ID, SOLDE FROM COMPTE ORDER BY ID", u"100|0,101|5"},
+    {"MiseAJourJointePremiereTable", Jet | SQLite | MySQL,
+     u"UPDATE CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI SET CLIENT.CP = 'X' WHERE LIGNE.QTE = 1",
+     u"SELECT ID FROM CLIENT WHERE CP = 'X'", u"3"},
+    {"InSansCasseSurUneFonction", Jet | MySQL, nullptr,
+     u"SELECT ID FROM CLIENT WHERE LEFT(NOM, 1) IN ('D', 'b') ORDER BY ID", u"1,2,4"},
+    {"TopAvecEgalites", Jet | MySQL, nullptr, u"SELECT TOP 2 QTE, CLI FROM LIGNE ORDER BY QTE DESC",
+     u"5|1,5|2,5|4", true},
+    {"TopGroupeEgalites", Jet | MySQL, nullptr,
+     u"SELECT TOP 2 CLI, SUM(QTE) AS N FROM LIGNE GROUP BY CLI ORDER BY SUM(QTE) DESC", u"1|8,2|5,4|5", true},
+    {"TopDistinct", Jet, nullptr, u"SELECT DISTINCT TOP 2 QTE FROM LIGNE ORDER BY QTE DESC", u"5,3"},
+    {"TopSansOrdre", Jet | SQLite | MySQL, nullptr, u"SELECT TOP 2 ID FROM CLIENT", u"1,2", true},
+    {"TopPourcent", Jet, nullptr, u"SELECT TOP 50 PERCENT ID FROM LIGNE ORDER BY ID", u"10,11,12"},
+    {"TopPourcentEgalites", Jet, nullptr, u"SELECT TOP 20 PERCENT QTE FROM LIGNE ORDER BY QTE DESC", u"5,5,5"},
+    {"Puissance", Jet, nullptr, u"SELECT (-5)^3, 3^3^3, 2^-1, 2*3^2 FROM CLIENT WHERE ID = 1", u"-125|19683|0,5|18"},
+    {"ConcatenationAvecNull", Jet | SQLite, nullptr,
+     u"SELECT 'a' & NULL & 'b', NOM & CP, CP & '-' & NOM FROM CLIENT WHERE ID = 2", u"ab|Bernard|-Bernard"},
+    {"ColonnesHomonymesDeDeuxTables", Jet | SQLite | MySQL, nullptr,
+     u"SELECT CLIENT.ID, LIGNE.ID FROM CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI WHERE LIGNE.ID = 12", u"2|12"},
+    {"DateSerialSurDesExpressions", Jet | SQLite | MySQL, nullptr,
+     u"SELECT DATESERIAL(ID + 2023, ID * 6 + 1, 0), DATESERIAL(ID + 27, 1, 1), DATESERIAL(30, 1, 1), DATESERIAL(29, 14, 1) "
+     u"FROM CLIENT WHERE ID = 2",
+     u"31/12/2025|01/01/2029|01/01/1930|01/02/2030"},
+    {"TimeSerialHeureDuJourZero", Jet | SQLite | MySQL, nullptr,
+     u"SELECT TIMESERIAL(9, 30, 0), TIMESERIAL(ID + 8, 0, 5) FROM CLIENT WHERE ID = 1", u"30/12/1899 09:30:00|30/12/1899 09:00:05"},
+    {"TimeSerialComparees", Jet | SQLite | MySQL, nullptr,
+     u"SELECT ID FROM CLIENT WHERE TIMESERIAL(9, 0, 0) < TIMESERIAL(10, 0, 0) AND TIMESERIAL(ID + 8, 0, 0) < "
+     u"TIMESERIAL(10, 0, 0) ORDER BY ID", u"1"},
+};
+
+class DialecteParCas : public BaseConformite,
+                       public testing::WithParamInterface<std::tuple<TMoteurTeste, CasDialecte>> {
+protected:
+    void preparer(TMoteurTeste moteur) {
+        ouvrir(moteur);
+        if (!ctx)
+            return;
+        ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20), CP VARCHAR(5))"));
+        ctx->structure(QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER, QTE INTEGER, ORDRE INTEGER)"));
+        ctx->structure(QStringLiteral("CREATE TABLE COMPTE (ID INTEGER, CLI INTEGER, SOLDE INTEGER)"));
+        for (const char* v : {"1, 'durand', '75001'", "2, 'Bernard', NULL", "3, 'martin', '69000'", "4, 'Dupont', '13000'"})
+            executer(QStringLiteral("INSERT INTO CLIENT (ID, NOM, CP) VALUES (%1)").arg(QLatin1String(v)));
+        for (const char* v : {"10, 1, 5", "11, 1, 3", "12, 2, 5", "13, 3, 1", "14, 4, 5"})
+            executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI, QTE, ORDRE) VALUES (%1, 0)").arg(QLatin1String(v)));
+        for (const char* v : {"100, 1", "101, 2"})
+            executer(QStringLiteral("INSERT INTO COMPTE (ID, CLI, SOLDE) VALUES (%1, 0)").arg(QLatin1String(v)));
+    }
+};
+
+} // namespace
+
+TEST_P(DialecteParCas, MemesLignes) {
+    const auto& [moteur, cas] = GetParam();
+    preparer(moteur);
+    if (!ctx)
+        GTEST_SKIP();
+    if (cas.ordre)
+        executer(QString::fromUtf16(cas.ordre));
+    QList<QStringList> lignes = jeu(QString::fromUtf16(cas.requete));
+    if (cas.trier)
+        std::sort(lignes.begin(), lignes.end());
+    EXPECT_EQ(Lignes(lignes), QString::fromUtf16(cas.attendu));
+}
+
+// Each case on each engine it names.
+std::vector<std::tuple<TMoteurTeste, CasDialecte>> CasParMoteur() {
+    std::vector<std::tuple<TMoteurTeste, CasDialecte>> r;
+    for (const CasDialecte& c : kCasDialecte)
+        for (TMoteurTeste m : {TMoteurTeste::Jet, TMoteurTeste::SQLite, TMoteurTeste::MySQL, TMoteurTeste::ServiceWeb})
+            if (c.moteurs & BitMoteur(m))
+                r.emplace_back(m, c);
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moteurs, DialecteParCas, testing::ValuesIn(CasParMoteur()),
+    [](const testing::TestParamInfo<std::tuple<TMoteurTeste, CasDialecte>>& info) {
+        return std::string(std::get<1>(info.param).nom) + '_' + NomMoteurTeste(std::get<0>(info.param));
+    });

@@ -1,0 +1,57 @@
+// One database of each engine, opened as the program opens them, for the engine conformance
+// suite: the Jet store through the Jet engine, a plain SQLite file, a schema of the private
+// MariaDB server, and the loopback remote data service (on a Jet store file). Each context
+// declares what its engine truly lacks, so that a case states the difference instead of
+// being left out.
+#pragma once
+#include "data/U_ZuvDAL.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/ServiceWebTest.h"
+
+#include <QtCore/QString>
+#include <memory>
+#include <ostream>
+
+enum class TMoteurTeste { Jet, SQLite, MySQL, ServiceWeb };
+
+// One bit per engine, for the cases that concern some of them only.
+constexpr unsigned BitMoteur(TMoteurTeste m) { return 1u << unsigned(m); }
+constexpr unsigned TousMoteurs = 0xF;
+
+const char* NomMoteurTeste(TMoteurTeste m);
+inline void PrintTo(TMoteurTeste m, std::ostream* os) { *os << NomMoteurTeste(m); }
+
+class ContexteMoteur {
+public:
+    // Opens the logical database "DB_CONF" on a new base of the engine (nullptr with a reason in
+    // `absent` when the engine cannot be reached here: no private MariaDB server).
+    static std::unique_ptr<ContexteMoteur> Ouvrir(TMoteurTeste moteur, QString& absent);
+    virtual ~ContexteMoteur();
+
+    TMoteurTeste moteur() const { return moteur_; }
+    TZuvDataBase& base() { return *base_; }
+    TZuvDAL& dal() { return *base_->Moteur(); }
+    static QString nomBase() { return QStringLiteral("DB_CONF"); }
+
+    // Column types that differ between engines, for the statements that create tables.
+    virtual QString typeOctets() const = 0;
+    virtual QString colonneCompteur(const QString& nom) const = 0;
+    // Writes bytes into a column of a row that exists: Jet has no literal for bytes; SQLite and
+    // MySQL read X'<hex>'.
+    virtual void ecrireOctets(const QString& table, const QString& colonne, int id, const QByteArray& octets);
+    // A structure statement (CREATE, DROP), as the layer sends them: straight to the engine.
+    void structure(const QString& sql);
+
+    // What the engine truly lacks.
+    // Rows changed by a statement: the engine's count after ExecuterSQL, or the service's answer
+    // to a statement run by Executer.
+    bool compteParExecuter = false;
+    // Bytes read back as they were written.
+    bool octets = true;
+
+protected:
+    ContexteMoteur(TMoteurTeste m) : moteur_(m) {}
+    TMoteurTeste moteur_;
+    test::DossierTemporaire dossier_;
+    std::unique_ptr<TZuvDataBase> base_;
+};
