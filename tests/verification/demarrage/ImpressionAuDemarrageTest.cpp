@@ -28,7 +28,8 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
     const generateur::TCabinetGenere cabinet = generateur::GenererCabinet(options);
 
     // Without "/CABINET=" the firm and collaborator window comes: the state of the started
-    // program is looked at there, and the refusal ends the program.
+    // program is looked at there, and the refusal ends the program (with a failure status: the
+    // firm was not opened).
     bool vu = false;
     CrochetsOuvrirCabinet().ChoixCabinetCollaborateur = [&](QString&, QString&) {
         vu = true;
@@ -45,7 +46,7 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
     };
     TInterceptionMessages boites;
     test::GardeFouFenetres gardeFou;
-    EXPECT_EQ(ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration}), 0);
+    EXPECT_EQ(ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration}), 1);
     EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
     EXPECT_TRUE(vu);
     EXPECT_FALSE(ImpressionDemarree());
