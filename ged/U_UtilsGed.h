@@ -327,6 +327,8 @@ private:
     QString ligneCommande(const QString& programme) const;
     void ajouterParametresExercice(TAction& action, TExerciceGED exercice) const;
     void viderResultat();
+    // The request of one or several existing documents, run.
+    void demanderRecuperation(bool plusieurs);
 
     QString FCheminProg;
     QString FDocNom;

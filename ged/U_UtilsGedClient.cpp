@@ -406,7 +406,7 @@ bool TGedVantor::SupprimerDocument() {
     return true;
 }
 
-bool TGedVantor::RecupererDocument() {
+void TGedVantor::demanderRecuperation(bool plusieurs) {
     DaaID = -1;
     FDocNom.clear();
     ArbogedCH.clear();
@@ -414,10 +414,14 @@ bool TGedVantor::RecupererDocument() {
     AjouterFicheClient(true, false);
     TAction& a = AjouterAction(aRecupDoc);
     a.AjouterParametre(QStringLiteral("ADR_CODE"), AdrCodeDossier());
-    a.AjouterParametre(QStringLiteral("MULTISELECT"), QStringLiteral("NON"));
+    a.AjouterParametre(QStringLiteral("MULTISELECT"), plusieurs ? QStringLiteral("OUI") : QStringLiteral("NON"));
     a.AjouterParametre(QStringLiteral("RECUPERE"), QStringLiteral("NON"));
     AjouterAction(aFermer);
     Executer(false);
+}
+
+bool TGedVantor::RecupererDocument() {
+    demanderRecuperation(false);
     LireReponseDocument(aRecupDoc, QStringLiteral("RECUP_DOC_1.xml"), true, false);
     return DaaID >= 0;
 }
@@ -435,17 +439,7 @@ void lireEnfants(QXmlStreamReader& x, QHash<QString, QString>& valeurs) {
 } // namespace
 
 void TGedVantor::RecupererMultiDocuments(QStringList& ListeDoc) {
-    DaaID = -1;
-    FDocNom.clear();
-    ArbogedCH.clear();
-    FActions.Clear();
-    AjouterFicheClient(true, false);
-    TAction& a = AjouterAction(aRecupDoc);
-    a.AjouterParametre(QStringLiteral("ADR_CODE"), AdrCodeDossier());
-    a.AjouterParametre(QStringLiteral("MULTISELECT"), QStringLiteral("OUI"));
-    a.AjouterParametre(QStringLiteral("RECUPERE"), QStringLiteral("NON"));
-    AjouterAction(aFermer);
-    Executer(false);
+    demanderRecuperation(true);
     ListeDoc.clear();
     if (ErreurReponse()) {
         AfficherErreursReponses();

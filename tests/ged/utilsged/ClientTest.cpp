@@ -317,6 +317,25 @@ TEST_F(ClientGed, DocumentsParPlanDeClassement) {
     EXPECT_TRUE(fenetres.isEmpty());
 }
 
+// A FICHE_DOC answer in error: no document is listed and the archive report shows the errors,
+// then the archived documents with their folders formatted.
+TEST_F(ClientGed, RapportDArchivageAuLieuDesDocuments) {
+    reponse(QStringLiteral("FICHE_DOC_1.xml"),
+            reponseSimple("FICHE_DOC", "ERREUR", "<NUM_ERR>000005</NUM_ERR><MESSAGE>Dossier inconnu</MESSAGE>"));
+    reponse(QStringLiteral("ARCHIVAGE_1.xml"),
+            reponseSimple("ARCHIVAGE", "OK", "<DOC_NOM>Bilan &amp; co</DOC_NOM><ARBOGED_CH>Clients\\Bilans</ARBOGED_CH>"));
+    reponse(QStringLiteral("CLIENT_1.xml"), reponseSimple("CLIENT", "OK"));
+    TListePlanClas plans;
+    plans.Ajouter({7, QString()});
+    U_UtilsGed::TListeDocument documents;
+    TGedVantor ged;
+    ged.ChercherDocParPlanClas(plans, documents);
+    EXPECT_EQ(documents.Count(), 0);
+    EXPECT_EQ(fenetres.value(0),
+              (QStringList{QStringLiteral("ERREUR: Dossier inconnu"), QString(),
+                           QStringLiteral("Le document \"Bilan & co\" a été archivé dans \"Racine->Clients->Bilans\".")}));
+}
+
 // In the client access the GED is a portal page: no request file, no check of the settings;
 // the identifiers are percent-encoded.
 TEST_F(ClientGed, AccesClientParLePortail) {
