@@ -3,7 +3,10 @@
 #include "FixtureGed.h"
 #include "data/U_ZuvDataBase.h"
 #include "foundation/U_UtilsDiversProcessus.h"
+#include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
+#include <QtCore/QDate>
+#include <functional>
 
 using namespace U_UtilsGed;
 
@@ -315,6 +318,71 @@ TEST_F(ClientGed, DocumentsParPlanDeClassement) {
     EXPECT_EQ(vus, (QStringList{QStringLiteral("100|Clients\\Bilans|2024|Bilan|ALICE|AB"), QStringLiteral("102|||||C"),
                                 QStringLiteral("103|||Liasse||")}));
     EXPECT_TRUE(fenetres.isEmpty());
+}
+
+// The requests of the other operations, as the GED program receives them.
+TEST_F(ClientGed, DemandesDesAutresOperations) {
+    const QByteArray aujourdhui = QDate::currentDate().toString(QStringLiteral("yyyyMMdd")).toLatin1();
+    const struct {
+        const char* nom;
+        std::function<void(TGedVantor&)> operation;
+        bool sansAttente;
+        QByteArray attendu;
+    } cas[] = {
+        {"aperçu", [](TGedVantor& g) { g.PreviewListeDocument({QStringLiteral("5"), QStringLiteral("6")}); }, false,
+         "<ACTION>PREVIEW_LISTE_DOC\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n</PARAMETRE>\r\n<RUBRIQUE>\r\n"
+         "<DAA_ID>5</DAA_ID>\r\n<DAA_ID>6</DAA_ID>\r\n</RUBRIQUE>\r\n</ACTION>\r\n</NYXML>"},
+        {"archivage",
+         [](TGedVantor& g) {
+             g.AjouterArchivage(5, QStringLiteral("G1"), QStringLiteral("Bilan <2024>"), QStringLiteral("/tmp/a&b.pdf"),
+                                DateEnJour(QDate(2024, 12, 31)));
+             g.Executer(false);
+         },
+         false,
+         "<ACTION>ARCHIVAGE\r\n<PARAMETRE>\r\n<ARBOGED_ID>5</ARBOGED_ID>\r\n<ADR_CODE>G1</ADR_CODE>\r\n<MODE>AUTO</MODE>\r\n"
+         "<ORIGINE>COMPTA</ORIGINE>\r\n<EXO_DATE_FIN>20241231</EXO_DATE_FIN>\r\n</PARAMETRE>\r\n<RUBRIQUE>\r\n"
+         "<DOC_NOMFIC_ORIGINE>/tmp/a&amp;b.pdf</DOC_NOMFIC_ORIGINE>\r\n<DOC_NOM>Bilan &lt;2024&gt;</DOC_NOM>\r\n"
+         "<DOC_DATE_CREAT>" + aujourdhui + "</DOC_DATE_CREAT>\r\n</RUBRIQUE>\r\n</ACTION>"},
+        {"dossier avec critères",
+         [](TGedVantor& g) { g.OuvrirDossierGEDAvecCriteres(QStringLiteral("TYPE=Facture; =x"), tegNonAffecte); }, true,
+         "<ACTION>ACCES_GED\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n<ARBOGED_ID></ARBOGED_ID>\r\n"
+         "<MODE_VISU>1</MODE_VISU>\r\n<EXO_CODE>&lt;AUCUN&gt;</EXO_CODE>\r\n</PARAMETRE>\r\n<CRITERE>\r\n"
+         "<TYPE>Facture</TYPE>\r\n</CRITERE>\r\n</ACTION>\r\n</NYXML>"},
+        {"modèle", [](TGedVantor& g) { g.CreerDocumentModele(3, tmLettreMission, tegN); }, false,
+         "<ACTION>CREE_DOC_MODELE\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n<ARBOGED_ID>3</ARBOGED_ID>\r\n"
+         "<MODE>LETTRE_MISSION</MODE>\r\n<ORIGINE>COMPTA</ORIGINE>\r\n</PARAMETRE>\r\n</ACTION>\r\n<ACTION>FERME"},
+        {"modèle choisi",
+         [](TGedVantor& g) {
+             int id = 0;
+             g.RecupDaaIdModele(id);
+         },
+         false,
+         "<ACTION>RECUP_DOC\r\n<PARAMETRE>\r\n<ADR_CODE>0001</ADR_CODE>\r\n<RECUPERE>NON</RECUPERE>\r\n"
+         "<MODE>MODELE</MODE>\r\n</PARAMETRE>\r\n</ACTION>\r\n<ACTION>FERME"},
+    };
+    for (const auto& c : cas) {
+        QFile::remove(sortie + QStringLiteral(".fin"));
+        QFile::remove(sortie + QStringLiteral(".demande"));
+        TGedVantor ged;
+        c.operation(ged);
+        if (c.sansAttente) {
+            ASSERT_TRUE(attendre(sortie + QStringLiteral(".fin"))) << c.nom;
+        }
+        EXPECT_TRUE(demandeVue().contains(c.attendu)) << c.nom << "\n" << demandeVue().toStdString();
+    }
+    EXPECT_TRUE(boites.Textes().isEmpty()) << boites.Textes().join(u'\n').toStdString();
+}
+
+// A request file that cannot be written is said, and nothing starts.
+TEST_F(ClientGed, DemandeImpossibleAEcrire) {
+    TGedVantor ged;
+    ged.FichierDemande = dossier.chemin() + QStringLiteral("/absent/Demande.xml");
+    ged.AjouterAction(aFermer);
+    ged.Executer(false);
+    ASSERT_EQ(boites.Textes().size(), 1);
+    EXPECT_TRUE(boites.Textes()[0].startsWith(QStringLiteral("Impossible d'écrire le fichier \"%1\"").arg(ged.FichierDemande)))
+        << boites.Textes()[0].toStdString();
+    EXPECT_FALSE(aTourne());
 }
 
 // A FICHE_DOC answer in error: no document is listed and the archive report shows the errors,
