@@ -5,6 +5,7 @@
 #include "foundation/U_UtilsDiversProcessus.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/Macros.h"
 #include <QtCore/QDate>
 #include <functional>
 
@@ -52,6 +53,19 @@ TEST_F(ClientGed, DemandeOctetParOctetEtLigneDeCommande) {
     // The earlier answers are gone before the run; other files stay.
     EXPECT_FALSE(QFileInfo::exists(temp + QStringLiteral("/Reponse/ancienne.xml")));
     EXPECT_TRUE(QFileInfo::exists(temp + QStringLiteral("/Reponse/garde.txt")));
+    EXPECT_TRUE(boites.Textes().isEmpty()) << boites.Textes().join(u'\n').toStdString();
+}
+
+// While a UI macro script plays, no dossier is required and the dossier fields are left alone.
+TEST_F(ClientGed, SousUnScriptSansDossier) {
+    test::ScriptMacroTest script("ATTENDRE 1\r\n");
+    ASSERT_TRUE(EstModeMacro());
+    TGedVantor ged;
+    EXPECT_EQ(ged.CodeDossier, QString());
+    EXPECT_EQ(ged.RSDossier, QString());
+    ged.AjouterAction(aFermer);
+    ged.Executer(false);
+    EXPECT_TRUE(aTourne());
     EXPECT_TRUE(boites.Textes().isEmpty()) << boites.Textes().join(u'\n').toStdString();
 }
 
