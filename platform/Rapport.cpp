@@ -46,39 +46,65 @@ void VerifierThreadPrincipal() {
         throw Exception(QStringLiteral("Un état ne peut être préparé que par le fil principal du programme !"));
 }
 
-// The lines of a text: its own lines, each broken at blanks (a word wider than the width at
-// characters) when WordWrap is set.
-void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap, QStringList& Lignes) {
+// The lines of a text and their widths: its own lines, each broken at blanks (a word wider than
+// the width at characters) when WordWrap is set.
+void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap, QStringList& Lignes,
+                    QList<int>& Largeurs) {
     Lignes.clear();
+    Largeurs.clear();
     const TMesureTexte& mesure = MesureTexte();
+    const auto ajouter = [&](const QString& ligne, int largeur) {
+        Lignes.append(ligne);
+        Largeurs.append(largeur);
+    };
     const auto ajouterParagraphe = [&](const QString& paragraphe) {
-        if (!WordWrap || mesure.LargeurTexte(Police, paragraphe) <= Largeur) {
-            Lignes.append(paragraphe);
+        const int largeurParagraphe = mesure.LargeurTexte(Police, paragraphe);
+        if (!WordWrap || largeurParagraphe <= Largeur) {
+            ajouter(paragraphe, largeurParagraphe);
             return;
         }
-        QString courante;
-        const auto couperMot = [&](QString mot) {
-            // Break a word too wide for a line at characters (at least one per line).
-            while (mot.size() > 1 && mesure.LargeurTexte(Police, mot) > Largeur) {
-                qsizetype n = mot.size() - 1;
-                while (n > 1 && mesure.LargeurTexte(Police, mot.left(n)) > Largeur)
-                    --n;
-                Lignes.append(mot.left(n));
-                mot = mot.mid(n);
-            }
-            return mot;
-        };
-        for (const QString& mot : paragraphe.split(u' ')) {
-            const QString candidat = courante.isEmpty() ? mot : courante + u' ' + mot;
-            if (mesure.LargeurTexte(Police, candidat) <= Largeur) {
-                courante = candidat;
+        // Each line takes the most words that fit, found by halving (widths grow with the words),
+        // so a long paragraph costs a few measurements a line.
+        QStringList mots = paragraphe.split(u' ');
+        const auto joindre = [&](qsizetype debut, qsizetype fin) { return mots.mid(debut, fin - debut).join(u' '); };
+        qsizetype debut = 0;
+        while (debut < mots.size()) {
+            const QString& premier = mots.at(debut);
+            const int largeurPremier = mesure.LargeurTexte(Police, premier);
+            if (largeurPremier > Largeur && premier.size() > 1) {
+                // A word wider than the line is cut at characters (at least one a line); its rest
+                // begins the next line.
+                qsizetype ok = 1, haut = premier.size() - 1;
+                int largeurOk = mesure.LargeurTexte(Police, premier.left(1));
+                while (ok < haut) {
+                    const qsizetype milieu = (ok + haut + 1) / 2;
+                    const int l = mesure.LargeurTexte(Police, premier.left(milieu));
+                    if (l <= Largeur) {
+                        ok = milieu;
+                        largeurOk = l;
+                    } else {
+                        haut = milieu - 1;
+                    }
+                }
+                ajouter(premier.left(ok), largeurOk);
+                mots[debut] = premier.mid(ok);
                 continue;
             }
-            if (!courante.isEmpty())
-                Lignes.append(courante);
-            courante = couperMot(mot);
+            qsizetype ok = debut + 1, haut = mots.size();
+            int largeurOk = largeurPremier;
+            while (ok < haut) {
+                const qsizetype milieu = (ok + haut + 1) / 2;
+                const int l = mesure.LargeurTexte(Police, joindre(debut, milieu));
+                if (l <= Largeur) {
+                    ok = milieu;
+                    largeurOk = l;
+                } else {
+                    haut = milieu - 1;
+                }
+            }
+            ajouter(joindre(debut, ok), largeurOk);
+            debut = ok;
         }
-        Lignes.append(courante);
     };
     if (!Texte.contains(u'\n') && !Texte.contains(u'\r')) {
         ajouterParagraphe(Texte);
@@ -296,6 +322,9 @@ struct QuickRep::TPreparation {
     int hauteurPieds = 0;
     std::vector<TControlePlace> places;
     QStringList lignes;
+    QList<int> largeurs;
+    // The last font drawn and the whole-pixel font it gives.
+    QFont policeSource, policeDessin;
     // Progress.
     int total = 0;
     int faits = 0;
@@ -324,14 +353,12 @@ struct QuickRep::TPreparation {
             place.rect = QRect(c->Left, c->Top, c->Width, c->Height);
             if (const auto* label = dynamic_cast<const TQRCustomLabel*>(c.get())) {
                 const TMesureTexte& mesure = MesureTexte();
-                DecouperLignes(c->Font, label->TexteImprime(), c->Width, label->WordWrap, lignes);
+                DecouperLignes(c->Font, label->TexteImprime(), c->Width, label->WordWrap, place.lignes,
+                               place.largeurs);
                 place.hauteurLigne = mesure.HauteurTexte(c->Font);
-                int plusLarge = 0;
-                for (const QString& l : std::as_const(lignes)) {
-                    place.largeurs.append(mesure.LargeurTexte(c->Font, l));
-                    plusLarge = std::max(plusLarge, place.largeurs.back());
-                }
-                place.lignes = lignes;
+                const int plusLarge = place.largeurs.isEmpty() ? 0 : *std::max_element(place.largeurs.cbegin(),
+                                                                                        place.largeurs.cend());
+                const auto& lignes = place.lignes;
                 if (label->AutoSize && !label->WordWrap) {
                     const Qt::Alignment h = c->Alignment() & Qt::AlignHorizontal_Mask;
                     if (h & Qt::AlignRight)
@@ -353,8 +380,11 @@ struct QuickRep::TPreparation {
 
     void dessinerTexte(const TControlePlace& place, int haut) {
         const TQRPrintable& c = *place.controle;
-        const QFont police = PoliceDessin(c.Font);
-        peintre->setFont(police);
+        if (!(policeSource == c.Font) || policeSource.resolveMask() != c.Font.resolveMask()) {
+            policeSource = c.Font;
+            policeDessin = PoliceDessin(c.Font);
+        }
+        peintre->setFont(policeDessin);
         peintre->setPen(c.Color);
         const Qt::Alignment h = c.Alignment() & Qt::AlignHorizontal_Mask;
         const int gauche = zone.left() + place.rect.left();
@@ -471,7 +501,7 @@ struct QuickRep::TPreparation {
             const auto* label = dynamic_cast<const TQRCustomLabel*>(c.get());
             if (!label || !label->AutoStretch || !c->Enabled || !c->Visible)
                 continue;
-            DecouperLignes(c->Font, label->TexteImprime(), c->Width, label->WordWrap, lignes);
+            DecouperLignes(c->Font, label->TexteImprime(), c->Width, label->WordWrap, lignes, largeurs);
             h = std::max(h, c->Top + int(lignes.size()) * MesureTexte().HauteurTexte(c->Font));
         }
         return h;

@@ -85,6 +85,10 @@ TEST_F(Rapport, LeRetourALaLigneEtireLaBandeEtRepousseLaSuivante) {
         {x30 + u' ' + y30 + u' ' + x30, {x30, y30, x30}},
         {z50, {QString(41, u'z'), QString(9, u'z')}},
         {QStringLiteral("un\r\ndeux"), {QStringLiteral("un"), QStringLiteral("deux")}},
+        // Seven words of five make 41 characters: the most a line takes.
+        {QStringLiteral("m01 m02 m03 m04 m05 m06 m07 m08 m09 m10 m11 m12").replace(u'm', QStringLiteral("mo")),
+         {QStringLiteral("mo01 mo02 mo03 mo04 mo05 mo06 mo07 mo08"), QStringLiteral("mo09 mo10 mo11 mo12")}},
+        {QStringLiteral("court ") + z50, {QStringLiteral("court"), QString(41, u'z'), QString(9, u'z')}},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.texte.toStdString());
