@@ -46,8 +46,8 @@ void VerifierThreadPrincipal() {
         throw Exception(QStringLiteral("Un état ne peut être préparé que par le fil principal du programme !"));
 }
 
-// The lines of a text and their widths: its own lines, each broken at blanks (a word wider than
-// the width at characters) when WordWrap is set.
+} // namespace
+
 void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap, QStringList& Lignes,
                     QList<int>& Largeurs) {
     Lignes.clear();
@@ -116,6 +116,15 @@ void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool
         ajouterParagraphe(paragraphe);
 }
 
+QStringList LignesTexteRapport(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap) {
+    QStringList lignes;
+    QList<int> largeurs;
+    DecouperLignes(Police, Texte, Largeur, WordWrap, lignes, largeurs);
+    return lignes;
+}
+
+namespace {
+
 // The font drawn on a page: a point size becomes the whole number of screen pixels it covers, so
 // that recorded pages do not depend on the resolution of the display.
 QFont PoliceDessin(const QFont& Police) {
@@ -135,6 +144,14 @@ TQRPrintable::~TQRPrintable() = default;
 
 QuickRep* TQRPrintable::Report() const {
     return parent_ ? parent_->ParentReport() : nullptr;
+}
+
+void TQRPrintable::BringToFront() {
+    if (!parent_)
+        return;
+    auto& liste = parent_->controles_;
+    const auto it = std::find_if(liste.begin(), liste.end(), [this](const auto& c) { return c.get() == this; });
+    std::rotate(it, it + 1, liste.end());
 }
 
 QString TQRExpr::TexteImprime() const {
@@ -330,11 +347,7 @@ struct QuickRep::TPreparation {
     int faits = 0;
     int pourcent = -1;
 
-    TPreparation(QuickRep& rapport, TQRExportFilter* f) : r(rapport), filtre(f), zone(rapport.ZoneImprimable()) {
-        for (const auto& b : r.bandes_)
-            if (b->type_ == rbPageFooter && b->Enabled)
-                hauteurPieds += b->Height;
-    }
+    TPreparation(QuickRep& rapport, TQRExportFilter* f) : r(rapport), filtre(f), zone(rapport.ZoneImprimable()) {}
 
     // Lays the band's printing controls out; returns the band's height.
     int mettreEnPage(TQRCustomBand& bande) {
@@ -461,6 +474,11 @@ struct QuickRep::TPreparation {
         if (filtre)
             filtre->NewPage();
         y = zone.top();
+        // The body stops above the footers as they will print on this page.
+        hauteurPieds = 0;
+        for (const auto& b : r.bandes_)
+            if (b->type_ == rbPageFooter)
+                hauteurPieds += hauteurImprimee(*b);
         if (r.pageNumber_ > 1 || r.Options.FirstPageHeader)
             for (const auto& b : r.bandes_)
                 if (b->type_ == rbPageHeader)

@@ -33,6 +33,13 @@ class TMemDataSet;
 class QuickRep;
 class TQRCustomBand;
 
+// The lines a text control prints: the text's own lines, each broken at blanks into lines of at
+// most Largeur pixels when WordWrap is set (a word wider than that is cut at characters).
+QStringList LignesTexteRapport(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap);
+// The same with the width of each line.
+void DecouperLignes(const QFont& Police, const QString& Texte, int Largeur, bool WordWrap, QStringList& Lignes,
+                    QList<int>& Largeurs);
+
 // ---------------------------------------------------------------------------------------------
 // Controls
 
@@ -65,6 +72,8 @@ public:
 
     TQRCustomBand* Parent() const { return parent_; }
     QuickRep* Report() const;
+    // Draws the control after the others of its band.
+    void BringToFront();
 
     bool HasBeforePrint() const { return bool(beforePrint_); }
     void SetBeforePrint(TQRControlBeforePrint Handler) { beforePrint_ = std::move(Handler); }
@@ -175,6 +184,8 @@ public:
     TQRCustomBand& operator=(const TQRCustomBand&) = delete;
 
     QString Name;
+    // Place of the band on the report's design (pixels from its top); the layout does not use it.
+    int Top = 0;
     int Height = 40;
     bool Enabled = true;
     TQRFrame Frame;
@@ -203,6 +214,7 @@ public:
 private:
     friend class QuickRep;
     friend class TQRChildBand;
+    friend class TQRPrintable;
     TQRBandType type_;
     QuickRep* report_ = nullptr;
     TQRChildBand* child_ = nullptr;

@@ -2,6 +2,7 @@
 // skip a band or force a new page, frames, a detail band over a dataset, empty reports, printing
 // a page range in copies, the PDF, the export filter and a failing handler.
 #include "FixtureRapport.h"
+#include "platform/Exception.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "tests/support/Dossiers.h"
 
@@ -10,6 +11,7 @@
 #include <QtGui/QPicture>
 #include <QtPrintSupport/QPrinter>
 #include <stdexcept>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -162,6 +164,71 @@ TEST_F(Rapport, LeCadreNeTraceQueLesBordsChoisis) {
         SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
         EXPECT_EQ(page.pixelColor(p.x, p.y) == bleu, p.cadre);
     }
+}
+
+TEST_F(Rapport, LesFormesEtLesImagesSeDessinentALeurPlace) {
+    const QColor rouge(Qt::red);
+    const struct {
+        TQRShapeType forme;
+        QList<QPoint> encre, blanc; // points of the sheet
+    } cas[] = {
+        // Control at (100, 10) of the header, 60 x 20: the sheet's (138, 48) to (197, 67).
+        {qrsHorLine, {{138, 57}, {197, 57}}, {{138, 48}, {138, 67}}},
+        {qrsVertLine, {{167, 48}, {167, 67}}, {{138, 57}, {197, 57}}},
+        {qrsRectangle, {{138, 48}, {197, 67}, {138, 67}, {197, 48}}, {{167, 57}}},
+    };
+    auto* forme = entete->Ajouter<TQRShape>(QStringLiteral("QRShape"));
+    forme->Left = 100;
+    forme->Top = 10;
+    forme->Width = 60;
+    forme->Height = 20;
+    forme->Color = rouge;
+    lignes->Items.clear();
+    for (const auto& c : cas) {
+        SCOPED_TRACE(int(c.forme));
+        forme->Shape = c.forme;
+        rapport.Prepare();
+        const QImage page = Image(1);
+        for (const QPoint& p : c.encre)
+            EXPECT_EQ(page.pixelColor(p), rouge) << p.x() << "," << p.y();
+        for (const QPoint& p : c.blanc)
+            EXPECT_EQ(page.pixelColor(p), QColor(Qt::white)) << p.x() << "," << p.y();
+    }
+    // A picture stretched over its control.
+    forme->Enabled = false;
+    QImage vert(4, 4, QImage::Format_RGB32);
+    vert.fill(Qt::green);
+    auto* image = entete->Ajouter<TQRImage>(QStringLiteral("QRImage"));
+    image->Picture = vert;
+    image->Left = 200;
+    image->Width = 40;
+    image->Height = 30;
+    image->Stretch = true;
+    rapport.Prepare();
+    QImage page = Image(1);
+    EXPECT_EQ(page.pixelColor(238 + 38, 38 + 28), QColor(Qt::green));
+    EXPECT_EQ(page.pixelColor(238 + 42, 38 + 28), QColor(Qt::white));
+    image->Stretch = false; // its own size from the corner
+    rapport.Prepare();
+    page = Image(1);
+    EXPECT_EQ(page.pixelColor(238 + 3, 38 + 3), QColor(Qt::green));
+    EXPECT_EQ(page.pixelColor(238 + 5, 38 + 5), QColor(Qt::white));
+}
+
+TEST_F(Rapport, UnPiedQuiSEtireRaccourcitLeCorpsDeLaPage) {
+    auto* adresse = pied->Ajouter<TQRLabel>(QStringLiteral("QRLabelAdresse"));
+    adresse->SetCaption(QStringLiteral("1\n2\n3\n4\n5"));
+    adresse->Top = 5;
+    adresse->AutoStretch = true;
+    // Footer: 5 + 5 lines of 13 = 70 pixels from 270; the body stops there: 9 lines a page.
+    lignes->Items = Lignes(12);
+    FiltreEnregistreur filtre;
+    rapport.ExportToFilter(filtre);
+    ASSERT_EQ(filtre.pages.size(), 2);
+    EXPECT_EQ(filtre.textes(0).mid(1, 9), Lignes(9));
+    EXPECT_EQ(filtre.textes(0).at(10), u"Page - 1"_s);
+    EXPECT_EQ(filtre.pages.at(0).at(10).y, 270 + 5);
+    EXPECT_EQ(filtre.textes(1).mid(1, 3), Lignes(12).mid(9));
 }
 
 TEST_F(Rapport, UneBandeDeDetailParEnregistrement) {
@@ -395,6 +462,43 @@ TEST_F(Rapport, LePdfAUnePageParPageALaTailleDuPapier) {
     EXPECT_TRUE(QFile::exists(autre));
 }
 
+TEST_F(Rapport, DonneesSystemeEtExpressions) {
+    lignes->Items.clear();
+    auto* date = entete->Ajouter<TQRSysData>(QStringLiteral("QRSysDataDate"));
+    auto* heure = entete->Ajouter<TQRSysData>(QStringLiteral("QRSysDataHeure"));
+    heure->Data = qrsTime;
+    heure->Text = QStringLiteral("- ");
+    heure->Left = 100;
+    auto* texte = entete->Ajouter<TQRExpr>(QStringLiteral("QRExprTexte"));
+    texte->Expression = QStringLiteral("'Bilan'");
+    texte->Left = 200;
+    FiltreEnregistreur filtre;
+    rapport.ExportToFilter(filtre);
+    const QDateTime moment = rapport.DateImpression();
+    EXPECT_EQ(filtre.textes(0), (QStringList{u"Titre"_s, moment.date().toString(u"dd/MM/yyyy"_s),
+                                             u"- "_s + moment.time().toString(u"hh:mm:ss"_s), u"Bilan"_s,
+                                             u"Page - 1"_s}));
+    EXPECT_EQ(date->Report(), &rapport);
+    // Outside preparation a strings band has no line.
+    EXPECT_EQ(lignes->Index(), -1);
+    EXPECT_EQ(ligne->TexteImprime(), QString());
+}
+
+TEST_F(Rapport, PreparerDepuisUnAutreFilEstRefuse) {
+    lignes->Items = Lignes(3);
+    bool refuse = false;
+    std::thread fil([&] {
+        try {
+            rapport.Prepare();
+        } catch (const Exception&) {
+            refuse = true;
+        }
+    });
+    fil.join();
+    EXPECT_TRUE(refuse);
+    EXPECT_EQ(rapport.PageCount(), 0);
+}
+
 TEST_F(Rapport, LesControlesSeTrouventParPrefixeEtParGenre) {
     auto* ligneHaut = entete->Ajouter<TQRShape>(QStringLiteral("QRShapeEnTete"));
     ligneHaut->Shape = qrsHorLine;
@@ -406,6 +510,15 @@ TEST_F(Rapport, LesControlesSeTrouventParPrefixeEtParGenre) {
     EXPECT_FALSE(titre->HasBeforePrint());
     titre->SetBeforePrint([](TQRPrintable&, bool&) {});
     EXPECT_TRUE(titre->HasBeforePrint());
+    // Brought to the front, a control draws after the others of its band.
+    titre->BringToFront();
+    EXPECT_EQ(entete->Controles().back().get(), titre);
+    EXPECT_EQ(entete->Controles().front().get(), ligneHaut);
+    // Landscape turns the paper.
+    rapport.Page.Length = 2000;
+    rapport.Page.Orientation = TOrientationImpression::poLandscape;
+    EXPECT_EQ(rapport.TaillePapier(), QSize(756, 378)); // 200 mm: 755.9 pixels
+    EXPECT_EQ(LignesTexteRapport(titre->Font, u"abc def"_s, 30, true), (QStringList{u"abc"_s, u"def"_s}));
     // One child per band.
     rapport.AjouterEnfant(*lignes, QStringLiteral("QRChildBand1"));
     EXPECT_THROW(rapport.AjouterEnfant(*lignes, QStringLiteral("QRChildBand2")), Exception);
