@@ -6,6 +6,7 @@
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
@@ -615,6 +616,11 @@ struct QuickRep::TPreparation {
 
 void QuickRep::preparer(TQRExportFilter* Filtre) {
     VerifierThreadPrincipal();
+    // A handler that prepares its own report again would free the pages being made.
+    if (enPreparation_)
+        throw Exception(QStringLiteral("L'état %1 est déjà en cours de préparation !").arg(Name));
+    enPreparation_ = true;
+    const auto fin = qScopeGuard([this] { enPreparation_ = false; });
     printer_.Cleanup();
     prepare_ = false;
     pageNumber_ = 0;

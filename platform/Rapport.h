@@ -372,7 +372,8 @@ public:
     std::function<void(int Percent)> OnProgress;
 
     // Lays the report out into pages; the previous pages are freed first. When a handler raises,
-    // the pages are freed and the exception goes on.
+    // the pages are freed and the exception goes on. A handler that prepares the report again
+    // raises Exception.
     void Prepare();
     bool Prepared() const { return prepare_; }
     TQRPrinter& QRPrinter() { return printer_; }
@@ -410,6 +411,7 @@ private:
     std::vector<std::unique_ptr<TQRCustomBand>> bandes_;
     TQRPrinter printer_;
     bool prepare_ = false;
+    bool enPreparation_ = false;
     bool nouvellePageDemandee_ = false;
     int pageNumber_ = 0;
     QDateTime dateImpression_;

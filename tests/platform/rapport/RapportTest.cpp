@@ -436,6 +436,11 @@ TEST_F(Rapport, UneExceptionDUnGestionnaireNeLaissePasDePage) {
     EXPECT_THROW(rapport.ExportToFilter(filtre), std::runtime_error);
     EXPECT_EQ(rapport.PageCount(), 0);
 
+    // A handler preparing its own report again.
+    titre->SetBeforePrint([this](TQRPrintable&, bool&) { rapport.Prepare(); });
+    EXPECT_THROW(rapport.Prepare(), Exception);
+    EXPECT_EQ(rapport.PageCount(), 0);
+
     titre->SetBeforePrint(nullptr);
     rapport.Prepare();
     EXPECT_EQ(rapport.PageCount(), 3);
