@@ -372,7 +372,6 @@ struct QuickRep::TPreparation {
                 place.hauteurLigne = mesure.HauteurTexte(c->Font);
                 const int plusLarge = place.largeurs.isEmpty() ? 0 : *std::max_element(place.largeurs.cbegin(),
                                                                                         place.largeurs.cend());
-                const auto& lignes = place.lignes;
                 if (label->AutoSize && !label->WordWrap) {
                     const Qt::Alignment h = c->Alignment() & Qt::AlignHorizontal_Mask;
                     if (h & Qt::AlignRight)
@@ -381,7 +380,7 @@ struct QuickRep::TPreparation {
                         place.rect.moveLeft(place.rect.left() + (place.rect.width() - plusLarge) / 2);
                     place.rect.setWidth(plusLarge);
                 }
-                const int necessaire = int(lignes.size()) * place.hauteurLigne;
+                const int necessaire = int(place.lignes.size()) * place.hauteurLigne;
                 if (label->AutoStretch && necessaire > place.rect.height()) {
                     place.rect.setHeight(necessaire);
                     hauteur = std::max(hauteur, place.rect.bottom() + 1);
