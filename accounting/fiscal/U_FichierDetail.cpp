@@ -111,12 +111,11 @@ QStringList NomsColonnesEntete(const QString& Entete) {
         colonnes = colonnes.mid(diese + 1);
     QStringList noms;
     for (const QString& morceau : colonnes.split(u';')) {
-        QString nom = morceau.mid(morceau.indexOf(u')') + 1).trimmed();
-        nom = nom.section(u' ', 0, 0);
+        const qsizetype parenthese = morceau.indexOf(u')');
+        QString nom = parenthese < 0 ? QString() : morceau.mid(parenthese + 1).trimmed().section(u' ', 0, 0);
         if (nom.startsWith(u'-'))
             nom.remove(0, 1);
-        if (!nom.isEmpty())
-            noms << nom;
+        noms << nom;
     }
     return noms;
 }

@@ -40,7 +40,9 @@ inline void RemplacerFichierDetail(const QString& Chemin, const TFichierDetail& 
 
 // The column names of a header line: what stands before the first "|", after the first "#" when
 // there is one, split at ";"; of each piece what follows the first ")", trimmed, up to the first
-// blank, without a leading "-". Empty pieces give no name.
+// blank, without one leading "-". Every piece gives a name: a piece without ")" (the empty piece
+// after a final ";" among them) gives an empty one, so that the count of names matches the width
+// of rows written by the same header.
 QStringList NomsColonnesEntete(const QString& Entete);
 
 // A label made safe for a row: every ";" becomes a blank.

@@ -32,16 +32,16 @@ TEST(FichierDetail, NomsDesColonnesDeLEntete) {
         // A blank before the length, the "-" marker, value lists, a lookup and a final ";".
         {"Aide#(Nom) NOM TEXT (80);(Nombre) -NB DOUBLE;(Régime) REG TEXT(3)!BIC!IS!BNC;(Pays) PAYS "
          "TEXT(50)!@db_c_commun$edi_pays$edi_lib;",
-         "NOM,NB,REG,PAYS"},
+         "NOM,NB,REG,PAYS,"},
         // Without help text the definitions start at once; a "#" of the fill actions is not read.
         {"(A) COL_A TEXT(1)!X;(B) COL_B DOUBLE|(Action #1) TRecupAnnexeCAP", "COL_A,COL_B"},
-        // Only the first "#" ends the help text; a piece without ")" keeps its first word.
-        {"Aide # suite (A) A DOUBLE;B DOUBLE", "A,B"},
+        // Only the first "#" ends the help text; a piece without ")" gives an empty name.
+        {"Aide # suite (A) A DOUBLE;B DOUBLE;(C) --C DOUBLE", "A,,-C"},
         {"", ""},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.entete);
-        EXPECT_EQ(NomsColonnesEntete(QString::fromUtf8(c.entete)).join(u','), QString::fromUtf8(c.noms));
+        EXPECT_EQ(NomsColonnesEntete(QString::fromUtf8(c.entete)), QString::fromUtf8(c.noms).split(u','));
     }
 }
 
