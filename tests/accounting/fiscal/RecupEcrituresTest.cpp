@@ -163,7 +163,7 @@ TEST_F(RecupEcritures, RegistreEtContexte) {
 }
 
 // An "EXE=" line of an upgrade script runs a filler (its name in another letter case); a filler
-// that fails there is written to the error log and the script goes on.
+// that fails there, or a name that is none, is written to the error log and the script goes on.
 TEST_F(RecupEcritures, LigneEXEDUnScriptDeMiseAJour) {
     modele(QStringLiteral("2035B_DET2-1"), kEntete2035);
     etat(2025);
@@ -175,7 +175,7 @@ TEST_F(RecupEcritures, LigneEXEDUnScriptDeMiseAJour) {
         s.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (1)"));
     }
     ecrire(cabinet.repBase + QStringLiteral("/DB_D_ESSAI.ver"),
-           QByteArray("D_ESSAI=2\r\n#2\r\nEXE=trecup2035bdet2\r\nEXE=TRecupAnnexeCAP\r\n"));
+           QByteArray("D_ESSAI=2\r\n#2\r\nEXE=trecup2035bdet2\r\nEXE=TRecupAnnexeCAP\r\nEXE=TRecup2035\r\n"));
     TMiseAJourBase maj;
     maj.SetBase(QStringLiteral("d_essai"));
     maj.RepBase = rep;
@@ -184,5 +184,7 @@ TEST_F(RecupEcritures, LigneEXEDUnScriptDeMiseAJour) {
     maj.Executer();
     EXPECT_EQ(lignes(copie(QStringLiteral("2035B_DET2-1"))),
               avecEntete(kEntete2035, {"64890000 - Charge B;-35;", "80500000 - Charge N;12;"}));
-    EXPECT_TRUE(journal().contains(QStringLiteral("Récupération impossible. ORI non installés !"))) << journal().toStdString();
+    const QString j = journal();
+    EXPECT_TRUE(j.contains(QStringLiteral("Récupération impossible. ORI non installés !"))) << j.toStdString();
+    EXPECT_TRUE(j.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"TRecup2035\""))) << j.toStdString();
 }
