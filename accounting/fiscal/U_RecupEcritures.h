@@ -12,8 +12,6 @@
 #include <QtCore/QStringList>
 #include <initializer_list>
 
-class TZuvQuery;
-
 // The frame of the ledger fillers: copy from the model, account roots, period, rows, save.
 class TRecupEcritures : public TExecuter {
 public:
