@@ -103,6 +103,8 @@ TWebServiceVarlo::TWebServiceVarlo() : TWebServiceVarlo(SansAdresseDeBase{}) {
     if (reste.startsWith(u"https://")) {
         reste.remove(0, 8);
         webPost_->SetModeHttps(true);
+        // Without an explicit port a secure address is reached on the HTTPS port, not on 80.
+        webPost_->SetPort(443);
     } else if (reste.startsWith(u"http://")) {
         reste.remove(0, 7);
     }

@@ -94,6 +94,7 @@ TEST_F(Portail, BaseAddressGivesRootServerPortAndMode) {
         {"  http://hote.fr/x ", "http://hote.fr/iDareduDarera", "hote.fr", 80, false},
         {"http://hote.fr:8o/", "http://hote.fr:8o/iDareduDarera", "hote.fr", 80, false},
         {"https://hote.fr", "", "", 80, false},
+        {"https://hote.fr/", "https://hote.fr/iDareduDarera", "hote.fr", 443, true},
     };
     for (const Cas& c : cas) {
         QStringList ligne{QCoreApplication::applicationFilePath()};
@@ -107,7 +108,7 @@ TEST_F(Portail, BaseAddressGivesRootServerPortAndMode) {
         EXPECT_EQ(w.Port(), c.port);
         EXPECT_EQ(w.WebPost().ModeHttps(), c.https);
     }
-    EXPECT_EQ(HotePortail(), QStringLiteral("https://hote.fr"));
+    EXPECT_EQ(HotePortail(), QStringLiteral("https://hote.fr/"));
 }
 
 TEST_F(Portail, HeaderCarriesTheKnownIdentifiersAndTheTraceMasksThem) {
@@ -262,6 +263,23 @@ TEST_F(Portail, StatusesOfReservationDownloadAndOcr) {
     EXPECT_EQ(w->DownloadDocumentGED(78), QString());
     statut = 500;
     EXPECT_THROW(w->DownloadDocumentGED(78), EWebPostService);
+}
+
+TEST_F(Portail, InvoiceReadingGivesTheValidAnswerOrNothing) {
+    int statut = 200;
+    QByteArray corps = "{\"montant\":\"12,50\"}";
+    ServeurHttp s([&](const RequeteHttp&) { return reponse(statut, corps); });
+    auto w = client(s);
+    EXPECT_EQ(w->RecupererInfosLAD(8, 2), QStringLiteral("{\"montant\":\"12,50\"}"));
+    EXPECT_EQ(s.derniereRequete().cible, "/iDareduDarera/ZuvPublic.svc/v1/Paniere/OCR/Facture/infos");
+    EXPECT_EQ(s.derniereRequete().corps, "{\"typeFacture\" : \"1\"}");
+    corps = "[]";
+    EXPECT_EQ(w->RecupererInfosLAD(8, 1), QString());
+    EXPECT_EQ(s.derniereRequete().corps, "{\"typeFacture\" : \"0\"}");
+    statut = 500;
+    EXPECT_EQ(w->RecupererInfosLAD(8, 1), QString());
+    EXPECT_TRUE(journal().contains(
+        QStringLiteral("Erreur lors de l'appel à la fonction \"/Paniere/OCR/Facture/infos\" du WS IOrdane")));
 }
 
 TEST_F(Portail, GetUidBodyKeepsQuotesAndBackslashesAsData) {
