@@ -84,7 +84,7 @@ protected:
     static int compter(const QString& table, int leCode) {
         return Base::valeurDossier(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LE_CODE = %2").arg(table).arg(leCode)).toInt();
     }
-    // The first row of a query on the dossier base, its columns joined by "|"; an amount alone.
+    // The first row of a query on the dossier base, its columns joined by "|".
     static QString rangDossier(const QString& sql) {
         auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql);
         QStringList r;
@@ -92,6 +92,7 @@ protected:
             r << q->Fields(i)->AsString();
         return r.join(u'|');
     }
+    // The first column of the first row, as an amount.
     static Monnaie montantDossier(const QString& sql) {
         auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql);
         return q->Fields(0)->AsCurrency();
@@ -442,6 +443,14 @@ TEST_F(Listes, ReinitialiserCache) {
     EXPECT_EQ(compter(QStringLiteral("ANALYTIQUE"), le), 1);
     EXPECT_EQ(copie.ListeEcheances->Count(), 1);
     EXPECT_EQ(copie.ListeAnalytique->LAnalytique(0).ANA_DEB, euros("100"));
+    // Emptying or shortening a list frees items, never rows; lengthening adds items without code.
+    copie.ListeEcheances->Clear();
+    copie.ListeAnalytique->SetCount(2);
+    EXPECT_EQ(copie.ListeEcheances->Count(), 0);
+    EXPECT_EQ(copie.ListeAnalytique->LAnalytique(1).ANA_CODE, -1);
+    copie.ListeAnalytique->SetCount(0);
+    EXPECT_EQ(compter(QStringLiteral("ECHEANCE"), le), 1);
+    EXPECT_EQ(compter(QStringLiteral("ANALYTIQUE"), le), 1);
     EXPECT_THROW(m.ModifierEnregLigneCache(0, copie), std::out_of_range);
 }
 
