@@ -9,6 +9,7 @@
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/D_BDDPlaq.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -37,6 +38,7 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
     EXPECT_FALSE(CrochetsGestion().DateRevision);
     EXPECT_THROW(CreerCreationTableBalArc(), EGestion);
+    EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TRecup2053Detail")));
 
     test::DossierTemporaire dossier;
     generateur::TOptionsCabinet options;
@@ -84,6 +86,13 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     // The accounting data module rebuilds the balance with the entries' engine.
     EXPECT_NE(dynamic_cast<TCreationTableBalArcEcritures*>(CreerCreationTableBalArc().get()), nullptr);
     LibererDataModuleBDDCompta(); // the engine reads the module's settings
+    // The tax-form fillers are created by name, and the plaquette module reads grouping codes in
+    // their generic form through the accounting library.
+    EXPECT_TRUE(ClassesExecuter().Existe(QStringLiteral("TRecup2053Detail")));
+    EXPECT_TRUE(ClassesExecuter().Existe(QStringLiteral("TValid2079CICE4")));
+    QString regroupement = QStringLiteral("ACT°012");
+    CodeRegroupementGenerique(regroupement);
+    EXPECT_EQ(regroupement, QStringLiteral("ACT#"));
     const TCrochetsBasesDossier& paie = CrochetsBasesDossier();
     EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
