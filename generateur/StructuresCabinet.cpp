@@ -33,7 +33,7 @@ const char* const kColonnesCabinet =
     "CAB_EXPERT:VARCHAR:50 CAB_SIREN:VARCHAR:9 CAB_NIC:VARCHAR:5 CAB_FRP:VARCHAR:15 CAB_NUM_EMET:VARCHAR:20 "
     "CAB_ENVOIMAIL_EMET:VARCHAR:100 CAB_ENVOIMAIL_EMET_PAIE:VARCHAR:100 CAB_PAYS:VARCHAR:3 "
     "CAB_ADR_EMAIL:VARCHAR:100 CAB_DISTRI_ETRANGER:VARCHAR:50 CAB_WS_CPT_UTIL_PAIE:VARCHAR:50 "
-    "CAB_PROTEGER_PDF:BOOLEAN CAB_MDP_PDF:VARCHAR:50";
+    "CAB_PROTEGER_PDF:BOOLEAN CAB_MDP_PDF:VARCHAR:50 CAB_GED_APPRENT_AUTO:BOOLEAN";
 
 // Columns of a payroll vintage's PARAMETRE, in the order of the payroll data module's persistent
 // fields.
@@ -175,6 +175,8 @@ std::vector<TFamilleBase> familles() {
               "CAB_LONG_CPT:INTEGER CAB_CTRL_CPT:BOOLEAN",
               "CAB_CODE"},
              {"DOCUMENT_CYCLE", "DCY_CODE:AUTOINC CYC_CODE:VARCHAR:1 DCY_LIB:VARCHAR:50", "DCY_CODE"},
+             // Review cycles of the GED folders.
+             {"PLAN_CLASSEMENT_CYCLE", "ARBOGED_ID:INTEGER CYC_CODE:VARCHAR:1", "ARBOGED_ID;CYC_CODE"},
              {"MISSION", "MIS_CODE:VARCHAR:10 MIS_LIB:VARCHAR:50", "MIS_CODE"},
              // Bank-statement batches of the firm's clients.
              {"ZUV_BANQUE",
