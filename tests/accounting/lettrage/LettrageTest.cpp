@@ -357,3 +357,83 @@ TEST_F(Lettrage, TVASurEncaissements) {
 }
 
 } // namespace
+
+namespace {
+
+class LettrageWeb : public FixtureLettrageBase<FixtureBaseWeb> {
+protected:
+    void SetUp() override {
+        FixtureLettrageBase<FixtureBaseWeb>::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        executerWeb(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_DER_LET) VALUES (\"C000001\", \"\", \"\")"));
+    }
+    // A local line and its web copy (other web codes, same account and amounts).
+    static int ligneEtCopie(const QDate& date, const char* debit, const char* credit = "0") {
+        const int le = ligne(date, debit, credit);
+        executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, "
+                                   "LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_CODE_MDB) VALUES (%1, 0, %2, \"C000001\", %3, %4, "
+                                   "\"\", 0, 0, %5)")
+                        .arg(le + 1000)
+                        .arg(date.day())
+                        .arg(QLatin1String(debit), QLatin1String(credit))
+                        .arg(le));
+        return le;
+    }
+    // "code|partial|next exercise|date" of the web copy.
+    static QString etatWeb(int leCode) {
+        return valeurWeb(QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL + 0, LE_LETP1 + 0, IF(YEAR(LE_DATE_LET) > 0, "
+                                        "DATE_FORMAT(LE_DATE_LET, '%d/%m/%Y'), '') FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = "
+                                        "%1")
+                             .arg(leCode));
+    }
+    static QStringList etatsWeb(std::initializer_list<int> lignes) {
+        QStringList r;
+        for (int l : lignes)
+            r << etatWeb(l);
+        return r;
+    }
+};
+
+// Each change reaches the web copy: total lettering with its date, next-exercise mark and the
+// account's last code; partial lettering and its completion; unlettering and the dissolution of
+// a group; whole groups.
+TEST_F(LettrageWeb, CopieSurLaBaseWeb) {
+    const int a = ligneEtCopie(kMars, "100"), np1 = ligneEtCopie(kN1, "0", "100");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    TDictionnaireLeCodeDate lignes{{a, jourCompta(2026, 3, 1)}, {np1, jourCompta(2026, 3, 1)}};
+    l.LettrerLignes(lignes, Monnaie());
+    EXPECT_EQ(etatsWeb({a, np1}), QStringList(2, QStringLiteral("A|0|1|01/03/2026")));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001'")), QStringLiteral("A"));
+    l.DelettrerLignes({{a, 0}, {np1, 0}});
+    EXPECT_EQ(etatsWeb({a, np1}), QStringList(2, QStringLiteral("|0|0|")));
+
+    const int b = ligneEtCopie(kMars, "0.10"), c = ligneEtCopie(kAvril, "0.20"), d = ligneEtCopie(kFevrier, "0", "0.30");
+    l.LettrerLignesPartiel({{b, 0}, {c, 0}}, QString());
+    EXPECT_EQ(etatsWeb({b, c}), QStringList(2, QStringLiteral("B|1|0|")));
+    l.LettrerLignesPartiel({{d, 0}}, QStringLiteral("B"));
+    EXPECT_EQ(etatsWeb({b, c, d}), QStringList(3, QStringLiteral("B|0|0|10/04/2025")));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001'")), QStringLiteral("B"));
+
+    const int e = ligneEtCopie(kMars, "5"), f = ligneEtCopie(kMars, "0", "1");
+    l.LettrerLignesPartiel({{e, 0}, {f, 0}}, QString());
+    l.DelettrerLignePartiel(f);
+    EXPECT_EQ(etatsWeb({e, f}), QStringList(2, QStringLiteral("|0|0|")));
+
+    l.DelettrerGroupe(QStringLiteral("B"), true);
+    EXPECT_EQ(etatsWeb({b, c, d}), QStringList(3, QStringLiteral("|0|0|")));
+    EXPECT_EQ(etat(b), QStringLiteral("|||"));
+}
+
+// Published in the mode that does not keep the web copy in step: nothing is sent.
+TEST_F(LettrageWeb, SansReplication) {
+    parametre(QStringLiteral("PAR_MODE_PUBLICATION_TESSALD = 1"));
+    const int a = ligneEtCopie(kMars, "100"), b = ligneEtCopie(kAvril, "0", "100");
+    TDictionnaireLeCodeDate lignes{{a, jourCompta(2025, 5, 1)}, {b, jourCompta(2025, 5, 1)}};
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
+    EXPECT_EQ(etat(a), QStringLiteral("A|||01/05/2025"));
+    EXPECT_EQ(etatsWeb({a, b}), QStringList(2, QStringLiteral("|0|0|")));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE")), QString());
+}
+
+} // namespace
