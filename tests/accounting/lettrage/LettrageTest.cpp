@@ -67,7 +67,66 @@ protected:
     }
 };
 
-class Lettrage : public FixtureLettrageBase<FixtureDossierCompta> {};
+// The same cases on the dossier base as a Jet store and as a schema of the private MariaDB server
+// (the dossier opened on its files, then its base moved to the server with the same rows).
+class Lettrage : public FixtureLettrageBase<FixtureDossierCompta>, public ::testing::WithParamInterface<bool> {
+protected:
+    static QString schema() { return QStringLiteral("d_compta_let_%1").arg(QCoreApplication::applicationPid()); }
+
+    void SetUp() override {
+        if (GetParam())
+            EXIGER_SERVEUR_MARIADB();
+        FixtureLettrageBase<FixtureDossierCompta>::SetUp();
+        if (HasFatalFailure() || !GetParam())
+            return;
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                           QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+        admin_.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        admin_.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + schema());
+        for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_COMPTA")), schema()))
+            admin_.Moteur()->Executer(sql);
+        const char* lignes[] = {
+            "INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, PAR_CONTR_JNL, "
+            "PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 1, 'N', 'OD', 0)",
+            "INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, CPT_NIV_REL) VALUES "
+            "('C000001', 'Client', 0, 'O', '', 3), ('F000123', 'Fournisseur', 0, 'O', '', 3), "
+            "('21540000', 'Matériel', 0, 'N', '', 3)"};
+        for (const char* sql : lignes)
+            admin_.Moteur()->Executer(QString::fromUtf8(sql).arg(schema()));
+        // The module's open tables follow the base to its new engine.
+        TDataModuleBDDCompta& m = DataModuleBDDCompta();
+        std::vector<std::pair<TZuvTable*, QString>> ouvertes;
+        for (int i = 0; i < NbTablesCompta; ++i)
+            if (TZuvTable* t = m.GetTableParIndex(i); t && t->Active()) {
+                ouvertes.emplace_back(t, t->IndexName());
+                t->Close();
+            }
+        TZuvDataBase& d = m.DatabaseD_COMPTA;
+        d.Close();
+        d.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                      schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        d.SetRepertoireStructure(cabinet.repBase);
+        d.SetNomFichierStruct(QStringLiteral("DB_D_COMPTA.STRUCT"));
+        d.Open();
+        ASSERT_TRUE(d.Connected());
+        for (auto& [t, index] : ouvertes) {
+            t->Open();
+            if (!index.isEmpty())
+                t->SetIndexName(index);
+        }
+    }
+    void TearDown() override {
+        FixtureLettrageBase<FixtureDossierCompta>::TearDown();
+        if (admin_.Moteur())
+            admin_.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+    }
+
+private:
+    TZuvDataBase admin_;
+};
+INSTANTIATE_TEST_SUITE_P(Bases, Lettrage, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "MariaDB" : "Jet"; });
 
 // Lettering that queues requests as its callers do.
 class TLettrageFile : public TLettrage {
@@ -95,11 +154,12 @@ TEST(CodeLettrage, Sequence) {
 
 // A new code is the account's next one, stored with the reminder level reset; a code still on a
 // line of the account is skipped (here after the sequence wrapped), one on another account is not.
-TEST_F(Lettrage, CodeSuivantDuCompte) {
+TEST_P(Lettrage, CodeSuivantDuCompte) {
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     EXPECT_EQ(l.DernierLettrage(), QString());
     EXPECT_EQ(l.IncDernierLettrage(), QStringLiteral("A"));
-    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET & \"/\" & CPT_NIV_REL")), QStringLiteral("A/0"));
+    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("A"));
+    EXPECT_EQ(compte(QStringLiteral("CPT_NIV_REL")), QStringLiteral("0"));
     executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"ZZZZ\""));
     rafraichir({&TDataModuleBDDCompta::TableCOMPTE});
     executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"A\" WHERE LE_CODE = %1").arg(ligne(kMars, "1")));
@@ -114,7 +174,7 @@ TEST_F(Lettrage, CodeSuivantDuCompte) {
 }
 
 // The account must exist and be lettrable; no account, nothing checked.
-TEST_F(Lettrage, CompteLettrable) {
+TEST_P(Lettrage, CompteLettrable) {
     const std::pair<const char*, bool> cas[] = {{"C000001", true}, {"", true}, {"21540000", false}, {"99\"", false}};
     for (const auto& [cpt, accepte] : cas) {
         TLettrage l(QString::fromLatin1(cpt), Monnaie(), -1, 0);
@@ -128,15 +188,14 @@ TEST_F(Lettrage, CompteLettrable) {
 
 // 120 lines in one call (three statements) all carry the new code, dated on the latest lettering
 // date given; the next call takes the next code.
-TEST_F(Lettrage, CentVingtLignesTotales) {
+TEST_P(Lettrage, CentVingtLignesTotales) {
     TDictionnaireLeCodeDate lignes;
     for (int i = 0; i < 120; ++i)
         lignes[ligne(kMars, "1")] = jourCompta(2025, 5, 1) + (i * 7) % 120;
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     l.LettrerLignes(lignes, Monnaie());
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_LET = \"A\" AND LE_LET_PARTIEL = "
-                                           "FALSE AND LE_DATE_LET = %1")
-                                .arg(jourCompta(2025, 5, 1) + 119)),
+                                           "FALSE AND LE_DATE_LET = DATESERIAL(2025, 8, 28)")),
               QStringLiteral("120"));
     TDictionnaireLeCodeDate autre{{ligne(kAvril, "2"), jourCompta(2025, 4, 30)}};
     l.LettrerLignes(autre, Monnaie());
@@ -146,7 +205,7 @@ TEST_F(Lettrage, CentVingtLignesTotales) {
 
 // A counterpart amount is refused before anything is lettered or a code taken; an empty set of
 // lines changes nothing.
-TEST_F(Lettrage, ContrepartieRefuseeAvantLettrage) {
+TEST_P(Lettrage, ContrepartieRefuseeAvantLettrage) {
     const int le = ligne(kMars, "10");
     TDictionnaireLeCodeDate lignes{{le, jourCompta(2025, 3, 5)}};
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
@@ -163,7 +222,7 @@ TEST_F(Lettrage, ContrepartieRefuseeAvantLettrage) {
 
 // Three lines that do not balance; unlettering one leaves two; unlettering a second dissolves the
 // group (the last line loses code, partial mark and date).
-TEST_F(Lettrage, VieDUnGroupePartiel) {
+TEST_P(Lettrage, VieDUnGroupePartiel) {
     const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "30"), c = ligne(kFevrier, "0", "20");
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     l.LettrerLignesPartiel({{a, 0}, {b, 0}, {c, 0}}, QString());
@@ -177,7 +236,7 @@ TEST_F(Lettrage, VieDUnGroupePartiel) {
 
 // A partial group turns total, dated on its latest entry date, once its lines balance exactly
 // (0.10 + 0.20 - 0.30): by adding the last line, and after unlettering the line that kept it open.
-TEST_F(Lettrage, GroupePartielQuiSEquilibre) {
+TEST_P(Lettrage, GroupePartielQuiSEquilibre) {
     const int a = ligne(kMars, "0.10"), b = ligne(kAvril, "0.20"), c = ligne(kFevrier, "0", "0.30");
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     l.LettrerLignesPartiel({{a, 0}, {b, 0}}, QString());
@@ -196,7 +255,7 @@ TEST_F(Lettrage, GroupePartielQuiSEquilibre) {
 
 // Without partial lettering in the dossier, unlettering leaves the other lines of the group as
 // they are.
-TEST_F(Lettrage, SansLettragePartielPasDeNettoyage) {
+TEST_P(Lettrage, SansLettragePartielPasDeNettoyage) {
     parametre(QStringLiteral("PAR_LET_PARTIEL = FALSE"));
     const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "30");
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
@@ -209,7 +268,7 @@ TEST_F(Lettrage, SansLettragePartielPasDeNettoyage) {
 
 // A group holding a line after the exercise end (not after the last date taken into account when
 // one is given) is marked, in one-account and in range mode; unlettering clears the mark.
-TEST_F(Lettrage, MarqueExerciceSuivant) {
+TEST_P(Lettrage, MarqueExerciceSuivant) {
     const TFourchettes fourchettes{{{QStringLiteral("C"), QStringLiteral("CZ")}, {}, {}}};
     const struct {
         const char* nom;
@@ -238,7 +297,7 @@ TEST_F(Lettrage, MarqueExerciceSuivant) {
 
 // A partial group is marked by its line of the next exercise and loses the mark when that line
 // is unlettered.
-TEST_F(Lettrage, MarqueDUnGroupePartiel) {
+TEST_P(Lettrage, MarqueDUnGroupePartiel) {
     const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "30"), np1 = ligne(kN1, "0", "20");
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     l.LettrerLignesPartiel({{a, 0}, {b, 0}}, QString());
@@ -253,10 +312,10 @@ TEST_F(Lettrage, MarqueDUnGroupePartiel) {
 
 // Groups are unlettered on the accounts of the list, of the ranges or on the account, and only
 // there; with no account at all the call says so.
-TEST_F(Lettrage, DelettrerGroupe) {
+TEST_P(Lettrage, DelettrerGroupe) {
     auto lettrer = [](const QString& cpt, const char* code) {
         const int le = ligne(kMars, "1", "0", cpt);
-        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"%1\", LE_LETP1 = TRUE, LE_DATE_LET = 5 WHERE "
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"%1\", LE_LETP1 = TRUE, LE_DATE_LET = DATESERIAL(2025, 3, 5) WHERE "
                                        "LE_CODE = %2")
                             .arg(QLatin1String(code))
                             .arg(le));
@@ -300,7 +359,7 @@ TEST_F(Lettrage, DelettrerGroupe) {
 
 // With "J", today while today is not later than the day after the next exercise's end; else,
 // and without "J", the latest entry date of the lines (read 50 at a time); no line, no date.
-TEST_F(Lettrage, DateContrepartie) {
+TEST_P(Lettrage, DateContrepartie) {
     TDictionnaireLeCodeDate lignes;
     for (int i = 0; i < 60; ++i)
         lignes[ligne(i == 55 ? kAvril : kMars, "1")] = 0;
@@ -324,7 +383,7 @@ TEST_F(Lettrage, DateContrepartie) {
 }
 
 // The requests of the account are run in order, total or partial, and dropped; the others stay.
-TEST_F(Lettrage, LettrageContinu) {
+TEST_P(Lettrage, LettrageContinu) {
     const int a = ligne(kMars, "10"), b = ligne(kAvril, "0", "10"), c = ligne(kMars, "5"),
               f = ligne(kMars, "1", "0", QStringLiteral("F000123"));
     TLettrageFile l(QStringLiteral("C000001"), Monnaie(), -1, 0);
@@ -338,7 +397,7 @@ TEST_F(Lettrage, LettrageContinu) {
 }
 
 // A total lettering links the invoices of the VAT-on-receipts table to its single payment.
-TEST_F(Lettrage, TVASurEncaissements) {
+TEST_P(Lettrage, TVASurEncaissements) {
     const int f1 = ligne(kMars, "100"), f2 = ligne(kMars, "50"), r = ligne(kAvril, "0", "150"), autre = ligne(kAvril, "1");
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
     EXPECT_FALSE(l.AffecterTVAEncDec());
