@@ -333,8 +333,10 @@ TEST_P(Lettrage, DelettrerGroupe) {
     TLettrage(client, Monnaie(), -1, 0).DelettrerGroupe(QStringLiteral("A; B"), true);
     EXPECT_EQ(lettres(), QStringLiteral("--CA"));
     EXPECT_EQ(etat(ca), QStringLiteral("|||"));
-    const QStringList liste{fournisseur};
-    TLettrage(&liste, TFourchettes{}, Monnaie(), -1, 0).DelettrerGroupe(QStringLiteral("A;C"), false);
+    // Accounts and codes are values, whatever quotes they hold.
+    const QStringList liste{fournisseur, QStringLiteral("X\") OR (\"1\" = \"1")};
+    TLettrage(&liste, TFourchettes{}, Monnaie(), -1, 0)
+        .DelettrerGroupe(QStringLiteral("A;Z\") OR (\"1\" = \"1"), false);
     EXPECT_EQ(lettres(), QStringLiteral("--C-"));
     TLettrage(TFourchettes{{{QStringLiteral("B"), QStringLiteral("D")}, {}, {}}}, Monnaie(), -1, 0)
         .DelettrerGroupe(QStringLiteral("C"), false);
