@@ -21,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 
 const TTableRenommee TablesRenommees[2] = {
     {QStringLiteral("D_COMPTA"), QStringLiteral("PARAMETRE"), QStringLiteral("PARAMETRE_COMPTA")},
@@ -420,13 +421,10 @@ void TMiseAJourBase::journaliserErreur(const std::exception& e, const QString& o
 void TMiseAJourBase::ExecuterScript() {
     ErreursSQL = 0;
     VerEnCoursLecture = 0;
-    struct Fin {
-        TMiseAJourBase* m;
-        ~Fin() {
-            m->FUnite.reset(); // a block left unfinished is rolled back
-            m->DeconnecterDB();
-        }
-    } fin{this};
+    const auto fin = qScopeGuard([this] {
+        FUnite.reset(); // a block left unfinished is rolled back
+        DeconnecterDB();
+    });
 
     const QStringList lignes = lireLignesAnsi(Script);
     // The stored version is read again now that this process holds the markers: another
@@ -672,25 +670,20 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
         FDB.reset();
         rouvrir = true;
     }
-    struct Reouverture {
-        TMiseAJourBase* m;
-        bool& rouvrir;
-        bool& reprendreUnite;
-        ~Reouverture() {
-            if (rouvrir && !m->UtilisationBaseSQL) {
-                try {
-                    m->FDB = OuvrirBaseDAO(m->CheminBase(), m->Mdp);
-                } catch (...) {
-                }
-            }
-            if (reprendreUnite) {
-                try {
-                    m->commencerUnite();
-                } catch (...) { // the rest of the block runs statement by statement
-                }
+    const auto reouverture = qScopeGuard([this, &rouvrir, &reprendreUnite] {
+        if (rouvrir && !UtilisationBaseSQL) {
+            try {
+                FDB = OuvrirBaseDAO(CheminBase(), Mdp);
+            } catch (...) {
             }
         }
-    } reouverture{this, rouvrir, reprendreUnite};
+        if (reprendreUnite) {
+            try {
+                commencerUnite();
+            } catch (...) { // the rest of the block runs statement by statement
+            }
+        }
+    });
 
     std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
     if (!etape) {
@@ -729,11 +722,7 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
 
 void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
     const QString texteAttente = FAttente->Texte();
-    struct Restitution {
-        TAttente& a;
-        QString t;
-        ~Restitution() { a.SetTexte(t); }
-    } restitution{*FAttente, texteAttente};
+    const auto restitution = qScopeGuard([&attente = *FAttente, texteAttente] { attente.SetTexte(texteAttente); });
 
     const QStringList lignes = lireLignesAnsi(Donnees);
     const QString entete = u'@' + table;
