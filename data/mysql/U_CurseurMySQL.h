@@ -2,7 +2,7 @@
 // dataset field type of a result column, the row reader of loads and the row of a streamed
 // selection. Internal to the MySQL engine's files.
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_LigneLue.h"
 #include "platform/dataset/TMemDataSet.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
@@ -11,9 +11,9 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <mysql.h>
 #include <thread>
 #include <vector>
-#include <mysql.h>
 
 class TZuvDataBase;
 

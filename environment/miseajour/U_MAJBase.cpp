@@ -1,6 +1,6 @@
 #include "environment/miseajour/U_MAJBase.h"
 
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -232,10 +232,10 @@ int VersionBase(const QString& nomBase, const QString& tableVersion) {
         throw EGestion(QStringLiteral("Base de données \"%1\" introuvable !").arg(nomBase));
     TDataSetMAJ ds;
     ds.SetDataBase(base);
-    base->Moteur()->ExecuterSQL(&ds,
-                                QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") +
-                                    (tableVersion.isEmpty() ? QStringLiteral("VERSION") : tableVersion),
-                                true, false, false, false);
+    AccesMoteur::ExecuterSQL(*base->Moteur(), &ds,
+                             QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") +
+                                 (tableVersion.isEmpty() ? QStringLiteral("VERSION") : tableVersion),
+                             true, false, false, false);
     const int v = ds.RecordCount() > 0 ? ds.Fields(0)->AsInteger() : 0;
     if (v == 0)
         _MessageDlg(QStringLiteral("Numéro de version de base de données erroné. Impossible de mettre à jour (%1)")
@@ -393,7 +393,7 @@ bool TMiseAJourBase::TableExiste(const QString& table) {
         if (!FDataBaseMAJ_SQL || !FDataBaseMAJ_SQL->Moteur())
             return false;
         QStringList tables;
-        FDataBaseMAJ_SQL->Moteur()->ObtenirListeTables(tables);
+        AccesMoteur::ObtenirListeTables(*FDataBaseMAJ_SQL->Moteur(), tables);
         return tables.contains(table.trimmed(), Qt::CaseInsensitive);
     }
     return FDB && FDB->TableExiste(table);
@@ -408,7 +408,7 @@ TBaseDAO& TMiseAJourBase::baseDAO() {
 
 void TMiseAJourBase::envoyer(const QString& sql) {
     if (UtilisationBaseSQL)
-        FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(sql);
+        AccesMoteur::EnvoyerRequete(*FDataBaseMAJ_SQL->Moteur(), sql);
     else
         baseDAO().Executer(sql);
 }
@@ -435,9 +435,10 @@ void TMiseAJourBase::ExecuterScript() {
         TDataSetMAJ ds;
         ds.SetDataBase(FDataBaseMAJ_SQL.get());
         try {
-            FDataBaseMAJ_SQL->Moteur()->ExecuterSQL(
-                &ds, QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") + NomTableVersionAvecSuffixe(FBase), true, false,
-                false, false);
+            AccesMoteur::ExecuterSQL(*FDataBaseMAJ_SQL->Moteur(), &ds,
+                                     QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") +
+                                         NomTableVersionAvecSuffixe(FBase),
+                                     true, false, false, false);
             if (ds.RecordCount() > 0 && !ds.Fields(0)->IsNull())
                 stockee = ds.Fields(0)->AsInteger();
         } catch (const Exception&) {
@@ -625,24 +626,30 @@ void TMiseAJourBase::ajouterFonction(TZuvDataBase& base, const QString& table, c
     TZuvDAL& moteur = *base.Moteur();
     TDataSetMAJ ds;
     ds.SetDataBase(&base);
-    moteur.ExecuterSQL(&ds,
-                       QStringLiteral("SELECT FONC_CODE FROM %1 WHERE FONC_CODE = %2").arg(table, EntourerDeGuillemets(code)),
-                       true, false, false, false);
+    AccesMoteur::ExecuterSQL(moteur, &ds,
+                             QStringLiteral("SELECT FONC_CODE FROM %1 WHERE FONC_CODE = %2")
+                                 .arg(table, EntourerDeGuillemets(code)),
+                             true, false, false, false);
     if (ds.RecordCount() > 0)
         return;
     if (niveau != 0) {
         try {
-            moteur.EnvoyerRequete(QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE, NIV_ANC_CODE) VALUES(%2, %3, %4, %4)")
-                                      .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
-                                      .arg(niveau));
+            AccesMoteur::EnvoyerRequete(
+                moteur,
+                QStringLiteral(
+                    "INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE, NIV_ANC_CODE) VALUES(%2, %3, %4, %4)")
+                    .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
+                    .arg(niveau));
         } catch (const Exception&) {
-            moteur.EnvoyerRequete(QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE) VALUES(%2, %3, %4)")
-                                      .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
-                                      .arg(niveau));
+            AccesMoteur::EnvoyerRequete(
+                moteur, QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE) VALUES(%2, %3, %4)")
+                            .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
+                            .arg(niveau));
         }
     } else {
-        moteur.EnvoyerRequete(QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB) VALUES(%2, %3)")
-                                  .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle)));
+        AccesMoteur::EnvoyerRequete(
+            moteur, QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB) VALUES(%2, %3)")
+                        .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle)));
     }
 }
 
@@ -770,8 +777,10 @@ void TMiseAJourBase::ecrireVersion(int version) {
     if (UtilisationBaseSQL) {
         const QString table = NomTableVersionAvecSuffixe(FBase);
         TBlocTransactionnel bloc(*FDataBaseMAJ_SQL);
-        FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(QStringLiteral("DELETE * FROM %1").arg(table));
-        FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(
+        AccesMoteur::EnvoyerRequete(*FDataBaseMAJ_SQL->Moteur(),
+                                    QStringLiteral("DELETE * FROM %1").arg(table));
+        AccesMoteur::EnvoyerRequete(
+            *FDataBaseMAJ_SQL->Moteur(),
             QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(version));
         bloc.Valider();
     } else {
