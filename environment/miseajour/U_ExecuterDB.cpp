@@ -1,7 +1,7 @@
 #include "environment/miseajour/U_ExecuterDB.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvBdd.h"
-#include "data/U_ZuvDAL.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/Chemins.h"
@@ -155,7 +155,7 @@ void TExecuterDB::SupprimerRelations(const QString& table, const QString& tableE
 
 void TExecuterDB::envoyer(const QString& sql) {
     if (DataBaseMAJ_SQL)
-        DataBaseMAJ_SQL->Moteur()->EnvoyerRequete(sql);
+        AccesMoteur::EnvoyerRequete(*DataBaseMAJ_SQL->Moteur(), sql);
     else if (DB)
         DB->Executer(sql);
     else

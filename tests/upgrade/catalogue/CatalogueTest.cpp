@@ -1,5 +1,5 @@
 // The step catalogue, its registration, and scripts run by the real upgrade engine with it.
-#include "data/jet/U_ZuvMoteurJet.h"
+#include "data/U_ZuvDataBase.h"
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_Executer.h"
