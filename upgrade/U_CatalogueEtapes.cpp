@@ -1,6 +1,8 @@
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include "foundation/U_Executer.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 
 #include <QtCore/QHash>
@@ -187,6 +189,8 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
 std::span<const TEtapeCatalogue> CatalogueEtapes() { return Catalogue; }
 
 void EnregistrerEtapesMiseAJour() {
+    // The catch-up of a dossier's web accounting base, run by the accounting data module.
+    DefinirMiseAJourStructureComptaMySQL(MettreAJourStructureComptaMySQL);
     for (const TEtapeCatalogue& e : Catalogue) {
         const QString nom = QString::fromLatin1(e.Nom);
         const auto it = EtapesDisponibles().constFind(nom);

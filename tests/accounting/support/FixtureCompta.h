@@ -139,12 +139,7 @@ protected:
         moteurWeb = web.Moteur();
         moteurWeb->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaWeb());
         moteurWeb->Executer(QStringLiteral("CREATE DATABASE ") + schemaWeb());
-        // The engine is not yet bound to the schema: names are qualified.
-        for (const QString& sql :
-             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schemaWeb()))
-            moteurWeb->Executer(sql);
-        moteurWeb->Executer(QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) "
-                                           "VALUES (1, 1, 0)").arg(schemaWeb()));
+        creerTablesWeb();
         web.SetRepertoireStructure(cabinet.repBase);
         web.SetNomFichierStruct(QStringLiteral("DB_D_QUOREL.STRUCT"));
         web.Open();
@@ -161,6 +156,15 @@ protected:
             }
         }
         FixtureDossierCompta::TearDown();
+    }
+    // The tables of the web base in the new schema, with their first rows.
+    virtual void creerTablesWeb() {
+        // The engine is not yet bound to the schema: names are qualified.
+        for (const QString& sql :
+             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schemaWeb()))
+            moteurWeb->Executer(sql);
+        moteurWeb->Executer(QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) "
+                                           "VALUES (1, 1, 0)").arg(schemaWeb()));
     }
     // The columns of the first row of a query on the web base, joined by "|".
     static QString valeurWeb(const QString& sql) {
