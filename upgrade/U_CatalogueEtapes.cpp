@@ -4,6 +4,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
+#include "upgrade/securite/U_EtapesSecurite.h"
 
 #include <QtCore/QHash>
 #include <memory>
@@ -180,6 +181,19 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
     static const QHash<QString, TFabrique> etapes = {
         {QStringLiteral("TTransfertRubrique"), fabrique<TTransfertRubrique>()},
         {QStringLiteral("TTransfertRubriqueC_PAIE"), fabrique<TTransfertRubriqueC_PAIE>()},
+        {QStringLiteral("TModifFctRevAO"), fabrique<TModifFctRevAO>()},
+        {QStringLiteral("TAjouterFonctionTGED"), fabrique<TAjouterFonctionTGED>()},
+        {QStringLiteral("TMajCodeMasque"), fabrique<TMajCodeMasque>()},
+        {QStringLiteral("TAjouterTuileParDefautD_Compta"), fabrique<TAjouterTuileParDefautD_Compta>()},
+        {QStringLiteral("TAjouterTuileParDefautD_Paie"), fabrique<TAjouterTuileParDefautD_Paie>()},
+        {QStringLiteral("TMajMenuComplementaire"), fabrique<TMajMenuComplementaire>()},
+        {QStringLiteral("TMajSecuriteFonctionQGEN"), fabrique<TMajSecuriteFonctionQGEN>()},
+        {QStringLiteral("TMajSecuriteFonctionTDBQ"), fabrique<TMajSecuriteFonctionTDBQ>()},
+        {QStringLiteral("TMajSecuriteFonctionCVAL"), fabrique<TMajSecuriteFonctionCVAL>()},
+        {QStringLiteral("TMajSecuriteFonctionCTIM"), fabrique<TMajSecuriteFonctionCTIM>()},
+        {QStringLiteral("TMajSecuriteFonctionsPlaquette"), fabrique<TMajSecuriteFonctionsPlaquette>()},
+        {QStringLiteral("TMajSecuriteFonctionCIPC"), fabrique<TMajSecuriteFonctionCIPC>()},
+        {QStringLiteral("TMajMenuComplementaireNivCommun"), fabrique<TMajMenuComplementaireNivCommun>()},
     };
     return etapes;
 }

@@ -58,6 +58,15 @@ QDate DateChamp(TZuvQuery& q, const char* nom) {
     return f && !f->IsNull() && f->AsDateTime() != 0 ? JourEnDate(f->AsDateTime()) : QDate();
 }
 
+// The integer of the first column of the first row of a query on the web base (0 without row):
+// straight on the connection on MySQL, as every opening asks it, else through a query dataset.
+int EntierBaseWeb(TZuvDataBase& base, const QString& sql) {
+    if (auto* m = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur()))
+        return LignesMySQL(*m, sql).value(0).value(0).toInt();
+    auto q = CreerObjetRequeteDAL(base, sql);
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
+}
+
 std::vector<TBanqueJet> BanquesJet() {
     std::vector<TBanqueJet> banques;
     auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), QStringLiteral("SELECT * FROM BANQUE"));
@@ -244,8 +253,8 @@ void TRequetesStructureComptaMySQL::Construire(int Version,
 
 void MettreAJourStructureComptaMySQL(TZuvDataBase& DataBase) {
     TTransaction lot(DataBase);
-    const int version = LireValeurChampEntierDAL(DataBase, QStringLiteral("VERSION"), QStringLiteral("0"), 0,
-                                                 QStringLiteral("VER_NUM"));
+    // The first row's version; 0 when the table has no row.
+    const int version = EntierBaseWeb(DataBase, QStringLiteral("SELECT VER_NUM FROM VERSION WHERE (0 = 0)"));
     if (version < DerniereVersionComptaMySQL) {
         TSchemaServeur schema(DataBase);
         TRequetesStructureComptaMySQL requetes(schema, DataModuleBDDCommun().ModeAccesClient);
@@ -256,8 +265,7 @@ void MettreAJourStructureComptaMySQL(TZuvDataBase& DataBase) {
     }
 
     // Dates of the entries published on the web, while no web entry has one.
-    auto nb = CreerObjetRequeteDAL(DataBase, QStringLiteral("select count(ecr_code) as nb from ecriture where (ecr_quorel > 0)"));
-    if (nb->FieldByName(QStringLiteral("nb"))->AsInteger() != 0)
+    if (EntierBaseWeb(DataBase, QStringLiteral("select count(ecr_code) as nb from ecriture where (ecr_quorel > 0)")) != 0)
         return;
     auto jet = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
                                  QStringLiteral("SELECT ECR_CODE, ECR_QUOREL FROM ECRITURE WHERE (ECR_QUOREL > 0)"));
