@@ -5,6 +5,7 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
+#include "upgrade/securite/U_MajSecuCol10.h"
 
 #include <QtCore/QHash>
 #include <memory>
@@ -184,6 +185,7 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TModifFctRevAO"), fabrique<TModifFctRevAO>()},
         {QStringLiteral("TAjouterFonctionTGED"), fabrique<TAjouterFonctionTGED>()},
         {QStringLiteral("TMajCodeMasque"), fabrique<TMajCodeMasque>()},
+        {QStringLiteral("TMajSecuCol10"), fabrique<TMajSecuCol10>()},
         {QStringLiteral("TAjouterTuileParDefautD_Compta"), fabrique<TAjouterTuileParDefautD_Compta>()},
         {QStringLiteral("TAjouterTuileParDefautD_Paie"), fabrique<TAjouterTuileParDefautD_Paie>()},
         {QStringLiteral("TMajMenuComplementaire"), fabrique<TMajMenuComplementaire>()},
