@@ -2,12 +2,9 @@
 
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_JournalErreurs.h"
-#include "platform/Chemins.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -95,16 +92,8 @@ void TMajSecuCol10::Modifier() {
 }
 
 void TMajSecuCol10::Executer() {
-    const QFileInfo info(CheminUnix(Param));
-    const QString sauvegarde =
-        TrouverFichierSansCasse(info.path(), info.completeBaseName() + QStringLiteral(".savscript"));
-    struct Fermeture {
-        TExecuterDB* e;
-        ~Fermeture() {
-            if (e->DB && e->DB->DAO().Ouverte())
-                e->DB->DAO().Close();
-        }
-    } fermeture{this};
+    const QString sauvegarde = CheminSauvegarde();
+    TFermetureDB fermeture{this};
     try {
         if (!DB)
             throw EGestion(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(Param));
