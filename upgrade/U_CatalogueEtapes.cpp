@@ -5,6 +5,7 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
+#include "upgrade/securite/U_EtapesStructure.h"
 #include "upgrade/securite/U_MajSecuCol10.h"
 
 #include <QtCore/QHash>
@@ -186,6 +187,12 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TAjouterFonctionTGED"), fabrique<TAjouterFonctionTGED>()},
         {QStringLiteral("TMajCodeMasque"), fabrique<TMajCodeMasque>()},
         {QStringLiteral("TMajSecuCol10"), fabrique<TMajSecuCol10>()},
+        {QStringLiteral("TCompacterDatabase"), fabrique<TCompacterDatabase>()},
+        {QStringLiteral("TMajCompacterBase"), fabrique<TMajCompacterBase>()},
+        {QStringLiteral("TMajSauvegarderAOK"), fabrique<TMajSauvegarderAOK>()},
+        {QStringLiteral("TMajCodeCab10Commun"), fabrique<TMajCodeCab10Commun>()},
+        {QStringLiteral("TMajCodeCab10Compta"), fabrique<TMajCodeCab10Compta>()},
+        {QStringLiteral("TMajCodeCab10Paie"), fabrique<TMajCodeCab10Paie>()},
         {QStringLiteral("TAjouterTuileParDefautD_Compta"), fabrique<TAjouterTuileParDefautD_Compta>()},
         {QStringLiteral("TAjouterTuileParDefautD_Paie"), fabrique<TAjouterTuileParDefautD_Paie>()},
         {QStringLiteral("TMajMenuComplementaire"), fabrique<TMajMenuComplementaire>()},

@@ -3,42 +3,30 @@
 // restored byte for byte when a table is missing, and the administrator cases.
 #include "upgrade/securite/U_MajSecuCol10.h"
 
-#include "environment/miseajour/U_MAJBase.h"
-#include "platform/jet/JetDAO.h"
-#include "platform/jet/JetStore.h"
-#include "tests/support/Dossiers.h"
-
-#include <QtCore/QFile>
-#include <gtest/gtest.h>
+#include "FixtureBaseJet.h"
 
 namespace {
 
-QString texte(const char* s) { return QString::fromUtf8(s); }
-
-class SecuCol10 : public ::testing::Test {
+class SecuCol10 : public FixtureBaseJet {
 protected:
-    QString base() const { return dossier.fichier(QStringLiteral("C_COMMUN.MDB")); }
-
-    // The commons of the older programs: four-character codes, keys, and the three relations.
+    // The commons of the older programs: four-character codes, keys, and two relations.
     void creer(std::initializer_list<const char*> collaborateurs, bool avecSecurite = true) {
+        creerBase({"CREATE TABLE COLLABORATEUR (COL_CODE TEXT(4), CAB_CODE TEXT(10), COL_MDP TEXT(100))",
+                   "CREATE UNIQUE INDEX PrimaryKey ON COLLABORATEUR (COL_CODE) WITH PRIMARY",
+                   "CREATE TABLE SECURITE (SECU_CODE TEXT(4), SECU_LIB TEXT(50))",
+                   "CREATE UNIQUE INDEX PrimaryKey ON SECURITE (SECU_CODE) WITH PRIMARY",
+                   "CREATE TABLE SECURITE_FONCTION (SECU_CODE TEXT(4), FONC_CODE TEXT(4))",
+                   "CREATE UNIQUE INDEX PrimaryKey ON SECURITE_FONCTION (SECU_CODE, FONC_CODE) WITH PRIMARY",
+                   "CREATE INDEX SECU_CODE ON SECURITE_FONCTION (SECU_CODE)",
+                   "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (COL_CODE TEXT(4), CAB_CODE TEXT(10), DOS_CODE TEXT(10), "
+                   "SECU_CODE TEXT(4))",
+                   "CREATE INDEX COL_CAB_DOS ON DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE)",
+                   "CREATE TABLE CONTROLESECU (SOMME TEXT(20))", "INSERT INTO CONTROLESECU VALUES (\"ancien\")",
+                   "INSERT INTO SECURITE VALUES (\"COMP\", \"Comptable\")",
+                   "INSERT INTO SECURITE_FONCTION VALUES (\"COMP\", \"QGEN\")",
+                   "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES (\"JD\", \"1\", \"0001\", \"COMP\")"});
         {
-            TJetStore s = TJetStore::creer(base());
-            for (const char* sql :
-                 {"CREATE TABLE COLLABORATEUR (COL_CODE TEXT(4), CAB_CODE TEXT(10), COL_MDP TEXT(100))",
-                  "CREATE UNIQUE INDEX PrimaryKey ON COLLABORATEUR (COL_CODE) WITH PRIMARY",
-                  "CREATE TABLE SECURITE (SECU_CODE TEXT(4), SECU_LIB TEXT(50))",
-                  "CREATE UNIQUE INDEX PrimaryKey ON SECURITE (SECU_CODE) WITH PRIMARY",
-                  "CREATE TABLE SECURITE_FONCTION (SECU_CODE TEXT(4), FONC_CODE TEXT(4))",
-                  "CREATE UNIQUE INDEX PrimaryKey ON SECURITE_FONCTION (SECU_CODE, FONC_CODE) WITH PRIMARY",
-                  "CREATE INDEX SECU_CODE ON SECURITE_FONCTION (SECU_CODE)",
-                  "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (COL_CODE TEXT(4), CAB_CODE TEXT(10), DOS_CODE TEXT(10), "
-                  "SECU_CODE TEXT(4))",
-                  "CREATE INDEX COL_CAB_DOS ON DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE)",
-                  "CREATE TABLE CONTROLESECU (SOMME TEXT(20))", "INSERT INTO CONTROLESECU VALUES (\"ancien\")",
-                  "INSERT INTO SECURITE VALUES (\"COMP\", \"Comptable\")",
-                  "INSERT INTO SECURITE_FONCTION VALUES (\"COMP\", \"QGEN\")",
-                  "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES (\"JD\", \"1\", \"0001\", \"COMP\")"})
-                s.executer(texte(sql));
+            TJetStore s(base());
             for (const char* c : collaborateurs)
                 s.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, CAB_CODE, COL_MDP) VALUES ") + texte(c));
         }
@@ -55,51 +43,10 @@ protected:
             s.executer(QStringLiteral("DROP TABLE SECURITE"));
         }
     }
-
-    // Runs the step as the engine does, on its DAO database.
-    void executer() {
-        auto dao = OuvrirBaseDAO(base(), QString());
-        TMajSecuCol10 etape;
-        etape.DB = dao.get();
-        etape.Param = base();
-        etape.Executer();
-    }
-    QString lignes(const QString& sql) {
-        TJetStore s(base());
-        QStringList r;
-        for (const QVariantList& l : s.requete(sql).lignes) {
-            QStringList c;
-            for (const QVariant& v : l)
-                c << (v.isNull() ? QStringLiteral("<nul>") : v.toString());
-            r << c.join(u'|');
-        }
-        return r.join(u' ');
-    }
-    // Fields with their size, indexes with their fields, relations with theirs.
+    void executer() { FixtureBaseJet::executer<TMajSecuCol10>(); }
     QString structure() {
-        auto dao = OuvrirBaseDAO(base(), QString());
-        QStringList r;
-        for (const char* t : {"COLLABORATEUR", "SECURITE", "SECURITE_FONCTION", "DOSSIER_COLLABORATEUR_SECURITE"}) {
-            const TTableDefDAO td = dao->DAO().TableDef(texte(t));
-            for (const TChampDAO& f : td.Fields())
-                r << QStringLiteral("%1.%2(%3)").arg(texte(t), f.Name).arg(f.Size);
-            for (const TIndexDAO& i : td.Indexes()) {
-                QStringList champs;
-                for (const TChampDAO& f : i.Fields)
-                    champs << f.Name;
-                r << QStringLiteral("%1 index %2%3 (%4)").arg(texte(t), i.Name, i.Primary ? QStringLiteral(" primaire") : QString(),
-                                                             champs.join(u','));
-            }
-        }
-        for (const TRelationDAO& rel : dao->DAO().Relations())
-            r << QStringLiteral("relation %1 %2>%3 %4 %5")
-                     .arg(rel.Name, rel.Table, rel.ForeignTable, rel.Fields.value(0).Name)
-                     .arg(rel.Attributes);
-        r.sort();
-        return r.join(u'\n');
+        return FixtureBaseJet::structure({"COLLABORATEUR", "SECURITE", "SECURITE_FONCTION", "DOSSIER_COLLABORATEUR_SECURITE"});
     }
-
-    test::DossierTemporaire dossier;
 };
 
 TEST_F(SecuCol10, CodesDeDixCaracteresEtSecondPassage) {
