@@ -5,6 +5,7 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
+#include "upgrade/securite/U_EtapesMotsDePasse.h"
 #include "upgrade/securite/U_EtapesStructure.h"
 #include "upgrade/securite/U_MajSecuCol10.h"
 
@@ -193,6 +194,10 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajCodeCab10Commun"), fabrique<TMajCodeCab10Commun>()},
         {QStringLiteral("TMajCodeCab10Compta"), fabrique<TMajCodeCab10Compta>()},
         {QStringLiteral("TMajCodeCab10Paie"), fabrique<TMajCodeCab10Paie>()},
+        {QStringLiteral("TMajMDPCrypter"), fabrique<TMajMDPCrypter>()},
+        {QStringLiteral("TTransfertMDPDossierDansMDB"), fabrique<TTransfertMDPDossierDansMDB>()},
+        {QStringLiteral("TMajMdpParamCompta"), fabrique<TMajMdpParamCompta>()},
+        {QStringLiteral("TMajMdpParamPaie"), fabrique<TMajMdpParamPaie>()},
         {QStringLiteral("TAjouterTuileParDefautD_Compta"), fabrique<TAjouterTuileParDefautD_Compta>()},
         {QStringLiteral("TAjouterTuileParDefautD_Paie"), fabrique<TAjouterTuileParDefautD_Paie>()},
         {QStringLiteral("TMajMenuComplementaire"), fabrique<TMajMenuComplementaire>()},

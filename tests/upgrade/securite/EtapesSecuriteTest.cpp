@@ -2,6 +2,12 @@
 // menus, run by name on the generated firm as an "EXE=" line runs them.
 #include "upgrade/securite/U_EtapesSecurite.h"
 
+#include "environment/securite/F_SaisieMotDePasse.h"
+#include "environment/securite/U_Securite.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_UtilsDivers.h"
+#include "upgrade/securite/U_EtapesMotsDePasse.h"
+
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "platform/CodePages.h"
@@ -34,8 +40,8 @@ protected:
         }
         return r.join(u' ');
     }
-    void etape(const char* nom, const QString& base) {
-        ASSERT_TRUE(executerEtape(texte(nom), base)) << nom;
+    void etape(const char* nom, const QString& base, const QString& motDePasse = QString()) {
+        ASSERT_TRUE(executerEtape(texte(nom), base, motDePasse)) << nom;
     }
 };
 
@@ -213,6 +219,83 @@ TEST_F(EtapesCommun, MenusComplementaires) {
     EXPECT_EQ(lignes(requete), attendu);
     etape("TMajMenuComplementaireNivCommun", commun());
     EXPECT_EQ(lignes(requete), attendu);
+}
+
+// Collaborators' passwords: clear, ordinary and administrator forms end in the ordinary form, a
+// hash stays (and still opens the session); a second run changes nothing.
+TEST_F(EtapesCommun, MotsDePasseDesCollaborateurs) {
+    const unsigned char cle = CleMotDePasse();
+    const QString hache = EmpreinteMotDePasse(QStringLiteral("hache"));
+    const struct {
+        const char* code;
+        QString stocke, attendu;
+    } cas[] = {
+        {"C1", QStringLiteral("secret"), CrypterMotDePasse(QStringLiteral("secret"), cle)},
+        {"C2", CrypterMotDePasse(QStringLiteral("abc"), cle), CrypterMotDePasse(QStringLiteral("abc"), cle)},
+        {"C3", CrypterMotDePasse(QStringLiteral("adm"), cle, true), CrypterMotDePasse(QStringLiteral("adm"), cle)},
+        {"C4", hache, hache},
+    };
+    for (const auto& c : cas)
+        executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, COL_MDP) VALUES (\"%1\", %2)")
+                     .arg(texte(c.code), LitteralTexteJet(c.stocke)));
+    for (int passage = 0; passage < 2; ++passage) {
+        etape("TMajMDPCrypter", commun());
+        for (const auto& c : cas)
+            EXPECT_EQ(lignes(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = \"%1\"").arg(texte(c.code))),
+                      c.attendu)
+                << c.code << " " << passage;
+    }
+    EXPECT_TRUE(VerifierMotDePasseCollaborateur(QStringLiteral("C4"), QStringLiteral("hache")));
+}
+
+// A dossier's password reaches its accounting base and every payroll vintage, which then take
+// the Jet password; a firm code of two characters names its folder with a blank. A filled
+// PAR_MDP is left alone by the parameter step, an empty one filled.
+TEST_F(EtapesCommun, MotsDePasseDesDossiers) {
+    const QString stocke = CrypterMotDePasse(QStringLiteral("SECRET"), CleMotDePasse());
+    const QString compta = baseDossier(QStringLiteral("D_COMPTA.MDB"));
+    QStringList fichiers = {compta};
+    for (int millesime : {2023, 2024})
+        fichiers << creerBasePaie(millesime, {QStringLiteral("CREATE TABLE PARAMETRE_PAIE (PAR_CODE INTEGER, PAR_MDP TEXT(41))"),
+                                              QStringLiteral("INSERT INTO PARAMETRE_PAIE (PAR_CODE) VALUES (1)")});
+    const QString autre = JoindreChemin(RepCompta, NomRepertoireDossier(QStringLiteral("AB"), QStringLiteral("0042")));
+    QDir().mkpath(autre);
+    ASSERT_TRUE(QFile::copy(compta, autre + QStringLiteral("/D_COMPTA.MDB")));
+    fichiers << autre + QStringLiteral("/D_COMPTA.MDB");
+    executer(QStringLiteral("UPDATE DOSSIER SET DOS_MDP = %1, DOS_APPLI = \"CP\" WHERE DOS_CODE = \"%2\"")
+                 .arg(LitteralTexteJet(stocke), codeDossier()));
+    executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI) VALUES (\"AB\", \"0042\", %1, \"C\")")
+                 .arg(LitteralTexteJet(stocke)));
+    etape("TTransfertMDPDossierDansMDB", commun());
+    for (const QString& f : fichiers) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_ANY_THROW(TJetStore(f, QString()));
+        TJetStore b(f, MotDePasseBaseJetDossier());
+        const QString table = f.contains(QStringLiteral("D_PAIE")) ? QStringLiteral("PARAMETRE_PAIE") : QStringLiteral("PARAMETRE_COMPTA");
+        const QString copie = b.requete(QStringLiteral("SELECT PAR_MDP FROM ") + table).lignes.value(0).value(0).toString();
+        EXPECT_EQ(copie, stocke);
+        EXPECT_TRUE(MotsDePasseStockesConcordent(copie, stocke));
+    }
+
+    // The parameter step: the dossier's password asked for at the opening.
+    const TSaisieMotDePasse precedente = DefinirSaisieMotDePasse([](const QString&, const QString&, QString& m) {
+        m = QStringLiteral("SECRET");
+        return true;
+    });
+    for (const char* avant : {"AUTRE", ""}) {
+        {
+            TJetStore b(compta, MotDePasseBaseJetDossier());
+            b.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_MDP = ?"), {texte(avant)});
+        }
+        etape("TMajMdpParamCompta", compta, MotDePasseBaseJetDossier());
+        TJetStore b(compta, MotDePasseBaseJetDossier());
+        // The dossier's password as stored now (the opening may have rewritten it as a hash).
+        const QString dossierMdp =
+            lignes(QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = \"%1\"").arg(codeDossier()));
+        EXPECT_EQ(b.requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA")).lignes.value(0).value(0).toString(),
+                  *avant ? texte(avant) : dossierMdp);
+    }
+    DefinirSaisieMotDePasse(precedente);
 }
 
 } // namespace
