@@ -7,6 +7,7 @@
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_UtilsDivers.h"
 #include "upgrade/securite/U_EtapesMotsDePasse.h"
+#include "upgrade/securite/U_EtapesStructure.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
@@ -266,7 +267,11 @@ TEST_F(EtapesCommun, MotsDePasseDesDossiers) {
                  .arg(LitteralTexteJet(stocke), codeDossier()));
     executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI) VALUES (\"AB\", \"0042\", %1, \"C\")")
                  .arg(LitteralTexteJet(stocke)));
+    // Codes that would lead out of the dossiers' root are left out, with a line in the log.
+    executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI) VALUES (\"..\", \"0099\", %1, \"C\")")
+                 .arg(LitteralTexteJet(stocke)));
     etape("TTransfertMDPDossierDansMDB", commun());
+    EXPECT_TRUE(journal().contains(QStringLiteral("dossier \"..\" \"0099\" ignoré"))) << journal().toStdString();
     for (const QString& f : fichiers) {
         SCOPED_TRACE(f.toStdString());
         EXPECT_ANY_THROW(TJetStore(f, QString()));
@@ -296,6 +301,21 @@ TEST_F(EtapesCommun, MotsDePasseDesDossiers) {
                   *avant ? texte(avant) : dossierMdp);
     }
     DefinirSaisieMotDePasse(precedente);
+
+    // The compaction of a dossier base with a password uses the dossier bases' password and
+    // keeps its copy; a folder that names no dossier ends the step.
+    etape("TCompacterDatabase", compta);
+    TJetStore copie(CheminAOK(compta), MotDePasseBaseJetDossier());
+    EXPECT_FALSE(copie.requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA")).lignes.isEmpty());
+    const QString inconnu = JoindreChemin(RepCompta, QStringLiteral("1ZZZZ"));
+    QDir().mkpath(inconnu);
+    ASSERT_TRUE(QFile::copy(compta, inconnu + QStringLiteral("/D_COMPTA.MDB")));
+    try {
+        etape("TCompacterDatabase", inconnu + QStringLiteral("/D_COMPTA.MDB"));
+        ADD_FAILURE();
+    } catch (const EGestion& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Dossier \"1ZZZZ\" non trouvé !"));
+    }
 }
 
 } // namespace
