@@ -35,6 +35,8 @@ protected:
 class FixtureWebComptes : public AvecAutresComptesHT<FixtureBaseWeb> {
 protected:
     void creerTablesWeb() override {
+        // As the accounting module connects the web copy: literals are escaped by their authors.
+        AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
         FixtureBaseWeb::creerTablesWeb();
         const generateur::TTableStructure tables[] = {
             {"AUTRE_COMPTE_HT", "CPT_CODE:VARCHAR:13 ACH_CPT_CODE:VARCHAR:13 ACH_FREQUENCE:INTEGER ACH_ORDRE:INTEGER",
