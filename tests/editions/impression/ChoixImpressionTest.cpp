@@ -42,10 +42,13 @@ public:
     QStringList Imprimantes() const override { return noms_; }
     int IndexImprimante() const override { return index_; }
     void DefinirIndexImprimante(int i) override { index_ = i; }
+    int Copies() const override { return copies_; }
+    void DefinirCopies(int n) override { copies_ = n; }
 
 private:
     QStringList noms_;
     int index_;
+    int copies_ = 1;
 };
 
 class ChoixImpression : public ::testing::Test {
@@ -323,6 +326,15 @@ TEST_F(ChoixImpression, LaListeMontreLImprimanteCouranteEtEnChangeParLaListe) {
     liste->setCurrentIndex(0);
     emit liste->activated(0);
     EXPECT_EQ(ImprimanteCourante().PrinterIndex(), 0);
+}
+
+TEST_F(ChoixImpression, LaConfigurationDonneSesCopiesALImprimanteCourante) {
+    test::ScriptMacroTest script("IMPRIMANTE BUREAU;3\nMESSAGE fin\n");
+    ouvrir();
+    c<QPushButton>("XPBitBtnImprimantes")->click();
+    EXPECT_EQ(ImprimanteCourante().Copies(), 3);
+    EXPECT_EQ(LigneMacro, 1);
+    EXPECT_EQ(c<QComboBox>("ComboBoxListPrinters")->currentText(), u"Compta"_s);
 }
 
 TEST_F(ChoixImpression, SansImprimanteLImpressionEstCoupee) {
