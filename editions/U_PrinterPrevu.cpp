@@ -69,17 +69,18 @@ void TPrinterPrevu::BeginDoc(TVisualisateurPDF* VisualisateurPDF) {
         return;
     cancel_ = false;
     wpView_ = VisualisateurPDF;
-    if (!wpView_)
+    modeVisualisateur_ = VisualisateurPDF != nullptr;
+    if (!modeVisualisateur_)
         commencerPage();
     status_ = mpBusy;
     pageNumber_ = 1;
-    pageCount_ = wpView_ ? wpView_->PageCount() : 1;
+    pageCount_ = modeVisualisateur_ ? VisualisateurPDF->PageCount() : 1;
 }
 
 void TPrinterPrevu::NewPage() {
     if (status_ != mpBusy)
         return;
-    if (!wpView_) {
+    if (!modeVisualisateur_) {
         fermerPage();
         commencerPage();
     }
@@ -89,7 +90,7 @@ void TPrinterPrevu::NewPage() {
 void TPrinterPrevu::EndDoc() {
     if (status_ != mpBusy)
         return;
-    if (!wpView_)
+    if (!modeVisualisateur_)
         fermerPage();
     status_ = mpFinished;
     SetPageNumber(1);
@@ -102,6 +103,7 @@ void TPrinterPrevu::CleanUp() {
     page_ = nullptr;
     metaFile_.reset();
     wpView_ = nullptr;
+    modeVisualisateur_ = false;
     pageCount_ = 0;
     status_ = mpReady;
 }
@@ -109,10 +111,10 @@ void TPrinterPrevu::CleanUp() {
 void TPrinterPrevu::SetPageNumber(int Numero) {
     if (status_ == mpFinished && Numero >= 1 && Numero <= pageCount_) {
         pageNumber_ = Numero;
-        if (wpView_) {
+        if (modeVisualisateur_) {
             metaFile_.reset();
             page_ = nullptr;
-            if (TDocumentPDF* document = wpView_->DocumentPDF()) {
+            if (TDocumentPDF* document = wpView_ ? wpView_->DocumentPDF() : nullptr; document && document->Ouvert()) {
                 const QSize taille = document->TaillePagePixels(Numero - 1, resolution_);
                 SetOrientation(taille.width() >= taille.height() ? TOrientationImpression::poLandscape
                                                                  : TOrientationImpression::poPortrait);

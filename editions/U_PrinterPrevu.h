@@ -15,6 +15,7 @@
 #pragma once
 #include "editions/U_MoteurImpression.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <functional>
 #include <memory>
@@ -94,7 +95,9 @@ private:
     std::unique_ptr<QPicture> metaFile_; // being recorded, or the page taken from the viewer
     QPicture* page_ = nullptr;
     std::vector<std::unique_ptr<QPicture>> metaList_;
-    TVisualisateurPDF* wpView_ = nullptr;
+    // A viewer freed while its document is shown leaves the pages empty.
+    QPointer<TVisualisateurPDF> wpView_;
+    bool modeVisualisateur_ = false;
     int pageCount_ = 0;
     int hauteurPage_ = 0;
     int largeurPage_ = 0;

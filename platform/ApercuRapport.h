@@ -15,7 +15,8 @@ public:
 
     // Binds the control to a report (null: none) and shows its page 1. From then on the control
     // hears of each page the report makes available; a handler the report had keeps being called
-    // first. Binding the report already bound changes nothing but the page shown.
+    // first. Binding the report already bound changes nothing but the page shown. A bound report
+    // must outlive its binding (bind null before freeing it).
     void SetQuickRep(QuickRep* Rapport);
     QuickRep* Rapport() const { return rapport_; }
 

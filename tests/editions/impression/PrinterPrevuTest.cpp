@@ -239,6 +239,17 @@ TEST(PrinterPrevu, EnModeVisualisateurLaPageDonneLOrientation) {
     cible.BeginDoc();
     EXPECT_EQ(cible.Page(), nullptr);
     cible.EndDoc();
+
+    // A viewer freed while its pages are shown leaves them empty.
+    auto autre = std::make_unique<TVisualisateurPDF>();
+    autre->SetDocumentPDF(&document);
+    cible.BeginDoc(autre.get());
+    cible.EndDoc();
+    ASSERT_NE(cible.Page(), nullptr);
+    autre.reset();
+    cible.SetPageNumber(2);
+    EXPECT_EQ(cible.Page(), nullptr);
+    EXPECT_EQ(cible.PageNumber(), 2);
 }
 
 TEST(PrinterPrevu, LUniteDImpressionFaitLesDeuxCibles) {
