@@ -9,6 +9,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -119,6 +120,12 @@ TEST_F(DocumentPDF, LeVisualisateurChangeDePageEtDeZoom) {
     EXPECT_EQ(vue.zoomMode(), QPdfView::ZoomMode::FitToWidth);
     vue.AjusterALaPage();
     EXPECT_EQ(vue.zoomMode(), QPdfView::ZoomMode::FitInView);
+
+    // At 200 % the page overflows the view: the scroll position is kept as set.
+    vue.SetZoom(200);
+    QApplication::processEvents();
+    vue.SetPositionDefilement(QPoint(30, 120));
+    EXPECT_EQ(vue.PositionDefilement(), QPoint(30, 120));
 }
 
 } // namespace
