@@ -1,6 +1,8 @@
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include "foundation/U_Executer.h"
+#include "upgrade/fiscal/U_EtapesDetail.h"
+#include "upgrade/fiscal/U_EtapesModeles.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 
 #include <QtCore/QHash>
@@ -178,6 +180,23 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
     static const QHash<QString, TFabrique> etapes = {
         {QStringLiteral("TTransfertRubrique"), fabrique<TTransfertRubrique>()},
         {QStringLiteral("TTransfertRubriqueC_PAIE"), fabrique<TTransfertRubriqueC_PAIE>()},
+        // Statement-model selections and tax-form detail files (fiscal/).
+        {QStringLiteral("TMajModel2013"), fabrique<TMajModel2013>()},
+        {QStringLiteral("TMajModel2014"), fabrique<TMajModel2014>()},
+        {QStringLiteral("TMajModel2015"), fabrique<TMajModel2015>()},
+        {QStringLiteral("TMajModel2016"), fabrique<TMajModel2016>()},
+        {QStringLiteral("TMajModel042016"), fabrique<TMajModel042016>()},
+        {QStringLiteral("TMajModel2021"), fabrique<TMajModel2021>()},
+        {QStringLiteral("TMajTableInfosModele"), fabrique<TMajTableInfosModele>()},
+        {QStringLiteral("TMaj2072DET"), fabrique<TMaj2072DET>()},
+        {QStringLiteral("TMajCdeOG56"), fabrique<TMajCdeOG56>()},
+        {QStringLiteral("TMajOG_DET"), fabrique<TMajOG_DET>()},
+        {QStringLiteral("TMaj2053DET"), fabrique<TMaj2053DET>()},
+        {QStringLiteral("TMaj2035A"), fabrique<TMaj2035A>()},
+        {QStringLiteral("TMajChangeNomChamp2072C3_DET"), fabrique<TMajChangeNomChamp2072C3_DET>()},
+        {QStringLiteral("TMajGestionMotsReserves_DET"), fabrique<TMajGestionMotsReserves_DET>()},
+        {QStringLiteral("TMaj2033B_DET2_1"), fabrique<TMaj2033B_DET2_1>()},
+        {QStringLiteral("TMajSupp2072C10"), fabrique<TMajSupp2072C10>()},
     };
     return etapes;
 }
