@@ -2,6 +2,7 @@
 
 #include "foundation/U_Executer.h"
 #include "upgrade/fiscal/U_EtapesDetail.h"
+#include "upgrade/fiscal/U_EtapesExtraComptable.h"
 #include "upgrade/fiscal/U_EtapesModeles.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 
@@ -180,7 +181,7 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
     static const QHash<QString, TFabrique> etapes = {
         {QStringLiteral("TTransfertRubrique"), fabrique<TTransfertRubrique>()},
         {QStringLiteral("TTransfertRubriqueC_PAIE"), fabrique<TTransfertRubriqueC_PAIE>()},
-        // Statement-model selections and tax-form detail files (fiscal/).
+        // Tax-form steps (fiscal/): statement-model selections, detail files, EXTRA_COMPTABLE.
         {QStringLiteral("TMajModel2013"), fabrique<TMajModel2013>()},
         {QStringLiteral("TMajModel2014"), fabrique<TMajModel2014>()},
         {QStringLiteral("TMajModel2015"), fabrique<TMajModel2015>()},
@@ -197,6 +198,11 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajGestionMotsReserves_DET"), fabrique<TMajGestionMotsReserves_DET>()},
         {QStringLiteral("TMaj2033B_DET2_1"), fabrique<TMaj2033B_DET2_1>()},
         {QStringLiteral("TMajSupp2072C10"), fabrique<TMajSupp2072C10>()},
+        {QStringLiteral("TMajFormatIndice"), fabrique<TMajFormatIndice>()},
+        {QStringLiteral("TMajFormatIndiceA15"), fabrique<TMajFormatIndiceA15>()},
+        {QStringLiteral("TMaj2902"), fabrique<TMaj2902>()},
+        {QStringLiteral("TCorrigerEccode"), fabrique<TCorrigerEccode>()},
+        {QStringLiteral("TMajConvLibExtraStatutSocMembres"), fabrique<TMajConvLibExtraStatutSocMembres>()},
     };
     return etapes;
 }

@@ -64,9 +64,9 @@ void TSelectionsModeles::AjouterEnFin(int modele, const QString& code) const {
 }
 
 void TSelectionsModeles::reecrireLigne(qint64 imCode, const QString& code, const QString& ordre) const {
+    // One substitution pass: a "%" of the label is never read as a placeholder.
     ExecuterSQL(base_, QStringLiteral("UPDATE INFOS_MODELE SET IM_INFO = %1 WHERE IM_CODE = %2")
-                           .arg(litteral(TexteSelection(code, Libelle(code), OrdreEntier(ordre))))
-                           .arg(imCode));
+                           .arg(litteral(TexteSelection(code, Libelle(code), OrdreEntier(ordre))), QString::number(imCode)));
 }
 
 void TSelectionsModeles::Rafraichir(const QString& code) const {

@@ -118,12 +118,12 @@ TEST_F(Modeles, CentreDeGestionSelonLaProfession) {
 }
 
 // The 2072 pages of 2013: C4 detail 2 renamed C8 at its order with C8 detail 1 appended, C5
-// refreshed (its label holds a quote) without its own detail page, C6 details 3 and 4 deleted.
+// refreshed (its label holds a quote and "%2") without its own detail page, C6 details 3 and 4 deleted.
 TEST_F(Modeles, Pages2072De2013) {
     remplir();
     definirProfession(QStringLiteral("BIC"));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajModel2013"), compta));
-    EXPECT_EQ(selectionsModele(3), QStringList({sel("C2072C8", "Annexe 2072 C8", "7"), sel("C2072C5", "Immeubles \"C5\"", "9"),
+    EXPECT_EQ(selectionsModele(3), QStringList({sel("C2072C8", "Annexe 2072 C8", "7"), sel("C2072C5", "Immeubles \"C5\" %2", "9"),
                                     sel("C2072C5_DET1", "détail gardé", "10"), sel("C2072C8_DET1", "Détail C8 n°1", "11")}));
 }
 
