@@ -4,6 +4,7 @@
 #include "upgrade/fiscal/U_EtapesDetail.h"
 #include "upgrade/fiscal/U_EtapesExtraComptable.h"
 #include "upgrade/fiscal/U_EtapesModeles.h"
+#include "upgrade/fiscal/U_Recup2072.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 
 #include <QtCore/QHash>
@@ -203,6 +204,8 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMaj2902"), fabrique<TMaj2902>()},
         {QStringLiteral("TCorrigerEccode"), fabrique<TCorrigerEccode>()},
         {QStringLiteral("TMajConvLibExtraStatutSocMembres"), fabrique<TMajConvLibExtraStatutSocMembres>()},
+        {QStringLiteral("TMajRecup2072_2011"), fabrique<TMajRecup2072_2011>()},
+        {QStringLiteral("TMajRFSCI"), fabrique<TMajRFSCI>()},
     };
     return etapes;
 }

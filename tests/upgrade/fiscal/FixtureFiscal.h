@@ -54,4 +54,42 @@ protected:
     QString compta, repEtat;
 };
 
+// EXTRA_COMPTABLE with its columns and key (EC_CODE, EC_MOIS).
+class FixtureExtra : public FixtureFiscal {
+protected:
+    void SetUp() override {
+        FixtureFiscal::SetUp();
+        creerExtraComptable(32, 255);
+    }
+    void creerExtraComptable(int tailleCode, int tailleLib) {
+        TJetStore s(compta);
+        s.executer(QStringLiteral("DROP TABLE EXTRA_COMPTABLE"));
+        s.executer(QStringLiteral("CREATE TABLE EXTRA_COMPTABLE (EC_CODE TEXT(%1), EC_MOIS LONG, EC_LIB TEXT(%2), "
+                                  "EC_V0 CURRENCY, EC_REPRISE YESNO, CONSTRAINT PrimaryKey PRIMARY KEY (EC_CODE, EC_MOIS))")
+                       .arg(tailleCode)
+                       .arg(tailleLib));
+    }
+    void inserer(std::initializer_list<const char*> codes) {
+        TJetStore s(compta);
+        for (const char* c : codes)
+            s.executer(QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES (?, 0, ?)"),
+                       {QString::fromUtf8(c), QString::fromUtf8(c)});
+    }
+    // "code=label" of every row, by code.
+    QStringList lignesExtra() {
+        QStringList r;
+        for (const QVariantList& l :
+             TJetStore(compta).requete(QStringLiteral("SELECT EC_CODE, EC_LIB FROM EXTRA_COMPTABLE ORDER BY EC_CODE")).lignes)
+            r << l[0].toString() + u'=' + l[1].toString();
+        return r;
+    }
+    // A row of month 0.
+    void ajouterLigne(const char* code, const char* lib, double v0 = 0, bool reprise = false) {
+        TJetStore(compta).executer(QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB, EC_V0, EC_REPRISE) "
+                                                  "VALUES (?, 0, ?, ?, ?)"),
+                                   {QString::fromUtf8(code), QString::fromUtf8(lib), v0, reprise});
+    }
+    QStringList fichiersDossier() { return QDir(repertoireDossier()).entryList({QStringLiteral("*.det"), QStringLiteral("*.DET")}, QDir::Files, QDir::Name); }
+};
+
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
