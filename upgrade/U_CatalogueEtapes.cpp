@@ -4,6 +4,7 @@
 #include "upgrade/fiscal/U_EtapesDetail.h"
 #include "upgrade/fiscal/U_EtapesExtraComptable.h"
 #include "upgrade/fiscal/U_EtapesModeles.h"
+#include "upgrade/fiscal/U_Recup2036.h"
 #include "upgrade/fiscal/U_Recup2072.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 
@@ -206,6 +207,9 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajConvLibExtraStatutSocMembres"), fabrique<TMajConvLibExtraStatutSocMembres>()},
         {QStringLiteral("TMajRecup2072_2011"), fabrique<TMajRecup2072_2011>()},
         {QStringLiteral("TMajRFSCI"), fabrique<TMajRFSCI>()},
+        {QStringLiteral("TMaj2036DET"), fabrique<TMaj2036DET>()},
+        {QStringLiteral("TMajRecup2036_2012"), fabrique<TMajRecup2036_2012>()},
+        {QStringLiteral("TMajRecup2069RCI_2016"), fabrique<TMajRecup2069RCI_2016>()},
     };
     return etapes;
 }

@@ -64,7 +64,7 @@ protected:
     void creerExtraComptable(int tailleCode, int tailleLib) {
         TJetStore s(compta);
         s.executer(QStringLiteral("DROP TABLE EXTRA_COMPTABLE"));
-        s.executer(QStringLiteral("CREATE TABLE EXTRA_COMPTABLE (EC_CODE TEXT(%1), EC_MOIS LONG, EC_LIB TEXT(%2), "
+        s.executer(QStringLiteral("CREATE TABLE EXTRA_COMPTABLE (EC_CODE TEXT(%1), EC_MOIS LONG DEFAULT 0, EC_LIB TEXT(%2), "
                                   "EC_V0 CURRENCY, EC_REPRISE YESNO, CONSTRAINT PrimaryKey PRIMARY KEY (EC_CODE, EC_MOIS))")
                        .arg(tailleCode)
                        .arg(tailleLib));
@@ -88,6 +88,18 @@ protected:
         TJetStore(compta).executer(QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB, EC_V0, EC_REPRISE) "
                                                   "VALUES (?, 0, ?, ?, ?)"),
                                    {QString::fromUtf8(code), QString::fromUtf8(lib), v0, reprise});
+    }
+    // "code=label|amount|carried" of the rows whose code begins with the text.
+    QStringList lignesNouvelles(const QString& debut) {
+        QStringList r;
+        for (const QVariantList& l : TJetStore(compta)
+                                         .requete(QStringLiteral("SELECT EC_CODE, EC_LIB, EC_V0, EC_REPRISE FROM "
+                                                                 "EXTRA_COMPTABLE WHERE EC_CODE LIKE ? ORDER BY EC_CODE"),
+                                                  {QVariant(debut + u'*')})
+                                         .lignes)
+            r << QStringLiteral("%1=%2|%3|%4").arg(l[0].toString(), l[1].toString(), l[2].toString(),
+                                                   l[3].toBool() ? QStringLiteral("R") : QString());
+        return r;
     }
     QStringList fichiersDossier() { return QDir(repertoireDossier()).entryList({QStringLiteral("*.det"), QStringLiteral("*.DET")}, QDir::Files, QDir::Name); }
 };

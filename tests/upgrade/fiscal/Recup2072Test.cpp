@@ -17,21 +17,7 @@ TEST(Adresse2072, Assemblage) {
                   QString::fromUtf8(c.adresse));
 }
 
-class Recup2072 : public FixtureExtra {
-protected:
-    // "code=label|amount|carried" of the rows whose code begins with the text.
-    QStringList lignesNouvelles(const QString& debut) {
-        QStringList r;
-        for (const QVariantList& l : TJetStore(compta)
-                                         .requete(QStringLiteral("SELECT EC_CODE, EC_LIB, EC_V0, EC_REPRISE FROM "
-                                                                 "EXTRA_COMPTABLE WHERE EC_CODE LIKE ? ORDER BY EC_CODE"),
-                                                  {QVariant(debut + u'*')})
-                                         .lignes)
-            r << QStringLiteral("%1=%2|%3|%4").arg(l[0].toString(), l[1].toString(), l[2].toString(),
-                                                   l[3].toBool() ? QStringLiteral("R") : QString());
-        return r;
-    }
-};
+class Recup2072 : public FixtureExtra {};
 
 // Partner 03 (share row, name with a quote, address parts) becomes partner 01 of the new layout;
 // a building row with nothing in it gives no row; the guard stops a second run.
