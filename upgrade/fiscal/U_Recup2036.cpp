@@ -120,9 +120,11 @@ QStringList LignesDetail20362(const TValeurs2036& valeurs) {
         kEntete20362,
         [&valeurs](int copie, int ligne) { return valeursPartenaire(valeurs, codeLigne(copie, "S3623", "23", ligne)); },
         [](int numero, const QStringList& v) {
-            // number;name;capacity;SIREN;address;postal code;town;country;regime;shares;profit;loss;gain
-            return QStringList{QString::number(numero), v[0], v[6], QString(), v[7], QString(), QString(), QString(), v[1],
-                               ouZero(v[2]), ouZero(v[3]), ouZero(v[4]), ouZero(v[5])}
+            // number;name;capacity;SIREN;address;postal code;town;country;regime;shares;profit;loss;gain (a ";" of
+            // a text would shift the columns: it becomes a blank)
+            return QStringList{QString::number(numero), LibelleDetail(v[0]), LibelleDetail(v[6]), QString(),
+                               LibelleDetail(v[7]), QString(), QString(), QString(), LibelleDetail(v[1]), ouZero(v[2]),
+                               ouZero(v[3]), ouZero(v[4]), ouZero(v[5])}
                 .join(u';');
         });
 }

@@ -11,15 +11,15 @@ protected:
     QString fichier(const char* nom) const { return repertoireDossier() + u'/' + QString::fromLatin1(nom); }
 };
 
-// Partners: every line holding a value, on the form (1 to 8) and the copies (9 to 56); expenses
-// likewise; amounts with the decimal comma, read back as they were; headers in Windows-1252. An
+// Partners: every line holding a value, on the form (1 to 8) and the copies (9 to 56), a ";" of
+// a text written as a blank; expenses likewise; amounts with the decimal comma, read back as they were; headers in Windows-1252. An
 // existing file stays; without a value on the first line of copy 001 no file is written.
 TEST_F(Recup2036, FichiersDetail2010) {
     ajouterLigne("S362311", "Martin");
     ajouterLigne("S362312", "BIC");
     ajouterLigne("S362314", "", 12.5);
     ajouterLigne("S362317", "Gérant");
-    ajouterLigne("S362318", "1 rue X");
+    ajouterLigne("S362318", "1 rue X; bât. B");
     ajouterLigne("36°0012311", "Durand");
     ajouterLigne("36°0012323", "", 40); // line 2 of copy 001: only a share count
     ajouterLigne("S365101", "", 100);
@@ -27,7 +27,7 @@ TEST_F(Recup2036, FichiersDetail2010) {
     ASSERT_TRUE(executerEtape(QStringLiteral("TMaj2036DET"), compta));
     const QStringList associes = LireFichierDetail(fichier("20362_DET2-1_2010.det")).Lignes;
     ASSERT_EQ(associes.size(), 4);
-    EXPECT_EQ(associes.mid(1), QStringList({QStringLiteral("1;Martin;Gérant;;1 rue X;;;;BIC;0;12,5;0;0"),
+    EXPECT_EQ(associes.mid(1), QStringList({QStringLiteral("1;Martin;Gérant;;1 rue X  bât. B;;;;BIC;0;12,5;0;0"),
                                             QStringLiteral("9;Durand;;;;;;;;0;0;0;0"),
                                             QStringLiteral("10;;;;;;;;;40;0;0;0")}));
     EXPECT_EQ(TexteEnMontant(associes[1].section(u';', 10, 10)), Monnaie::depuisDixMilliemes(125000));
