@@ -7,6 +7,7 @@
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/configuration/U_ConfigRep.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/D_BDDPlaq.h"
@@ -22,6 +23,7 @@
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
 #include "generateur/GenerateurCabinet.h"
+#include "ged/U_UtilsGed.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
@@ -164,9 +166,19 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"code cabinet GED forcé", ForcerCodeCabinetGedCrochet != nullptr},
         {"communs comptables connectés", bool(CrochetsGestion().CommunsComptaConnectes)},
         {"date de révision", bool(CrochetsGestion().DateRevision)},
+        {"programme GED", bool(CrochetsConfiguration().ProgrammeGed)},
+        {"installation de la GED",
+         CrochetsConfiguration().RepertoireInstallationGed && CrochetsConfiguration().GedInstallee},
+        {"choix du programme GED de l'environnement", bool(environnement.DefinirProgrammeGED)},
     };
     for (const auto& c : crochets)
         EXPECT_TRUE(c.installe) << c.nom;
+    // The environment file's choice reaches the configuration through the GED library.
+    for (int programme : {2, 0}) {
+        environnement.DefinirProgrammeGED(programme);
+        EXPECT_EQ(ProgrammeGedEnCours(), programme);
+    }
+    U_UtilsGed::OublierCachesGed();
     ArreterProgrammeOmbrisel();
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
     AnnulerFinApplication();
