@@ -207,3 +207,20 @@ TEST_F(Modeles, CleZeroRemplacee) {
         EXPECT_EQ(lignes[1][2].toString(), QStringLiteral("texte \"cité\" : gardé"));
     }
 }
+
+// 2014: pages appended after the page added last (not the highest order), longer codes of the
+// page looked for included; the 2065 series refreshed.
+TEST_F(Modeles, Pages2014) {
+    TJetStore s(compta);
+    const std::pair<int, QString> lignes[] = {
+        {1, sel("C2072C8_DET1", "lib", "4")},  {2, sel("C2072S4_DET10", "lib", "9")},
+        {2, sel("C2065TER3", "ancien", "3")},  {3, sel("C2065TER_MERE", "ancien", "")},
+    };
+    for (const auto& [modele, info] : lignes)
+        s.executer(QStringLiteral("INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (?, ?)"), {modele, info});
+    ASSERT_TRUE(executerEtape(QStringLiteral("TMajModel2014"), compta));
+    EXPECT_EQ(selectionsModele(1), QStringList({sel("C2072C8_DET1", "lib", "4"), sel("C2072C9", "?", "5")}));
+    EXPECT_EQ(selectionsModele(2), QStringList({sel("C2072S4_DET10", "lib", "9"), sel("C2065TER3", "?", "3"),
+                                                sel("C2072S6", "?", "4")}));
+    EXPECT_EQ(selectionsModele(3), QStringList({sel("C2065TER_MERE", "?", "0")}));
+}
