@@ -778,6 +778,18 @@ struct TLigneMySQL : TLigneLue {
         const char* debut = ligne[i];
         const char* fin = debut ? debut + longueurs[i] : nullptr;
         if (debut && debut != fin && *debut != '+' && *debut != ' ') {
+            // up to 18 digits (the usual case) cannot overflow: read in one pass
+            const bool negatif = *debut == '-';
+            const char* c = debut + negatif;
+            if (c != fin && fin - c <= 18) {
+                quint64 n = 0;
+                for (; c != fin && unsigned(*c - '0') <= 9; ++c)
+                    n = n * 10 + unsigned(*c - '0');
+                if (c == fin) {
+                    v = negatif ? -qint64(n) : qint64(n);
+                    return true;
+                }
+            }
             long long n = 0;
             const auto [p, erreur] = std::from_chars(debut, fin, n);
             if (erreur == std::errc() && p == fin) {

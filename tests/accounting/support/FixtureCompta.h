@@ -73,7 +73,7 @@ protected:
     virtual void completerDossier(TJetStore& base) {
         using test::jourCompta;
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_REV_DATE = ?, PAR_ED_DEF = ?, PAR_SAISIE_SUPERV = "
-                                     "\"C\", PAR_ECH = \"N\", PAR_CONTR_DATE = TRUE, PAR_CONTR_JNL = TRUE"),
+                                     "\"C\", PAR_ECH = \"N\", PAR_CONTR_DATE = \"N\", PAR_CONTR_JNL = \"OD\""),
                       {jourCompta(2025, 6, 30), jourCompta(2025, 1, 31)});
         base.executer(QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID, JNL_DATE_BLOQ) "
                                      "VALUES (\"BQB\", \"Banque bloquée\", 3, 0, ?)"),
