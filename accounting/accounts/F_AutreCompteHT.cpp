@@ -71,8 +71,9 @@ TFormAutreCompteHT::TFormAutreCompteHT(QWidget* Owner) : TFicheBDD(Owner) {
     TField* achCpt = TableAutreCompteHT->CreerChamp(kAchCptCode, ftString, 13);
     TField* frequence = TableAutreCompteHT->CreerChamp(kFrequence, ftInteger);
     TField* ordre = TableAutreCompteHT->CreerChamp(kOrdre, ftInteger);
-    TField* pourcentage = TableAutreCompteHT->CreerChamp(kPourcentage, ftCurrency, 0, fkCalculated);
+    // Grid columns in field order: account, label, percentage.
     TField* cptLib = TableAutreCompteHT->CreerChamp(kCptLib, ftString, 50, fkCalculated);
+    TField* pourcentage = TableAutreCompteHT->CreerChamp(kPourcentage, ftCurrency, 0, fkCalculated);
     TableAutreCompteHT->FieldByName(QStringLiteral("CPT_CODE"))->Visible = false;
     achCpt->SetDisplayLabel(QStringLiteral("Compte HT"));
     cptLib->SetDisplayLabel(QStringLiteral("Intitulé"));
@@ -95,8 +96,8 @@ TFormAutreCompteHT::TFormAutreCompteHT(QWidget* Owner) : TFicheBDD(Owner) {
     DBGridAutreCompteHT->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridAutreCompteHT->installEventFilter(this);
     DBGridAutreCompteHT->setColumnWidth(0, 90);
-    DBGridAutreCompteHT->setColumnWidth(1, 75);
-    DBGridAutreCompteHT->setColumnWidth(2, 292);
+    DBGridAutreCompteHT->setColumnWidth(1, 292);
+    DBGridAutreCompteHT->setColumnWidth(2, 75);
 
     QueryCOMPTE_HT = new TZuvQuery(this);
     QueryCOMPTE_HT->setObjectName(QStringLiteral("QueryCOMPTE_HT"));

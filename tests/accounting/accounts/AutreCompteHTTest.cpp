@@ -3,6 +3,7 @@
 #include "accounting/accounts/F_AutreCompteHT.h"
 #include "data/U_ZuvTable.h"
 #include "foundation/mdBUTTONS.h"
+#include "platform/dataset/TModeleDataSet.h"
 #include "tests/accounting/accounts/FixtureAutresComptesHT.h"
 
 #include <QtWidgets/QLabel>
@@ -35,6 +36,10 @@ TEST_F(AutreCompteHT, ShowsTheListInTheModeGivenWithItsPercentages) {
     EXPECT_EQ(ligneHT(QStringLiteral("C000001"), QStringLiteral("70700000")), QStringLiteral("0/3"));
     f.TableAutreCompteHT->First();
     EXPECT_EQ(f.TableAutreCompteHT->FieldByName(QStringLiteral("CPT_LIB"))->AsString(), QStringLiteral("Achats de marchandises"));
+    QStringList colonnes;
+    for (int i = 0; i < f.DataSourceAutreCompteHT->columnCount(); ++i)
+        colonnes << f.DataSourceAutreCompteHT->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(colonnes, (QStringList{QStringLiteral("Compte HT"), QStringLiteral("Intitulé"), QStringLiteral("Fréquence (%)")}));
     EXPECT_TRUE(f.XPBitBtnAjouter->isHidden());
     EXPECT_FALSE(f.XPBitBtnHaut->isEnabled());
     EXPECT_FALSE(f.XPBitBtnBas->isEnabled());
