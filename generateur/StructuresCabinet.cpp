@@ -307,6 +307,8 @@ std::vector<TFamilleBase> familles() {
               "LIGNES_DATE=GRI_CODE;LG_DATE"},
              {"LIGNE_RUBRIQUE",
               "LR_CODE:AUTOINC RUB_CODE:INTEGER LR_OPE:VARCHAR:3 LR_R1:INTEGER LR_R2:INTEGER LR_R3:INTEGER", "LR_CODE"},
+             {"JOUR_FERIE", "JF_ANNEE:INTEGER JF_MOIS:SMALLINT JF_JOUR:SMALLINT JF_LIBELLE:VARCHAR:64",
+              "JF_ANNEE;JF_MOIS;JF_JOUR"},
          }},
         {"C_PAIE",
          100,
@@ -329,6 +331,8 @@ std::vector<TFamilleBase> familles() {
              {"BORDEREAUX", "BDX_CODE:VARCHAR:10 BDX_LIB:VARCHAR:50", "BDX_CODE"},
              {"LIGNE_RUBRIQUE",
               "LR_CODE:AUTOINC RUB_CODE:INTEGER LR_OPE:VARCHAR:3 LR_R1:INTEGER LR_R2:INTEGER LR_R3:INTEGER", "LR_CODE"},
+             {"JOUR_FERIE", "JF_ANNEE:INTEGER JF_MOIS:SMALLINT JF_JOUR:SMALLINT JF_LIBELLE:VARCHAR:64 JF_ACTIF:BOOLEAN",
+              "JF_ANNEE;JF_MOIS;JF_JOUR"},
          }},
         {"D_PAIE",
          100,
@@ -351,6 +355,8 @@ std::vector<TFamilleBase> familles() {
               "LB_MT_3:FLOAT LB_MT_4:FLOAT LB_MT_5:FLOAT LB_MT_6:FLOAT LB_MT_7:FLOAT LB_MT_8:FLOAT LB_MT_9:FLOAT "
               "LB_MT_10:FLOAT",
               "LB_CODE"},
+             {"JOUR_FERIE", "JF_ANNEE:INTEGER JF_MOIS:SMALLINT JF_JOUR:SMALLINT JF_LIBELLE:VARCHAR:64 JF_ACTIF:BOOLEAN",
+              "JF_ANNEE;JF_MOIS;JF_JOUR"},
          }},
         // The central database's two tables the verification reads (a MariaDB schema).
         {"YAV_CLIENT",

@@ -380,7 +380,7 @@ void TDataModuleBDDPaie::AttenteOuvrirCommunSurTraitement(TAttente& Attente) {
     TableLIGNE_GRILLEPerso()->SetIndexName(QStringLiteral("LIGNES_DATE"));
     Attente.SetTexte(QStringLiteral("Chargement du paramétrage des rubriques..."));
     const TCrochetsPaie& c = CrochetsPaie();
-    gestJourFerie_ = c.CreerGestJourFerie ? c.CreerGestJourFerie() : std::make_unique<TGestJourFerie>();
+    gestJourFerie_ = c.CreerGestJourFerie ? c.CreerGestJourFerie() : std::make_unique<TCalendrierJoursFeries>();
     if (DatabaseD_PAIE.Connected())
         gestJourFerie_->ChargerListeDossier();
 }
@@ -678,8 +678,4 @@ bool DataModuleBDDPaieCree() {
 void LibererDataModuleBDDPaie() {
     LibererModuleInfosVariables();
     instance.reset();
-}
-
-TGestJourFerie* GestJourFerie() {
-    return instance ? instance->GestJourFerie() : nullptr;
 }

@@ -1,5 +1,8 @@
 #include "payroll/U_EnregistrementPaie.h"
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_GestJourFerie.h"
+#include "payroll/U_GestionDsn.h"
+#include "payroll/U_ServicesPaie.h"
 
 #include "data/U_ZuvTable.h"
 #include "environment/ouverture/U_BasesDossier.h"
@@ -32,4 +35,9 @@ void EnregistrerPaie() {
         DataModuleBDDPaie().OuvrirCommun(&attente);
     };
     CrochetsGestion().TitrePaie = &TitrePaie;
+    TCrochetsPaie& paie = CrochetsPaie();
+    paie.CreerGestJourFerie = []() -> std::unique_ptr<TCalendrierJoursFeries> {
+        return std::make_unique<TGestJourFerie>();
+    };
+    paie.LibererObjetComDsn = &TGestionDsn::LibererObjetComDsn;
 }

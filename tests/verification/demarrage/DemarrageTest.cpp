@@ -21,6 +21,7 @@
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
 #include "generateur/GenerateurCabinet.h"
+#include "payroll/U_ServicesPaie.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
@@ -66,6 +67,8 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     CrochetsBasesDossier() = {};
     CrochetsOuvertureCommuns().OuvrirCommunsPaie = {};
     CrochetsGestion().TitrePaie = {};
+    CrochetsPaie().CreerGestJourFerie = {};
+    CrochetsPaie().LibererObjetComDsn = {};
 
     // A wrong password ends the program once the commons are open and up to date.
     TInterceptionMessages messages(mrOk);
@@ -88,6 +91,7 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
     EXPECT_TRUE(CrochetsGestion().TitrePaie);
+    EXPECT_TRUE(CrochetsPaie().CreerGestJourFerie && CrochetsPaie().LibererObjetComDsn);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);
