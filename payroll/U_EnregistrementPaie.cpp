@@ -1,4 +1,5 @@
 #include "payroll/U_EnregistrementPaie.h"
+#include "payroll/D_BDDInfosVariables.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_GestJourFerie.h"
 #include "payroll/U_GestionDsn.h"
@@ -40,4 +41,7 @@ void EnregistrerPaie() {
         return std::make_unique<TGestJourFerie>();
     };
     paie.LibererObjetComDsn = &TGestionDsn::LibererObjetComDsn;
+    paie.CreerModuleInfosVariables = []() -> std::unique_ptr<TCacheRubriquesPaie> {
+        return std::make_unique<TModuleInfosVariables>();
+    };
 }

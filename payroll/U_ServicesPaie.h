@@ -27,12 +27,13 @@ public:
     virtual void DechargerListeDossier() {}
 };
 
-// The payroll variables and rubriques cache, created on first use. The base class holds nothing:
+// What the payroll units ask of the variables and rubriques cache (TModuleInfosVariables,
+// D_BDDInfosVariables), created on first use. This base holds nothing:
 // no rubrique is personal, none has families or a label, every rubrique belongs to the reference
 // commons.
-class TModuleInfosVariables {
+class TCacheRubriquesPaie {
 public:
-    virtual ~TModuleInfosVariables() = default;
+    virtual ~TCacheRubriquesPaie() = default;
     virtual bool EstRubriquePerso(int /*RubCode*/) { return false; }
     // "DB_C_PAIE" for a personal rubrique, else "DB_C_PAIECD".
     virtual QString TrouverBDDRubrique(int RubCode);
@@ -63,12 +64,12 @@ struct TCrochetsPaie {
     std::function<void()> LibererObjetComDsn;
     // Makers of the holiday calendar and of the variables cache (empty: the base classes).
     std::function<std::unique_ptr<TCalendrierJoursFeries>()> CreerGestJourFerie;
-    std::function<std::unique_ptr<TModuleInfosVariables>()> CreerModuleInfosVariables;
+    std::function<std::unique_ptr<TCacheRubriquesPaie>()> CreerModuleInfosVariables;
 };
 TCrochetsPaie& CrochetsPaie();
 
 // The variables cache: ModuleInfosVariables() is null while none exists; ObtenirModuleInfosVariables
 // creates it on first use; LibererModuleInfosVariables frees it.
-TModuleInfosVariables* ModuleInfosVariables();
-TModuleInfosVariables& ObtenirModuleInfosVariables();
+TCacheRubriquesPaie* ModuleInfosVariables();
+TCacheRubriquesPaie& ObtenirModuleInfosVariables();
 void LibererModuleInfosVariables();

@@ -1,0 +1,63 @@
+// The payroll rubriques cache: the rubriques and their calculation lines, read from the commons'
+// cache files "CacheRUBRIQUE.ZUV" and "CacheLIGNE_RUBRIQUE.ZUV" (the memory dataset's stream
+// format) with the firm's own rubriques of "DB_C_PAIE" laid over them, and the family
+// memberships of both commons. Built once per instance: the firm's later changes to its
+// rubriques are seen when the commons are opened again.
+#pragma once
+#include "payroll/U_ServicesPaie.h"
+#include "platform/Monnaie.h"
+
+#include <QtCore/QStringList>
+#include <array>
+#include <memory>
+
+class TMemDataSet;
+
+// The entry settings of a rubrique.
+struct TSAIVar {
+    QString FixeTemp;
+    bool BaseSal = false, TxSal = false, MtSal = false, BasePat = false, TxPat = false, MtPat = false;
+};
+
+// The value in force of a variable at one level (here the rubrique's own settings).
+struct TInfosVariable {
+    int VarCode = 0;
+    int VarExcedentRetPrev = 3;
+    QString VarLib;
+    QChar VarNat = u' ';
+    std::array<Monnaie, 10> Montants{};
+    std::array<bool, 10> ZeroNull{true, true, true, true, true, true, true, true, true, true};
+    bool RegleDixieme = false, RegleMaintien = false;
+};
+
+class TModuleInfosVariables : public TCacheRubriquesPaie {
+public:
+    // Raises Exception when "CacheRUBRIQUE.ZUV" is missing from RepCommun or a cache file is not
+    // in the expected format.
+    TModuleInfosVariables();
+    ~TModuleInfosVariables() override;
+
+    void ChargerRubriques();
+
+    TInfosVariable InfosRubrique(int CodeVar);
+    bool TrouverRubrique(int RubCode);
+    QString FormuleRubrique(int RubCode);
+    TSAIVar SAIRubrique(int RubCode);
+    QString ValeursFamille(const QString& Famille);
+    bool EstPlanPaiePerso(const QString& PpCode) const;
+    QString TrouverBDDPlanPaie(const QString& PpCode) const;
+
+    bool EstRubriquePerso(int RubCode) override;
+    QString LibelleRubrique(int RubCode) override;
+    QString FamillesRubrique(int RubCode) override;
+    bool RubriqueEstDansFamilles(int RubCode, const QString& Familles) override;
+    QString ListeRubriquesFamilles(const QString& Familles) override;
+
+    TMemDataSet& kbmMemTableRUBRIQUE() const { return *rubriques_; }
+    TMemDataSet& KbmMemTableLigneRUBRIQUE() const { return *lignes_; }
+    TMemDataSet& KbmMemTableFamilleRUBRIQUE() const { return *appartenances_; }
+
+private:
+    std::unique_ptr<TMemDataSet> rubriques_, lignes_, appartenances_, familles_;
+    QStringList rubriquesPerso_, plansPerso_; // sorted
+};

@@ -1,0 +1,202 @@
+// The rubriques cache over a generated firm: the reference rubriques of the cache files with the
+// firm's own laid over them, the rubrique settings, the family questions and the cache files'
+// failures.
+#include "payroll/D_BDDInfosVariables.h"
+#include "tests/payroll/donnees/FixturePaie.h"
+
+#include "environment/gestion/U_ContexteGestion.h"
+#include "generateur/CachesRubriques.h"
+#include "platform/dataset/TMemDataSet.h"
+#include "platform/jet/JetStore.h"
+
+#include <QtCore/QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class InfosVariables : public FixturePaie {
+protected:
+    void SetUp() override {
+        FixturePaie::SetUp();
+        ouvrirCabinetPaie({2025});
+        RepCommun = cabinet.repCommun;
+    }
+    void ouvrirCommuns() {
+        TAttente attente;
+        DataModuleBDDPaie().OuvrirCommun(&attente);
+    }
+    // Reference rubriques 100, 2000, 3000, 4000 (cache files rewritten), firm rubriques 2000 (own
+    // label, lines and formula), 3000 (neither lines nor formula) and 9001. A firm rubrique's
+    // families are the firm's only.
+    void remplir() {
+        const QString rubrique = QStringLiteral("INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB, RUB_TYPE_CHARGE, "
+                                                "RUB_FORMULE, RUB_SAI_TYPE, RUB_SAI_TAUX_PAT) "
+                                                "VALUES (?, ?, ?, ?, ?, ?)");
+        const QString ligne =
+            QStringLiteral("INSERT INTO LIGNE_RUBRIQUE (RUB_CODE, LR_ORDRE, LR_OPE) VALUES (?, ?, ?)");
+        const QString membre =
+            QStringLiteral("INSERT INTO FAMILLE_RUBRIQUE (RUB_CODE, FAM_CODE, FR_VALEUR) VALUES (?, ?, ?)");
+        {
+            TJetStore cd(cPaieCD());
+            cd.executer(rubrique, {100, QStringLiteral(" Heures "), QString(), QString(), QString(), false});
+            cd.executer(rubrique, {2000, QStringLiteral("Salaire"), QStringLiteral("2"),
+                                   QStringLiteral("F3[100]"), QStringLiteral("S"), true});
+            cd.executer(rubrique, {3000, QStringLiteral("Prime"), QStringLiteral("1"),
+                                   QStringLiteral("F3[200]"), QString(), false});
+            cd.executer(rubrique, {4000, QStringLiteral("Congés"), QStringLiteral("3"), QString(),
+                                   QStringLiteral("T"), false});
+            cd.executer(ligne, {2000, 1, QStringLiteral("REF")});
+            cd.executer(ligne, {3000, 1, QStringLiteral("R31")});
+            cd.executer(ligne, {3000, 2, QStringLiteral("R32")});
+            cd.executer(membre, {2000, QStringLiteral("FAMC"), QStringLiteral("Z")});
+            cd.executer(membre, {3000, QStringLiteral("FAMA"), QStringLiteral("2")});
+            cd.executer(membre, {4000, QStringLiteral("FAMB"), QStringLiteral("Y")});
+            cd.executer(QStringLiteral("INSERT INTO FAMILLE (FAM_CODE, FAM_VALEUR) VALUES (?, ?)"),
+                        {QStringLiteral("FAMA"), QString(QStringLiteral(" 1;2") + QChar(0))});
+        }
+        generateur::EcrireCachesRubriques(cPaieCD(), cabinet.repCommun);
+        TJetStore p(cPaie());
+        p.executer(rubrique, {2000, QStringLiteral("Salaire du cabinet"), QStringLiteral("2"),
+                              QStringLiteral("F3[101]"), QString(), false});
+        p.executer(rubrique, {3000, QStringLiteral("Prime du cabinet"), QStringLiteral("1"), QString(),
+                              QString(), false});
+        p.executer(rubrique,
+                   {9001, QStringLiteral("Rubrique du cabinet"), QString(), QString(), QString(), false});
+        p.executer(ligne, {2000, 1, QStringLiteral("P1")});
+        p.executer(ligne, {2000, 2, QStringLiteral("P2")});
+        p.executer(membre, {2000, QStringLiteral("FAMA"), QStringLiteral("1")});
+        p.executer(membre, {2000, QStringLiteral("FAMB"), QStringLiteral("X")});
+        p.executer(membre, {3000, QStringLiteral("FAMA"), QStringLiteral("1")});
+    }
+    static QStringList lignesRubrique(TModuleInfosVariables& m, int code) {
+        QStringList l;
+        TMemDataSet& t = m.KbmMemTableLigneRUBRIQUE();
+        for (t.First(); !t.Eof(); t.Next())
+            if (t.FieldByName(QStringLiteral("RUB_CODE"))->AsInteger() == code)
+                l << t.FieldByName(QStringLiteral("LR_OPE"))->AsString();
+        return l;
+    }
+};
+
+TEST_F(InfosVariables, RubriquesDuCabinetSurLaReference) {
+    remplir();
+    ouvrirCommuns();
+    TModuleInfosVariables m;
+    struct Cas {
+        int code;
+        const char* libelle;
+        const char* formule;
+        QStringList lignes;
+        bool perso;
+    };
+    const Cas cas[] = {
+        {100, "Heures", "", {}, false},
+        {2000, "Salaire du cabinet", "F3[101]", {QStringLiteral("P1"), QStringLiteral("P2")}, true},
+        {3000, "Prime du cabinet", "F3[200]", {QStringLiteral("R31"), QStringLiteral("R32")}, true},
+        {9001, "Rubrique du cabinet", "", {}, true},
+        {5555, "", "", {}, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(m.LibelleRubrique(c.code), QString::fromUtf8(c.libelle));
+        EXPECT_EQ(m.FormuleRubrique(c.code), QString::fromUtf8(c.formule));
+        EXPECT_EQ(lignesRubrique(m, c.code), c.lignes);
+        EXPECT_EQ(m.EstRubriquePerso(c.code), c.perso);
+        EXPECT_EQ(m.TrouverBDDRubrique(c.code),
+                  c.perso ? QStringLiteral("DB_C_PAIE") : QStringLiteral("DB_C_PAIECD"));
+    }
+    // The firm's row replaces the entry settings too.
+    EXPECT_FALSE(m.SAIRubrique(2000).TxPat);
+    EXPECT_EQ(m.ValeursFamille(QStringLiteral("FAMA")), QStringLiteral("1;2"));
+    EXPECT_EQ(m.ValeursFamille(QStringLiteral("FAMZ")), QString());
+}
+
+TEST_F(InfosVariables, ReglagesDeLaRubrique) {
+    remplir();
+    ouvrirCommuns();
+    TModuleInfosVariables m;
+    struct Cas {
+        int code;
+        bool dixieme, maintien;
+        QChar nature;
+    };
+    const Cas cas[] = {{100, false, false, u' '},
+                       {2000, false, true, u' '},
+                       {3000, true, false, u' '},
+                       {4000, true, true, u'T'},
+                       {5555, false, false, u' '}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.code);
+        const TInfosVariable i = m.InfosRubrique(c.code);
+        EXPECT_EQ(i.RegleDixieme, c.dixieme);
+        EXPECT_EQ(i.RegleMaintien, c.maintien);
+        EXPECT_EQ(i.ZeroNull[7], !(c.dixieme || c.maintien));
+        EXPECT_EQ(i.Montants[7], c.dixieme || c.maintien ? Monnaie::depuisUnites(100) : Monnaie());
+        EXPECT_EQ(i.VarNat, c.nature);
+        EXPECT_EQ(i.VarExcedentRetPrev, 3);
+    }
+    EXPECT_EQ(m.InfosRubrique(100).VarLib, QStringLiteral("Heures"));
+}
+
+TEST_F(InfosVariables, Familles) {
+    remplir();
+    ouvrirCommuns();
+    TModuleInfosVariables m;
+    EXPECT_EQ(m.FamillesRubrique(2000), QStringLiteral("\"FAMA=1\",\"FAMB=X\""));
+    struct Cas {
+        int code;
+        const char* familles;
+        bool dedans;
+    };
+    const Cas cas[] = {
+        {2000, "", true},
+        {2000, "  ", true},
+        {2000, "FAMA=1", true},
+        {2000, " FAMA = 1 ", true},
+        {2000, "FAMA=1,FAMB=*", true},
+        {2000, "FAMA=2", false},
+        {2000, "FAMA=1,FAMC=*", false},
+        {2000, "FAM=*", false},
+        {3000, "FAMA=1", true}, // the firm's membership
+        {3000, "FAMA=2", false},
+        {4000, "FAMA=1,FAMB=*", false},
+        {100, "FAMB=*", false},
+        {2000, "FAMA=1,FAMA=1", false},
+        {2000, "FAMC=*", false},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(m.RubriqueEstDansFamilles(c.code, QString::fromUtf8(c.familles)), c.dedans)
+            << c.code << " " << c.familles;
+    EXPECT_EQ(m.ListeRubriquesFamilles(QStringLiteral("FAMB=*")), QStringLiteral("2000;4000"));
+    EXPECT_EQ(m.ListeRubriquesFamilles(QStringLiteral("FAMA=1")), QStringLiteral("2000;3000"));
+}
+
+TEST_F(InfosVariables, FichiersDeCache) {
+    ouvrirCommuns();
+    const QString rubriques = cabinet.repCommun + QStringLiteral("/CacheRUBRIQUE.ZUV");
+    QFile::remove(rubriques);
+    try {
+        TModuleInfosVariables m;
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Le fichier contenant les rubriques \"%1\" est inexistant ou introuvable")
+                      .arg(rubriques));
+    }
+    {
+        QFile f(rubriques);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("format du fabricant");
+    }
+    try {
+        TModuleInfosVariables m;
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Le fichier des rubriques \"%1\" n'est pas dans le format attendu")
+                .arg(rubriques)))
+            << e.Message().toStdString();
+    }
+}
+
+} // namespace
