@@ -69,6 +69,7 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     CrochetsGestion().TitrePaie = {};
     CrochetsPaie().CreerGestJourFerie = {};
     CrochetsPaie().LibererObjetComDsn = {};
+    CrochetsPaie().CreerModuleInfosVariables = {};
 
     // A wrong password ends the program once the commons are open and up to date.
     TInterceptionMessages messages(mrOk);
@@ -91,7 +92,8 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
     EXPECT_TRUE(CrochetsGestion().TitrePaie);
-    EXPECT_TRUE(CrochetsPaie().CreerGestJourFerie && CrochetsPaie().LibererObjetComDsn);
+    EXPECT_TRUE(CrochetsPaie().CreerGestJourFerie && CrochetsPaie().LibererObjetComDsn &&
+                CrochetsPaie().CreerModuleInfosVariables);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);
