@@ -1,6 +1,7 @@
 #include "accounting/U_EnregistrementCompta.h"
 
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "accounting/fiscal/U_RecupDetail.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "environment/gestion/U_UtilsGestion.h"
 
@@ -9,4 +10,7 @@ void EnregistrerComptabilite() {
     CrochetsGestion().DateRevision = &ObtenirDateRevision;
     // The accounting data module rebuilds BALANCE with the entries' balance engine.
     DefinirCreationTableBalArc(&CreerMoteurBalanceEcritures);
+    // The fillers of tax-form detail files, created by class name, and the generic form of the
+    // statement models' grouping codes that the plaquette module looks groupings up by.
+    EnregistrerRecuperationsDetail();
 }

@@ -439,7 +439,7 @@ void TLabelMonnaie::paintEvent(QPaintEvent* Evenement) {
 // TQRLabelMonnaie
 
 void TQRLabelMonnaie::Afficher() {
-    FCaption = FReglages.Texte(FMontant, false);
+    SetCaption(FReglages.Texte(FMontant, false));
 }
 
 void TQRLabelMonnaie::SetMontant(Monnaie Value) {

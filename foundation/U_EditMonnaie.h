@@ -11,6 +11,7 @@
 #include "foundation/U_StylesTheme.h"
 #include "foundation/U_UtilsDiversFormat.h"
 #include "platform/Monnaie.h"
+#include "platform/Rapport.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -158,10 +159,14 @@ private:
     TCouleur FCouleur = clWhite;
 };
 
-// Model of the amount label of printed reports: the report engine draws Caption with Alignment.
-class TQRLabelMonnaie {
+// Amount label of printed reports: a label of the report engine whose caption is the amount,
+// right-aligned, formatted as the amount displays.
+class TQRLabelMonnaie : public TQRLabel {
 public:
-    TQRLabelMonnaie() { Afficher(); }
+    TQRLabelMonnaie() {
+        SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        Afficher();
+    }
 
     Monnaie Montant() const { return FMontant; }
     void SetMontant(Monnaie Value);
@@ -173,13 +178,9 @@ public:
     bool QuatreDecimales() const { return FReglages.QuatreDecimales; }
     void SetQuatreDecimales(bool Value);
 
-    const QString& Caption() const { return FCaption; }
-    Qt::Alignment Alignment() const { return Qt::AlignRight | Qt::AlignVCenter; }
-
 private:
     void Afficher();
 
     Monnaie FMontant;
     TReglagesMontant FReglages;
-    QString FCaption;
 };

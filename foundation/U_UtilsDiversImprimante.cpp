@@ -2,6 +2,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "platform/Exception.h"
+#include "platform/Rapport.h"
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 
@@ -56,6 +57,23 @@ void QRReprendreParametres(const QPrinter& Source, TImprimanteRapport& Rapport) 
         signalerErreur(QStringLiteral("QRReprendreParametres(Printer)"), e);
         throw;
     }
+}
+
+void TImprimanteQuickRep::DefinirIndexImprimante(int Index) {
+    FRapport.QRPrinter().PrinterIndex = Index;
+}
+
+QPrinter& TImprimanteQuickRep::PreparerImprimante() {
+    return FRapport.QRPrinter().Imprimante();
+}
+
+void TImprimanteQuickRep::DefinirNombreCopies(int Copies) {
+    FRapport.QRPrinter().Copies = Copies;
+}
+
+void QRReprendreParametres(const QPrinter& Source, QuickRep& Rapport) {
+    TImprimanteQuickRep imprimante(Rapport);
+    QRReprendreParametres(Source, imprimante);
 }
 
 QByteArray DupliquerBlocGlobal(const QByteArray& Bloc) {

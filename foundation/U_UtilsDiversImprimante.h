@@ -4,6 +4,7 @@
 #include <QtCore/QByteArray>
 
 class QPrinter;
+class QuickRep;
 
 // The printer of a report, as the report engine shows it to these routines.
 class TImprimanteRapport {
@@ -14,6 +15,18 @@ public:
     // The report's printer object, prepared when it does not exist yet.
     virtual QPrinter& PreparerImprimante() = 0;
     virtual void DefinirNombreCopies(int Copies) = 0;
+};
+
+// The printer of a report of the report engine: its printer index, printer object and copies.
+class TImprimanteQuickRep final : public TImprimanteRapport {
+public:
+    explicit TImprimanteQuickRep(QuickRep& Rapport) : FRapport(Rapport) {}
+    void DefinirIndexImprimante(int Index) override;
+    QPrinter& PreparerImprimante() override;
+    void DefinirNombreCopies(int Copies) override;
+
+private:
+    QuickRep& FRapport;
 };
 
 // Index of the printer in the system's printer list; -1 for PDF output or an unknown printer.
@@ -30,6 +43,8 @@ void ReprendreParamImp(const QPrinter& Source, QPrinter& Destination);
 // Source to the report's printer (prepared when missing), the report's copies := Source's. Errors
 // are logged, shown ("... (QRReprendreParametres(Printer) : "...")") and raised again.
 void QRReprendreParametres(const QPrinter& Source, TImprimanteRapport& Rapport);
+// The same on a report of the report engine.
+void QRReprendreParametres(const QPrinter& Source, QuickRep& Rapport);
 
 // An independent copy of the block (same size, same bytes); a null block for a null block.
 QByteArray DupliquerBlocGlobal(const QByteArray& Bloc);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 int MulDiv(int Nombre, int Numerateur, int Denominateur) {
     if (Denominateur == 0)
@@ -32,13 +33,24 @@ public:
         appareil_.setDotsPerMeterY(ppm);
     }
     int LargeurTexte(const QFont& Police, const QString& Texte) const override {
-        return int(std::lround(QFontMetricsF(Police, &appareil_).horizontalAdvance(Texte)));
+        return int(std::lround(Metriques(Police).horizontalAdvance(Texte)));
     }
     int HauteurTexte(const QFont& Police) const override {
-        return int(std::lround(QFontMetricsF(Police, &appareil_).height()));
+        return int(std::lround(Metriques(Police).height()));
     }
 
 private:
+    // The metrics of the last font measured on this thread: a report measures line after line
+    // in one font, and making the metrics costs far more than measuring.
+    const QFontMetricsF& Metriques(const QFont& Police) const {
+        thread_local QFont derniere;
+        thread_local std::optional<QFontMetricsF> metriques;
+        if (!metriques || !(derniere == Police) || derniere.resolveMask() != Police.resolveMask()) {
+            derniere = Police;
+            metriques.emplace(Police, &appareil_);
+        }
+        return *metriques;
+    }
     QImage appareil_;
 };
 

@@ -13,6 +13,7 @@
 #include "foundation/U_Test.h"
 #include "payroll/U_EnregistrementPaie.h"
 #include "foundation/U_UtilsDivers.h"
+#include "ged/U_EnregistrementGed.h"
 #include "platform/Plateforme.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
@@ -26,6 +27,7 @@ void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
     EnregistrerComptabilite();
     InitialiserUtilsGestion();
     EnregistrerConfiguration();
+    EnregistrerGed();
     InitialiserClientYav();
     EnregistrerPaie();
 }

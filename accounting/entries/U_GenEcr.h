@@ -64,10 +64,11 @@ struct TAnalytique {
     Monnaie ANA_DEB, ANA_CRE;
 };
 
-// The due dates and analytic lines of a line are shared lists: a copy of a line sees the same
-// list. Null when the line has none.
-using IListeEcheances = std::shared_ptr<std::vector<TEcheance>>;
-using IListeAnalytique = std::shared_ptr<std::vector<TAnalytique>>;
+// The due dates and analytic lines of a line are lists shared by the copies of the line record
+// (U_ListesEcriture.h): a copy of a line sees the same list, the last record to drop a list frees
+// it, and freeing a list never deletes rows. Null when the line has none.
+class IListeEcheances;
+class IListeAnalytique;
 
 // Entry line.
 struct TLigneEcriture {
@@ -93,8 +94,8 @@ struct TLigneEcriture {
     QString LE_CPT_TRF;
     QString CPT_CODE;
     QString TVA_CODE;
-    IListeEcheances ListeEcheances;
-    IListeAnalytique ListeAnalytique;
+    std::shared_ptr<IListeEcheances> ListeEcheances;
+    std::shared_ptr<IListeAnalytique> ListeAnalytique;
     QString LE_GED;
     double LE_DATE_TVA = 0;
     QString UN_CODE;
@@ -170,6 +171,16 @@ public:
     virtual int NumLigneRacineCpt(const QString& Racine, int Position = 0) const = 0;
     virtual void MethodeErreurEcritureDefaut(TErreurEcriture& ErreurEcriture) = 0;
     virtual Monnaie ObtenirSoldePivot() const = 0;
+    // Due dates and analytic lines of cached line NumLgn, written at once (U_ListesEcriture.h).
+    virtual void AjouterAnalytique(int NumLgn, const QString& AnaN1, const QString& AnaN2, const QString& AnaN3,
+                                   const QString& SecLib, Monnaie AnaDeb, Monnaie AnaCre, bool ModeRapide) = 0;
+    virtual void SupprimerEcheances(int NumLgn) = 0;
+    virtual void AjouterEcheance(int NumLgn, double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier,
+                                 int EchBqeTiers, QChar EchRegl, bool ModeRapide) = 0;
+    // Empties the line cache (rows untouched) and zeroes the header.
+    virtual void ReinitialiserCache() = 0;
+    // Replaces a cached line without writing anything; an index outside the cache raises.
+    virtual void ModifierEnregLigneCache(int Index, const TLigneEcriture& Ligne) = 0;
 
 protected:
     ~IGenererEcriture() = default;
@@ -266,12 +277,38 @@ public:
     // The checks made before every write of a line whatever Controles says; each raises EGestion.
     // The line's date is (Annee, Mois, Ligne.LE_JOUR).
     void ControlerLigneAvantEcriture(const TLigneEcriture& Ligne, int Annee, int Mois) const;
+    // ---- Due dates and analytic lines of a cached line. The line takes a list on its first item;
+    // an index outside the cache raises std::out_of_range.
+    // The amount rounded to the cent; in the export mode a second due date raises EGestion.
+    void AjouterEcheance(int NumLgn, double EchDate, Monnaie EchMontant, int EchValEcr, int EchBqeDossier,
+                         int EchBqeTiers, QChar EchRegl, bool ModeRapide) override;
+    // Payment method 'R' unless given.
+    void _AjouterEcheance(int NumLgn, double EchDate, Monnaie EchMontant, QChar EchRegl = u'R');
+    // Deletes the line's due dates with their rows and drops its list.
+    void SupprimerEcheances(int NumLgn) override;
+    // Both amounts rounded to the cent; exactly one must be non-zero. SecLib is not used. The line
+    // is recorded in ListeCompteLigneAna.
+    void AjouterAnalytique(int NumLgn, const QString& AnaN1, const QString& AnaN2, const QString& AnaN3,
+                           const QString& SecLib, Monnaie AnaDeb, Monnaie AnaCre, bool ModeRapide) override;
+    // A positive or zero amount on the debit, a negative one as a credit of its absolute value.
+    void _AjouterAnalytique(int NumLgn, const QString& SecAna1, const QString& SecAna2, const QString& SecAna3,
+                            Monnaie Montant);
+
+    // ---- Line cache
+    void ReinitialiserCache() override;
+    void ModifierEnregLigneCache(int Index, const TLigneEcriture& Ligne) override;
+
     // Hands a refused check to the assigned error method, else to the default one.
     void TraiterErreurEcriture(TErreurEcriture& ErreurEcriture);
     // The default error method: the code's message; Yes on a confirmable code clears it.
     void MethodeErreurEcritureDefaut(TErreurEcriture& ErreurEcriture) override;
 
 protected:
+    // The cached records: appended, inserted before Index, removed (its lists dropped).
+    void ajouterLigneCache(const TLigneEcriture& Ligne);
+    void insererLigneCache(int Index, const TLigneEcriture& Ligne);
+    void retirerLigneCache(int Index);
+
     TEcriture ecriture_;
     std::vector<TLigneEcriture> lignes_;
     bool avertiNp1_ = false;

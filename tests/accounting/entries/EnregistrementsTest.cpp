@@ -1,6 +1,8 @@
 // The engine's records, its fresh state and the read-only helpers on the cached lines (no base).
 #include "MoteurTest.h"
 
+#include "accounting/entries/U_ListesEcriture.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,10 +59,13 @@ TEST(GenererEcriture, AssistantsSurLesLignesEnCache) {
     EXPECT_EQ(m.SommeCredit(), TMoteurTest::montant("150.01"));
     EXPECT_EQ(m.GetSolde(), Monnaie());
     // A copy of a line shares its due dates.
-    m.ligne("41100000", "1", "").ListeEcheances = std::make_shared<std::vector<TEcheance>>(1);
+    m.ligne("41100000", "1", "").ListeEcheances = std::make_shared<TListeEcheances>(-3, true);
     TLigneEcriture copie = m.LLignes(5);
-    copie.ListeEcheances->front().ECH_MONTANT = TMoteurTest::montant("1");
-    EXPECT_EQ(m.LLignes(5).ListeEcheances->front().ECH_MONTANT, TMoteurTest::montant("1"));
+    TEcheance e;
+    e.ECH_MONTANT = TMoteurTest::montant("1");
+    copie.ListeEcheances->AjouterEnregCache(e);
+    ASSERT_EQ(m.LLignes(5).ListeEcheances->Count(), 1);
+    EXPECT_EQ(m.LLignes(5).ListeEcheances->LEcheances(0).ECH_MONTANT, TMoteurTest::montant("1"));
 }
 
 // Debits minus credits that should make 0 make 0.

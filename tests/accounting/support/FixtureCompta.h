@@ -22,6 +22,7 @@
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
 #include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
+#include "tests/accounting/support/MessageGestion.h"
 #include "tests/support/Serveur.h"
 #include "generateur/StructuresCabinet.h"
 
@@ -34,16 +35,6 @@ namespace test {
 inline double jourCompta(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
 inline Monnaie euros(const char* texte) {
     return Monnaie::depuisDouble(QString::fromLatin1(texte).toDouble(), Arrondi::AuPlusProcheLoinDeZero);
-}
-
-// The text of the EGestion a call raises; empty when it raises none.
-inline QString messageEGestion(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EGestion& e) {
-        return e.Message();
-    }
-    return QString();
 }
 
 } // namespace test

@@ -3,6 +3,8 @@
 #include "foundation/U_Test.h"
 #include "tests/support/Dossiers.h"
 #include "Impression.h"
+#include "platform/Rapport.h"
+#include <QtCore/QFileInfo>
 #include <QtGui/QPageLayout>
 #include <QtPrintSupport/QPrinter>
 #include <gtest/gtest.h>
@@ -79,6 +81,26 @@ TEST_F(Imprimantes, CopieVersLImprimanteDuRapport) {
     EXPECT_EQ(rapport.imprimante.get(), premiere);
     EXPECT_EQ(rapport.copies, 1);
     EXPECT_EQ(premiere->copyCount(), 1);
+}
+
+// A report of the engine takes the printer, the copies and the layout of the printer it is given.
+TEST_F(Imprimantes, CopieVersUnEtatDuMoteur) {
+    QuickRep rapport;
+    source.setCopyCount(2);
+    QRReprendreParametres(source, rapport);
+    EXPECT_EQ(rapport.QRPrinter().PrinterIndex, -1);
+    EXPECT_EQ(rapport.QRPrinter().Copies, 2);
+    ASSERT_TRUE(rapport.QRPrinter().ImprimantePreparee());
+    const QPrinter& imprimante = rapport.QRPrinter().Imprimante();
+    EXPECT_EQ(imprimante.outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(imprimante.outputFileName(), source.outputFileName());
+    EXPECT_EQ(imprimante.copyCount(), 2);
+    EXPECT_EQ(imprimante.pageLayout().orientation(), QPageLayout::Landscape);
+
+    // Printed, the report goes into that PDF file.
+    rapport.AjouterStringsBand(QStringLiteral("QRStringsBand"))->Items = QStringList{QStringLiteral("ligne")};
+    rapport.Print();
+    EXPECT_TRUE(QFileInfo(source.outputFileName()).size() > 0);
 }
 
 TEST(BlocGlobal, Duplication) {

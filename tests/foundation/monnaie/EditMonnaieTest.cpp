@@ -2,7 +2,9 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvUtilsTheme.h"
+#include "platform/Dessin.h"
 #include "platform/Formats.h"
+#include "platform/dataset/TMemDataSet.h"
 #include "tests/foundation/themes/FixtureTheme.h"
 
 #include <QtGui/QClipboard>
@@ -441,6 +443,67 @@ TEST_F(Montants, EtiquetteDEtat) {
     etat.SetMontant(M(0));
     etat.SetAffZero(false);
     EXPECT_EQ(etat.Caption(), QString());
+}
+
+// On a report, the amount label prints its caption right-aligned in its place and is found with
+// the other labels.
+TEST_F(Montants, EtiquetteDEtatImprimee) {
+    struct Mesure7 final : TMesureTexte {
+        int LargeurTexte(const QFont&, const QString& t) const override { return int(t.size()) * 7; }
+        int HauteurTexte(const QFont&) const override { return 13; }
+    };
+    struct Filtre final : TQRExportFilter {
+        QList<std::pair<QPointF, QString>> textes;
+        void Start(int, int, const QFont&) override {}
+        void NewPage() override {}
+        void TextOut(double x, double y, const QFont&, const QColor&, Qt::Alignment, const QString& t) override {
+            textes.append({QPointF(x, y), t});
+        }
+        void EndPage() override {}
+        void Finish() override {}
+    };
+    const auto precedente = DefinirMesureTexte(std::make_shared<Mesure7>());
+    QuickRep rapport;
+    TQRBand* detail = rapport.AjouterBande(rbDetail, QStringLiteral("QRBandDetail"));
+    TQRLabel* libelle = detail->Ajouter<TQRLabel>(QStringLiteral("QRLabelLibelle"));
+    libelle->SetCaption(QStringLiteral("Solde"));
+    auto* montant = detail->Ajouter<TQRLabelMonnaie>(QStringLiteral("QRLabelMontant"));
+    montant->AutoSize = false;
+    montant->Left = 300;
+    montant->Top = 4;
+    montant->Width = 120;
+    EXPECT_EQ(rapport.ControlesDeType<TQRLabel>(), (QList<TQRLabel*>{libelle, montant}));
+
+    // The band prints once over a dataset of one record.
+    TMemDataSet un;
+    un.CreerChamp(QStringLiteral("N"), ftInteger);
+    un.Open();
+    un.Append();
+    un.Post();
+    rapport.DataSet = &un;
+    const QRect zone = rapport.ZoneImprimable();
+    const struct {
+        qint64 montant;
+        bool affZero;
+        const char* texte;
+    } cas[] = {{-12345000, true, "-1 234,50"}, {0, false, ""}, {0, true, "0,00"}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.texte);
+        montant->SetAffZero(c.affZero);
+        montant->SetMontant(M(c.montant));
+        Filtre filtre;
+        rapport.ExportToFilter(filtre);
+        const QString attendu = QString::fromUtf8(c.texte);
+        if (attendu.isEmpty()) {
+            EXPECT_EQ(filtre.textes.size(), 1); // the label alone
+            continue;
+        }
+        ASSERT_EQ(filtre.textes.size(), 2);
+        EXPECT_EQ(filtre.textes.at(1).second, attendu);
+        EXPECT_EQ(filtre.textes.at(1).first,
+                  QPointF(zone.left() + 300 + 120 - 7 * attendu.size(), zone.top() + 4));
+    }
+    DefinirMesureTexte(precedente);
 }
 
 class ThemeMontants : public ThemeTest {};

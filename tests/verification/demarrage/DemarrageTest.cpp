@@ -7,8 +7,10 @@
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/configuration/U_ConfigRep.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/D_BDDPlaq.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -21,6 +23,7 @@
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
 #include "generateur/GenerateurCabinet.h"
+#include "ged/U_UtilsGed.h"
 #include "payroll/U_ServicesPaie.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
@@ -38,6 +41,7 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
     EXPECT_FALSE(CrochetsGestion().DateRevision);
     EXPECT_THROW(CreerCreationTableBalArc(), EGestion);
+    EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TRecup2053Detail")));
 
     test::DossierTemporaire dossier;
     generateur::TOptionsCabinet options;
@@ -88,6 +92,13 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     // The accounting data module rebuilds the balance with the entries' engine.
     EXPECT_NE(dynamic_cast<TCreationTableBalArcEcritures*>(CreerCreationTableBalArc().get()), nullptr);
     LibererDataModuleBDDCompta(); // the engine reads the module's settings
+    // The tax-form fillers are created by name, and the plaquette module reads grouping codes in
+    // their generic form through the accounting library.
+    EXPECT_TRUE(ClassesExecuter().Existe(QStringLiteral("TRecup2053Detail")));
+    EXPECT_TRUE(ClassesExecuter().Existe(QStringLiteral("TValid2079CICE4")));
+    QString regroupement = QStringLiteral("ACT°012");
+    CodeRegroupementGenerique(regroupement);
+    EXPECT_EQ(regroupement, QStringLiteral("ACT#"));
     const TCrochetsBasesDossier& paie = CrochetsBasesDossier();
     EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
@@ -161,9 +172,19 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"code cabinet GED forcé", ForcerCodeCabinetGedCrochet != nullptr},
         {"communs comptables connectés", bool(CrochetsGestion().CommunsComptaConnectes)},
         {"date de révision", bool(CrochetsGestion().DateRevision)},
+        {"programme GED", bool(CrochetsConfiguration().ProgrammeGed)},
+        {"installation de la GED",
+         CrochetsConfiguration().RepertoireInstallationGed && CrochetsConfiguration().GedInstallee},
+        {"choix du programme GED de l'environnement", bool(environnement.DefinirProgrammeGED)},
     };
     for (const auto& c : crochets)
         EXPECT_TRUE(c.installe) << c.nom;
+    // The environment file's choice reaches the configuration through the GED library.
+    for (int programme : {2, 0}) {
+        environnement.DefinirProgrammeGED(programme);
+        EXPECT_EQ(ProgrammeGedEnCours(), programme);
+    }
+    U_UtilsGed::OublierCachesGed();
     ArreterProgrammeOmbrisel();
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
     AnnulerFinApplication();
