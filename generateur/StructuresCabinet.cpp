@@ -71,6 +71,11 @@ const char* const kColonnesEtablissement =
     "ETA_PAYS:VARCHAR:3 ETA_TEL:VARCHAR:20 ETA_FAX:VARCHAR:20 ETA_NIC:VARCHAR:5 ETA_APE:VARCHAR:5 "
     "ETA_ACT_PRAT:VARCHAR:50 ETA_EMAIL:VARCHAR:100 ETA_INSEE:VARCHAR:5 BQE_CODE:INTEGER";
 
+// The firm's general variables, one row per variable and month of change.
+const char* const kColonnesVariableGenerale =
+    "VAR_CODE:INTEGER VAR_ANNEE:SMALLINT VAR_MOIS:SMALLINT VAR_NAT:VARCHAR:1 VAR_LIB:VARCHAR:32 VAR_CRDS:BOOLEAN "
+    "VAR_TCPP:BOOLEAN VAR_BASE_SAL:FLOAT VAR_TX_SAL:FLOAT VAR_MT_SAL:FLOAT VAR_BASE_PAT:FLOAT VAR_TX_PAT:FLOAT "
+    "VAR_MT_PAT:FLOAT VAR_EXCEDENT_RETPREV:INTEGER VAR_FORF_SOC:BOOLEAN VAR_FORF_SOC_16:BOOLEAN";
 // Rubriques of the payroll commons (reference and firm) and their calculation lines.
 const char* const kColonnesRubrique =
     "RUB_CODE:INTEGER RUB_LIB:VARCHAR:50 RUB_CONTEXTE:VARCHAR:50 RUB_IMPRIMER:BOOLEAN RUB_IMPRIMER_GRAS:BOOLEAN "
@@ -340,7 +345,7 @@ std::vector<TFamilleBase> familles() {
              {"VERSION", "VER_NUM:INTEGER", ""},
              {"VERSION_CAISSE", "VER_CAISSE:INTEGER", ""},
              {"VERSION_SOCIALE", "VER_SOCIALE:INTEGER", ""},
-             {"VARIABLE", "VAR_CODE:INTEGER VAR_LIB:VARCHAR:50", "VAR_CODE"},
+             {"VARIABLE", kColonnesVariableGenerale, "VAR_CODE;VAR_ANNEE;VAR_MOIS"},
              {"CONV_COL", "CC_CODE:VARCHAR:10 CC_LIB:VARCHAR:50", "CC_CODE"},
              {"LIBELLE", "LIB_TYPE:VARCHAR:1 LIB_CODE:INTEGER LIB_LIB:VARCHAR:50", "LIB_TYPE;LIB_CODE"},
              {"RUBRIQUE", kColonnesRubrique, "RUB_CODE"},

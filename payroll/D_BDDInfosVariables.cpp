@@ -1,7 +1,9 @@
 #include "payroll/D_BDDInfosVariables.h"
+#include "payroll/D_BDDPaie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "platform/Chemins.h"
 #include "platform/Exception.h"
@@ -262,4 +264,69 @@ bool TModuleInfosVariables::EstPlanPaiePerso(const QString& PpCode) const {
 
 QString TModuleInfosVariables::TrouverBDDPlanPaie(const QString& PpCode) const {
     return EstPlanPaiePerso(PpCode) ? kCPaie : kCPaieCD;
+}
+
+// ---- Period modules
+
+TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int An, int Mo)
+    : annee_(An), mois_(Mo), variablesGen_(std::make_unique<TMemDataSet>()) {
+    chargerRequete(
+        *variablesGen_, kCPaie,
+        QStringLiteral(
+            "SELECT * FROM VARIABLE VARGEN WHERE (DATESERIAL(VARGEN.VAR_ANNEE, VARGEN.VAR_MOIS, 1) "
+            "IN (SELECT MAX(DATESERIAL(VAR_ANNEE, VAR_MOIS, 1)) FROM VARIABLE WHERE (VAR_CODE = "
+            "VARGEN.VAR_CODE) AND (DATESERIAL(VAR_ANNEE, VAR_MOIS, 1) <= DATESERIAL(%1, %2, 1))))")
+            .arg(An)
+            .arg(Mo),
+        QStringLiteral("PrimaryKey"), QStringLiteral("VAR_CODE"), ixPrimary | ixUnique);
+}
+
+TDataModuleInfosVariables::~TDataModuleInfosVariables() = default;
+
+void TModuleInfosVariables::Init() {
+    moduleEC_ = nullptr;
+    modules_.clear();
+}
+
+TDataModuleInfosVariables& TModuleInfosVariables::moduleCourant(int Annee, int Mois) {
+    if (moduleEC_ && moduleEC_->Annee() == Annee && moduleEC_->Mois() == Mois)
+        return *moduleEC_;
+    const QString cle = QStringLiteral("%1%2").arg(Mois, 2).arg(Annee, 4);
+    auto& module = modules_[cle];
+    if (!module)
+        module = std::make_unique<TDataModuleInfosVariables>(*this, Annee, Mois);
+    moduleEC_ = module.get();
+    return *module;
+}
+
+TInfosVariable TModuleInfosVariables::InfosVariableGenerale(int CodeVar, int Millesime, int Periode) {
+    TInfosVariable infos = InfosRubrique(CodeVar);
+    TMemDataSet& gen = moduleCourant(Millesime, Periode).kbmMemTableVARIABLE_GEN();
+    if (gen.FindKey({CodeVar})) {
+        auto champ = [&gen](const char* nom) { return gen.FieldByName(QString::fromLatin1(nom)); };
+        infos.VarExcedentRetPrev = champ("VAR_EXCEDENT_RETPREV")->AsInteger();
+        if (!champ("VAR_LIB")->AsString().isEmpty())
+            infos.VarLib = champ("VAR_LIB")->AsString().trimmed();
+        if (const QString nature = champ("VAR_NAT")->AsString().trimmed(); !nature.isEmpty())
+            infos.VarNat = nature.at(0);
+        infos.CRDS = champ("VAR_CRDS")->AsBoolean();
+        infos.TCPP = champ("VAR_TCPP")->AsBoolean();
+        infos.ForfaitSocial = champ("VAR_FORF_SOC")->AsBoolean();
+        infos.ForfaitSocial16 = champ("VAR_FORF_SOC_16")->AsBoolean();
+        static const char* const kElements[] = {"VAR_BASE_SAL", "VAR_TX_SAL", "VAR_MT_SAL",
+                                                "VAR_BASE_PAT", "VAR_TX_PAT", "VAR_MT_PAT"};
+        for (size_t k = 0; k < std::size(kElements); ++k)
+            if (TField* f = champ(kElements[k]); !f->AsString().isEmpty()) {
+                infos.Montants[k] = f->AsCurrency();
+                infos.ZeroNull[k] = false;
+            }
+    }
+    if (TZuvTable* libelles = DataModuleBDDPaie().TableLIBELLECommun();
+        libelles && libelles->Active() && libelles->FindKey({QStringLiteral("B"), CodeVar})) {
+        const QString libelle = libelles->FieldByName(QStringLiteral("LIB_LIB"))->AsString().trimmed();
+        if (!libelle.isEmpty())
+            infos.VarLib = libelle;
+    }
+    infos.VarCode = CodeVar;
+    return infos;
 }

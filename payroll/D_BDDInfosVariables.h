@@ -9,6 +9,7 @@
 
 #include <QtCore/QStringList>
 #include <array>
+#include <map>
 #include <memory>
 
 class TMemDataSet;
@@ -27,7 +28,25 @@ struct TInfosVariable {
     QChar VarNat = u' ';
     std::array<Monnaie, 10> Montants{};
     std::array<bool, 10> ZeroNull{true, true, true, true, true, true, true, true, true, true};
+    bool CRDS = false, TCPP = false, ForfaitSocial = false, ForfaitSocial16 = false;
     bool RegleDixieme = false, RegleMaintien = false;
+};
+
+class TModuleInfosVariables;
+
+// The dated values of one payroll month: for each general variable of the firm's commons, the
+// row of the latest month not after this one.
+class TDataModuleInfosVariables {
+public:
+    TDataModuleInfosVariables(TModuleInfosVariables& Parent, int An, int Mo);
+    ~TDataModuleInfosVariables();
+    int Annee() const { return annee_; }
+    int Mois() const { return mois_; }
+    TMemDataSet& kbmMemTableVARIABLE_GEN() const { return *variablesGen_; }
+
+private:
+    int annee_, mois_;
+    std::unique_ptr<TMemDataSet> variablesGen_;
 };
 
 class TModuleInfosVariables : public TCacheRubriquesPaie {
@@ -40,6 +59,15 @@ public:
     void ChargerRubriques();
 
     TInfosVariable InfosRubrique(int CodeVar);
+    // The rubrique's settings with the general values in force in the period (its month is the
+    // payroll period number) and the commons' label.
+    TInfosVariable InfosVariableGenerale(int CodeVar, int Millesime, int Periode);
+    // The period modules made so far, keyed "%2d%4d" of month and year.
+    const std::map<QString, std::unique_ptr<TDataModuleInfosVariables>>& ListeDataModules() const {
+        return modules_;
+    }
+    // Frees the period modules.
+    void Init();
     bool TrouverRubrique(int RubCode);
     QString FormuleRubrique(int RubCode);
     TSAIVar SAIRubrique(int RubCode);
@@ -58,6 +86,10 @@ public:
     TMemDataSet& KbmMemTableFamilleRUBRIQUE() const { return *appartenances_; }
 
 private:
+    TDataModuleInfosVariables& moduleCourant(int Annee, int Mois);
+
+    std::map<QString, std::unique_ptr<TDataModuleInfosVariables>> modules_;
+    TDataModuleInfosVariables* moduleEC_ = nullptr;
     std::unique_ptr<TMemDataSet> rubriques_, lignes_, appartenances_, familles_;
     QStringList rubriquesPerso_, plansPerso_; // sorted
 };

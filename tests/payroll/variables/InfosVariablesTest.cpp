@@ -199,4 +199,58 @@ TEST_F(InfosVariables, FichiersDeCache) {
     }
 }
 
+// General variable 500 changed in March and in September 2021: each month reads the row of the
+// latest change not after it; one period module per month asked.
+TEST_F(InfosVariables, VariableGeneraleDatee) {
+    remplir();
+    {
+        TJetStore p(cPaie());
+        const QString variable = QStringLiteral(
+            "INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB, VAR_NAT, VAR_BASE_SAL, VAR_CRDS) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        p.executer(variable, {500, 2021, 3, QStringLiteral("Mars"), QStringLiteral("M"), 1000.5, true});
+        p.executer(variable, {500, 2021, 9, QStringLiteral("Septembre"), QString(), 2000, false});
+        p.executer(variable, {500, 2020, 12, QStringLiteral("Ancien"), QString(), QVariant(), false});
+        p.executer(variable, {2000, 2021, 1, QStringLiteral(" "), QString(), QVariant(), false});
+        p.executer(QStringLiteral(
+            "INSERT INTO LIBELLE (LIB_TYPE, LIB_CODE, LIB_LIB) VALUES ('B', 2000, ' Libellé commun ')"));
+    }
+    ouvrirCommuns();
+    TModuleInfosVariables m;
+    struct Cas {
+        int annee, mois;
+        const char* libelle;
+        bool montant; // element 1 given
+        double base;
+        bool crds;
+    };
+    const Cas cas[] = {
+        {2021, 6, "Mars", true, 1000.5, true}, {2021, 9, "Septembre", true, 2000, false},
+        {2021, 2, "Ancien", false, 0, false},  {2022, 1, "Septembre", true, 2000, false},
+        {2020, 11, "", false, 0, false},       {2021, 3, "Mars", true, 1000.5, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(QStringLiteral("%1-%2").arg(c.annee).arg(c.mois).toStdString());
+        const TInfosVariable i = m.InfosVariableGenerale(500, c.annee, c.mois);
+        EXPECT_EQ(i.VarCode, 500);
+        EXPECT_EQ(i.VarLib, QString::fromUtf8(c.libelle));
+        EXPECT_EQ(i.ZeroNull[0], !c.montant);
+        EXPECT_EQ(i.Montants[0], Monnaie::depuisDouble(c.base, Arrondi::AuPlusProchePair));
+        EXPECT_TRUE(i.ZeroNull[1]);
+        EXPECT_EQ(i.CRDS, c.crds);
+    }
+    EXPECT_EQ(m.InfosVariableGenerale(500, 2021, 6).VarNat, u'M');
+    EXPECT_EQ(m.ListeDataModules().size(), 6u);
+    ASSERT_TRUE(m.ListeDataModules().count(QStringLiteral(" 62021")));
+
+    // The commons' label comes last, over the general one.
+    EXPECT_EQ(m.InfosVariableGenerale(2000, 2021, 3).VarLib, QStringLiteral("Libellé commun"));
+
+    m.Init();
+    m.InfosVariableGenerale(500, 2021, 3);
+    m.InfosVariableGenerale(500, 2021, 4);
+    m.InfosVariableGenerale(500, 2021, 3);
+    EXPECT_EQ(m.ListeDataModules().size(), 2u);
+}
+
 } // namespace
