@@ -5,6 +5,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "platform/Chemins.h"
 #include "platform/Exception.h"
 #include "platform/dataset/TMemDataSet.h"
@@ -13,6 +14,17 @@
 #include <algorithm>
 
 namespace {
+
+// Elements 1 to 6 given on the current row (a non-empty value) replace the inherited ones.
+void lireElements(TMemDataSet& ds, const QString& prefixe, TInfosVariable& infos) {
+    static const char* const kElements[] = {"BASE_SAL", "TX_SAL", "MT_SAL", "BASE_PAT", "TX_PAT", "MT_PAT"};
+    for (size_t k = 0; k < std::size(kElements); ++k)
+        if (TField* f = ds.FieldByName(prefixe + QString::fromLatin1(kElements[k]));
+            !f->AsString().isEmpty()) {
+            infos.Montants[k] = f->AsCurrency();
+            infos.ZeroNull[k] = false;
+        }
+}
 
 const QString kCPaie = QStringLiteral("DB_C_PAIE");
 const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
@@ -75,6 +87,11 @@ void supprimerRubrique(TMemDataSet& ds, int code) {
 TModuleInfosVariables::TModuleInfosVariables()
     : rubriques_(std::make_unique<TMemDataSet>()), lignes_(std::make_unique<TMemDataSet>()),
       appartenances_(std::make_unique<TMemDataSet>()), familles_(std::make_unique<TMemDataSet>()) {
+    paramConvPerso_ =
+        CreerObjetTable(kCPaie, QStringLiteral("PARAMETRE_CONVENTIONNEL"), QString(), true, mcComplet);
+    paramConvCommun_ =
+        CreerObjetTable(kCPaieCD, QStringLiteral("PARAMETRE_CONVENTIONNEL"), QString(), true, mcComplet);
+    typeBordereau_ = CreerObjetTable(kCPaie, QStringLiteral("TYPE_BORDEREAU"), QString(), true, mcComplet);
     ChargerRubriques();
 }
 
@@ -269,7 +286,9 @@ QString TModuleInfosVariables::TrouverBDDPlanPaie(const QString& PpCode) const {
 // ---- Period modules
 
 TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int An, int Mo)
-    : annee_(An), mois_(Mo), variablesGen_(std::make_unique<TMemDataSet>()) {
+    : annee_(An), mois_(Mo), variablesGen_(std::make_unique<TMemDataSet>()),
+      variablesCaisse_(std::make_unique<TMemDataSet>()), conventionCommun_(std::make_unique<TMemDataSet>()),
+      conventionPerso_(std::make_unique<TMemDataSet>()) {
     chargerRequete(
         *variablesGen_, kCPaie,
         QStringLiteral(
@@ -279,6 +298,28 @@ TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int
             .arg(An)
             .arg(Mo),
         QStringLiteral("PrimaryKey"), QStringLiteral("VAR_CODE"), ixPrimary | ixUnique);
+    chargerRequete(
+        *variablesCaisse_, kCPaie,
+        QStringLiteral("SELECT * FROM VAR_CAISSE VCAI WHERE (DATESERIAL(VCAI.VARC_ANNEE, VCAI.VARC_MOIS, 1) "
+                       "IN (SELECT MAX(DATESERIAL(VARC_ANNEE, VARC_MOIS, 1)) FROM VAR_CAISSE WHERE "
+                       "(VARC_CODE = VCAI.VARC_CODE) AND (TB_CODE = VCAI.TB_CODE) AND "
+                       "(DATESERIAL(VARC_ANNEE, VARC_MOIS, 1) <= DATESERIAL(%1, %2, 1))))")
+            .arg(An)
+            .arg(Mo),
+        QStringLiteral("PrimaryKey"), QStringLiteral("TB_CODE;VARC_CODE"), ixPrimary | ixUnique);
+    const QString convention =
+        QStringLiteral(
+            "SELECT * FROM VARIABLE_CONVENTIONNELLE VCONV WHERE (DATESERIAL(VCONV.VC_ANNEE, VCONV.VC_MOIS, "
+            "1) "
+            "IN (SELECT MAX(DATESERIAL(VC_ANNEE, VC_MOIS, 1)) FROM VARIABLE_CONVENTIONNELLE WHERE "
+            "(VC_CODE = VCONV.VC_CODE) AND (PC_CODE = VCONV.PC_CODE) AND (TB_CODE = VCONV.TB_CODE) AND "
+            "(DATESERIAL(VC_ANNEE, VC_MOIS, 1) <= DATESERIAL(%1, %2, 1))))")
+            .arg(An)
+            .arg(Mo);
+    chargerRequete(*conventionCommun_, kCPaieCD, convention, QStringLiteral("PrimaryKey"),
+                   QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
+    chargerRequete(*conventionPerso_, kCPaie, convention, QStringLiteral("PrimaryKey"),
+                   QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
 }
 
 TDataModuleInfosVariables::~TDataModuleInfosVariables() = default;
@@ -313,13 +354,7 @@ TInfosVariable TModuleInfosVariables::InfosVariableGenerale(int CodeVar, int Mil
         infos.TCPP = champ("VAR_TCPP")->AsBoolean();
         infos.ForfaitSocial = champ("VAR_FORF_SOC")->AsBoolean();
         infos.ForfaitSocial16 = champ("VAR_FORF_SOC_16")->AsBoolean();
-        static const char* const kElements[] = {"VAR_BASE_SAL", "VAR_TX_SAL", "VAR_MT_SAL",
-                                                "VAR_BASE_PAT", "VAR_TX_PAT", "VAR_MT_PAT"};
-        for (size_t k = 0; k < std::size(kElements); ++k)
-            if (TField* f = champ(kElements[k]); !f->AsString().isEmpty()) {
-                infos.Montants[k] = f->AsCurrency();
-                infos.ZeroNull[k] = false;
-            }
+        lireElements(gen, QStringLiteral("VAR_"), infos);
     }
     if (TZuvTable* libelles = DataModuleBDDPaie().TableLIBELLECommun();
         libelles && libelles->Active() && libelles->FindKey({QStringLiteral("B"), CodeVar})) {
@@ -328,5 +363,60 @@ TInfosVariable TModuleInfosVariables::InfosVariableGenerale(int CodeVar, int Mil
             infos.VarLib = libelle;
     }
     infos.VarCode = CodeVar;
+    return infos;
+}
+
+TInfosVariable TModuleInfosVariables::InfosVariableCaisse(int CodeVar, int Millesime, int Periode,
+                                                          const QString& TbCode) {
+    if (!typeBordereau_->Active())
+        typeBordereau_->Open();
+    if (!TbCode.isEmpty() && !typeBordereau_->FindKey({TbCode}))
+        throw EGestion(QStringLiteral("La caisse \"%1\" n'existe pas !").arg(TbCode));
+    TInfosVariable infos = InfosVariableGenerale(CodeVar, Millesime, Periode);
+    if (TbCode.isEmpty())
+        return infos;
+    TMemDataSet& caisse = moduleCourant(Millesime, Periode).kbmMemTableVAR_CAISSE();
+    if (caisse.FindKey({TbCode, CodeVar})) {
+        infos.CRDS = caisse.FieldByName(QStringLiteral("VARC_CRDS"))->AsBoolean();
+        infos.TCPP = caisse.FieldByName(QStringLiteral("VARC_TCPP"))->AsBoolean();
+        infos.ForfaitSocial = caisse.FieldByName(QStringLiteral("VARC_FORF_SOC"))->AsBoolean();
+        infos.VarExcedentRetPrev = caisse.FieldByName(QStringLiteral("VARC_EXCEDENT_RETPREV"))->AsInteger();
+        lireElements(caisse, QStringLiteral("VARC_"), infos);
+    }
+    if (TZuvTable* lignes = DataModuleBDDPaie().TableLIGNE_CAISSECommun();
+        lignes && lignes->Active() && lignes->FindKey({TbCode, CodeVar})) {
+        const QString libelle = lignes->FieldByName(QStringLiteral("PODC_LIB"))->AsString().trimmed();
+        if (!libelle.isEmpty())
+            infos.VarLib = libelle;
+    }
+    return infos;
+}
+
+TInfosVariable TModuleInfosVariables::InfosVariableConventionnelle(int CodeVar, int Millesime, int Periode,
+                                                                   const QString& ParamConv,
+                                                                   const QString& TbCode) {
+    for (TZuvTable* t : {paramConvPerso_.get(), paramConvCommun_.get()})
+        if (!t->Active())
+            t->Open();
+    TDataModuleInfosVariables& module = moduleCourant(Millesime, Periode);
+    TMemDataSet* accord = &module.kbmMemTableVAR_CONV_PERSO();
+    TMemDataSet* caisse = accord;
+    if (!paramConvPerso_->FindKey({ParamConv})) {
+        if (!paramConvCommun_->FindKey({ParamConv}))
+            throw EGestion(QStringLiteral("Le paramètre conventionnel \"%1\" n'existe pas !").arg(ParamConv));
+        accord = &module.kbmMemTableVAR_CONV_COMMUN();
+        caisse = TbCode.startsWith(u'#') ? accord : &module.kbmMemTableVAR_CONV_PERSO();
+    }
+    TInfosVariable infos = TbCode.isEmpty() ? InfosVariableGenerale(CodeVar, Millesime, Periode)
+                                            : InfosVariableCaisse(CodeVar, Millesime, Periode, TbCode);
+    auto lire = [&](TMemDataSet& ds, const QString& fonds) {
+        if (!ds.FindKey({ParamConv, fonds, CodeVar}))
+            return;
+        infos.CRDS = ds.FieldByName(QStringLiteral("VC_CRDS"))->AsBoolean();
+        lireElements(ds, QStringLiteral("VC_"), infos);
+    };
+    lire(*accord, QString());
+    if (!TbCode.isEmpty())
+        lire(*caisse, TbCode);
     return infos;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class TMemDataSet;
+class TZuvTable;
 
 // The entry settings of a rubrique.
 struct TSAIVar {
@@ -43,10 +44,13 @@ public:
     int Annee() const { return annee_; }
     int Mois() const { return mois_; }
     TMemDataSet& kbmMemTableVARIABLE_GEN() const { return *variablesGen_; }
+    TMemDataSet& kbmMemTableVAR_CAISSE() const { return *variablesCaisse_; }
+    TMemDataSet& kbmMemTableVAR_CONV_COMMUN() const { return *conventionCommun_; }
+    TMemDataSet& kbmMemTableVAR_CONV_PERSO() const { return *conventionPerso_; }
 
 private:
     int annee_, mois_;
-    std::unique_ptr<TMemDataSet> variablesGen_;
+    std::unique_ptr<TMemDataSet> variablesGen_, variablesCaisse_, conventionCommun_, conventionPerso_;
 };
 
 class TModuleInfosVariables : public TCacheRubriquesPaie {
@@ -62,6 +66,14 @@ public:
     // The rubrique's settings with the general values in force in the period (its month is the
     // payroll period number) and the commons' label.
     TInfosVariable InfosVariableGenerale(int CodeVar, int Millesime, int Periode);
+    // The general level with the fund's values and the commons' fund-line label; EGestion for a
+    // fund the firm does not have.
+    TInfosVariable InfosVariableCaisse(int CodeVar, int Millesime, int Periode, const QString& TbCode);
+    // The fund (or general) level with the agreement's values, agreement-wide then for the fund:
+    // a firm agreement reads the firm's values only; a reference agreement reads the reference
+    // values, but the firm's for a firm fund (code without "#"). EGestion for an unknown agreement.
+    TInfosVariable InfosVariableConventionnelle(int CodeVar, int Millesime, int Periode,
+                                                const QString& ParamConv, const QString& TbCode);
     // The period modules made so far, keyed "%2d%4d" of month and year.
     const std::map<QString, std::unique_ptr<TDataModuleInfosVariables>>& ListeDataModules() const {
         return modules_;
@@ -91,5 +103,6 @@ private:
     std::map<QString, std::unique_ptr<TDataModuleInfosVariables>> modules_;
     TDataModuleInfosVariables* moduleEC_ = nullptr;
     std::unique_ptr<TMemDataSet> rubriques_, lignes_, appartenances_, familles_;
+    std::unique_ptr<TZuvTable> paramConvPerso_, paramConvCommun_, typeBordereau_;
     QStringList rubriquesPerso_, plansPerso_; // sorted
 };

@@ -5,6 +5,7 @@
 #include "tests/payroll/donnees/FixturePaie.h"
 
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "generateur/CachesRubriques.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/jet/JetStore.h"
@@ -251,6 +252,79 @@ TEST_F(InfosVariables, VariableGeneraleDatee) {
     m.InfosVariableGenerale(500, 2021, 4);
     m.InfosVariableGenerale(500, 2021, 3);
     EXPECT_EQ(m.ListeDataModules().size(), 2u);
+}
+
+// Fund and agreement levels of variable 600: the firm's agreement C01 reads the firm's values only;
+// the reference agreement C02 reads the reference values, but the firm's for the firm's fund CAB1.
+TEST_F(InfosVariables, CaissesEtConventions) {
+    remplir();
+    const QString conv = QStringLiteral("INSERT INTO VARIABLE_CONVENTIONNELLE (PC_CODE, TB_CODE, VC_CODE, "
+                                        "VC_ANNEE, VC_MOIS, VC_BASE_SAL, VC_TX_SAL) "
+                                        "VALUES (?, ?, 600, 2021, 1, ?, ?)");
+    const QVariant vide;
+    {
+        TJetStore cd(cPaieCD());
+        cd.executer(QStringLiteral("INSERT INTO PARAMETRE_CONVENTIONNEL (PC_CODE) VALUES ('C02')"));
+        cd.executer(conv, {QStringLiteral("C02"), QString(), 20, vide});
+        cd.executer(conv, {QStringLiteral("C02"), QStringLiteral("#URS"), vide, 4});
+        cd.executer(conv, {QStringLiteral("C02"), QStringLiteral("CAB1"), vide, 99});
+        cd.executer(conv, {QStringLiteral("C01"), QString(), 77, vide});
+    }
+    {
+        TJetStore p(cPaie());
+        p.executer(QStringLiteral("INSERT INTO PARAMETRE_CONVENTIONNEL (PC_CODE) VALUES ('C01')"));
+        p.executer(QStringLiteral("INSERT INTO TYPE_BORDEREAU (TB_CODE) VALUES ('#URS'), ('CAB1')"));
+        p.executer(
+            QStringLiteral("INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_BASE_SAL, VAR_TX_SAL) "
+                           "VALUES (600, 2021, 1, 10, 1)"));
+        p.executer(
+            QStringLiteral("INSERT INTO VAR_CAISSE (TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, VARC_TX_SAL) "
+                           "VALUES ('#URS', 600, 2021, 1, 2), ('CAB1', 600, 2021, 1, 3)"));
+        p.executer(
+            QStringLiteral("INSERT INTO LIGNE_CAISSE (TB_CODE, RUB_CODE, PODC_LIB) VALUES ('#URS', 600, "
+                           "' Ligne URSSAF ')"));
+        p.executer(conv, {QStringLiteral("C02"), QStringLiteral("CAB1"), vide, 5});
+        p.executer(conv, {QStringLiteral("C02"), QString(), 55, vide});
+        p.executer(conv, {QStringLiteral("C01"), QString(), 30, vide});
+        p.executer(conv, {QStringLiteral("C01"), QStringLiteral("#URS"), vide, 6});
+    }
+    ouvrirCommuns();
+    TModuleInfosVariables m;
+    struct Cas {
+        const char* convention; // "-": fund level
+        const char* caisse;
+        int base, taux;
+        const char* libelle;
+    };
+    const Cas cas[] = {
+        {"-", "", 10, 1, ""},   {"-", "#URS", 10, 2, "Ligne URSSAF"},   {"-", "CAB1", 10, 3, ""},
+        {"C02", "", 20, 1, ""}, {"C02", "#URS", 20, 4, "Ligne URSSAF"}, {"C02", "CAB1", 20, 5, ""},
+        {"C01", "", 30, 1, ""}, {"C01", "#URS", 30, 6, "Ligne URSSAF"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.convention) + " " + c.caisse);
+        const QString caisse = QString::fromUtf8(c.caisse);
+        const TInfosVariable i =
+            qstrcmp(c.convention, "-") == 0
+                ? m.InfosVariableCaisse(600, 2021, 6, caisse)
+                : m.InfosVariableConventionnelle(600, 2021, 6, QString::fromUtf8(c.convention), caisse);
+        EXPECT_EQ(i.Montants[0], Monnaie::depuisUnites(c.base));
+        EXPECT_EQ(i.Montants[1], Monnaie::depuisUnites(c.taux));
+        EXPECT_EQ(i.VarLib, QString::fromUtf8(c.libelle));
+    }
+    auto message = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const EGestion& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(message([&] { m.InfosVariableCaisse(600, 2021, 6, QStringLiteral("XXX")); }),
+              QStringLiteral("La caisse \"XXX\" n'existe pas !"));
+    EXPECT_EQ(
+        message([&] { m.InfosVariableConventionnelle(600, 2021, 6, QStringLiteral("C09"), QString()); }),
+        QStringLiteral("Le paramètre conventionnel \"C09\" n'existe pas !"));
 }
 
 } // namespace
