@@ -2,6 +2,7 @@
 #include "payroll/D_BDDPaie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -419,4 +420,60 @@ TInfosVariable TModuleInfosVariables::InfosVariableConventionnelle(int CodeVar, 
     if (!TbCode.isEmpty())
         lire(*caisse, TbCode);
     return infos;
+}
+
+// ---- Establishment formulas and memories
+
+void TModuleInfosVariables::calculerFormules(const QString& EtaCode) {
+    if (EtaCode == etabCodeEnCours_)
+        return;
+    etabCodeEnCours_ = EtaCode;
+    formuleSalaireRetablit_ = formuleEltNonAffAbs_ = formuleBaseMinCot_ = QStringLiteral("0");
+    auto q = CreerObjetRequete(
+        QStringLiteral("DB_D_PAIE"),
+        QStringLiteral(
+            "SELECT RUB_CODE, VBE_SAL_RET, VBE_ELEM_NON_AFFECT, VBE_BASE_MIN_COT FROM VARIABLE_BRUT_ETAB "
+            "WHERE (ETA_CODE = %1) AND ((VBE_SAL_RET = TRUE) OR (VBE_ELEM_NON_AFFECT = TRUE) OR "
+            "(VBE_BASE_MIN_COT = TRUE))")
+            .arg(LitteralTexteJet(EtaCode)));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString terme =
+            QStringLiteral(" + F3[%1]").arg(q->FieldByName(QStringLiteral("RUB_CODE"))->AsInteger());
+        if (q->FieldByName(QStringLiteral("VBE_SAL_RET"))->AsBoolean())
+            formuleSalaireRetablit_ += terme;
+        else if (q->FieldByName(QStringLiteral("VBE_ELEM_NON_AFFECT"))->AsBoolean())
+            formuleEltNonAffAbs_ += terme;
+        if (q->FieldByName(QStringLiteral("VBE_BASE_MIN_COT"))->AsBoolean())
+            formuleBaseMinCot_ += terme;
+    }
+}
+
+QString TModuleInfosVariables::RetournerFormuleSalaireRetablit(const QString& EtaCode) {
+    calculerFormules(EtaCode);
+    return formuleSalaireRetablit_;
+}
+
+QString TModuleInfosVariables::RetournerFormuleEltNonAffAbs(const QString& EtaCode) {
+    calculerFormules(EtaCode);
+    return formuleEltNonAffAbs_;
+}
+
+QString TModuleInfosVariables::RetournerFormuleBaseMinCot(const QString& EtaCode) {
+    calculerFormules(EtaCode);
+    return formuleBaseMinCot_;
+}
+
+void TModuleInfosVariables::FermerDossier() {
+    formuleSalaireRetablit_ = formuleEltNonAffAbs_ = formuleBaseMinCot_ = QStringLiteral("0");
+    ReinitialiserVariableFormule();
+}
+
+QString TModuleInfosVariables::GetNumMemoire(const QString& NomMemoire) {
+    if (memoires_.isEmpty()) {
+        auto q = CreerObjetRequete(kCPaieCD, QStringLiteral("SELECT MEM_CODE, MEM_NUM FROM MEMOIRE"));
+        for (q->First(); !q->Eof(); q->Next())
+            memoires_.insert(q->FieldByName(QStringLiteral("MEM_CODE"))->AsString(),
+                             QString::number(q->FieldByName(QStringLiteral("MEM_NUM"))->AsInteger()));
+    }
+    return memoires_.value(NomMemoire);
 }

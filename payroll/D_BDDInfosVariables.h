@@ -7,6 +7,7 @@
 #include "payroll/U_ServicesPaie.h"
 #include "platform/Monnaie.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QStringList>
 #include <array>
 #include <map>
@@ -74,6 +75,17 @@ public:
     // values, but the firm's for a firm fund (code without "#"). EGestion for an unknown agreement.
     TInfosVariable InfosVariableConventionnelle(int CodeVar, int Millesime, int Periode,
                                                 const QString& ParamConv, const QString& TbCode);
+    // The sums "0 + F3[r] ..." of the establishment's rubriques marked for the restored salary,
+    // the non-assigned elements and the minimum base; computed again when the establishment
+    // changes (or after ReinitialiserVariableFormule).
+    QString RetournerFormuleSalaireRetablit(const QString& EtaCode);
+    QString RetournerFormuleEltNonAffAbs(const QString& EtaCode);
+    QString RetournerFormuleBaseMinCot(const QString& EtaCode);
+    void ReinitialiserVariableFormule() override { etabCodeEnCours_.clear(); }
+    void FermerDossier() override;
+    // MEM_NUM of a memory of the reference commons (read on first use); empty when unknown.
+    QString GetNumMemoire(const QString& NomMemoire);
+    void RazMemoires() { memoires_.clear(); }
     // The period modules made so far, keyed "%2d%4d" of month and year.
     const std::map<QString, std::unique_ptr<TDataModuleInfosVariables>>& ListeDataModules() const {
         return modules_;
@@ -100,6 +112,10 @@ public:
 private:
     TDataModuleInfosVariables& moduleCourant(int Annee, int Mois);
 
+    void calculerFormules(const QString& EtaCode);
+
+    QString etabCodeEnCours_, formuleSalaireRetablit_, formuleEltNonAffAbs_, formuleBaseMinCot_;
+    QMap<QString, QString> memoires_;
     std::map<QString, std::unique_ptr<TDataModuleInfosVariables>> modules_;
     TDataModuleInfosVariables* moduleEC_ = nullptr;
     std::unique_ptr<TMemDataSet> rubriques_, lignes_, appartenances_, familles_;

@@ -327,4 +327,39 @@ TEST_F(InfosVariables, CaissesEtConventions) {
         QStringLiteral("Le paramètre conventionnel \"C09\" n'existe pas !"));
 }
 
+// The establishment formulas follow the establishment asked; the same one is not read again until
+// reset. Memories come from the reference commons.
+TEST_F(InfosVariables, FormulesEtMemoires) {
+    const QString vbe = QStringLiteral("INSERT INTO VARIABLE_BRUT_ETAB (ETA_CODE, RUB_CODE, VBE_SAL_RET, "
+                                       "VBE_ELEM_NON_AFFECT, VBE_BASE_MIN_COT) VALUES (?, ?, ?, ?, ?)");
+    {
+        TJetStore d(baseMillesime(2025));
+        d.executer(vbe, {QStringLiteral("E1"), 100, true, true, false});
+        d.executer(vbe, {QStringLiteral("E1"), 200, false, true, true});
+        d.executer(vbe, {QStringLiteral("E1"), 300, true, false, true});
+        d.executer(vbe, {QStringLiteral("E1"), 400, false, false, false});
+        d.executer(vbe, {QStringLiteral("E2"), 500, false, true, false});
+        TJetStore(cPaieCD()).executer(
+            QStringLiteral("INSERT INTO MEMOIRE (MEM_CODE, MEM_NUM) VALUES ('CUMUL', 12)"));
+    }
+    ASSERT_TRUE(ouvrirDossierPaie(2025));
+    TModuleInfosVariables m;
+    EXPECT_EQ(m.RetournerFormuleSalaireRetablit(QStringLiteral("E1")),
+              QStringLiteral("0 + F3[100] + F3[300]"));
+    EXPECT_EQ(m.RetournerFormuleEltNonAffAbs(QStringLiteral("E1")), QStringLiteral("0 + F3[200]"));
+    EXPECT_EQ(m.RetournerFormuleBaseMinCot(QStringLiteral("E1")), QStringLiteral("0 + F3[200] + F3[300]"));
+    EXPECT_EQ(m.RetournerFormuleSalaireRetablit(QStringLiteral("E' OR 'x'='x")), QStringLiteral("0"));
+    EXPECT_EQ(m.RetournerFormuleEltNonAffAbs(QStringLiteral("E2")), QStringLiteral("0 + F3[500]"));
+    TJetStore(baseMillesime(2025)).executer(vbe, {QStringLiteral("E2"), 600, true, false, false});
+    EXPECT_EQ(m.RetournerFormuleSalaireRetablit(QStringLiteral("E2")), QStringLiteral("0"));
+    m.ReinitialiserVariableFormule();
+    EXPECT_EQ(m.RetournerFormuleSalaireRetablit(QStringLiteral("E2")), QStringLiteral("0 + F3[600]"));
+    m.FermerDossier();
+    EXPECT_EQ(m.RetournerFormuleSalaireRetablit(QStringLiteral("E1")),
+              QStringLiteral("0 + F3[100] + F3[300]"));
+
+    EXPECT_EQ(m.GetNumMemoire(QStringLiteral("CUMUL")), QStringLiteral("12"));
+    EXPECT_EQ(m.GetNumMemoire(QStringLiteral("AUTRE")), QString());
+}
+
 } // namespace
