@@ -252,6 +252,29 @@ QString formaterErreur(const QString& code, const QString& texte, const QString&
 
 } // namespace
 
+bool HoteLocal(const QString& serveur) {
+    QString h = serveur.trimmed();
+    if (h.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    h.remove(u'[').remove(u']');
+    if (h == QStringLiteral("::1"))
+        return true;
+    const QStringList octets = h.split(u'.');
+    if (octets.size() != 4 || octets[0] != QStringLiteral("127"))
+        return false;
+    for (const QString& o : octets) {
+        bool ok = false;
+        const int n = o.toInt(&ok);
+        if (!ok || n < 0 || n > 255)
+            return false;
+    }
+    return true;
+}
+
+bool LiaisonProtegee(const TWebPostService& service) {
+    return service.ModeHttps() || service.Port() == 443 || HoteLocal(service.Server());
+}
+
 TWebPostService::TWebPostService(QObject* owner) : QObject(owner) { initialiserCurl(); }
 
 TWebPostService::~TWebPostService() = default;

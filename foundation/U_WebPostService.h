@@ -68,6 +68,13 @@ QString DesenvelopperXML(const QString& texte);
 QString FichierCertificatsACParDefaut();
 void DefinirFichierCertificatsACParDefaut(const QString& chemin);
 
+class TWebPostService;
+// True for a host of this machine ("localhost", a 127.x.x.x address, "::1").
+bool HoteLocal(const QString& serveur);
+// True when the service speaks HTTPS (ModeHttps or port 443) or reaches a host of this machine:
+// the only links that may carry a password or a session identifier.
+bool LiaisonProtegee(const TWebPostService& service);
+
 class TWebPostService : public QObject {
     Q_OBJECT
 public:

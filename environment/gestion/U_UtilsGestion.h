@@ -7,6 +7,9 @@
 
 class QWidget;
 
+// Kind of a generated tele-declaration file; the tax returns (TDFC) are the general case.
+enum TTypeGenerationEDI { tgeEDITDFC, tgeEDITVA, tgeEDIPAYE, tgeEDIREQUETE, tgeEDIPART };
+
 // Key of the hidden deletion chord (with Ctrl): F12 in a remote session, else F2 (Qt key codes).
 extern int ToucheSuppression;
 

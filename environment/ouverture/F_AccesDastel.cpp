@@ -20,26 +20,6 @@ namespace {
 
 const QString kRefus = QStringLiteral("Login ou mot de passe incorrect !");
 
-// A host of this machine: the only one that may be reached without TLS (test servers).
-bool hoteLocal(const QString& serveur) {
-    QString h = serveur.trimmed();
-    if (h.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    h.remove(u'[').remove(u']');
-    if (h == QStringLiteral("::1"))
-        return true;
-    const QStringList octets = h.split(u'.');
-    if (octets.size() != 4 || octets[0] != QStringLiteral("127"))
-        return false;
-    for (const QString& o : octets) {
-        bool ok = false;
-        const int n = o.toInt(&ok);
-        if (!ok || n < 0 || n > 255)
-            return false;
-    }
-    return true;
-}
-
 QString texteJSON(const nlohmann::json& v) {
     if (v.is_string())
         return QString::fromStdString(v.get<std::string>());
@@ -67,7 +47,7 @@ bool AuthentifierPortailParLogin(const QString& Cnx, const QString& Login, const
         EcrireLigneErreur(MessageException(e));
         return false;
     }
-    if (!service.ModeHttps() && service.Port() != 443 && !hoteLocal(service.Server())) {
+    if (!LiaisonProtegee(service)) {
         EcrireLigneErreur(QStringLiteral("Connexion au portail refusée : le portail doit être joint en HTTPS !"));
         return false;
     }
