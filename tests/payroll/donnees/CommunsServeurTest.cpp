@@ -74,9 +74,9 @@ TEST_F(CommunsPaieSurServeur, CPaieSurLaConnexionDesCommuns) {
     ASSERT_EQ(t, paie.TableCONV_COLPers());
     EXPECT_EQ(t->FieldByName(QStringLiteral("CC_LIB"))->AsString(), QStringLiteral("sur le serveur"));
     // The dated general values come from the server too: the latest change not after the month.
-    a.Executer(QStringLiteral("INSERT INTO %1.VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB) VALUES "
-                              "(500, 2021, 3, 'Mars'), (500, 2021, 9, 'Septembre')")
-                   .arg(schema));
+    AccesMoteur::Executer(a, QStringLiteral("INSERT INTO %1.VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB) VALUES "
+                                            "(500, 2021, 3, 'Mars'), (500, 2021, 9, 'Septembre')")
+                                 .arg(schema));
     {
         TModuleInfosVariables cache;
         EXPECT_EQ(cache.InfosVariableGenerale(500, 2021, 6).VarLib, QStringLiteral("Mars"));
