@@ -1,5 +1,9 @@
 #include "payroll/U_EnregistrementPaie.h"
+#include "payroll/D_BDDInfosVariables.h"
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_GestJourFerie.h"
+#include "payroll/U_GestionDsn.h"
+#include "payroll/U_ServicesPaie.h"
 
 #include "data/U_ZuvTable.h"
 #include "environment/ouverture/U_BasesDossier.h"
@@ -32,4 +36,12 @@ void EnregistrerPaie() {
         DataModuleBDDPaie().OuvrirCommun(&attente);
     };
     CrochetsGestion().TitrePaie = &TitrePaie;
+    TCrochetsPaie& paie = CrochetsPaie();
+    paie.CreerGestJourFerie = []() -> std::unique_ptr<TCalendrierJoursFeries> {
+        return std::make_unique<TGestJourFerie>();
+    };
+    paie.LibererObjetComDsn = &TGestionDsn::LibererObjetComDsn;
+    paie.CreerModuleInfosVariables = []() -> std::unique_ptr<TCacheRubriquesPaie> {
+        return std::make_unique<TModuleInfosVariables>();
+    };
 }

@@ -24,6 +24,7 @@
 #include "foundation/U_Test.h"
 #include "generateur/GenerateurCabinet.h"
 #include "ged/U_UtilsGed.h"
+#include "payroll/U_ServicesPaie.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
@@ -70,6 +71,9 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     CrochetsBasesDossier() = {};
     CrochetsOuvertureCommuns().OuvrirCommunsPaie = {};
     CrochetsGestion().TitrePaie = {};
+    CrochetsPaie().CreerGestJourFerie = {};
+    CrochetsPaie().LibererObjetComDsn = {};
+    CrochetsPaie().CreerModuleInfosVariables = {};
 
     // A wrong password ends the program once the commons are open and up to date.
     TInterceptionMessages messages(mrOk);
@@ -99,6 +103,8 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
     EXPECT_TRUE(CrochetsGestion().TitrePaie);
+    EXPECT_TRUE(CrochetsPaie().CreerGestJourFerie && CrochetsPaie().LibererObjetComDsn &&
+                CrochetsPaie().CreerModuleInfosVariables);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);
