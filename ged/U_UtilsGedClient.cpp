@@ -308,11 +308,7 @@ void TGedVantor::AfficherCompteRenduArchivage() {
     }
 }
 
-// ---- The dossier sheet, fiscal years and archiving (completed with the archiving service)
-
-void TGedVantor::AjouterFicheClient(bool, bool) {}
-
-TPeriodeGED TGedVantor::PeriodeExerciceGED(TExerciceGED) const { return {}; }
+// ---- Archiving (completed with the archiving service) and the fiscal-year parameters
 
 int TGedVantor::ArchiverDocumentsManu(int, const QStringList&, TExerciceGED, double, bool, bool) { return -1; }
 

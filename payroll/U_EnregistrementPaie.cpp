@@ -1,5 +1,7 @@
 #include "payroll/U_EnregistrementPaie.h"
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_Paie.h"
+#include "payroll/U_PeriodesDePaie.h"
 
 #include "data/U_ZuvTable.h"
 #include "environment/ouverture/U_BasesDossier.h"
@@ -28,6 +30,9 @@ void EnregistrerPaie() {
             DataModuleBDDPaie().FermerDossier();
     };
     dossier.MillesimePaie = [] { return DataModuleBDDPaieCree() ? DataModuleBDDPaie().Millesime() : 0; };
+    dossier.DernierMillesimePaie = &DernierMillesimePaie;
+    dossier.AnneeSociale = &TPeriodesDePaie::AnneeSociale;
+    dossier.DefinirMillesimePaie = [](int millesime) { DataModuleBDDPaie().SetMillesime(millesime); };
     CrochetsOuvertureCommuns().OuvrirCommunsPaie = [](TAttente& attente) {
         DataModuleBDDPaie().OuvrirCommun(&attente);
     };
