@@ -323,11 +323,22 @@ public:
     void AjouterArchivage(int _ArbogedID, const QString& _AdrCode, const QString& Nom, const QString& Fichier,
                           double DateFin);
 
-    // Archiving into the GED: the new document id when one document was given, else -1.
+    // ---- Archiving through the central client's GED service, after the dossier sheet was sent
+    // (in the client access: through the portal). Nothing is raised: a failure is a trace line, a
+    // line of the error list and an id of -1.
+    // Documents: "path;name;signature flag;criteria" (missing fields empty). The new document id
+    // when one document was given, else -1 (client access: the id of the last document sent).
+    // DateGed is a day number (0: none).
     int ArchiverDocumentsManu(int _ArbogedID, const QStringList& Documents, TExerciceGED ExerciceGED, double DateGed,
                               bool AfficherMessage, bool DansAutreDossier);
     int ArchiverDocumentsAuto(int _ArbogedID, const QString& _ArbogedCH, const QStringList& Documents,
                               TExerciceGED ExerciceGED, double DateGed, bool AfficherMessage);
+    // Files plain paths into the folder _ArbogedID; one id per document (-1 for a failure).
+    TListeDaaiD ArchiverMultiDocuments(const QStringList& Documents, int _ArbogedID, const QString& _ArbogedCH,
+                                       TExerciceGED ExerciceGED, const QString& Criteres, bool SupprimerPrefixe);
+    // ListeInfos: "key;folder id;(unused);name;path"; appends "new id;key" to ListeResultat.
+    void ArchiverListeFichiersDansPlanClasAuto(QStringList& ListeResultat, const QStringList& ListeInfos,
+                                               TExerciceGED ExerciceGED, bool AfficherMessage);
 
     // ---- Answers
     // Answer files of the folder ("*.xml"), by name.
@@ -351,6 +362,10 @@ private:
     QString controleConnexion(const QString& programme) const;
     QString ligneCommande(const QString& programme) const;
     void ajouterParametresExercice(TAction& action, TExerciceGED exercice) const;
+    int archiverDocuments(bool Auto, int _ArbogedID, const QString& _ArbogedCH, bool DansAutreDossier,
+                          bool AfficherMessage, double DateGed, TExerciceGED ExerciceGED, const QStringList& Documents);
+    // Sends the sheet and the closing action to the GED program.
+    void envoyerFiche();
     // The default bank account's rubrics of the client sheet.
     void ajouterBanqueFiche(TAction& action, int banque) const;
     void viderResultat();

@@ -308,13 +308,7 @@ void TGedVantor::AfficherCompteRenduArchivage() {
     }
 }
 
-// ---- Archiving (completed with the archiving service) and the fiscal-year parameters
-
-int TGedVantor::ArchiverDocumentsManu(int, const QStringList&, TExerciceGED, double, bool, bool) { return -1; }
-
-int TGedVantor::ArchiverDocumentsAuto(int, const QString&, const QStringList&, TExerciceGED, double, bool) {
-    return -1;
-}
+// ---- The dossier sheet, fiscal years and archiving (completed with the archiving service)
 
 void TGedVantor::ajouterParametresExercice(TAction& action, TExerciceGED exercice) const {
     if (exercice == tegNonAffecte) {
