@@ -69,27 +69,6 @@ bool VueCommencePar(const TVueTexte& a, QStringView debut, bool sansCasse)
 
 // ---------------------------------------------------------------------------------------------
 
-bool EstTypeEntier(TFieldType t)
-{
-    switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftCurrency:
-    case ftBoolean:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool EstTypeReel(TFieldType t)
-{
-    return t == ftFloat || t == ftDate || t == ftTime || t == ftDateTime;
-}
-
-bool EstTypeTexte(TFieldType t)
-{
-    return t == ftString || t == ftWideString || t == ftMemo || t == ftWideMemo;
-}
-
 TColonneMem::TColonneMem(TFieldType type, int taille) : type_(type), taille_(taille)
 {
     switch (type) {
@@ -157,12 +136,45 @@ void TColonneMem::vider()
     *this = TColonneMem(type_, taille_);
 }
 
-void TColonneMem::marquerNul(quint32 s, bool nul)
+void TColonneMem::ajouter(const TValeurChamp& v)
 {
-    if (nul)
-        nuls_[s >> 6] |= quint64(1) << (s & 63);
-    else
-        nuls_[s >> 6] &= ~(quint64(1) << (s & 63));
+    size_t n = 0;
+    switch (genre_) {
+    case Entier32: n = e32_.size(); e32_.push_back(v.nul ? 0 : qint32(v.i)); break;
+    case Entier64: n = e64_.size(); e64_.push_back(v.nul ? 0 : v.i); break;
+    case Reel: n = reels_.size(); reels_.push_back(v.nul ? 0 : v.d); break;
+    case Booleen: n = bools_.size(); bools_.push_back(v.nul ? 0 : (v.i != 0)); break;
+    case TexteCourt:
+        n = courts_.size() / size_t(largeurCourt_);
+        courts_.resize(courts_.size() + size_t(largeurCourt_));
+        ecrireCourt(quint32(n), v.s);
+        break;
+    case Texte: n = textes_.size(); textes_.push_back(v.s); break;
+    case Octets: n = octets_.size(); octets_.push_back(v.b); break;
+    }
+    if ((n & 63) == 0)
+        nuls_.push_back(0);
+    if (v.nul)
+        nuls_[n >> 6] |= quint64(1) << (n & 63);
+}
+
+// A short text into its slot: Latin-1 bytes after a length byte, or kept apart (length byte 0xFF).
+void TColonneMem::ecrireCourt(quint32 s, const QString& texte)
+{
+    char* p = courts_.data() + size_t(s) * size_t(largeurCourt_);
+    const qsizetype n = std::min<qsizetype>(texte.size(), taille_);
+    const char16_t* c = reinterpret_cast<const char16_t*>(texte.constData());
+    char16_t ou = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        ou |= c[k];
+        p[k + 1] = char(c[k]);
+    }
+    if (ou <= 0xFF) {
+        p[0] = char(quint8(n));
+    } else {
+        p[0] = char(0xFF);
+        debords_.emplace(s, texte.left(n));
+    }
 }
 
 void TColonneMem::lire(quint32 s, TValeurChamp& v) const
@@ -186,59 +198,14 @@ void TColonneMem::ecrire(quint32 s, const TValeurChamp& v)
     case Entier64: e64_[s] = v.nul ? 0 : v.i; break;
     case Booleen: bools_[s] = v.nul ? 0 : (v.i != 0); break;
     case Reel: reels_[s] = v.nul ? 0 : v.d; break;
-    case TexteCourt: {
-        char* p = courts_.data() + size_t(s) * size_t(largeurCourt_);
-        debords_.erase(s);
-        const qsizetype n = std::min<qsizetype>(v.s.size(), taille_);
-        const QChar* c = v.s.constData();
-        bool latin1 = true;
-        for (qsizetype k = 0; k < n; ++k) {
-            const char16_t u = c[k].unicode();
-            if (u > 0xFF) {
-                latin1 = false;
-                break;
-            }
-            p[k + 1] = char(u);
-        }
-        if (latin1) {
-            p[0] = char(quint8(n));
-        } else {
-            p[0] = char(0xFF);
-            debords_.emplace(s, v.s.left(n));
-        }
+    case TexteCourt:
+        if (quint8(courts_[size_t(s) * size_t(largeurCourt_)]) == 0xFF) // the slot held a text kept apart
+            debords_.erase(s);
+        ecrireCourt(s, v.s);
         break;
-    }
     case Texte: textes_[s] = v.s; break;
     case Octets: octets_[s] = v.b; break;
     }
-}
-
-qint64 TColonneMem::entier(quint32 s) const
-{
-    switch (genre_) {
-    case Entier32: return e32_[s];
-    case Entier64: return e64_[s];
-    case Booleen: return bools_[s];
-    default: return 0;
-    }
-}
-
-TVueTexte TColonneMem::texte(quint32 s) const
-{
-    TVueTexte t;
-    if (genre_ == TexteCourt) {
-        const char* p = courts_.data() + size_t(s) * size_t(largeurCourt_);
-        if (quint8(p[0]) == 0xFF) {
-            t.estLatin1 = false;
-            t.utf16 = debords_.at(s);
-        } else {
-            t.latin1 = QLatin1StringView(p + 1, quint8(p[0]));
-        }
-    } else {
-        t.estLatin1 = false;
-        t.utf16 = textes_[s];
-    }
-    return t;
 }
 
 int TColonneMem::comparer(quint32 a, quint32 b, bool sansCasse) const

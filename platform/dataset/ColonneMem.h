@@ -27,15 +27,40 @@ public:
     int taille() const { return taille_; }
 
     void ajouter(); // one more slot, null
+    void ajouter(const TValeurChamp& v); // one more slot holding v (as ecrire would)
     void vider();
     void reserver(size_t n);
     bool estNul(quint32 s) const { return (nuls_[s >> 6] >> (s & 63)) & 1; }
     void lire(quint32 s, TValeurChamp& v) const;
     void ecrire(quint32 s, const TValeurChamp& v);
     // Integer genres (with currency and booleans) as a 64-bit key; reals as double.
-    qint64 entier(quint32 s) const;
+    qint64 entier(quint32 s) const
+    {
+        switch (genre_) {
+        case Entier32: return e32_[s];
+        case Entier64: return e64_[s];
+        case Booleen: return bools_[s];
+        default: return 0;
+        }
+    }
     double reel(quint32 s) const { return reels_[s]; }
-    TVueTexte texte(quint32 s) const;
+    TVueTexte texte(quint32 s) const
+    {
+        TVueTexte t;
+        if (genre_ == TexteCourt) {
+            const char* p = courts_.data() + size_t(s) * size_t(largeurCourt_);
+            if (quint8(p[0]) == 0xFF) {
+                t.estLatin1 = false;
+                t.utf16 = debords_.at(s);
+            } else {
+                t.latin1 = QLatin1StringView(p + 1, quint8(p[0]));
+            }
+        } else {
+            t.estLatin1 = false;
+            t.utf16 = textes_[s];
+        }
+        return t;
+    }
     // Order of two slots (null first); texts with or without case.
     int comparer(quint32 a, quint32 b, bool sansCasse) const;
     // Order of a slot against a value of this column's kind; with partiel a text value matches
@@ -44,7 +69,14 @@ public:
     size_t octetsUtilises() const;
 
 private:
-    void marquerNul(quint32 s, bool nul);
+    void marquerNul(quint32 s, bool nul)
+    {
+        if (nul)
+            nuls_[s >> 6] |= quint64(1) << (s & 63);
+        else
+            nuls_[s >> 6] &= ~(quint64(1) << (s & 63));
+    }
+    void ecrireCourt(quint32 s, const QString& texte);
 
     TFieldType type_;
     Genre genre_;
@@ -66,6 +98,18 @@ TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& v);
 TValeurChamp ValeurDepuisTexte(TFieldType type, const QString& texte);
 QString TexteDepuisValeur(TFieldType type, const TValeurChamp& v);
 QVariant VariantDepuisValeur(TFieldType type, const TValeurChamp& v);
-bool EstTypeEntier(TFieldType t); // stored in i
-bool EstTypeReel(TFieldType t);   // stored in d
-bool EstTypeTexte(TFieldType t);  // stored in s
+// Stored in i.
+inline bool EstTypeEntier(TFieldType t)
+{
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftCurrency:
+    case ftBoolean:
+        return true;
+    default:
+        return false;
+    }
+}
+// Stored in d.
+inline bool EstTypeReel(TFieldType t) { return t == ftFloat || t == ftDate || t == ftTime || t == ftDateTime; }
+// Stored in s.
+inline bool EstTypeTexte(TFieldType t) { return t == ftString || t == ftWideString || t == ftMemo || t == ftWideMemo; }

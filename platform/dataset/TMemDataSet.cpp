@@ -125,10 +125,9 @@ void TMemDataSet::disconnectNotify(const QMetaMethod&)
     abonnes_ = std::max(0, abonnes_ - 1);
 }
 
-void TMemDataSet::Signaler(int quoi)
+// Called by Signaler only when someone listens or signals are held.
+void TMemDataSet::Emettre(int quoi)
 {
-    if (abonnes_ == 0 && desactivations_ == 0)
-        return; // nobody listens: no signal to send
     if (desactivations_ > 0) {
         signauxEnAttente_ |= quoi;
         return;
@@ -170,12 +169,12 @@ const std::vector<quint32>& TMemDataSet::Ordre()
     return naturel_;
 }
 
-const std::vector<quint32>& TMemDataSet::Vue()
+const std::vector<quint32>& TMemDataSet::VueCalculee()
 {
+    if (VueComplete())
+        return Ordre();
     const bool filtre = filtered_ && (filtreCompile_ || OnFilterRecord);
     const bool detail = master_ && !masterFields_.isEmpty() && master_->Active();
-    if (!filtre && !detail)
-        return Ordre();
     if (vueValide_)
         return vue_;
     if (filtre && filtreCompile_)
@@ -263,14 +262,12 @@ int TMemDataSet::ChercherDansVue(quint32 slot)
     return it != v.end() ? int(it - v.begin()) : -1;
 }
 
-int TMemDataSet::PosCourante()
+int TMemDataSet::CalculerPos()
 {
-    if (!posConnue_) {
-        pos_ = ChercherDansVue(slotCourant_);
-        posConnue_ = true;
-        if (pos_ < 0)
-            Resynchroniser();
-    }
+    pos_ = ChercherDansVue(slotCourant_);
+    posConnue_ = true;
+    if (pos_ < 0)
+        Resynchroniser();
     return pos_;
 }
 
@@ -466,7 +463,8 @@ void TMemDataSet::Inserer(bool ajout)
 }
 
 // Runs an operation; a dataset error goes to the error handler, which may ask for another try.
-void TMemDataSet::Tenter(const std::function<void()>& operation, const TErreur& gestionnaire)
+template <class Operation>
+void TMemDataSet::Tenter(const Operation& operation, const TErreur& gestionnaire)
 {
     for (;;) {
         try {
@@ -504,15 +502,17 @@ void TMemDataSet::Edit()
     Signaler(SigEtat);
 }
 
-void TMemDataSet::CheckBrowseMode()
+void TMemDataSet::TerminerEdition()
 {
-    VerifierActif();
-    if (etat_ == dsEdit || etat_ == dsInsert) {
-        if (modifie_)
-            Post();
-        else
-            Cancel();
-    }
+    if (modifie_)
+        Post();
+    else
+        Cancel();
+}
+
+bool TMemDataSet::MasterActif() const
+{
+    return master_->Active();
 }
 
 void TMemDataSet::Post()
@@ -540,20 +540,18 @@ void TMemDataSet::Post()
         }
         if (aDesCalcules_ && AutoCalcFields)
             CalculerTampon();
-        if (!indexDesactives_)
+        if (!indexDesactives_ && !index_.empty())
             VerifierUnicite(etat_ == dsEdit ? slotEdite_ : Aucun);
     }, OnPostError);
     quint32 slot;
     if (etat_ == dsInsert) {
-        slot = NouveauSlot();
-        for (size_t k = 0; k < champs_.size(); ++k)
-            colonnes_[k]->ecrire(slot, tampon_[k]);
+        slot = NouveauSlot(tampon_.data());
         // An inserted record comes before the record that was current, an appended one last.
         if (insererAvant_ == Aucun || insererAvant_ >= slot || EstSupprime(insererAvant_))
             naturel_.push_back(slot);
         else
             naturel_.insert(std::find(naturel_.begin(), naturel_.end(), insererAvant_), slot);
-        if (!indexDesactives_)
+        if (!indexDesactives_ && !index_.empty())
             AjouterAuxIndex(slot);
         // Appending in record order keeps an up-to-date filtered view up to date.
         const bool fin = naturel_.back() == slot && !courant_;

@@ -157,7 +157,7 @@ public:
     // The raw value (edit buffer or stored record) and its writing; used by the dataset and by
     // the data layer's conversions.
     TValeurChamp Valeur() const;
-    void EcrireValeur(TValeurChamp v);
+    void EcrireValeur(TValeurChamp&& v);
 
 private:
     friend class TMemDataSet;
@@ -242,7 +242,13 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    void CheckBrowseMode(); // posts a modified pending edit, cancels an unmodified one
+    // Posts a modified pending edit, cancels an unmodified one.
+    void CheckBrowseMode()
+    {
+        VerifierActif();
+        if (etat_ == dsEdit || etat_ == dsInsert)
+            TerminerEdition();
+    }
     void EmptyTable();
     bool Modified() const { return modifie_; }
     void Refresh();
@@ -381,37 +387,79 @@ private:
     friend class TFiltreMem;
     friend struct TComparateurIndex;
 
-    void VerifierActif() const;
+    void VerifierActif() const
+    {
+        if (etat_ == dsInactive) [[unlikely]]
+            ErreurFerme();
+    }
+    [[noreturn]] void ErreurFerme() const;
     void VerifierInactif() const;
-    void VerifierEdition() const;
+    void TerminerEdition();
+    // The view holds every record in the current order: no filter, no master.
+    bool VueComplete() const
+    {
+        return !(filtered_ && (filtreCompile_ || OnFilterRecord)) && !(master_ && !masterFields_.isEmpty() && MasterActif());
+    }
+    bool MasterActif() const;
+    void VerifierEdition() const
+    {
+        VerifierActif();
+        if (ReadOnly) [[unlikely]]
+            ErreurLectureSeule();
+    }
+    [[noreturn]] void ErreurLectureSeule() const;
     void CreerColonnes();
-    quint32 NouveauSlot();
+    quint32 NouveauSlot(const TValeurChamp* valeurs = nullptr); // null fields, or these values
     bool EstSupprime(quint32 slot) const { return (supprimes_[slot >> 6] >> (slot & 63)) & 1; }
     void Marquer(std::vector<quint64>& bits, quint32 slot, bool v);
     // Slot that field reads come from outside the edit states; 0xFFFFFFFF when none.
-    quint32 SlotLecture() const;
+    quint32 SlotLecture() const
+    {
+        if (etat_ == dsCalcFields || etat_ == dsFilter)
+            return slotLecture_;
+        return etat_ == dsInactive ? 0xFFFFFFFFu : slotCourant_;
+    }
     TValeurChamp LireSlot(quint32 slot, const TField* champ) const;
-    void AssurerCharge(quint32 slot);
+    void AssurerCharge(quint32 slot)
+    {
+        if (nonChargesExistent_ && ((nonCharges_[slot >> 6] >> (slot & 63)) & 1))
+            Charger(slot);
+    }
+    void Charger(quint32 slot);
     void CalculerChamps(quint32 slot); // into the columns of calculated fields
     void CalculerTampon();             // into the edit buffer
     void ValeurLookup(TField* champ, TValeurChamp& v);
     void InitialiserTampon();
     void Inserer(bool ajout);
-    void Tenter(const std::function<void()>& operation, const TErreur& gestionnaire);
+    template <class Operation>
+    void Tenter(const Operation& operation, const TErreur& gestionnaire);
     void OuvrirStructure();
 
     // Order and view.
     const std::vector<quint32>& Ordre();
-    const std::vector<quint32>& Vue();
+    // Records shown, in order: filtered and limited to the master's, or all.
+    const std::vector<quint32>& Vue()
+    {
+        if (!filtered_ && !master_ && (!courant_ || indexDesactives_))
+            return naturel_;
+        return VueCalculee();
+    }
+    const std::vector<quint32>& VueCalculee();
     void InvaliderVue();
     bool Accepte(quint32 slot);
-    int PosCourante();
+    int PosCourante() { return posConnue_ ? pos_ : CalculerPos(); }
+    int CalculerPos();
     void AllerA(int pos, bool evenements = true);
     void AllerASlot(quint32 slot);
     void Avancer(int sens);
     void Resynchroniser();
     int ChercherDansVue(quint32 slot);
-    void Signaler(int quoi);
+    void Signaler(int quoi)
+    {
+        if (abonnes_.load(std::memory_order_relaxed) != 0 || desactivations_ != 0)
+            Emettre(quoi);
+    }
+    void Emettre(int quoi);
 
     // Indexes.
     TIndexMem* IndexCourant() const { return courant_; }

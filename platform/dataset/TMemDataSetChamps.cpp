@@ -53,7 +53,7 @@ bool TField::IsNull() const
     return Valeur().nul;
 }
 
-void TField::EcrireValeur(TValeurChamp v)
+void TField::EcrireValeur(TValeurChamp&& v)
 {
     TMemDataSet& ds = *ds_;
     if (genre_ != fkData && ds.etat_ == dsCalcFields) {
@@ -385,11 +385,10 @@ std::vector<TField*> TMemDataSet::ChampsListe(const QString& noms) const
     return l;
 }
 
-void TMemDataSet::VerifierActif() const
+void TMemDataSet::ErreurFerme() const
 {
-    if (etat_ == dsInactive)
-        throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données fermé")
-                                 .arg(Name()));
+    throw EDatabaseError(QStringLiteral("%1: Impossible d'effectuer cette opération sur un ensemble de données fermé")
+                             .arg(Name()));
 }
 
 void TMemDataSet::VerifierInactif() const
@@ -399,12 +398,10 @@ void TMemDataSet::VerifierInactif() const
                                  .arg(Name()));
 }
 
-void TMemDataSet::VerifierEdition() const
+void TMemDataSet::ErreurLectureSeule() const
 {
-    VerifierActif();
-    if (ReadOnly)
-        throw EDatabaseError(QStringLiteral("%1: Impossible de modifier un ensemble de données en lecture seule")
-                                 .arg(Name()));
+    throw EDatabaseError(QStringLiteral("%1: Impossible de modifier un ensemble de données en lecture seule")
+                             .arg(Name()));
 }
 
 void TMemDataSet::CreerColonnes()
@@ -415,11 +412,16 @@ void TMemDataSet::CreerColonnes()
     tampon_.assign(champs_.size(), TValeurChamp{});
 }
 
-quint32 TMemDataSet::NouveauSlot()
+quint32 TMemDataSet::NouveauSlot(const TValeurChamp* valeurs)
 {
     const quint32 s = nbSlots_++;
-    for (auto& c : colonnes_)
-        c->ajouter();
+    if (valeurs) {
+        for (size_t k = 0; k < colonnes_.size(); ++k)
+            colonnes_[k]->ajouter(valeurs[k]);
+    } else {
+        for (auto& c : colonnes_)
+            c->ajouter();
+    }
     if ((s & 63) == 0) {
         supprimes_.push_back(0);
         nonCharges_.push_back(0);
@@ -439,17 +441,8 @@ void TMemDataSet::Marquer(std::vector<quint64>& bits, quint32 slot, bool v)
         bits[slot >> 6] &= ~(quint64(1) << (slot & 63));
 }
 
-quint32 TMemDataSet::SlotLecture() const
+void TMemDataSet::Charger(quint32 slot)
 {
-    if (etat_ == dsCalcFields || etat_ == dsFilter)
-        return slotLecture_;
-    return etat_ == dsInactive ? Aucun : slotCourant_;
-}
-
-void TMemDataSet::AssurerCharge(quint32 slot)
-{
-    if (!nonChargesExistent_ || !((nonCharges_[slot >> 6] >> (slot & 63)) & 1))
-        return;
     Marquer(nonCharges_, slot, false);
     ChargerEnregistrement(TBookmark{slot}, versArriere_);
 }

@@ -346,12 +346,17 @@ std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>&
 
 bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
 {
-    // One 64-bit integer key on an integer index: its hash line is fetched while the checks run.
-    const bool entier = courant_ && courant_->rapide && valeurs.size() == 1
-        && valeurs[0].typeId() == QMetaType::LongLong && Fields(courant_->champs[0])->DataType() != ftCurrency;
-    const qint64 cleEntiere = entier ? *static_cast<const qlonglong*>(valeurs[0].constData()) : 0;
-    if (entier)
-        courant_->hachage.precharger(cleEntiere);
+    // One 64-bit integer key on an integer index over the whole view: the hash table gives the
+    // first record of the key, with the fewest steps before its memory line is read.
+    if (TIndexMem* ix = courant_; ix && ix->rapide && etat_ == dsBrowse && !indexDesactives_ && valeurs.size() == 1
+        && valeurs[0].typeId() == QMetaType::LongLong && colonnes_[size_t(ix->champs[0])]->type() != ftCurrency
+        && VueComplete()) {
+        const quint32 slot = ix->hachage.trouver(*static_cast<const qlonglong*>(valeurs[0].constData()));
+        if (slot == Aucun)
+            return false;
+        AllerASlot(slot);
+        return true;
+    }
     VerifierActif();
     CheckBrowseMode();
     if (!courant_ || indexDesactives_)
@@ -361,13 +366,7 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
     const auto& v = Vue();
     if (courant_->rapide && &v == &courant_->ordre) {
         // Unfiltered integer index: the hash table gives the first record of the key.
-        TValeurChamp cle;
-        if (entier) {
-            cle.nul = false;
-            cle.i = cleEntiere;
-        } else {
-            cle = ValeurDepuisVariant(Fields(courant_->champs[0])->DataType(), valeurs[0]);
-        }
+        const TValeurChamp cle = ValeurDepuisVariant(Fields(courant_->champs[0])->DataType(), valeurs[0]);
         if (!cle.nul) {
             const quint32 slot = courant_->hachage.trouver(cle.i);
             if (slot == Aucun)

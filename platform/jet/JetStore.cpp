@@ -16,6 +16,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,7 +60,7 @@ struct TSchemaPartage {
 // The shared connection of one file
 // ---------------------------------------------------------------------------------------------
 struct TConnexionJet {
-    QString chemin; // canonical path: the key of the process-wide list
+    QString chemin; // absolute path without links in its last part
     sqlite3* db = nullptr;
     std::recursive_mutex verrou;
     int fdLdb = -1;
@@ -109,9 +110,35 @@ std::mutex& MutexRegistre() {
     static std::mutex m;
     return m;
 }
-QHash<QString, std::weak_ptr<TConnexionJet>>& Registre() {
-    static QHash<QString, std::weak_ptr<TConnexionJet>> r;
+// The process-wide list of connections, keyed by the file's device and inode: a file reached by
+// several paths (links, relative forms) has one connection, a file replaced under its name a new one.
+using TIdentiteFichier = std::pair<quint64, quint64>;
+QHash<TIdentiteFichier, std::weak_ptr<TConnexionJet>>& Registre() {
+    static QHash<TIdentiteFichier, std::weak_ptr<TConnexionJet>> r;
     return r;
+}
+
+// A regular file (links followed): its identity, and in cle the path its ".ldb" goes beside (the
+// canonical path when the given one is relative, unclean or a link). False when there is no such file.
+bool IdentifierFichier(const QString& chemin, TIdentiteFichier& id, QString* cle = nullptr) {
+    const QByteArray nom = QFile::encodeName(chemin);
+    struct stat st;
+    if (::lstat(nom.constData(), &st) != 0)
+        return false;
+    const bool lien = S_ISLNK(st.st_mode);
+    if (lien && ::stat(nom.constData(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    id = {quint64(st.st_dev), quint64(st.st_ino)};
+    if (cle) {
+        // the given path does, unless a link or a relative or unclean form would put the ".ldb" elsewhere
+        if (!lien && QDir::isAbsolutePath(chemin) && QDir::cleanPath(chemin) == chemin)
+            *cle = chemin;
+        else
+            *cle = QFileInfo(chemin).canonicalFilePath();
+    }
+    return true;
 }
 
 QString TexteSqlite(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
@@ -164,11 +191,17 @@ bool MotDePasseValide(TConnexionJet& c, const QString& motDePasse) {
 QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
 void VerifierFormatFichier(const QString& chemin) {
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         throw EJetStore(TCategorieJet::FichierIntrouvable,
                         QStringLiteral("Impossible d'ouvrir le fichier \"%1\".").arg(Nom(chemin)), 0, chemin);
-    const QByteArray entete = f.read(100);
+    char tampon[100];
+    ssize_t lus;
+    do
+        lus = ::read(fd, tampon, sizeof tampon);
+    while (lus < 0 && errno == EINTR);
+    ::close(fd);
+    const QByteArray entete(tampon, qsizetype(std::max<ssize_t>(lus, 0)));
     if (entete.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return;
     if (entete.mid(4, 15) == "Standard Jet DB" || entete.mid(4, 15) == "Standard ACE DB")
@@ -585,13 +618,13 @@ namespace {
 std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const QString& motDePasse,
                                                int timeOutMs) {
     const QString chemin = CheminNormalise(cheminDonne);
-    const QFileInfo fi(chemin);
-    if (!fi.exists() || !fi.isFile())
+    TIdentiteFichier id;
+    QString cle;
+    if (!IdentifierFichier(chemin, id, &cle))
         throw EJetStore(TCategorieJet::FichierIntrouvable,
                         QStringLiteral("Le fichier \"%1\" est introuvable.").arg(Nom(chemin)), 0, chemin);
-    const QString cle = fi.canonicalFilePath();
     std::lock_guard<std::mutex> g(MutexRegistre());
-    if (auto existante = Registre().value(cle).lock()) {
+    if (auto existante = Registre().value(id).lock()) {
         std::lock_guard<std::recursive_mutex> v(existante->verrou);
         if (!MotDePasseValide(*existante, motDePasse))
             throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, chemin);
@@ -631,7 +664,7 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
         throw EJetStore(TCategorieJet::Verrouillage,
                         QStringLiteral("La base \"%1\" est ouverte en mode exclusif par un autre "
                                        "utilisateur.").arg(Nom(chemin)), 0, chemin);
-    Registre().insert(cle, c);
+    Registre().insert(id, c);
     return c;
 }
 
@@ -671,8 +704,9 @@ TJetStore TJetStore::creer(const QString& cheminDonne, const QString& motDePasse
 
 bool TJetStore::baseUtiliseeAilleurs(const QString& cheminDonne) {
     const QString chemin = CheminNormalise(cheminDonne);
-    const QString cle = QFileInfo(chemin).canonicalFilePath();
-    if (cle.isEmpty())
+    TIdentiteFichier id;
+    QString cle;
+    if (!IdentifierFichier(chemin, id, &cle) || cle.isEmpty())
         return false;
     // An exclusive lock asked on a descriptor meets only the locks of other descriptions: ours,
     // when this process has the base open, does not count.
@@ -684,7 +718,7 @@ bool TJetStore::baseUtiliseeAilleurs(const QString& cheminDonne) {
     };
     {
         std::lock_guard<std::mutex> g(MutexRegistre());
-        if (auto c = Registre().value(cle).lock())
+        if (auto c = Registre().value(id).lock())
             return verrouAutre(c->fdLdb);
     }
     const int fd = ::open(QFile::encodeName(CheminLdb(cle)).constData(), O_RDONLY | O_CLOEXEC);
@@ -703,13 +737,14 @@ class TAccesExclusif {
 public:
     TAccesExclusif(const QString& cheminDonne, const QString& motDePasse, const QString& operation) {
         const QString chemin = CheminNormalise(cheminDonne);
-        if (!QFileInfo(chemin).isFile())
+        TIdentiteFichier id;
+        QString cle;
+        if (!IdentifierFichier(chemin, id, &cle))
             throw EJetStore(TCategorieJet::FichierIntrouvable,
                             QStringLiteral("Le fichier \"%1\" est introuvable.").arg(Nom(chemin)), 0, chemin);
-        const QString cle = QFileInfo(chemin).canonicalFilePath();
         {
             std::lock_guard<std::mutex> g(MutexRegistre());
-            if (Registre().value(cle).lock())
+            if (Registre().value(id).lock())
                 throw EJetStore(TCategorieJet::Verrouillage,
                                 QStringLiteral("%1 impossible : la base \"%2\" est ouverte.").arg(operation, Nom(chemin)),
                                 0, chemin);

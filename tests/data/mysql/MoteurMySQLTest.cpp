@@ -229,7 +229,8 @@ TEST_F(MoteurMySQL, NombresEtOctetsLusCommeLeursTextes) {
     // nulls give neither.
     moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, ' 12 '), (2, '-0042'), (3, NULL), "
                                           "(4, '+4'), (5, '9223372036854775807'), (6, '9223372036854775808'), "
-                                          "(7, 'é1'), (8, '')"));
+                                          "(7, 'é1'), (8, ''), (9, '-'), (10, '999999999999999999'), "
+                                          "(11, '-9223372036854775808')"));
     int lignes = 0, entiers = 0;
     moteur->ParcourirRequete(QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), [&](const TLigneLue& l) {
         ++lignes;
@@ -247,8 +248,8 @@ TEST_F(MoteurMySQL, NombresEtOctetsLusCommeLeursTextes) {
             }
         }
     });
-    EXPECT_EQ(lignes, 8);
-    EXPECT_EQ(entiers, 8 + 4); // every ID; " 12 ", "-0042", "+4", the largest number
+    EXPECT_EQ(lignes, 11);
+    EXPECT_EQ(entiers, 11 + 6); // every ID; " 12 ", "-0042", "+4", 18 nines, the largest and smallest numbers
 }
 
 TEST_F(MoteurMySQL, BlocEnvoyeParLotsDeTroisCents) {

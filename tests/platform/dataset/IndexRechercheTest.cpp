@@ -230,6 +230,29 @@ TEST_F(Index, FindKeySurIndexEntier)
     EXPECT_FALSE(ds.FindKey({qlonglong(100)}));
 }
 
+// A search by integer key gives the first record of the key in the view: past the records a filter
+// hides, and after a pending insert is posted.
+TEST_F(Index, FindKeyEntierDansLaVue)
+{
+    ds.AddIndex(QStringLiteral("PAR_CLE"), QStringLiteral("CLE"));
+    ds.SetIndexName(QStringLiteral("PAR_CLE"));
+    for (int k = 0; k < 6; ++k)
+        ajouter(QStringLiteral("n"), k % 3, k);
+    ds.OnFilterRecord = [&](TMemDataSet*, bool& accepte) { accepte = rang->AsInteger() != 1; };
+    ds.SetFiltered(true);
+    ASSERT_TRUE(ds.FindKey({qlonglong(1)}));
+    EXPECT_EQ(rang->AsInteger(), 4);
+    ds.SetFiltered(false);
+    ASSERT_TRUE(ds.FindKey({qlonglong(1)}));
+    EXPECT_EQ(rang->AsInteger(), 1);
+    ds.Append();
+    cle->SetAsLargeInt(7);
+    rang->SetAsInteger(6);
+    ASSERT_TRUE(ds.FindKey({qlonglong(7)}));
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(rang->AsInteger(), 6);
+}
+
 // Many distinct keys added and removed: every key present is found, every removed one is not.
 TEST_F(Index, FindKeyApresSuppressionsNombreuses)
 {

@@ -4,7 +4,9 @@
 #include "platform/Monnaie.h"
 #include "platform/jet/JetFonctions.h"
 #include <sqlite3.h>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -578,6 +580,35 @@ TEST_F(StoreJet, ConnexionPartageeParFichier) {
     // backslashes are path separators
     TJetStore barre(QString(chemin_).replace(u'/', u'\\'));
     EXPECT_EQ(barre.chemin(), autre.chemin());
+}
+
+// A file has one connection whatever the path that reaches it (a link, "." and ".." parts), and a
+// file put in the place of an open one gets its own.
+TEST_F(StoreJet, ConnexionParFichierEtNonParChemin) {
+    const QString dossier = QFileInfo(chemin_).absolutePath();
+    ASSERT_TRUE(QDir(dossier).mkdir(QStringLiteral("sous")));
+    const QString lien = dossier + QStringLiteral("/lien.mdb");
+    ASSERT_EQ(::symlink(QFile::encodeName(chemin_).constData(), QFile::encodeName(lien).constData()), 0);
+    for (const QString& chemin : {lien, QString(dossier + QStringLiteral("/./sous/../D_COMPTA.MDB"))}) {
+        TJetStore s(chemin);
+        store().debutTransaction();
+        EXPECT_TRUE(s.transactionActive()) << chemin.toStdString();
+        store().annulerTransaction();
+    }
+    // opened first through the link, the base takes its lock file beside the file itself
+    store_.reset();
+    QFile::remove(dossier + QStringLiteral("/D_COMPTA.ldb"));
+    {
+        TJetStore parLien(lien);
+        EXPECT_TRUE(QFileInfo::exists(dossier + QStringLiteral("/D_COMPTA.ldb")));
+        EXPECT_FALSE(QFileInfo::exists(dossier + QStringLiteral("/lien.ldb")));
+    }
+    // replaced under its name while still open: the new file is another base
+    TJetStore ancien(chemin_);
+    ASSERT_TRUE(QFile::rename(chemin_, chemin_ + QStringLiteral(".ancien")));
+    TJetStore::creer(chemin_).executer(QStringLiteral("CREATE TABLE SEULE (A LONG)"));
+    EXPECT_FALSE(ancien.tables().contains(QStringLiteral("SEULE")));
+    EXPECT_TRUE(TJetStore(chemin_).tables().contains(QStringLiteral("SEULE")));
 }
 
 // Runs fn in a child process; the parent gets its pid and reads one byte the child writes when ready.
