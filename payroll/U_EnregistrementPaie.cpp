@@ -4,6 +4,8 @@
 #include "payroll/U_GestJourFerie.h"
 #include "payroll/U_GestionDsn.h"
 #include "payroll/U_ServicesPaie.h"
+#include "payroll/U_Paie.h"
+#include "payroll/U_PeriodesDePaie.h"
 
 #include "data/U_ZuvTable.h"
 #include "environment/ouverture/U_BasesDossier.h"
@@ -32,6 +34,9 @@ void EnregistrerPaie() {
             DataModuleBDDPaie().FermerDossier();
     };
     dossier.MillesimePaie = [] { return DataModuleBDDPaieCree() ? DataModuleBDDPaie().Millesime() : 0; };
+    dossier.DernierMillesimePaie = &DernierMillesimePaie;
+    dossier.AnneeSociale = &TPeriodesDePaie::AnneeSociale;
+    dossier.DefinirMillesimePaie = [](int millesime) { DataModuleBDDPaie().SetMillesime(millesime); };
     CrochetsOuvertureCommuns().OuvrirCommunsPaie = [](TAttente& attente) {
         DataModuleBDDPaie().OuvrirCommun(&attente);
     };
