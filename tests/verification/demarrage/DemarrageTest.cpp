@@ -206,7 +206,10 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         EXPECT_EQ(ProgrammeGedEnCours(), programme);
     }
     U_UtilsGed::OublierCachesGed();
+    // A payroll module left by the run is freed by the program's stop, before the bases it holds.
+    DataModuleBDDPaie();
     ArreterProgrammeOmbrisel();
+    EXPECT_FALSE(DataModuleBDDPaieCree());
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
     AnnulerFinApplication();
 }
