@@ -403,6 +403,81 @@ TEST_F(Saisie, Contrepartie) {
     EXPECT_EQ(moteur->GetNbLignes(), 0);
 }
 
+TEST_F(Saisie, LaBalanceDuDossierSuitLesLignes) {
+    moteur->SetBalance(nullptr); // the accounting data module's
+    const auto solde = [](const char* compte) {
+        return rang(QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N FROM BALANCE WHERE CPT_CODE = \"%1\"").arg(QLatin1String(compte)))
+            .replace(QStringLiteral(".0000"), QString());
+    };
+    ASSERT_EQ(moteur->_InitEcriture(2025, 5, u'E', QStringLiteral("OD")), eeOk);
+    ASSERT_EQ(ligne(15, "60700000", "100", "0"), eeOk);
+    EXPECT_EQ(solde("60700000"), QStringLiteral("100|0"));
+    ASSERT_EQ(moteur->ModifierLigne(0, 15, QString(), QStringLiteral("L"), euros("150"), Monnaie(),
+                                    QStringLiteral("21540000"), QString(), Monnaie(), QString(), QString(), Monnaie(),
+                                    QString()),
+              eeOk);
+    EXPECT_EQ(solde("60700000"), QStringLiteral("0|0"));
+    EXPECT_EQ(solde("21540000"), QStringLiteral("150|0"));
+    moteur->SupprimerEnregLigne(0);
+    EXPECT_EQ(solde("21540000"), QStringLiteral("0|0"));
+}
+
+TEST_F(Saisie, LettrerEtDelettrerLesLignesDeLEcriture) {
+    ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
+    ASSERT_EQ(ligne(15, "C000001", "100", "0"), eeOk);
+    ASSERT_EQ(ligne(15, "C000001", "0", "100"), eeOk);
+    const int le0 = moteur->LLignes(0).LE_CODE, le1 = moteur->LLignes(1).LE_CODE;
+    const QString code = moteur->AjouterLettrage(QStringLiteral("C000001"), {{le0, jourCompta(2025, 3, 31)},
+                                                                            {le1, jourCompta(2025, 3, 31)}},
+                                                 QString(), false);
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_EQ(colonne(le0, "LE_LET"), code);
+    EXPECT_EQ(colonne(le1, "LE_LET"), code);
+    // The cache learns the lettering from its caller, as a load would.
+    for (int i = 0; i < 2; ++i) {
+        TLigneEcriture l = moteur->LLignes(i);
+        l.LE_LET = code;
+        moteur->ModifierEnregLigneCache(i, l);
+    }
+    moteur->SupprimerTousLesLettrages();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(moteur->LLignes(i).LE_LET.isEmpty());
+        EXPECT_EQ(colonne(moteur->LLignes(i).LE_CODE, "LE_LET"), QString());
+    }
+}
+
+// Analytics kept on three levels; 60700000 analytic without automatic key.
+class SaisieAnalytique : public Saisie {
+protected:
+    void completerDossier(TJetStore& base) override {
+        Saisie::completerDossier(base);
+        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA12345 = TRUE, PAR_ANA6 = TRUE, "
+                                     "PAR_ANA7 = TRUE"));
+        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_ANA = \"O\" WHERE CPT_CODE = \"60700000\""));
+    }
+    static QString nbAnalytique(int le) {
+        return valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ANALYTIQUE WHERE LE_CODE = %1").arg(le));
+    }
+};
+
+TEST_F(SaisieAnalytique, CleParDefautOuFenetreAbsente) {
+    moteur->SetAnalytique(true);
+    QStringList messages;
+    moteur->ListMsgGen = &messages;
+    ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
+    // Without the analytic window the line is written without analytic rows.
+    moteur->AfficherSaisieAna = true;
+    ASSERT_EQ(ligne(15, "60700000", "40", "0"), eeOk);
+    EXPECT_EQ(nbAnalytique(moteur->LLignes(0).LE_CODE), QStringLiteral("0"));
+    EXPECT_TRUE(messages.isEmpty());
+    // With SaisieAnaAuto the default key takes the whole amount.
+    moteur->SaisieAnaAuto = true;
+    ASSERT_EQ(ligne(15, "60700000", "60", "0"), eeOk);
+    EXPECT_EQ(nbAnalytique(moteur->LLignes(1).LE_CODE), QStringLiteral("1"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Aucune clé de répartition automatique trouvé pour le compte "
+                                                   "'60700000', utilisation de la clé par défaut '#ANA'")});
+}
+
 class CreationCompte : public Saisie {
 protected:
     void completerDossier(TJetStore& base) override {
