@@ -1,5 +1,5 @@
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
 #include "data/mysql/U_DialecteMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/U_JournalErreurs.h"
@@ -118,7 +118,7 @@ void ExecuterSQLDAL(TZuvDataBase& ZuvDataBase, const QString& SQL, bool AdapterJ
     if (AdapterJetMySQL)
         Jet2MySQL::Transformer(texte);
     Tracer(QStringLiteral("ExecuterSQL (DAL)"), ZuvDataBase.Name + u'|' + texte);
-    MoteurDe(ZuvDataBase).EnvoyerRequete(texte);
+    AccesMoteur::EnvoyerRequete(MoteurDe(ZuvDataBase), texte);
 }
 
 qint64 ExecuterSQLInsert(const QString& Base, const QString& SQL, bool RenvoyerAutoInc, const QString&) {
@@ -341,7 +341,7 @@ int LireValeurChampEntierDAL(TZuvDataBase& ZuvDataBase, const QString& Table, co
 
 bool TableExiste(const QString& Base, const QString& Table) {
     Tracer(QStringLiteral("TableExiste"), Base + u' ' + Table);
-    return BaseConnectee(Base).Moteur()->TableExiste(Table);
+    return AccesMoteur::TableExiste(*BaseConnectee(Base).Moteur(), Table);
 }
 
 bool TableMySQLExiste(TZuvDataBase& ZuvDataBase, const QString& Table) {
@@ -349,7 +349,7 @@ bool TableMySQLExiste(TZuvDataBase& ZuvDataBase, const QString& Table) {
     TZuvDAL& moteur = MoteurDe(ZuvDataBase);
     if (!ZuvDataBase.Connected())
         ZuvDataBase.Open();
-    return moteur.TableExiste(Table);
+    return AccesMoteur::TableExiste(moteur, Table);
 }
 
 bool EnregExiste(const QString& Base, const QString& Table, const QString& Champ, const QString& Valeur) {

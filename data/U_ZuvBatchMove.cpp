@@ -1,5 +1,5 @@
 #include "data/U_ZuvBatchMove.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvTable.h"
 #include "foundation/F_Attente.h"
@@ -202,7 +202,7 @@ void TZuvBatchMove::CopierValeur(TField* Source, const QString& NomDestination) 
         }
         if (Source->IsNull() && texte.isEmpty() && !EstTexte(Source->DataType()))
             texte = QStringLiteral("null");
-        destination.Moteur().AttribuerValeurChamp(*cible, texte);
+        AccesMoteur::AttribuerValeurChamp(destination.Moteur(), *cible, texte);
     } catch (const std::exception& e) {
         NoterProbleme(e);
     }
@@ -361,7 +361,7 @@ void TZuvBatchMove::Copier() {
         if (!f->Calcule())
             destination.FieldDefs.push_back({f->FieldName(), f->DataType(), f->Size(), f->Required});
     }
-    destination.Moteur().Rafraichir();
+    AccesMoteur::Rafraichir(destination.Moteur());
     destination.Open();
     // Refreshing the engine may have closed the datasets of its base, the source among them.
     source.Open();

@@ -1,7 +1,9 @@
 // The abstract database engine `TZuvDAL` that every engine implements (Jet store, MySQL, SQLite,
-// the remote data service), and what engines hand to the layer: the rows of a streamed selection,
-// the reference dataset of a keyed fetch. Callers that only hold a base need U_ZuvDataBase.h.
+// the remote data service), and the reference dataset of a keyed fetch that engines hand to the
+// layer (the rows of a streamed selection are in U_LigneLue.h). Callers that only hold a base need
+// U_ZuvDataBase.h; those above the data layer reach an engine through U_AccesMoteur.h.
 #pragma once
+#include "data/U_LigneLue.h"
 #include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataBase.h"
 #include <QtCore/QList>
@@ -28,25 +30,6 @@ public:
     virtual bool Eof() const = 0;
     virtual int FieldCount() const = 0;
     virtual QString FieldName(int i) const = 0;
-};
-
-// One row of a selection read by `TZuvDAL::ParcourirRequete`; valid only during the call.
-class TLigneLue {
-public:
-    virtual ~TLigneLue() = default;
-    virtual int NbColonnes() const = 0;
-    virtual bool EstNul(int colonne) const = 0;
-    // The value's text, under the final-blank rule of a load (data/U_BlancsFinaux.h).
-    virtual QString Texte(int colonne) const = 0;
-    // The value as the base holds it, final blanks included; engines that read through a dataset
-    // only know `Texte`.
-    virtual QString TexteStocke(int colonne) const { return Texte(colonne); }
-    // The value as a whole number, as `Texte` would give it converted (blanks around it allowed):
-    // false when it is null or not a whole number. Engines read their numbers without a text.
-    virtual bool Entier(int colonne, qint64& valeur) const;
-    // The UTF-8 bytes of a value that is not null, when the engine holds them exactly as `Texte`
-    // gives them (valid during the call); false otherwise, `Texte` then gives the value.
-    virtual bool Utf8(int, QByteArrayView&) const { return false; }
 };
 
 class TZuvDAL {

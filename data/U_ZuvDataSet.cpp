@@ -1,5 +1,5 @@
 #include "data/U_ZuvDataSet.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include <algorithm>
@@ -62,7 +62,9 @@ bool TZuvDataSet::IgnorerTrimRightSurChamp(const QString& nomChamp) const {
     return ListeChampsIgnorerTrimRight.contains(nomChamp, Qt::CaseInsensitive);
 }
 
-void TZuvDataSet::CreerTable(TZuvDataSet& source) { Moteur().CreerTable(false, source, *this); }
+void TZuvDataSet::CreerTable(TZuvDataSet& source) {
+    AccesMoteur::CreerTable(Moteur(), false, source, *this);
+}
 
 bool TZuvDataSet::EstChampClePrimaire(const QString& nomChamp) const {
     const QStringList cles = ChampsClePrimaire.split(u';', Qt::SkipEmptyParts);
@@ -247,9 +249,10 @@ void TZuvDataSet::EcrireDonneeChamp(TField* champ, TValeurChamp&& v) {
             ListeChampsModifies.sort(Qt::CaseInsensitive);
             if (EstChampClePrimaire(champ->FieldName()))
                 ListeChampsClePrimaireModifies.append(champ->FieldName() + u'=' + champ->AsString());
-        } else if (State() == dsInsert && champ->FieldName().compare(ChampAutoInc, Qt::CaseInsensitive) == 0 &&
-                   DataBase() && DataBase()->Moteur() &&
-                   DataBase()->Moteur()->Classe()->genre == TGenreMoteur::SQLite) {
+        } else if (State() == dsInsert &&
+                   champ->FieldName().compare(ChampAutoInc, Qt::CaseInsensitive) == 0 && DataBase() &&
+                   DataBase()->Moteur() &&
+                   AccesMoteur::Classe(*DataBase()->Moteur())->genre == TGenreMoteur::SQLite) {
             ChampAutoIncForce = true;
         }
     }

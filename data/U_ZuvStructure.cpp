@@ -1,6 +1,6 @@
 // Structure file, structure lookups, fields and indexes of datasets from the structure, and the
 // table cache of the database component.
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_JournalErreurs.h"
@@ -13,11 +13,11 @@
 #include <QtCore/QHash>
 #include <QtCore/QScopeGuard>
 #include <algorithm>
-#include <sys/stat.h>
 #include <array>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <vector>
 
 // A structure file as read: its rows, before they go into the structure tables.
@@ -522,7 +522,7 @@ TField* TZuvDataBase::CreerChamp(TMemDataSet& ds, TFieldType type, const QString
         throw TZuvDALException(QStringLiteral("Type de donnée non géré !"));
     }
     TField* f = ds.CreerChamp(nom, classe, tailleChamp);
-    if (moteur_ && moteur_->Classe()->genre == TGenreMoteur::SQLite) {
+    if (moteur_ && AccesMoteur::Classe(*moteur_)->genre == TGenreMoteur::SQLite) {
         // SQLite keeps dates as texts "yyyy-mm-dd[ time]" and some integers where dates are read.
         if (classe == ftWideMemo)
             f->LireDateHeure = [](const TField& c) {

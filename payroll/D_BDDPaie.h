@@ -7,7 +7,7 @@
 // Every lookup of a rubrique, plan, grid or collective agreement tries the firm's own commons
 // first and the reference commons second.
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QString>

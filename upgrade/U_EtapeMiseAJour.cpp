@@ -1,10 +1,10 @@
 #include "upgrade/U_EtapeMiseAJour.h"
 
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
-#include "environment/gestion/U_TypesGestion.h"
 #include "platform/Chemins.h"
 
 #include <QtCore/QFileInfo>

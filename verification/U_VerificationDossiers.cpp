@@ -1,7 +1,8 @@
 #include "verification/U_VerificationDossiers.h"
 
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
+#include "data/U_LigneLue.h"
 #include "data/U_ZuvDataSet.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
@@ -98,7 +99,7 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
                                        .arg(base.DatabaseName()));
         // Rows are read straight from the engine and compared as they come; only those that give a
         // report line, a repair or a log line are made into reference lines.
-        base.Moteur()->ParcourirRequete(RequeteLectureColonne(colonne), [&](const TLigneLue& ligne) {
+        AccesMoteur::ParcourirRequete(*base.Moteur(), RequeteLectureColonne(colonne), [&](const TLigneLue& ligne) {
             qint64 numero = -1;
             const bool entier = colonne.numerique && ligne.Entier(0, numero);
             QByteArrayView octets;
@@ -151,8 +152,8 @@ void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const
             // All of a base's repairs apply, or none: a failing statement rolls the block back.
             TBlocTransactionnel bloc(base, false);
             for (const QString& sql : requetes) {
-                base.Moteur()->ExecuterSQL(nullptr, sql, false, true, false, false);
-                if (base.Moteur()->LignesAffectees() == 0)
+                AccesMoteur::ExecuterSQL(*base.Moteur(), nullptr, sql, false, true, false, false);
+                if (AccesMoteur::LignesAffectees(*base.Moteur()) == 0)
                     EcrireLigneErreur(QStringLiteral("Correction sans effet sur la base %1 : %2").arg(nom, sql));
             }
             bloc.Valider();

@@ -1,5 +1,6 @@
 #include "verification/U_VerificationLiensGED.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
+#include "data/U_LigneLue.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_UtilsGestionGeneral.h"
 #include <QtCore/QDateTime>
@@ -108,7 +109,7 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
         // address follow each other, and their code need not be made again.
         QByteArray precedent;
         bool precedentConnu = false;
-        moteur->ParcourirRequete(RequeteInstantane, [&](const TLigneLue& l) {
+        AccesMoteur::ParcourirRequete(*moteur, RequeteInstantane, [&](const TLigneLue& l) {
             if (l.EstNul(1)) {
                 ++sansDocument_;
                 return;

@@ -1,7 +1,7 @@
 #include "accounting/entries/U_UtilsTVA.h"
 
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"

@@ -1,590 +1,31 @@
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/U_BlancsFinaux.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/mysql/U_CurseurMySQL.h"
 #include "data/mysql/U_DialecteMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
 #include "foundation/U_JournalErreurs.h"
-#include "platform/DateJour.h"
-#include "platform/Monnaie.h"
 #include <QtCore/QDate>
-#include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
-#include <charconv>
-#include <condition_variable>
-#include <deque>
-#include <thread>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTime>
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <errmsg.h>
 #include <mysql.h>
-#include <poll.h>
+
+using CurseurMySQL::TResultat;
 
 namespace {
 
 const QString kSeparateurLigne = QStringLiteral("£¤");
 
-// ---------------------------------------------------------------------------------------------
-// Dictionary of connection locks
-
-std::mutex& mutexDictionnaire() {
-    static std::mutex m;
-    return m;
-}
-std::map<const TConnexionMySQL*, std::unique_ptr<std::recursive_mutex>>& dictionnaireVerrous() {
-    static std::map<const TConnexionMySQL*, std::unique_ptr<std::recursive_mutex>> d;
-    return d;
-}
-
 QByteArray utf8(const QString& s) { return s.toUtf8(); }
 QString depuisUtf8(const char* p) { return p ? QString::fromUtf8(p) : QString(); }
 
-// A connector result freed in every case.
-struct Resultat {
-    MYSQL_RES* r = nullptr;
-    ~Resultat() { liberer(); }
-    // Frees the result; done before a failed connection is closed, as the result refers to it.
-    void liberer() {
-        if (r)
-            mysql_free_result(r);
-        r = nullptr;
-    }
-};
-
-bool estLecture(const QString& sql) {
-    const QString mot = PremierMot(sql);
-    return mot == QStringLiteral("SELECT") || mot == QStringLiteral("SHOW");
-}
-
-// ---------------------------------------------------------------------------------------------
-// Conversion of the text of a value
-
-[[noreturn]] void erreurValeur(const char* p, unsigned long n, const char* genre) {
-    throw Exception(QStringLiteral("'%1' n'est pas une valeur %2 correcte")
-                        .arg(QString::fromUtf8(p, qsizetype(n)), QString::fromUtf8(genre)));
-}
-
-qint64 lireEntier(const char* p, unsigned long n) {
-    qint64 v = 0;
-    const char* fin = p + n;
-    const char* debut = (n > 0 && *p == '+') ? p + 1 : p;
-    auto [ptr, ec] = std::from_chars(debut, fin, v);
-    if (ec != std::errc() || ptr != fin || n == 0) {
-        // An unsigned 64-bit value above the signed range keeps its bits.
-        quint64 u = 0;
-        auto [ptr2, ec2] = std::from_chars(debut, fin, u);
-        if (ec2 != std::errc() || ptr2 != fin || n == 0)
-            erreurValeur(p, n, "entière");
-        v = qint64(u);
-    }
-    return v;
-}
-
-double lireReel(const char* p, unsigned long n) {
-    double v = 0;
-    const char* fin = p + n;
-    const char* debut = (n > 0 && *p == '+') ? p + 1 : p;
-    auto [ptr, ec] = std::from_chars(debut, fin, v);
-    if (ec != std::errc() || ptr != fin || n == 0)
-        erreurValeur(p, n, "en virgule flottante");
-    return v;
-}
-
-// Decimal text to ten-thousandths, exactly (digits beyond the fourth rounded half away from zero).
-qint64 lireMonnaie(const char* p, unsigned long n) {
-    unsigned long i = 0;
-    bool negatif = false;
-    if (i < n && (p[i] == '-' || p[i] == '+'))
-        negatif = p[i++] == '-';
-    qint64 entier = 0;
-    int chiffres = 0, decimales = 0;
-    qint64 fraction = 0;
-    bool arrondir = false;
-    for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i, ++chiffres) {
-        if (entier > (INT64_MAX / 10000 - 9) / 10)
-            erreurValeur(p, n, "monétaire");
-        entier = entier * 10 + (p[i] - '0');
-    }
-    if (i < n && p[i] == '.') {
-        for (++i; i < n && p[i] >= '0' && p[i] <= '9'; ++i, ++chiffres) {
-            if (decimales < 4) {
-                fraction = fraction * 10 + (p[i] - '0');
-                ++decimales;
-            } else if (decimales++ == 4) {
-                arrondir = p[i] >= '5';
-            }
-        }
-    }
-    if (i != n || chiffres == 0) {
-        // Scientific notation and other forms: through a double.
-        const double d = lireReel(p, n);
-        return Monnaie::depuisDouble(d, Arrondi::AuPlusProcheLoinDeZero).dixMilliemes();
-    }
-    for (int k = std::min(decimales, 4); k < 4; ++k)
-        fraction *= 10;
-    qint64 v = entier * 10000 + fraction + (arrondir ? 1 : 0);
-    return negatif ? -v : v;
-}
-
-int lireNombre(const char*& p, const char* fin) {
-    int v = 0;
-    bool un = false;
-    while (p < fin && *p >= '0' && *p <= '9') {
-        v = v * 10 + (*p++ - '0');
-        un = true;
-    }
-    if (!un)
-        throw Exception(QString());
-    return v;
-}
-
-// "hh:mm:ss[.ffffff]" as a fraction of a day (negative and long durations allowed).
-double lireHeure(const char* p, const char* fin) {
-    bool negatif = false;
-    if (p < fin && *p == '-') {
-        negatif = true;
-        ++p;
-    }
-    const int h = lireNombre(p, fin);
-    int m = 0, s = 0;
-    double f = 0;
-    if (p < fin && *p == ':') {
-        ++p;
-        m = lireNombre(p, fin);
-        if (p < fin && *p == ':') {
-            ++p;
-            s = lireNombre(p, fin);
-        }
-    }
-    if (p < fin && *p == '.') {
-        const char* debut = p;
-        ++p;
-        while (p < fin && *p >= '0' && *p <= '9')
-            ++p;
-        f = lireReel(debut, static_cast<unsigned long>(p - debut));
-    }
-    if (p != fin)
-        throw Exception(QString());
-    const double jour = (h * 3600.0 + m * 60.0 + s + f) / 86400.0;
-    return negatif ? -jour : jour;
-}
-
-// A date text of the server ("yyyy-mm-dd[ hh:mm:ss]", "hh:mm:ss") as a day number: a zero date
-// gives its time alone (0 without time).
-double lireDateHeure(const char* p, unsigned long n) {
-    const char* fin = p + n;
-    const char* blanc = std::find(p, fin, ' ');
-    const char* tiret = std::find(p, blanc, '-');
-    try {
-        if (tiret == blanc || (tiret == p && std::find(p + 1, blanc, '-') == blanc))
-            return lireHeure(p, fin); // a time alone
-        const char* q = p;
-        const int a = lireNombre(q, blanc);
-        if (q >= blanc || *q++ != '-')
-            throw Exception(QString());
-        const int b = lireNombre(q, blanc);
-        if (q >= blanc || *q++ != '-')
-            throw Exception(QString());
-        const int c = lireNombre(q, blanc);
-        if (q != blanc)
-            throw Exception(QString());
-        // The first "-" at position 3 or less: day-month-year, else year-month-day.
-        const bool jourDAbord = (tiret - p) + 1 <= 3;
-        const int jour = jourDAbord ? a : c, mois = b, annee = jourDAbord ? c : a;
-        const double heure = blanc < fin ? lireHeure(blanc + 1, fin) : 0.0;
-        if (jour == 0 && mois == 0 && annee == 0)
-            return heure;
-        const QDate date(annee, mois, jour);
-        if (!date.isValid())
-            throw Exception(QString());
-        const double j = DateEnJour(date);
-        return j >= 0 ? j + heure : j - heure;
-    } catch (const Exception&) {
-        erreurValeur(p, n, "de date et heure");
-    }
-}
-
-// The final-blank rule for a text value of a field.
-bool rogner(const TZuvDataSet&, const TField& f) { return BlancsFinauxRetires(f); }
-void rognerDroite(QString& s) { s = SansBlancsFinaux(s); }
-
-bool typeEntier(enum_field_types t) {
-    switch (t) {
-    case MYSQL_TYPE_TINY:
-    case MYSQL_TYPE_SHORT:
-    case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONG:
-    case MYSQL_TYPE_LONGLONG:
-    case MYSQL_TYPE_YEAR:
-        return true;
-    default:
-        return false;
-    }
-}
-bool typeDate(enum_field_types t) {
-    return t == MYSQL_TYPE_DATE || t == MYSQL_TYPE_NEWDATE || t == MYSQL_TYPE_DATETIME || t == MYSQL_TYPE_TIMESTAMP ||
-           t == MYSQL_TYPE_TIME;
-}
-bool typeBlob(enum_field_types t) {
-    return t == MYSQL_TYPE_TINY_BLOB || t == MYSQL_TYPE_MEDIUM_BLOB || t == MYSQL_TYPE_LONG_BLOB ||
-           t == MYSQL_TYPE_BLOB;
-}
-
-// The dataset field type of a result column.
-TFieldType typeChamp(const MYSQL_FIELD& c, TZuvDataBase* base, int& taille) {
-    taille = 0;
-    const QString nom = QString::fromUtf8(c.name);
-    if (typeEntier(c.type) || c.type == MYSQL_TYPE_BIT) {
-        if ((c.type == MYSQL_TYPE_BIT && c.length == 1) || (base && base->ChampBoolean(nom)))
-            return ftBoolean;
-        if (c.type == MYSQL_TYPE_LONGLONG || c.type == MYSQL_TYPE_BIT ||
-            (c.type == MYSQL_TYPE_LONG && (c.flags & UNSIGNED_FLAG)))
-            return ftLargeint;
-        return ftInteger;
-    }
-    switch (c.type) {
-    case MYSQL_TYPE_DECIMAL:
-    case MYSQL_TYPE_NEWDECIMAL:
-        return c.decimals <= 4 ? ftCurrency : ftFloat; // amounts stay exact
-    case MYSQL_TYPE_FLOAT:
-    case MYSQL_TYPE_DOUBLE:
-        return ftFloat;
-    case MYSQL_TYPE_DATE:
-    case MYSQL_TYPE_NEWDATE:
-    case MYSQL_TYPE_DATETIME:
-    case MYSQL_TYPE_TIMESTAMP:
-        return ftDateTime;
-    case MYSQL_TYPE_TIME:
-        return ftTime;
-    default:
-        break;
-    }
-    const bool binaire = c.charsetnr == 63;
-    if (typeBlob(c.type) || c.type == MYSQL_TYPE_JSON || c.type == MYSQL_TYPE_GEOMETRY)
-        return binaire ? ftBlob : ftWideMemo;
-    if (binaire)
-        return ftBlob;
-    unsigned maxOctets = 1;
-    if (const MARIADB_CHARSET_INFO* cs = mariadb_get_charset_by_nr(c.charsetnr))
-        maxOctets = std::max(1u, cs->char_maxlen);
-    taille = int(c.length / maxOctets);
-    return taille == 0 ? ftWideMemo : ftString;
-}
-
-// One column of a load: the dataset field and the result column it takes its value from.
-struct Colonne {
-    TField* champ;
-    int source;
-    TFieldType type;
-    bool rogner;
-};
-
-void convertir(const char* p, unsigned long n, const Colonne& c, TValeurChamp& v) {
-    v.nul = false;
-    switch (c.type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-        v.i = lireEntier(p, n);
-        break;
-    case ftBoolean:
-        v.i = lireEntier(p, n) != 0 ? 1 : 0;
-        break;
-    case ftFloat:
-        v.d = lireReel(p, n);
-        break;
-    case ftCurrency:
-        v.i = lireMonnaie(p, n);
-        break;
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-        v.d = lireDateHeure(p, n);
-        break;
-    case ftBlob:
-        v.b = QByteArray(p, qsizetype(n));
-        break;
-    default:
-        v.s = QString::fromUtf8(p, qsizetype(n));
-        if (c.rogner)
-            rognerDroite(v.s);
-        break;
-    }
-}
-
-// The value of a BIT column (big-endian bytes) as text, so that the usual conversions apply.
-QByteArray texteBit(const char* p, unsigned long n) {
-    quint64 v = 0;
-    for (unsigned long i = 0; i < n; ++i)
-        v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return QByteArray::number(v);
-}
-
-// The rows of a result one after the other. A streamed result is read from the server by a
-// thread of its own, in blocks, while the caller converts the rows already received: the load then
-// takes about as long as the server takes to send the rows. The caller holds the connection's
-// lock for the whole reading.
-class LecteurLignes {
-public:
-    LecteurLignes(MYSQL_RES* r, unsigned nbColonnes, bool parallele)
-        : r_(r), nb_(nbColonnes), valeurs_(nbColonnes), longueurs_(nbColonnes) {
-        if (parallele)
-            fil_ = std::thread([this] { lire(); });
-    }
-    ~LecteurLignes() { arreter(); }
-    LecteurLignes(const LecteurLignes&) = delete;
-    LecteurLignes& operator=(const LecteurLignes&) = delete;
-
-    bool suivante() {
-        if (!fil_.joinable() && !courant_) {
-            MYSQL_ROW ligne = mysql_fetch_row(r_);
-            if (!ligne)
-                return false;
-            const unsigned long* l = mysql_fetch_lengths(r_);
-            for (unsigned i = 0; i < nb_; ++i) {
-                valeurs_[i] = ligne[i];
-                longueurs_[i] = l[i];
-            }
-            return true;
-        }
-        if (!courant_ || ++ligne_ >= courant_->lignes) {
-            std::unique_lock verrou(m_);
-            cv_.wait(verrou, [this] { return !file_.empty() || fin_; });
-            if (file_.empty()) {
-                courant_.reset();
-                if (echecMemoire_)
-                    throw std::bad_alloc();
-                return false;
-            }
-            courant_ = std::move(file_.front());
-            file_.pop_front();
-            ligne_ = 0;
-            verrou.unlock();
-            cv_.notify_all();
-        }
-        const size_t base = size_t(ligne_) * nb_;
-        for (unsigned i = 0; i < nb_; ++i) {
-            const qint64 position = courant_->positions[base + i];
-            valeurs_[i] = position < 0 ? nullptr : courant_->octets.data() + position;
-            longueurs_[i] = courant_->longueurs[base + i];
-        }
-        return true;
-    }
-    const char* valeur(int i) const { return valeurs_[size_t(i)]; }
-    unsigned long longueur(int i) const { return longueurs_[size_t(i)]; }
-    // Stops the reading thread and waits for it.
-    void arreter() {
-        if (!fil_.joinable())
-            return;
-        {
-            std::lock_guard verrou(m_);
-            arret_ = true;
-        }
-        cv_.notify_all();
-        fil_.join();
-    }
-
-private:
-    struct Bloc {
-        std::vector<char> octets;
-        std::vector<qint64> positions; // per value: its place in octets, -1 for null
-        std::vector<unsigned long> longueurs;
-        int lignes = 0;
-    };
-    static constexpr int kLignesParBloc = 2048;
-    static constexpr size_t kBlocsEnAttente = 8;
-
-    void lire() {
-        try {
-            for (;;) {
-                auto bloc = std::make_unique<Bloc>();
-                bloc->octets.reserve(64 * 1024);
-                bloc->positions.reserve(size_t(kLignesParBloc) * nb_);
-                bloc->longueurs.reserve(size_t(kLignesParBloc) * nb_);
-                bool fini = false;
-                while (bloc->lignes < kLignesParBloc) {
-                    MYSQL_ROW ligne = mysql_fetch_row(r_);
-                    if (!ligne) {
-                        fini = true;
-                        break;
-                    }
-                    const unsigned long* l = mysql_fetch_lengths(r_);
-                    for (unsigned i = 0; i < nb_; ++i) {
-                        if (ligne[i]) {
-                            bloc->positions.push_back(qint64(bloc->octets.size()));
-                            bloc->octets.insert(bloc->octets.end(), ligne[i], ligne[i] + l[i]);
-                        } else {
-                            bloc->positions.push_back(-1);
-                        }
-                        bloc->longueurs.push_back(ligne[i] ? l[i] : 0);
-                    }
-                    ++bloc->lignes;
-                }
-                std::unique_lock verrou(m_);
-                cv_.wait(verrou, [this] { return file_.size() < kBlocsEnAttente || arret_; });
-                if (arret_)
-                    return;
-                if (bloc->lignes > 0)
-                    file_.push_back(std::move(bloc));
-                fin_ = fini;
-                verrou.unlock();
-                cv_.notify_all();
-                if (fini)
-                    return;
-            }
-        } catch (...) {
-            std::lock_guard verrou(m_);
-            echecMemoire_ = true;
-            fin_ = true;
-        }
-        cv_.notify_all();
-    }
-
-    MYSQL_RES* r_;
-    unsigned nb_;
-    std::vector<const char*> valeurs_;
-    std::vector<unsigned long> longueurs_;
-    std::thread fil_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<std::unique_ptr<Bloc>> file_;
-    bool fin_ = false, arret_ = false, echecMemoire_ = false;
-    std::unique_ptr<Bloc> courant_;
-    int ligne_ = 0;
-};
-
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// TConnexionMySQL
-
-std::recursive_mutex& VerrouConnexionMySQL(const TConnexionMySQL* connexion) {
-    std::lock_guard garde(mutexDictionnaire());
-    auto& entree = dictionnaireVerrous()[connexion];
-    if (!entree)
-        entree = std::make_unique<std::recursive_mutex>();
-    return *entree;
-}
-
-TConnexionMySQL::TConnexionMySQL() = default;
-
-TConnexionMySQL::~TConnexionMySQL() {
-    Deconnecter();
-    std::lock_guard garde(mutexDictionnaire());
-    dictionnaireVerrous().erase(this);
-}
-
-void TConnexionMySQL::Connecter() {
-    if (mysql_)
-        return;
-    MYSQL* m = mysql_init(nullptr);
-    if (!m)
-        throw TZuvDALException(QStringLiteral("Connexion au serveur de données impossible : mémoire insuffisante !"));
-    mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const unsigned int delai = 30;
-    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &delai);
-    const my_bool non = 0;
-    mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &non);
-    const QByteArray hote = utf8(Host.isEmpty() ? QStringLiteral("localhost") : Host), util = utf8(UserName),
-                     mdp = utf8(Password), schema = utf8(DatabaseName);
-    if (!mysql_real_connect(m, hote.constData(), util.constData(), mdp.constData(),
-                            DatabaseName.isEmpty() ? nullptr : schema.constData(),
-                            static_cast<unsigned>(Port == 0 ? 3306 : Port), nullptr, CLIENT_MULTI_RESULTS)) {
-        const QString message = depuisUtf8(mysql_error(m));
-        mysql_close(m);
-        throw TZuvDALException(message);
-    }
-    mysql_ = m;
-    ++connexions_;
-    // Literals are escaped with backslashes: a session that would read them literally is set back.
-    if (mysql_->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) {
-        try {
-            Executer("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
-                     "',NO_BACKSLASH_ESCAPES,', ','), ',,', ','))");
-        } catch (...) {
-            Deconnecter();
-            throw;
-        }
-    }
-}
-
-void TConnexionMySQL::Deconnecter() noexcept {
-    if (mysql_)
-        mysql_close(mysql_);
-    mysql_ = nullptr;
-}
-
-bool TConnexionMySQL::Perdue() {
-    // An idle connection has nothing to read unless the server closed it (or said why it did).
-    pollfd p{};
-    p.fd = static_cast<int>(mysql_get_socket(mysql_));
-    if (p.fd < 0)
-        return true;
-    p.events = POLLIN | POLLRDHUP;
-    return poll(&p, 1, 0) > 0;
-}
-
-st_mysql* TConnexionMySQL::Handle() {
-    if (mysql_ && Perdue()) {
-        Deconnecter();
-        ++reconnexions_;
-    }
-    Connecter();
-    return mysql_;
-}
-
-void TConnexionMySQL::Erreur() {
-    const unsigned code = mysql_ ? mysql_errno(mysql_) : 0;
-    const QString message = mysql_ ? depuisUtf8(mysql_error(mysql_)) : QString();
-    if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST)
-        Deconnecter(); // the next statement reconnects
-    throw TZuvDALException(message);
-}
-
-quint64 TConnexionMySQL::Executer(const QByteArray& sql) {
-    for (int essai = 0;; ++essai) {
-        MYSQL* h = Handle();
-        if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
-            const unsigned code = mysql_errno(h);
-            // A read is run again once on a new connection when the old one was lost.
-            if (essai == 0 && (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) &&
-                estLecture(QString::fromUtf8(sql.left(64)))) {
-                Deconnecter();
-                ++reconnexions_;
-                continue;
-            }
-            Erreur();
-        }
-        DernierId = qint64(mysql_insert_id(h));
-        Resultat r{mysql_store_result(h)};
-        if (r.r)
-            return mysql_num_rows(r.r);
-        if (mysql_field_count(h) != 0)
-            Erreur();
-        return mysql_affected_rows(h);
-    }
-}
-
-st_mysql_res* TConnexionMySQL::Interroger(const QByteArray& sql, bool flux) {
-    MYSQL* h = Handle();
-    if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-        Erreur();
-    MYSQL_RES* r = flux ? mysql_use_result(h) : mysql_store_result(h);
-    if (!r && mysql_field_count(h) != 0)
-        Erreur();
-    return r;
-}
-
-QString TConnexionMySQL::Echapper(const QString& valeur) {
-    const QByteArray source = utf8(valeur);
-    QByteArray cible(source.size() * 2 + 1, Qt::Uninitialized);
-    const unsigned long n = mysql_real_escape_string(Handle(), cible.data(), source.constData(),
-                                                     static_cast<unsigned long>(source.size()));
-    cible.truncate(qsizetype(n));
-    return QString::fromUtf8(cible);
-}
 
 int TDataSetReferenceMySQL::IndexChamp(const QString& nom) const {
     for (size_t i = 0; i < Champs.size(); ++i)
@@ -724,7 +165,7 @@ int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
     AdapterRequete(sql);
     auto verrou = Verrouiller();
     return SansSchema([&](TConnexionMySQL& c) {
-        Resultat r{c.Interroger(utf8(sql), true)};
+        TResultat r{c.Interroger(utf8(sql), true)};
         if (!r.r)
             return 0;
         const unsigned nb = mysql_num_fields(r.r);
@@ -742,66 +183,12 @@ int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
             ++lignes;
         }
         if (mysql_errno(c.Brut()) != 0) {
-            r.liberer();
+            r.Liberer();
             c.Erreur();
         }
         return lignes;
     });
 }
-
-namespace {
-
-// One row of a streamed result.
-struct TLigneMySQL : TLigneLue {
-    MYSQL_ROW ligne = nullptr;
-    const unsigned long* longueurs = nullptr;
-    int nb = 0;
-    std::vector<bool> rogner; // per column: its texts lose their final blanks, as in a load
-    QByteArrayView octets(int i) const {
-        const QByteArrayView v(ligne[i], qsizetype(longueurs[i]));
-        return rogner[size_t(i)] ? SansBlancsFinaux(v) : v;
-    }
-    int NbColonnes() const override { return nb; }
-    bool EstNul(int i) const override { return ligne[i] == nullptr; }
-    QString Texte(int i) const override { return ligne[i] ? QString::fromUtf8(octets(i)) : QString(); }
-    QString TexteStocke(int i) const override {
-        return ligne[i] ? QString::fromUtf8(ligne[i], qsizetype(longueurs[i])) : QString();
-    }
-    bool Utf8(int i, QByteArrayView& valeur) const override {
-        if (!ligne[i])
-            return false;
-        valeur = octets(i);
-        return true;
-    }
-    bool Entier(int i, qint64& v) const override {
-        // Plain digits convert straight from the row; anything else as its text would.
-        const char* debut = ligne[i];
-        const char* fin = debut ? debut + longueurs[i] : nullptr;
-        if (debut && debut != fin && *debut != '+' && *debut != ' ') {
-            // up to 18 digits (the usual case) cannot overflow: read in one pass
-            const bool negatif = *debut == '-';
-            const char* c = debut + negatif;
-            if (c != fin && fin - c <= 18) {
-                quint64 n = 0;
-                for (; c != fin && unsigned(*c - '0') <= 9; ++c)
-                    n = n * 10 + unsigned(*c - '0');
-                if (c == fin) {
-                    v = negatif ? -qint64(n) : qint64(n);
-                    return true;
-                }
-            }
-            long long n = 0;
-            const auto [p, erreur] = std::from_chars(debut, fin, n);
-            if (erreur == std::errc() && p == fin) {
-                v = n;
-                return true;
-            }
-        }
-        return TLigneLue::Entier(i, v);
-    }
-};
-
-} // namespace
 
 void TZuvMoteurMySQL::ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.ParcourirRequete"), requete);
@@ -810,16 +197,16 @@ void TZuvMoteurMySQL::ParcourirRequete(const QString& requete, const std::functi
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
     // The rows stream from the server: none is kept once handed over.
-    Resultat r{c.Interroger(utf8(sql), true)};
+    TResultat r{c.Interroger(utf8(sql), true)};
     if (!r.r)
         throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
-    TLigneMySQL l;
+    CurseurMySQL::TLigne l;
     l.nb = int(mysql_num_fields(r.r));
     // The fields a load would make for the columns.
     const MYSQL_FIELD* champs = mysql_fetch_fields(r.r);
     for (int i = 0; i < l.nb; ++i) {
         int taille = 0;
-        const TFieldType type = typeChamp(champs[i], nullptr, taille);
+        const TFieldType type = CurseurMySQL::TypeChamp(champs[i], nullptr, taille);
         l.rogner.push_back(BlancsFinauxRetires(type, taille));
     }
     while ((l.ligne = mysql_fetch_row(r.r))) {
@@ -827,7 +214,7 @@ void TZuvMoteurMySQL::ParcourirRequete(const QString& requete, const std::functi
         surLigne(l);
     }
     if (mysql_errno(c.Brut()) != 0) {
-        r.liberer();
+        r.Liberer();
         c.Erreur();
     }
 }
@@ -872,14 +259,11 @@ void TZuvMoteurMySQL::DebutBlocTransactionnel() {
 
 void TZuvMoteurMySQL::FinBlocTransactionnel() {
     Tracer(QStringLiteral("TZuvMoteurMySQL.FinBlocTransactionnel"));
-    struct Fin {
-        TZuvMoteurMySQL& m;
-        ~Fin() {
-            m.AnnulerTransactionServeur(); // left open only by a failure
-            m.blocEchoue_ = false;
-            m.DesactiverBlocTransactionnel();
-        }
-    } fin{*this};
+    const auto fin = qScopeGuard([this] {
+        AnnulerTransactionServeur(); // left open only by a failure
+        blocEchoue_ = false;
+        DesactiverBlocTransactionnel();
+    });
     if (blocEchoue_) {
         listeTransactions_.clear();
         throw TZuvDALException(QStringLiteral("Le bloc transactionnel n'a pas été enregistré : un de ses ordres a échoué "
@@ -1276,7 +660,7 @@ void TZuvMoteurMySQL::ObtenirListeTables(QStringList& liste) {
     const QByteArray sql = utf8(
         QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1'")
             .arg(c.Echapper(c.DatabaseName.toLower())));
-    Resultat r{c.Interroger(sql, false)};
+    TResultat r{c.Interroger(sql, false)};
     while (MYSQL_ROW ligne = r.r ? mysql_fetch_row(r.r) : nullptr)
         liste << depuisUtf8(ligne[0]);
 }
@@ -1286,7 +670,7 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
     // A bounded load counts the rows before copying any; a full load streams them.
-    Resultat r{c.Interroger(utf8(requete), maxLignes < 0)};
+    TResultat r{c.Interroger(utf8(requete), maxLignes < 0)};
     if (!r.r)
         throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
     MYSQL* h = c.Brut();
@@ -1307,7 +691,7 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
             if (ds.FindField(nom))
                 continue;
             int taille = 0;
-            const TFieldType type = typeChamp(champs[i], base, taille);
+            const TFieldType type = CurseurMySQL::TypeChamp(champs[i], base, taille);
             const bool memo = type == ftBlob || type == ftMemo || type == ftWideMemo;
             const bool requis = (champs[i].flags & NOT_NULL_FLAG) && !(champs[i].flags & AUTO_INCREMENT_FLAG) && !memo;
             if (base && type != ftTime)
@@ -1320,7 +704,7 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
         ds.Open();
 
     // Each dataset field takes the value of the result column of the same name.
-    std::vector<Colonne> colonnes;
+    std::vector<CurseurMySQL::TColonne> colonnes;
     std::vector<bool> bit(nbColonnes, false);
     for (unsigned i = 0; i < nbColonnes; ++i)
         bit[i] = champs[i].type == MYSQL_TYPE_BIT;
@@ -1330,31 +714,28 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
             continue;
         for (unsigned i = 0; i < nbColonnes; ++i) {
             if (f->FieldName().compare(QString::fromUtf8(champs[i].name), Qt::CaseInsensitive) == 0) {
-                colonnes.push_back({f, int(i), f->DataType(), rogner(ds, *f)});
+                colonnes.push_back({f, int(i), f->DataType(), BlancsFinauxRetires(*f)});
                 break;
             }
         }
     }
 
     // Grids and details see the load once, at its end.
-    struct Affichage {
-        TZuvDataSet& ds;
-        explicit Affichage(TZuvDataSet& d) : ds(d) { ds.DisableControls(); }
-        ~Affichage() { ds.EnableControls(); }
-    } affichage(ds);
+    ds.DisableControls();
+    const auto affichage = qScopeGuard([&ds] { ds.EnableControls(); });
     int lignes = 0;
-    LecteurLignes lecteur(r.r, nbColonnes, maxLignes < 0);
-    while (lecteur.suivante()) {
+    CurseurMySQL::TLecteurLignes lecteur(r.r, nbColonnes, maxLignes < 0);
+    while (lecteur.Suivante()) {
         ds.Append();
-        for (const Colonne& col : colonnes) {
+        for (const CurseurMySQL::TColonne& col : colonnes) {
             TValeurChamp v;
-            if (const char* p = lecteur.valeur(col.source)) {
+            if (const char* p = lecteur.Valeur(col.source)) {
                 try {
                     if (bit[size_t(col.source)]) {
-                        const QByteArray t = texteBit(p, lecteur.longueur(col.source));
-                        convertir(t.constData(), static_cast<unsigned long>(t.size()), col, v);
+                        const QByteArray t = CurseurMySQL::TexteBit(p, lecteur.Longueur(col.source));
+                        CurseurMySQL::Convertir(t.constData(), static_cast<unsigned long>(t.size()), col, v);
                     } else {
-                        convertir(p, lecteur.longueur(col.source), col, v);
+                        CurseurMySQL::Convertir(p, lecteur.Longueur(col.source), col, v);
                     }
                 } catch (const std::exception& e) {
                     ds.Cancel();
@@ -1367,9 +748,9 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
         ds.Post();
         ++lignes;
     }
-    lecteur.arreter();
+    lecteur.Arreter();
     if (mysql_errno(h) != 0) {
-        r.liberer();
+        r.Liberer();
         c.Erreur();
     }
     return lignes;
@@ -1439,7 +820,7 @@ void TZuvMoteurMySQL::RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetRef
         return;
     QString sql = ref->SelectBase + QStringLiteral(" WHERE ") + groupes.join(QStringLiteral(" OR "));
     AdapterRequeteGeneree(sql);
-    Resultat r{c.Interroger(utf8(sql), false)};
+    TResultat r{c.Interroger(utf8(sql), false)};
     if (!r.r)
         return;
     const unsigned nb = mysql_num_fields(r.r);
@@ -1473,21 +854,21 @@ QVariant TZuvMoteurMySQL::ObtenirValeurChamp(TZuvDataSet& dataSet, TDataSetRefer
     const char* p = valeur->constData();
     const auto n = static_cast<unsigned long>(valeur->size());
     if (f && f->DataType() == ftBoolean)
-        return lireEntier(p, n) != 0;
+        return CurseurMySQL::LireEntier(p, n) != 0;
     if (type == MYSQL_TYPE_LONGLONG)
         return QString::fromLatin1(*valeur);
-    if (typeEntier(type))
-        return lireEntier(p, n);
+    if (CurseurMySQL::TypeEntier(type))
+        return CurseurMySQL::LireEntier(p, n);
     if (type == MYSQL_TYPE_DECIMAL || type == MYSQL_TYPE_NEWDECIMAL || type == MYSQL_TYPE_FLOAT ||
         type == MYSQL_TYPE_DOUBLE)
-        return lireReel(p, n);
-    if (typeDate(type))
-        return lireDateHeure(p, n);
+        return CurseurMySQL::LireReel(p, n);
+    if (CurseurMySQL::TypeDate(type))
+        return CurseurMySQL::LireDateHeure(p, n);
     if (f && f->DataType() == ftBlob)
         return *valeur;
     QString texte = QString::fromUtf8(*valeur);
-    if (f && rogner(dataSet, *f))
-        rognerDroite(texte);
+    if (f && BlancsFinauxRetires(*f))
+        texte = SansBlancsFinaux(texte);
     return texte;
 }
 

@@ -14,6 +14,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
@@ -564,10 +565,7 @@ void TZuvMoteurSQLite::DebutBlocTransactionnel() {
 
 void TZuvMoteurSQLite::FinBlocTransactionnel() {
     TAppel appel(*this, true);
-    struct Fin {
-        TZuvMoteurSQLite* m;
-        ~Fin() { m->DesactiverBlocTransactionnel(); }
-    } fin{this};
+    const auto fin = qScopeGuard([this] { DesactiverBlocTransactionnel(); });
     if (!db_ || sqlite3_get_autocommit(db_))
         return;
     try {
@@ -1131,11 +1129,8 @@ int TZuvMoteurSQLite::chargerLignes(TZuvDataSet& ds, const QString& sql, bool cr
                 break;
             }
     }
-    struct Affichage {
-        TZuvDataSet& ds;
-        explicit Affichage(TZuvDataSet& d) : ds(d) { ds.DisableControls(); }
-        ~Affichage() { ds.EnableControls(); }
-    } affichage(ds);
+    ds.DisableControls();
+    const auto affichage = qScopeGuard([&ds] { ds.EnableControls(); });
     int lignes = 0;
     size_t rang = 0;
     while (maxLignes >= 0 ? rang < tampon.size() : ligne) {
@@ -1258,10 +1253,7 @@ void TZuvMoteurSQLite::RecupererEnregistrements(TZuvDataSet& ds, TDataSetReferen
         sqlite3_stmt* s = ref->instruction_;
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        struct Reinitialisation {
-            sqlite3_stmt* s;
-            ~Reinitialisation() { sqlite3_reset(s); }
-        } reinitialisation{s};
+        const auto reinitialisation = qScopeGuard([s] { sqlite3_reset(s); });
         const int nbCles = int(ref->ChampsCle.size());
         const int nb = int(std::min<qsizetype>(valeurClesPrimaires.size(), NbEnregLecture));
         for (int n = 0; n < nb; ++n) {

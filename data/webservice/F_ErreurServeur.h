@@ -2,7 +2,7 @@
 // 30 seconds on "Réessayer", and "Annuler" (or closing the window) asking whether to end the
 // application.
 #pragma once
-#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/webservice/U_DialogueErreurWS.h"
 
 #include <QtWidgets/QDialog>
 

@@ -1,5 +1,6 @@
 #include "data/webservice/U_ZuvProtocoleWS.h"
 
+#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/jet/U_DialecteJet.h"
 #include "data/mysql/U_DialecteMySQL.h"

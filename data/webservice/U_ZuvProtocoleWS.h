@@ -7,7 +7,7 @@
 // holding a quote, a backslash or a line break stays valid JSON. Database, table, folder and file
 // names and SQL texts travel enciphered with CryptageAES and the settings' key.
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -15,6 +15,7 @@
 #include <QtCore/QVariantList>
 
 class TWebPostService;
+class TZuvDAL;
 class TZuvDataSet;
 
 // Error texts of the remote data service.

@@ -1,6 +1,7 @@
 #include "environment/configuration/U_AdressesWeb.h"
 
-#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/U_AccesMoteur.h"
+#include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_LigneCommande.h"
@@ -26,12 +27,13 @@ QString RacineUrlQuorel(const QString& Url) {
 QString AdresseSourceWeb() {
     if (ParametrePresent(kUrlIordane))
         return ValeurParametre(kUrlIordane).toLower();
-    auto* moteur = dynamic_cast<TZuvMoteurWebService*>(DataModuleBDDCommun().DatabaseC_COMMUN.Moteur());
-    if (!moteur)
+    const TParametresServiceWeb* parametres =
+        AccesMoteur::ParametresWebService(DataModuleBDDCommun().DatabaseC_COMMUN.Moteur());
+    if (!parametres)
         throw EGestion(QStringLiteral("Les communs ne sont pas ouverts sur le service web de données : "
                                       "l'adresse du portail ne peut pas en être déduite !"));
     // The engine keeps the query of its address aside.
-    return (moteur->Url() + moteur->Parametres.ParamsUrl).toLower();
+    return (parametres->Url() + parametres->ParamsUrl).toLower();
 }
 
 QString AdresseWebSansRequete() {

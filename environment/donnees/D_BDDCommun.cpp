@@ -1,8 +1,8 @@
 #include "environment/donnees/D_BDDCommun.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/configuration/U_AdressesWeb.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/configuration/U_Environnement.h"
@@ -99,7 +99,7 @@ void choisirConfiguration(int numero) {
 // The commons server's database system must be MariaDB.
 bool serveurMariaDB(TZuvDataBase& base) {
     QStringList version;
-    base.Moteur()->Executer(QStringLiteral("SELECT VERSION()"), version);
+    AccesMoteur::Executer(*base.Moteur(), QStringLiteral("SELECT VERSION()"), version);
     return version.join(u' ').contains(QStringLiteral("MariaDB"), Qt::CaseInsensitive);
 }
 
@@ -278,7 +278,7 @@ void TDataModuleBDDCommun::InitialiserCommun() {
         TIntegritesBase::Installer<TIntegritesC_COMMUN>(DatabaseC_COMMUN);
 
     TZuvDAL* moteur = DatabaseC_COMMUN.Moteur();
-    if (moteur && moteur->Classe() && moteur->Classe()->genre == TGenreMoteur::MySQL && !serveurMariaDB(DatabaseC_COMMUN)) {
+    if (AccesMoteur::EstDuGenre(moteur, TGenreMoteur::MySQL) && !serveurMariaDB(DatabaseC_COMMUN)) {
         _MessageDlg(QStringLiteral("Le système de gestion de base de données du serveur des communs doit être en MariaDB !"),
                     mtError, mbOK, 0);
         TerminerApplication();
@@ -426,7 +426,7 @@ void TDataModuleBDDCommun::ConnexionDBTemp() {
 
 void TDataModuleBDDCommun::RafraichirDBTemp() {
     if (DatabaseTEMP.Moteur())
-        DatabaseTEMP.Moteur()->Rafraichir();
+        AccesMoteur::Rafraichir(*DatabaseTEMP.Moteur());
     TZuvTable::OuvrirTablesAncrees();
 }
 
@@ -450,20 +450,14 @@ TZuvDataBase& TDataModuleBDDCommun::_MySQLDataBaseDB_YAV_CLIENT() {
     base.Close();
     base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL));
     base.SetDatabaseName(YavClientSqlBase);
-    auto* moteur = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur());
-    if (!moteur)
-        throw EGestion(QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !"));
-    moteur->SetNomBaseDeDonnees(YavClientSqlBase);
     QString hote;
     int port = 0;
     DecomposerServeurMySQL(YavClientSQLServeur, hote, port);
-    moteur->SetHost(hote);
-    if (port > 0)
-        moteur->SetPort(port);
+    if (!AccesMoteur::ParametrerServeurMySQL(base.Moteur(), YavClientSqlBase, hote, port))
+        throw EGestion(QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !"));
     try {
         const TZuvConnexionSysteme compte = GetCompteSysteme();
-        moteur->SetNomUtilisateur(compte.Login);
-        moteur->SetMotDePasse(compte.Password);
+        AccesMoteur::ParametrerCompteMySQL(base.Moteur(), compte.Login, compte.Password);
         base.SetRepertoireStructure(RepertoireBase());
         base.SetNomFichierStruct(QStringLiteral("DB_YAV_CLIENT.STRUCT"));
         base.Open();

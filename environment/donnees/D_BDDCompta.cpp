@@ -1,6 +1,6 @@
 #include "environment/donnees/D_BDDCompta.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataBase.h"
-#include "data/webservice/U_ZuvMoteurWebService.h"
 #include "environment/donnees/U_SynchroDocuments.h"
 
 #include "data/U_UtilsDiversDonnees.h"
@@ -641,7 +641,7 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         }
         // A dossier on the data service: the folder's working files are brought in step.
         if (ouvert) {
-            if (auto* ws = dynamic_cast<TZuvMoteurWebService*>(DatabaseD_COMPTA.Moteur())) {
+            if (TZuvMoteurWebService* ws = AccesMoteur::MoteurWebService(DatabaseD_COMPTA.Moteur())) {
                 if (!synchroDocuments_)
                     synchroDocuments_ = std::make_unique<TSynchroDocuments>(
                         QStringList{QStringLiteral("det"), QStringLiteral("cmt")}, nullptr);

@@ -1,7 +1,7 @@
 // Balance and cycle maintenance of the accounting data module: the stored balance kept current
 // line by line (and on the web mirror), the de-reviewed accounts, the rebuild from the balance
 // engine, the accounts' activity flags and the review cycles of the balance rows.
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
 #include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
@@ -509,7 +509,7 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
         try {
             TBlocTransactionnel bloc(DatabaseD_COMPTA);
             ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM BALANCE"), true);
-            const TGenreMoteur genre = DatabaseD_COMPTA.Moteur()->Classe()->genre;
+            const TGenreMoteur genre = AccesMoteur::Classe(*DatabaseD_COMPTA.Moteur())->genre;
             if (genre == TGenreMoteur::Jet || genre == TGenreMoteur::SQLite) {
                 for (int essai = 0; NbEnregRequete(kDossier, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
                     if (essai == 2)

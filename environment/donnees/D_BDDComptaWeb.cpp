@@ -3,8 +3,9 @@
 // module opens, uses and closes them.
 #include "environment/donnees/D_BDDCompta.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -46,7 +47,7 @@ void preparerBaseWeb(TZuvDataBase& base, TTypeMoteurZuv classe, const QString& n
     } else {
         base.CreerMoteur(classe, AdrSrvDonnees, QString(), nom);
     }
-    base.Moteur()->GestionCaractereEchappement = false;
+    AccesMoteur::SetGestionCaractereEchappement(*base.Moteur(), false);
     base.SetDatabaseName(nom);
     base.SetRepertoireStructure(RepertoireBase());
     base.SetNomFichierStruct(structure);
@@ -70,6 +71,8 @@ void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> Mis
     crochetStructureMySQL() = std::move(MiseAJour);
 }
 
+bool MiseAJourStructureComptaMySQLDefinie() { return bool(crochetStructureMySQL()); }
+
 bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
     const QString admin = QStringLiteral("ADMIN");
     if (!EnregExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("COLLABORATEUR"), QStringLiteral("COL_CODE"), admin)) {
@@ -88,8 +91,9 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
             preparerBaseWeb(miroir, classe, nom, QStringLiteral("DB_D_QUOREL.STRUCT"));
             // The web user's identifier long enough gives the remote service's key.
             const QString uuid = ValeurParametre(QStringLiteral("/UUID="));
-            if (auto* ws = dynamic_cast<TZuvMoteurWebService*>(miroir.Moteur()); ws && uuid.size() > 15)
-                ws->Parametres.SetCleEncryptage(uuid.left(16));
+            if (TParametresServiceWeb* ws = AccesMoteur::ParametresWebService(miroir.Moteur());
+                ws && uuid.size() > 15)
+                ws->SetCleEncryptage(uuid.left(16));
             const bool mysql = classe->genre == TGenreMoteur::MySQL;
             if (mysql)
                 Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),

@@ -1,7 +1,7 @@
 #include "environment/miseajour/U_ExecuterDB.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvBdd.h"
-#include "data/U_ZuvDAL.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/Chemins.h"
@@ -155,7 +155,7 @@ void TExecuterDB::SupprimerRelations(const QString& table, const QString& tableE
 
 void TExecuterDB::envoyer(const QString& sql) {
     if (DataBaseMAJ_SQL)
-        DataBaseMAJ_SQL->Moteur()->EnvoyerRequete(sql);
+        AccesMoteur::EnvoyerRequete(*DataBaseMAJ_SQL->Moteur(), sql);
     else if (DB)
         DB->Executer(sql);
     else
@@ -227,19 +227,19 @@ void TExecuterDB::viderDB() {
     DB = nullptr;
 }
 
-void TExecuterDB::SauvegarderExecuter(const std::function<void()>& procedure) {
-    // The base path with its extension replaced; a backup left by an earlier run is found
-    // whatever the case of its name.
+QString TExecuterDB::CheminSauvegarde() const {
     const QFileInfo info(CheminUnix(Param));
-    const QString sauvegarde =
-        TrouverFichierSansCasse(info.path(), info.completeBaseName() + QStringLiteral(".savscript"));
-    struct Fermeture {
-        TExecuterDB* e;
-        ~Fermeture() {
-            if (e->DB && e->DB->DAO().Ouverte())
-                e->DB->DAO().Close();
-        }
-    } fermeture{this};
+    return TrouverFichierSansCasse(info.path(), info.completeBaseName() + QStringLiteral(".savscript"));
+}
+
+TExecuterDB::TFermetureDB::~TFermetureDB() {
+    if (e->DB && e->DB->DAO().Ouverte())
+        e->DB->DAO().Close();
+}
+
+void TExecuterDB::SauvegarderExecuter(const std::function<void()>& procedure) {
+    const QString sauvegarde = CheminSauvegarde();
+    TFermetureDB fermeture{this};
     try {
         if (Sauvegarder(sauvegarde) && Compacter()) {
             procedure();

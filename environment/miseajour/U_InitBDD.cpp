@@ -1,8 +1,6 @@
 #include "environment/miseajour/U_InitBDD.h"
 
-#include "data/U_ZuvDAL.h"
-#include "data/jet/U_ZuvMoteurJet.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "data/U_AccesMoteur.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_MAJBase.h"
@@ -48,10 +46,6 @@ QString schemaBase(TZuvDAL& moteur, const QString& nomBase, const QString& codeC
     const QString cabinet = codeCabinet.isEmpty() ? CodeCabinetCourant() : codeCabinet;
     const QString dossier = codeDossier.isEmpty() ? CodeDossierCourant() : codeDossier;
     return nomSchemaBase() ? nomSchemaBase()(moteur, nomBase, cabinet, dossier) : nomBase;
-}
-
-bool estGenre(const TZuvDAL* moteur, TGenreMoteur genre) {
-    return moteur && moteur->Classe() && moteur->Classe()->genre == genre;
 }
 
 // The existing file of a path, its name found without regard to case; the path as given when none.
@@ -151,7 +145,9 @@ int lireVersion(TZuvDataBase& base, const QString& chemin) {
         return VersionBase(base.DatabaseName(), base.NomTableVersion);
     } catch (const std::exception& e) {
         TZuvDAL* m = base.Moteur();
-        const bool serveur = estGenre(m, TGenreMoteur::MySQL) || (estGenre(m, TGenreMoteur::WebService) && m->BaseMySQL());
+        const bool serveur =
+            AccesMoteur::EstDuGenre(m, TGenreMoteur::MySQL) ||
+            (AccesMoteur::EstDuGenre(m, TGenreMoteur::WebService) && AccesMoteur::BaseMySQL(*m));
         if (!serveur)
             throw Exception(MessageException(e));
     }
@@ -186,13 +182,14 @@ void libererMoteurPerime(TZuvDataBase& base, const QString& chemin, const QStrin
     if (base.Connected() || !m)
         return;
     bool perime = false;
-    if (auto* jet = dynamic_cast<TZuvMoteurJet*>(m))
-        perime = !jet->Source.isEmpty() &&
-                 QFileInfo(CheminUnix(jet->Source)).absoluteFilePath() != QFileInfo(CheminUnix(chemin)).absoluteFilePath();
-    else if (auto* mysql = dynamic_cast<TZuvMoteurMySQL*>(m))
-        perime = !mysql->NomBaseDeDonnees().isEmpty() &&
-                 mysql->NomBaseDeDonnees().compare(schemaBase(*m, nomBase, codeCabinet, codeDossier),
-                                                   Qt::CaseInsensitive) != 0;
+    QString emplacement;
+    if (AccesMoteur::SourceJet(m, emplacement))
+        perime = !emplacement.isEmpty() && QFileInfo(CheminUnix(emplacement)).absoluteFilePath() !=
+                                               QFileInfo(CheminUnix(chemin)).absoluteFilePath();
+    else if (AccesMoteur::SchemaMySQL(m, emplacement))
+        perime =
+            !emplacement.isEmpty() &&
+            emplacement.compare(schemaBase(*m, nomBase, codeCabinet, codeDossier), Qt::CaseInsensitive) != 0;
     if (perime)
         base.SetMoteur(nullptr);
 }
@@ -295,7 +292,8 @@ void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
     const QString nomBase = NomBaseInitBDD(chemin);
 
     libererMoteurPerime(*DataBase, chemin, nomBase, CodeCabinet, CodeDossier);
-    const TClasseMoteur* classe = DataBase->Moteur() ? DataBase->Moteur()->Classe() : ClasseMoteurBase(nomBase, CodeDossier);
+    const TClasseMoteur* classe = DataBase->Moteur() ? AccesMoteur::Classe(*DataBase->Moteur())
+                                                     : ClasseMoteurBase(nomBase, CodeDossier);
     if (!classe)
         throw EGestion(QStringLiteral("Moteur de base de données non supporté !"));
     const TGenreMoteur genre = classe->genre;
@@ -332,7 +330,7 @@ void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
     TZuvDAL& moteur = *DataBase->Moteur();
     if (!fichier)
         nomMoteur = schemaBase(moteur, nomBase, CodeCabinet, CodeDossier);
-    moteur.ParametrerCreation(emplacement, motDePasse, nomMoteur, QString(), utilisateur);
+    AccesMoteur::ParametrerCreation(moteur, emplacement, motDePasse, nomMoteur, QString(), utilisateur);
 
     if (fichier && !QFileInfo(chemin).isFile())
         throw EGestion(QStringLiteral("Fichier \"%1\" absent !").arg(chemin));

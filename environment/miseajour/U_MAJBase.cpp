@@ -1,6 +1,6 @@
 #include "environment/miseajour/U_MAJBase.h"
 
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -21,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 
 const TTableRenommee TablesRenommees[2] = {
     {QStringLiteral("D_COMPTA"), QStringLiteral("PARAMETRE"), QStringLiteral("PARAMETRE_COMPTA")},
@@ -231,10 +232,10 @@ int VersionBase(const QString& nomBase, const QString& tableVersion) {
         throw EGestion(QStringLiteral("Base de données \"%1\" introuvable !").arg(nomBase));
     TDataSetMAJ ds;
     ds.SetDataBase(base);
-    base->Moteur()->ExecuterSQL(&ds,
-                                QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") +
-                                    (tableVersion.isEmpty() ? QStringLiteral("VERSION") : tableVersion),
-                                true, false, false, false);
+    AccesMoteur::ExecuterSQL(*base->Moteur(), &ds,
+                             QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") +
+                                 (tableVersion.isEmpty() ? QStringLiteral("VERSION") : tableVersion),
+                             true, false, false, false);
     const int v = ds.RecordCount() > 0 ? ds.Fields(0)->AsInteger() : 0;
     if (v == 0)
         _MessageDlg(QStringLiteral("Numéro de version de base de données erroné. Impossible de mettre à jour (%1)")
@@ -392,7 +393,7 @@ bool TMiseAJourBase::TableExiste(const QString& table) {
         if (!FDataBaseMAJ_SQL || !FDataBaseMAJ_SQL->Moteur())
             return false;
         QStringList tables;
-        FDataBaseMAJ_SQL->Moteur()->ObtenirListeTables(tables);
+        AccesMoteur::ObtenirListeTables(*FDataBaseMAJ_SQL->Moteur(), tables);
         return tables.contains(table.trimmed(), Qt::CaseInsensitive);
     }
     return FDB && FDB->TableExiste(table);
@@ -407,7 +408,7 @@ TBaseDAO& TMiseAJourBase::baseDAO() {
 
 void TMiseAJourBase::envoyer(const QString& sql) {
     if (UtilisationBaseSQL)
-        FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(sql);
+        AccesMoteur::EnvoyerRequete(*FDataBaseMAJ_SQL->Moteur(), sql);
     else
         baseDAO().Executer(sql);
 }
@@ -420,13 +421,10 @@ void TMiseAJourBase::journaliserErreur(const std::exception& e, const QString& o
 void TMiseAJourBase::ExecuterScript() {
     ErreursSQL = 0;
     VerEnCoursLecture = 0;
-    struct Fin {
-        TMiseAJourBase* m;
-        ~Fin() {
-            m->FUnite.reset(); // a block left unfinished is rolled back
-            m->DeconnecterDB();
-        }
-    } fin{this};
+    const auto fin = qScopeGuard([this] {
+        FUnite.reset(); // a block left unfinished is rolled back
+        DeconnecterDB();
+    });
 
     const QStringList lignes = lireLignesAnsi(Script);
     // The stored version is read again now that this process holds the markers: another
@@ -437,9 +435,10 @@ void TMiseAJourBase::ExecuterScript() {
         TDataSetMAJ ds;
         ds.SetDataBase(FDataBaseMAJ_SQL.get());
         try {
-            FDataBaseMAJ_SQL->Moteur()->ExecuterSQL(
-                &ds, QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") + NomTableVersionAvecSuffixe(FBase), true, false,
-                false, false);
+            AccesMoteur::ExecuterSQL(*FDataBaseMAJ_SQL->Moteur(), &ds,
+                                     QStringLiteral("SELECT MAX(VER_NUM) AS V FROM ") +
+                                         NomTableVersionAvecSuffixe(FBase),
+                                     true, false, false, false);
             if (ds.RecordCount() > 0 && !ds.Fields(0)->IsNull())
                 stockee = ds.Fields(0)->AsInteger();
         } catch (const Exception&) {
@@ -627,24 +626,30 @@ void TMiseAJourBase::ajouterFonction(TZuvDataBase& base, const QString& table, c
     TZuvDAL& moteur = *base.Moteur();
     TDataSetMAJ ds;
     ds.SetDataBase(&base);
-    moteur.ExecuterSQL(&ds,
-                       QStringLiteral("SELECT FONC_CODE FROM %1 WHERE FONC_CODE = %2").arg(table, EntourerDeGuillemets(code)),
-                       true, false, false, false);
+    AccesMoteur::ExecuterSQL(moteur, &ds,
+                             QStringLiteral("SELECT FONC_CODE FROM %1 WHERE FONC_CODE = %2")
+                                 .arg(table, EntourerDeGuillemets(code)),
+                             true, false, false, false);
     if (ds.RecordCount() > 0)
         return;
     if (niveau != 0) {
         try {
-            moteur.EnvoyerRequete(QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE, NIV_ANC_CODE) VALUES(%2, %3, %4, %4)")
-                                      .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
-                                      .arg(niveau));
+            AccesMoteur::EnvoyerRequete(
+                moteur,
+                QStringLiteral(
+                    "INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE, NIV_ANC_CODE) VALUES(%2, %3, %4, %4)")
+                    .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
+                    .arg(niveau));
         } catch (const Exception&) {
-            moteur.EnvoyerRequete(QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE) VALUES(%2, %3, %4)")
-                                      .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
-                                      .arg(niveau));
+            AccesMoteur::EnvoyerRequete(
+                moteur, QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB, NIV_CODE) VALUES(%2, %3, %4)")
+                            .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle))
+                            .arg(niveau));
         }
     } else {
-        moteur.EnvoyerRequete(QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB) VALUES(%2, %3)")
-                                  .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle)));
+        AccesMoteur::EnvoyerRequete(
+            moteur, QStringLiteral("INSERT INTO %1(FONC_CODE, FONC_LIB) VALUES(%2, %3)")
+                        .arg(table, EntourerDeGuillemets(code), EntourerDeGuillemets(libelle)));
     }
 }
 
@@ -672,25 +677,20 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
         FDB.reset();
         rouvrir = true;
     }
-    struct Reouverture {
-        TMiseAJourBase* m;
-        bool& rouvrir;
-        bool& reprendreUnite;
-        ~Reouverture() {
-            if (rouvrir && !m->UtilisationBaseSQL) {
-                try {
-                    m->FDB = OuvrirBaseDAO(m->CheminBase(), m->Mdp);
-                } catch (...) {
-                }
-            }
-            if (reprendreUnite) {
-                try {
-                    m->commencerUnite();
-                } catch (...) { // the rest of the block runs statement by statement
-                }
+    const auto reouverture = qScopeGuard([this, &rouvrir, &reprendreUnite] {
+        if (rouvrir && !UtilisationBaseSQL) {
+            try {
+                FDB = OuvrirBaseDAO(CheminBase(), Mdp);
+            } catch (...) {
             }
         }
-    } reouverture{this, rouvrir, reprendreUnite};
+        if (reprendreUnite) {
+            try {
+                commencerUnite();
+            } catch (...) { // the rest of the block runs statement by statement
+            }
+        }
+    });
 
     std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
     if (!etape) {
@@ -729,11 +729,7 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
 
 void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
     const QString texteAttente = FAttente->Texte();
-    struct Restitution {
-        TAttente& a;
-        QString t;
-        ~Restitution() { a.SetTexte(t); }
-    } restitution{*FAttente, texteAttente};
+    const auto restitution = qScopeGuard([&attente = *FAttente, texteAttente] { attente.SetTexte(texteAttente); });
 
     const QStringList lignes = lireLignesAnsi(Donnees);
     const QString entete = u'@' + table;
@@ -781,8 +777,10 @@ void TMiseAJourBase::ecrireVersion(int version) {
     if (UtilisationBaseSQL) {
         const QString table = NomTableVersionAvecSuffixe(FBase);
         TBlocTransactionnel bloc(*FDataBaseMAJ_SQL);
-        FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(QStringLiteral("DELETE * FROM %1").arg(table));
-        FDataBaseMAJ_SQL->Moteur()->EnvoyerRequete(
+        AccesMoteur::EnvoyerRequete(*FDataBaseMAJ_SQL->Moteur(),
+                                    QStringLiteral("DELETE * FROM %1").arg(table));
+        AccesMoteur::EnvoyerRequete(
+            *FDataBaseMAJ_SQL->Moteur(),
             QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(version));
         bloc.Valider();
     } else {

@@ -1,6 +1,6 @@
 #include "environment/ouverture/U_BasesApplis.h"
 
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -39,7 +39,7 @@ void OuvrirTableAppli(TZuvTable& table, const QString& libelle, bool rapide) {
 }
 
 bool MoteurEstDuGenre(const TZuvDataBase& base, TGenreMoteur genre) {
-    return base.Moteur() && base.Moteur()->Classe() && base.Moteur()->Classe()->genre == genre;
+    return AccesMoteur::EstDuGenre(base.Moteur(), genre);
 }
 
 QString NomTableVersionAppli(const TZuvDataBase& base, const QString& nomBase) {

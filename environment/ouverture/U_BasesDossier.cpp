@@ -1,8 +1,8 @@
 #include "environment/ouverture/U_BasesDossier.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvBdd.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/configuration/U_Environnement.h"
 #include "environment/donnees/D_BDDCommun.h"
@@ -29,10 +29,6 @@ namespace {
 
 const QString kCommun = QStringLiteral("DB_C_COMMUN");
 const QString kCompta = QStringLiteral("D_COMPTA.MDB");
-
-bool estGenre(const TZuvDAL* moteur, TGenreMoteur genre) {
-    return moteur && moteur->Classe() && moteur->Classe()->genre == genre;
-}
 
 // The engine of the commons component, nullptr when it has none (or the module does not exist).
 TZuvDAL* moteurCommuns() { return DataModuleBDDCommunCree() ? DataModuleBDDCommun().DatabaseC_COMMUN.Moteur() : nullptr; }
@@ -152,7 +148,9 @@ bool EstBaseSQL(TZuvDataBase& DataBase) {
     TZuvDAL* m = DataBase.Moteur();
     if (!m)
         throw EGestion(QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
-    return estGenre(m, TGenreMoteur::MySQL) || (estGenre(m, TGenreMoteur::WebService) && m->Connecte() && m->BaseMySQL());
+    return AccesMoteur::EstDuGenre(m, TGenreMoteur::MySQL) ||
+           (AccesMoteur::EstDuGenre(m, TGenreMoteur::WebService) && AccesMoteur::Connecte(*m) &&
+            AccesMoteur::BaseMySQL(*m));
 }
 
 bool CommunsSurServeurSQL() {
@@ -187,11 +185,13 @@ bool DossierSurServeurSQL(const QString& CodeDossier) {
         return EstBaseSQL(DataModuleBDDCompta().DatabaseD_COMPTA);
     }
     TZuvDAL* communs = moteurCommuns();
-    if (estGenre(communs, TGenreMoteur::WebService))
-        return communs->BaseDeDonneesExiste(NomSchemaBase(*communs, kCompta, CodeCabinetCourant(), CodeDossier));
+    if (AccesMoteur::EstDuGenre(communs, TGenreMoteur::WebService))
+        return AccesMoteur::BaseDeDonneesExiste(
+            *communs, NomSchemaBase(*communs, kCompta, CodeCabinetCourant(), CodeDossier));
     const auto base = CreerComposantServeurDossiers(QString());
     TZuvDAL& mysql = *base->Moteur();
-    return mysql.BaseDeDonneesExiste(NomSchemaBase(mysql, kCompta, CodeCabinetCourant(), CodeDossier));
+    return AccesMoteur::BaseDeDonneesExiste(mysql,
+                                            NomSchemaBase(mysql, kCompta, CodeCabinetCourant(), CodeDossier));
 }
 
 bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier) {
@@ -199,10 +199,11 @@ bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier) {
 }
 
 QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
-    if (estGenre(&Moteur, TGenreMoteur::MySQL) ||
-        (estGenre(&Moteur, TGenreMoteur::WebService) && Moteur.Connecte() && Moteur.BaseMySQL()))
+    if (AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::MySQL) ||
+        (AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::WebService) && AccesMoteur::Connecte(Moteur) &&
+         AccesMoteur::BaseMySQL(Moteur)))
         return ZuvGestionBddSQL::ObtenirNomSchema(NomBase, CodeDossier);
-    if (!estGenre(&Moteur, TGenreMoteur::WebService))
+    if (!AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::WebService))
         return NomBase;
     // The data service's own bases: a dossier's base is qualified by the firm and the dossier.
     const QString partie = NomBase.section(u'.', 0, 0);
@@ -230,10 +231,11 @@ bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QStrin
     if (estBaseReference(n))
         return fichierExiste(chemin);
     TZuvDAL* communs = moteurCommuns();
-    if (n.startsWith(QStringLiteral("C_")) || estGenre(communs, TGenreMoteur::WebService)) {
-        if (!communs || estGenre(communs, TGenreMoteur::Jet))
+    if (n.startsWith(QStringLiteral("C_")) || AccesMoteur::EstDuGenre(communs, TGenreMoteur::WebService)) {
+        if (!communs || AccesMoteur::EstDuGenre(communs, TGenreMoteur::Jet))
             return fichierExiste(chemin);
-        return communs->BaseDeDonneesExiste(NomSchemaBase(*communs, NomBase, CodeCabinet, CodeDossier));
+        return AccesMoteur::BaseDeDonneesExiste(*communs,
+                                                NomSchemaBase(*communs, NomBase, CodeCabinet, CodeDossier));
     }
     if (!CommunsSurServeurSQL())
         return fichierExiste(chemin);
@@ -281,8 +283,8 @@ bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, c
         modele = QStringLiteral("D_PAIE.MDB");
     }
     const QString chemin = TrouverFichierSansCasse(repertoire, fichier);
-    const TClasseMoteur* classe =
-        DataBase.Moteur() ? DataBase.Moteur()->Classe() : ClasseMoteurBase(NomBaseInitBDD(chemin), CodeDossier);
+    const TClasseMoteur* classe = DataBase.Moteur() ? AccesMoteur::Classe(*DataBase.Moteur())
+                                                    : ClasseMoteurBase(NomBaseInitBDD(chemin), CodeDossier);
     const bool jet = classe && classe->genre == TGenreMoteur::Jet;
     if (jet || (classe && classe->genre == TGenreMoteur::MySQL)) {
         if (!QDir().mkpath(repertoire))
@@ -340,7 +342,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
     {
         std::unique_ptr<TBlocSynchronisationCommuns> bloc;
         if (CommunsSurServeurSQL()) {
-            if (estGenre(moteurCommuns(), TGenreMoteur::MySQL)) {
+            if (AccesMoteur::EstDuGenre(moteurCommuns(), TGenreMoteur::MySQL)) {
                 if (!QFileInfo(repertoireDossier(RepCompta, cabinet, CodeDossier)).isDir()) {
                     CreerBaseDossierSQL(CodeDossier);
                 } else if (CreerBaseSQLSiMigre) {
@@ -367,7 +369,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
                     exiger(bool(c.OuvrirDossierGuideRev), QStringLiteral("Guide de révision"));
                     c.OuvrirDossierGuideRev(CodeDossier, VerifierReparerCompacterSiBesoin);
                 }
-                if (estGenre(moteurCommuns(), TGenreMoteur::Jet))
+                if (AccesMoteur::EstDuGenre(moteurCommuns(), TGenreMoteur::Jet))
                     CompleterBasesDossier(cabinet, CodeDossier);
             } else {
                 FermerDossierGeneral(AppliEnCours);

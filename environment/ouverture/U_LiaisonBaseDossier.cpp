@@ -1,11 +1,12 @@
 #include "environment/ouverture/U_LiaisonBaseDossier.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_MAJBase.h"
@@ -108,11 +109,11 @@ bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& Ancie
 
 void TransfererMDPDossierDansBaseMariaDB(const QString& CodeDossier, const QString& NouveauMDP) {
     const auto base = CreerComposantServeurDossiers(QStringLiteral("compta_") + CodeDossier.toLower());
-    auto* mysql = dynamic_cast<TZuvMoteurMySQL*>(base->Moteur());
-    const QString table = mysql->TableExiste(QStringLiteral("PARAMETRE_COMPTA")) ? QStringLiteral("PARAMETRE_COMPTA")
-                                                                                 : QStringLiteral("PARAMETRE");
+    const QString table = AccesMoteur::TableExiste(*base->Moteur(), QStringLiteral("PARAMETRE_COMPTA"))
+                              ? QStringLiteral("PARAMETRE_COMPTA")
+                              : QStringLiteral("PARAMETRE");
     // Straight to the server, the value escaped by the connector (and never traced).
-    TConnexionMySQL& c = mysql->MySQLDataBase();
+    TConnexionMySQL& c = *AccesMoteur::ConnexionMySQL(base->Moteur());
     if (c.Executer(QStringLiteral("SHOW COLUMNS FROM %1 LIKE 'PAR_MDP'").arg(table).toUtf8()) == 0)
         c.Executer(QStringLiteral("ALTER TABLE %1 ADD COLUMN PAR_MDP TEXT(41)").arg(table).toUtf8());
     c.Executer(QStringLiteral("UPDATE %1 SET PAR_MDP = '%2'").arg(table, c.Echapper(NouveauMDP)).toUtf8());

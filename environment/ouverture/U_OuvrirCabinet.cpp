@@ -1,8 +1,8 @@
 #include "environment/ouverture/U_OuvrirCabinet.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "data/webservice/U_ZuvMoteurWebService.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -212,8 +212,7 @@ TSessionPortail LireReponseSessionPortail(const QString& reponse) {
 
 QString TOuvrirCabinet::AuthentifierParUUID() {
     try {
-        auto* moteur = dynamic_cast<TZuvMoteurWebService*>(DataModuleBDDCommun().DatabaseC_COMMUN.Moteur());
-        if (!moteur)
+        if (!AccesMoteur::MoteurWebService(DataModuleBDDCommun().DatabaseC_COMMUN.Moteur()))
             throw EGestion(QStringLiteral("Paramètre \"UUID\" non autorisé pour ce type de moteur !"));
         TWebPostService service;
         ParametrerServicePortail(service);

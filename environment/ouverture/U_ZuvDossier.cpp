@@ -1,7 +1,7 @@
 #include "environment/ouverture/U_ZuvDossier.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
@@ -49,7 +49,7 @@ QString dossierNonTrouve(const QString& dos) { return QStringLiteral("Dossier %1
 bool communsSurJet() {
     if (DataModuleBDDCommunCree())
         if (TZuvDAL* m = DataModuleBDDCommun().DatabaseC_COMMUN.Moteur())
-            return m->Classe() && m->Classe()->genre == TGenreMoteur::Jet;
+            return AccesMoteur::EstDuGenre(m, TGenreMoteur::Jet);
     return SansServeurCommuns();
 }
 
@@ -189,7 +189,7 @@ void executerSurServeurDossiers(const QStringList& sql) {
         return;
     const auto serveur = CreerComposantServeurDossiers(QString());
     for (const QString& s : sql)
-        serveur->Moteur()->Executer(s);
+        AccesMoteur::Executer(*serveur->Moteur(), s);
 }
 
 // Folders the deletion of these applications will remove must lie inside their roots: checked
@@ -306,9 +306,11 @@ bool ZuvDossier::BasesEnUtilisation(const QString& CodeCab, const QString& CodeD
 QStringList ZuvDossier::SchemasPaieDossier(TZuvDAL& Serveur, const QString& CodeDos) {
     const QString prefixe = QStringLiteral("sepaie_") + CodeDos + u'_';
     QStringList trouves;
-    Serveur.Executer(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME LIKE %1")
-                         .arg(quote(motifLikeLitteral(prefixe) + u'%')),
-                     trouves);
+    AccesMoteur::Executer(
+        Serveur,
+        QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME LIKE %1")
+            .arg(quote(motifLikeLitteral(prefixe) + u'%')),
+        trouves);
     QStringList r;
     for (const QString& s : trouves)
         if (s.size() == prefixe.size() + 4 && s.startsWith(prefixe, Qt::CaseInsensitive))

@@ -1,7 +1,7 @@
 #include "environment/securite/U_Utilisateur.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvTable.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDCommun.h"
@@ -32,10 +32,11 @@ bool dialecteMySQL(const QString& base) {
     TZuvDAL* m = b ? b->Moteur() : nullptr;
     if (!m)
         return false;
-    TTypeMoteurZuv c = m->Classe() ? m->Classe() : ClasseMoteurParDefaut();
+    TTypeMoteurZuv c = AccesMoteur::Classe(*m) ? AccesMoteur::Classe(*m) : ClasseMoteurParDefaut();
     if (!c)
         return false;
-    return c->genre == TGenreMoteur::MySQL || (c->genre == TGenreMoteur::WebService && m->BaseMySQL());
+    return c->genre == TGenreMoteur::MySQL ||
+           (c->genre == TGenreMoteur::WebService && AccesMoteur::BaseMySQL(*m));
 }
 
 // Rows written more than `secondes` ago, measured on the clock of the engine that wrote them

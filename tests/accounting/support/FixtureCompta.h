@@ -11,20 +11,20 @@
 //   made from the D_QUOREL family (one per test program, dropped afterwards) and connected as
 //   the accounting data module's MySQLDataBaseDB_D_COMPTA.
 #pragma once
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/ouverture/U_BasesDossier.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/U_Test.h"
+#include "generateur/StructuresCabinet.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
 #include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 #include "tests/accounting/support/MessageGestion.h"
 #include "tests/support/Serveur.h"
-#include "generateur/StructuresCabinet.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
@@ -73,7 +73,7 @@ protected:
     virtual void completerDossier(TJetStore& base) {
         using test::jourCompta;
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_REV_DATE = ?, PAR_ED_DEF = ?, PAR_SAISIE_SUPERV = "
-                                     "\"C\", PAR_ECH = \"N\", PAR_CONTR_DATE = TRUE, PAR_CONTR_JNL = TRUE"),
+                                     "\"C\", PAR_ECH = \"N\", PAR_CONTR_DATE = \"N\", PAR_CONTR_JNL = \"OD\""),
                       {jourCompta(2025, 6, 30), jourCompta(2025, 1, 31)});
         base.executer(QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID, JNL_DATE_BLOQ) "
                                      "VALUES (\"BQB\", \"Banque bloquée\", 3, 0, ?)"),
@@ -128,14 +128,9 @@ protected:
         web.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
                         schemaWeb() + QStringLiteral(".MDB"), QString(), s.utilisateur);
         moteurWeb = web.Moteur();
-        moteurWeb->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaWeb());
-        moteurWeb->Executer(QStringLiteral("CREATE DATABASE ") + schemaWeb());
-        // The engine is not yet bound to the schema: names are qualified.
-        for (const QString& sql :
-             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schemaWeb()))
-            moteurWeb->Executer(sql);
-        moteurWeb->Executer(QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) "
-                                           "VALUES (1, 1, 0)").arg(schemaWeb()));
+        AccesMoteur::Executer(*moteurWeb, QStringLiteral("DROP DATABASE IF EXISTS ") + schemaWeb());
+        AccesMoteur::Executer(*moteurWeb, QStringLiteral("CREATE DATABASE ") + schemaWeb());
+        creerTablesWeb();
         web.SetRepertoireStructure(cabinet.repBase);
         web.SetNomFichierStruct(QStringLiteral("DB_D_QUOREL.STRUCT"));
         web.Open();
@@ -146,12 +141,21 @@ protected:
             try {
                 TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
                 web.Close();
-                web.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaWeb());
+                web.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaWeb());
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
             }
         }
         FixtureDossierCompta::TearDown();
+    }
+    // The tables of the web base in the new schema, with their first rows.
+    virtual void creerTablesWeb() {
+        // The engine is not yet bound to the schema: names are qualified.
+        for (const QString& sql :
+             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schemaWeb()))
+            AccesMoteur::Executer(*moteurWeb, sql);
+        AccesMoteur::Executer(*moteurWeb, QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) "
+                                           "VALUES (1, 1, 0)").arg(schemaWeb()));
     }
     // The columns of the first row of a query on the web base, joined by "|".
     static QString valeurWeb(const QString& sql) {

@@ -1,6 +1,7 @@
 #include "MoteurScriptable.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/jet/JetStore.h"

@@ -2,10 +2,10 @@
 // commons' schema, sharing the commons' connection; the reference commons stay a Jet file.
 #include "FixturePaie.h"
 
-#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "data/U_AccesMoteur.h"
+#include "generateur/StructuresCabinet.h"
 #include "tests/environment/ouverture/dossiers/SchemaMySQL.h"
 #include "tests/support/DoubleYavClient.h"
-#include "generateur/StructuresCabinet.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
             return;
         LibererDataModuleBDDPaie();
         DataModuleBDDCommun().DatabaseC_COMMUN.Close();
-        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
         FixturePaie::TearDown();
     }
     QString schema;
@@ -51,8 +51,9 @@ TEST_F(CommunsPaieSurServeur, CPaieSurLaConnexionDesCommuns) {
             tables.push_back(t);
     TZuvDAL& a = *admin.Moteur();
     test::creerSchemaMySQL(a, schema, tables);
-    a.Executer(QStringLiteral("INSERT INTO %1.VERSION VALUES (100)").arg(schema));
-    a.Executer(QStringLiteral("INSERT INTO %1.CONV_COL VALUES ('SRV', 'sur le serveur')").arg(schema));
+    AccesMoteur::Executer(a, QStringLiteral("INSERT INTO %1.VERSION VALUES (100)").arg(schema));
+    AccesMoteur::Executer(
+        a, QStringLiteral("INSERT INTO %1.CONV_COL VALUES ('SRV', 'sur le serveur')").arg(schema));
 
     AppliEnCours = aCompta | aPaie;
     TDataModuleBDDCommun& m = DataModuleBDDCommun();
@@ -64,10 +65,10 @@ TEST_F(CommunsPaieSurServeur, CPaieSurLaConnexionDesCommuns) {
     TAttente attente;
     TDataModuleBDDPaie& paie = DataModuleBDDPaie();
     paie.OuvrirCommun(&attente);
-    auto* moteur = dynamic_cast<TZuvMoteurMySQL*>(paie.DatabaseC_PAIE.Moteur());
-    ASSERT_NE(moteur, nullptr);
-    EXPECT_EQ(moteur->NomBaseDeDonnees(), schema);
-    EXPECT_EQ(paie.DatabaseC_PAIECD.Moteur()->Classe()->genre, TGenreMoteur::Jet);
+    QString schemaPaie;
+    ASSERT_TRUE(AccesMoteur::SchemaMySQL(paie.DatabaseC_PAIE.Moteur(), schemaPaie));
+    EXPECT_EQ(schemaPaie, schema);
+    EXPECT_EQ(AccesMoteur::Classe(*paie.DatabaseC_PAIECD.Moteur())->genre, TGenreMoteur::Jet);
     TZuvTable* t = paie.TrouverTableConvCol(QStringLiteral("SRV"));
     ASSERT_EQ(t, paie.TableCONV_COLPers());
     EXPECT_EQ(t->FieldByName(QStringLiteral("CC_LIB"))->AsString(), QStringLiteral("sur le serveur"));

@@ -1,8 +1,7 @@
 // A step working on the engine's own component when the base is upgraded on the private MariaDB
 // server: no DAO database, the structure routines do nothing, the data routines go to the server.
-#include "data/U_ZuvDAL.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataSet.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
@@ -100,8 +99,8 @@ protected:
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema() + QStringLiteral(".MDB"),
                          QString(), s.utilisateur);
         TZuvDAL& m = *base.Moteur();
-        m.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
-        m.Executer(QStringLiteral("CREATE DATABASE ") + schema());
+        AccesMoteur::Executer(m, QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        AccesMoteur::Executer(m, QStringLiteral("CREATE DATABASE ") + schema());
         const QString S = schema() + u'.';
         for (const QString& sql :
              {QStringLiteral("CREATE TABLE %1VERSION_COMPTA (VER_NUM INT)"),
@@ -110,7 +109,7 @@ protected:
               QStringLiteral("INSERT INTO %1CABINET (CAB_CODE, CAB_NOM) VALUES ('C1', NULL), ('C2', 'nommé'), ('C3', NULL)"),
               QStringLiteral("CREATE TABLE %1CONTROLESECU (SOMME VARCHAR(20))"),
               QStringLiteral("INSERT INTO %1CONTROLESECU (SOMME) VALUES ('a'), ('b')")})
-            m.Executer(sql.arg(S));
+            AccesMoteur::Executer(m, sql.arg(S));
         base.Open();
         adrDonnees = AdrSrvDonnees;
         adrDossiers = AdrSrvDossiers;
@@ -123,12 +122,12 @@ protected:
         AdrSrvDonnees = adrDonnees;
         AdrSrvDossiers = adrDossiers;
         base.Close();
-        base.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        base.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
     }
     QStringList colonne(const QString& sql) {
         DataSetLecture ds;
         ds.SetDataBase(&base);
-        base.Moteur()->ExecuterSQL(&ds, sql, true, false, false, false);
+        AccesMoteur::ExecuterSQL(*base.Moteur(), &ds, sql, true, false, false, false);
         QStringList r;
         for (ds.First(); !ds.Eof(); ds.Next())
             r.append(ds.Fields(0)->AsString());

@@ -4,9 +4,8 @@
 #include "generateur/GenerateurCabinet.h"
 
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -305,7 +304,7 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
                 TZuvDataBase admin;
                 admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
                                   s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
-                admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+                admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
             }

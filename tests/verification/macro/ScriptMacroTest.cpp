@@ -4,8 +4,7 @@
 // script's section of the main window. Each scenario is a script and what it must leave: the
 // states of the window it asked for, the boxes, the script's report, both report files and the
 // dossier bases.
-#include "data/U_ZuvDAL.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
@@ -306,7 +305,7 @@ protected:
             TZuvDataBase admin;
             admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
                               s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
-            admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+            admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
         } catch (const std::exception& e) {
             ADD_FAILURE() << e.what();
         }

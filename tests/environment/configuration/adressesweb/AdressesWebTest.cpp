@@ -1,8 +1,9 @@
 // Web accounting site root, portal address and portal client set-up, from the commons' data web
 // service or from "/URLIORDANE", and the portal identifier carried to the command line.
+#include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/configuration/U_AdressesWeb.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -31,9 +32,9 @@ protected:
     static void communsSurServiceWeb(const QString& url) {
         TZuvDataBase& base = DataModuleBDDCommun().DatabaseC_COMMUN;
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::WebService));
-        auto* moteur = dynamic_cast<TZuvMoteurWebService*>(base.Moteur());
-        ASSERT_NE(moteur, nullptr);
-        moteur->SetUrl(url);
+        TParametresServiceWeb* parametres = AccesMoteur::ParametresWebService(base.Moteur());
+        ASSERT_NE(parametres, nullptr);
+        parametres->SetUrl(url);
     }
     static QString message(const std::function<void()>& f) {
         try {

@@ -3,7 +3,7 @@
 // reached through their hooks.
 #include "tests/environment/donnees/applis/FixtureApplis.h"
 
-#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/U_AccesMoteur.h"
 #include "tests/support/ServiceWebTest.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(Plaquette, CommunsSurLeServiceDeDonneesForcentPERS) {
     EXPECT_EQ(m.Radical(), QStringLiteral("PERS"));
     EXPECT_EQ(lireRadical(), QStringLiteral("AUTRE")); // the registry is left as it is
     ASSERT_TRUE(m.DatabaseC_PLAQPERS.Connected());
-    EXPECT_NE(dynamic_cast<TZuvMoteurWebService*>(m.DatabaseC_PLAQPERS.Moteur()), nullptr);
+    EXPECT_NE(AccesMoteur::MoteurWebService(m.DatabaseC_PLAQPERS.Moteur()), nullptr);
     EXPECT_EQ(m.TrouverTableEtat(QStringLiteral("BILAN")), m.TableEtatPers.get());
     EXPECT_EQ(m.TableEtatPers->FieldByName(QStringLiteral("ETA_LIB"))->AsString(), QStringLiteral("Bilan du cabinet"));
     m.FermerCommun();

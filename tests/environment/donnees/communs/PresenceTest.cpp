@@ -1,5 +1,5 @@
 // Presence rows of UTILISATEUR in the commons and in a dossier base.
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "environment/securite/U_Utilisateur.h"
 #include "foundation/U_Conteneurs.h"
 #include "foundation/U_Test.h"
@@ -238,11 +238,11 @@ protected:
         schema = QStringLiteral("test_presence_%1").arg(QCoreApplication::applicationPid());
         admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, QStringLiteral("mysql.MDB"), QString(),
                           s.utilisateur);
-        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
-        admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + schema);
-        admin.Moteur()->Executer(
-            QStringLiteral("CREATE TABLE %1.UTILISATEUR (UTI_CODE VARCHAR(30), UTI_APPLI VARCHAR(1), UTI_DATE_HEURE DATETIME)")
-                .arg(schema));
+        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+        admin.Executer(QStringLiteral("CREATE DATABASE ") + schema);
+        admin.Executer(QStringLiteral("CREATE TABLE %1.UTILISATEUR (UTI_CODE VARCHAR(30), UTI_APPLI "
+                                      "VARCHAR(1), UTI_DATE_HEURE DATETIME)")
+                           .arg(schema));
         TZuvDataBase& c = DataModuleBDDCommun().DatabaseC_COMMUN;
         c.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema + QStringLiteral(".MDB"), QString(),
                       s.utilisateur);
@@ -253,18 +253,22 @@ protected:
         if (!test::serveurMariaDB().disponible())
             return;
         LibererDataModuleBDDCommun();
-        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
         admin.Close();
         FixtureCommuns::TearDown();
     }
     void ajouter(const QString& code, const QString& appli, int secondes) {
-        admin.Moteur()->Executer(
-            QStringLiteral("INSERT INTO %1.UTILISATEUR VALUES ('%2', '%3', NOW() - INTERVAL %4 SECOND)").arg(schema, code, appli).arg(secondes));
+        admin.Executer(
+            QStringLiteral("INSERT INTO %1.UTILISATEUR VALUES ('%2', '%3', NOW() - INTERVAL %4 SECOND)")
+                .arg(schema, code, appli)
+                .arg(secondes));
     }
     QStringList lignes() {
         QStringList r;
-        admin.Moteur()->Executer(
-            QStringLiteral("SELECT CONCAT(UTI_CODE, '|', UTI_APPLI) FROM %1.UTILISATEUR ORDER BY 1").arg(schema), r);
+        admin.Executer(
+            QStringLiteral("SELECT CONCAT(UTI_CODE, '|', UTI_APPLI) FROM %1.UTILISATEUR ORDER BY 1")
+                .arg(schema),
+            r);
         return r;
     }
     QString schema, moi;

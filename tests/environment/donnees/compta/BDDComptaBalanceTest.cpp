@@ -1,8 +1,9 @@
 // Balance and cycle maintenance of the accounting data module on a dossier of Jet store files:
 // line-by-line updates with their date routing and review visas, the de-reviewed accounts, the
 // balance lock, the rebuild, the accounts' activity and the review cycles.
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvTable.h"
-#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
@@ -462,15 +463,22 @@ protected:
                            schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
         moteur = miroir.Moteur();
         const QString S = schema() + u'.';
-        moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
-        moteur->Executer(QStringLiteral("CREATE DATABASE ") + schema());
-        moteur->Executer(QStringLiteral("CREATE TABLE %1COMPTE (CPT_CODE VARCHAR(13) PRIMARY KEY, CPT_ACT VARCHAR(1)) "
-                                        "ENGINE=InnoDB").arg(S));
-        moteur->Executer(QStringLiteral("CREATE TABLE %1BALANCE (CPT_CODE VARCHAR(13) PRIMARY KEY, CPT_CATEG VARCHAR(1), "
-                                        "CYC_CODE VARCHAR(1), BAL_DEB_N DECIMAL(15,4), BAL_CRE_N DECIMAL(15,4), "
-                                        "BAL_DEB_NP1 DECIMAL(15,4), BAL_CRE_NP1 DECIMAL(15,4)) ENGINE=InnoDB").arg(S));
-        moteur->Executer(QStringLiteral("INSERT INTO %1COMPTE VALUES ('401', 'N'), ('O''B\"\\\\', 'O')").arg(S));
-        moteur->Executer(QStringLiteral("CREATE TABLE %1AUTRE (X INT)").arg(S));
+        AccesMoteur::Executer(*moteur, QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        AccesMoteur::Executer(*moteur, QStringLiteral("CREATE DATABASE ") + schema());
+        AccesMoteur::Executer(
+            *moteur,
+            QStringLiteral("CREATE TABLE %1COMPTE (CPT_CODE VARCHAR(13) PRIMARY KEY, CPT_ACT VARCHAR(1)) "
+                           "ENGINE=InnoDB")
+                .arg(S));
+        AccesMoteur::Executer(
+            *moteur,
+            QStringLiteral("CREATE TABLE %1BALANCE (CPT_CODE VARCHAR(13) PRIMARY KEY, CPT_CATEG VARCHAR(1), "
+                           "CYC_CODE VARCHAR(1), BAL_DEB_N DECIMAL(15,4), BAL_CRE_N DECIMAL(15,4), "
+                           "BAL_DEB_NP1 DECIMAL(15,4), BAL_CRE_NP1 DECIMAL(15,4)) ENGINE=InnoDB")
+                .arg(S));
+        AccesMoteur::Executer(
+            *moteur, QStringLiteral("INSERT INTO %1COMPTE VALUES ('401', 'N'), ('O''B\"\\\\', 'O')").arg(S));
+        AccesMoteur::Executer(*moteur, QStringLiteral("CREATE TABLE %1AUTRE (X INT)").arg(S));
         miroir.SetRepertoireStructure(repBase);
         miroir.SetNomFichierStruct(QStringLiteral("DB_D_QUOREL.STRUCT"));
     }
@@ -480,7 +488,7 @@ protected:
                 // The engine may have been replaced by the mirror's opening.
                 TZuvDataBase& miroir = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
                 miroir.Close();
-                miroir.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+                miroir.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
             }
@@ -522,9 +530,11 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
               code + QStringLiteral("|10000"));
     // A failing statement (a column gone) still ends the table lock: a table
     // outside the lock is readable again.
-    moteur->Executer(QStringLiteral("ALTER TABLE %1.BALANCE DROP COLUMN BAL_CRE_NP1").arg(schema()));
+    AccesMoteur::Executer(*moteur,
+                          QStringLiteral("ALTER TABLE %1.BALANCE DROP COLUMN BAL_CRE_NP1").arg(schema()));
     EXPECT_ANY_THROW(m.MAJBalanceMySQL(QStringLiteral("512"), QStringLiteral("B"), u'G', cent, Monnaie(), jour(2022, 5, 1)));
-    EXPECT_NO_THROW(moteur->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.AUTRE").arg(schema())));
+    EXPECT_NO_THROW(
+        AccesMoteur::Executer(*moteur, QStringLiteral("SELECT COUNT(*) FROM %1.AUTRE").arg(schema())));
     EXPECT_EQ(miroir(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("2"));
 }
 
@@ -587,8 +597,10 @@ TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
     AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
     const QString code = schema().mid(2); // the mirror is "d_" + the dossier code
     ContexteGestion().EnregDossier.DOS_CODE = code.toUpper();
-    moteur->Executer(QStringLiteral("CREATE TABLE %1.PARAMETRE (PAR_CODE INT PRIMARY KEY, PAR_QUOREL INT)").arg(schema()));
-    moteur->Executer(QStringLiteral("INSERT INTO %1.PARAMETRE VALUES (1, 0)").arg(schema()));
+    AccesMoteur::Executer(
+        *moteur,
+        QStringLiteral("CREATE TABLE %1.PARAMETRE (PAR_CODE INT PRIMARY KEY, PAR_QUOREL INT)").arg(schema()));
+    AccesMoteur::Executer(*moteur, QStringLiteral("INSERT INTO %1.PARAMETRE VALUES (1, 0)").arg(schema()));
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
     TInterceptionMessages messages;
@@ -614,7 +626,7 @@ TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
                             "INSERT INTO %1.FONCTION VALUES ('SAIS'), ('EDIT'), ('LETT')",
                             "CREATE TABLE %1.WUSER_DROIT (WUSER_ID INT, WUSERDRT_CODE VARCHAR(10), WUSERDRT_I_TYPE INT)",
                             "INSERT INTO %1.WUSER_DROIT VALUES (7, 'edit', 1), (7, 'SAIS', 2), (8, 'LETT', 1)"})
-        m.MySQLDataBaseDB_D_COMPTA.Moteur()->Executer(QString::fromLatin1(sql).arg(schema()));
+        m.MySQLDataBaseDB_D_COMPTA.Executer(QString::fromLatin1(sql).arg(schema()));
     const std::pair<int, int> cas[] = {{-1, 3}, {9, 3}, {7, 1}};
     for (const auto& [utilisateur, nombre] : cas) {
         commun.WebUserId = utilisateur;
@@ -645,9 +657,10 @@ TEST_F(Balance, CleDuMiroirSurLeServiceDistant) {
         TInterceptionMessages messages;
         TDataModuleBDDCompta& m = DataModuleBDDCompta();
         ASSERT_TRUE(m.OuvrirDossierMySQL(false)) << messages.Textes().join(u'\n').toStdString();
-        auto* ws = dynamic_cast<TZuvMoteurWebService*>(m.MySQLDataBaseDB_D_COMPTA.Moteur());
+        const TParametresServiceWeb* ws =
+            AccesMoteur::ParametresWebService(m.MySQLDataBaseDB_D_COMPTA.Moteur());
         ASSERT_NE(ws, nullptr);
-        EXPECT_EQ(ws->Parametres.CleEncryptage(), cle ? QString::fromLatin1(cle) : CleEncryptageWSParDefaut()) << uuid;
+        EXPECT_EQ(ws->CleEncryptage(), cle ? QString::fromLatin1(cle) : CleEncryptageWSParDefaut()) << uuid;
         EXPECT_FALSE(m.MySQLDataBaseDB_D_COMPTA.Connected());
     }
     AdrSrvDonnees = adrDonnees;
@@ -721,12 +734,12 @@ TEST_F(BalanceMiroir, DossierPublieOuvertAvecSonMiroir) {
                             "INSERT INTO d_d1.PARAMETRE VALUES (1, 1)",
                             "CREATE TABLE d_d1.FONCTION (FONC_CODE VARCHAR(10) PRIMARY KEY)",
                             "INSERT INTO d_d1.FONCTION VALUES ('SAIS')"})
-        moteur->Executer(QString::fromLatin1(sql));
+        AccesMoteur::Executer(*moteur, QString::fromLatin1(sql));
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     const auto nettoyage = qScopeGuard([&m] {
         m.FermerDossier();
         if (TZuvDAL* e = m.MySQLDataBaseDB_D_COMPTA.Moteur())
-            e->Executer(QStringLiteral("DROP DATABASE IF EXISTS d_d1"));
+            AccesMoteur::Executer(*e, QStringLiteral("DROP DATABASE IF EXISTS d_d1"));
     });
     m.NomProgrammeCourant = [] { return QStringLiteral("DAZADOROZ.EXE"); };
     ContexteGestion().EnregDossier.DOS_PUBLI_WEB = true;
@@ -739,7 +752,7 @@ TEST_F(BalanceMiroir, DossierPublieOuvertAvecSonMiroir) {
     ASSERT_EQ(messages.Textes().size(), 1) << journal().toStdString();
     EXPECT_TRUE(messages.Textes()[0].startsWith(QStringLiteral("Ce dossier a été publié pour Quorel ! \r\n")));
     EXPECT_TRUE(m.ParQuorel());
-    m.MySQLDataBaseDB_D_COMPTA.Moteur()->Executer(QStringLiteral("UPDATE d_d1.PARAMETRE SET PAR_QUOREL = 0"));
+    m.MySQLDataBaseDB_D_COMPTA.Executer(QStringLiteral("UPDATE d_d1.PARAMETRE SET PAR_QUOREL = 0"));
     m.FermerDossier();
     messages.Vider();
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();

@@ -1,7 +1,7 @@
 // The accounting data module on a dossier whose base is on the remote data service: the dossier
 // folder's working files are brought in step at the opening and sent back at the closing, through
 // the engine of the dossier base, against the loopback test service.
-#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/U_AccesMoteur.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Test.h"
@@ -69,7 +69,7 @@ TEST_F(SynchroDossierCompta, OuvertureRecupereEtFermetureRenvoie) {
     TInterceptionMessages messages;
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("0001"))) << messages.Textes().join(u'|').toStdString();
-    ASSERT_NE(dynamic_cast<TZuvMoteurWebService*>(m.DatabaseD_COMPTA.Moteur()), nullptr);
+    ASSERT_NE(AccesMoteur::MoteurWebService(m.DatabaseD_COMPTA.Moteur()), nullptr);
     // The service's texts are UTF-8, the workstation's files ANSI.
     EXPECT_EQ(test::lireFichier(ici(QStringLiteral("a.det"))), UnicodeVersAnsi(u"écrit par le serveur"));
     EXPECT_EQ(test::lireFichier(ici(QStringLiteral("b.cmt"))), "commentaire");

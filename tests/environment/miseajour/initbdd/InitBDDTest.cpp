@@ -1,11 +1,9 @@
 // Opening of the firm's bases: engine choice, structure file, reference copies, version check and
 // upgrade of a Jet-store base and of a MariaDB schema.
+#include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
-#include "data/jet/U_ZuvMoteurJet.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
@@ -28,6 +26,13 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The file of the base's Jet engine; empty for another engine.
+QString sourceJet(TZuvDAL* moteur) {
+    QString source;
+    AccesMoteur::SourceJet(moteur, source);
+    return source;
+}
 
 struct DataSetLecture : TZuvDataSet {
     QString NomTable(bool) const override { return QString(); }
@@ -58,7 +63,7 @@ QStringList colonneJet(const QString& chemin, const QString& sql) {
 QStringList colonne(TZuvDataBase& base, const QString& sql) {
     DataSetLecture ds;
     ds.SetDataBase(&base);
-    base.Moteur()->ExecuterSQL(&ds, sql, true, false, false, false);
+    AccesMoteur::ExecuterSQL(*base.Moteur(), &ds, sql, true, false, false, false);
     QStringList r;
     for (ds.First(); !ds.Eof(); ds.Next())
         r.append(ds.Fields(0)->AsString());
@@ -241,9 +246,9 @@ TEST_F(BaseJet, OuvertureAvecMiseAJour) {
     ASSERT_TRUE(base.Connected());
     EXPECT_EQ(base.NomFichierStruct(), QStringLiteral("DB_D_COMPTA.STRUCT"));
     EXPECT_EQ(base.RepertoireStructure(), repBase);
-    auto* jet = dynamic_cast<TZuvMoteurJet*>(base.Moteur());
-    ASSERT_NE(jet, nullptr);
-    EXPECT_EQ(jet->Source, chemin);
+    QString source;
+    ASSERT_TRUE(AccesMoteur::SourceJet(base.Moteur(), source));
+    EXPECT_EQ(source, chemin);
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("311")});
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("ajout 311")});
 }
@@ -309,7 +314,7 @@ TEST_F(BaseJet, MoteurRemplaceQuandLeFichierChange) {
     const QString autre = repDossier + QStringLiteral("/D_IMMO.MDB");
     creerBase(autre, {QStringLiteral("CREATE TABLE T (A INTEGER)")});
     InitBDD(&base, autre, false);
-    EXPECT_EQ(dynamic_cast<TZuvMoteurJet*>(base.Moteur())->Source, autre);
+    EXPECT_EQ(sourceJet(base.Moteur()), autre);
 }
 
 // ---- Reference copies ----
@@ -325,7 +330,7 @@ protected:
         local = dossier.fichier(QStringLiteral("appdata/DAREDUDARERA/ComptabiliteVantor/C_PAIECD.MDB"));
         qputenv("USERPROFILE", dossier.fichier(QStringLiteral("profil")).toUtf8());
     }
-    QString source() { return dynamic_cast<TZuvMoteurJet*>(base.Moteur())->Source; }
+    QString source() { return sourceJet(base.Moteur()); }
     static ino_t inode(const QString& f) {
         struct stat st {};
         return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? st.st_ino : 0;
@@ -399,13 +404,13 @@ protected:
         admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, QStringLiteral("mysql.MDB"),
                           QString(), s.utilisateur);
         TZuvDAL& m = *admin.Moteur();
-        m.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaTest());
-        m.Executer(QStringLiteral("CREATE DATABASE ") + schemaTest());
+        AccesMoteur::Executer(m, QStringLiteral("DROP DATABASE IF EXISTS ") + schemaTest());
+        AccesMoteur::Executer(m, QStringLiteral("CREATE DATABASE ") + schemaTest());
         const QString S = schemaTest() + u'.';
         for (const QString& sql : {QStringLiteral("CREATE TABLE %1VERSION_COMPTA (VER_NUM INT)"),
                                    QStringLiteral("INSERT INTO %1VERSION_COMPTA (VER_NUM) VALUES (310)"),
                                    QStringLiteral("CREATE TABLE %1JOURNAL (TXT VARCHAR(50))")})
-            m.Executer(sql.arg(S));
+            AccesMoteur::Executer(m, sql.arg(S));
         ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), kScript);
         base.SetDatabaseName(QStringLiteral("DB_D_COMPTA_SQL"));
     }
@@ -414,7 +419,7 @@ protected:
             return;
         base.Close();
         if (admin.Moteur())
-            admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaTest());
+            admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaTest());
         Cabinet::TearDown();
     }
     TZuvDataBase admin, base;
@@ -430,7 +435,9 @@ TEST_F(SchemaMariaDB, OuvertureAvecMiseAJour) {
             QStringLiteral("0001"));
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
     ASSERT_TRUE(base.Connected());
-    EXPECT_EQ(dynamic_cast<TZuvMoteurMySQL*>(base.Moteur())->NomBaseDeDonnees(), schemaTest());
+    QString schema;
+    ASSERT_TRUE(AccesMoteur::SchemaMySQL(base.Moteur(), schema));
+    EXPECT_EQ(schema, schemaTest());
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION_COMPTA")), QStringList{QStringLiteral("311")});
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("ajout 311")});
     const auto maj = yav->Appels(QStringLiteral("Connexion.isMajNecessaire"));

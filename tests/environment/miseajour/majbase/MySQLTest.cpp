@@ -1,8 +1,8 @@
 // The upgrade of a dossier base on the private MariaDB server.
 #include "FixtureMAJ.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataSet.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "tests/support/Serveur.h"
 
@@ -46,8 +46,8 @@ protected:
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema() + QStringLiteral(".MDB"),
                          QString(), s.utilisateur);
         TZuvDAL& m = *base.Moteur();
-        m.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
-        m.Executer(QStringLiteral("CREATE DATABASE ") + schema());
+        AccesMoteur::Executer(m, QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        AccesMoteur::Executer(m, QStringLiteral("CREATE DATABASE ") + schema());
         const QString S = schema() + u'.';
         for (const QString& sql :
              {QStringLiteral("CREATE TABLE %1VERSION_COMPTA (VER_NUM INT)"),
@@ -59,7 +59,7 @@ protected:
               QStringLiteral("CREATE TABLE %1INST_FONCTION (FONC_CODE VARCHAR(20) PRIMARY KEY, FONC_LIB VARCHAR(50), "
                              "NIV_CODE INT, NIV_ANC_CODE INT)"),
               QStringLiteral("CREATE TABLE %1FONCTION (FONC_CODE VARCHAR(20) PRIMARY KEY, FONC_LIB VARCHAR(50))")})
-            m.Executer(sql.arg(S));
+            AccesMoteur::Executer(m, sql.arg(S));
         base.Open();
         adrDonnees = AdrSrvDonnees;
         adrDossiers = AdrSrvDossiers;
@@ -72,7 +72,7 @@ protected:
         AdrSrvDonnees = adrDonnees;
         AdrSrvDossiers = adrDossiers;
         base.Close();
-        base.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        base.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
     }
     TResultatMiseAJour executer() {
         TMiseAJourBase maj;
@@ -87,7 +87,7 @@ protected:
     QStringList colonne(const QString& sql) {
         DataSetLecture ds;
         ds.SetDataBase(&base);
-        base.Moteur()->ExecuterSQL(&ds, sql, true, false, false, false);
+        AccesMoteur::ExecuterSQL(*base.Moteur(), &ds, sql, true, false, false, false);
         QStringList r;
         for (ds.First(); !ds.Eof(); ds.Next())
             r.append(ds.Fields(0)->AsString());

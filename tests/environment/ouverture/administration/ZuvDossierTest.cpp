@@ -3,8 +3,8 @@
 // and the deletions; the payroll schemas on the private MariaDB server as dossiers server.
 #include "environment/ouverture/U_ZuvDossier.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
@@ -422,19 +422,19 @@ protected:
         admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
                           s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
         for (const QString& n : noms)
-            admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + n);
+            admin.Executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + n);
     }
     void TearDown() override {
         if (!test::serveurMariaDB().disponible())
             return;
         for (const QString& n : noms)
-            admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
+            admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
     }
     QStringList presents() {
         QStringList r;
-        admin.Moteur()->Executer(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA "
-                                                "WHERE SCHEMA_NAME LIKE 'sepaie%' ORDER BY SCHEMA_NAME"),
-                                 r);
+        admin.Executer(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA "
+                                      "WHERE SCHEMA_NAME LIKE 'sepaie%' ORDER BY SCHEMA_NAME"),
+                       r);
         return r;
     }
     const QStringList noms = {QStringLiteral("sepaie_0004_2024"), QStringLiteral("sepaie_0004_2025"),
@@ -453,7 +453,7 @@ TEST_F(SchemasPaie, SeulsCeuxDuDossier) {
     EXPECT_EQ(ZuvDossier::InstructionSuppressionSchema(QStringLiteral("a`b")), QStringLiteral("DROP DATABASE IF EXISTS `a``b`;"));
 
     for (const QString& s : d4)
-        admin.Moteur()->Executer(ZuvDossier::InstructionSuppressionSchema(s));
+        admin.Executer(ZuvDossier::InstructionSuppressionSchema(s));
     QStringList restent = presents();
     restent.sort();
     EXPECT_EQ(restent, (QStringList{QStringLiteral("sepaie_00042_2024"), QStringLiteral("sepaie_0004_20245"),
@@ -481,13 +481,13 @@ protected:
         if (!test::serveurMariaDB().disponible())
             return;
         for (const QString& n : schemas + QStringList{communs})
-            admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
+            admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + n);
         FixtureDossiers::TearDown();
     }
     QStringList presents() {
         QStringList r;
         for (const QString& n : schemas)
-            if (admin.Moteur()->BaseDeDonneesExiste(n))
+            if (AccesMoteur::BaseDeDonneesExiste(*admin.Moteur(), n))
                 r << n;
         return r;
     }
@@ -522,21 +522,31 @@ TEST_F(SuppressionSurServeur, SchemasDuDossierSeulement) {
     TZuvDAL& a = *admin.Moteur();
     test::creerSchemaMySQL(a, communs, tables);
     for (const QString& dos : {code, voisin}) {
-        a.Executer(QStringLiteral("INSERT INTO %1.DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DEB_EX0, DOS_FIN_EX0, DOS_MON_EX0, "
-                                  "DOS_IMP, DOS_APPLI, PR_CODE, DOS_MIGRE, BQE_CODE, DOS_PUBLI_WEB, DOS_PUBLI_WEB_PAIE) "
-                                  "VALUES ('1', '%2', 'Sur le serveur', '2024-01-01', '2024-12-31', 'E', 'N', 'CIPO', "
-                                  "'PCG', 1, 0, 0, 0)").arg(communs, dos));
+        AccesMoteur::Executer(
+            a,
+            QStringLiteral(
+                "INSERT INTO %1.DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DEB_EX0, DOS_FIN_EX0, DOS_MON_EX0, "
+                "DOS_IMP, DOS_APPLI, PR_CODE, DOS_MIGRE, BQE_CODE, DOS_PUBLI_WEB, DOS_PUBLI_WEB_PAIE) "
+                "VALUES ('1', '%2', 'Sur le serveur', '2024-01-01', '2024-12-31', 'E', 'N', 'CIPO', "
+                "'PCG', 1, 0, 0, 0)")
+                .arg(communs, dos));
         // One bank per dossier (the codes may end with the same digit).
-        a.Executer(QStringLiteral("INSERT INTO %1.BANQUE (BQE_CODE, CAB_CODE, DOS_CODE) VALUES (%2, '1', '%3')")
-                       .arg(communs, dos == code ? QStringLiteral("1") : QStringLiteral("2"), dos));
-        a.Executer(QStringLiteral("INSERT INTO %1.ZUV_BANQUE (CAB_CODE, DOS_CODE) VALUES ('1', '%2')").arg(communs, dos));
-        a.Executer(QStringLiteral("INSERT INTO %1.DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) "
-                                  "VALUES ('1', '%2', 'ADMI', 'X')").arg(communs, dos));
+        AccesMoteur::Executer(
+            a, QStringLiteral("INSERT INTO %1.BANQUE (BQE_CODE, CAB_CODE, DOS_CODE) VALUES (%2, '1', '%3')")
+                   .arg(communs, dos == code ? QStringLiteral("1") : QStringLiteral("2"), dos));
+        AccesMoteur::Executer(
+            a, QStringLiteral("INSERT INTO %1.ZUV_BANQUE (CAB_CODE, DOS_CODE) VALUES ('1', '%2')")
+                   .arg(communs, dos));
+        AccesMoteur::Executer(
+            a, QStringLiteral(
+                   "INSERT INTO %1.DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) "
+                   "VALUES ('1', '%2', 'ADMI', 'X')")
+                   .arg(communs, dos));
         QDir().mkpath(ZuvDossier::RepertoireCompta(QStringLiteral("1"), dos));
         QDir().mkpath(ZuvDossier::RepertoirePaie(QStringLiteral("1"), dos));
     }
     for (const QString& n : schemas)
-        a.Executer(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + n);
+        AccesMoteur::Executer(a, QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + n);
     TDataModuleBDDCommun& m = DataModuleBDDCommun();
     InitBDD(&m.DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
     InitBDD(&DataModuleBDDCompta().DatabaseC_COMPTA, RepCommun + QStringLiteral("/C_COMPTA.MDB"), false);
@@ -549,7 +559,10 @@ TEST_F(SuppressionSurServeur, SchemasDuDossierSeulement) {
     EXPECT_EQ(presents(), (QStringList{QStringLiteral("compta_") + voisin, QStringLiteral("sepaie_%1_2024").arg(voisin)}));
     for (const char* table : {"DOSSIER", "BANQUE", "ZUV_BANQUE", "DOSSIER_SECU_EVOLUTION"}) {
         QStringList n;
-        a.Executer(QStringLiteral("SELECT DOS_CODE FROM %1.%2 ORDER BY DOS_CODE").arg(communs, QString::fromLatin1(table)), n);
+        AccesMoteur::Executer(a,
+                              QStringLiteral("SELECT DOS_CODE FROM %1.%2 ORDER BY DOS_CODE")
+                                  .arg(communs, QString::fromLatin1(table)),
+                              n);
         EXPECT_EQ(n, QStringList{voisin}) << table;
     }
     EXPECT_FALSE(QFileInfo::exists(ZuvDossier::RepertoireCompta(QStringLiteral("1"), code)));

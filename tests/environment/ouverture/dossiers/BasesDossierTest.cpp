@@ -1,10 +1,9 @@
 // Where a dossier's bases are and which engine opens them, the preparation of a dossier's base
 // files, the applications of a dossier and the refusals of the dossier opening.
+#include "data/U_AccesMoteur.h"
 #include "data/U_ModeleBase.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvTable.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/configuration/U_Environnement.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -85,8 +84,10 @@ TEST_F(BasesDossier, NomDeSchemaSelonLeMoteur) {
         {TGenreMoteur::WebService, "C_COMMUN.MDB", "0042", "C_COMMUN"},
     };
     for (const auto& c : cas) {
-        std::unique_ptr<TZuvDAL> moteur = ClasseMoteur(c.genre)->creer();
-        EXPECT_EQ(NomSchemaBase(*moteur, QString::fromLatin1(c.base), QStringLiteral("1"), QString::fromLatin1(c.dossier)),
+        TZuvDataBase base;
+        base.CreerMoteur(ClasseMoteur(c.genre));
+        EXPECT_EQ(NomSchemaBase(*base.Moteur(), QString::fromLatin1(c.base), QStringLiteral("1"),
+                                QString::fromLatin1(c.dossier)),
                   QString::fromLatin1(c.attendu))
             << c.base;
     }
@@ -475,13 +476,13 @@ protected:
         code = QStringLiteral("E%1").arg(QCoreApplication::applicationPid());
         admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), AdrSrvDossiers, s.motDePasse, QStringLiteral("mysql.MDB"),
                           QString(), s.utilisateur);
-        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS compta_") + code);
+        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS compta_") + code);
     }
     void TearDown() override {
         if (!test::serveurMariaDB().disponible())
             return;
-        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS compta_") + code);
-        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS prod_commun_") + code.toLower());
+        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS compta_") + code);
+        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS prod_commun_") + code.toLower());
         FixtureDossiers::TearDown();
     }
     QString code;
@@ -501,7 +502,7 @@ TEST_F(DossiersSurServeur, MoteurSelonLeSchemaDuDossier) {
     EXPECT_EQ(TypeMoteurDossier(code, aCompta), ClasseMoteur(TGenreMoteur::Jet));
     EXPECT_EQ(ClasseMoteurBase(QStringLiteral("D_COMPTA"), code), ClasseMoteur(TGenreMoteur::Jet));
 
-    admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE compta_") + code);
+    admin.Executer(QStringLiteral("CREATE DATABASE compta_") + code);
     EXPECT_TRUE(DossierSurServeurSQL(code));
     EXPECT_FALSE(DossierSurServeurSQL(QStringLiteral("E0")));
     const struct {
@@ -528,7 +529,7 @@ TEST_F(DossiersSurServeur, MotDePasseTransfereDansLeSchemaDuDossier) {
     const QString schema = QStringLiteral("compta_") + code.toLower();
     auto lire = [&](const QString& table) {
         QStringList valeurs;
-        admin.Moteur()->Executer(QStringLiteral("SELECT PAR_MDP FROM %1.%2").arg(schema, table), valeurs);
+        admin.Executer(QStringLiteral("SELECT PAR_MDP FROM %1.%2").arg(schema, table), valeurs);
         return valeurs;
     };
     const QString valeur = QStringLiteral("#4A'\"\\x");
@@ -537,12 +538,12 @@ TEST_F(DossiersSurServeur, MotDePasseTransfereDansLeSchemaDuDossier) {
                     QStringLiteral("PARAMETRE_COMPTA")},
           std::pair{std::vector<Table>{{"PARAMETRE", "PAR_CODE:INTEGER PAR_MDP:VARCHAR:41", "PAR_CODE"}}, QStringLiteral("PARAMETRE")}}) {
         test::creerSchemaMySQL(*admin.Moteur(), schema, tables);
-        admin.Moteur()->Executer(QStringLiteral("INSERT INTO %1.%2 (PAR_CODE) VALUES (1)").arg(schema, table));
+        admin.Executer(QStringLiteral("INSERT INTO %1.%2 (PAR_CODE) VALUES (1)").arg(schema, table));
         TransfererMDPDossierDansBaseMariaDB(code, QStringLiteral("ancien"));
         TransfererMDPDossierDansBaseMariaDB(code, valeur);
         EXPECT_EQ(lire(table), QStringList{valeur}) << table.toStdString();
     }
-    admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+    admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
 }
 
 // A dossier whose accounting schema is on the dossiers server, the commons being a MySQL base too:
@@ -565,17 +566,19 @@ TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
     });
     TZuvDAL& a = *admin.Moteur();
     test::creerSchemaMySQL(a, communs, generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables);
-    a.Executer(QStringLiteral("INSERT INTO %1.DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DEB_EX0, DOS_FIN_EX0, DOS_MON_EX0, "
-                              "DOS_IMP, DOS_APPLI, PR_CODE, DOS_MIGRE, BQE_CODE) VALUES ('1', '%2', 'Sur le serveur', "
-                              "'2024-01-01', '2024-12-31', 'E', 'N', 'C', 'PCG', 0, 0)")
-                   .arg(communs, code));
+    AccesMoteur::Executer(
+        a, QStringLiteral(
+               "INSERT INTO %1.DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DEB_EX0, DOS_FIN_EX0, DOS_MON_EX0, "
+               "DOS_IMP, DOS_APPLI, PR_CODE, DOS_MIGRE, BQE_CODE) VALUES ('1', '%2', 'Sur le serveur', "
+               "'2024-01-01', '2024-12-31', 'E', 'N', 'C', 'PCG', 0, 0)")
+               .arg(communs, code));
     const QString schema = QStringLiteral("compta_") + code;
     test::creerSchemaMySQL(a, schema, generateur::FamilleBase(QStringLiteral("D_COMPTA")).tables);
     for (const QString& sql : {QStringLiteral("INSERT INTO %1.VERSION VALUES (100)"),
                                QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, '2024-12-31')"),
                                QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB) VALUES ('AC', 'Achats')"),
                                QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB) VALUES ('VT', 'Ventes')")})
-        a.Executer(sql.arg(schema));
+        AccesMoteur::Executer(a, sql.arg(schema));
 
     TDataModuleBDDCommun& m = DataModuleBDDCommun();
     InitBDD(&m.DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
@@ -590,15 +593,15 @@ TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
     EXPECT_EQ(creations.front().Arguments.value(0), schema);
     EXPECT_EQ(creations.front().Arguments.value(1), cabinet.repBase + QStringLiteral("/compta.ini"));
     QStringList migre;
-    a.Executer(QStringLiteral("SELECT DOS_MIGRE FROM %1.DOSSIER").arg(communs), migre);
+    AccesMoteur::Executer(a, QStringLiteral("SELECT DOS_MIGRE FROM %1.DOSSIER").arg(communs), migre);
     EXPECT_EQ(migre, QStringList{QStringLiteral("1")});
 
     TDataModuleBDDCompta& compta = DataModuleBDDCompta();
     ASSERT_TRUE(DossierOuvert()) << journal().toStdString();
     ASSERT_TRUE(compta.DatabaseD_COMPTA.Connected()) << journal().toStdString();
-    auto* moteur = dynamic_cast<TZuvMoteurMySQL*>(compta.DatabaseD_COMPTA.Moteur());
-    ASSERT_NE(moteur, nullptr);
-    EXPECT_EQ(moteur->NomBaseDeDonnees(), schema);
+    QString schemaCompta;
+    ASSERT_TRUE(AccesMoteur::SchemaMySQL(compta.DatabaseD_COMPTA.Moteur(), schemaCompta));
+    EXPECT_EQ(schemaCompta, schema);
     EXPECT_TRUE(DossierSurServeurSQL(QString()));
     EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 2);
     FermerDossierGeneral(aCompta);
@@ -617,7 +620,7 @@ TEST_F(DossiersSurServeur, DossierOuvertSurLeServeur) {
     FermerDossierGeneral(aCompta);
 
     // A dossier marked as migrated whose schema is missing gets it again only when asked.
-    a.Executer(QStringLiteral("DROP DATABASE ") + schema);
+    AccesMoteur::Executer(a, QStringLiteral("DROP DATABASE ") + schema);
     OuvrirDossierGeneral(code, aCompta, false, false, false);
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.creeBDD")), 1);
     EXPECT_FALSE(DossierOuvert()); // nor on the server, nor in its folder

@@ -4,8 +4,9 @@
 #include "data/U_EnregistrementDonnees.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -457,9 +458,9 @@ TEST_F(Firme, SessionParIdentifiantDuPortail) {
     });
     TZuvDataBase& base = DataModuleBDDCommun().DatabaseC_COMMUN;
     base.CreerMoteur(ClasseMoteur(TGenreMoteur::WebService));
-    auto* moteur = dynamic_cast<TZuvMoteurWebService*>(base.Moteur());
-    ASSERT_NE(moteur, nullptr);
-    moteur->SetUrl(QStringLiteral("http://127.0.0.1:%1/quorel/service/").arg(serveur.port()));
+    TParametresServiceWeb* parametres = AccesMoteur::ParametresWebService(base.Moteur());
+    ASSERT_NE(parametres, nullptr);
+    parametres->SetUrl(QStringLiteral("http://127.0.0.1:%1/quorel/service/").arg(serveur.port()));
     AjouterParametre(QStringLiteral("/UUID=u\"1"));
     AjouterParametre(QStringLiteral("/CNX=k1"));
     TOuvrirCabinet o;

@@ -1,0 +1,519 @@
+#include "accounting/entries/U_Lettrage.h"
+
+#include "accounting/entries/U_GenEcr.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "platform/DateJour.h"
+#include "platform/Exception.h"
+#include "platform/dataset/TMemDataSet.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QSet>
+#include <algorithm>
+
+namespace {
+
+const QString kDossier = QStringLiteral("DB_D_COMPTA");
+// Conditions per statement and accounts per statement: statement length on MySQL.
+constexpr int kLignesParGroupe = 50;
+constexpr int kComptesParGroupe = 150;
+// Codes of one to four letters.
+constexpr int kNombreCodes = 26 + 26 * 26 + 26 * 26 * 26 + 26 * 26 * 26 * 26;
+
+QString texte(const QString& t) { return LitteralTexteJet(t); }
+
+void executerWeb(const QString& sql) { ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA, sql, true); }
+
+// Year, month and day of a stored date; 0 gives the day of origin.
+QString dateSerial(double jour) {
+    const QDate d = jour == 0 ? DateOrigineJours() : JourEnDate(jour);
+    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+// "(Champ = n) OR (Champ = m) ..." for each run of 50 lines.
+QStringList conditionsLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& Champ) {
+    QStringList groupes, courant;
+    for (const auto& [leCode, date] : Dictionnaire) {
+        courant << QStringLiteral("(%1 = %2)").arg(Champ).arg(leCode);
+        if (courant.size() == kLignesParGroupe) {
+            groupes << courant.join(QStringLiteral(" OR "));
+            courant.clear();
+        }
+    }
+    if (!courant.isEmpty())
+        groupes << courant.join(QStringLiteral(" OR "));
+    return groupes;
+}
+
+// Refreshes the data module's table of lines when it leaves scope, even after an error.
+struct TRafraichirLignes {
+    ~TRafraichirLignes() {
+        try {
+            TZuvTable* t = DataModuleBDDCompta().TableLIGNE_ECRITURE();
+            if (t && t->Active())
+                t->Refresh();
+        } catch (...) {
+        }
+    }
+};
+
+int valeurEntiere(const QString& sql) {
+    auto q = CreerObjetRequete(kDossier, sql);
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
+}
+
+} // namespace
+
+QString CodeLettrageSuivant(const QString& Code) {
+    if (Code.size() > 4)
+        throw EGestion(QStringLiteral("Le numéro de lettrage doit avoir entre 0 et 4 caractères !"));
+    QString c = Code.toUpper();
+    if (c.isEmpty() || c == QStringLiteral("ZZZZ"))
+        return QStringLiteral("A");
+    if (c.back() != u'Z') {
+        c.back() = QChar(c.back().unicode() + 1);
+        return c;
+    }
+    if (c.count(u'Z') == c.size())
+        return QString(c.size() + 1, u'A');
+    for (qsizetype i = c.size() - 1; i >= 0; --i) {
+        if (c[i] != u'Z') {
+            c[i] = QChar(c[i].unicode() + 1);
+            break;
+        }
+        c[i] = u'A';
+    }
+    return c;
+}
+
+// ---- Construction
+
+TLettrage::TLettrage(const QString& Compte, Monnaie SeuilTolerance, int CodeContrep, double DateFinLettrage)
+    : cptCode_(Compte), seuil_(SeuilTolerance), codeContrepartie_(CodeContrep), dateFin_(DateFinLettrage) {}
+
+TLettrage::TLettrage(const TFourchettes& FourCompte, Monnaie SeuilTolerance, int CodeContrep, double DateFinLettrage)
+    : fourchettes_(FourCompte), seuil_(SeuilTolerance), codeContrepartie_(CodeContrep), dateFin_(DateFinLettrage),
+      fourchetteDeComptes_(true) {
+    remplirListeNp1();
+}
+
+TLettrage::TLettrage(const QStringList* ListeComptes, const TFourchettes& FourCompte, Monnaie SeuilTolerance,
+                     int CodeContrep, double DateFinLettrage)
+    : fourchettes_(FourCompte), seuil_(SeuilTolerance), codeContrepartie_(CodeContrep), dateFin_(DateFinLettrage),
+      listeCompte_(ListeComptes) {
+    fourchetteDeComptes_ = std::any_of(FourCompte.begin(), FourCompte.end(),
+                                       [](const TFourchette& f) { return !f.Deb.isEmpty(); });
+    if (fourchetteDeComptes_)
+        remplirListeNp1();
+}
+
+TLettrage::~TLettrage() = default;
+
+void TLettrage::remplirListeNp1() {
+    auto q = CreerObjetRequete(
+        kDossier, QStringLiteral("SELECT LIGNE_ECRITURE.LE_CODE FROM COMPTE INNER JOIN (ECRITURE INNER JOIN LIGNE_ECRITURE "
+                                 "ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON COMPTE.CPT_CODE = "
+                                 "LIGNE_ECRITURE.CPT_CODE WHERE (COMPTE.CPT_LETTRABLE <> \"N\") AND "
+                                 "(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) %2")
+                      .arg(dateSerial(DateFinExerciceCourant()), ConditionDateFin()));
+    for (q->First(); !q->Eof(); q->Next())
+        ListeLE_NP1.insert(q->Fields(0)->AsInteger());
+}
+
+QString TLettrage::ConditionDateFin() const {
+    if (dateFin_ == 0)
+        return QString();
+    return QStringLiteral("AND (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) <= %1)").arg(dateSerial(dateFin_));
+}
+
+QString TLettrage::ConditionCompte() const {
+    if (fourchetteDeComptes_) {
+        QStringList r;
+        for (const TFourchette& f : fourchettes_)
+            r << QStringLiteral("(CPT_CODE BETWEEN %1 AND %2)").arg(texte(f.Deb), texte(f.Fin));
+        return u'(' + r.join(QStringLiteral(" OR ")) + u')';
+    }
+    if (!cptCode_.isEmpty())
+        return QStringLiteral("(CPT_CODE = %1)").arg(texte(cptCode_));
+    throw Exception(QStringLiteral("Aucun compte n'a été indiqué !"));
+}
+
+// ---- Requests
+
+void TLettrage::LettrageContinu() {
+    for (;;) {
+        auto it = std::find_if(ListeLettrage.begin(), ListeLettrage.end(), [this](const auto& e) {
+            return e.first.compare(cptCode_, Qt::CaseInsensitive) == 0;
+        });
+        if (it == ListeLettrage.end())
+            return;
+        TListeALettrer& demande = *it->second;
+        if (demande.LettragePartiel)
+            LettrerLignesPartiel(demande.DictionaryLeCodeDate, demande.LettrePartielActuelle);
+        else
+            LettrerLignes(demande.DictionaryLeCodeDate, demande.Valeur);
+        // The list is not touched by the lettering: the entry is still where it was found.
+        ListeLettrage.erase(it);
+    }
+}
+
+void TLettrage::Lettrage() {
+    if (cptCode_.isEmpty())
+        return;
+    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT CPT_LETTRABLE FROM COMPTE WHERE (CPT_CODE = %1)")
+                                             .arg(texte(cptCode_)));
+    if (q->IsEmpty() || q->Fields(0)->AsString() == QStringLiteral("N"))
+        throw EGestion(QStringLiteral("Compte %1 non trouvé ou non lettrable").arg(cptCode_));
+}
+
+bool TLettrage::AffecterTVAEncDec() {
+    if (affecterTVAEncDec_ && !kbmMemTableTVAEncDec)
+        CreerTableTVAEncDec();
+    return affecterTVAEncDec_;
+}
+
+void TLettrage::CreerTableTVAEncDec() {
+    auto t = std::make_unique<TMemDataSet>();
+    t->FieldDefs = {{QStringLiteral("LECODE"), ftString, 20},
+                    {QStringLiteral("CPTCODE"), ftString, 13},
+                    {QStringLiteral("JNLNATURE"), ftInteger, 0},
+                    {QStringLiteral("LECODEFACTURE"), ftMemo, 0}};
+    t->Open();
+    t->AddIndex(QStringLiteral("PrimaryKey"), QStringLiteral("LECODE"), ixPrimary);
+    t->SetIndexName(QStringLiteral("PrimaryKey"));
+    kbmMemTableTVAEncDec = std::move(t);
+}
+
+// ---- Codes
+
+QString TLettrage::DernierLettrage() {
+    TZuvTable* c = DataModuleBDDCompta().TableCOMPTE();
+    if (!c->FindKey({QVariant(cptCode_)}, true))
+        throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(cptCode_));
+    return c->FieldByName(QStringLiteral("CPT_DER_LET"))->AsString();
+}
+
+QString TLettrage::IncDernierLettrage() {
+    const QString dernier = DernierLettrage();
+    // A wrapped sequence, or codes brought from elsewhere, may still stand on lines of the
+    // account: taking one of them again would merge two groups.
+    QSet<QString> enUsage;
+    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT DISTINCT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) "
+                                                        "AND (LE_LET <> \"\")")
+                                             .arg(texte(cptCode_)));
+    for (q->First(); !q->Eof(); q->Next())
+        enUsage.insert(q->Fields(0)->AsString().trimmed().toUpper());
+    QString code = CodeLettrageSuivant(dernier);
+    for (int essais = 1; enUsage.contains(code); ++essais) {
+        if (essais >= kNombreCodes)
+            throw EGestion(QStringLiteral("Aucun code de lettrage n'est libre pour le compte %1 !").arg(cptCode_));
+        code = CodeLettrageSuivant(code);
+    }
+    TZuvTable* c = DataModuleBDDCompta().TableCOMPTE();
+    if (!c->FindKey({QVariant(cptCode_)}, true))
+        throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(cptCode_));
+    c->Edit();
+    try {
+        c->FieldByName(QStringLiteral("CPT_DER_LET"))->SetAsString(code);
+        c->FieldByName(QStringLiteral("CPT_NIV_REL"))->SetAsInteger(0);
+        c->Post();
+    } catch (...) {
+        if (c->State() == dsEdit)
+            c->Cancel();
+        throw;
+    }
+    return code;
+}
+
+// ---- Lettering and unlettering
+
+void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie) {
+    if (SommeContrepartie != Monnaie())
+        Contrepartie(DictionaryLeCodeDateLet, SommeContrepartie);
+    MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
+}
+
+void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, const QString& CodeLettre) {
+    if (!CodeLettre.isEmpty())
+        MettreAJourLettrage(DictionaryLeCodeDateLet, CodeLettre, true, true);
+    else
+        MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), true, false);
+}
+
+void TLettrage::DelettrerLignes(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet) {
+    MettreAJourLettrage(DictionaryLeCodeDateLet, QString(), false, true);
+}
+
+void TLettrage::DelettrerLignePartiel(int CodeLE) { DelettrerLignes({{CodeLE, 0}}); }
+
+void TLettrage::MettreAJourLettrage(const TDictionnaireLeCodeDate& Dictionnaire, const QString& Code, bool Partiel,
+                                    bool CodeExistant) {
+    if (Dictionnaire.empty())
+        return;
+    TRafraichirLignes rafraichir;
+    const QStringList groupes = conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE"));
+    const QStringList groupesWeb = conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE_MDB"));
+    const bool lettrage = !Code.isEmpty();
+    // An unlettered line keeps no lettering date.
+    double date = 0;
+    if (!Partiel && lettrage)
+        for (const auto& [leCode, d] : Dictionnaire)
+            date = std::max(date, d);
+    if (!Partiel && lettrage && AffecterTVAEncDec())
+        AffecterFacturesTVA(Dictionnaire);
+
+    const bool web = RepliquerSurBaseWeb();
+    const QString letP1 = lettrage ? QString() : QStringLiteral(", LE_LETP1 = FALSE");
+    const QString letP1Web = lettrage ? QString() : QStringLiteral(", LE_LETP1 = 0");
+    for (qsizetype i = 0; i < groupes.size(); ++i) {
+        if (Partiel)
+            ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = TRUE %2 WHERE %3")
+                                      .arg(texte(Code), letP1, groupes[i]));
+        else
+            ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = FALSE, "
+                                                 "LE_DATE_LET = %2 %3 WHERE %4")
+                                      .arg(texte(Code), dateSerial(date), letP1, groupes[i]));
+        if (web)
+            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2 %3 %4 WHERE %5")
+                            .arg(texte(Code), Partiel ? QStringLiteral("1") : QStringLiteral("0"), letP1Web,
+                                 Partiel ? QString() : QStringLiteral(", LE_DATE_LET = ") + dateSerial(date),
+                                 groupesWeb[i]));
+    }
+    if (web && lettrage && !CodeExistant)
+        executerWeb(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE (CPT_CODE = %2) ")
+                        .arg(texte(Code), texte(cptCode_)));
+
+    MarquerExerciceSuivant(Dictionnaire, groupes, Code, Partiel);
+    if (Partiel && lettrage)
+        CompleterLettragePartiel(Code);
+    if (!lettrage && ParametreDossier(QStringLiteral("PAR_LET_PARTIEL")).toBool())
+        NettoyerApresDelettrage();
+}
+
+void TLettrage::AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire) {
+    TMemDataSet& t = *kbmMemTableTVAEncDec;
+    QStringList factures;
+    QString reglement;
+    int nbReglements = 0;
+    for (const auto& [leCode, date] : Dictionnaire) {
+        if (!t.FindKey({QVariant(QString::number(leCode))}))
+            continue;
+        const int nature = t.FieldByName(QStringLiteral("JNLNATURE"))->AsInteger();
+        const QString code = t.FieldByName(QStringLiteral("LECODE"))->AsString();
+        if (nature == 1 || nature == 2)
+            factures << code;
+        else if (nature == 3) {
+            reglement = code;
+            ++nbReglements;
+        }
+    }
+    if (factures.isEmpty() || nbReglements != 1 || !t.FindKey({QVariant(reglement)}))
+        return;
+    t.Edit();
+    t.FieldByName(QStringLiteral("LECODEFACTURE"))->SetAsString(factures.join(u';'));
+    t.Post();
+}
+
+void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnaire, const QStringList& Conditions,
+                                       const QString& Code, bool Partiel) {
+    bool marque = false;
+    if (fourchetteDeComptes_)
+        marque = std::any_of(Dictionnaire.begin(), Dictionnaire.end(),
+                             [this](const auto& e) { return ListeLE_NP1.count(e.first) > 0; });
+    else
+        marque = valeurEntiere(QStringLiteral(
+                                   "SELECT COUNT(*) AS NB FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                                   "LIGNE_ECRITURE.ECR_CODE WHERE (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) AND "
+                                   "(CPT_CODE = %2) AND (LE_LET = %3) %4")
+                                   .arg(dateSerial(DateFinExerciceCourant()), texte(cptCode_), texte(Code),
+                                        ConditionDateFin())) > 0;
+    if (!marque)
+        return;
+    const bool web = RepliquerSurBaseWeb();
+    if (Partiel && !Code.isEmpty()) {
+        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(texte(cptCode_), texte(Code));
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = TRUE ") + groupe);
+        if (web)
+            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 1 ") + groupe);
+        return;
+    }
+    const QStringList conditionsWeb = conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE_MDB"));
+    for (qsizetype i = 0; i < Conditions.size(); ++i) {
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
+                                  .arg(Code.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"), Conditions[i]));
+        if (web)
+            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
+                            .arg(Code.isEmpty() ? 0 : 1)
+                            .arg(conditionsWeb[i]));
+    }
+}
+
+void TLettrage::CompleterLettragePartiel(const QString& Code) {
+    const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)").arg(texte(cptCode_), texte(Code));
+    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
+                                                        "(LE_LET_PARTIEL = TRUE)")
+                                             .arg(groupe));
+    int lignes = 0;
+    Monnaie solde;
+    for (q->First(); !q->Eof(); q->Next(), ++lignes)
+        solde = solde + q->Fields(0)->AsCurrency() - q->Fields(1)->AsCurrency();
+    if (lignes <= 1 || solde != Monnaie())
+        return;
+    auto d = CreerObjetRequete(kDossier, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
+                                                        "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                                                        "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
+                                                        "TRUE AND CPT_CODE = %2")
+                                             .arg(texte(Code), texte(cptCode_)));
+    const QString date = dateSerial(d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime());
+    ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
+                              .arg(date, groupe));
+    if (RepliquerSurBaseWeb())
+        executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE %2").arg(date, groupe));
+}
+
+void TLettrage::NettoyerApresDelettrage() {
+    const bool web = RepliquerSurBaseWeb();
+    const QString compte = texte(cptCode_);
+    auto codes = [](const QString& sql, int colonne = 0) {
+        QStringList r;
+        auto q = CreerObjetRequete(kDossier, sql);
+        for (q->First(); !q->Eof(); q->Next())
+            r << q->Fields(colonne)->AsString();
+        return r;
+    };
+
+    // A partial group left with a single line is dissolved.
+    for (const QString& code :
+         codes(QStringLiteral("SELECT COUNT(*) AS NB, LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND (LE_LET_PARTIEL "
+                              "= TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY LE_LET HAVING COUNT(*) = 1")
+                   .arg(compte),
+               1)) {
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
+                                             "FALSE, LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND "
+                                             "(LE_LET_PARTIEL = TRUE)")
+                                  .arg(compte, texte(code)));
+        if (web)
+            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = 0, LE_LETP1 = 0, "
+                                       "LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND (LE_LET_PARTIEL = 1)")
+                            .arg(compte, texte(code)));
+    }
+
+    // Partial groups marked for the next exercise that no longer hold a line after its start.
+    QSet<QString> apresFin;
+    for (const QString& code :
+         codes(QStringLiteral("SELECT DISTINCT(LE_LET) FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
+                              "LIGNE_ECRITURE.ECR_CODE WHERE (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) AND (CPT_CODE "
+                              "= %2) AND (LE_LET_PARTIEL = TRUE)")
+                   .arg(dateSerial(DateFinExerciceCourant()), compte)))
+        apresFin.insert(code.toUpper());
+    for (const QString& code : codes(QStringLiteral("SELECT DISTINCT(LE_LET) FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND "
+                                                    "(LE_LET_PARTIEL = TRUE) AND (LE_LETP1 = TRUE)")
+                                         .arg(compte))) {
+        if (apresFin.contains(code.toUpper()))
+            continue;
+        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, texte(code));
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = FALSE ") + groupe);
+        if (web)
+            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 0 ") + groupe);
+    }
+
+    // Partial groups that balance become total, dated on their latest entry.
+    std::vector<std::pair<QString, double>> soldes;
+    {
+        auto q = CreerObjetRequete(
+            kDossier, QStringLiteral("SELECT LE_LET, SUM(LE_DEB_PIV - LE_CRE_PIV), MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, "
+                                     "LE_JOUR)) AS DATE_LET FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
+                                     "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (CPT_CODE = %1) AND "
+                                     "(LE_LET_PARTIEL = TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY "
+                                     "LE_LET HAVING (SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")
+                          .arg(compte));
+        for (q->First(); !q->Eof(); q->Next())
+            soldes.emplace_back(q->Fields(0)->AsString(), q->Fields(2)->AsDateTime());
+    }
+    for (const auto& [code, date] : soldes) {
+        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, texte(code));
+        ExecuterSQL(kDossier,
+                    QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 ").arg(dateSerial(date)) +
+                        groupe);
+        if (web)
+            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 ").arg(dateSerial(date)) +
+                        groupe);
+    }
+}
+
+void TLettrage::DelettrerGroupe(const QString& Groupe, bool RafraichirTableLigneEcriture) {
+    if (Groupe.trimmed().isEmpty())
+        return;
+    QStringList codes;
+    for (const QString& c : Groupe.split(u';'))
+        if (!c.trimmed().isEmpty())
+            codes << texte(c.trimmed());
+    const QString conditionCodes = QStringLiteral("(LE_LET IN (%1))").arg(codes.join(u','));
+    const bool web = RepliquerSurBaseWeb();
+    auto executer = [&](const QString& conditionComptes) {
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
+                                             "FALSE, LE_DATE_LET = 0 WHERE %1 AND %2")
+                                  .arg(conditionComptes, conditionCodes));
+        if (web)
+            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = 0 , "
+                                       "LE_DATE_LET = 0 WHERE %1 AND %2")
+                            .arg(conditionComptes, conditionCodes));
+        if (RafraichirTableLigneEcriture) {
+            TZuvTable* t = DataModuleBDDCompta().TableLIGNE_ECRITURE();
+            if (t && t->Active())
+                t->Refresh();
+        }
+    };
+    bool parListe = false;
+    if (listeCompte_)
+        for (qsizetype debut = 0; debut < listeCompte_->size(); debut += kComptesParGroupe) {
+            QStringList comptes;
+            for (const QString& c : listeCompte_->mid(debut, kComptesParGroupe))
+                comptes << texte(c);
+            executer(QStringLiteral("(CPT_CODE IN (%1))").arg(comptes.join(u',')));
+            parListe = true;
+        }
+    // Without list, ranges nor account, nothing would be unlettered: said rather than ignored.
+    if (fourchetteDeComptes_ || !cptCode_.isEmpty() || !parListe)
+        executer(ConditionCompte());
+}
+
+// ---- Counterpart
+
+double TLettrage::DateContrepartie(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet) {
+    if (ParametreDossier(QStringLiteral("PAR_CONTR_DATE")).toString() == QStringLiteral("J")) {
+        const double aujourdhui = DateEnJour(QDate::currentDate());
+        if (aujourdhui <= FinExerciceNp1(DateFinExerciceCourant()) + 1)
+            return aujourdhui;
+    }
+    double date = 0;
+    QStringList lot;
+    auto lire = [&] {
+        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS "
+                                                            "DATE_LET FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON "
+                                                            "ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE LE_CODE IN (%1)")
+                                                 .arg(lot.join(u',')));
+        if (!q->IsEmpty())
+            date = std::max(date, q->Fields(0)->AsDateTime());
+        lot.clear();
+    };
+    for (const auto& [leCode, d] : DictionaryLeCodeDateLet) {
+        lot << QString::number(leCode);
+        if (lot.size() == kLignesParGroupe)
+            lire();
+    }
+    if (!lot.isEmpty())
+        lire();
+    return date;
+}
+
+void TLettrage::Contrepartie(TDictionnaireLeCodeDate&, Monnaie) {
+    // The entry is booked through the entry engine, whose building and validation are not here
+    // yet: refused before anything is lettered.
+    throw EGestion(QStringLiteral("L'écriture de contrepartie automatique du lettrage n'est pas disponible !"));
+}

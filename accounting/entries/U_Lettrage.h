@@ -1,0 +1,137 @@
+// Lettering: the lines of an account that settle each other (an invoice and its payments) carry
+// the same code in LIGNE_ECRITURE.LE_LET of the dossier base.
+//
+// A group is not lettered (LE_LET ""), partial (code, LE_LET_PARTIEL true, no date) or total
+// (code, LE_LET_PARTIEL false, LE_DATE_LET set). A partial group turns total once at least two of
+// its lines balance to zero, and is dissolved when an unlettering leaves it a single line.
+// LE_LETP1 marks the groups holding lines dated after the end of the current exercise. Each new
+// code is the next of the account's sequence kept in COMPTE.CPT_DER_LET (CodeLettrageSuivant),
+// skipping any code still carried by a line of the account.
+//
+// Every statement that changes LIGNE_ECRITURE or COMPTE is repeated on the dossier's web copy
+// when writes are replicated there (RepliquerSurBaseWeb), web rows found through LE_CODE_MDB.
+#pragma once
+#include "environment/gestion/U_DatesExercice.h"
+#include "platform/Monnaie.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+class TMemDataSet;
+class TListeEntier;
+class TListeMontants;
+class TCleValeur;
+
+// Lines to letter: LE_CODE -> the line's lettering date (day number). The caller owns it.
+using TDictionnaireLeCodeDate = std::map<int, double>;
+
+// The code after Code in the sequence A..Z, AA..ZZ, AAA..ZZZ, AAAA..ZZZZ, then A again; the
+// code is upper-cased first. A code longer than four characters raises EGestion.
+QString CodeLettrageSuivant(const QString& Code);
+
+// A queued lettering request, with its own copy of the lines.
+class TListeALettrer {
+public:
+    TListeALettrer(const TDictionnaireLeCodeDate& DictionaryLCodeDate, Monnaie V, bool Partiel,
+                   const QString& LettrePart)
+        : DictionaryLeCodeDate(DictionaryLCodeDate), Valeur(V), LettragePartiel(Partiel),
+          LettrePartielActuelle(LettrePart) {}
+
+    TDictionnaireLeCodeDate DictionaryLeCodeDate;
+    Monnaie Valeur; // the counterpart amount
+    bool LettragePartiel;
+    QString LettrePartielActuelle; // code of the partial lettering
+};
+
+// Three lists handed together; none is owned.
+class TLigneLeCodeMontant {
+public:
+    TLigneLeCodeMontant(TListeEntier* ListeLeCode, TListeMontants* ListeMontants, TCleValeur* ListLCodeDateLet)
+        : LeCode(ListeLeCode), Montants(ListeMontants), ListeLeCodeDateLet(ListLCodeDateLet) {}
+
+    TListeEntier* LeCode;
+    TListeMontants* Montants;
+    TCleValeur* ListeLeCodeDateLet;
+};
+
+class TLettrage {
+public:
+    // One account; DateFinLettrage is the last date taken into account (0 = none).
+    TLettrage(const QString& Compte, Monnaie SeuilTolerance, int CodeContrep, double DateFinLettrage);
+    // Account ranges: ListeLE_NP1 holds the lines of every lettrable account dated after the end
+    // of the current exercise (and not after DateFinLettrage when set).
+    TLettrage(const TFourchettes& FourCompte, Monnaie SeuilTolerance, int CodeContrep, double DateFinLettrage);
+    // An account list (not owned) and ranges; range mode only when a range start is given.
+    TLettrage(const QStringList* ListeComptes, const TFourchettes& FourCompte, Monnaie SeuilTolerance, int CodeContrep,
+              double DateFinLettrage);
+    virtual ~TLettrage();
+    TLettrage(const TLettrage&) = delete;
+    TLettrage& operator=(const TLettrage&) = delete;
+
+    // Runs, then drops, every queued request of the account CptCode.
+    virtual void LettrageContinu();
+    // With an account: it must exist and be lettrable ("Compte %s non trouvé ou non lettrable").
+    virtual void Lettrage();
+
+    QString CptCode() const { return cptCode_; }
+    void SetCptCode(const QString& Compte) { cptCode_ = Compte; }
+    const TFourchettes& Fourchettes() const { return fourchettes_; }
+    Monnaie Seuil() const { return seuil_; }
+    // LE_CODE of the account line of the last counterpart entry.
+    int CodeContrepartie() const { return codeContrepartie_; }
+    // Reading it makes the VAT-on-receipts table when the flag is set and the table is missing.
+    bool AffecterTVAEncDec();
+    void SetAffecterTVAEncDec(bool Affecter) { affecterTVAEncDec_ = Affecter; }
+
+    // CPT_DER_LET of the account ("Compte "%s" non trouvé !").
+    QString DernierLettrage();
+    // Takes the account's next free code, stores it with CPT_NIV_REL 0 and returns it.
+    QString IncDernierLettrage();
+    // The lines lettered totally with a new code, after booking the counterpart of a non-zero sum.
+    void LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie);
+    // The lines added to the partial lettering CodeLettre, or to a new one when it is empty.
+    void LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, const QString& CodeLettre);
+    void DelettrerLignes(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet);
+    void DelettrerLignePartiel(int CodeLE);
+    // Unletters whole groups given as "A;B;C" on the accounts of the list, the ranges or CptCode.
+    void DelettrerGroupe(const QString& Groupe, bool RafraichirTableLigneEcriture);
+    // Date of a counterpart entry for the lines (PAR_CONTR_DATE "J": today while not later than
+    // the day after the end of the next exercise; else the lines' latest entry date, 0 for none).
+    double DateContrepartie(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet);
+    // VAT-on-receipts table: LECODE, CPTCODE, JNLNATURE, LECODEFACTURE; index "PrimaryKey" on LECODE.
+    void CreerTableTVAEncDec();
+
+    std::unique_ptr<TMemDataSet> kbmMemTableTVAEncDec;
+
+protected:
+    // Queued requests: account, request.
+    std::vector<std::pair<QString, std::unique_ptr<TListeALettrer>>> ListeLettrage;
+
+private:
+    void MettreAJourLettrage(const TDictionnaireLeCodeDate& Dictionnaire, const QString& Code, bool Partiel,
+                             bool CodeExistant);
+    void MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnaire, const QStringList& Conditions,
+                                const QString& Code, bool Partiel);
+    void CompleterLettragePartiel(const QString& Code);
+    void NettoyerApresDelettrage();
+    void AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire);
+    void Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
+    QString ConditionCompte() const;
+    QString ConditionDateFin() const;
+    void remplirListeNp1();
+
+    QString cptCode_;
+    TFourchettes fourchettes_;
+    Monnaie seuil_;
+    int codeContrepartie_;
+    double dateFin_;
+    bool fourchetteDeComptes_ = false;
+    bool affecterTVAEncDec_ = false;
+    std::set<int> ListeLE_NP1;
+    const QStringList* listeCompte_ = nullptr;
+};

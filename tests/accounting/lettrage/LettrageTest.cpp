@@ -1,0 +1,500 @@
+// Lettering: the code sequence, total and partial groups with their completion and dissolution,
+// the next-exercise mark, unlettering whole groups, the counterpart date, and the web copy.
+#include "tests/accounting/support/FixtureCompta.h"
+
+#include "accounting/entries/U_Lettrage.h"
+#include "platform/Exception.h"
+#include "platform/dataset/TMemDataSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::jourCompta;
+using test::messageEGestion;
+
+// The dossier letters partially; C000001 and F000123 are lettrable, 21540000 is not.
+template <class Base>
+class FixtureLettrageBase : public Base {
+protected:
+    void completerDossier(TJetStore& base) override {
+        Base::completerDossier(base);
+        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_LET_PARTIEL = TRUE"));
+        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"O\", CPT_DER_LET = \"\", CPT_NIV_REL = 3"));
+        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"N\" WHERE CPT_CODE = \"21540000\""));
+    }
+
+    static int inserer(const QString& sql) { return int(ExecuterSQLInsert(QStringLiteral("DB_D_COMPTA"), sql, true)); }
+    // A line of an entry of that date; its LE_CODE.
+    static int ligne(const QDate& date, const char* debit, const char* credit = "0",
+                     const QString& compte = QStringLiteral("C000001")) {
+        const int ecr = inserer(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE) VALUES (%1, %2, "
+                                               "\"E\", \"OD\")")
+                                    .arg(date.year())
+                                    .arg(date.month()));
+        return inserer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                                      "LE_CRE_PIV, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET) VALUES (%1, 0, %2, %3, %4, "
+                                      "%5, \"\", FALSE, FALSE, 0)")
+                           .arg(ecr)
+                           .arg(date.day())
+                           .arg(LitteralTexteJet(compte), QLatin1String(debit), QLatin1String(credit)));
+    }
+    // "code|P|N1|dd/mm/yyyy": code, partial mark, next-exercise mark, lettering date (empty for 0).
+    static QString etat(int leCode) {
+        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+                                   QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM LIGNE_ECRITURE "
+                                                  "WHERE LE_CODE = %1")
+                                       .arg(leCode));
+        const double date = q->Fields(3)->AsDateTime();
+        return QStringList{q->Fields(0)->AsString(), q->Fields(1)->AsBoolean() ? QStringLiteral("P") : QString(),
+                           q->Fields(2)->AsBoolean() ? QStringLiteral("N1") : QString(),
+                           date == 0 ? QString() : JourEnDate(date).toString(QStringLiteral("dd/MM/yyyy"))}
+            .join(u'|');
+    }
+    static QStringList etats(std::initializer_list<int> lignes) {
+        QStringList r;
+        for (int l : lignes)
+            r << etat(l);
+        return r;
+    }
+    static QString compte(const QString& colonnes, const QString& cpt = QStringLiteral("C000001")) {
+        return FixtureDossierCompta::valeurDossier(
+            QStringLiteral("SELECT %1 FROM COMPTE WHERE CPT_CODE = %2").arg(colonnes, LitteralTexteJet(cpt)));
+    }
+    static void parametre(const QString& affectation) {
+        FixtureDossierCompta::executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET ") + affectation);
+        FixtureDossierCompta::rafraichir({&TDataModuleBDDCompta::TablePARAMETRE});
+    }
+};
+
+// The same cases on the dossier base as a Jet store and as a schema of the private MariaDB server
+// (the dossier opened on its files, then its base moved to the server with the same rows).
+class Lettrage : public FixtureLettrageBase<FixtureDossierCompta>, public ::testing::WithParamInterface<bool> {
+protected:
+    static QString schema() { return QStringLiteral("d_compta_let_%1").arg(QCoreApplication::applicationPid()); }
+
+    void SetUp() override {
+        if (GetParam())
+            EXIGER_SERVEUR_MARIADB();
+        FixtureLettrageBase<FixtureDossierCompta>::SetUp();
+        if (HasFatalFailure() || !GetParam())
+            return;
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                           QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+        admin_.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        admin_.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + schema());
+        for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_COMPTA")), schema()))
+            admin_.Moteur()->Executer(sql);
+        const char* lignes[] = {
+            "INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, PAR_CONTR_JNL, "
+            "PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 1, 'N', 'OD', 0)",
+            "INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, CPT_NIV_REL) VALUES "
+            "('C000001', 'Client', 0, 'O', '', 3), ('F000123', 'Fournisseur', 0, 'O', '', 3), "
+            "('21540000', 'Matériel', 0, 'N', '', 3)"};
+        for (const char* sql : lignes)
+            admin_.Moteur()->Executer(QString::fromUtf8(sql).arg(schema()));
+        // The module's open tables follow the base to its new engine.
+        TDataModuleBDDCompta& m = DataModuleBDDCompta();
+        std::vector<std::pair<TZuvTable*, QString>> ouvertes;
+        for (int i = 0; i < NbTablesCompta; ++i)
+            if (TZuvTable* t = m.GetTableParIndex(i); t && t->Active()) {
+                ouvertes.emplace_back(t, t->IndexName());
+                t->Close();
+            }
+        TZuvDataBase& d = m.DatabaseD_COMPTA;
+        d.Close();
+        d.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                      schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        d.SetRepertoireStructure(cabinet.repBase);
+        d.SetNomFichierStruct(QStringLiteral("DB_D_COMPTA.STRUCT"));
+        d.Open();
+        ASSERT_TRUE(d.Connected());
+        for (auto& [t, index] : ouvertes) {
+            t->Open();
+            if (!index.isEmpty())
+                t->SetIndexName(index);
+        }
+    }
+    void TearDown() override {
+        FixtureLettrageBase<FixtureDossierCompta>::TearDown();
+        if (admin_.Moteur())
+            admin_.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+    }
+
+private:
+    TZuvDataBase admin_;
+};
+INSTANTIATE_TEST_SUITE_P(Bases, Lettrage, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "MariaDB" : "Jet"; });
+
+// Lettering that queues requests as its callers do.
+class TLettrageFile : public TLettrage {
+public:
+    using TLettrage::TLettrage;
+    void mettreEnFile(const QString& compte, const TDictionnaireLeCodeDate& lignes, bool partiel, const QString& code) {
+        ListeLettrage.emplace_back(compte, std::make_unique<TListeALettrer>(lignes, Monnaie(), partiel, code));
+    }
+    int enFile() const { return int(ListeLettrage.size()); }
+};
+
+const QDate kMars(2025, 3, 5), kAvril(2025, 4, 10), kFevrier(2025, 2, 1), kN1(2026, 2, 15);
+
+// ---- Codes
+
+TEST(CodeLettrage, Sequence) {
+    const std::pair<const char*, const char*> cas[] = {
+        {"", "A"},    {"A", "B"},       {"Y", "Z"},     {"Z", "AA"},   {"AZ", "BA"},  {"az", "BA"},
+        {"ZZ", "AAA"}, {"ZZZ", "AAAA"}, {"ZZZZ", "A"},  {"ZAZ", "ZBA"}, {"AZZZ", "BAAA"}, {"ABCD", "ABCE"}};
+    for (const auto& [code, suivant] : cas)
+        EXPECT_EQ(CodeLettrageSuivant(QString::fromLatin1(code)), QString::fromLatin1(suivant)) << code;
+    EXPECT_EQ(messageEGestion([] { CodeLettrageSuivant(QStringLiteral("ABCDE")); }),
+              QStringLiteral("Le numéro de lettrage doit avoir entre 0 et 4 caractères !"));
+}
+
+// A new code is the account's next one, stored with the reminder level reset; a code still on a
+// line of the account is skipped (here after the sequence wrapped), one on another account is not.
+TEST_P(Lettrage, CodeSuivantDuCompte) {
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    EXPECT_EQ(l.DernierLettrage(), QString());
+    EXPECT_EQ(l.IncDernierLettrage(), QStringLiteral("A"));
+    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("A"));
+    EXPECT_EQ(compte(QStringLiteral("CPT_NIV_REL")), QStringLiteral("0"));
+    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = \"ZZZZ\""));
+    rafraichir({&TDataModuleBDDCompta::TableCOMPTE});
+    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"A\" WHERE LE_CODE = %1").arg(ligne(kMars, "1")));
+    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"b\" WHERE LE_CODE = %1").arg(ligne(kMars, "1")));
+    executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"C\" WHERE LE_CODE = %1")
+                        .arg(ligne(kMars, "1", "0", QStringLiteral("F000123"))));
+    EXPECT_EQ(l.IncDernierLettrage(), QStringLiteral("C"));
+    EXPECT_EQ(l.DernierLettrage(), QStringLiteral("C"));
+
+    TLettrage inconnu(QStringLiteral("X\"9"), Monnaie(), -1, 0);
+    EXPECT_EQ(messageEGestion([&] { inconnu.IncDernierLettrage(); }), QStringLiteral("Compte \"X\"9\" non trouvé !"));
+}
+
+// The account must exist and be lettrable; no account, nothing checked.
+TEST_P(Lettrage, CompteLettrable) {
+    const std::pair<const char*, bool> cas[] = {{"C000001", true}, {"", true}, {"21540000", false}, {"99\"", false}};
+    for (const auto& [cpt, accepte] : cas) {
+        TLettrage l(QString::fromLatin1(cpt), Monnaie(), -1, 0);
+        EXPECT_EQ(messageEGestion([&] { l.Lettrage(); }),
+                  accepte ? QString() : QStringLiteral("Compte %1 non trouvé ou non lettrable").arg(QLatin1String(cpt)))
+            << cpt;
+    }
+}
+
+// ---- Total lettering
+
+// 120 lines in one call (three statements) all carry the new code, dated on the latest lettering
+// date given; the next call takes the next code.
+TEST_P(Lettrage, CentVingtLignesTotales) {
+    TDictionnaireLeCodeDate lignes;
+    for (int i = 0; i < 120; ++i)
+        lignes[ligne(kMars, "1")] = jourCompta(2025, 5, 1) + (i * 7) % 120;
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.LettrerLignes(lignes, Monnaie());
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_LET = \"A\" AND LE_LET_PARTIEL = "
+                                           "FALSE AND LE_DATE_LET = DATESERIAL(2025, 8, 28)")),
+              QStringLiteral("120"));
+    TDictionnaireLeCodeDate autre{{ligne(kAvril, "2"), jourCompta(2025, 4, 30)}};
+    l.LettrerLignes(autre, Monnaie());
+    EXPECT_EQ(etat(autre.begin()->first), QStringLiteral("B|||30/04/2025"));
+    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("B"));
+}
+
+// A counterpart amount is refused before anything is lettered or a code taken; an empty set of
+// lines changes nothing.
+TEST_P(Lettrage, ContrepartieRefuseeAvantLettrage) {
+    const int le = ligne(kMars, "10");
+    TDictionnaireLeCodeDate lignes{{le, jourCompta(2025, 3, 5)}};
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    EXPECT_FALSE(messageEGestion([&] { l.LettrerLignes(lignes, test::euros("0.01")); }).isEmpty());
+    EXPECT_EQ(etat(le), QStringLiteral("|||"));
+    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString());
+    TDictionnaireLeCodeDate vide;
+    l.LettrerLignesPartiel(vide, QStringLiteral("A"));
+    l.DelettrerLignes(vide);
+    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString());
+}
+
+// ---- Partial lettering
+
+// Three lines that do not balance; unlettering one leaves two; unlettering a second dissolves the
+// group (the last line loses code, partial mark and date).
+TEST_P(Lettrage, VieDUnGroupePartiel) {
+    const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "30"), c = ligne(kFevrier, "0", "20");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.LettrerLignesPartiel({{a, 0}, {b, 0}, {c, 0}}, QString());
+    EXPECT_EQ(etats({a, b, c}), QStringList({QStringLiteral("A|P||"), QStringLiteral("A|P||"), QStringLiteral("A|P||")}));
+    l.DelettrerLignePartiel(c);
+    EXPECT_EQ(etats({a, b, c}), QStringList({QStringLiteral("A|P||"), QStringLiteral("A|P||"), QStringLiteral("|||")}));
+    l.DelettrerLignePartiel(b);
+    EXPECT_EQ(etats({a, b, c}), QStringList({QStringLiteral("|||"), QStringLiteral("|||"), QStringLiteral("|||")}));
+    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("A"));
+}
+
+// A partial group turns total, dated on its latest entry date, once its lines balance exactly
+// (0.10 + 0.20 - 0.30): by adding the last line, and after unlettering the line that kept it open.
+TEST_P(Lettrage, GroupePartielQuiSEquilibre) {
+    const int a = ligne(kMars, "0.10"), b = ligne(kAvril, "0.20"), c = ligne(kFevrier, "0", "0.30");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.LettrerLignesPartiel({{a, 0}, {b, 0}}, QString());
+    EXPECT_EQ(etat(a), QStringLiteral("A|P||"));
+    l.LettrerLignesPartiel({{c, 0}}, QStringLiteral("A"));
+    EXPECT_EQ(etats({a, b, c}), QStringList(3, QStringLiteral("A|||10/04/2025")));
+
+    const int d = ligne(kMars, "0.10"), e = ligne(kFevrier, "0.20"), f = ligne(kFevrier, "0", "0.30"),
+              g = ligne(kAvril, "0.05");
+    l.LettrerLignesPartiel({{d, 0}, {e, 0}, {f, 0}, {g, 0}}, QString());
+    EXPECT_EQ(etat(d), QStringLiteral("B|P||"));
+    l.DelettrerLignePartiel(g);
+    EXPECT_EQ(etats({d, e, f, g}), QStringList({QStringLiteral("B|||05/03/2025"), QStringLiteral("B|||05/03/2025"),
+                                                QStringLiteral("B|||05/03/2025"), QStringLiteral("|||")}));
+}
+
+// Without partial lettering in the dossier, unlettering leaves the other lines of the group as
+// they are.
+TEST_P(Lettrage, SansLettragePartielPasDeNettoyage) {
+    parametre(QStringLiteral("PAR_LET_PARTIEL = FALSE"));
+    const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "30");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.LettrerLignesPartiel({{a, 0}, {b, 0}}, QString());
+    l.DelettrerLignePartiel(b);
+    EXPECT_EQ(etats({a, b}), QStringList({QStringLiteral("A|P||"), QStringLiteral("|||")}));
+}
+
+// ---- Next exercise
+
+// A group holding a line after the exercise end (not after the last date taken into account when
+// one is given) is marked, in one-account and in range mode; unlettering clears the mark.
+TEST_P(Lettrage, MarqueExerciceSuivant) {
+    const TFourchettes fourchettes{{{QStringLiteral("C"), QStringLiteral("CZ")}, {}, {}}};
+    const struct {
+        const char* nom;
+        bool plage;
+        double fin;
+        bool marque;
+    } cas[] = {{"compte", false, 0, true},
+               {"compte, fin après", false, jourCompta(2026, 2, 28), true},
+               {"compte, fin avant", false, jourCompta(2026, 1, 31), false},
+               {"plages", true, 0, true},
+               {"plages, fin avant", true, jourCompta(2026, 1, 31), false}};
+    for (const auto& c : cas) {
+        const int n = ligne(kMars, "100"), np1 = ligne(kN1, "0", "100");
+        auto l = c.plage ? std::make_unique<TLettrage>(fourchettes, Monnaie(), -1, c.fin)
+                         : std::make_unique<TLettrage>(QStringLiteral("C000001"), Monnaie(), -1, c.fin);
+        l->SetCptCode(QStringLiteral("C000001"));
+        TDictionnaireLeCodeDate lignes{{n, jourCompta(2026, 3, 1)}, {np1, jourCompta(2026, 3, 1)}};
+        l->LettrerLignes(lignes, Monnaie());
+        const QString code = compte(QStringLiteral("CPT_DER_LET"));
+        const QString attendu = code + (c.marque ? QStringLiteral("||N1|01/03/2026") : QStringLiteral("|||01/03/2026"));
+        EXPECT_EQ(etats({n, np1}), QStringList(2, attendu)) << c.nom;
+        l->DelettrerLignes(lignes);
+        EXPECT_EQ(etats({n, np1}), QStringList(2, QStringLiteral("|||"))) << c.nom;
+    }
+}
+
+// A partial group is marked by its line of the next exercise and loses the mark when that line
+// is unlettered.
+TEST_P(Lettrage, MarqueDUnGroupePartiel) {
+    const int a = ligne(kMars, "100"), b = ligne(kAvril, "0", "30"), np1 = ligne(kN1, "0", "20");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.LettrerLignesPartiel({{a, 0}, {b, 0}}, QString());
+    EXPECT_EQ(etat(a), QStringLiteral("A|P||"));
+    l.LettrerLignesPartiel({{np1, 0}}, QStringLiteral("A"));
+    EXPECT_EQ(etats({a, b, np1}), QStringList(3, QStringLiteral("A|P|N1|")));
+    l.DelettrerLignePartiel(np1);
+    EXPECT_EQ(etats({a, b, np1}), QStringList({QStringLiteral("A|P||"), QStringLiteral("A|P||"), QStringLiteral("|||")}));
+}
+
+// ---- Whole groups
+
+// Groups are unlettered on the accounts of the list, of the ranges or on the account, and only
+// there; with no account at all the call says so.
+TEST_P(Lettrage, DelettrerGroupe) {
+    auto lettrer = [](const QString& cpt, const char* code) {
+        const int le = ligne(kMars, "1", "0", cpt);
+        executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"%1\", LE_LETP1 = TRUE, LE_DATE_LET = DATESERIAL(2025, 3, 5) WHERE "
+                                       "LE_CODE = %2")
+                            .arg(QLatin1String(code))
+                            .arg(le));
+        return le;
+    };
+    const QString client = QStringLiteral("C000001"), fournisseur = QStringLiteral("F000123");
+    const int ca = lettrer(client, "A"), cb = lettrer(client, "B"), cc = lettrer(client, "C"),
+              fa = lettrer(fournisseur, "A");
+    auto lettres = [&] {
+        QStringList r;
+        for (int le : {ca, cb, cc, fa})
+            r << (etat(le).startsWith(u'|') ? QStringLiteral("-") : etat(le).left(1));
+        return r.join(QString());
+    };
+    TLettrage(client, Monnaie(), -1, 0).DelettrerGroupe(QStringLiteral("A; B"), true);
+    EXPECT_EQ(lettres(), QStringLiteral("--CA"));
+    EXPECT_EQ(etat(ca), QStringLiteral("|||"));
+    // Accounts and codes are values, whatever quotes they hold.
+    const QStringList liste{fournisseur, QStringLiteral("X\") OR (\"1\" = \"1")};
+    TLettrage(&liste, TFourchettes{}, Monnaie(), -1, 0)
+        .DelettrerGroupe(QStringLiteral("A;Z\") OR (\"1\" = \"1"), false);
+    EXPECT_EQ(lettres(), QStringLiteral("--C-"));
+    TLettrage(TFourchettes{{{QStringLiteral("B"), QStringLiteral("D")}, {}, {}}}, Monnaie(), -1, 0)
+        .DelettrerGroupe(QStringLiteral("C"), false);
+    EXPECT_EQ(lettres(), QStringLiteral("----"));
+    EXPECT_EQ(etat(cc), QStringLiteral("|||"));
+
+    const QStringList aucune;
+    for (auto* l : {new TLettrage(QString(), Monnaie(), -1, 0), new TLettrage(&aucune, TFourchettes{}, Monnaie(), -1, 0)}) {
+        std::unique_ptr<TLettrage> garde(l);
+        QString message;
+        try {
+            l->DelettrerGroupe(QStringLiteral("A"), false);
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, QStringLiteral("Aucun compte n'a été indiqué !"));
+        EXPECT_NO_THROW(l->DelettrerGroupe(QStringLiteral("  "), false));
+    }
+}
+
+// ---- Counterpart date and queued requests
+
+// With "J", today while today is not later than the day after the next exercise's end; else,
+// and without "J", the latest entry date of the lines (read 50 at a time); no line, no date.
+TEST_P(Lettrage, DateContrepartie) {
+    TDictionnaireLeCodeDate lignes;
+    for (int i = 0; i < 60; ++i)
+        lignes[ligne(i == 55 ? kAvril : kMars, "1")] = 0;
+    const QDate aujourdhui = QDate::currentDate();
+    const double jour = DateEnJour(aujourdhui);
+    const double lignesDate = jourCompta(2025, 4, 10);
+    const struct {
+        const char* controle;
+        QDate fin; // end of the current exercise
+        double attendu;
+    } cas[] = {{"J", aujourdhui.addYears(-1).addDays(-1), jour}, // limit: today
+               {"J", aujourdhui.addYears(-1).addDays(-2), lignesDate},
+               {"N", aujourdhui.addYears(-1), lignesDate}};
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    for (const auto& c : cas) {
+        parametre(QStringLiteral("PAR_CONTR_DATE = \"%1\"").arg(QLatin1String(c.controle)));
+        ContexteGestion().EnregDossier.DOS_FIN_EX0 = DateEnJour(c.fin);
+        EXPECT_EQ(l.DateContrepartie(lignes), c.attendu) << c.controle << " " << c.fin.toString().toStdString();
+    }
+    EXPECT_EQ(l.DateContrepartie({}), 0);
+}
+
+// The requests of the account are run in order, total or partial, and dropped; the others stay.
+TEST_P(Lettrage, LettrageContinu) {
+    const int a = ligne(kMars, "10"), b = ligne(kAvril, "0", "10"), c = ligne(kMars, "5"),
+              f = ligne(kMars, "1", "0", QStringLiteral("F000123"));
+    TLettrageFile l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    l.mettreEnFile(QStringLiteral("c000001"), {{a, jourCompta(2025, 6, 1)}, {b, jourCompta(2025, 6, 2)}}, false, {});
+    l.mettreEnFile(QStringLiteral("F000123"), {{f, 0}}, false, {});
+    l.mettreEnFile(QStringLiteral("C000001"), {{c, 0}}, true, {});
+    l.LettrageContinu();
+    EXPECT_EQ(etats({a, b, c, f}), QStringList({QStringLiteral("A|||02/06/2025"), QStringLiteral("A|||02/06/2025"),
+                                                QStringLiteral("B|P||"), QStringLiteral("|||")}));
+    EXPECT_EQ(l.enFile(), 1);
+}
+
+// A total lettering links the invoices of the VAT-on-receipts table to its single payment.
+TEST_P(Lettrage, TVASurEncaissements) {
+    const int f1 = ligne(kMars, "100"), f2 = ligne(kMars, "50"), r = ligne(kAvril, "0", "150"), autre = ligne(kAvril, "1");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    EXPECT_FALSE(l.AffecterTVAEncDec());
+    EXPECT_EQ(l.kbmMemTableTVAEncDec, nullptr);
+    l.SetAffecterTVAEncDec(true);
+    ASSERT_TRUE(l.AffecterTVAEncDec());
+    TMemDataSet& t = *l.kbmMemTableTVAEncDec;
+    for (const auto& [le, nature] : {std::pair{f1, 1}, {f2, 2}, {r, 3}})
+        t.AppendRecord({QString::number(le), QStringLiteral("C000001"), nature, QVariant()});
+    TDictionnaireLeCodeDate lignes{{f1, 0}, {f2, 0}, {r, 0}, {autre, 0}};
+    l.LettrerLignes(lignes, Monnaie());
+    ASSERT_TRUE(t.FindKey({QVariant(QString::number(r))}));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("LECODEFACTURE"))->AsString(), QStringLiteral("%1;%2").arg(f1).arg(f2));
+    ASSERT_TRUE(t.FindKey({QVariant(QString::number(f1))}));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("LECODEFACTURE"))->AsString(), QString());
+}
+
+} // namespace
+
+namespace {
+
+class LettrageWeb : public FixtureLettrageBase<FixtureBaseWeb> {
+protected:
+    void SetUp() override {
+        FixtureLettrageBase<FixtureBaseWeb>::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        executerWeb(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_DER_LET) VALUES (\"C000001\", \"\", \"\")"));
+    }
+    // A local line and its web copy (other web codes, same account and amounts).
+    static int ligneEtCopie(const QDate& date, const char* debit, const char* credit = "0") {
+        const int le = ligne(date, debit, credit);
+        executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, "
+                                   "LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_CODE_MDB) VALUES (%1, 0, %2, \"C000001\", %3, %4, "
+                                   "\"\", 0, 0, %5)")
+                        .arg(le + 1000)
+                        .arg(date.day())
+                        .arg(QLatin1String(debit), QLatin1String(credit))
+                        .arg(le));
+        return le;
+    }
+    // "code|partial|next exercise|date" of the web copy.
+    static QString etatWeb(int leCode) {
+        return valeurWeb(QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL + 0, LE_LETP1 + 0, IF(YEAR(LE_DATE_LET) > 0, "
+                                        "DATE_FORMAT(LE_DATE_LET, '%d/%m/%Y'), '') FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = "
+                                        "%1")
+                             .arg(leCode));
+    }
+    static QStringList etatsWeb(std::initializer_list<int> lignes) {
+        QStringList r;
+        for (int l : lignes)
+            r << etatWeb(l);
+        return r;
+    }
+};
+
+// Each change reaches the web copy: total lettering with its date, next-exercise mark and the
+// account's last code; partial lettering and its completion; unlettering and the dissolution of
+// a group; whole groups.
+TEST_F(LettrageWeb, CopieSurLaBaseWeb) {
+    const int a = ligneEtCopie(kMars, "100"), np1 = ligneEtCopie(kN1, "0", "100");
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    TDictionnaireLeCodeDate lignes{{a, jourCompta(2026, 3, 1)}, {np1, jourCompta(2026, 3, 1)}};
+    l.LettrerLignes(lignes, Monnaie());
+    EXPECT_EQ(etatsWeb({a, np1}), QStringList(2, QStringLiteral("A|0|1|01/03/2026")));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001'")), QStringLiteral("A"));
+    l.DelettrerLignes({{a, 0}, {np1, 0}});
+    EXPECT_EQ(etatsWeb({a, np1}), QStringList(2, QStringLiteral("|0|0|")));
+
+    const int b = ligneEtCopie(kMars, "0.10"), c = ligneEtCopie(kAvril, "0.20"), d = ligneEtCopie(kFevrier, "0", "0.30");
+    l.LettrerLignesPartiel({{b, 0}, {c, 0}}, QString());
+    EXPECT_EQ(etatsWeb({b, c}), QStringList(2, QStringLiteral("B|1|0|")));
+    l.LettrerLignesPartiel({{d, 0}}, QStringLiteral("B"));
+    EXPECT_EQ(etatsWeb({b, c, d}), QStringList(3, QStringLiteral("B|0|0|10/04/2025")));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = 'C000001'")), QStringLiteral("B"));
+
+    const int e = ligneEtCopie(kMars, "5"), f = ligneEtCopie(kMars, "0", "1");
+    l.LettrerLignesPartiel({{e, 0}, {f, 0}}, QString());
+    l.DelettrerLignePartiel(f);
+    EXPECT_EQ(etatsWeb({e, f}), QStringList(2, QStringLiteral("|0|0|")));
+
+    l.DelettrerGroupe(QStringLiteral("B"), true);
+    EXPECT_EQ(etatsWeb({b, c, d}), QStringList(3, QStringLiteral("|0|0|")));
+    EXPECT_EQ(etat(b), QStringLiteral("|||"));
+}
+
+// Published in the mode that does not keep the web copy in step: nothing is sent.
+TEST_F(LettrageWeb, SansReplication) {
+    parametre(QStringLiteral("PAR_MODE_PUBLICATION_TESSALD = 1"));
+    const int a = ligneEtCopie(kMars, "100"), b = ligneEtCopie(kAvril, "0", "100");
+    TDictionnaireLeCodeDate lignes{{a, jourCompta(2025, 5, 1)}, {b, jourCompta(2025, 5, 1)}};
+    TLettrage(QStringLiteral("C000001"), Monnaie(), -1, 0).LettrerLignes(lignes, Monnaie());
+    EXPECT_EQ(etat(a), QStringLiteral("A|||01/05/2025"));
+    EXPECT_EQ(etatsWeb({a, b}), QStringList(2, QStringLiteral("|0|0|")));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_DER_LET FROM COMPTE")), QString());
+}
+
+} // namespace
