@@ -171,6 +171,7 @@ private:
     TFieldKind genre_;
     int taille_;
     int index_ = 0;
+    mutable QString lecture_; // the last short text read, its buffer reused when no one holds it
 };
 
 enum TDataAction : quint8 { daFail, daAbort, daRetry };

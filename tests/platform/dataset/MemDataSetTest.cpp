@@ -246,6 +246,31 @@ TEST_F(MemDataSet, ValeursTypees)
     EXPECT_TRUE(num->IsNull());
 }
 
+// Texts read row after row: a text the caller keeps is never overwritten by a later read, and a
+// text read and dropped gives its exact value whatever the length or letters of the one before.
+TEST_F(MemDataSet, TextesLusLigneApresLigne)
+{
+    const QStringList textes = {QStringLiteral("ABCDEFGHIJ"), QStringLiteral("X"), QString(),
+                                QStringLiteral(""), QStringLiteral("élève àü"), QStringLiteral("Cœur 5 €"),
+                                QStringLiteral("0123456789"), QStringLiteral("ABCDEFGHI€"), QStringLiteral("ÿ")};
+    for (const QString& t : textes) {
+        ds.Append();
+        if (!t.isNull())
+            code->SetAsString(t);
+        ds.Post();
+    }
+    QStringList gardes;
+    int i = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
+        EXPECT_EQ(code->AsString(), textes[i]) << i; // read and dropped
+        gardes << code->AsString();
+        const QString tenu = code->AsString();
+        EXPECT_EQ(code->AsString(), textes[i]) << i; // read while another copy is held
+        EXPECT_EQ(code->AsString().isEmpty(), textes[i].isEmpty()) << i;
+    }
+    EXPECT_EQ(gardes, textes);
+}
+
 TEST_F(MemDataSet, ChampCalculeEtLookup)
 {
     TMemDataSet pays;
