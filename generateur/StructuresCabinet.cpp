@@ -260,8 +260,17 @@ std::vector<TFamilleBase> familles() {
               "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_COL:BOOLEAN CPT_ACT:VARCHAR:1 CPT_QTE:VARCHAR:1 "
               "CPT_ASSIMILE:VARCHAR:13 CPT_REGROUP_EC:VARCHAR:10 CPT_CPT_COL:VARCHAR:13 CPT_LETTRABLE:VARCHAR:1 "
               "CPT_DER_LET:VARCHAR:4 CPT_NIV_REL:INTEGER CPT_ANA:VARCHAR:1 CPT_INTERDIT_SAISIE:BOOLEAN CPT_TYPE_TVA:VARCHAR:1 "
-              "CPT_JNL_CENTR:VARCHAR:4 CPT_CATEG:VARCHAR:1 CR_CODE:VARCHAR:10",
+              "CPT_JNL_CENTR:VARCHAR:4 CPT_CATEG:VARCHAR:1 CR_CODE:VARCHAR:10 CPT_HT_AUTO:BOOLEAN",
               "CPT_CODE"},
+             // The net-of-tax accounts keyed with a customer or supplier account.
+             {"AUTRE_COMPTE_HT", "CPT_CODE:VARCHAR:13 ACH_CPT_CODE:VARCHAR:13 ACH_FREQUENCE:INTEGER ACH_ORDRE:INTEGER",
+              "CPT_CODE;ACH_CPT_CODE",
+              "CptFreqCptKeyDesc=CPT_CODE;ACH_FREQUENCE-;ACH_CPT_CODE CptOrdreCptKey=CPT_CODE;ACH_ORDRE;ACH_CPT_CODE"},
+             {"UNITE",
+              "UN_CODE:VARCHAR:5 UN_LIB:VARCHAR:50 UN_DEC:INTEGER UN_MINQTE:FLOAT UN_MAXQTE:FLOAT UN_MINPRIXUNI:FLOAT "
+              "UN_MAXPRIXUNI:FLOAT",
+              "UN_CODE"},
+             {"UNITE_COMPTE", "UN_CODE:VARCHAR:5 CPT_CODE:VARCHAR:13", "UN_CODE;CPT_CODE"},
              {"REGROUPEMENT", "REG_CODE:VARCHAR:10 REG_LIBELLE:VARCHAR:50", "REG_CODE"},
              {"BALANCE",
               "CPT_CODE:VARCHAR:13 CPT_CATEG:VARCHAR:1 CYC_CODE:VARCHAR:1 BAL_DEB_N:DECIMAL BAL_CRE_N:DECIMAL "
@@ -327,7 +336,7 @@ std::vector<TFamilleBase> familles() {
               "HE_CODE:AUTOINC JNL_CODE:VARCHAR:4 HE_ANNEE:SMALLINT HE_MOIS:SMALLINT HE_GED:VARCHAR:50", "HE_CODE"},
              {"HISTO_LIGNE_ECRITURE",
               "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_JOUR:SMALLINT HLE_PIECE:VARCHAR:10 "
-              "HLE_DEB_PIV:DECIMAL HLE_CRE_PIV:DECIMAL HLE_RAPP:DATETIME HLE_GED:VARCHAR:50",
+              "HLE_DEB_PIV:DECIMAL HLE_CRE_PIV:DECIMAL HLE_RAPP:DATETIME HLE_GED:VARCHAR:50 UN_CODE:VARCHAR:5",
               "HLE_CODE"},
              {"HISTO_ANALYTIQUE", "HA_CODE:AUTOINC HLE_CODE:INTEGER ANA_N1:VARCHAR:5 ANA_N2:VARCHAR:5 ANA_N3:VARCHAR:5 "
                                   "ANA_DEB:DECIMAL ANA_CRE:DECIMAL", "HA_CODE"},
@@ -529,8 +538,10 @@ QByteArray TexteStructure(const TFamilleBase& famille) {
             index += nom + QStringLiteral(";PrimaryKey;P;") + cle.join(QStringLiteral(";A;")) + QStringLiteral(";A\r\n");
         for (const QString& i : mots(t.index)) {
             const QStringList p = i.split(u'=');
-            index += nom + u';' + p[0] + QStringLiteral(";N;") + p[1].split(u';').join(QStringLiteral(";A;")) +
-                     QStringLiteral(";A\r\n");
+            index += nom + u';' + p[0] + QStringLiteral(";N");
+            for (const QString& champ : p[1].split(u';'))
+                index += champ.endsWith(u'-') ? u';' + champ.chopped(1) + QStringLiteral(";D") : u';' + champ + QStringLiteral(";A");
+            index += QStringLiteral("\r\n");
         }
         liste += nom + QStringLiteral("\r\n");
     }
@@ -569,7 +580,7 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
         defs << QStringLiteral("PRIMARY KEY (%1)").arg(cle);
     for (const QString& i : mots(t.index)) {
         const QStringList p = i.split(u'=');
-        defs << QStringLiteral("KEY %1 (%2)").arg(p[0], QString(p[1]).replace(u';', u','));
+        defs << QStringLiteral("KEY %1 (%2)").arg(p[0], QString(p[1]).remove(u'-').replace(u';', u','));
     }
     const QString nom = schema.isEmpty() ? QString::fromLatin1(t.nom) : schema + u'.' + QLatin1String(t.nom);
     return QStringLiteral("CREATE TABLE %1 (%2) ENGINE=InnoDB").arg(nom, defs.join(QStringLiteral(", ")));

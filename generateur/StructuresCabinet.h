@@ -11,7 +11,7 @@ namespace generateur {
 
 // One table. Columns: "NAME:TYPE[:SIZE]" separated by blanks (structure types VARCHAR, MEMO,
 // SMALLINT, INTEGER, BIGINT, AUTOINC, BOOLEAN, FLOAT, DATETIME); key: columns separated by ";"; indexes:
-// "NAME=COL;COL" separated by blanks.
+// "NAME=COL;COL" separated by blanks, a column ending in "-" sorted descending.
 struct TTableStructure {
     const char* nom;
     const char* colonnes;
