@@ -1,6 +1,7 @@
 // The entries' balance engine: the source of each period, the accumulation into collective,
 // detail and per-side keys, the currency conversion and its gap, the result of the exercise in a
 // simulated next exercise, and the rebuild of BALANCE by the accounting data module.
+#include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
 #include "accounting/U_EnregistrementCompta.h"
@@ -15,10 +16,25 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
 using test::jourCompta;
+
+struct Ligne {
+    int ecriture, annee, mois, jour;
+    const char *journal, *reference, *compte;
+    int debit, credit;
+};
+const Ligne kLignes[] = {
+    {1, 2025, 3, 10, "AC", "", "60700000", 100, 0}, {1, 2025, 3, 10, "AC", "", "44566000", 20, 0},
+    {1, 2025, 3, 10, "AC", "", "F000123", 0, 120},  {2, 2025, 5, 15, "VT", "", "C000001", 240, 0},
+    {2, 2025, 5, 15, "VT", "", "70700000", 0, 200}, {2, 2025, 5, 15, "VT", "", "44571000", 0, 40},
+    {3, 2025, 7, 1, "OD", "", "21540000", 3, 0},    {3, 2025, 7, 1, "OD", "", "21540000", 0, 1},
+    {3, 2025, 7, 1, "OD", "", "70700000", 0, 2},    {4, 2026, 2, 1, "VT", "", "C000001", 12, 0},
+    {4, 2026, 2, 1, "VT", "", "70700000", 0, 12},
+};
 
 // Entries of 2025 (the current exercise), one of 2026, a history entry of 2024 and the archive
 // of December 2024.
@@ -32,21 +48,8 @@ protected:
                                      "(\"40800000\", \"Fournisseurs\", TRUE, \"N\", \"N\")"));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_CPT_COL = \"40800000\" WHERE CPT_CODE = \"F000123\""));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"R1\" WHERE CPT_CODE = \"60700000\""));
-        struct Ligne {
-            int ecriture, annee, mois, jour;
-            const char *journal, *reference, *compte;
-            int debit, credit;
-        };
-        const Ligne lignes[] = {
-            {1, 2025, 3, 10, "AC", "", "60700000", 100, 0}, {1, 2025, 3, 10, "AC", "", "44566000", 20, 0},
-            {1, 2025, 3, 10, "AC", "", "F000123", 0, 120},  {2, 2025, 5, 15, "VT", "", "C000001", 240, 0},
-            {2, 2025, 5, 15, "VT", "", "70700000", 0, 200}, {2, 2025, 5, 15, "VT", "", "44571000", 0, 40},
-            {3, 2025, 7, 1, "OD", "", "21540000", 3, 0},    {3, 2025, 7, 1, "OD", "", "21540000", 0, 1},
-            {3, 2025, 7, 1, "OD", "", "70700000", 0, 2},    {4, 2026, 2, 1, "VT", "", "C000001", 12, 0},
-            {4, 2026, 2, 1, "VT", "", "70700000", 0, 12},
-        };
         int ordre = 0;
-        for (const Ligne& l : lignes) {
+        for (const Ligne& l : kLignes) {
             if (base.requete(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = ?"), {l.ecriture + 9000}).lignes.isEmpty())
                 base.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
                                              "(?, ?, ?, ?, ?)"),
@@ -97,8 +100,57 @@ const QStringList kExercice2025 = {QStringLiteral("21540000=3.00/1.00"), QString
                                    QStringLiteral("70700000=0.00/202.00"), QStringLiteral("C000001=240.00/0.00"),
                                    QStringLiteral("F000123=0.00/120.00")};
 
+// The rebuild's road on the dossier base as a Jet store and as a schema of the private MariaDB
+// server holding the same accounts, journals and entries.
+class BalancesSurBases : public Balances, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam())
+            EXIGER_SERVEUR_MARIADB();
+        Balances::SetUp();
+        if (HasFatalFailure() || !GetParam())
+            return;
+        QStringList lignes = {
+            QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_CONTR_DATE, PAR_CONTR_JNL, "
+                           "PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 'N', 'OD', 0)"),
+            QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('AC', 'Achats', 1, 0), "
+                           "('VT', 'Ventes', 2, 0), ('OD', 'Opérations diverses', 4, 0)"),
+            QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE, CPT_CPT_COL, CPT_REGROUP_EC) "
+                           "VALUES ('C000001', 'Client Dupont', 0, 'N', 'N', '', ''), ('F000123', 'Fournisseur Martin', 0, "
+                           "'N', 'N', '40800000', ''), ('44566000', 'TVA déductible', 0, 'N', 'N', '', ''), ('44571000', "
+                           "'TVA collectée', 0, 'N', 'N', '', ''), ('60700000', 'Achats de marchandises', 0, 'N', 'N', '', "
+                           "'R1'), ('70700000', 'Ventes de marchandises', 0, 'N', 'N', '', ''), ('21540000', 'Matériel "
+                           "industriel', 0, 'N', 'N', '', ''), ('40800000', 'Fournisseurs', 1, 'N', 'N', '', '')")};
+        int ordre = 0, precedente = 0;
+        for (const Ligne& l : kLignes) {
+            if (l.ecriture != precedente)
+                lignes << QStringLiteral("INSERT INTO %1.ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
+                                         "(%2, %3, %4, '%5', '%6')")
+                              .arg(QStringLiteral("%1"), QString::number(l.ecriture + 9000), QString::number(l.annee),
+                                   QString::number(l.mois), QLatin1String(l.journal), QLatin1String(l.reference));
+            precedente = l.ecriture;
+            lignes << QStringLiteral("INSERT INTO %1.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                                     "LE_CRE_PIV) VALUES (%2, %3, %4, '%5', %6, %7)")
+                          .arg(QStringLiteral("%1"), QString::number(l.ecriture + 9000), QString::number(ordre++),
+                               QString::number(l.jour), QLatin1String(l.compte), QString::number(l.debit),
+                               QString::number(l.credit));
+        }
+        mariaDB_.emplace(QStringLiteral("d_compta_bal"));
+        mariaDB_->deplacer(cabinet.repBase, lignes);
+    }
+    void TearDown() override {
+        Balances::TearDown();
+        mariaDB_.reset();
+    }
+
+private:
+    std::optional<test::DossierMariaDB> mariaDB_;
+};
+INSTANTIATE_TEST_SUITE_P(Bases, BalancesSurBases, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "MariaDB" : "Jet"; });
+
 // The rebuild's road: the current exercise and what follows, summed from the entries.
-TEST_F(Balances, SommesDesEcrituresParPeriode) {
+TEST_P(BalancesSurBases, SommesDesEcrituresParPeriode) {
     auto m = moteur({exercice(), {jourCompta(2026, 1, 1), jourCompta(2027, 12, 31)}, {jourCompta(2025, 5, 1), jourCompta(2025, 6, 30)}});
     EXPECT_EQ(m->MaxPeriodes(), 3);
     m->Executer();
