@@ -1,5 +1,7 @@
 #include "editions/U_MoteurImpression.h"
 
+#include "editions/U_PrinterPrevu.h"
+
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsDivers.h"
@@ -122,6 +124,8 @@ struct TObjetsImpression {
     TWPPrinterWrapper* wrapperPrecedent = nullptr;
     TCiblePrevu* prevuMontree = nullptr;
     TCiblePrevu* prevuSilencieuse = nullptr;
+    std::unique_ptr<TPrinterPrevu> printerPrevu;
+    std::unique_ptr<TPrinterPrevu> printerPrevuNeant;
 };
 
 TObjetsImpression& Objets() {
@@ -156,6 +160,18 @@ TSpecialPrinterWrapper& SpecialPrinterWrapper() {
     if (!Objets().wrapper)
         NonDemarree();
     return *Objets().wrapper;
+}
+
+TPrinterPrevu& PrinterPrevu() {
+    if (!Objets().printerPrevu)
+        NonDemarree();
+    return *Objets().printerPrevu;
+}
+
+TPrinterPrevu& PrinterPrevuNeant() {
+    if (!Objets().printerPrevuNeant)
+        NonDemarree();
+    return *Objets().printerPrevuNeant;
 }
 
 void DefinirCiblesPrevu(TCiblePrevu* Montree, TCiblePrevu* Silencieuse) {
@@ -302,6 +318,10 @@ void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique) {
     o.wrapper = std::make_unique<TSpecialPrinterWrapper>();
     o.wrapperPrecedent = DefinirWrapperImpression(o.wrapper.get());
     o.imprimantePrecedente = DefinirImprimanteCourante(o.imprimante.get());
+    // The shown preview target first, then the silent one.
+    o.printerPrevu = std::make_unique<TPrinterPrevu>();
+    o.printerPrevuNeant = std::make_unique<TPrinterPrevu>();
+    DefinirCiblesPrevu(o.printerPrevu.get(), o.printerPrevuNeant.get());
     CrochetsPDF().MotDePasseChange = [](const QString& MotDePasse) {
         if (Objets().pdfDefaut)
             Objets().pdfDefaut->Options.MotDePasseProprietaire = MotDePasse;
@@ -320,6 +340,9 @@ void ArreterImpression() {
     o.imprimante.reset();
     o.pdfDefaut.reset();
     o.wrapper.reset();
+    DefinirCiblesPrevu(nullptr, nullptr);
+    o.printerPrevuNeant.reset();
+    o.printerPrevu.reset();
 }
 
 bool ImpressionDemarree() { return Objets().demarrages > 0; }

@@ -120,7 +120,8 @@ public:
     bool ImpressionSeparee = false; // this wrapper began the job itself
 };
 
-// The preview targets as the engine drives them; the preview unit provides them.
+// The preview targets as the engine drives them: the start-up makes the two TPrinterPrevu of
+// U_PrinterPrevu these targets.
 class TCiblePrevu {
 public:
     virtual ~TCiblePrevu() = default;
@@ -129,7 +130,8 @@ public:
     virtual void NewPage() = 0;
     virtual void EndDoc() = 0;
 };
-// The shown and the silent preview target (null while none is provided).
+// Replaces the shown and the silent preview target (null: none, the preview destinations then
+// raise).
 void DefinirCiblesPrevu(TCiblePrevu* Montree, TCiblePrevu* Silencieuse);
 
 // The process-wide objects (valid between DemarrerImpression and ArreterImpression).

@@ -1,7 +1,13 @@
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include "foundation/U_Executer.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
+#include "upgrade/securite/U_EtapesSecurite.h"
+#include "upgrade/securite/U_EtapesMotsDePasse.h"
+#include "upgrade/securite/U_EtapesStructure.h"
+#include "upgrade/securite/U_MajSecuCol10.h"
 
 #include <QtCore/QHash>
 #include <memory>
@@ -178,6 +184,30 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
     static const QHash<QString, TFabrique> etapes = {
         {QStringLiteral("TTransfertRubrique"), fabrique<TTransfertRubrique>()},
         {QStringLiteral("TTransfertRubriqueC_PAIE"), fabrique<TTransfertRubriqueC_PAIE>()},
+        {QStringLiteral("TModifFctRevAO"), fabrique<TModifFctRevAO>()},
+        {QStringLiteral("TAjouterFonctionTGED"), fabrique<TAjouterFonctionTGED>()},
+        {QStringLiteral("TMajCodeMasque"), fabrique<TMajCodeMasque>()},
+        {QStringLiteral("TMajSecuCol10"), fabrique<TMajSecuCol10>()},
+        {QStringLiteral("TCompacterDatabase"), fabrique<TCompacterDatabase>()},
+        {QStringLiteral("TMajCompacterBase"), fabrique<TMajCompacterBase>()},
+        {QStringLiteral("TMajSauvegarderAOK"), fabrique<TMajSauvegarderAOK>()},
+        {QStringLiteral("TMajCodeCab10Commun"), fabrique<TMajCodeCab10Commun>()},
+        {QStringLiteral("TMajCodeCab10Compta"), fabrique<TMajCodeCab10Compta>()},
+        {QStringLiteral("TMajCodeCab10Paie"), fabrique<TMajCodeCab10Paie>()},
+        {QStringLiteral("TMajMDPCrypter"), fabrique<TMajMDPCrypter>()},
+        {QStringLiteral("TTransfertMDPDossierDansMDB"), fabrique<TTransfertMDPDossierDansMDB>()},
+        {QStringLiteral("TMajMdpParamCompta"), fabrique<TMajMdpParamCompta>()},
+        {QStringLiteral("TMajMdpParamPaie"), fabrique<TMajMdpParamPaie>()},
+        {QStringLiteral("TAjouterTuileParDefautD_Compta"), fabrique<TAjouterTuileParDefautD_Compta>()},
+        {QStringLiteral("TAjouterTuileParDefautD_Paie"), fabrique<TAjouterTuileParDefautD_Paie>()},
+        {QStringLiteral("TMajMenuComplementaire"), fabrique<TMajMenuComplementaire>()},
+        {QStringLiteral("TMajSecuriteFonctionQGEN"), fabrique<TMajSecuriteFonctionQGEN>()},
+        {QStringLiteral("TMajSecuriteFonctionTDBQ"), fabrique<TMajSecuriteFonctionTDBQ>()},
+        {QStringLiteral("TMajSecuriteFonctionCVAL"), fabrique<TMajSecuriteFonctionCVAL>()},
+        {QStringLiteral("TMajSecuriteFonctionCTIM"), fabrique<TMajSecuriteFonctionCTIM>()},
+        {QStringLiteral("TMajSecuriteFonctionsPlaquette"), fabrique<TMajSecuriteFonctionsPlaquette>()},
+        {QStringLiteral("TMajSecuriteFonctionCIPC"), fabrique<TMajSecuriteFonctionCIPC>()},
+        {QStringLiteral("TMajMenuComplementaireNivCommun"), fabrique<TMajMenuComplementaireNivCommun>()},
     };
     return etapes;
 }
@@ -187,6 +217,8 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
 std::span<const TEtapeCatalogue> CatalogueEtapes() { return Catalogue; }
 
 void EnregistrerEtapesMiseAJour() {
+    // The catch-up of a dossier's web accounting base, run by the accounting data module.
+    DefinirMiseAJourStructureComptaMySQL(MettreAJourStructureComptaMySQL);
     for (const TEtapeCatalogue& e : Catalogue) {
         const QString nom = QString::fromLatin1(e.Nom);
         const auto it = EtapesDisponibles().constFind(nom);

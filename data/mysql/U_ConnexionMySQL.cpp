@@ -2,6 +2,8 @@
 #include "data/U_ZuvDALException.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <errmsg.h>
@@ -68,16 +70,43 @@ void TConnexionMySQL::Connecter() {
     }
     mysql_ = m;
     ++connexions_;
-    // Literals are escaped with backslashes: a session that would read them literally is set back.
-    if (mysql_->server_status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) {
-        try {
-            Executer("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
-                     "',NO_BACKSLASH_ESCAPES,', ','), ',,', ','))");
-        } catch (...) {
-            Deconnecter();
-            throw;
+    // The layer writes literals between double quotes, escaped with backslashes, and the zero
+    // date as its empty date: a session mode that refuses any of these is set back.
+    try {
+        MYSQL_RES* r = Interroger("SELECT @@SESSION.sql_mode", false);
+        QString mode;
+        if (r) {
+            if (MYSQL_ROW l = mysql_fetch_row(r); l && l[0])
+                mode = QString::fromUtf8(l[0]);
+            mysql_free_result(r);
         }
+        const QString compatible = ModeSQLCompatible(mode);
+        if (compatible != mode)
+            Executer("SET SESSION sql_mode = '" + compatible.toUtf8() + '\'');
+    } catch (...) {
+        Deconnecter();
+        throw;
     }
+}
+
+QString ModeSQLCompatible(const QString& mode) {
+    // The combined modes are taken off too (the server lists their parts beside them): set again,
+    // they would bring back the modes refused.
+    static const QStringList refuses = {
+        QStringLiteral("ANSI_QUOTES"), QStringLiteral("NO_BACKSLASH_ESCAPES"), QStringLiteral("NO_ZERO_DATE"),
+        QStringLiteral("NO_ZERO_IN_DATE"), QStringLiteral("ANSI"),        QStringLiteral("TRADITIONAL"),
+        QStringLiteral("DB2"),          QStringLiteral("ORACLE"),        QStringLiteral("MSSQL"),
+        QStringLiteral("POSTGRESQL"),   QStringLiteral("MAXDB")};
+    QStringList gardes;
+    for (const QString& brut : mode.split(u',', Qt::SkipEmptyParts)) {
+        const QString m = brut.trimmed();
+        const bool nom = !m.isEmpty() && std::all_of(m.cbegin(), m.cend(), [](QChar c) {
+            return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+        });
+        if (nom && !refuses.contains(m, Qt::CaseInsensitive))
+            gardes << m;
+    }
+    return gardes.join(u',');
 }
 
 void TConnexionMySQL::Deconnecter() noexcept {

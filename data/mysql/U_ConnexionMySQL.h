@@ -55,6 +55,11 @@ private:
     int connexions_ = 0;
 };
 
+// The session mode a connection keeps: the server's, without the modes that would refuse the
+// layer's statements (double-quoted literals, backslash escapes, zero dates). Only names
+// (letters and "_") can come back, so the text can be written into a literal as it is.
+QString ModeSQLCompatible(const QString& mode);
+
 // The lock of a connection (process-wide dictionary from connection to lock; the entry goes with
 // the connection).
 std::recursive_mutex& VerrouConnexionMySQL(const TConnexionMySQL* connexion);

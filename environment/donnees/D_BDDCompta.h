@@ -279,6 +279,7 @@ private:
 // of the mirror's structure after its connection.
 void DefinirIntegrationDonneesWeb(std::function<bool(bool ForcerIntegration)> Integration);
 void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> MiseAJour);
+bool MiseAJourStructureComptaMySQLDefinie();
 
 // Statements giving the balance rows their cycle from the firm's roots, taken longest first
 // (pairs root, cycle, in that order): one per run of one cycle, at most 30 roots each.

@@ -71,6 +71,8 @@ void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> Mis
     crochetStructureMySQL() = std::move(MiseAJour);
 }
 
+bool MiseAJourStructureComptaMySQLDefinie() { return bool(crochetStructureMySQL()); }
+
 bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
     const QString admin = QStringLiteral("ADMIN");
     if (!EnregExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("COLLABORATEUR"), QStringLiteral("COL_CODE"), admin)) {

@@ -227,19 +227,19 @@ void TExecuterDB::viderDB() {
     DB = nullptr;
 }
 
-void TExecuterDB::SauvegarderExecuter(const std::function<void()>& procedure) {
-    // The base path with its extension replaced; a backup left by an earlier run is found
-    // whatever the case of its name.
+QString TExecuterDB::CheminSauvegarde() const {
     const QFileInfo info(CheminUnix(Param));
-    const QString sauvegarde =
-        TrouverFichierSansCasse(info.path(), info.completeBaseName() + QStringLiteral(".savscript"));
-    struct Fermeture {
-        TExecuterDB* e;
-        ~Fermeture() {
-            if (e->DB && e->DB->DAO().Ouverte())
-                e->DB->DAO().Close();
-        }
-    } fermeture{this};
+    return TrouverFichierSansCasse(info.path(), info.completeBaseName() + QStringLiteral(".savscript"));
+}
+
+TExecuterDB::TFermetureDB::~TFermetureDB() {
+    if (e->DB && e->DB->DAO().Ouverte())
+        e->DB->DAO().Close();
+}
+
+void TExecuterDB::SauvegarderExecuter(const std::function<void()>& procedure) {
+    const QString sauvegarde = CheminSauvegarde();
+    TFermetureDB fermeture{this};
     try {
         if (Sauvegarder(sauvegarde) && Compacter()) {
             procedure();

@@ -79,6 +79,15 @@ public:
     bool Restaurer(const QString& cheminSauvegarde);
     bool Compacter();
     void SauvegarderExecuter(const std::function<void()>& procedure);
+    // The backup beside the base: Param with the extension ".savscript" (an earlier one found
+    // whatever the case of its name).
+    QString CheminSauvegarde() const;
+
+    // Closes DB, when open, at the end of a scope.
+    struct TFermetureDB {
+        TExecuterDB* e;
+        ~TFermetureDB();
+    };
 
     static inline const QString PasDeValeurParDefaut = QStringLiteral("PAS_DE_VALEUR_PAR_DEFAUT");
 

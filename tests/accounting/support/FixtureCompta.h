@@ -130,15 +130,7 @@ protected:
         moteurWeb = web.Moteur();
         AccesMoteur::Executer(*moteurWeb, QStringLiteral("DROP DATABASE IF EXISTS ") + schemaWeb());
         AccesMoteur::Executer(*moteurWeb, QStringLiteral("CREATE DATABASE ") + schemaWeb());
-        // The engine is not yet bound to the schema: names are qualified.
-        for (const QString& sql :
-             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schemaWeb()))
-            AccesMoteur::Executer(*moteurWeb, sql);
-        AccesMoteur::Executer(
-            *moteurWeb,
-            QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) "
-                           "VALUES (1, 1, 0)")
-                .arg(schemaWeb()));
+        creerTablesWeb();
         web.SetRepertoireStructure(cabinet.repBase);
         web.SetNomFichierStruct(QStringLiteral("DB_D_QUOREL.STRUCT"));
         web.Open();
@@ -155,6 +147,15 @@ protected:
             }
         }
         FixtureDossierCompta::TearDown();
+    }
+    // The tables of the web base in the new schema, with their first rows.
+    virtual void creerTablesWeb() {
+        // The engine is not yet bound to the schema: names are qualified.
+        for (const QString& sql :
+             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), schemaWeb()))
+            AccesMoteur::Executer(*moteurWeb, sql);
+        AccesMoteur::Executer(*moteurWeb, QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) "
+                                           "VALUES (1, 1, 0)").arg(schemaWeb()));
     }
     // The columns of the first row of a query on the web base, joined by "|".
     static QString valeurWeb(const QString& sql) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <arpa/inet.h>
+#include <cups/cups.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -241,6 +242,8 @@ ServeurCups::ServeurCups() {
     }
     pid_ = pid;
     qputenv("CUPS_SERVER", QStringLiteral("127.0.0.1:%1").arg(port).toUtf8());
+    // The CUPS library keeps the server of its first call: it reads CUPS_SERVER again.
+    cupsSetServer(nullptr);
     // Ready when its port answers.
     QElapsedTimer t;
     t.start();
@@ -259,6 +262,7 @@ ServeurCups::~ServeurCups() {
             QThread::msleep(100);
     }
     qunsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
     if (!dossier_.isEmpty())
         QDir(dossier_).removeRecursively();
 }

@@ -176,3 +176,24 @@ TEST_F(ScriptAvecCatalogue, ErreurSecuriteArreteLaMiseAJour) {
     EXPECT_EQ(valeurs(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
     EXPECT_TRUE(journal().contains(QStringLiteral("codes de sécurité trop longs")));
 }
+
+// The engine creates the dossier-base compaction step only in the script's last version block:
+// named in an earlier block it is passed over; in the last one it runs (here it stops on the
+// commons this fixture does not open, and says so in the log).
+TEST_F(ScriptAvecCatalogue, CompactageSeulementAuDernierBloc) {
+    TInterceptionMessages messages;
+    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nEXE=TCompacterDatabase\n#312\n"
+                                      "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")),
+              TResultatMiseAJour::Effectuee);
+    EXPECT_FALSE(journal().contains(QStringLiteral("DB_C_COMMUN"))) << journal().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.AOK")));
+    {
+        TJetStore s(base);
+        s.executer(QStringLiteral("UPDATE VERSION SET VER_NUM = 310"));
+    }
+    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nSQL=DELETE FROM JOURNAL WHERE TXT = \"après\"\n#312\n"
+                                      "EXE=TCompacterDatabase\n")),
+              TResultatMiseAJour::Effectuee);
+    // The step asked the commons for the dossier's password.
+    EXPECT_TRUE(journal().contains(QStringLiteral("\"DB_C_COMMUN\""))) << journal().toStdString();
+}

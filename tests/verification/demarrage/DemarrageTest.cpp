@@ -163,6 +163,7 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"résultat de l'exercice", compta.ResultatAJour && compta.MemoriserResultat},
         {"ligne d'écriture courante", compta.PeriodeLigneCourante != nullptr},
         {"base web du dossier", compta.BaseWebDossier != nullptr},
+        {"mise à niveau de la base web du dossier", MiseAJourStructureComptaMySQLDefinie()},
         {"code cabinet GED forcé", ForcerCodeCabinetGedCrochet != nullptr},
         {"communs comptables connectés", bool(CrochetsGestion().CommunsComptaConnectes)},
         {"date de révision", bool(CrochetsGestion().DateRevision)},

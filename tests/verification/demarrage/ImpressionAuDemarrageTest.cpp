@@ -1,7 +1,8 @@
 // The program's start-up: the print unit starts after the foundation (its printer is the
-// process's current one, the foundation's PDF password hook reaches its default PDF target) and
-// stops with the program.
+// process's current one, the foundation's PDF password hook reaches its default PDF target, the
+// preview targets exist) and stops with the program.
 #include "editions/U_MoteurImpression.h"
+#include "editions/U_PrinterPrevu.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
@@ -42,6 +43,9 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
         // The foundation's default password was there before the target was made.
         EXPECT_FALSE(ImprimantePDF(nullptr).Options.MotDePasseProprietaire.isEmpty());
         EXPECT_TRUE(bool(CrochetsPDF().MotDePasseChange));
+        // The two preview targets: the shown one and the silent one.
+        EXPECT_NE(&PrinterPrevu(), &PrinterPrevuNeant());
+        EXPECT_EQ(PrinterPrevu().Status(), mpReady);
         return false;
     };
     TInterceptionMessages boites;
@@ -51,6 +55,7 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
     EXPECT_TRUE(vu);
     EXPECT_FALSE(ImpressionDemarree());
     EXPECT_FALSE(bool(CrochetsPDF().MotDePasseChange));
+    EXPECT_THROW(PrinterPrevu(), EMoteurImpression);
 
     LibererDataModuleBDDCommun();
     ViderReglagesEnvironnement();

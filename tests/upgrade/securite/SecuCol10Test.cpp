@@ -1,0 +1,143 @@
+// Ten-character collaborator and profile codes on a small commons of four-character codes: codes
+// kept, keys and cascading relations on the new columns, nothing more on a second run, the file
+// restored byte for byte when a table is missing, and the administrator cases.
+#include "upgrade/securite/U_MajSecuCol10.h"
+
+#include "FixtureBaseJet.h"
+
+namespace {
+
+class SecuCol10 : public FixtureBaseJet {
+protected:
+    // The commons of the older programs: four-character codes, keys, and two relations.
+    void creer(std::initializer_list<const char*> collaborateurs, bool avecSecurite = true) {
+        creerBase({"CREATE TABLE COLLABORATEUR (COL_CODE TEXT(4), CAB_CODE TEXT(10), COL_MDP TEXT(100))",
+                   "CREATE UNIQUE INDEX PrimaryKey ON COLLABORATEUR (COL_CODE) WITH PRIMARY",
+                   "CREATE TABLE SECURITE (SECU_CODE TEXT(4), SECU_LIB TEXT(50))",
+                   "CREATE UNIQUE INDEX PrimaryKey ON SECURITE (SECU_CODE) WITH PRIMARY",
+                   "CREATE TABLE SECURITE_FONCTION (SECU_CODE TEXT(4), FONC_CODE TEXT(4))",
+                   "CREATE UNIQUE INDEX PrimaryKey ON SECURITE_FONCTION (SECU_CODE, FONC_CODE) WITH PRIMARY",
+                   "CREATE INDEX SECU_CODE ON SECURITE_FONCTION (SECU_CODE)",
+                   "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (COL_CODE TEXT(4), CAB_CODE TEXT(10), DOS_CODE TEXT(10), "
+                   "SECU_CODE TEXT(4))",
+                   "CREATE INDEX COL_CAB_DOS ON DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE)",
+                   "CREATE TABLE CONTROLESECU (SOMME TEXT(20))", "INSERT INTO CONTROLESECU VALUES (\"ancien\")",
+                   "INSERT INTO SECURITE VALUES (\"COMP\", \"Comptable\")",
+                   "INSERT INTO SECURITE_FONCTION VALUES (\"COMP\", \"QGEN\")",
+                   "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES (\"JD\", \"1\", \"0001\", \"COMP\")"});
+        {
+            TJetStore s(base());
+            for (const char* c : collaborateurs)
+                s.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, CAB_CODE, COL_MDP) VALUES ") + texte(c));
+        }
+        auto dao = OuvrirBaseDAO(base(), QString());
+        dao->CreerRelationCascade(QStringLiteral("SECURITESECURITE_FONCTION"), QStringLiteral("SECURITE"),
+                                  QStringLiteral("SECURITE_FONCTION"), {{QStringLiteral("SECU_CODE"), QStringLiteral("SECU_CODE")}});
+        dao->CreerRelationCascade(QStringLiteral("COLLABORATEURDOSSIER_COLLABORATEUR_SECURITE"), QStringLiteral("COLLABORATEUR"),
+                                  QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"),
+                                  {{QStringLiteral("COL_CODE"), QStringLiteral("COL_CODE")}});
+        if (!avecSecurite) {
+            dao->DAO().Close();
+            TJetStore s(base());
+            s.executer(QStringLiteral("DROP TABLE SECURITE_FONCTION"));
+            s.executer(QStringLiteral("DROP TABLE SECURITE"));
+        }
+    }
+    void executer() { FixtureBaseJet::executer<TMajSecuCol10>(); }
+    QString structure() {
+        return FixtureBaseJet::structure({"COLLABORATEUR", "SECURITE", "SECURITE_FONCTION", "DOSSIER_COLLABORATEUR_SECURITE"});
+    }
+};
+
+TEST_F(SecuCol10, CodesDeDixCaracteresEtSecondPassage) {
+    creer({"(\"ADMI\", \"1\", \"x\")", "(\"JD\", \"1\", NULL)"});
+    executer();
+    EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("C_COMMUN.savscript"))));
+    const QString s = structure();
+    for (const char* attendu : {"COLLABORATEUR.COL_CODE(10)", "COLLABORATEUR.COL_CODE_4(4)", "SECURITE.SECU_CODE(10)",
+                                "SECURITE_FONCTION.SECU_CODE(10)", "DOSSIER_COLLABORATEUR_SECURITE.SECU_CODE(10)",
+                                "COLLABORATEUR index PrimaryKey primaire (COL_CODE)",
+                                "SECURITE_FONCTION index PrimaryKey primaire (SECU_CODE,FONC_CODE)",
+                                "DOSSIER_COLLABORATEUR_SECURITE index COL_CAB_DOS (COL_CODE,CAB_CODE,DOS_CODE)",
+                                "relation SECURITESECURITE_FONCTION SECURITE>SECURITE_FONCTION SECU_CODE 4352",
+                                "relation SECURITEDOSSIER_COLLABORATEUR_SECURITE SECURITE>DOSSIER_COLLABORATEUR_SECURITE "
+                                "SECU_CODE 4352"})
+        EXPECT_TRUE(s.contains(texte(attendu))) << attendu << "\n" << s.toStdString();
+    // Codes kept in the new columns; ADMI became ADMIN; the control row rewritten.
+    EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE, COL_CODE_4 FROM COLLABORATEUR ORDER BY COL_CODE")),
+              QStringLiteral("ADMIN|ADMI JD|JD"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE")), QStringLiteral("JD|COMP"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringLiteral("123456789"));
+    // A second run finds everything in place and only fills null codes.
+    {
+        TJetStore b(base());
+        b.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE_4, CAB_CODE, DOS_CODE, SECU_CODE_4) "
+                                  "VALUES (\"JD\", \"1\", \"0002\", \"COMP\")"));
+    }
+    const QString avant = structure();
+    executer();
+    EXPECT_EQ(structure(), avant);
+    EXPECT_EQ(lignes(QStringLiteral("SELECT DOS_CODE, COL_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE ORDER BY "
+                                    "DOS_CODE")),
+              QStringLiteral("0001|JD|COMP 0002|JD|COMP"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE FROM COLLABORATEUR ORDER BY COL_CODE")), QStringLiteral("ADMIN JD"));
+    // The relations cascade on the new codes.
+    {
+        TJetStore b(base());
+        b.executer(QStringLiteral("UPDATE SECURITE SET SECU_CODE = \"COMPTABLE1\" WHERE SECU_CODE = \"COMP\""));
+    }
+    EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE FROM SECURITE_FONCTION")), QStringLiteral("COMPTABLE1"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE")),
+              QStringLiteral("COMPTABLE1 COMPTABLE1"));
+}
+
+// A missing table: the base comes back byte for byte and the error stops the upgrade.
+TEST_F(SecuCol10, TableManquanteRestaureLaBase) {
+    creer({"(\"JD\", \"1\", NULL)"}, false);
+    QFile f(base());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray octets = f.readAll();
+    f.close();
+    try {
+        executer();
+        ADD_FAILURE();
+    } catch (const EErreurMajSecuCol10& e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des champs collaborateur et sécurité. \r\n")))
+            << e.Message().toStdString();
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), octets);
+    EXPECT_TRUE(QFile::exists(dossier.fichier(QStringLiteral("C_COMMUN.savscript"))));
+}
+
+// The administrator's code and password, on a base already widened.
+TEST_F(SecuCol10, Administrateur) {
+    creer({"(\"JD\", \"1\", NULL)"});
+    executer();
+    const struct {
+        std::vector<const char*> collaborateurs;
+        const char* attendu; // "code|password" of the ADMI and ADMIN rows
+    } cas[] = {
+        {{"(\"ADMI\", \"1\", \"secret\")"}, "ADMIN|secret"},
+        {{"(\"ADMI\", \"1\", \"a\")", "(\"ADMIN\", \"1\", NULL)"}, "ADMI|a ADMIN|"},
+        {{"(\"ADMIN\", \"1\", NULL)"}, "ADMIN|"},
+        {{"(\"ADMIN\", \"1\", \"mot\"\"de\\passe\")"}, "ADMIN|mot\"de\\passe"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.attendu);
+        {
+            TJetStore b(base());
+            b.executer(QStringLiteral("DELETE FROM COLLABORATEUR WHERE COL_CODE <> \"JD\""));
+            for (const char* l : c.collaborateurs)
+                b.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE_4, COL_CODE, CAB_CODE, COL_MDP) VALUES (\"X\", ") +
+                           texte(l).mid(1));
+        }
+        executer();
+        EXPECT_EQ(lignes(QStringLiteral("SELECT COL_CODE, COL_MDP FROM COLLABORATEUR WHERE COL_CODE <> \"JD\" ORDER BY "
+                                        "COL_CODE")),
+                  texte(c.attendu));
+    }
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The firm code widened to ten characters in its three base families, and the compaction steps
+// with their ".AOK" copy and ".SAVZUV" archive.
+#include "upgrade/securite/U_EtapesStructure.h"
+
+#include "FixtureBaseJet.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QThread>
+
+namespace {
+
+class Structure : public FixtureBaseJet {};
+
+// The commons: codes kept in the new columns, keys and the cascading relation rebuilt on them,
+// the backup deleted; a second run changes no structure and fills only the null codes.
+TEST_F(Structure, CodeCabinetDesCommunsDeuxFois) {
+    creerBase({"CREATE TABLE CABINET (CAB_CODE TEXT(1), CAB_NOM TEXT(50))",
+               "CREATE UNIQUE INDEX PrimaryKey ON CABINET (CAB_CODE) WITH PRIMARY",
+               "CREATE TABLE DOSSIER (CAB_CODE TEXT(1), DOS_CODE TEXT(10))",
+               "CREATE UNIQUE INDEX PrimaryKey ON DOSSIER (CAB_CODE, DOS_CODE) WITH PRIMARY",
+               "CREATE TABLE BANQUE (BQE_CODE INTEGER, CAB_CODE TEXT(1))",
+               "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (COL_CODE TEXT(10), CAB_CODE TEXT(1), DOS_CODE TEXT(10), "
+               "SECU_CODE TEXT(10))",
+               "CREATE TABLE CONTROLESECU (SOMME TEXT(20))", "INSERT INTO CABINET VALUES (\"1\", \"Cabinet\")",
+               "INSERT INTO DOSSIER VALUES (\"1\", \"0042\")", "INSERT INTO BANQUE VALUES (1, \"1\")",
+               "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES (\"JD\", \"1\", \"0042\", \"COMP\")"});
+    executer<TMajCodeCab10Commun>();
+    EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("C_COMMUN.savscript"))));
+    const QString s = structure({"CABINET", "DOSSIER", "BANQUE", "DOSSIER_COLLABORATEUR_SECURITE"});
+    for (const char* attendu : {"CABINET.CAB_CODE(10)", "CABINET.CAB_CODE_1(1)", "DOSSIER.CAB_CODE(10)", "BANQUE.CAB_CODE(10)",
+                                "DOSSIER_COLLABORATEUR_SECURITE.CAB_CODE(10)", "CABINET index PrimaryKey primaire (CAB_CODE)",
+                                "DOSSIER index PrimaryKey primaire (CAB_CODE,DOS_CODE)",
+                                "DOSSIER_COLLABORATEUR_SECURITE index COL_CAB_DOS (COL_CODE,CAB_CODE,DOS_CODE)",
+                                "relation CABINETDOSSIER CABINET>DOSSIER CAB_CODE 4352"})
+        EXPECT_TRUE(s.contains(texte(attendu))) << attendu << "\n" << s.toStdString();
+    EXPECT_EQ(lignes(QStringLiteral("SELECT CAB_CODE, DOS_CODE FROM DOSSIER")), QStringLiteral("1|0042"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringLiteral("123456789"));
+
+    {
+        TJetStore b(base());
+        b.executer(QStringLiteral("INSERT INTO BANQUE (BQE_CODE, CAB_CODE_1) VALUES (2, \"7\")"));
+        b.executer(QStringLiteral("UPDATE CABINET SET CAB_CODE = \"CAB10\" WHERE CAB_CODE = \"1\""));
+    }
+    // The relation cascades the longer code.
+    EXPECT_EQ(lignes(QStringLiteral("SELECT CAB_CODE FROM DOSSIER")), QStringLiteral("CAB10"));
+    executer<TMajCodeCab10Commun>();
+    EXPECT_EQ(structure({"CABINET", "DOSSIER", "BANQUE", "DOSSIER_COLLABORATEUR_SECURITE"}), s);
+    EXPECT_EQ(lignes(QStringLiteral("SELECT BQE_CODE, CAB_CODE FROM BANQUE ORDER BY BQE_CODE")), QStringLiteral("1|1 2|7"));
+    EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("C_COMMUN.savscript"))));
+}
+
+// The payroll commons without GENERATION_DADSU: the other tables are widened.
+TEST_F(Structure, CodeCabinetDeLaPaieSansGenerationDADSU) {
+    creerBase({"CREATE TABLE CABINET_PARAMETRE (CAB_CODE TEXT(1), CP_LIB TEXT(20))",
+               "CREATE UNIQUE INDEX PrimaryKey ON CABINET_PARAMETRE (CAB_CODE) WITH PRIMARY",
+               "CREATE TABLE CONTACT_EMETTEUR (CE_CODE INTEGER, CAB_CODE TEXT(1))",
+               "INSERT INTO CABINET_PARAMETRE VALUES (\"1\", \"x\")", "INSERT INTO CONTACT_EMETTEUR VALUES (3, \"1\")"});
+    executer<TMajCodeCab10Paie>();
+    const QString s = structure({"CABINET_PARAMETRE", "CONTACT_EMETTEUR"});
+    for (const char* attendu : {"CABINET_PARAMETRE.CAB_CODE(10)", "CONTACT_EMETTEUR.CAB_CODE(10)",
+                                "CABINET_PARAMETRE index PrimaryKey primaire (CAB_CODE)", "CONTACT_EMETTEUR index CAB_CODE (CAB_CODE)"})
+        EXPECT_TRUE(s.contains(texte(attendu))) << attendu << "\n" << s.toStdString();
+    EXPECT_EQ(lignes(QStringLiteral("SELECT CE_CODE, CAB_CODE FROM CONTACT_EMETTEUR")), QStringLiteral("3|1"));
+}
+
+// A failure inside the change (a key refused on repeated codes) puts the file back as it was.
+TEST_F(Structure, EchecRestaureLaBase) {
+    creerBase({"CREATE TABLE CABINET_PARAMETRE (CAB_CODE TEXT(1), CP_LIB TEXT(20))",
+               "INSERT INTO CABINET_PARAMETRE VALUES (\"1\", \"a\")", "INSERT INTO CABINET_PARAMETRE VALUES (\"1\", \"b\")",
+               "CREATE TABLE ZUV_BANQUE (ZUV_CODE INTEGER, CAB_CODE TEXT(1))"});
+    const QByteArray avant = octets(base());
+    EXPECT_THROW(executer<TMajCodeCab10Compta>(), EExecuterDB);
+    EXPECT_EQ(octets(base()), avant);
+}
+
+// The compaction keeps a copy ".AOK" of the base as it was; the archive ".SAVZUV" is made once
+// from it, and never replaced.
+TEST_F(Structure, CopieAOKEtArchiveSAVZUV) {
+    creerBase({"CREATE TABLE T (A INTEGER)", "INSERT INTO T VALUES (1)"});
+    const QString aok = dossier.fichier(QStringLiteral("C_COMMUN.AOK"));
+    const QString savzuv = dossier.fichier(QStringLiteral("C_COMMUN.SAVZUV"));
+    executer<TMajSauvegarderAOK>(); // no copy yet: nothing
+    EXPECT_FALSE(QFile::exists(savzuv));
+
+    const auto lignesAOK = [&] {
+        TJetStore copie(aok);
+        QStringList r;
+        for (const QVariantList& l : copie.requete(QStringLiteral("SELECT A FROM T ORDER BY A")).lignes)
+            r << l.value(0).toString();
+        return r.join(u' ');
+    };
+    executer<TMajCompacterBase>(false);
+    EXPECT_EQ(lignesAOK(), QStringLiteral("1"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT A FROM T")), QStringLiteral("1"));
+    const QByteArray avant = octets(aok);
+
+    executer<TMajSauvegarderAOK>();
+    ASSERT_TRUE(QFile::exists(savzuv));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), savzuv});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.readAllStandardOutput(), avant);
+
+    const QByteArray archive = octets(savzuv);
+    QThread::msleep(1100);
+    {
+        TJetStore b(base());
+        b.executer(QStringLiteral("INSERT INTO T VALUES (2)"));
+    }
+    executer<TMajCompacterBase>(false); // a newer copy
+    executer<TMajSauvegarderAOK>();
+    EXPECT_EQ(octets(savzuv), archive);
+    EXPECT_EQ(lignesAOK(), QStringLiteral("1 2"));
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "upgrade/securite/U_EtapesMotsDePasse.h"
+
+#include "data/U_UtilsDiversDonnees.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/ouverture/U_LiaisonBaseDossier.h"
+#include "environment/securite/U_Securite.h"
+#include "foundation/U_Cryptage.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_UtilsDiversFichiers.h"
+#include "platform/Chemins.h"
+#include "upgrade/U_EtapeMiseAJour.h"
+
+void TMajMDPCrypter::Executer() {
+    const QString base = QStringLiteral("DB_MAJ_SERIE");
+    TConnexionEtape connexion(base);
+    connexion.OuvrirBase(TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")));
+    auto q = CreerObjetRequete(base, QStringLiteral("SELECT COL_CODE, COL_MDP FROM COLLABORATEUR"));
+    const unsigned char cle = CleMotDePasse();
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString stocke = q->FieldByName(QStringLiteral("COL_MDP"))->AsString();
+        // A hash cannot be unscrambled: it stays (the login rewrites older forms as hashes).
+        if (EstEmpreinteMotDePasse(stocke))
+            continue;
+        const QString nouveau = CrypterMotDePasse(DecrypterMotDePasse(stocke, cle), cle, false);
+        if (nouveau != stocke || q->FieldByName(QStringLiteral("COL_MDP"))->IsNull())
+            ExecuterSQL(base, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = %1 WHERE (COL_CODE = %2)")
+                                  .arg(LitteralTexteJet(nouveau),
+                                       LitteralTexteJet(q->FieldByName(QStringLiteral("COL_CODE"))->AsString())));
+    }
+}
+
+void TTransfertMDPDossierDansMDB::Executer() {
+    const QString base = QStringLiteral("COMMUN");
+    TConnexionEtape connexion(base);
+    connexion.OuvrirBase(Param);
+    auto dossiers = CreerObjetRequete(base, QStringLiteral("SELECT * FROM DOSSIER WHERE (DOS_MDP <> \"\")"));
+    for (dossiers->First(); !dossiers->Eof(); dossiers->Next()) {
+        const QString cabinet = dossiers->FieldByName(QStringLiteral("CAB_CODE"))->AsString(),
+                      dossier = dossiers->FieldByName(QStringLiteral("DOS_CODE"))->AsString(),
+                      applis = dossiers->FieldByName(QStringLiteral("DOS_APPLI"))->AsString(),
+                      motDePasse = dossiers->FieldByName(QStringLiteral("DOS_MDP"))->AsString();
+        // The codes name a folder: one that would lead elsewhere is left out.
+        const QString codes = cabinet + dossier;
+        if (codes.contains(u'/') || codes.contains(u'\\') || codes.contains(QStringLiteral(".."))) {
+            EcrireLigneErreur(QStringLiteral("TTransfertMDPDossierDansMDB : dossier \"%1\" \"%2\" ignoré (code invalide)")
+                                  .arg(cabinet, dossier));
+            continue;
+        }
+        const QString repertoire = NomRepertoireDossier(cabinet, dossier);
+        QStringList fichiers;
+        if (applis.contains(u'C', Qt::CaseInsensitive))
+            ListerFichiers(JoindreChemin(RepCompta, repertoire), QStringLiteral("D_COMPTA.mdb"), fichiers);
+        if (applis.contains(u'P', Qt::CaseInsensitive))
+            ListerFichiers(JoindreChemin(RepPaie, repertoire), QStringLiteral("D_PAIE*.mdb"), fichiers);
+        for (const QString& f : fichiers)
+            if (TransfererMDPDossierDansBDD(f, QString(), motDePasse))
+                ChangerMotDePasseBaseJet(f, false, true);
+    }
+}
+
+void TMajMdpParam::Transferer(const QString& nomLogique) {
+    TConnexionEtape connexion(nomLogique);
+    connexion.OuvrirBaseDossier(Param);
+    QString cabinet, dossier;
+    CabinetDossierBase(Param, cabinet, dossier);
+    if (!DossierAvecMotDePasse(cabinet, dossier))
+        return;
+    const QString table = NomTableParametre(nomLogique);
+    const QString motDePasse = MotDePasseDossier(cabinet, dossier);
+    auto q = CreerObjetRequete(nomLogique, QStringLiteral("SELECT PAR_MDP FROM ") + table);
+    if (!q->IsEmpty() && !q->FieldByName(QStringLiteral("PAR_MDP"))->AsString().isEmpty())
+        return;
+    ExecuterSQL(nomLogique, QStringLiteral("UPDATE %1 SET PAR_MDP = %2").arg(table, LitteralTexteJet(motDePasse)));
+}
+
+void TMajMdpParamCompta::Executer() { Transferer(QStringLiteral("DB_MAJ_D_COMPTA")); }
+
+void TMajMdpParamPaie::Executer() { Transferer(QStringLiteral("DB_MAJ_D_PAIE")); }

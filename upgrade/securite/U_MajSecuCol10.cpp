@@ -1,0 +1,121 @@
+#include "upgrade/securite/U_MajSecuCol10.h"
+
+#include "environment/miseajour/U_MAJBase.h"
+#include "foundation/U_JournalErreurs.h"
+#include "platform/jet/JetDAO.h"
+#include "platform/jet/JetStore.h"
+
+
+namespace {
+
+const QString COLLABORATEUR = QStringLiteral("COLLABORATEUR"), SECURITE = QStringLiteral("SECURITE"),
+              SECURITE_FONCTION = QStringLiteral("SECURITE_FONCTION"),
+              DCS = QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE");
+
+// The number of collaborators bearing a code.
+int NbCollaborateurs(TJetStore& base, const QString& code) {
+    return base.requete(QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR WHERE COL_CODE = ?"), {code})
+        .lignes.value(0)
+        .value(0)
+        .toInt();
+}
+
+} // namespace
+
+void TMajSecuCol10::Modifier() {
+    // The tables worked on must all be there: a missing one ends the step like a DAO error.
+    for (const QString& t : {COLLABORATEUR, SECURITE, SECURITE_FONCTION, DCS})
+        DB->DAO().TableDef(t);
+
+    SupprimerRelations(SECURITE, DCS);
+    SupprimerRelations(SECURITE, SECURITE_FONCTION);
+    SupprimerRelations(COLLABORATEUR, DCS);
+    DB->DAO().RefreshRelations();
+
+    const std::pair<const QString&, const char*> index[] = {
+        {COLLABORATEUR, "PrimaryKey"}, {COLLABORATEUR, "COL_CODE"},     {DCS, "COL_CODE"},
+        {DCS, "COL_CAB_DOS"},          {DCS, "SECU_CODE"},              {SECURITE, "PrimaryKey"},
+        {SECURITE_FONCTION, "PrimaryKey"}, {SECURITE_FONCTION, "SECU_CODE"},
+    };
+    for (const auto& [table, nom] : index)
+        SupprimerIndex(table, QString::fromLatin1(nom));
+
+    const QString col = QStringLiteral("COL_CODE"), secu = QStringLiteral("SECU_CODE");
+    RenommerChamp(COLLABORATEUR, col, QStringLiteral("COL_CODE_4"));
+    RenommerChamp(DCS, col, QStringLiteral("COL_CODE_4"));
+    RenommerChamp(SECURITE_FONCTION, secu, QStringLiteral("SECU_CODE_4"));
+    RenommerChamp(DCS, secu, QStringLiteral("SECU_CODE_4"));
+    RenommerChamp(SECURITE, secu, QStringLiteral("SECU_CODE_4"));
+
+    AjouterChamp(COLLABORATEUR, col, 10, PasDeValeurParDefaut, false, false);
+    AjouterChamp(DCS, col, 10, PasDeValeurParDefaut, false, false);
+    AjouterChamp(DCS, secu, 10, PasDeValeurParDefaut, false, false);
+    AjouterChamp(SECURITE, secu, 10, PasDeValeurParDefaut, false, false);
+    AjouterChamp(SECURITE_FONCTION, secu, 10, PasDeValeurParDefaut, false, false);
+
+    // Null comparisons read as null tests (DB's Executer rewrites them), so every row whose new
+    // code is still empty gets the old one.
+    for (const char* sql : {"UPDATE COLLABORATEUR SET COL_CODE = COL_CODE_4 WHERE COL_CODE = NULL",
+                            "UPDATE DOSSIER_COLLABORATEUR_SECURITE SET COL_CODE = COL_CODE_4 WHERE COL_CODE = NULL",
+                            "UPDATE SECURITE SET SECU_CODE = SECU_CODE_4 WHERE SECU_CODE = NULL",
+                            "UPDATE DOSSIER_COLLABORATEUR_SECURITE SET SECU_CODE = SECU_CODE_4 WHERE SECU_CODE = NULL",
+                            "UPDATE SECURITE_FONCTION SET SECU_CODE = SECU_CODE_4 WHERE SECU_CODE = NULL"})
+        DB->Executer(QString::fromLatin1(sql));
+
+    AjouterIndex(COLLABORATEUR, col, col, false);
+    AjouterIndex(COLLABORATEUR, QStringLiteral("PrimaryKey"), col, true);
+    AjouterIndex(DCS, col, col, false);
+    AjouterIndex(DCS, QStringLiteral("COL_CAB_DOS"), QStringLiteral("COL_CODE,CAB_CODE,DOS_CODE"), false);
+    AjouterIndex(DCS, secu, secu, false);
+    AjouterIndex(SECURITE_FONCTION, QStringLiteral("PrimaryKey"), QStringLiteral("SECU_CODE,FONC_CODE"), true);
+    AjouterIndex(SECURITE, QStringLiteral("PrimaryKey"), secu, true);
+    AjouterIndex(SECURITE_FONCTION, secu, secu, false);
+
+    AjouterRelation(QStringLiteral("COLLABORATEURDOSSIER_COLLABORATEUR_SECURITE"), COLLABORATEUR, DCS, col, col);
+    AjouterRelation(QStringLiteral("SECURITEDOSSIER_COLLABORATEUR_SECURITE"), SECURITE, DCS, secu, secu);
+    AjouterRelation(QStringLiteral("SECURITESECURITE_FONCTION"), SECURITE, SECURITE_FONCTION, secu, secu);
+
+    ControleSecu();
+
+    // The administrator's code; its password written back bound, exactly as stored (a null one
+    // becomes the empty text).
+    TJetStore& base = DB->DAO().Store();
+    const QString admi = QStringLiteral("ADMI"), admin = QStringLiteral("ADMIN");
+    if (NbCollaborateurs(base, admi) == 1 && NbCollaborateurs(base, admin) == 0)
+        base.executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_CODE = ? WHERE COL_CODE = ?"), {admin, admi});
+    if (NbCollaborateurs(base, admin) == 1) {
+        const QVariant mdp =
+            base.requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = ?"), {admin}).lignes.value(0).value(0);
+        base.executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ?  WHERE COL_CODE = ?"),
+                      {mdp.isNull() ? QStringLiteral("") : mdp.toString(), admin});
+    }
+}
+
+void TMajSecuCol10::Executer() {
+    const QString sauvegarde = CheminSauvegarde();
+    TFermetureDB fermeture{this};
+    try {
+        if (!DB)
+            throw EGestion(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(Param));
+        Sauvegarder(sauvegarde);
+        // The compaction opens the base without password.
+        const QString motDePasse = DBMdp;
+        DBMdp.clear();
+        try {
+            Compacter();
+        } catch (...) {
+            DBMdp = motDePasse;
+            throw;
+        }
+        DBMdp = motDePasse;
+        Modifier();
+        SupprimerFichier(sauvegarde);
+    } catch (const std::exception& e) {
+        if (DB && DB->DAO().Ouverte())
+            DB->DAO().Close();
+        DB = nullptr;
+        Restaurer(sauvegarde);
+        throw EErreurMajSecuCol10(QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des ") +
+                                  QStringLiteral("champs collaborateur et sécurité. \r\n") + MessageException(e));
+    }
+}

@@ -1,0 +1,15 @@
+// Collaborator and profile codes widened to ten characters in the firm's commons, inside a backup
+// frame of its own: the base is copied beside itself (".savscript") and compacted, the old code
+// columns are renamed "_4" and new ones of ten characters take their values, keys, indexes and
+// cascading relations are rebuilt on them, and the administrator's code becomes "ADMIN". Any
+// failure puts the copy back and raises EErreurMajSecuCol10, which stops the upgrade.
+#pragma once
+#include "environment/miseajour/U_ExecuterDB.h"
+
+class TMajSecuCol10 : public TExecuterDB {
+public:
+    void Executer() override;
+
+private:
+    void Modifier();
+};
