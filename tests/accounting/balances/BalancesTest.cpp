@@ -16,6 +16,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -99,6 +100,20 @@ const QStringList kExercice2025 = {QStringLiteral("21540000=3.00/1.00"), QString
                                    QStringLiteral("44571000=0.00/40.00"), QStringLiteral("60700000=100.00/0.00"),
                                    QStringLiteral("70700000=0.00/202.00"), QStringLiteral("C000001=240.00/0.00"),
                                    QStringLiteral("F000123=0.00/120.00")};
+
+// Closes the error list when it shows, keeping its title and lines.
+std::unique_ptr<QTimer> guetterErreurs(QString& titre, QStringList& erreurs) {
+    auto guetteur = std::make_unique<QTimer>();
+    QObject::connect(guetteur.get(), &QTimer::timeout, [&titre, &erreurs] {
+        if (auto* f = qobject_cast<TFormErreurs*>(QApplication::activeModalWidget())) {
+            titre = f->windowTitle();
+            erreurs = f->Lignes();
+            f->BitBtnFermer->click();
+        }
+    });
+    guetteur->start(20);
+    return guetteur;
+}
 
 // The rebuild's road on the dossier base as a Jet store and as a schema of the private MariaDB
 // server holding the same accounts, journals and entries.
@@ -372,15 +387,7 @@ TEST_F(Balances, TableTemporaire) {
     m->Cumul4041DC = true;
     QString titre;
     QStringList erreurs;
-    QTimer guetteur;
-    QObject::connect(&guetteur, &QTimer::timeout, [&] {
-        if (auto* f = qobject_cast<TFormErreurs*>(QApplication::activeModalWidget())) {
-            titre = f->windowTitle();
-            erreurs = f->Lignes();
-            f->BitBtnFermer->click();
-        }
-    });
-    guetteur.start(20);
+    const auto guetteur = guetterErreurs(titre, erreurs);
     m->Executer();
     // The fixture's dossier has no table of collective labels: the rows of the per-side lines fail,
     // are listed and the others are written.
@@ -408,6 +415,68 @@ TEST_F(Balances, TableTemporaire) {
     // Only a plain temporary name is dropped and created.
     m->NomTable = QStringLiteral("BALANCE");
     EXPECT_THROW(m->CalculerBalance(), EDetruireTableTemp);
+}
+
+// A period before the exercise that starts no exercise: the sums of the monthly archive's months
+// it covers, collective accounts left out.
+class BalancesArchiveMensuelle : public Balances {
+protected:
+    void completerDossier(TJetStore& base) override {
+        Balances::completerDossier(base);
+        base.executer(QStringLiteral("ALTER TABLE ARCHIVAGE ADD COLUMN ARC_DEB CURRENCY"));
+        base.executer(QStringLiteral("ALTER TABLE ARCHIVAGE ADD COLUMN ARC_CRE CURRENCY"));
+        const struct {
+            int mois;
+            const char* compte;
+            int debit, credit;
+        } mois[] = {{5, "60700000", 1, 0},  {6, "60700000", 10, 0}, {11, "60700000", 20, 5},
+                    {6, "70700000", 0, 40}, {12, "70700000", 0, 99}, {6, "40800000", 7, 0}};
+        for (const auto& m : mois)
+            base.executer(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM, ARC_DEB, "
+                                         "ARC_CRE) VALUES (?, 2024, ?, 0, 0, ?, ?)"),
+                          {m.mois, QString::fromLatin1(m.compte), m.debit, m.credit});
+    }
+};
+
+TEST_F(BalancesArchiveMensuelle, MoisArchives) {
+    auto m = moteur({{jourCompta(2024, 6, 1), jourCompta(2024, 11, 30)}});
+    m->Executer();
+    EXPECT_EQ(lignes(m->TableMemBalArc()),
+              QStringList({QStringLiteral("60700000=30.00/5.00"), QStringLiteral("70700000=0.00/40.00")}));
+}
+
+// The labels of a language: its column where filled, else the base label.
+class BalancesTraduites : public Balances {
+protected:
+    void completerDossier(TJetStore& base) override {
+        Balances::completerDossier(base);
+        base.executer(QStringLiteral("ALTER TABLE COMPTE ADD COLUMN CPT_LIB2 TEXT(50)"));
+        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LIB2 = \"Sales of goods\" WHERE CPT_CODE = \"70700000\""));
+    }
+};
+
+TEST_F(BalancesTraduites, LibellesDeLaLangue) {
+    const struct {
+        int langue;
+        QStringList attendu;
+    } cas[] = {{0, {QStringLiteral("60700000=Achats de marchandises"), QStringLiteral("70700000=Ventes de marchandises")}},
+               {2, {QStringLiteral("60700000=Achats de marchandises"), QStringLiteral("70700000=Sales of goods")}}};
+    for (const auto& c : cas) {
+        auto m = moteur({exercice()});
+        m->NomTable = QStringLiteral("TMP_BALANCE_LANGUE");
+        m->Langue = c.langue;
+        QString titre;
+        QStringList erreurs;
+        const auto guetteur = guetterErreurs(titre, erreurs);
+        m->Executer();
+        EXPECT_EQ(erreurs, QStringList()) << c.langue;
+        auto q = CreerObjetRequete(QStringLiteral("DB_TEMP"), QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM TMP_BALANCE_LANGUE WHERE "
+                                                                          "CPT_CODE IN (\"60700000\", \"70700000\") ORDER BY CPT_CODE"));
+        QStringList libelles;
+        for (q->First(); !q->Eof(); q->Next())
+            libelles << q->Fields(0)->AsString() + u'=' + q->Fields(1)->AsString();
+        EXPECT_EQ(libelles, c.attendu) << c.langue;
+    }
 }
 
 } // namespace
