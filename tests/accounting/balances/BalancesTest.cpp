@@ -445,6 +445,46 @@ TEST_F(BalancesArchiveMensuelle, MoisArchives) {
               QStringList({QStringLiteral("60700000=30.00/5.00"), QStringLiteral("70700000=0.00/40.00")}));
 }
 
+// The analytic balance of the previous exercise: its month-end analytic archive, else its history's
+// analytic lines when the archive has nothing for that month.
+class BalancesAnalytiquesAnterieures : public Balances {
+protected:
+    void completerDossier(TJetStore& base) override {
+        Balances::completerDossier(base);
+        base.executer(QStringLiteral("CREATE TABLE ARCHIVAGE_ANALYTIQUE (ARC_ANA_MOIS SHORT, ARC_ANA_ANNEE SHORT, CPT_CODE "
+                                     "TEXT(13), ANA_N1 TEXT(5), ANA_N2 TEXT(5), ANA_N3 TEXT(5), ARC_ANA_DEB CURRENCY, ARC_ANA_CRE "
+                                     "CURRENCY)"));
+        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A1\", \"\", \"\", 35, 0)"));
+        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A2\", \"\", \"\", 5, 0)"));
+        for (const char* colonne : {"HANA_N1 TEXT(5)", "HANA_N2 TEXT(5)", "HANA_N3 TEXT(5)", "HANA_DEB_PIV CURRENCY",
+                                    "HANA_CRE_PIV CURRENCY"})
+            base.executer(QStringLiteral("ALTER TABLE HISTO_ANALYTIQUE ADD COLUMN ") + QLatin1String(colonne));
+        for (const char* section : {"\"A1\", \"\", \"\", 20", "\"A2\", \"\", \"\", 10"})
+            base.executer(QStringLiteral("INSERT INTO HISTO_ANALYTIQUE (HLE_CODE, HANA_N1, HANA_N2, HANA_N3, HANA_DEB_PIV, "
+                                         "HANA_CRE_PIV) SELECT HLE_CODE, %1, 0 FROM HISTO_LIGNE_ECRITURE")
+                              .arg(QLatin1String(section)));
+    }
+};
+
+TEST_F(BalancesAnalytiquesAnterieures, ArchiveEtHistorique) {
+    const struct {
+        const char* cas;
+        TPeriode periode;
+        QStringList attendu;
+    } cas[] = {
+        {"exercice précédent, archive", {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31)}, {QStringLiteral("60700000=35.00/0.00")}},
+        {"début de l'exercice précédent, historique", {jourCompta(2024, 1, 1), jourCompta(2024, 6, 30)},
+         {QStringLiteral("60700000=20.00/0.00")}},
+    };
+    for (const auto& c : cas) {
+        auto m = moteur({c.periode});
+        m->SetNiveauAnalytique(QStringLiteral("A1"));
+        FourchettesTousComptes(m->Fourchettes);
+        m->Executer();
+        EXPECT_EQ(lignes(m->TableMemBalArc()), c.attendu) << c.cas;
+    }
+}
+
 // The labels of a language: its column where filled, else the base label.
 class BalancesTraduites : public Balances {
 protected:
