@@ -284,7 +284,7 @@ public:
     void LoadFromStream(QIODevice& flux);
     void SaveToFile(const QString& fichier);
     void LoadFromFile(const QString& fichier);
-    static constexpr quint16 VersionFlux = 1;
+    static constexpr quint16 VersionFlux = 2;
 
     // Indexes.
     std::vector<TIndexDef> IndexDefs;
