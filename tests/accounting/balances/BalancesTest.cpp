@@ -1,6 +1,7 @@
 // The entries' balance engine: the source of each period, the accumulation into collective,
 // detail and per-side keys, the currency conversion and its gap, the result of the exercise in a
 // simulated next exercise, and the rebuild of BALANCE by the accounting data module.
+#include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
 #include "accounting/U_EnregistrementCompta.h"
@@ -15,10 +16,26 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 namespace {
 
 using test::jourCompta;
+
+struct Ligne {
+    int ecriture, annee, mois, jour;
+    const char *journal, *reference, *compte;
+    int debit, credit;
+};
+const Ligne kLignes[] = {
+    {1, 2025, 3, 10, "AC", "", "60700000", 100, 0}, {1, 2025, 3, 10, "AC", "", "44566000", 20, 0},
+    {1, 2025, 3, 10, "AC", "", "F000123", 0, 120},  {2, 2025, 5, 15, "VT", "", "C000001", 240, 0},
+    {2, 2025, 5, 15, "VT", "", "70700000", 0, 200}, {2, 2025, 5, 15, "VT", "", "44571000", 0, 40},
+    {3, 2025, 7, 1, "OD", "", "21540000", 3, 0},    {3, 2025, 7, 1, "OD", "", "21540000", 0, 1},
+    {3, 2025, 7, 1, "OD", "", "70700000", 0, 2},    {4, 2026, 2, 1, "VT", "", "C000001", 12, 0},
+    {4, 2026, 2, 1, "VT", "", "70700000", 0, 12},
+};
 
 // Entries of 2025 (the current exercise), one of 2026, a history entry of 2024 and the archive
 // of December 2024.
@@ -32,21 +49,8 @@ protected:
                                      "(\"40800000\", \"Fournisseurs\", TRUE, \"N\", \"N\")"));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_CPT_COL = \"40800000\" WHERE CPT_CODE = \"F000123\""));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"R1\" WHERE CPT_CODE = \"60700000\""));
-        struct Ligne {
-            int ecriture, annee, mois, jour;
-            const char *journal, *reference, *compte;
-            int debit, credit;
-        };
-        const Ligne lignes[] = {
-            {1, 2025, 3, 10, "AC", "", "60700000", 100, 0}, {1, 2025, 3, 10, "AC", "", "44566000", 20, 0},
-            {1, 2025, 3, 10, "AC", "", "F000123", 0, 120},  {2, 2025, 5, 15, "VT", "", "C000001", 240, 0},
-            {2, 2025, 5, 15, "VT", "", "70700000", 0, 200}, {2, 2025, 5, 15, "VT", "", "44571000", 0, 40},
-            {3, 2025, 7, 1, "OD", "", "21540000", 3, 0},    {3, 2025, 7, 1, "OD", "", "21540000", 0, 1},
-            {3, 2025, 7, 1, "OD", "", "70700000", 0, 2},    {4, 2026, 2, 1, "VT", "", "C000001", 12, 0},
-            {4, 2026, 2, 1, "VT", "", "70700000", 0, 12},
-        };
         int ordre = 0;
-        for (const Ligne& l : lignes) {
+        for (const Ligne& l : kLignes) {
             if (base.requete(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE = ?"), {l.ecriture + 9000}).lignes.isEmpty())
                 base.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
                                              "(?, ?, ?, ?, ?)"),
@@ -97,8 +101,71 @@ const QStringList kExercice2025 = {QStringLiteral("21540000=3.00/1.00"), QString
                                    QStringLiteral("70700000=0.00/202.00"), QStringLiteral("C000001=240.00/0.00"),
                                    QStringLiteral("F000123=0.00/120.00")};
 
+// Closes the error list when it shows, keeping its title and lines.
+std::unique_ptr<QTimer> guetterErreurs(QString& titre, QStringList& erreurs) {
+    auto guetteur = std::make_unique<QTimer>();
+    QObject::connect(guetteur.get(), &QTimer::timeout, [&titre, &erreurs] {
+        if (auto* f = qobject_cast<TFormErreurs*>(QApplication::activeModalWidget())) {
+            titre = f->windowTitle();
+            erreurs = f->Lignes();
+            f->BitBtnFermer->click();
+        }
+    });
+    guetteur->start(20);
+    return guetteur;
+}
+
+// The rebuild's road on the dossier base as a Jet store and as a schema of the private MariaDB
+// server holding the same accounts, journals and entries.
+class BalancesSurBases : public Balances, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam())
+            EXIGER_SERVEUR_MARIADB();
+        Balances::SetUp();
+        if (HasFatalFailure() || !GetParam())
+            return;
+        QStringList lignes = {
+            QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_CONTR_DATE, PAR_CONTR_JNL, "
+                           "PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 'N', 'OD', 0)"),
+            QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('AC', 'Achats', 1, 0), "
+                           "('VT', 'Ventes', 2, 0), ('OD', 'Opérations diverses', 4, 0)"),
+            QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE, CPT_CPT_COL, CPT_REGROUP_EC) "
+                           "VALUES ('C000001', 'Client Dupont', 0, 'N', 'N', '', ''), ('F000123', 'Fournisseur Martin', 0, "
+                           "'N', 'N', '40800000', ''), ('44566000', 'TVA déductible', 0, 'N', 'N', '', ''), ('44571000', "
+                           "'TVA collectée', 0, 'N', 'N', '', ''), ('60700000', 'Achats de marchandises', 0, 'N', 'N', '', "
+                           "'R1'), ('70700000', 'Ventes de marchandises', 0, 'N', 'N', '', ''), ('21540000', 'Matériel "
+                           "industriel', 0, 'N', 'N', '', ''), ('40800000', 'Fournisseurs', 1, 'N', 'N', '', '')")};
+        int ordre = 0, precedente = 0;
+        for (const Ligne& l : kLignes) {
+            if (l.ecriture != precedente)
+                lignes << QStringLiteral("INSERT INTO %1.ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
+                                         "(%2, %3, %4, '%5', '%6')")
+                              .arg(QStringLiteral("%1"), QString::number(l.ecriture + 9000), QString::number(l.annee),
+                                   QString::number(l.mois), QLatin1String(l.journal), QLatin1String(l.reference));
+            precedente = l.ecriture;
+            lignes << QStringLiteral("INSERT INTO %1.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                                     "LE_CRE_PIV) VALUES (%2, %3, %4, '%5', %6, %7)")
+                          .arg(QStringLiteral("%1"), QString::number(l.ecriture + 9000), QString::number(ordre++),
+                               QString::number(l.jour), QLatin1String(l.compte), QString::number(l.debit),
+                               QString::number(l.credit));
+        }
+        mariaDB_.emplace(QStringLiteral("d_compta_bal"));
+        mariaDB_->deplacer(cabinet.repBase, lignes);
+    }
+    void TearDown() override {
+        Balances::TearDown();
+        mariaDB_.reset();
+    }
+
+private:
+    std::optional<test::DossierMariaDB> mariaDB_;
+};
+INSTANTIATE_TEST_SUITE_P(Bases, BalancesSurBases, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "MariaDB" : "Jet"; });
+
 // The rebuild's road: the current exercise and what follows, summed from the entries.
-TEST_F(Balances, SommesDesEcrituresParPeriode) {
+TEST_P(BalancesSurBases, SommesDesEcrituresParPeriode) {
     auto m = moteur({exercice(), {jourCompta(2026, 1, 1), jourCompta(2027, 12, 31)}, {jourCompta(2025, 5, 1), jourCompta(2025, 6, 30)}});
     EXPECT_EQ(m->MaxPeriodes(), 3);
     m->Executer();
@@ -320,15 +387,7 @@ TEST_F(Balances, TableTemporaire) {
     m->Cumul4041DC = true;
     QString titre;
     QStringList erreurs;
-    QTimer guetteur;
-    QObject::connect(&guetteur, &QTimer::timeout, [&] {
-        if (auto* f = qobject_cast<TFormErreurs*>(QApplication::activeModalWidget())) {
-            titre = f->windowTitle();
-            erreurs = f->Lignes();
-            f->BitBtnFermer->click();
-        }
-    });
-    guetteur.start(20);
+    const auto guetteur = guetterErreurs(titre, erreurs);
     m->Executer();
     // The fixture's dossier has no table of collective labels: the rows of the per-side lines fail,
     // are listed and the others are written.
@@ -356,6 +415,108 @@ TEST_F(Balances, TableTemporaire) {
     // Only a plain temporary name is dropped and created.
     m->NomTable = QStringLiteral("BALANCE");
     EXPECT_THROW(m->CalculerBalance(), EDetruireTableTemp);
+}
+
+// A period before the exercise that starts no exercise: the sums of the monthly archive's months
+// it covers, collective accounts left out.
+class BalancesArchiveMensuelle : public Balances {
+protected:
+    void completerDossier(TJetStore& base) override {
+        Balances::completerDossier(base);
+        base.executer(QStringLiteral("ALTER TABLE ARCHIVAGE ADD COLUMN ARC_DEB CURRENCY"));
+        base.executer(QStringLiteral("ALTER TABLE ARCHIVAGE ADD COLUMN ARC_CRE CURRENCY"));
+        const struct {
+            int mois;
+            const char* compte;
+            int debit, credit;
+        } mois[] = {{5, "60700000", 1, 0},  {6, "60700000", 10, 0}, {11, "60700000", 20, 5},
+                    {6, "70700000", 0, 40}, {12, "70700000", 0, 99}, {6, "40800000", 7, 0}};
+        for (const auto& m : mois)
+            base.executer(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM, ARC_DEB, "
+                                         "ARC_CRE) VALUES (?, 2024, ?, 0, 0, ?, ?)"),
+                          {m.mois, QString::fromLatin1(m.compte), m.debit, m.credit});
+    }
+};
+
+TEST_F(BalancesArchiveMensuelle, MoisArchives) {
+    auto m = moteur({{jourCompta(2024, 6, 1), jourCompta(2024, 11, 30)}});
+    m->Executer();
+    EXPECT_EQ(lignes(m->TableMemBalArc()),
+              QStringList({QStringLiteral("60700000=30.00/5.00"), QStringLiteral("70700000=0.00/40.00")}));
+}
+
+// The analytic balance of the previous exercise: its month-end analytic archive, else its history's
+// analytic lines when the archive has nothing for that month.
+class BalancesAnalytiquesAnterieures : public Balances {
+protected:
+    void completerDossier(TJetStore& base) override {
+        Balances::completerDossier(base);
+        base.executer(QStringLiteral("CREATE TABLE ARCHIVAGE_ANALYTIQUE (ARC_ANA_MOIS SHORT, ARC_ANA_ANNEE SHORT, CPT_CODE "
+                                     "TEXT(13), ANA_N1 TEXT(5), ANA_N2 TEXT(5), ANA_N3 TEXT(5), ARC_ANA_DEB CURRENCY, ARC_ANA_CRE "
+                                     "CURRENCY)"));
+        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A1\", \"\", \"\", 35, 0)"));
+        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A2\", \"\", \"\", 5, 0)"));
+        for (const char* colonne : {"HANA_N1 TEXT(5)", "HANA_N2 TEXT(5)", "HANA_N3 TEXT(5)", "HANA_DEB_PIV CURRENCY",
+                                    "HANA_CRE_PIV CURRENCY"})
+            base.executer(QStringLiteral("ALTER TABLE HISTO_ANALYTIQUE ADD COLUMN ") + QLatin1String(colonne));
+        for (const char* section : {"\"A1\", \"\", \"\", 20", "\"A2\", \"\", \"\", 10"})
+            base.executer(QStringLiteral("INSERT INTO HISTO_ANALYTIQUE (HLE_CODE, HANA_N1, HANA_N2, HANA_N3, HANA_DEB_PIV, "
+                                         "HANA_CRE_PIV) SELECT HLE_CODE, %1, 0 FROM HISTO_LIGNE_ECRITURE")
+                              .arg(QLatin1String(section)));
+    }
+};
+
+TEST_F(BalancesAnalytiquesAnterieures, ArchiveEtHistorique) {
+    const struct {
+        const char* cas;
+        TPeriode periode;
+        QStringList attendu;
+    } cas[] = {
+        {"exercice précédent, archive", {jourCompta(2024, 1, 1), jourCompta(2024, 12, 31)}, {QStringLiteral("60700000=35.00/0.00")}},
+        {"début de l'exercice précédent, historique", {jourCompta(2024, 1, 1), jourCompta(2024, 6, 30)},
+         {QStringLiteral("60700000=20.00/0.00")}},
+    };
+    for (const auto& c : cas) {
+        auto m = moteur({c.periode});
+        m->SetNiveauAnalytique(QStringLiteral("A1"));
+        FourchettesTousComptes(m->Fourchettes);
+        m->Executer();
+        EXPECT_EQ(lignes(m->TableMemBalArc()), c.attendu) << c.cas;
+    }
+}
+
+// The labels of a language: its column where filled, else the base label.
+class BalancesTraduites : public Balances {
+protected:
+    void completerDossier(TJetStore& base) override {
+        Balances::completerDossier(base);
+        base.executer(QStringLiteral("ALTER TABLE COMPTE ADD COLUMN CPT_LIB2 TEXT(50)"));
+        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LIB2 = \"Sales of goods\" WHERE CPT_CODE = \"70700000\""));
+    }
+};
+
+TEST_F(BalancesTraduites, LibellesDeLaLangue) {
+    const struct {
+        int langue;
+        QStringList attendu;
+    } cas[] = {{0, {QStringLiteral("60700000=Achats de marchandises"), QStringLiteral("70700000=Ventes de marchandises")}},
+               {2, {QStringLiteral("60700000=Achats de marchandises"), QStringLiteral("70700000=Sales of goods")}}};
+    for (const auto& c : cas) {
+        auto m = moteur({exercice()});
+        m->NomTable = QStringLiteral("TMP_BALANCE_LANGUE");
+        m->Langue = c.langue;
+        QString titre;
+        QStringList erreurs;
+        const auto guetteur = guetterErreurs(titre, erreurs);
+        m->Executer();
+        EXPECT_EQ(erreurs, QStringList()) << c.langue;
+        auto q = CreerObjetRequete(QStringLiteral("DB_TEMP"), QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM TMP_BALANCE_LANGUE WHERE "
+                                                                          "CPT_CODE IN (\"60700000\", \"70700000\") ORDER BY CPT_CODE"));
+        QStringList libelles;
+        for (q->First(); !q->Eof(); q->Next())
+            libelles << q->Fields(0)->AsString() + u'=' + q->Fields(1)->AsString();
+        EXPECT_EQ(libelles, c.attendu) << c.langue;
+    }
 }
 
 } // namespace

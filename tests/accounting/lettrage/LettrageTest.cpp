@@ -1,5 +1,6 @@
 // Lettering: the code sequence, total and partial groups with their completion and dissolution,
 // the next-exercise mark, unlettering whole groups, the counterpart date, and the web copy.
+#include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
 #include "accounting/entries/U_Lettrage.h"
@@ -8,6 +9,7 @@
 #include "platform/dataset/TMemDataSet.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -72,59 +74,27 @@ protected:
 // (the dossier opened on its files, then its base moved to the server with the same rows).
 class Lettrage : public FixtureLettrageBase<FixtureDossierCompta>, public ::testing::WithParamInterface<bool> {
 protected:
-    static QString schema() { return QStringLiteral("d_compta_let_%1").arg(QCoreApplication::applicationPid()); }
-
     void SetUp() override {
         if (GetParam())
             EXIGER_SERVEUR_MARIADB();
         FixtureLettrageBase<FixtureDossierCompta>::SetUp();
         if (HasFatalFailure() || !GetParam())
             return;
-        const test::ServeurMariaDB s = test::serveurMariaDB();
-        admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                           QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
-        admin_.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
-        admin_.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + schema());
-        for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_COMPTA")), schema()))
-            admin_.Moteur()->Executer(sql);
-        const char* lignes[] = {
-            "INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, PAR_CONTR_JNL, "
-            "PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 1, 'N', 'OD', 0)",
-            "INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, CPT_NIV_REL) VALUES "
-            "('C000001', 'Client', 0, 'O', '', 3), ('F000123', 'Fournisseur', 0, 'O', '', 3), "
-            "('21540000', 'Matériel', 0, 'N', '', 3)"};
-        for (const char* sql : lignes)
-            admin_.Moteur()->Executer(QString::fromUtf8(sql).arg(schema()));
-        // The module's open tables follow the base to its new engine.
-        TDataModuleBDDCompta& m = DataModuleBDDCompta();
-        std::vector<std::pair<TZuvTable*, QString>> ouvertes;
-        for (int i = 0; i < NbTablesCompta; ++i)
-            if (TZuvTable* t = m.GetTableParIndex(i); t && t->Active()) {
-                ouvertes.emplace_back(t, t->IndexName());
-                t->Close();
-            }
-        TZuvDataBase& d = m.DatabaseD_COMPTA;
-        d.Close();
-        d.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                      schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
-        d.SetRepertoireStructure(cabinet.repBase);
-        d.SetNomFichierStruct(QStringLiteral("DB_D_COMPTA.STRUCT"));
-        d.Open();
-        ASSERT_TRUE(d.Connected());
-        for (auto& [t, index] : ouvertes) {
-            t->Open();
-            if (!index.isEmpty())
-                t->SetIndexName(index);
-        }
+        mariaDB_.emplace(QStringLiteral("d_compta_let"));
+        mariaDB_->deplacer(cabinet.repBase,
+                           {QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_LET_PARTIEL, PAR_CONTR_DATE, "
+                                           "PAR_CONTR_JNL, PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 1, 'N', 'OD', 0)"),
+                            QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_LETTRABLE, CPT_DER_LET, "
+                                           "CPT_NIV_REL) VALUES ('C000001', 'Client', 0, 'O', '', 3), ('F000123', "
+                                           "'Fournisseur', 0, 'O', '', 3), ('21540000', 'Matériel', 0, 'N', '', 3)")});
     }
     void TearDown() override {
         FixtureLettrageBase<FixtureDossierCompta>::TearDown();
-        if (admin_.Moteur())
-            admin_.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        mariaDB_.reset();
     }
 
 private:
-    TZuvDataBase admin_;
+    std::optional<test::DossierMariaDB> mariaDB_;
 };
 INSTANTIATE_TEST_SUITE_P(Bases, Lettrage, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "MariaDB" : "Jet"; });

@@ -1,0 +1,297 @@
+// The balance rebuild's computation on a generated dossier holding 1,000,000 entry lines over
+// 5,000 accounts and 24 months, on the Jet store:
+// - BM_MoteurBalance: the entries' balance engine set as the rebuild sets it (four periods: the
+//   exercise, the 24 months after it, and the same two cut at the review date; every account; no
+//   folding; computed from the entries);
+// - BM_Reference: a plain program doing the same work: the same four GROUP BY statements (joins,
+//   date bounds, simulation filter, HAVING) written for SQLite and run through the sqlite3 C API
+//   on the same file (the store's collation registered, which its text columns declare), the sums added into a std::map.
+// Both check that they found every account of the entries and the same grand totals; a difference
+// stops the run. OMBRISEL_BENCH_LIGNES changes the number of lines (default 1,000,000).
+#include "accounting/entries/U_CreationTableBalArcEcritures.h"
+#include "data/U_EnregistrementDonnees.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_UtilsDivers.h"
+#include "generateur/GenerateurCabinet.h"
+#include "platform/DateJour.h"
+#include "platform/jet/JetFonctions.h"
+#include "platform/jet/JetStore.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <array>
+#include <cmath>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+
+namespace {
+
+constexpr int NbComptes = 5000;
+constexpr int LignesParEcriture = 10;
+
+int nbLignes() {
+    const int n = qEnvironmentVariableIntValue("OMBRISEL_BENCH_LIGNES");
+    return n >= LignesParEcriture ? n : 1000000;
+}
+
+[[noreturn]] void echec(const QString& texte) {
+    std::fprintf(stderr, "%s\n", qPrintable(texte));
+    std::abort();
+}
+
+double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+
+// The rebuild's four periods for the exercise 2025 reviewed up to 30/06/2025.
+const TPeriode kPeriodes[4] = {{jour(2025, 1, 1), jour(2025, 12, 31)},
+                               {jour(2026, 1, 1), jour(2028, 1, 1)},
+                               {jour(2025, 1, 1), jour(2025, 6, 30)},
+                               {jour(2025, 7, 1), jour(2027, 7, 1)}};
+
+void executerSqlite(sqlite3* db, const char* sql) {
+    char* erreur = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &erreur) != SQLITE_OK)
+        echec(QStringLiteral("%1: %2").arg(QString::fromUtf8(sql), QString::fromUtf8(erreur)));
+}
+
+// A generated firm with one dossier, its entries added, opened as the program opens it.
+struct Dossier {
+    QTemporaryDir temporaire;
+    QString base;
+    int lignes = nbLignes();
+
+    Dossier() {
+        const QString racine = temporaire.path();
+        EnregistrerCoucheDonnees();
+        NbDecimalesMonnaie = 2; // as the program's start-up sets it
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        const QString repBase = racine + QStringLiteral("/Base");
+        QDir().mkpath(repBase);
+        TJetStore::creer(repBase + QStringLiteral("/TEMP.MDB")).executer(QStringLiteral("CREATE TABLE MODELE (X INTEGER)"));
+        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
+        InitialiserFichierErreurs(racine, QStringLiteral("balance.rpt"), true);
+        RepTemporaire = racine + QStringLiteral("/tmp");
+        RepCommun = racine + QStringLiteral("/Commun");
+        RepCompta = racine + QStringLiteral("/Compta");
+        RepPaie = racine + QStringLiteral("/Paie");
+        for (const QString& r : {RepTemporaire, RepCommun, RepCompta, RepPaie})
+            QDir().mkpath(r);
+        ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("1");
+        EnregistrerBasesDossier();
+
+        generateur::TOptionsCabinet options;
+        options.racine = racine + QStringLiteral("/cabinet");
+        options.nbDossiers = 1;
+        options.referencesParColonne = 0;
+        options.documentsNonReferences = 0;
+        options.anomalies = false;
+        const generateur::TCabinetGenere cabinet = generateur::GenererCabinet(options);
+        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
+        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
+        TDataModuleBDDCommun& commun = DataModuleBDDCommun();
+        commun.InitialiserCommun();
+        {
+            TAttente attente;
+            commun.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+        }
+        const QString code = QStringLiteral("0001");
+        base = RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) + QStringLiteral("/D_COMPTA.MDB");
+        remplir();
+        DataModuleBDDCompta().OuvrirCommun();
+        OuvrirDossierGeneral(code, aCompta);
+        if (!DossierOuvert())
+            echec(QStringLiteral("Le dossier ne s'est pas ouvert."));
+    }
+
+    // The accounts, one journal, and the entries: ten lines per entry, the entries spread over
+    // the 24 months of 2025 and 2026; each line's account, side and amount follow its number.
+    void remplir() {
+        {
+            TJetStore s(base);
+            s.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_REV_DATE = ?"), {jour(2025, 6, 30)});
+            s.executer(QStringLiteral("DELETE FROM LIGNE_ECRITURE"));
+            s.executer(QStringLiteral("DELETE FROM ECRITURE"));
+        }
+        sqlite3* db = nullptr;
+        if (sqlite3_open(QFile::encodeName(base).constData(), &db) != SQLITE_OK || jet::EnregistrerFonctionsJet(db) != SQLITE_OK ||
+            jet::EnregistrerComparaisonsJet(db) != SQLITE_OK)
+            echec(QStringLiteral("Base %1 illisible.").arg(base));
+        executerSqlite(db, "BEGIN");
+        executerSqlite(db, "INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('BAL', 'Banc', 4, 0)");
+        const std::string comptes =
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(NbComptes - 1) +
+            ") INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) SELECT (1 + i % 7) || printf('%07d', i), "
+            "'Compte ' || i, 0, 'N', 'N' FROM n";
+        executerSqlite(db, comptes.c_str());
+        const int ecritures = lignes / LignesParEcriture;
+        const std::string entrees = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                    std::to_string(ecritures - 1) +
+                                    ") INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) SELECT 100000 + i, "
+                                    "2025 + (i % 24) / 12, 1 + i % 12, 'BAL', '' FROM n";
+        executerSqlite(db, entrees.c_str());
+        const std::string lignesSql =
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(ecritures * LignesParEcriture - 1) +
+            ") INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) SELECT 100000 + i / 10, "
+            "i % 10, 1 + (i / 10) % 28, (1 + (i * 7919 % 5000) % 7) || printf('%07d', i * 7919 % 5000), "
+            "CASE WHEN i % 2 = 0 THEN (i % 99991) / 100.0 ELSE 0 END, CASE WHEN i % 2 = 1 THEN (i % 99989) / 100.0 ELSE 0 END "
+            "FROM n";
+        executerSqlite(db, lignesSql.c_str());
+        executerSqlite(db, "COMMIT");
+        sqlite3_close(db);
+    }
+};
+
+std::unique_ptr<Dossier>& DossierOuvertParLeBanc() {
+    static std::unique_ptr<Dossier> d;
+    return d;
+}
+
+Dossier& LeDossier() {
+    if (!DossierOuvertParLeBanc())
+        DossierOuvertParLeBanc() = std::make_unique<Dossier>();
+    return *DossierOuvertParLeBanc();
+}
+
+// The balance of each account by period, in cents.
+using Soldes = std::map<std::string, std::array<long long, 4>>;
+
+Soldes& SoldesMoteur() {
+    static Soldes s;
+    return s;
+}
+
+// Every account of the entries found, and the same balances as the engine's when it ran first.
+void verifier(const Soldes& s, benchmark::State& etat) {
+    const Soldes& m = SoldesMoteur();
+    if (s.size() < size_t(NbComptes))
+        echec(QStringLiteral("%1 comptes au lieu de %2.").arg(s.size()).arg(NbComptes));
+    if (!m.empty() && m != s) {
+        QStringList ecarts;
+        for (const auto& [cle, l] : s)
+            if (auto it = m.find(cle); it == m.end() || it->second != l)
+                ecarts << QString::fromStdString(cle) + QStringLiteral(": %1 %2 %3 %4 / ").arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]) +
+                              (it == m.end() ? QStringLiteral("absent")
+                                             : QStringLiteral("%1 %2 %3 %4").arg(it->second[0]).arg(it->second[1]).arg(it->second[2]).arg(it->second[3]));
+        echec(QStringLiteral("Soldes différents de ceux du moteur (%1 comptes contre %2) :\n").arg(s.size()).arg(m.size()) +
+              ecarts.mid(0, 10).join(u'\n'));
+    }
+    etat.SetItemsProcessed(etat.iterations() * LeDossier().lignes);
+    etat.counters["lignes"] = LeDossier().lignes;
+}
+
+void BM_MoteurBalance(benchmark::State& etat) {
+    LeDossier();
+    Soldes t;
+    for (auto _ : etat) {
+        TCreationTableBalArcEcritures moteur;
+        moteur.SimulANouveauNp1 = false;
+        moteur.IgnorerBalanceArchiveeSurN = true;
+        moteur.ForcerCalculBalance = true;
+        TPeriodes p{};
+        std::copy(std::begin(kPeriodes), std::end(kPeriodes), p.begin());
+        moteur.SetPeriodes(p);
+        TFourchettes f{};
+        FourchettesTousComptes(f);
+        moteur.SetFourchettes(f);
+        moteur.MonnaieBal = u'N';
+        moteur.CollectifsG = false;
+        moteur.CollectifsCF = false;
+        moteur.DetailCF = true;
+        moteur.GestionSansAttente = true;
+        moteur.Executer();
+        const TTableMemBalArc& bal = moteur.TableMemBalArc();
+        t.clear();
+        for (int i = 0; i < bal.Count(); ++i) {
+            if (bal.Cle(i).startsWith(u'0'))
+                continue;
+            std::array<long long, 4>& l = t[bal.Cle(i).toStdString()];
+            for (int per = 0; per < 4; ++per)
+                l[size_t(per)] = std::llround(bal.LireSolde(i, per).versDouble() * 100);
+        }
+        benchmark::DoNotOptimize(t);
+    }
+    SoldesMoteur() = t;
+    verifier(t, etat);
+}
+BENCHMARK(BM_MoteurBalance)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+int dateEntiere(double j) {
+    const QDate d = JourEnDate(j);
+    return d.year() * 10000 + d.month() * 100 + d.day();
+}
+
+void BM_Reference(benchmark::State& etat) {
+    LeDossier();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(LeDossier().base).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        jet::EnregistrerComparaisonsJet(db) != SQLITE_OK)
+        echec(QStringLiteral("Base illisible."));
+    const char* sql =
+        "SELECT L.CPT_CODE, C.CPT_CPT_COL, C.CPT_ASSIMILE, SUM(L.LE_DEB_PIV), SUM(L.LE_CRE_PIV), C.CPT_ACT FROM JOURNAL J "
+        "INNER JOIN ECRITURE E ON J.JNL_CODE = E.JNL_CODE INNER JOIN LIGNE_ECRITURE L ON E.ECR_CODE = L.ECR_CODE "
+        "INNER JOIN COMPTE C ON C.CPT_CODE = L.CPT_CODE "
+        "WHERE E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR BETWEEN ?1 AND ?2 AND substr(E.ECR_REF, 1, 5) <> 'SIMU_' "
+        "GROUP BY L.CPT_CODE, C.CPT_CPT_COL, C.CPT_ASSIMILE, C.CPT_ACT "
+        "HAVING SUM(L.LE_DEB_PIV) <> 0 OR SUM(L.LE_CRE_PIV) <> 0 OR C.CPT_ACT = 'O'";
+    Soldes t;
+    for (auto _ : etat) {
+        std::map<std::string, std::array<double, 8>> balance;
+        for (int per = 0; per < 4; ++per) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+                echec(QString::fromUtf8(sqlite3_errmsg(db)));
+            sqlite3_bind_int(s, 1, dateEntiere(kPeriodes[per].Deb));
+            sqlite3_bind_int(s, 2, dateEntiere(kPeriodes[per].Fin));
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                std::array<double, 8>& l = balance[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))];
+                l[size_t(2 * per)] += sqlite3_column_double(s, 3);
+                l[size_t(2 * per + 1)] += sqlite3_column_double(s, 4);
+            }
+            sqlite3_finalize(s);
+        }
+        t.clear();
+        for (const auto& [cle, l] : balance)
+            for (size_t per = 0; per < 4; ++per)
+                t[cle][per] = std::llround((l[2 * per] - l[2 * per + 1]) * 100);
+        benchmark::DoNotOptimize(t);
+    }
+    sqlite3_close(db);
+    verifier(t, etat);
+}
+BENCHMARK(BM_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings of the run stay in a folder of its own, never the user's.
+    QTemporaryDir registre;
+    qputenv("OMBRISEL_REGISTRE", QFile::encodeName(registre.path()));
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The dossier closes while the application still runs.
+    if (DossierOuvertParLeBanc()) {
+        FermerDossierGeneral(aCompta);
+        LibererDataModuleBDDCompta();
+        LibererDataModuleBDDCommun();
+        DossierOuvertParLeBanc().reset();
+    }
+    return 0;
+}
