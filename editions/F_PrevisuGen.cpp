@@ -36,7 +36,9 @@
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -102,6 +104,23 @@ void reglerProtection(TOptionsFinitionPDF& Options, const QString& MotDePasseUti
         if (!(options & ppCrypterFichier))
             Options.MotDePasseProprietaire.clear();
     }
+}
+
+// The PDF password, typed in a masked entry; never traced nor kept. Scripts and message handlers
+// answer it as the system's input dialog.
+bool saisirMotDePasse(QString& MotDePasse) {
+    const QString titre = QStringLiteral("Mot de passe du fichier PDF");
+    const QString invite = QStringLiteral("Mot de passe (vide = pas de mot de passe) :");
+    const TGestionnaireMessages gestionnaire = DefinirGestionnaireMessages({});
+    DefinirGestionnaireMessages(gestionnaire);
+    if (EstModeMacro() || gestionnaire)
+        return _InputQuery(titre, invite, MotDePasse);
+    bool ok = false;
+    const QString texte =
+        QInputDialog::getText(QApplication::activeWindow(), titre, invite, QLineEdit::Password, QString(), &ok);
+    if (ok)
+        MotDePasse = texte;
+    return ok;
 }
 
 } // namespace
@@ -750,9 +769,7 @@ bool TFormPrevisuGen::ExportQuickRepFichierPDF(const QString& Fichier, bool Gest
         return false;
     QString motDePasse;
     if (GestMotDePasse) {
-        // Typed in the masked entry of the input dialog; never traced nor kept.
-        if (!_InputQuery(QStringLiteral("Mot de passe du fichier PDF"),
-                         QStringLiteral("Mot de passe (vide = pas de mot de passe) :"), motDePasse)) {
+        if (!saisirMotDePasse(motDePasse)) {
             annule_ = true;
             return false;
         }
