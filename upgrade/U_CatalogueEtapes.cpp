@@ -3,6 +3,11 @@
 #include "foundation/U_Executer.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
+#include "upgrade/fiscal/U_EtapesDetail.h"
+#include "upgrade/fiscal/U_EtapesExtraComptable.h"
+#include "upgrade/fiscal/U_EtapesModeles.h"
+#include "upgrade/fiscal/U_Recup2036.h"
+#include "upgrade/fiscal/U_Recup2072.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
 #include "upgrade/securite/U_EtapesMotsDePasse.h"
@@ -208,6 +213,33 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajSecuriteFonctionsPlaquette"), fabrique<TMajSecuriteFonctionsPlaquette>()},
         {QStringLiteral("TMajSecuriteFonctionCIPC"), fabrique<TMajSecuriteFonctionCIPC>()},
         {QStringLiteral("TMajMenuComplementaireNivCommun"), fabrique<TMajMenuComplementaireNivCommun>()},
+        // Tax-form steps (fiscal/): statement-model selections, detail files, EXTRA_COMPTABLE.
+        {QStringLiteral("TMajModel2013"), fabrique<TMajModel2013>()},
+        {QStringLiteral("TMajModel2014"), fabrique<TMajModel2014>()},
+        {QStringLiteral("TMajModel2015"), fabrique<TMajModel2015>()},
+        {QStringLiteral("TMajModel2016"), fabrique<TMajModel2016>()},
+        {QStringLiteral("TMajModel042016"), fabrique<TMajModel042016>()},
+        {QStringLiteral("TMajModel2021"), fabrique<TMajModel2021>()},
+        {QStringLiteral("TMajTableInfosModele"), fabrique<TMajTableInfosModele>()},
+        {QStringLiteral("TMaj2072DET"), fabrique<TMaj2072DET>()},
+        {QStringLiteral("TMajCdeOG56"), fabrique<TMajCdeOG56>()},
+        {QStringLiteral("TMajOG_DET"), fabrique<TMajOG_DET>()},
+        {QStringLiteral("TMaj2053DET"), fabrique<TMaj2053DET>()},
+        {QStringLiteral("TMaj2035A"), fabrique<TMaj2035A>()},
+        {QStringLiteral("TMajChangeNomChamp2072C3_DET"), fabrique<TMajChangeNomChamp2072C3_DET>()},
+        {QStringLiteral("TMajGestionMotsReserves_DET"), fabrique<TMajGestionMotsReserves_DET>()},
+        {QStringLiteral("TMaj2033B_DET2_1"), fabrique<TMaj2033B_DET2_1>()},
+        {QStringLiteral("TMajSupp2072C10"), fabrique<TMajSupp2072C10>()},
+        {QStringLiteral("TMajFormatIndice"), fabrique<TMajFormatIndice>()},
+        {QStringLiteral("TMajFormatIndiceA15"), fabrique<TMajFormatIndiceA15>()},
+        {QStringLiteral("TMaj2902"), fabrique<TMaj2902>()},
+        {QStringLiteral("TCorrigerEccode"), fabrique<TCorrigerEccode>()},
+        {QStringLiteral("TMajConvLibExtraStatutSocMembres"), fabrique<TMajConvLibExtraStatutSocMembres>()},
+        {QStringLiteral("TMajRecup2072_2011"), fabrique<TMajRecup2072_2011>()},
+        {QStringLiteral("TMajRFSCI"), fabrique<TMajRFSCI>()},
+        {QStringLiteral("TMaj2036DET"), fabrique<TMaj2036DET>()},
+        {QStringLiteral("TMajRecup2036_2012"), fabrique<TMajRecup2036_2012>()},
+        {QStringLiteral("TMajRecup2069RCI_2016"), fabrique<TMajRecup2069RCI_2016>()},
     };
     return etapes;
 }

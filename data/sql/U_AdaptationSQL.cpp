@@ -322,6 +322,10 @@ QString ConvertirLitteral(QStringView Texte, TCibleLike Cible, bool AvecEchappem
                 Resultat += Texte.mid(i, Fin + 1 - i);
                 i = Fin;
             }
+        } else if ((C == u'_' || C == u'%') && Cible == TCibleLike::Jet) {
+            // Not a wildcard of Jet's own LIKE: kept a literal character on the store, whose LIKE
+            // also reads the "%" and "_" this rewriting writes for "*" and "?".
+            Resultat += u'[' + QString(C) + u']';
         } else if (C == u'*') {
             Resultat += u'%';
         } else if (C == u'?') {

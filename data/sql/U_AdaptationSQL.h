@@ -39,7 +39,8 @@ void RemplacerCrochets(QString& SQL, TFormeLitteraux Forme = TFormeLitteraux::Je
 void RemplacerTopParLimit(QString& SQL, bool GarderEgalites);
 inline void RemplacerTopParLimit(QString& SQL) { RemplacerTopParLimit(SQL, false); }
 // LIKE patterns: "*" becomes "%", "?" becomes "_" and escaped wildcards take the target's literal
-// form; for SQLite every other square bracket of the pattern is removed.
+// form; for SQLite every other square bracket of the pattern is removed. For Jet a "%" or "_" of
+// the pattern stays the literal character it is in Jet's LIKE ("[%]", "[_]").
 void AdapterLike(QString& SQL, TCibleLike Cible);
 // The historical form: SupprimerCrochets true is the SQLite form, false the Jet form.
 void AdapterLike(QString& SQL, bool SupprimerCrochets);

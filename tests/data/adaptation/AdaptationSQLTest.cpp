@@ -128,6 +128,8 @@ const CasReecriture CasEtapes[] = {
     {"LikeEtoile", LikeJet, u"SELECT * FROM T WHERE X LIKE 'AB*'", u"SELECT * FROM T WHERE X LIKE 'AB%'"},
     {"LikeJokerEchappeJet", LikeJet, u"X LIKE '[*]A*' OR Y LIKE 'A?[#]B[a-c]'",
      u"X LIKE '[*]A%' OR Y LIKE 'A_[#]B[a-c]'"},
+    {"LikeSouligneEtPourcentLitterauxJet", LikeJet, u"X LIKE \"SELECTION=C2072SA1_I??_P2*\" OR Y LIKE '50%[_]'",
+     u"X LIKE \"SELECTION=C2072SA1[_]I__[_]P2%\" OR Y LIKE '50[%][_]'"},
     {"LikeChampOuParametre", LikeJet, u"X LIKE Y OR X LIKE :P", u"X LIKE Y OR X LIKE :P"},
     {"LikeConcatenation", LikeJet, u"X LIKE '*' & Y & '*' AND Z = '*'", u"X LIKE '%' & Y & '%' AND Z = '*'"},
     {"LikeParentheses", LikeJet, u"X LIKE (UCASE('a*') & Y) AND Z = 'b*'",

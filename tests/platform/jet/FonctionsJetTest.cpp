@@ -197,6 +197,7 @@ const CasLike casLike[] = {
     {"ax", "[*]x", false},         {"#AC@poste", "[#]AC@*", true}, {"1AC@poste", "[#]AC@*", false},
     {"50%", "50[%]", true},        {"500", "50[%]", false},      {"élan", "ÉL*", true},
     {"elan", "él*", false},        {"", "*", true},              {"a*b", "a[*]b", true},
+    {"C2072SA1_I01_P2", "C2072SA1[_]I__[_]P2*", true}, {"C2072SA1_I01XP2", "C2072SA1[_]I__[_]P2*", false},
 };
 
 class LikeJet : public BaseJetTest, public ::testing::WithParamInterface<CasLike> {};

@@ -1,0 +1,119 @@
+#include "upgrade/fiscal/U_EtapesExtraComptable.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/U_UtilsDiversFichiers.h"
+#include "platform/Chemins.h"
+#include "environment/miseajour/U_MAJBase.h"
+#include "upgrade/U_EtapeMiseAJour.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+const QString kConnexion = QStringLiteral("DB_MAJ_D_COMPTA");
+const QString kExtra = QStringLiteral("EXTRA_COMPTABLE");
+
+bool requeteVide(const QString& sql) { return CreerObjetRequete(kConnexion, sql)->IsEmpty(); }
+
+// The statement that inserts "0" after the first "°" of the codes matching the pattern.
+QString elargissement(const QString& motif) {
+    return QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_CODE = Mid(EC_CODE, 1, INSTR(EC_CODE, \"°\")) + \"0\" + "
+                          "Mid(EC_CODE, INSTR(EC_CODE, \"°\") + 1) WHERE EC_CODE LIKE \"%1\";")
+        .arg(motif);
+}
+
+// Legal-status codes of the member companies: former, new.
+const char* const kStatuts[][2] = {
+    {"1", "0005"},       {"11", "1000"},      {"12", "0024"},      {"121", "5202"},     {"1211", "2220"},
+    {"1212", "5202"},    {"1213", "6599"},    {"12131", "6540"},   {"121310", "2320"},  {"12132", "6541"},
+    {"12133", "6585"},   {"12134", "6589"},   {"12135", "6533"},   {"12136", "6534"},   {"12137", "6598"},
+    {"12138", "6597"},   {"12139", "6589"},   {"122", "5499"},     {"1221", "5499"},    {"12211", "5499"},
+    {"122111", "5499"},  {"122112", "5499"},  {"12212", "0007"},   {"12213", "5485"},   {"12214", "0023"},
+    {"1222", "0014"},    {"12221", "5599"},   {"12222", "5699"},   {"12223", "5710"},   {"122231", "5720"},
+    {"122232", "5770"},  {"12224", "5785"},   {"12225", "5306"},   {"122251", "5306"},  {"122252", "5308"},
+    {"13", "6220"},      {"14", "2900"},      {"141", "2320"},     {"142", "2120"},     {"15", "3120"},
+    {"2", "9220"},       {"21", "9230"},      {"22", "9220"},      {"23", "9300"},      {"3", "0004"},
+};
+
+} // namespace
+
+QString ElargirIndice(const QString& texte) {
+    const qsizetype degre = texte.indexOf(u'°');
+    return degre < 0 ? texte : texte.left(degre + 1) + u'0' + texte.mid(degre + 1);
+}
+
+void TMajFormatIndice::Executer() {
+    TConnexionEtape connexion(kConnexion);
+    connexion.OuvrirBaseDossier(Param);
+    if (!requeteVide(QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"VERSION#164\")")))
+        return;
+    // The widened codes and the marker commit together: a failure leaves the codes as they were,
+    // and the next run widens them once.
+    TBlocTransactionnel transaction(connexion.Base());
+    ExecuterSQL(kConnexion, elargissement(QStringLiteral("*°*")));
+    QString cabinet, dossier;
+    CabinetDossierBase(Param, cabinet, dossier);
+    QStringList fichiers;
+    ListerFichiers(JoindreChemin(CheminUnix(RepCompta), NomRepertoireDossier(cabinet, dossier)), QStringLiteral("*.DET"),
+                   fichiers);
+    for (const QString& chemin : fichiers) {
+        // The copy number is in the file's name; a move that fails leaves the file as it was.
+        const QFileInfo info(chemin);
+        if (info.fileName().contains(u'°'))
+            QFile::rename(chemin, JoindreChemin(info.path(), ElargirIndice(info.fileName())));
+    }
+    ExecuterSQL(kConnexion, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB) VALUES (\"VERSION#164\", "
+                                           "\"Identifiant interne de la Maj164 ne pas modifier\")"));
+    transaction.Valider();
+}
+
+void TMajFormatIndiceA15::Executer() {
+    TConnexionEtape connexion(kConnexion);
+    connexion.OuvrirBaseDossier(Param);
+    if (requeteVide(QStringLiteral("SELECT EC_CODE FROM EXTRA_COMPTABLE WHERE (EC_CODE LIKE \"A15°001*\")")))
+        ExecuterSQL(kConnexion, elargissement(QStringLiteral("A15°*")));
+}
+
+void TMaj2902::Executer() {
+    TConnexionEtape connexion(kConnexion);
+    connexion.OuvrirBaseDossier(Param);
+    for (int ligne = 1; ligne <= 15; ++ligne) {
+        const QChar lettre = ligne <= 9 ? QChar(u'0' + ligne) : QChar(u'A' + ligne - 10);
+        for (int colonne = 1; colonne <= 7; ++colonne)
+            ExecuterSQL(kConnexion, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_CODE = \"S2902°001") + lettre +
+                                        QString::number(colonne) + QStringLiteral("\" WHERE (EC_CODE = \"S2902") +
+                                        QString::number(ligne) + QString::number(colonne) + QStringLiteral("\")"));
+    }
+    ExecuterSQL(kConnexion,
+                QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_V0, EC_MOIS) VALUES (\"2902NBPAGE\", 1, 0)"));
+}
+
+void TCorrigerEccode::Executer() {
+    // Structure through DAO: a Jet base only.
+    if (DataBaseMAJ_SQL || !DB)
+        return;
+    if (TailleChampDAO(Param, kExtra, QStringLiteral("EC_CODE")) >= 32)
+        return;
+    SupprimerIndex(kExtra, QStringLiteral("PrimaryKey"));
+    SupprimerIndex(kExtra, QStringLiteral("EC_CODE"));
+    RenommerChamp(kExtra, QStringLiteral("EC_CODE"), QStringLiteral("EC_CODE_13"));
+    AjouterChamp(kExtra, QStringLiteral("EC_CODE"), 32, PasDeValeurParDefaut, false, false);
+    DB->Executer(QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_CODE = EC_CODE_13 WHERE EC_CODE = NULL"));
+    AjouterIndex(kExtra, QStringLiteral("EC_CODE"), QStringLiteral("EC_CODE"), false);
+    AjouterIndex(kExtra, QStringLiteral("PrimaryKey"), QStringLiteral("EC_CODE,EC_MOIS"), true);
+}
+
+void TMajConvLibExtraStatutSocMembres::Executer() {
+    TConnexionEtape connexion(kConnexion);
+    connexion.OuvrirBaseDossier(Param);
+    ExecuterSQL(kConnexion, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_LIB = \"AUTR\" WHERE EC_LIB = \"ZZZ\""));
+    ExecuterSQL(kConnexion, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_LIB = \"M\" WHERE EC_LIB = \"M.\""));
+    TBlocTransactionnel transaction(connexion.Base());
+    for (const auto& [ancien, nouveau] : kStatuts)
+        ExecuterSQL(kConnexion, QStringLiteral("UPDATE LISTE_SOCIETE_MEMBRE SET STA_CODE = \"%1\" WHERE STA_CODE = \"%2\"")
+                                    .arg(QLatin1String(nouveau), QLatin1String(ancien)));
+    transaction.Valider();
+}
