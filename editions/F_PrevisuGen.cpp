@@ -695,10 +695,16 @@ void TFormPrevisuGen::imprimerEtats(bool Plage, int De, int A) {
 void TFormPrevisuGen::exporterPDF(bool Certifier) {
     const QString titre = FQuickRepActif->ReportTitle;
     QString fichier;
+    const int ligne = LigneMacro;
     if (LireParametreMacro(QStringLiteral("IMPRIMERPDF"), fichier)) {
+        // The file name as typed in the script: file names keep their case here.
+        QString mot, reste;
+        DecouperLigneMacro(LigneMacroSaisie(ligne), mot, reste);
+        const auto pointVirgule = reste.indexOf(QLatin1Char(';'));
+        fichier = (pointVirgule < 0 ? reste : reste.left(pointVirgule)).trimmed();
         QString titreFichier = titre;
         titreFichier.replace(QLatin1Char('/'), QLatin1Char('-'));
-        fichier.replace(QStringLiteral("#TITREETAT"), titreFichier);
+        fichier.replace(QStringLiteral("#TITREETAT"), titreFichier, Qt::CaseInsensitive);
         ExportQuickRepFichierPDF(fichier, false, Certifier, false);
         return;
     }
