@@ -29,6 +29,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -217,6 +218,52 @@ TEST_F(PrevisuGen, LaNavigationPasseDUnEtatALAutre) {
     f.ValiderEditDoc();
     EXPECT_EQ(f.NumeroEtat(), 0);
     EXPECT_TRUE(boites.Messages().isEmpty());
+}
+
+TEST_F(PrevisuGen, LesTouchesDesEditionsNaviguentEtZooment) {
+    rapports.push_back(rapport(u"Bilan"_s, 8, 1000));
+    rapports.push_back(rapport(u"Annexe"_s, 3, 1100));
+    fenetre = std::make_unique<TFormPrevisuGen>();
+    for (auto& r : rapports)
+        fenetre->ListeQuickReports().append(r.get());
+    QList<int> avant;
+    fenetre->SurAvantImprimerEtat = [&](int numero, QuickRep* r) {
+        EXPECT_EQ(r, rapports[numero].get());
+        avant.append(numero);
+    };
+    fenetre->show();
+    TFormPrevisuGen& f = *fenetre;
+    struct Cas {
+        const char* nom;
+        int touche;
+        Qt::KeyboardModifiers modificateurs;
+        QString texte;
+        int etat, page, zoom;
+        QString edit; // text of EditPage afterwards
+    };
+    const Cas cas[] = {
+        {"F8", Qt::Key_F8, Qt::NoModifier, {}, 0, 2, 100, u"2"_s},
+        {"F8 passe a l'etat suivant", Qt::Key_F8, Qt::NoModifier, {}, 1, 1, 100, u"1"_s},
+        {"F7 revient a la derniere page", Qt::Key_F7, Qt::NoModifier, {}, 0, 2, 100, u"2"_s},
+        {"Shift F8", Qt::Key_F8, Qt::ShiftModifier, {}, 1, 1, 100, u"1"_s},
+        {"Shift F7", Qt::Key_F7, Qt::ShiftModifier, {}, 0, 1, 100, u"1"_s},
+        {"plus", Qt::Key_Plus, Qt::NoModifier, u"+"_s, 0, 1, 110, u"1"_s},
+        {"moins", Qt::Key_Minus, Qt::NoModifier, u"-"_s, 0, 1, 100, u"1"_s},
+        {"lettre ignoree", Qt::Key_A, Qt::NoModifier, u"a"_s, 0, 1, 100, u"1"_s},
+        {"chiffre saisi", Qt::Key_2, Qt::NoModifier, u"2"_s, 0, 1, 100, u"12"_s},
+        {"Entree valide", Qt::Key_Return, Qt::NoModifier, u"\r"_s, 0, 2, 100, u"2"_s},
+    };
+    for (const Cas& c : cas) {
+        f.EditPage->setFocus();
+        f.EditPage->end(false);
+        QKeyEvent appui(QEvent::KeyPress, c.touche, c.modificateurs, c.texte);
+        QCoreApplication::sendEvent(f.EditPage, &appui);
+        EXPECT_EQ(f.NumeroEtat(), c.etat) << c.nom;
+        EXPECT_EQ(f.PageCourante(), c.page) << c.nom;
+        EXPECT_EQ(f.QRPreview->Zoom(), c.zoom) << c.nom;
+        EXPECT_EQ(f.EditPage->text(), c.edit) << c.nom;
+    }
+    EXPECT_EQ(avant, (QList<int>{0, 1, 0, 1, 0}));
 }
 
 TEST_F(PrevisuGen, LEditionDePageRameneLaValeurDansLesPages) {
