@@ -271,10 +271,35 @@ public:
     // ModeWin.
     void Executer(bool ModeWin);
 
-    // The dossier sheet of the dossier (with bank data when asked).
+    // ---- The dossier sheet
+    // The client sheet of the dossier CodeDossier (with its default bank's data when asked):
+    // identity from DOSSIER, membership of a group, accounting association data, dossier codes
+    // of both applications. Nothing without a dossier row.
     void AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif);
-    // The period of a fiscal year of the dossier.
+    // One action per bank account of the dossier; the firm's rows of these accounts are then
+    // marked as sent to the central client (BQE_RECUP_YAV).
+    void AjouterBanquesDossier(bool ForcerCreerModif);
+    // One client action per recipient of the firm (chartered accountant, management centre, tax
+    // office, auditor).
+    void AjouterDestinataires();
+    // One action per fiscal year of the dossier, the oldest first.
+    void AjouterExercicesDossier();
+    // The bank actions alone (forced "CREE_MODIF"), or the sheet, the bank actions and the fiscal
+    // years.
+    void AjouterDonneesDossier(bool BqeSeules, bool ForcerCreerModif);
+    // The period of a fiscal year of the dossier: accounting exercises, or payroll social years
+    // for a payroll-only dossier.
     TPeriodeGED PeriodeExerciceGED(TExerciceGED ExerciceGED) const;
+    // The first fiscal year from tegNP1 to tegNM9 whose period holds the day; tegNonAffecte when
+    // none (or for a day that is not > 0).
+    TExerciceGED ExerciceGEDDeDate(double Date) const;
+    // 2 to 11: one more than the exercises of the dossier that have an end.
+    int NombreExercicesGED() const;
+    // Payroll runs and the dossier's applications do not include accounting.
+    bool DossierPaieSansCompta() const;
+    // Sends every dossier of the current firm (or DosCode alone) to the GED in one run and shows
+    // the report; nothing when no action was built.
+    void CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosCode, bool BqeSeules);
 
     // Asks for a folder of the filing plan; true with its id and its path (root prefixed).
     bool ChoisirPlanClassement(QString& _ArbogedCh, int& _ArbogedID, bool NiveauDossier);
@@ -298,11 +323,22 @@ public:
     void AjouterArchivage(int _ArbogedID, const QString& _AdrCode, const QString& Nom, const QString& Fichier,
                           double DateFin);
 
-    // Archiving into the GED: the new document id when one document was given, else -1.
+    // ---- Archiving through the central client's GED service, after the dossier sheet was sent
+    // (in the client access: through the portal). Nothing is raised: a failure is a trace line, a
+    // line of the error list and an id of -1.
+    // Documents: "path;name;signature flag;criteria" (missing fields empty). The new document id
+    // when one document was given, else -1 (client access: the id of the last document sent).
+    // DateGed is a day number (0: none).
     int ArchiverDocumentsManu(int _ArbogedID, const QStringList& Documents, TExerciceGED ExerciceGED, double DateGed,
                               bool AfficherMessage, bool DansAutreDossier);
     int ArchiverDocumentsAuto(int _ArbogedID, const QString& _ArbogedCH, const QStringList& Documents,
                               TExerciceGED ExerciceGED, double DateGed, bool AfficherMessage);
+    // Files plain paths into the folder _ArbogedID; one id per document (-1 for a failure).
+    TListeDaaiD ArchiverMultiDocuments(const QStringList& Documents, int _ArbogedID, const QString& _ArbogedCH,
+                                       TExerciceGED ExerciceGED, const QString& Criteres, bool SupprimerPrefixe);
+    // ListeInfos: "key;folder id;(unused);name;path"; appends "new id;key" to ListeResultat.
+    void ArchiverListeFichiersDansPlanClasAuto(QStringList& ListeResultat, const QStringList& ListeInfos,
+                                               TExerciceGED ExerciceGED, bool AfficherMessage);
 
     // ---- Answers
     // Answer files of the folder ("*.xml"), by name.
@@ -326,6 +362,12 @@ private:
     QString controleConnexion(const QString& programme) const;
     QString ligneCommande(const QString& programme) const;
     void ajouterParametresExercice(TAction& action, TExerciceGED exercice) const;
+    int archiverDocuments(bool Auto, int _ArbogedID, const QString& _ArbogedCH, bool DansAutreDossier,
+                          bool AfficherMessage, double DateGed, TExerciceGED ExerciceGED, const QStringList& Documents);
+    // Sends the sheet and the closing action to the GED program.
+    void envoyerFiche();
+    // The default bank account's rubrics of the client sheet.
+    void ajouterBanqueFiche(TAction& action, int banque) const;
     void viderResultat();
     // The request of one or several existing documents, run.
     void demanderRecuperation(bool plusieurs);

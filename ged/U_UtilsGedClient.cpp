@@ -310,16 +310,6 @@ void TGedVantor::AfficherCompteRenduArchivage() {
 
 // ---- The dossier sheet, fiscal years and archiving (completed with the archiving service)
 
-void TGedVantor::AjouterFicheClient(bool, bool) {}
-
-TPeriodeGED TGedVantor::PeriodeExerciceGED(TExerciceGED) const { return {}; }
-
-int TGedVantor::ArchiverDocumentsManu(int, const QStringList&, TExerciceGED, double, bool, bool) { return -1; }
-
-int TGedVantor::ArchiverDocumentsAuto(int, const QString&, const QStringList&, TExerciceGED, double, bool) {
-    return -1;
-}
-
 void TGedVantor::ajouterParametresExercice(TAction& action, TExerciceGED exercice) const {
     if (exercice == tegNonAffecte) {
         action.AjouterParametre(QStringLiteral("EXO_CODE"), QStringLiteral("&lt;AUCUN&gt;"));

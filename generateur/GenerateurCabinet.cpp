@@ -1,4 +1,5 @@
 #include "generateur/GenerateurCabinet.h"
+#include "generateur/CachesRubriques.h"
 #include "generateur/StructuresCabinet.h"
 
 #include "data/U_ModeleBase.h"
@@ -226,10 +227,11 @@ QString baseVide(const char* famille) {
     return dossier->path() + u'/' + l1(famille) + QStringLiteral(".MDB");
 }
 
-// The payroll commons, the vintages' model and each dossier's payroll bases of the vintages asked
-// for, tied to their dossier.
+// The payroll commons with the rubrique cache files of the reference commons, the vintages' model
+// and each dossier's payroll bases of the vintages asked for, tied to their dossier.
 void genererPaie(const TCabinetGenere& r, const TOptionsCabinet& o) {
     copierFichier(baseVide("C_PAIECD"), r.repCommun + QStringLiteral("/C_PAIECD.MDB"));
+    EcrireCachesRubriques(r.repCommun + QStringLiteral("/C_PAIECD.MDB"), r.repCommun);
     copierFichier(baseVide("C_PAIE"), r.repCommun + QStringLiteral("/C_PAIE.MDB"));
     copierFichier(baseVide("D_PAIE"), r.repBase + QStringLiteral("/D_PAIE.MDB"));
     for (const QString& code : r.codesDossiers) {

@@ -380,7 +380,8 @@ void TDataModuleBDDPaie::AttenteOuvrirCommunSurTraitement(TAttente& Attente) {
     TableLIGNE_GRILLEPerso()->SetIndexName(QStringLiteral("LIGNES_DATE"));
     Attente.SetTexte(QStringLiteral("Chargement du paramétrage des rubriques..."));
     const TCrochetsPaie& c = CrochetsPaie();
-    gestJourFerie_ = c.CreerGestJourFerie ? c.CreerGestJourFerie() : std::make_unique<TGestJourFerie>();
+    gestJourFerie_ =
+        c.CreerGestJourFerie ? c.CreerGestJourFerie() : std::make_unique<TCalendrierJoursFeries>();
     if (DatabaseD_PAIE.Connected())
         gestJourFerie_->ChargerListeDossier();
 }
@@ -563,7 +564,7 @@ bool TDataModuleBDDPaie::OuvrirDossier(const QString& DosCode, bool Script, bool
                                     .arg(*reference));
         }
     }
-    if (TModuleInfosVariables* cache = ModuleInfosVariables())
+    if (TCacheRubriquesPaie* cache = ModuleInfosVariables())
         cache->ParamConvEnCache(true);
     if (!gestJourFerie_)
         throw EGestJourFerie(
@@ -588,7 +589,7 @@ void TDataModuleBDDPaie::FermerDossier() {
                     b->Close();
             }
         } fermeture{*this};
-        if (TModuleInfosVariables* cache = ModuleInfosVariables())
+        if (TCacheRubriquesPaie* cache = ModuleInfosVariables())
             cache->FermerDossier();
         if (gestJourFerie_)
             gestJourFerie_->DechargerListeDossier();
@@ -596,7 +597,7 @@ void TDataModuleBDDPaie::FermerDossier() {
             sansCalendrier = true;
         if (CrochetsPaie().LibererObjetComDsn)
             CrochetsPaie().LibererObjetComDsn();
-        if (TModuleInfosVariables* cache = ModuleInfosVariables())
+        if (TCacheRubriquesPaie* cache = ModuleInfosVariables())
             cache->ReinitialiserVariableFormule();
     }
     if (sansCalendrier)
@@ -678,8 +679,4 @@ bool DataModuleBDDPaieCree() {
 void LibererDataModuleBDDPaie() {
     LibererModuleInfosVariables();
     instance.reset();
-}
-
-TGestJourFerie* GestJourFerie() {
-    return instance ? instance->GestJourFerie() : nullptr;
 }

@@ -16,7 +16,7 @@
 #include <span>
 
 class TAttente;
-class TGestJourFerie;
+class TCalendrierJoursFeries;
 class TMemDataSet;
 class TZuvQuery;
 class TZuvTable;
@@ -32,12 +32,6 @@ struct TDefinitionChamp {
 };
 // The persistent fields of the dossier's parameter table, in their order.
 std::span<const TDefinitionChamp> DefinitionsChampsPARAMETRE();
-
-// The holiday calendar's failures at dossier opening and closing.
-class EGestJourFerie : public Exception {
-public:
-    using Exception::Exception;
-};
 
 enum TIndexTablePaie : int {
     itpPARAMETRE,
@@ -154,7 +148,8 @@ public:
     // Creates the persistent fields of a table; a null table raises EZuvException.
     static void CreerChampsTable(TZuvTable* Table, std::span<const TDefinitionChamp> Definitions);
 
-    TGestJourFerie* GestJourFerie() const { return gestJourFerie_.get(); }
+    // The public-holiday calendar while the commons are open, else null.
+    TCalendrierJoursFeries* Calendrier() const { return gestJourFerie_.get(); }
 
 private:
     void ouvrirParametre(const QString& DosCode);
@@ -163,7 +158,7 @@ private:
     std::array<std::unique_ptr<TZuvTable>, NbTablesPaie> tables_;
     std::unique_ptr<TZuvQuery> queryLIGNE_BULLETIN_;
     std::unique_ptr<TAttente> attenteOuvrirCommun_;
-    std::unique_ptr<TGestJourFerie> gestJourFerie_;
+    std::unique_ptr<TCalendrierJoursFeries> gestJourFerie_;
     int millesime_ = 0;
     QString etaCodeDossierEnCours_;
 };
@@ -173,6 +168,3 @@ TDataModuleBDDPaie& DataModuleBDDPaie();
 bool DataModuleBDDPaieCree();
 // Frees the instance (end of the process, tests).
 void LibererDataModuleBDDPaie();
-
-// The payroll answer of the holiday calendar while the commons are open, else null.
-TGestJourFerie* GestJourFerie();

@@ -1,5 +1,11 @@
 #include "payroll/U_EnregistrementPaie.h"
+#include "payroll/D_BDDInfosVariables.h"
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_GestJourFerie.h"
+#include "payroll/U_GestionDsn.h"
+#include "payroll/U_ServicesPaie.h"
+#include "payroll/U_Paie.h"
+#include "payroll/U_PeriodesDePaie.h"
 
 #include "data/U_ZuvTable.h"
 #include "environment/ouverture/U_BasesDossier.h"
@@ -28,8 +34,19 @@ void EnregistrerPaie() {
             DataModuleBDDPaie().FermerDossier();
     };
     dossier.MillesimePaie = [] { return DataModuleBDDPaieCree() ? DataModuleBDDPaie().Millesime() : 0; };
+    dossier.DernierMillesimePaie = &DernierMillesimePaie;
+    dossier.AnneeSociale = &TPeriodesDePaie::AnneeSociale;
+    dossier.DefinirMillesimePaie = [](int millesime) { DataModuleBDDPaie().SetMillesime(millesime); };
     CrochetsOuvertureCommuns().OuvrirCommunsPaie = [](TAttente& attente) {
         DataModuleBDDPaie().OuvrirCommun(&attente);
     };
     CrochetsGestion().TitrePaie = &TitrePaie;
+    TCrochetsPaie& paie = CrochetsPaie();
+    paie.CreerGestJourFerie = []() -> std::unique_ptr<TCalendrierJoursFeries> {
+        return std::make_unique<TGestJourFerie>();
+    };
+    paie.LibererObjetComDsn = &TGestionDsn::LibererObjetComDsn;
+    paie.CreerModuleInfosVariables = []() -> std::unique_ptr<TCacheRubriquesPaie> {
+        return std::make_unique<TModuleInfosVariables>();
+    };
 }

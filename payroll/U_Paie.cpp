@@ -209,7 +209,7 @@ void MettreAJourEtablissementsDossier(TMemDataSet* Etablissements) {
 void ConvertirMontantsLigneBulletin(int RubCode, std::array<Monnaie, 10>& Montants, QChar Monnaie) {
     std::array<bool, 10> convertir{};
     const int rubrique = RubCode == 9951 ? 9950 : RubCode;
-    TModuleInfosVariables& cache = ObtenirModuleInfosVariables();
+    TCacheRubriquesPaie& cache = ObtenirModuleInfosVariables();
     auto q = CreerObjetRequete(
         cache.TrouverBDDRubrique(rubrique),
         QStringLiteral("SELECT LR_R1, LR_R2, LR_R3 FROM LIGNE_RUBRIQUE WHERE (RUB_CODE = %1) "

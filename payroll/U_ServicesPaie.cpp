@@ -1,10 +1,10 @@
 #include "payroll/U_ServicesPaie.h"
 
 namespace {
-std::unique_ptr<TModuleInfosVariables> infosVariables;
+std::unique_ptr<TCacheRubriquesPaie> infosVariables;
 }
 
-QString TModuleInfosVariables::TrouverBDDRubrique(int RubCode) {
+QString TCacheRubriquesPaie::TrouverBDDRubrique(int RubCode) {
     return EstRubriquePerso(RubCode) ? QStringLiteral("DB_C_PAIE") : QStringLiteral("DB_C_PAIECD");
 }
 
@@ -13,14 +13,14 @@ TCrochetsPaie& CrochetsPaie() {
     return crochets;
 }
 
-TModuleInfosVariables* ModuleInfosVariables() {
+TCacheRubriquesPaie* ModuleInfosVariables() {
     return infosVariables.get();
 }
 
-TModuleInfosVariables& ObtenirModuleInfosVariables() {
+TCacheRubriquesPaie& ObtenirModuleInfosVariables() {
     if (!infosVariables) {
         const auto& creer = CrochetsPaie().CreerModuleInfosVariables;
-        infosVariables = creer ? creer() : std::make_unique<TModuleInfosVariables>();
+        infosVariables = creer ? creer() : std::make_unique<TCacheRubriquesPaie>();
     }
     return *infosVariables;
 }

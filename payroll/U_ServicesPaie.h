@@ -3,26 +3,37 @@
 // variables cache. Each unit installs its part from the payroll registration; a part not
 // installed does nothing (the opening of the commons and of a dossier then skips that work).
 #pragma once
+#include "platform/Exception.h"
+
 #include <QtCore/QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
-// Public holidays of the firm and of the open dossier. The data module creates it when the
-// payroll commons open and frees it when they close; the base class knows no holiday.
-class TGestJourFerie {
+// Failures of the public-holiday calendar (U_GestJourFerie), also raised by the data module when
+// a dossier opens or closes without a calendar.
+class EGestJourFerie : public Exception {
 public:
-    virtual ~TGestJourFerie() = default;
+    using Exception::Exception;
+};
+
+// What the data module calls of the public-holiday calendar (TGestJourFerie, U_GestJourFerie). The
+// data module creates it when the payroll commons open and frees it when they close; this base
+// knows no holiday.
+class TCalendrierJoursFeries {
+public:
+    virtual ~TCalendrierJoursFeries() = default;
     virtual void ChargerListeDossier() {}
     virtual void DechargerListeDossier() {}
 };
 
-// The payroll variables and rubriques cache, created on first use. The base class holds nothing:
+// What the payroll units ask of the variables and rubriques cache (TModuleInfosVariables,
+// D_BDDInfosVariables), created on first use. This base holds nothing:
 // no rubrique is personal, none has families or a label, every rubrique belongs to the reference
 // commons.
-class TModuleInfosVariables {
+class TCacheRubriquesPaie {
 public:
-    virtual ~TModuleInfosVariables() = default;
+    virtual ~TCacheRubriquesPaie() = default;
     virtual bool EstRubriquePerso(int /*RubCode*/) { return false; }
     // "DB_C_PAIE" for a personal rubrique, else "DB_C_PAIECD".
     virtual QString TrouverBDDRubrique(int RubCode);
@@ -52,13 +63,13 @@ struct TCrochetsPaie {
     // Release of the DSN component when a payroll dossier closes.
     std::function<void()> LibererObjetComDsn;
     // Makers of the holiday calendar and of the variables cache (empty: the base classes).
-    std::function<std::unique_ptr<TGestJourFerie>()> CreerGestJourFerie;
-    std::function<std::unique_ptr<TModuleInfosVariables>()> CreerModuleInfosVariables;
+    std::function<std::unique_ptr<TCalendrierJoursFeries>()> CreerGestJourFerie;
+    std::function<std::unique_ptr<TCacheRubriquesPaie>()> CreerModuleInfosVariables;
 };
 TCrochetsPaie& CrochetsPaie();
 
 // The variables cache: ModuleInfosVariables() is null while none exists; ObtenirModuleInfosVariables
 // creates it on first use; LibererModuleInfosVariables frees it.
-TModuleInfosVariables* ModuleInfosVariables();
-TModuleInfosVariables& ObtenirModuleInfosVariables();
+TCacheRubriquesPaie* ModuleInfosVariables();
+TCacheRubriquesPaie& ObtenirModuleInfosVariables();
 void LibererModuleInfosVariables();

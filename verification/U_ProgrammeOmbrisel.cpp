@@ -11,6 +11,7 @@
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
+#include "payroll/D_BDDPaie.h"
 #include "payroll/U_EnregistrementPaie.h"
 #include "foundation/U_UtilsDivers.h"
 #include "ged/U_EnregistrementGed.h"
@@ -33,6 +34,8 @@ void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
 }
 
 void ArreterProgrammeOmbrisel() {
+    // The payroll module holds tables of the environment's bases: it goes before them.
+    LibererDataModuleBDDPaie();
     FinaliserUtilsGestion();
     ArreterImpression();
     ArreterUtilsDivers();

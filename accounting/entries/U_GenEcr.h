@@ -130,6 +130,35 @@ struct TSvgEcartConv {
 };
 
 class TGenererEcriture;
+class TZuvDataSet;
+class TZuvTable;
+
+// The balance updates an entry makes, by default those of the accounting data module (each takes
+// the dossier's balance lock and raises EGestion naming its holder when it cannot).
+class IBalanceEcriture {
+public:
+    virtual ~IBalanceEcriture() = default;
+    virtual void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                            bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1, bool ActiverCompte,
+                            bool RazVisasRevCompte) = 0;
+    virtual void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                                 bool IgnorerRazVisasNp1) = 0;
+};
+
+// ---- Hooks into the windows of the chart of accounts and of analytic entry (installed by their
+// owners at start-up; each is "not available" until then)
+struct TCrochetsSaisieEcriture {
+    // The account window on the row TableCompte stands on (already in edit), the number not
+    // changeable unless ModifNum; true when the user validated. Without it a created account is
+    // only reported in ListMsgGen.
+    bool (*ModifCompte)(TZuvTable& TableCompte, bool ModifNum) = nullptr;
+    // Copies account CptCode of the COMPTE dataset to the dossier's web base.
+    void (*AjouterCompteWeb)(TZuvDataSet& DataSet, const QString& CptCode) = nullptr;
+    // The analytic entry window on a line being written (not yet in the cache). Without it the
+    // line is written without analytic lines and the error log says so.
+    void (*SaisieAnalytique)(TGenererEcriture& Moteur, TLigneEcriture& Ligne) = nullptr;
+};
+TCrochetsSaisieEcriture& CrochetsSaisieEcriture();
 
 // The error method sees every refused check; setting the code to eeOk lets the operation go on.
 using TMethodeErreurEcriture = std::function<void(TErreurEcriture& ErreurEcriture)>;
@@ -294,6 +323,84 @@ public:
     void _AjouterAnalytique(int NumLgn, const QString& SecAna1, const QString& SecAna2, const QString& SecAna3,
                             Monnaie Montant);
 
+    // ---- Building an entry. Every change is written at once (nothing in the export mode, where
+    // the header gets code -3 and lines are checked and cached with code -3); a refused check has
+    // been through the error method and leaves the cache and the base unchanged.
+    // Starts a new entry: the date of its period checked, then the header created.
+    virtual TErreurEcriture InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode,
+                                         bool EcrExt, const QString& EcrRef, const QString& EcrGed,
+                                         TEcrStatut EcrStatut);
+    TErreurEcriture _InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode);
+    // Rewrites the header (period, journal, reversal flag, reference; the document too in the
+    // second form); the balances follow when the period crosses the review date or the exercise end.
+    TErreurEcriture ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode, bool EcrExt,
+                                     const QString& EcrRef);
+    TErreurEcriture ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode, bool EcrExt,
+                                     const QString& EcrRef, const QString& EcrGed);
+    // A new line at the end: amounts rounded to the cent, account trimmed and upper-cased.
+    virtual TErreurEcriture AjouterLigne(quint8 LeJour, const QString& LePiece, const QString& LeFacture,
+                                         const QString& LeLib, const QString& LeLet, bool LeLetP1, double LeRapp,
+                                         double LeAnc, Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode,
+                                         int LeFolio, int LeValEcr, int LeBqeDossier, int LeBqeTiers, QChar LeRegl,
+                                         const QString& TvaCode, Monnaie LeQte, const QString& UnCode,
+                                         const QString& LeCptTrf, const QString& LeGed, double LeTaux,
+                                         double LeDateTva, const QString& LeNote, bool LeLetPartiel,
+                                         const QString& LeChampLibre1, const QString& LeChampLibre2, Monnaie LeQte2,
+                                         const QString& UnCode2, double LeDateLet, const QString& LeInfosEic);
+    TErreurEcriture _AjouterLigne(quint8 LeJour, const QString& LePiece, const QString& LeFacture,
+                                  const QString& LeLib, Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode,
+                                  const QString& TvaCode = QString(), double LeTaux = 1.0, double LeDateTva = 0,
+                                  QChar LeRegl = QChar(), Monnaie LeQte = Monnaie(), const QString& UnCode = QString(),
+                                  const QString& LeGed = QString(), const QString& LeNote = QString(),
+                                  bool LeLetPartiel = false, Monnaie LeQte2 = Monnaie(),
+                                  const QString& UnCode2 = QString(), const QString& LeInfosEic = QString());
+    // Writes a prepared line and caches it at the end (IndexInsert < 0) or before IndexInsert.
+    TErreurEcriture AjouterEnregLigne(const TLigneEcriture& EnregLigne, int IndexInsert = -1);
+    // Inserts a line before cached line Index; the following lines move one place down.
+    TErreurEcriture InsererEnregLigne(int Index, const TLigneEcriture& EnregLigne);
+    // Rewrites cached line Index: a reconciled line whose amount changes loses its reconciliation,
+    // a lettered line whose amount or account changes is unlettered with its group, vouchers
+    // numbered with the former journal take the current one.
+    TErreurEcriture ModifierEnregLigne(int Index, const TLigneEcriture& EnregLigne);
+    // Amounts and account as given.
+    TErreurEcriture ModifierLigne(int Index, quint8 LeJour, const QString& LePiece, const QString& LeLib,
+                                  Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode, const QString& TvaCode,
+                                  Monnaie LeQte, const QString& UnCode, const QString& LeFacture, Monnaie LeQte2,
+                                  const QString& UnCode2);
+    TErreurEcriture ModifierJourLigne(int Index, quint8 LeJour);
+    TErreurEcriture ModifierPieceLigne(int Index, const QString& LePiece);
+    TErreurEcriture ModifierFactureLigne(int Index, const QString& LeFacture);
+    TErreurEcriture ModifierLibelleLigne(int Index, const QString& LeLibelle);
+    TErreurEcriture ModifierGedLigne(int Index, const QString& LeGed);
+    TErreurEcriture ModifierReglementLigne(int Index, QChar LeRegl);
+    // Removes line NumLgn: its amounts leave the balances, its lettering and analytic rows go.
+    void SupprimerEnregLigne(int NumLgn);
+
+    // The two or three lines of a counterpart: CptCode1, the VAT line when CptTVA is given, and
+    // CptCode2 with both amounts exchanged; stops at the first refused line.
+    TErreurEcriture Contrepartie(quint8 LeJour, const QString& LePiece, const QString& LeFacture, const QString& LeLib,
+                                 Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode1, const QString& CptCode2,
+                                 const QString& CptTVA, const QString& TVACode, const QString& LePieceTVA,
+                                 const QString& LeFactureTVA, const QString& LeLibTVA, Monnaie LeDebOrgTVA,
+                                 Monnaie LeCreOrgTVA);
+    // ---- Lettering of the entry's lines
+    // Unletters group LeLet of the account, in the cache and (outside the export mode) in the base.
+    void SupprimerLettrage(const QString& CptCode, const QString& LeLet);
+    void SupprimerTousLesLettrages();
+    // Letters the lines (partially with CodeLettrage); the account's last lettering code.
+    QString AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
+                            const QString& CodeLettrage, bool LettragePartiel);
+
+    // One balance change of a written line (directly, on this thread).
+    void MettreAJourBalanceCompte(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                                  bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1);
+    // The balance updates used (not owned); null: the accounting data module's.
+    void SetBalance(IBalanceEcriture* Balance) { balance_ = Balance; }
+    IBalanceEcriture& Balance();
+    bool IgnorerSynchroMySQL = false;
+    // Journal of the header before the last ModifierEcriture.
+    QString JnlOrg() const { return jnlOrg_; }
+
     // ---- Line cache
     void ReinitialiserCache() override;
     void ModifierEnregLigneCache(int Index, const TLigneEcriture& Ligne) override;
@@ -308,6 +415,18 @@ protected:
     void ajouterLigneCache(const TLigneEcriture& Ligne);
     void insererLigneCache(int Index, const TLigneEcriture& Ligne);
     void retirerLigneCache(int Index);
+
+    // The header write of InitEcriture and ModifierEcriture.
+    TErreurEcriture EnregistrerEntete(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode, bool EcrExt,
+                                      const QString& EcrRef, const QString& EcrGed, TEcrStatut EcrStatut,
+                                      bool Creation, bool ControleDate);
+    // Table ECRITURE on the entry; missing: EGestion.
+    void PositionnerEcriture();
+    // Every cached line's amounts in or out of the balances at the header's period.
+    void DeplacerLignesBalance(int Signe);
+    // Writes one line (creating its account when asked); Ligne takes the row's code.
+    TErreurEcriture EnregistrerLigne(TLigneEcriture& Ligne);
+    void CreerCompteLigne(const QString& CptCode, const QString& Libelle);
 
     TEcriture ecriture_;
     std::vector<TLigneEcriture> lignes_;
@@ -327,6 +446,9 @@ protected:
 private:
     bool majBalance_ = true, controles_ = true, analytique_ = true, gestionEcartConv_ = true, razVisasRevCompte_ = true;
     bool balanceThreadSecondaire_ = false;
+    IBalanceEcriture* balance_ = nullptr;
+    // Set by ModifierEnregLigne for the write of a reconciled line whose amount changed.
+    bool effacerRapprochement_ = false;
     TMethodeErreurEcriture methodeErreur_;
     TSurChargerEcriture surChargerEcriture_;
     TEvenementEcriture surAvantValiderEcriture_, surAvantValiderLigne_;

@@ -4,6 +4,7 @@
 // and closing of a dossier across the application data modules.
 #pragma once
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_DatesExercice.h"
 
 #include <QtCore/QString>
 #include <functional>
@@ -25,6 +26,12 @@ struct TCrochetsBasesDossier {
     std::function<bool(const QString& codeDossier, bool script, bool verifier)> OuvrirDossierPaie;
     std::function<void()> FermerDossierPaie;
     std::function<int()> MillesimePaie;
+    // Latest payroll vintage among the dossier folder's payroll files under RepPaie (folder name;
+    // 0 when none), the social year of a period of a vintage, and the vintage the payroll data
+    // module opens next. Unset: 0, no period (both dates 0), nothing done.
+    std::function<int(const QString& repertoireDossier)> DernierMillesimePaie;
+    std::function<TPeriode(int periode, int millesime)> AnneeSociale;
+    std::function<void(int millesime)> DefinirMillesimePaie;
 };
 TCrochetsBasesDossier& CrochetsBasesDossier();
 

@@ -6,6 +6,9 @@
 #include <QtCore/QTime>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Case-insensitive compare: the Jet store's collation (case ignored, accents after the letters).
@@ -23,6 +26,45 @@ bool CommenceParSansCasse(QStringView texte, QStringView debut)
 namespace {
 
 int signe(int c) { return (c > 0) - (c < 0); }
+
+// n UTF-16 units narrowed to bytes; the result is the OR of all units (above 0xFF: not Latin-1,
+// and the bytes written are then meaningless).
+char16_t retrecir(char* d, const char16_t* c, qsizetype n)
+{
+    qsizetype k = 0;
+    char16_t ou = 0;
+#if defined(__SSE2__)
+    __m128i cumul = _mm_setzero_si128();
+    for (; k + 8 <= n; k += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k));
+        cumul = _mm_or_si128(cumul, x);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + k), _mm_packus_epi16(x, x));
+    }
+    alignas(16) char16_t unites[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(unites), cumul);
+    for (char16_t u : unites)
+        ou |= u;
+#endif
+    for (; k < n; ++k) {
+        ou |= c[k];
+        d[k] = char(c[k]);
+    }
+    return ou;
+}
+
+// n Latin-1 bytes widened to UTF-16 units.
+void elargir(char16_t* d, const char* c, qsizetype n)
+{
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    for (; k + 8 <= n; k += 8) {
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), _mm_unpacklo_epi8(x, _mm_setzero_si128()));
+    }
+#endif
+    for (; k < n; ++k)
+        d[k] = quint8(c[k]);
+}
 
 int comparerLatin1(QLatin1StringView a, QLatin1StringView b)
 {
@@ -163,18 +205,31 @@ void TColonneMem::ecrireCourt(quint32 s, const QString& texte)
 {
     char* p = courts_.data() + size_t(s) * size_t(largeurCourt_);
     const qsizetype n = std::min<qsizetype>(texte.size(), taille_);
-    const char16_t* c = reinterpret_cast<const char16_t*>(texte.constData());
-    char16_t ou = 0;
-    for (qsizetype k = 0; k < n; ++k) {
-        ou |= c[k];
-        p[k + 1] = char(c[k]);
-    }
+    const char16_t ou = retrecir(p + 1, reinterpret_cast<const char16_t*>(texte.constData()), n);
     if (ou <= 0xFF) {
         p[0] = char(quint8(n));
     } else {
         p[0] = char(0xFF);
         debords_.emplace(s, texte.left(n));
     }
+}
+
+QString TColonneMem::texteQString(quint32 s, QString& reutilise) const
+{
+    if (genre_ != TexteCourt)
+        return textes_[s];
+    const char* p = courts_.data() + size_t(s) * size_t(largeurCourt_);
+    const quint8 n = quint8(p[0]);
+    if (n == 0xFF)
+        return debords_.at(s);
+    if (n == 0)
+        return QString(QLatin1StringView(p + 1, qsizetype(0)));
+    if (reutilise.isDetached() && reutilise.capacity() >= n)
+        reutilise.resize(n);
+    else
+        reutilise = QString(n, Qt::Uninitialized);
+    elargir(reinterpret_cast<char16_t*>(reutilise.data()), p + 1, n);
+    return reutilise;
 }
 
 void TColonneMem::lire(quint32 s, TValeurChamp& v) const

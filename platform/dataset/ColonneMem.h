@@ -61,6 +61,10 @@ public:
         }
         return t;
     }
+    // The text of a slot as a QString: a long text or one kept apart is shared with the column;
+    // a short Latin-1 text is widened into reutilise when nothing else holds that string, so that
+    // reading row after row allocates nothing, and into a new string otherwise.
+    QString texteQString(quint32 s, QString& reutilise) const;
     // Order of two slots (null first); texts with or without case.
     int comparer(quint32 a, quint32 b, bool sansCasse) const;
     // Order of a slot against a value of this column's kind; with partiel a text value matches

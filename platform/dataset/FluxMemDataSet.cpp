@@ -1,6 +1,9 @@
 // Binary stream of the memory dataset (format in docs/ARCHITECTURE.md, platform section):
 //   "OMBMEMDS" | u16 version | u16 flags (0) | i64 auto-increment counter | u32 field count
 //   per field: u32 length + UTF-8 name | u8 type | i32 size | u8 required
+//   (version 2) u32 index count; per index: u32 length + UTF-8 name | u32 length + UTF-8 fields |
+//     u32 options (primary 1, unique 2, descending 4, case-insensitive 8) | u32 length + UTF-8
+//     descending fields
 //   u32 record count; per record and per field: u8 null (1) / present (0), then when present:
 //     integers, currency (ten-thousandths) and booleans as i64; floats and day numbers as f64;
 //     texts as u32 length + UTF-8; blobs as u32 length + bytes.
@@ -9,6 +12,7 @@
 #include "platform/dataset/TMemDataSet.h"
 #include <QtCore/QDataStream>
 #include <QtCore/QFile>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -60,6 +64,13 @@ void TMemDataSet::SaveToStream(QIODevice& flux)
     for (TField* f : champs)
         ecrireOctets(out, f->FieldName().toUtf8()), out << quint8(f->DataType()) << qint32(f->Size())
                                                         << quint8(f->Required ? 1 : 0);
+    out << quint32(IndexDefs.size());
+    for (const TIndexDef& d : IndexDefs) {
+        ecrireOctets(out, d.Name.toUtf8());
+        ecrireOctets(out, d.Fields.toUtf8());
+        out << quint32(d.Options);
+        ecrireOctets(out, d.DescFields.toUtf8());
+    }
     const std::vector<quint32> lignes = Vue();
     out << quint32(lignes.size());
     TValeurChamp v;
@@ -114,11 +125,37 @@ void TMemDataSet::LoadFromStream(QIODevice& flux)
         d.Required = requis;
         defs.push_back(d);
     }
+    // Version 1 has no index definitions.
+    std::vector<TIndexDef> index;
+    if (version >= 2) {
+        quint32 nbIndex = 0;
+        in >> nbIndex;
+        if (in.status() != QDataStream::Ok)
+            fluxIncorrect();
+        for (quint32 k = 0; k < nbIndex; ++k) {
+            TIndexDef d;
+            d.Name = QString::fromUtf8(lireOctets(in));
+            d.Fields = QString::fromUtf8(lireOctets(in));
+            quint32 options = 0;
+            in >> options;
+            d.DescFields = QString::fromUtf8(lireOctets(in));
+            if (in.status() != QDataStream::Ok || d.Name.isEmpty() ||
+                options > quint32(ixPrimary | ixUnique | ixDescending | ixCaseInsensitive))
+                fluxIncorrect();
+            d.Options = TIndexOptions(options);
+            index.push_back(std::move(d));
+        }
+    }
     if (!Active()) {
         if (champs_.empty())
             FieldDefs = defs;
         Open();
     }
+    // The stream's indexes that the dataset does not define yet.
+    for (const TIndexDef& d : index)
+        if (std::none_of(IndexDefs.begin(), IndexDefs.end(),
+                         [&](const TIndexDef& e) { return e.Name.compare(d.Name, Qt::CaseInsensitive) == 0; }))
+            AddIndex(d.Name, d.Fields, d.Options, d.DescFields);
     CheckBrowseMode();
     std::vector<TField*> cibles;
     for (const TFieldDef& d : defs) {

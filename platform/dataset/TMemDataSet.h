@@ -171,6 +171,7 @@ private:
     TFieldKind genre_;
     int taille_;
     int index_ = 0;
+    mutable QString lecture_; // the last short text read, its buffer reused when no one holds it
 };
 
 enum TDataAction : quint8 { daFail, daAbort, daRetry };
@@ -284,7 +285,7 @@ public:
     void LoadFromStream(QIODevice& flux);
     void SaveToFile(const QString& fichier);
     void LoadFromFile(const QString& fichier);
-    static constexpr quint16 VersionFlux = 1;
+    static constexpr quint16 VersionFlux = 2;
 
     // Indexes.
     std::vector<TIndexDef> IndexDefs;

@@ -111,7 +111,7 @@ QString TField::AsString() const
             return {};
         ds_->AssurerCharge(s);
         const TColonneMem& c = *ds_->colonnes_[size_t(index_)];
-        return c.estNul(s) ? QString() : c.texte(s).versQString();
+        return c.estNul(s) ? QString() : c.texteQString(s, lecture_);
     }
     return TexteDepuisValeur(type_, Valeur());
 }

@@ -3,6 +3,7 @@
 #include "tests/accounting/support/FixtureCompta.h"
 
 #include "accounting/entries/U_Lettrage.h"
+#include "data/U_ZuvDAL.h"
 #include "platform/Exception.h"
 #include "platform/dataset/TMemDataSet.h"
 

@@ -259,6 +259,11 @@ TEST_F(ClientGed, RecuperationDePlusieursDocuments) {
     ged.RecupererMultiDocuments(liste);
     EXPECT_EQ(liste, (QStringList{QStringLiteral("10;Relevé;Clients"), QStringLiteral("11;B;")}));
     EXPECT_TRUE(demandeVue().contains("<MULTISELECT>OUI</MULTISELECT>"));
+    // The dossier sheet goes first.
+    EXPECT_TRUE(demandeVue().contains("<NYXML VERSION= \"1\">\r\n<ACTION>CLIENT\r\n<PARAMETRE>\r\n<TYPE_MAJ>CREE_MODIF</TYPE_MAJ>"
+                                      "\r\n<ADR_CODE>0001</ADR_CODE>\r\n</PARAMETRE>\r\n<RUBRIQUE>\r\n<SOC_CODE>A</SOC_CODE>"
+                                      "\r\n<ADR_NOM>Dossier un</ADR_NOM>\r\n"))
+        << demandeVue().toStdString();
 
     reponse(QStringLiteral("RECUP_DOC_1.xml"), "<NYXML><ACTION>RECUP_DOC<PARAMETRE><DAA_ID>10</PARAMETRE></NYXML>");
     ged.RecupererMultiDocuments(liste);

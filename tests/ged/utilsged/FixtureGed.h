@@ -1,11 +1,15 @@
 // The GED client against the stand-in GED program (tests/ged/programmes/FauxGed.cpp), installed
 // as "ZIRER.EXE" and "ZIRer_Lanceur.exe" in a folder holding a blank, named by the client ini
 // ("REPEXE" of "DOVIVADUZIR") of $XDG_DATA_HOME. The temporary folder also holds a blank.
-// Collaborator ALICE (password "Secret" known in its scrambled form only), firm A, dossier 0001.
+// Collaborator ALICE (password "Secret" known in its scrambled form only), firm A, dossier 0001
+// (its DOSSIER row in the commons, for the dossier sheet the requests send).
 // Answer files put in reponses/ are copied by the stand-in into the answer folder; error windows
 // are recorded and closed as soon as they show.
 #pragma once
+#include "data/U_EnregistrementDonnees.h"
 #include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/F_Erreurs.h"
@@ -14,7 +18,10 @@
 #include "foundation/U_Test.h"
 #include "ged/U_UtilsGed.h"
 #include "platform/CodePages.h"
+#include "generateur/StructuresCabinet.h"
+#include "tests/environment/donnees/compta/BaseDecrite.h"
 #include "tests/ged/echanges/FauxProgrammes.h"
+#include "tests/ged/support/FenetresErreurs.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QCoreApplication>
@@ -22,8 +29,6 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 class FixtureGed : public ::testing::Test {
@@ -49,6 +54,7 @@ protected:
         qputenv("FAUX_REPONSES", QFile::encodeName(reponses));
         qunsetenv("FAUX_BARRIERE");
         U_UtilsGed::OublierCachesGed();
+        ouvrirCommuns();
         RepTemporaire = temp;
         YavClientSQLServeur = QStringLiteral("srv-yav:3306");
         YavClientSqlBase = QStringLiteral("yav");
@@ -62,17 +68,9 @@ protected:
         DataModuleBDDCommun().ModeAccesClient = true;
         DataModuleBDDCommun().MDPAccesClient = CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse(), false);
         CrochetsYavClient().ModeAccesClient = [] { return false; };
-        fermeture.setInterval(10);
-        QObject::connect(&fermeture, &QTimer::timeout, [this] {
-            if (auto* w = qobject_cast<TFormErreurs*>(QApplication::activeModalWidget())) {
-                fenetres << w->Lignes();
-                w->reject();
-            }
-        });
-        fermeture.start();
     }
     void TearDown() override {
-        fermeture.stop();
+        LibererDataModuleBDDCompta();
         LibererDataModuleBDDCommun();
         ContexteGestion() = contexte;
         ViderReglagesEnvironnement();
@@ -84,6 +82,24 @@ protected:
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
     }
 
+    // The commons' DOSSIER table with the row of dossier 0001 of firm A, which the dossier sheet
+    // of the requests describes.
+    void ouvrirCommuns() {
+        EnregistrerCoucheDonnees();
+        const QString base = dossier.fichier(QStringLiteral("Base"));
+        QDir().mkpath(base);
+        ModifierParametre(QStringLiteral("/REPBASE="), base, QStringLiteral("="));
+        QStringList colonnes;
+        for (const generateur::TTableStructure& t : generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables)
+            if (qstrcmp(t.nom, "DOSSIER") == 0)
+                colonnes = QString::fromLatin1(t.colonnes).split(u' ');
+        const QString commun = dossier.fichier(QStringLiteral("Commun/C_COMMUN.MDB"));
+        test::creerBaseDecrite(commun, base + QStringLiteral("/DB_C_COMMUN.STRUCT"),
+                               {{QStringLiteral("DOSSIER"), colonnes, {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}})
+            .executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, BQE_CODE) VALUES "
+                                     "('A', '0001', 'Dossier un', 'C', 0)"));
+        InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, commun, false);
+    }
     void ecrireIni(const QByteArray& contenu) const { dossier.ecrire(QStringLiteral("data/DareduDarera/NYLVESKEL.INI"), contenu); }
     // An answer file the stand-in will leave, given in UTF-8 and written in Windows-1252.
     void reponse(const QString& nom, const QByteArray& contenu) const {
@@ -111,6 +127,6 @@ protected:
     QByteArray ancienData;
     TContexteGestion contexte;
     TInterceptionMessages boites;
-    QTimer fermeture;
-    QList<QStringList> fenetres;
+    test::FenetresErreursFermees erreurs;
+    QList<QStringList>& fenetres = erreurs.lignes;
 };

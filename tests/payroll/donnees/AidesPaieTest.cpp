@@ -14,7 +14,7 @@
 namespace {
 
 // Rubriques 9000 to 9499 are the firm's own.
-class CacheRubriques : public TModuleInfosVariables {
+class CacheRubriques : public TCacheRubriquesPaie {
 public:
     bool EstRubriquePerso(int RubCode) override { return RubCode >= 9000 && RubCode < 9500; }
     QString LibelleRubrique(int RubCode) override { return QStringLiteral("  Rubrique %1 ").arg(RubCode); }

@@ -1,6 +1,7 @@
 // The firm's payroll commons on the commons server: C_PAIE runs on the MySQL engine against the
 // commons' schema, sharing the commons' connection; the reference commons stay a Jet file.
 #include "FixturePaie.h"
+#include "payroll/D_BDDInfosVariables.h"
 
 #include "data/U_AccesMoteur.h"
 #include "generateur/StructuresCabinet.h"
@@ -72,6 +73,15 @@ TEST_F(CommunsPaieSurServeur, CPaieSurLaConnexionDesCommuns) {
     TZuvTable* t = paie.TrouverTableConvCol(QStringLiteral("SRV"));
     ASSERT_EQ(t, paie.TableCONV_COLPers());
     EXPECT_EQ(t->FieldByName(QStringLiteral("CC_LIB"))->AsString(), QStringLiteral("sur le serveur"));
+    // The dated general values come from the server too: the latest change not after the month.
+    AccesMoteur::Executer(a, QStringLiteral("INSERT INTO %1.VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB) VALUES "
+                                            "(500, 2021, 3, 'Mars'), (500, 2021, 9, 'Septembre')")
+                                 .arg(schema));
+    {
+        TModuleInfosVariables cache;
+        EXPECT_EQ(cache.InfosVariableGenerale(500, 2021, 6).VarLib, QStringLiteral("Mars"));
+        EXPECT_EQ(cache.InfosVariableGenerale(500, 2021, 10).VarLib, QStringLiteral("Septembre"));
+    }
     paie.FermerCommun();
     EXPECT_TRUE(m.DatabaseC_COMMUN.Connected()); // the shared connection stays the commons'
 }

@@ -402,7 +402,7 @@ TEST_F(DonneesPaie, BornesDesPeriodes) {
 
 // ---- Finders: the firm's own table first, then the reference.
 
-class CachePersonnel : public TModuleInfosVariables {
+class CachePersonnel : public TCacheRubriquesPaie {
 public:
     bool EstRubriquePerso(int RubCode) override { return RubCode >= 9000; }
     QString LibelleRubrique(int RubCode) override { return QStringLiteral("  Rubrique %1 ").arg(RubCode); }
@@ -416,13 +416,13 @@ TEST_F(DonneesPaie, RecherchesPersonnelPuisReference) {
         TJetStore s(base);
         s.executer(QStringLiteral("INSERT INTO CONV_COL VALUES ('CC1', ?)"), {lib});
         s.executer(QStringLiteral("INSERT INTO PLAN_PAIE VALUES ('P1', ?)"), {lib});
-        s.executer(QStringLiteral("INSERT INTO RUBRIQUE VALUES (100, ?)"), {lib});
+        s.executer(QStringLiteral("INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB) VALUES (100, ?)"), {lib});
     }
     {
         TJetStore cd(cPaieCD());
         cd.executer(QStringLiteral("INSERT INTO CONV_COL VALUES ('CC2', 'reference')"));
         cd.executer(QStringLiteral("INSERT INTO GRILLE VALUES ('G2', 'reference')"));
-        cd.executer(QStringLiteral("INSERT INTO RUBRIQUE VALUES (9001, 'reference')"));
+        cd.executer(QStringLiteral("INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB) VALUES (9001, 'reference')"));
         TJetStore(cPaie()).executer(QStringLiteral("INSERT INTO GRILLE VALUES ('G1', 'perso')"));
     }
     ASSERT_TRUE(ouvrirDossierPaie(2020));

@@ -89,7 +89,7 @@ protected:
             journalAppels << QStringLiteral("AjouterNouvellesLignesCaisse");
         };
         c.LibererObjetComDsn = [this] { journalAppels << QStringLiteral("LibererObjetComDsn"); };
-        struct Calendrier : TGestJourFerie {
+        struct Calendrier : TCalendrierJoursFeries {
             QStringList* journal;
             explicit Calendrier(QStringList* j) : journal(j) {}
             void ChargerListeDossier() override { *journal << QStringLiteral("ChargerListeDossier"); }

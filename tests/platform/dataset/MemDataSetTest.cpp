@@ -4,6 +4,7 @@
 #include "platform/dataset/TModeleDataSet.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QBuffer>
+#include <QtCore/QDataStream>
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
@@ -245,6 +246,31 @@ TEST_F(MemDataSet, ValeursTypees)
     EXPECT_TRUE(num->IsNull());
 }
 
+// Texts read row after row: a text the caller keeps is never overwritten by a later read, and a
+// text read and dropped gives its exact value whatever the length or letters of the one before.
+TEST_F(MemDataSet, TextesLusLigneApresLigne)
+{
+    const QStringList textes = {QStringLiteral("ABCDEFGHIJ"), QStringLiteral("X"), QString(),
+                                QStringLiteral(""), QStringLiteral("élève àü"), QStringLiteral("Cœur 5 €"),
+                                QStringLiteral("0123456789"), QStringLiteral("ABCDEFGHI€"), QStringLiteral("ÿ")};
+    for (const QString& t : textes) {
+        ds.Append();
+        if (!t.isNull())
+            code->SetAsString(t);
+        ds.Post();
+    }
+    QStringList gardes;
+    int i = 0;
+    for (ds.First(); !ds.Eof(); ds.Next(), ++i) {
+        EXPECT_EQ(code->AsString(), textes[i]) << i; // read and dropped
+        gardes << code->AsString();
+        const QString tenu = code->AsString();
+        EXPECT_EQ(code->AsString(), textes[i]) << i; // read while another copy is held
+        EXPECT_EQ(code->AsString().isEmpty(), textes[i].isEmpty()) << i;
+    }
+    EXPECT_EQ(gardes, textes);
+}
+
 TEST_F(MemDataSet, ChampCalculeEtLookup)
 {
     TMemDataSet pays;
@@ -332,6 +358,76 @@ TEST_F(MemDataSet, FluxAllerRetour)
         TMemDataSet x;
         EXPECT_THROW(x.LoadFromStream(b), EDatabaseError);
     }
+}
+
+// The stream keeps the index definitions; a version-1 stream (without them) still loads.
+TEST(MemDataSetFlux, DefinitionsDIndex)
+{
+    TMemDataSet source;
+    source.CreerChamp(QStringLiteral("RUB_CODE"), ftInteger);
+    source.CreerChamp(QStringLiteral("LR_ORDRE"), ftInteger);
+    source.CreerChamp(QStringLiteral("LIB"), ftString, 20);
+    source.AddIndex(QStringLiteral("PrimaryKey"), QStringLiteral("RUB_CODE;LR_ORDRE"), ixPrimary | ixUnique);
+    source.AddIndex(QStringLiteral("PAR_LIB"), QStringLiteral("LIB;RUB_CODE"), ixCaseInsensitive,
+                    QStringLiteral("LIB"));
+    source.Open();
+    source.AppendRecord({100, 2, QStringLiteral("b")});
+    source.AppendRecord({100, 1, QStringLiteral("C")});
+    source.AppendRecord({50, 1, QStringLiteral("a")});
+    QBuffer flux;
+    flux.open(QIODevice::ReadWrite);
+    source.SaveToStream(flux);
+
+    // Into a dataset that already defines one of the indexes: its own definition stays.
+    TMemDataSet lu;
+    lu.CreerChamp(QStringLiteral("RUB_CODE"), ftInteger);
+    lu.CreerChamp(QStringLiteral("LR_ORDRE"), ftInteger);
+    lu.CreerChamp(QStringLiteral("LIB"), ftString, 20);
+    lu.AddIndex(QStringLiteral("par_lib"), QStringLiteral("LIB"));
+    flux.seek(0);
+    lu.LoadFromStream(flux);
+    ASSERT_EQ(lu.IndexDefs.size(), 2u);
+    EXPECT_EQ(lu.IndexDefs[0].Fields, QStringLiteral("LIB"));
+    EXPECT_EQ(lu.IndexDefs[1].Name, QStringLiteral("PrimaryKey"));
+    EXPECT_EQ(lu.IndexDefs[1].Options, ixPrimary | ixUnique);
+
+    // Into an empty dataset: structure and indexes from the stream.
+    TMemDataSet vide;
+    flux.seek(0);
+    vide.LoadFromStream(flux);
+    ASSERT_EQ(vide.IndexDefs.size(), 2u);
+    const TIndexDef& parLib = vide.IndexDefs[1];
+    EXPECT_EQ(parLib.Fields, QStringLiteral("LIB;RUB_CODE"));
+    EXPECT_EQ(parLib.Options, ixCaseInsensitive);
+    EXPECT_EQ(parLib.DescFields, QStringLiteral("LIB"));
+    auto ordre = [&vide](const char* index) {
+        vide.SetIndexName(QString::fromLatin1(index));
+        QStringList l;
+        for (vide.First(); !vide.Eof(); vide.Next())
+            l << vide.FieldByName(QStringLiteral("LIB"))->AsString();
+        return l;
+    };
+    EXPECT_EQ(ordre("PrimaryKey"), (QStringList{QStringLiteral("a"), QStringLiteral("C"), QStringLiteral("b")}));
+    EXPECT_TRUE(vide.FindKey({100, 2}));
+    EXPECT_THROW(vide.AppendRecord({50, 1, QStringLiteral("doublon")}), EDatabaseError);
+    EXPECT_EQ(ordre("PAR_LIB"), (QStringList{QStringLiteral("C"), QStringLiteral("b"), QStringLiteral("a")}));
+
+    // Version 1: one integer field, one row.
+    QByteArray v1("OMBMEMDS", 8);
+    {
+        QDataStream out(&v1, QIODevice::Append);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out << quint16(1) << quint16(0) << qint64(0) << quint32(1) << quint32(1);
+        out.writeRawData("A", 1);
+        out << quint8(ftInteger) << qint32(0) << quint8(0) << quint32(1) << quint8(0) << qint64(7);
+    }
+    QBuffer ancien(&v1);
+    ancien.open(QIODevice::ReadOnly);
+    TMemDataSet version1;
+    version1.LoadFromStream(ancien);
+    EXPECT_TRUE(version1.IndexDefs.empty());
+    ASSERT_EQ(version1.RecordCount(), 1);
+    EXPECT_EQ(version1.FieldByName(QStringLiteral("A"))->AsInteger(), 7);
 }
 
 TEST_F(MemDataSet, CopieDUnAutreDataSet)

@@ -24,8 +24,11 @@
 #include "foundation/U_Test.h"
 #include "generateur/GenerateurCabinet.h"
 #include "ged/U_UtilsGed.h"
+#include "payroll/U_ServicesPaie.h"
 #include "platform/Chemins.h"
+#include "payroll/D_BDDPaie.h"
 #include "platform/CodePages.h"
+#include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
@@ -70,6 +73,9 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     CrochetsBasesDossier() = {};
     CrochetsOuvertureCommuns().OuvrirCommunsPaie = {};
     CrochetsGestion().TitrePaie = {};
+    CrochetsPaie().CreerGestJourFerie = {};
+    CrochetsPaie().LibererObjetComDsn = {};
+    CrochetsPaie().CreerModuleInfosVariables = {};
 
     // A wrong password ends the program once the commons are open and up to date.
     TInterceptionMessages messages(mrOk);
@@ -97,8 +103,28 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_EQ(regroupement, QStringLiteral("ACT#"));
     const TCrochetsBasesDossier& paie = CrochetsBasesDossier();
     EXPECT_TRUE(paie.OuvrirDossierPaie && paie.FermerDossierPaie && paie.MillesimePaie);
+    // The GED finds a payroll-only dossier's base and fiscal year through the payroll library:
+    // its latest vintage, the social year of a vintage, the vintage the payroll module opens.
+    ASSERT_TRUE(paie.DernierMillesimePaie && paie.AnneeSociale && paie.DefinirMillesimePaie);
+    {
+        const QString repPaie = RepPaie;
+        RepPaie = dossier.fichier(QStringLiteral("paie"));
+        for (const char* nom : {"D_PAIE2023.MDB", "D_PAIE2024.MDB", "D_PAIE_OLD.MDB"})
+            dossier.ecrire(QStringLiteral("paie/1 0007/") + QLatin1String(nom), QByteArray());
+        EXPECT_EQ(paie.DernierMillesimePaie(QStringLiteral("1 0007")), 2024);
+        EXPECT_EQ(paie.DernierMillesimePaie(QStringLiteral("1 0008")), 0);
+        RepPaie = repPaie;
+        const TPeriode social = paie.AnneeSociale(12, 2024);
+        EXPECT_EQ(JourEnDate(social.Deb), QDate(2024, 1, 1));
+        EXPECT_EQ(JourEnDate(social.Fin), QDate(2024, 12, 31));
+        paie.DefinirMillesimePaie(2024);
+        EXPECT_EQ(paie.MillesimePaie(), 2024);
+        LibererDataModuleBDDPaie();
+    }
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
     EXPECT_TRUE(CrochetsGestion().TitrePaie);
+    EXPECT_TRUE(CrochetsPaie().CreerGestJourFerie && CrochetsPaie().LibererObjetComDsn &&
+                CrochetsPaie().CreerModuleInfosVariables);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);
@@ -180,7 +206,10 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         EXPECT_EQ(ProgrammeGedEnCours(), programme);
     }
     U_UtilsGed::OublierCachesGed();
+    // A payroll module left by the run is freed by the program's stop, before the bases it holds.
+    DataModuleBDDPaie();
     ArreterProgrammeOmbrisel();
+    EXPECT_FALSE(DataModuleBDDPaieCree());
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
     AnnulerFinApplication();
 }

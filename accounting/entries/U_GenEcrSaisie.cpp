@@ -1,0 +1,730 @@
+// Building an entry: the header write, the line writer with its balance changes, the line
+// changes, insertions and removals, account creation, the counterpart lines and the lettering
+// helpers of the entry engine.
+#include "accounting/entries/U_GenEcr.h"
+
+#include "accounting/entries/U_Analytique.h"
+#include "accounting/entries/U_Lettrage.h"
+#include "accounting/entries/U_ListesEcriture.h"
+#include "accounting/entries/U_UtilsTVA.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvTable.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversFormat.h"
+#include "platform/DateJour.h"
+
+#include <QtCore/QDate>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kDossier = QStringLiteral("DB_D_COMPTA");
+
+// The accounting data module's balance updates.
+class TBalanceModule final : public IBalanceEcriture {
+public:
+    void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerSynchroMySQL,
+                    bool IgnorerRazVisasNp1, bool ActiverCompte, bool RazVisasRevCompte) override {
+        DataModuleBDDCompta().MAJBalance(CptCode, Debit, Credit, DateEcr, IgnorerSynchroMySQL, IgnorerRazVisasNp1,
+                                         ActiverCompte, RazVisasRevCompte);
+    }
+    void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                         bool IgnorerRazVisasNp1) override {
+        DataModuleBDDCompta().GererDerevision(CptCode, Debit, Credit, DateEcr, IgnorerRazVisasNp1);
+    }
+};
+
+double aujourdhui() { return DateEnJour(QDate::currentDate()); }
+
+int joursDansMois(int annee, int mois) {
+    const QDate d(annee, mois, 1);
+    return d.isValid() ? d.daysInMonth() : 0;
+}
+
+// The day of a line in a period, brought back to the month's last day when beyond it; 0 for a
+// period that is no month.
+double dateDansPeriode(int annee, int mois, int jour) {
+    const int n = joursDansMois(annee, mois);
+    if (n == 0)
+        return 0;
+    return DateEnJour(QDate(annee, mois, std::clamp(jour, 1, n)));
+}
+
+// The two sides of a date that decide whether balance amounts move: in N, and reviewed.
+struct TCotes {
+    bool n, revise;
+    bool operator==(const TCotes&) const = default;
+};
+TCotes cotes(double date) {
+    const double d = std::floor(date);
+    return {d <= std::floor(DateFinExerciceCourant()), d <= std::floor(DateRevisionDossier())};
+}
+
+void lettrageEffacer(TLigneEcriture& l) {
+    l.LE_LET.clear();
+    l.LE_LETP1 = false;
+    l.LE_LET_PARTIEL = false;
+}
+
+TZuvTable& lignesTable() { return *DataModuleBDDCompta().TableLIGNE_ECRITURE(); }
+
+bool localiserLigne(int LeCode) {
+    return lignesTable().Locate(QStringLiteral("LE_CODE"), QVariant(qlonglong(LeCode)));
+}
+
+// A table whose read is deferred is read before a row is appended to it (the deferred read would
+// otherwise bring the new row a second time).
+void ajouterRang(TZuvTable& t, int Position) {
+    t.RecordCount();
+    AjouterEnreg(t, Position);
+}
+
+[[noreturn]] void ligneNonTrouvee(int LeCode) {
+    throw EGestion(QString::asprintf("Ligne écriture %d non trouvée !", LeCode));
+}
+
+// Restores a table's deferred detail loading on every path.
+class TSansChargementDetail {
+public:
+    explicit TSansChargementDetail(TZuvTable& t) : t_(t), avant_(t.DesactiverChargementDetail) {
+        t_.DesactiverChargementDetail = true;
+    }
+    ~TSansChargementDetail() { t_.DesactiverChargementDetail = avant_; }
+    TSansChargementDetail(const TSansChargementDetail&) = delete;
+    TSansChargementDetail& operator=(const TSansChargementDetail&) = delete;
+
+private:
+    TZuvTable& t_;
+    bool avant_;
+};
+
+} // namespace
+
+TCrochetsSaisieEcriture& CrochetsSaisieEcriture() {
+    static TCrochetsSaisieEcriture c;
+    return c;
+}
+
+IBalanceEcriture& TGenererEcriture::Balance() {
+    static TBalanceModule module;
+    return balance_ ? *balance_ : module;
+}
+
+void TGenererEcriture::MettreAJourBalanceCompte(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
+                                                bool IgnorerSynchro, bool IgnorerRazVisasNp1) {
+    Balance().MAJBalance(CptCode, Debit, Credit, DateEcr, IgnorerSynchro, IgnorerRazVisasNp1, true, razVisasRevCompte_);
+}
+
+// ---- Header
+
+void TGenererEcriture::PositionnerEcriture() {
+    if (!DataModuleBDDCompta().TableECRITURE()->FindKey({QVariant(qlonglong(ecriture_.ECR_CODE))}, true))
+        throw EGestion(QString::asprintf("Ecriture %d non trouvée !", ecriture_.ECR_CODE));
+}
+
+void TGenererEcriture::DeplacerLignesBalance(int Signe) {
+    TZuvTable& t = lignesTable();
+    for (const TLigneEcriture& l : lignes_) {
+        if (!localiserLigne(l.LE_CODE)) {
+            if (GetMAJBalance())
+                ligneNonTrouvee(l.LE_CODE);
+            continue;
+        }
+        const int dernier = joursDansMois(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS);
+        TField* jour = t.FieldByName(QStringLiteral("LE_JOUR"));
+        if (dernier > 0 && jour->AsInteger() > dernier) {
+            t.Edit();
+            jour->SetAsInteger(dernier);
+            t.Post();
+        }
+        const QString compte = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+        const Monnaie debit = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency() * Signe;
+        const Monnaie credit = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency() * Signe;
+        const double date = dateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour->AsInteger());
+        if (GetMAJBalance())
+            Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL, IgnorerRazVisasRevNp1, true,
+                                 razVisasRevCompte_);
+        else
+            Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
+    }
+}
+
+TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode,
+                                                    bool EcrExt, const QString& EcrRef, const QString& EcrGed,
+                                                    TEcrStatut EcrStatut, bool Creation, bool ControleDate) {
+    TErreurEcriture r = eeOk;
+    if (ControleDate && !ExportIN()) {
+        const int dernier = joursDansMois(EcrAnnee, EcrMois);
+        if (dernier == 0)
+            r = eeDateIncorrecte;
+        else if (std::floor(DateBlocageJournal(JnlCode)) < DateEnJour(QDate(EcrAnnee, EcrMois, dernier))) {
+            r = ControlerDate(1, EcrMois, EcrAnnee, JnlCode);
+            if (r == eeInfDateDebEx || r == eeInfDateEdDef)
+                r = ControlerDate(dernier, EcrMois, EcrAnnee, QString());
+        } else
+            r = eeJournalBloque;
+        if (r != eeOk)
+            TraiterErreurEcriture(r);
+        if (r != eeOk)
+            return r;
+    }
+
+    TEcriture nouvelle;
+    nouvelle.ECR_CODE = ecriture_.ECR_CODE;
+    nouvelle.ECR_CODE_MYSQL = ecriture_.ECR_CODE_MYSQL;
+    nouvelle.ECR_ANNEE = quint16(EcrAnnee);
+    nouvelle.ECR_MOIS = EcrMois;
+    nouvelle.ECR_MON = EcrMon;
+    nouvelle.ECR_EXT = EcrExt;
+    nouvelle.ECR_REF = EcrRef;
+    nouvelle.JNL_CODE = JnlCode;
+    nouvelle.ECR_GED = EcrGed;
+    nouvelle.ECR_STATUT = EcrStatut;
+    nouvelle.ECR_QUOREL = aujourdhui();
+
+    if (ExportIN()) {
+        // Nothing is written: the header only changes in memory.
+        if (!Creation)
+            jnlOrg_ = ecriture_.JNL_CODE;
+        nouvelle.ECR_CODE = -3;
+        ecriture_ = nouvelle;
+        return eeOk;
+    }
+
+    TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();
+    const auto ecrireColonnes = [&] {
+        t.FieldByName(QStringLiteral("ECR_ANNEE"))->SetAsInteger(EcrAnnee);
+        t.FieldByName(QStringLiteral("ECR_MOIS"))->SetAsInteger(EcrMois);
+        t.FieldByName(QStringLiteral("ECR_MON"))->SetAsString(QString(EcrMon));
+        t.FieldByName(QStringLiteral("ECR_EXT"))->SetAsBoolean(EcrExt);
+        t.FieldByName(QStringLiteral("ECR_REF"))->SetAsString(EcrRef);
+        t.FieldByName(QStringLiteral("JNL_CODE"))->SetAsString(JnlCode);
+        t.FieldByName(QStringLiteral("ECR_GED"))->SetAsString(EcrGed);
+        t.FieldByName(QStringLiteral("ECR_COL_SAI"))->SetAsString(CodeCollaborateurCourant());
+        t.FieldByName(QStringLiteral("ECR_DATE_SAI"))->SetAsDateTime(aujourdhui());
+        if (Creation) {
+            t.FieldByName(QStringLiteral("ECR_COL_ORG"))->SetAsString(CodeCollaborateurCourant());
+            t.FieldByName(QStringLiteral("ECR_DATE_ORG"))->SetAsDateTime(aujourdhui());
+            t.FieldByName(QStringLiteral("ECR_STATUT"))->SetAsInteger(int(EcrStatut));
+            if (DataModuleBDDCommun().ModeAccesClient)
+                t.FieldByName(QStringLiteral("ECR_QUOREL"))->SetAsDateTime(aujourdhui());
+        }
+    };
+
+    bool deplacer = false;
+    if (Creation) {
+        TSansChargementDetail sans(t);
+        ajouterRang(t, -1);
+        ecrireColonnes();
+        t.Post();
+        nouvelle.ECR_CODE = t.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger();
+    } else {
+        PositionnerEcriture();
+        const int ancienA = ecriture_.ECR_ANNEE, ancienM = ecriture_.ECR_MOIS;
+        if (ancienA == 0 || ancienM == 0 || EcrAnnee == 0 || EcrMois == 0)
+            deplacer = ancienA != EcrAnnee || ancienM != EcrMois;
+        else
+            deplacer = !(cotes(dateDansPeriode(ancienA, ancienM, 1)) == cotes(dateDansPeriode(EcrAnnee, EcrMois, 1)));
+        if (deplacer)
+            DeplacerLignesBalance(-1);
+        PositionnerEcriture();
+        t.Edit();
+        jnlOrg_ = t.FieldByName(QStringLiteral("JNL_CODE"))->AsString();
+        ecrireColonnes();
+        t.Post();
+    }
+    ecriture_ = nouvelle;
+    if (deplacer)
+        DeplacerLignesBalance(+1);
+    return eeOk;
+}
+
+TErreurEcriture TGenererEcriture::InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode,
+                                               bool EcrExt, const QString& EcrRef, const QString& EcrGed,
+                                               TEcrStatut EcrStatut) {
+    ReinitialiserCache();
+    ecrQuorelExiste_ = ecrQuorelExisteConnu_ = false;
+    ecrQuorelSupprime_ = ecrQuorelSupprimeConnu_ = false;
+    chargementPartiel_ = false;
+    avertiNp1_ = false;
+    jnlOrg_.clear();
+    const int dernier = joursDansMois(EcrAnnee, EcrMois);
+    TErreurEcriture r = ControlerDate(1, EcrMois, EcrAnnee, JnlCode);
+    if ((r == eeInfDateDebEx || r == eeInfDateEdDef) && dernier > 0)
+        r = ControlerDate(dernier, EcrMois, EcrAnnee, QString());
+    if (r != eeOk)
+        TraiterErreurEcriture(r);
+    if (r != eeOk)
+        return r;
+    return EnregistrerEntete(EcrAnnee, EcrMois, EcrMon, JnlCode, EcrExt, EcrRef, EcrGed, EcrStatut, true, false);
+}
+
+TErreurEcriture TGenererEcriture::_InitEcriture(int EcrAnnee, quint8 EcrMois, QChar EcrMon, const QString& JnlCode) {
+    return InitEcriture(EcrAnnee, EcrMois, EcrMon, JnlCode, false, QString(), QString(), tesDefaut);
+}
+
+TErreurEcriture TGenererEcriture::ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode, bool EcrExt,
+                                                   const QString& EcrRef) {
+    return ModifierEcriture(EcrAnnee, EcrMois, JnlCode, EcrExt, EcrRef, ecriture_.ECR_GED);
+}
+
+TErreurEcriture TGenererEcriture::ModifierEcriture(int EcrAnnee, quint8 EcrMois, const QString& JnlCode, bool EcrExt,
+                                                   const QString& EcrRef, const QString& EcrGed) {
+    return EnregistrerEntete(EcrAnnee, EcrMois, ecriture_.ECR_MON, JnlCode, EcrExt, EcrRef, EcrGed, tesDefaut, false,
+                             true);
+}
+
+// ---- Lines
+
+TErreurEcriture TGenererEcriture::AjouterLigne(
+    quint8 LeJour, const QString& LePiece, const QString& LeFacture, const QString& LeLib, const QString& LeLet,
+    bool LeLetP1, double LeRapp, double LeAnc, Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode, int LeFolio,
+    int LeValEcr, int LeBqeDossier, int LeBqeTiers, QChar LeRegl, const QString& TvaCode, Monnaie LeQte,
+    const QString& UnCode, const QString& LeCptTrf, const QString& LeGed, double LeTaux, double LeDateTva,
+    const QString& LeNote, bool LeLetPartiel, const QString& LeChampLibre1, const QString& LeChampLibre2,
+    Monnaie LeQte2, const QString& UnCode2, double LeDateLet, const QString& LeInfosEic) {
+    TLigneEcriture l;
+    l.LE_CODE = -1;
+    l.LE_JOUR = LeJour;
+    l.LE_PIECE = LePiece;
+    l.LE_FACTURE = LeFacture;
+    l.LE_LIB = LeLib;
+    l.LE_LET = LeLet;
+    l.LE_LETP1 = LeLetP1;
+    l.LE_RAPP = LeRapp;
+    l.LE_ANC = LeAnc;
+    l.LE_DEB_ORG = ArrondirMontant(LeDebOrg.versDouble());
+    l.LE_CRE_ORG = ArrondirMontant(LeCreOrg.versDouble());
+    l.CPT_CODE = CptCode.trimmed().toUpper();
+    l.LE_FOLIO = LeFolio;
+    l.LE_VAL_ECR = LeValEcr;
+    l.LE_BQE_DOSSIER = LeBqeDossier;
+    l.LE_BQE_TIERS = LeBqeTiers;
+    l.LE_REGL = LeRegl;
+    l.TVA_CODE = TvaCode;
+    l.LE_QTE = LeQte;
+    l.UN_CODE = UnCode;
+    l.LE_CPT_TRF = LeCptTrf;
+    l.LE_GED = LeGed;
+    l.LE_TAUX = LeTaux;
+    l.LE_DATE_TVA = LeDateTva;
+    l.LE_NOTE = LeNote;
+    l.LE_LET_PARTIEL = LeLetPartiel;
+    l.LE_CHAMP_LIBRE1 = LeChampLibre1;
+    l.LE_CHAMP_LIBRE2 = LeChampLibre2;
+    l.LE_QTE2 = LeQte2;
+    l.UN_CODE2 = UnCode2;
+    l.LE_DATE_LET = LeDateLet;
+    l.LE_INFOS_EIC = LeInfosEic;
+    l.LE_ORDRE = int(lignes_.size());
+    return AjouterEnregLigne(l, -1);
+}
+
+TErreurEcriture TGenererEcriture::_AjouterLigne(quint8 LeJour, const QString& LePiece, const QString& LeFacture,
+                                                const QString& LeLib, Monnaie LeDebOrg, Monnaie LeCreOrg,
+                                                const QString& CptCode, const QString& TvaCode, double LeTaux,
+                                                double LeDateTva, QChar LeRegl, Monnaie LeQte, const QString& UnCode,
+                                                const QString& LeGed, const QString& LeNote, bool LeLetPartiel,
+                                                Monnaie LeQte2, const QString& UnCode2, const QString& LeInfosEic) {
+    return AjouterLigne(LeJour, LePiece, LeFacture, LeLib, QString(), false, 0, 0, LeDebOrg, LeCreOrg, CptCode, 0, 0, 0,
+                        0, LeRegl, TvaCode, LeQte, UnCode, QString(), LeGed, LeTaux, LeDateTva, LeNote, LeLetPartiel,
+                        QString(), QString(), LeQte2, UnCode2, 0, LeInfosEic);
+}
+
+TErreurEcriture TGenererEcriture::AjouterEnregLigne(const TLigneEcriture& EnregLigne, int IndexInsert) {
+    TLigneEcriture l = EnregLigne;
+    TErreurEcriture r;
+    if (ExportIN()) {
+        r = ControlerLigne(l);
+        l.LE_CODE = -3;
+    } else
+        r = EnregistrerLigne(l);
+    if (r != eeOk)
+        return r;
+    if (IndexInsert < 0)
+        ajouterLigneCache(l);
+    else
+        insererLigneCache(IndexInsert, l);
+    return eeOk;
+}
+
+void TGenererEcriture::CreerCompteLigne(const QString& CptCode, const QString& Libelle) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    if (m.TableCOMPTE()->FindKey({QVariant(CptCode)}, false) || m.TableCOLLECTIF()->FindKey({QVariant(CptCode)}, false))
+        return;
+    const QString lib = Libelle.trimmed();
+    TZuvTable& t = *m.TableCOMPTE();
+    const QChar categ = ObtenirTypeCompte(CptCode);
+    if (!tvaEncaissementClientCharge_) {
+        tvaEncaissementClient_ = ExisteCompteTVAEncaissementClient() || SaisieEncaissementClient();
+        tvaEncaissementClientCharge_ = true;
+    }
+    if (!tvaEncaissementFournisseurCharge_) {
+        tvaEncaissementFournisseur_ = ExisteCompteTVAEncaissementFournisseur() || SaisieEncaissementFournisseur();
+        tvaEncaissementFournisseurCharge_ = true;
+    }
+    const bool encaissement = EstComptePrestationVente(CptCode) || EstComptePrestationAchat(CptCode) ||
+                              (categ == u'C' && tvaEncaissementClient_) || (categ == u'F' && tvaEncaissementFournisseur_);
+    const bool lettrable = categ != u'G' || CptCode.startsWith(QStringLiteral("401")) ||
+                           CptCode.startsWith(QStringLiteral("411"));
+    const QString libelle = lib.isEmpty() ? QStringLiteral("Compte %1").arg(CptCode) : lib;
+    ajouterRang(t, -1);
+    t.FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(CptCode);
+    t.FieldByName(QStringLiteral("CPT_COL"))->SetAsBoolean(false); // the module's COMPTE shows no collective
+    t.FieldByName(QStringLiteral("CPT_CATEG"))->SetAsString(QString(categ));
+    t.FieldByName(QStringLiteral("CPT_LIB"))->SetAsString(libelle);
+    t.FieldByName(QStringLiteral("CPT_TYPE_TVA"))->SetAsString(encaissement ? QStringLiteral("E") : QStringLiteral("D"));
+    t.FieldByName(QStringLiteral("CPT_LETTRABLE"))->SetAsString(lettrable ? QStringLiteral("O") : QStringLiteral("N"));
+    t.Post();
+    if (!t.FindKey({QVariant(CptCode)}, true))
+        throw EGestion(QStringLiteral("Impossible de créer le compte !"));
+    const auto fenetre = CrochetsSaisieEcriture().ModifCompte;
+    if (GenCompteAuto || !fenetre) {
+        if (ListMsgGen)
+            ListMsgGen->append(QString::asprintf("Compte Créé: [%s] %s", qUtf8Printable(CptCode), qUtf8Printable(libelle)));
+        return;
+    }
+    for (;;) {
+        ModeEdition(t);
+        if (fenetre(t, false))
+            break;
+        _MessageDlg(QStringLiteral("Vous devez impérativement valider le compte !"), mtWarning, mbOK);
+        if (!t.FindKey({QVariant(CptCode)}, true))
+            throw EGestion(QStringLiteral("Impossible de créer le compte !"));
+    }
+}
+
+TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
+    if (CreerCompte)
+        CreerCompteLigne(Ligne.CPT_CODE, Ligne.LE_LIB);
+    ControlerLigneAvantEcriture(Ligne, ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS);
+    if (const TErreurEcriture r = ControlerLigne(Ligne); r != eeOk)
+        return r;
+
+    PositionnerEcriture();
+    TZuvTable& t = lignesTable();
+    const bool nouvelle = Ligne.LE_CODE == -1;
+    QString ancienCompte;
+    Monnaie ancienDebit, ancienCredit;
+    double ancienneDate = 0;
+    if (nouvelle)
+        ajouterRang(t, -1);
+    else {
+        if (!localiserLigne(Ligne.LE_CODE))
+            ligneNonTrouvee(Ligne.LE_CODE);
+        ancienCompte = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+        ancienDebit = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
+        ancienCredit = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+        ancienneDate = dateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
+                                       t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+        t.Edit();
+    }
+    const auto champ = [&](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
+    champ("LE_JOUR")->SetAsInteger(Ligne.LE_JOUR);
+    champ("LE_PIECE")->SetAsString(Ligne.LE_PIECE);
+    champ("LE_FACTURE")->SetAsString(Ligne.LE_FACTURE);
+    champ("LE_LIB")->SetAsString(Ligne.LE_LIB);
+    champ("LE_LET")->SetAsString(Ligne.LE_LET);
+    champ("LE_LETP1")->SetAsBoolean(Ligne.LE_LETP1);
+    champ("LE_LET_PARTIEL")->SetAsBoolean(Ligne.LE_LET_PARTIEL);
+    // A reconciliation made meanwhile is kept, unless the line's amount changed.
+    if (champ("LE_RAPP")->AsDateTime() == 0 || effacerRapprochement_)
+        champ("LE_RAPP")->SetAsDateTime(Ligne.LE_RAPP);
+    champ("LE_ANC")->SetAsDateTime(Ligne.LE_ANC);
+    champ("CPT_CODE")->SetAsString(Ligne.CPT_CODE);
+    champ("LE_VAL_ECR")->SetAsInteger(Ligne.LE_VAL_ECR);
+    champ("LE_BQE_DOSSIER")->SetAsInteger(Ligne.LE_BQE_DOSSIER);
+    champ("LE_BQE_TIERS")->SetAsInteger(Ligne.LE_BQE_TIERS);
+    champ("LE_REGL")->SetAsString(Ligne.LE_REGL.isNull() ? QString() : QString(Ligne.LE_REGL));
+    champ("LE_FOLIO")->SetAsInteger(Ligne.LE_FOLIO);
+    champ("LE_ORDRE")->SetAsInteger(Ligne.LE_ORDRE);
+    champ("TVA_CODE")->SetAsString(Ligne.TVA_CODE);
+    champ("LE_QTE")->SetAsCurrency(Ligne.LE_QTE);
+    champ("LE_QTE2")->SetAsCurrency(Ligne.LE_QTE2);
+    champ("LE_CHAMP_LIBRE1")->SetAsString(Ligne.LE_CHAMP_LIBRE1);
+    champ("LE_CHAMP_LIBRE2")->SetAsString(Ligne.LE_CHAMP_LIBRE2);
+    champ("UN_CODE")->SetAsString(Ligne.UN_CODE);
+    champ("UN_CODE2")->SetAsString(Ligne.UN_CODE2);
+    champ("LE_CPT_TRF")->SetAsString(Ligne.LE_CPT_TRF);
+    champ("LE_DEB_ORG")->SetAsCurrency(Ligne.LE_DEB_ORG);
+    champ("LE_CRE_ORG")->SetAsCurrency(Ligne.LE_CRE_ORG);
+    if (champ("LE_NOTE")->AsString() != Ligne.LE_NOTE)
+        champ("LE_NOTE")->SetAsString(Ligne.LE_NOTE);
+    champ("LE_DATE_TVA")->SetAsDateTime(Ligne.LE_DATE_TVA);
+    const double date = dateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, Ligne.LE_JOUR);
+    Monnaie debit = Ligne.LE_DEB_ORG, credit = Ligne.LE_CRE_ORG;
+    const QChar monnaieDossier = MonnaieDossierCourant();
+    if (ecriture_.ECR_MON == monnaieDossier)
+        champ("LE_TAUX")->SetAsFloat(1.0);
+    else {
+        const auto pivot = [&](Monnaie montant) {
+            return ArrondirMontant(
+                ConvertirMontantMonnaie(monnaieDossier, ecriture_.ECR_MON, date, montant, Ligne.LE_TAUX).versDouble());
+        };
+        debit = pivot(debit);
+        credit = pivot(credit);
+        champ("LE_TAUX")->SetAsFloat(Ligne.LE_TAUX);
+    }
+    champ("LE_DEB_PIV")->SetAsCurrency(debit);
+    champ("LE_CRE_PIV")->SetAsCurrency(credit);
+    champ("LE_CONV")->SetAsBoolean(false);
+    champ("LE_GED")->SetAsString(Ligne.LE_GED);
+    champ("LE_DATE_LET")->SetAsDateTime(Ligne.LE_DATE_LET);
+    champ("ECR_CODE")->SetAsInteger(ecriture_.ECR_CODE);
+    if (surAvantValiderLigne_)
+        surAvantValiderLigne_(*this);
+    t.Post();
+    Ligne.LE_CODE = champ("LE_CODE")->AsInteger();
+
+    if (GetAnalytique() && CompteAnalytiqueActif(Ligne.CPT_CODE) && !Ligne.ListeAnalytique && !NePasCalculerAna) {
+        QString cle = CleRepartitionAutoCompte(Ligne.CPT_CODE);
+        if (cle.isEmpty() && SaisieAnaAuto) {
+            CreerCleRepartitionDefaut();
+            if (ListMsgGen)
+                ListMsgGen->append(QStringLiteral("Aucune clé de répartition automatique trouvé pour le compte '%1', "
+                                                  "utilisation de la clé par défaut '%2'")
+                                       .arg(Ligne.CPT_CODE, CleRepartitionDefaut));
+            cle = CleRepartitionDefaut;
+        }
+        if (!cle.isEmpty())
+            RepartirLigneSelonCle(Ligne.LE_CODE, cle);
+        else if (AfficherSaisieAna) {
+            if (const auto fenetre = CrochetsSaisieEcriture().SaisieAnalytique)
+                fenetre(*this, Ligne);
+            else
+                EcrireLigneErreur(QStringLiteral("Saisie analytique non disponible : ligne %1 du compte %2 sans "
+                                                 "ventilation")
+                                      .arg(Ligne.LE_CODE)
+                                      .arg(Ligne.CPT_CODE));
+        }
+    }
+
+    const auto majBalance = [&](const QString& compte, Monnaie d, Monnaie c, double jour) {
+        if (GetMAJBalance())
+            MettreAJourBalanceCompte(compte, d, c, jour, IgnorerSynchroMySQL, IgnorerRazVisasRevNp1);
+        else
+            Balance().GererDerevision(compte, d, c, jour, IgnorerRazVisasRevNp1);
+    };
+    if (nouvelle)
+        majBalance(Ligne.CPT_CODE, debit, credit, date);
+    else if (ancienCompte != Ligne.CPT_CODE || !(cotes(ancienneDate) == cotes(date))) {
+        majBalance(ancienCompte, -ancienDebit, -ancienCredit, ancienneDate);
+        majBalance(Ligne.CPT_CODE, debit, credit, date);
+    } else if (debit != ancienDebit || credit != ancienCredit)
+        majBalance(Ligne.CPT_CODE, debit - ancienDebit, credit - ancienCredit, date);
+    return eeOk;
+}
+
+TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcriture& EnregLigne) {
+    const TErreurEcriture r = AjouterEnregLigne(EnregLigne, Index);
+    if (r != eeOk)
+        return r;
+    const TLigneEcriture& inseree = lignes_[size_t(Index)];
+    if (!ExportIN()) {
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = LE_ORDRE + 1 WHERE ((ECR_CODE = %1) AND "
+                                             "(LE_ORDRE >= %2) AND (LE_CODE <> %3))")
+                                  .arg(ecriture_.ECR_CODE)
+                                  .arg(inseree.LE_ORDRE)
+                                  .arg(inseree.LE_CODE));
+        RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
+    }
+    for (size_t i = size_t(Index) + 1; i < lignes_.size(); ++i)
+        ++lignes_[i].LE_ORDRE;
+    return eeOk;
+}
+
+TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcriture& EnregLigne) {
+    const TLigneEcriture ancienne = LLignes(Index);
+    TLigneEcriture l = EnregLigne;
+    const bool montantChange = (l.LE_DEB_ORG - l.LE_CRE_ORG) != (ancienne.LE_DEB_ORG - ancienne.LE_CRE_ORG);
+    const bool effacerRapp = montantChange && ancienne.LE_RAPP != 0;
+    if (effacerRapp)
+        l.LE_RAPP = 0;
+    const bool delettrer = !ancienne.LE_LET.isEmpty() && (montantChange || ancienne.CPT_CODE != l.CPT_CODE);
+    if (delettrer)
+        lettrageEffacer(l);
+
+    // Vouchers numbered with the journal the entry had before its last change take the current one.
+    if (!jnlOrg_.isEmpty() && jnlOrg_ != ecriture_.JNL_CODE) {
+        const auto prefixe = [&](const QString& journal) -> QString {
+            return QString::asprintf("%02d", ecriture_.ECR_ANNEE % 100) +
+                   QString::asprintf("%2.2d-%-4.4s-", int(ecriture_.ECR_MOIS), qUtf8Printable(journal));
+        };
+        const QString ancien = prefixe(jnlOrg_);
+        if (l.LE_PIECE.contains(ancien)) {
+            if (!messageRenumerotationAffiche_) {
+                _MessageDlg(QStringLiteral("Des numéros de pièces formatés avec l'ancien code de journal vont être "
+                                           "modifiés"),
+                            mtInformation, mbOK);
+                messageRenumerotationAffiche_ = true;
+            }
+            l.LE_PIECE.replace(ancien, prefixe(ecriture_.JNL_CODE));
+        }
+    }
+    if (Index == int(lignes_.size()) - 1)
+        messageRenumerotationAffiche_ = false;
+
+    if (!ExportIN()) {
+        effacerRapprochement_ = effacerRapp;
+        TErreurEcriture r;
+        try {
+            r = EnregistrerLigne(l);
+        } catch (...) {
+            effacerRapprochement_ = false;
+            throw;
+        }
+        effacerRapprochement_ = false;
+        if (r != eeOk)
+            return r;
+    }
+    if (delettrer) {
+        if (ancienne.LE_LET_PARTIEL) {
+            if (!ExportIN())
+                TLettrage(ancienne.CPT_CODE, Monnaie(), 0, 0).DelettrerLignePartiel(ancienne.LE_CODE);
+        } else
+            SupprimerLettrage(ancienne.CPT_CODE, ancienne.LE_LET);
+    }
+    ModifierEnregLigneCache(Index, l);
+    return eeOk;
+}
+
+TErreurEcriture TGenererEcriture::ModifierLigne(int Index, quint8 LeJour, const QString& LePiece, const QString& LeLib,
+                                                Monnaie LeDebOrg, Monnaie LeCreOrg, const QString& CptCode,
+                                                const QString& TvaCode, Monnaie LeQte, const QString& UnCode,
+                                                const QString& LeFacture, Monnaie LeQte2, const QString& UnCode2) {
+    TLigneEcriture l = LLignes(Index);
+    l.LE_JOUR = LeJour;
+    l.LE_PIECE = LePiece;
+    l.LE_FACTURE = LeFacture;
+    l.LE_LIB = LeLib;
+    l.LE_DEB_ORG = LeDebOrg;
+    l.LE_CRE_ORG = LeCreOrg;
+    l.CPT_CODE = CptCode;
+    l.TVA_CODE = TvaCode;
+    l.LE_QTE = LeQte;
+    l.UN_CODE = UnCode;
+    l.LE_QTE2 = LeQte2;
+    l.UN_CODE2 = UnCode2;
+    return ModifierEnregLigne(Index, l);
+}
+
+namespace {
+
+template <class T>
+TErreurEcriture modifierChamp(TGenererEcriture& Moteur, int Index, T TLigneEcriture::*Champ, const T& Valeur) {
+    TLigneEcriture l = Moteur.LLignes(Index);
+    l.*Champ = Valeur;
+    return Moteur.ModifierEnregLigne(Index, l);
+}
+
+} // namespace
+
+TErreurEcriture TGenererEcriture::ModifierJourLigne(int Index, quint8 LeJour) {
+    return modifierChamp(*this, Index, &TLigneEcriture::LE_JOUR, LeJour);
+}
+TErreurEcriture TGenererEcriture::ModifierPieceLigne(int Index, const QString& LePiece) {
+    return modifierChamp(*this, Index, &TLigneEcriture::LE_PIECE, LePiece);
+}
+TErreurEcriture TGenererEcriture::ModifierFactureLigne(int Index, const QString& LeFacture) {
+    return modifierChamp(*this, Index, &TLigneEcriture::LE_FACTURE, LeFacture);
+}
+TErreurEcriture TGenererEcriture::ModifierLibelleLigne(int Index, const QString& LeLibelle) {
+    return modifierChamp(*this, Index, &TLigneEcriture::LE_LIB, LeLibelle);
+}
+TErreurEcriture TGenererEcriture::ModifierGedLigne(int Index, const QString& LeGed) {
+    return modifierChamp(*this, Index, &TLigneEcriture::LE_GED, LeGed);
+}
+TErreurEcriture TGenererEcriture::ModifierReglementLigne(int Index, QChar LeRegl) {
+    return modifierChamp(*this, Index, &TLigneEcriture::LE_REGL, LeRegl);
+}
+
+void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
+    const TLigneEcriture l = LLignes(NumLgn);
+    if (!ExportIN()) {
+        PositionnerEcriture();
+        TZuvTable& t = lignesTable();
+        if (!localiserLigne(l.LE_CODE))
+            ligneNonTrouvee(l.LE_CODE);
+        const QString compte = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+        const Monnaie debit = -t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
+        const Monnaie credit = -t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+        const double date = dateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
+                                            t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+        if (GetMAJBalance())
+            Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL, IgnorerRazVisasRevNp1, true,
+                                 razVisasRevCompte_);
+        else
+            Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
+        if (!l.LE_LET.isEmpty()) {
+            if (l.LE_LET_PARTIEL)
+                TLettrage(l.CPT_CODE, Monnaie(), 0, 0).DelettrerLignePartiel(l.LE_CODE);
+            else
+                SupprimerLettrage(l.CPT_CODE, l.LE_LET);
+        }
+        SupprimerAnalytiqueLigne(l.LE_CODE);
+        PositionnerEcriture();
+        if (!localiserLigne(l.LE_CODE))
+            ligneNonTrouvee(l.LE_CODE);
+        t.Delete();
+    }
+    retirerLigneCache(NumLgn);
+}
+
+// ---- Counterpart and lettering
+
+TErreurEcriture TGenererEcriture::Contrepartie(quint8 LeJour, const QString& LePiece, const QString& LeFacture,
+                                               const QString& LeLib, Monnaie LeDebOrg, Monnaie LeCreOrg,
+                                               const QString& CptCode1, const QString& CptCode2, const QString& CptTVA,
+                                               const QString& TVACode, const QString& LePieceTVA,
+                                               const QString& LeFactureTVA, const QString& LeLibTVA,
+                                               Monnaie LeDebOrgTVA, Monnaie LeCreOrgTVA) {
+    TErreurEcriture r =
+        _AjouterLigne(LeJour, LePiece, LeFacture, LeLib, LeDebOrg, LeCreOrg, CptCode1, TVACode, 1.0, 0, u'R');
+    if (r == eeOk && !CptTVA.isEmpty())
+        r = _AjouterLigne(LeJour, LePieceTVA, LeFactureTVA, LeLibTVA, LeDebOrgTVA, LeCreOrgTVA, CptTVA, QString(), 1.0,
+                          0, u'R');
+    if (r == eeOk)
+        r = _AjouterLigne(LeJour, LePiece, LeFacture, LeLib, LeCreOrg + LeCreOrgTVA, LeDebOrg + LeDebOrgTVA, CptCode2,
+                          QString(), 1.0, 0, u'R');
+    return r;
+}
+
+void TGenererEcriture::SupprimerLettrage(const QString& CptCode, const QString& LeLet) {
+    for (TLigneEcriture& l : lignes_)
+        if (l.CPT_CODE == CptCode && l.LE_LET == LeLet)
+            lettrageEffacer(l);
+    if (!ExportIN())
+        TLettrage(CptCode, Monnaie(), 0, 0).DelettrerGroupe(LeLet, true);
+}
+
+void TGenererEcriture::SupprimerTousLesLettrages() {
+    for (size_t i = 0; i < lignes_.size(); ++i) {
+        const TLigneEcriture l = lignes_[i];
+        if (l.LE_LET.isEmpty())
+            continue;
+        if (l.LE_LET_PARTIEL) {
+            if (!ExportIN())
+                TLettrage(l.CPT_CODE, Monnaie(), 0, 0).DelettrerLignePartiel(l.LE_CODE);
+            lettrageEffacer(lignes_[i]);
+        } else
+            SupprimerLettrage(l.CPT_CODE, l.LE_LET);
+    }
+}
+
+QString TGenererEcriture::AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
+                                          const QString& CodeLettrage, bool LettragePartiel) {
+    TLettrage lettrage(Compte, Monnaie(), 0, 0);
+    if (LettragePartiel)
+        lettrage.LettrerLignesPartiel(ListeLeCode, CodeLettrage);
+    else {
+        TDictionnaireLeCodeDate liste = ListeLeCode;
+        lettrage.LettrerLignes(liste, Monnaie());
+    }
+    return lettrage.DernierLettrage();
+}

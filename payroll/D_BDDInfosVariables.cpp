@@ -1,0 +1,479 @@
+#include "payroll/D_BDDInfosVariables.h"
+#include "payroll/D_BDDPaie.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "platform/Chemins.h"
+#include "platform/Exception.h"
+#include "platform/dataset/TMemDataSet.h"
+
+#include <QtCore/QFileInfo>
+#include <algorithm>
+
+namespace {
+
+// Elements 1 to 6 given on the current row (a non-empty value) replace the inherited ones.
+void lireElements(TMemDataSet& ds, const QString& prefixe, TInfosVariable& infos) {
+    static const char* const kElements[] = {"BASE_SAL", "TX_SAL", "MT_SAL", "BASE_PAT", "TX_PAT", "MT_PAT"};
+    for (size_t k = 0; k < std::size(kElements); ++k)
+        if (TField* f = ds.FieldByName(prefixe + QString::fromLatin1(kElements[k]));
+            !f->AsString().isEmpty()) {
+            infos.Montants[k] = f->AsCurrency();
+            infos.ZeroNull[k] = false;
+        }
+}
+
+const QString kCPaie = QStringLiteral("DB_C_PAIE");
+const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
+
+QString sansZeroFinal(QString texte) {
+    if (texte.endsWith(QChar(0)))
+        texte.chop(1);
+    return texte.trimmed();
+}
+
+QString code4(int code) {
+    return QStringLiteral("%1").arg(code, 4, 10, QChar(u'0'));
+}
+
+// Replaces the dataset by the rows and structure of a query, with an index made when missing.
+void chargerRequete(TMemDataSet& cible, const QString& base, const QString& sql, const QString& index,
+                    const QString& champs, TIndexOptions options) {
+    auto q = CreerObjetRequete(base, sql);
+    cible.LoadFromDataSet(q.get(), cpStructure);
+    if (std::none_of(cible.IndexDefs.begin(), cible.IndexDefs.end(),
+                     [&](const TIndexDef& d) { return d.Name.compare(index, Qt::CaseInsensitive) == 0; }))
+        cible.AddIndex(index, champs, options);
+    cible.SetIndexName(index);
+}
+
+// Loads a cache file, refusing one that is not in the expected format with its name.
+void chargerCache(TMemDataSet& cible, const QString& fichier, const QString& index) {
+    cible.Close();
+    cible.SupprimerChamps();
+    cible.IndexDefs.clear();
+    try {
+        cible.LoadFromFile(fichier);
+        cible.SetIndexName(index);
+    } catch (const EDatabaseError& e) {
+        throw Exception(
+            QStringLiteral("Le fichier des rubriques \"%1\" n'est pas dans le format attendu (%2)")
+                .arg(fichier, e.Message()));
+    }
+}
+
+// Copies the columns of the query's current row that the dataset has, but the one excluded.
+void copierColonnes(TMemDataSet& cible, TMemDataSet& source, const QString& saufChamp = QString()) {
+    for (int k = 0; k < source.FieldCount(); ++k) {
+        const TField* s = source.Fields(k);
+        if (s->FieldName().compare(saufChamp, Qt::CaseInsensitive) == 0)
+            continue;
+        if (TField* c = cible.FindField(s->FieldName()))
+            c->SetValue(s->Value());
+    }
+}
+
+// Deletes every record of the dataset whose RUB_CODE is the code.
+void supprimerRubrique(TMemDataSet& ds, int code) {
+    while (ds.Locate(QStringLiteral("RUB_CODE"), code))
+        ds.Delete();
+}
+
+} // namespace
+
+TModuleInfosVariables::TModuleInfosVariables()
+    : rubriques_(std::make_unique<TMemDataSet>()), lignes_(std::make_unique<TMemDataSet>()),
+      appartenances_(std::make_unique<TMemDataSet>()), familles_(std::make_unique<TMemDataSet>()) {
+    paramConvPerso_ =
+        CreerObjetTable(kCPaie, QStringLiteral("PARAMETRE_CONVENTIONNEL"), QString(), true, mcComplet);
+    paramConvCommun_ =
+        CreerObjetTable(kCPaieCD, QStringLiteral("PARAMETRE_CONVENTIONNEL"), QString(), true, mcComplet);
+    typeBordereau_ = CreerObjetTable(kCPaie, QStringLiteral("TYPE_BORDEREAU"), QString(), true, mcComplet);
+    ChargerRubriques();
+}
+
+TModuleInfosVariables::~TModuleInfosVariables() = default;
+
+void TModuleInfosVariables::ChargerRubriques() {
+    plansPerso_.clear();
+    {
+        auto q = CreerObjetRequete(kCPaie, QStringLiteral("SELECT PP_CODE FROM PLAN_PAIE"));
+        for (q->First(); !q->Eof(); q->Next())
+            plansPerso_ << q->FieldByName(QStringLiteral("PP_CODE"))->AsString();
+    }
+    plansPerso_.sort();
+    plansPerso_.removeDuplicates();
+
+    const QString dossier = CheminUnix(RepCommun);
+    const QString fichierRubriques = dossier + QStringLiteral("/CacheRUBRIQUE.ZUV");
+    rubriques_->Close();
+    if (!QFileInfo::exists(fichierRubriques))
+        throw Exception(
+            QStringLiteral("Le fichier contenant les rubriques \"%1\" est inexistant ou introuvable")
+                .arg(fichierRubriques));
+    chargerCache(*rubriques_, fichierRubriques, QStringLiteral("PrimaryKey"));
+    chargerCache(*lignes_, dossier + QStringLiteral("/CacheLIGNE_RUBRIQUE.ZUV"), QStringLiteral("RUB_ORDRE"));
+
+    const QString appartenances =
+        QStringLiteral("SELECT RUB_CODE, FAM_CODE, FR_VALEUR FROM FAMILLE_RUBRIQUE");
+    chargerRequete(*appartenances_, kCPaieCD, appartenances, QStringLiteral("PrimaryKey"),
+                   QStringLiteral("RUB_CODE;FAM_CODE"), 0);
+
+    // The firm's own rubriques over the reference ones: their lines and formula replace the
+    // reference ones when they have any, their memberships always do.
+    rubriquesPerso_.clear();
+    auto perso = CreerObjetRequete(
+        kCPaie, QStringLiteral("SELECT RUB_CODE, RUB_CONTEXTE, RUB_IMPRIMER, RUB_IMPRIMER_GRAS, RUB_LIB, "
+                               "RUB_MOTS_CLES, RUB_TYPE_CHARGE, RUB_FORMULE, RUB_SAI_TYPE, RUB_SAI_BASE_SAL, "
+                               "RUB_SAI_TAUX_SAL, RUB_SAI_MT_SAL, RUB_SAI_BASE_PAT, RUB_SAI_TAUX_PAT, "
+                               "RUB_SAI_MT_PAT FROM RUBRIQUE ORDER BY RUB_CODE"));
+    for (perso->First(); !perso->Eof(); perso->Next()) {
+        const int code = perso->FieldByName(QStringLiteral("RUB_CODE"))->AsInteger();
+        rubriquesPerso_ << code4(code);
+        if (rubriques_->FindKey({code}))
+            rubriques_->Edit();
+        else
+            rubriques_->Append();
+        copierColonnes(*rubriques_, *perso, QStringLiteral("RUB_FORMULE"));
+        auto lignes = CreerObjetRequete(
+            kCPaie,
+            QStringLiteral("SELECT RUB_CODE, LR_ORDRE, LR_OPE, LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, "
+                           "LR_F3, LR_R3, LR_E3, LR_NOTE FROM LIGNE_RUBRIQUE WHERE (RUB_CODE = %1) "
+                           "ORDER BY RUB_CODE, LR_ORDRE")
+                .arg(code));
+        const QString formule = perso->FieldByName(QStringLiteral("RUB_FORMULE"))->AsString();
+        if (!lignes->IsEmpty() || !formule.trimmed().isEmpty()) {
+            rubriques_->FieldByName(QStringLiteral("RUB_FORMULE"))->SetAsString(formule);
+            supprimerRubrique(*lignes_, code);
+            for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+                lignes_->Append();
+                copierColonnes(*lignes_, *lignes);
+                lignes_->Post();
+            }
+        }
+        rubriques_->Post();
+        supprimerRubrique(*appartenances_, code);
+    }
+    rubriquesPerso_.sort();
+    rubriquesPerso_.removeDuplicates();
+    {
+        auto q = CreerObjetRequete(kCPaie, appartenances);
+        for (q->First(); !q->Eof(); q->Next()) {
+            appartenances_->Append();
+            copierColonnes(*appartenances_, *q);
+            appartenances_->Post();
+        }
+    }
+    chargerRequete(*familles_, kCPaieCD, QStringLiteral("SELECT FAM_CODE, FAM_VALEUR FROM FAMILLE"),
+                   QStringLiteral("PrimaryKey"), QStringLiteral("FAM_CODE"), ixPrimary | ixUnique);
+}
+
+// ---- Rubriques
+
+bool TModuleInfosVariables::TrouverRubrique(int RubCode) {
+    return rubriques_->FindKey({RubCode});
+}
+
+TInfosVariable TModuleInfosVariables::InfosRubrique(int CodeVar) {
+    TInfosVariable infos;
+    if (!TrouverRubrique(CodeVar))
+        return infos;
+    const QString type = rubriques_->FieldByName(QStringLiteral("RUB_TYPE_CHARGE"))->AsString();
+    infos.RegleDixieme = type == u"3" || type == u"1";
+    infos.RegleMaintien = type == u"3" || type == u"2";
+    if (infos.RegleDixieme || infos.RegleMaintien) {
+        infos.Montants[7] = Monnaie::depuisUnites(100);
+        infos.ZeroNull[7] = false;
+    }
+    const QString nature = rubriques_->FieldByName(QStringLiteral("RUB_SAI_TYPE"))->AsString().trimmed();
+    if (!nature.isEmpty())
+        infos.VarNat = nature.at(0);
+    infos.VarLib = rubriques_->FieldByName(QStringLiteral("RUB_LIB"))->AsString().trimmed();
+    return infos;
+}
+
+QString TModuleInfosVariables::LibelleRubrique(int RubCode) {
+    return TrouverRubrique(RubCode) ? rubriques_->FieldByName(QStringLiteral("RUB_LIB"))->AsString().trimmed()
+                                    : QString();
+}
+
+QString TModuleInfosVariables::FormuleRubrique(int RubCode) {
+    return TrouverRubrique(RubCode)
+               ? sansZeroFinal(rubriques_->FieldByName(QStringLiteral("RUB_FORMULE"))->AsString())
+               : QString();
+}
+
+TSAIVar TModuleInfosVariables::SAIRubrique(int RubCode) {
+    TSAIVar s;
+    if (!TrouverRubrique(RubCode))
+        return s;
+    auto drapeau = [this](const char* champ) {
+        return rubriques_->FieldByName(QString::fromLatin1(champ))->AsBoolean();
+    };
+    s.FixeTemp = rubriques_->FieldByName(QStringLiteral("RUB_SAI_TYPE"))->AsString();
+    s.BaseSal = drapeau("RUB_SAI_BASE_SAL");
+    s.TxSal = drapeau("RUB_SAI_TAUX_SAL");
+    s.MtSal = drapeau("RUB_SAI_MT_SAL");
+    s.BasePat = drapeau("RUB_SAI_BASE_PAT");
+    s.TxPat = drapeau("RUB_SAI_TAUX_PAT");
+    s.MtPat = drapeau("RUB_SAI_MT_PAT");
+    return s;
+}
+
+QString TModuleInfosVariables::FamillesRubrique(int RubCode) {
+    QStringList l;
+    for (appartenances_->First(); !appartenances_->Eof(); appartenances_->Next()) {
+        const int code = appartenances_->FieldByName(QStringLiteral("RUB_CODE"))->AsInteger();
+        if (code > RubCode)
+            break;
+        if (code == RubCode)
+            l << QStringLiteral("\"%1=%2\"")
+                     .arg(appartenances_->FieldByName(QStringLiteral("FAM_CODE"))->AsString().trimmed(),
+                          appartenances_->FieldByName(QStringLiteral("FR_VALEUR"))->AsString().trimmed());
+    }
+    return l.join(u',');
+}
+
+bool TModuleInfosVariables::RubriqueEstDansFamilles(int RubCode, const QString& Familles) {
+    QString liste = Familles;
+    liste.remove(u' ');
+    if (liste.isEmpty())
+        return true;
+    QString texte = FamillesRubrique(RubCode) + u',';
+    for (const QString& element : liste.split(u',')) {
+        // "FAM=*" matches any value of the family.
+        const QString cherche = element.endsWith(u'*') ? QString(u'"' + element.chopped(1))
+                                                       : QString(u'"' + element + QStringLiteral("\","));
+        if (!texte.contains(cherche))
+            return false;
+        texte.remove(cherche);
+    }
+    return true;
+}
+
+QString TModuleInfosVariables::ListeRubriquesFamilles(const QString& Familles) {
+    QList<int> codes;
+    for (rubriques_->First(); !rubriques_->Eof(); rubriques_->Next())
+        codes << rubriques_->FieldByName(QStringLiteral("RUB_CODE"))->AsInteger();
+    QStringList l;
+    for (int code : codes)
+        if (RubriqueEstDansFamilles(code, Familles))
+            l << QString::number(code);
+    return l.join(u';');
+}
+
+QString TModuleInfosVariables::ValeursFamille(const QString& Famille) {
+    return familles_->FindKey({Famille})
+               ? sansZeroFinal(familles_->FieldByName(QStringLiteral("FAM_VALEUR"))->AsString())
+               : QString();
+}
+
+bool TModuleInfosVariables::EstRubriquePerso(int RubCode) {
+    return std::binary_search(rubriquesPerso_.begin(), rubriquesPerso_.end(), code4(RubCode));
+}
+
+bool TModuleInfosVariables::EstPlanPaiePerso(const QString& PpCode) const {
+    return std::binary_search(plansPerso_.begin(), plansPerso_.end(), PpCode);
+}
+
+QString TModuleInfosVariables::TrouverBDDPlanPaie(const QString& PpCode) const {
+    return EstPlanPaiePerso(PpCode) ? kCPaie : kCPaieCD;
+}
+
+// ---- Period modules
+
+TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int An, int Mo)
+    : annee_(An), mois_(Mo), variablesGen_(std::make_unique<TMemDataSet>()),
+      variablesCaisse_(std::make_unique<TMemDataSet>()), conventionCommun_(std::make_unique<TMemDataSet>()),
+      conventionPerso_(std::make_unique<TMemDataSet>()) {
+    chargerRequete(
+        *variablesGen_, kCPaie,
+        QStringLiteral(
+            "SELECT * FROM VARIABLE VARGEN WHERE (DATESERIAL(VARGEN.VAR_ANNEE, VARGEN.VAR_MOIS, 1) "
+            "IN (SELECT MAX(DATESERIAL(VAR_ANNEE, VAR_MOIS, 1)) FROM VARIABLE WHERE (VAR_CODE = "
+            "VARGEN.VAR_CODE) AND (DATESERIAL(VAR_ANNEE, VAR_MOIS, 1) <= DATESERIAL(%1, %2, 1))))")
+            .arg(An)
+            .arg(Mo),
+        QStringLiteral("PrimaryKey"), QStringLiteral("VAR_CODE"), ixPrimary | ixUnique);
+    chargerRequete(
+        *variablesCaisse_, kCPaie,
+        QStringLiteral("SELECT * FROM VAR_CAISSE VCAI WHERE (DATESERIAL(VCAI.VARC_ANNEE, VCAI.VARC_MOIS, 1) "
+                       "IN (SELECT MAX(DATESERIAL(VARC_ANNEE, VARC_MOIS, 1)) FROM VAR_CAISSE WHERE "
+                       "(VARC_CODE = VCAI.VARC_CODE) AND (TB_CODE = VCAI.TB_CODE) AND "
+                       "(DATESERIAL(VARC_ANNEE, VARC_MOIS, 1) <= DATESERIAL(%1, %2, 1))))")
+            .arg(An)
+            .arg(Mo),
+        QStringLiteral("PrimaryKey"), QStringLiteral("TB_CODE;VARC_CODE"), ixPrimary | ixUnique);
+    const QString convention =
+        QStringLiteral(
+            "SELECT * FROM VARIABLE_CONVENTIONNELLE VCONV WHERE (DATESERIAL(VCONV.VC_ANNEE, VCONV.VC_MOIS, "
+            "1) "
+            "IN (SELECT MAX(DATESERIAL(VC_ANNEE, VC_MOIS, 1)) FROM VARIABLE_CONVENTIONNELLE WHERE "
+            "(VC_CODE = VCONV.VC_CODE) AND (PC_CODE = VCONV.PC_CODE) AND (TB_CODE = VCONV.TB_CODE) AND "
+            "(DATESERIAL(VC_ANNEE, VC_MOIS, 1) <= DATESERIAL(%1, %2, 1))))")
+            .arg(An)
+            .arg(Mo);
+    chargerRequete(*conventionCommun_, kCPaieCD, convention, QStringLiteral("PrimaryKey"),
+                   QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
+    chargerRequete(*conventionPerso_, kCPaie, convention, QStringLiteral("PrimaryKey"),
+                   QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
+}
+
+TDataModuleInfosVariables::~TDataModuleInfosVariables() = default;
+
+void TModuleInfosVariables::Init() {
+    moduleEC_ = nullptr;
+    modules_.clear();
+}
+
+TDataModuleInfosVariables& TModuleInfosVariables::moduleCourant(int Annee, int Mois) {
+    if (moduleEC_ && moduleEC_->Annee() == Annee && moduleEC_->Mois() == Mois)
+        return *moduleEC_;
+    const QString cle = QStringLiteral("%1%2").arg(Mois, 2).arg(Annee, 4);
+    auto& module = modules_[cle];
+    if (!module)
+        module = std::make_unique<TDataModuleInfosVariables>(*this, Annee, Mois);
+    moduleEC_ = module.get();
+    return *module;
+}
+
+TInfosVariable TModuleInfosVariables::InfosVariableGenerale(int CodeVar, int Millesime, int Periode) {
+    TInfosVariable infos = InfosRubrique(CodeVar);
+    TMemDataSet& gen = moduleCourant(Millesime, Periode).kbmMemTableVARIABLE_GEN();
+    if (gen.FindKey({CodeVar})) {
+        auto champ = [&gen](const char* nom) { return gen.FieldByName(QString::fromLatin1(nom)); };
+        infos.VarExcedentRetPrev = champ("VAR_EXCEDENT_RETPREV")->AsInteger();
+        if (!champ("VAR_LIB")->AsString().isEmpty())
+            infos.VarLib = champ("VAR_LIB")->AsString().trimmed();
+        if (const QString nature = champ("VAR_NAT")->AsString().trimmed(); !nature.isEmpty())
+            infos.VarNat = nature.at(0);
+        infos.CRDS = champ("VAR_CRDS")->AsBoolean();
+        infos.TCPP = champ("VAR_TCPP")->AsBoolean();
+        infos.ForfaitSocial = champ("VAR_FORF_SOC")->AsBoolean();
+        infos.ForfaitSocial16 = champ("VAR_FORF_SOC_16")->AsBoolean();
+        lireElements(gen, QStringLiteral("VAR_"), infos);
+    }
+    if (TZuvTable* libelles = DataModuleBDDPaie().TableLIBELLECommun();
+        libelles && libelles->Active() && libelles->FindKey({QStringLiteral("B"), CodeVar})) {
+        const QString libelle = libelles->FieldByName(QStringLiteral("LIB_LIB"))->AsString().trimmed();
+        if (!libelle.isEmpty())
+            infos.VarLib = libelle;
+    }
+    infos.VarCode = CodeVar;
+    return infos;
+}
+
+TInfosVariable TModuleInfosVariables::InfosVariableCaisse(int CodeVar, int Millesime, int Periode,
+                                                          const QString& TbCode) {
+    if (!typeBordereau_->Active())
+        typeBordereau_->Open();
+    if (!TbCode.isEmpty() && !typeBordereau_->FindKey({TbCode}))
+        throw EGestion(QStringLiteral("La caisse \"%1\" n'existe pas !").arg(TbCode));
+    TInfosVariable infos = InfosVariableGenerale(CodeVar, Millesime, Periode);
+    if (TbCode.isEmpty())
+        return infos;
+    TMemDataSet& caisse = moduleCourant(Millesime, Periode).kbmMemTableVAR_CAISSE();
+    if (caisse.FindKey({TbCode, CodeVar})) {
+        infos.CRDS = caisse.FieldByName(QStringLiteral("VARC_CRDS"))->AsBoolean();
+        infos.TCPP = caisse.FieldByName(QStringLiteral("VARC_TCPP"))->AsBoolean();
+        infos.ForfaitSocial = caisse.FieldByName(QStringLiteral("VARC_FORF_SOC"))->AsBoolean();
+        infos.VarExcedentRetPrev = caisse.FieldByName(QStringLiteral("VARC_EXCEDENT_RETPREV"))->AsInteger();
+        lireElements(caisse, QStringLiteral("VARC_"), infos);
+    }
+    if (TZuvTable* lignes = DataModuleBDDPaie().TableLIGNE_CAISSECommun();
+        lignes && lignes->Active() && lignes->FindKey({TbCode, CodeVar})) {
+        const QString libelle = lignes->FieldByName(QStringLiteral("PODC_LIB"))->AsString().trimmed();
+        if (!libelle.isEmpty())
+            infos.VarLib = libelle;
+    }
+    return infos;
+}
+
+TInfosVariable TModuleInfosVariables::InfosVariableConventionnelle(int CodeVar, int Millesime, int Periode,
+                                                                   const QString& ParamConv,
+                                                                   const QString& TbCode) {
+    for (TZuvTable* t : {paramConvPerso_.get(), paramConvCommun_.get()})
+        if (!t->Active())
+            t->Open();
+    TDataModuleInfosVariables& module = moduleCourant(Millesime, Periode);
+    TMemDataSet* accord = &module.kbmMemTableVAR_CONV_PERSO();
+    TMemDataSet* caisse = accord;
+    if (!paramConvPerso_->FindKey({ParamConv})) {
+        if (!paramConvCommun_->FindKey({ParamConv}))
+            throw EGestion(QStringLiteral("Le paramètre conventionnel \"%1\" n'existe pas !").arg(ParamConv));
+        accord = &module.kbmMemTableVAR_CONV_COMMUN();
+        caisse = TbCode.startsWith(u'#') ? accord : &module.kbmMemTableVAR_CONV_PERSO();
+    }
+    TInfosVariable infos = TbCode.isEmpty() ? InfosVariableGenerale(CodeVar, Millesime, Periode)
+                                            : InfosVariableCaisse(CodeVar, Millesime, Periode, TbCode);
+    auto lire = [&](TMemDataSet& ds, const QString& fonds) {
+        if (!ds.FindKey({ParamConv, fonds, CodeVar}))
+            return;
+        infos.CRDS = ds.FieldByName(QStringLiteral("VC_CRDS"))->AsBoolean();
+        lireElements(ds, QStringLiteral("VC_"), infos);
+    };
+    lire(*accord, QString());
+    if (!TbCode.isEmpty())
+        lire(*caisse, TbCode);
+    return infos;
+}
+
+// ---- Establishment formulas and memories
+
+void TModuleInfosVariables::calculerFormules(const QString& EtaCode) {
+    if (EtaCode == etabCodeEnCours_)
+        return;
+    etabCodeEnCours_ = EtaCode;
+    formuleSalaireRetablit_ = formuleEltNonAffAbs_ = formuleBaseMinCot_ = QStringLiteral("0");
+    auto q = CreerObjetRequete(
+        QStringLiteral("DB_D_PAIE"),
+        QStringLiteral(
+            "SELECT RUB_CODE, VBE_SAL_RET, VBE_ELEM_NON_AFFECT, VBE_BASE_MIN_COT FROM VARIABLE_BRUT_ETAB "
+            "WHERE (ETA_CODE = %1) AND ((VBE_SAL_RET = TRUE) OR (VBE_ELEM_NON_AFFECT = TRUE) OR "
+            "(VBE_BASE_MIN_COT = TRUE))")
+            .arg(LitteralTexteJet(EtaCode)));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString terme =
+            QStringLiteral(" + F3[%1]").arg(q->FieldByName(QStringLiteral("RUB_CODE"))->AsInteger());
+        if (q->FieldByName(QStringLiteral("VBE_SAL_RET"))->AsBoolean())
+            formuleSalaireRetablit_ += terme;
+        else if (q->FieldByName(QStringLiteral("VBE_ELEM_NON_AFFECT"))->AsBoolean())
+            formuleEltNonAffAbs_ += terme;
+        if (q->FieldByName(QStringLiteral("VBE_BASE_MIN_COT"))->AsBoolean())
+            formuleBaseMinCot_ += terme;
+    }
+}
+
+QString TModuleInfosVariables::RetournerFormuleSalaireRetablit(const QString& EtaCode) {
+    calculerFormules(EtaCode);
+    return formuleSalaireRetablit_;
+}
+
+QString TModuleInfosVariables::RetournerFormuleEltNonAffAbs(const QString& EtaCode) {
+    calculerFormules(EtaCode);
+    return formuleEltNonAffAbs_;
+}
+
+QString TModuleInfosVariables::RetournerFormuleBaseMinCot(const QString& EtaCode) {
+    calculerFormules(EtaCode);
+    return formuleBaseMinCot_;
+}
+
+void TModuleInfosVariables::FermerDossier() {
+    formuleSalaireRetablit_ = formuleEltNonAffAbs_ = formuleBaseMinCot_ = QStringLiteral("0");
+    ReinitialiserVariableFormule();
+}
+
+QString TModuleInfosVariables::GetNumMemoire(const QString& NomMemoire) {
+    if (memoires_.isEmpty()) {
+        auto q = CreerObjetRequete(kCPaieCD, QStringLiteral("SELECT MEM_CODE, MEM_NUM FROM MEMOIRE"));
+        for (q->First(); !q->Eof(); q->Next())
+            memoires_.insert(q->FieldByName(QStringLiteral("MEM_CODE"))->AsString(),
+                             QString::number(q->FieldByName(QStringLiteral("MEM_NUM"))->AsInteger()));
+    }
+    return memoires_.value(NomMemoire);
+}

@@ -1,0 +1,124 @@
+// The payroll rubriques cache: the rubriques and their calculation lines, read from the commons'
+// cache files "CacheRUBRIQUE.ZUV" and "CacheLIGNE_RUBRIQUE.ZUV" (the memory dataset's stream
+// format) with the firm's own rubriques of "DB_C_PAIE" laid over them, and the family
+// memberships of both commons. Built once per instance: the firm's later changes to its
+// rubriques are seen when the commons are opened again.
+#pragma once
+#include "payroll/U_ServicesPaie.h"
+#include "platform/Monnaie.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QStringList>
+#include <array>
+#include <map>
+#include <memory>
+
+class TMemDataSet;
+class TZuvTable;
+
+// The entry settings of a rubrique.
+struct TSAIVar {
+    QString FixeTemp;
+    bool BaseSal = false, TxSal = false, MtSal = false, BasePat = false, TxPat = false, MtPat = false;
+};
+
+// The value in force of a variable at one level (here the rubrique's own settings).
+struct TInfosVariable {
+    int VarCode = 0;
+    int VarExcedentRetPrev = 3;
+    QString VarLib;
+    QChar VarNat = u' ';
+    std::array<Monnaie, 10> Montants{};
+    std::array<bool, 10> ZeroNull{true, true, true, true, true, true, true, true, true, true};
+    bool CRDS = false, TCPP = false, ForfaitSocial = false, ForfaitSocial16 = false;
+    bool RegleDixieme = false, RegleMaintien = false;
+};
+
+class TModuleInfosVariables;
+
+// The dated values of one payroll month: for each general variable of the firm's commons, the
+// row of the latest month not after this one.
+class TDataModuleInfosVariables {
+public:
+    TDataModuleInfosVariables(TModuleInfosVariables& Parent, int An, int Mo);
+    ~TDataModuleInfosVariables();
+    int Annee() const { return annee_; }
+    int Mois() const { return mois_; }
+    TMemDataSet& kbmMemTableVARIABLE_GEN() const { return *variablesGen_; }
+    TMemDataSet& kbmMemTableVAR_CAISSE() const { return *variablesCaisse_; }
+    TMemDataSet& kbmMemTableVAR_CONV_COMMUN() const { return *conventionCommun_; }
+    TMemDataSet& kbmMemTableVAR_CONV_PERSO() const { return *conventionPerso_; }
+
+private:
+    int annee_, mois_;
+    std::unique_ptr<TMemDataSet> variablesGen_, variablesCaisse_, conventionCommun_, conventionPerso_;
+};
+
+class TModuleInfosVariables : public TCacheRubriquesPaie {
+public:
+    // Raises Exception when "CacheRUBRIQUE.ZUV" is missing from RepCommun or a cache file is not
+    // in the expected format.
+    TModuleInfosVariables();
+    ~TModuleInfosVariables() override;
+
+    void ChargerRubriques();
+
+    TInfosVariable InfosRubrique(int CodeVar);
+    // The rubrique's settings with the general values in force in the period (its month is the
+    // payroll period number) and the commons' label.
+    TInfosVariable InfosVariableGenerale(int CodeVar, int Millesime, int Periode);
+    // The general level with the fund's values and the commons' fund-line label; EGestion for a
+    // fund the firm does not have.
+    TInfosVariable InfosVariableCaisse(int CodeVar, int Millesime, int Periode, const QString& TbCode);
+    // The fund (or general) level with the agreement's values, agreement-wide then for the fund:
+    // a firm agreement reads the firm's values only; a reference agreement reads the reference
+    // values, but the firm's for a firm fund (code without "#"). EGestion for an unknown agreement.
+    TInfosVariable InfosVariableConventionnelle(int CodeVar, int Millesime, int Periode,
+                                                const QString& ParamConv, const QString& TbCode);
+    // The sums "0 + F3[r] ..." of the establishment's rubriques marked for the restored salary,
+    // the non-assigned elements and the minimum base; computed again when the establishment
+    // changes (or after ReinitialiserVariableFormule).
+    QString RetournerFormuleSalaireRetablit(const QString& EtaCode);
+    QString RetournerFormuleEltNonAffAbs(const QString& EtaCode);
+    QString RetournerFormuleBaseMinCot(const QString& EtaCode);
+    void ReinitialiserVariableFormule() override { etabCodeEnCours_.clear(); }
+    void FermerDossier() override;
+    // MEM_NUM of a memory of the reference commons (read on first use); empty when unknown.
+    QString GetNumMemoire(const QString& NomMemoire);
+    void RazMemoires() { memoires_.clear(); }
+    // The period modules made so far, keyed "%2d%4d" of month and year.
+    const std::map<QString, std::unique_ptr<TDataModuleInfosVariables>>& ListeDataModules() const {
+        return modules_;
+    }
+    // Frees the period modules.
+    void Init();
+    bool TrouverRubrique(int RubCode);
+    QString FormuleRubrique(int RubCode);
+    TSAIVar SAIRubrique(int RubCode);
+    QString ValeursFamille(const QString& Famille);
+    bool EstPlanPaiePerso(const QString& PpCode) const;
+    QString TrouverBDDPlanPaie(const QString& PpCode) const;
+
+    bool EstRubriquePerso(int RubCode) override;
+    QString LibelleRubrique(int RubCode) override;
+    QString FamillesRubrique(int RubCode) override;
+    bool RubriqueEstDansFamilles(int RubCode, const QString& Familles) override;
+    QString ListeRubriquesFamilles(const QString& Familles) override;
+
+    TMemDataSet& kbmMemTableRUBRIQUE() const { return *rubriques_; }
+    TMemDataSet& KbmMemTableLigneRUBRIQUE() const { return *lignes_; }
+    TMemDataSet& KbmMemTableFamilleRUBRIQUE() const { return *appartenances_; }
+
+private:
+    TDataModuleInfosVariables& moduleCourant(int Annee, int Mois);
+
+    void calculerFormules(const QString& EtaCode);
+
+    QString etabCodeEnCours_, formuleSalaireRetablit_, formuleEltNonAffAbs_, formuleBaseMinCot_;
+    QMap<QString, QString> memoires_;
+    std::map<QString, std::unique_ptr<TDataModuleInfosVariables>> modules_;
+    TDataModuleInfosVariables* moduleEC_ = nullptr;
+    std::unique_ptr<TMemDataSet> rubriques_, lignes_, appartenances_, familles_;
+    std::unique_ptr<TZuvTable> paramConvPerso_, paramConvCommun_, typeBordereau_;
+    QStringList rubriquesPerso_, plansPerso_; // sorted
+};
