@@ -1,5 +1,7 @@
 #include "editions/U_MoteurImpression.h"
 
+#include "editions/F_PrevisuGen.h"
+
 #include "editions/U_PrinterPrevu.h"
 
 #include "foundation/U_JournalErreurs.h"
@@ -310,6 +312,8 @@ void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique) {
     TObjetsImpression& o = Objets();
     if (o.demarrages++ > 0)
         return;
+    // Database windows preview their reports through the preview window of the editions.
+    EnregistrerPrevisuFiche();
     o.imprimante = std::make_unique<TImprimante>(std::move(Peripherique));
     o.pdfDefaut = std::make_unique<TWPPDFPrinterOrientable>();
     // The foundation's private folder; never the working folder, should it not be set yet.

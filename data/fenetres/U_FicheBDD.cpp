@@ -14,6 +14,7 @@
 #include "platform/dataset/TModeleDataSet.h"
 
 #include <QtCore/QTimer>
+#include <utility>
 #include <QtGui/QPainter>
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>
@@ -266,6 +267,25 @@ void TDBGrid::mousePressEvent(QMouseEvent* e) {
 }
 
 // ---- TFicheBDD
+
+namespace {
+TFabriquePrevisuFiche& fabriquePrevisu() {
+    static TFabriquePrevisuFiche fabrique;
+    return fabrique;
+}
+} // namespace
+
+TFabriquePrevisuFiche DefinirFabriquePrevisuFiche(TFabriquePrevisuFiche Fabrique) {
+    return std::exchange(fabriquePrevisu(), std::move(Fabrique));
+}
+
+const TFabriquePrevisuFiche& FabriquePrevisuFiche() { return fabriquePrevisu(); }
+
+TFormPrevisuGen* TFicheBDD::Previsualiser() {
+    if (!QuickRep || !fabriquePrevisu())
+        return nullptr;
+    return fabriquePrevisu()(*this);
+}
 
 TFicheBDD::TFicheBDD(QWidget* Owner) : TFicheMacro(Owner) {
     etatOrigine_ = windowState();

@@ -12,6 +12,7 @@
 // dynamic property: -1 on a table keeps it closed at show, -2 on a query or memory table keeps it
 // open at hide.
 #pragma once
+#include "data/fenetres/U_PrevisuFiche.h"
 #include "foundation/U_FicheMacro.h"
 
 #include <QtCore/QList>
@@ -25,6 +26,7 @@
 class QLineEdit;
 class QMenu;
 class QTabWidget;
+class TGestionBoutonPrevGen;
 class TMemDataSet;
 class TModeleDataSet;
 class TZuvDataSet;
@@ -159,6 +161,17 @@ public:
 
     // Non-modal show.
     void _Show();
+
+    // The window's report (null: none; the window's descendant owns it), the preview's handlers,
+    // and the manager of the buttons the window adds to the preview (null: none).
+    ::QuickRep* QuickRep = nullptr;
+    TSurGEDClickEvnt SurGEDClick;
+    TSurMailClickEvnt SurMailClick;
+    TSurPrevisualiser SurPrevisualiser;
+    TGestionBoutonPrevGen* GestionBoutonPrev = nullptr;
+    // Opens the preview window of QuickRep, non-modally, through the installed preview hook; null
+    // (nothing shown) without report or without hook.
+    TFormPrevisuGen* Previsualiser();
 
     const QList<TZuvDataSet*>& ListeTables() const { return Tables; }
     const QList<TZuvDataSet*>& ListeRequetes() const { return Requetes; }

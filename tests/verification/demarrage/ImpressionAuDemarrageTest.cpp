@@ -1,6 +1,7 @@
 // The program's start-up: the print unit starts after the foundation (its printer is the
 // process's current one, the foundation's PDF password hook reaches its default PDF target, the
-// preview targets exist) and stops with the program.
+// preview targets exist, database windows reach the report preview) and stops with the program.
+#include "data/fenetres/U_PrevisuFiche.h"
 #include "editions/U_MoteurImpression.h"
 #include "editions/U_PrinterPrevu.h"
 #include "environment/donnees/D_BDDCommun.h"
@@ -46,6 +47,8 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
         // The two preview targets: the shown one and the silent one.
         EXPECT_NE(&PrinterPrevu(), &PrinterPrevuNeant());
         EXPECT_EQ(PrinterPrevu().Status(), mpReady);
+        // Database windows preview their reports through the editions' preview window.
+        EXPECT_TRUE(bool(FabriquePrevisuFiche()));
         return false;
     };
     TInterceptionMessages boites;
