@@ -75,8 +75,9 @@ TEST_F(MoteurJet, ParcoursSansDataSetCommeLaLecture) {
                                   lignes << l.Texte(0) + u'|' + l.Texte(1) + u'|' + (l.EstNul(2) ? u'N' : u'V');
                                   // the bytes, when given, are the text's own
                                   for (int i = 0; i < 3; ++i)
-                                      if (QByteArrayView octets; l.Utf8(i, octets))
+                                      if (QByteArrayView octets; l.Utf8(i, octets)) {
                                           EXPECT_EQ(QString::fromUtf8(octets), l.Texte(i)) << i;
+                                      }
                               });
     EXPECT_EQ(lignes, (QStringList{QStringLiteral("VT|GED;12|N"), QStringLiteral("AC| |N"), QStringLiteral("AC|GED;14|N")}));
     EXPECT_THROW(moteur().ParcourirRequete(QStringLiteral("DELETE FROM ECRITURE"), [](const TLigneLue&) {}),

@@ -258,8 +258,9 @@ TEST(InstantaneYav, SequencesFusionnees) {
             EXPECT_EQ(r, debut == fin ? TInstantaneYav::Resultat::NonReference
                                       : meme ? TInstantaneYav::Resultat::MemeDossier : TInstantaneYav::Resultat::AutreDossier)
                 << n;
-            if (!meme && debut != fin)
+            if (!meme && debut != fin) {
                 EXPECT_EQ(code, QStringLiteral("C%1").arg(autre)) << n;
+            }
         }
     };
     yav.MarquerCharge(true);
