@@ -108,17 +108,20 @@ public:
     TMemDataSet& kbmMemTableRUBRIQUE() const { return *rubriques_; }
     TMemDataSet& KbmMemTableLigneRUBRIQUE() const { return *lignes_; }
     TMemDataSet& KbmMemTableFamilleRUBRIQUE() const { return *appartenances_; }
+    // The payroll-plan lines (PP_CODE, RUB_CODE) valid in the vintage of the open dossier.
+    TMemDataSet& KbmMemTableLignePlanPaie() const { return *lignesPlans_; }
 
 private:
     TDataModuleInfosVariables& moduleCourant(int Annee, int Mois);
 
     void calculerFormules(const QString& EtaCode);
+    void chargerLignesPlans(int Millesime);
 
     QString etabCodeEnCours_, formuleSalaireRetablit_, formuleEltNonAffAbs_, formuleBaseMinCot_;
     QMap<QString, QString> memoires_;
     std::map<QString, std::unique_ptr<TDataModuleInfosVariables>> modules_;
     TDataModuleInfosVariables* moduleEC_ = nullptr;
-    std::unique_ptr<TMemDataSet> rubriques_, lignes_, appartenances_, familles_;
+    std::unique_ptr<TMemDataSet> rubriques_, lignes_, appartenances_, familles_, lignesPlans_;
     std::unique_ptr<TZuvTable> paramConvPerso_, paramConvCommun_, typeBordereau_;
     QStringList rubriquesPerso_, plansPerso_; // sorted
 };

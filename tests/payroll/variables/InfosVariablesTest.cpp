@@ -10,6 +10,7 @@
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/jet/JetStore.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
@@ -360,6 +361,52 @@ TEST_F(InfosVariables, FormulesEtMemoires) {
 
     EXPECT_EQ(m.GetNumMemoire(QStringLiteral("CUMUL")), QStringLiteral("12"));
     EXPECT_EQ(m.GetNumMemoire(QStringLiteral("AUTRE")), QString());
+}
+
+// The plan lines of the dossier's vintage 2025: a firm plan hides the reference plan of its code
+// whole; a plan valid up to an earlier vintage, or a line ended before the year or starting after
+// it, is left out; a blank bound (zero date or none) limits nothing.
+TEST_F(InfosVariables, LignesDesPlansDePaie) {
+    const QString plan = QStringLiteral("INSERT INTO PLAN_PAIE (PP_CODE, PP_LIB, PP_MIL_VAL) VALUES (?, ?, ?)");
+    const QString ligne = QStringLiteral("INSERT INTO LIGNE_PLAN_PAIE (PP_CODE, RUB_CODE, LPP_PER_DEB_VAL, "
+                                         "LPP_PER_FIN_VAL) VALUES (?, ?, ?, ?)");
+    const QVariant aucune;
+    const QDate zero(1899, 12, 30);
+    {
+        TJetStore cd(cPaieCD());
+        cd.executer(plan, {QStringLiteral("P1"), QStringLiteral("Référence"), QString()});
+        cd.executer(plan, {QStringLiteral("P2"), QStringLiteral("Référence"), QStringLiteral("2025")});
+        cd.executer(plan, {QStringLiteral("P3"), QStringLiteral("Ancien"), QStringLiteral("2024")});
+        cd.executer(plan, {QStringLiteral("P4"), QStringLiteral("Sans millésime"), aucune});
+        cd.executer(ligne, {QStringLiteral("P1"), 100, aucune, aucune});
+        cd.executer(ligne, {QStringLiteral("P1"), 300, aucune, aucune});
+        cd.executer(ligne, {QStringLiteral("P2"), 100, zero, zero});
+        cd.executer(ligne, {QStringLiteral("P2"), 200, QDate(2024, 1, 1), QDate(2024, 12, 31)});
+        cd.executer(ligne, {QStringLiteral("P2"), 300, QDate(2026, 1, 1), aucune});
+        cd.executer(ligne, {QStringLiteral("P2"), 400, QDate(2024, 6, 1), QDate(2025, 1, 31)});
+        cd.executer(ligne, {QStringLiteral("P3"), 100, aucune, aucune});
+        cd.executer(ligne, {QStringLiteral("P4"), 500, QDate(2025, 12, 31), aucune});
+    }
+    {
+        TJetStore p(cPaie());
+        p.executer(plan, {QStringLiteral("P1"), QStringLiteral("Cabinet"), QStringLiteral("2026")});
+        p.executer(plan, {QStringLiteral("P5"), QStringLiteral("Cabinet expiré"), QStringLiteral("2020")});
+        p.executer(ligne, {QStringLiteral("P1"), 200, aucune, aucune});
+        p.executer(ligne, {QStringLiteral("P1"), 200, zero, aucune});
+        p.executer(ligne, {QStringLiteral("P5"), 100, aucune, aucune});
+    }
+    ASSERT_TRUE(ouvrirDossierPaie(2025));
+    TModuleInfosVariables m;
+    TMemDataSet& t = m.KbmMemTableLignePlanPaie();
+    QStringList lues;
+    for (t.First(); !t.Eof(); t.Next())
+        lues << t.FieldByName(QStringLiteral("PP_CODE"))->AsString() + u':' +
+                    t.FieldByName(QStringLiteral("RUB_CODE"))->AsString();
+    EXPECT_EQ(lues, (QStringList{QStringLiteral("P1:200"), QStringLiteral("P1:200"), QStringLiteral("P2:100"),
+                                 QStringLiteral("P2:400"), QStringLiteral("P4:500")}));
+    EXPECT_TRUE(t.FindKey({QStringLiteral("P2"), 400}));
+    EXPECT_FALSE(t.FindKey({QStringLiteral("P1"), 100}));
+    EXPECT_TRUE(m.EstPlanPaiePerso(QStringLiteral("P5")));
 }
 
 } // namespace
