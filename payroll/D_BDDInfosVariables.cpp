@@ -102,6 +102,32 @@ TModuleInfosVariables::TModuleInfosVariables()
         CreerObjetTable(kCPaieCD, QStringLiteral("PARAMETRE_CONVENTIONNEL"), QString(), true, mcComplet);
     typeBordereau_ = CreerObjetTable(kCPaie, QStringLiteral("TYPE_BORDEREAU"), QString(), true, mcComplet);
     ChargerRubriques();
+    ParamConvEnCache(true);
+}
+
+void TModuleInfosVariables::ParamConvEnCache(bool B) {
+    infosEta_.clear();
+    infosAct_.clear();
+    paramConvEnCache_ = B && DossierOuvert();
+    if (!paramConvEnCache_)
+        return;
+    const QString dossier = QStringLiteral("DB_D_PAIE");
+    auto eta = CreerObjetRequete(dossier,
+                                 QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ETABLISSEMENT WHERE (PC_CODE <> \"\")"));
+    for (eta->First(); !eta->Eof(); eta->Next())
+        infosEta_.insert(eta->FieldByName(QStringLiteral("ETA_CODE"))->AsString(),
+                         eta->FieldByName(QStringLiteral("PC_CODE"))->AsString());
+    auto act = CreerObjetRequete(dossier, QStringLiteral("SELECT ACT_CODE, ETA_CODE, PC_CODE FROM ACTIVITE"));
+    for (act->First(); !act->Eof(); act->Next())
+        infosAct_.insert(act->FieldByName(QStringLiteral("ACT_CODE"))->AsString(),
+                         act->FieldByName(QStringLiteral("ETA_CODE"))->AsString() + u';' +
+                             act->FieldByName(QStringLiteral("PC_CODE"))->AsString());
+}
+
+void TModuleInfosVariables::InfosActEnCache(bool B) {
+    varDossierEnCache_ = B && DossierOuvert();
+    for (auto& [cle, module] : modules_)
+        module->InfosActEnCache(B);
 }
 
 TModuleInfosVariables::~TModuleInfosVariables() = default;
@@ -325,10 +351,10 @@ QString TModuleInfosVariables::TrouverBDDPlanPaie(const QString& PpCode) const {
 
 // ---- Period modules
 
-TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int An, int Mo)
+TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int An, int Mo, bool EnCache)
     : annee_(An), mois_(Mo), variablesGen_(std::make_unique<TMemDataSet>()),
       variablesCaisse_(std::make_unique<TMemDataSet>()), conventionCommun_(std::make_unique<TMemDataSet>()),
-      conventionPerso_(std::make_unique<TMemDataSet>()) {
+      conventionPerso_(std::make_unique<TMemDataSet>()), variablesDossier_(std::make_unique<TMemDataSet>()) {
     chargerRequete(
         *variablesGen_, kCPaie,
         QStringLiteral(
@@ -360,9 +386,28 @@ TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int
                    QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
     chargerRequete(*conventionPerso_, kCPaie, convention, QStringLiteral("PrimaryKey"),
                    QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
+    InfosActEnCache(EnCache);
 }
 
 TDataModuleInfosVariables::~TDataModuleInfosVariables() = default;
+
+void TDataModuleInfosVariables::InfosActEnCache(bool B) {
+    variablesDossier_->Close();
+    if (!B || !DossierOuvert())
+        return;
+    TZuvDataBase* base = nullptr;
+    try {
+        base = &BaseDeDonneesMillesime(annee_, true);
+    } catch (const EGestion&) {
+        return; // a vintage the open dossier does not manage has no rows to keep
+    }
+    if (!base->Connected())
+        return;
+    auto q = CreerObjetRequeteDAL(*base, QStringLiteral("SELECT * FROM VARIABLE WHERE (VAR_PERIODE = %1)").arg(mois_));
+    variablesDossier_->LoadFromDataSet(q.get(), cpStructure);
+    indexerSiManquant(*variablesDossier_, QStringLiteral("PrimaryKey"), QStringLiteral("ETA_CODE;ACT_CODE;VAR_CODE"),
+                      ixPrimary | ixUnique);
+}
 
 void TModuleInfosVariables::Init() {
     moduleEC_ = nullptr;
@@ -375,7 +420,7 @@ TDataModuleInfosVariables& TModuleInfosVariables::moduleCourant(int Annee, int M
     const QString cle = QStringLiteral("%1%2").arg(Mois, 2).arg(Annee, 4);
     auto& module = modules_[cle];
     if (!module)
-        module = std::make_unique<TDataModuleInfosVariables>(*this, Annee, Mois);
+        module = std::make_unique<TDataModuleInfosVariables>(*this, Annee, Mois, varDossierEnCache_);
     moduleEC_ = module.get();
     return *module;
 }
@@ -503,6 +548,8 @@ QString TModuleInfosVariables::RetournerFormuleBaseMinCot(const QString& EtaCode
 }
 
 void TModuleInfosVariables::FermerDossier() {
+    ParamConvEnCache(false);
+    InfosActEnCache(false);
     formuleSalaireRetablit_ = formuleEltNonAffAbs_ = formuleBaseMinCot_ = QStringLiteral("0");
     ReinitialiserVariableFormule();
 }

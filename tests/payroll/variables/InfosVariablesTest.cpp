@@ -409,4 +409,67 @@ TEST_F(InfosVariables, LignesDesPlansDePaie) {
     EXPECT_TRUE(m.EstPlanPaiePerso(QStringLiteral("P5")));
 }
 
+// The dossier caches: agreements of the establishments and activities, and each period module's
+// dossier rows, kept while the dossier is open and dropped when it closes.
+TEST_F(InfosVariables, CachesDuDossier) {
+    {
+        TJetStore d(baseMillesime(2025));
+        const QString eta = QStringLiteral("INSERT INTO ETABLISSEMENT (ETA_CODE, PC_CODE) VALUES (?, ?)");
+        d.executer(eta, {QStringLiteral("E1"), QStringLiteral("C01")});
+        d.executer(eta, {QStringLiteral("E2"), QString()});
+        d.executer(eta, {QStringLiteral("E3"), QVariant()});
+        const QString act = QStringLiteral("INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE, PC_CODE) "
+                                           "VALUES (?, 'S1', ?, ?)");
+        d.executer(act, {901, QStringLiteral("E1"), QStringLiteral("C02")});
+        d.executer(act, {902, QStringLiteral("E2"), QVariant()});
+        const QString var = QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, "
+                                           "VAR_VALEUR) VALUES (?, ?, 500, ?, ?)");
+        d.executer(var, {QStringLiteral("E1"), 0, 3, 1.5});
+        d.executer(var, {QString(), 901, 3, 2.5});
+        d.executer(var, {QStringLiteral("E1"), 0, 4, 9.0});
+    }
+    ouvrirCommuns();
+    {
+        TModuleInfosVariables sansDossier;
+        EXPECT_FALSE(sansDossier.ParamConvEstEnCache());
+        sansDossier.InfosActEnCache(true);
+        EXPECT_FALSE(sansDossier.VarDossierEstEnCache());
+    }
+    ASSERT_TRUE(ouvrirDossierPaie(2025));
+    TModuleInfosVariables m;
+    EXPECT_TRUE(m.ParamConvEstEnCache());
+    EXPECT_EQ(m.ListeInfosEta().value(QStringLiteral("E1")), QStringLiteral("C01"));
+    EXPECT_FALSE(m.ListeInfosEta().contains(QStringLiteral("E2")));
+    EXPECT_FALSE(m.ListeInfosEta().contains(QStringLiteral("E3")));
+    EXPECT_EQ(m.ListeInfosAct().value(QStringLiteral("901")), QStringLiteral("E1;C02"));
+    EXPECT_EQ(m.ListeInfosAct().value(QStringLiteral("902")), QStringLiteral("E2;"));
+
+    m.InfosVariableGenerale(500, 2025, 2); // made before the cache is on, filled when it turns on
+    m.InfosActEnCache(true);
+    m.InfosVariableGenerale(500, 2025, 3);
+    m.InfosVariableGenerale(500, 2031, 3); // a vintage the dossier does not manage: no rows, no error
+    struct Cas {
+        const char* cle;
+        int lignes; // -1: closed
+    };
+    for (const Cas& c : {Cas{" 22025", 0}, Cas{" 32025", 2}, Cas{" 32031", -1}}) {
+        SCOPED_TRACE(c.cle);
+        TMemDataSet& t = m.ListeDataModules().at(QString::fromLatin1(c.cle))->kbmMemTableVARIABLE_DOSSIER();
+        EXPECT_EQ(t.Active(), c.lignes >= 0);
+        if (c.lignes >= 0) {
+            EXPECT_EQ(t.RecordCount(), c.lignes);
+        }
+    }
+    TMemDataSet& mars = m.ListeDataModules().at(QStringLiteral(" 32025"))->kbmMemTableVARIABLE_DOSSIER();
+    ASSERT_TRUE(mars.FindKey({QString(), 901, 500}));
+    EXPECT_DOUBLE_EQ(mars.FieldByName(QStringLiteral("VAR_VALEUR"))->AsFloat(), 2.5);
+
+    m.FermerDossier();
+    EXPECT_FALSE(m.ParamConvEstEnCache());
+    EXPECT_FALSE(m.VarDossierEstEnCache());
+    EXPECT_TRUE(m.ListeInfosEta().isEmpty());
+    EXPECT_TRUE(m.ListeInfosAct().isEmpty());
+    EXPECT_FALSE(mars.Active());
+}
+
 } // namespace
