@@ -1,5 +1,6 @@
 #include "payroll/D_BDDInfosVariables.h"
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_Paie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -40,15 +41,21 @@ QString code4(int code) {
     return QStringLiteral("%1").arg(code, 4, 10, QChar(u'0'));
 }
 
+// Makes the index current, adding it when the dataset has none of that name.
+void indexerSiManquant(TMemDataSet& cible, const QString& index, const QString& champs,
+                       TIndexOptions options) {
+    if (std::none_of(cible.IndexDefs.begin(), cible.IndexDefs.end(),
+                     [&](const TIndexDef& d) { return d.Name.compare(index, Qt::CaseInsensitive) == 0; }))
+        cible.AddIndex(index, champs, options);
+    cible.SetIndexName(index);
+}
+
 // Replaces the dataset by the rows and structure of a query, with an index made when missing.
 void chargerRequete(TMemDataSet& cible, const QString& base, const QString& sql, const QString& index,
                     const QString& champs, TIndexOptions options) {
     auto q = CreerObjetRequete(base, sql);
     cible.LoadFromDataSet(q.get(), cpStructure);
-    if (std::none_of(cible.IndexDefs.begin(), cible.IndexDefs.end(),
-                     [&](const TIndexDef& d) { return d.Name.compare(index, Qt::CaseInsensitive) == 0; }))
-        cible.AddIndex(index, champs, options);
-    cible.SetIndexName(index);
+    indexerSiManquant(cible, index, champs, options);
 }
 
 // Loads a cache file, refusing one that is not in the expected format with its name.
@@ -87,13 +94,40 @@ void supprimerRubrique(TMemDataSet& ds, int code) {
 
 TModuleInfosVariables::TModuleInfosVariables()
     : rubriques_(std::make_unique<TMemDataSet>()), lignes_(std::make_unique<TMemDataSet>()),
-      appartenances_(std::make_unique<TMemDataSet>()), familles_(std::make_unique<TMemDataSet>()) {
+      appartenances_(std::make_unique<TMemDataSet>()), familles_(std::make_unique<TMemDataSet>()),
+      lignesPlans_(std::make_unique<TMemDataSet>()) {
     paramConvPerso_ =
         CreerObjetTable(kCPaie, QStringLiteral("PARAMETRE_CONVENTIONNEL"), QString(), true, mcComplet);
     paramConvCommun_ =
         CreerObjetTable(kCPaieCD, QStringLiteral("PARAMETRE_CONVENTIONNEL"), QString(), true, mcComplet);
     typeBordereau_ = CreerObjetTable(kCPaie, QStringLiteral("TYPE_BORDEREAU"), QString(), true, mcComplet);
     ChargerRubriques();
+    ParamConvEnCache(true);
+}
+
+void TModuleInfosVariables::ParamConvEnCache(bool B) {
+    infosEta_.clear();
+    infosAct_.clear();
+    paramConvEnCache_ = B && DossierOuvert();
+    if (!paramConvEnCache_)
+        return;
+    const QString dossier = QStringLiteral("DB_D_PAIE");
+    auto eta = CreerObjetRequete(dossier,
+                                 QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ETABLISSEMENT WHERE (PC_CODE <> \"\")"));
+    for (eta->First(); !eta->Eof(); eta->Next())
+        infosEta_.insert(eta->FieldByName(QStringLiteral("ETA_CODE"))->AsString(),
+                         eta->FieldByName(QStringLiteral("PC_CODE"))->AsString());
+    auto act = CreerObjetRequete(dossier, QStringLiteral("SELECT ACT_CODE, ETA_CODE, PC_CODE FROM ACTIVITE"));
+    for (act->First(); !act->Eof(); act->Next())
+        infosAct_.insert(act->FieldByName(QStringLiteral("ACT_CODE"))->AsString(),
+                         act->FieldByName(QStringLiteral("ETA_CODE"))->AsString() + u';' +
+                             act->FieldByName(QStringLiteral("PC_CODE"))->AsString());
+}
+
+void TModuleInfosVariables::InfosActEnCache(bool B) {
+    varDossierEnCache_ = B && DossierOuvert();
+    for (auto& [cle, module] : modules_)
+        module->InfosActEnCache(B);
 }
 
 TModuleInfosVariables::~TModuleInfosVariables() = default;
@@ -170,6 +204,37 @@ void TModuleInfosVariables::ChargerRubriques() {
     }
     chargerRequete(*familles_, kCPaieCD, QStringLiteral("SELECT FAM_CODE, FAM_VALEUR FROM FAMILLE"),
                    QStringLiteral("PrimaryKey"), QStringLiteral("FAM_CODE"), ixPrimary | ixUnique);
+    chargerLignesPlans(MillesimePaieEnCours());
+}
+
+// The payroll-plan lines valid in the vintage: the firm's plans, then the reference plans the firm
+// has no line of under the same code. A blank (zero or empty) bound does not limit a line.
+void TModuleInfosVariables::chargerLignesPlans(int Millesime) {
+    const QString sql =
+        QStringLiteral("SELECT L.PP_CODE, RUB_CODE FROM LIGNE_PLAN_PAIE L INNER JOIN PLAN_PAIE P ON "
+                       "L.PP_CODE = P.PP_CODE WHERE ((PP_MIL_VAL >= \"%1\") OR (PP_MIL_VAL IS NULL) OR "
+                       "(PP_MIL_VAL = \"\")) AND ((LPP_PER_DEB_VAL <= DATESERIAL(%1, 12, 31)) OR "
+                       "(LPP_PER_DEB_VAL = 0) OR (LPP_PER_DEB_VAL IS NULL)) AND ((LPP_PER_FIN_VAL >= "
+                       "DATESERIAL(%1, 01, 01)) OR (LPP_PER_FIN_VAL = 0) OR (LPP_PER_FIN_VAL IS NULL))")
+            .arg(Millesime);
+    const QString code = QStringLiteral("PP_CODE");
+    chargerRequete(*lignesPlans_, kCPaie, sql, code, code, 0);
+    QStringList plansDuCabinet;
+    for (lignesPlans_->First(); !lignesPlans_->Eof(); lignesPlans_->Next())
+        plansDuCabinet << lignesPlans_->FieldByName(code)->AsString();
+    auto reference = CreerObjetRequete(kCPaieCD, sql);
+    for (reference->First(); !reference->Eof(); reference->Next()) {
+        const QString plan = reference->FieldByName(code)->AsString();
+        if (plansDuCabinet.contains(plan))
+            continue;
+        lignesPlans_->Append();
+        lignesPlans_->FieldByName(code)->SetAsString(plan);
+        lignesPlans_->FieldByName(QStringLiteral("RUB_CODE"))
+            ->SetValue(reference->FieldByName(QStringLiteral("RUB_CODE"))->Value());
+        lignesPlans_->Post();
+    }
+    // Not unique: a plan may hold a rubrique on more than one line.
+    indexerSiManquant(*lignesPlans_, QStringLiteral("PrimaryKey"), QStringLiteral("PP_CODE;RUB_CODE"), 0);
 }
 
 // ---- Rubriques
@@ -286,10 +351,10 @@ QString TModuleInfosVariables::TrouverBDDPlanPaie(const QString& PpCode) const {
 
 // ---- Period modules
 
-TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int An, int Mo)
+TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int An, int Mo, bool EnCache)
     : annee_(An), mois_(Mo), variablesGen_(std::make_unique<TMemDataSet>()),
       variablesCaisse_(std::make_unique<TMemDataSet>()), conventionCommun_(std::make_unique<TMemDataSet>()),
-      conventionPerso_(std::make_unique<TMemDataSet>()) {
+      conventionPerso_(std::make_unique<TMemDataSet>()), variablesDossier_(std::make_unique<TMemDataSet>()) {
     chargerRequete(
         *variablesGen_, kCPaie,
         QStringLiteral(
@@ -321,9 +386,28 @@ TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int
                    QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
     chargerRequete(*conventionPerso_, kCPaie, convention, QStringLiteral("PrimaryKey"),
                    QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
+    InfosActEnCache(EnCache);
 }
 
 TDataModuleInfosVariables::~TDataModuleInfosVariables() = default;
+
+void TDataModuleInfosVariables::InfosActEnCache(bool B) {
+    variablesDossier_->Close();
+    if (!B || !DossierOuvert())
+        return;
+    TZuvDataBase* base = nullptr;
+    try {
+        base = &BaseDeDonneesMillesime(annee_, true);
+    } catch (const EGestion&) {
+        return; // a vintage the open dossier does not manage has no rows to keep
+    }
+    if (!base->Connected())
+        return;
+    auto q = CreerObjetRequeteDAL(*base, QStringLiteral("SELECT * FROM VARIABLE WHERE (VAR_PERIODE = %1)").arg(mois_));
+    variablesDossier_->LoadFromDataSet(q.get(), cpStructure);
+    indexerSiManquant(*variablesDossier_, QStringLiteral("PrimaryKey"), QStringLiteral("ETA_CODE;ACT_CODE;VAR_CODE"),
+                      ixPrimary | ixUnique);
+}
 
 void TModuleInfosVariables::Init() {
     moduleEC_ = nullptr;
@@ -336,7 +420,7 @@ TDataModuleInfosVariables& TModuleInfosVariables::moduleCourant(int Annee, int M
     const QString cle = QStringLiteral("%1%2").arg(Mois, 2).arg(Annee, 4);
     auto& module = modules_[cle];
     if (!module)
-        module = std::make_unique<TDataModuleInfosVariables>(*this, Annee, Mois);
+        module = std::make_unique<TDataModuleInfosVariables>(*this, Annee, Mois, varDossierEnCache_);
     moduleEC_ = module.get();
     return *module;
 }
@@ -464,6 +548,8 @@ QString TModuleInfosVariables::RetournerFormuleBaseMinCot(const QString& EtaCode
 }
 
 void TModuleInfosVariables::FermerDossier() {
+    ParamConvEnCache(false);
+    InfosActEnCache(false);
     formuleSalaireRetablit_ = formuleEltNonAffAbs_ = formuleBaseMinCot_ = QStringLiteral("0");
     ReinitialiserVariableFormule();
 }

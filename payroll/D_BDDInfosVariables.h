@@ -40,7 +40,7 @@ class TModuleInfosVariables;
 // row of the latest month not after this one.
 class TDataModuleInfosVariables {
 public:
-    TDataModuleInfosVariables(TModuleInfosVariables& Parent, int An, int Mo);
+    TDataModuleInfosVariables(TModuleInfosVariables& Parent, int An, int Mo, bool EnCache);
     ~TDataModuleInfosVariables();
     int Annee() const { return annee_; }
     int Mois() const { return mois_; }
@@ -48,10 +48,16 @@ public:
     TMemDataSet& kbmMemTableVAR_CAISSE() const { return *variablesCaisse_; }
     TMemDataSet& kbmMemTableVAR_CONV_COMMUN() const { return *conventionCommun_; }
     TMemDataSet& kbmMemTableVAR_CONV_PERSO() const { return *conventionPerso_; }
+    // The open dossier's own rows of the period (closed when the cache is off).
+    TMemDataSet& kbmMemTableVARIABLE_DOSSIER() const { return *variablesDossier_; }
+    // Loads the dossier's rows of the period from the base of the module's vintage, when a dossier
+    // is open and that base is connected; closes them otherwise.
+    void InfosActEnCache(bool B);
 
 private:
     int annee_, mois_;
-    std::unique_ptr<TMemDataSet> variablesGen_, variablesCaisse_, conventionCommun_, conventionPerso_;
+    std::unique_ptr<TMemDataSet> variablesGen_, variablesCaisse_, conventionCommun_, conventionPerso_,
+        variablesDossier_;
 };
 
 class TModuleInfosVariables : public TCacheRubriquesPaie {
@@ -62,6 +68,17 @@ public:
     ~TModuleInfosVariables() override;
 
     void ChargerRubriques();
+    // The agreement of every establishment that has one and the establishment and agreement of
+    // every activity, read from the open dossier (emptied, and off, when no dossier is open).
+    void ParamConvEnCache(bool B);
+    // The dossier's rows of each period module, kept in memory (off when no dossier is open).
+    void InfosActEnCache(bool B);
+    bool ParamConvEstEnCache() const { return paramConvEnCache_; }
+    bool VarDossierEstEnCache() const { return varDossierEnCache_; }
+    // Establishment code -> agreement code.
+    const QMap<QString, QString>& ListeInfosEta() const { return infosEta_; }
+    // Activity code -> establishment code ";" agreement code.
+    const QMap<QString, QString>& ListeInfosAct() const { return infosAct_; }
 
     TInfosVariable InfosRubrique(int CodeVar);
     // The rubrique's settings with the general values in force in the period (its month is the
@@ -108,17 +125,21 @@ public:
     TMemDataSet& kbmMemTableRUBRIQUE() const { return *rubriques_; }
     TMemDataSet& KbmMemTableLigneRUBRIQUE() const { return *lignes_; }
     TMemDataSet& KbmMemTableFamilleRUBRIQUE() const { return *appartenances_; }
+    // The payroll-plan lines (PP_CODE, RUB_CODE) valid in the vintage of the open dossier.
+    TMemDataSet& KbmMemTableLignePlanPaie() const { return *lignesPlans_; }
 
 private:
     TDataModuleInfosVariables& moduleCourant(int Annee, int Mois);
 
     void calculerFormules(const QString& EtaCode);
+    void chargerLignesPlans(int Millesime);
 
     QString etabCodeEnCours_, formuleSalaireRetablit_, formuleEltNonAffAbs_, formuleBaseMinCot_;
-    QMap<QString, QString> memoires_;
+    QMap<QString, QString> memoires_, infosEta_, infosAct_;
+    bool paramConvEnCache_ = false, varDossierEnCache_ = false;
     std::map<QString, std::unique_ptr<TDataModuleInfosVariables>> modules_;
     TDataModuleInfosVariables* moduleEC_ = nullptr;
-    std::unique_ptr<TMemDataSet> rubriques_, lignes_, appartenances_, familles_;
+    std::unique_ptr<TMemDataSet> rubriques_, lignes_, appartenances_, familles_, lignesPlans_;
     std::unique_ptr<TZuvTable> paramConvPerso_, paramConvCommun_, typeBordereau_;
     QStringList rubriquesPerso_, plansPerso_; // sorted
 };

@@ -415,7 +415,7 @@ TEST_F(DonneesPaie, RecherchesPersonnelPuisReference) {
         const QString lib = base == cPaie() ? QStringLiteral("perso") : QStringLiteral("reference");
         TJetStore s(base);
         s.executer(QStringLiteral("INSERT INTO CONV_COL VALUES ('CC1', ?)"), {lib});
-        s.executer(QStringLiteral("INSERT INTO PLAN_PAIE VALUES ('P1', ?)"), {lib});
+        s.executer(QStringLiteral("INSERT INTO PLAN_PAIE (PP_CODE, PP_LIB) VALUES ('P1', ?)"), {lib});
         s.executer(QStringLiteral("INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB) VALUES (100, ?)"), {lib});
     }
     {

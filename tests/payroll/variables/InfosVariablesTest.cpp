@@ -10,6 +10,7 @@
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/jet/JetStore.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
@@ -360,6 +361,115 @@ TEST_F(InfosVariables, FormulesEtMemoires) {
 
     EXPECT_EQ(m.GetNumMemoire(QStringLiteral("CUMUL")), QStringLiteral("12"));
     EXPECT_EQ(m.GetNumMemoire(QStringLiteral("AUTRE")), QString());
+}
+
+// The plan lines of the dossier's vintage 2025: a firm plan hides the reference plan of its code
+// whole; a plan valid up to an earlier vintage, or a line ended before the year or starting after
+// it, is left out; a blank bound (zero date or none) limits nothing.
+TEST_F(InfosVariables, LignesDesPlansDePaie) {
+    const QString plan = QStringLiteral("INSERT INTO PLAN_PAIE (PP_CODE, PP_LIB, PP_MIL_VAL) VALUES (?, ?, ?)");
+    const QString ligne = QStringLiteral("INSERT INTO LIGNE_PLAN_PAIE (PP_CODE, RUB_CODE, LPP_PER_DEB_VAL, "
+                                         "LPP_PER_FIN_VAL) VALUES (?, ?, ?, ?)");
+    const QVariant aucune;
+    const QDate zero(1899, 12, 30);
+    {
+        TJetStore cd(cPaieCD());
+        cd.executer(plan, {QStringLiteral("P1"), QStringLiteral("Référence"), QString()});
+        cd.executer(plan, {QStringLiteral("P2"), QStringLiteral("Référence"), QStringLiteral("2025")});
+        cd.executer(plan, {QStringLiteral("P3"), QStringLiteral("Ancien"), QStringLiteral("2024")});
+        cd.executer(plan, {QStringLiteral("P4"), QStringLiteral("Sans millésime"), aucune});
+        cd.executer(ligne, {QStringLiteral("P1"), 100, aucune, aucune});
+        cd.executer(ligne, {QStringLiteral("P1"), 300, aucune, aucune});
+        cd.executer(ligne, {QStringLiteral("P2"), 100, zero, zero});
+        cd.executer(ligne, {QStringLiteral("P2"), 200, QDate(2024, 1, 1), QDate(2024, 12, 31)});
+        cd.executer(ligne, {QStringLiteral("P2"), 300, QDate(2026, 1, 1), aucune});
+        cd.executer(ligne, {QStringLiteral("P2"), 400, QDate(2024, 6, 1), QDate(2025, 1, 31)});
+        cd.executer(ligne, {QStringLiteral("P3"), 100, aucune, aucune});
+        cd.executer(ligne, {QStringLiteral("P4"), 500, QDate(2025, 12, 31), aucune});
+    }
+    {
+        TJetStore p(cPaie());
+        p.executer(plan, {QStringLiteral("P1"), QStringLiteral("Cabinet"), QStringLiteral("2026")});
+        p.executer(plan, {QStringLiteral("P5"), QStringLiteral("Cabinet expiré"), QStringLiteral("2020")});
+        p.executer(ligne, {QStringLiteral("P1"), 200, aucune, aucune});
+        p.executer(ligne, {QStringLiteral("P1"), 200, zero, aucune});
+        p.executer(ligne, {QStringLiteral("P5"), 100, aucune, aucune});
+    }
+    ASSERT_TRUE(ouvrirDossierPaie(2025));
+    TModuleInfosVariables m;
+    TMemDataSet& t = m.KbmMemTableLignePlanPaie();
+    QStringList lues;
+    for (t.First(); !t.Eof(); t.Next())
+        lues << t.FieldByName(QStringLiteral("PP_CODE"))->AsString() + u':' +
+                    t.FieldByName(QStringLiteral("RUB_CODE"))->AsString();
+    EXPECT_EQ(lues, (QStringList{QStringLiteral("P1:200"), QStringLiteral("P1:200"), QStringLiteral("P2:100"),
+                                 QStringLiteral("P2:400"), QStringLiteral("P4:500")}));
+    EXPECT_TRUE(t.FindKey({QStringLiteral("P2"), 400}));
+    EXPECT_FALSE(t.FindKey({QStringLiteral("P1"), 100}));
+    EXPECT_TRUE(m.EstPlanPaiePerso(QStringLiteral("P5")));
+}
+
+// The dossier caches: agreements of the establishments and activities, and each period module's
+// dossier rows, kept while the dossier is open and dropped when it closes.
+TEST_F(InfosVariables, CachesDuDossier) {
+    {
+        TJetStore d(baseMillesime(2025));
+        const QString eta = QStringLiteral("INSERT INTO ETABLISSEMENT (ETA_CODE, PC_CODE) VALUES (?, ?)");
+        d.executer(eta, {QStringLiteral("E1"), QStringLiteral("C01")});
+        d.executer(eta, {QStringLiteral("E2"), QString()});
+        d.executer(eta, {QStringLiteral("E3"), QVariant()});
+        const QString act = QStringLiteral("INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE, PC_CODE) "
+                                           "VALUES (?, 'S1', ?, ?)");
+        d.executer(act, {901, QStringLiteral("E1"), QStringLiteral("C02")});
+        d.executer(act, {902, QStringLiteral("E2"), QVariant()});
+        const QString var = QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, "
+                                           "VAR_VALEUR) VALUES (?, ?, 500, ?, ?)");
+        d.executer(var, {QStringLiteral("E1"), 0, 3, 1.5});
+        d.executer(var, {QString(), 901, 3, 2.5});
+        d.executer(var, {QStringLiteral("E1"), 0, 4, 9.0});
+    }
+    ouvrirCommuns();
+    {
+        TModuleInfosVariables sansDossier;
+        EXPECT_FALSE(sansDossier.ParamConvEstEnCache());
+        sansDossier.InfosActEnCache(true);
+        EXPECT_FALSE(sansDossier.VarDossierEstEnCache());
+    }
+    ASSERT_TRUE(ouvrirDossierPaie(2025));
+    TModuleInfosVariables m;
+    EXPECT_TRUE(m.ParamConvEstEnCache());
+    EXPECT_EQ(m.ListeInfosEta().value(QStringLiteral("E1")), QStringLiteral("C01"));
+    EXPECT_FALSE(m.ListeInfosEta().contains(QStringLiteral("E2")));
+    EXPECT_FALSE(m.ListeInfosEta().contains(QStringLiteral("E3")));
+    EXPECT_EQ(m.ListeInfosAct().value(QStringLiteral("901")), QStringLiteral("E1;C02"));
+    EXPECT_EQ(m.ListeInfosAct().value(QStringLiteral("902")), QStringLiteral("E2;"));
+
+    m.InfosVariableGenerale(500, 2025, 2); // made before the cache is on, filled when it turns on
+    m.InfosActEnCache(true);
+    m.InfosVariableGenerale(500, 2025, 3);
+    m.InfosVariableGenerale(500, 2031, 3); // a vintage the dossier does not manage: no rows, no error
+    struct Cas {
+        const char* cle;
+        int lignes; // -1: closed
+    };
+    for (const Cas& c : {Cas{" 22025", 0}, Cas{" 32025", 2}, Cas{" 32031", -1}}) {
+        SCOPED_TRACE(c.cle);
+        TMemDataSet& t = m.ListeDataModules().at(QString::fromLatin1(c.cle))->kbmMemTableVARIABLE_DOSSIER();
+        EXPECT_EQ(t.Active(), c.lignes >= 0);
+        if (c.lignes >= 0) {
+            EXPECT_EQ(t.RecordCount(), c.lignes);
+        }
+    }
+    TMemDataSet& mars = m.ListeDataModules().at(QStringLiteral(" 32025"))->kbmMemTableVARIABLE_DOSSIER();
+    ASSERT_TRUE(mars.FindKey({QString(), 901, 500}));
+    EXPECT_DOUBLE_EQ(mars.FieldByName(QStringLiteral("VAR_VALEUR"))->AsFloat(), 2.5);
+
+    m.FermerDossier();
+    EXPECT_FALSE(m.ParamConvEstEnCache());
+    EXPECT_FALSE(m.VarDossierEstEnCache());
+    EXPECT_TRUE(m.ListeInfosEta().isEmpty());
+    EXPECT_TRUE(m.ListeInfosAct().isEmpty());
+    EXPECT_FALSE(mars.Active());
 }
 
 } // namespace
