@@ -3,11 +3,18 @@
 #include <QtWidgets/QTextEdit>
 
 #include "foundation/U_UtilsDiversTexte.h"
+#include "platform/CodePages.h"
+#include "platform/CodecRTF.h"
 
 void ChargerTexteRichEdit(const QString& Texte, QTextEdit* Editeur) {
     if (!Editeur)
         return;
-    QString texte = RTFEnTexte(AjouterFinLigne(Texte));
-    texte.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    Editeur->setPlainText(texte);
+    const QString texte = AjouterFinLigne(Texte);
+    if (texte.startsWith(QLatin1String("{\\rtf"))) {
+        LireRTF(UnicodeVersAnsi(texte), *Editeur->document());
+        return;
+    }
+    QString brut = texte;
+    brut.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    Editeur->setPlainText(brut);
 }

@@ -5,6 +5,6 @@
 
 class QTextEdit;
 
-// Loads the text followed by CR LF into the control: an RTF text shows its plain text, any other
-// text is shown as it is.
+// Loads the text followed by CR LF into the control: an RTF text shows with its formatting, any
+// other text is shown as it is.
 void ChargerTexteRichEdit(const QString& Texte, QTextEdit* Editeur);

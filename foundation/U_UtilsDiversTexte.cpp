@@ -9,6 +9,7 @@
 #include "foundation/U_ZuvException.h"
 #include "foundation/U_ZuvType.h"
 #include "platform/CodePages.h"
+#include "platform/CodecRTF.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 
@@ -181,141 +182,13 @@ bool EstTailleTexteAutorisee(const QString& Texte) { return Texte.size() <= 1000
 // =============================================================================================
 // RTF
 
-namespace {
-struct EtatGroupeRTF {
-    bool ignorer = false;
-    int uc = 1;
-};
-
-bool EstDestinationIgnoree(const QString& mot) {
-    static const char* const noms[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "header", "footer",
-                                       "headerl", "headerr", "headerf", "footerl", "footerr", "footerf",
-                                       "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl",
-                                       "themedata", "colorschememapping", "latentstyles", "datastore",
-                                       "fldinst", "object", "filetbl", "revtbl", "pgdsctbl", "mmathPr"};
-    for (const char* n : noms)
-        if (mot == QLatin1String(n))
-            return true;
-    return false;
-}
-}  // namespace
-
 QString RTFEnTexte(const QString& Texte) {
     if (Texte.isEmpty())
         return QString();
     if (!Texte.startsWith(QLatin1String("{\\rtf")))
         return Texte;
-    QString r;
-    QList<EtatGroupeRTF> pile{EtatGroupeRTF()};
-    int aSauter = 0;  // characters that stand for the last \uN
-    QByteArray octetsAnsi;
-    auto viderAnsi = [&]() {
-        if (!octetsAnsi.isEmpty()) {
-            if (!pile.back().ignorer)
-                r += AnsiVersUnicode(octetsAnsi);
-            octetsAnsi.clear();
-        }
-    };
-    auto ajouter = [&](const QString& t) {
-        viderAnsi();
-        if (aSauter > 0) {
-            --aSauter;
-            return;
-        }
-        if (!pile.back().ignorer)
-            r += t;
-    };
-    const qsizetype n = Texte.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = Texte[i];
-        if (c == QLatin1Char('{')) {
-            viderAnsi();
-            pile.append(pile.back());
-            ++i;
-        } else if (c == QLatin1Char('}')) {
-            viderAnsi();
-            if (pile.size() > 1) pile.removeLast();
-            aSauter = 0;
-            ++i;
-        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            ++i;
-        } else if (c != QLatin1Char('\\')) {
-            ajouter(QString(c));
-            ++i;
-        } else {
-            ++i;
-            if (i >= n) break;
-            const QChar d = Texte[i];
-            if (d == QLatin1Char('\'')) {
-                // \'hh: one byte of the Windows-1252 code page
-                bool ok = false;
-                const int octet = Texte.mid(i + 1, 2).toInt(&ok, 16);
-                i += 3;
-                if (!ok) continue;
-                if (aSauter > 0) { --aSauter; continue; }
-                octetsAnsi.append(char(octet));
-            } else if (d.isLetter() && d.unicode() < 128) {
-                qsizetype j = i;
-                while (j < n && Texte[j].isLetter() && Texte[j].unicode() < 128) ++j;
-                const QString mot = Texte.mid(i, j - i);
-                bool aParam = false;
-                int param = 0;
-                qsizetype k = j;
-                if (k < n && (Texte[k] == QLatin1Char('-') || EstChiffre(Texte[k]))) {
-                    ++k;
-                    while (k < n && EstChiffre(Texte[k])) ++k;
-                    param = Texte.mid(j, k - j).toInt(&aParam);
-                }
-                if (k < n && Texte[k] == QLatin1Char(' ')) ++k;
-                i = k;
-                if (mot == QLatin1String("par") || mot == QLatin1String("line") || mot == QLatin1String("sect")) {
-                    ajouter(QStringLiteral("\r\n"));
-                } else if (mot == QLatin1String("tab")) {
-                    ajouter(QStringLiteral("\t"));
-                } else if (mot == QLatin1String("u") && aParam) {
-                    viderAnsi();
-                    if (!pile.back().ignorer)
-                        r += QChar(char16_t(param < 0 ? param + 65536 : param));
-                    aSauter = pile.back().uc;
-                } else if (mot == QLatin1String("uc") && aParam) {
-                    pile.back().uc = param;
-                } else if (mot == QLatin1String("emdash")) {
-                    ajouter(QStringLiteral("—"));
-                } else if (mot == QLatin1String("endash")) {
-                    ajouter(QStringLiteral("–"));
-                } else if (mot == QLatin1String("bullet")) {
-                    ajouter(QStringLiteral("•"));
-                } else if (mot == QLatin1String("lquote")) {
-                    ajouter(QStringLiteral("‘"));
-                } else if (mot == QLatin1String("rquote")) {
-                    ajouter(QStringLiteral("’"));
-                } else if (mot == QLatin1String("ldblquote")) {
-                    ajouter(QStringLiteral("“"));
-                } else if (mot == QLatin1String("rdblquote")) {
-                    ajouter(QStringLiteral("”"));
-                } else if (EstDestinationIgnoree(mot)) {
-                    viderAnsi();
-                    pile.back().ignorer = true;
-                }
-            } else {
-                ++i;
-                if (d == QLatin1Char('*')) {
-                    viderAnsi();
-                    pile.back().ignorer = true;
-                } else if (d == QLatin1Char('~')) {
-                    ajouter(QString(QChar(0x00A0)));
-                } else if (d == QLatin1Char('_')) {
-                    ajouter(QStringLiteral("-"));
-                } else if (d == QLatin1Char('\\') || d == QLatin1Char('{') || d == QLatin1Char('}')) {
-                    ajouter(QString(d));
-                } else if (d == QLatin1Char('\r') || d == QLatin1Char('\n')) {
-                    ajouter(QStringLiteral("\r\n"));
-                }
-            }
-        }
-    }
-    viderAnsi();
+    QString r = TexteDeRTF(UnicodeVersAnsi(Texte));
+    r.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     // The document's last paragraph mark is not part of its text.
     if (r.endsWith(QLatin1String("\r\n")))
         r.chop(2);

@@ -254,7 +254,8 @@ private:
             if (code > 0 && code <= 0xFFFF)
                 Caractere(etat, QChar(char16_t(code)));
             m_aSauter = etat.caracteresUnicode;
-        } else if (mot == "par") {
+        } else if (mot == "par" || mot == "sect") {
+            // a section ends its paragraph too: its text never runs into the next one
             Paragraphe(etat);
         } else if (mot == "pard") {
             etat.alignement = Qt::AlignLeft;

@@ -2,6 +2,7 @@
 
 #include "ImpressionQString.h"
 
+#include <QtGui/QTextCursor>
 #include <QtWidgets/QTextEdit>
 #include <clocale>
 
@@ -336,4 +337,21 @@ TEST(ChargerTexteRichEdit, AfficheLeTexte) {
     EXPECT_EQ(editeur.toPlainText(), QStringLiteral("Bonjour\nle monde"));
     ChargerTexteRichEdit(QStringLiteral("ligne"), &editeur);
     EXPECT_EQ(editeur.toPlainText(), QStringLiteral("ligne\n"));
+}
+
+TEST(ChargerTexteRichEdit, AfficheLaMiseEnForme) {
+    QTextEdit editeur;
+    ChargerTexteRichEdit(QStringLiteral("{\\rtf1 un {\\b gras} mot}"), &editeur);
+    ASSERT_EQ(editeur.toPlainText(), QStringLiteral("un gras mot"));
+    QTextCursor curseur(editeur.document());
+    curseur.setPosition(1);
+    EXPECT_FALSE(curseur.charFormat().font().bold());
+    curseur.setPosition(5);
+    EXPECT_TRUE(curseur.charFormat().font().bold());
+    // A plain text that looks like markup stays as it is.
+    ChargerTexteRichEdit(QStringLiteral("<b>x</b>"), &editeur);
+    EXPECT_EQ(editeur.toPlainText(), QStringLiteral("<b>x</b>\n"));
+    curseur = QTextCursor(editeur.document());
+    curseur.setPosition(2);
+    EXPECT_FALSE(curseur.charFormat().font().bold());
 }

@@ -121,6 +121,7 @@ TEST(CodecRTF, TexteDeSourcesExternes) {
          u"abcd3e"},
         // symbols and special words
         {"{\\rtf1 a\\~b\\tab c\\line d\\emdash\\{\\}\\\\\\-e}", u"a b\tc\nd—{}\\e"},
+        {"{\\rtf1 a\\sect b}", u"a\nb"},
         // a final #0, and anything after the document's end
         {"{\\rtf1 texte}\0", u"texte"},
         {"{\\rtf1 texte}{\\b suite}", u"texte"},
