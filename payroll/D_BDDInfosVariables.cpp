@@ -14,6 +14,7 @@
 
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -503,6 +504,234 @@ TInfosVariable TModuleInfosVariables::InfosVariableConventionnelle(int CodeVar, 
     lire(*accord, QString());
     if (!TbCode.isEmpty())
         lire(*caisse, TbCode);
+    return infos;
+}
+
+// ---- Establishment and activity levels
+
+namespace {
+
+// Points dossier tables at another vintage's base for the time of a lookup and points them back
+// when it ends, also when it fails. A table already on that base is left as it is.
+class PointageTablesDossier {
+public:
+    explicit PointageTablesDossier(QString base) : base_(std::move(base)) {}
+    PointageTablesDossier(const PointageTablesDossier&) = delete;
+    PointageTablesDossier& operator=(const PointageTablesDossier&) = delete;
+    ~PointageTablesDossier() {
+        for (auto it = anciennes_.rbegin(); it != anciennes_.rend(); ++it) {
+            try {
+                it->table->Close();
+                it->table->SetDatabaseName(it->base);
+                if (it->active)
+                    it->table->Open();
+            } catch (const Exception&) {
+                // left closed on its own base: the next use reopens it
+            }
+        }
+    }
+    void pointer(TZuvTable* table) {
+        if (!table || table->DatabaseName().compare(base_, Qt::CaseInsensitive) == 0)
+            return;
+        anciennes_.push_back({table, table->DatabaseName(), table->Active()});
+        table->Close();
+        table->SetDatabaseName(base_);
+        table->Open();
+    }
+
+private:
+    struct Ancienne {
+        TZuvTable* table;
+        QString base;
+        bool active;
+    };
+    QString base_;
+    std::vector<Ancienne> anciennes_;
+};
+
+// Lays a dossier row over the inherited value: within the row an amount wins over a grid and a
+// grid over a list of rubriques.
+void lireVariableDossier(TMemDataSet& ds, TInfosVariable& infos) {
+    auto champ = [&ds](const char* nom) { return ds.FieldByName(QString::fromLatin1(nom)); };
+    if (const QString nature = champ("VAR_NAT")->AsString().trimmed(); !nature.isEmpty())
+        infos.VarNat = nature.at(0);
+    if (const QString libelle = champ("VAR_LIB")->AsString();
+        !libelle.trimmed().isEmpty() || libelle == QStringLiteral(" "))
+        infos.VarLib = libelle; // a one-blank label hides the inherited one
+    if (const QString memo = sansZeroFinal(champ("VAR_LIB_MEMO")->AsString()); !memo.isEmpty())
+        infos.VarLibMemo = memo;
+    infos.CRDS = champ("VAR_CRDS")->AsBoolean();
+    infos.TCPP = champ("VAR_TCPP")->AsBoolean();
+    infos.ForfaitSocial = champ("VAR_FORF_SOC")->AsBoolean();
+    infos.ForfaitSocial16 = champ("VAR_FORF_SOC_16")->AsBoolean();
+    infos.VarExcedentRetPrev = champ("VAR_EXCEDENT_RETPREV")->AsInteger();
+    infos.RegleDixieme = champ("VAR_REGLE_DIXIEME")->AsBoolean();
+    infos.RegleMaintien = champ("VAR_REGLE_MAINTIEN")->AsBoolean();
+    infos.VarDateRatDeb = champ("VAR_DATE_RAT_DEB")->AsDateTime();
+    infos.VarDateRatFin = champ("VAR_DATE_RAT_FIN")->AsDateTime();
+    infos.VarDateVersOrigine = champ("VAR_DATE_VERS_ORIGINE")->AsDateTime();
+    infos.VarCodePopulation = champ("VAR_CODE_POPULATION")->AsString();
+    infos.VarCodeOption = champ("VAR_CODE_OPTION")->AsString();
+    infos.VarTypeBase = champ("VAR_TYPE_BASE")->AsString();
+    infos.BaseCotis = champ("VAR_BASE_COTIS")->AsInteger();
+    infos.VarNbrJoursPss = champ("VAR_NBR_JOURS_PSS")->AsInteger();
+    infos.VarIdPas = champ("VAR_ID_PAS")->AsString();
+
+    static const char* const kListes[] = {"VAR_BASE_SAL_RUB_SELECT", "VAR_TX_SAL_RUB_SELECT"};
+    static const char* const kGrilles[] = {"GRI_BASE_SAL", "GRI_TX_SAL", "GRI_MT_SAL",
+                                           "GRI_BASE_PAT", "GRI_TX_PAT", "GRI_MT_PAT"};
+    static const char* const kMontants[] = {"VAR_BASE_SAL", "VAR_TX_SAL", "VAR_MT_SAL", "VAR_BASE_PAT", "VAR_TX_PAT",
+                                            "VAR_MT_PAT",   "VAR_ELT_7",  "VAR_ELT_8",  "VAR_ELT_9",   "VAR_ELT_10"};
+    auto donne = [&](size_t k) {
+        infos.Montants[k] = Monnaie();
+        infos.ZeroNull[k] = true;
+    };
+    for (size_t k = 0; k < std::size(kListes); ++k)
+        if (const QString liste = champ(kListes[k])->AsString(); !liste.isEmpty()) {
+            infos.RubsTot[k] = liste;
+            infos.GriCode[k].clear();
+            donne(k);
+        }
+    for (size_t k = 0; k < std::size(kGrilles); ++k)
+        if (const QString grille = champ(kGrilles[k])->AsString(); !grille.isEmpty()) {
+            infos.GriCode[k] = grille;
+            if (k < infos.RubsTot.size())
+                infos.RubsTot[k].clear();
+            donne(k);
+        }
+    for (size_t k = 0; k < std::size(kMontants); ++k)
+        if (TField* f = champ(kMontants[k]); !f->AsString().isEmpty()) {
+            infos.Montants[k] = f->AsCurrency();
+            infos.ZeroNull[k] = false;
+            if (k < infos.RubsTot.size())
+                infos.RubsTot[k].clear();
+            if (k < infos.GriCode.size())
+                infos.GriCode[k].clear();
+        }
+}
+
+// Points the dossier tables the levels read at the vintage's base (the variables' table only
+// without the period's cache) until the returned guard goes.
+std::unique_ptr<PointageTablesDossier> pointerTablesDossier(const QString& base, bool enCache) {
+    auto pointage = std::make_unique<PointageTablesDossier>(base);
+    TDataModuleBDDPaie& paie = DataModuleBDDPaie();
+    if (!enCache)
+        pointage->pointer(paie.TableVARIABLEDossier());
+    pointage->pointer(paie.TableLIGNE_CAISSEDossier());
+    pointage->pointer(paie.TableLIBELLEDossier());
+    return pointage;
+}
+
+// What a level answers when the vintage's base is not connected: the code and its label.
+TInfosVariable codeEtLibelle(int CodeVar, const QString& EtabCode) {
+    TInfosVariable infos;
+    infos.VarCode = CodeVar;
+    LibelleVariable(CodeVar, u'B', EtabCode, infos.VarLib);
+    return infos;
+}
+
+// The dossier's base of the vintage; EGestion with the message when no dossier is open.
+TZuvDataBase& baseDossier(int Millesime, const char* messageSansDossier) {
+    if (!DossierOuvert())
+        throw EGestion(QString::fromUtf8(messageSansDossier));
+    return BaseDeDonneesMillesime(Millesime, true);
+}
+
+} // namespace
+
+void TModuleInfosVariables::lireLigneDossier(TInfosVariable& infos, const QString& EtabCode, int Activite,
+                                             int CodeVar, int Millesime, int Periode) {
+    if (varDossierEnCache_) {
+        TMemDataSet& dossier = moduleCourant(Millesime, Periode).kbmMemTableVARIABLE_DOSSIER();
+        if (dossier.Active() && dossier.FindKey({EtabCode, Activite, CodeVar}))
+            lireVariableDossier(dossier, infos);
+        return;
+    }
+    TZuvTable* table = DataModuleBDDPaie().TableVARIABLEDossier();
+    if (table && table->Active() && table->FindKey({EtabCode, Activite, CodeVar, Periode}))
+        lireVariableDossier(*table, infos);
+}
+
+void TModuleInfosVariables::niveauEtablissement(TInfosVariable& infos, int CodeVar, int Millesime, int Periode,
+                                                const QString& EtabCode, const QString& ParamConv,
+                                                const QStringList* VariablesNivEtab, bool NiveauSuperieur) {
+    QString fonds;
+    if (TZuvTable* lignes = DataModuleBDDPaie().TableLIGNE_CAISSEDossier(); lignes && lignes->Active()) {
+        if (lignes->FindKey({EtabCode, CodeVar}) || lignes->FindKey({QString(), CodeVar}))
+            fonds = lignes->FieldByName(QStringLiteral("TB_CODE"))->AsString();
+    }
+    if (!ParamConv.isEmpty())
+        infos = InfosVariableConventionnelle(CodeVar, Millesime, Periode, ParamConv, fonds);
+    else if (!fonds.isEmpty())
+        infos = InfosVariableCaisse(CodeVar, Millesime, Periode, fonds);
+    else
+        infos = InfosVariableGenerale(CodeVar, Millesime, Periode);
+    if (NiveauSuperieur || (VariablesNivEtab && !VariablesNivEtab->contains(QString::number(CodeVar))))
+        return;
+    lireLigneDossier(infos, EtabCode, 0, CodeVar, Millesime, Periode);
+    if (TZuvTable* libelles = DataModuleBDDPaie().TableLIBELLEDossier(); libelles && libelles->Active()) {
+        if (libelles->FindKey({EtabCode, QStringLiteral("B"), CodeVar}) ||
+            libelles->FindKey({QString(), QStringLiteral("B"), CodeVar})) {
+            const QString libelle = libelles->FieldByName(QStringLiteral("LIB_LIB"))->AsString().trimmed();
+            if (!libelle.isEmpty())
+                infos.VarLib = libelle;
+        }
+    }
+}
+
+TInfosVariable TModuleInfosVariables::InfosVariableEtablissement(int CodeVar, int Millesime, int Periode,
+                                                                 const QString& EtabCode, const QString& ParamConv,
+                                                                 const QString&, const QStringList* VariablesNivEtab,
+                                                                 bool NiveauSuperieur) {
+    moduleCourant(Millesime, Periode);
+    TZuvDataBase& base = baseDossier(Millesime, "Variables d'établissement indisponibles sans dossier ouvert !");
+    TInfosVariable infos;
+    if (!base.Connected())
+        return codeEtLibelle(CodeVar, EtabCode);
+    const auto pointage = pointerTablesDossier(base.DatabaseName(), varDossierEnCache_);
+    QString accord = ParamConv;
+    if (accord.isEmpty()) {
+        if (paramConvEnCache_) {
+            accord = infosEta_.value(EtabCode);
+        } else {
+            auto q = CreerObjetRequete(QStringLiteral("DB_D_PAIE"),
+                                       QStringLiteral("SELECT PC_CODE FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
+                                           .arg(LitteralTexteJet(EtabCode)));
+            if (!q->Eof())
+                accord = q->FieldByName(QStringLiteral("PC_CODE"))->AsString();
+        }
+    }
+    niveauEtablissement(infos, CodeVar, Millesime, Periode, EtabCode, accord, VariablesNivEtab, NiveauSuperieur);
+    return infos;
+}
+
+TInfosVariable TModuleInfosVariables::InfosVariableActivite(int CodeVar, int Millesime, int Periode, int Activite,
+                                                            const QStringList* VariablesNivEtab,
+                                                            const QStringList* VariablesNivAct,
+                                                            bool NiveauSuperieur) {
+    moduleCourant(Millesime, Periode);
+    TZuvDataBase& base = baseDossier(Millesime, "Variables d'activités indisponibles sans dossier ouvert !");
+    TInfosVariable infos;
+    if (!base.Connected())
+        return codeEtLibelle(CodeVar, QString());
+    const auto pointage = pointerTablesDossier(base.DatabaseName(), varDossierEnCache_);
+    QString etablissement, accord;
+    if (paramConvEnCache_) {
+        const QString valeur = infosAct_.value(QString::number(Activite));
+        etablissement = valeur.section(u';', 0, 0);
+        accord = valeur.section(u';', 1);
+    } else {
+        auto q = CreerObjetRequete(QStringLiteral("DB_D_PAIE"),
+                                   QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)")
+                                       .arg(Activite));
+        if (!q->Eof()) {
+            etablissement = q->FieldByName(QStringLiteral("ETA_CODE"))->AsString();
+            accord = q->FieldByName(QStringLiteral("PC_CODE"))->AsString();
+        }
+    }
+    niveauEtablissement(infos, CodeVar, Millesime, Periode, etablissement, accord, VariablesNivEtab, false);
+    if (!NiveauSuperieur && (!VariablesNivAct || VariablesNivAct->contains(QString::number(CodeVar))))
+        lireLigneDossier(infos, QString(), Activite, CodeVar, Millesime, Periode);
     return infos;
 }
 

@@ -22,16 +22,21 @@ struct TSAIVar {
     bool BaseSal = false, TxSal = false, MtSal = false, BasePat = false, TxPat = false, MtPat = false;
 };
 
-// The value in force of a variable at one level (here the rubrique's own settings).
+// The value in force of a variable at one level. An element is given by its amount, or by a grid
+// (GriCode, elements 1 to 6), or by the total of a list of rubriques (RubsTot, elements 1 and 2).
 struct TInfosVariable {
     int VarCode = 0;
     int VarExcedentRetPrev = 3;
-    QString VarLib;
+    int BaseCotis = 0, VarNbrJoursPss = 0;
+    QString VarLib, VarLibMemo, VarCodePopulation, VarCodeOption, VarTypeBase, VarIdPas;
     QChar VarNat = u' ';
     std::array<Monnaie, 10> Montants{};
     std::array<bool, 10> ZeroNull{true, true, true, true, true, true, true, true, true, true};
     bool CRDS = false, TCPP = false, ForfaitSocial = false, ForfaitSocial16 = false;
     bool RegleDixieme = false, RegleMaintien = false;
+    std::array<QString, 6> GriCode;
+    std::array<QString, 2> RubsTot;
+    double VarDateRatDeb = 0, VarDateRatFin = 0, VarDateVersOrigine = 0; // day numbers
 };
 
 class TModuleInfosVariables;
@@ -92,6 +97,22 @@ public:
     // values, but the firm's for a firm fund (code without "#"). EGestion for an unknown agreement.
     TInfosVariable InfosVariableConventionnelle(int CodeVar, int Millesime, int Periode,
                                                 const QString& ParamConv, const QString& TbCode);
+    // The agreement (or fund, or general) level of the establishment with, unless NiveauSuperieur,
+    // the establishment's own row of the period laid over it (when VariablesNivEtab is null or
+    // holds the code) and the dossier's label. The fund is the one of the dossier's fund lines;
+    // an empty ParamConv is the establishment's. EGestion without an open dossier; only the code
+    // and label when the vintage's base is not connected.
+    TInfosVariable InfosVariableEtablissement(int CodeVar, int Millesime, int Periode, const QString& EtabCode,
+                                              const QString& ParamConv, const QString& TbCode,
+                                              const QStringList* VariablesNivEtab, bool NiveauSuperieur);
+    // The establishment level of the activity's establishment with the activity's agreement, then,
+    // unless NiveauSuperieur, the activity's own row (when VariablesNivAct is null or holds the code).
+    TInfosVariable InfosVariableActivite(int CodeVar, int Millesime, int Periode, int Activite,
+                                         const QStringList* VariablesNivEtab, const QStringList* VariablesNivAct,
+                                         bool NiveauSuperieur);
+    TInfosVariable InfosVariableActivite(int CodeVar, int Millesime, int Periode, int Activite) {
+        return InfosVariableActivite(CodeVar, Millesime, Periode, Activite, nullptr, nullptr, false);
+    }
     // The sums "0 + F3[r] ..." of the establishment's rubriques marked for the restored salary,
     // the non-assigned elements and the minimum base; computed again when the establishment
     // changes (or after ReinitialiserVariableFormule).
@@ -132,6 +153,13 @@ private:
     TDataModuleInfosVariables& moduleCourant(int Annee, int Mois);
 
     void calculerFormules(const QString& EtaCode);
+    // Steps shared by both dossier levels, the tables already pointed at the vintage's base.
+    void niveauEtablissement(TInfosVariable& infos, int CodeVar, int Millesime, int Periode,
+                             const QString& EtabCode, const QString& ParamConv,
+                             const QStringList* VariablesNivEtab, bool NiveauSuperieur);
+    // Finds the dossier row of (EtabCode, Activite, CodeVar) of the period and lays it over infos.
+    void lireLigneDossier(TInfosVariable& infos, const QString& EtabCode, int Activite, int CodeVar,
+                          int Millesime, int Periode);
     void chargerLignesPlans(int Millesime);
 
     QString etabCodeEnCours_, formuleSalaireRetablit_, formuleEltNonAffAbs_, formuleBaseMinCot_;

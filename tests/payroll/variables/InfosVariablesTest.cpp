@@ -4,7 +4,9 @@
 #include "payroll/D_BDDInfosVariables.h"
 #include "tests/payroll/donnees/FixturePaie.h"
 
+#include "data/U_ZuvTable.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "payroll/D_BDDPaie.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "generateur/CachesRubriques.h"
 #include "platform/dataset/TMemDataSet.h"
@@ -470,6 +472,115 @@ TEST_F(InfosVariables, CachesDuDossier) {
     EXPECT_TRUE(m.ListeInfosEta().isEmpty());
     EXPECT_TRUE(m.ListeInfosAct().isEmpty());
     EXPECT_FALSE(mars.Active());
+}
+
+// The dossier's levels over a firm with the vintages 2024 and 2025, the dossier opened on 2025.
+class VariablesDuDossier : public FixturePaie {
+protected:
+    void SetUp() override {
+        FixturePaie::SetUp();
+        ouvrirCabinetPaie({2024, 2025});
+        RepCommun = cabinet.repCommun;
+    }
+};
+
+// One establishment row laid over the general value of its variable (element 1 given 10, element 2
+// given 20, label "Général"): within the row an amount wins over a grid and a grid over a list; a
+// one-blank label hides the inherited one, an empty one keeps it. Read from the dossier's table
+// and from the period's cache alike; an activity row comes over its establishment's.
+TEST_F(VariablesDuDossier, SurchargeDUneLigne) {
+    struct Cas {
+        int code;
+        QVariant montant, grille, liste, libelle;
+        bool donne; // element 1 given by an amount
+        double base;
+        const char *attenduGrille, *attenduListe, *attenduLibelle;
+    };
+    const QVariant rien;
+    const Cas cas[] = {
+        {501, 5.5, QStringLiteral("G1"), QStringLiteral("100;200"), rien, true, 5.5, "", "", "Général"},
+        {502, rien, QStringLiteral("G1"), QStringLiteral("100;200"), rien, false, 0, "G1", "", "Général"},
+        {503, rien, rien, QStringLiteral("100"), QStringLiteral(" "), false, 0, "", "100", " "},
+        {504, rien, rien, rien, QString(), true, 10, "", "", "Général"},
+        {505, rien, rien, rien, QStringLiteral("Propre"), true, 10, "", "", "Propre"},
+    };
+    {
+        TJetStore p(cPaie());
+        for (const Cas& c : cas)
+            p.executer(QStringLiteral("INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_LIB, VAR_BASE_SAL, "
+                                      "VAR_TX_SAL) VALUES (?, 2025, 1, 'Général', 10, 20)"),
+                       {c.code});
+        TJetStore d(baseMillesime(2025));
+        d.executer(QStringLiteral("INSERT INTO ETABLISSEMENT (ETA_CODE) VALUES ('E1')"));
+        d.executer(QStringLiteral("INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE) VALUES (901, 'S1', 'E1')"));
+        for (const Cas& c : cas)
+            d.executer(QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_BASE_SAL, "
+                                      "GRI_BASE_SAL, VAR_BASE_SAL_RUB_SELECT, VAR_LIB) VALUES ('E1', 0, ?, 3, ?, ?, ?, ?)"),
+                       {c.code, c.montant, c.grille, c.liste, c.libelle});
+        d.executer(QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_TX_SAL) "
+                                  "VALUES ('', 901, 501, 3, 7)"));
+    }
+    ASSERT_TRUE(ouvrirDossierPaie(2025));
+    TModuleInfosVariables m;
+    for (bool enCache : {false, true}) {
+        m.InfosActEnCache(enCache);
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(QStringLiteral("%1 cache %2").arg(c.code).arg(enCache).toStdString());
+            const TInfosVariable i = m.InfosVariableEtablissement(c.code, 2025, 3, QStringLiteral("E1"), QString(),
+                                                                  QString(), nullptr, false);
+            EXPECT_EQ(i.VarCode, c.code);
+            EXPECT_EQ(i.ZeroNull[0], !c.donne);
+            EXPECT_EQ(i.Montants[0], Monnaie::depuisDouble(c.base, Arrondi::AuPlusProchePair));
+            EXPECT_EQ(i.GriCode[0], QString::fromLatin1(c.attenduGrille));
+            EXPECT_EQ(i.RubsTot[0], QString::fromLatin1(c.attenduListe));
+            EXPECT_EQ(i.VarLib, QString::fromUtf8(c.attenduLibelle));
+            EXPECT_EQ(i.Montants[1], Monnaie::depuisDouble(20, Arrondi::AuPlusProchePair));
+        }
+        const TInfosVariable a = m.InfosVariableActivite(501, 2025, 3, 901);
+        EXPECT_EQ(a.Montants[0], Monnaie::depuisDouble(5.5, Arrondi::AuPlusProchePair));
+        EXPECT_EQ(a.Montants[1], Monnaie::depuisDouble(7, Arrondi::AuPlusProchePair));
+        // The upper level and a list that leaves the code out keep the inherited value.
+        const QStringList autres{QStringLiteral("999")};
+        EXPECT_EQ(m.InfosVariableActivite(501, 2025, 3, 901, &autres, &autres, false).Montants[1],
+                  Monnaie::depuisDouble(20, Arrondi::AuPlusProchePair));
+        EXPECT_TRUE(m.InfosVariableEtablissement(501, 2025, 3, QStringLiteral("E1"), QString(), QString(), nullptr,
+                                                 true)
+                        .ZeroNull[0] == false);
+    }
+}
+
+// A lookup in the former vintage reads its base through the dossier tables, and they are pointed
+// back at the dossier's base afterwards, also when the lookup fails.
+TEST_F(VariablesDuDossier, TablesRemisesSurLeDossier) {
+    {
+        TJetStore d(baseMillesime(2024));
+        d.executer(QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_BASE_SAL) "
+                                  "VALUES ('E1', 0, 500, 3, 42)"));
+        d.executer(QStringLiteral("INSERT INTO LIBELLE (ETA_CODE, LIB_TYPE, LIB_CODE, LIB_LIB) "
+                                  "VALUES ('', 'B', 500, 'Libellé 2024')"));
+    }
+    ASSERT_TRUE(ouvrirDossierPaie(2025));
+    TModuleInfosVariables m;
+    TDataModuleBDDPaie& paie = DataModuleBDDPaie();
+    auto surLeDossier = [&] {
+        for (TZuvTable* t : {paie.TableVARIABLEDossier(), paie.TableLIGNE_CAISSEDossier(), paie.TableLIBELLEDossier()}) {
+            EXPECT_EQ(t->DatabaseName(), QStringLiteral("DB_D_PAIE"));
+            EXPECT_TRUE(t->Active());
+        }
+    };
+    const TInfosVariable i =
+        m.InfosVariableEtablissement(500, 2024, 3, QStringLiteral("E1"), QString(), QString(), nullptr, false);
+    EXPECT_EQ(i.Montants[0], Monnaie::depuisDouble(42, Arrondi::AuPlusProchePair));
+    EXPECT_EQ(i.VarLib, QStringLiteral("Libellé 2024"));
+    surLeDossier();
+    EXPECT_THROW(m.InfosVariableEtablissement(500, 2024, 3, QStringLiteral("E1"), QStringLiteral("INCONNU"),
+                                              QString(), nullptr, false),
+                 EGestion);
+    surLeDossier();
+
+    m.FermerDossier();
+    DataModuleBDDPaie().FermerDossier();
+    EXPECT_THROW(m.InfosVariableActivite(500, 2025, 3, 901), EGestion);
 }
 
 } // namespace
