@@ -8,6 +8,7 @@
 #include "upgrade/fiscal/U_EtapesModeles.h"
 #include "upgrade/fiscal/U_Recup2036.h"
 #include "upgrade/fiscal/U_Recup2072.h"
+#include "upgrade/reference/U_EtapesCommun.h"
 #include "upgrade/reference/U_EtapesRevision.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
@@ -241,7 +242,9 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMaj2036DET"), fabrique<TMaj2036DET>()},
         {QStringLiteral("TMajRecup2036_2012"), fabrique<TMajRecup2036_2012>()},
         {QStringLiteral("TMajRecup2069RCI_2016"), fabrique<TMajRecup2069RCI_2016>()},
-        // Reference data (reference/): the review base's resets and flags, the CO2 ceilings.
+        // Reference data (reference/): the dossiers' legal-status codes, the review base's resets
+        // and flags, the CO2 ceilings.
+        {QStringLiteral("TMajConvStatut"), fabrique<TMajConvStatut>()},
         {QStringLiteral("TMajReinitCpt6DAS2"), fabrique<TMajReinitCpt6DAS2>()},
         {QStringLiteral("TMajCVAEInitMtGroupe"), fabrique<TMajCVAEInitMtGroupe>()},
         {QStringLiteral("TMajTVS2020"), fabrique<TMajTVS2020>()},

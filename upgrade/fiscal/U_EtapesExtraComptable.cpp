@@ -7,6 +7,7 @@
 #include "platform/Chemins.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "upgrade/U_EtapeMiseAJour.h"
+#include "upgrade/reference/U_EtapesCommun.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -24,19 +25,6 @@ QString elargissement(const QString& motif) {
                           "Mid(EC_CODE, INSTR(EC_CODE, \"°\") + 1) WHERE EC_CODE LIKE \"%1\";")
         .arg(motif);
 }
-
-// Legal-status codes of the member companies: former, new.
-const char* const kStatuts[][2] = {
-    {"1", "0005"},       {"11", "1000"},      {"12", "0024"},      {"121", "5202"},     {"1211", "2220"},
-    {"1212", "5202"},    {"1213", "6599"},    {"12131", "6540"},   {"121310", "2320"},  {"12132", "6541"},
-    {"12133", "6585"},   {"12134", "6589"},   {"12135", "6533"},   {"12136", "6534"},   {"12137", "6598"},
-    {"12138", "6597"},   {"12139", "6589"},   {"122", "5499"},     {"1221", "5499"},    {"12211", "5499"},
-    {"122111", "5499"},  {"122112", "5499"},  {"12212", "0007"},   {"12213", "5485"},   {"12214", "0023"},
-    {"1222", "0014"},    {"12221", "5599"},   {"12222", "5699"},   {"12223", "5710"},   {"122231", "5720"},
-    {"122232", "5770"},  {"12224", "5785"},   {"12225", "5306"},   {"122251", "5306"},  {"122252", "5308"},
-    {"13", "6220"},      {"14", "2900"},      {"141", "2320"},     {"142", "2120"},     {"15", "3120"},
-    {"2", "9220"},       {"21", "9230"},      {"22", "9220"},      {"23", "9300"},      {"3", "0004"},
-};
 
 } // namespace
 
@@ -112,7 +100,7 @@ void TMajConvLibExtraStatutSocMembres::Executer() {
     ExecuterSQL(kConnexion, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_LIB = \"AUTR\" WHERE EC_LIB = \"ZZZ\""));
     ExecuterSQL(kConnexion, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_LIB = \"M\" WHERE EC_LIB = \"M.\""));
     TBlocTransactionnel transaction(connexion.Base());
-    for (const auto& [ancien, nouveau] : kStatuts)
+    for (const auto& [ancien, nouveau] : ConversionsStatut)
         ExecuterSQL(kConnexion, QStringLiteral("UPDATE LISTE_SOCIETE_MEMBRE SET STA_CODE = \"%1\" WHERE STA_CODE = \"%2\"")
                                     .arg(QLatin1String(nouveau), QLatin1String(ancien)));
     transaction.Valider();
