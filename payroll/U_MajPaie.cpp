@@ -340,6 +340,7 @@ void TImportationSeqRub::ImporterFichierMJP() {
         return;
     const int existants = NbEnregRequete(
         kBase, QStringLiteral("SELECT MAJ_CODE FROM MAJ_PAIE WHERE (MAJ_VERSION = %1)").arg(FVersionMAJ));
+    bool effacer = false;
     if (existants > 0) {
         const int reponse = _MessageDlg(
             QStringLiteral("Des données ont été trouvées pour cette version.\rVoulez vous les écraser ? \rOUI: "
@@ -348,10 +349,18 @@ void TImportationSeqRub::ImporterFichierMJP() {
             mtConfirmation, mbYesNoCancel, 0, mrCancel);
         if (reponse != mrYes && reponse != mrNo)
             return;
-        if (reponse == mrYes)
-            ExecuterSQL(kBase, QStringLiteral("DELETE * FROM MAJ_PAIE WHERE MAJ_VERSION = %1").arg(FVersionMAJ));
+        effacer = reponse == mrYes;
     }
+    // The replaced records and the imported ones go together: an import that fails leaves the
+    // table as it was.
+    TZuvDataBase* base = TrouverDataBase(kBase);
+    if (!base)
+        throw Exception(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(kBase));
+    TBlocTransactionnel bloc(*base);
+    if (effacer)
+        ExecuterSQL(kBase, QStringLiteral("DELETE * FROM MAJ_PAIE WHERE MAJ_VERSION = %1").arg(FVersionMAJ));
     Lancer(NbLignesFichier(FFichierMJP), QStringLiteral("Importation en cours..."), &TImportationSeqRub::ImporterLignes);
+    bloc.Valider();
     RapportImportation();
     RapportVersionMAJ();
     AfficherRapport(QStringLiteral("Rapport d'importation du fichier %1.").arg(FFichierMJP),

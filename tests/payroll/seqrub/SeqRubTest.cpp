@@ -71,10 +71,11 @@ protected:
     TZuvDataBase base;
 };
 
-// Versions 40 and 41 with Version 40: version 41 only, by order then code, without the records the
-// filter refuses (a plan line modification, a DUCS label modification).
+// Versions 40 to 42 with Version 40: the versions above 40, by version, order and code, without
+// the records the filter refuses (a plan line modification, a DUCS label modification).
 TEST_F(SeqRub, ExportAuDessusDUneVersion) {
     inserer({
+        {42, 0, "LIB", "ASUP", "0600", "", "", ""},
         {41, 2, "RUB", "AJOU", "0200", "0010", "Taux!04!", "Rubrique é"},
         {40, 1, "RUB", "AJOU", "0100", "0000", "Base!", "Version 40"},
         {41, 1, "LIB", "AJOU", "0500", "", "Prime!", "Libellé"},
@@ -89,9 +90,9 @@ TEST_F(SeqRub, ExportAuDessusDUneVersion) {
     EXPECT_EQ(seqRub.FichierMJP(), RepTemporaire + u"/SeqRub.mjp"_s);
     EXPECT_EQ(test::lireFichier(seqRub.FichierMJP()), test::lireFichier(fixture(u"export_attendu.mjp"_s)));
 
-    // Nothing above version 41: no file is written.
+    // Nothing above version 42: no file is written.
     QFile::remove(seqRub.FichierMJP());
-    EXPECT_FALSE(seqRub.ExporterFichierMJP(41));
+    EXPECT_FALSE(seqRub.ExporterFichierMJP(42));
     EXPECT_FALSE(QFileInfo::exists(seqRub.FichierMJP()));
 }
 
@@ -230,17 +231,23 @@ TEST_F(SeqRub, ImportSansQuestion) {
 }
 
 // A line whose version cannot be read stops the import in the wait window: its error is shown
-// once, the operation ends silently, and the lines before it stay imported.
-TEST_F(SeqRub, ImportLigneSansVersion) {
+// once, the operation ends silently, and the table stays as it was, the records the answer Yes
+// would have replaced included.
+TEST_F(SeqRub, ImportInterrompu) {
+    // Version 0: the versions come from the lines, and the table holds a record of version 0.
+    inserer({{0, 0, "VAR", "AJOU", "0200", "", "M!", ""}});
     TImportationSeqRub seqRub;
     seqRub.SetFichierMJP(ecrireLignes(u"SeqRub.mjp"_s, {u"LIB;AJOU;0500;;Prime!;;41"_s, u"LIB;AJOU;0501;;Prime!;"_s}));
     TInterceptionMessages boites;
+    boites.AjouterReponse(mrYes);
     ObservateurRapports rapports;
     EXPECT_THROW(seqRub.ImporterFichierMJP(), EAbort);
-    ASSERT_EQ(boites.Messages().size(), 1);
-    EXPECT_TRUE(boites.Messages()[0].Texte.contains(u"Numéro de version absent ou incorrect dans la ligne"_s))
-        << boites.Messages()[0].Texte.toStdString();
-    EXPECT_EQ(lignes(), QStringList{u"41|LIB|AJOU|0500||Prime!|"_s});
+    ASSERT_EQ(boites.Messages().size(), 2);
+    EXPECT_EQ(boites.Messages()[0].Texte, kQuestion);
+    EXPECT_TRUE(boites.Messages()[1].Texte.contains(
+        u"Numéro de version absent ou incorrect dans la ligne \"LIB;AJOU;0501;;Prime!;\"."_s))
+        << boites.Messages()[1].Texte.toStdString();
+    EXPECT_EQ(lignes(), QStringList{u"0|VAR|AJOU|0200||M!|"_s});
     EXPECT_TRUE(rapports.vus.isEmpty());
 }
 
