@@ -15,7 +15,6 @@
 #include <memory>
 
 class TAttente;
-class QObject;
 
 // ---- TILGO line layouts
 // Every line starts with the record letter SEQ-TYPE and the command SEQ-QUOI ("AJOU", "AMOD",
