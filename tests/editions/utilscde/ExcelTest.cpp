@@ -46,6 +46,9 @@ TEST_F(Excel, ConversionReelleParLibreOffice) {
         EXPECT_EQ(document.NombrePages(), 1);
         EXPECT_TRUE(document.Document().getAllText(0).text().contains(c.mot)) << c.pdf.toStdString();
     }
+    // The private profile, as LibreOffice left it, still keeps macros off.
+    EXPECT_TRUE(test::lireFichier(RepertoireTemporairePrive() + QStringLiteral("/office/user/registrymodifications.xcu"))
+                    .contains("<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value>"));
     // The picture of the document is its first page, dark text on white.
     const QImage image = BitmapFichierOle(texte);
     EXPECT_EQ(image.depth(), 24);

@@ -10,6 +10,8 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,28 @@ TEST_F(ImagesCDE, CacheParNomExact) {
     cache.ToutSupprimer();
     EXPECT_EQ(cache.Count(), 0);
     EXPECT_NE(cache.LImages(png).cacheKey(), a.cacheKey());
+}
+
+// Sheets print from worker threads: each file is loaded once whoever asks first.
+TEST_F(ImagesCDE, CachePartageEntreThreads) {
+    QImage rgb(3, 3, QImage::Format_RGB32);
+    rgb.fill(Qt::gray);
+    QStringList fichiers;
+    for (int i = 0; i < 4; ++i)
+        fichiers << dossier.ecrire(QStringLiteral("img%1.png").arg(i), encoder(rgb, "PNG"));
+    std::vector<std::vector<qint64>> cles(8);
+    std::vector<std::thread> threads;
+    for (auto& c : cles)
+        threads.emplace_back([&fichiers, &c] {
+            for (int tour = 0; tour < 50; ++tour)
+                for (const QString& f : fichiers)
+                    c.push_back(ListeImages().LImages(f).cacheKey());
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(ListeImages().Count(), 4);
+    for (const auto& c : cles)
+        EXPECT_EQ(c, cles[0]);
 }
 
 // The extension chooses the decoder; the picture keeps its source's depth.
