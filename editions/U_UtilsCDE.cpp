@@ -162,7 +162,9 @@ void DessinerBitmapDIB(QPainter& Canvas, const QImage& Bitmap, const QRect& Rect
 // =============================================================================================
 // Conversions
 
-int CmEnPixels(float x) { return static_cast<int>(std::nearbyint(PixelsParPouceEcran * double(x) / 2.54)); }
+int CmEnPixels(float x) {
+    return static_cast<int>(std::nearbyint(PixelsParPouceEcran * double(x) / 2.54));
+}
 
 QString SupprimerEspaces(const QString& Texte) {
     QString r;
@@ -178,7 +180,9 @@ float DistancePoints(QPoint a, QPoint b) {
     return static_cast<float>(std::sqrt(double(dx * dx + dy * dy)));
 }
 
-bool PointsEgaux(QPoint a, QPoint b) { return a == b; }
+bool PointsEgaux(QPoint a, QPoint b) {
+    return a == b;
+}
 
 QString RaccourcirChemin(const QString& Chemin) {
     if (Chemin.size() <= 30)
@@ -192,7 +196,9 @@ QString RaccourcirChemin(const QString& Chemin) {
 // =============================================================================================
 // Pictures of documents
 
-QImage BitmapFichierOle(const QString& Fichier) { return ImagePremierePage(Fichier); }
+QImage BitmapFichierOle(const QString& Fichier) {
+    return ImagePremierePage(Fichier);
+}
 
 QImage CopierFeuilleExcelEnImage(const QString& Classeur, bool, QImage* Image) {
     QImage image = ImagePremierePage(Classeur);
@@ -214,7 +220,9 @@ void DefinirRepEtatCDE(const QString& Repertoire) {
     g_repEtat = Repertoire;
 }
 
-void DemarrerUtilsCDE() { CrochetsEnvironnement().RepertoireEtatsCharge = DefinirRepEtatCDE; }
+void DemarrerUtilsCDE() {
+    CrochetsEnvironnement().RepertoireEtatsCharge = DefinirRepEtatCDE;
+}
 
 void ArreterUtilsCDE() {
     CrochetsEnvironnement().RepertoireEtatsCharge = nullptr;

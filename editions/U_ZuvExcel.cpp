@@ -10,8 +10,10 @@
 namespace {
 
 void macroComplNonGeree(const QString& operation, const QString& fichier) {
-    EcrireErreur(QStringLiteral("ZuvExcel.%1 : les macros complémentaires d'Excel ne sont pas gérées sur ce système (%2)")
-                     .arg(operation, fichier));
+    EcrireErreur(
+        QStringLiteral(
+            "ZuvExcel.%1 : les macros complémentaires d'Excel ne sont pas gérées sur ce système (%2)")
+            .arg(operation, fichier));
 }
 
 void renommer(QStringList& noms, const QString& anglais, const QString& francais) {
@@ -43,8 +45,8 @@ void ZuvExcel::ExcelRenommerPrintAreaTitles(QStringList& Noms) {
 
 QString ZuvExcel::EnregistrerFichierExcelEnPdf(const QString& FichierExcel) {
     const QString dossier = RepTempSysteme.isEmpty() ? RepertoireTemporairePrive() + u'/' : RepTempSysteme;
-    const QString cible = dossier + QFileInfo(CheminUnix(FichierExcel)).completeBaseName() +
-                          QStringLiteral(".pdf");
+    const QString cible =
+        dossier + QFileInfo(CheminUnix(FichierExcel)).completeBaseName() + QStringLiteral(".pdf");
     try {
         const auto office = FournisseurOffice();
         // Opening: no office suite, or no workbook to open.
@@ -58,7 +60,8 @@ QString ZuvExcel::EnregistrerFichierExcelEnPdf(const QString& FichierExcel) {
             office->ConvertirEnPdf(FichierExcel, cible);
             return cible;
         } catch (const std::exception& e) {
-            EcrireErreur(QStringLiteral("Erreur EnregistrerFichierExcelEnPdf: ") + FichierExcel + u'|' + MessageException(e));
+            EcrireErreur(QStringLiteral("Erreur EnregistrerFichierExcelEnPdf: ") + FichierExcel + u'|' +
+                         MessageException(e));
         }
     } catch (const std::exception& e) {
         EcrireLigneErreur(MessageException(e));

@@ -23,16 +23,20 @@ std::shared_ptr<TFournisseurOffice> g_fournisseur;
 // each other.
 std::mutex g_mutexConversion;
 
-QString soffice() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+QString soffice() {
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
 
 // Settings of the private profile written before its first use: macros never run.
 constexpr char kReglagesProfil[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
     "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
+    "oor:name=\"MacroSecurityLevel\" "
     "oor:op=\"fuse\"><value>3</value></prop></item>\n"
-    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"DisableMacrosExecution\" "
+    "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
+    "oor:name=\"DisableMacrosExecution\" "
     "oor:op=\"fuse\"><value>true</value></prop></item>\n"
     "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
     "oor:op=\"fuse\"><value>false</value></prop></item>\n"
@@ -46,7 +50,8 @@ QString profilPrive() {
         QDir().mkpath(profil + QStringLiteral("/user"));
         QFile f(reglages);
         if (!f.open(QIODevice::WriteOnly) || f.write(kReglagesProfil) < 0 || !f.flush())
-            throw EOffice(QStringLiteral("Impossible de préparer le profil de LibreOffice dans \"%1\" !").arg(profil));
+            throw EOffice(
+                QStringLiteral("Impossible de préparer le profil de LibreOffice dans \"%1\" !").arg(profil));
     }
     return profil;
 }
@@ -76,7 +81,8 @@ void remplacer(const QString& produit, const QString& cible) {
 } // namespace
 
 QString MessageOfficeIndisponible(const QString& Fichier) {
-    return QStringLiteral("LibreOffice n'est pas installé : la conversion en PDF de \"%1\" est impossible !").arg(Fichier);
+    return QStringLiteral("LibreOffice n'est pas installé : la conversion en PDF de \"%1\" est impossible !")
+        .arg(Fichier);
 }
 
 // =============================================================================================
@@ -90,7 +96,9 @@ int TFournisseurOfficeLibreOffice::DelaiParDefaut() {
     return (ok && secondes > 0 ? secondes : 120) * 1000;
 }
 
-bool TFournisseurOfficeLibreOffice::Disponible() { return !soffice().isEmpty(); }
+bool TFournisseurOfficeLibreOffice::Disponible() {
+    return !soffice().isEmpty();
+}
 
 void TFournisseurOfficeLibreOffice::ConvertirEnPdf(const QString& Source, const QString& Cible) {
     const QString programme = soffice();
@@ -104,16 +112,19 @@ void TFournisseurOfficeLibreOffice::ConvertirEnPdf(const QString& Source, const 
     const QString profil = profilPrive();
     QTemporaryDir travail(RepertoireTemporairePrive() + QStringLiteral("/conversion-XXXXXX"));
     if (!travail.isValid())
-        throw EOffice(QStringLiteral("Impossible de créer un dossier de travail pour la conversion de \"%1\" !").arg(Source));
+        throw EOffice(
+            QStringLiteral("Impossible de créer un dossier de travail pour la conversion de \"%1\" !")
+                .arg(Source));
     const QString journal = travail.filePath(QStringLiteral("conversion.log"));
     const QString sortie = travail.filePath(QStringLiteral("pdf"));
     QDir().mkpath(sortie);
     // Every value is one argument: no file name can add an option or a command.
-    const QString commande =
-        CiterArgument(programme) + QStringLiteral(" --headless --invisible --nologo --norestore --nolockcheck ") +
-        CiterArgument(QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profil).toString(QUrl::FullyEncoded)) +
-        QStringLiteral(" --convert-to pdf --outdir ") + CiterArgument(sortie) + u' ' +
-        CiterArgument(source.absoluteFilePath());
+    const QString commande = CiterArgument(programme) +
+                             QStringLiteral(" --headless --invisible --nologo --norestore --nolockcheck ") +
+                             CiterArgument(QStringLiteral("-env:UserInstallation=") +
+                                           QUrl::fromLocalFile(profil).toString(QUrl::FullyEncoded)) +
+                             QStringLiteral(" --convert-to pdf --outdir ") + CiterArgument(sortie) + u' ' +
+                             CiterArgument(source.absoluteFilePath());
     int code = -1;
     switch (ExecWinAttendreDelai(commande, delaiMs_, code, false, travail.path(), journal)) {
     case TFinProcessus::NonDemarre:
@@ -145,7 +156,8 @@ std::shared_ptr<TFournisseurOffice> FournisseurOffice() {
     return g_fournisseur;
 }
 
-std::shared_ptr<TFournisseurOffice> DefinirFournisseurOffice(std::shared_ptr<TFournisseurOffice> Fournisseur) {
+std::shared_ptr<TFournisseurOffice>
+DefinirFournisseurOffice(std::shared_ptr<TFournisseurOffice> Fournisseur) {
     const std::lock_guard verrou(g_mutexFournisseur);
     std::shared_ptr<TFournisseurOffice> precedent = std::move(g_fournisseur);
     g_fournisseur = std::move(Fournisseur);
@@ -161,7 +173,8 @@ QImage ImagePremierePage(const QString& Fichier) {
     } else {
         travail.emplace(RepertoireTemporairePrive() + QStringLiteral("/image-XXXXXX"));
         if (!travail->isValid())
-            throw EOffice(QStringLiteral("Impossible de créer un dossier de travail pour l'image de \"%1\" !").arg(Fichier));
+            throw EOffice(QStringLiteral("Impossible de créer un dossier de travail pour l'image de \"%1\" !")
+                              .arg(Fichier));
         const QString pdf = travail->filePath(QStringLiteral("document.pdf"));
         FournisseurOffice()->ConvertirEnPdf(Fichier, pdf);
         document.Ouvrir(pdf);

@@ -23,9 +23,9 @@ struct AppelOffice {
 
 class DoubleOffice : public TFournisseurOffice {
 public:
-    bool Present = true;   // false: "not available"
-    QString Erreur;        // not empty: the conversion fails with this message
-    QByteArray Pdf;        // written as the target
+    bool Present = true; // false: "not available"
+    QString Erreur;      // not empty: the conversion fails with this message
+    QByteArray Pdf;      // written as the target
 
     bool Disponible() override { return Present; }
     void ConvertirEnPdf(const QString& Source, const QString& Cible) override;

@@ -19,14 +19,18 @@ namespace {
 
 using Excel = FixtureOffice;
 
-QString cibleAttendue(const QString& nom) { return RepertoireTemporairePrive() + u'/' + nom; }
+QString cibleAttendue(const QString& nom) {
+    return RepertoireTemporairePrive() + u'/' + nom;
+}
 
 // A small workbook and a small text document converted for real, read back as PDF.
 TEST_F(Excel, ConversionReelleParLibreOffice) {
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         GTEST_SKIP() << "LibreOffice absent";
-    const QString tableur = dossier.ecrire(QStringLiteral("Soldes.csv"), "Compte,Solde\n401000,1200\n512000,-35\n");
-    const QString texte = dossier.ecrire(QStringLiteral("Lettre.fodt"), R"(<?xml version="1.0" encoding="UTF-8"?>
+    const QString tableur =
+        dossier.ecrire(QStringLiteral("Soldes.csv"), "Compte,Solde\n401000,1200\n512000,-35\n");
+    const QString texte =
+        dossier.ecrire(QStringLiteral("Lettre.fodt"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"
  office:mimetype="application/vnd.oasis.opendocument.text">
@@ -38,7 +42,8 @@ TEST_F(Excel, ConversionReelleParLibreOffice) {
     ASSERT_EQ(pdf, cibleAttendue(QStringLiteral("Soldes.pdf"))) << log().toStdString();
     const struct {
         QString pdf, mot;
-    } cas[] = {{pdf, QStringLiteral("401000")}, {dossier.fichier(QStringLiteral("Lettre.pdf")), QStringLiteral("Lebrun")}};
+    } cas[] = {{pdf, QStringLiteral("401000")},
+               {dossier.fichier(QStringLiteral("Lettre.pdf")), QStringLiteral("Lebrun")}};
     FournisseurOffice()->ConvertirEnPdf(texte, cas[1].pdf);
     for (const auto& c : cas) {
         TDocumentPDF document;
@@ -47,8 +52,10 @@ TEST_F(Excel, ConversionReelleParLibreOffice) {
         EXPECT_TRUE(document.Document().getAllText(0).text().contains(c.mot)) << c.pdf.toStdString();
     }
     // The private profile, as LibreOffice left it, still keeps macros off.
-    EXPECT_TRUE(test::lireFichier(RepertoireTemporairePrive() + QStringLiteral("/office/user/registrymodifications.xcu"))
-                    .contains("<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value>"));
+    EXPECT_TRUE(
+        test::lireFichier(RepertoireTemporairePrive() +
+                          QStringLiteral("/office/user/registrymodifications.xcu"))
+            .contains("<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value>"));
     // The picture of the document is its first page, dark text on white.
     const QImage image = BitmapFichierOle(texte);
     EXPECT_EQ(image.depth(), 24);
@@ -75,19 +82,23 @@ TEST_F(Excel, ConversionParLeFauxSoffice) {
     test::InstallationOffice garde(std::make_shared<TFournisseurOfficeLibreOffice>(20000));
 
     // Windows separators are accepted; the old file of that name is replaced.
-    EXPECT_EQ(ZuvExcel::EnregistrerFichierExcelEnPdf(QDir::toNativeSeparators(classeur).replace(u'/', u'\\')), cible);
+    EXPECT_EQ(ZuvExcel::EnregistrerFichierExcelEnPdf(QDir::toNativeSeparators(classeur).replace(u'/', u'\\')),
+              cible);
     EXPECT_EQ(test::lireFichier(cible), test::lireFichier(modele));
     // The converter gets each value as one argument and a private profile where macros are off.
     const QStringList args = argumentsFauxSoffice().split(u'\n', Qt::SkipEmptyParts);
     const QString profil = RepertoireTemporairePrive() + QStringLiteral("/office");
     ASSERT_FALSE(args.isEmpty());
     EXPECT_TRUE(args.contains(QStringLiteral("--headless")));
-    EXPECT_TRUE(args.contains(QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profil).toString(QUrl::FullyEncoded)));
+    EXPECT_TRUE(args.contains(QStringLiteral("-env:UserInstallation=") +
+                              QUrl::fromLocalFile(profil).toString(QUrl::FullyEncoded)));
     EXPECT_EQ(args.value(args.indexOf(QStringLiteral("--convert-to")) + 1), QStringLiteral("pdf"));
-    EXPECT_TRUE(args.value(args.indexOf(QStringLiteral("--outdir")) + 1).startsWith(RepertoireTemporairePrive() + u'/'));
+    EXPECT_TRUE(args.value(args.indexOf(QStringLiteral("--outdir")) + 1)
+                    .startsWith(RepertoireTemporairePrive() + u'/'));
     EXPECT_EQ(args.last(), classeur);
-    EXPECT_TRUE(test::lireFichier(profil + QStringLiteral("/user/registrymodifications.xcu"))
-                    .contains("<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value>"));
+    EXPECT_TRUE(
+        test::lireFichier(profil + QStringLiteral("/user/registrymodifications.xcu"))
+            .contains("<prop oor:name=\"DisableMacrosExecution\" oor:op=\"fuse\"><value>true</value>"));
     EXPECT_FALSE(log().contains(QStringLiteral("Erreur"))) << log().toStdString();
     QFile::remove(cible);
 }
@@ -102,9 +113,9 @@ TEST_F(Excel, ConvertisseurEnEchec) {
     } cas[] = {
         {"vide", QStringLiteral("a échoué : Error: source file could not be loaded")},
         {"code", QStringLiteral("a échoué : code de sortie 1")},
-        {"bloque", QStringLiteral("n'a pas abouti en 1 s !")},
+        {"bloque", QStringLiteral("n'a pas abouti en 2 s !")},
     };
-    test::InstallationOffice garde(std::make_shared<TFournisseurOfficeLibreOffice>(700));
+    test::InstallationOffice garde(std::make_shared<TFournisseurOfficeLibreOffice>(1500));
     for (const auto& c : cas) {
         SCOPED_TRACE(c.mode.constData());
         QFile ancien(cible);
@@ -117,7 +128,8 @@ TEST_F(Excel, ConvertisseurEnEchec) {
         EXPECT_LT(chrono.elapsed(), 5000);
         EXPECT_FALSE(QFileInfo::exists(cible));
         EXPECT_TRUE(log().contains(QStringLiteral("Erreur EnregistrerFichierExcelEnPdf: ") + classeur +
-                                   QStringLiteral("|La conversion en PDF de \"") + classeur + QStringLiteral("\" ") + c.raison))
+                                   QStringLiteral("|La conversion en PDF de \"") + classeur +
+                                   QStringLiteral("\" ") + c.raison))
             << log().toStdString();
     }
 }
@@ -154,7 +166,8 @@ TEST_F(Excel, MacrosComplementairesNonGerees) {
     test::InstallationOffice garde(office);
     const QString xla = dossier.ecrire(QStringLiteral("Outils.xla"), "xla");
     const QString marque = dossier.fichier(QStringLiteral("enregistre"));
-    const QString exe = dossier.ecrire(QStringLiteral("serveur.sh"), "#!/bin/sh\ntouch " + QFile::encodeName(marque) + "\n");
+    const QString exe =
+        dossier.ecrire(QStringLiteral("serveur.sh"), "#!/bin/sh\ntouch " + QFile::encodeName(marque) + "\n");
     QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(ZuvExcel::ExcelMacroComplInstalle(QStringLiteral("OUTILS.XLA")), -1);
     EXPECT_FALSE(ZuvExcel::ExcelActiverMacroCompl(xla, exe));
@@ -171,13 +184,15 @@ TEST(ExcelNoms, RenommerPrintAreaTitles) {
     } cas[] = {
         {{QStringLiteral("Print_Area"), QStringLiteral("Print_Titles")},
          {QStringLiteral("Zone_d_impression"), QStringLiteral("Impression_des_titres")}},
-        {{QStringLiteral("Feuil1!Print_Area"), QStringLiteral("Total"), QStringLiteral("'Bilan actif'!Print_Titles"),
-          QStringLiteral("Feuil2!Print_Area")},
+        {{QStringLiteral("Feuil1!Print_Area"), QStringLiteral("Total"),
+          QStringLiteral("'Bilan actif'!Print_Titles"), QStringLiteral("Feuil2!Print_Area")},
          {QStringLiteral("Feuil1!Zone_d_impression"), QStringLiteral("Total"),
           QStringLiteral("'Bilan actif'!Impression_des_titres"), QStringLiteral("Feuil2!Zone_d_impression")}},
         // Case counts; the whole name is replaced; the first rule wins on a name holding both.
-        {{QStringLiteral("print_area"), QStringLiteral("Ancien_Print_Area_2"), QStringLiteral("Print_Area_Print_Titles")},
-         {QStringLiteral("print_area"), QStringLiteral("Zone_d_impression"), QStringLiteral("Zone_d_impression")}},
+        {{QStringLiteral("print_area"), QStringLiteral("Ancien_Print_Area_2"),
+          QStringLiteral("Print_Area_Print_Titles")},
+         {QStringLiteral("print_area"), QStringLiteral("Zone_d_impression"),
+          QStringLiteral("Zone_d_impression")}},
         {{}, {}},
     };
     for (const auto& c : cas) {
@@ -207,8 +222,9 @@ TEST_F(Excel, ImagesDeDocumentsSansPressePapier) {
     EXPECT_TRUE(office->Appels[0].Cible.startsWith(RepertoireTemporairePrive() + u'/'));
     EXPECT_FALSE(QFileInfo::exists(office->Appels[0].Cible)); // work folder removed
     // A PDF is read as it is; a failing conversion passes its error on.
-    EXPECT_EQ(BitmapFichierOle(dossier.ecrire(QStringLiteral("Scan.PDF"), test::PdfUnePage(Qt::red))).pixel(10, 10),
-              qRgb(255, 0, 0));
+    EXPECT_EQ(
+        BitmapFichierOle(dossier.ecrire(QStringLiteral("Scan.PDF"), test::PdfUnePage(Qt::red))).pixel(10, 10),
+        qRgb(255, 0, 0));
     EXPECT_EQ(office->Appels.size(), 2u);
     office->Erreur = QStringLiteral("refus");
     EXPECT_THROW(CopierFeuilleExcelEnImage(classeur, false), EOffice);

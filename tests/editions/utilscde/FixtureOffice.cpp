@@ -16,7 +16,9 @@ void FixtureOffice::TearDown() {
     qunsetenv("FAUX_SOFFICE_ARGS");
 }
 
-QString FixtureOffice::log() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+QString FixtureOffice::log() const {
+    return AnsiVersUnicode(test::lireFichier(NomFichierErreurs()));
+}
 
 void FixtureOffice::installerFauxSoffice(const QByteArray& mode) {
     const QString script = outils.ecrire(QStringLiteral("bin/soffice"), R"(#!/bin/sh
@@ -41,7 +43,9 @@ esac
     qputenv("FAUX_SOFFICE_ARGS", QFile::encodeName(outils.fichier(QStringLiteral("arguments.txt"))));
 }
 
-void FixtureOffice::sansSoffice() { qputenv("PATH", QFile::encodeName(outils.fichier(QStringLiteral("vide")))); }
+void FixtureOffice::sansSoffice() {
+    qputenv("PATH", QFile::encodeName(outils.fichier(QStringLiteral("vide"))));
+}
 
 QString FixtureOffice::argumentsFauxSoffice() const {
     return QString::fromLocal8Bit(test::lireFichier(outils.fichier(QStringLiteral("arguments.txt"))));

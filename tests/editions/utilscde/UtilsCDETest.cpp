@@ -104,7 +104,8 @@ TEST_F(ImagesCDE, DecodeurEtProfondeur) {
         EXPECT_EQ(i.format(), c.format) << c.nom;
     }
     // A PNG named as a JPEG is read as a JPEG, and fails.
-    EXPECT_THROW(ListeImages().LImages(dossier.ecrire(QStringLiteral("faux.jpg"), encoder(rgb, "PNG"))), EInvalidGraphic);
+    EXPECT_THROW(ListeImages().LImages(dossier.ecrire(QStringLiteral("faux.jpg"), encoder(rgb, "PNG"))),
+                 EInvalidGraphic);
 }
 
 // Plays what was drawn on a recording device over a red background.
@@ -159,7 +160,8 @@ TEST(DessinCDE, TransparentLaisseLeBlanc) {
 TEST(DessinCDE, SeulsHuitEtVingtQuatreBits) {
     QPicture e;
     QPainter p(&e);
-    for (const QImage::Format f : {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_Mono, QImage::Format_RGB16}) {
+    for (const QImage::Format f :
+         {QImage::Format_ARGB32, QImage::Format_RGB32, QImage::Format_Mono, QImage::Format_RGB16}) {
         QImage i(2, 2, f);
         try {
             DessinerBitmapTransparent(p, i, QRect(0, 0, 4, 4));
@@ -181,7 +183,8 @@ TEST(DessinCDE, EtirementBlancTransparent) {
             DessinerBitmapDIB(p, deux, QRect(0, 0, 20, 10), transparent);
         }
         const QImage r = rejouer(e, QSize(20, 10));
-        EXPECT_TRUE(colonnes(r, 5, 0, 10, transparent ? qRgb(255, 0, 0) : qRgb(255, 255, 255))) << transparent;
+        EXPECT_TRUE(colonnes(r, 5, 0, 10, transparent ? qRgb(255, 0, 0) : qRgb(255, 255, 255)))
+            << transparent;
         EXPECT_TRUE(colonnes(r, 5, 10, 20, qRgb(0, 0, 255))) << transparent;
     }
 }
@@ -210,12 +213,16 @@ TEST(ConversionsCDE, LongueursTextesPoints) {
     const struct {
         QString chemin, attendu;
     } chemins[] = {
-        {QStringLiteral("C:\\Users\\Compta\\Documents\\Etats\\bilan.cde"), QStringLiteral("C:\\...\\bilan.cde")},
-        {QStringLiteral("C:\\Etats\\Modeles\\liasse_24.cde"), QStringLiteral("C:\\Etats\\Modeles\\liasse_24.cde")}, // 30
+        {QStringLiteral("C:\\Users\\Compta\\Documents\\Etats\\bilan.cde"),
+         QStringLiteral("C:\\...\\bilan.cde")},
+        {QStringLiteral("C:\\Etats\\Modeles\\liasse_24.cde"),
+         QStringLiteral("C:\\Etats\\Modeles\\liasse_24.cde")}, // 30
         {QStringLiteral("C:\\Etats\\Modeles\\liasse_245.cde"), QStringLiteral("C:\\...\\liasse_245.cde")},
         {QStringLiteral("/home/compta/documents/etats/bilan.cde"), QStringLiteral("/h/.../bilan.cde")},
-        {QStringLiteral("\\\\serveur\\partage/etats/annee 2024/bilan.cde"), QStringLiteral("\\\\/.../bilan.cde")},
-        {QStringLiteral("un_nom_de_fichier_sans_aucun_separateur.cde"), QStringLiteral("un_nom_de_fichier_sans_aucun_separateur.cde")},
+        {QStringLiteral("\\\\serveur\\partage/etats/annee 2024/bilan.cde"),
+         QStringLiteral("\\\\/.../bilan.cde")},
+        {QStringLiteral("un_nom_de_fichier_sans_aucun_separateur.cde"),
+         QStringLiteral("un_nom_de_fichier_sans_aucun_separateur.cde")},
     };
     for (const auto& c : chemins)
         EXPECT_EQ(RaccourcirChemin(c.chemin), c.attendu) << c.chemin.toStdString();
@@ -229,7 +236,8 @@ TEST(RepertoireEtats, CopieSuitLeRegistreEtLeCentral) {
     CollecterLigneDeCommande({});
     ViderReglagesEnvironnement();
     DemarrerUtilsCDE();
-    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"),
+    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER,
+                                  QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"),
                                   QStringLiteral("WinEtats"), QStringLiteral("/srv/etats")));
     LireRegistreRepertoires();
     EXPECT_EQ(RepEtatCDE(), QStringLiteral("/srv/etats"));

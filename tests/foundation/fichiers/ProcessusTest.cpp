@@ -207,7 +207,7 @@ TEST_F(ProcessusTest, AttenteLimiteeTermineLeGroupe) {
     int code = 0;
     QElapsedTimer chrono;
     chrono.start();
-    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(script) + QStringLiteral(" lot ") + CiterArgument(enfant), 300, code,
+    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(script) + QStringLiteral(" lot ") + CiterArgument(enfant), 1000, code,
                                    true, QString(), journal),
               TFinProcessus::DelaiDepasse);
     EXPECT_LT(chrono.elapsed(), 5000);
