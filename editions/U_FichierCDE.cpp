@@ -5,6 +5,7 @@
 #include "foundation/U_Zip.h"
 #include "foundation/U_ZuvChemin.h"
 #include "foundation/U_ZuvWPChaine.h"
+#include "platform/Chemins.h"
 #include "platform/CodePages.h"
 
 #include <QtCore/QBuffer>
@@ -18,6 +19,7 @@
 #include <QtCore/QtEndian>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sys/vfs.h>
 
 namespace {
@@ -404,11 +406,14 @@ TEnregComposant Decoder(TTypeEnreg Type, int Version, const TLecture& l) {
 
 bool VersionEnregValide(int Version) { return Version >= 4 && Version <= VersionCDE; }
 
-// The folder of the temporary copies: the system's temporary folder, else the private one.
-QString DossierTemporaire() {
-    if (!RepTempSysteme.isEmpty())
-        return RepTempSysteme;
-    return ZuvChemin::GetCheminTemp();
+// A new private folder inside the system's temporary folder (else the program's own), for the
+// copies of one read or write: two loads at once never share a file. Invalid when neither exists.
+std::unique_ptr<QTemporaryDir> DossierDeTravail() {
+    const QString temp = !RepTempSysteme.isEmpty() ? RepTempSysteme : ZuvChemin::GetCheminTemp();
+    if (temp.isEmpty())
+        return nullptr;
+    auto d = std::make_unique<QTemporaryDir>(QDir(temp).filePath(QStringLiteral("cde-XXXXXX")));
+    return d->isValid() ? std::move(d) : nullptr;
 }
 
 // True when the file lies on a network file system (NFS, SMB or CIFS).
@@ -428,14 +433,15 @@ bool SurLecteurReseau(const QString& Fichier) {
 
 // Reads the sheet inside a zipped file: extracted into a private folder of the temporary folder,
 // after a copy named "$zip.cde" when the archive lies on a network drive.
-TFichierCDE LireFichierZippe(const QString& Fichier) {
-    QTemporaryDir dossier(QDir(DossierTemporaire()).filePath(QStringLiteral("cde-XXXXXX")));
-    if (!dossier.isValid())
+TFichierCDE LireFichierZippe(const QString& Chemin, const QString& Fichier) {
+    const std::unique_ptr<QTemporaryDir> travail = DossierDeTravail();
+    if (!travail)
         throw EMoteurImpression(ceDecompressionImpossible, Fichier);
-    QString archive = Fichier;
-    if (SurLecteurReseau(Fichier)) {
+    const QTemporaryDir& dossier = *travail;
+    QString archive = Chemin;
+    if (SurLecteurReseau(Chemin)) {
         archive = dossier.filePath(QStringLiteral("$zip.cde"));
-        if (!QFile::copy(Fichier, archive))
+        if (!QFile::copy(Chemin, archive))
             throw EMoteurImpression(ceDecompressionImpossible, Fichier);
     }
     const QString nom = ZuvZip::RetournerNomFichierDansZip(archive);
@@ -462,23 +468,23 @@ bool EcrireAtomique(const QString& Fichier, const QByteArray& Octets) {
 
 // The zipped sheet: the previous file copied to ".sav", the archive made beside the target and
 // renamed over it, then the ".sav" deleted.
-void EcrireZippe(const QString& Fichier, const QByteArray& Octets) {
-    const QFileInfo cible(Fichier);
+void EcrireZippe(const QString& Chemin, const QString& Fichier, const QByteArray& Octets) {
+    const QFileInfo cible(Chemin);
     const QString sav = QDir(cible.absolutePath()).filePath(cible.completeBaseName() + QStringLiteral(".sav"));
     if (cible.exists()) {
         QFile::remove(sav);
-        if (!QFile::copy(Fichier, sav))
+        if (!QFile::copy(Chemin, sav))
             throw EMoteurImpression(ceEcritureImpossible, Fichier);
     }
-    QTemporaryDir dossier(QDir(DossierTemporaire()).filePath(QStringLiteral("cde-XXXXXX")));
-    if (!dossier.isValid())
+    const std::unique_ptr<QTemporaryDir> travail = DossierDeTravail();
+    if (!travail)
         throw EMoteurImpression(ceCompressionImpossible, Fichier);
-    const QString plat = dossier.filePath(cible.fileName());
+    const QString plat = travail->filePath(cible.fileName());
     if (!EcrireAtomique(plat, Octets))
         throw EMoteurImpression(ceCompressionImpossible, Fichier);
     QString archive;
     {
-        QTemporaryFile t(Fichier + QStringLiteral(".XXXXXX"));
+        QTemporaryFile t(Chemin + QStringLiteral(".XXXXXX"));
         if (!t.open())
             throw EMoteurImpression(ceEcritureImpossible, Fichier);
         t.setAutoRemove(false);
@@ -494,7 +500,7 @@ void EcrireZippe(const QString& Fichier, const QByteArray& Octets) {
         QFile::remove(archive);
         throw EMoteurImpression(ceCompressionImpossible, Fichier);
     }
-    if (std::rename(QFile::encodeName(archive).constData(), QFile::encodeName(Fichier).constData()) != 0) {
+    if (std::rename(QFile::encodeName(archive).constData(), QFile::encodeName(Chemin).constData()) != 0) {
         QFile::remove(archive);
         throw EMoteurImpression(ceEcritureImpossible, Fichier);
     }
@@ -684,12 +690,19 @@ TFichierCDE LireFluxCDE(QIODevice& Fichier, const QString& Nom) {
 }
 
 TFichierCDE LireFichierCDE(const QString& Fichier) {
-    QFile f(Fichier);
+    const QString chemin = CheminUnix(Fichier);
+    QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
         throw EMoteurImpression(ceOuvertureImpossible, Fichier);
-    if (f.peek(2) == "PK") {
+    bool zippe = false;
+    try {
+        zippe = ZuvZip::EstFichierZip(chemin);
+    } catch (const std::exception&) {
+        throw EMoteurImpression(ceOuvertureImpossible, Fichier);
+    }
+    if (zippe) {
         f.close();
-        return LireFichierZippe(Fichier);
+        return LireFichierZippe(chemin, Fichier);
     }
     return LireFluxCDE(f, Fichier);
 }
@@ -709,10 +722,10 @@ void EcrireFichierCDE(const QString& Fichier, const TEnregHeader& Entete, const 
     } catch (const std::exception&) {
         throw EMoteurImpression(ceEcritureImpossible, Fichier);
     }
-    QFile::remove(FichierIndexCDE(Fichier));
+    const QString chemin = CheminUnix(Fichier);
     if (Options.Compresser)
-        EcrireZippe(Fichier, octets);
-    else if (!EcrireAtomique(Fichier, octets))
+        EcrireZippe(chemin, Fichier, octets);
+    else if (!EcrireAtomique(chemin, octets))
         throw EMoteurImpression(ceEcritureImpossible, Fichier);
     EcrireIndexCDE(Fichier, Enregs, Options.Indexer);
 }
@@ -765,7 +778,7 @@ QStringList LignesIndexCDE(const QList<TEnregComposant>& Enregs) {
 }
 
 void EcrireIndexCDE(const QString& FichierCDE, const QList<TEnregComposant>& Enregs, bool Indexer) {
-    const QString index = FichierIndexCDE(FichierCDE);
+    const QString index = FichierIndexCDE(CheminUnix(FichierCDE));
     QFile::remove(index);
     if (!Indexer || NombreBandes(Enregs) != 1)
         return;
@@ -799,7 +812,7 @@ void EcrirePageCDE(const QString& NomDestination, int Page, const TEnregHeader& 
     } catch (const std::exception&) {
         throw EMoteurImpression(ceEcritureImpossible, fichier);
     }
-    if (!EcrireAtomique(fichier, octets))
+    if (!EcrireAtomique(CheminUnix(fichier), octets))
         throw EMoteurImpression(ceEcritureImpossible, fichier);
 }
 
@@ -809,9 +822,10 @@ QByteArray TexteCommentaireVide() {
 }
 
 void CreerFichierCommentaire(const QString& Fichier) {
-    if (QFileInfo::exists(Fichier))
+    const QString chemin = CheminUnix(Fichier);
+    if (QFileInfo::exists(chemin))
         return;
-    if (!EcrireAtomique(Fichier, TexteCommentaireVide()))
+    if (!EcrireAtomique(chemin, TexteCommentaireVide()))
         throw EMoteurImpression(ceErreurCommentaires, Fichier);
 }
 

@@ -289,7 +289,8 @@ struct TOptionsEcritureCDE {
 // folder before it replaces the previous one, so a failure leaves the previous sheet whole:
 // ceEcritureImpossible (with the file name) for any failure to encode or write,
 // ceCompressionImpossible when the archive cannot be made (the ".sav" copy then also holds the
-// previous sheet). The sheet's index is deleted first, then written again (see EcrireIndexCDE).
+// previous sheet). Once the sheet is written, its index is deleted and written again (see
+// EcrireIndexCDE); a failed save leaves the previous index with the previous sheet.
 void EcrireFichierCDE(const QString& Fichier, const TEnregHeader& Entete, const QList<TEnregComposant>& Enregs,
                       const TOptionsEcritureCDE& Options = {});
 

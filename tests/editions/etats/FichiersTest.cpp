@@ -6,6 +6,7 @@
 #include "editions/U_FichierCDE.h"
 #include "editions/U_MoteurImpression.h"
 #include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
 #include "foundation/U_Zip.h"
 #include "tests/support/Dossiers.h"
 
@@ -221,6 +222,16 @@ TEST(FichierCDE, EtatZippe) {
     EXPECT_EQ(LireFichierCDE(fichier).Enregs.size(), 1);
     EXPECT_EQ(QDir(dossier.chemin()).entryList(QDir::Files).size(), 1);
 
+    // the archive cannot be made: the previous sheet stays, and its copy under ".sav"
+    const QByteArray avant = lireFichier(fichier);
+    const QString repTemp = RepTempSysteme;
+    RepTempSysteme = dossier.ecrire(QStringLiteral("pas-un-dossier"), "x") + u'/';
+    const TCodeErreur code = codeDe([&] { EcrireFichierCDE(fichier, enteteComplete(), enregs, {true, false}); });
+    RepTempSysteme = repTemp;
+    EXPECT_EQ(code, ceCompressionImpossible);
+    EXPECT_EQ(lireFichier(fichier), avant);
+    EXPECT_EQ(lireFichier(dossier.fichier(QStringLiteral("zippe.sav"))), avant);
+
     // a damaged archive
     const QString casse = dossier.ecrire(QStringLiteral("casse.cde"), "PK\x03\x04 not an archive");
     TInterceptionMessages messages;
@@ -299,6 +310,9 @@ TEST(FichierCDE, FichiersParPage) {
     attendu._NomEtat = source.left(64);
     EXPECT_EQ(lu.Entete, attendu);
     EXPECT_TRUE(lu.Enregs == enregs);
+    // a destination given with Windows separators
+    EcrirePageCDE(dossier.chemin() + QStringLiteral("\\ETAT"), 5, enteteComplete(), source, enregs);
+    EXPECT_EQ(LireFichierCDE(dossier.chemin() + QStringLiteral("\\ETAT5.cde")).Enregs.size(), 1);
 
     // a too long formula passes on as the record raised it; a long caption cannot be written
     try {

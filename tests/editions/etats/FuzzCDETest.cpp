@@ -46,7 +46,7 @@ QByteArray muter(QByteArray f, std::mt19937& alea) {
 TEST(FichierCDEAleatoire, SeulesLesErreursDuMoteurSortent) {
     const QList<QByteArray> modeles = {EncoderFichierCDE(TEnregHeader{}, EnregsDeChaqueType()), ancienFichier()};
     int echecs = 0;
-    for (unsigned graine = 1; graine <= 4000 && echecs < 10; ++graine) {
+    for (unsigned graine = 1; graine <= 20000 && echecs < 10; ++graine) {
         std::mt19937 alea(graine);
         QBuffer b;
         b.setData(muter(modeles[graine % modeles.size()], alea));
