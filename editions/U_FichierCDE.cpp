@@ -520,6 +520,14 @@ int NombreBandes(const QList<TEnregComposant>& Enregs) {
 // =============================================================================================
 // Records
 
+QRect RectCadre(const TCadreCDE& Cadre) {
+    return QRect(QPoint(Cadre.Left, Cadre.Top), QSize(Cadre.Right - Cadre.Left, Cadre.Bottom - Cadre.Top));
+}
+
+TCadreCDE CadreRect(const QRect& Rect) {
+    return {Rect.left(), Rect.top(), Rect.left() + Rect.width(), Rect.top() + Rect.height()};
+}
+
 TTypeEnreg TypeEnreg(const TEnregComposant& Enreg) { return TTypeEnreg(Enreg.index() + 1); }
 
 int TailleEnregCDE(TTypeEnreg Type, int Version) {

@@ -15,6 +15,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QByteArrayView>
 #include <QtCore/QList>
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <array>
@@ -80,6 +81,10 @@ struct TCadreCDE {
     qint32 Left = 0, Top = 0, Right = 0, Bottom = 0;
     bool operator==(const TCadreCDE&) const = default;
 };
+
+// The frame as a rectangle and back (QRect's right and bottom are the last pixels inside).
+QRect RectCadre(const TCadreCDE& Cadre);
+TCadreCDE CadreRect(const QRect& Rect);
 
 // Font block: style bits 0 bold, 1 italic, 2 underline, 3 strike-out.
 struct TPoliceCDE {

@@ -115,6 +115,14 @@ TEST(EnregistrementsCDE, ChaqueChampASonDecalageEtRelu) {
     }
 }
 
+TEST(EnregistrementsCDE, CadreExclusifEnRectangle) {
+    const QRect r = RectCadre(cadre()); // 10, 20, 300, 45 with right and bottom outside
+    EXPECT_EQ(r, QRect(10, 20, 290, 25));
+    EXPECT_EQ(r.right(), 299);
+    EXPECT_EQ(CadreRect(r), cadre());
+    EXPECT_EQ(CadreRect(QRect(-20, -20, 0, 0)), (TCadreCDE{-20, -20, -20, -20}));
+}
+
 TEST(EnregistrementsCDE, TextesCoupesALaCapaciteEtRefusesAuDelaDe255) {
     // a caption of 100 characters in a 64-character field keeps its first 64
     const QString cent = QString(100, u'x');
