@@ -10,7 +10,7 @@
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
-#include "tests/upgrade/catalogue/EtapeNonConstruite.h"
+#include "tests/support/EtapeNonConstruite.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include <QtCore/QDir>

@@ -5,7 +5,7 @@
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "foundation/U_Cryptage.h"
 #include "tests/support/FixtureEtapes.h"
-#include "tests/upgrade/catalogue/EtapeNonConstruite.h"
+#include "tests/support/EtapeNonConstruite.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 TEST(EtapeMiseAJour, LectureDuChemin) {

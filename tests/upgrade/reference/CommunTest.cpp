@@ -214,6 +214,27 @@ TEST_F(RacinesAGR, NouveauPlanDejaLa) {
     EXPECT_EQ(plan(), QStringList({u"2070|Fonds"_s, u"739|Autre"_s, u"745|Subventions au revenu"_s}));
 }
 
+// Each block is all or nothing. With the labels unique in a plan, "242" cannot take the label
+// "241" took: "217" keeps its former label too. With "3111" there already (and the roots unique),
+// the roots added before it are taken back, so that a later run, not finding "2070", adds them.
+TEST_F(RacinesAGR, BlocsAnnulesSurEchec) {
+    const auto sql = [&](const QString& texte) { TJetStore(commun).executer(texte); };
+    sql(QStringLiteral("INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES "
+                              "('AGR', '217', 'Amélioration du fonds'), ('AGR', '241', 'Animaux reproducteurs adultes'), "
+                              "('AGR', '242', 'Animaux reproducteurs jeunes')"));
+    sql(QStringLiteral("CREATE UNIQUE INDEX LIB_UNIQUE ON RACINE_REFERENCE (PR_CODE, RR_LIB)"));
+    EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajRacineRefAGR"), commun));
+    EXPECT_EQ(plan(), QStringList({u"217|Amélioration du fonds"_s, u"241|Animaux reproducteurs adultes"_s,
+                                   u"242|Animaux reproducteurs jeunes"_s}));
+
+    sql(QStringLiteral("DROP INDEX LIB_UNIQUE ON RACINE_REFERENCE"));
+    sql(QStringLiteral("DELETE FROM RACINE_REFERENCE WHERE PR_CODE = 'AGR'"));
+    sql(QStringLiteral("INSERT INTO RACINE_REFERENCE (PR_CODE, RR_RAC, RR_LIB) VALUES ('AGR', '3111', 'Appros')"));
+    sql(QStringLiteral("CREATE UNIQUE INDEX RAC_UNIQUE ON RACINE_REFERENCE (PR_CODE, RR_RAC)"));
+    EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajRacineRefAGR"), commun));
+    EXPECT_EQ(plan(), QStringList{u"3111|Appros"_s});
+}
+
 // None of the 41 files there: one line each with its full path, and the step ends normally. A
 // file that is there goes, whatever the case of its name.
 TEST_F(Commun, NettoyerRepExe) {

@@ -58,6 +58,25 @@ TEST_F(Revision, ReinitCpt6DAS2) {
               QStringList({u"1:0"_s, u"2:0"_s, u"3:300"_s, u"4:400"_s, u"5:500"_s, u"6:600"_s}));
 }
 
+// With the amounts unique per third party, the second third party's two rows cannot both become 0:
+// the first third party's reset is undone with it.
+TEST_F(Revision, ReinitCpt6DAS2AnnuleSurEchec) {
+    executer(compta, {"CREATE TABLE TIERS (TIER_CODE LONG, CPT_CODE TEXT(13), CONSTRAINT PrimaryKey PRIMARY KEY "
+                      "(TIER_CODE))",
+                      "INSERT INTO TIERS VALUES (1, '6226')", "INSERT INTO TIERS VALUES (3, '6221')"});
+    executer(revision, {"CREATE TABLE DAS2 (TIER_CODE LONG, TIER_COM TEXT(50), CONSTRAINT PrimaryKey PRIMARY KEY "
+                        "(TIER_CODE))",
+                        "CREATE TABLE DAS2_DETAIL (DD_CODE LONG, DAS2_D_MT DOUBLE, LE_CODE LONG, HLE_CODE LONG, "
+                        "TIER_CODE LONG, CONSTRAINT PrimaryKey PRIMARY KEY (DD_CODE))",
+                        "CREATE UNIQUE INDEX MT_UNIQUE ON DAS2_DETAIL (TIER_CODE, DAS2_D_MT)",
+                        "INSERT INTO DAS2 VALUES (1, '')", "INSERT INTO DAS2 VALUES (3, '')",
+                        "INSERT INTO DAS2_DETAIL VALUES (1, 100, 5, 0, 1)", "INSERT INTO DAS2_DETAIL VALUES (2, 200, 5, 0, 3)",
+                        "INSERT INTO DAS2_DETAIL VALUES (3, 300, 0, 7, 3)"});
+    EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajReinitCpt6DAS2"), revision));
+    EXPECT_EQ(lignesJet(revision, QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"), u':'),
+              QStringList({u"1:100"_s, u"2:200"_s, u"3:300"_s}));
+}
+
 // The closing year of the current exercise decides which amounts are reset; up to 2015 (or with no
 // date) the review base is not even opened, so a missing one goes unnoticed.
 TEST_F(Revision, CVAEInitMtGroupe) {
