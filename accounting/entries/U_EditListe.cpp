@@ -137,7 +137,8 @@ void TEditListe::AfficherListe() {
     }
     QWidget* parent = liste_->parentWidget();
     TPlacementListe p;
-    p.Edit = QRect(mapTo(parent, QPoint(0, 0)), size());
+    // Through the screen: a layout may have moved the edit under another widget than the owner.
+    p.Edit = QRect(parent->mapFromGlobal(mapToGlobal(QPoint(0, 0))), size());
     p.LargeurParent = parent->contentsRect().width();
     p.HauteurParent = parent->contentsRect().height();
     p.HauteurElement = std::max(1, liste_->sizeHintForRow(0));

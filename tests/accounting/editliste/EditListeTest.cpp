@@ -94,6 +94,15 @@ TEST(EditListeProprietaire, ProprietaireNonWidgetRefuse) {
     auto* cadre = new QFrame(&w);
     auto* dansCadre = new TEditListe(cadre);
     EXPECT_EQ(dansCadre->ListBox()->parentWidget(), &w);
+    // ...placed under the edit in the parent's coordinates.
+    w.resize(300, 300);
+    cadre->setGeometry(20, 30, 200, 60);
+    dansCadre->setGeometry(5, 10, 100, 22);
+    dansCadre->SetListeCode(TListeTextes(QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    w.show();
+    dansCadre->AfficherListe();
+    ASSERT_TRUE(dansCadre->ListBox()->isVisible());
+    EXPECT_EQ(dansCadre->ListBox()->geometry().topLeft(), QPoint(25, 61));
 }
 
 TEST_F(EditListe, EntreeFlechesEtFermeture) {

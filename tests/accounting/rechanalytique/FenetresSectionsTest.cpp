@@ -8,6 +8,7 @@
 #include "accounting/entries/U_EditListe.h"
 #include "data/U_ZuvTable.h"
 #include "foundation/U_GestionCouleurs.h"
+#include "platform/Exception.h"
 #include "tests/accounting/support/BaseAnalytiqueAutre.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
@@ -206,6 +207,12 @@ TEST_F(FenetresSections, BaseAUnNiveau) {
     deux.Preparer();
     EXPECT_EQ(deux.GroupBoxSecN2->height(), 200);
     EXPECT_TRUE(deux.GroupBoxSecN3->isHidden());
+    try {
+        deux.GrilleNiveau(4);
+        ADD_FAILURE() << "level 4";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), S("Le niveau d'analytique n'est pas correct."));
+    }
 }
 
 class FenetreNonHierarchique : public FenetresSections {
