@@ -78,10 +78,18 @@ void synchroniserTable(const TTableCaisse& t, int versionPerso) {
     TZuvTable& perso = *t.personnel;
     ouvrirSiFerme(perso);
     auto ref = CreerObjetRequete(kCPaieCD, t.selection.arg(versionPerso));
+    // A row missing from the table is looked for again in the base once: after that reading the
+    // table holds every row of the base and those appended here.
+    bool relue = false;
     for (ref->First(); !ref->Eof(); ref->Next()) {
         const QVariantList cle = valeursCle(t, *ref);
         const int versionRef = ref->FieldByName(t.version)->AsInteger();
-        if (perso.FindKey(cle, true)) {
+        bool trouvee = perso.FindKey(cle);
+        if (!trouvee && !relue) {
+            relue = true;
+            trouvee = perso.FindKey(cle, true);
+        }
+        if (trouvee) {
             const int version = perso.FieldByName(t.version)->AsInteger();
             if (version == 0 && memesValeurs(t, perso, *ref)) {
                 // The firm's row is the reference row: from now on it follows the reference.

@@ -7,6 +7,7 @@
 #include "foundation/U_Test.h"
 #include "platform/Formats.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QScopeGuard>
@@ -328,10 +329,11 @@ TEST_F(Caisses, FichierDeGrilles) {
                                              "GRI_TYP_VAL_E1, GRI_TYP_VAL_E2 FROM GRILLE ORDER BY GRI_CODE")),
               (L({"G01|Grille « un »|E1|Libellé 2|0|0|0|0|1|0||", "G02|Grille deux|A|LB|0|1|0|0|0|0|N|T",
                            "G03|Gardée|-|-|0|0|0|0|0|0|-|-"})));
-    // The old lines of the replaced grid are gone; the refused grids got no lines.
-    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT GRI_CODE, LGR_DATE IS NOT NULL, LGR_VAL_E1, LGR_VAL_E2, "
+    // The old lines of the replaced grid are gone (dates are day numbers: 1 January and 1 July
+    // 2024); the refused grids got no lines.
+    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT GRI_CODE, LGR_DATE, LGR_VAL_E1, LGR_VAL_E2, "
                                              "LGR_VAL_SORTIE FROM LIGNE_GRILLE ORDER BY GRI_CODE, LGR_VAL_E1")),
-              (L({"G01|1|12,5|3|1.25", "G01|1|20||2", "G03|0|ancienne|-|-"})));
+              (L({"G01|45292|12,5|3|1.25", "G01|45474|20||2", "G03|-|ancienne|-|-"})));
 
     // With the question, a No keeps the grid and skips its lines.
     {
@@ -344,6 +346,25 @@ TEST_F(Caisses, FichierDeGrilles) {
     }
     EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT COUNT(*) FROM LIGNE_GRILLE WHERE GRI_CODE = 'G01'")),
               L({"2"}));
+}
+
+// A grid whose new head cannot be written keeps its old head and lines.
+TEST_F(Caisses, RemplacementInterrompu) {
+    {
+        TJetStore p(cPaie());
+        p.executer(QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB) VALUES ('G01', 'Ancienne')"));
+        p.executer(QStringLiteral("INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_VAL_E1) VALUES ('G01', 'a'), ('G01', 'b')"));
+    }
+    // The store refuses the new head as a full disk or a lost connection would.
+    ASSERT_EQ(test::executerSQLite(cPaie(), "CREATE TRIGGER refus BEFORE INSERT ON GRILLE WHEN NEW.GRI_CODE = 'G01' "
+                                            "BEGIN SELECT RAISE(ABORT, 'refus'); END"),
+              QString());
+    ouvrirCommuns();
+    QStringList compte;
+    EXPECT_ANY_THROW(ImporterGrilles(donnees("grilles.gri"), compte, false));
+    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT GRI_CODE, GRI_LIB FROM GRILLE")), L({"G01|Ancienne"}));
+    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT LGR_VAL_E1 FROM LIGNE_GRILLE ORDER BY LGR_VAL_E1")),
+              L({"a", "b"}));
 }
 
 TEST_F(Caisses, FichierIntrouvable) {
