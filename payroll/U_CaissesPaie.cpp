@@ -74,22 +74,26 @@ QVariantList valeursCle(const TTableCaisse& t, const TMemDataSet& ds) {
     return cle;
 }
 
+// A row missing from the table is looked for again in the base, once per table: after that
+// reading the table holds every row of the base and those appended since.
+bool trouverAvecRelecture(TZuvTable& t, const QVariantList& cle, bool& relue) {
+    if (t.FindKey(cle))
+        return true;
+    if (relue)
+        return false;
+    relue = true;
+    return t.FindKey(cle, true);
+}
+
 void synchroniserTable(const TTableCaisse& t, int versionPerso) {
     TZuvTable& perso = *t.personnel;
     ouvrirSiFerme(perso);
     auto ref = CreerObjetRequete(kCPaieCD, t.selection.arg(versionPerso));
-    // A row missing from the table is looked for again in the base once: after that reading the
-    // table holds every row of the base and those appended here.
     bool relue = false;
     for (ref->First(); !ref->Eof(); ref->Next()) {
         const QVariantList cle = valeursCle(t, *ref);
         const int versionRef = ref->FieldByName(t.version)->AsInteger();
-        bool trouvee = perso.FindKey(cle);
-        if (!trouvee && !relue) {
-            relue = true;
-            trouvee = perso.FindKey(cle, true);
-        }
-        if (trouvee) {
+        if (trouverAvecRelecture(perso, cle, relue)) {
             const int version = perso.FieldByName(t.version)->AsInteger();
             if (version == 0 && memesValeurs(t, perso, *ref)) {
                 // The firm's row is the reference row: from now on it follows the reference.
@@ -126,12 +130,15 @@ void synchroniserTable(const TTableCaisse& t, int versionPerso) {
 void synchroniserTypesBordereaux(TZuvTable& perso, int versionRef) {
     ouvrirSiFerme(perso);
     auto ref = CreerObjetRequete(
-        kCPaieCD, QStringLiteral("SELECT TB_CODE, TB_LIB, TB_OPS, TB_VERSION_CAISSE FROM TYPE_BORDEREAU ORDER BY TB_CODE "));
+        kCPaieCD,
+        QStringLiteral(
+            "SELECT TB_CODE, TB_LIB, TB_OPS, TB_VERSION_CAISSE FROM TYPE_BORDEREAU ORDER BY TB_CODE "));
     const QString lib = QStringLiteral("TB_LIB"), ops = QStringLiteral("TB_OPS"),
                   version = QStringLiteral("TB_VERSION_CAISSE");
+    bool relue = false;
     for (ref->First(); !ref->Eof(); ref->Next()) {
         const QString code = ref->FieldByName(QStringLiteral("TB_CODE"))->AsString();
-        if (perso.FindKey(QVariantList{code}, true)) {
+        if (trouverAvecRelecture(perso, {code}, relue)) {
             const int v = perso.FieldByName(version)->AsInteger();
             const bool differe = perso.FieldByName(lib)->AsString() != ref->FieldByName(lib)->AsString() ||
                                  perso.FieldByName(ops)->AsString() != ref->FieldByName(ops)->AsString() ||
@@ -157,7 +164,8 @@ void synchroniserTypesBordereaux(TZuvTable& perso, int versionRef) {
 QStringList lignesFichier(const QString& Fichier) {
     QFile f(Fichier);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Impossible de lire le fichier %1 : %2").arg(Fichier, f.errorString()));
+        throw EInOutError(
+            QStringLiteral("Impossible de lire le fichier %1 : %2").arg(Fichier, f.errorString()));
     QString texte = AnsiVersUnicode(f.readAll());
     texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     return texte.split(u'\n');
@@ -241,8 +249,9 @@ void SynchroniserCaisses() {
          true},
         {m.TableLIBELLE_DUCS(),
          QStringLiteral("LIBELLE_DUCS"),
-         QStringLiteral("SELECT TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, LD_DEPLAF, LD_VERSION_CAISSE FROM "
-                        "LIBELLE_DUCS WHERE (LD_VERSION_CAISSE > %1) "),
+         QStringLiteral(
+             "SELECT TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, LD_DEPLAF, LD_VERSION_CAISSE FROM "
+             "LIBELLE_DUCS WHERE (LD_VERSION_CAISSE > %1) "),
          {QStringLiteral("TB_CODE"), QStringLiteral("LD_CODE")},
          {QStringLiteral("LD_LIB"), QStringLiteral("LD_FORMAT")},
          {QStringLiteral("LD_PLAF"), QStringLiteral("LD_DEPLAF")},
@@ -251,9 +260,10 @@ void SynchroniserCaisses() {
          false},
         {m.TableVAR_CAISSE(),
          QStringLiteral("VAR_CAISSE"),
-         QStringLiteral("SELECT TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, VARC_CRDS, VARC_TCPP, VARC_BASE_SAL, "
-                        "VARC_TX_SAL, VARC_MT_SAL, VARC_BASE_PAT, VARC_TX_PAT, VARC_MT_PAT, VARC_EXCEDENT_RETPREV, "
-                        "VARC_FORF_SOC, VC_VERSION_CAISSE FROM VAR_CAISSE WHERE (VC_VERSION_CAISSE > %1) "),
+         QStringLiteral(
+             "SELECT TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, VARC_CRDS, VARC_TCPP, VARC_BASE_SAL, "
+             "VARC_TX_SAL, VARC_MT_SAL, VARC_BASE_PAT, VARC_TX_PAT, VARC_MT_PAT, VARC_EXCEDENT_RETPREV, "
+             "VARC_FORF_SOC, VC_VERSION_CAISSE FROM VAR_CAISSE WHERE (VC_VERSION_CAISSE > %1) "),
          {QStringLiteral("TB_CODE"), QStringLiteral("VARC_CODE"), QStringLiteral("VARC_ANNEE"),
           QStringLiteral("VARC_MOIS")},
          {QStringLiteral("VARC_TX_SAL"), QStringLiteral("VARC_TX_PAT"), QStringLiteral("VARC_BASE_SAL"),
@@ -276,29 +286,32 @@ int VersionCaisseReference() {
 // ---- Propagation into the dossier
 
 void CopierBordereauDossier(const QString& BdxCode) {
-    auto q = CreerObjetRequete(kCPaie,
-                               QStringLiteral("SELECT * FROM BORDEREAUX WHERE (BDX_CODE = %1)").arg(lit(BdxCode)));
+    auto q = CreerObjetRequete(
+        kCPaie, QStringLiteral("SELECT * FROM BORDEREAUX WHERE (BDX_CODE = %1)").arg(lit(BdxCode)));
     // A statement the commons do not hold would blank the dossier's own.
     if (q->Eof())
         return;
     auto texte = [&q](const char* champ) { return lit(q->FieldByName(QLatin1String(champ))->AsString()); };
     auto booleen = [&q](const char* champ) {
-        return q->FieldByName(QLatin1String(champ))->AsBoolean() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return q->FieldByName(QLatin1String(champ))->AsBoolean() ? QStringLiteral("TRUE")
+                                                                 : QStringLiteral("FALSE");
     };
     QString caisse = q->FieldByName(QStringLiteral("TB_CODE"))->AsString();
     if (MillesimePaieEnCours() >= 2015 && caisse == u"#URS_ALSMO")
         caisse = QStringLiteral("URSSAF");
-    ExecuterSQL(kDPaie,
-                QStringLiteral("UPDATE BORDEREAUX SET BDX_LIB = %1, BDX_ADR1 = %2, BDX_ADR2 = %3, BDX_CP = %4, "
-                               "BDX_VILLE = %5, BDX_ART = %6, BDX_TYPE = %7, BDX_SIREN = %8, BDX_NIC = %9, ")
-                        .arg(texte("BDX_LIB"), texte("BDX_ADR1"), texte("BDX_ADR2"), texte("BDX_CP"),
-                             texte("BDX_VILLE"), texte("BDX_ART"), texte("BDX_TYPE"), texte("BDX_SIREN"),
-                             texte("BDX_NIC")) +
-                    QStringLiteral("BDX_NUM_AGR = %1, TB_CODE = %2, BDX_TOTAUX = %3, BDX_PAS_ARRONDIR = %4, "
-                                   "GI_CODE = %5, BDX_ETAB = %6, BDX_GUICHET = %7, BDX_COMPTE = %8, ")
-                        .arg(texte("BDX_NUM_AGR"), lit(caisse), booleen("BDX_TOTAUX"), booleen("BDX_PAS_ARRONDIR"),
-                             texte("GI_CODE"), texte("BDX_ETAB"), texte("BDX_GUICHET"), texte("BDX_COMPTE")) +
-                    QStringLiteral("BDX_CODE_ORG = %1 WHERE (BDX_CODE = %2)").arg(texte("BDX_CODE_ORG"), lit(BdxCode)));
+    ExecuterSQL(
+        kDPaie,
+        QStringLiteral("UPDATE BORDEREAUX SET BDX_LIB = %1, BDX_ADR1 = %2, BDX_ADR2 = %3, BDX_CP = %4, "
+                       "BDX_VILLE = %5, BDX_ART = %6, BDX_TYPE = %7, BDX_SIREN = %8, BDX_NIC = %9, ")
+                .arg(texte("BDX_LIB"), texte("BDX_ADR1"), texte("BDX_ADR2"), texte("BDX_CP"),
+                     texte("BDX_VILLE"), texte("BDX_ART"), texte("BDX_TYPE"), texte("BDX_SIREN"),
+                     texte("BDX_NIC")) +
+            QStringLiteral("BDX_NUM_AGR = %1, TB_CODE = %2, BDX_TOTAUX = %3, BDX_PAS_ARRONDIR = %4, "
+                           "GI_CODE = %5, BDX_ETAB = %6, BDX_GUICHET = %7, BDX_COMPTE = %8, ")
+                .arg(texte("BDX_NUM_AGR"), lit(caisse), booleen("BDX_TOTAUX"), booleen("BDX_PAS_ARRONDIR"),
+                     texte("GI_CODE"), texte("BDX_ETAB"), texte("BDX_GUICHET"), texte("BDX_COMPTE")) +
+            QStringLiteral("BDX_CODE_ORG = %1 WHERE (BDX_CODE = %2)")
+                .arg(texte("BDX_CODE_ORG"), lit(BdxCode)));
 }
 
 void AjouterNouvellesLignesCaisse() {
@@ -314,33 +327,38 @@ void AjouterNouvellesLignesCaisse() {
     for (const QString& caisse : caisses) {
         QStringList etablissements;
         {
-            auto q = CreerObjetRequete(kDPaie, QStringLiteral("SELECT TB_CODE, ETA_CODE FROM LIGNE_CAISSE WHERE "
-                                                              "(TB_CODE = %1) GROUP BY TB_CODE, ETA_CODE")
-                                                   .arg(lit(caisse)));
+            auto q =
+                CreerObjetRequete(kDPaie, QStringLiteral("SELECT TB_CODE, ETA_CODE FROM LIGNE_CAISSE WHERE "
+                                                         "(TB_CODE = %1) GROUP BY TB_CODE, ETA_CODE")
+                                              .arg(lit(caisse)));
             for (q->First(); !q->Eof(); q->Next())
                 etablissements << q->FieldByName(QStringLiteral("ETA_CODE"))->AsString();
         }
         QList<int> rubriques;
         {
-            auto q = CreerObjetRequete(kCPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = %1) "
-                                                              "AND (PODC_VERSION_CAISSE > %2)")
-                                                   .arg(lit(caisse))
-                                                   .arg(version));
+            auto q = CreerObjetRequete(
+                kCPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = %1) "
+                                       "AND (PODC_VERSION_CAISSE > %2)")
+                            .arg(lit(caisse))
+                            .arg(version));
             for (q->First(); !q->Eof(); q->Next())
                 rubriques << q->FieldByName(QStringLiteral("RUB_CODE"))->AsInteger();
         }
         for (const QString& eta : etablissements) {
             for (const int rub : rubriques) {
-                if (NbEnregRequete(kDPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (RUB_CODE = %1) "
-                                                          "AND (ETA_CODE = %2)")
-                                               .arg(rub)
-                                               .arg(lit(eta))) > 0)
+                if (NbEnregRequete(kDPaie,
+                                   QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (RUB_CODE = %1) "
+                                                  "AND (ETA_CODE = %2)")
+                                       .arg(rub)
+                                       .arg(lit(eta))) > 0)
                     continue;
-                ExecuterSQL(kDPaie, QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, TB_CODE, RUB_CODE) VALUES "
-                                                   "(%1, %2, %3)")
-                                        .arg(lit(eta), lit(caisse))
-                                        .arg(rub));
-                EcrireErreur(QStringLiteral("Ajout de rubrique de caisse : %1, %2, %3").arg(eta, caisse).arg(rub));
+                ExecuterSQL(kDPaie,
+                            QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, TB_CODE, RUB_CODE) VALUES "
+                                           "(%1, %2, %3)")
+                                .arg(lit(eta), lit(caisse))
+                                .arg(rub));
+                EcrireErreur(
+                    QStringLiteral("Ajout de rubrique de caisse : %1, %2, %3").arg(eta, caisse).arg(rub));
             }
         }
     }
@@ -378,12 +396,12 @@ bool ImporterCaisses(const QString& Fichier, QStringList& Compte, const QString&
             t.Post();
         } else if (genre == u"R") {
             TZuvTable& t = *lignesCaisse;
-            trouverOuAjouter(t, {QStringLiteral("TB_CODE"), QStringLiteral("RUB_CODE")}, {f[1], entier(f[2])});
-            static const char* const textes[] = {"PODC_SAL_DEB",   "PODC_SAL_CRE",   "PODC_CHG_DEB",
-                                                 "PODC_CHG_CRE",   nullptr,          "PODC_NAT_ASS",
-                                                 "PODC_CODE_ORG",  "PODC_CODE_INST", "PODC_CODE_SPEC",
-                                                 "PODC_CODE_QUAL", "LD_CODE",        "PODC_VERSION_CAISSE",
-                                                 "PODC_LIB"};
+            trouverOuAjouter(t, {QStringLiteral("TB_CODE"), QStringLiteral("RUB_CODE")},
+                             {f[1], entier(f[2])});
+            static const char* const textes[] = {
+                "PODC_SAL_DEB", "PODC_SAL_CRE",        "PODC_CHG_DEB",   "PODC_CHG_CRE",   nullptr,
+                "PODC_NAT_ASS", "PODC_CODE_ORG",       "PODC_CODE_INST", "PODC_CODE_SPEC", "PODC_CODE_QUAL",
+                "LD_CODE",      "PODC_VERSION_CAISSE", "PODC_LIB"};
             for (int i = 0; i < int(std::size(textes)); ++i)
                 if (textes[i])
                     affecterSiRenseigne(t, QLatin1String(textes[i]), f[3 + i]);
@@ -394,14 +412,14 @@ bool ImporterCaisses(const QString& Fichier, QStringList& Compte, const QString&
             const int annee = entier(f[3]);
             // A new row starts without amounts.
             trouverOuAjouter(t,
-                             {QStringLiteral("TB_CODE"), QStringLiteral("VARC_CODE"), QStringLiteral("VARC_ANNEE"),
-                              QStringLiteral("VARC_MOIS")},
+                             {QStringLiteral("TB_CODE"), QStringLiteral("VARC_CODE"),
+                              QStringLiteral("VARC_ANNEE"), QStringLiteral("VARC_MOIS")},
                              {f[1], entier(f[2]), annee, entier(f[4])});
             t.FieldByName(QStringLiteral("VARC_CRDS"))->SetAsBoolean(estVrai(f[5]));
             if (annee < 2012)
                 t.FieldByName(QStringLiteral("VARC_TCPP"))->SetAsBoolean(estVrai(f[6]));
-            static const char* const montants[] = {"VARC_BASE_SAL", "VARC_TX_SAL", "VARC_MT_SAL",
-                                                   "VARC_BASE_PAT", "VARC_TX_PAT", "VARC_MT_PAT",
+            static const char* const montants[] = {"VARC_BASE_SAL",        "VARC_TX_SAL", "VARC_MT_SAL",
+                                                   "VARC_BASE_PAT",        "VARC_TX_PAT", "VARC_MT_PAT",
                                                    "VARC_EXCEDENT_RETPREV"};
             for (int i = 0; i < int(std::size(montants)); ++i)
                 affecterSiRenseigne(t, QLatin1String(montants[i]), f[7 + i], true);
@@ -468,40 +486,46 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
             enCours = false;
             QStringList sorties;
             if (!valeursSortie(f, sorties)) {
-                Compte << QStringLiteral("La grille %1 n'est pas importée : ses colonnes de sortie sont incorrectes.")
+                Compte << QStringLiteral(
+                              "La grille %1 n'est pas importée : ses colonnes de sortie sont incorrectes.")
                               .arg(code);
                 continue;
             }
             const bool existe = EnregExiste(base, QStringLiteral("GRILLE"), QStringLiteral("GRI_CODE"), code);
             if (existe && Confirmer &&
-                _MessageDlg(QStringLiteral("La grille \"%1\" existe déjà ! Etes-vous sûr de vouloir la supprimer ?")
-                                .arg(code),
-                            mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
+                _MessageDlg(
+                    QStringLiteral("La grille \"%1\" existe déjà ! Etes-vous sûr de vouloir la supprimer ?")
+                        .arg(code),
+                    mtConfirmation, mbYes | mbNo, 0, mrNo) != mrYes)
                 continue;
             // The old grid goes with all its lines, and the new head takes its place, at once.
             TBlocTransactionnel bloc(db);
             if (existe) {
-                ExecuterSQL(base, QStringLiteral("DELETE * FROM LIGNE_GRILLE WHERE (GRI_CODE = %1)").arg(lit(code)));
-                ExecuterSQL(base, QStringLiteral("DELETE * FROM GRILLE WHERE (GRI_CODE = %1)").arg(lit(code)));
+                ExecuterSQL(
+                    base, QStringLiteral("DELETE * FROM LIGNE_GRILLE WHERE (GRI_CODE = %1)").arg(lit(code)));
+                ExecuterSQL(base,
+                            QStringLiteral("DELETE * FROM GRILLE WHERE (GRI_CODE = %1)").arg(lit(code)));
             }
-            ExecuterSQL(base,
-                        QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB, GRI_REF_VAL_E1, GRI_REF_VAL_E2, "
-                                       "GRI_LIB_VAL_E1, GRI_LIB_VAL_E2, GRI_SORTIE_BASE_SAL, GRI_SORTIE_TAUX_SAL, "
-                                       "GRI_SORTIE_MTT_SAL, GRI_SORTIE_BASE_PAT, GRI_SORTIE_TAUX_PAT, "
-                                       "GRI_SORTIE_MTT_PAT, GRI_TYP_VAL_E1, GRI_TYP_VAL_E2) VALUES (%1, %2, %3, %4, "
-                                       "%5, %6, ")
-                                .arg(lit(code), lit(f[2]), lit(f[4]), lit(f[5]), lit(f[6]), lit(f[7])) +
-                            sorties.join(QStringLiteral(", ")) +
-                            QStringLiteral(", %1, %2)").arg(lit(f[14]), lit(f[15])));
+            ExecuterSQL(
+                base,
+                QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB, GRI_REF_VAL_E1, GRI_REF_VAL_E2, "
+                               "GRI_LIB_VAL_E1, GRI_LIB_VAL_E2, GRI_SORTIE_BASE_SAL, GRI_SORTIE_TAUX_SAL, "
+                               "GRI_SORTIE_MTT_SAL, GRI_SORTIE_BASE_PAT, GRI_SORTIE_TAUX_PAT, "
+                               "GRI_SORTIE_MTT_PAT, GRI_TYP_VAL_E1, GRI_TYP_VAL_E2) VALUES (%1, %2, %3, %4, "
+                               "%5, %6, ")
+                        .arg(lit(code), lit(f[2]), lit(f[4]), lit(f[5]), lit(f[6]), lit(f[7])) +
+                    sorties.join(QStringLiteral(", ")) +
+                    QStringLiteral(", %1, %2)").arg(lit(f[14]), lit(f[15])));
             bloc.Valider();
             Compte << QStringLiteral("Importation de la grille - ") + code + u' ' + f[2];
             enCours = true;
         } else if (genre == u"LG" && enCours) {
             const Monnaie sortie = TexteEnMontant(nombreLocal(f[5].trimmed()));
-            ExecuterSQL(base, QStringLiteral("INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_DATE, LGR_VAL_E1, LGR_VAL_E2, "
-                                             "LGR_VAL_SORTIE) VALUES (%1, %2, %3, %4, %5)")
-                                  .arg(lit(code), ValeurSQL(ftDateTime, f[2]), lit(nombreLocal(f[3])),
-                                       lit(nombreLocal(f[4])), MontantEnTexteSQL(sortie)));
+            ExecuterSQL(
+                base, QStringLiteral("INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_DATE, LGR_VAL_E1, LGR_VAL_E2, "
+                                     "LGR_VAL_SORTIE) VALUES (%1, %2, %3, %4, %5)")
+                          .arg(lit(code), ValeurSQL(ftDateTime, f[2]), lit(nombreLocal(f[3])),
+                               lit(nombreLocal(f[4])), MontantEnTexteSQL(sortie)));
         }
     }
     return true;

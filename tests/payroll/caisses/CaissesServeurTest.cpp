@@ -46,26 +46,30 @@ TEST_F(CaissesSurServeur, SynchronisationEtFichiers) {
     executer(QStringLiteral("INSERT INTO %1.LIGNE_GRILLE (GRI_CODE, LGR_VAL_E1) VALUES ('G01', 'ancienne')"));
     ASSERT_NO_FATAL_FAILURE(ouvrirCommunsSurServeur());
 
-    EXPECT_EQ(lignes(QStringLiteral("SELECT VER_CAI_NUM FROM VERSION_CAISSE")), QStringList{QStringLiteral("12")});
+    EXPECT_EQ(lignes(QStringLiteral("SELECT VER_CAI_NUM FROM VERSION_CAISSE")),
+              QStringList{QStringLiteral("12")});
     EXPECT_EQ(lignes(QStringLiteral("SELECT TB_CODE, TB_LIB, TB_OPS FROM TYPE_BORDEREAU")),
               QStringList{QStringLiteral("#URS|L'Urssaf|T")});
-    EXPECT_EQ(lignes(QStringLiteral("SELECT TB_CODE, RUB_CODE, PODC_LIB, PODC_VERSION_CAISSE FROM LIGNE_CAISSE "
-                                    "ORDER BY RUB_CODE, TB_CODE")),
-              (QStringList{QStringLiteral("#URS|100|Cotisation \"maladie\"|12"), QStringLiteral("CAIS|300|-|10"),
-                           QStringLiteral("#URS|400|-|0")}));
+    EXPECT_EQ(
+        lignes(QStringLiteral("SELECT TB_CODE, RUB_CODE, PODC_LIB, PODC_VERSION_CAISSE FROM LIGNE_CAISSE "
+                              "ORDER BY RUB_CODE, TB_CODE")),
+        (QStringList{QStringLiteral("#URS|100|Cotisation \"maladie\"|12"), QStringLiteral("CAIS|300|-|10"),
+                     QStringLiteral("#URS|400|-|0")}));
 
     QStringList compte;
-    const QString repDonnees = QString::fromLocal8Bit(qgetenv("OMBRISEL_TEST_DATA")) +
-                               QStringLiteral("/payroll/caisses/donnees/");
+    const QString repDonnees =
+        QString::fromLocal8Bit(qgetenv("OMBRISEL_TEST_DATA")) + QStringLiteral("/payroll/caisses/donnees/");
     ASSERT_TRUE(ImporterGrilles(repDonnees + QStringLiteral("grilles.gri"), compte, false));
     EXPECT_EQ(lignes(QStringLiteral("SELECT GRI_CODE, GRI_LIB, GRI_SORTIE_TAUX_PAT FROM GRILLE WHERE "
                                     "GRI_CODE = 'G01'")),
               QStringList{QStringLiteral("G01|Grille « un »|True")});
-    EXPECT_EQ(lignes(QStringLiteral("SELECT LGR_VAL_E1, LGR_VAL_SORTIE FROM LIGNE_GRILLE WHERE GRI_CODE = 'G01' "
-                                    "ORDER BY LGR_VAL_SORTIE")),
-              (QStringList{QStringLiteral("12,5|1,25"), QStringLiteral("20|2")}));
+    EXPECT_EQ(
+        lignes(QStringLiteral("SELECT LGR_VAL_E1, LGR_VAL_SORTIE FROM LIGNE_GRILLE WHERE GRI_CODE = 'G01' "
+                              "ORDER BY LGR_VAL_SORTIE")),
+        (QStringList{QStringLiteral("12,5|1,25"), QStringLiteral("20|2")}));
 
-    ASSERT_TRUE(ImporterCaisses(repDonnees + QStringLiteral("caisses.cai"), compte, QStringLiteral("DB_C_PAIE")));
+    ASSERT_TRUE(
+        ImporterCaisses(repDonnees + QStringLiteral("caisses.cai"), compte, QStringLiteral("DB_C_PAIE")));
     EXPECT_EQ(lignes(QStringLiteral("SELECT TB_CODE, TB_LIB FROM TYPE_BORDEREAU ORDER BY TB_CODE")),
               (QStringList{QStringLiteral("#NEW|Nouvelle caisse"), QStringLiteral("#URS|Urssaf générale")}));
     EXPECT_EQ(lignes(QStringLiteral("SELECT VARC_ANNEE, VARC_TX_SAL FROM VAR_CAISSE WHERE VARC_CODE = 500 "

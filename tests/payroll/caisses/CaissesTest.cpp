@@ -28,8 +28,8 @@ QStringList L(std::initializer_list<const char*> textes) {
 }
 
 QString donnees(const char* fichier) {
-    return QString::fromLocal8Bit(qgetenv("OMBRISEL_TEST_DATA")) + QStringLiteral("/payroll/caisses/donnees/") +
-           QLatin1String(fichier);
+    return QString::fromLocal8Bit(qgetenv("OMBRISEL_TEST_DATA")) +
+           QStringLiteral("/payroll/caisses/donnees/") + QLatin1String(fichier);
 }
 
 class Caisses : public FixturePaie {
@@ -50,7 +50,7 @@ protected:
         for (const QVariantList& l : s.requete(sql).lignes) {
             QStringList valeurs;
             for (const QVariant& v : l)
-                valeurs << (v.isNull()                          ? QStringLiteral("-")
+                valeurs << (v.isNull()                      ? QStringLiteral("-")
                             : v.typeId() == QMetaType::Bool ? QString::number(int(v.toBool()))
                                                             : v.toString());
             r << valeurs.join(u'|');
@@ -61,7 +61,8 @@ protected:
         s.executer(QStringLiteral("DELETE FROM VERSION_CAISSE"));
         s.executer(QStringLiteral("INSERT INTO VERSION_CAISSE (VER_CAI_NUM) VALUES (?)"), {version});
     }
-    static void typeBordereau(TJetStore& s, const QString& code, const QString& lib, const QString& ops, int version) {
+    static void typeBordereau(TJetStore& s, const QString& code, const QString& lib, const QString& ops,
+                              int version) {
         s.executer(QStringLiteral("INSERT INTO TYPE_BORDEREAU (TB_CODE, TB_LIB, TB_OPS, TB_VERSION_CAISSE) "
                                   "VALUES (?, ?, ?, ?)"),
                    {code, lib, ops, version});
@@ -72,15 +73,17 @@ protected:
                                   "PODC_VERSION_CAISSE, PODC_LIB) VALUES (?, ?, ?, ?, ?, ?)"),
                    {tb, rub, compte, false, version, lib});
     }
-    static void libelleDucs(TJetStore& s, const QString& tb, const QString& ld, const QString& lib, int version) {
+    static void libelleDucs(TJetStore& s, const QString& tb, const QString& ld, const QString& lib,
+                            int version) {
         s.executer(QStringLiteral("INSERT INTO LIBELLE_DUCS (TB_CODE, LD_CODE, LD_LIB, LD_PLAF, LD_DEPLAF, "
                                   "LD_VERSION_CAISSE) VALUES (?, ?, ?, ?, ?, ?)"),
                    {tb, ld, lib, true, false, version});
     }
     static void varCaisse(TJetStore& s, const QString& tb, int code, double taux, int version) {
-        s.executer(QStringLiteral("INSERT INTO VAR_CAISSE (TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, VARC_CRDS, "
-                                  "VARC_TX_SAL, VC_VERSION_CAISSE) VALUES (?, ?, 2024, 1, ?, ?, ?)"),
-                   {tb, code, true, taux, version});
+        s.executer(
+            QStringLiteral("INSERT INTO VAR_CAISSE (TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, VARC_CRDS, "
+                           "VARC_TX_SAL, VC_VERSION_CAISSE) VALUES (?, ?, 2024, 1, ?, ?, ?)"),
+            {tb, code, true, taux, version});
     }
 };
 
@@ -107,12 +110,14 @@ TEST_F(Caisses, CopieCompleteEtSecondPassage) {
     EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT TB_CODE, TB_LIB, TB_OPS, TB_VERSION_CAISSE FROM "
                                              "TYPE_BORDEREAU ORDER BY TB_CODE")),
               (L({"#RET|Retraite|M|3", "#URS|Urssaf|T|12"})));
-    const QString sqlLignes = QStringLiteral("SELECT TB_CODE, RUB_CODE, PODC_SAL_DEB, PODC_VERSION_CAISSE FROM "
-                                             "LIGNE_CAISSE ORDER BY RUB_CODE");
+    const QString sqlLignes =
+        QStringLiteral("SELECT TB_CODE, RUB_CODE, PODC_SAL_DEB, PODC_VERSION_CAISSE FROM "
+                       "LIGNE_CAISSE ORDER BY RUB_CODE");
     EXPECT_EQ(lignes(cPaie(), sqlLignes), (L({"#URS|100|431|12", "#RET|200|437|1"})));
-    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT TB_CODE, LD_CODE, LD_LIB, LD_PLAF, LD_VERSION_CAISSE FROM "
-                                             "LIBELLE_DUCS")),
-              L({"#URS|L1|Base plafonnée|1|5"}));
+    EXPECT_EQ(
+        lignes(cPaie(), QStringLiteral("SELECT TB_CODE, LD_CODE, LD_LIB, LD_PLAF, LD_VERSION_CAISSE FROM "
+                                       "LIBELLE_DUCS")),
+        L({"#URS|L1|Base plafonnée|1|5"}));
     EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT TB_CODE, VARC_CODE, VARC_CRDS, VARC_TX_SAL, "
                                              "VC_VERSION_CAISSE FROM VAR_CAISSE")),
               L({"#URS|500|1|6.9|12"}));
@@ -151,12 +156,12 @@ TEST_F(Caisses, VersionsDesLignes) {
         typeBordereau(p, QStringLiteral("#URS"), QStringLiteral("Mon Urssaf"), QStringLiteral("M"), 0);
         typeBordereau(p, QStringLiteral("#RET"), QStringLiteral("Ancienne"), QStringLiteral("M"), 7);
         typeBordereau(p, QStringLiteral("#PRE"), QStringLiteral("Déjà à jour"), QStringLiteral("M"), 12);
-        ligneCaisse(p, QStringLiteral("#URS"), 100, QStringLiteral("999"), 0); // the firm's change
-        ligneCaisse(p, QStringLiteral("#URS"), 200, QStringLiteral("432"), 0); // as delivered
+        ligneCaisse(p, QStringLiteral("#URS"), 100, QStringLiteral("999"), 0);  // the firm's change
+        ligneCaisse(p, QStringLiteral("#URS"), 200, QStringLiteral("432"), 0);  // as delivered
         ligneCaisse(p, QStringLiteral("#URS"), 300, QStringLiteral("433"), 10); // withdrawn
         ligneCaisse(p, QStringLiteral("CAIS"), 300, QStringLiteral("433"), 10); // a firm fund
-        ligneCaisse(p, QStringLiteral("#URS"), 400, QStringLiteral("434"), 0); // the firm's own line
-        ligneCaisse(p, QStringLiteral("#URS"), 600, QStringLiteral("X"), 12); // newer than the reference
+        ligneCaisse(p, QStringLiteral("#URS"), 400, QStringLiteral("434"), 0);  // the firm's own line
+        ligneCaisse(p, QStringLiteral("#URS"), 600, QStringLiteral("X"), 12);   // newer than the reference
         ligneCaisse(p, QStringLiteral("#URS"), 700, QStringLiteral("436"), 5, QStringLiteral("Ancien"));
         ligneCaisse(p, QStringLiteral("#URS"), 800, QStringLiteral("999"), 9); // not read again
         libelleDucs(p, QStringLiteral("CAIS"), QStringLiteral("L2"), QStringLiteral("Retiré"), 3);
@@ -171,8 +176,9 @@ TEST_F(Caisses, VersionsDesLignes) {
     EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT TB_CODE, TB_LIB, TB_VERSION_CAISSE FROM TYPE_BORDEREAU "
                                              "ORDER BY TB_CODE")),
               (L({"#PRE|Déjà à jour|12", "#RET|Retraite|3", "#URS|Mon Urssaf|0"})));
-    const QString sqlLignes = QStringLiteral("SELECT TB_CODE, RUB_CODE, PODC_SAL_DEB, PODC_LIB, PODC_VERSION_CAISSE "
-                                             "FROM LIGNE_CAISSE ORDER BY RUB_CODE, TB_CODE");
+    const QString sqlLignes =
+        QStringLiteral("SELECT TB_CODE, RUB_CODE, PODC_SAL_DEB, PODC_LIB, PODC_VERSION_CAISSE "
+                       "FROM LIGNE_CAISSE ORDER BY RUB_CODE, TB_CODE");
     EXPECT_EQ(lignes(cPaie(), sqlLignes), (L({
                                               "#URS|100|999|Cotisation|0",
                                               "#URS|200|432|Cotisation|11",
@@ -212,17 +218,20 @@ TEST_F(Caisses, BordereauxDuDossier) {
     const QString libelle = QStringLiteral("L'Urssaf \"Alsace\" : Strasbourg");
     {
         TJetStore p(cPaie());
-        p.executer(QStringLiteral("INSERT INTO BORDEREAUX (BDX_CODE, BDX_LIB, BDX_ADR1, BDX_VILLE, TB_CODE, "
-                                  "BDX_TOTAUX, BDX_PAS_ARRONDIR, BDX_COMPTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {QStringLiteral("B1"), libelle, QStringLiteral("1, rue du 22 # 3"), QStringLiteral("Strasbourg"),
-                    QStringLiteral("#URS_ALSMO"), true, false, QStringLiteral("12345")});
-        p.executer(QStringLiteral("INSERT INTO BORDEREAUX (BDX_CODE, BDX_LIB, TB_CODE) VALUES ('B2', 'Autre', 'RET')"));
+        p.executer(
+            QStringLiteral("INSERT INTO BORDEREAUX (BDX_CODE, BDX_LIB, BDX_ADR1, BDX_VILLE, TB_CODE, "
+                           "BDX_TOTAUX, BDX_PAS_ARRONDIR, BDX_COMPTE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("B1"), libelle, QStringLiteral("1, rue du 22 # 3"), QStringLiteral("Strasbourg"),
+             QStringLiteral("#URS_ALSMO"), true, false, QStringLiteral("12345")});
+        p.executer(QStringLiteral(
+            "INSERT INTO BORDEREAUX (BDX_CODE, BDX_LIB, TB_CODE) VALUES ('B2', 'Autre', 'RET')"));
     }
     for (const int annee : {2014, 2015}) {
         TJetStore d(baseMillesime(annee));
-        d.executer(QStringLiteral("INSERT INTO BORDEREAUX (BDX_CODE, BDX_LIB, TB_CODE, BDX_TOTAUX, BDX_COMPTE) "
-                                  "VALUES ('B1', 'Ancien', 'X', ?, '999')"),
-                   {false});
+        d.executer(
+            QStringLiteral("INSERT INTO BORDEREAUX (BDX_CODE, BDX_LIB, TB_CODE, BDX_TOTAUX, BDX_COMPTE) "
+                           "VALUES ('B1', 'Ancien', 'X', ?, '999')"),
+            {false});
     }
     const QString sql = QStringLiteral("SELECT BDX_CODE, BDX_LIB, BDX_ADR1, BDX_VILLE, TB_CODE, BDX_TOTAUX, "
                                        "BDX_PAS_ARRONDIR, BDX_COMPTE, BDX_ADR2 FROM BORDEREAUX");
@@ -235,7 +244,8 @@ TEST_F(Caisses, BordereauxDuDossier) {
         ASSERT_TRUE(ouvrirDossierPaie(c.annee));
         DataModuleBDDPaie().FermerDossier();
         EXPECT_EQ(lignes(baseMillesime(c.annee), sql),
-                  QStringList{QStringLiteral("B1|%1|1, rue du 22 # 3|Strasbourg|%2|1|0|12345|").arg(libelle, QLatin1String(c.caisse))});
+                  QStringList{QStringLiteral("B1|%1|1, rue du 22 # 3|Strasbourg|%2|1|0|12345|")
+                                  .arg(libelle, QLatin1String(c.caisse))});
     }
 }
 
@@ -258,7 +268,8 @@ TEST_F(Caisses, NouvellesLignesDesEtablissements) {
         ligneCaisse(p, QStringLiteral("CAIS"), 500, QStringLiteral("438"), 12);
         TJetStore d(baseMillesime(2015));
         d.executer(QStringLiteral("UPDATE PARAMETRE SET PAR_VERSION_CAISSE = 5"));
-        const QString ligne = QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, TB_CODE, RUB_CODE) VALUES (?, ?, ?)");
+        const QString ligne =
+            QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, TB_CODE, RUB_CODE) VALUES (?, ?, ?)");
         d.executer(ligne, {QStringLiteral("E1"), QStringLiteral("#URS"), 100});
         d.executer(ligne, {QStringLiteral("E1"), QStringLiteral("CAIS"), 200});
         d.executer(ligne, {QStringLiteral("E2"), QStringLiteral("#RET"), 999});
@@ -266,10 +277,10 @@ TEST_F(Caisses, NouvellesLignesDesEtablissements) {
     }
     ASSERT_TRUE(ouvrirDossierPaie(2015));
     DataModuleBDDPaie().FermerDossier();
-    EXPECT_EQ(lignes(baseMillesime(2015), QStringLiteral("SELECT ETA_CODE, TB_CODE, RUB_CODE FROM LIGNE_CAISSE "
-                                                         "ORDER BY ETA_CODE, RUB_CODE")),
-              (L({"E1|#URS|100", "E1|CAIS|200", "E1|#URS|250", "E2|#RET|400", "E2|#RET|999",
-                           "E3|CAIS|500"})));
+    EXPECT_EQ(
+        lignes(baseMillesime(2015), QStringLiteral("SELECT ETA_CODE, TB_CODE, RUB_CODE FROM LIGNE_CAISSE "
+                                                   "ORDER BY ETA_CODE, RUB_CODE")),
+        (L({"E1|#URS|100", "E1|CAIS|200", "E1|#URS|250", "E2|#RET|400", "E2|#RET|999", "E3|CAIS|500"})));
     EXPECT_EQ(lignes(baseMillesime(2015), QStringLiteral("SELECT PAR_VERSION_CAISSE FROM PARAMETRE")),
               L({"12"}));
     EXPECT_TRUE(journal().contains(QStringLiteral("Ajout de rubrique de caisse : E2, #RET, 400")));
@@ -280,31 +291,34 @@ TEST_F(Caisses, FichierDeCaisses) {
     {
         TJetStore p(cPaie());
         typeBordereau(p, QStringLiteral("#URS"), QStringLiteral("Ancienne"), QStringLiteral("T"), 0);
-        p.executer(QStringLiteral("INSERT INTO VAR_CAISSE (TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, VARC_TX_SAL, "
-                                  "VARC_FORF_SOC) VALUES ('#URS', 501, 2013, 2, 9, ?)"),
-                   {true});
+        p.executer(
+            QStringLiteral("INSERT INTO VAR_CAISSE (TB_CODE, VARC_CODE, VARC_ANNEE, VARC_MOIS, VARC_TX_SAL, "
+                           "VARC_FORF_SOC) VALUES ('#URS', 501, 2013, 2, 9, ?)"),
+            {true});
     }
     CrochetsPaie().SynchroniserCaisses = {};
     ouvrirCommuns();
     QStringList compte;
     ASSERT_TRUE(ImporterCaisses(donnees("caisses.cai"), compte, QStringLiteral("DB_C_PAIE")));
     EXPECT_EQ(compte, (L({"Mise à jour de la caisse - #URS", "Mise à jour de la caisse - #NEW"})));
-    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT TB_CODE, TB_LIB, TB_OPS FROM TYPE_BORDEREAU ORDER BY TB_CODE")),
+    EXPECT_EQ(lignes(cPaie(),
+                     QStringLiteral("SELECT TB_CODE, TB_LIB, TB_OPS FROM TYPE_BORDEREAU ORDER BY TB_CODE")),
               (L({"#NEW|Nouvelle caisse|M", "#URS|Urssaf générale|T"})));
     EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, LD_DEPLAF "
                                              "FROM LIBELLE_DUCS")),
               L({"#URS|L1|Libellé « un »|F1|1|0"}));
-    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT TB_CODE, RUB_CODE, PODC_SAL_DEB, PODC_SAL_CRE, PODC_CHG_DEB, "
-                                             "PODC_EXCLURE, PODC_NAT_ASS, PODC_CODE_QUAL, LD_CODE, "
-                                             "PODC_VERSION_CAISSE, PODC_LIB FROM LIGNE_CAISSE")),
-              L({"#URS|100|431|-|645|1|NA|QUA|L1|12|Cotisation d'Urssaf"}));
+    EXPECT_EQ(
+        lignes(cPaie(), QStringLiteral("SELECT TB_CODE, RUB_CODE, PODC_SAL_DEB, PODC_SAL_CRE, PODC_CHG_DEB, "
+                                       "PODC_EXCLURE, PODC_NAT_ASS, PODC_CODE_QUAL, LD_CODE, "
+                                       "PODC_VERSION_CAISSE, PODC_LIB FROM LIGNE_CAISSE")),
+        L({"#URS|100|431|-|645|1|NA|QUA|L1|12|Cotisation d'Urssaf"}));
     // 2011 reads the sixth field as VARC_TCPP and has no VARC_FORF_SOC; 2013 skips the sixth
     // field and reads VARC_FORF_SOC last; a short line leaves what it does not give.
-    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT VARC_CODE, VARC_ANNEE, VARC_CRDS, VARC_TCPP, VARC_BASE_SAL, "
-                                             "VARC_TX_SAL, VARC_MT_PAT, VARC_EXCEDENT_RETPREV, VARC_FORF_SOC FROM "
-                                             "VAR_CAISSE ORDER BY VARC_CODE, VARC_ANNEE")),
-              (L({"500|2011|1|1|1.5|2.25|6|7|-", "500|2013|0|-|1.5|2.25|6|7|1",
-                           "501|2013|1|0|-|9|-|-|0"})));
+    EXPECT_EQ(
+        lignes(cPaie(), QStringLiteral("SELECT VARC_CODE, VARC_ANNEE, VARC_CRDS, VARC_TCPP, VARC_BASE_SAL, "
+                                       "VARC_TX_SAL, VARC_MT_PAT, VARC_EXCEDENT_RETPREV, VARC_FORF_SOC FROM "
+                                       "VAR_CAISSE ORDER BY VARC_CODE, VARC_ANNEE")),
+        (L({"500|2011|1|1|1.5|2.25|6|7|-", "500|2013|0|-|1.5|2.25|6|7|1", "501|2013|1|0|-|9|-|-|0"})));
 }
 
 TEST_F(Caisses, FichierDeGrilles) {
@@ -320,20 +334,21 @@ TEST_F(Caisses, FichierDeGrilles) {
     QStringList compte;
     ASSERT_TRUE(ImporterGrilles(donnees("grilles.gri"), compte, false));
     EXPECT_EQ(compte, (L({"Importation de la grille - G01 Grille « un »",
-                                   "Importation de la grille - G02 Grille deux",
-                                   "La grille G03 n'est pas importée : ses colonnes de sortie sont incorrectes.",
-                                   "La grille G04 n'est pas importée : ses colonnes de sortie sont incorrectes."})));
+                          "Importation de la grille - G02 Grille deux",
+                          "La grille G03 n'est pas importée : ses colonnes de sortie sont incorrectes.",
+                          "La grille G04 n'est pas importée : ses colonnes de sortie sont incorrectes."})));
     EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT GRI_CODE, GRI_LIB, GRI_REF_VAL_E1, GRI_LIB_VAL_E2, "
                                              "GRI_SORTIE_BASE_SAL, GRI_SORTIE_TAUX_SAL, GRI_SORTIE_MTT_SAL, "
                                              "GRI_SORTIE_BASE_PAT, GRI_SORTIE_TAUX_PAT, GRI_SORTIE_MTT_PAT, "
                                              "GRI_TYP_VAL_E1, GRI_TYP_VAL_E2 FROM GRILLE ORDER BY GRI_CODE")),
               (L({"G01|Grille « un »|E1|Libellé 2|0|0|0|0|1|0||", "G02|Grille deux|A|LB|0|1|0|0|0|0|N|T",
-                           "G03|Gardée|-|-|0|0|0|0|0|0|-|-"})));
+                  "G03|Gardée|-|-|0|0|0|0|0|0|-|-"})));
     // The old lines of the replaced grid are gone (dates are day numbers: 1 January and 1 July
     // 2024); the refused grids got no lines.
-    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT GRI_CODE, LGR_DATE, LGR_VAL_E1, LGR_VAL_E2, "
-                                             "LGR_VAL_SORTIE FROM LIGNE_GRILLE ORDER BY GRI_CODE, LGR_VAL_E1")),
-              (L({"G01|45292|12,5|3|1.25", "G01|45474|20||2", "G03|-|ancienne|-|-"})));
+    EXPECT_EQ(
+        lignes(cPaie(), QStringLiteral("SELECT GRI_CODE, LGR_DATE, LGR_VAL_E1, LGR_VAL_E2, "
+                                       "LGR_VAL_SORTIE FROM LIGNE_GRILLE ORDER BY GRI_CODE, LGR_VAL_E1")),
+        (L({"G01|45292|12,5|3|1.25", "G01|45474|20||2", "G03|-|ancienne|-|-"})));
 
     // With the question, a No keeps the grid and skips its lines.
     {
@@ -353,11 +368,13 @@ TEST_F(Caisses, RemplacementInterrompu) {
     {
         TJetStore p(cPaie());
         p.executer(QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB) VALUES ('G01', 'Ancienne')"));
-        p.executer(QStringLiteral("INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_VAL_E1) VALUES ('G01', 'a'), ('G01', 'b')"));
+        p.executer(QStringLiteral(
+            "INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_VAL_E1) VALUES ('G01', 'a'), ('G01', 'b')"));
     }
     // The store refuses the new head as a full disk or a lost connection would.
-    ASSERT_EQ(test::executerSQLite(cPaie(), "CREATE TRIGGER refus BEFORE INSERT ON GRILLE WHEN NEW.GRI_CODE = 'G01' "
-                                            "BEGIN SELECT RAISE(ABORT, 'refus'); END"),
+    ASSERT_EQ(test::executerSQLite(cPaie(),
+                                   "CREATE TRIGGER refus BEFORE INSERT ON GRILLE WHEN NEW.GRI_CODE = 'G01' "
+                                   "BEGIN SELECT RAISE(ABORT, 'refus'); END"),
               QString());
     ouvrirCommuns();
     QStringList compte;
@@ -385,8 +402,9 @@ TEST(ParametrageReference, SelonLeProgrammeEtHisto) {
         bool histo, attendu;
     };
     const Cas cas[] = {
-        {"JoxParamPaie.exe", false, true},  {"joxparampaie", false, true},   {"JOXPARAMPAIE.EXE", false, true},
-        {"JoxParamPaie.exe", true, false},  {"JoxPaie.exe", false, false},   {"JoxParamPaie2.exe", false, false},
+        {"JoxParamPaie.exe", false, true},      {"joxparampaie", false, true},
+        {"JOXPARAMPAIE.EXE", false, true},      {"JoxParamPaie.exe", true, false},
+        {"JoxPaie.exe", false, false},          {"JoxParamPaie2.exe", false, false},
         {"test_payroll_caisses", false, false},
     };
     for (const Cas& c : cas) {

@@ -41,10 +41,11 @@ protected:
         RepCommun = cabinet.repCommun;
         ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
         const QString communs = schema;
-        DefinirNomSchemaBase([communs](TZuvDAL& m, const QString& nom, const QString& cab, const QString& dos) {
-            const QString s = NomSchemaBase(m, nom, cab, dos);
-            return s == u"prod_commun" ? communs : s;
-        });
+        DefinirNomSchemaBase(
+            [communs](TZuvDAL& m, const QString& nom, const QString& cab, const QString& dos) {
+                const QString s = NomSchemaBase(m, nom, cab, dos);
+                return s == u"prod_commun" ? communs : s;
+            });
         // One schema holds the commons and the firm's payroll commons (whose version table is the commons').
         auto tables = generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables;
         for (const auto& t : generateur::FamilleBase(QStringLiteral("C_PAIE")).tables)
