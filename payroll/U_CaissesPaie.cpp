@@ -230,7 +230,14 @@ void SynchroniserCaisses() {
     if (versionPerso >= versionRef)
         return;
 
-    synchroniserTypesBordereaux(*m.TableTYPE_BORDEREAU(), versionRef);
+    // Each table in one transaction: thousands of rows are written at once, and a table left
+    // half done by a failure is rolled back (the firm's version is raised only at the end, so the
+    // next opening does it again).
+    {
+        TBlocTransactionnel bloc(m.DatabaseC_PAIE);
+        synchroniserTypesBordereaux(*m.TableTYPE_BORDEREAU(), versionRef);
+        bloc.Valider();
+    }
     const TTableCaisse tables[] = {
         {m.TableLIGNE_CAISSECommun(),
          QStringLiteral("LIGNE_CAISSE"),
@@ -273,8 +280,11 @@ void SynchroniserCaisses() {
          QStringLiteral("VC_VERSION_CAISSE"),
          false},
     };
-    for (const TTableCaisse& t : tables)
+    for (const TTableCaisse& t : tables) {
+        TBlocTransactionnel bloc(m.DatabaseC_PAIE);
         synchroniserTable(t, versionPerso);
+        bloc.Valider();
+    }
     ExecuterSQL(kCPaie, QStringLiteral("UPDATE VERSION_CAISSE SET VER_CAI_NUM = %1").arg(versionRef));
 }
 

@@ -212,6 +212,35 @@ TEST_F(Caisses, VersionsDesLignes) {
     EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT VER_CAI_NUM FROM VERSION_CAISSE")), L({"13"}));
 }
 
+// A table that fails half-way is rolled back and the firm's version stays, so the next opening
+// does it again in full.
+TEST_F(Caisses, EchecEnCoursDeTable) {
+    {
+        TJetStore cd(cPaieCD());
+        versions(cd, 12);
+        typeBordereau(cd, QStringLiteral("#URS"), QStringLiteral("Urssaf"), QStringLiteral("M"), 12);
+        for (const int rub : {100, 200, 300})
+            ligneCaisse(cd, QStringLiteral("#URS"), rub, QStringLiteral("431"), 12);
+    }
+    ASSERT_EQ(test::executerSQLite(cPaie(), "CREATE TRIGGER refus BEFORE INSERT ON LIGNE_CAISSE WHEN "
+                                            "NEW.RUB_CODE = 200 BEGIN SELECT RAISE(ABORT, 'refus'); END"),
+              QString());
+    CrochetsPaie().SynchroniserCaisses = {};
+    ouvrirCommuns();
+    EXPECT_ANY_THROW(SynchroniserCaisses());
+    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT TB_CODE FROM TYPE_BORDEREAU")), L({"#URS"}));
+    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT COUNT(*) FROM LIGNE_CAISSE")), L({"0"}));
+    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT VER_CAI_NUM FROM VERSION_CAISSE")), L({"0"}));
+
+    ASSERT_EQ(test::executerSQLite(cPaie(), "DROP TRIGGER refus"), QString());
+    DataModuleBDDPaie().FermerCommun();
+    ouvrirCommuns();
+    SynchroniserCaisses();
+    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE ORDER BY RUB_CODE")),
+              L({"100", "200", "300"}));
+    EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT VER_CAI_NUM FROM VERSION_CAISSE")), L({"12"}));
+}
+
 // The commons' statement is copied onto the dossier's, labels as written; from 2015 the Alsace-
 // Moselle Urssaf is the dossier's "URSSAF". A statement the dossier lacks is not created.
 TEST_F(Caisses, BordereauxDuDossier) {
