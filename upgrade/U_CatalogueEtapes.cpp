@@ -10,6 +10,7 @@
 #include "upgrade/fiscal/U_Recup2072.h"
 #include "upgrade/reference/U_EtapesCommun.h"
 #include "upgrade/reference/U_EtapesRevision.h"
+#include "upgrade/paie/U_EtapesCaisses.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
@@ -259,6 +260,16 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajN4DSV01X06C_PAIE"), fabrique<TMajN4DSV01X06C_PAIE>()},
         {QStringLiteral("TMajStatutCategConv"), fabrique<TMajStatutCategConv>()},
         {QStringLiteral("TMajDADSUDSN"), fabrique<TMajDADSUDSN>()},
+        // Payroll funds and returns (paie/): fund lines, returns, URSSAF offices and headcount,
+        // return-posting accounts.
+        {QStringLiteral("TMajRubCaisseALS_MO"), fabrique<TMajRubCaisseALS_MO>()},
+        {QStringLiteral("TMajCaisseDossier"), fabrique<TMajCaisseDossier>()},
+        {QStringLiteral("TMajSupprAlsMo"), fabrique<TMajSupprAlsMo>()},
+        {QStringLiteral("TMajMornayDossier"), fabrique<TMajMornayDossier>()},
+        {QStringLiteral("TMajURSSAFDossier"), fabrique<TMajURSSAFDossier>()},
+        {QStringLiteral("TMajEffectifURSSAF"), fabrique<TMajEffectifURSSAF>()},
+        {QStringLiteral("TMajTrfComptable"), fabrique<TMajTrfComptable>()},
+        {QStringLiteral("TMajParamOD"), fabrique<TMajParamOD>()},
     };
     return etapes;
 }

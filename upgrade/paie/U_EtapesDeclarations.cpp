@@ -20,8 +20,6 @@ struct TMembre {
 };
 constexpr TMembre Membres[] = {{"ACT", "ACTIVITE", false}, {"ETA", "ETABLISSEMENT", true}, {"HN", "HONORAIRE", false}};
 
-// An integer read from a query as it may reach a statement (an empty value as 0).
-QString Entier(const QString& texte) { return QString::number(texte.trimmed().toLongLong()); }
 
 void ConvertirSituations(const QString& base, const QString& table, const QString& colonne) {
     for (const TConversionCode& c : ConversionsSituationsParticulieres)
@@ -57,7 +55,7 @@ void TMajDadsCode::Executer() {
     const QList<QStringList> declarations = LignesRequete(
         kDossier, QStringLiteral("SELECT DADS_CODE, DADS_TYPE_DEST, DADS_NAT_DECL FROM DADS_GENERATION ORDER BY DADS_CODE"));
     for (const QStringList& d : declarations) {
-        const QString code = Entier(d.value(0));
+        const QString code = EntierSQL(d.value(0));
         if (RequeteVide(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_GEN_ACTIVITE WHERE (DADS_CODE = %1) UNION "
                                                  "SELECT DADS_CODE FROM DADS_GEN_ETABLISSEMENT WHERE (DADS_CODE = %1) "
                                                  "UNION SELECT DADS_CODE FROM DADS_GEN_HONORAIRE WHERE (DADS_CODE = %1)")
@@ -69,7 +67,7 @@ void TMajDadsCode::Executer() {
                 for (const QStringList& membre : membres)
                     ExecuterSQL(kDossier, QStringLiteral("INSERT INTO DADS_GEN_%1(DADS_CODE, %2_CODE) VALUES (%3, %4)")
                                               .arg(table, prefixe, code,
-                                                   m.Texte ? LitteralTexteJet(membre.value(0)) : Entier(membre.value(0))));
+                                                   m.Texte ? LitteralTexteJet(membre.value(0)) : EntierSQL(membre.value(0))));
             }
         }
         if (d.value(1) == u"D")
@@ -99,11 +97,11 @@ void TMajNettoyageDFS::Executer() {
     const QList<QStringList> activites =
         LignesRequete(kDossier, QStringLiteral("SELECT ACT_CODE, ETA_CODE FROM ACTIVITE ORDER BY ETA_CODE, ACT_CODE"));
     for (const QStringList& d : declarations) {
-        const QString code = Entier(d.value(0));
+        const QString code = EntierSQL(d.value(0));
         QString precedent;
         bool etablissement = true;
         for (const QStringList& a : activites) {
-            const QString activite = Entier(a.value(0));
+            const QString activite = EntierSQL(a.value(0));
             if (a.value(1) != precedent) {
                 etablissement = !RequeteVide(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_GEN_ETABLISSEMENT WHERE "
                                                                       "(DADS_CODE = %1) AND (ETA_CODE = %2)")
@@ -126,7 +124,7 @@ void TMajDadsTaxeEtab::Executer() {
     const QList<QStringList> declarations =
         LignesRequete(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_GENERATION ORDER BY DADS_CODE"));
     for (const QStringList& d : declarations) {
-        const QString code = Entier(d.value(0));
+        const QString code = EntierSQL(d.value(0));
         if (!RequeteVide(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_TAXE_ETABLISSEMENT WHERE (DADS_CODE = %1)")
                                        .arg(code)))
             continue;

@@ -15,3 +15,5 @@ QList<QStringList> LignesRequete(const QString& base, const QString& sql) {
 }
 
 bool RequeteVide(const QString& base, const QString& sql) { return CreerObjetRequete(base, sql)->IsEmpty(); }
+
+QString EntierSQL(const QString& texte) { return QString::number(texte.trimmed().toLongLong()); }

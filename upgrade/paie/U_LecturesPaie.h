@@ -1,5 +1,5 @@
 // Reads the payroll upgrade steps share: a query's rows as texts, taken whole before the step
-// writes to the tables it read, and the vintage of the base a step upgrades.
+// writes to the tables it read, and integers read as text put back into statements.
 #pragma once
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -9,3 +9,5 @@
 QList<QStringList> LignesRequete(const QString& base, const QString& sql);
 // True when the query on the logical base returns no row.
 bool RequeteVide(const QString& base, const QString& sql);
+// An integer read as text, as it may reach a statement (an empty value as 0).
+QString EntierSQL(const QString& texte);

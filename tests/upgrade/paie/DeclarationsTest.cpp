@@ -94,6 +94,20 @@ TEST_F(Declarations, DadsCode) {
     }
 }
 
+// Without the firm's payroll commons open, the step stops before writing anything.
+TEST_F(Declarations, DadsCodeSansCommun) {
+    executer(base, {u"INSERT INTO DADS_GENERATION VALUES (1, 'D', '01')"_s});
+    DataModuleBDDPaie().DatabaseC_PAIE.Close();
+    try {
+        executerEtape(u"TMajDadsCode"_s, base);
+        ADD_FAILURE() << "pas d'exception";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(MessageException(e), u"La base DB_C_PAIE n'est pas ouverte !"_s);
+    }
+    EXPECT_TRUE(membres("DADS_GEN_ACTIVITE", "ACT_CODE").isEmpty());
+    EXPECT_EQ(lignes(base, u"SELECT DADS_CODE FROM OPS_ACTIVITE ORDER BY MT_CODE"_s), QStringList({u"0"_s, u"7"_s}));
+}
+
 // The commons mark the rows not yet tied: -1 for the natures other than "04", -2 for "04".
 TEST_F(Declarations, DadsCodeCommun) {
     executer(cPaie(), {u"CREATE TABLE GENERATION_DADSU (GD_ID LONG, GD_NAT_DECL TEXT(2), GD_DADS_CODE LONG)"_s,
