@@ -108,19 +108,22 @@ TEST_F(Caisses, RubCaisseALS_MO) {
     EXPECT_EQ(lignesCaisse(base),
               QStringList({u"E1|10|URSSAF"_s, u"E1|300|#URS_ALSMO"_s, u"E1|301|#URS_ALSMO"_s, u"E2|300|#URS_ALSMO"_s,
                            u"E2|301|URSSAF"_s, u"E3|300|#URS_ALSMO"_s, u"E3|301|#URS_ALSMO"_s}));
-    EXPECT_FALSE(journal().isEmpty());
+    // E2's refused insert, and no other.
+    EXPECT_EQ(journal().count(u"doublons"_s), 1) << journal().toStdString();
 }
 
 // A "#" fund type's missing rubriques go only to the establishments that have lines of it, one
 // logged line each; a rubrique the establishment holds under another type is not added again.
 TEST_F(Caisses, CaisseDossier) {
-    for (const char* t : {"#A", "#B", "URSSAF", "U#"})
+    // "#" is a literal here, not the digit wildcard: "9Z" and "U#" are not fund types to complete.
+    for (const char* t : {"#A", "#B", "URSSAF", "U#", "9Z"})
         executer(cPaie(), {u"INSERT INTO TYPE_BORDEREAU (TB_CODE) VALUES ('%1')"_s.arg(QLatin1String(t))});
-    lignesCommun({{"#A", 1}, {"#A", 2}, {"#B", 3}, {"#B", 5}, {"URSSAF", 4}, {"U#", 6}});
-    lignesDossier(base, {{"E1", 1, "#A"}, {"E1", 7, "U#"}, {"E2", 3, "#B"}, {"E2", 5, "URSSAF"}, {"E3", 8, "URSSAF"}});
+    lignesCommun({{"#A", 1}, {"#A", 2}, {"#B", 3}, {"#B", 5}, {"URSSAF", 4}, {"U#", 6}, {"9Z", 9}});
+    lignesDossier(base, {{"E1", 1, "#A"}, {"E1", 7, "U#"}, {"E1", 12, "9Z"}, {"E2", 3, "#B"}, {"E2", 5, "URSSAF"},
+                         {"E3", 8, "URSSAF"}});
     ASSERT_TRUE(executerEtape(u"TMajCaisseDossier"_s, base));
-    EXPECT_EQ(lignesCaisse(base), QStringList({u"E1|1|#A"_s, u"E1|2|#A"_s, u"E1|7|U#"_s, u"E2|3|#B"_s, u"E2|5|URSSAF"_s,
-                                               u"E3|8|URSSAF"_s}));
+    EXPECT_EQ(lignesCaisse(base), QStringList({u"E1|1|#A"_s, u"E1|2|#A"_s, u"E1|7|U#"_s, u"E1|12|9Z"_s, u"E2|3|#B"_s,
+                                               u"E2|5|URSSAF"_s, u"E3|8|URSSAF"_s}));
     EXPECT_EQ(journal().count(u"Ajout de rubrique de caisse"_s), 1) << journal().toStdString();
     EXPECT_EQ(journal().count(u"Ajout de rubrique de caisse : E1, #A, 2"_s), 1);
 }
