@@ -154,7 +154,7 @@ protected:
 
 // Returns whose SIREN and NIC are a former SIRET of an office (two on two lines) take the office's
 // identity, whatever their type among those read; a label holding a double quote is stored as read;
-// a return that matches no former SIRET is left alone.
+// a return that matches no former SIRET is left alone; a vintage up to 2012 is not touched.
 TEST_F(Urssaf, URSSAFDossier) {
     executer(cPaieCD(), {u"CREATE TABLE LISTE_URSSAF (LU_SIRET TEXT(14), LU_ANC_SIRET MEMO, LU_LIB TEXT(50), "
                          "LU_ADRESSE_1 TEXT(32), LU_ADRESSE_2 TEXT(32), LU_CP TEXT(5), LU_VILLE TEXT(32), LU_NNE TEXT(20))"_s,
@@ -170,6 +170,13 @@ TEST_F(Urssaf, URSSAFDossier) {
                  "('E2', 'I1', 'I', '222222222', '00022', 'Prev')"_s,
                  u"INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, BDX_TYPE, BDX_SIREN, BDX_NIC, BDX_LIB) VALUES "
                  "('E1', 'U3', 'U', '999999999', '00099', 'Autre')"_s});
+    // The same returns in a 2012 base stay as they are.
+    const QString b2012 = QFileInfo(b).path() + u"/D_PAIE2012.MDB"_s;
+    ASSERT_TRUE(QFile::copy(b, b2012));
+    const QString avant = lignes(b2012, u"SELECT * FROM BORDEREAUX ORDER BY BDX_CODE"_s).join(u'\n');
+    ASSERT_TRUE(executerEtape(u"TMajURSSAFDossier"_s, b2012));
+    EXPECT_EQ(lignes(b2012, u"SELECT * FROM BORDEREAUX ORDER BY BDX_CODE"_s).join(u'\n'), avant);
+
     ASSERT_TRUE(executerEtape(u"TMajURSSAFDossier"_s, b));
     const QString nouveau = u"URSSAF \"Nord\"|1 rue A|BP 2|59000|LILLE|111111111|00011|NNE1"_s;
     EXPECT_EQ(lignes(b, u"SELECT BDX_CODE, BDX_LIB, BDX_ADR1, BDX_ADR2, BDX_CP, BDX_VILLE, BDX_SIREN, BDX_NIC, "
