@@ -5,6 +5,7 @@
 #include "platform/Exception.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -118,6 +119,8 @@ void TFicheRechSectionAna::Effacer() {
 }
 
 void TFicheRechSectionAna::showEvent(QShowEvent* e) {
+    if (!e->spontaneous() && !CentrerSurFenetre && screen())
+        move(screen()->availableGeometry().center() - rect().center());
     TFicheBDD::showEvent(e);
     if (!e->spontaneous() && (ListeNiveau1ToujoursOuverte || QString(N1 + N2 + N3).trimmed().isEmpty()))
         OuvrirListeNiveau1();
@@ -157,7 +160,7 @@ TFormRechSectionAna::TFormRechSectionAna(QWidget* Owner) : TFicheRechSectionAna(
     bas->addWidget(BitBtnOK);
     bas->addWidget(BitBtnAnnuler);
     l->addLayout(bas);
-    resize(560, 480);
+    setFixedSize(560, 480);
 
     for (int n = 1; n <= 3; ++n)
         EditNiveau(n)->installEventFilter(this);
