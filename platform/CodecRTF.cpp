@@ -835,24 +835,31 @@ private:
         for (const Signet& s : std::as_const(m_signets)) {
             const int debut = s.debut;
             const int arret = s.fin > debut ? s.fin : std::min(debut + 1, fin);
+            // the pieces first: changing a format while walking the fragments would move them
+            struct Piece {
+                int debut, fin;
+                QStringList noms;
+            };
+            std::vector<Piece> pieces;
             for (QTextBlock bloc = m_doc.findBlock(debut); bloc.isValid() && bloc.position() < arret; bloc = bloc.next()) {
                 for (auto it = bloc.begin(); !it.atEnd(); ++it) {
                     const QTextFragment fragment = it.fragment();
                     const int a = std::max(debut, fragment.position());
                     const int b = std::min(arret, fragment.position() + fragment.length());
-                    if (a >= b)
-                        continue;
                     QStringList noms = fragment.charFormat().anchorNames();
-                    if (noms.contains(s.nom))
+                    if (a >= b || noms.contains(s.nom))
                         continue;
                     noms.append(s.nom);
-                    QTextCharFormat f;
-                    f.setAnchorNames(noms);
-                    QTextCursor c(&m_doc);
-                    c.setPosition(a);
-                    c.setPosition(b, QTextCursor::KeepAnchor);
-                    c.mergeCharFormat(f);
+                    pieces.push_back({a, b, noms});
                 }
+            }
+            for (const Piece& p : pieces) {
+                QTextCharFormat f;
+                f.setAnchorNames(p.noms);
+                QTextCursor c(&m_doc);
+                c.setPosition(p.debut);
+                c.setPosition(p.fin, QTextCursor::KeepAnchor);
+                c.mergeCharFormat(f);
             }
         }
     }

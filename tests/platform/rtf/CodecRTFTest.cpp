@@ -446,6 +446,20 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
              EXPECT_EQ(FormatA(d, 4).anchorNames(), QStringList{u"B"_qs});
              EXPECT_TRUE(FormatA(d, 5).anchorNames().isEmpty());
          }},
+        {"signets sur plusieurs formats et paragraphes, signet repris",
+         "{\\rtf1 x{\\*\\bkmkstart A}a{\\b b}{\\i c}\\par d{\\*\\bkmkend A}e"
+         "{\\*\\bkmkstart B}f{\\*\\bkmkend B}{\\*\\bkmkstart B}g{\\*\\bkmkend B}h}",
+         u"xabc\ndefgh",
+         [](const QTextDocument& d) {
+             EXPECT_TRUE(FormatA(d, 0).anchorNames().isEmpty());
+             for (const int i : {1, 2, 3, 5})
+                 EXPECT_EQ(FormatA(d, i).anchorNames(), QStringList{u"A"_qs}) << i;
+             EXPECT_EQ(FormatA(d, 2).fontWeight(), QFont::Bold);
+             EXPECT_TRUE(FormatA(d, 6).anchorNames().isEmpty());
+             EXPECT_EQ(FormatA(d, 7).anchorNames(), QStringList{u"B"_qs});
+             EXPECT_EQ(FormatA(d, 8).anchorNames(), QStringList{u"B"_qs});
+             EXPECT_TRUE(FormatA(d, 9).anchorNames().isEmpty());
+         }},
         {"champs et texte masque",
          "{\\rtf1 p{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt {2}}}/{\\field{\\*\\fldinst NUMPAGES}"
          "{\\fldrslt 5}}{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt lien}}\\v cache\\v0 fin}",

@@ -1,9 +1,12 @@
 // Random mutations of well-formed RTF texts: the reader must never crash, hang or read out of
-// bounds (the tests run under AddressSanitizer), and whatever it reads must write back as 7-bit
-// RTF that reads again. The generator is seeded, so a failure names a text that can be replayed.
+// bounds (the tests run under AddressSanitizer); whatever it reads must write back as 7-bit RTF
+// that reads again, and draw page after page to its end. The generator is seeded, so a failure
+// names a text that can be replayed.
 #include "platform/CodecRTF.h"
+#include "platform/DessinRTF.h"
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextList>
@@ -90,6 +93,17 @@ TEST(CodecRTFAleatoire, LesTextesAbimesSeLisentSansDommage) {
         ASSERT_TRUE(LireRTF(ecrit, relu));
         EXPECT_EQ(TexteVisible(relu), TexteVisible(doc));
         TexteDeRTF(texte);
+        if (essai % 20 == 0) {
+            // printed page after page, the text always comes to an end
+            QImage page(120, 60, QImage::Format_RGB32);
+            QPainter p(&page);
+            int ligne = 0, pages = 0;
+            do {
+                const int suivante = DessinerLignesRTF(p, doc, ligne, QRect(5, 5, 110, 50));
+                ASSERT_TRUE(suivante < 0 || suivante > ligne) << ligne;
+                ligne = suivante;
+            } while (ligne >= 0 && ++pages < 100000);
+        }
     }
 }
 
