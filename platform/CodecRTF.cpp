@@ -961,7 +961,7 @@ public:
     }
 
     QByteArray Ecrire() {
-        Cadre(m_doc.rootFrame(), false);
+        Contenu(m_doc.rootFrame()->begin(), false, false);
         FermerSignets({});
         QByteArray sortie = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
         for (qsizetype i = 0; i < m_polices.size(); ++i) {
@@ -980,27 +980,31 @@ public:
     }
 
 private:
-    // The blocks and tables of a frame; inside a cell, the last paragraph ends with the cell.
-    void Cadre(const QTextFrame* cadre, bool dansTable) {
+    // The blocks and tables of a frame or a cell. In a cell, a table is written as paragraphs of
+    // the cell (a row cannot hold another), and the cell's last paragraph ends with the cell.
+    void Contenu(QTextFrame::iterator it, bool dansTable, bool finitCellule) {
         std::vector<QTextBlock> blocs;  // written one step behind, to know which one is last
         const auto ecrireEnAttente = [&](bool dernier) {
             for (const QTextBlock& b : blocs)
                 Bloc(b, dansTable, dernier && &b == &blocs.back());
+            const bool cellule = dernier && !blocs.empty();
             blocs.clear();
+            return cellule;
         };
-        for (auto it = cadre->begin(); !it.atEnd(); ++it) {
+        for (; !it.atEnd(); ++it) {
             if (const QTextFrame* sous = it.currentFrame()) {
                 ecrireEnAttente(false);
                 const auto* table = qobject_cast<const QTextTable*>(sous);
                 if (table && !dansTable)
                     Table(table);
                 else
-                    Cadre(sous, dansTable);  // a table in a cell: its paragraphs stay in the cell
+                    Contenu(sous->begin(), dansTable, false);
             } else {
                 blocs.push_back(it.currentBlock());
             }
         }
-        ecrireEnAttente(dansTable);
+        if (!ecrireEnAttente(finitCellule) && finitCellule)
+            m_corps += "\\pard\\intbl{" + Caracteres(QTextCharFormat()) + "\\cell}\n";
     }
 
     void Bloc(const QTextBlock& bloc, bool dansTable, bool finDeCellule) {
@@ -1115,37 +1119,12 @@ private:
             m_corps += '\n';
             for (int c = 0; c < colonnes; ++c) {
                 const QTextTableCell cellule = table->cellAt(l, c);
-                if (cellule.row() == l && cellule.column() == c) {
-                    CelluleTable(cellule);
-                } else {
-                    m_corps += "\\pard\\intbl{" + Caracteres(QTextCharFormat()) + "\\cell}\n";
-                }
+                if (cellule.row() == l && cellule.column() == c)
+                    Contenu(cellule.begin(), true, true);
+                else
+                    Contenu(QTextFrame::iterator(), true, true);  // merged into another cell: empty
             }
             m_corps += "\\row\n";
-        }
-    }
-
-    void CelluleTable(const QTextTableCell& cellule) {
-        // A cell is not a frame of its own: its content runs from its first to its last position.
-        bool vide = true;
-        std::vector<QTextBlock> blocs;
-        for (auto it = cellule.begin(); !it.atEnd(); ++it) {
-            if (const QTextFrame* sous = it.currentFrame()) {
-                for (const QTextBlock& b : blocs)
-                    Bloc(b, true, false);
-                blocs.clear();
-                Cadre(sous, true);
-                vide = false;
-            } else {
-                blocs.push_back(it.currentBlock());
-            }
-        }
-        for (const QTextBlock& b : blocs)
-            Bloc(b, true, &b == &blocs.back());
-        if (blocs.empty()) {
-            if (vide)
-                m_corps += "\\pard\\intbl";
-            m_corps += "{" + Caracteres(QTextCharFormat()) + "\\cell}\n";
         }
     }
 

@@ -247,6 +247,24 @@ TEST(CodecRTF, AllerRetour) {
              EXPECT_EQ(d.lastBlock().text(), u"apres"_qs);
              EXPECT_EQ(TexteVisible(d), u"avant\nlarge\nc\nhaute\nx\ny\nz\nw\nsecond\napres"_qs);
          }},
+        {"table dans une cellule: ses paragraphes restent dans la cellule",
+         [&](QTextCursor& c) {
+             QTextTable* t = c.insertTable(1, 2);
+             QTextCursor dans = t->cellAt(0, 0).firstCursorPosition();
+             dans.insertText(u"avant"_qs);
+             QTextTable* interne = dans.insertTable(1, 2);
+             interne->cellAt(0, 0).firstCursorPosition().insertText(u"i1"_qs);
+             interne->cellAt(0, 1).firstCursorPosition().insertText(u"i2"_qs);
+             t->cellAt(0, 1).firstCursorPosition().insertText(u"droite"_qs);
+         },
+         [](const QTextDocument& d) {
+             const QTextTable* t = PremiereTable(d);
+             ASSERT_NE(t, nullptr);
+             ASSERT_EQ(t->rows(), 1);
+             ASSERT_EQ(t->columns(), 2);
+             EXPECT_EQ(TexteCellule(t->cellAt(0, 0)), u"avant\u2029i1\u2029i2\u2029"_qs);
+             EXPECT_EQ(TexteCellule(t->cellAt(0, 1)), u"droite"_qs);
+         }},
         {"signet, champs de page, texte masque et image",
          [&](QTextCursor& c) {
              c.insertText(u"Voir "_qs, format([](QTextCharFormat&) {}));
