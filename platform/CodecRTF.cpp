@@ -812,6 +812,7 @@ private:
     void InsererImage(const Etat& etat) {
         if (etat.destination != Destination::Texte || !m_image.type)
             return;
+        // the image readers refuse a picture larger than their allocation limit (128 MB)
         const QImage image = QImage::fromData(m_image.donnees, m_image.type);
         if (image.isNull())
             return;

@@ -403,6 +403,16 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
         const char16_t* texte;
         std::function<void(const QTextDocument&)> verifier;
     };
+    // a picture of 36 million pixels that a few kilobytes hold: too large to be decoded, left out
+    QByteArray enorme;
+    {
+        QImage image(6000, 6000, QImage::Format_Mono);
+        image.fill(0);
+        QBuffer b(&enorme);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&b, "PNG"));
+        ASSERT_LT(enorme.size(), 100000);
+    }
     const Cas cas[] = {
         {"table",
          "{\\rtf1 avant\\par\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\cellx2000\\clmgf\\cellx4000\\clmrg\\cellx6000"
@@ -438,11 +448,11 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
              EXPECT_EQ(d.begin().next().textList(), d.begin().textList());
              EXPECT_EQ(d.lastBlock().textList(), nullptr);
          }},
-        {"images: binaire, hexadecimal, format inconnu",
+        {"images: binaire, hexadecimal, format inconnu, taille demesuree",
          "{\\rtf1 a{\\pict\\jpegblip\\picw4\\pich4\\bin" + QByteArray::number(jpeg.size()) + " " + jpeg + "}b"
          "{\\*\\shppict{\\pict\\pngblip\\picscalex50 " + png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}c"
-         "{\\pict\\wmetafile8 0102}d}",
-         u"abcd",
+         "{\\pict\\wmetafile8 0102}d{\\pict\\pngblip " + enorme.toHex() + "}e}",
+         u"abcde",
          [](const QTextDocument& d) {
              QList<QTextImageFormat> images;
              for (auto it = d.begin().begin(); !it.atEnd(); ++it)
