@@ -24,6 +24,8 @@ constexpr int LongueurNomMax = 256;     // a font's or a bookmark's name, a fiel
 constexpr int LongueurMotMax = 32;      // a control word's letters
 constexpr int ChiffresMax = 10;         // a control word's parameter digits
 constexpr int ColonnesMax = 64;         // cells in a table row
+constexpr int CellulesTableMax = 16384; // cells in one table; a longer table goes on as another
+constexpr int FusionsMax = 1024;        // merges in one table
 constexpr int TaillePoliceDefaut = 24;  // half points
 constexpr double TwipsParPoint = 20;
 constexpr int TwipsParPixel = 15;       // at 96 pixels per inch
@@ -656,8 +658,17 @@ private:
                 m_liste = nullptr;
                 return;
             }
+            if (m_finDeLigne && qint64(m_ligne + 2) * m_table->columns() > CellulesTableMax) {
+                // a table this large goes on as another one
+                TerminerTable();
+                Preparer(true);
+                return;
+            }
             if (m_finDeLigne) {
-                m_table->appendRows(1);
+                // Qt rebuilds a table's grid after each change of its rows: rows are added by
+                // doubling, and those left over are taken away when the table ends
+                if (m_ligne + 1 >= m_table->rows())
+                    m_table->appendRows(std::min(m_table->rows(), std::max(1, CellulesTableMax / m_table->columns() - m_table->rows())));
                 ++m_ligne;
                 m_colonne = 0;
                 m_finDeLigne = m_celluleTerminee = m_blocTermine = false;
@@ -688,6 +699,8 @@ private:
     void TerminerTable() {
         QTextTable* table = m_table;
         m_table = nullptr;
+        if (table->rows() > m_ligne + 1)
+            table->removeRows(m_ligne + 1, table->rows() - m_ligne - 1);
         const int lignes = table->rows(), colonnes = table->columns();
         m_definitionsLignes.resize(lignes);
         // Column widths from the first row that defines every column.
@@ -723,7 +736,9 @@ private:
                 }
             }
         }
-        // Merged cells: a first cell with the cells merged into it on its right and below.
+        // Merged cells: a first cell with the cells merged into it on its right and below. Each
+        // merge costs a pass over the whole table: past FusionsMax the cells stay apart.
+        int fusions = 0;
         for (int l = 0; l < lignes; ++l) {
             const auto& definition = m_definitionsLignes[l];
             for (int c = 0; c < std::min<int>(colonnes, definition.size()); ++c) {
@@ -737,8 +752,11 @@ private:
                     while (l + hauteur < lignes && c < m_definitionsLignes[l + hauteur].size() &&
                            m_definitionsLignes[l + hauteur][c].verticale == Fusion::Suite)
                         ++hauteur;
-                if ((largeur > 1 || hauteur > 1) && table->cellAt(l, c).row() == l && table->cellAt(l, c).column() == c)
+                if ((largeur > 1 || hauteur > 1) && fusions < FusionsMax && table->cellAt(l, c).row() == l &&
+                    table->cellAt(l, c).column() == c) {
                     table->mergeCells(l, c, hauteur, largeur);
+                    ++fusions;
+                }
             }
         }
         m_curseur = table->lastCursorPosition();

@@ -515,6 +515,31 @@ TEST(CodecRTF, StructuresDUnTexteExterne) {
     }
 }
 
+// Rows are added to a table ahead of need, and a very long table goes on as another: no row is
+// lost or added on the way.
+TEST(CodecRTF, LongueTable) {
+    QByteArray rtf = "{\\rtf1\\trowd\\cellx1000\\cellx2000\n";
+    QString attendu = u"\n"_qs;  // the paragraph before the first table
+    for (int i = 0; i < 9000; ++i) {
+        rtf += "\\intbl " + QByteArray::number(i) + "\\cell\\cell\\row\n";
+        attendu += QString::number(i) + u"\n\n"_qs;
+        if (i == 8191)
+            attendu += u"\n"_qs;  // the paragraph between the two tables
+    }
+    attendu += u"fin"_qs;
+    rtf += "\\pard fin\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(LireRTF(rtf, doc));
+    QList<int> lignes;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame()))
+            lignes.append(t->rows());
+    EXPECT_EQ(lignes, (QList<int>{8192, 808}));
+    const QString texte = TexteVisible(doc);
+    EXPECT_EQ(texte.size(), attendu.size());
+    EXPECT_TRUE(texte == attendu) << texte.left(20).toStdString() << " ... " << texte.right(40).toStdString();
+}
+
 // Malformed input: the reader stops cleanly and keeps what it could read.
 TEST(CodecRTF, EntreesMalformees) {
     const QByteArray profond = "{\\rtf1 a" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "b}";
