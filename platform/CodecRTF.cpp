@@ -19,7 +19,10 @@ namespace {
 
 // Bounds that keep malformed or hostile input from costing more than its own size.
 constexpr int ProfondeurMax = 128;      // nested groups; deeper groups are skipped whole
-constexpr int TailleTableMax = 4096;    // fonts, colours, bookmarks, tab stops
+constexpr int TailleTableMax = 4096;    // fonts, colours
+constexpr int TabulationsMax = 64;      // tab stops of a paragraph
+constexpr int SignetsMax = 1024;        // bookmarks
+constexpr int PiecesSignetsMax = 16384; // pieces of text the bookmarks are laid on, all together
 constexpr int LongueurNomMax = 256;     // a font's or a bookmark's name, a field's instruction
 constexpr int LongueurMotMax = 32;      // a control word's letters
 constexpr int ChiffresMax = 10;         // a control word's parameter digits
@@ -429,7 +432,7 @@ private:
         } else if (mot == "tqdec") {
             para.typeTabulation = QTextOption::DelimiterTab;
         } else if (mot == "tx") {
-            if (para.tabulations.size() < TailleTableMax)
+            if (para.tabulations.size() < TabulationsMax)
                 para.tabulations.append(QTextOption::Tab(std::max(longueur, 0) / TwipsParPoint, para.typeTabulation,
                                                          para.typeTabulation == QTextOption::DelimiterTab ? u',' : QChar()));
             para.typeTabulation = QTextOption::LeftTab;
@@ -543,7 +546,7 @@ private:
         case Destination::FinSignet: {
             Vider();
             const auto debut = m_signetsOuverts.constFind(m_nom);
-            if (debut != m_signetsOuverts.constEnd() && m_signets.size() < TailleTableMax) {
+            if (debut != m_signetsOuverts.constEnd() && m_signets.size() < SignetsMax) {
                 m_signets.append({*debut, Position(), m_nom});
                 m_signetsOuverts.erase(debut);
             }
@@ -848,9 +851,11 @@ private:
     }
 
     // A bookmark spans the text between its start and its end; an empty one takes the character
-    // after it, where there is one.
+    // after it, where there is one. Each piece of text in another format costs a change of format:
+    // past PiecesSignetsMax of them, the remaining bookmarks are left out.
     void PoserSignets() {
         const int fin = m_doc.characterCount() - 1;
+        int budget = PiecesSignetsMax;
         for (const Signet& s : std::as_const(m_signets)) {
             const int debut = s.debut;
             const int arret = s.fin > debut ? s.fin : std::min(debut + 1, fin);
@@ -872,6 +877,9 @@ private:
                     pieces.push_back({a, b, noms});
                 }
             }
+            budget -= int(pieces.size());
+            if (budget < 0)
+                return;
             for (const Piece& p : pieces) {
                 QTextCharFormat f;
                 f.setAnchorNames(p.noms);
