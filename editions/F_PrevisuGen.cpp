@@ -868,6 +868,8 @@ void EnregistrerPrevisuFiche() {
             Fiche.GestionBoutonPrev->AffilierPrev(fenetre);
         if (Fiche.SurPrevisualiser)
             Fiche.SurPrevisualiser(&Fiche, fenetre);
+        if (Fiche.PrevisualisationModale)
+            fenetre->setWindowModality(Qt::ApplicationModal);
         fenetre->show();
         return fenetre;
     });

@@ -6,6 +6,7 @@
 #include "tests/environment/securite/FixtureSecurite.h"
 
 #include "editions/U_MasqueDocument.h"
+#include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -34,6 +35,10 @@ inline QHash<QString, QVariant>& ParametresDossier() {
     return p;
 }
 inline QVariant lireParametreDossier(const QString& colonne) { return ParametresDossier().value(colonne); }
+// Firm parameters: the edition date shown.
+inline QVariant lireParametreCabinet(const QString& colonne) {
+    return colonne == u"CAB_AFF_DATE_EDITION" ? QVariant(QStringLiteral("O")) : QVariant();
+}
 
 } // namespace test
 
@@ -55,6 +60,8 @@ protected:
         TAttente attente;
         DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("A"), QStringLiteral("ALICE"), aCompta, &attente);
         AppliEnCours = aCompta;
+        parametresCompta = CrochetsParametresCompta();
+        CrochetsParametresCompta().ParametreCabinet = &test::lireParametreCabinet;
         TContexteGestion& c = ContexteGestion();
         c.Collaborateur = QStringLiteral("ALICE");
         c.EnregCabinet.CAB_RS = QStringLiteral("Lefebvre Martin et Associés SA");
@@ -67,6 +74,7 @@ protected:
     }
     void TearDown() override {
         TableORI() = ori;
+        CrochetsParametresCompta() = parametresCompta;
         ParametreDossierCrochet = crochetParametre;
         test::ParametresDossier().clear();
         CrochetsBasesDossier() = crochetsDossier;
@@ -91,4 +99,5 @@ protected:
     TCrochetsBasesDossier crochetsDossier;
     QVariant (*crochetParametre)(const QString&) = nullptr;
     std::vector<TEnregORI> ori;
+    TCrochetsParametresCompta parametresCompta;
 };
