@@ -2,6 +2,8 @@
 
 #include "foundation/U_ImpressionTexte.h"
 
+TFormIntErreurs* FormIntErreurs = nullptr;
+
 TFormIntErreurs::TFormIntErreurs(QWidget* Owner) : TFormErreurs(Owner) {
     setObjectName(QStringLiteral("FormIntErreurs"));
 }

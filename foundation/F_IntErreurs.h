@@ -14,3 +14,7 @@ public Q_SLOTS:
 protected:
     void ImprimerListe(const TTexteAImprimer& Texte) override;
 };
+
+// The process-wide report window of the management tasks, created on demand through the form
+// factory (CreerFiche) and freed with the factory's other forms.
+extern TFormIntErreurs* FormIntErreurs;

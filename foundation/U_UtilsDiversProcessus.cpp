@@ -9,7 +9,9 @@
 #include <QtCore/QStandardPaths>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -111,8 +113,14 @@ QString resoudreProgramme(const QString& programme) {
     return QString();
 }
 
+struct TOptionsLancement {
+    bool groupe = false; // a process group of its own
+    QString sortie;      // standard output and error into this file; standard input empty
+};
+
 // Starts a program; its process id, 0 when it could not start.
-THandle lancer(const QString& programme, const QStringList& arguments, const QString& dossier) {
+THandle lancer(const QString& programme, const QStringList& arguments, const QString& dossier,
+               const TOptionsLancement& options = {}) {
     std::vector<QByteArray> octets;
     octets.push_back(QFile::encodeName(programme));
     for (const QString& a : arguments)
@@ -127,6 +135,12 @@ THandle lancer(const QString& programme, const QStringList& arguments, const QSt
     const QByteArray d = QFile::encodeName(dossier);
     if (!dossier.isEmpty())
         posix_spawn_file_actions_addchdir_np(&actions, d.constData());
+    const QByteArray sortie = QFile::encodeName(options.sortie);
+    if (!options.sortie.isEmpty()) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, sortie.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     posix_spawnattr_t attributs;
     posix_spawnattr_init(&attributs);
     sigset_t vide, defaut;
@@ -135,7 +149,12 @@ THandle lancer(const QString& programme, const QStringList& arguments, const QSt
     sigaddset(&defaut, SIGPIPE);
     posix_spawnattr_setsigmask(&attributs, &vide);
     posix_spawnattr_setsigdefault(&attributs, &defaut);
-    posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short drapeaux = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.groupe) {
+        posix_spawnattr_setpgroup(&attributs, 0);
+        drapeaux |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributs, drapeaux);
     pid_t pid = 0;
     const int erreur = posix_spawn(&pid, argv[0], &actions, &attributs, argv.data(), environ);
     posix_spawnattr_destroy(&attributs);
@@ -178,6 +197,44 @@ QStringList DecouperLigneCommande(const QString& Commande) {
 
 void DefinirOuvreurDocument(TOuvreurDocument ouvreur) { g_ouvreur = ouvreur; }
 
+namespace {
+
+// Path of the program of a command line. With Verifier: the warning of a line that does not begin
+// with a double quote (under a debugger), and EProgrammeNonTrouve for a missing program.
+QString cheminVerifie(const QString& commande, const QString& programme, bool verifier) {
+    const QString chemin = resoudreProgramme(programme);
+    if (verifier) {
+        if (!commande.startsWith(u'"') && EstEnModeDeveloppement())
+            afficher(QStringLiteral("Vous devez ajouter des guillemets lors de l'appel à cet exécutable !"),
+                     mtWarning);
+        if (chemin.isEmpty()) {
+            const QString format = QStringLiteral("Programme \"%1\" non trouvé !");
+            Tracer(QStringLiteral("ExecWin"), format.arg(commande));
+            throw EProgrammeNonTrouve(format.arg(programme));
+        }
+    }
+    return chemin;
+}
+
+// Waits until the process has ended or the deadline has passed; true when it has ended. The
+// process is not reaped: while it is a zombie its id cannot go to another process, so its group
+// can still be signalled safely.
+bool finiAvant(pid_t pid, std::chrono::steady_clock::time_point limite) {
+    for (;;) {
+        siginfo_t info{};
+        const int r = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r == 0 && info.si_pid == pid)
+            return true;
+        if (r < 0 && errno != EINTR)
+            return true; // not ours any more: nothing left to wait for
+        if (std::chrono::steady_clock::now() >= limite)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace
+
 int AttendreProcessus(THandle Processus) {
     if (Processus <= 0)
         return -1;
@@ -191,6 +248,29 @@ int AttendreProcessus(THandle Processus) {
     if (WIFEXITED(statut))
         return WEXITSTATUS(statut);
     return WIFSIGNALED(statut) ? 128 + WTERMSIG(statut) : -1;
+}
+
+TFinProcessus ExecWinAttendreDelai(const QString& Commande, int DelaiMs, int& Code, bool Verifier,
+                                   const QString& Dossier, const QString& Sortie) {
+    Code = -1;
+    const auto [programme, reste] = separerProgramme(Commande);
+    const QString chemin = cheminVerifie(Commande, programme, Verifier);
+    const pid_t pid = chemin.isEmpty() ? 0
+                                       : static_cast<pid_t>(lancer(chemin, DecouperArguments(reste), CheminUnix(Dossier),
+                                                                   TOptionsLancement{true, CheminUnix(Sortie)}));
+    if (pid <= 0)
+        return TFinProcessus::NonDemarre;
+    using namespace std::chrono;
+    if (finiAvant(pid, steady_clock::now() + milliseconds(std::max(DelaiMs, 0)))) {
+        Code = AttendreProcessus(pid);
+        return TFinProcessus::Termine;
+    }
+    // The whole group: a launcher script would leave its real program behind otherwise.
+    kill(-pid, SIGTERM);
+    finiAvant(pid, steady_clock::now() + seconds(1));
+    kill(-pid, SIGKILL);
+    AttendreProcessus(pid);
+    return TFinProcessus::DelaiDepasse;
 }
 
 QString CiterArgument(const QString& Argument) {
@@ -215,17 +295,7 @@ QString CiterArgument(const QString& Argument) {
 
 THandle ExecWin(const QString& Commande, bool Verifier, TAffichage, bool FermerHandle, const QString& Dossier) {
     const auto [programme, reste] = separerProgramme(Commande);
-    const QString chemin = resoudreProgramme(programme);
-    if (Verifier) {
-        if (!Commande.startsWith(u'"') && EstEnModeDeveloppement())
-            afficher(QStringLiteral("Vous devez ajouter des guillemets lors de l'appel à cet exécutable !"),
-                     mtWarning);
-        if (chemin.isEmpty()) {
-            const QString format = QStringLiteral("Programme \"%1\" non trouvé !");
-            Tracer(QStringLiteral("ExecWin"), format.arg(Commande));
-            throw EProgrammeNonTrouve(format.arg(programme));
-        }
-    }
+    const QString chemin = cheminVerifie(Commande, programme, Verifier);
     const THandle pid = chemin.isEmpty() ? 0 : lancer(chemin, DecouperArguments(reste), CheminUnix(Dossier));
     if (pid > 0 && FermerHandle) {
         detacher(pid);

@@ -54,6 +54,16 @@ bool ExecWinAttendreCode(const QString& Commande, int& Code, bool Verifier = tru
 // for an unknown process.
 int AttendreProcessus(THandle Processus);
 
+// End of a program waited for with a time limit.
+enum class TFinProcessus { NonDemarre, Termine, DelaiDepasse };
+// Starts the program of a command line as ExecWin does (working folder Dossier), in a process group
+// of its own, and waits at most DelaiMs milliseconds. Termine: Code is its exit code (as
+// AttendreProcessus). DelaiDepasse: the program and every process of its group are ended (SIGTERM,
+// then SIGKILL a second later), Code = -1. NonDemarre: Code = -1. With Sortie, the program's
+// standard output and error go to that file (replaced); its standard input is always empty.
+TFinProcessus ExecWinAttendreDelai(const QString& Commande, int DelaiMs, int& Code, bool Verifier = true,
+                                   const QString& Dossier = QString(), const QString& Sortie = QString());
+
 // Opens a file with the program associated with it: an executable file (or a program found in
 // PATH) is started with Parametres, in its own folder (none for a relative path), without waiting;
 // any other file or an address goes to the document opener (xdg-open), which takes no parameters.

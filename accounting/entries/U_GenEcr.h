@@ -11,6 +11,7 @@
 // meaning none. Callers hold the engine (std::unique_ptr) and hand out IGenererEcriture pointers,
 // which never own it.
 #pragma once
+#include "accounting/entries/U_UtilsTVA.h"          // TTypeTVAEncaissDecaiss
 #include "foundation/U_UtilsGestionGeneral.h" // TErreurEcriture
 #include "platform/Monnaie.h"
 
@@ -210,6 +211,26 @@ public:
     virtual void ReinitialiserCache() = 0;
     // Replaces a cached line without writing anything; an index outside the cache raises.
     virtual void ModifierEnregLigneCache(int Index, const TLigneEcriture& Ligne) = 0;
+    // Deferred updates and review marks (see TGenererEcriture).
+    virtual void MajVisasRevCompte() = 0;
+    virtual void AjouterRepartTVA(int NumLgn, TTypeTVAEncaissDecaiss TypeTVA, const QString& Operation,
+                                  const QString& CodeTVA, Monnaie Montant, double DateTaux) = 0;
+    virtual void ValiderRepartTVA() = 0;
+    virtual void AjouterUrlEcriture(const QString& CodeURL, int Code, bool SynchroTessald) = 0;
+    virtual void AjouterUrlLigneEcriture(const QString& CodeURL, int Code, bool SynchroTessald) = 0;
+    virtual void ValiderUrls() = 0;
+    virtual void AjouterNoteEcriture(const QString& CodeNote, int Code) = 0;
+    virtual void AjouterNoteLigneEcriture(const QString& CodeNote, int Code) = 0;
+    virtual void ValiderNotes() = 0;
+    virtual void AjouterGEDEcriture(const QString& CodeGED, int Code, bool SynchroTessald) = 0;
+    virtual void AjouterGEDLigneEcriture(const QString& CodeGED, int Code, bool SynchroTessald) = 0;
+    virtual void ValiderLiensGED() = 0;
+    virtual void AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, quint16 MVa, quint16 JVa, quint16 ASa,
+                                      quint16 MSa, quint16 JSa, quint16 AnneeDuJour, quint16 MoisDuJour,
+                                      quint16 JourDuJour, const QString& CollVal, const QString& CollSai,
+                                      const QString& CodeCollaborateurEnCours) = 0;
+    virtual void ValiderInfosEcriture() = 0;
+    virtual void MAJParametrageAnalytique() = 0;
 
 protected:
     ~IGenererEcriture() = default;
@@ -272,11 +293,59 @@ public:
     // Whether the N+1 warning was already given for this entry.
     bool AvertissementNp1Donne() const { return avertiNp1_; }
 
-    // The seven statement queues, sent by the deferred updates.
+    // The seven statement queues of the deferred updates (U_GenEcrDiffere.cpp).
     QStringList ListeUpdateNote, ListeUpdateUrl, ListeUpdateURLMySQL, ListeUpdateGED, ListeUpdateGEDMySQL,
         ListeUpdateInfosEcriture, ListeRepartTVA;
     // Line code -> account of the lines that received analytic lines.
     std::map<int, QString> ListeCompteLigneAna;
+
+    // ---- Deferred updates. Each Ajouter... queues one statement, every value as a literal of its
+    // dialect; each Valider... runs its queues in order on the dossier base and, for the web
+    // statements (queued with SynchroTessald), on the web base while writes are replicated there.
+    // The engine never empties its queues: a runner sends everything queued since the engine was
+    // created, so a caller runs each runner once per engine (ValiderRepartTVA run twice inserts
+    // every share twice). A failing statement raises; those before it stay applied.
+    // ECR_URL / LE_URL of entry or line Code (on the web base: the row whose _CODE_MDB is Code).
+    void AjouterUrlEcriture(const QString& CodeURL, int Code, bool SynchroTessald) override;
+    void AjouterUrlLigneEcriture(const QString& CodeURL, int Code, bool SynchroTessald) override;
+    void ValiderUrls() override;
+    // ECR_NOTE / LE_NOTE, dossier base only.
+    void AjouterNoteEcriture(const QString& CodeNote, int Code) override;
+    void AjouterNoteLigneEcriture(const QString& CodeNote, int Code) override;
+    void ValiderNotes() override;
+    // ECR_GED / LE_GED.
+    void AjouterGEDEcriture(const QString& CodeGED, int Code, bool SynchroTessald) override;
+    void AjouterGEDLigneEcriture(const QString& CodeGED, int Code, bool SynchroTessald) override;
+    void ValiderLiensGED() override;
+    // Validation and entry collaborators and dates, FEC number, and the origin (the current
+    // collaborator and today) of entry CodeECR.
+    void AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, quint16 MVa, quint16 JVa, quint16 ASa, quint16 MSa,
+                              quint16 JSa, quint16 AnneeDuJour, quint16 MoisDuJour, quint16 JourDuJour,
+                              const QString& CollVal, const QString& CollSai,
+                              const QString& CodeCollaborateurEnCours) override;
+    void ValiderInfosEcriture() override;
+    // A VAT-on-receipts (or on-payments) share of cached line NumLgn; an index outside the cache
+    // raises std::out_of_range.
+    void AjouterRepartTVA(int NumLgn, TTypeTVAEncaissDecaiss TypeTVA, const QString& Operation, const QString& CodeTVA,
+                          Monnaie Montant, double DateTaux) override;
+    void ValiderRepartTVA() override;
+    // The accounts of ListeCompteLigneAna (a line recorded without account: the account of its
+    // row) become analytic (CPT_ANA "O"), and PAR_ANA12345 is set when one of them is a class 1
+    // to 5, customer or supplier account; in one transactional block.
+    void MAJParametrageAnalytique() override;
+    // The review marks each cached line takes away from its account's balance row (N marks up
+    // to the end of year N, N+1 marks within the review of N+1, the N+1 marks of the "12"
+    // accounts when a result account of N changes). An account without balance row raises
+    // EGestion; an account without marks is left alone.
+    void MajVisasRevCompte() override;
+
+    // ---- Export mode: appends the entry to FichierIN (U_GenEcrExportIN.cpp): a block "1", one
+    // record of 692 characters per cached line followed by one of 516 per analytic line, "3";
+    // CP850, CR LF. The records are made before the file opens (a failing read leaves the file
+    // as it was); the file is created when missing and closed on every path; EInOutError when it
+    // cannot be opened or written (lines already written stay). An account "root;label" whose
+    // account has no label is split, also in the cached line.
+    void ExporterIN();
 
     // ---- Read-only helpers on the cached lines
     bool IndiceLigneExiste(int IndiceLigne) const override;
@@ -453,6 +522,10 @@ private:
     TSurChargerEcriture surChargerEcriture_;
     TEvenementEcriture surAvantValiderEcriture_, surAvantValiderLigne_;
 };
+
+// The day of a line in an entry's period, brought back to the month's last day when beyond it;
+// 0 for a period that is no month.
+double DateDansPeriode(int Annee, int Mois, int Jour);
 
 // ---- Date rule: first hit wins: no such date (eeDateIncorrecte); the journal locked up to the
 // month's last day or later (eeJournalBloque); before the exercise start (eeInfDateDebEx); with

@@ -47,15 +47,6 @@ int joursDansMois(int annee, int mois) {
     return d.isValid() ? d.daysInMonth() : 0;
 }
 
-// The day of a line in a period, brought back to the month's last day when beyond it; 0 for a
-// period that is no month.
-double dateDansPeriode(int annee, int mois, int jour) {
-    const int n = joursDansMois(annee, mois);
-    if (n == 0)
-        return 0;
-    return DateEnJour(QDate(annee, mois, std::clamp(jour, 1, n)));
-}
-
 // The two sides of a date that decide whether balance amounts move: in N, and reviewed.
 struct TCotes {
     bool n, revise;
@@ -106,6 +97,13 @@ private:
 
 } // namespace
 
+double DateDansPeriode(int Annee, int Mois, int Jour) {
+    const int n = joursDansMois(Annee, Mois);
+    if (n == 0)
+        return 0;
+    return DateEnJour(QDate(Annee, Mois, std::clamp(Jour, 1, n)));
+}
+
 TCrochetsSaisieEcriture& CrochetsSaisieEcriture() {
     static TCrochetsSaisieEcriture c;
     return c;
@@ -146,7 +144,7 @@ void TGenererEcriture::DeplacerLignesBalance(int Signe) {
         const QString compte = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
         const Monnaie debit = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency() * Signe;
         const Monnaie credit = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency() * Signe;
-        const double date = dateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour->AsInteger());
+        const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour->AsInteger());
         if (GetMAJBalance())
             Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL, IgnorerRazVisasRevNp1, true,
                                  razVisasRevCompte_);
@@ -230,7 +228,7 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
         if (ancienA == 0 || ancienM == 0 || EcrAnnee == 0 || EcrMois == 0)
             deplacer = ancienA != EcrAnnee || ancienM != EcrMois;
         else
-            deplacer = !(cotes(dateDansPeriode(ancienA, ancienM, 1)) == cotes(dateDansPeriode(EcrAnnee, EcrMois, 1)));
+            deplacer = !(cotes(DateDansPeriode(ancienA, ancienM, 1)) == cotes(DateDansPeriode(EcrAnnee, EcrMois, 1)));
         if (deplacer)
             DeplacerLignesBalance(-1);
         PositionnerEcriture();
@@ -421,7 +419,7 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
         ancienCompte = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
         ancienDebit = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
         ancienCredit = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
-        ancienneDate = dateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
+        ancienneDate = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
                                        t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
         t.Edit();
     }
@@ -457,7 +455,7 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     if (champ("LE_NOTE")->AsString() != Ligne.LE_NOTE)
         champ("LE_NOTE")->SetAsString(Ligne.LE_NOTE);
     champ("LE_DATE_TVA")->SetAsDateTime(Ligne.LE_DATE_TVA);
-    const double date = dateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, Ligne.LE_JOUR);
+    const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, Ligne.LE_JOUR);
     Monnaie debit = Ligne.LE_DEB_ORG, credit = Ligne.LE_CRE_ORG;
     const QChar monnaieDossier = MonnaieDossierCourant();
     if (ecriture_.ECR_MON == monnaieDossier)
@@ -654,7 +652,7 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         const QString compte = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
         const Monnaie debit = -t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
         const Monnaie credit = -t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
-        const double date = dateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
+        const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
                                             t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
         if (GetMAJBalance())
             Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL, IgnorerRazVisasRevNp1, true,

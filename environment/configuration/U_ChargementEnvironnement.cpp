@@ -37,6 +37,11 @@ void developperRepertoires() {
         *r = DevelopperAppData(*r);
 }
 
+void signalerRepertoireEtats() {
+    if (const auto& crochet = CrochetsEnvironnement().RepertoireEtatsCharge)
+        crochet(RepEtat);
+}
+
 } // namespace
 
 namespace {
@@ -235,6 +240,7 @@ void LireRegistreRepertoires() {
         AdrSrvDossiers = lireRegistre(kRepertoires, QStringLiteral("WinAdrSrvDossiers"));
     }
     developperRepertoires();
+    signalerRepertoireEtats();
 }
 
 void AppliquerEnvironnement(const TZuvEnvironnement& e) {
@@ -270,6 +276,7 @@ void AppliquerEnvironnement(const TZuvEnvironnement& e) {
         AdrSrvDossiers = e.SrvSQLDossiers;
     }
     developperRepertoires();
+    signalerRepertoireEtats();
 }
 
 bool ConfigurationRegistreExiste() { return !lireRegistre(kRepertoires, QStringLiteral("Libelle")).isEmpty(); }

@@ -4,6 +4,7 @@
 #include "tests/support/Dossiers.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
@@ -194,6 +195,44 @@ TEST_F(ProcessusTest, OuvrirDocument) {
     for (int i = 0; i < 1000 && vu().isEmpty(); ++i)
         usleep(10000);
     EXPECT_EQ(vu(), (QStringList{dossier.chemin() + QStringLiteral("/bin"), QStringLiteral("-DAA_ID=12"), QStringLiteral("x")}));
+}
+
+// A script that starts a child of its own and waits for it: the time-out must end both.
+TEST_F(ProcessusTest, AttenteLimiteeTermineLeGroupe) {
+    const QString script = dossier.ecrire(QStringLiteral("long.sh"),
+                                          "#!/bin/sh\necho \"en cours $1\"\nsleep 30 &\necho $! > \"$2\"\nwait\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString enfant = dossier.fichier(QStringLiteral("enfant.pid"));
+    const QString journal = dossier.fichier(QStringLiteral("journal.txt"));
+    int code = 0;
+    QElapsedTimer chrono;
+    chrono.start();
+    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(script) + QStringLiteral(" lot ") + CiterArgument(enfant), 1000, code,
+                                   true, QString(), journal),
+              TFinProcessus::DelaiDepasse);
+    EXPECT_LT(chrono.elapsed(), 5000);
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(test::lireFichier(journal), QByteArray("en cours lot\n"));
+    // The script's own child is gone too (at most a zombie waiting for its new parent).
+    const QByteArray pid = test::lireFichier(enfant).trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray etat = test::lireFichier(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+        if (etat.isEmpty() || etat.contains(") Z "))
+            break;
+        usleep(10000);
+        if (i == 199)
+            ADD_FAILURE() << "child still running: " << etat.constData();
+    }
+
+    // A program that ends in time gives its code; a missing one does not start.
+    qputenv("OMBRISEL_TEST_CODE", "3");
+    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(moiMeme()) + QStringLiteral(" a"), 20000, code), TFinProcessus::Termine);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(vu().mid(1), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(ExecWinAttendreDelai(CiterArgument(dossier.fichier(QStringLiteral("absent"))), 1000, code, false),
+              TFinProcessus::NonDemarre);
+    EXPECT_EQ(code, -1);
 }
 
 } // namespace

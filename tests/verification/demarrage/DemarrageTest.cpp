@@ -201,6 +201,7 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"installation de la GED",
          CrochetsConfiguration().RepertoireInstallationGed && CrochetsConfiguration().GedInstallee},
         {"choix du programme GED de l'environnement", bool(environnement.DefinirProgrammeGED)},
+        {"dossier des états des feuilles", bool(environnement.RepertoireEtatsCharge)},
     };
     for (const auto& c : crochets)
         EXPECT_TRUE(c.installe) << c.nom;

@@ -1,0 +1,220 @@
+// Deferred updates of the entry engine: statements queued by the callers and run together later
+// (document links, notes, GED references, validation details, VAT shares), the analytic marks of
+// the accounts that received analytic lines, and the review marks an entry takes away.
+#include "accounting/entries/U_GenEcr.h"
+
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_DatesExercice.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "platform/DateJour.h"
+
+#include <QtCore/QDate>
+#include <cmath>
+#include <set>
+
+namespace {
+
+const QString kDossier = QStringLiteral("DB_D_COMPTA");
+
+QString texte(const QString& t) { return LitteralTexteJet(t); }
+
+// "UPDATE <table> SET <colonne> = <valeur> WHERE (<cle> = <code>)"
+QString miseAJour(const char* table, const char* colonne, const QString& valeur, const QString& cle, int code) {
+    return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE (%4 = %5)")
+        .arg(QLatin1String(table), QLatin1String(colonne), texte(valeur), cle, QString::number(code));
+}
+
+// A column of an entry or a line, on the dossier base and, with SynchroTessald, on the web base
+// (the row that carries the code in its "_MDB" column).
+void mettreEnFile(QStringList& Locale, QStringList& Web, const char* table, const char* colonne, const QString& valeur,
+                  const char* cle, int code, bool SynchroTessald) {
+    const QString c = QLatin1String(cle);
+    Locale << miseAJour(table, colonne, valeur, c, code);
+    if (SynchroTessald)
+        Web << miseAJour(table, colonne, valeur, c + QStringLiteral("_MDB"), code);
+}
+
+void executerLocale(const QStringList& File) {
+    for (const QString& sql : File)
+        ExecuterSQL(kDossier, sql);
+}
+
+// The web statements, only while writes are replicated.
+void executerWeb(const QStringList& File) {
+    if (File.isEmpty() || !RepliquerSurBaseWeb())
+        return;
+    TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    for (const QString& sql : File)
+        ExecuterSQLDAL(web, sql, true);
+}
+
+QString dateSerial(int a, int m, int j) { return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(a).arg(m).arg(j); }
+
+QString champ(TZuvTable* t, const char* nom) { return t->FieldByName(QString::fromLatin1(nom))->AsString(); }
+
+// The visa "N" and no supervisor, for year N (Suffixe "") or N+1 ("_NP1").
+bool sansMarque(TZuvTable* b, const QString& Suffixe) {
+    return b->FieldByName(QStringLiteral("BAL_REV") + Suffixe)->AsString() == u"N" &&
+           b->FieldByName(QStringLiteral("COL_CODE_SUP") + Suffixe)->AsString().trimmed().isEmpty();
+}
+
+void effacerMarques(TZuvTable* b, const QString& Suffixe) {
+    b->FieldByName(QStringLiteral("BAL_REV") + Suffixe)->SetAsString(QStringLiteral("N"));
+    b->FieldByName(QStringLiteral("COL_CODE_REV") + Suffixe)->SetAsString(QString());
+    b->FieldByName(QStringLiteral("COL_CODE_SUP") + Suffixe)->SetAsString(QString());
+}
+
+bool classeAnalytique12345(const QString& Compte) {
+    if (Compte.isEmpty())
+        return false;
+    const QChar c = Compte.at(0);
+    return (c >= u'1' && c <= u'5') || c == u'C' || c == u'F';
+}
+
+} // namespace
+
+// ---- Queues
+
+void TGenererEcriture::AjouterUrlEcriture(const QString& CodeURL, int Code, bool SynchroTessald) {
+    mettreEnFile(ListeUpdateUrl, ListeUpdateURLMySQL, "ECRITURE", "ECR_URL", CodeURL, "ECR_CODE", Code, SynchroTessald);
+}
+
+void TGenererEcriture::AjouterUrlLigneEcriture(const QString& CodeURL, int Code, bool SynchroTessald) {
+    mettreEnFile(ListeUpdateUrl, ListeUpdateURLMySQL, "LIGNE_ECRITURE", "LE_URL", CodeURL, "LE_CODE", Code,
+                 SynchroTessald);
+}
+
+void TGenererEcriture::ValiderUrls() {
+    executerLocale(ListeUpdateUrl);
+    executerWeb(ListeUpdateURLMySQL);
+}
+
+void TGenererEcriture::AjouterNoteEcriture(const QString& CodeNote, int Code) {
+    ListeUpdateNote << miseAJour("ECRITURE", "ECR_NOTE", CodeNote, QStringLiteral("ECR_CODE"), Code);
+}
+
+void TGenererEcriture::AjouterNoteLigneEcriture(const QString& CodeNote, int Code) {
+    ListeUpdateNote << miseAJour("LIGNE_ECRITURE", "LE_NOTE", CodeNote, QStringLiteral("LE_CODE"), Code);
+}
+
+void TGenererEcriture::ValiderNotes() { executerLocale(ListeUpdateNote); }
+
+void TGenererEcriture::AjouterGEDEcriture(const QString& CodeGED, int Code, bool SynchroTessald) {
+    mettreEnFile(ListeUpdateGED, ListeUpdateGEDMySQL, "ECRITURE", "ECR_GED", CodeGED, "ECR_CODE", Code, SynchroTessald);
+}
+
+void TGenererEcriture::AjouterGEDLigneEcriture(const QString& CodeGED, int Code, bool SynchroTessald) {
+    mettreEnFile(ListeUpdateGED, ListeUpdateGEDMySQL, "LIGNE_ECRITURE", "LE_GED", CodeGED, "LE_CODE", Code,
+                 SynchroTessald);
+}
+
+void TGenererEcriture::ValiderLiensGED() {
+    executerLocale(ListeUpdateGED);
+    executerWeb(ListeUpdateGEDMySQL);
+}
+
+void TGenererEcriture::AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, quint16 MVa, quint16 JVa, quint16 ASa,
+                                            quint16 MSa, quint16 JSa, quint16 AnneeDuJour, quint16 MoisDuJour,
+                                            quint16 JourDuJour, const QString& CollVal, const QString& CollSai,
+                                            const QString& CodeCollaborateurEnCours) {
+    ListeUpdateInfosEcriture << QStringLiteral("UPDATE ECRITURE SET ECR_COL_VAL = %1, ECR_COL_SAI = %2, ECR_NUM_FEC = %3, "
+                                               "ECR_DATE_VAL = %4, ECR_DATE_SAI = %5, ECR_COL_ORG = %6, ECR_DATE_ORG = %7 "
+                                               "WHERE (ECR_CODE = %8)")
+                                    .arg(texte(CollVal), texte(CollSai), QString::number(NFec), dateSerial(AVa, MVa, JVa),
+                                         dateSerial(ASa, MSa, JSa), texte(CodeCollaborateurEnCours),
+                                         dateSerial(AnneeDuJour, MoisDuJour, JourDuJour), QString::number(CodeECR));
+}
+
+void TGenererEcriture::ValiderInfosEcriture() { executerLocale(ListeUpdateInfosEcriture); }
+
+void TGenererEcriture::AjouterRepartTVA(int NumLgn, TTypeTVAEncaissDecaiss TypeTVA, const QString& Operation,
+                                        const QString& CodeTVA, Monnaie Montant, double DateTaux) {
+    const int leCode = LLignes(NumLgn).LE_CODE;
+    const QDate d = JourEnDate(DateTaux);
+    const bool encaissement = TypeTVA == tedEncaissement;
+    ListeRepartTVA << QStringLiteral("INSERT INTO %1 (%2_OP, TVA_CODE, %2_MT, LE_CODE, %2_DATE_TAUX) VALUES (%3, %4, %5, "
+                                     "%6, %7)")
+                          .arg(encaissement ? QStringLiteral("LIGNE_TVA_ENCAISSEMENT") : QStringLiteral("LIGNE_TVA_DECAISSEMENT"),
+                               encaissement ? QStringLiteral("LTE") : QStringLiteral("LTD"), texte(Operation),
+                               texte(CodeTVA), MontantEnTexteSQL(Montant), QString::number(leCode),
+                               dateSerial(d.year(), d.month(), d.day()));
+}
+
+void TGenererEcriture::ValiderRepartTVA() { executerLocale(ListeRepartTVA); }
+
+// ---- Analytic marks of the accounts
+
+void TGenererEcriture::MAJParametrageAnalytique() {
+    std::set<QString> comptes;
+    QStringList sansCompte;
+    for (const auto& [leCode, compte] : ListeCompteLigneAna) {
+        if (compte.isEmpty())
+            sansCompte << QString::number(leCode);
+        else
+            comptes.insert(compte);
+    }
+    // Every account of those lines' rows (not only the first row's).
+    if (!sansCompte.isEmpty()) {
+        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT DISTINCT CPT_CODE FROM LIGNE_ECRITURE WHERE (LE_CODE IN "
+                                                            "(%1))")
+                                                 .arg(sansCompte.join(u',')));
+        for (q->First(); !q->Eof(); q->Next())
+            if (const QString c = q->Fields(0)->AsString(); !c.isEmpty())
+                comptes.insert(c);
+    }
+    if (comptes.empty())
+        return;
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    TBlocTransactionnel bloc(m.DatabaseD_COMPTA);
+    TZuvTable* c = m.TableCOMPTE();
+    TZuvTable* p = m.TablePARAMETRE();
+    for (const QString& compte : comptes) {
+        if (c->FindKey({QVariant(compte)}, false) && champ(c, "CPT_ANA") != u"O") {
+            ModeEdition(*c);
+            c->FieldByName(QStringLiteral("CPT_ANA"))->SetAsString(QStringLiteral("O"));
+            ValiderEnreg(*c);
+        }
+        if (classeAnalytique12345(compte) && !p->FieldByName(QStringLiteral("PAR_ANA12345"))->AsBoolean()) {
+            ModeEdition(*p);
+            p->FieldByName(QStringLiteral("PAR_ANA12345"))->SetAsBoolean(true);
+            ValiderEnreg(*p);
+        }
+    }
+    bloc.Valider();
+}
+
+// ---- Review marks
+
+void TGenererEcriture::MajVisasRevCompte() {
+    TZuvTable* b = DataModuleBDDCompta().TableBALANCEBrute();
+    const double fin = std::floor(DateFinExerciceCourant());
+    const double revision = std::floor(DateRevisionDossier());
+    const bool apresFin = RevisionApresFinExercice();
+    // Last day of year N's reviewed amounts.
+    const double limite = !EstRevisionSituation() || apresFin ? fin : revision;
+    const QString np1 = QStringLiteral("_NP1");
+    for (const TLigneEcriture& l : lignes_) {
+        const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, l.LE_JOUR);
+        if (!b->FindKey({QVariant(l.CPT_CODE)}, false))
+            throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(l.CPT_CODE));
+        if (sansMarque(b, QString()) && sansMarque(b, np1))
+            continue;
+        ModeEdition(*b);
+        if (date <= limite)
+            effacerMarques(b, QString());
+        if (apresFin && date <= revision && (date > fin || EstCompteBilan(l.CPT_CODE)))
+            effacerMarques(b, np1);
+        // A change of the exercise's result takes their N+1 marks from the result accounts.
+        if (apresFin && date <= fin && (EstCompteCharge(l.CPT_CODE) || EstCompteProduit(l.CPT_CODE)))
+            ExecuterSQL(kDossier, QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
+                                                 "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
+        ValiderEnreg(*b);
+    }
+}
