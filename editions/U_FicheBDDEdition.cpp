@@ -60,8 +60,10 @@ TFicheBDDEdition::TFicheBDDEdition(QWidget* Owner)
     : TFicheBDD(Owner), FMasqueDocument(std::make_unique<TMasqueDocument>()) {
     SurPrevisualiser = [this](TFicheBDD*, TFormPrevisuGen* Previsu) { PrevisualiserEdition(Previsu); };
     if (U_UtilsGed::ObtenirProgrammeGed(false) != 0)
-        SurGEDClick = [this](TFormPrevisuGen* Sender, const QString& Fichier, TEnsembleChoixUtilImpression Choix,
-                             bool FichierCertifie) { ClasserDansGED(Sender, Fichier, Choix, FichierCertifie); };
+        SurGEDClick = [this](TFormPrevisuGen* Sender, const QString& Fichier,
+                             TEnsembleChoixUtilImpression Choix, bool FichierCertifie) {
+            ClasserDansGED(Sender, Fichier, Choix, FichierCertifie);
+        };
     SurMailClick = [this](TFormPrevisuGen* Sender, const QString& EMail, const QString& Fichier) {
         EnvoyerParMail(Sender, EMail, Fichier);
     };
@@ -214,7 +216,9 @@ void TFicheBDDEdition::ajusterMontant(TQRCustomLabel& Label) {
     if (!EstNumeriqueAvecEspaces(texte))
         return;
     const TMesureTexte& mesure = MesureTexte();
-    const auto tient = [&](const QString& t) { return mesure.LargeurTexte(Label.Font, t) + 2 <= Label.Width; };
+    const auto tient = [&](const QString& t) {
+        return mesure.LargeurTexte(Label.Font, t) + 2 <= Label.Width;
+    };
     if (tient(texte) || Label.Font.pointSize() <= 0)
         return;
     const bool connu = std::any_of(TabComposantsMilliard.cbegin(), TabComposantsMilliard.cend(),
@@ -262,7 +266,8 @@ void TFicheBDDEdition::PrevisualiserEdition(TFormPrevisuGen* Previsu) {
             } catch (const std::exception& e) {
                 if (EstAbandonSilencieux(e))
                     throw;
-                throw EGestion(QStringLiteral("Erreur lors de la communication avec YavClient ! ") + MessageException(e));
+                throw EGestion(QStringLiteral("Erreur lors de la communication avec YavClient ! ") +
+                               MessageException(e));
             }
         }
         if (SurGEDClick || ModeAccesClientYav())
@@ -349,6 +354,7 @@ void TFicheBDDEdition::ActiverBoutonsGed(const QString& CodeFonction, QCheckBox*
         int id = -1;
         bool auto_ = false;
         U_UtilsGed::LirePlanClassement(CodeFonction, libelle, id, auto_);
-        CheckBoxGed->setToolTip(libelle.isEmpty() ? QStringLiteral("Pas de plan de classement défini") : libelle);
+        CheckBoxGed->setToolTip(libelle.isEmpty() ? QStringLiteral("Pas de plan de classement défini")
+                                                  : libelle);
     }
 }

@@ -53,8 +53,9 @@ public:
     // Adapts the print-choice dialog's GED controls to the collaborator's right "TGED", the GED
     // program and the client-access mode; Image (the dialog's GED picture, may be null) is left
     // as it is.
-    static void ActiverBoutonsGed(const QString& CodeFonction, QCheckBox* CheckBoxGed, QRadioButton* RadioButtonGedAuto,
-                                  QRadioButton* RadioButtonGedManuel, QGroupBox* GroupBoxCertifier, QWidget* Image);
+    static void ActiverBoutonsGed(const QString& CodeFonction, QCheckBox* CheckBoxGed,
+                                  QRadioButton* RadioButtonGedAuto, QRadioButton* RadioButtonGedManuel,
+                                  QGroupBox* GroupBoxCertifier, QWidget* Image);
     // Sends one e-mail with at most one attachment: through the product line's mail program when
     // it is installed and the default mail client, else through the system's mail client.
     static bool EnvoyerMail(const QString& Destinataire, const QString& Sujet, const QString& Corps,

@@ -18,7 +18,9 @@
 
 namespace {
 
-bool paieEnCours() { return (AppliEnCours & aPaie) != 0; }
+bool paieEnCours() {
+    return (AppliEnCours & aPaie) != 0;
+}
 
 // The "everything" bounds of a code (upper case), which are recorded empty.
 QStringList bornesCompletes(const QString& Code) {
@@ -50,7 +52,8 @@ QStringList bornesCompletes(const QString& Code) {
                 r << QLatin1String(v);
     const bool paie = paieEnCours();
     if (Code == u"REG_FIN")
-        r << (paie ? QStringList{QStringLiteral("9999")} : QStringList{QStringLiteral("ZZZZ"), QStringLiteral("ZZZ")});
+        r << (paie ? QStringList{QStringLiteral("9999")}
+                   : QStringList{QStringLiteral("ZZZZ"), QStringLiteral("ZZZ")});
     else if (Code == u"SEC_FIN")
         r << (paie ? QStringList{QStringLiteral("ZZ")}
                    : QStringList{QString(20, u'Z'), QString(16, u'Z'), QStringLiteral("ZZZZ")});
@@ -66,15 +69,29 @@ struct TFourchetteMasque {
     const char* fin;
 };
 constexpr std::array<TFourchetteMasque, 18> Fourchettes{{
-    {"CONV", "CONV_DEB", "CONV_FIN"}, {"CPT", "CPT_DEB", "CPT_FIN"},       {"CPT_CLI", "CPT_CLID", "CPT_CLIF"},
-    {"CPT_FOU", "CPT_FOUD", "CPT_FOUF"}, {"CPT_GEN", "CPT_GEND", "CPT_GENF"}, {"CYCL", "CYCL_DEB", "CYCL_FIN"},
-    {"DOS", "DOS_DEB", "DOS_FIN"},    {"ETAB", "ETAB_DEB", "ETAB_FIN"},    {"SAL", "SAL_DEB", "SAL_FIN"},
-    {"GRP", "GRP_DEB", "GRP_FIN"},    {"REG", "REG_DEB", "REG_FIN"},       {"IMMO", "IMMO_DEB", "IMMO_FIN"},
-    {"JNL", "JNL_DEB", "JNL_FIN"},    {"MILL", "MILL_DEB", "MILL_FIN"},    {"PER", "PER_DEB", "PER_FIN"},
-    {"SEC", "SEC_DEB", "SEC_FIN"},    {"TVA", "TVA_DEB", "TVA_FIN"},       {"BDX", "BDX_DEB", "BDX_FIN"},
+    {"CONV", "CONV_DEB", "CONV_FIN"},
+    {"CPT", "CPT_DEB", "CPT_FIN"},
+    {"CPT_CLI", "CPT_CLID", "CPT_CLIF"},
+    {"CPT_FOU", "CPT_FOUD", "CPT_FOUF"},
+    {"CPT_GEN", "CPT_GEND", "CPT_GENF"},
+    {"CYCL", "CYCL_DEB", "CYCL_FIN"},
+    {"DOS", "DOS_DEB", "DOS_FIN"},
+    {"ETAB", "ETAB_DEB", "ETAB_FIN"},
+    {"SAL", "SAL_DEB", "SAL_FIN"},
+    {"GRP", "GRP_DEB", "GRP_FIN"},
+    {"REG", "REG_DEB", "REG_FIN"},
+    {"IMMO", "IMMO_DEB", "IMMO_FIN"},
+    {"JNL", "JNL_DEB", "JNL_FIN"},
+    {"MILL", "MILL_DEB", "MILL_FIN"},
+    {"PER", "PER_DEB", "PER_FIN"},
+    {"SEC", "SEC_DEB", "SEC_FIN"},
+    {"TVA", "TVA_DEB", "TVA_FIN"},
+    {"BDX", "BDX_DEB", "BDX_FIN"},
 }};
 
-QString crochets(const char* code) { return u'[' + QLatin1String(code) + u']'; }
+QString crochets(const char* code) {
+    return u'[' + QLatin1String(code) + u']';
+}
 
 QString texteFourchette(const QString& Debut, const QString& Fin) {
     if (Debut.isEmpty() && Fin.isEmpty())
@@ -129,7 +146,9 @@ QString TMasqueDocument::Valeur(const QString& Code) const {
     return i < 0 ? QString() : FListeCodeValeur.at(i).mid(Code.size() + 1);
 }
 
-bool TMasqueDocument::Contient(const QString& Code) const { return indexCode(Code) >= 0; }
+bool TMasqueDocument::Contient(const QString& Code) const {
+    return indexCode(Code) >= 0;
+}
 
 QString MasquePlanClassement(const QString& FctCode) {
     if (FctCode.trimmed().isEmpty())
@@ -241,6 +260,7 @@ double TMasqueDocument::DateGed(const QString& FctCode) const {
 QString ConditionSQLMasque(const QString& Valeur) {
     QString v = Valeur;
     v.replace(u'\'', QStringLiteral("''"));
-    const bool masque = Valeur.contains(u'*') || Valeur.contains(u'?') || Valeur.contains(u'[') || Valeur.contains(u']');
+    const bool masque =
+        Valeur.contains(u'*') || Valeur.contains(u'?') || Valeur.contains(u'[') || Valeur.contains(u']');
     return (masque ? QStringLiteral("LIKE '%1'") : QStringLiteral("= '%1'")).arg(v);
 }

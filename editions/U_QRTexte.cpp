@@ -150,7 +150,9 @@ TFormQRTexte::TFormQRTexte(QWidget* Owner) : TFicheBDD(Owner), rapport_(nouveauR
     donneesSysteme(*pied, largeur);
 }
 
-TFormQRTexte::~TFormQRTexte() { QuickRep = nullptr; }
+TFormQRTexte::~TFormQRTexte() {
+    QuickRep = nullptr;
+}
 
 void TFormQRTexte::Remplir(const QString& Titre, const QStringList& Donnees) {
     QRLabelTitre->SetCaption(Titre);
@@ -181,7 +183,8 @@ TFormQRTexteGestion::TFormQRTexteGestion(const QString& FctCode, QWidget* Owner)
     QRStringsBand->Frame.Color = BleuClair;
     ligne(*QRStringsBand, largeur, false);
     // The box closes under the last line.
-    gererSautsDePage(*QRStringsBand, [](TQRStringsBand& b) { b.Frame.DrawBottom = b.Index() + 1 == b.Items.size(); });
+    gererSautsDePage(*QRStringsBand,
+                     [](TQRStringsBand& b) { b.Frame.DrawBottom = b.Index() + 1 == b.Items.size(); });
 
     TQRBand* pied = rapport_->AjouterBande(rbPageFooter, QStringLiteral("QRBandPiedPage"));
     pied->Top = 1000;
@@ -197,12 +200,15 @@ TFormQRTexteGestion::TFormQRTexteGestion(const QString& FctCode, QWidget* Owner)
 
     rapport_->BeforePrint = [this](::QuickRep&, bool&) {
         QRLabelNomCabinet->SetCaption(RaisonSocialeCabinetCourant());
-        QRLabelNomDossier->SetCaption(QStringLiteral(" %1 - %2").arg(NomRepertoireDossierCourant(), NomDossierCourant()));
+        QRLabelNomDossier->SetCaption(
+            QStringLiteral(" %1 - %2").arg(NomRepertoireDossierCourant(), NomDossierCourant()));
     };
     TerminerCreation();
 }
 
-TFormQRTexteGestion::~TFormQRTexteGestion() { QuickRep = nullptr; }
+TFormQRTexteGestion::~TFormQRTexteGestion() {
+    QuickRep = nullptr;
+}
 
 void TFormQRTexteGestion::Remplir(const QString& Titre, const QStringList& Donnees) {
     QRLabelTitre->SetCaption(Titre);

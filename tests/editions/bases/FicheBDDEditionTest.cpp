@@ -86,7 +86,8 @@ class Textes final : public TQRExportFilter {
 public:
     void Start(int, int, const QFont&) override {}
     void NewPage() override {}
-    void TextOut(double, double, const QFont& Font, const QColor&, Qt::Alignment, const QString& Text) override {
+    void TextOut(double, double, const QFont& Font, const QColor&, Qt::Alignment,
+                 const QString& Text) override {
         textes << QStringLiteral("%1@%2").arg(Text).arg(Font.pointSize());
     }
     void EndPage() override {}
@@ -102,8 +103,9 @@ TEST_F(FicheBDDEdition, EnteteAutourDUneLongueRaisonSociale) {
         int hauteur, hautLibelle;
     };
     // 7 pixels a character: the long name takes three lines of the 295-pixel label.
-    const Cas cas[] = {{"Cabinet Lefebvre Martin et Associés, expertise comptable, audit et conseil aux entreprises", 39, 1},
-                       {"Lefebvre SA", 33, 8}};
+    const Cas cas[] = {
+        {"Cabinet Lefebvre Martin et Associés, expertise comptable, audit et conseil aux entreprises", 39, 1},
+        {"Lefebvre SA", 33, 8}};
     for (const Cas& c : cas) {
         ContexteGestion().EnregCabinet.CAB_RS = QString::fromUtf8(c.cabinet);
         EditionEssai e;
@@ -115,8 +117,9 @@ TEST_F(FicheBDDEdition, EnteteAutourDUneLongueRaisonSociale) {
         EXPECT_EQ(QRect(e.nomCabinet->Left, 0, e.nomCabinet->Width, 0), QRect(5, 0, 295, 0));
         // The dossier frame moves right of the firm's and stops short of the right frame; both
         // take the firm frame's height.
-        EXPECT_EQ(QRect(e.cadreDossier->Left, e.cadreDossier->Top, e.cadreDossier->Width, e.cadreDossier->Height),
-                  QRect(305, 0, 310, c.hauteur));
+        EXPECT_EQ(
+            QRect(e.cadreDossier->Left, e.cadreDossier->Top, e.cadreDossier->Width, e.cadreDossier->Height),
+            QRect(305, 0, 310, c.hauteur));
         EXPECT_EQ(e.cadreDroit->Height, c.hauteur);
         EXPECT_EQ(e.nomDossier->Caption(), QStringLiteral("Boulangerie du Port"));
         EXPECT_EQ(QRect(e.nomDossier->Left, 0, e.nomDossier->Width, 0), QRect(310, 0, 305, 0));
@@ -125,7 +128,9 @@ TEST_F(FicheBDDEdition, EnteteAutourDUneLongueRaisonSociale) {
         // The name prints whole: three lines of the header.
         Textes t;
         e.rapport->ExportToFilter(t);
-        EXPECT_EQ(t.textes.filter(QStringLiteral("@10")).filter(QRegularExpression(QStringLiteral("Lefebvre|expertise|entreprises"))).size(),
+        EXPECT_EQ(t.textes.filter(QStringLiteral("@10"))
+                      .filter(QRegularExpression(QStringLiteral("Lefebvre|expertise|entreprises")))
+                      .size(),
                   c.hauteur == 39 ? 3 : 1);
     }
 }
@@ -141,7 +146,8 @@ TEST_F(FicheBDDEdition, DateDEditionMasquee) {
         e.rapport->ExportToFilter(t);
         const bool montree = qstrcmp(valeur, "O") == 0;
         EXPECT_EQ(!t.textes.filter(aujourdhui).isEmpty(), montree) << valeur;
-        EXPECT_EQ(!t.textes.filter(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d"))).isEmpty(), montree) << valeur;
+        EXPECT_EQ(!t.textes.filter(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d"))).isEmpty(), montree)
+            << valeur;
         EXPECT_TRUE(e.nomCabinet->Enabled);
     }
     DataModuleBDDCommun().ModeAccesClient = true;
@@ -157,20 +163,22 @@ TEST_F(FicheBDDEdition, MontantsTropLarges) {
     for (bool milliard : {true, false}) {
         EditionEssai e(milliard);
         static_cast<TQRStringsBand*>(e.rapport->ChercherBande(QStringLiteral("QRStringsBand")))->Items =
-            QStringList{QStringLiteral("12 345,00"), QStringLiteral("12,00"), QStringLiteral("1 234 567 890,12"),
-                        QStringLiteral("Total 12 345 678")};
+            QStringList{QStringLiteral("12 345,00"), QStringLiteral("12,00"),
+                        QStringLiteral("1 234 567 890,12"), QStringLiteral("Total 12 345 678")};
         e.total->SetMontant(Monnaie::depuisDixMilliemes(12345678901200));
         Textes t;
         e.rapport->ExportToFilter(t);
         const QStringList attendus =
-            milliard ? QStringList{QStringLiteral("12 345,00@9"), QStringLiteral("12,00@10"),
-                                   QStringLiteral("1 234 567 890,12@6"), QStringLiteral("Total 12 345 678@10"),
-                                   QStringLiteral("1234567890,12@6")}
-                     : QStringList{QStringLiteral("12 345,00@10"), QStringLiteral("12,00@10"),
-                                   QStringLiteral("1 234 567 890,12@10"), QStringLiteral("Total 12 345 678@10"),
-                                   QStringLiteral("1 234 567 890,12@10")};
+            milliard
+                ? QStringList{QStringLiteral("12 345,00@9"), QStringLiteral("12,00@10"),
+                              QStringLiteral("1 234 567 890,12@6"), QStringLiteral("Total 12 345 678@10"),
+                              QStringLiteral("1234567890,12@6")}
+                : QStringList{QStringLiteral("12 345,00@10"), QStringLiteral("12,00@10"),
+                              QStringLiteral("1 234 567 890,12@10"), QStringLiteral("Total 12 345 678@10"),
+                              QStringLiteral("1 234 567 890,12@10")};
         for (const QString& a : attendus)
-            EXPECT_TRUE(t.textes.contains(a)) << a.toStdString() << " / " << t.textes.join(u'|').toStdString();
+            EXPECT_TRUE(t.textes.contains(a))
+                << a.toStdString() << " / " << t.textes.join(u'|').toStdString();
         // The sizes go back to the design at the next band.
         EXPECT_EQ(e.montant->Font.pointSize(), 10);
     }
@@ -179,7 +187,8 @@ TEST_F(FicheBDDEdition, MontantsTropLarges) {
 // The preview: the print-choice key of the application, the GED filing only with a dossier, the
 // dossier's address as recipient, and the document name from the filing-plan mask.
 TEST_F(FicheBDDEdition, Previsualisation) {
-    plan(QStringLiteral("CGLI"), QStringLiteral("Grand livre général"), QStringLiteral("[TITRE] [CODE_DOSSIER]"));
+    plan(QStringLiteral("CGLI"), QStringLiteral("Grand livre général"),
+         QStringLiteral("[TITRE] [CODE_DOSSIER]"));
     struct Cas {
         TAppli appli;
         bool dossier;
@@ -203,7 +212,8 @@ TEST_F(FicheBDDEdition, Previsualisation) {
         EXPECT_EQ(p.FormChoixImpression()->CheminEtats(), QString::fromLatin1(c.cle));
         EXPECT_EQ(bool(p.SurGEDClick()), c.ged) << c.dossier;
         EXPECT_EQ(p.AdresseEMailDest, c.dossier ? EmailDossierCourant() : QString());
-        EXPECT_EQ(e.rapport->ReportTitle, c.dossier ? QStringLiteral("Grand livre 0002") : QStringLiteral("Grand livre [CODE_DOSSIER]"));
+        EXPECT_EQ(e.rapport->ReportTitle, c.dossier ? QStringLiteral("Grand livre 0002")
+                                                    : QStringLiteral("Grand livre [CODE_DOSSIER]"));
         EXPECT_EQ(p.windowTitle(), e.rapport->ReportTitle);
     }
     // Without a GED program the edition offers no filing.
@@ -220,7 +230,8 @@ TEST_F(FicheBDDEdition, DossierCentral) {
     yav->AjouterCollaborateur(QStringLiteral("ALICE"), QStringLiteral("Alice"), QStringLiteral("Secret"));
     YavClientSQLServeur = yav->Serveur;
     YavClientSqlBase = yav->Base;
-    DefinirMotDePasseCollaborateurYav([] { return CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse(), false); });
+    DefinirMotDePasseCollaborateurYav(
+        [] { return CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse(), false); });
     const auto fin = qScopeGuard([] { DefinirMotDePasseCollaborateurYav({}); });
     CrochetsYavClient().CabinetLieYavClient = [](const QString&) { return true; };
     U_UtilsGed::DefinirProgrammeGed(2);
@@ -254,14 +265,16 @@ TEST_F(FicheBDDEdition, DossierCentral) {
         e.SurPrevisualiser(&e, &p);
         FAIL();
     } catch (const EGestion& erreur) {
-        EXPECT_TRUE(erreur.Message().startsWith(QStringLiteral("Erreur lors de la communication avec YavClient ! ")))
+        EXPECT_TRUE(
+            erreur.Message().startsWith(QStringLiteral("Erreur lors de la communication avec YavClient ! ")))
             << erreur.Message().toStdString();
     }
     ReinitialiserEchecYavClientSignale();
 }
 
 TEST_F(FicheBDDEdition, BoutonsGed) {
-    plan(QStringLiteral("CGLI"), QStringLiteral("Grand livre général"), QString(), QStringLiteral("Comptabilité\\Grand livre"));
+    plan(QStringLiteral("CGLI"), QStringLiteral("Grand livre général"), QString(),
+         QStringLiteral("Comptabilité\\Grand livre"));
     struct Cas {
         const char* nom;
         const char* collaborateur;
@@ -274,9 +287,12 @@ TEST_F(FicheBDDEdition, BoutonsGed) {
     };
     const Cas cas[] = {
         {"sans le droit", "BOB", 2, false, "CGLI", false, false, false, false, true, ""},
-        {"GED de la gamme", "ALICE", 2, false, "CGLI", true, true, true, true, true, "Comptabilité->Grand livre"},
-        {"accès client", "ALICE", 2, true, "CGLI", false, false, false, false, false, "Comptabilité->Grand livre"},
-        {"sans plan", "ALICE", 2, false, "ZZZZ", true, true, true, true, true, "Pas de plan de classement défini"},
+        {"GED de la gamme", "ALICE", 2, false, "CGLI", true, true, true, true, true,
+         "Comptabilité->Grand livre"},
+        {"accès client", "ALICE", 2, true, "CGLI", false, false, false, false, false,
+         "Comptabilité->Grand livre"},
+        {"sans plan", "ALICE", 2, false, "ZZZZ", true, true, true, true, true,
+         "Pas de plan de classement défini"},
         {"autre GED", "ALICE", 0, false, "CGLI", true, false, false, false, true, ""},
     };
     for (const Cas& c : cas) {
@@ -290,8 +306,8 @@ TEST_F(FicheBDDEdition, BoutonsGed) {
         automatique.setEnabled(false);
         manuel.setEnabled(false);
         manuel.hide();
-        TFicheBDDEdition::ActiverBoutonsGed(QString::fromLatin1(c.fonction), &caseGed, &automatique, &manuel, &sceller,
-                                            nullptr);
+        TFicheBDDEdition::ActiverBoutonsGed(QString::fromLatin1(c.fonction), &caseGed, &automatique, &manuel,
+                                            &sceller, nullptr);
         EXPECT_EQ(caseGed.isEnabled(), c.caseGed) << c.nom;
         EXPECT_EQ(automatique.isEnabled(), c.auto_) << c.nom;
         EXPECT_EQ(manuel.isEnabled(), c.manuel) << c.nom;
@@ -312,9 +328,11 @@ protected:
         temp = dossier.fichier(QStringLiteral("temp"));
         QDir().mkpath(temp);
         dossier.ecrire(QStringLiteral("data/DareduDarera/NYLVESKEL.INI"),
-                       "[DOVIVADUZIR]\r\nREPEXE=" + bin.toUtf8() + "\r\n[DAZEVARE]\r\nREPEXE=" + bin.toUtf8() +
+                       "[DOVIVADUZIR]\r\nREPEXE=" + bin.toUtf8() +
+                           "\r\n[DAZEVARE]\r\nREPEXE=" + bin.toUtf8() +
                            "\r\nDernierEnv=" + dossier.fichier(QStringLiteral("env")).toUtf8() + "\r\n");
-        dossier.ecrire(QStringLiteral("env/PARAM/Yavtel.ini"), "[MESSAGERIE]\r\nClient_Messagerie_Veskel=OUI\r\n");
+        dossier.ecrire(QStringLiteral("env/PARAM/Yavtel.ini"),
+                       "[MESSAGERIE]\r\nClient_Messagerie_Veskel=OUI\r\n");
         ancienData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QFile::encodeName(dossier.fichier(QStringLiteral("data"))));
         sortie = dossier.fichier(QStringLiteral("sortie"));
@@ -325,7 +343,8 @@ protected:
         contexte = ContexteGestion();
         ContexteGestion().Collaborateur = QStringLiteral("ALICE");
         DataModuleBDDCommun().ModeAccesClient = true;
-        DataModuleBDDCommun().MDPAccesClient = CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse(), false);
+        DataModuleBDDCommun().MDPAccesClient =
+            CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse(), false);
         messagerie = std::make_shared<TMessagerieEnregistreuse>();
         precedente = DefinirMessagerie(messagerie);
     }
@@ -352,8 +371,10 @@ TEST_F(MailEdition, ProgrammeDeLaGammeOuClientDuSysteme) {
     dossier.ecrire(QStringLiteral("Balance.pdf"), "%PDF-1.4");
     for (const char* client : {"Client Mel Veskel", "Thunderbird"}) {
         Registre(HKEY_CURRENT_USER)
-            .ecrireValeur(QStringLiteral("Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\MAILTO\\UserChoice"),
-                          TValeurRegistre::chaine(QStringLiteral("Progid"), QString::fromLatin1(client)));
+            .ecrireValeur(
+                QStringLiteral(
+                    "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\MAILTO\\UserChoice"),
+                TValeurRegistre::chaine(QStringLiteral("Progid"), QString::fromLatin1(client)));
         QFile::remove(sortie);
         messagerie->Envois.clear();
         TFicheBDDEdition e;
@@ -365,7 +386,8 @@ TEST_F(MailEdition, ProgrammeDeLaGammeOuClientDuSysteme) {
             const TMessageMail& m = messagerie->Envois.constFirst();
             EXPECT_EQ(m.Sujet, QStringLiteral("Transfert d'une édition par e-mail"));
             EXPECT_TRUE(m.Corps.startsWith(QStringLiteral("Edition générée le ") +
-                                           QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" à ")));
+                                           QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) +
+                                           QStringLiteral(" à ")));
             EXPECT_EQ(m.PiecesJointes, QStringList{pdf});
         }
     }

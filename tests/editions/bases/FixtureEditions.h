@@ -34,7 +34,9 @@ inline QHash<QString, QVariant>& ParametresDossier() {
     static QHash<QString, QVariant> p;
     return p;
 }
-inline QVariant lireParametreDossier(const QString& colonne) { return ParametresDossier().value(colonne); }
+inline QVariant lireParametreDossier(const QString& colonne) {
+    return ParametresDossier().value(colonne);
+}
 // Firm parameters: the edition date shown.
 inline QVariant lireParametreCabinet(const QString& colonne) {
     return colonne == u"CAB_AFF_DATE_EDITION" ? QVariant(QStringLiteral("O")) : QVariant();
@@ -58,7 +60,8 @@ protected:
         // The generated commons have no masks column yet; the masks' upgrade step adds it.
         executer(QStringLiteral("ALTER TABLE PLAN_CLASSEMENT ADD COLUMN PC_MASQUE TEXT(255)"));
         TAttente attente;
-        DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("A"), QStringLiteral("ALICE"), aCompta, &attente);
+        DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("A"), QStringLiteral("ALICE"), aCompta,
+                                                  &attente);
         AppliEnCours = aCompta;
         parametresCompta = CrochetsParametresCompta();
         CrochetsParametresCompta().ParametreCabinet = &test::lireParametreCabinet;
@@ -85,13 +88,16 @@ protected:
         FixtureSecurite::TearDown();
     }
     // A filing-plan row of a function (its label in FONCTION too).
-    void plan(const QString& code, const QString& libelle, const QString& masque, const QString& chemin = QString()) {
+    void plan(const QString& code, const QString& libelle, const QString& masque,
+              const QString& chemin = QString()) {
         executer(QStringLiteral("DELETE FROM PLAN_CLASSEMENT WHERE FONC_CODE = ?"), {code});
         executer(QStringLiteral("DELETE FROM FONCTION WHERE FONC_CODE = ?"), {code});
         executer(QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (?, ?)"), {code, libelle});
-        executer(QStringLiteral("INSERT INTO PLAN_CLASSEMENT (FONC_CODE, PC_MASQUE, ARBOGED_CH, ARBOGED_ID, PC_MODE_AUTO) "
-                                "VALUES (?, ?, ?, 12, 0)"),
-                 {code, masque, chemin});
+        executer(
+            QStringLiteral(
+                "INSERT INTO PLAN_CLASSEMENT (FONC_CODE, PC_MASQUE, ARBOGED_CH, ARBOGED_ID, PC_MODE_AUTO) "
+                "VALUES (?, ?, ?, 12, 0)"),
+            {code, masque, chemin});
     }
 
     std::shared_ptr<const TMesureTexte> mesure;

@@ -19,22 +19,47 @@ TEST_F(MasqueDocument, NomsDesMasques) {
         const char* attendu;
     };
     const Cas cas[] = {
-        {"fin en minuscules vidée", aCompta, "[CPT_FOURCHETTE]", {{"cpt_deb", "401"}, {"CPT_FIN", "czzzzzzzzzzzz"}}, "401"},
-        {"fin entre crochets gardée", aCompta, "[CPT_FOURCHETTE]",
-         {{"CPT_DEB", "401"}, {"[CPT_FIN]", "czzzzzzzzzzzz"}}, "401 à czzzzzzzzzzzz"},
-        {"début et fin", aCompta, "[CPT_FOURCHETTE]", {{"CPT_DEB", " 401 "}, {"CPT_FIN", "409"}}, "401 à 409"},
+        {"fin en minuscules vidée",
+         aCompta,
+         "[CPT_FOURCHETTE]",
+         {{"cpt_deb", "401"}, {"CPT_FIN", "czzzzzzzzzzzz"}},
+         "401"},
+        {"fin entre crochets gardée",
+         aCompta,
+         "[CPT_FOURCHETTE]",
+         {{"CPT_DEB", "401"}, {"[CPT_FIN]", "czzzzzzzzzzzz"}},
+         "401 à czzzzzzzzzzzz"},
+        {"début et fin",
+         aCompta,
+         "[CPT_FOURCHETTE]",
+         {{"CPT_DEB", " 401 "}, {"CPT_FIN", "409"}},
+         "401 à 409"},
         {"fin seule", aCompta, "[CPT_FOURCHETTE]", {{"CPT_DEB", "1"}, {"CPT_FIN", "409"}}, "409"},
         {"mêmes bornes", aCompta, "[JNL_FOURCHETTE]", {{"JNL_DEB", "AC"}, {"JNL_FIN", "AC"}}, "AC"},
-        {"tout: nom par défaut", aCompta, "[CPT_FOURCHETTE]", {{"CPT_DEB", "1"}, {"CPT_FIN", "999999999999"}}, "Grand livre"},
+        {"tout: nom par défaut",
+         aCompta,
+         "[CPT_FOURCHETTE]",
+         {{"CPT_DEB", "1"}, {"CPT_FIN", "999999999999"}},
+         "Grand livre"},
         {"valeur remplacée", aCompta, "[JNL_DEB]", {{"JNL_DEB", "AC"}, {"JNL_DEB", "VT"}}, "VT"},
         {"régime comptable", aCompta, "R[REG_FOURCHETTE]", {{"REG_DEB", "A"}, {"REG_FIN", "ZZZ"}}, "RA"},
-        {"régime de paie gardé en compta", aCompta, "R[REG_FOURCHETTE]", {{"REG_DEB", "A"}, {"REG_FIN", "9999"}}, "RA à 9999"},
+        {"régime de paie gardé en compta",
+         aCompta,
+         "R[REG_FOURCHETTE]",
+         {{"REG_DEB", "A"}, {"REG_FIN", "9999"}},
+         "RA à 9999"},
         {"régime de paie", aPaie, "R[REG_FOURCHETTE]", {{"REG_DEB", "A"}, {"REG_FIN", "9999"}}, "RA"},
-        {"titre et fin enregistrée", aCompta, "[TITRE] au [DATE_FIN]", {{"[DATE_FIN]", "15/06/2024"}},
+        {"titre et fin enregistrée",
+         aCompta,
+         "[TITRE] au [DATE_FIN]",
+         {{"[DATE_FIN]", "15/06/2024"}},
          "Grand livre au 15/06/2024"},
         {"fin d'exercice", aCompta, "[TITRE] au [DATE_FIN]", {}, "Grand livre au 31/12/2024"},
         {"titre enregistré", aCompta, "[TITRE] [CODE_DOSSIER]", {{"TITRE", "Balance"}}, "Balance 0002"},
-        {"dossier", aCompta, "[NOM_DOSSIER] - [RS_DOSSIER] [ANNEE_FEX_N] [DATE_DEX_N]", {},
+        {"dossier",
+         aCompta,
+         "[NOM_DOSSIER] - [RS_DOSSIER] [ANNEE_FEX_N] [DATE_DEX_N]",
+         {},
          "Boulangerie du Port - Boulangerie du Port 2024 01/01/2024"},
         {"compte client", aCompta, "Relevé [CPT_CLIE]", {}, "Relevé 411DUPONT"},
         {"paie", aPaie, "[MILLESIME] du [DATE_DEB] au [DATE_FIN_N]", {}, "2024 du 01/12/2023 au 30/11/2024"},
@@ -51,7 +76,8 @@ TEST_F(MasqueDocument, NomsDesMasques) {
         TMasqueDocument m;
         for (const auto& [code, valeur] : c.valeurs)
             m.AjouterCodeValeur(QString::fromUtf8(code), QString::fromUtf8(valeur));
-        EXPECT_EQ(m.NomDocument(QStringLiteral("CGLI"), QStringLiteral("Grand livre"), false, QStringLiteral("411DUPONT")),
+        EXPECT_EQ(m.NomDocument(QStringLiteral("CGLI"), QStringLiteral("Grand livre"), false,
+                                QStringLiteral("411DUPONT")),
                   QString::fromUtf8(c.attendu))
             << c.nom;
     }
@@ -66,19 +92,23 @@ TEST_F(MasqueDocument, RepliEtCorrection) {
     EXPECT_EQ(m.NomDocument(QStringLiteral("CBAL"), QStringLiteral("Balance")), QStringLiteral("Balance"));
     EXPECT_EQ(m.NomDocument(QStringLiteral("CBAL"), QString()), QStringLiteral("Balance générale"));
     EXPECT_EQ(m.NomDocument(QStringLiteral("ZZZZ"), QString()), TitreApplication());
-    plan(QStringLiteral("CBAL"), QStringLiteral("Balance générale"), QStringLiteral("[TITRE] : [CODE_DOSSIER]/[JNL_DEB]"));
+    plan(QStringLiteral("CBAL"), QStringLiteral("Balance générale"),
+         QStringLiteral("[TITRE] : [CODE_DOSSIER]/[JNL_DEB]"));
     m.AjouterCodeValeur(QStringLiteral("JNL_DEB"), QStringLiteral("A?C"));
-    EXPECT_EQ(m.NomDocument(QStringLiteral("CBAL"), QStringLiteral("Balance"), true), QStringLiteral("Balance  0002AC"));
+    EXPECT_EQ(m.NomDocument(QStringLiteral("CBAL"), QStringLiteral("Balance"), true),
+              QStringLiteral("Balance  0002AC"));
     EXPECT_EQ(m.NomDocument(QStringLiteral("CBAL"), QStringLiteral("Balance"), false),
               QStringLiteral("Balance : 0002/A?C"));
     ContexteGestion().EnregDossier.DOS_CODE.clear();
-    EXPECT_EQ(m.NomDocument(QStringLiteral("CBAL"), QStringLiteral("Balance")), QStringLiteral("Balance : [CODE_DOSSIER]/A?C"));
+    EXPECT_EQ(m.NomDocument(QStringLiteral("CBAL"), QStringLiteral("Balance")),
+              QStringLiteral("Balance : [CODE_DOSSIER]/A?C"));
 }
 
 // The GED date: the recorded end, else the recorded start, else the review date of a review-guide
 // regularisation edition while accounting runs.
 TEST_F(MasqueDocument, DateGed) {
-    TableORI() = {TEnregORI{1, QStringLiteral("Charges à payer"), QStringLiteral("K"), QStringLiteral("RCAP"), QString()}};
+    TableORI() = {TEnregORI{1, QStringLiteral("Charges à payer"), QStringLiteral("K"), QStringLiteral("RCAP"),
+                            QString()}};
     test::ParametresDossier().insert(QStringLiteral("PAR_REV_DATE"), DateEnJour(QDate(2024, 9, 30)));
     struct Cas {
         const char* nom;
@@ -102,7 +132,9 @@ TEST_F(MasqueDocument, DateGed) {
             m.AjouterCodeValeur(QStringLiteral("DATE_FIN"), QString::fromUtf8(c.fin));
         if (c.debut)
             m.AjouterCodeValeur(QStringLiteral("DATE_DEB"), QString::fromUtf8(c.debut));
-        EXPECT_EQ(m.DateGed(QString::fromUtf8(c.fonction)), c.attendue.isValid() ? DateEnJour(c.attendue) : 0.0) << c.nom;
+        EXPECT_EQ(m.DateGed(QString::fromUtf8(c.fonction)),
+                  c.attendue.isValid() ? DateEnJour(c.attendue) : 0.0)
+            << c.nom;
     }
     ContexteGestion().EnregDossier.DOS_CODE.clear();
     AppliEnCours = aCompta;
@@ -129,7 +161,9 @@ TEST_F(MasqueDocument, ConditionSQL) {
     for (const Cas& c : cas) {
         const QString condition = ConditionSQLMasque(QString::fromUtf8(c.valeur));
         EXPECT_EQ(condition, QString::fromUtf8(c.condition));
-        auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE FONC_LIB ") + condition);
+        auto q =
+            CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+                              QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE FONC_LIB ") + condition);
         EXPECT_EQ(q->RecordCount(), c.lignes) << c.valeur;
     }
 }

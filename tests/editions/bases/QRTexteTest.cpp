@@ -38,7 +38,9 @@ public:
     bool Printing() const override { return enCours_; }
     bool Aborted() const override { return false; }
     QPainter* Canvas() override { return canevas_.get(); }
-    TGeometrieImpression Geometrie(TOrientationImpression) const override { return {4961, 7016, 47, 47, 600, 600, 4867, 6922}; }
+    TGeometrieImpression Geometrie(TOrientationImpression) const override {
+        return {4961, 7016, 47, 47, 600, 600, 4867, 6922};
+    }
     QStringList Imprimantes() const override { return {QStringLiteral("Bureau")}; }
     int IndexImprimante() const override { return 0; }
     static inline bool Panne = false;
@@ -127,9 +129,11 @@ TEST_F(QRTexte, SautDePage) {
         int pages;
         QStringList imprimees; // in order, the page breaks shown as "|"
     };
-    const Cas cas[] = {{{QStringLiteral("A"), QStringLiteral(" #SDP "), QStringLiteral("B")}, 2,
+    const Cas cas[] = {{{QStringLiteral("A"), QStringLiteral(" #SDP "), QStringLiteral("B")},
+                        2,
                         {QStringLiteral("A"), QStringLiteral("|"), QStringLiteral("B")}},
-                       {{QStringLiteral("A"), QStringLiteral("#sdp"), QStringLiteral("B")}, 1,
+                       {{QStringLiteral("A"), QStringLiteral("#sdp"), QStringLiteral("B")},
+                        1,
                         {QStringLiteral("A"), QStringLiteral("#sdp"), QStringLiteral("B")}},
                        {{QStringLiteral("A"), QStringLiteral("#SDP")}, 1, {QStringLiteral("A")}}};
     for (bool gestion : {false, true}) {
@@ -166,12 +170,14 @@ TEST_F(QRTexte, CadreEtEnTeteDeGestion) {
     for (bool avecDossier : {true, false}) {
         ContexteGestion().EnregDossier.DOS_CODE = avecDossier ? QStringLiteral("0002") : QString();
         TFormQRTexteGestion f(QStringLiteral("CGLI"));
-        f.Remplir(QStringLiteral("Compte-rendu"), {QStringLiteral("un"), QStringLiteral("deux"), QStringLiteral("trois")});
+        f.Remplir(QStringLiteral("Compte-rendu"),
+                  {QStringLiteral("un"), QStringLiteral("deux"), QStringLiteral("trois")});
         QStringList bords;
         TQRStringsBand& bande = *f.QRStringsBand;
         const TQRBandAfterPrint apres = bande.AfterPrint();
         bande.SetAfterPrint([&](TQRCustomBand& b, bool imprimee) {
-            bords << QString::fromLatin1(b.Frame.DrawLeft ? "G" : "") + QString::fromLatin1(b.Frame.DrawRight ? "D" : "") +
+            bords << QString::fromLatin1(b.Frame.DrawLeft ? "G" : "") +
+                         QString::fromLatin1(b.Frame.DrawRight ? "D" : "") +
                          QString::fromLatin1(b.Frame.DrawBottom ? "B" : "");
             if (apres)
                 apres(b, imprimee);
@@ -195,12 +201,13 @@ TEST_F(QRTexte, ImpressionDirecteEtTitreLong) {
     q.Imprimer();
     QCoreApplication::processEvents();
     EXPECT_EQ(apercus, 0);
-    EXPECT_EQ(*journal, (QStringList{QStringLiteral("BeginDoc Liste"), QStringLiteral("Page"), QStringLiteral("Page"),
-                                     QStringLiteral("EndDoc")}));
+    EXPECT_EQ(*journal, (QStringList{QStringLiteral("BeginDoc Liste"), QStringLiteral("Page"),
+                                     QStringLiteral("Page"), QStringLiteral("EndDoc")}));
     EXPECT_EQ(formesVivantes(), 0);
 
-    const QString long_ = QStringLiteral("Compte-rendu du traitement de vérification des liens GED de tous les dossiers du "
-                                         "cabinet, du premier au dernier, sorties comprises");
+    const QString long_ =
+        QStringLiteral("Compte-rendu du traitement de vérification des liens GED de tous les dossiers du "
+                       "cabinet, du premier au dernier, sorties comprises");
     TFormQRTexte f;
     f.Remplir(long_, {QStringLiteral("ligne")});
     int lignesTitre = 0;
@@ -243,7 +250,8 @@ TEST_F(QRTexte, ImpressionDeLaFondation) {
         bool bandeGestion = false;
         quandApercu([&](TFormPrevisuGen& p) {
             vu = p.windowTitle();
-            bandeGestion = !p.QuickRepActif()->ControlesCommencantPar(QStringLiteral("QRLabelNomCabinet")).isEmpty();
+            bandeGestion =
+                !p.QuickRepActif()->ControlesCommencantPar(QStringLiteral("QRLabelNomCabinet")).isEmpty();
             p.ExportQuickRepFichierPDF(dossier.fichier(QStringLiteral("liste.pdf")), false, false, false);
         });
         EXPECT_TRUE(ImprimerTexte(t));
@@ -262,13 +270,15 @@ TEST_F(QRTexte, ImpressionDeLaFondation) {
 // The hint window's preview shows its text.
 TEST_F(QRTexte, ApercuDeLaFenetreDInformation) {
     QPointer<TFormHintFenetre> hint =
-        new TFormHintFenetre(nullptr, QStringLiteral("Première ligne\nSeconde ligne"), true, QStringLiteral("Aide"),
-                             QString(), QString());
+        new TFormHintFenetre(nullptr, QStringLiteral("Première ligne\nSeconde ligne"), true,
+                             QStringLiteral("Aide"), QString(), QString());
     QStringList lignes;
     QString titre;
     quandApercu([&](TFormPrevisuGen& p) {
         titre = p.windowTitle();
-        lignes = static_cast<TQRStringsBand*>(p.QuickRepActif()->ChercherBande(QStringLiteral("QRStringsBand")))->Items;
+        lignes =
+            static_cast<TQRStringsBand*>(p.QuickRepActif()->ChercherBande(QStringLiteral("QRStringsBand")))
+                ->Items;
     });
     hint->XPBitBtnApercuClick();
     EXPECT_EQ(titre, QStringLiteral("Aide"));
