@@ -421,9 +421,9 @@ TEST_F(DonneesPaie, RecherchesPersonnelPuisReference) {
     {
         TJetStore cd(cPaieCD());
         cd.executer(QStringLiteral("INSERT INTO CONV_COL VALUES ('CC2', 'reference')"));
-        cd.executer(QStringLiteral("INSERT INTO GRILLE VALUES ('G2', 'reference')"));
+        cd.executer(QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB) VALUES ('G2', 'reference')"));
         cd.executer(QStringLiteral("INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB) VALUES (9001, 'reference')"));
-        TJetStore(cPaie()).executer(QStringLiteral("INSERT INTO GRILLE VALUES ('G1', 'perso')"));
+        TJetStore(cPaie()).executer(QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB) VALUES ('G1', 'perso')"));
     }
     ASSERT_TRUE(ouvrirDossierPaie(2020));
     TDataModuleBDDPaie& m = DataModuleBDDPaie();

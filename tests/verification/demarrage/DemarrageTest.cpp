@@ -76,6 +76,10 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     CrochetsPaie().CreerGestJourFerie = {};
     CrochetsPaie().LibererObjetComDsn = {};
     CrochetsPaie().CreerModuleInfosVariables = {};
+    CrochetsPaie().SynchroniserCaisses = {};
+    CrochetsPaie().CopierBordereauDossier = {};
+    CrochetsPaie().VersionCaisseReference = {};
+    CrochetsPaie().AjouterNouvellesLignesCaisse = {};
 
     // A wrong password ends the program once the commons are open and up to date.
     TInterceptionMessages messages(mrOk);
@@ -129,6 +133,8 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_TRUE(CrochetsGestion().TitrePaie);
     EXPECT_TRUE(CrochetsPaie().CreerGestJourFerie && CrochetsPaie().LibererObjetComDsn &&
                 CrochetsPaie().CreerModuleInfosVariables);
+    EXPECT_TRUE(CrochetsPaie().SynchroniserCaisses && CrochetsPaie().CopierBordereauDossier &&
+                CrochetsPaie().VersionCaisseReference && CrochetsPaie().AjouterNouvellesLignesCaisse);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);
