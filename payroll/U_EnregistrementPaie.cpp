@@ -38,6 +38,7 @@ void EnregistrerPaie() {
     dossier.DernierMillesimePaie = &DernierMillesimePaie;
     dossier.AnneeSociale = &TPeriodesDePaie::AnneeSociale;
     dossier.DefinirMillesimePaie = [](int millesime) { DataModuleBDDPaie().SetMillesime(millesime); };
+    dossier.BornesPeriodePaie = [](int periode) { return BornesPeriodePaie(periode); };
     CrochetsOuvertureCommuns().OuvrirCommunsPaie = [](TAttente& attente) {
         DataModuleBDDPaie().OuvrirCommun(&attente);
     };

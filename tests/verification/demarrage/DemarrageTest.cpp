@@ -123,6 +123,10 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
         EXPECT_EQ(JourEnDate(social.Fin), QDate(2024, 12, 31));
         paie.DefinirMillesimePaie(2024);
         EXPECT_EQ(paie.MillesimePaie(), 2024);
+        // Document names of payroll editions read the bounds of the open vintage's periods.
+        ASSERT_TRUE(paie.BornesPeriodePaie);
+        EXPECT_EQ(JourEnDate(paie.BornesPeriodePaie(1).Deb), QDate(2024, 1, 1));
+        EXPECT_EQ(JourEnDate(paie.BornesPeriodePaie(12).Fin), QDate(2024, 12, 31));
         LibererDataModuleBDDPaie();
     }
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
