@@ -42,6 +42,7 @@ public:
     // Registry key of the remembered choices (empty: nothing is read at showing, and the choices
     // go to the settings component's default key).
     void SetCheminEtats(const QString& Cle) { FCheminEtats = Cle; }
+    QString CheminEtats() const { return FCheminEtats; }
     QString CheminNomDuPDF() const;
     bool OuvrirPDF() const;
     // The print dialog ("Configuration"): the form's own unless another was given (the caller

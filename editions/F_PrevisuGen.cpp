@@ -731,11 +731,15 @@ void TFormPrevisuGen::envoyerMail(bool Certifier) {
         SurMailClick(this, AdresseEMailDest, fichier);
         return;
     }
+    EnvoyerMailMAPI(AdresseEMailDest, SujetMailEdition(), CorpsMailEdition(), fichier);
+}
+
+QString SujetMailEdition() { return QStringLiteral("Transfert d'une édition par e-mail"); }
+
+QString CorpsMailEdition() {
     const QDateTime maintenant = QDateTime::currentDateTime();
-    EnvoyerMailMAPI(AdresseEMailDest, QStringLiteral("Transfert d'une édition par e-mail"),
-                    QStringLiteral("Edition générée le %1 à %2.")
-                        .arg(maintenant.toString(QStringLiteral("dd/MM/yyyy")), maintenant.toString(QStringLiteral("HH:mm:ss"))),
-                    fichier);
+    return QStringLiteral("Edition générée le %1 à %2.")
+        .arg(maintenant.toString(QStringLiteral("dd/MM/yyyy")), maintenant.toString(QStringLiteral("HH:mm:ss")));
 }
 
 void TFormPrevisuGen::classerGED(TEnsembleChoixUtilImpression Choix, bool Certifier) {
@@ -864,6 +868,8 @@ void EnregistrerPrevisuFiche() {
             Fiche.GestionBoutonPrev->AffilierPrev(fenetre);
         if (Fiche.SurPrevisualiser)
             Fiche.SurPrevisualiser(&Fiche, fenetre);
+        if (Fiche.PrevisualisationModale)
+            fenetre->setWindowModality(Qt::ApplicationModal);
         fenetre->show();
         return fenetre;
     });

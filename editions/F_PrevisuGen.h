@@ -156,6 +156,10 @@ private:
     bool annule_ = false;
 };
 
+// Subject and body of an edition sent by e-mail (the body with today's date and time).
+QString SujetMailEdition();
+QString CorpsMailEdition();
+
 // Writes Rapport to the PDF file Fichier through a preview window that is never shown.
 bool ExporterQuickRepEnPDF(QuickRep& Rapport, const QString& Fichier);
 

@@ -188,10 +188,8 @@ QString RTFEnTexte(const QString& Texte) {
     if (!Texte.startsWith(QLatin1String("{\\rtf")))
         return Texte;
     QString r = TexteDeRTF(UnicodeVersAnsi(Texte));
+    // the codec already leaves the document's last paragraph mark out of its text
     r.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    // The document's last paragraph mark is not part of its text.
-    if (r.endsWith(QLatin1String("\r\n")))
-        r.chop(2);
     return r;
 }
 

@@ -1,6 +1,7 @@
 #include "payroll/U_EnregistrementPaie.h"
 #include "payroll/D_BDDInfosVariables.h"
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_CaissesPaie.h"
 #include "payroll/U_GestJourFerie.h"
 #include "payroll/U_GestionDsn.h"
 #include "payroll/U_ServicesPaie.h"
@@ -37,6 +38,7 @@ void EnregistrerPaie() {
     dossier.DernierMillesimePaie = &DernierMillesimePaie;
     dossier.AnneeSociale = &TPeriodesDePaie::AnneeSociale;
     dossier.DefinirMillesimePaie = [](int millesime) { DataModuleBDDPaie().SetMillesime(millesime); };
+    dossier.BornesPeriodePaie = [](int periode) { return BornesPeriodePaie(periode); };
     CrochetsOuvertureCommuns().OuvrirCommunsPaie = [](TAttente& attente) {
         DataModuleBDDPaie().OuvrirCommun(&attente);
     };
@@ -45,6 +47,10 @@ void EnregistrerPaie() {
     paie.CreerGestJourFerie = []() -> std::unique_ptr<TCalendrierJoursFeries> {
         return std::make_unique<TGestJourFerie>();
     };
+    paie.SynchroniserCaisses = &SynchroniserCaisses;
+    paie.CopierBordereauDossier = &CopierBordereauDossier;
+    paie.VersionCaisseReference = []() -> std::optional<int> { return VersionCaisseReference(); };
+    paie.AjouterNouvellesLignesCaisse = &AjouterNouvellesLignesCaisse;
     paie.LibererObjetComDsn = &TGestionDsn::LibererObjetComDsn;
     paie.CreerModuleInfosVariables = []() -> std::unique_ptr<TCacheRubriquesPaie> {
         return std::make_unique<TModuleInfosVariables>();

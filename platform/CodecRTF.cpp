@@ -1,11 +1,17 @@
 #include "platform/CodecRTF.h"
 #include "platform/CodePages.h"
+#include <QtCore/QBuffer>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtGui/QImage>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFragment>
+#include <QtGui/QTextList>
+#include <QtGui/QTextTable>
 #include <algorithm>
 #include <vector>
 
@@ -13,37 +19,83 @@ namespace {
 
 // Bounds that keep malformed or hostile input from costing more than its own size.
 constexpr int ProfondeurMax = 128;      // nested groups; deeper groups are skipped whole
-constexpr int TailleTableMax = 4096;    // fonts and colours
-constexpr int LongueurNomMax = 256;     // a font's name
+constexpr int TailleTableMax = 4096;    // fonts, colours
+constexpr int TabulationsMax = 64;      // tab stops of a paragraph
+constexpr int SignetsMax = 1024;        // bookmarks
+constexpr int PiecesSignetsMax = 16384; // pieces of text the bookmarks are laid on, all together
+constexpr int LongueurNomMax = 256;     // a font's or a bookmark's name, a field's instruction
 constexpr int LongueurMotMax = 32;      // a control word's letters
 constexpr int ChiffresMax = 10;         // a control word's parameter digits
+constexpr int ColonnesMax = 64;         // cells in a table row
+constexpr int CellulesTableMax = 16384; // cells in one table; a longer table goes on as another
+constexpr int FusionsMax = 1024;        // merges in one table
 constexpr int TaillePoliceDefaut = 24;  // half points
+constexpr double TwipsParPoint = 20;
+constexpr int TwipsParPixel = 15;       // at 96 pixels per inch
 
-enum class Destination { Texte, Polices, Couleurs, Ignoree };
+enum class Destination { Texte, Polices, Couleurs, Ignoree, Signet, FinSignet, Instruction, Image, Numerotation };
+
+// Paragraph formats; lengths in twips.
+struct EtatParagraphe {
+    Qt::Alignment alignement = Qt::AlignLeft;
+    int gauche = 0, droite = 0, premiereLigne = 0;
+    int avant = 0, apres = 0, interligne = 0;
+    bool interligneMultiple = false;
+    QList<QTextOption::Tab> tabulations;
+    QTextOption::TabType typeTabulation = QTextOption::LeftTab;
+    bool sautDePageAvant = false;
+    QTextListFormat::Style liste = QTextListFormat::ListStyleUndefined;
+    int niveau = 1;
+    bool dansTable = false;
+};
 
 struct Etat {
     Destination destination = Destination::Texte;
-    bool gras = false, italique = false, souligne = false, barre = false;
+    bool gras = false, italique = false, souligne = false, barre = false, masque = false;
     int police = -1;  // -1: the default font
     int taille = TaillePoliceDefaut;
     int couleur = 0, surlignage = 0;  // 0: automatic
     int caracteresUnicode = 1;        // \ucN: characters standing in for each \uN
-    Qt::Alignment alignement = Qt::AlignLeft;
+    QString champ;                    // the field whose shown text this is
+    EtatParagraphe paragraphe;
 
     void ReinitialiserCaracteres() {
-        gras = italique = souligne = barre = false;
+        gras = italique = souligne = barre = masque = false;
         police = -1;
         taille = TaillePoliceDefaut;
         couleur = surlignage = 0;
     }
 };
 
+enum class Fusion { Aucune, Premiere, Suite };
+
+// A cell of a table row's definition (\clmgf ... \cellx).
+struct DefinitionCellule {
+    int droite = 0;  // right edge, twips
+    Fusion horizontale = Fusion::Aucune, verticale = Fusion::Aucune;
+    int bordures[4] = {0, 0, 0, 0};  // top, left, bottom, right; twips
+};
+
+struct Image {
+    QByteArray donnees;
+    bool chiffreEnAttente = false;
+    char premierChiffre = 0;
+    const char* type = nullptr;  // "PNG", "JPEG"; null: a kind the reader does not show
+    int largeur = 0, hauteur = 0, largeurVoulue = 0, hauteurVoulue = 0, echelleX = 100, echelleY = 100;
+};
+
+struct Signet {
+    int debut, fin;
+    QString nom;
+};
+
 class Lecteur {
 public:
-    Lecteur(QByteArrayView source, QTextDocument& doc) : m_source(source), m_curseur(&doc) {}
+    Lecteur(QByteArrayView source, QTextDocument& doc) : m_source(source), m_doc(doc), m_curseur(&doc) {}
 
     void Lire() {
-        m_curseur.beginEditBlock();
+        QTextCursor edition(&m_doc);
+        edition.beginEditBlock();
         std::vector<Etat> pile;
         Etat etat;
         int profondeurIgnoree = 0;  // groups opened past ProfondeurMax
@@ -76,8 +128,11 @@ public:
                     break;
                 if (pile.size() == 1 && ouvert)
                     break;  // end of the document: what follows (a final #0, say) is ignored
+                const Etat fin = etat;
                 etat = pile.back();
                 pile.pop_back();
+                if (fin.destination != etat.destination)
+                    FinDestination(fin, etat);
             } else if (c == '\\') {
                 MotDeControle(etat);
             } else if (c == '\r' || c == '\n' || c == '\0') {
@@ -90,8 +145,12 @@ public:
         }
         Terminer(etat);
         Vider();
-        AppliquerParagraphe(etat);
-        m_curseur.endEditBlock();
+        if (m_table)
+            TerminerTable();
+        if (!m_blocTermine)
+            AppliquerParagraphe(etat);
+        PoserSignets();
+        edition.endEditBlock();
     }
 
 private:
@@ -127,6 +186,14 @@ private:
         parametre = std::clamp(negatif ? -parametre : parametre, -2147483647LL, 2147483647LL);
         if (m_pos < m_source.size() && m_source[m_pos] == ' ')
             ++m_pos;
+        if (mot == "bin") {
+            // raw bytes follow: they are data, never text or control words
+            const qsizetype n = std::clamp<qsizetype>(parametre, 0, m_source.size() - m_pos);
+            if (etat.destination == Destination::Image)
+                m_image.donnees.append(m_source.sliced(m_pos, n));
+            m_pos += n;
+            return;
+        }
         if (m_aSauter > 0) {
             --m_aSauter;
             return;
@@ -167,35 +234,65 @@ private:
         }
     }
 
+    // Destinations a word opens; true when the word was one.
+    bool Destinations(Etat& etat, const QByteArray& mot, bool etoile) {
+        static const QHash<QByteArray, Destination> connues = {
+            {"fonttbl", Destination::Polices},      {"colortbl", Destination::Couleurs},
+            {"bkmkstart", Destination::Signet},     {"bkmkend", Destination::FinSignet},
+            {"fldinst", Destination::Instruction},  {"pict", Destination::Image},
+            {"pn", Destination::Numerotation}};
+        const auto d = connues.constFind(mot);
+        if (d != connues.constEnd()) {
+            etat.destination = *d;
+            switch (*d) {
+            case Destination::Couleurs:
+                m_couleurs.clear();
+                m_rouge = m_vert = m_bleu = 0;
+                m_couleurDefinie = false;
+                break;
+            case Destination::Signet: case Destination::FinSignet:
+                m_nom.clear();
+                break;
+            case Destination::Instruction:
+                m_instruction.clear();
+                break;
+            case Destination::Image:
+                m_image = Image();
+                break;
+            case Destination::Numerotation:
+                m_styleListe = QTextListFormat::ListStyleUndefined;
+                m_niveauListe = 1;
+                break;
+            default:
+                break;
+            }
+            return true;
+        }
+        if (mot == "shppict")
+            return true;  // a picture's wrapper: the picture inside is read
+        static const QList<QByteArray> ignorees = {
+            "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer",
+            "footerl", "footerr", "footerf", "object", "listtable", "listoverridetable",
+            "revtbl", "filetbl", "footnote", "annotation", "xe", "tc", "txe", "themedata",
+            "colorschememapping", "latentstyles", "datastore", "rsidtbl", "generator",
+            "xmlnstbl", "mmathPr", "nonshppict", "pntext", "listtext", "pntxta", "pntxtb"};
+        if (etoile || ignorees.contains(mot)) {
+            etat.destination = Destination::Ignoree;
+            return true;
+        }
+        return false;
+    }
+
     void Mot(Etat& etat, const QByteArray& mot, bool aParametre, int p) {
         const bool etoile = m_etoile;
         m_etoile = false;
         const bool actif = !aParametre || p != 0;
-        // Destinations.
-        if (mot == "fonttbl") {
-            etat.destination = Destination::Polices;
-            return;
-        }
-        if (mot == "colortbl") {
-            etat.destination = Destination::Couleurs;
-            m_couleurs.clear();
-            m_rouge = m_vert = m_bleu = 0;
-            m_couleurDefinie = false;
-            return;
-        }
-        static const QList<QByteArray> ignorees = {
-            "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer",
-            "footerl", "footerr", "footerf", "pict", "object", "fldinst", "listtable",
-            "listoverridetable", "revtbl", "filetbl", "footnote", "annotation", "xe", "tc",
-            "txe", "bkmkstart", "bkmkend", "themedata", "colorschememapping", "latentstyles",
-            "datastore", "rsidtbl", "generator", "xmlnstbl", "mmathPr"};
-        if (etoile || ignorees.contains(mot)) {
-            etat.destination = Destination::Ignoree;
-            return;
-        }
         if (etat.destination == Destination::Ignoree)
             return;
-        if (etat.destination == Destination::Couleurs) {
+        if (Destinations(etat, mot, etoile))
+            return;
+        switch (etat.destination) {
+        case Destination::Couleurs: {
             const int v = std::clamp(p, 0, 255);
             if (mot == "red") {
                 m_rouge = v;
@@ -209,43 +306,31 @@ private:
             }
             return;
         }
-        if (mot == "f") {
-            if (etat.destination == Destination::Polices) {
+        case Destination::Image:
+            MotImage(mot, p);
+            return;
+        case Destination::Numerotation:
+            MotNumerotation(mot, p);
+            return;
+        case Destination::Polices:
+            if (mot == "f") {
                 m_policeLue = p;
                 m_nomPolice.clear();
-            } else {
-                Vider();
-                etat.police = p;
             }
             return;
-        }
-        if (etat.destination == Destination::Polices)
+        case Destination::Signet: case Destination::FinSignet: case Destination::Instruction:
             return;
-        // Character formats.
-        if (mot == "b" || mot == "i" || mot == "strike" || mot == "ul" || mot == "ulnone" ||
-            mot == "uld" || mot == "uldb" || mot == "ulw" || mot == "plain" || mot == "fs" ||
-            mot == "cf" || mot == "highlight" || mot == "cb")
+        default:
+            break;
+        }
+        if (mot == "f") {
             Vider();
-        if (mot == "b") {
-            etat.gras = actif;
-        } else if (mot == "i") {
-            etat.italique = actif;
-        } else if (mot == "strike") {
-            etat.barre = actif;
-        } else if (mot == "ul" || mot == "uld" || mot == "uldb" || mot == "ulw") {
-            etat.souligne = actif;
-        } else if (mot == "ulnone") {
-            etat.souligne = false;
-        } else if (mot == "plain") {
-            etat.ReinitialiserCaracteres();
-        } else if (mot == "fs") {
-            if (p > 0)
-                etat.taille = std::min(p, 3276);
-        } else if (mot == "cf") {
-            etat.couleur = p;
-        } else if (mot == "highlight" || mot == "cb") {
-            etat.surlignage = p;
-        } else if (mot == "deff") {
+            etat.police = p;
+            return;
+        }
+        if (MotCaracteres(etat, mot, actif, p) || MotParagraphe(etat, mot, p) || MotTable(etat, mot, p))
+            return;
+        if (mot == "deff") {
             m_policeDefaut = p;
         } else if (mot == "uc") {
             etat.caracteresUnicode = std::clamp(p, 0, 16);
@@ -254,19 +339,12 @@ private:
             if (code > 0 && code <= 0xFFFF)
                 Caractere(etat, QChar(char16_t(code)));
             m_aSauter = etat.caracteresUnicode;
-        } else if (mot == "par" || mot == "sect") {
-            // a section ends its paragraph too: its text never runs into the next one
-            Paragraphe(etat);
-        } else if (mot == "pard") {
-            etat.alignement = Qt::AlignLeft;
-        } else if (mot == "ql") {
-            etat.alignement = Qt::AlignLeft;
-        } else if (mot == "qr") {
-            etat.alignement = Qt::AlignRight;
-        } else if (mot == "qc") {
-            etat.alignement = Qt::AlignHCenter;
-        } else if (mot == "qj") {
-            etat.alignement = Qt::AlignJustify;
+        } else if (mot == "field") {
+            m_instruction.clear();
+        } else if (mot == "fldrslt") {
+            Vider();
+            const QString nom = m_instruction.trimmed().section(u' ', 0, 0).toUpper();
+            etat.champ = (nom == u"PAGE" || nom == u"NUMPAGES") ? nom : QString();
         } else {
             static const QHash<QByteArray, char16_t> caracteres = {
                 {"tab", u'\t'},       {"line", 0x2028},      {"emdash", 0x2014},
@@ -280,8 +358,217 @@ private:
         // is read as Windows-1252.
     }
 
+    bool MotCaracteres(Etat& etat, const QByteArray& mot, bool actif, int p) {
+        static const QList<QByteArray> mots = {"b", "i", "strike", "ul", "ulnone", "uld", "uldb", "ulw",
+                                               "plain", "fs", "cf", "highlight", "cb", "v"};
+        if (!mots.contains(mot))
+            return false;
+        Vider();
+        if (mot == "b") {
+            etat.gras = actif;
+        } else if (mot == "i") {
+            etat.italique = actif;
+        } else if (mot == "strike") {
+            etat.barre = actif;
+        } else if (mot == "v") {
+            etat.masque = actif;
+        } else if (mot == "ulnone") {
+            etat.souligne = false;
+        } else if (mot.startsWith("ul")) {
+            etat.souligne = actif;
+        } else if (mot == "plain") {
+            etat.ReinitialiserCaracteres();
+        } else if (mot == "fs") {
+            if (p > 0)
+                etat.taille = std::min(p, 3276);
+        } else if (mot == "cf") {
+            etat.couleur = p;
+        } else {
+            etat.surlignage = p;
+        }
+        return true;
+    }
+
+    bool MotParagraphe(Etat& etat, const QByteArray& mot, int p) {
+        EtatParagraphe& para = etat.paragraphe;
+        const int longueur = std::clamp(p, -31680, 31680);  // 22 inches
+        if (mot == "par" || mot == "sect") {
+            // a section ends its paragraph too: its text never runs into the next one
+            Paragraphe(etat);
+        } else if (mot == "page") {
+            // QTextDocument breaks pages before a paragraph: the text after the break opens one
+            Vider();
+            if (!m_blocTermine && (!m_curseur.block().text().isEmpty() || m_table))
+                Paragraphe(etat);
+            m_sautDePage = true;
+        } else if (mot == "pard") {
+            para = EtatParagraphe();
+        } else if (mot == "ql") {
+            para.alignement = Qt::AlignLeft;
+        } else if (mot == "qr") {
+            para.alignement = Qt::AlignRight;
+        } else if (mot == "qc") {
+            para.alignement = Qt::AlignHCenter;
+        } else if (mot == "qj") {
+            para.alignement = Qt::AlignJustify;
+        } else if (mot == "li") {
+            para.gauche = longueur;
+        } else if (mot == "ri") {
+            para.droite = longueur;
+        } else if (mot == "fi") {
+            para.premiereLigne = longueur;
+        } else if (mot == "sb") {
+            para.avant = std::max(longueur, 0);
+        } else if (mot == "sa") {
+            para.apres = std::max(longueur, 0);
+        } else if (mot == "sl") {
+            para.interligne = longueur;
+        } else if (mot == "slmult") {
+            para.interligneMultiple = p != 0;
+        } else if (mot == "tqr") {
+            para.typeTabulation = QTextOption::RightTab;
+        } else if (mot == "tqc") {
+            para.typeTabulation = QTextOption::CenterTab;
+        } else if (mot == "tqdec") {
+            para.typeTabulation = QTextOption::DelimiterTab;
+        } else if (mot == "tx") {
+            if (para.tabulations.size() < TabulationsMax)
+                para.tabulations.append(QTextOption::Tab(std::max(longueur, 0) / TwipsParPoint, para.typeTabulation,
+                                                         para.typeTabulation == QTextOption::DelimiterTab ? u',' : QChar()));
+            para.typeTabulation = QTextOption::LeftTab;
+        } else if (mot == "pagebb") {
+            para.sautDePageAvant = true;
+        } else if (mot == "ls") {
+            if (para.liste == QTextListFormat::ListStyleUndefined)
+                para.liste = QTextListFormat::ListDisc;
+        } else if (mot == "ilvl") {
+            para.niveau = std::clamp(p + 1, 1, 9);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool MotTable(Etat& etat, const QByteArray& mot, int p) {
+        if (mot == "intbl") {
+            etat.paragraphe.dansTable = true;
+        } else if (mot == "trowd") {
+            m_definition.clear();
+            m_celluleLue = DefinitionCellule();
+        } else if (mot == "clmgf") {
+            m_celluleLue.horizontale = Fusion::Premiere;
+        } else if (mot == "clmrg") {
+            m_celluleLue.horizontale = Fusion::Suite;
+        } else if (mot == "clvmgf") {
+            m_celluleLue.verticale = Fusion::Premiere;
+        } else if (mot == "clvmrg") {
+            m_celluleLue.verticale = Fusion::Suite;
+        } else if (mot == "clbrdrt" || mot == "clbrdrl" || mot == "clbrdrb" || mot == "clbrdrr") {
+            m_bordure = int(QByteArrayView("tlbr").indexOf(mot.back()));
+            m_celluleLue.bordures[m_bordure] = TwipsParPixel;  // a border without a width: one pixel
+        } else if (mot == "brdrw") {
+            if (m_bordure >= 0)
+                m_celluleLue.bordures[m_bordure] = std::clamp(p, 0, 255);
+        } else if (mot == "brdrnone" || mot == "brdrnil") {
+            if (m_bordure >= 0)
+                m_celluleLue.bordures[m_bordure] = 0;
+        } else if (mot == "cellx") {
+            m_celluleLue.droite = std::clamp(p, 0, 31680);
+            if (m_definition.size() < ColonnesMax)
+                m_definition.append(m_celluleLue);
+            m_celluleLue = DefinitionCellule();
+            m_bordure = -1;
+        } else if (mot == "cell") {
+            Vider();
+            Preparer(true);
+            AppliquerParagraphe(etat);
+            m_celluleTerminee = true;
+        } else if (mot == "row") {
+            Vider();
+            if (m_table) {
+                m_definitionsLignes.resize(m_ligne + 1);
+                m_definitionsLignes[m_ligne] = m_definition;
+                const int colonnes = std::min<int>(m_definition.size(), ColonnesMax);
+                if (colonnes > m_table->columns())
+                    m_table->appendColumns(colonnes - m_table->columns());
+                m_finDeLigne = true;
+                m_celluleTerminee = false;
+            }
+        } else if (mot == "nestcell") {
+            Caractere(etat, u' ');
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void MotImage(const QByteArray& mot, int p) {
+        const int v = std::clamp(p, 0, 1 << 20);
+        if (mot == "pngblip")
+            m_image.type = "PNG";
+        else if (mot == "jpegblip")
+            m_image.type = "JPEG";
+        else if (mot == "picw")
+            m_image.largeur = v;
+        else if (mot == "pich")
+            m_image.hauteur = v;
+        else if (mot == "picwgoal")
+            m_image.largeurVoulue = v;
+        else if (mot == "pichgoal")
+            m_image.hauteurVoulue = v;
+        else if (mot == "picscalex")
+            m_image.echelleX = std::clamp(p, 1, 1000);
+        else if (mot == "picscaley")
+            m_image.echelleY = std::clamp(p, 1, 1000);
+    }
+
+    void MotNumerotation(const QByteArray& mot, int p) {
+        static const QHash<QByteArray, QTextListFormat::Style> styles = {
+            {"pnlvlblt", QTextListFormat::ListDisc},       {"pndec", QTextListFormat::ListDecimal},
+            {"pnlcltr", QTextListFormat::ListLowerAlpha},  {"pnucltr", QTextListFormat::ListUpperAlpha},
+            {"pnlcrm", QTextListFormat::ListLowerRoman},   {"pnucrm", QTextListFormat::ListUpperRoman}};
+        const auto s = styles.constFind(mot);
+        if (s != styles.constEnd())
+            m_styleListe = *s;
+        else if (mot == "pnlvl")
+            m_niveauListe = std::clamp(p, 1, 9);
+        else if (mot == "pnlvlbody" && m_styleListe == QTextListFormat::ListStyleUndefined)
+            m_styleListe = QTextListFormat::ListDecimal;
+    }
+
+    void FinDestination(const Etat& fin, Etat& parent) {
+        switch (fin.destination) {
+        case Destination::Signet:
+            Vider();
+            if (!m_nom.isEmpty())
+                m_signetsOuverts.insert(m_nom, Position());
+            break;
+        case Destination::FinSignet: {
+            Vider();
+            const auto debut = m_signetsOuverts.constFind(m_nom);
+            if (debut != m_signetsOuverts.constEnd() && m_signets.size() < SignetsMax) {
+                m_signets.append({*debut, Position(), m_nom});
+                m_signetsOuverts.erase(debut);
+            }
+            break;
+        }
+        case Destination::Image:
+            InsererImage(parent);
+            break;
+        case Destination::Numerotation:
+            if (m_styleListe != QTextListFormat::ListStyleUndefined) {
+                parent.paragraphe.liste = m_styleListe;
+                parent.paragraphe.niveau = m_niveauListe;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
     void Octet(Etat& etat, char c) {
-        if (etat.destination == Destination::Polices) {
+        switch (etat.destination) {
+        case Destination::Polices:
             if (c == ';') {
                 if (m_policeLue >= 0 && m_polices.size() < TailleTableMax)
                     m_polices.insert(m_policeLue, m_nomPolice.trimmed());
@@ -291,23 +578,47 @@ private:
                 m_nomPolice += AnsiVersUnicode(QByteArrayView(&c, 1));
             }
             return;
-        }
-        if (etat.destination == Destination::Couleurs) {
+        case Destination::Couleurs:
             if (c == ';' && m_couleurs.size() < TailleTableMax) {
                 m_couleurs.append(m_couleurDefinie ? QColor(m_rouge, m_vert, m_bleu) : QColor());
                 m_rouge = m_vert = m_bleu = 0;
                 m_couleurDefinie = false;
             }
             return;
+        case Destination::Signet: case Destination::FinSignet:
+            if (m_nom.size() < LongueurNomMax && c != ' ')
+                m_nom += AnsiVersUnicode(QByteArrayView(&c, 1));
+            return;
+        case Destination::Instruction:
+            if (m_instruction.size() < LongueurNomMax)
+                m_instruction += AnsiVersUnicode(QByteArrayView(&c, 1));
+            return;
+        case Destination::Image: {
+            const int h = Hexa(c);
+            if (h < 0)
+                return;
+            if (m_image.chiffreEnAttente)
+                m_image.donnees.append(char(Hexa(m_image.premierChiffre) * 16 + h));
+            else
+                m_image.premierChiffre = c;
+            m_image.chiffreEnAttente = !m_image.chiffreEnAttente;
+            return;
         }
-        Caractere(etat, AnsiVersUnicode(QByteArrayView(&c, 1)).at(0));
+        default:
+            Caractere(etat, AnsiVersUnicode(QByteArrayView(&c, 1)).at(0));
+        }
     }
 
     void Caractere(const Etat& etat, QChar c) {
-        if (etat.destination != Destination::Texte)
+        // control characters carry no text (a literal tab stands for \tab)
+        if (etat.destination != Destination::Texte || (c.unicode() < 0x20 && c != u'\t'))
             return;
-        if (m_enAttente.isEmpty())
+        if (!m_enAttente.isEmpty() && m_tableEnAttente != etat.paragraphe.dansTable)
+            Vider();
+        if (m_enAttente.isEmpty()) {
             m_formatEnAttente = Format(etat);
+            m_tableEnAttente = etat.paragraphe.dansTable;
+        }
         m_enAttente.append(c);
     }
 
@@ -326,28 +637,258 @@ private:
         if (etat.surlignage > 0 && etat.surlignage < m_couleurs.size() &&
             m_couleurs[etat.surlignage].isValid())
             f.setBackground(m_couleurs[etat.surlignage]);
+        if (etat.masque)
+            f.setProperty(ProprieteTexteMasque, true);
+        if (!etat.champ.isEmpty())
+            f.setProperty(ProprieteChampRTF, etat.champ);
         return f;
+    }
+
+    // Where the next content goes: a new paragraph after one that ended, the next cell or row of
+    // the table being read, or the paragraph after a table that has ended.
+    void Preparer(bool dansTable) {
+        if (dansTable) {
+            if (!m_table) {
+                QTextTableFormat format;
+                format.setBorder(0);
+                format.setCellSpacing(0);
+                format.setCellPadding(0);
+                m_table = m_curseur.insertTable(1, std::max<int>(1, m_definition.size()), format);
+                m_ligne = m_colonne = 0;
+                m_definitionsLignes.clear();
+                m_finDeLigne = m_celluleTerminee = m_blocTermine = false;
+                m_curseur = m_table->cellAt(0, 0).firstCursorPosition();
+                m_liste = nullptr;
+                return;
+            }
+            if (m_finDeLigne && qint64(m_ligne + 2) * m_table->columns() > CellulesTableMax) {
+                // a table this large goes on as another one
+                TerminerTable();
+                Preparer(true);
+                return;
+            }
+            if (m_finDeLigne) {
+                // Qt rebuilds a table's grid after each change of its rows: rows are added by
+                // doubling, and those left over are taken away when the table ends
+                if (m_ligne + 1 >= m_table->rows())
+                    m_table->appendRows(std::min(m_table->rows(), std::max(1, CellulesTableMax / m_table->columns() - m_table->rows())));
+                ++m_ligne;
+                m_colonne = 0;
+                m_finDeLigne = m_celluleTerminee = m_blocTermine = false;
+                m_curseur = m_table->cellAt(m_ligne, 0).firstCursorPosition();
+                m_liste = nullptr;
+                return;
+            }
+            if (m_celluleTerminee) {
+                if (m_colonne + 1 < ColonnesMax) {
+                    ++m_colonne;
+                    if (m_colonne >= m_table->columns())
+                        m_table->appendColumns(1);
+                    m_curseur = m_table->cellAt(m_ligne, m_colonne).firstCursorPosition();
+                    m_blocTermine = false;
+                }
+                m_celluleTerminee = false;
+                m_liste = nullptr;
+            }
+        } else if (m_table) {
+            TerminerTable();
+        }
+        if (m_blocTermine) {
+            m_curseur.insertBlock();
+            m_blocTermine = false;
+        }
+    }
+
+    void TerminerTable() {
+        QTextTable* table = m_table;
+        m_table = nullptr;
+        if (table->rows() > m_ligne + 1)
+            table->removeRows(m_ligne + 1, table->rows() - m_ligne - 1);
+        const int lignes = table->rows(), colonnes = table->columns();
+        m_definitionsLignes.resize(lignes);
+        // Column widths from the first row that defines every column.
+        for (const auto& definition : m_definitionsLignes) {
+            if (definition.size() != colonnes)
+                continue;
+            QList<QTextLength> largeurs;
+            int gauche = 0;
+            for (const DefinitionCellule& d : definition) {
+                largeurs.append(QTextLength(QTextLength::FixedLength, std::max(d.droite - gauche, 0) / TwipsParPoint));
+                gauche = d.droite;
+            }
+            QTextTableFormat format = table->format();
+            format.setColumnWidthConstraints(largeurs);
+            table->setFormat(format);
+            break;
+        }
+        for (int l = 0; l < lignes; ++l) {
+            const auto& definition = m_definitionsLignes[l];
+            for (int c = 0; c < std::min<int>(colonnes, definition.size()); ++c) {
+                const DefinitionCellule& d = definition[c];
+                if (d.bordures[0] || d.bordures[1] || d.bordures[2] || d.bordures[3]) {
+                    QTextTableCellFormat f;
+                    f.setTopBorder(d.bordures[0] / TwipsParPoint);
+                    f.setLeftBorder(d.bordures[1] / TwipsParPoint);
+                    f.setBottomBorder(d.bordures[2] / TwipsParPoint);
+                    f.setRightBorder(d.bordures[3] / TwipsParPoint);
+                    f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    QTextTableCell cellule = table->cellAt(l, c);
+                    QTextCharFormat format = cellule.format();
+                    format.merge(f);
+                    cellule.setFormat(format);
+                }
+            }
+        }
+        // Merged cells: a first cell with the cells merged into it on its right and below. Each
+        // merge costs a pass over the whole table: past FusionsMax the cells stay apart.
+        int fusions = 0;
+        for (int l = 0; l < lignes; ++l) {
+            const auto& definition = m_definitionsLignes[l];
+            for (int c = 0; c < std::min<int>(colonnes, definition.size()); ++c) {
+                const DefinitionCellule& d = definition[c];
+                int largeur = 1, hauteur = 1;
+                if (d.horizontale == Fusion::Premiere)
+                    while (c + largeur < std::min<int>(colonnes, definition.size()) &&
+                           definition[c + largeur].horizontale == Fusion::Suite)
+                        ++largeur;
+                if (d.verticale == Fusion::Premiere)
+                    while (l + hauteur < lignes && c < m_definitionsLignes[l + hauteur].size() &&
+                           m_definitionsLignes[l + hauteur][c].verticale == Fusion::Suite)
+                        ++hauteur;
+                if ((largeur > 1 || hauteur > 1) && fusions < FusionsMax && table->cellAt(l, c).row() == l &&
+                    table->cellAt(l, c).column() == c) {
+                    table->mergeCells(l, c, hauteur, largeur);
+                    ++fusions;
+                }
+            }
+        }
+        m_curseur = table->lastCursorPosition();
+        m_curseur.movePosition(QTextCursor::NextBlock);
+        m_blocTermine = false;
+        m_liste = nullptr;
     }
 
     void Vider() {
         if (m_enAttente.isEmpty())
             return;
-        m_curseur.insertText(m_enAttente, m_formatEnAttente);
+        const QString texte = m_enAttente;
         m_enAttente.clear();
+        Preparer(m_tableEnAttente);
+        m_curseur.insertText(texte, m_formatEnAttente);
     }
+
+    int Position() const { return m_curseur.position(); }
 
     void Paragraphe(const Etat& etat) {
         if (etat.destination != Destination::Texte)
             return;
         Vider();
+        Preparer(etat.paragraphe.dansTable);
         AppliquerParagraphe(etat);
-        m_curseur.insertBlock();
+        m_blocTermine = true;
     }
 
     void AppliquerParagraphe(const Etat& etat) {
-        QTextBlockFormat f = m_curseur.blockFormat();
-        f.setAlignment(etat.alignement);
+        const EtatParagraphe& p = etat.paragraphe;
+        QTextBlockFormat f;
+        f.setAlignment(p.alignement);
+        if (p.gauche)
+            f.setLeftMargin(p.gauche / TwipsParPoint);
+        if (p.droite)
+            f.setRightMargin(p.droite / TwipsParPoint);
+        if (p.premiereLigne)
+            f.setTextIndent(p.premiereLigne / TwipsParPoint);
+        if (p.avant)
+            f.setTopMargin(p.avant / TwipsParPoint);
+        if (p.apres)
+            f.setBottomMargin(p.apres / TwipsParPoint);
+        if (p.interligne > 0 && p.interligneMultiple)
+            f.setLineHeight(p.interligne * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+        else if (p.interligne > 0)
+            f.setLineHeight(p.interligne / TwipsParPoint, QTextBlockFormat::MinimumHeight);
+        else if (p.interligne < 0)
+            f.setLineHeight(-p.interligne / TwipsParPoint, QTextBlockFormat::FixedHeight);
+        if (!p.tabulations.isEmpty())
+            f.setTabPositions(p.tabulations);
+        if (p.sautDePageAvant || m_sautDePage)
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        m_sautDePage = false;
         m_curseur.setBlockFormat(f);
+        Etat caracteres = etat;
+        caracteres.masque = false;
+        caracteres.champ.clear();
+        m_curseur.setBlockCharFormat(Format(caracteres));
+        if (p.liste == QTextListFormat::ListStyleUndefined) {
+            m_liste = nullptr;
+        } else if (m_liste && m_liste->format().style() == p.liste && m_liste->format().indent() == p.niveau) {
+            m_liste->add(m_curseur.block());
+        } else {
+            QTextListFormat liste;
+            liste.setStyle(p.liste);
+            liste.setIndent(p.niveau);
+            m_liste = m_curseur.createList(liste);
+        }
+    }
+
+    void InsererImage(const Etat& etat) {
+        if (etat.destination != Destination::Texte || !m_image.type)
+            return;
+        // the image readers refuse a picture larger than their allocation limit (128 MB)
+        const QImage image = QImage::fromData(m_image.donnees, m_image.type);
+        if (image.isNull())
+            return;
+        Vider();
+        Preparer(etat.paragraphe.dansTable);
+        const QString nom = u"rtf-image-%1"_qs.arg(++m_images);
+        m_doc.addResource(QTextDocument::ImageResource, QUrl(nom), image);
+        QTextImageFormat f;
+        f.setName(nom);
+        const double largeur = m_image.largeurVoulue > 0 ? m_image.largeurVoulue / double(TwipsParPixel) : image.width();
+        const double hauteur = m_image.hauteurVoulue > 0 ? m_image.hauteurVoulue / double(TwipsParPixel) : image.height();
+        f.setWidth(largeur * m_image.echelleX / 100);
+        f.setHeight(hauteur * m_image.echelleY / 100);
+        m_curseur.insertImage(f);
+    }
+
+    // A bookmark spans the text between its start and its end; an empty one takes the character
+    // after it, where there is one. Each piece of text in another format costs a change of format:
+    // past PiecesSignetsMax of them, the remaining bookmarks are left out.
+    void PoserSignets() {
+        const int fin = m_doc.characterCount() - 1;
+        int budget = PiecesSignetsMax;
+        for (const Signet& s : std::as_const(m_signets)) {
+            const int debut = s.debut;
+            const int arret = s.fin > debut ? s.fin : std::min(debut + 1, fin);
+            // the pieces first: changing a format while walking the fragments would move them
+            struct Piece {
+                int debut, fin;
+                QStringList noms;
+            };
+            std::vector<Piece> pieces;
+            for (QTextBlock bloc = m_doc.findBlock(debut); bloc.isValid() && bloc.position() < arret; bloc = bloc.next()) {
+                for (auto it = bloc.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    const int a = std::max(debut, fragment.position());
+                    const int b = std::min(arret, fragment.position() + fragment.length());
+                    QStringList noms = fragment.charFormat().anchorNames();
+                    if (a >= b || noms.contains(s.nom))
+                        continue;
+                    noms.append(s.nom);
+                    pieces.push_back({a, b, noms});
+                }
+            }
+            budget -= int(pieces.size());
+            if (budget < 0)
+                return;
+            for (const Piece& p : pieces) {
+                QTextCharFormat f;
+                f.setAnchorNames(p.noms);
+                QTextCursor c(&m_doc);
+                c.setPosition(p.debut);
+                c.setPosition(p.fin, QTextCursor::KeepAnchor);
+                c.mergeCharFormat(f);
+            }
+        }
     }
 
     // The text of a group ends with it: it takes the group's format before the group is left.
@@ -369,11 +910,15 @@ private:
 
     QByteArrayView m_source;
     qsizetype m_pos = 0;
+    QTextDocument& m_doc;
     QTextCursor m_curseur;
     QString m_enAttente;
     QTextCharFormat m_formatEnAttente;
+    bool m_tableEnAttente = false;
     int m_aSauter = 0;  // characters still to skip after a \uN
     bool m_etoile = false;
+    bool m_blocTermine = false;  // the current paragraph has ended: content opens a new one
+    bool m_sautDePage = false;   // the next paragraph starts a page
     QHash<int, QString> m_polices;
     int m_policeDefaut = 0;
     int m_policeLue = -1;
@@ -381,6 +926,23 @@ private:
     QList<QColor> m_couleurs;
     int m_rouge = 0, m_vert = 0, m_bleu = 0;
     bool m_couleurDefinie = false;
+    QString m_nom;          // bookmark being read
+    QString m_instruction;  // field instruction being read
+    QHash<QString, int> m_signetsOuverts;
+    QList<Signet> m_signets;
+    Image m_image;
+    int m_images = 0;
+    QTextListFormat::Style m_styleListe = QTextListFormat::ListStyleUndefined;
+    int m_niveauListe = 1;
+    QPointer<QTextList> m_liste;  // the list the last paragraph joined; gone when Qt drops it
+    // Tables.
+    QTextTable* m_table = nullptr;
+    int m_ligne = 0, m_colonne = 0;
+    bool m_finDeLigne = false, m_celluleTerminee = false;
+    QList<DefinitionCellule> m_definition;
+    DefinitionCellule m_celluleLue;
+    int m_bordure = -1;
+    QList<QList<DefinitionCellule>> m_definitionsLignes;
 };
 
 bool EstRTF(QByteArrayView rtf) {
@@ -417,13 +979,300 @@ void EcrireTexte(QByteArray& sortie, const QString& texte) {
     }
 }
 
-QByteArray EchapperNom(const QString& nom) {
-    QByteArray sortie;
-    QString propre = nom;
-    propre.remove(u';');
-    EcrireTexte(sortie, propre);
-    return sortie;
-}
+QByteArray Nombre(double valeur) { return QByteArray::number(qRound(valeur)); }
+
+class Redacteur {
+public:
+    explicit Redacteur(const QTextDocument& doc) : m_doc(doc) {
+        IndicePolice(QTextCharFormat());  // the default font is font 0
+    }
+
+    QByteArray Ecrire() {
+        Contenu(m_doc.rootFrame()->begin(), false, false);
+        FermerSignets({});
+        QByteArray sortie = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
+        for (qsizetype i = 0; i < m_polices.size(); ++i) {
+            QString nom = m_polices[i];
+            nom.remove(u';');
+            sortie += "{\\f" + QByteArray::number(i) + "\\fnil ";
+            EcrireTexte(sortie, nom);
+            sortie += ";}";
+        }
+        sortie += "}\n{\\colortbl;";
+        for (const QColor& c : std::as_const(m_couleurs))
+            sortie += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
+                      "\\blue" + QByteArray::number(c.blue()) + ';';
+        sortie += "}\n" + m_corps + "}";
+        return sortie;
+    }
+
+private:
+    // The blocks and tables of a frame or a cell. In a cell, a table is written as paragraphs of
+    // the cell (a row cannot hold another), and the cell's last paragraph ends with the cell.
+    void Contenu(QTextFrame::iterator it, bool dansTable, bool finitCellule) {
+        std::vector<QTextBlock> blocs;  // written one step behind, to know which one is last
+        const auto ecrireEnAttente = [&](bool dernier) {
+            for (const QTextBlock& b : blocs)
+                Bloc(b, dansTable, dernier && &b == &blocs.back());
+            const bool cellule = dernier && !blocs.empty();
+            blocs.clear();
+            return cellule;
+        };
+        for (; !it.atEnd(); ++it) {
+            if (const QTextFrame* sous = it.currentFrame()) {
+                ecrireEnAttente(false);
+                const auto* table = qobject_cast<const QTextTable*>(sous);
+                if (table && !dansTable)
+                    Table(table);
+                else
+                    Contenu(sous->begin(), dansTable, false);
+            } else {
+                blocs.push_back(it.currentBlock());
+            }
+        }
+        if (!ecrireEnAttente(finitCellule) && finitCellule)
+            m_corps += "\\pard\\intbl{" + Caracteres(QTextCharFormat()) + "\\cell}\n";
+    }
+
+    void Bloc(const QTextBlock& bloc, bool dansTable, bool finDeCellule) {
+        const QTextBlockFormat f = bloc.blockFormat();
+        m_corps += "\\pard";
+        if (dansTable)
+            m_corps += "\\intbl";
+        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignRight)
+            m_corps += "\\qr";
+        else if (a & Qt::AlignHCenter)
+            m_corps += "\\qc";
+        else if (a & Qt::AlignJustify)
+            m_corps += "\\qj";
+        const auto longueur = [&](const char* mot, double points) {
+            if (qRound(points * TwipsParPoint) != 0)
+                m_corps += QByteArray("\\") + mot + Nombre(points * TwipsParPoint);
+        };
+        longueur("li", f.leftMargin());
+        longueur("ri", f.rightMargin());
+        longueur("fi", f.textIndent());
+        longueur("sb", f.topMargin());
+        longueur("sa", f.bottomMargin());
+        switch (f.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (qRound(f.lineHeight()) != 100)
+                m_corps += "\\sl" + Nombre(f.lineHeight() * 240 / 100) + "\\slmult1";
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            m_corps += "\\sl" + Nombre(f.lineHeight() * TwipsParPoint) + "\\slmult0";
+            break;
+        case QTextBlockFormat::FixedHeight:
+            m_corps += "\\sl-" + Nombre(f.lineHeight() * TwipsParPoint) + "\\slmult0";
+            break;
+        default:
+            break;
+        }
+        for (const QTextOption::Tab& t : f.tabPositions()) {
+            static const char* const types[] = {"", "\\tqr", "\\tqc", "\\tqdec"};
+            m_corps += types[std::clamp(int(t.type), 0, 3)];
+            m_corps += "\\tx" + Nombre(t.position * TwipsParPoint);
+        }
+        if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            m_corps += "\\pagebb";
+        m_corps += ' ';
+        if (const QTextList* liste = bloc.textList())
+            Liste(liste, bloc);
+        for (auto it = bloc.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid())
+                Fragment(fragment);
+        }
+        // the paragraph mark carries the format of an empty paragraph
+        m_corps += '{' + Caracteres(bloc.charFormat()) + (finDeCellule ? "\\cell}" : "\\par}") + '\n';
+    }
+
+    void Liste(const QTextList* liste, const QTextBlock& bloc) {
+        const QTextListFormat f = liste->format();
+        QByteArray style;
+        switch (f.style()) {
+        case QTextListFormat::ListDecimal: style = "\\pndec"; break;
+        case QTextListFormat::ListLowerAlpha: style = "\\pnlcltr"; break;
+        case QTextListFormat::ListUpperAlpha: style = "\\pnucltr"; break;
+        case QTextListFormat::ListLowerRoman: style = "\\pnlcrm"; break;
+        case QTextListFormat::ListUpperRoman: style = "\\pnucrm"; break;
+        default: break;
+        }
+        const int niveau = std::clamp(f.indent(), 1, 9);
+        if (style.isEmpty()) {
+            m_corps += "{\\pntext\\bullet\\tab}{\\*\\pn\\pnlvlblt";
+            if (niveau > 1)
+                m_corps += "\\pnlvl" + QByteArray::number(niveau);
+            m_corps += "{\\pntxtb\\bullet}}";
+        } else {
+            m_corps += "{\\pntext ";
+            EcrireTexte(m_corps, liste->itemText(bloc));
+            m_corps += "\\tab}{\\*\\pn\\pnlvl" + QByteArray::number(niveau) + style + "\\pnstart1{\\pntxta .}}";
+        }
+    }
+
+    void Table(const QTextTable* table) {
+        const QTextTableFormat format = table->format();
+        const QList<QTextLength> largeurs = format.columnWidthConstraints();
+        const int lignes = table->rows(), colonnes = std::min(table->columns(), ColonnesMax);
+        for (int l = 0; l < lignes; ++l) {
+            m_corps += "\\trowd\\trgaph0";
+            double droite = 0;
+            for (int c = 0; c < colonnes; ++c) {
+                const QTextTableCell cellule = table->cellAt(l, c);
+                if (cellule.row() < l)
+                    m_corps += "\\clvmrg";
+                else if (cellule.rowSpan() > 1)
+                    m_corps += "\\clvmgf";
+                if (cellule.column() < c)
+                    m_corps += "\\clmrg";
+                else if (cellule.columnSpan() > 1)
+                    m_corps += "\\clmgf";
+                const QTextTableCellFormat fc = cellule.format().toTableCellFormat();
+                const auto bordure = [&](const char* mot, int propriete, double valeur) {
+                    const double largeur = fc.hasProperty(propriete) ? valeur : format.border();
+                    if (qRound(largeur * TwipsParPoint) > 0)
+                        m_corps += QByteArray("\\clbrdr") + mot + "\\brdrs\\brdrw" + Nombre(largeur * TwipsParPoint);
+                };
+                bordure("t", QTextFormat::TableCellTopBorder, fc.topBorder());
+                bordure("l", QTextFormat::TableCellLeftBorder, fc.leftBorder());
+                bordure("b", QTextFormat::TableCellBottomBorder, fc.bottomBorder());
+                bordure("r", QTextFormat::TableCellRightBorder, fc.rightBorder());
+                const bool fixe = largeurs.size() == table->columns() && largeurs[c].type() == QTextLength::FixedLength;
+                droite += fixe ? largeurs[c].rawValue() * TwipsParPoint : 1440;
+                m_corps += "\\cellx" + Nombre(droite);
+            }
+            m_corps += '\n';
+            for (int c = 0; c < colonnes; ++c) {
+                const QTextTableCell cellule = table->cellAt(l, c);
+                if (cellule.row() == l && cellule.column() == c)
+                    Contenu(cellule.begin(), true, true);
+                else
+                    Contenu(QTextFrame::iterator(), true, true);  // merged into another cell: empty
+            }
+            m_corps += "\\row\n";
+        }
+    }
+
+    void Fragment(const QTextFragment& fragment) {
+        const QTextCharFormat f = fragment.charFormat();
+        const QStringList signets = f.anchorNames();
+        FermerSignets(signets);
+        for (const QString& nom : signets) {
+            if (m_signetsOuverts.contains(nom))
+                continue;
+            m_signetsOuverts.append(nom);
+            m_corps += "{\\*\\bkmkstart ";
+            EcrireTexte(m_corps, nom);
+            m_corps += '}';
+        }
+        if (f.isImageFormat()) {
+            for (qsizetype i = 0; i < fragment.text().size(); ++i)
+                Image(f.toImageFormat());
+            return;
+        }
+        const QString champ = f.property(ProprieteChampRTF).toString();
+        if (!champ.isEmpty()) {
+            m_corps += "{\\field{\\*\\fldinst ";
+            EcrireTexte(m_corps, champ);
+            m_corps += "}{\\fldrslt ";
+        }
+        m_corps += '{' + Caracteres(f) + ' ';
+        EcrireTexte(m_corps, fragment.text());
+        m_corps += '}';
+        if (!champ.isEmpty())
+            m_corps += "}}";
+    }
+
+    void FermerSignets(const QStringList& restants) {
+        for (qsizetype i = m_signetsOuverts.size() - 1; i >= 0; --i) {
+            if (restants.contains(m_signetsOuverts[i]))
+                continue;
+            m_corps += "{\\*\\bkmkend ";
+            EcrireTexte(m_corps, m_signetsOuverts[i]);
+            m_corps += '}';
+            m_signetsOuverts.removeAt(i);
+        }
+    }
+
+    void Image(const QTextImageFormat& f) {
+        const QVariant ressource = m_doc.resource(QTextDocument::ImageResource, QUrl(f.name()));
+        QImage image;
+        if (ressource.canConvert<QImage>())
+            image = ressource.value<QImage>();
+        else if (ressource.typeId() == QMetaType::QByteArray)
+            image = QImage::fromData(ressource.toByteArray());
+        if (image.isNull())
+            return;
+        QByteArray png;
+        QBuffer tampon(&png);
+        tampon.open(QIODevice::WriteOnly);
+        if (!image.save(&tampon, "PNG"))
+            return;
+        const double largeur = f.width() > 0 ? f.width() : image.width();
+        const double hauteur = f.height() > 0 ? f.height() : image.height();
+        m_corps += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
+                   QByteArray::number(image.height()) + "\\picwgoal" + Nombre(largeur * TwipsParPixel) +
+                   "\\pichgoal" + Nombre(hauteur * TwipsParPixel) + '\n';
+        const QByteArray hexa = png.toHex();
+        for (qsizetype i = 0; i < hexa.size(); i += 128)
+            m_corps += hexa.mid(i, 128) + '\n';
+        m_corps += '}';
+    }
+
+    QByteArray Caracteres(const QTextCharFormat& f) {
+        QByteArray s = "\\f" + QByteArray::number(IndicePolice(f));
+        const double points = f.fontPointSize() > 0 ? f.fontPointSize() : m_doc.defaultFont().pointSizeF();
+        if (points > 0)
+            s += "\\fs" + QByteArray::number(qRound(points * 2));
+        if (f.fontWeight() >= QFont::Bold)
+            s += "\\b";
+        if (f.fontItalic())
+            s += "\\i";
+        if (f.fontUnderline())
+            s += "\\ul";
+        if (f.fontStrikeOut())
+            s += "\\strike";
+        if (f.property(ProprieteTexteMasque).toBool())
+            s += "\\v";
+        if (const qsizetype c = IndiceCouleur(f.foreground()))
+            s += "\\cf" + QByteArray::number(c);
+        if (const qsizetype c = IndiceCouleur(f.background()))
+            s += "\\highlight" + QByteArray::number(c);
+        return s;
+    }
+
+    qsizetype IndicePolice(const QTextCharFormat& f) {
+        const QStringList familles = f.fontFamilies().toStringList();
+        const QString nom = familles.isEmpty() ? m_doc.defaultFont().family() : familles.first();
+        qsizetype i = m_polices.indexOf(nom);
+        if (i < 0) {
+            m_polices.append(nom);
+            i = m_polices.size() - 1;
+        }
+        return i;
+    }
+
+    qsizetype IndiceCouleur(const QBrush& b) {
+        if (b.style() == Qt::NoBrush)
+            return 0;
+        const QColor c = b.color().toRgb();
+        const QColor opaque(c.red(), c.green(), c.blue());
+        qsizetype i = m_couleurs.indexOf(opaque);
+        if (i < 0) {
+            m_couleurs.append(opaque);
+            i = m_couleurs.size() - 1;
+        }
+        return i + 1;
+    }
+
+    const QTextDocument& m_doc;
+    QByteArray m_corps;
+    QStringList m_polices;
+    QList<QColor> m_couleurs;
+    QStringList m_signetsOuverts;
+};
 
 }  // namespace
 
@@ -435,87 +1284,29 @@ bool LireRTF(QByteArrayView rtf, QTextDocument& doc) {
     return true;
 }
 
-QByteArray EcrireRTF(const QTextDocument& doc) {
-    QStringList polices;
-    QList<QColor> couleurs;
-    const auto indicePolice = [&](const QTextCharFormat& f) {
-        const QStringList familles = f.fontFamilies().toStringList();
-        const QString nom = familles.isEmpty() ? doc.defaultFont().family() : familles.first();
-        qsizetype i = polices.indexOf(nom);
-        if (i < 0) {
-            polices.append(nom);
-            i = polices.size() - 1;
-        }
-        return i;
-    };
-    const auto indiceCouleur = [&](const QBrush& b) {
-        if (b.style() == Qt::NoBrush)
-            return qsizetype(0);
-        const QColor c = b.color().toRgb();
-        const QColor opaque(c.red(), c.green(), c.blue());
-        qsizetype i = couleurs.indexOf(opaque);
-        if (i < 0) {
-            couleurs.append(opaque);
-            i = couleurs.size() - 1;
-        }
-        return i + 1;
-    };
+QByteArray EcrireRTF(const QTextDocument& doc) { return Redacteur(doc).Ecrire(); }
 
-    QByteArray corps;
-    indicePolice(QTextCharFormat());  // the default font is font 0
+QString TexteVisible(const QTextDocument& doc) {
+    QString texte;
     for (QTextBlock bloc = doc.begin(); bloc.isValid(); bloc = bloc.next()) {
         if (bloc != doc.begin())
-            corps += "\\par\n";
-        corps += "\\pard";
-        const Qt::Alignment a = bloc.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignRight)
-            corps += "\\qr";
-        else if (a & Qt::AlignHCenter)
-            corps += "\\qc";
-        else if (a & Qt::AlignJustify)
-            corps += "\\qj";
-        corps += ' ';
+            texte += u'\n';
         for (auto it = bloc.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid())
+            if (!fragment.isValid() || fragment.charFormat().property(ProprieteTexteMasque).toBool() ||
+                fragment.charFormat().isImageFormat())
                 continue;
-            const QTextCharFormat f = fragment.charFormat();
-            corps += "{\\f" + QByteArray::number(indicePolice(f));
-            const double points = f.fontPointSize() > 0 ? f.fontPointSize() : doc.defaultFont().pointSizeF();
-            if (points > 0)
-                corps += "\\fs" + QByteArray::number(qRound(points * 2));
-            if (f.fontWeight() >= QFont::Bold)
-                corps += "\\b";
-            if (f.fontItalic())
-                corps += "\\i";
-            if (f.fontUnderline())
-                corps += "\\ul";
-            if (f.fontStrikeOut())
-                corps += "\\strike";
-            if (const qsizetype c = indiceCouleur(f.foreground()))
-                corps += "\\cf" + QByteArray::number(c);
-            if (const qsizetype c = indiceCouleur(f.background()))
-                corps += "\\highlight" + QByteArray::number(c);
-            corps += ' ';
-            EcrireTexte(corps, fragment.text());
-            corps += '}';
+            texte += fragment.text();
         }
     }
-
-    QByteArray sortie = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
-    for (qsizetype i = 0; i < polices.size(); ++i)
-        sortie += "{\\f" + QByteArray::number(i) + "\\fnil " + EchapperNom(polices[i]) + ";}";
-    sortie += "}\n{\\colortbl;";
-    for (const QColor& c : couleurs)
-        sortie += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
-                  "\\blue" + QByteArray::number(c.blue()) + ';';
-    sortie += "}\n" + corps + "}";
-    return sortie;
+    texte.replace(QChar(0x2028), u'\n');
+    texte.replace(QChar(0x00A0), u' ');
+    return texte;
 }
 
 QString TexteDeRTF(QByteArrayView rtf) {
     QTextDocument doc;
     if (!LireRTF(rtf, doc))
         return AnsiVersUnicode(rtf);
-    return doc.toPlainText();
+    return TexteVisible(doc);
 }

@@ -11,6 +11,8 @@
 #include "upgrade/reference/U_EtapesCommun.h"
 #include "upgrade/reference/U_EtapesMirf.h"
 #include "upgrade/reference/U_EtapesRevision.h"
+#include "upgrade/paie/U_EtapesCaisses.h"
+#include "upgrade/paie/U_EtapesDeclarations.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
 #include "upgrade/securite/U_EtapesMotsDePasse.h"
@@ -259,6 +261,25 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajSupprFicZuv"), fabrique<TMajSupprFicZuv>()},
         {QStringLiteral("TMajMirf"), fabrique<TMajMirf>()},
         {QStringLiteral("TMajMirfMySQL"), fabrique<TMajMirfMySQL>()},
+        // Payroll declarations (paie/): members, ties to the firm's record, code conversions.
+        {QStringLiteral("TMajDadsCode"), fabrique<TMajDadsCode>()},
+        {QStringLiteral("TMajDADSCodeC_PAIE"), fabrique<TMajDADSCodeC_PAIE>()},
+        {QStringLiteral("TMajNettoyageDFS"), fabrique<TMajNettoyageDFS>()},
+        {QStringLiteral("TMajDadsTaxeEtab"), fabrique<TMajDadsTaxeEtab>()},
+        {QStringLiteral("TMajN4DSV01X06D_PAIE"), fabrique<TMajN4DSV01X06D_PAIE>()},
+        {QStringLiteral("TMajN4DSV01X06C_PAIE"), fabrique<TMajN4DSV01X06C_PAIE>()},
+        {QStringLiteral("TMajStatutCategConv"), fabrique<TMajStatutCategConv>()},
+        {QStringLiteral("TMajDADSUDSN"), fabrique<TMajDADSUDSN>()},
+        // Payroll funds and returns (paie/): fund lines, returns, URSSAF offices and headcount,
+        // return-posting accounts.
+        {QStringLiteral("TMajRubCaisseALS_MO"), fabrique<TMajRubCaisseALS_MO>()},
+        {QStringLiteral("TMajCaisseDossier"), fabrique<TMajCaisseDossier>()},
+        {QStringLiteral("TMajSupprAlsMo"), fabrique<TMajSupprAlsMo>()},
+        {QStringLiteral("TMajMornayDossier"), fabrique<TMajMornayDossier>()},
+        {QStringLiteral("TMajURSSAFDossier"), fabrique<TMajURSSAFDossier>()},
+        {QStringLiteral("TMajEffectifURSSAF"), fabrique<TMajEffectifURSSAF>()},
+        {QStringLiteral("TMajTrfComptable"), fabrique<TMajTrfComptable>()},
+        {QStringLiteral("TMajParamOD"), fabrique<TMajParamOD>()},
     };
     return etapes;
 }

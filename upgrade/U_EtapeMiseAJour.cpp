@@ -58,6 +58,8 @@ QString TConnexionEtape::NomLogique() const { return base_->DatabaseName(); }
 
 void TConnexionEtape::OuvrirBase(const QString& chemin) { InitBDD(base_.get(), chemin, false); }
 
+void TConnexionEtape::OuvrirBaseOuQuitter(const QString& chemin) { InitBDDOuQuitter(base_.get(), chemin, false); }
+
 void TConnexionEtape::OuvrirBaseDossier(const QString& chemin) {
     QString cabinet, dossier;
     CabinetDossierBase(chemin, cabinet, dossier);

@@ -36,6 +36,8 @@ public:
 
     // A commons base (or any base opened plainly): InitBDD with no dossier, firm or password.
     void OuvrirBase(const QString& chemin);
+    // The same, but a failure is shown and ends the program (InitBDDOuQuitter).
+    void OuvrirBaseOuQuitter(const QString& chemin);
     // A dossier base: the codes of its folder, then the dossier opening with its password check;
     // "Erreur de connexion à la base <chemin> !" (EGestion) when it answers false.
     void OuvrirBaseDossier(const QString& chemin);

@@ -4,11 +4,13 @@
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "editions/U_MoteurImpression.h"
+#include "editions/U_QRTexte.h"
 #include "environment/configuration/F_Configuration.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/U_ImpressionTexte.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "payroll/D_BDDPaie.h"
@@ -20,9 +22,19 @@
 #include "verification/F_Ombrisel.h"
 #include <QtWidgets/QApplication>
 
+namespace {
+// The text lists print through the editions unless a printer was put in place before the start
+// (a test's); the program removes only its own.
+bool imprimeurTexteDuProgramme = false;
+} // namespace
+
 void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
     DemarrerUtilsDivers(Arguments);
     DemarrerImpression();
+    if (!ImpressionTexteDisponible()) {
+        EnregistrerImpressionTexte();
+        imprimeurTexteDuProgramme = true;
+    }
     EnregistrerCoucheDonnees();
     EnregistrerEtapesMiseAJour();
     EnregistrerComptabilite();
@@ -37,6 +49,10 @@ void ArreterProgrammeOmbrisel() {
     // The payroll module holds tables of the environment's bases: it goes before them.
     LibererDataModuleBDDPaie();
     FinaliserUtilsGestion();
+    if (imprimeurTexteDuProgramme) {
+        DefinirImprimeurTexte({});
+        imprimeurTexteDuProgramme = false;
+    }
     ArreterImpression();
     ArreterUtilsDivers();
 }

@@ -169,6 +169,8 @@ public:
     TSurMailClickEvnt SurMailClick;
     TSurPrevisualiser SurPrevisualiser;
     TGestionBoutonPrevGen* GestionBoutonPrev = nullptr;
+    // The preview opens application-modal (a report printed from a modal window).
+    bool PrevisualisationModale = false;
     // Opens the preview window of QuickRep, non-modally, through the installed preview hook; null
     // (nothing shown) without report or without hook.
     TFormPrevisuGen* Previsualiser();

@@ -32,6 +32,8 @@ struct TCrochetsBasesDossier {
     std::function<int(const QString& repertoireDossier)> DernierMillesimePaie;
     std::function<TPeriode(int periode, int millesime)> AnneeSociale;
     std::function<void(int millesime)> DefinirMillesimePaie;
+    // First and last day of a payroll period of the open vintage. Unset: no period (both 0).
+    std::function<TPeriode(int periode)> BornesPeriodePaie;
 };
 TCrochetsBasesDossier& CrochetsBasesDossier();
 

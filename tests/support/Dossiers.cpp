@@ -2,6 +2,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <sqlite3.h>
 
 namespace test {
 
@@ -24,6 +25,21 @@ QString DossierTemporaire::ecrire(const QString& relatif, const QByteArray& cont
 QByteArray lireFichier(const QString& chemin) {
     QFile f(chemin);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString executerSQLite(const QString& base, const char* sql) {
+    sqlite3* db = nullptr;
+    QString resultat;
+    if (sqlite3_open(base.toUtf8().constData(), &db) != SQLITE_OK) {
+        resultat = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        char* erreur = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &erreur) != SQLITE_OK)
+            resultat = QString::fromUtf8(erreur ? erreur : "erreur SQLite");
+        sqlite3_free(erreur);
+    }
+    sqlite3_close(db);
+    return resultat;
 }
 
 } // namespace test

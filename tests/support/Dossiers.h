@@ -21,4 +21,8 @@ private:
 // Whole content of a file, empty when it cannot be read.
 QByteArray lireFichier(const QString& chemin);
 
+// Runs SQLite text straight on a Jet store file, for what the store's own dialect refuses (a
+// trigger standing for another workstation or a failing disk). The error, empty on success.
+QString executerSQLite(const QString& base, const char* sql);
+
 } // namespace test

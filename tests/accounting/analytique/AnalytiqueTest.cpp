@@ -2,6 +2,7 @@
 // "Projet", analytics on classes 1 to 5 and 7, not on class 6.
 #include "accounting/entries/U_Analytique.h"
 #include "data/U_ZuvTable.h"
+#include "tests/accounting/support/BaseAnalytiqueAutre.h"
 #include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/Dossiers.h"
 
@@ -210,21 +211,7 @@ TEST_F(Analytique, LibellesSurLesTablesOuvertes) {
 
 // Another base answers from its own parameter table and sections.
 TEST_F(Analytique, AutreBase) {
-    test::DossierTemporaire dossier;
-    const QString fichier = dossier.fichier(QStringLiteral("AUTRE.MDB"));
-    {
-        TJetStore s = TJetStore::creer(fichier);
-        s.executer(QStringLiteral("CREATE TABLE PARAMETRE_COMPTA (PAR_NIV_ANA INTEGER, PAR_ANA_LIB_N1 TEXT(30), "
-                                  "PAR_ANA_LIB_N2 TEXT(30), PAR_ANA_NON_HIERARCHIQUE BIT)"));
-        s.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA VALUES (2, \"Région\", \"Ville\", FALSE)"));
-        s.executer(QStringLiteral("CREATE TABLE SECTION_ANA (SEC_N1 TEXT(20), SEC_N2 TEXT(20), SEC_N3 TEXT(20), "
-                                  "SEC_LIB TEXT(50))"));
-        s.executer(QStringLiteral("INSERT INTO SECTION_ANA VALUES (\"N\", \"\", \"\", \"Nord\")"));
-        s.executer(QStringLiteral("INSERT INTO SECTION_ANA VALUES (\"N\", \"L\", \"\", \"Lille\")"));
-    }
-    TZuvDataBase autre;
-    autre.SetDatabaseName(QStringLiteral("DB_ANA_AUTRE"));
-    autre.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), fichier);
+    BaseAnalytiqueAutre autre({"\"N\", \"\", \"\", \"Nord\"", "\"N\", \"L\", \"\", \"Lille\""});
     const QString base = QStringLiteral("DB_ANA_AUTRE");
     EXPECT_EQ(NombreNiveauxAnalytiquesBase(base), 2);
     EXPECT_EQ(NombreNiveauxAnalytiquesBase(QStringLiteral("DB_D_COMPTA")), 3);

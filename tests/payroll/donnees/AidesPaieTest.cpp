@@ -44,8 +44,8 @@ TEST_F(AidesPaie, LibelleVariableRepli) {
                         QString::fromLatin1(l[2]).toInt(), QString::fromUtf8(l[3])});
         d.executer(QStringLiteral("INSERT INTO LIGNE_CAISSE VALUES ('E1', 12, 'URS'), ('', 13, 'RET')"));
         TJetStore c(cPaie());
-        c.executer(QStringLiteral(
-            "INSERT INTO LIGNE_CAISSE VALUES ('URS', 12, 'lib caisse'), ('RET', 13, 'lib retraite')"));
+        c.executer(QStringLiteral("INSERT INTO LIGNE_CAISSE (TB_CODE, RUB_CODE, PODC_LIB) VALUES "
+                                  "('URS', 12, 'lib caisse'), ('RET', 13, 'lib retraite')"));
         c.executer(QStringLiteral(
             "INSERT INTO LIBELLE VALUES ('B', 14, 'lib commun'), ('B', 15, ''), ('A', 18, 'x'), "
             "('B', 19, 'lib commun 19')"));

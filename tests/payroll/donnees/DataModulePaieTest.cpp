@@ -147,6 +147,9 @@ TEST_F(DonneesPaie, MarqueurTenuAilleurs) {
 TEST_F(DonneesPaie, DeuxOuverturesSimultanees) {
     ouvrirCabinetPaie({2020});
     const QString trace = dossier.fichier(QStringLiteral("synchronisations.txt"));
+    // Set by the one that finds the markers taken: the other holds them until then, however late
+    // a loaded machine starts the second child.
+    const QString averti = dossier.fichier(QStringLiteral("averti"));
     int depart[2];
     ASSERT_EQ(pipe(depart), 0);
     auto ouverture = [&]() -> int {
@@ -154,13 +157,18 @@ TEST_F(DonneesPaie, DeuxOuverturesSimultanees) {
         if (::read(depart[0], &c, 1) != 1)
             return 3;
         int resultat = 0;
-        DefinirAvisMajEnCours([&resultat](const QString&) { resultat = 2; });
+        DefinirAvisMajEnCours([&](const QString&) {
+            resultat = 2;
+            QFile a(averti);
+            (void)a.open(QIODevice::WriteOnly);
+        });
         CrochetsPaie().SynchroniserCaisses = [&] {
             QFile f(trace);
             if (f.open(QIODevice::Append))
                 f.write(QByteArray::number(getpid()) + '\n');
             f.close();
-            usleep(400000);
+            for (int i = 0; i < 300 && !QFile::exists(averti); ++i)
+                usleep(50000);
         };
         try {
             TAttente attente;
@@ -421,9 +429,9 @@ TEST_F(DonneesPaie, RecherchesPersonnelPuisReference) {
     {
         TJetStore cd(cPaieCD());
         cd.executer(QStringLiteral("INSERT INTO CONV_COL VALUES ('CC2', 'reference')"));
-        cd.executer(QStringLiteral("INSERT INTO GRILLE VALUES ('G2', 'reference')"));
+        cd.executer(QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB) VALUES ('G2', 'reference')"));
         cd.executer(QStringLiteral("INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB) VALUES (9001, 'reference')"));
-        TJetStore(cPaie()).executer(QStringLiteral("INSERT INTO GRILLE VALUES ('G1', 'perso')"));
+        TJetStore(cPaie()).executer(QStringLiteral("INSERT INTO GRILLE (GRI_CODE, GRI_LIB) VALUES ('G1', 'perso')"));
     }
     ASSERT_TRUE(ouvrirDossierPaie(2020));
     TDataModuleBDDPaie& m = DataModuleBDDPaie();

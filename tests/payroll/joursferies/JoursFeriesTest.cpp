@@ -11,7 +11,6 @@
 #include "platform/jet/JetStore.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -235,18 +234,9 @@ TEST_F(JoursFeries, CreationEntretientLaListeStandard) {
 // purge counts it as done.
 TEST_F(JoursFeries, PurgeDUnJourDejaSupprime) {
     inserer(cPaieCD(), {{2019, 6, 10, "Pentecôte 2019"}, {2018, 4, 2, "Pâques 2018"}}, false);
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(cPaieCD().toUtf8().constData(), &db), SQLITE_OK);
-        char* erreur = nullptr;
-        const int rc = sqlite3_exec(db,
-                                    "CREATE TRIGGER autre_poste AFTER INSERT ON JOUR_FERIE BEGIN "
-                                    "DELETE FROM JOUR_FERIE WHERE JF_ANNEE = 2019; END",
-                                    nullptr, nullptr, &erreur);
-        EXPECT_EQ(rc, SQLITE_OK) << (erreur ? erreur : "");
-        sqlite3_free(erreur);
-        sqlite3_close(db);
-    }
+    ASSERT_EQ(test::executerSQLite(cPaieCD(), "CREATE TRIGGER autre_poste AFTER INSERT ON JOUR_FERIE BEGIN "
+                                              "DELETE FROM JOUR_FERIE WHERE JF_ANNEE = 2019; END"),
+              QString());
     ouvrirCommunsSansCalendrier();
     std::unique_ptr<TGestJourFerie> g;
     ASSERT_NO_THROW(g = std::make_unique<TGestJourFerie>(2025));

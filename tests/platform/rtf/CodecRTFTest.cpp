@@ -3,6 +3,11 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFragment>
+#include <QtGui/QTextList>
+#include <QtGui/QTextTable>
+#include <QtGui/QImage>
+#include <QtCore/QBuffer>
+#include <QtCore/QUrl>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -12,6 +17,37 @@ QTextCharFormat FormatA(const QTextDocument& doc, int position) {
     QTextCursor c(const_cast<QTextDocument*>(&doc));
     c.setPosition(position + 1);
     return c.charFormat();
+}
+
+// The format of the first character of the first occurrence of texte.
+QTextCharFormat FormatDe(const QTextDocument& doc, const QString& texte) {
+    const QTextCursor c = doc.find(texte);
+    EXPECT_FALSE(c.isNull()) << texte.toStdString();
+    QTextCursor d(const_cast<QTextDocument*>(&doc));
+    d.setPosition(c.selectionStart() + 1);
+    return d.charFormat();
+}
+
+QTextTable* PremiereTable(const QTextDocument& doc) {
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame()))
+            return t;
+    return nullptr;
+}
+
+QString TexteCellule(const QTextTableCell& c) {
+    QTextCursor s = c.firstCursorPosition();
+    s.setPosition(c.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    return s.selectedText();
+}
+
+QImage ImageDuDocument(const QTextDocument& doc) {
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                return doc.resource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name()))
+                    .value<QImage>();
+    return {};
 }
 
 }  // namespace
@@ -88,6 +124,181 @@ TEST(CodecRTF, AllerRetour) {
              EXPECT_EQ(d.findBlockByNumber(1).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
              EXPECT_EQ(d.findBlockByNumber(2).blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
          }},
+        {"retraits, espacements, tabulations, saut de page, puces et numeros",
+         [&](QTextCursor& c) {
+             QTextBlockFormat b;
+             b.setLeftMargin(36);
+             b.setRightMargin(18);
+             b.setTextIndent(-9);
+             b.setTopMargin(6);
+             b.setBottomMargin(3);
+             b.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+             b.setTabPositions({QTextOption::Tab(72, QTextOption::LeftTab), QTextOption::Tab(144, QTextOption::RightTab),
+                                QTextOption::Tab(216, QTextOption::CenterTab)});
+             c.setBlockFormat(b);
+             c.insertText(u"retrait\tdroite\tcentre"_qs);
+             QTextBlockFormat saut;
+             saut.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+             saut.setLineHeight(14, QTextBlockFormat::FixedHeight);
+             c.insertBlock(saut);
+             c.insertText(u"nouvelle page"_qs);
+             c.insertBlock(QTextBlockFormat());
+             QTextListFormat puces;
+             puces.setStyle(QTextListFormat::ListDisc);
+             c.createList(puces);
+             c.insertText(u"puce 1"_qs);
+             c.insertBlock();
+             c.insertText(u"puce 2"_qs);
+             c.insertBlock(QTextBlockFormat());
+             QTextListFormat numeros;
+             numeros.setStyle(QTextListFormat::ListDecimal);
+             numeros.setIndent(2);
+             c.createList(numeros);
+             c.insertText(u"un"_qs);
+             c.insertBlock();
+             c.insertText(u"deux"_qs);
+             c.insertBlock(QTextBlockFormat());
+             c.insertText(u"fin"_qs);
+         },
+         [](const QTextDocument& d) {
+             ASSERT_EQ(d.blockCount(), 7);
+             const QTextBlockFormat b = d.findBlockByNumber(0).blockFormat();
+             EXPECT_EQ(b.leftMargin(), 36);
+             EXPECT_EQ(b.rightMargin(), 18);
+             EXPECT_EQ(b.textIndent(), -9);
+             EXPECT_EQ(b.topMargin(), 6);
+             EXPECT_EQ(b.bottomMargin(), 3);
+             EXPECT_EQ(b.lineHeightType(), QTextBlockFormat::ProportionalHeight);
+             EXPECT_EQ(b.lineHeight(), 150);
+             ASSERT_EQ(b.tabPositions().size(), 3);
+             EXPECT_EQ(b.tabPositions()[1].position, 144);
+             EXPECT_EQ(b.tabPositions()[1].type, QTextOption::RightTab);
+             EXPECT_EQ(b.tabPositions()[2].type, QTextOption::CenterTab);
+             EXPECT_FALSE(b.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+             const QTextBlockFormat s = d.findBlockByNumber(1).blockFormat();
+             EXPECT_TRUE(s.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+             EXPECT_EQ(s.lineHeightType(), QTextBlockFormat::FixedHeight);
+             EXPECT_EQ(s.lineHeight(), 14);
+             const QTextList* puces = d.findBlockByNumber(2).textList();
+             ASSERT_NE(puces, nullptr);
+             EXPECT_EQ(puces->format().style(), QTextListFormat::ListDisc);
+             EXPECT_EQ(d.findBlockByNumber(3).textList(), puces);
+             const QTextList* numeros = d.findBlockByNumber(4).textList();
+             ASSERT_NE(numeros, nullptr);
+             EXPECT_NE(numeros, puces);
+             EXPECT_EQ(numeros->format().style(), QTextListFormat::ListDecimal);
+             EXPECT_EQ(numeros->format().indent(), 2);
+             EXPECT_EQ(numeros->itemText(d.findBlockByNumber(5)), u"2."_qs);
+             EXPECT_EQ(d.findBlockByNumber(6).textList(), nullptr);
+             EXPECT_EQ(d.findBlockByNumber(6).text(), u"fin"_qs);
+         }},
+        {"table avec cellules fusionnees et bordures",
+         [&](QTextCursor& c) {
+             c.insertText(u"avant"_qs);
+             QTextTableFormat tf;
+             tf.setBorder(0);
+             tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 72), QTextLength(QTextLength::FixedLength, 36),
+                                           QTextLength(QTextLength::FixedLength, 54)});
+             QTextTable* t = c.insertTable(3, 3, tf);
+             const char16_t* textes[3][3] = {{u"large", nullptr, u"c"}, {u"haute", u"x", u"y"}, {nullptr, u"z", u"w"}};
+             for (int l = 0; l < 3; ++l)
+                 for (int k = 0; k < 3; ++k)
+                     if (textes[l][k])
+                         t->cellAt(l, k).firstCursorPosition().insertText(QString::fromUtf16(textes[l][k]));
+             t->mergeCells(0, 0, 1, 2);
+             t->mergeCells(1, 0, 2, 1);
+             QTextTableCellFormat bordure;
+             bordure.setTopBorder(1.5);
+             bordure.setBottomBorder(1.5);
+             bordure.setLeftBorder(0);
+             bordure.setRightBorder(0);
+             t->cellAt(1, 1).setFormat(bordure);
+             QTextCursor dans = t->cellAt(2, 2).lastCursorPosition();
+             dans.insertBlock();
+             dans.insertText(u"second"_qs, format([](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); }));
+             c.movePosition(QTextCursor::End);
+             c.insertText(u"apres"_qs);
+         },
+         [](const QTextDocument& d) {
+             const QTextTable* t = PremiereTable(d);
+             ASSERT_NE(t, nullptr);
+             ASSERT_EQ(t->rows(), 3);
+             ASSERT_EQ(t->columns(), 3);
+             EXPECT_EQ(t->cellAt(0, 1).column(), 0);
+             EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 2);
+             EXPECT_EQ(t->cellAt(2, 0).row(), 1);
+             EXPECT_EQ(t->cellAt(1, 0).rowSpan(), 2);
+             EXPECT_EQ(t->cellAt(1, 1).columnSpan(), 1);
+             EXPECT_EQ(TexteCellule(t->cellAt(0, 0)), u"large"_qs);
+             EXPECT_EQ(TexteCellule(t->cellAt(0, 2)), u"c"_qs);
+             EXPECT_EQ(TexteCellule(t->cellAt(1, 0)), u"haute"_qs);
+             EXPECT_EQ(TexteCellule(t->cellAt(2, 2)), u"w\u2029second"_qs);
+             EXPECT_EQ(FormatDe(d, u"second"_qs).fontWeight(), QFont::Bold);
+             const QTextTableCellFormat b = t->cellAt(1, 1).format().toTableCellFormat();
+             EXPECT_EQ(b.topBorder(), 1.5);
+             EXPECT_EQ(b.bottomBorder(), 1.5);
+             EXPECT_EQ(b.leftBorder(), 0);
+             const QList<QTextLength> largeurs = t->format().columnWidthConstraints();
+             ASSERT_EQ(largeurs.size(), 3);
+             EXPECT_EQ(largeurs[0].rawValue(), 72);
+             EXPECT_EQ(largeurs[1].rawValue(), 36);
+             EXPECT_EQ(largeurs[2].rawValue(), 54);
+             EXPECT_EQ(d.begin().text(), u"avant"_qs);
+             EXPECT_EQ(d.lastBlock().text(), u"apres"_qs);
+             EXPECT_EQ(TexteVisible(d), u"avant\nlarge\nc\nhaute\nx\ny\nz\nw\nsecond\napres"_qs);
+         }},
+        {"table dans une cellule: ses paragraphes restent dans la cellule",
+         [&](QTextCursor& c) {
+             QTextTable* t = c.insertTable(1, 2);
+             QTextCursor dans = t->cellAt(0, 0).firstCursorPosition();
+             dans.insertText(u"avant"_qs);
+             QTextTable* interne = dans.insertTable(1, 2);
+             interne->cellAt(0, 0).firstCursorPosition().insertText(u"i1"_qs);
+             interne->cellAt(0, 1).firstCursorPosition().insertText(u"i2"_qs);
+             t->cellAt(0, 1).firstCursorPosition().insertText(u"droite"_qs);
+         },
+         [](const QTextDocument& d) {
+             const QTextTable* t = PremiereTable(d);
+             ASSERT_NE(t, nullptr);
+             ASSERT_EQ(t->rows(), 1);
+             ASSERT_EQ(t->columns(), 2);
+             EXPECT_EQ(TexteCellule(t->cellAt(0, 0)), u"avant\u2029i1\u2029i2\u2029"_qs);
+             EXPECT_EQ(TexteCellule(t->cellAt(0, 1)), u"droite"_qs);
+         }},
+        {"signet, champs de page, texte masque et image",
+         [&](QTextCursor& c) {
+             c.insertText(u"Voir "_qs, format([](QTextCharFormat&) {}));
+             c.insertText(u"ici"_qs, format([](QTextCharFormat& f) { f.setAnchorNames({u"Renvoi"_qs}); }));
+             c.insertText(u" page "_qs, format([](QTextCharFormat&) {}));
+             c.insertText(u"3"_qs, format([](QTextCharFormat& f) { f.setProperty(ProprieteChampRTF, u"PAGE"_qs); }));
+             c.insertText(u" sur "_qs, format([](QTextCharFormat&) {}));
+             c.insertText(u"7"_qs, format([](QTextCharFormat& f) { f.setProperty(ProprieteChampRTF, u"NUMPAGES"_qs); }));
+             c.insertText(u"cache"_qs, format([](QTextCharFormat& f) { f.setProperty(ProprieteTexteMasque, true); }));
+             QImage image(3, 2, QImage::Format_RGB32);
+             image.fill(QColor(10, 20, 30));
+             image.setPixelColor(2, 1, QColor(250, 0, 0));
+             c.document()->addResource(QTextDocument::ImageResource, QUrl(u"logo"_qs), image);
+             QTextImageFormat f;
+             f.setName(u"logo"_qs);
+             f.setWidth(30);
+             f.setHeight(20);
+             c.insertImage(f);
+             c.insertText(u"."_qs, format([](QTextCharFormat&) {}));
+         },
+         [](const QTextDocument& d) {
+             EXPECT_EQ(FormatDe(d, u"ici"_qs).anchorNames(), QStringList{u"Renvoi"_qs});
+             EXPECT_TRUE(FormatDe(d, u" page"_qs).anchorNames().isEmpty());
+             EXPECT_EQ(FormatDe(d, u"3"_qs).property(ProprieteChampRTF).toString(), u"PAGE"_qs);
+             EXPECT_EQ(FormatDe(d, u"7"_qs).property(ProprieteChampRTF).toString(), u"NUMPAGES"_qs);
+             EXPECT_FALSE(FormatDe(d, u" sur"_qs).hasProperty(ProprieteChampRTF));
+             EXPECT_TRUE(FormatDe(d, u"cache"_qs).property(ProprieteTexteMasque).toBool());
+             EXPECT_FALSE(FormatDe(d, u"7"_qs).property(ProprieteTexteMasque).toBool());
+             EXPECT_EQ(TexteVisible(d), u"Voir ici page 3 sur 7."_qs);
+             const QImage image = ImageDuDocument(d);
+             ASSERT_EQ(image.size(), QSize(3, 2));
+             EXPECT_EQ(image.pixelColor(0, 0), QColor(10, 20, 30));
+             EXPECT_EQ(image.pixelColor(2, 1), QColor(250, 0, 0));
+         }},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -100,7 +311,7 @@ TEST(CodecRTF, AllerRetour) {
         QTextDocument relu;
         ASSERT_TRUE(LireRTF(rtf, relu)) << rtf.toStdString();
         c.verifier(relu);
-        EXPECT_EQ(EcrireRTF(relu), rtf);
+        EXPECT_EQ(EcrireRTF(relu).toStdString(), rtf.toStdString());
     }
 }
 
@@ -154,6 +365,181 @@ TEST(CodecRTF, FormatsDUnTexteExterne) {
     EXPECT_EQ(FormatA(doc, 5).fontPointSize(), 12);  // \plain
 }
 
+// The text a comment component writes into a comment file that does not exist yet.
+TEST(CodecRTF, SqueletteDeCommentaire) {
+    const QByteArray squelette =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1036{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 "
+        "Times New Roman;}}\\viewkind4\\uc1\\pard\\lang1036\\f0\\fs20\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(LireRTF(squelette, doc));
+    for (const QByteArray& rtf : {squelette, EcrireRTF(doc)}) {
+        SCOPED_TRACE(rtf.toStdString());
+        QTextDocument lu;
+        ASSERT_TRUE(LireRTF(rtf, lu));
+        ASSERT_EQ(lu.blockCount(), 1);
+        EXPECT_TRUE(lu.begin().text().isEmpty());
+        EXPECT_EQ(lu.begin().charFormat().fontFamilies().toStringList(), QStringList{u"Times New Roman"_qs});
+        EXPECT_EQ(lu.begin().charFormat().fontPointSize(), 10);
+        EXPECT_TRUE(TexteDeRTF(rtf).isEmpty());
+    }
+}
+
+// Tables, pictures, lists, page breaks, bookmarks and fields as other programs write them.
+TEST(CodecRTF, StructuresDUnTexteExterne) {
+    QImage petite(4, 4, QImage::Format_RGB32);
+    petite.fill(Qt::blue);
+    QByteArray jpeg, png;
+    {
+        QBuffer b(&jpeg);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(petite.save(&b, "JPEG"));
+        QBuffer c(&png);
+        c.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(petite.save(&c, "PNG"));
+    }
+    struct Cas {
+        const char* nom;
+        QByteArray rtf;
+        const char16_t* texte;
+        std::function<void(const QTextDocument&)> verifier;
+    };
+    // a picture of 36 million pixels that a few kilobytes hold: too large to be decoded, left out
+    QByteArray enorme;
+    {
+        QImage image(6000, 6000, QImage::Format_Mono);
+        image.fill(0);
+        QBuffer b(&enorme);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&b, "PNG"));
+        ASSERT_LT(enorme.size(), 100000);
+    }
+    const Cas cas[] = {
+        {"table",
+         "{\\rtf1 avant\\par\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\cellx2000\\clmgf\\cellx4000\\clmrg\\cellx6000"
+         "\\pard\\intbl a\\cell b\\cell\\cell\\row\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl c\\cell d\\par"
+         " d2\\cell e\\cell\\row\\pard apres\\par}",
+         u"avant\na\nb\nc\nd\nd2\ne\napres",
+         [](const QTextDocument& d) {
+             const QTextTable* t = PremiereTable(d);
+             ASSERT_NE(t, nullptr);
+             ASSERT_EQ(t->rows(), 2);
+             ASSERT_EQ(t->columns(), 3);
+             EXPECT_EQ(t->cellAt(0, 1).columnSpan(), 2);
+             EXPECT_EQ(TexteCellule(t->cellAt(0, 1)), u"b"_qs);
+             EXPECT_EQ(TexteCellule(t->cellAt(1, 1)), u"d\u2029d2"_qs);
+             EXPECT_EQ(t->cellAt(0, 0).format().toTableCellFormat().topBorder(), 0.5);
+             EXPECT_EQ(t->format().columnWidthConstraints().value(1).rawValue(), 100);
+         }},
+        {"sauts de page",
+         "{\\rtf1 un\\page deux\\par\\page trois\\par}",
+         u"un\ndeux\ntrois",
+         [](const QTextDocument& d) {
+             ASSERT_EQ(d.blockCount(), 3);
+             EXPECT_FALSE(d.findBlockByNumber(0).blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+             EXPECT_TRUE(d.findBlockByNumber(1).blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+             EXPECT_TRUE(d.findBlockByNumber(2).blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+         }},
+        {"liste d'un traitement de texte",
+         "{\\rtf1{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23}}}\\pard{\\listtext\\'b7\\tab}\\ls1 a\\par"
+         "{\\listtext\\'b7\\tab}b\\par\\pard c\\par}",
+         u"a\nb\nc",
+         [](const QTextDocument& d) {
+             ASSERT_NE(d.begin().textList(), nullptr);
+             EXPECT_EQ(d.begin().next().textList(), d.begin().textList());
+             EXPECT_EQ(d.lastBlock().textList(), nullptr);
+         }},
+        {"images: binaire, hexadecimal, format inconnu, taille demesuree",
+         "{\\rtf1 a{\\pict\\jpegblip\\picw4\\pich4\\bin" + QByteArray::number(jpeg.size()) + " " + jpeg + "}b"
+         "{\\*\\shppict{\\pict\\pngblip\\picscalex50 " + png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 0102}}c"
+         "{\\pict\\wmetafile8 0102}d{\\pict\\pngblip " + enorme.toHex() + "}e}",
+         u"abcde",
+         [](const QTextDocument& d) {
+             QList<QTextImageFormat> images;
+             for (auto it = d.begin().begin(); !it.atEnd(); ++it)
+                 if (it.fragment().charFormat().isImageFormat())
+                     images.append(it.fragment().charFormat().toImageFormat());
+             ASSERT_EQ(images.size(), 2);
+             EXPECT_EQ(d.resource(QTextDocument::ImageResource, QUrl(images[0].name())).value<QImage>().size(), QSize(4, 4));
+             EXPECT_EQ(images[1].width(), 2);
+             EXPECT_EQ(images[1].height(), 4);
+         }},
+        {"signets: vide, imbriques, non fermes",
+         "{\\rtf1 x{\\*\\bkmkstart vide}{\\*\\bkmkend vide}y{\\*\\bkmkstart A}z{\\*\\bkmkstart B}w{\\*\\bkmkend A}v"
+         "{\\*\\bkmkend B}{\\*\\bkmkend C}{\\*\\bkmkstart D}u}",
+         u"xyzwvu",
+         [](const QTextDocument& d) {
+             EXPECT_EQ(FormatA(d, 1).anchorNames(), QStringList{u"vide"_qs});
+             EXPECT_EQ(FormatA(d, 2).anchorNames(), QStringList{u"A"_qs});
+             EXPECT_EQ(FormatA(d, 3).anchorNames(), (QStringList{u"A"_qs, u"B"_qs}));
+             EXPECT_EQ(FormatA(d, 4).anchorNames(), QStringList{u"B"_qs});
+             EXPECT_TRUE(FormatA(d, 5).anchorNames().isEmpty());
+         }},
+        {"signets sur plusieurs formats et paragraphes, signet repris",
+         "{\\rtf1 x{\\*\\bkmkstart A}a{\\b b}{\\i c}\\par d{\\*\\bkmkend A}e"
+         "{\\*\\bkmkstart B}f{\\*\\bkmkend B}{\\*\\bkmkstart B}g{\\*\\bkmkend B}h}",
+         u"xabc\ndefgh",
+         [](const QTextDocument& d) {
+             EXPECT_TRUE(FormatA(d, 0).anchorNames().isEmpty());
+             for (const int i : {1, 2, 3, 5})
+                 EXPECT_EQ(FormatA(d, i).anchorNames(), QStringList{u"A"_qs}) << i;
+             EXPECT_EQ(FormatA(d, 2).fontWeight(), QFont::Bold);
+             EXPECT_TRUE(FormatA(d, 6).anchorNames().isEmpty());
+             EXPECT_EQ(FormatA(d, 7).anchorNames(), QStringList{u"B"_qs});
+             EXPECT_EQ(FormatA(d, 8).anchorNames(), QStringList{u"B"_qs});
+             EXPECT_TRUE(FormatA(d, 9).anchorNames().isEmpty());
+         }},
+        {"champs et texte masque",
+         "{\\rtf1 p{\\field{\\*\\fldinst { PAGE \\\\* MERGEFORMAT }}{\\fldrslt {2}}}/{\\field{\\*\\fldinst NUMPAGES}"
+         "{\\fldrslt 5}}{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt lien}}\\v cache\\v0 fin}",
+         u"p2/5lienfin",
+         [](const QTextDocument& d) {
+             EXPECT_EQ(FormatA(d, 1).property(ProprieteChampRTF).toString(), u"PAGE"_qs);
+             EXPECT_FALSE(FormatA(d, 2).hasProperty(ProprieteChampRTF));
+             EXPECT_EQ(FormatA(d, 3).property(ProprieteChampRTF).toString(), u"NUMPAGES"_qs);
+             EXPECT_FALSE(FormatA(d, 4).hasProperty(ProprieteChampRTF));
+             EXPECT_TRUE(FormatDe(d, u"cache"_qs).property(ProprieteTexteMasque).toBool());
+             EXPECT_FALSE(FormatDe(d, u"fin"_qs).property(ProprieteTexteMasque).toBool());
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        QTextDocument doc;
+        ASSERT_TRUE(LireRTF(c.rtf, doc));
+        EXPECT_EQ(TexteVisible(doc), QString::fromUtf16(c.texte));
+        c.verifier(doc);
+        // what was read is written again so that it reads the same
+        QTextDocument relu;
+        ASSERT_TRUE(LireRTF(EcrireRTF(doc), relu));
+        EXPECT_EQ(TexteVisible(relu), QString::fromUtf16(c.texte));
+        c.verifier(relu);
+    }
+}
+
+// Rows are added to a table ahead of need, and a very long table goes on as another: no row is
+// lost or added on the way.
+TEST(CodecRTF, LongueTable) {
+    QByteArray rtf = "{\\rtf1\\trowd\\cellx1000\\cellx2000\n";
+    QString attendu = u"\n"_qs;  // the paragraph before the first table
+    for (int i = 0; i < 9000; ++i) {
+        rtf += "\\intbl " + QByteArray::number(i) + "\\cell\\cell\\row\n";
+        attendu += QString::number(i) + u"\n\n"_qs;
+        if (i == 8191)
+            attendu += u"\n"_qs;  // the paragraph between the two tables
+    }
+    attendu += u"fin"_qs;
+    rtf += "\\pard fin\\par}";
+    QTextDocument doc;
+    ASSERT_TRUE(LireRTF(rtf, doc));
+    QList<int> lignes;
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it)
+        if (auto* t = qobject_cast<QTextTable*>(it.currentFrame()))
+            lignes.append(t->rows());
+    EXPECT_EQ(lignes, (QList<int>{8192, 808}));
+    const QString texte = TexteVisible(doc);
+    EXPECT_EQ(texte.size(), attendu.size());
+    EXPECT_TRUE(texte == attendu) << texte.left(20).toStdString() << " ... " << texte.right(40).toStdString();
+}
+
 // Malformed input: the reader stops cleanly and keeps what it could read.
 TEST(CodecRTF, EntreesMalformees) {
     const QByteArray profond = "{\\rtf1 a" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "b}";
@@ -165,7 +551,7 @@ TEST(CodecRTF, EntreesMalformees) {
         {"{\\rtf1 a}}}}", u"a"},
         {"{\\rtf1 a\\", u"a"},
         {"{\\rtf1 a\\'", u"a"},
-        {"{\\rtf1 a\\'4", u"a\x04"},
+        {"{\\rtf1 a\\'4", u"a"},  // a control character carries no text
         {"{\\rtf1 a\\u", u"a"},
         {"{\\rtf1 a\\u0?b\\u-70000?c}", u"abc"},
         {"{\\rtf1 a\\fs99999999999999999999999 b\\f-99999999999999 c\\cf77 d\\uc99999 \\u65 e}", u"abcdA"},

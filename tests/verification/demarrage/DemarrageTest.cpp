@@ -79,6 +79,10 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     CrochetsPaie().CreerGestJourFerie = {};
     CrochetsPaie().LibererObjetComDsn = {};
     CrochetsPaie().CreerModuleInfosVariables = {};
+    CrochetsPaie().SynchroniserCaisses = {};
+    CrochetsPaie().CopierBordereauDossier = {};
+    CrochetsPaie().VersionCaisseReference = {};
+    CrochetsPaie().AjouterNouvellesLignesCaisse = {};
 
     // A wrong password ends the program once the commons are open and up to date.
     TInterceptionMessages messages(mrOk);
@@ -122,12 +126,18 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
         EXPECT_EQ(JourEnDate(social.Fin), QDate(2024, 12, 31));
         paie.DefinirMillesimePaie(2024);
         EXPECT_EQ(paie.MillesimePaie(), 2024);
+        // Document names of payroll editions read the bounds of the open vintage's periods.
+        ASSERT_TRUE(paie.BornesPeriodePaie);
+        EXPECT_EQ(JourEnDate(paie.BornesPeriodePaie(1).Deb), QDate(2024, 1, 1));
+        EXPECT_EQ(JourEnDate(paie.BornesPeriodePaie(12).Fin), QDate(2024, 12, 31));
         LibererDataModuleBDDPaie();
     }
     EXPECT_TRUE(CrochetsOuvertureCommuns().OuvrirCommunsPaie);
     EXPECT_TRUE(CrochetsGestion().TitrePaie);
     EXPECT_TRUE(CrochetsPaie().CreerGestJourFerie && CrochetsPaie().LibererObjetComDsn &&
                 CrochetsPaie().CreerModuleInfosVariables);
+    EXPECT_TRUE(CrochetsPaie().SynchroniserCaisses && CrochetsPaie().CopierBordereauDossier &&
+                CrochetsPaie().VersionCaisseReference && CrochetsPaie().AjouterNouvellesLignesCaisse);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);

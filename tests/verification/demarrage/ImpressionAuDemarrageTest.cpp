@@ -1,6 +1,7 @@
 // The program's start-up: the print unit starts after the foundation (its printer is the
 // process's current one, the foundation's PDF password hook reaches its default PDF target, the
-// preview targets exist, database windows reach the report preview) and stops with the program.
+// preview targets exist, database windows reach the report preview, text lists print through the
+// text-list reports) and stops with the program.
 #include "data/fenetres/U_PrevisuFiche.h"
 #include "editions/U_MoteurImpression.h"
 #include "editions/U_PrinterPrevu.h"
@@ -8,6 +9,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "foundation/U_ImpressionTexte.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
@@ -49,6 +51,8 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
         EXPECT_EQ(PrinterPrevu().Status(), mpReady);
         // Database windows preview their reports through the editions' preview window.
         EXPECT_TRUE(bool(FabriquePrevisuFiche()));
+        // Error lists and the other text lists print through the editions' text-list reports.
+        EXPECT_TRUE(ImpressionTexteDisponible());
         return false;
     };
     TInterceptionMessages boites;
@@ -59,6 +63,7 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
     EXPECT_FALSE(ImpressionDemarree());
     EXPECT_FALSE(bool(CrochetsPDF().MotDePasseChange));
     EXPECT_THROW(PrinterPrevu(), EMoteurImpression);
+    EXPECT_FALSE(ImpressionTexteDisponible());
 
     LibererDataModuleBDDCommun();
     ViderReglagesEnvironnement();

@@ -5,12 +5,19 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "editions/F_PrevisuGen.h"
+#include "editions/U_MoteurImpression.h"
+#include "editions/U_QRTexte.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
+#include "foundation/F_IntErreurs.h"
+#include "foundation/U_ImpressionTexte.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsGestionGeneral.h"
 #include "platform/CodePages.h"
+#include "platform/DocumentPDF.h"
+#include "platform/Rapport.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
@@ -20,6 +27,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
 using namespace generateur;
@@ -343,4 +354,45 @@ TEST_F(Execution, RepertoireDossierSansCasse) {
     ASSERT_TRUE(QDir().rename(exact, cabinet.repCompta + QStringLiteral("/ab 0001")));
     EXPECT_EQ(verifier(), rapportAttendu(cabinet));
     EXPECT_FALSE(journal().contains(QStringLiteral("non trouvé"))) << journal().toStdString();
+}
+
+// The report window of a run on a generated firm prints through the text-list report: its preview
+// shows the run's lines with the firm's header and writes them to a PDF file.
+TEST_F(Execution, RapportImprimeParLApercu) {
+    cabinet = GenererCabinet(options);
+    instantaneGenere();
+    const QStringList lignes = verifier();
+    ASSERT_EQ(lignes, rapportAttendu(cabinet));
+    DemarrerImpression();
+    EnregistrerImpressionTexte();
+    const auto fin = qScopeGuard([] {
+        DefinirImprimeurTexte({});
+        ArreterImpression();
+    });
+    TFormIntErreurs rapport;
+    rapport.setWindowTitle(QStringLiteral("Compte-rendu de traitement"));
+    for (const QString& l : lignes)
+        rapport.AjouterLigne(l);
+    const QString pdf = dossier.fichier(QStringLiteral("rapport.pdf"));
+    QStringList imprimees;
+    bool entete = false;
+    QTimer minuterie;
+    minuterie.setInterval(10);
+    QObject::connect(&minuterie, &QTimer::timeout, [&] {
+        auto* p = qobject_cast<TFormPrevisuGen*>(QApplication::activeModalWidget());
+        if (!p)
+            return;
+        minuterie.stop();
+        imprimees = static_cast<TQRStringsBand*>(p->QuickRepActif()->ChercherBande(QStringLiteral("QRStringsBand")))->Items;
+        entete = !p->QuickRepActif()->ControlesCommencantPar(QStringLiteral("QRLabelNomCabinet")).isEmpty();
+        p->ExportQuickRepFichierPDF(pdf, false, false, false);
+        p->close();
+    });
+    minuterie.start();
+    rapport.BitBtnImprimer->click();
+    EXPECT_EQ(imprimees, lignes);
+    EXPECT_TRUE(entete);
+    TDocumentPDF document;
+    document.Ouvrir(pdf);
+    EXPECT_GE(document.NombrePages(), 1);
 }

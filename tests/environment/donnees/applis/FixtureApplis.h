@@ -72,6 +72,7 @@ protected:
         options.referencesParColonne = 0;
         options.documentsNonReferences = 0;
         options.anomalies = false;
+        options.millesimesPaie = millesimesPaie;
         cabinet = generateur::GenererCabinet(options);
         ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
@@ -286,5 +287,7 @@ protected:
     TContexteGestion contexte;
     TCrochetsBasesDossier crochets;
     QString registre;
+    // The payroll vintages generated for each dossier (none unless a fixture asks before SetUp).
+    QList<int> millesimesPaie;
     generateur::TCabinetGenere cabinet;
 };

@@ -1,0 +1,264 @@
+#include "editions/U_QRTexte.h"
+
+#include "editions/F_PrevisuGen.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/U_ImpressionTexte.h"
+#include "platform/Exception.h"
+#include "platform/Rapport.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
+
+namespace {
+
+const QColor Orange(227, 119, 33);
+const QColor Bleu(32, 120, 172);
+const QColor BleuClair(202, 222, 240);
+const QString SautDePage = QStringLiteral("#SDP");
+
+QFont arial(int Taille) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(Taille);
+    return f;
+}
+
+// A4 portrait, 10 mm margins, first-page header, last-page footer, printed even when empty.
+std::unique_ptr<::QuickRep> nouveauRapport() {
+    auto r = std::make_unique<::QuickRep>(QStringLiteral("QuickRep"));
+    r->Page = TQRPage{};
+    r->Options.FirstPageHeader = true;
+    r->Options.LastPageFooter = true;
+    r->PrintIfEmpty = true;
+    r->Font = arial(8);
+    return r;
+}
+
+TQRShape* regle(TQRCustomBand& Bande, const QString& Nom, int Haut, int Largeur) {
+    auto* s = Bande.Ajouter<TQRShape>(Nom);
+    s->Shape = qrsHorLine;
+    s->Top = Haut;
+    s->Width = Largeur;
+    s->Height = 5;
+    s->PenWidth = 2;
+    s->Color = Orange;
+    return s;
+}
+
+TQRLabel* titre(TQRCustomBand& Bande, int Haut, int Largeur) {
+    auto* l = Bande.Ajouter<TQRLabel>(QStringLiteral("QRLabelTitre"));
+    l->SetCaption(QStringLiteral("Edition"));
+    l->Top = Haut;
+    l->Width = Largeur;
+    l->Height = 24;
+    l->Font = arial(14);
+    l->Color = Orange;
+    l->SetAlignment(Qt::AlignHCenter);
+    l->AutoSize = false;
+    l->WordWrap = true;
+    l->AutoStretch = true;
+    return l;
+}
+
+TQRExpr* ligne(TQRStringsBand& Bande, int Largeur, bool Etirer) {
+    auto* e = Bande.Ajouter<TQRExpr>(QStringLiteral("QRExprLigne"));
+    e->Expression = QStringLiteral("QRSTRINGSBAND");
+    e->Left = 4;
+    e->Width = Largeur - 8;
+    e->Height = 13;
+    e->Font = arial(8);
+    e->AutoSize = false;
+    e->WordWrap = true;
+    e->AutoStretch = Etirer;
+    return e;
+}
+
+// Date, "- " time and "Page - " number at the right of a footer.
+void donneesSysteme(TQRCustomBand& Bande, int Largeur) {
+    const struct {
+        const char* nom;
+        TQRSysDataType donnee;
+        const char* texte;
+        int droite;
+    } elements[] = {{"QRSysDataDate", qrsDate, "", 170},
+                    {"QRSysDataHeure", qrsTime, "- ", 90},
+                    {"QRSysDataPage", qrsPageNumber, "Page - ", 0}};
+    for (const auto& e : elements) {
+        auto* s = Bande.Ajouter<TQRSysData>(QLatin1String(e.nom));
+        s->Data = e.donnee;
+        s->Text = QLatin1String(e.texte);
+        s->Width = 75;
+        s->Left = Largeur - e.droite - s->Width;
+        s->Top = 5;
+        s->Font = arial(8);
+        s->Color = Bleu;
+        s->SetAlignment(Qt::AlignRight);
+    }
+}
+
+// The page break line: never printed, the lines after it on a new page.
+bool estSautDePage(const TQRCustomBand& Bande) {
+    return static_cast<const TQRStringsBand&>(Bande).Item().trimmed() == SautDePage;
+}
+void gererSautsDePage(TQRStringsBand& Bande, const std::function<void(TQRStringsBand&)>& AvantLigne = {}) {
+    Bande.SetBeforePrint([AvantLigne](TQRCustomBand& b, bool& Imprimer) {
+        if (AvantLigne)
+            AvantLigne(static_cast<TQRStringsBand&>(b));
+        if (estSautDePage(b))
+            Imprimer = false;
+    });
+    Bande.SetAfterPrint([](TQRCustomBand& b, bool) {
+        if (estSautDePage(b))
+            b.ParentReport()->NewPage();
+    });
+}
+
+// Previews the form's report modally, or prints it.
+void executer(TFicheBDD& Fiche, bool Apercu) {
+    if (!Apercu) {
+        Fiche.QuickRep->Print();
+        return;
+    }
+    Fiche.PrevisualisationModale = true;
+    QPointer<TFormPrevisuGen> previsu = Fiche.Previsualiser();
+    if (!previsu)
+        throw Exception(QStringLiteral("L'aperçu avant impression n'est pas disponible !"));
+    QEventLoop boucle;
+    QObject::connect(previsu.data(), &QObject::destroyed, &boucle, &QEventLoop::quit);
+    if (previsu)
+        boucle.exec();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TFormQRTexte::TFormQRTexte(QWidget* Owner) : TFicheBDD(Owner), rapport_(nouveauRapport()) {
+    setObjectName(QStringLiteral("FormQRTexte"));
+    QuickRep = rapport_.get();
+    const int largeur = rapport_->ZoneImprimable().width();
+    TQRBand* entete = rapport_->AjouterBande(rbPageHeader, QStringLiteral("QRBandEntete"));
+    entete->Height = 40;
+    regle(*entete, QStringLiteral("QRShapeEnTete"), 0, largeur);
+    QRLabelTitre = titre(*entete, 8, largeur);
+    QRStringsBand = rapport_->AjouterStringsBand(QStringLiteral("QRStringsBand"));
+    QRStringsBand->Height = 14;
+    ligne(*QRStringsBand, largeur, true);
+    gererSautsDePage(*QRStringsBand);
+    TQRBand* pied = rapport_->AjouterBande(rbPageFooter, QStringLiteral("QRBandPiedPage"));
+    pied->Height = 22;
+    regle(*pied, QStringLiteral("QRShapePiedPage"), 0, largeur);
+    donneesSysteme(*pied, largeur);
+}
+
+TFormQRTexte::~TFormQRTexte() {
+    QuickRep = nullptr;
+}
+
+void TFormQRTexte::Remplir(const QString& Titre, const QStringList& Donnees) {
+    QRLabelTitre->SetCaption(Titre);
+    rapport_->ReportTitle = Titre;
+    QRStringsBand->Items = Donnees;
+}
+
+TFormQRTexteGestion::TFormQRTexteGestion(const QString& FctCode, QWidget* Owner)
+    : TFicheBDDEdition(Owner), rapport_(nouveauRapport()) {
+    setObjectName(QStringLiteral("FormQRTexteGestion"));
+    QuickRep = rapport_.get();
+    SetFctCode(FctCode);
+    const int largeur = rapport_->ZoneImprimable().width();
+    TQRBand* entete = rapport_->AjouterBande(rbPageHeader, QStringLiteral("QRBandEnTete"));
+    entete->Height = 52;
+    QRLabelNomDossier = entete->Ajouter<TQRLabel>(QStringLiteral("QRLabelNomDossier"));
+    QRLabelNomDossier->Width = largeur;
+    QRLabelNomDossier->Font = arial(10);
+    QRLabelNomDossier->Color = Bleu;
+    QRLabelNomDossier->AutoSize = false;
+    regle(*entete, QStringLiteral("QRShapeEnTete"), 20, largeur);
+    QRLabelTitre = titre(*entete, 28, largeur);
+
+    QRStringsBand = rapport_->AjouterStringsBand(QStringLiteral("QRStringsBand"));
+    QRStringsBand->Top = 100;
+    QRStringsBand->Height = 14;
+    QRStringsBand->Frame.DrawLeft = QRStringsBand->Frame.DrawRight = true;
+    QRStringsBand->Frame.Color = BleuClair;
+    ligne(*QRStringsBand, largeur, false);
+    // The box closes under the last line.
+    gererSautsDePage(*QRStringsBand,
+                     [](TQRStringsBand& b) { b.Frame.DrawBottom = b.Index() + 1 == b.Items.size(); });
+
+    TQRBand* pied = rapport_->AjouterBande(rbPageFooter, QStringLiteral("QRBandPiedPage"));
+    pied->Top = 1000;
+    pied->Height = 22;
+    regle(*pied, QStringLiteral("QRShapePiedPage"), 0, largeur);
+    QRLabelNomCabinet = pied->Ajouter<TQRLabel>(QStringLiteral("QRLabelNomCabinet"));
+    QRLabelNomCabinet->Top = 5;
+    QRLabelNomCabinet->Width = largeur / 2;
+    QRLabelNomCabinet->Font = arial(10);
+    QRLabelNomCabinet->Color = Bleu;
+    QRLabelNomCabinet->AutoSize = false;
+    donneesSysteme(*pied, largeur);
+
+    rapport_->BeforePrint = [this](::QuickRep&, bool&) {
+        QRLabelNomCabinet->SetCaption(RaisonSocialeCabinetCourant());
+        QRLabelNomDossier->SetCaption(
+            QStringLiteral(" %1 - %2").arg(NomRepertoireDossierCourant(), NomDossierCourant()));
+    };
+    TerminerCreation();
+}
+
+TFormQRTexteGestion::~TFormQRTexteGestion() {
+    QuickRep = nullptr;
+}
+
+void TFormQRTexteGestion::Remplir(const QString& Titre, const QStringList& Donnees) {
+    QRLabelTitre->SetCaption(Titre);
+    rapport_->ReportTitle = Titre;
+    QRStringsBand->Items = Donnees;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TQRTexte::Imprimer() {
+    TFormQRTexte fiche;
+    fiche.Remplir(Titre, FDonnees);
+    executer(fiche, Apercu);
+}
+
+void TQRTexte::ExportPDF(const QString& Fichier) {
+    TFormQRTexte fiche;
+    fiche.Remplir(Titre, FDonnees);
+    ExporterQuickRepEnPDF(*fiche.QuickRep, Fichier);
+}
+
+void TQRTexteGestion::Imprimer() {
+    TFormQRTexteGestion fiche(FctCode);
+    fiche.Remplir(Titre, FDonnees);
+    executer(fiche, Apercu);
+}
+
+void TQRTexteGestion::ExportPDF(const QString& Fichier) {
+    TFormQRTexteGestion fiche(FctCode);
+    fiche.Remplir(Titre, FDonnees);
+    ExporterQuickRepEnPDF(*fiche.QuickRep, Fichier);
+}
+
+void EnregistrerImpressionTexte() {
+    DefinirImprimeurTexte([](const TTexteAImprimer& Texte) {
+        if (Texte.EnteteGestion) {
+            TQRTexteGestion q;
+            q.Titre = Texte.Titre;
+            q.FctCode = Texte.CodeFonction;
+            q.SetDonnees(Texte.Donnees);
+            q.Apercu = Texte.Apercu;
+            q.Imprimer();
+            return;
+        }
+        TQRTexte q;
+        q.Titre = Texte.Titre;
+        q.Encadre1 = Texte.Encadre1;
+        q.Encadre2 = Texte.Encadre2;
+        q.SetDonnees(Texte.Donnees);
+        q.Apercu = Texte.Apercu;
+        q.Imprimer();
+    });
+}
