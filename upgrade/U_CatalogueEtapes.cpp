@@ -9,6 +9,7 @@
 #include "upgrade/fiscal/U_Recup2036.h"
 #include "upgrade/fiscal/U_Recup2072.h"
 #include "upgrade/reference/U_EtapesCommun.h"
+#include "upgrade/reference/U_EtapesMirf.h"
 #include "upgrade/reference/U_EtapesRevision.h"
 #include "upgrade/paie/U_EtapesCaisses.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
@@ -251,6 +252,15 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajCVAEInitMtGroupe"), fabrique<TMajCVAEInitMtGroupe>()},
         {QStringLiteral("TMajTVS2020"), fabrique<TMajTVS2020>()},
         {QStringLiteral("TMajPlafond"), fabrique<TMajPlafond>()},
+        // Reference data of the commons (reference/): collaborators' rights, account categories and
+        // the agricultural plan, the word lists of MIRF and their web copy; obsolete files removed.
+        {QStringLiteral("TMajCollaborateur"), fabrique<TMajCollaborateur>()},
+        {QStringLiteral("TMajCategorie"), fabrique<TMajCategorie>()},
+        {QStringLiteral("TMajRacineRefAGR"), fabrique<TMajRacineRefAGR>()},
+        {QStringLiteral("TNettoyerRepExe"), fabrique<TNettoyerRepExe>()},
+        {QStringLiteral("TMajSupprFicZuv"), fabrique<TMajSupprFicZuv>()},
+        {QStringLiteral("TMajMirf"), fabrique<TMajMirf>()},
+        {QStringLiteral("TMajMirfMySQL"), fabrique<TMajMirfMySQL>()},
         // Payroll declarations (paie/): members, ties to the firm's record, code conversions.
         {QStringLiteral("TMajDadsCode"), fabrique<TMajDadsCode>()},
         {QStringLiteral("TMajDADSCodeC_PAIE"), fabrique<TMajDADSCodeC_PAIE>()},

@@ -138,20 +138,6 @@ void ouvrirBase(TZuvDataBase& base, const QString& serveur, const QString& chemi
     base.Open();
 }
 
-// Lines of a text file in Windows-1252.
-QStringList lireLignesAnsi(const QString& fichier) {
-    QFile f(fichier);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\" !").arg(fichier));
-    QStringList lignes;
-    while (!f.atEnd()) {
-        QByteArray l = f.readLine();
-        while (l.endsWith('\n') || l.endsWith('\r'))
-            l.chop(1);
-        lignes.append(AnsiVersUnicode(l));
-    }
-    return lignes;
-}
 
 // Splits on the separator outside literals between double or single quotes.
 QStringList decouperHorsGuillemets(const QString& texte, QChar separateur) {
@@ -267,7 +253,7 @@ QString TMiseAJourBase::CheminBase() const {
 
 int TMiseAJourBase::DerniereVersion(const QString& fichierScript, const QString& nomBase) {
     const QString cherche = nomBase.toUpper() + u'=';
-    for (const QString& ligne : lireLignesAnsi(fichierScript)) {
+    for (const QString& ligne : LireLignesAnsi(fichierScript)) {
         const QString compacte = SupprimerTousEspaces(ligne).toUpper();
         if (compacte.contains(cherche))
             return lireEntier(compacte.mid(compacte.indexOf(u'=') + 1, 255));
@@ -426,7 +412,7 @@ void TMiseAJourBase::ExecuterScript() {
         DeconnecterDB();
     });
 
-    const QStringList lignes = lireLignesAnsi(Script);
+    const QStringList lignes = LireLignesAnsi(Script);
     // The stored version is read again now that this process holds the markers: another
     // workstation may have upgraded the base since the caller read it.
     ConnexionDB();
@@ -731,7 +717,7 @@ void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
     const QString texteAttente = FAttente->Texte();
     const auto restitution = qScopeGuard([&attente = *FAttente, texteAttente] { attente.SetTexte(texteAttente); });
 
-    const QStringList lignes = lireLignesAnsi(Donnees);
+    const QStringList lignes = LireLignesAnsi(Donnees);
     const QString entete = u'@' + table;
     qsizetype i = 0;
     while (i < lignes.size() && lignes.at(i).trimmed().toUpper() != entete)
@@ -812,4 +798,18 @@ void TMiseAJourBase::terminerBloc(int version) {
         FUnite->valider();
         FUnite.reset();
     }
+}
+
+QStringList LireLignesAnsi(const QString& fichier) {
+    QFile f(fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\" !").arg(fichier));
+    QStringList lignes;
+    while (!f.atEnd()) {
+        QByteArray l = f.readLine();
+        while (l.endsWith('\n') || l.endsWith('\r'))
+            l.chop(1);
+        lignes.append(AnsiVersUnicode(l));
+    }
+    return lignes;
 }

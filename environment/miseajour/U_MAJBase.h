@@ -68,6 +68,10 @@ void DefinirFenetreConnexionsMiseAJour(TFenetreConnexionsMiseAJour fenetre);
 QString RepertoireBase();
 // Family of a base name: "C_PLAQ" (other than C_PLAQCD), "D_PAIE", else the name, upper-cased.
 QString SectionMiseAJour(const QString& nomBase);
+
+// Lines of a Windows-1252 text file (the scripts, the data script, the word lists), without their
+// line ends; EInOutError when it cannot be opened.
+QStringList LireLignesAnsi(const QString& fichier);
 // RepertoireBase + "/DB_" + family + ".ver" (found without regard to case).
 QString FichierScriptMiseAJour(const QString& nomBase);
 // Stored version of an open logical database: MAX(VER_NUM) of its version table (VERSION when

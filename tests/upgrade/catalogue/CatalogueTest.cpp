@@ -10,6 +10,7 @@
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/EtapeNonConstruite.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include <QtCore/QDir>
@@ -144,13 +145,16 @@ protected:
 // inside its backup frame is logged with the base put back, and the version is written.
 TEST_F(ScriptAvecCatalogue, EtapesTrouveesEtEchecJournalise) {
     TInterceptionMessages messages;
-    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=311\n#311\nEXE=TTransfertRubrique\nEXE = TMajCollaborateur\n"
-                                      "EXE=TEtapeCadreEnEchec\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")),
+    const QString inconnue = etapeNonConstruite();
+    ASSERT_FALSE(inconnue.isEmpty());
+    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=311\n#311\nEXE=TTransfertRubrique\nEXE = %1\n"
+                                      "EXE=TEtapeCadreEnEchec\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")
+                           .arg(inconnue)),
               TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty());
     const QString j = journal();
     EXPECT_FALSE(j.contains(QStringLiteral("\"TTransfertRubrique\"")));
-    EXPECT_TRUE(j.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"TMajCollaborateur\"")));
+    EXPECT_TRUE(j.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(inconnue)));
     EXPECT_TRUE(j.contains(QStringLiteral("TExecuterDB.SauvegarderExecuter: Erreur lors de l'exécution de la procédure "
                                           "de mise à jour sur le fichier")));
     EXPECT_TRUE(j.contains(QStringLiteral("colonne refusée")));

@@ -5,6 +5,7 @@
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "foundation/U_Cryptage.h"
 #include "tests/support/FixtureEtapes.h"
+#include "tests/support/EtapeNonConstruite.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 TEST(EtapeMiseAJour, LectureDuChemin) {
@@ -92,5 +93,5 @@ TEST_F(EtapesCabinet, ConnexionEtape) {
     // The harness runs a registered step by name.
     EnregistrerEtapesMiseAJour();
     EXPECT_TRUE(executerEtape(QStringLiteral("TTransfertRubriqueC_PAIE"), compta));
-    EXPECT_FALSE(executerEtape(QStringLiteral("TMajCollaborateur"), compta));
+    EXPECT_FALSE(executerEtape(etapeNonConstruite(), compta));
 }

@@ -6,6 +6,7 @@
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"
+#include "tests/upgrade/reference/LignesJet.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "upgrade/reference/U_EtapesRevision.h"
 
@@ -27,16 +28,6 @@ protected:
         TJetStore s(base);
         for (const char* sql : instructions)
             s.executer(QString::fromUtf8(sql));
-    }
-    static QStringList lignes(const QString& base, const QString& sql) {
-        QStringList r;
-        for (const QVariantList& l : TJetStore(base).requete(sql).lignes) {
-            QStringList champs;
-            for (const QVariant& v : l)
-                champs << v.toString();
-            r << champs.join(u':');
-        }
-        return r;
     }
     void definirFinExercice(const QString& valeur) {
         ExecuterSQL(QStringLiteral("DB_C_COMMUN"), QStringLiteral("UPDATE DOSSIER SET DOS_FIN_EX0 = %1 WHERE DOS_CODE = %2")
@@ -63,8 +54,27 @@ TEST_F(Revision, ReinitCpt6DAS2) {
                         "INSERT INTO DAS2_DETAIL VALUES (3, 300, 0, 0, 1)", "INSERT INTO DAS2_DETAIL VALUES (4, 400, 5, 0, 2)",
                         "INSERT INTO DAS2_DETAIL VALUES (5, 500, 5, 0, 3)", "INSERT INTO DAS2_DETAIL VALUES (6, 600, 5, 0, 4)"});
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajReinitCpt6DAS2"), revision));
-    EXPECT_EQ(lignes(revision, QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE")),
+    EXPECT_EQ(lignesJet(revision, QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"), u':'),
               QStringList({u"1:0"_s, u"2:0"_s, u"3:300"_s, u"4:400"_s, u"5:500"_s, u"6:600"_s}));
+}
+
+// With the amounts unique per third party, the second third party's two rows cannot both become 0:
+// the first third party's reset is undone with it.
+TEST_F(Revision, ReinitCpt6DAS2AnnuleSurEchec) {
+    executer(compta, {"CREATE TABLE TIERS (TIER_CODE LONG, CPT_CODE TEXT(13), CONSTRAINT PrimaryKey PRIMARY KEY "
+                      "(TIER_CODE))",
+                      "INSERT INTO TIERS VALUES (1, '6226')", "INSERT INTO TIERS VALUES (3, '6221')"});
+    executer(revision, {"CREATE TABLE DAS2 (TIER_CODE LONG, TIER_COM TEXT(50), CONSTRAINT PrimaryKey PRIMARY KEY "
+                        "(TIER_CODE))",
+                        "CREATE TABLE DAS2_DETAIL (DD_CODE LONG, DAS2_D_MT DOUBLE, LE_CODE LONG, HLE_CODE LONG, "
+                        "TIER_CODE LONG, CONSTRAINT PrimaryKey PRIMARY KEY (DD_CODE))",
+                        "CREATE UNIQUE INDEX MT_UNIQUE ON DAS2_DETAIL (TIER_CODE, DAS2_D_MT)",
+                        "INSERT INTO DAS2 VALUES (1, '')", "INSERT INTO DAS2 VALUES (3, '')",
+                        "INSERT INTO DAS2_DETAIL VALUES (1, 100, 5, 0, 1)", "INSERT INTO DAS2_DETAIL VALUES (2, 200, 5, 0, 3)",
+                        "INSERT INTO DAS2_DETAIL VALUES (3, 300, 0, 7, 3)"});
+    EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajReinitCpt6DAS2"), revision));
+    EXPECT_EQ(lignesJet(revision, QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"), u':'),
+              QStringList({u"1:100"_s, u"2:200"_s, u"3:300"_s}));
 }
 
 // The closing year of the current exercise decides which amounts are reset; up to 2015 (or with no
@@ -85,7 +95,7 @@ TEST_F(Revision, CVAEInitMtGroupe) {
         executer(revision, {"DELETE FROM CET_CVAE", "INSERT INTO CET_CVAE VALUES (1, 10, 20, 30)"});
         definirFinExercice(QString::fromLatin1(c.fin));
         ASSERT_TRUE(executerEtape(QStringLiteral("TMajCVAEInitMtGroupe"), revision)) << c.fin;
-        EXPECT_EQ(lignes(revision, QStringLiteral("SELECT * FROM CET_CVAE")), QStringList{QString::fromLatin1(c.attendu)})
+        EXPECT_EQ(lignesJet(revision, QStringLiteral("SELECT * FROM CET_CVAE"), u':'), QStringList{QString::fromLatin1(c.attendu)})
             << c.fin;
         const bool ouvre = QByteArray(c.attendu) != "1:10:20:30";
         if (ouvre)
@@ -104,8 +114,8 @@ TEST_F(Revision, TVS2020) {
                         "INSERT INTO TVTS VALUES (3, FALSE, DATESERIAL(2021, 3, 1), 'CTTE')",
                         "INSERT INTO TVTS VALUES (4, FALSE, DATESERIAL(2021, 3, 1), 'CAM')"});
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajTVS2020"), revision));
-    const QStringList marques = lignes(revision, QStringLiteral("SELECT TVTS_CODE FROM TVTS WHERE TVTS_WLTP ORDER BY "
-                                                                "TVTS_CODE"));
+    const QStringList marques = lignesJet(revision, QStringLiteral("SELECT TVTS_CODE FROM TVTS WHERE TVTS_WLTP ORDER BY "
+                                                                "TVTS_CODE"), u':');
     EXPECT_EQ(marques, QStringList({u"2"_s, u"3"_s}));
 }
 

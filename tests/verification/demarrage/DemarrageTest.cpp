@@ -32,6 +32,7 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/EtapeNonConstruite.h"
 #include "tests/support/Macros.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
@@ -66,8 +67,10 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
         f.write(UnicodeVersAnsi(texte));
     };
     ecrire(cabinet.repBase + QStringLiteral("/donnees.ver"), QString());
+    const QString inconnue = etapeNonConstruite();
+    ASSERT_FALSE(inconnue.isEmpty());
     ecrire(cabinet.repBase + QStringLiteral("/DB_C_COMMUN.ver"),
-           QStringLiteral("C_COMMUN=%1\r\n#%1\r\nEXE=TTransfertRubrique\r\nEXE=TMajCollaborateur\r\n").arg(version + 1));
+           QStringLiteral("C_COMMUN=%1\r\n#%1\r\nEXE=TTransfertRubrique\r\nEXE=%2\r\n").arg(version + 1).arg(inconnue));
 
     // The payroll library's hooks are installed by the start-up alone.
     CrochetsBasesDossier() = {};
@@ -145,7 +148,7 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     for (const QString& nom : EntreesSelonMasque(prive, QStringLiteral("erreurs_*.rpt"), false))
         journal += AnsiVersUnicode(test::lireFichier(JoindreChemin(prive, nom)));
     EXPECT_FALSE(journal.contains(QStringLiteral("\"TTransfertRubrique\""))) << journal.toStdString();
-    EXPECT_TRUE(journal.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"TMajCollaborateur\"")))
+    EXPECT_TRUE(journal.contains(QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(inconnue)))
         << journal.toStdString();
 
     ViderReglagesEnvironnement();
