@@ -27,7 +27,7 @@ QByteArray lireFichier(const QString& chemin) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QString executerSQLite(const QString& base, const char* sql) {
+QString erreurSQLite(const QString& base, const char* sql) {
     sqlite3* db = nullptr;
     QString resultat;
     if (sqlite3_open(base.toUtf8().constData(), &db) != SQLITE_OK) {

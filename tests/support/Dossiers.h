@@ -22,7 +22,7 @@ private:
 QByteArray lireFichier(const QString& chemin);
 
 // Runs SQLite text straight on a Jet store file, for what the store's own dialect refuses (a
-// trigger standing for another workstation or a failing disk). The error, empty on success.
-QString executerSQLite(const QString& base, const char* sql);
+// trigger standing for another workstation or a failing disk): the error, empty on success.
+QString erreurSQLite(const QString& base, const char* sql);
 
 } // namespace test

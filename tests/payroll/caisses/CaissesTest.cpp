@@ -222,7 +222,7 @@ TEST_F(Caisses, EchecEnCoursDeTable) {
         for (const int rub : {100, 200, 300})
             ligneCaisse(cd, QStringLiteral("#URS"), rub, QStringLiteral("431"), 12);
     }
-    ASSERT_EQ(test::executerSQLite(cPaie(), "CREATE TRIGGER refus BEFORE INSERT ON LIGNE_CAISSE WHEN "
+    ASSERT_EQ(test::erreurSQLite(cPaie(), "CREATE TRIGGER refus BEFORE INSERT ON LIGNE_CAISSE WHEN "
                                             "NEW.RUB_CODE = 200 BEGIN SELECT RAISE(ABORT, 'refus'); END"),
               QString());
     CrochetsPaie().SynchroniserCaisses = {};
@@ -232,7 +232,7 @@ TEST_F(Caisses, EchecEnCoursDeTable) {
     EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT COUNT(*) FROM LIGNE_CAISSE")), L({"0"}));
     EXPECT_EQ(lignes(cPaie(), QStringLiteral("SELECT VER_CAI_NUM FROM VERSION_CAISSE")), L({"0"}));
 
-    ASSERT_EQ(test::executerSQLite(cPaie(), "DROP TRIGGER refus"), QString());
+    ASSERT_EQ(test::erreurSQLite(cPaie(), "DROP TRIGGER refus"), QString());
     DataModuleBDDPaie().FermerCommun();
     ouvrirCommuns();
     SynchroniserCaisses();
@@ -401,7 +401,7 @@ TEST_F(Caisses, RemplacementInterrompu) {
             "INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_VAL_E1) VALUES ('G01', 'a'), ('G01', 'b')"));
     }
     // The store refuses the new head as a full disk or a lost connection would.
-    ASSERT_EQ(test::executerSQLite(cPaie(),
+    ASSERT_EQ(test::erreurSQLite(cPaie(),
                                    "CREATE TRIGGER refus BEFORE INSERT ON GRILLE WHEN NEW.GRI_CODE = 'G01' "
                                    "BEGIN SELECT RAISE(ABORT, 'refus'); END"),
               QString());
