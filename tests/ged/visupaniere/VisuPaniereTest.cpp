@@ -154,7 +154,7 @@ protected:
             rep.corps = "true";
         } else if (c.endsWith("/transfereGed")) {
             statut(statutTransfert);
-            rep.corps = "1234";
+            rep.corps = statutTransfert == 200 ? "1234" : "refus";
         } else if (c.endsWith("/supprimeDocuments")) {
             rep.corps = suppression;
             if (suppression == "true")
@@ -432,13 +432,13 @@ TEST_F(Portail, KeyMap) {
     } cas[] = {
         {Qt::Key_PageDown, Qt::NoModifier, 0, 1, 200, -2},
         {Qt::Key_PageUp, Qt::NoModifier, 0, 0, 200, -2},
-        {Qt::Key_PageDown, Qt::ShiftModifier, 0, 0, 200, -2},       // another modifier: not handled
         {Qt::Key_Down, Qt::ControlModifier, 0, 0, 200, 10},
         {Qt::Key_Down, Qt::ControlModifier, 0, 0, 200, 20},
         {Qt::Key_Up, Qt::ControlModifier, 0, 0, 200, 10},
         {Qt::Key_PageDown, Qt::ControlModifier, 0, 1, 200, -1},     // end of the last page
         {Qt::Key_PageUp, Qt::ControlModifier, 0, 0, 200, 0},        // top of the first page
         {Qt::Key_Up, Qt::ControlModifier, 0, 0, 200, 0},            // stops at 0
+        {Qt::Key_PageDown, Qt::ShiftModifier, 0, 0, 200, -2},       // another modifier: no page move
         {Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, 0, 0, 225, -2},
         {Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, 0, 0, 200, -2},
         {Qt::Key_Minus, Qt::ControlModifier, 0, 0, 175, -2},        // main keyboard "-"
@@ -458,7 +458,7 @@ TEST_F(Portail, KeyMap) {
     for (const auto& c : cas) {
         SCOPED_TRACE(n++);
         QKeyEvent e(QEvent::KeyPress, c.touche, c.mod);
-        QApplication::sendEvent(f->ListBoxDocuments, &e);
+        QApplication::sendEvent(v, &e);
         QApplication::processEvents();
         EXPECT_EQ(f->ListBoxDocuments->currentRow(), c.ligne);
         EXPECT_EQ(v->PageCourante(), c.page);
@@ -469,9 +469,9 @@ TEST_F(Portail, KeyMap) {
             EXPECT_EQ(v->PositionDefilement().y(), c.y);
         }
     }
-    // The viewer takes the same keys.
+    // The list takes the same keys.
     QKeyEvent premier(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
-    QApplication::sendEvent(v, &premier);
+    QApplication::sendEvent(f->ListBoxDocuments, &premier);
     EXPECT_EQ(f->ListBoxDocuments->currentRow(), 0);
 
     f->AfficherAide();
