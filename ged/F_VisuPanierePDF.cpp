@@ -176,22 +176,20 @@ TFormVisuPanierePDF::TFormVisuPanierePDF(QWidget* Owner)
     ActionImprimer = action("ActionImprimer", "Imprimer...", [this] { ImprimerDocument(); });
     ActionMail = action("ActionMail", "Envoyer par mail...", [this] { EnvoyerParMail(); });
     ToolBar->addSeparator();
-    auto page = [this](void (TVisualisateurPDF::*m)()) {
-        return [this, m] {
-            if (!AvecDocument())
-                return;
-            (WPViewPDFSelectionner->*m)();
-            AfficherPages();
-        };
-    };
     ActionPremierePage = action("ActionPremierePage", "Première page", [this] {
         if (AvecDocument()) {
             WPViewPDFSelectionner->AllerALaPage(0);
             AfficherPages();
         }
     });
-    ActionPagePrecedente = action("ActionPagePrecedente", "Page précédente", page(&TVisualisateurPDF::PagePrecedente));
-    ActionPageSuivante = action("ActionPageSuivante", "Page suivante", page(&TVisualisateurPDF::PageSuivante));
+    ActionPagePrecedente = action("ActionPagePrecedente", "Page précédente", [this] {
+        if (AvecDocument())
+            PagePrecedente();
+    });
+    ActionPageSuivante = action("ActionPageSuivante", "Page suivante", [this] {
+        if (AvecDocument())
+            PageSuivante();
+    });
     ActionDernierePage = action("ActionDernierePage", "Dernière page", [this] {
         if (AvecDocument()) {
             WPViewPDFSelectionner->AllerALaPage(WPViewPDFSelectionner->PageCount() - 1);
