@@ -1,17 +1,24 @@
 #include "payroll/U_Paie.h"
+#include "payroll/D_BDDInfosVariables.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_PeriodesDePaie.h"
 #include "payroll/U_ServicesPaie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "platform/DateJour.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QStringList>
+#include <algorithm>
+#include <optional>
 
 namespace {
 const QString kDPaie = QStringLiteral("DB_D_PAIE");
@@ -295,3 +302,327 @@ const std::array<const char*, 11> SecteursPaie = {"ARTISAN - COMMERCANT",
 
 const std::array<const char*, 11> CodesAbreges = {"AM",   "C1",   "D1", "N1", "ER", "B2",
                                                   "ERB1", "AMER", "C2", "EP", "D2"};
+
+// ---- Variable writer
+
+QString& TRecordVar::Montant(int Element) {
+    QString* const montants[] = {&BaseSal, &TxSal, &MtSal, &BasePat, &TxPat, &MtPat, &Elt7, &Elt8, &Elt9, &Elt10};
+    return *montants[std::clamp(Element, 1, 10) - 1];
+}
+
+QString& TRecordVar::Grille(int Element) {
+    QString* const grilles[] = {&GriBaseSal, &GriTxSal, &GriMtSal, &GriBasePat, &GriTxPat, &GriMtPat};
+    return *grilles[std::clamp(Element, 1, 6) - 1];
+}
+
+namespace {
+
+const QString kSeparateurCle = QStringLiteral("£¤");
+const QString kNull = QStringLiteral("NULL");
+const QString kGrilleOrigine = QStringLiteral("@ORIGINE");
+
+TModuleInfosVariables& moduleInfosVariables() {
+    auto* module = dynamic_cast<TModuleInfosVariables*>(&ObtenirModuleInfosVariables());
+    if (!module)
+        throw EGestion(QStringLiteral("Le cache des variables de paie n'est pas disponible !"));
+    return *module;
+}
+
+// The upper level's values as the row's texts: an amount zero and marked empty is inherited.
+TRecordVar recordDepuisInfos(const TInfosVariable& infos) {
+    TRecordVar r;
+    r.LibVar = infos.VarLib;
+    for (int e = 1; e <= 10; ++e) {
+        const size_t k = size_t(e - 1);
+        r.Montant(e) = infos.ZeroNull[k] && infos.Montants[k] == Monnaie() ? kNull
+                                                                           : MontantEnTexteSQL(infos.Montants[k]);
+    }
+    for (int e = 1; e <= 6; ++e)
+        r.Grille(e) = infos.GriCode[size_t(e - 1)];
+    r.ListeBaseSal = infos.RubsTot[0];
+    r.ListeTxSal = infos.RubsTot[1];
+    r.TCPP = infos.TCPP;
+    r.CRDS = infos.CRDS;
+    r.ForfSoc = infos.ForfaitSocial;
+    r.ForfSoc16 = infos.ForfaitSocial16;
+    r.RegleMaintien = infos.RegleMaintien;
+    r.RegleDixieme = infos.RegleDixieme;
+    r.BaseCotis = infos.BaseCotis;
+    return r;
+}
+
+// The amount entered, written for SQL; EGestion when it is not an amount.
+QString montantSaisi(const QString& valeur) {
+    try {
+        return MontantEnTexteSQL(TexteEnMontant(valeur));
+    } catch (const Exception&) {
+        throw EGestion(QStringLiteral("Valeur numérique attendu \"%1\"").arg(valeur));
+    }
+}
+
+// Whether the row holds nothing of its own: no label, amount, grid or list.
+bool sansValeurPropre(TRecordVar& r) {
+    if (!r.LibVar.isEmpty() || !r.ListeBaseSal.isEmpty() || !r.ListeTxSal.isEmpty())
+        return false;
+    for (int e = 1; e <= 6; ++e)
+        if (r.Montant(e) != kNull || !r.Grille(e).isEmpty())
+            return false;
+    return true;
+}
+
+// Whether the row carries settings of its own that the entry does not touch: rule flags other
+// than the level above's, or the codes, dates and counts a stored row was given elsewhere. Such a
+// row is written again even when the entered element adds nothing.
+bool porteReglagesPropres(const TRecordVar& r, const TRecordVar& sup) {
+    return r.RegleDixieme != sup.RegleDixieme || r.RegleMaintien != sup.RegleMaintien ||
+           !r.CodePopulation.isEmpty() || !r.CodeOption.isEmpty() || !r.TypeBase.isEmpty() || r.DateRatDeb != 0 ||
+           r.DateRatFin != 0 || r.DateVersOrigine != 0 || r.BaseCotis != 0 || r.NbrJoursPss != 0;
+}
+
+// "DATESERIAL(y, m, d)" of a day number; no date gives the origin day.
+QString dateSerie(double jour) {
+    const QDate d = jour == 0 ? QDate(1899, 12, 30) : JourEnDate(jour);
+    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+} // namespace
+
+TGestionVariable::TGestionVariable() : TableETAB(tableParCle(kDPaie, QStringLiteral("ETABLISSEMENT"))) {
+    moduleInfosVariables().Init();
+}
+
+TGestionVariable::~TGestionVariable() = default;
+
+void TGestionVariable::ChargerVariableSuperieure(int ActCode, int RubCode, int Periode, const QString& EtabCode) {
+    TDataModuleBDDPaie& paie = DataModuleBDDPaie();
+    const QString cleCaisse = EtabCode + kSeparateurCle + QString::number(RubCode);
+    auto caisse = ListeActEtab.find(cleCaisse);
+    if (caisse == ListeActEtab.end()) {
+        QString fonds;
+        if (TZuvTable* lignes = paie.TableLIGNE_CAISSEDossier(); lignes && lignes->Active()) {
+            if (lignes->FindKey({EtabCode, RubCode}) || lignes->FindKey({QString(), RubCode}))
+                fonds = lignes->FieldByName(QStringLiteral("TB_CODE"))->AsString();
+        }
+        caisse = ListeActEtab.emplace(cleCaisse, fonds).first;
+    }
+    const QString fonds = caisse->second;
+    // An activity's key starts with the separator, so that it never meets an establishment code.
+    const QString cleAccord = ActCode != 0 ? kSeparateurCle + QString::number(ActCode) : EtabCode;
+    auto accord = ListeActEtab.find(cleAccord);
+    if (accord == ListeActEtab.end()) {
+        const QString sql =
+            ActCode != 0 ? QStringLiteral("SELECT PC_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)").arg(ActCode)
+                         : QStringLiteral("SELECT PC_CODE FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
+                               .arg(LitteralTexteJet(EtabCode));
+        auto q = CreerObjetRequete(kDPaie, sql);
+        accord = ListeActEtab.emplace(cleAccord, q->Eof() ? QString()
+                                                          : q->FieldByName(QStringLiteral("PC_CODE"))->AsString())
+                     .first;
+    }
+    const QString convention = accord->second;
+    const QString cle = QStringList{QString::number(RubCode), QString::number(Periode),
+                                    ActCode != 0 ? EtabCode : QString(), fonds, convention}
+                            .join(kSeparateurCle);
+    if (auto it = ListeVarSup.find(cle); it != ListeVarSup.end()) {
+        RecordVarSup = it->second;
+        return;
+    }
+    TModuleInfosVariables& infos = moduleInfosVariables();
+    const int millesime = paie.Millesime();
+    RecordVarSup = recordDepuisInfos(
+        ActCode != 0 ? infos.InfosVariableEtablissement(RubCode, millesime, Periode, EtabCode, convention, fonds,
+                                                        nullptr, false)
+                     : infos.InfosVariableCaisse(RubCode, millesime, Periode, fonds));
+    ListeVarSup.emplace(cle, RecordVarSup);
+}
+
+TRecordVar TGestionVariable::LireVariableStockee(int ActCode, int RubCode, int Periode, const QString& EtabCode) {
+    TRecordVar r;
+    auto q = CreerObjetRequete(
+        kDPaie,
+        ActCode != 0
+            ? QStringLiteral("SELECT * FROM VARIABLE WHERE ((ACT_CODE = %1) AND (VAR_CODE = %2) AND (VAR_PERIODE = %3))")
+                  .arg(ActCode)
+                  .arg(RubCode)
+                  .arg(Periode)
+            : QStringLiteral("SELECT * FROM VARIABLE WHERE ((ETA_CODE = %1) AND (VAR_CODE = %2) AND (VAR_PERIODE = %3))")
+                  .arg(LitteralTexteJet(EtabCode), QString::number(RubCode), QString::number(Periode)));
+    auto champ = [&q](const char* nom) { return q->FieldByName(QString::fromLatin1(nom)); };
+    if (!q->Eof()) {
+        r.LibVar = champ("VAR_LIB")->AsString();
+        r.TCPP = champ("VAR_TCPP")->AsBoolean();
+        r.CRDS = champ("VAR_CRDS")->AsBoolean();
+        r.ForfSoc = champ("VAR_FORF_SOC")->AsBoolean();
+        r.ForfSoc16 = champ("VAR_FORF_SOC_16")->AsBoolean();
+        r.RegleDixieme = champ("VAR_REGLE_DIXIEME")->AsBoolean();
+        r.RegleMaintien = champ("VAR_REGLE_MAINTIEN")->AsBoolean();
+        r.BaseCotis = champ("VAR_BASE_COTIS")->AsInteger();
+        r.DateRatDeb = champ("VAR_DATE_RAT_DEB")->AsDateTime();
+        r.DateRatFin = champ("VAR_DATE_RAT_FIN")->AsDateTime();
+        r.DateVersOrigine = champ("VAR_DATE_VERS_ORIGINE")->AsDateTime();
+        r.CodePopulation = champ("VAR_CODE_POPULATION")->AsString();
+        r.CodeOption = champ("VAR_CODE_OPTION")->AsString();
+        r.TypeBase = champ("VAR_TYPE_BASE")->AsString();
+        r.NbrJoursPss = champ("VAR_NBR_JOURS_PSS")->AsInteger();
+        // Within a stored element a list wins over a grid and a grid over an amount.
+        static const char* const kMontants[] = {"VAR_BASE_SAL", "VAR_TX_SAL", "VAR_MT_SAL", "VAR_BASE_PAT",
+                                                "VAR_TX_PAT",   "VAR_MT_PAT", "VAR_ELT_7",  "VAR_ELT_8",
+                                                "VAR_ELT_9",    "VAR_ELT_10"};
+        static const char* const kGrilles[] = {"GRI_BASE_SAL", "GRI_TX_SAL", "GRI_MT_SAL",
+                                               "GRI_BASE_PAT", "GRI_TX_PAT", "GRI_MT_PAT"};
+        static const char* const kListes[] = {"VAR_BASE_SAL_RUB_SELECT", "VAR_TX_SAL_RUB_SELECT"};
+        QString* const listes[] = {&r.ListeBaseSal, &r.ListeTxSal};
+        for (int e = 1; e <= 10; ++e) {
+            if (e <= 2) {
+                if (const QString liste = champ(kListes[e - 1])->AsString(); !liste.isEmpty()) {
+                    *listes[e - 1] = liste;
+                    continue;
+                }
+            }
+            if (e <= 6) {
+                if (const QString grille = champ(kGrilles[e - 1])->AsString(); !grille.isEmpty()) {
+                    r.Grille(e) = grille;
+                    continue;
+                }
+            }
+            if (TField* f = champ(kMontants[e - 1]); !f->IsNull())
+                r.Montant(e) = MontantEnTexteSQL(f->AsCurrency());
+        }
+        return r;
+    }
+    // A new row takes the rubrique's rules from its charge type, the firm's rubrique first.
+    const QString sql = QStringLiteral("SELECT RUB_TYPE_CHARGE FROM RUBRIQUE WHERE (RUB_CODE = %1)").arg(RubCode);
+    auto type = CreerObjetRequete(QStringLiteral("DB_C_PAIE"), sql);
+    if (type->Eof())
+        type = CreerObjetRequete(QStringLiteral("DB_C_PAIECD"), sql);
+    if (!type->Eof()) {
+        const QString t = type->FieldByName(QStringLiteral("RUB_TYPE_CHARGE"))->AsString();
+        r.RegleDixieme = t == u"1" || t == u"3";
+        r.RegleMaintien = t == u"2" || t == u"3";
+        r.Elt8 = QStringLiteral("100");
+    }
+    return r;
+}
+
+bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int Element, const QString& EtabCode,
+                                   const QString& Nature, const QString& GrilleEntree, const QString& ValeurEntree,
+                                   bool IgnorerErreur, QChar Origine, const QString& ListeEntree) {
+    if (!TableETAB->Active())
+        TableETAB->Open();
+    if (!TableETAB->FindKey({EtabCode}))
+        throw EGestion(QStringLiteral("L'établissement \"%1\" n'existe pas !").arg(EtabCode));
+    const QString avancement = TableETAB->FieldByName(QStringLiteral("ETA_AVANC"))->AsString();
+    if (Periode >= 1 && Periode <= avancement.size() && avancement.at(Periode - 1) == u'V') {
+        if (IgnorerErreur)
+            return false;
+        throw EGestion(QStringLiteral("L'établissement \"%1\" est validé pour la période %2 !").arg(EtabCode, QString::number(Periode)));
+    }
+    // Amounts are entered with the local decimal separator and written with ".".
+    const bool estMontant = Element >= 1 && Element <= 10;
+    QString valeur = estMontant ? ValeurEntree.trimmed() : ValeurEntree;
+    if (Element >= 1 && Element <= 6 && GrilleEntree.isEmpty() && ListeEntree.isEmpty() && !valeur.isEmpty() &&
+        !EstNumerique(valeur))
+        throw EGestion(QStringLiteral("Valeur numérique attendu \"%1\"").arg(valeur));
+    if (estMontant && !valeur.isEmpty())
+        valeur = montantSaisi(valeur);
+
+    ChargerVariableSuperieure(ActCode, RubCode, Periode, EtabCode);
+    TRecordVar& sup = RecordVarSup;
+    TRecordVar r = LireVariableStockee(ActCode, RubCode, Periode, EtabCode);
+    const int derniere = Nature == u"T" ? Periode : 12;
+
+    const bool avecGrille = !GrilleEntree.isEmpty();
+    const bool avecListe = !ListeEntree.isEmpty();
+    const bool grilleRemplace = GrilleEntree != kGrilleOrigine;
+    switch (Element) {
+    case 0:
+        r.LibVar = !valeur.isEmpty() && valeur != sup.LibVar ? valeur : QString();
+        break;
+    case 1:
+    case 2: {
+        r.Montant(Element) = kNull;
+        (Element == 1 ? r.ListeBaseSal : r.ListeTxSal) = ListeEntree;
+        if (avecListe)
+            r.Grille(Element).clear();
+        // The base keeps its stored grid when the upper level's is entered; the rate takes any.
+        else if (grilleRemplace && (Element == 2 || GrilleEntree != sup.Grille(Element)))
+            r.Grille(Element) = GrilleEntree;
+        if (!avecGrille && !avecListe && !valeur.isEmpty() && valeur != sup.Montant(Element))
+            r.Montant(Element) = valeur;
+        break;
+    }
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        r.Montant(Element) = kNull;
+        if (grilleRemplace)
+            r.Grille(Element) = GrilleEntree;
+        if (!avecGrille && !valeur.isEmpty() && valeur != sup.Montant(Element))
+            r.Montant(Element) = valeur;
+        break;
+    case 11:
+        r.RegleDixieme = valeur.trimmed().toUpper() == u"TRUE";
+        break;
+    case 12:
+        r.RegleMaintien = valeur.trimmed().toUpper() == u"TRUE";
+        break;
+    default: // 7 to 10: the row is rewritten as it is
+        break;
+    }
+
+    TDataModuleBDDPaie& paie = DataModuleBDDPaie();
+    std::optional<TBlocTransactionnel> bloc;
+    if (!paie.DatabaseD_PAIE.Moteur() || !paie.DatabaseD_PAIE.Moteur()->BlocTransactionnelActif())
+        bloc.emplace(paie.DatabaseD_PAIE);
+    ExecuterSQL(kDPaie,
+                ActCode != 0
+                    ? QStringLiteral("DELETE * FROM VARIABLE WHERE ((ACT_CODE = %1) AND (VAR_PERIODE >= %2) AND "
+                                     "(VAR_CODE = %3))")
+                          .arg(ActCode)
+                          .arg(Periode)
+                          .arg(RubCode)
+                    : QStringLiteral("DELETE * FROM VARIABLE WHERE ((ETA_CODE = %1) AND (VAR_PERIODE >= %2) AND "
+                                     "(VAR_CODE = %3))")
+                          .arg(LitteralTexteJet(EtabCode), QString::number(Periode), QString::number(RubCode)));
+    const bool vide = sansValeurPropre(r) && !porteReglagesPropres(r, sup);
+    if (!vide || ((RubCode >= 100 && RubCode <= 119) && !FSaisieRapide)) {
+        // Texts are bound: a label may hold quotes, brackets or colons.
+        QStringList montants;
+        for (int e = 1; e <= 10; ++e)
+            montants << r.Montant(e);
+        auto q = CreerObjetRequete(
+            kDPaie,
+            QStringLiteral(
+                "INSERT INTO VARIABLE (VAR_CODE, VAR_NAT, VAR_LIB, VAR_TCPP, VAR_FORF_SOC, VAR_CRDS, VAR_BASE_SAL, "
+                "VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT, VAR_ELT_7, VAR_ELT_8, VAR_ELT_9, "
+                "VAR_ELT_10, GRI_BASE_SAL, GRI_TX_SAL, GRI_MT_SAL, GRI_BASE_PAT, GRI_TX_PAT, GRI_MT_PAT, ACT_CODE, "
+                "ETA_CODE, VAR_PERIODE, VAR_ORIGINE, VAR_REGLE_DIXIEME, VAR_REGLE_MAINTIEN, "
+                "VAR_BASE_SAL_RUB_SELECT, VAR_TX_SAL_RUB_SELECT, VAR_DATE_RAT_DEB, VAR_DATE_RAT_FIN, "
+                "VAR_DATE_VERS_ORIGINE, VAR_CODE_POPULATION, VAR_CODE_OPTION, VAR_TYPE_BASE, VAR_BASE_COTIS, "
+                "VAR_NBR_JOURS_PSS) VALUES (%1, :NAT, :LIB, %2, %3, %4, %5, :G1, :G2, :G3, :G4, :G5, :G6, %6, "
+                ":ETA, :PERIODE, :ORIGINE, %7, %8, :L1, :L2, %9, %10, %11, :POP, :OPT, :TB, %12, %13)")
+                .arg(QString::number(RubCode), BooleenEnTexteAnglais(r.TCPP), BooleenEnTexteAnglais(r.ForfSoc),
+                     BooleenEnTexteAnglais(r.CRDS), montants.join(QStringLiteral(", ")), QString::number(ActCode),
+                     BooleenEnTexteAnglais(r.RegleDixieme), BooleenEnTexteAnglais(r.RegleMaintien),
+                     dateSerie(r.DateRatDeb))
+                .arg(dateSerie(r.DateRatFin), dateSerie(r.DateVersOrigine), QString::number(r.BaseCotis),
+                     QString::number(r.NbrJoursPss)),
+            false, true);
+        const std::pair<const char*, QString> textes[] = {
+            {"NAT", Nature},          {"LIB", r.LibVar},         {"G1", r.GriBaseSal},
+            {"G2", r.GriTxSal},       {"G3", r.GriMtSal},        {"G4", r.GriBasePat},
+            {"G5", r.GriTxPat},       {"G6", r.GriMtPat},        {"ETA", ActCode != 0 ? QString() : EtabCode},
+            {"ORIGINE", QString(Origine)}, {"L1", r.ListeBaseSal}, {"L2", r.ListeTxSal},
+            {"POP", r.CodePopulation}, {"OPT", r.CodeOption},    {"TB", r.TypeBase}};
+        for (const auto& [nom, texte] : textes)
+            q->ParamByName(QString::fromLatin1(nom))->SetAsString(texte);
+        for (int periode = Periode; periode <= derniere; ++periode) {
+            q->ParamByName(QStringLiteral("PERIODE"))->SetAsInteger(periode);
+            q->ExecSQL();
+        }
+    }
+    if (bloc)
+        bloc->Valider();
+    return true;
+}

@@ -12,9 +12,12 @@
 #include <QtCore/QChar>
 #include <QtCore/QString>
 #include <array>
+#include <map>
+#include <memory>
 
 class TMemDataSet;
 class TZuvDataBase;
+class TZuvTable;
 
 class TParamPaie {
 public:
@@ -74,3 +77,61 @@ extern const std::array<const char*, 23> CodesFamillesRubriques;
 extern const std::array<const char*, 6> ModelesBulletinClarifies;
 extern const std::array<const char*, 11> SecteursPaie;
 extern const std::array<const char*, 11> CodesAbreges;
+
+// One row of the dossier's VARIABLE table as SQL-ready texts: an amount is "NULL" (inherited) or
+// written with "." as decimal separator; an empty grid or list means none. Dates are day numbers.
+struct TRecordVar {
+    QString LibVar;
+    QString BaseSal = QStringLiteral("NULL"), TxSal = QStringLiteral("NULL"), MtSal = QStringLiteral("NULL"),
+            BasePat = QStringLiteral("NULL"), TxPat = QStringLiteral("NULL"), MtPat = QStringLiteral("NULL");
+    QString GriBaseSal, GriTxSal, GriMtSal, GriBasePat, GriTxPat, GriMtPat;
+    QString Elt7 = QStringLiteral("NULL"), Elt8 = QStringLiteral("NULL"), Elt9 = QStringLiteral("NULL"),
+            Elt10 = QStringLiteral("NULL");
+    QString ListeBaseSal, ListeTxSal, CodePopulation, CodeOption, TypeBase;
+    bool FixeTemp = false, TCPP = false, CRDS = false, ForfSoc = false, ForfSoc16 = false;
+    bool RegleMaintien = false, RegleDixieme = false;
+    double DateRatDeb = 0, DateRatFin = 0, DateVersOrigine = 0;
+    int BaseCotis = 0, NbrJoursPss = 0;
+
+    // Elements 1 to 6 (amounts and their grids) and 7 to 10 (Montant only) by number.
+    QString& Montant(int Element);
+    QString& Grille(int Element);
+};
+
+// Writes one element of a payroll variable of the open dossier's vintage for an establishment or
+// an activity: the entered value is compared with the level above (fund, agreement or
+// establishment, kept in caches for the writer's lifetime) and the row is rewritten for the
+// period and, unless the nature is "T", every later period of the year. A row that holds nothing
+// of its own is not written (rubriques 100 to 119 keep one outside quick entry).
+class TGestionVariable {
+public:
+    TGestionVariable();
+    ~TGestionVariable();
+    TGestionVariable(const TGestionVariable&) = delete;
+    TGestionVariable& operator=(const TGestionVariable&) = delete;
+
+    bool SaisieRapide() const { return FSaisieRapide; }
+    void SetSaisieRapide(bool Valeur) { FSaisieRapide = Valeur; }
+
+    // Elements: 0 label, 1 to 6 employee base, rate, amount and employer base, rate, amount, 7 to
+    // 10 further elements (row rewritten as it is), 11 tenth rule, 12 maintenance rule. An
+    // activity (ActCode not 0) of establishment EtabCode, else the establishment. GrilleEntree
+    // "@ORIGINE" keeps the stored grid; ListeEntree is a rubrique list (elements 1 and 2). False
+    // when the period is validated and IgnorerErreur; EGestion for an unknown establishment, a
+    // validated period or a value that is not a number. The deletion and the insertions form one
+    // transaction (joined to the caller's block when one is active).
+    bool MAJVariable(int ActCode, int RubCode, int Periode, int Element, const QString& EtabCode,
+                     const QString& Nature, const QString& GrilleEntree, const QString& ValeurEntree,
+                     bool IgnorerErreur, QChar Origine, const QString& ListeEntree);
+
+private:
+    void ChargerVariableSuperieure(int ActCode, int RubCode, int Periode, const QString& EtabCode);
+    // The stored row of the period, else a new row with the rubrique's rules.
+    TRecordVar LireVariableStockee(int ActCode, int RubCode, int Periode, const QString& EtabCode);
+
+    TRecordVar RecordVarSup;
+    std::map<QString, TRecordVar> ListeVarSup;
+    std::map<QString, QString> ListeActEtab;
+    bool FSaisieRapide = false;
+    std::unique_ptr<TZuvTable> TableETAB;
+};
