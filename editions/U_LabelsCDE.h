@@ -2,8 +2,15 @@
 // of the dynamic fields whose value is computed or merged from data.
 #pragma once
 #include "editions/U_ComposantCDE.h"
+#include "foundation/U_ZuvException.h"
 
 #include <functional>
+
+// Arithmetic that cannot be carried out (a rotation whose geometry is undefined).
+class EMathError : public Exception {
+public:
+    using Exception::Exception;
+};
 
 class TCLabel : public TCComposant {
 public:

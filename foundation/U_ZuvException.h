@@ -14,12 +14,6 @@ public:
     using Exception::Exception;
 };
 
-// Arithmetic that cannot be carried out (a rotation whose geometry is undefined).
-class EMathError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // Value outside its allowed range (month 13, a number too long for its routine).
 class ERangeError : public Exception {
 public:
