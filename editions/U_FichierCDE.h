@@ -21,6 +21,8 @@
 #include <array>
 #include <variant>
 
+#include "foundation/U_UtilsDiversFormat.h" // TTypeChamp, the display types of dynamic fields
+
 class QIODevice;
 
 inline constexpr int VersionCDE = 13;            // every writer writes this version
@@ -33,12 +35,6 @@ enum TTypeAcces : quint8 { taNormal, taEnreg, taCommentaire };
 enum TTypeEnreg : quint8 {
     teIndefini, teLabel, teShape, teImage, teXLabel, teBande, teRubrique, teRupture, teCalcul, teChart,
     teSysteme, teLabelCourt, teCalculDyna, teDyna, teCommentaire, teLigneDer, teBouton, teOle
-};
-
-enum TTypeChamp : quint8 {
-    tcAlphaNum, tcNumerique, tcMonnetaire, tcPourcentage, tcMonnetaireSansZeroEtCts, tcMonnetaireSansZero,
-    tc4Decimales, tcMonnetaireSansCts, tcMonnetaireCpt, tcMonnetaireSansZeroEtCtsCpt, tcMonnetaireSansZeroCpt,
-    tcMonnetaireSansCtsCpt, tcPersonnalise, tcDate1, tcDate2, tc4DecimalesSansZeros, tc5Decimales
 };
 
 enum TEltStyle : quint8 {
