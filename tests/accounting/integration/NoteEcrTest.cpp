@@ -219,8 +219,9 @@ TEST_F(NoteEcr, AnExistingTaskShowsItsStateAndTheDoneBoxAsksWhetherToReopen) {
         EXPECT_TRUE(fenetre->AfficherFeuille(QStringLiteral("Note"), ecr, 0, {}, true));
         EXPECT_EQ(fenetre->TaCode(), code);
         EXPECT_EQ(messages.Messages().size(), c.reponses.size());
-        if (!c.reponses.isEmpty())
+        if (!c.reponses.isEmpty()) {
             EXPECT_EQ(messages.Textes().first(), S("Voulez-vous que le client soit informé à nouveau de votre remarque ?"));
+        }
         EXPECT_EQ(tacheLocale(code).section(u'|', 2, 2), QLatin1String(c.attendu));
         EXPECT_EQ(tacheWeb(code), QStringLiteral("Plan comptable|Compte 471 à solder|%1|Client|%2|0")
                                       .arg(QLatin1String(c.attendu))
