@@ -128,8 +128,8 @@ protected:
                             .arg(ecr)
                             .arg(zuv));
         const int code = valeurDossier(QStringLiteral("SELECT MAX(TA_CODE) FROM TACHE")).toInt();
-        executerWeb(QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, ECR_CODE, ZUV_CODE) VALUES "
-                                   "(%1, 'ancien', 'ancienne', %2, %3, %4)")
+        executerWeb(QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, ECR_CODE, ZUV_CODE, "
+                                   "TA_CATEGORIE) VALUES (%1, 'ancien', 'ancienne', %2, %3, %4, 'Client')")
                         .arg(code)
                         .arg(termine ? 1 : 0)
                         .arg(ecr)
@@ -180,7 +180,7 @@ TEST_F(NoteEcr, ANewEntryTaskIsWrittenOnBothBasesWithTheSameCodeAndItsTextsUncha
 
     // Opened again, the entry's task is found and rewritten with the texts as typed.
     pendantLaFenetre([&](TFormNoteEcr* f) {
-        EXPECT_FALSE(f->CheckBoxTerminee->isVisible());
+        EXPECT_TRUE(f->CheckBoxTerminee->isVisible());
         f->ComboBoxSujet->setCurrentText(S("Numéro de \"pièce\" [incorrect]"));
         f->MemoNote->setPlainText(kPiege);
         f->BitBtnOk->click();
