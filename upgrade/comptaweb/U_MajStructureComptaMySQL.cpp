@@ -1,5 +1,6 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 
+#include "data/U_LitteralMySQL.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
@@ -97,22 +98,6 @@ std::vector<TBanqueJet> BanquesJet() {
 }
 
 } // namespace
-
-QString LitteralTexteMySQL(const QString& Texte) {
-    QString r;
-    r.reserve(Texte.size() + 8);
-    for (const QChar c : Texte) {
-        if (c == u'\\')
-            r += QStringLiteral("\\\\");
-        else if (c == u'"')
-            r += QStringLiteral("\"\"");
-        else if (c.unicode() == 0)
-            r += QStringLiteral("\\0");
-        else
-            r += c;
-    }
-    return r;
-}
 
 QString RequeteDateQuorel(int EcrCode, const QDate& Date) {
     return QStringLiteral("UPDATE ECRITURE SET ECR_QUOREL = DATE(CONCAT('%1','-', '%2','-', '%3')) WHERE (ECR_CODE_MDB = %4)")

@@ -70,11 +70,6 @@ std::span<const TOrdreStructure> OrdresStructureComptaMySQL();
 std::span<const int> BlocsStructureComptaMySQL();
 constexpr int DerniereVersionComptaMySQL = 315;
 
-// A text inside a double-quoted MySQL literal: backslashes doubled, double quotes doubled (the
-// statement still passes the Jet-to-MySQL rewriting, which reads double-quoted literals Jet's way),
-// NUL as \0. The server reads the text back byte for byte.
-QString LitteralTexteMySQL(const QString& Texte);
-
 // The statement builder: the statements of every block above the stored version, in order.
 class TRequetesStructureComptaMySQL {
 public:

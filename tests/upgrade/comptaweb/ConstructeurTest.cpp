@@ -1,6 +1,7 @@
 // The statements of the web accounting base's catch-up, built without a server: which blocks a
 // stored version queues, how the guards read the schema, the bank copy and the text literals.
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
+#include "data/U_LitteralMySQL.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
