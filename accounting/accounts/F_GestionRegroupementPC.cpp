@@ -1,5 +1,6 @@
 #include "accounting/accounts/F_GestionRegroupementPC.h"
 
+#include "accounting/accounts/F_EditionRegroupementPC.h"
 #include "accounting/accounts/U_BoutonsFiche.h"
 #include "accounting/accounts/U_TableWeb.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -262,7 +263,9 @@ void TFormGestionRegroupementPC::reject() {
         setResult(mrOk);
 }
 
-TFormGestionRegroupementPC::~TFormGestionRegroupementPC() = default;
+TFormGestionRegroupementPC::~TFormGestionRegroupementPC() {
+    delete FormEditionRegroupementPC;
+}
 
 bool TFormGestionRegroupementPC::ExecuterCommande(const std::function<void()>& Commande) {
     std::exception_ptr etrangere;
@@ -361,7 +364,18 @@ void TFormGestionRegroupementPC::SupprimerCmd() {
     EtatSupprimer();
 }
 
-void TFormGestionRegroupementPC::Editer() {}
+void TFormGestionRegroupementPC::Editer() {
+    CreerFiche<TFormEditionRegroupementPC>(FormEditionRegroupementPC);
+    FormEditionRegroupementPC->PrevisualisationModale = true;
+    TZuvQuery& q = *FormEditionRegroupementPC->QueryRegroupement;
+    q.Close();
+    q.SetSQL(QStringList{QStringLiteral("SELECT REG_CODE, REG_LIBELLE FROM REGROUPEMENT "), QStringLiteral("ORDER BY REG_CODE")});
+    q.Open();
+    if (q.IsEmpty())
+        _MessageDlg(QStringLiteral("Il n'y a aucune donnée à éditer !"), mtWarning, mbOK);
+    else
+        FormEditionRegroupementPC->Previsualiser();
+}
 
 void TFormGestionRegroupementPC::closeEvent(QCloseEvent* e) {
     TZuvTable& t = *TableREGROUPEMENT;

@@ -1,11 +1,14 @@
 // The chart-of-accounts groupings: the code column's keys, the code check (empty, duplicate), the
 // code to create on opening, deleting a code used by accounts, and the web copy rewritten on
-// closing.
+// closing; the print of the list.
+#include "accounting/accounts/F_EditionRegroupementPC.h"
 #include "accounting/accounts/F_GestionRegroupementPC.h"
 #include "data/U_ZuvTable.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include "tests/accounting/accounts/FixtureAutresComptesHT.h"
+#include "tests/platform/rapport/FixtureRapport.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -187,6 +190,45 @@ TEST_F(Regroupement, DeletingACodeUsedByAccounts) {
     EXPECT_EQ(codes(), QStringLiteral("ACHATS"));
     EXPECT_TRUE(f.XPBitBtnSupprimer->isEnabled());
     f.close();
+}
+
+TEST_F(Regroupement, ThePrintListsTheGroupingsAndRefusesAnEmptyList) {
+    FiltreEnregistreur filtre;
+    int previsualisations = 0;
+    const auto precedente = DefinirFabriquePrevisuFiche([&](TFicheBDD& fiche) -> TFormPrevisuGen* {
+        ++previsualisations;
+        fiche.QuickRep->ExportToFilter(filtre);
+        return nullptr;
+    });
+    const auto remettre = qScopeGuard([&] { DefinirFabriquePrevisuFiche(precedente); });
+    const auto mesure = DefinirMesureTexte(std::make_shared<MesureFixe>());
+    const auto remettreMesure = qScopeGuard([&] { DefinirMesureTexte(mesure); });
+    TInterceptionMessages messages;
+    TFormGestionRegroupementPC f;
+    f.show();
+    f.XPBitBtnEdition->click();
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(previsualisations, 1);
+    ASSERT_EQ(filtre.pages.size(), 1);
+    const QStringList textes = filtre.textes(0);
+    EXPECT_TRUE(textes.contains(QStringLiteral(" %1 - %2").arg(NomRepertoireDossierCourant(), NomDossierCourant())));
+    EXPECT_TRUE(textes.contains(RaisonSocialeCabinetCourant()));
+    EXPECT_TRUE(textes.contains(QStringLiteral("Page - 1")));
+    // Title, column header, then the rows in code order.
+    qsizetype avant = -1;
+    for (const char* t : {"Edition des regroupements", "Code", "Libellé", "ACHATS", "Achats \"divers\" \\ frais", "VENTES",
+                          "Ventes", "Z_9", "Dernier"}) {
+        const qsizetype i = textes.indexOf(QString::fromUtf8(t));
+        EXPECT_GT(i, avant) << t;
+        avant = i;
+    }
+    EXPECT_EQ(f.FormEditionRegroupementPC->QuickRep->ReportTitle, QStringLiteral("Edition des regroupements"));
+    // Nothing to print: the warning and no preview.
+    executerDossier(QStringLiteral("DELETE * FROM REGROUPEMENT"));
+    f.XPBitBtnEdition->click();
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Il n'y a aucune donnée à éditer !")});
+    EXPECT_EQ(previsualisations, 1);
+    f.hide();
 }
 
 class RegroupementWeb : public AvecRegroupements<FixtureWebComptes> {
