@@ -9,6 +9,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_Test.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TModeleDataSet.h"
 
 #include <QtGui/QKeyEvent>
@@ -249,8 +250,10 @@ void TFormAffectationCompteStock::Charger() {
         kBase, QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM COMPTE WHERE CPT_CODE LIKE '60*' AND CPT_CODE NOT LIKE '603*'"));
     attente.SetValeurMax(achats->RecordCount());
     TMemDataSet& t = *kbmMemTableAffectCompte;
-    if (!t.Active())
+    if (!t.Active()) {
         t.Open();
+        t.SetIndexName(kCode);
+    }
     t.SetFiltered(false);
     t.EmptyTable();
     int position = 0;

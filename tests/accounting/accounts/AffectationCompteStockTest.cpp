@@ -4,8 +4,10 @@
 #include "accounting/accounts/F_AffectationCompteStock.h"
 #include "accounting/accounts/U_EditCompte.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/mdBUTTONS.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/CodePages.h"
+#include "platform/dataset/TModeleDataSet.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
 #include <QtCore/QFile>
@@ -42,7 +44,8 @@ protected:
         TMemDataSet& t = *f.kbmMemTableAffectCompte;
         for (t.First(); !t.Eof(); t.Next())
             r << (details ? QStringLiteral("%1:%2:%3").arg(t.FieldByName(QStringLiteral("CPT_CODE"))->AsString(),
-                                                           t.FieldByName(QStringLiteral("CPT_SELECT"))->AsBoolean() ? u"X" : u"-",
+                                                           t.FieldByName(QStringLiteral("CPT_SELECT"))->AsBoolean() ? QStringLiteral("X")
+                                                                                                          : QStringLiteral("-"),
                                                            t.FieldByName(QStringLiteral("CPT_AFFECTATION"))->AsString())
                           : t.FieldByName(QStringLiteral("CPT_CODE"))->AsString());
         return r;

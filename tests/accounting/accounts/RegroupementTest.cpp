@@ -4,6 +4,7 @@
 #include "accounting/accounts/F_EditionRegroupementPC.h"
 #include "accounting/accounts/F_GestionRegroupementPC.h"
 #include "data/U_ZuvTable.h"
+#include "foundation/mdBUTTONS.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include "tests/accounting/accounts/FixtureAutresComptesHT.h"
 #include "tests/platform/rapport/FixtureRapport.h"
@@ -50,7 +51,7 @@ protected:
 
 class Regroupement : public AvecRegroupements<FixtureDossierCompta> {};
 
-TEST(ToucheCodeRegroupement, KeysOfTheCodeColumn) {
+TEST(CodeRegroupement, KeysOfTheCodeColumn) {
     const struct {
         char16_t touche, attendu;
     } cas[] = {{u'a', u'A'}, {u'z', u'Z'}, {u'Q', u'Q'}, {u'7', u'7'}, {u' ', u'_'},
@@ -82,6 +83,7 @@ TEST_F(Regroupement, TypingInTheCodeColumnOfANewRow) {
     QKeyEvent retour(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
     QApplication::sendEvent(edit, &retour);
     EXPECT_EQ(edit->text(), QStringLiteral("AB_"));
+    f.TableREGROUPEMENT->Cancel();
     f.hide();
 }
 
@@ -181,14 +183,18 @@ TEST_F(Regroupement, DeletingACodeUsedByAccounts) {
         f.close();
     }
     // A code no account uses goes without a question; the last one gone disables the command.
+    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"\""));
     TInterceptionMessages messages;
     TFormGestionRegroupementPC f;
     f.show();
-    for (int i = 0; i < 3; ++i)
-        f.XPBitBtnSupprimer->click();
-    EXPECT_EQ(messages.Textes(), QStringList{q1}); // ACHATS again, answered No by default
-    EXPECT_EQ(codes(), QStringLiteral("ACHATS"));
+    f.TableREGROUPEMENT->Locate(QStringLiteral("REG_CODE"), QStringLiteral("VENTES"));
+    f.XPBitBtnSupprimer->click();
+    EXPECT_EQ(codes(), QStringLiteral("Z_9"));
     EXPECT_TRUE(f.XPBitBtnSupprimer->isEnabled());
+    f.XPBitBtnSupprimer->click();
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_TRUE(codes().isEmpty());
+    EXPECT_FALSE(f.XPBitBtnSupprimer->isEnabled());
     f.close();
 }
 
