@@ -11,7 +11,6 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/GestionClavier.h"
-#include "foundation/U_CreerFiches.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/Plateforme.h"
@@ -263,9 +262,7 @@ void TFormGestionRegroupementPC::reject() {
         setResult(mrOk);
 }
 
-TFormGestionRegroupementPC::~TFormGestionRegroupementPC() {
-    delete FormEditionRegroupementPC;
-}
+TFormGestionRegroupementPC::~TFormGestionRegroupementPC() = default;
 
 bool TFormGestionRegroupementPC::ExecuterCommande(const std::function<void()>& Commande) {
     std::exception_ptr etrangere;
@@ -365,7 +362,9 @@ void TFormGestionRegroupementPC::SupprimerCmd() {
 }
 
 void TFormGestionRegroupementPC::Editer() {
-    CreerFiche<TFormEditionRegroupementPC>(FormEditionRegroupementPC);
+    // A child of the window: the process-wide form factory would outlive the variable.
+    if (!FormEditionRegroupementPC)
+        FormEditionRegroupementPC = new TFormEditionRegroupementPC(this);
     FormEditionRegroupementPC->PrevisualisationModale = true;
     TZuvQuery& q = *FormEditionRegroupementPC->QueryRegroupement;
     q.Close();

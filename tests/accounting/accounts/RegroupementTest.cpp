@@ -147,8 +147,9 @@ TEST_F(Regroupement, CodeAjoutAddsOnlyAMissingCode) {
         EXPECT_EQ(f.TableREGROUPEMENT->FieldByName(QStringLiteral("REG_CODE"))->AsString(), QString::fromLatin1(k.code));
         EXPECT_TRUE(f.CodeEnLectureSeule());
         EXPECT_EQ(f.DBGridRegroupement->currentIndex().column(), 1) << k.code;
-        if (k.insertion)
+        if (k.insertion) {
             ASSERT_TRUE(saisir(f, 1, QStringLiteral("Créé depuis un compte")));
+        }
         f.close();
         EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
         EXPECT_EQ(codes(), QString::fromLatin1(k.apres));
