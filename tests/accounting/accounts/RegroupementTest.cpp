@@ -137,7 +137,7 @@ TEST_F(Regroupement, CodeAjoutAddsOnlyAMissingCode) {
         const char* code;
         bool insertion;
         const char* apres;
-    } cas[] = {{"NOUVEAU", true, "ACHATS,NOUVEAU,VENTES,Z_9"}, {"VENTES", false, "ACHATS,VENTES,Z_9"}};
+    } cas[] = {{"NOUVEAU", true, "ACHATS,NOUVEAU,VENTES,Z_9"}, {"VENTES", false, "ACHATS,NOUVEAU,VENTES,Z_9"}};
     for (const auto& k : cas) {
         TInterceptionMessages messages;
         TFormGestionRegroupementPC f;
