@@ -1,5 +1,6 @@
 #include "accounting/accounts/F_Unite.h"
 #include "accounting/accounts/U_BoutonsFiche.h"
+#include "accounting/accounts/U_TableWeb.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -407,30 +408,19 @@ void TFormUnite::closeEvent(QCloseEvent* e) {
 }
 
 void TFormUnite::EcrireUnitesWeb() {
-    TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
     const auto montantSQL = [](double v) {
         return MontantEnTexteSQL(Monnaie::depuisDouble(v, Arrondi::AuPlusProcheLoinDeZero));
     };
-    QStringList insertions;
     TZuvTable& t = *TableUNITE;
-    const TBookmark signet = t.GetBookmark();
-    t.DisableControls();
-    for (t.First(); !t.Eof(); t.Next())
-        insertions << QStringLiteral("INSERT INTO UNITE(UN_CODE, UN_LIB, UN_DEC, UN_MINQTE, UN_MAXQTE, UN_MINPRIXUNI, "
-                                     "UN_MAXPRIXUNI) VALUES(%1, %2, %3, %4, %5, %6, %7);")
-                          .arg(EntourerGuillemetsMySQL(t.FieldByName(kCode)->AsString()), EntourerGuillemetsMySQL(t.FieldByName(kLib)->AsString()))
-                          .arg(t.FieldByName(kDec)->AsInteger())
-                          .arg(montantSQL(t.FieldByName(kMinQ)->AsFloat()), montantSQL(t.FieldByName(kMaxQ)->AsFloat()),
-                               montantSQL(t.FieldByName(kMinPU)->AsFloat()), montantSQL(t.FieldByName(kMaxPU)->AsFloat()));
-    if (signet.Valide() && t.BookmarkValid(signet))
-        t.GotoBookmark(signet);
-    t.EnableControls();
     // All or nothing: a failure leaves the web copy's units as they were.
-    TBlocTransactionnel bloc(web, false);
-    ExecuterSQLDAL(web, QStringLiteral("DELETE FROM UNITE"), true);
-    for (const QString& sql : insertions)
-        ExecuterSQLDAL(web, sql, true);
-    bloc.Valider();
+    RecrireTableWeb(t, QStringLiteral("DELETE FROM UNITE"), [&]() -> QString {
+        return QStringLiteral("INSERT INTO UNITE(UN_CODE, UN_LIB, UN_DEC, UN_MINQTE, UN_MAXQTE, UN_MINPRIXUNI, "
+                              "UN_MAXPRIXUNI) VALUES(%1, %2, %3, %4, %5, %6, %7);")
+            .arg(EntourerGuillemetsMySQL(t.FieldByName(kCode)->AsString()), EntourerGuillemetsMySQL(t.FieldByName(kLib)->AsString()))
+            .arg(t.FieldByName(kDec)->AsInteger())
+            .arg(montantSQL(t.FieldByName(kMinQ)->AsFloat()), montantSQL(t.FieldByName(kMaxQ)->AsFloat()),
+                 montantSQL(t.FieldByName(kMinPU)->AsFloat()), montantSQL(t.FieldByName(kMaxPU)->AsFloat()));
+    });
 }
 
 // ---- TFormTrfUnite

@@ -1,6 +1,6 @@
 // The dossier of the entry fixtures with lists of other net-of-tax accounts: C000001 in automatic
 // mode and F000123 in manual mode, each with three accounts (70700000 never used); for a fixture
-// with the web copy, AUTRE_COMPTE_HT and UNITE there too.
+// with the web copy, AUTRE_COMPTE_HT, UNITE and REGROUPEMENT there too.
 #pragma once
 #include "generateur/StructuresCabinet.h"
 #include "tests/accounting/support/FixtureCompta.h"
@@ -44,7 +44,8 @@ protected:
             {"UNITE",
              "UN_CODE:VARCHAR:5 UN_LIB:VARCHAR:50 UN_DEC:INTEGER UN_MINQTE:FLOAT UN_MAXQTE:FLOAT UN_MINPRIXUNI:FLOAT "
              "UN_MAXPRIXUNI:FLOAT",
-             "UN_CODE"}};
+             "UN_CODE"},
+            {"REGROUPEMENT", "REG_CODE:VARCHAR:10 REG_LIBELLE:VARCHAR:50", "REG_CODE"}};
         for (const auto& t : tables)
             AccesMoteur::Executer(*moteurWeb, generateur::CreationTableMySQL(t, schemaWeb()));
         AccesMoteur::Executer(*moteurWeb,
