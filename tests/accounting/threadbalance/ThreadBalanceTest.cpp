@@ -11,6 +11,12 @@
 
 namespace {
 
+TRequeteBalance requete(const QString& compte) {
+    TRequeteBalance r;
+    r.CptCode = compte;
+    return r;
+}
+
 Monnaie centimes(qint64 c) { return Monnaie::depuisDouble(double(c) / 100.0, Arrondi::AuPlusProcheLoinDeZero); }
 
 // 1,000 requests on one account: the sum is exact and the requests came in the order handed
@@ -24,8 +30,13 @@ TEST(ThreadBalanceCpt, MilleRequetesUneFoisEtDansLOrdre) {
             somme += r.Debit - r.Credit;
             ordre.push_back(int(r.DateEcr));
         });
-        for (int i = 0; i < 1000; ++i)
-            thread.Resume({QStringLiteral("60700000"), centimes(i % 7 + 1), centimes(i % 3), double(i)});
+        for (int i = 0; i < 1000; ++i) {
+            TRequeteBalance r = requete(QStringLiteral("60700000"));
+            r.Debit = centimes(i % 7 + 1);
+            r.Credit = centimes(i % 3);
+            r.DateEcr = i;
+            thread.Resume(r);
+        }
         thread.AttendreInactif();
         EXPECT_TRUE(thread.ThreadSuspendu());
         EXPECT_TRUE(thread.PrendreErreur().isEmpty());
@@ -47,9 +58,9 @@ TEST(ThreadBalanceCpt, EchecGardePuisRequeteSuivanteServie) {
             throw std::runtime_error(("verrou MAJBALANCE pris pour " + r.CptCode.toStdString()).c_str());
         servis << r.CptCode;
     });
-    thread.Resume({QStringLiteral("X1")});
-    thread.Resume({QStringLiteral("X2")});
-    thread.Resume({QStringLiteral("411000")});
+    thread.Resume(requete(QStringLiteral("X1")));
+    thread.Resume(requete(QStringLiteral("X2")));
+    thread.Resume(requete(QStringLiteral("411000")));
     thread.AttendreInactif();
     EXPECT_EQ(thread.PrendreErreur(), QStringLiteral("verrou MAJBALANCE pris pour X1"));
     EXPECT_TRUE(thread.PrendreErreur().isEmpty());
@@ -70,7 +81,7 @@ TEST(ThreadBalanceCpt, LibereEnAttenteOuEnCours) {
         feu.wait();
         finie = true;
     });
-    thread->Resume({QStringLiteral("60700000")});
+    thread->Resume(requete(QStringLiteral("60700000")));
     commencee.get_future().wait();
     EXPECT_FALSE(thread->ThreadSuspendu());
     std::thread liberateur([&] { liberee.set_value(); });
