@@ -297,7 +297,7 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
                            QStringLiteral("UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, "
                                           "ECR_REF = %5, JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
                                .arg(EcrAnnee)
-                               .arg(EcrMois)
+                               .arg(int(EcrMois))
                                .arg(LitteralTexteJet(QString(EcrMon)))
                                .arg(EcrExt ? 1 : 0)
                                .arg(LitteralTexteJet(EcrRef), LitteralTexteJet(JnlCode), LitteralTexteJet(EcrGed))
