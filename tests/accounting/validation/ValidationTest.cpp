@@ -366,7 +366,8 @@ TEST_F(ValidationWeb, LesEcrituresSuiventSurLaBaseWeb) {
     EXPECT_EQ(comptesWebCrees, 2); // both accounts were missing from the web base
 
     ASSERT_EQ(moteur->ModifierLibelleLigne(1, lib + QStringLiteral("²")), eeOk);
-    EXPECT_EQ(ligneWeb(l1), QStringLiteral("1||%1²|0|10000").arg(lib));
+    // (The label is appended, not given to arg(): "%1²" would read as the placeholder %12.)
+    EXPECT_EQ(ligneWeb(l1), QStringLiteral("1||") + lib + QStringLiteral("²|0|10000"));
 
     TLigneEcriture insere;
     insere.LE_JOUR = 4;
