@@ -48,8 +48,6 @@ class FixtureValidationBase : public Base {
 protected:
     void completerCommun(TJetStore& commun) override {
         Base::completerCommun(commun);
-        commun.executer(QStringLiteral("ALTER TABLE PARAMETRAGE ADD COLUMN PAR_CPT_EURO_DEB TEXT(13)"));
-        commun.executer(QStringLiteral("ALTER TABLE PARAMETRAGE ADD COLUMN PAR_CPT_EURO_CRE TEXT(13)"));
         commun.executer(QStringLiteral("UPDATE PARAMETRAGE SET PAR_CPT_EURO_DEB = \"668\", PAR_CPT_EURO_CRE = \"768\""));
     }
     void SetUp() override {
