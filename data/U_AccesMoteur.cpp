@@ -3,6 +3,10 @@
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/U_VerrouMoteur.h"
+#include "data/mysql/U_ConnexionMySQL.h"
+#include "data/sqlite/U_ZuvMoteurSQLite.h"
+#include "platform/jet/JetStore.h"
 
 namespace AccesMoteur {
 
@@ -97,3 +101,13 @@ TConnexionMySQL* ConnexionMySQL(TZuvDAL* moteur) {
 }
 
 } // namespace AccesMoteur
+
+std::recursive_mutex* VerrouInstructionsMoteur(TZuvDAL* Moteur) {
+    if (auto* jet = dynamic_cast<TZuvMoteurJet*>(Moteur))
+        return &jet->Store().verrou();
+    if (auto* sqlite = dynamic_cast<TZuvMoteurSQLite*>(Moteur))
+        return &sqlite->SCTransactionSQLiteEnCours();
+    if (TConnexionMySQL* cx = AccesMoteur::ConnexionMySQL(Moteur))
+        return &VerrouConnexionMySQL(cx);
+    return nullptr;
+}

@@ -206,3 +206,29 @@ void CreerSectionAnaAuto(const QString& Lib, const QString& N1, const QString& N
         }
     }
 }
+
+void RecopierAnalytiqueWeb(int LeCode) {
+    if (!RepliquerSurBaseWeb())
+        return;
+    TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    const int ligneWeb = LireValeurChampEntierDAL(web, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("LE_CODE_MDB"),
+                                                  LeCode, QStringLiteral("LE_CODE"));
+    if (ligneWeb <= 0)
+        return;
+    auto q = CreerObjetRequete(kDossier,
+                               QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1) ORDER BY ANA_CODE").arg(LeCode));
+    const auto valeur = [&q](const char* colonne) {
+        return MontantEnTexteSQL(q->FieldByName(QString::fromLatin1(colonne))->AsCurrency());
+    };
+    const auto code = [&q](const char* colonne) { return LitteralTexteJet(q->FieldByName(QString::fromLatin1(colonne))->AsString()); };
+    for (q->First(); !q->Eof(); q->Next())
+        ExecuterSQLDAL(web,
+                       QStringLiteral("INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, "
+                                      "ANA_DEB_PIV, ANA_CRE_PIV, ANA_QTE, ANA_CODE_MDB) VALUES (%1, %2, %3, %4, %5, %6, %7, "
+                                      "%8, %9, %10)")
+                           .arg(QString::number(ligneWeb), code("ANA_N1"), code("ANA_N2"), code("ANA_N3"),
+                                valeur("ANA_DEB_ORG"), valeur("ANA_CRE_ORG"), valeur("ANA_DEB_PIV"), valeur("ANA_CRE_PIV"),
+                                valeur("ANA_QTE"))
+                           .arg(q->FieldByName(QStringLiteral("ANA_CODE"))->AsInteger()),
+                       true);
+}

@@ -1,6 +1,7 @@
 #include "accounting/entries/U_GenEcr.h"
 
 #include "accounting/entries/U_ListesEcriture.h"
+#include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -15,7 +16,8 @@ TEcrStatut EcrStatutDepuisEntier(qint64 Valeur) {
 
 TGenererEcriture::TGenererEcriture() = default;
 
-TGenererEcriture::~TGenererEcriture() = default;
+// The balance thread goes first: it ends its running update and is waited for.
+TGenererEcriture::~TGenererEcriture() { threadBalance_.reset(); }
 
 namespace {
 

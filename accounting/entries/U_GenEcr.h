@@ -131,6 +131,7 @@ struct TSvgEcartConv {
 };
 
 class TGenererEcriture;
+class TThreadBalanceCpt;
 class TZuvDataSet;
 class TZuvTable;
 
@@ -460,13 +461,43 @@ public:
     QString AjouterLettrage(const QString& Compte, const std::map<int, double>& ListeLeCode,
                             const QString& CodeLettrage, bool LettragePartiel);
 
-    // One balance change of a written line (directly, on this thread).
+    // One balance change of a written line: directly on this thread, or with
+    // BalanceThreadSecondaire handed to the balance thread (created on first need) once it has
+    // finished the previous one; the account is activated here first (missing: EGestion). A
+    // failure of an earlier update in the thread is raised after the hand-over.
     void MettreAJourBalanceCompte(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                                   bool IgnorerSynchroMySQL, bool IgnorerRazVisasNp1);
     // The balance updates used (not owned); null: the accounting data module's.
     void SetBalance(IBalanceEcriture* Balance) { balance_ = Balance; }
     IBalanceEcriture& Balance();
-    bool IgnorerSynchroMySQL = false;
+    // The balance thread; null until the first update that needs it.
+    TThreadBalanceCpt* ThreadBalanceCpt() const { return threadBalance_.get(); }
+    // Waits until the balance thread (when there is one) is idle, then raises the failure of an
+    // update it ran meanwhile (EGestion with its message). Made before every direct balance
+    // update and before a save.
+    void AttendreThreadBalance();
+
+    // ---- Saving an entry and the web mirror (U_GenEcrValidation.cpp)
+    // Checks the whole entry, stamps the collaborator (MajAutoCollaborateur), puts the lines in
+    // date order, books the conversion difference of a foreign-currency entry and calls
+    // SurAvantValiderECRITURE. The stamp and the order are one transaction, rolled back on an
+    // exception. Fewer than two lines: EGestion after these steps. In the export mode the entry
+    // is appended to FichierIN instead.
+    virtual TErreurEcriture Valider(bool MajAutoCollaborateur);
+    // The web state of the entry, computed on first use (false while writes are not replicated):
+    // it exists on the web base (its code there becomes ECR_CODE_MYSQL), or the web side asked
+    // for its deletion.
+    bool EcrQuorelExiste();
+    void SetEcrQuorelExiste(bool Valeur);
+    bool EcrQuorelSupprime();
+    void SetEcrQuorelSupprime(bool Valeur);
+    // EcrQuorelSupprime or not EcrQuorelExiste: balance updates leave the web balance alone and
+    // line removals are not repeated there.
+    bool IgnorerSynchroMySQL();
+    // Copies the loaded entry to the web base with a task telling the firm; EGestion "Copie
+    // d'écriture impossible. ..." when writes are not replicated, no entry is loaded, the entry is
+    // already there or its journal is not.
+    void CopierDansQuorel();
     // Journal of the header before the last ModifierEcriture.
     QString JnlOrg() const { return jnlOrg_; }
 
@@ -496,6 +527,21 @@ protected:
     // Writes one line (creating its account when asked); Ligne takes the row's code.
     TErreurEcriture EnregistrerLigne(TLigneEcriture& Ligne);
     void CreerCompteLigne(const QString& CptCode, const QString& Libelle);
+    // Web statements of the entry (only while writes are replicated, outside the export mode):
+    // a header inserted (with its ECR_QUOREL date when AvecDateQuorel), its web code returned; a
+    // line inserted (with its analytic rows) or updated with the given pivot amounts.
+    int InsererEcritureWeb(const TEcriture& Ecriture, bool AvecDateQuorel);
+    void InsererLigneWeb(const TLigneEcriture& Ligne, int EcrCodeWeb, Monnaie DebPiv, Monnaie CrePiv);
+    void ModifierLigneWeb(const TLigneEcriture& Ligne, Monnaie DebPiv, Monnaie CrePiv);
+    // An account of a line missing from the web base is created there (the web account hook).
+    void CreerCompteWebSiAbsent(const QString& CptCode);
+    // Puts the lines in date order in the base and the cache; the web statement of the new
+    // order, empty when nothing is to be sent.
+    QString ClassementEcriture();
+    // Books the conversion-difference line of a foreign-currency entry.
+    void GererEcartConversion();
+    // The web state computed once.
+    void calculerEtatWeb();
 
     TEcriture ecriture_;
     std::vector<TLigneEcriture> lignes_;
@@ -516,6 +562,7 @@ private:
     bool majBalance_ = true, controles_ = true, analytique_ = true, gestionEcartConv_ = true, razVisasRevCompte_ = true;
     bool balanceThreadSecondaire_ = false;
     IBalanceEcriture* balance_ = nullptr;
+    std::unique_ptr<TThreadBalanceCpt> threadBalance_;
     // Set by ModifierEnregLigne for the write of a reconciled line whose amount changed.
     bool effacerRapprochement_ = false;
     TMethodeErreurEcriture methodeErreur_;

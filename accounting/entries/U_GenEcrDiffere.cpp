@@ -193,6 +193,7 @@ void TGenererEcriture::MAJParametrageAnalytique() {
 // ---- Review marks
 
 void TGenererEcriture::MajVisasRevCompte() {
+    AttendreThreadBalance(); // the balance rows are edited here
     TZuvTable* b = DataModuleBDDCompta().TableBALANCEBrute();
     const double fin = std::floor(DateFinExerciceCourant());
     const double revision = std::floor(DateRevisionDossier());

@@ -6,8 +6,11 @@
 #include "accounting/entries/U_Analytique.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_ListesEcriture.h"
+#include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "accounting/entries/U_UtilsTVA.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_VerrouMoteur.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -17,6 +20,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversFormat.h"
 #include "platform/DateJour.h"
+#include "platform/Exception.h"
 
 #include <QtCore/QDate>
 #include <algorithm>
@@ -114,9 +118,58 @@ IBalanceEcriture& TGenererEcriture::Balance() {
     return balance_ ? *balance_ : module;
 }
 
+void TGenererEcriture::AttendreThreadBalance() {
+    if (!threadBalance_)
+        return;
+    threadBalance_->AttendreInactif();
+    if (const QString echec = threadBalance_->PrendreErreur(); !echec.isEmpty())
+        throw EGestion(echec);
+}
+
 void TGenererEcriture::MettreAJourBalanceCompte(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,
                                                 bool IgnorerSynchro, bool IgnorerRazVisasNp1) {
-    Balance().MAJBalance(CptCode, Debit, Credit, DateEcr, IgnorerSynchro, IgnorerRazVisasNp1, true, razVisasRevCompte_);
+    if (!balanceThreadSecondaire_) {
+        Balance().MAJBalance(CptCode, Debit, Credit, DateEcr, IgnorerSynchro, IgnorerRazVisasNp1, true,
+                             razVisasRevCompte_);
+        return;
+    }
+    if (!threadBalance_)
+        threadBalance_ = std::make_unique<TThreadBalanceCpt>([this](const TRequeteBalance& r) {
+            // Lock order: the thread's section (taken by the thread), then BALANCEBrute, then
+            // COMPTE; released in reverse order, also on a failure.
+            try {
+                TDataModuleBDDCompta& m = DataModuleBDDCompta();
+                TUtilisationTableDansThread balance(m, m.TableBALANCEBrute());
+                TUtilisationTableDansThread comptes(m, m.TableCOMPTE());
+                // The base under its engine's statement lock: no statement of the engine's
+                // thread slips into the update.
+                std::unique_lock<std::recursive_mutex> instructions;
+                if (std::recursive_mutex* v = VerrouInstructionsMoteur(m.DatabaseD_COMPTA.Moteur()))
+                    instructions = std::unique_lock(*v);
+                Balance().MAJBalance(r.CptCode, r.Debit, r.Credit, r.DateEcr, r.IgnorerSynchroMySQL,
+                                     r.IgnorerRazVisasNp1, false, r.RazVisasRevCptCode);
+            } catch (const std::exception& e) {
+                EcrireLigneErreur(QStringLiteral("Mise à jour de la balance du compte %1 : %2")
+                                      .arg(r.CptCode, MessageException(e)));
+                throw;
+            }
+        });
+    // The previous update is over: COMPTE is free, the account is activated here (the thread's
+    // update does not activate accounts).
+    threadBalance_->AttendreInactif();
+    const QString echec = threadBalance_->PrendreErreur();
+    TZuvTable* c = DataModuleBDDCompta().TableCOMPTE();
+    if (!c->FindKey({QVariant(CptCode)}, false))
+        throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(CptCode));
+    if (c->FieldByName(QStringLiteral("CPT_ACT"))->AsString() != u"O") {
+        ModeEdition(*c);
+        c->FieldByName(QStringLiteral("CPT_ACT"))->SetAsString(QStringLiteral("O"));
+        c->Post();
+    }
+    threadBalance_->Resume({CptCode, Debit, Credit, DateEcr, IgnorerSynchro, IgnorerRazVisasNp1, razVisasRevCompte_});
+    // An earlier update that failed in the thread is reported now; this one is handed over.
+    if (!echec.isEmpty())
+        throw EGestion(echec);
 }
 
 // ---- Header
@@ -127,6 +180,7 @@ void TGenererEcriture::PositionnerEcriture() {
 }
 
 void TGenererEcriture::DeplacerLignesBalance(int Signe) {
+    AttendreThreadBalance();
     TZuvTable& t = lignesTable();
     for (const TLigneEcriture& l : lignes_) {
         if (!localiserLigne(l.LE_CODE)) {
@@ -146,7 +200,7 @@ void TGenererEcriture::DeplacerLignesBalance(int Signe) {
         const Monnaie credit = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency() * Signe;
         const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour->AsInteger());
         if (GetMAJBalance())
-            Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL, IgnorerRazVisasRevNp1, true,
+            Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL(), IgnorerRazVisasRevNp1, true,
                                  razVisasRevCompte_);
         else
             Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
@@ -236,6 +290,24 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
         jnlOrg_ = t.FieldByName(QStringLiteral("JNL_CODE"))->AsString();
         ecrireColonnes();
         t.Post();
+    }
+    if (RepliquerSurBaseWeb()) {
+        if (!Creation && EcrQuorelExiste())
+            ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
+                           QStringLiteral("UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, "
+                                          "ECR_REF = %5, JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
+                               .arg(EcrAnnee)
+                               .arg(int(EcrMois))
+                               .arg(LitteralTexteJet(QString(EcrMon)))
+                               .arg(EcrExt ? 1 : 0)
+                               .arg(LitteralTexteJet(EcrRef), LitteralTexteJet(JnlCode), LitteralTexteJet(EcrGed))
+                               .arg(nouvelle.ECR_CODE),
+                           true);
+        else if (Creation || !EcrQuorelSupprime()) {
+            nouvelle.ECR_CODE_MYSQL = InsererEcritureWeb(nouvelle, DataModuleBDDCommun().ModeAccesClient);
+            SetEcrQuorelExiste(true);
+            SetEcrQuorelSupprime(false);
+        }
     }
     ecriture_ = nouvelle;
     if (deplacer)
@@ -503,9 +575,19 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
         }
     }
 
+    if (RepliquerSurBaseWeb() && EcrQuorelExiste()) {
+        CreerCompteWebSiAbsent(Ligne.CPT_CODE);
+        if (!nouvelle && (DataModuleBDDCommun().ModeAccesClient ||
+                          EnregExisteNumDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
+                                            QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("LE_CODE_MDB"), Ligne.LE_CODE)))
+            ModifierLigneWeb(Ligne, debit, credit);
+        else
+            InsererLigneWeb(Ligne, ecriture_.ECR_CODE_MYSQL, debit, credit);
+    }
+
     const auto majBalance = [&](const QString& compte, Monnaie d, Monnaie c, double jour) {
         if (GetMAJBalance())
-            MettreAJourBalanceCompte(compte, d, c, jour, IgnorerSynchroMySQL, IgnorerRazVisasRevNp1);
+            MettreAJourBalanceCompte(compte, d, c, jour, IgnorerSynchroMySQL(), IgnorerRazVisasRevNp1);
         else
             Balance().GererDerevision(compte, d, c, jour, IgnorerRazVisasRevNp1);
     };
@@ -531,6 +613,14 @@ TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcrit
                                   .arg(inseree.LE_ORDRE)
                                   .arg(inseree.LE_CODE));
         RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
+        if (RepliquerSurBaseWeb() && EcrQuorelExiste())
+            ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
+                           QStringLiteral("update ecriture inner join ligne_ecriture on ecriture.ecr_code = "
+                                          "ligne_ecriture.ecr_code set ligne_ecriture.le_ordre = le_ordre + 1 where "
+                                          "((ecr_code_mdb = %1) and (le_ordre >= %2) and (le_code_mdb <> %3))")
+                               .arg(ecriture_.ECR_CODE)
+                               .arg(inseree.LE_ORDRE)
+                               .arg(inseree.LE_CODE));
     }
     for (size_t i = size_t(Index) + 1; i < lignes_.size(); ++i)
         ++lignes_[i].LE_ORDRE;
@@ -654,8 +744,9 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         const Monnaie credit = -t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
         const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
                                             t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+        AttendreThreadBalance();
         if (GetMAJBalance())
-            Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL, IgnorerRazVisasRevNp1, true,
+            Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL(), IgnorerRazVisasRevNp1, true,
                                  razVisasRevCompte_);
         else
             Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
@@ -670,6 +761,11 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         if (!localiserLigne(l.LE_CODE))
             ligneNonTrouvee(l.LE_CODE);
         t.Delete();
+        if (RepliquerSurBaseWeb() && !IgnorerSynchroMySQL()) {
+            SupprimerAnalytiqueLigneWeb(l.LE_CODE);
+            ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
+                           QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE (LE_CODE_MDB = %1)").arg(l.LE_CODE));
+        }
     }
     retirerLigneCache(NumLgn);
 }

@@ -2,6 +2,7 @@
 
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
@@ -512,8 +513,47 @@ double TLettrage::DateContrepartie(const TDictionnaireLeCodeDate& DictionaryLeCo
     return date;
 }
 
-void TLettrage::Contrepartie(TDictionnaireLeCodeDate&, Monnaie) {
-    // The entry is booked through the entry engine, whose building and validation are not here
-    // yet: refused before anything is lettered.
-    throw EGestion(QStringLiteral("L'écriture de contrepartie automatique du lettrage n'est pas disponible !"));
+void TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
+    // The counterpart entry is saved outside the caller's transactional block, which is started
+    // again afterwards (also after a failure).
+    TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
+    const bool bloc = base.Moteur() && base.Moteur()->BlocTransactionnelActif();
+    if (bloc)
+        base.FinBlocTransactionnel();
+    try {
+        const double date = DateContrepartie(Dictionnaire);
+        const QDate jour = JourEnDate(date);
+        const auto refusee = [] {
+            return EGestion(QStringLiteral("L'écriture de contrepartie automatique du lettrage a été refusée !"));
+        };
+        TGenererEcriture ecriture;
+        ecriture.AfficherSaisieAna = true;
+        if (ecriture.InitEcriture(jour.year(), quint8(jour.month()), u'E',
+                                  ParametreDossier(QStringLiteral("PAR_CONTR_JNL")).toString(), false, QString(),
+                                  QString(), tesDefaut) != eeOk)
+            throw refusee();
+        const QString libelle = QStringLiteral("Contrepartie lettrage automatique");
+        const bool auCredit = S >= Monnaie();
+        const Monnaie montant = auCredit ? S : -S;
+        const QString ecart =
+            ParametreDossier(auCredit ? QStringLiteral("PAR_CPT_ECART_DEB") : QStringLiteral("PAR_CPT_ECART_CRE"))
+                .toString();
+        const auto ligne = [&](const QString& compte, bool credit) {
+            return ecriture._AjouterLigne(quint8(jour.day()), QString(), QString(), libelle,
+                                          credit ? Monnaie() : montant, credit ? montant : Monnaie(), compte, QString(),
+                                          1.0, 0, u'R');
+        };
+        if (ligne(cptCode_, auCredit) != eeOk || ligne(ecart, !auCredit) != eeOk)
+            throw refusee();
+        codeContrepartie_ = ecriture.LLignes(0).LE_CODE;
+        if (ecriture.Valider(true) != eeOk)
+            throw refusee();
+        Dictionnaire[codeContrepartie_] = date;
+    } catch (...) {
+        if (bloc)
+            base.DebutBlocTransactionnel();
+        throw;
+    }
+    if (bloc)
+        base.DebutBlocTransactionnel();
 }

@@ -2,6 +2,7 @@
 // service, used by the web accounting module) and the firm's web commons, as the accounting data
 // module opens, uses and closes them.
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_TachesMiroir.h"
 
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -16,6 +17,10 @@
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvException.h"
 #include "platform/dataset/TMemDataSet.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -129,7 +134,54 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
     return false;
 }
 
+namespace {
+
+struct TTachesMiroir {
+    std::mutex sc;
+    std::condition_variable fin;
+    int enCours = 0;
+};
+TTachesMiroir& tachesMiroir() {
+    static TTachesMiroir t;
+    return t;
+}
+
+} // namespace
+
+void LancerTacheMiroir(std::function<void()> Tache) {
+    TTachesMiroir& t = tachesMiroir();
+    {
+        std::lock_guard verrou(t.sc);
+        ++t.enCours;
+    }
+    try {
+        std::thread([&t, tache = std::move(Tache)] {
+            try {
+                tache();
+            } catch (const std::exception& e) {
+                EcrireLigneErreur(QStringLiteral("Tâche sur la base web : %1").arg(MessageException(e)));
+            } catch (...) {
+                EcrireLigneErreur(QStringLiteral("Tâche sur la base web : erreur inconnue"));
+            }
+            std::lock_guard verrou(t.sc);
+            --t.enCours;
+            t.fin.notify_all();
+        }).detach();
+    } catch (...) {
+        std::lock_guard verrou(t.sc);
+        --t.enCours;
+        throw;
+    }
+}
+
+void AttendreTachesMiroir() {
+    TTachesMiroir& t = tachesMiroir();
+    std::unique_lock verrou(t.sc);
+    t.fin.wait(verrou, [&t] { return t.enCours == 0; });
+}
+
 void TDataModuleBDDCompta::FermerDossierMySQL() {
+    AttendreTachesMiroir();
     if (MySQLDataBaseDB_D_COMPTA.Connected())
         MySQLDataBaseDB_D_COMPTA.Close();
 }

@@ -174,19 +174,61 @@ TEST_P(Lettrage, CentVingtLignesTotales) {
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QStringLiteral("B"));
 }
 
-// A counterpart amount is refused before anything is lettered or a code taken; an empty set of
-// lines changes nothing.
-TEST_P(Lettrage, ContrepartieRefuseeAvantLettrage) {
-    const int le = ligne(kMars, "10");
-    TDictionnaireLeCodeDate lignes{{le, jourCompta(2025, 3, 5)}};
+// An empty set of lines changes nothing.
+TEST_P(Lettrage, EnsembleVide) {
     TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
-    EXPECT_FALSE(messageEGestion([&] { l.LettrerLignes(lignes, test::euros("0.01")); }).isEmpty());
-    EXPECT_EQ(etat(le), QStringLiteral("|||"));
-    EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString());
     TDictionnaireLeCodeDate vide;
     l.LettrerLignesPartiel(vide, QStringLiteral("A"));
     l.DelettrerLignes(vide);
     EXPECT_EQ(compte(QStringLiteral("CPT_DER_LET")), QString());
+}
+
+// The counterpart entry of a lettering (booked through the entry engine on the dossier's files).
+class LettrageContrepartie : public FixtureLettrageBase<FixtureDossierCompta> {
+protected:
+    void SetUp() override {
+        decimales_ = NbDecimalesMonnaie;
+        NbDecimalesMonnaie = 2; // as the program's start-up sets it
+        FixtureLettrageBase<FixtureDossierCompta>::SetUp();
+    }
+    void TearDown() override {
+        FixtureLettrageBase<FixtureDossierCompta>::TearDown();
+        NbDecimalesMonnaie = decimales_;
+    }
+    int decimales_ = 0;
+};
+
+// S = 0 books nothing; S = 1.50 books the account's credit and the difference account's debit,
+// and the account's line joins the group.
+TEST_F(LettrageContrepartie, EcritureDeContrepartie) {
+    parametre(QStringLiteral("PAR_CPT_ECART_DEB = \"60700000\", PAR_CPT_ECART_CRE = \"70700000\""));
+    const auto nbEcritures = [] { return valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(); };
+    const int a = ligne(kMars, "10"), b = ligne(kMars, "0", "10");
+    const int avant = nbEcritures();
+    TLettrage l(QStringLiteral("C000001"), Monnaie(), -1, 0);
+    TDictionnaireLeCodeDate lignes{{a, jourCompta(2025, 3, 5)}, {b, jourCompta(2025, 3, 5)}};
+    l.LettrerLignes(lignes, Monnaie());
+    EXPECT_EQ(nbEcritures(), avant);
+    EXPECT_EQ(etats({a, b}), QStringList({QStringLiteral("A|||05/03/2025"), QStringLiteral("A|||05/03/2025")}));
+
+    const int c = ligne(kMars, "10"), d = ligne(kAvril, "0", "8.50");
+    const int avant2 = nbEcritures();
+    TDictionnaireLeCodeDate autres{{c, jourCompta(2025, 3, 5)}, {d, jourCompta(2025, 4, 10)}};
+    l.LettrerLignes(autres, test::euros("1.50"));
+    EXPECT_EQ(nbEcritures(), avant2 + 1);
+    const int contre = l.CodeContrepartie();
+    ASSERT_TRUE(autres.count(contre));
+    // Dated on the latest line, 10/04/2025.
+    EXPECT_EQ(etats({c, d, contre}), QStringList({QStringLiteral("B|||10/04/2025"), QStringLiteral("B|||10/04/2025"),
+                                                  QStringLiteral("B|||10/04/2025")}));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
+                                           "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE ECRITURE.ECR_CODE = (SELECT "
+                                           "ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1) AND JNL_CODE = \"OD\" AND "
+                                           "LE_LIB = \"Contrepartie lettrage automatique\" AND ((CPT_CODE = \"C000001\" AND "
+                                           "LE_CRE_PIV = 1.5 AND LE_DEB_PIV = 0) OR (CPT_CODE = \"60700000\" AND LE_DEB_PIV "
+                                           "= 1.5 AND LE_CRE_PIV = 0))")
+                                .arg(contre)),
+              QStringLiteral("2"));
 }
 
 // ---- Partial lettering

@@ -15,6 +15,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/ouverture/U_BasesDossier.h"
@@ -139,6 +140,7 @@ protected:
     void TearDown() override {
         if (moteurWeb) {
             try {
+                AttendreTachesMiroir(); // as the data module does before it closes the web base
                 TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
                 web.Close();
                 web.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schemaWeb());
