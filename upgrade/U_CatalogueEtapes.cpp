@@ -295,6 +295,11 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajBonification"), fabrique<TMajBonification>()},
         {QStringLiteral("TMajDateAncienneteEtablissement"), fabrique<TMajDateAncienneteEtablissement>()},
         {QStringLiteral("TMajSupFdpage"), fabrique<TMajSupFdpage>()},
+        // Collective agreements and grids (paie/): variable 33, lines and formulas, grids.
+        {QStringLiteral("TMajConvCollD_Paie"), fabrique<TMajConvCollD_Paie>()},
+        {QStringLiteral("TMajConvCollC_Paie"), fabrique<TMajConvCollC_Paie>()},
+        {QStringLiteral("TMajGrilleC_PAIE"), fabrique<TMajGrilleC_PAIE>()},
+        {QStringLiteral("TMajLgnGrilleDesc1"), fabrique<TMajLgnGrilleDesc1>()},
     };
     return etapes;
 }
