@@ -171,8 +171,10 @@ void TMAJSupprTCPP_D_PAIE::Executer() {
 }
 
 void TMAJSupprTCPP_C_PAIE::Executer() {
+    // Param is the payroll commons, which belong to no dossier: opened plainly (the dossier opening
+    // could only fail on it).
     TConnexionEtape connexion(kDossier);
-    connexion.OuvrirBaseDossier(Param);
+    connexion.OuvrirBase(Param);
     for (const TTableDatee& t : kTablesDatees) {
         ReporterJanvier2012(kDossier, t, QStringLiteral("(%1_TCPP = TRUE)"), QString());
         const QString table = QLatin1String(t.Table), prefixe = QLatin1String(t.Prefixe);
