@@ -2,6 +2,7 @@
 // value, paid-leave rules, bonus rows and seniority dates of the dossier bases, obsolete models.
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_ZuvException.h"
+#include "payroll/U_EnregistrementPaie.h"
 #include "payroll/U_ServicesPaie.h"
 #include "platform/DateJour.h"
 #include "tests/support/FixtureEtapesPaie.h"
@@ -257,6 +258,15 @@ TEST_F(VariablesDossier, CrdsDossier) {
                          u"INSERT INTO FAMILLE_RUBRIQUE VALUES (302, 'TYPCAISSE', 'URSSAF')"_s});
     executer(cPaie(), {u"DELETE FROM FAMILLE_RUBRIQUE"_s,
                        u"INSERT INTO FAMILLE_RUBRIQUE VALUES (301, 'TYPCAISSE', 'RETRAITE_SUP')"_s});
+    // The rubriques' families are those of the payroll module the start-up registers.
+    struct Restaurer {
+        TCrochetsPaie ancien;
+        ~Restaurer() {
+            LibererModuleInfosVariables();
+            CrochetsPaie() = ancien;
+        }
+    } restaurer{CrochetsPaie()};
+    EnregistrerPaie();
     LibererModuleInfosVariables();
     for (int m : {2011, 2012})
         for (int code : {300, 301, 302})
