@@ -1,6 +1,8 @@
 // Payroll variables: the commons' rows carried into January 2012 (levy and CRDS), the flags, point
 // value, paid-leave rules, bonus rows and seniority dates of the dossier bases, obsolete models.
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/U_ZuvException.h"
 #include "payroll/U_EnregistrementPaie.h"
 #include "payroll/U_ServicesPaie.h"
@@ -134,10 +136,29 @@ TEST_F(VariablesCommun, CrdsCarriedIntoJanuary2012) {
 class VariablesDossier : public FixtureEtapesPaie {
 protected:
     VariablesDossier() : FixtureEtapesPaie({2010, 2011, 2012}) {}
+    // The payroll registration made as the start-up makes it (the data module's vintage, the
+    // rubriques' families read from the commons), its hooks restored afterwards.
     void SetUp() override {
+        crochetsPaie = CrochetsPaie();
+        crochetsDossier = CrochetsBasesDossier();
+        communsPaie = CrochetsOuvertureCommuns().OuvrirCommunsPaie;
+        titrePaie = CrochetsGestion().TitrePaie;
+        EnregistrerPaie();
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
     }
+    void TearDown() override {
+        LibererModuleInfosVariables();
+        FixtureEtapesPaie::TearDown();
+        CrochetsPaie() = crochetsPaie;
+        CrochetsBasesDossier() = crochetsDossier;
+        CrochetsOuvertureCommuns().OuvrirCommunsPaie = communsPaie;
+        CrochetsGestion().TitrePaie = titrePaie;
+    }
+    TCrochetsPaie crochetsPaie;
+    TCrochetsBasesDossier crochetsDossier;
+    decltype(TCrochetsOuvertureCommuns::OuvrirCommunsPaie) communsPaie;
+    decltype(TCrochetsGestion::TitrePaie) titrePaie;
     // Values of the given columns of VARIABLE, ordered by code, establishment, activity and period.
     QStringList variables(int millesime, const QString& colonnes) const {
         return lignes(basePaie(millesime), u"SELECT VAR_CODE, ETA_CODE, VAR_PERIODE, %1 FROM VARIABLE ORDER BY VAR_CODE, "
@@ -258,15 +279,6 @@ TEST_F(VariablesDossier, CrdsDossier) {
                          u"INSERT INTO FAMILLE_RUBRIQUE VALUES (302, 'TYPCAISSE', 'URSSAF')"_s});
     executer(cPaie(), {u"DELETE FROM FAMILLE_RUBRIQUE"_s,
                        u"INSERT INTO FAMILLE_RUBRIQUE VALUES (301, 'TYPCAISSE', 'RETRAITE_SUP')"_s});
-    // The rubriques' families are those of the payroll module the start-up registers.
-    struct Restaurer {
-        TCrochetsPaie ancien;
-        ~Restaurer() {
-            LibererModuleInfosVariables();
-            CrochetsPaie() = ancien;
-        }
-    } restaurer{CrochetsPaie()};
-    EnregistrerPaie();
     LibererModuleInfosVariables();
     for (int m : {2011, 2012})
         for (int code : {300, 301, 302})
