@@ -20,8 +20,10 @@ protected:
         EnregistrerEtapesMiseAJour();
         base = basePaie(2011);
         executer(cPaie(), {u"DELETE FROM LIGNE_CAISSE"_s, u"DELETE FROM TYPE_BORDEREAU"_s});
+        // The generated dossier bases hold the table without the establishment: it is made again
+        // with the columns these steps read.
         for (const QString& b : {basePaie(2010), base})
-            executer(b, {kBordereaux, u"DELETE FROM LIGNE_CAISSE"_s});
+            executer(b, {u"DROP TABLE BORDEREAUX"_s, kBordereaux, u"DELETE FROM LIGNE_CAISSE"_s});
     }
     void lignesCommun(std::initializer_list<std::pair<const char*, int>> l) {
         for (const auto& [type, rubrique] : l)
