@@ -12,8 +12,10 @@
 #include "upgrade/reference/U_EtapesMirf.h"
 #include "upgrade/reference/U_EtapesRevision.h"
 #include "upgrade/paie/U_EtapesCaisses.h"
+#include "upgrade/paie/U_EtapesConventions.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
+#include "upgrade/paie/U_EtapesVariables.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
 #include "upgrade/securite/U_EtapesMotsDePasse.h"
 #include "upgrade/securite/U_EtapesStructure.h"
@@ -280,6 +282,24 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajEffectifURSSAF"), fabrique<TMajEffectifURSSAF>()},
         {QStringLiteral("TMajTrfComptable"), fabrique<TMajTrfComptable>()},
         {QStringLiteral("TMajParamOD"), fabrique<TMajParamOD>()},
+        // Payroll variables (paie/): levy, CRDS and paid-leave flags, point value, bonus rows,
+        // seniority date, obsolete statement models.
+        {QStringLiteral("TMAJForfaitSociale2010"), fabrique<TMAJForfaitSociale2010>()},
+        {QStringLiteral("TMajValeurPoint"), fabrique<TMajValeurPoint>()},
+        {QStringLiteral("TMAJCocheCP"), fabrique<TMAJCocheCP>()},
+        {QStringLiteral("TMajcoche10emeMaintien"), fabrique<TMajcoche10emeMaintien>()},
+        {QStringLiteral("TMAJSupprTCPP_D_PAIE"), fabrique<TMAJSupprTCPP_D_PAIE>()},
+        {QStringLiteral("TMAJSupprTCPP_C_PAIE"), fabrique<TMAJSupprTCPP_C_PAIE>()},
+        {QStringLiteral("TMajD_PAIE_CRDS2012"), fabrique<TMajD_PAIE_CRDS2012>()},
+        {QStringLiteral("TMajC_PAIE_CRDS2012"), fabrique<TMajC_PAIE_CRDS2012>()},
+        {QStringLiteral("TMajBonification"), fabrique<TMajBonification>()},
+        {QStringLiteral("TMajDateAncienneteEtablissement"), fabrique<TMajDateAncienneteEtablissement>()},
+        {QStringLiteral("TMajSupFdpage"), fabrique<TMajSupFdpage>()},
+        // Collective agreements and grids (paie/): variable 33, lines and formulas, grids.
+        {QStringLiteral("TMajConvCollD_Paie"), fabrique<TMajConvCollD_Paie>()},
+        {QStringLiteral("TMajConvCollC_Paie"), fabrique<TMajConvCollC_Paie>()},
+        {QStringLiteral("TMajGrilleC_PAIE"), fabrique<TMajGrilleC_PAIE>()},
+        {QStringLiteral("TMajLgnGrilleDesc1"), fabrique<TMajLgnGrilleDesc1>()},
     };
     return etapes;
 }

@@ -5,18 +5,36 @@
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
+#include "foundation/U_UtilsDiversTexte.h"
 #include "platform/Chemins.h"
 
 #include <QtCore/QFileInfo>
+#include <algorithm>
 
-int MillesimeBase(const QString& chemin) {
+namespace {
+// The four characters before the first "." of the file name (fewer when the name is shorter).
+QString TexteMillesime(const QString& chemin) {
     const QString nom = QFileInfo(CheminUnix(chemin)).fileName();
     const qsizetype point = nom.indexOf(u'.');
-    if (point < 4)
+    if (point < 0)
+        return QString();
+    return nom.mid(std::max<qsizetype>(0, point - 4), std::min<qsizetype>(4, point));
+}
+} // namespace
+
+int MillesimeBase(const QString& chemin) {
+    const QString texte = TexteMillesime(chemin);
+    if (texte.size() < 4)
         return 0;
     bool ok = false;
-    const int millesime = nom.mid(point - 4, 4).toInt(&ok);
+    const int millesime = texte.toInt(&ok);
     return ok && millesime > 0 ? millesime : 0;
+}
+
+int MillesimeBaseExige(const QString& chemin) { return TexteEnEntier(TexteMillesime(chemin)); }
+
+bool NomFichierBaseEst(const QString& chemin, const QString& nom) {
+    return QFileInfo(CheminUnix(chemin)).fileName().compare(nom, Qt::CaseInsensitive) == 0;
 }
 
 void CabinetDossierBase(const QString& chemin, QString& codeCabinet, QString& codeDossier) {

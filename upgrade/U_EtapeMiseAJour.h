@@ -12,6 +12,12 @@ class TZuvDataBase;
 // The number made of the four characters just before the first "." of the file name of a base
 // path (D_PAIE2019.MDB gives 2019); 0 when they are not a number. The folder never counts.
 int MillesimeBase(const QString& chemin);
+// The same number, for the steps written for given vintages: EConvertError when those four
+// characters are not a number.
+int MillesimeBaseExige(const QString& chemin);
+// Whether the file name of a base path is that name, without regard to case ("d_paie2010.mdb" is
+// "D_PAIE2010.MDB").
+bool NomFichierBaseEst(const QString& chemin, const QString& nom);
 
 // The firm and dossier codes of the folder that holds the base ("\" or "/" separators): the
 // folder name split at its first blank, else its first character and the rest.

@@ -6,6 +6,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The generated dossier bases hold BORDEREAUX without the establishment: it is dropped before
+// being made again with the columns these steps read.
+const QString kSansBordereaux = u"DROP TABLE BORDEREAUX"_s;
 const QString kBordereaux = u"CREATE TABLE BORDEREAUX (ETA_CODE TEXT(4), BDX_CODE TEXT(10), BDX_NUM_AGR TEXT(4), "
                             "TB_CODE TEXT(10), BDX_LIB TEXT(50), BDX_TYPE TEXT(1), BDX_SIREN TEXT(9), BDX_NIC TEXT(5), "
                             "BDX_ADR1 TEXT(32), BDX_ADR2 TEXT(32), BDX_CP TEXT(5), BDX_VILLE TEXT(32), "
@@ -21,7 +24,7 @@ protected:
         base = basePaie(2011);
         executer(cPaie(), {u"DELETE FROM LIGNE_CAISSE"_s, u"DELETE FROM TYPE_BORDEREAU"_s});
         for (const QString& b : {basePaie(2010), base})
-            executer(b, {kBordereaux, u"DELETE FROM LIGNE_CAISSE"_s});
+            executer(b, {kSansBordereaux, kBordereaux, u"DELETE FROM LIGNE_CAISSE"_s});
     }
     void lignesCommun(std::initializer_list<std::pair<const char*, int>> l) {
         for (const auto& [type, rubrique] : l)
@@ -135,7 +138,7 @@ protected:
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
         for (int m : {2014, 2015})
-            executer(basePaie(m), {kBordereaux,
+            executer(basePaie(m), {kSansBordereaux, kBordereaux,
                                    u"CREATE TABLE SALARIE (SAL_CODE TEXT(6))"_s,
                                    u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_ENT DATETIME"_s,
                                    u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_SOR DATETIME"_s});
