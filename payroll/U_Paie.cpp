@@ -12,6 +12,7 @@
 #include "foundation/U_UtilsDiversFichiers.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 
 namespace {
 const QString kDPaie = QStringLiteral("DB_D_PAIE");
@@ -295,3 +296,17 @@ const std::array<const char*, 11> SecteursPaie = {"ARTISAN - COMMERCANT",
 
 const std::array<const char*, 11> CodesAbreges = {"AM",   "C1",   "D1", "N1", "ER", "B2",
                                                   "ERB1", "AMER", "C2", "EP", "D2"};
+
+QList<std::pair<QString, QString>> AnciensSiretURSSAF() {
+    QList<std::pair<QString, QString>> anciens;
+    auto offices = CreerObjetRequete(QStringLiteral("DB_C_PAIECD"),
+                                     QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_ANC_SIRET <> \"\")"));
+    static const QRegularExpression finLigne(QStringLiteral("\r\n|\n|\r"));
+    for (offices->First(); !offices->Eof(); offices->Next()) {
+        const QString siret = offices->FieldByName(QStringLiteral("LU_SIRET"))->AsString();
+        for (const QString& ancien : offices->FieldByName(QStringLiteral("LU_ANC_SIRET"))->AsString().split(finLigne))
+            if (!ancien.isEmpty())
+                anciens.append({ancien, siret});
+    }
+    return anciens;
+}
