@@ -799,13 +799,11 @@ void TMajPaie::CorrectionsAvantVersion40() {
 void TMajPaie::DupliquerBordereau(const QString& NouveauCode, const QString& NumAgr,
                                   const QString& CodeCaisse, const QString& Libelle,
                                   const QString& CodeSource) {
-    auto source =
-        CreerObjetTable(kCPaie, QStringLiteral("BORDEREAUX"), QStringLiteral("PrimaryKey"), mcComplet);
-    auto cible =
-        CreerObjetTable(kCPaie, QStringLiteral("BORDEREAUX"), QStringLiteral("PrimaryKey"), mcComplet);
-    if (!source->FindKey({QVariant(CodeSource)}))
+    auto source = CreerObjetTable(kCPaie, QStringLiteral("BORDEREAUX"), QString(), mcComplet);
+    auto cible = CreerObjetTable(kCPaie, QStringLiteral("BORDEREAUX"), QString(), mcComplet);
+    if (!LocaliserValeur(*source, QStringLiteral("BDX_CODE"), CodeSource))
         return;
-    if (cible->FindKey({QVariant(NouveauCode)})) {
+    if (LocaliserValeur(*cible, QStringLiteral("BDX_CODE"), NouveauCode)) {
         EcrireErreur(QStringLiteral("Le bordereau \"%1\" existe déjà dans le  C_Paie").arg(NouveauCode));
         return;
     }

@@ -41,7 +41,7 @@ TEST_F(Appliquer, AjoutUneSeuleFois) {
          "200",
          {u"02|URS|D1|421|431|641|645|SP|QU||debut|fin"_s},
          " - Plan de paie: 02. Ajout de la rubrique 200 URS Prime"},
-        {"POD;AJOU; 200 ;421!431!641!645!x!y!NEW!D2!SP!QU!true!ORG!NAT!;;41",
+        {"POD;AJOU; 200 ;;421!431!641!645!x!y!NEW!D2!SP!QU!true!ORG!NAT!;;41",
          &TMajPaie::RapportParamODDucs,
          "SELECT RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE, POD_ICP_DEB, TB_CODE, "
          "LD_CODE, "
@@ -49,7 +49,7 @@ TEST_F(Appliquer, AjoutUneSeuleFois) {
          "PARAM_OD_DUCS",
          {u"200|421|431|641|645||NEW|D2|SP|QU|ORG|NAT|oui"_s},
          "  - Ajout du paramètrage OD et DUCS pour la rubrique 200."},
-        {"LIB;AJOU;200;Prime \"d'été\"!;;41",
+        {"LIB;AJOU;200;;Prime \"d'été\"!;;41",
          &TMajPaie::RapportLibelle,
          "SELECT LIB_LIB FROM LIBELLE WHERE LIB_TYPE = 'B' AND LIB_CODE = 200",
          {u"Prime \"d'été\""_s},
@@ -62,7 +62,7 @@ TEST_F(Appliquer, AjoutUneSeuleFois) {
          "'NEW2'",
          {u"Libellé 50%|F1|oui|non|NEW2"_s},
          "  - Ajout du libellé DUCS: NEW2 D9 Libellé 50%."},
-        {"VAR;AJOU;100;$T!x!1!123456!0!5!1!7!0!0!0!0!1!0!O!N!01!03!2024!;;41",
+        {"VAR;AJOU;100;;$T!x!1!123456!0!5!1!7!0!0!0!0!1!0!O!N!01!03!2024!;;41",
          &TMajPaie::RapportVariable,
          "SELECT VAR_NAT, VAR_LIB, IIF(VAR_CRDS, 'oui', 'non'), IIF(VAR_TCPP, 'oui', 'non'), VAR_BASE_SAL, "
          "VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT FROM VARIABLE WHERE VAR_CODE = 100 "
@@ -179,20 +179,20 @@ TEST_F(Appliquer, ParametresODDucs) {
          "(100, '4211', '', '', FALSE)"_s,
          u"INSERT INTO PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_EXCLURE) VALUES (200, '', FALSE)"_s});
     TMajPaie maj;
-    AppliquerParamODDucs(maj, enreg(u"POD;AMOD;100;421!431!!!!!URS!D1!!!FALSE!!!;;1"_s));
-    AppliquerParamODDucs(maj, enreg(u"POD;AMOD;200;!!!!!!!!!!!!!;;1"_s));
-    AppliquerParamODDucs(maj, enreg(u"POD;AJOU;999;421!!!!!!!!!!!!!;;1"_s));
-    AppliquerParamODDucs(maj, enreg(u"POD;AJOU;20x;421!!!!!!!!!!!!!;;1"_s));
+    AppliquerParamODDucs(maj, enreg(u"POD;AMOD;100;;421!431!!!!!URS!D1!!!FALSE!!!;;1"_s));
+    AppliquerParamODDucs(maj, enreg(u"POD;AMOD;200;;!!!!!!!!!!!!!;;1"_s));
+    AppliquerParamODDucs(maj, enreg(u"POD;AJOU;999;;421!!!!!!!!!!!!!;;1"_s));
+    AppliquerParamODDucs(maj, enreg(u"POD;AJOU;20x;;421!!!!!!!!!!!!!;;1"_s));
     EXPECT_EQ(paie(u"SELECT RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, TB_CODE, LD_CODE FROM PARAM_OD_DUCS"_s),
               QStringList{u"100|4211|431|URS|D1"_s});
     EXPECT_EQ(maj.RapportParamODDucs,
               QStringList({u"  - Modification du paramètrage OD DUCS pour la rubrique 100."_s,
                            u"  - Modification du paramètrage OD DUCS pour la rubrique 200."_s,
                            u"  - Suppression du paramètrage OD DUCS pour la rubrique 200."_s}));
-    AppliquerParamODDucs(maj, enreg(u"POD;ASUP;100;;;1"_s));
+    AppliquerParamODDucs(maj, enreg(u"POD;ASUP;100;;;;1"_s));
     EXPECT_TRUE(paie(u"SELECT RUB_CODE FROM PARAM_OD_DUCS"_s).isEmpty());
     // An exclusion that is neither TRUE nor FALSE cannot be written.
-    EXPECT_THROW(AppliquerParamODDucs(maj, enreg(u"POD;AJOU;100;421!!!!!!!!!!peut-être!!!;;1"_s)),
+    EXPECT_THROW(AppliquerParamODDucs(maj, enreg(u"POD;AJOU;100;;421!!!!!!!!!!peut-être!!!;;1"_s)),
                  EConvertError);
 }
 
@@ -202,16 +202,16 @@ TEST_F(Appliquer, Variables) {
     executer(cPaie(), {u"INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_NAT, VAR_BASE_SAL) VALUES "
                        "(100, 2024, 3, 'A', 1)"_s});
     TMajPaie maj;
-    AppliquerVariable(maj, enreg(u"VAR;AMOD;100;T!x!1!123456!0!5!1!70!0!0!0!0!0!0!N!O!01!03!2024!;;1"_s));
+    AppliquerVariable(maj, enreg(u"VAR;AMOD;100;;T!x!1!123456!0!5!1!70!0!0!0!0!0!0!N!O!01!03!2024!;;1"_s));
     EXPECT_EQ(paie(u"SELECT VAR_NAT, VAR_BASE_SAL, VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, IIF(VAR_TCPP, "
                    u"'oui', 'non') "
                    "FROM VARIABLE WHERE VAR_CODE = 100"_s),
               QStringList{u"T|12.3456|<nul>|0.007|<nul>|oui"_s});
     EXPECT_EQ(maj.RapportVariable, QStringList({u"  - Suppression de la variable : 100 -  au 3/2024."_s,
                                                 u"  - Ajout de la variable : 100 -  au 3/2024."_s}));
-    AppliquerVariable(maj, enreg(u"VAR;ASUP;100;T!x!!!!!!!!!!!!!!!01!03!2024!;;1"_s));
+    AppliquerVariable(maj, enreg(u"VAR;ASUP;100;;T!x!!!!!!!!!!!!!!!01!03!2024!;;1"_s));
     EXPECT_TRUE(paie(u"SELECT VAR_CODE FROM VARIABLE"_s).isEmpty());
-    EXPECT_THROW(AppliquerVariable(maj, enreg(u"VAR;AJOU;100;T!x!1!12a!;;1"_s)), EConvertError);
+    EXPECT_THROW(AppliquerVariable(maj, enreg(u"VAR;AJOU;100;;T!x!1!12a!;;1"_s)), EConvertError);
 }
 
 // Data files: a bare name of the Base folder found without regard to case; another extension

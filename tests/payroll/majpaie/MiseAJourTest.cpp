@@ -48,7 +48,7 @@ TEST_F(MiseAJour, RienAAppliquer) {
         executer(cPaieCD(), {u"DELETE FROM MAJ_PAIE"_s});
         executer(cPaie(), {u"DELETE FROM LIGNE_CAISSE"_s, u"DELETE FROM VERSION_SOCIALE"_s});
         if (!vide) {
-            reference(39, 1, u"LIB;AJOU;200;Prime!;"_s);
+            reference(39, 1, u"LIB;AJOU;200;;Prime!;"_s);
             versionSociale(39);
         }
         ligneAMouvoir();
@@ -67,9 +67,9 @@ TEST_F(MiseAJour, RienAAppliquer) {
 // record of an unknown domain is passed over; the copy of the commons is taken before, the report
 // shows each list under its heading, and the reference version is stored.
 TEST_F(MiseAJour, Complete) {
-    reference(40, 1, u"LIB;AJOU;100;Déjà appliqué!;"_s);
+    reference(40, 1, u"LIB;AJOU;100;;Déjà appliqué!;"_s);
     reference(41, 2, u"RUB;AJOU;100;1;N!1!1!1!1!;"_s);
-    reference(41, 1, u"LIB;AJOU;200;Prime \"x\"!;"_s);
+    reference(41, 1, u"LIB;AJOU;200;;Prime \"x\"!;"_s);
     reference(41, 3, u"XYZ;AJOU;1;;;"_s);
     reference(42, 1, u"CAI;AJOU;100;URS!D1;!!!!!!!!!!Ligne!!;"_s);
     versionSociale(40);
@@ -97,9 +97,9 @@ TEST_F(MiseAJour, Complete) {
 // corrections do not run, the failure shown once; once the record is mended, a second run ends
 // cleanly, applying again what was already there without writing it twice.
 TEST_F(MiseAJour, LigneEnEchec) {
-    reference(41, 1, u"LIB;AJOU;200;Prime!;"_s);
+    reference(41, 1, u"LIB;AJOU;200;;Prime!;"_s);
     reference(41, 2, u"RUB;AJOU;100;1;N!1!1!1!256!;"_s);
-    reference(41, 3, u"LIB;AJOU;100;Salaire!;"_s);
+    reference(41, 3, u"LIB;AJOU;100;;Salaire!;"_s);
     versionSociale(38);
     ligneAMouvoir();
     {
