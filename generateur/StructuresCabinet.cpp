@@ -428,13 +428,22 @@ std::vector<TFamilleBase> familles() {
              {"LIGNE_CAISSE", kColonnesLigneCaisse, "TB_CODE;RUB_CODE"},
              {"LIBELLE_DUCS", kColonnesLibelleDucs, "TB_CODE;LD_CODE"},
              {"VAR_CAISSE", kColonnesVarCaisse, "TB_CODE;VARC_CODE;VARC_ANNEE;VARC_MOIS"},
+             // The change records of the payroll reference data and the URSSAF offices.
+             {"MAJ_PAIE",
+              "MAJ_CODE:AUTOINC MAJ_VERSION:INTEGER MAJ_ORDRE:INTEGER MAJ_DOMAINE:VARCHAR:3 MAJ_COMMANDE:VARCHAR:4 "
+              "MAJ_CLE:VARCHAR:50 MAJ_OPTIONS:VARCHAR:50 MAJ_VALEUR:MEMO MAJ_LIB:VARCHAR:255",
+              "MAJ_CODE"},
+             {"LISTE_URSSAF",
+              "LU_SIRET:VARCHAR:14 LU_ANC_SIRET:MEMO LU_LIB:VARCHAR:50 LU_ADRESSE_1:VARCHAR:32 LU_ADRESSE_2:VARCHAR:32 "
+              "LU_CP:VARCHAR:5 LU_VILLE:VARCHAR:32 LU_NNE:VARCHAR:20",
+              "LU_SIRET"},
          }},
         {"C_PAIE",
          100,
          {
              {"VERSION", "VER_NUM:INTEGER", ""},
              {"VERSION_CAISSE", "VER_CAI_NUM:INTEGER", ""},
-             {"VERSION_SOCIALE", "VER_SOCIALE:INTEGER", ""},
+             {"VERSION_SOCIALE", "VER_NUM:INTEGER", ""},
              {"VARIABLE", kColonnesVariableGenerale, "VAR_CODE;VAR_ANNEE;VAR_MOIS"},
              {"CONV_COL", "CC_CODE:VARCHAR:10 CC_LIB:VARCHAR:50", "CC_CODE"},
              {"LIBELLE", "LIB_TYPE:VARCHAR:1 LIB_CODE:INTEGER LIB_LIB:VARCHAR:50", "LIB_TYPE;LIB_CODE"},

@@ -4,6 +4,7 @@
 #include "payroll/U_CaissesPaie.h"
 #include "payroll/U_GestJourFerie.h"
 #include "payroll/U_GestionDsn.h"
+#include "payroll/U_MajPaie.h"
 #include "payroll/U_ServicesPaie.h"
 #include "payroll/U_Paie.h"
 #include "payroll/U_PeriodesDePaie.h"
@@ -51,6 +52,10 @@ void EnregistrerPaie() {
     paie.CopierBordereauDossier = &CopierBordereauDossier;
     paie.VersionCaisseReference = []() -> std::optional<int> { return VersionCaisseReference(); };
     paie.AjouterNouvellesLignesCaisse = &AjouterNouvellesLignesCaisse;
+    paie.MettreAJourReferences = [](bool AvecRapport) {
+        TMajPaie maj;
+        maj.MettreAJour(AvecRapport);
+    };
     paie.LibererObjetComDsn = &TGestionDsn::LibererObjetComDsn;
     paie.CreerModuleInfosVariables = []() -> std::unique_ptr<TCacheRubriquesPaie> {
         return std::make_unique<TModuleInfosVariables>();

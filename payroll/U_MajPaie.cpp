@@ -1,7 +1,11 @@
 #include "payroll/U_MajPaie.h"
 
+#include "payroll/U_Paie.h"
+
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/F_IntErreurs.h"
@@ -11,11 +15,19 @@
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "foundation/U_ZuvException.h"
+#include "foundation/U_ZuvFichier.h"
+#include "platform/Chemins.h"
 #include "platform/CodePages.h"
+#include "platform/Exception.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetCopie.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMap>
 #include <QtWidgets/QListWidget>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -538,4 +550,303 @@ QString TImportationSeqRub::ConstruireLigneMJP(const QString& Ligne, TChamps Enr
     }
     return ligneFichierMJP(e, FFichierMJP,
                            QStringLiteral("la ligne %1 du fichier \"%2\"").arg(NumeroLigne).arg(FFichierTILGO));
+}
+
+// ---- TMajPaie
+
+namespace {
+
+const QString kCPaie = QStringLiteral("DB_C_PAIE");
+
+// A query's rows whole, each as the texts of its fields (read before the statements that change
+// the same table).
+QList<QMap<QString, QVariant>> lignesRequete(const QString& base, const QString& sql) {
+    QList<QMap<QString, QVariant>> lignes;
+    auto q = CreerObjetRequete(base, sql);
+    for (q->First(); !q->Eof(); q->Next()) {
+        QMap<QString, QVariant> l;
+        for (int i = 0; i < q->FieldCount(); ++i)
+            l.insert(q->Fields(i)->FieldName().toUpper(), q->Fields(i)->Value());
+        lignes << l;
+    }
+    return lignes;
+}
+
+QString texteDe(const QMap<QString, QVariant>& ligne, const char* champ) {
+    return ligne.value(QString::fromLatin1(champ)).toString();
+}
+
+// "(PODC_CODE_INST = "a") OR (PODC_CODE_INST = "b")..."
+QString conditionInstitutions(const QStringList& institutions) {
+    QStringList c;
+    for (const QString& i : institutions)
+        c << QStringLiteral("(PODC_CODE_INST = %1)").arg(LitteralTexteJet(i));
+    return c.join(QStringLiteral(" OR "));
+}
+
+} // namespace
+
+TMajPaie::TMajPaie()
+    : seqRub_(std::make_unique<TImportationSeqRub>()), attente_(std::make_unique<TAttente>(nullptr)) {
+    attente_->SurTraitement = {};
+    FFichierMJP = FichierMJPParDefaut();
+    CreerFiche<TFormIntErreurs>(FormIntErreurs);
+    FormIntErreurs->ListBoxErreurs->clear();
+}
+
+TMajPaie::~TMajPaie() = default;
+
+QList<QStringList*> TMajPaie::rapports() {
+    return {&RapportRubrique,    &RapportPlanPaie,     &RapportLibelle,
+            &RapportLibelleDucs, &RapportParamODDucs,  &RapportVariable,
+            &RapportFicDonnees,  &RapportSuppRubrique, &RapportLigneCaisse};
+}
+
+int TMajPaie::VersionReference() {
+    auto q =
+        CreerObjetRequete(kBase, QStringLiteral("SELECT MAX(MAJ_VERSION) as VERSION_MAXI FROM MAJ_PAIE "));
+    return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("VERSION_MAXI"))->AsInteger();
+}
+
+int TMajPaie::VersionSociale() {
+    auto q = CreerObjetRequete(kCPaie, QStringLiteral("SELECT VER_NUM FROM VERSION_SOCIALE "));
+    return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("VER_NUM"))->AsInteger();
+}
+
+void TMajPaie::EcrireVersionSociale(int Version) {
+    // The table is never seen without its row.
+    TZuvDataBase* base = TrouverDataBase(kCPaie);
+    if (!base)
+        throw Exception(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(kCPaie));
+    TBlocTransactionnel bloc(*base);
+    ExecuterSQL(kCPaie, QStringLiteral("DELETE * FROM VERSION_SOCIALE"));
+    ExecuterSQL(kCPaie, QStringLiteral("INSERT INTO VERSION_SOCIALE (VER_NUM) VALUES (%1)").arg(Version));
+    bloc.Valider();
+}
+
+void TMajPaie::SauvegarderCommuns() {
+    const QString repertoire = CheminUnix(RepCommun);
+    QString source = TrouverFichierSansCasse(repertoire, QStringLiteral("C_PAIE.MDB"));
+    if (source.isEmpty())
+        source = repertoire + QStringLiteral("/C_PAIE.MDB");
+    const QString cible = repertoire + QStringLiteral("/C_PAIE.SAV");
+    // The update goes on without its copy.
+    try {
+        CopierBaseJet(source, cible);
+    } catch (const std::exception& e) {
+        EcrireErreur(QStringLiteral("Copie de \"%1\" vers \"%2\" non effectuée : %3")
+                         .arg(source, cible, MessageException(e)));
+    }
+}
+
+void TMajPaie::MettreAJour(bool AfficherCompteRendu) {
+    const int reference = VersionReference();
+    const int version = VersionSociale();
+    try {
+        if (version < reference && seqRub_->ExporterFichierMJP(version)) {
+            SauvegarderCommuns();
+            FFichierMJP = seqRub_->FichierMJP();
+            AfficherRapport = AfficherCompteRendu;
+            LancerTraitementMJP();
+            EcrireVersionSociale(reference);
+        }
+    } catch (const EAbort&) {
+        // The wait window has shown the failure.
+        return;
+    }
+    if (version < 40)
+        CorrectionsAvantVersion40();
+    if (version < 87)
+        CorrectionsAvantVersion87();
+}
+
+void TMajPaie::LancerTraitementMJP() {
+    TAttente& a = *attente_;
+    a.SurTraitement = [this](QObject*) { TraiterFichierMJP(); };
+    a.SetPosition(0);
+    a.SetValeurMax(NbLignesFichier(FFichierMJP));
+    a.Executer();
+}
+
+void TMajPaie::TraiterFichierMJP() {
+    if (!ZuvFichier::Existe(FFichierMJP))
+        return;
+    for (QStringList* r : rapports())
+        r->clear();
+    FormIntErreurs->ListBoxErreurs->clear();
+    int position = 0;
+    for (const QByteArray& octets : lignesOctets(FFichierMJP)) {
+        attente_->SetPosition(++position);
+        TypeMajPaie e;
+        LireLigneMJP(AnsiVersUnicode(octets), 0, e);
+        attente_->SetTexte(TexteAttenteDomaine(e.Domaine));
+        if (position % kPasRafraichissement == 0)
+            attente_->Rafraichir();
+        AppliquerEnregistrementMaj(*this, e);
+    }
+    if (AfficherRapport)
+        AfficherRapportMaj();
+}
+
+void TMajPaie::AfficherRapportMaj() {
+    static const char* const entetes[] = {
+        "RUBRIQUES :",
+        "PLANS DE PAIE :",
+        "LIBELLES :",
+        "LIBELLES DUCS :",
+        "PARAMETRAGE OD DUCS :",
+        "VARIABLES :",
+        "FICHIERS DE DONNEES :",
+        "SUPPRESSIONS DE RUBRIQUES EN BASE STANDARD UTILISÉES DANS LES PLANS DE PAIE PERSO:",
+        "LIGNES DE CAISSE :",
+    };
+    CreerFiche<TFormIntErreurs>(FormIntErreurs);
+    FormIntErreurs->setWindowTitle(QStringLiteral("Rapport de mise à jour du paramétrage de paie"));
+    FormIntErreurs->ListBoxErreurs->clear();
+    const QList<QStringList*> listes = rapports();
+    for (qsizetype i = 0; i < listes.size(); ++i) {
+        if (listes[i]->isEmpty())
+            continue;
+        FormIntErreurs->AjouterLigne(QString::fromUtf8(entetes[i]));
+        for (const QString& l : *listes[i])
+            FormIntErreurs->AjouterLigne(l);
+        FormIntErreurs->AjouterLigne(QString());
+    }
+    if (!FormIntErreurs->Lignes().isEmpty())
+        FormIntErreurs->AfficherFeuille();
+}
+
+bool TMajPaie::LigneCaisseAbsente(const QString& TbCode, int RubCode) {
+    return CreerObjetRequete(
+               kCPaie, QStringLiteral("SELECT * FROM LIGNE_CAISSE WHERE ((TB_CODE = %1) and (RUB_CODE = %2))")
+                           .arg(LitteralTexteJet(TbCode), QString::number(RubCode)))
+        ->IsEmpty();
+}
+
+void TMajPaie::DeplacerLignesCaisse(const QStringList& Institutions, const QStringList& Voisines,
+                                    const QString& CaisseCible) {
+    const auto lignes = lignesRequete(
+        kCPaie, QStringLiteral(
+                    "SELECT * FROM LIGNE_CAISSE WHERE (%1) AND (TB_CODE IN (SELECT TB_CODE FROM LIGNE_CAISSE "
+                    "WHERE (%2))) ORDER BY TB_CODE")
+                    .arg(conditionInstitutions(Institutions), conditionInstitutions(Voisines)));
+    for (const auto& l : lignes) {
+        const int rubrique = l.value(QStringLiteral("RUB_CODE")).toInt();
+        if (LigneCaisseAbsente(CaisseCible, rubrique)) {
+            QStringList valeurs{LitteralTexteJet(CaisseCible), QString::number(rubrique)};
+            for (const char* c : {"PODC_SAL_DEB", "PODC_SAL_CRE", "PODC_CHG_DEB", "PODC_CHG_CRE"})
+                valeurs << LitteralTexteJet(texteDe(l, c));
+            valeurs << BooleenEnTexteAnglais(l.value(QStringLiteral("PODC_EXCLURE")).toBool());
+            for (const char* c : {"PODC_NAT_ASS", "PODC_CODE_ORG", "PODC_CODE_INST", "LD_CODE",
+                                  "PODC_CODE_SPEC", "PODC_CODE_QUAL"})
+                valeurs << LitteralTexteJet(texteDe(l, c));
+            ExecuterSQL(
+                kCPaie,
+                QStringLiteral("INSERT INTO LIGNE_CAISSE (TB_CODE, RUB_CODE, PODC_SAL_DEB, PODC_SAL_CRE, "
+                               "PODC_CHG_DEB, PODC_CHG_CRE, PODC_EXCLURE, PODC_NAT_ASS, PODC_CODE_ORG, "
+                               "PODC_CODE_INST, LD_CODE, PODC_CODE_SPEC, PODC_CODE_QUAL) VALUES (%1)")
+                    .arg(valeurs.join(QStringLiteral(", "))));
+        }
+        ExecuterSQL(kCPaie,
+                    QStringLiteral("DELETE FROM LIGNE_CAISSE WHERE (TB_CODE = %1) and (RUB_CODE = %2)")
+                        .arg(LitteralTexteJet(texteDe(l, "TB_CODE")), QString::number(rubrique)));
+    }
+}
+
+void TMajPaie::CorrectionsAvantVersion40() {
+    const QStringList mornay{QStringLiteral("0579"), QStringLiteral("0959"), QStringLiteral("0993")};
+    DeplacerLignesCaisse({QStringLiteral("A020"), QStringLiteral("C067")}, mornay,
+                         QStringLiteral("#MORNAY_RT"));
+    for (const auto& l :
+         lignesRequete(kCPaie, QStringLiteral("SELECT TB_CODE FROM LIGNE_CAISSE WHERE %1 GROUP BY TB_CODE")
+                                   .arg(conditionInstitutions(mornay))))
+        ExecuterSQL(kCPaie, QStringLiteral("UPDATE TYPE_BORDEREAU SET TB_OPS = \"I\" WHERE (TB_CODE = %1)")
+                                .arg(LitteralTexteJet(texteDe(l, "TB_CODE"))));
+    const QStringList prevoyance{QStringLiteral("C017"), QStringLiteral("A150"), QStringLiteral("A510")};
+    DeplacerLignesCaisse({QStringLiteral("0971")}, prevoyance, QStringLiteral("#DO_PREV"));
+    DeplacerLignesCaisse({QStringLiteral("0954")}, prevoyance, QStringLiteral("#DO_PREV"));
+
+    if (NbEnregRequete(kCPaie,
+                       QStringLiteral("SELECT BDX_CODE FROM BORDEREAUX WHERE ((BDX_NUM_AGR = \"H023\") OR "
+                                      "(BDX_NUM_AGR = \"H025\"))")) > 0)
+        return;
+    const auto premierBordereau = [](const char* agrement) {
+        const auto l = lignesRequete(
+            kCPaie, QStringLiteral("SELECT BDX_CODE FROM BORDEREAUX WHERE (BDX_NUM_AGR = \"%1\")")
+                        .arg(QLatin1String(agrement)));
+        return l.isEmpty() ? std::optional<QString>()
+                           : std::optional<QString>(texteDe(l.first(), "BDX_CODE"));
+    };
+    if (const auto g023 = premierBordereau("G023")) {
+        ExecuterSQL(
+            kCPaie,
+            QStringLiteral("UPDATE BORDEREAUX SET BDX_NUM_AGR = \"H023\" WHERE (BDX_NUM_AGR = \"G023\")"));
+        DupliquerBordereau(QStringLiteral("MORNAY_RT"), QStringLiteral("G023"), QStringLiteral("#MORNAY_RT"),
+                           QStringLiteral("MORNAY retraite"), *g023);
+    }
+    if (const auto g025 = premierBordereau("G025"))
+        DupliquerBordereau(QStringLiteral("DO_PREV"), QStringLiteral("H025"), QStringLiteral("#DO_PREV"),
+                           QStringLiteral("D&O IPRIAC/CARCEPT prévoyance"), *g025);
+    for (const auto& b :
+         lignesRequete(kCPaie, QStringLiteral("SELECT * FROM BORDEREAUX WHERE ((BDX_NUM_AGR = \"H023\") "
+                                              "OR (BDX_NUM_AGR = \"H025\"))")))
+        ExecuterSQL(kCPaie, QStringLiteral(
+                                "UPDATE BORDEREAUX SET BDX_TYPE = \"I\", BDX_LIB = %1 WHERE (BDX_CODE = %2)")
+                                .arg(LitteralTexteJet(QStringLiteral("Prevoyance ") + texteDe(b, "BDX_LIB")),
+                                     LitteralTexteJet(texteDe(b, "BDX_CODE"))));
+}
+
+void TMajPaie::DupliquerBordereau(const QString& NouveauCode, const QString& NumAgr,
+                                  const QString& CodeCaisse, const QString& Libelle,
+                                  const QString& CodeSource) {
+    auto source = CreerObjetTable(kCPaie, QStringLiteral("BORDEREAUX"), QString(), mcComplet);
+    auto cible = CreerObjetTable(kCPaie, QStringLiteral("BORDEREAUX"), QString(), mcComplet);
+    if (!LocaliserValeur(*source, QStringLiteral("BDX_CODE"), CodeSource))
+        return;
+    if (LocaliserValeur(*cible, QStringLiteral("BDX_CODE"), NouveauCode)) {
+        EcrireErreur(QStringLiteral("Le bordereau \"%1\" existe déjà dans le  C_Paie").arg(NouveauCode));
+        return;
+    }
+    cible->Append();
+    for (int i = 0; i < source->FieldCount(); ++i) {
+        TField* f = source->Fields(i);
+        cible->FieldByName(f->FieldName())->SetValue(f->Value());
+    }
+    cible->FieldByName(QStringLiteral("BDX_CODE"))->SetAsString(NouveauCode.trimmed());
+    cible->FieldByName(QStringLiteral("BDX_NUM_AGR"))->SetAsString(NumAgr.trimmed());
+    cible->FieldByName(QStringLiteral("TB_CODE"))->SetAsString(CodeCaisse.trimmed());
+    cible->FieldByName(QStringLiteral("BDX_LIB"))->SetAsString(Libelle.trimmed());
+    cible->Post();
+}
+
+void TMajPaie::CorrectionsAvantVersion87() {
+    const QList<std::pair<QString, QString>> anciens = AnciensSiretURSSAF();
+    for (const auto& b :
+         lignesRequete(kCPaie, QStringLiteral("SELECT * FROM BORDEREAUX WHERE (BDX_TYPE = \"U\")"))) {
+        const QString ancien = texteDe(b, "BDX_SIREN") + texteDe(b, "BDX_NIC");
+        const auto it =
+            std::find_if(anciens.cbegin(), anciens.cend(), [&](const auto& p) { return p.first == ancien; });
+        if (it == anciens.cend())
+            continue;
+        const auto offices =
+            lignesRequete(kBase, QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_SIRET = %1)")
+                                     .arg(LitteralTexteJet(it->second)));
+        // The office the pair came from; were it gone, the statement keeps what it has.
+        if (offices.isEmpty())
+            continue;
+        const QMap<QString, QVariant>& office = offices.first();
+        const QString nouveau = it->second;
+        ExecuterSQL(
+            kCPaie,
+            QStringLiteral("UPDATE BORDEREAUX SET BDX_LIB = %1, BDX_ADR1 = %2, BDX_ADR2 = %3, BDX_CP = %4, "
+                           "BDX_VILLE = %5, BDX_SIREN = %6, BDX_NIC = %7 WHERE (BDX_SIREN = %8) AND "
+                           "(BDX_NIC = %9)")
+                .arg(LitteralTexteJet(texteDe(office, "LU_LIB")),
+                     LitteralTexteJet(texteDe(office, "LU_ADRESSE_1")),
+                     LitteralTexteJet(texteDe(office, "LU_ADRESSE_2")),
+                     LitteralTexteJet(texteDe(office, "LU_CP")),
+                     LitteralTexteJet(texteDe(office, "LU_VILLE")), LitteralTexteJet(nouveau.left(9)),
+                     LitteralTexteJet(nouveau.mid(9, 5)), LitteralTexteJet(ancien.left(9)),
+                     LitteralTexteJet(ancien.mid(9, 5))));
+    }
 }

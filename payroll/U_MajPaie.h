@@ -8,10 +8,12 @@
 // turns the fixed-width TILGO files of the former format (CP850 text, layouts below) into it.
 #pragma once
 #include "payroll/U_IntTilgo.h"
+#include "platform/Monnaie.h"
 
 #include <QtCore/QChar>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QtGlobal>
 #include <memory>
 
 class TAttente;
@@ -206,3 +208,136 @@ private:
 // Full name of "SeqRub.mjp" in the temporary folder (RepertoireTemporaireEffectif); empty when no
 // private folder can be made.
 QString FichierMJPParDefaut();
+
+// ---- Applying change records to the firm's payroll commons (DB_C_PAIE)
+//
+// Each applier carries one record of its domain into DB_C_PAIE, checking its command and the rows
+// concerned first, so that a record applied twice writes only once; each write adds one line to
+// the matching report list of the TMajPaie. Text values reach SQL as escaped Jet literals, so a
+// double quote is stored as written. A failing statement or a value that cannot be read raises,
+// except in the payroll plan applier, the deletions of rubrique lines and rubriques, and the
+// reading of OD and DUCS parameters, whose failures are ignored.
+
+class TMajPaie;
+
+// A rubrique calculation line ("RUB").
+struct TypeLigneRubrique {
+    int RubCode = 0, LrR1 = 0, LrR2 = 0, LrR3 = 0, LrOrdre = 0;
+    QString LrOPE, LrF1, LrF2, LrF3, LrNote;
+    quint8 LrE1 = 0, LrE2 = 0, LrE3 = 0;
+};
+
+// A payroll plan line ("PLP"); a blank date is day 0 (30/12/1899).
+struct TypeLignePlanPaie {
+    QString Lpp_Cpt_Sal_Deb, Lpp_Cpt_Sal_Cre, Lpp_Cpt_Pat_Deb, Lpp_Cpt_Pat_Cre, Lpp_Nat_Ass, Lpp_Code_Org,
+        Tb_Code, Ld_Code, Pp_Code, Rub_Lib, Lpp_Code_Spec, Lpp_Code_Qual;
+    qint16 Lpp_Per_Deb_Val_Annee = 0, Lpp_Per_Deb_Val_Mois = 0, Lpp_Per_Deb_Val_Jour = 0;
+    qint16 Lpp_Per_Fin_Val_Annee = 0, Lpp_Per_Fin_Val_Mois = 0, Lpp_Per_Fin_Val_Jour = 0;
+    int Rub_Code = 0;
+};
+
+// The OD and DUCS parameters of a rubrique ("POD").
+struct TypeParamODDucs {
+    int Rub_Code = 0;
+    QString Pod_Sal_Deb, Pod_Sal_Cre, Pod_Chg_Deb, Pod_Chg_Cre, Pod_Icp_Deb, Pod_Icp_Cre, Pod_Exclure,
+        Pod_Nat_Ass, Pod_Code_Org, Tb_Code, Ld_Code, Pod_Code_Spec, Pod_Code_Qual;
+};
+
+// A general variable of one month ("VAR"); an amount whose recovery flag is off is written NULL.
+struct TypeVariable {
+    int Var_Code = 0, Var_Annee = 0, Var_Mois = 0;
+    QString Var_Nat, Var_Lib;
+    bool Var_CRDS = false, Var_TCPP = false;
+    bool RecupMT1 = false, RecupMT2 = false, RecupMT3 = false, RecupMT4 = false, RecupMT5 = false,
+         RecupMT6 = false;
+    Monnaie Var_Base_Sal, Var_Tx_Sal, Var_Mt_Sal, Var_Base_Pat, Var_Tx_Pat, Var_Mt_Pat;
+};
+
+// The operator (1 to 20) and operand kind (1 to 9) of a rubrique line by their number; empty text
+// for a blank, non-numeric or out-of-range value.
+QString OperateurLigneRubrique(const QString& Valeur);
+QString OperandeLigneRubrique(const QString& Valeur);
+
+// Working records read from a change record. LireLigneRubrique raises (EConvertError) on a key,
+// order or number that is not an integer and on an exponent outside 0 to 255; LireLignePlanPaie
+// and LireVariable raise on what they cannot read; LireParamODDucs gives Rub_Code -1 and empty
+// texts instead.
+TypeLigneRubrique LireLigneRubrique(const TypeMajPaie& Enreg);
+TypeLignePlanPaie LireLignePlanPaie(const TypeMajPaie& Enreg);
+TypeParamODDucs LireParamODDucs(const TypeMajPaie& Enreg);
+TypeVariable LireVariable(const TypeMajPaie& Enreg);
+
+// Whether the rubrique exists in the reference commons, else in the firm's.
+bool RubriqueExiste(int Code);
+bool TypeBordereauExiste(const QString& TbCode);
+// Adds the fund type (trimmed) unless it is blank.
+void AjouterTypeBordereau(const QString& TbCode);
+
+// The appliers, one per domain.
+void AppliquerLigneRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg);       // "RUB"
+void AppliquerLignePlanPaie(TMajPaie& Maj, const TypeMajPaie& Enreg);       // "PLP"
+void AppliquerParamODDucs(TMajPaie& Maj, const TypeMajPaie& Enreg);         // "POD"
+void AppliquerLibelle(TMajPaie& Maj, const TypeMajPaie& Enreg);             // "LIB"
+void AppliquerLibelleDucs(TMajPaie& Maj, const TypeMajPaie& Enreg);         // "LOD"
+void AppliquerVariable(TMajPaie& Maj, const TypeMajPaie& Enreg);            // "VAR"
+void AppliquerFichierDonnees(TMajPaie& Maj, const TypeMajPaie& Enreg);      // "FIC"
+void AppliquerSuppressionRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg); // "SRU"
+void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg);         // "CAI"
+
+// The applier of the record's domain; false, nothing done, for an unknown domain.
+bool AppliquerEnregistrementMaj(TMajPaie& Maj, const TypeMajPaie& Enreg);
+// The wait window's text while a record of the domain is applied.
+QString TexteAttenteDomaine(const QString& Domaine);
+
+// ---- The payroll reference-data update
+
+// Brings the firm's payroll commons (DB_C_PAIE) up to the version of the reference commons'
+// MAJ_PAIE: exports the pending records into the update file, copies C_PAIE.MDB onto C_PAIE.SAV,
+// applies the file in a wait window, shows the report of the changes, stores the new version in
+// VERSION_SOCIALE, then runs the one-time corrections of firms below versions 40 and 87.
+class TMajPaie {
+public:
+    TMajPaie();
+    ~TMajPaie();
+    TMajPaie(const TMajPaie&) = delete;
+    TMajPaie& operator=(const TMajPaie&) = delete;
+
+    // Whether the report shows at the end of the processing.
+    bool AfficherRapport = true;
+    const QString& FichierMJP() const { return FFichierMJP; }
+    void SetFichierMJP(const QString& Valeur) { FFichierMJP = Valeur; }
+    TImportationSeqRub& SeqRub() const { return *seqRub_; }
+    TAttente& Attente() const { return *attente_; }
+
+    // The report lists, one per domain.
+    QStringList RapportRubrique, RapportPlanPaie, RapportLibelle, RapportLibelleDucs, RapportParamODDucs,
+        RapportVariable, RapportFicDonnees, RapportSuppRubrique, RapportLigneCaisse;
+
+    // The update. A failure of the export or of the processing has been shown by the wait window:
+    // the update stops there (the records applied before stay, the version does not move, the
+    // corrections do not run). A failure of the corrections passes on.
+    void MettreAJour(bool AfficherCompteRendu);
+
+private:
+    int VersionReference();
+    int VersionSociale();
+    void EcrireVersionSociale(int Version);
+    void SauvegarderCommuns();
+    void LancerTraitementMJP();
+    void TraiterFichierMJP();
+    void AfficherRapportMaj();
+    void CorrectionsAvantVersion40();
+    void CorrectionsAvantVersion87();
+    // Moves the lines of the institutions Institutions found in funds also holding a line of one
+    // of Voisines into the fund CaisseCible (unless it holds the rubrique already).
+    void DeplacerLignesCaisse(const QStringList& Institutions, const QStringList& Voisines,
+                              const QString& CaisseCible);
+    bool LigneCaisseAbsente(const QString& TbCode, int RubCode);
+    void DupliquerBordereau(const QString& NouveauCode, const QString& NumAgr, const QString& CodeCaisse,
+                            const QString& Libelle, const QString& CodeSource);
+    QList<QStringList*> rapports();
+
+    QString FFichierMJP;
+    std::unique_ptr<TImportationSeqRub> seqRub_;
+    std::unique_ptr<TAttente> attente_;
+};

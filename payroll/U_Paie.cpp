@@ -19,6 +19,7 @@
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <optional>
+#include <QtCore/QRegularExpression>
 
 namespace {
 const QString kDPaie = QStringLiteral("DB_D_PAIE");
@@ -625,4 +626,18 @@ bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int El
     if (bloc)
         bloc->Valider();
     return true;
+}
+
+QList<std::pair<QString, QString>> AnciensSiretURSSAF() {
+    QList<std::pair<QString, QString>> anciens;
+    auto offices = CreerObjetRequete(QStringLiteral("DB_C_PAIECD"),
+                                     QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_ANC_SIRET <> \"\")"));
+    static const QRegularExpression finLigne(QStringLiteral("\r\n|\n|\r"));
+    for (offices->First(); !offices->Eof(); offices->Next()) {
+        const QString siret = offices->FieldByName(QStringLiteral("LU_SIRET"))->AsString();
+        for (const QString& ancien : offices->FieldByName(QStringLiteral("LU_ANC_SIRET"))->AsString().split(finLigne))
+            if (!ancien.isEmpty())
+                anciens.append({ancien, siret});
+    }
+    return anciens;
 }

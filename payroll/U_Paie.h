@@ -11,9 +11,11 @@
 
 #include <QtCore/QChar>
 #include <QtCore/QString>
+#include <QtCore/QList>
 #include <array>
 #include <map>
 #include <memory>
+#include <utility>
 
 class TMemDataSet;
 class TZuvDataBase;
@@ -65,6 +67,10 @@ void MettreAJourEtablissementsDossier(TMemDataSet* Etablissements = nullptr);
 // Converts to the currency Monnaie ("F" or "E") the amounts of a payslip line that the
 // rubrique's conversion line (LR_OPE "CFE") marks.
 void ConvertirMontantsLigneBulletin(int RubCode, std::array<Monnaie, 10>& Montants, QChar Monnaie);
+
+// The URSSAF offices' former SIRET of the reference commons (LISTE_URSSAF of DB_C_PAIECD: each
+// non-empty line of LU_ANC_SIRET), each paired with the office's LU_SIRET, in reading order.
+QList<std::pair<QString, QString>> AnciensSiretURSSAF();
 
 // Constant tables of the payroll parameters.
 struct TEnregGrille {

@@ -2,6 +2,8 @@
 // runtime folder and registry (so parallel test programs never share the error log, fixed-name
 // files or registry values)
 // and runs under a QApplication on the offscreen platform, so widget tests need no display.
+#include "foundation/U_CreerFiches.h"
+
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         resultat = RUN_ALL_TESTS();
+        // Forms the process-wide factory still holds go before the application object, as at the
+        // program's stop.
+        LibererFabriqueFiches();
     }
     if (runtime)
         QDir(QString::fromLocal8Bit(runtime)).removeRecursively();

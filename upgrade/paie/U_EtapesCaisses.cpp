@@ -11,8 +11,8 @@
 #include "platform/Plateforme.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "upgrade/paie/U_LecturesPaie.h"
+#include "payroll/U_Paie.h"
 
-#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -229,17 +229,7 @@ void TMajMornayDossier::Executer() {
 void TMajURSSAFDossier::Executer() {
     VerifierBasesOuvertes({kCPaieCD});
     // Former SIRET -> new SIRET, in the offices' order (the first pair found wins).
-    QList<std::pair<QString, QString>> anciens;
-    {
-        auto offices = CreerObjetRequete(kCPaieCD, QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_ANC_SIRET <> \"\")"));
-        static const QRegularExpression finLigne(QStringLiteral("\r\n|\n|\r"));
-        for (offices->First(); !offices->Eof(); offices->Next()) {
-            const QString siret = offices->FieldByName(QStringLiteral("LU_SIRET"))->AsString();
-            for (const QString& ancien : offices->FieldByName(QStringLiteral("LU_ANC_SIRET"))->AsString().split(finLigne))
-                if (!ancien.isEmpty())
-                    anciens.append({ancien, siret});
-        }
-    }
+    const QList<std::pair<QString, QString>> anciens = AnciensSiretURSSAF();
     if (MillesimeBase(Param) <= 2012)
         return;
     TConnexionEtape connexion(kDossier);

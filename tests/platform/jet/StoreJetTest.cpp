@@ -2,6 +2,7 @@
 // atomicity, transactions, counters, passwords, foreign files, sharing and locks.
 #include "FixtureJet.h"
 #include "platform/Monnaie.h"
+#include "platform/jet/JetCopie.h"
 #include "platform/jet/JetFonctions.h"
 #include <sqlite3.h>
 #include <QtCore/QDir>
@@ -741,6 +742,31 @@ TEST_F(StoreJet, CompactageDUneBaseFermee) {
     compacte.executer(QStringLiteral("INSERT INTO ECRITURE (LE_DEB_PIV) VALUES (0.123456)")); // triggers kept
     EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
     EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore); // target exists
+}
+
+// A copy of a base open here, with its password, written over an older file; a target that cannot
+// be written leaves the older file and no partial copy.
+TEST_F(StoreJet, CopieDUneBaseOuverte) {
+    remplirEcritures();
+    store().changerMotDePasse(QString(), QStringLiteral("mdp"));
+    const QString cible = dossier_.fichier(QStringLiteral("C_PAIE.SAV"));
+    {
+        QFile ancienne(cible);
+        ASSERT_TRUE(ancienne.open(QIODevice::WriteOnly) && ancienne.write("ancienne") > 0);
+    }
+    EXPECT_THROW(CopierBaseJet(chemin_, cible, QStringLiteral("faux")), EJetStore);
+    CopierBaseJet(chemin_, cible, QStringLiteral("mdp"));
+    store().executer(QStringLiteral("DELETE * FROM ECRITURE"));
+    {
+        EXPECT_THROW(TJetStore(cible, QStringLiteral("faux")), EJetStore);
+        TJetStore copie(cible, QStringLiteral("mdp"));
+        EXPECT_EQ(copie.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = '411a'")).lignes[0][0].toLongLong(), 3);
+    }
+    const QString dossierCible = dossier_.fichier(QStringLiteral("occupe/C_PAIE.SAV"));
+    ASSERT_TRUE(QDir().mkpath(dossierCible + QStringLiteral("/x")));
+    EXPECT_THROW(CopierBaseJet(chemin_, dossierCible, QStringLiteral("mdp")), EJetStore);
+    EXPECT_TRUE(QFileInfo(dossierCible).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dossierCible + QStringLiteral(".copie")));
 }
 
 TEST_F(StoreJet, CurseurFiniResteFini) {

@@ -159,9 +159,7 @@ protected:
 // identity, whatever their type among those read; a label holding a double quote is stored as read;
 // a return that matches no former SIRET is left alone; a vintage up to 2012 is not touched.
 TEST_F(Urssaf, URSSAFDossier) {
-    executer(cPaieCD(), {u"CREATE TABLE LISTE_URSSAF (LU_SIRET TEXT(14), LU_ANC_SIRET MEMO, LU_LIB TEXT(50), "
-                         "LU_ADRESSE_1 TEXT(32), LU_ADRESSE_2 TEXT(32), LU_CP TEXT(5), LU_VILLE TEXT(32), LU_NNE TEXT(20))"_s,
-                         u"INSERT INTO LISTE_URSSAF VALUES ('11111111100011', '22222222200022' & CHR(13) & CHR(10) & "
+    executer(cPaieCD(), {u"INSERT INTO LISTE_URSSAF VALUES ('11111111100011', '22222222200022' & CHR(13) & CHR(10) & "
                          "'33333333300033', 'URSSAF \"Nord\"', '1 rue A', 'BP 2', '59000', 'LILLE', 'NNE1')"_s,
                          u"INSERT INTO LISTE_URSSAF VALUES ('44444444400044', '', 'Autre', '', '', '', '', '')"_s});
     const QString b = basePaie(2015);

@@ -82,6 +82,7 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     CrochetsPaie().SynchroniserCaisses = {};
     CrochetsPaie().CopierBordereauDossier = {};
     CrochetsPaie().VersionCaisseReference = {};
+    CrochetsPaie().MettreAJourReferences = {};
     CrochetsPaie().AjouterNouvellesLignesCaisse = {};
 
     // A wrong password ends the program once the commons are open and up to date.
@@ -138,6 +139,7 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
                 CrochetsPaie().CreerModuleInfosVariables);
     EXPECT_TRUE(CrochetsPaie().SynchroniserCaisses && CrochetsPaie().CopierBordereauDossier &&
                 CrochetsPaie().VersionCaisseReference && CrochetsPaie().AjouterNouvellesLignesCaisse);
+    EXPECT_TRUE(CrochetsPaie().MettreAJourReferences);
     {
         TJetStore s(commun);
         EXPECT_EQ(s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(), version + 1);

@@ -1,0 +1,61 @@
+// The generated firm's payroll commons opened by the payroll data module, with the structure the
+// update writes that the generated commons lack (the OD and DUCS parameters, the accounts and
+// codes of the payroll plan lines), a firm rubrique 100 and a reference rubrique 200, the plans
+// 01 to 03, the temporary folder and the error log in the test's folder.
+#pragma once
+#include "payroll/U_MajPaie.h"
+
+#include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/U_JournalErreurs.h"
+#include "tests/payroll/seqrub/FixtureSeqRub.h"
+#include "tests/support/FixtureEtapesPaie.h"
+
+using namespace Qt::StringLiterals;
+
+class FixtureMajPaie : public FixtureEtapesPaie {
+protected:
+    void SetUp() override {
+        FixtureEtapesPaie::SetUp();
+        repTemporaire_ = RepTemporaire;
+        RepTemporaire = dossier.fichier(u"tmp"_s);
+        QDir().mkpath(RepTemporaire);
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), u"majpaie.rpt"_s, true));
+        QStringList instructions{
+            u"CREATE TABLE PARAM_OD_DUCS (RUB_CODE LONG, POD_SAL_DEB TEXT(13), POD_SAL_CRE TEXT(13), "
+            u"POD_CHG_DEB "
+            "TEXT(13), POD_CHG_CRE TEXT(13), POD_ICP_DEB TEXT(13), POD_ICP_CRE TEXT(13), POD_EXCLURE BIT, "
+            "POD_NAT_ASS "
+            "TEXT(10), POD_CODE_ORG TEXT(10), TB_CODE TEXT(10), LD_CODE TEXT(10), POD_CODE_SPEC TEXT(10), "
+            "POD_CODE_QUAL TEXT(10))"_s,
+            u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB) VALUES (100, 'Salaire')"_s,
+            u"INSERT INTO PLAN_PAIE (PP_CODE) VALUES ('01')"_s,
+            u"INSERT INTO PLAN_PAIE (PP_CODE) VALUES ('02')"_s,
+            u"INSERT INTO PLAN_PAIE (PP_CODE) VALUES ('03')"_s,
+        };
+        for (const char* c :
+             {"LPP_CPT_SAL_DEB", "LPP_CPT_SAL_CRE", "LPP_CPT_PAT_DEB", "LPP_CPT_PAT_CRE", "LPP_NAT_ASS",
+              "LPP_CODE_ORG", "TB_CODE", "LD_CODE", "LPP_CODE_SPEC", "LPP_CODE_QUAL"})
+            instructions << u"ALTER TABLE LIGNE_PLAN_PAIE ADD COLUMN %1 TEXT(13)"_s.arg(QLatin1String(c));
+        TJetStore s(cPaie());
+        for (const QString& sql : instructions)
+            s.executer(sql);
+        executer(cPaieCD(), {u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB) VALUES (200, 'Prime')"_s});
+    }
+    void TearDown() override {
+        FermerFichierErreurs();
+        RepTemporaire = repTemporaire_;
+        FixtureEtapesPaie::TearDown();
+    }
+
+    // A change record from its line (version included).
+    static TypeMajPaie enreg(const QString& ligne) {
+        TypeMajPaie e;
+        LireLigneMJP(ligne, 0, e);
+        return e;
+    }
+    QStringList paie(const QString& sql) const { return lignes(cPaie(), sql); }
+    static QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+
+private:
+    QString repTemporaire_;
+};
