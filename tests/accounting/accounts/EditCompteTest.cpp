@@ -218,7 +218,11 @@ TEST_F(EditCompte, ClicSurLaListe) {
     attendreRecherche();
     ASSERT_TRUE(liste()->isVisible());
     QWidget* vue = liste()->viewport();
-    const QPoint centre = liste()->visualItemRect(liste()->topLevelItem(1)).center();
+    // The view lays its items out from a deferred timer; on a busy machine it may not have run yet.
+    liste()->doItemsLayout();
+    const QRect rect = liste()->visualItemRect(liste()->topLevelItem(1));
+    ASSERT_TRUE(rect.isValid());
+    const QPoint centre = rect.center();
     QMouseEvent appui(QEvent::MouseButtonPress, centre, vue->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(vue, &appui);
