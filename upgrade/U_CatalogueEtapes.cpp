@@ -2,6 +2,7 @@
 
 #include "foundation/U_Executer.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "upgrade/compta/U_EtapesTVA.h"
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "upgrade/fiscal/U_EtapesDetail.h"
 #include "upgrade/fiscal/U_EtapesExtraComptable.h"
@@ -247,6 +248,15 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMaj2036DET"), fabrique<TMaj2036DET>()},
         {QStringLiteral("TMajRecup2036_2012"), fabrique<TMajRecup2036_2012>()},
         {QStringLiteral("TMajRecup2069RCI_2016"), fabrique<TMajRecup2069RCI_2016>()},
+        // VAT (compta/): rate rows and accounts' return line codes, the review base's
+        // reconciliation rows.
+        {QStringLiteral("TRecupererRapprochementTVA"), fabrique<TRecupererRapprochementTVA>()},
+        {QStringLiteral("TMajDateRevORITVADecaiss"), fabrique<TMajDateRevORITVADecaiss>()},
+        {QStringLiteral("TMajCodeTVA2014"), fabrique<TMajCodeTVA2014>()},
+        {QStringLiteral("TMajCodeTVA201403"), fabrique<TMajCodeTVA201403>()},
+        {QStringLiteral("TMajTVA2022Ca3"), fabrique<TMajTVA2022Ca3>()},
+        {QStringLiteral("TMajColOGCodeTVAExo"), fabrique<TMajColOGCodeTVAExo>()},
+        {QStringLiteral("TMajCerfaTVADosReg"), fabrique<TMajCerfaTVADosReg>()},
         // Reference data (reference/): the dossiers' legal-status codes, the review base's resets
         // and flags, the CO2 ceilings.
         {QStringLiteral("TMajConvStatut"), fabrique<TMajConvStatut>()},
