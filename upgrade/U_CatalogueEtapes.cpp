@@ -2,6 +2,7 @@
 
 #include "foundation/U_Executer.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "upgrade/compta/U_EtapesEcritures.h"
 #include "upgrade/compta/U_EtapesTVA.h"
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "upgrade/fiscal/U_EtapesDetail.h"
@@ -257,6 +258,15 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajTVA2022Ca3"), fabrique<TMajTVA2022Ca3>()},
         {QStringLiteral("TMajColOGCodeTVAExo"), fabrique<TMajColOGCodeTVAExo>()},
         {QStringLiteral("TMajCerfaTVADosReg"), fabrique<TMajCerfaTVADosReg>()},
+        // Entries and lettering (compta/): parked lettering codes and labels, bank statements,
+        // free-field accounts, web-basket marks, the archive row of key 0, quantity units.
+        {QStringLiteral("TRecupLettrage5Caracteres"), fabrique<TRecupLettrage5Caracteres>()},
+        {QStringLiteral("TMajCptLibLet"), fabrique<TMajCptLibLet>()},
+        {QStringLiteral("TRecupDateRappro"), fabrique<TRecupDateRappro>()},
+        {QStringLiteral("TMajCptChampLibre"), fabrique<TMajCptChampLibre>()},
+        {QStringLiteral("TMajSuppChampsECR_HE_VERIF_PANIERE"), fabrique<TMajSuppChampsECR_HE_VERIF_PANIERE>()},
+        {QStringLiteral("TMajTableArchivage"), fabrique<TMajTableArchivage>()},
+        {QStringLiteral("TMajUnite"), fabrique<TMajUnite>()},
         // Reference data (reference/): the dossiers' legal-status codes, the review base's resets
         // and flags, the CO2 ceilings.
         {QStringLiteral("TMajConvStatut"), fabrique<TMajConvStatut>()},
