@@ -2,6 +2,7 @@
 
 #include "foundation/U_Executer.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "upgrade/compta/U_EtapesComptes.h"
 #include "upgrade/compta/U_EtapesEcritures.h"
 #include "upgrade/compta/U_EtapesTVA.h"
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
@@ -267,6 +268,19 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajSuppChampsECR_HE_VERIF_PANIERE"), fabrique<TMajSuppChampsECR_HE_VERIF_PANIERE>()},
         {QStringLiteral("TMajTableArchivage"), fabrique<TMajTableArchivage>()},
         {QStringLiteral("TMajUnite"), fabrique<TMajUnite>()},
+        // Account and dossier records (compta/): buildings' codes, analytic flags, associates,
+        // relaunch levels, membership number, pointing details, groupings, print parameters,
+        // reciprocal accounts' firm, dividends' levy rate.
+        {QStringLiteral("TMajConversionInfosImmeubles"), fabrique<TMajConversionInfosImmeubles>()},
+        {QStringLiteral("TMajAnaCpt"), fabrique<TMajAnaCpt>()},
+        {QStringLiteral("TMajCptAssocie"), fabrique<TMajCptAssocie>()},
+        {QStringLiteral("TMajRecupDOS_NIV_REL"), fabrique<TMajRecupDOS_NIV_REL>()},
+        {QStringLiteral("TTransfertLISTE_DOSSIERVersPARAMETRE"), fabrique<TTransfertLISTE_DOSSIERVersPARAMETRE>()},
+        {QStringLiteral("TMajTransfertCRCodeDetailCRPointage"), fabrique<TMajTransfertCRCodeDetailCRPointage>()},
+        {QStringLiteral("TMajRegroup"), fabrique<TMajRegroup>()},
+        {QStringLiteral("TMajDoublonDossierAnnuel"), fabrique<TMajDoublonDossierAnnuel>()},
+        {QStringLiteral("TMajCabinetReciprocite"), fabrique<TMajCabinetReciprocite>()},
+        {QStringLiteral("TMaj27772018"), fabrique<TMaj27772018>()},
         // Reference data (reference/): the dossiers' legal-status codes, the review base's resets
         // and flags, the CO2 ceilings.
         {QStringLiteral("TMajConvStatut"), fabrique<TMajConvStatut>()},
