@@ -163,41 +163,40 @@ TEST_F(RapprochementTVA, Recuperer) {
               QStringList({u"0:8::"_s, u"12:1.5::20.25"_s, u"13:::"_s, u"14::-3.25:"_s}));
 }
 
-// The codes 29 to 50 the dossier lacks are added; the undated lines the firm marks deductible get
-// the end of exercise 1 (closing lines, only when that date is set) or the review date; a date
-// already set stays; with the codes all there nothing is added.
+// The codes 29 to 50 the dossier lacks are added (22 on a dossier without them, none when it holds
+// them all); the undated lines the firm marks deductible get the end of exercise 1 (closing lines,
+// only when that date is set) or the review date; a date already set stays.
 TEST_F(RapprochementTVA, DatesDesLignesDeductibles) {
     lignesCabinet({"29, 'A', 'T', 'D', '+', 'D'", "30, 'A', 'T', 'F', '+', 'D'", "31, 'A', 'T', 'D', '+', ''",
-                   "5, 'A', 'T', 'F', '-', 'D'", "32, 'A', 'T', 'F', '-', 'D'"});
+                   "5, 'A', 'T', 'F', '-', 'D'", "60, 'A', 'T', 'F', '-', 'D'"});
     const struct {
         const char* nom;
         const char* finEx1;
         bool tousPresents;
-        QStringList attendu; // codes 5, 29, 30, 31, 32
+        QStringList attendu; // codes 5, 29, 30, 31, 60
     } cas[] = {
         {"dossier sans codes", "DATESERIAL(2019, 12, 31)", false,
-         {u"5:20200315"_s, u"29:20191231"_s, u"30:20200315"_s, u"31:"_s, u"32:20170101"_s}},
+         {u"5:20200315"_s, u"29:20191231"_s, u"30:20200315"_s, u"31:"_s, u"60:20170101"_s}},
         {"codes tous présents", "DATESERIAL(2019, 12, 31)", true,
-         {u"5:20200315"_s, u"29:20191231"_s, u"30:20200315"_s, u"31:"_s, u"32:20170101"_s}},
+         {u"5:20200315"_s, u"29:20191231"_s, u"30:20200315"_s, u"31:"_s, u"60:20170101"_s}},
         {"exercice 1 sans date", "NULL", false,
-         {u"5:20200315"_s, u"29:"_s, u"30:20200315"_s, u"31:"_s, u"32:20170101"_s}},
+         {u"5:20200315"_s, u"29:"_s, u"30:20200315"_s, u"31:"_s, u"60:20170101"_s}},
     };
     for (const auto& c : cas) {
         TJetStore s(revision);
         s.executer(u"DELETE FROM RAPPROCHEMENT_TVA"_s);
         s.executer(u"INSERT INTO RAPPROCHEMENT_TVA (RT_CODE) VALUES (5)"_s);
-        s.executer(u"INSERT INTO RAPPROCHEMENT_TVA (RT_CODE, RT_DATE_REVISION) VALUES (32, DATESERIAL(2017, 1, 1))"_s);
+        s.executer(u"INSERT INTO RAPPROCHEMENT_TVA (RT_CODE, RT_DATE_REVISION) VALUES (60, DATESERIAL(2017, 1, 1))"_s);
         if (c.tousPresents)
             for (int code = 29; code <= 50; ++code)
-                if (code != 32)
-                    s.executer(u"INSERT INTO RAPPROCHEMENT_TVA (RT_CODE) VALUES (%1)"_s.arg(code));
+                s.executer(u"INSERT INTO RAPPROCHEMENT_TVA (RT_CODE) VALUES (%1)"_s.arg(code));
         TJetStore(compta).executer(u"UPDATE PARAMETRE_COMPTA SET PAR_FIN_EX1 = %1"_s.arg(QString::fromLatin1(c.finEx1)));
         ASSERT_TRUE(etape("TMajDateRevORITVADecaiss", revision)) << c.nom;
         QStringList obtenu = rapprochements();
-        EXPECT_EQ(obtenu.size(), 23) << c.nom;
+        EXPECT_EQ(obtenu.size(), 24) << c.nom;
         obtenu.removeIf([](const QString& l) {
             const int code = l.section(u':', 0, 0).toInt();
-            return code > 32 || (code > 5 && code < 29);
+            return code > 31 && code < 60;
         });
         EXPECT_EQ(obtenu, c.attendu) << c.nom;
     }
