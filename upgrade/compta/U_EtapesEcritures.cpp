@@ -97,7 +97,7 @@ void TMajCptLibLet::Executer() {
                                         "NULL)) AND (TMP_CPT_LIB IS NOT NULL) AND (TRIM(TMP_CPT_LIB) <> \"\")"));
     // The engine writes the new version after the script's last line: this is the version the
     // base had when its upgrade began.
-    if (VersionBase(kCompta) != 347)
+    if (VersionBase(kCompta, compta.Base().NomTableVersion) != 347)
         return;
     QString derniere;
     bool trouvee = false;
