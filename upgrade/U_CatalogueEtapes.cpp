@@ -2,6 +2,9 @@
 
 #include "foundation/U_Executer.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "upgrade/compta/U_EtapesComptes.h"
+#include "upgrade/compta/U_EtapesEcritures.h"
+#include "upgrade/compta/U_EtapesTVA.h"
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "upgrade/fiscal/U_EtapesDetail.h"
 #include "upgrade/fiscal/U_EtapesExtraComptable.h"
@@ -247,6 +250,37 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMaj2036DET"), fabrique<TMaj2036DET>()},
         {QStringLiteral("TMajRecup2036_2012"), fabrique<TMajRecup2036_2012>()},
         {QStringLiteral("TMajRecup2069RCI_2016"), fabrique<TMajRecup2069RCI_2016>()},
+        // VAT (compta/): rate rows and accounts' return line codes, the review base's
+        // reconciliation rows.
+        {QStringLiteral("TRecupererRapprochementTVA"), fabrique<TRecupererRapprochementTVA>()},
+        {QStringLiteral("TMajDateRevORITVADecaiss"), fabrique<TMajDateRevORITVADecaiss>()},
+        {QStringLiteral("TMajCodeTVA2014"), fabrique<TMajCodeTVA2014>()},
+        {QStringLiteral("TMajCodeTVA201403"), fabrique<TMajCodeTVA201403>()},
+        {QStringLiteral("TMajTVA2022Ca3"), fabrique<TMajTVA2022Ca3>()},
+        {QStringLiteral("TMajColOGCodeTVAExo"), fabrique<TMajColOGCodeTVAExo>()},
+        {QStringLiteral("TMajCerfaTVADosReg"), fabrique<TMajCerfaTVADosReg>()},
+        // Entries and lettering (compta/): parked lettering codes and labels, bank statements,
+        // free-field accounts, web-basket marks, the archive row of key 0, quantity units.
+        {QStringLiteral("TRecupLettrage5Caracteres"), fabrique<TRecupLettrage5Caracteres>()},
+        {QStringLiteral("TMajCptLibLet"), fabrique<TMajCptLibLet>()},
+        {QStringLiteral("TRecupDateRappro"), fabrique<TRecupDateRappro>()},
+        {QStringLiteral("TMajCptChampLibre"), fabrique<TMajCptChampLibre>()},
+        {QStringLiteral("TMajSuppChampsECR_HE_VERIF_PANIERE"), fabrique<TMajSuppChampsECR_HE_VERIF_PANIERE>()},
+        {QStringLiteral("TMajTableArchivage"), fabrique<TMajTableArchivage>()},
+        {QStringLiteral("TMajUnite"), fabrique<TMajUnite>()},
+        // Account and dossier records (compta/): buildings' codes, analytic flags, associates,
+        // relaunch levels, membership number, pointing details, groupings, print parameters,
+        // reciprocal accounts' firm, dividends' levy rate.
+        {QStringLiteral("TMajConversionInfosImmeubles"), fabrique<TMajConversionInfosImmeubles>()},
+        {QStringLiteral("TMajAnaCpt"), fabrique<TMajAnaCpt>()},
+        {QStringLiteral("TMajCptAssocie"), fabrique<TMajCptAssocie>()},
+        {QStringLiteral("TMajRecupDOS_NIV_REL"), fabrique<TMajRecupDOS_NIV_REL>()},
+        {QStringLiteral("TTransfertLISTE_DOSSIERVersPARAMETRE"), fabrique<TTransfertLISTE_DOSSIERVersPARAMETRE>()},
+        {QStringLiteral("TMajTransfertCRCodeDetailCRPointage"), fabrique<TMajTransfertCRCodeDetailCRPointage>()},
+        {QStringLiteral("TMajRegroup"), fabrique<TMajRegroup>()},
+        {QStringLiteral("TMajDoublonDossierAnnuel"), fabrique<TMajDoublonDossierAnnuel>()},
+        {QStringLiteral("TMajCabinetReciprocite"), fabrique<TMajCabinetReciprocite>()},
+        {QStringLiteral("TMaj27772018"), fabrique<TMaj27772018>()},
         // Reference data (reference/): the dossiers' legal-status codes, the review base's resets
         // and flags, the CO2 ceilings.
         {QStringLiteral("TMajConvStatut"), fabrique<TMajConvStatut>()},

@@ -6,7 +6,9 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
 #include "foundation/U_UtilsDiversTexte.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "platform/Chemins.h"
+#include "platform/DateJour.h"
 
 #include <QtCore/QFileInfo>
 #include <algorithm>
@@ -50,6 +52,26 @@ QString CheminMillesimePrecedent(const QString& chemin) {
     const qsizetype point = nom.indexOf(u'.');
     nom.replace(point - 4, 4, QString::number(millesime - 1).rightJustified(4, u'0'));
     return TrouverFichierSansCasse(info.path(), nom);
+}
+
+QString CheminBaseVoisine(const QString& chemin, const QString& nom) {
+    const QString dossier = QFileInfo(CheminUnix(chemin)).path();
+    const QString trouve = TrouverFichierSansCasse(dossier, nom);
+    return trouve.isEmpty() ? JoindreChemin(dossier, nom) : trouve;
+}
+
+std::unique_ptr<TZuvQuery> RequeteDossierBase(const QString& chemin, const QString& colonnes) {
+    const QString commun = QStringLiteral("DB_C_COMMUN");
+    VerifierBasesOuvertes({commun});
+    QString cabinet, dossier;
+    CabinetDossierBase(chemin, cabinet, dossier);
+    return CreerObjetRequete(commun, QStringLiteral("SELECT %1 FROM DOSSIER WHERE ((CAB_CODE = %2) AND (DOS_CODE = %3))")
+                                         .arg(colonnes, LitteralTexteJet(cabinet), LitteralTexteJet(dossier)));
+}
+
+QString DateSerialSQL(double jour) {
+    const QDate d = jour == 0 ? DateOrigineJours() : JourEnDate(jour);
+    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
 void VerifierBasesOuvertes(const QStringList& nomsLogiques) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TZuvDataBase;
+class TZuvQuery;
 
 // The number made of the four characters just before the first "." of the file name of a base
 // path (D_PAIE2019.MDB gives 2019); 0 when they are not a number. The folder never counts.
@@ -26,6 +27,18 @@ void CabinetDossierBase(const QString& chemin, QString& codeCabinet, QString& co
 // The file of the previous vintage beside the base (D_PAIE2019.MDB gives D_PAIE2018.MDB, found
 // without regard to case); empty when the base has no vintage.
 QString CheminMillesimePrecedent(const QString& chemin);
+
+// Another base of the folder that holds this one ("D_COMPTA.MDB" beside a D_REVISION.MDB), found
+// without regard to case; the joined path when there is none.
+QString CheminBaseVoisine(const QString& chemin, const QString& nom);
+
+// The columns (a select list) of the DOSSIER row of DB_C_COMMUN for the firm and dossier codes of
+// the base's folder: the dossier being upgraded, whichever dossier the application has open. The
+// query is empty when there is no such row; EGestion when DB_C_COMMUN is not open.
+std::unique_ptr<TZuvQuery> RequeteDossierBase(const QString& chemin, const QString& colonnes);
+
+// "DATESERIAL(y, m, d)" of a day number; 0 (no date) gives 30 December 1899.
+QString DateSerialSQL(double jour);
 
 // Raises EGestion naming the first of these logical bases ("DB_D_COMPTA"...) that is not open;
 // a step calls it before writing anything.

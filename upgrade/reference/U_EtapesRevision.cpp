@@ -2,18 +2,15 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "platform/Chemins.h"
 #include "platform/DateJour.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 
-#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 
 namespace {
 
 const QString kRevision = QStringLiteral("DB_MAJ_D_REVISION");
 const QString kCompta = QStringLiteral("DB_MAJ_D_COMPTA");
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
 const QString kCommunCompta = QStringLiteral("DB_C_COMPTA");
 
 } // namespace
@@ -31,12 +28,8 @@ void TMajReinitCpt6DAS2::Executer() {
     revision.OuvrirBaseDossier(Param);
     // The third parties' accounts come from the D_COMPTA beside the review base: the dossier being
     // upgraded, whichever dossier the application has open.
-    const QString dossier = QFileInfo(CheminUnix(Param)).path();
-    QString compta = TrouverFichierSansCasse(dossier, QStringLiteral("D_COMPTA.MDB"));
-    if (compta.isEmpty())
-        compta = JoindreChemin(dossier, QStringLiteral("D_COMPTA.MDB"));
     TConnexionEtape connexionCompta(kCompta);
-    connexionCompta.OuvrirBaseDossier(compta);
+    connexionCompta.OuvrirBaseDossier(CheminBaseVoisine(Param, QStringLiteral("D_COMPTA.MDB")));
     QHash<qint32, QString> comptes;
     auto tiers = CreerObjetRequete(kCompta, QStringLiteral("SELECT TIER_CODE, CPT_CODE FROM TIERS"));
     for (tiers->First(); !tiers->Eof(); tiers->Next())
@@ -59,13 +52,8 @@ void TMajReinitCpt6DAS2::Executer() {
 }
 
 void TMajCVAEInitMtGroupe::Executer() {
-    VerifierBasesOuvertes({kCommun});
-    QString cabinet, dossier;
-    CabinetDossierBase(Param, cabinet, dossier);
-    auto fin = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_FIN_EX0 FROM DOSSIER WHERE ((CAB_CODE = %1) AND "
-                                                         "(DOS_CODE = %2))")
-                                              .arg(LitteralTexteJet(cabinet), LitteralTexteJet(dossier)));
     // No row or no date: day 0, in 1899.
+    auto fin = RequeteDossierBase(Param, QStringLiteral("DOS_FIN_EX0"));
     const QDate date = fin->IsEmpty() ? QDate() : JourEnDate(fin->Fields(0)->AsDateTime());
     const int annee = date.isValid() ? date.year() : DateOrigineJours().year();
     if (annee <= 2015)
