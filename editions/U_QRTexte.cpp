@@ -1,6 +1,7 @@
 #include "editions/U_QRTexte.h"
 
 #include "editions/F_PrevisuGen.h"
+#include "editions/U_ElementsEdition.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_ImpressionTexte.h"
 #include "platform/Exception.h"
@@ -15,23 +16,6 @@ const QColor Orange(227, 119, 33);
 const QColor Bleu(32, 120, 172);
 const QColor BleuClair(202, 222, 240);
 const QString SautDePage = QStringLiteral("#SDP");
-
-QFont arial(int Taille) {
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(Taille);
-    return f;
-}
-
-// A4 portrait, 10 mm margins, first-page header, last-page footer, printed even when empty.
-std::unique_ptr<::QuickRep> nouveauRapport() {
-    auto r = std::make_unique<::QuickRep>(QStringLiteral("QuickRep"));
-    r->Page = TQRPage{};
-    r->Options.FirstPageHeader = true;
-    r->Options.LastPageFooter = true;
-    r->PrintIfEmpty = true;
-    r->Font = arial(8);
-    return r;
-}
 
 TQRShape* regle(TQRCustomBand& Bande, const QString& Nom, int Haut, int Largeur) {
     auto* s = Bande.Ajouter<TQRShape>(Nom);
@@ -50,7 +34,7 @@ TQRLabel* titre(TQRCustomBand& Bande, int Haut, int Largeur) {
     l->Top = Haut;
     l->Width = Largeur;
     l->Height = 24;
-    l->Font = arial(14);
+    l->Font = PoliceEdition(14);
     l->Color = Orange;
     l->SetAlignment(Qt::AlignHCenter);
     l->AutoSize = false;
@@ -65,34 +49,11 @@ TQRExpr* ligne(TQRStringsBand& Bande, int Largeur, bool Etirer) {
     e->Left = 4;
     e->Width = Largeur - 8;
     e->Height = 13;
-    e->Font = arial(8);
+    e->Font = PoliceEdition(8);
     e->AutoSize = false;
     e->WordWrap = true;
     e->AutoStretch = Etirer;
     return e;
-}
-
-// Date, "- " time and "Page - " number at the right of a footer.
-void donneesSysteme(TQRCustomBand& Bande, int Largeur) {
-    const struct {
-        const char* nom;
-        TQRSysDataType donnee;
-        const char* texte;
-        int droite;
-    } elements[] = {{"QRSysDataDate", qrsDate, "", 170},
-                    {"QRSysDataHeure", qrsTime, "- ", 90},
-                    {"QRSysDataPage", qrsPageNumber, "Page - ", 0}};
-    for (const auto& e : elements) {
-        auto* s = Bande.Ajouter<TQRSysData>(QLatin1String(e.nom));
-        s->Data = e.donnee;
-        s->Text = QLatin1String(e.texte);
-        s->Width = 75;
-        s->Left = Largeur - e.droite - s->Width;
-        s->Top = 5;
-        s->Font = arial(8);
-        s->Color = Bleu;
-        s->SetAlignment(Qt::AlignRight);
-    }
 }
 
 // The page break line: never printed, the lines after it on a new page.
@@ -132,7 +93,7 @@ void executer(TFicheBDD& Fiche, bool Apercu) {
 
 // ---------------------------------------------------------------------------------------------
 
-TFormQRTexte::TFormQRTexte(QWidget* Owner) : TFicheBDD(Owner), rapport_(nouveauRapport()) {
+TFormQRTexte::TFormQRTexte(QWidget* Owner) : TFicheBDD(Owner), rapport_(NouveauRapportEdition()) {
     setObjectName(QStringLiteral("FormQRTexte"));
     QuickRep = rapport_.get();
     const int largeur = rapport_->ZoneImprimable().width();
@@ -147,7 +108,7 @@ TFormQRTexte::TFormQRTexte(QWidget* Owner) : TFicheBDD(Owner), rapport_(nouveauR
     TQRBand* pied = rapport_->AjouterBande(rbPageFooter, QStringLiteral("QRBandPiedPage"));
     pied->Height = 22;
     regle(*pied, QStringLiteral("QRShapePiedPage"), 0, largeur);
-    donneesSysteme(*pied, largeur);
+    AjouterDonneesSystemeEdition(*pied, largeur, 5, Bleu);
 }
 
 TFormQRTexte::~TFormQRTexte() {
@@ -161,7 +122,7 @@ void TFormQRTexte::Remplir(const QString& Titre, const QStringList& Donnees) {
 }
 
 TFormQRTexteGestion::TFormQRTexteGestion(const QString& FctCode, QWidget* Owner)
-    : TFicheBDDEdition(Owner), rapport_(nouveauRapport()) {
+    : TFicheBDDEdition(Owner), rapport_(NouveauRapportEdition()) {
     setObjectName(QStringLiteral("FormQRTexteGestion"));
     QuickRep = rapport_.get();
     SetFctCode(FctCode);
@@ -170,7 +131,7 @@ TFormQRTexteGestion::TFormQRTexteGestion(const QString& FctCode, QWidget* Owner)
     entete->Height = 52;
     QRLabelNomDossier = entete->Ajouter<TQRLabel>(QStringLiteral("QRLabelNomDossier"));
     QRLabelNomDossier->Width = largeur;
-    QRLabelNomDossier->Font = arial(10);
+    QRLabelNomDossier->Font = PoliceEdition(10);
     QRLabelNomDossier->Color = Bleu;
     QRLabelNomDossier->AutoSize = false;
     regle(*entete, QStringLiteral("QRShapeEnTete"), 20, largeur);
@@ -193,10 +154,10 @@ TFormQRTexteGestion::TFormQRTexteGestion(const QString& FctCode, QWidget* Owner)
     QRLabelNomCabinet = pied->Ajouter<TQRLabel>(QStringLiteral("QRLabelNomCabinet"));
     QRLabelNomCabinet->Top = 5;
     QRLabelNomCabinet->Width = largeur / 2;
-    QRLabelNomCabinet->Font = arial(10);
+    QRLabelNomCabinet->Font = PoliceEdition(10);
     QRLabelNomCabinet->Color = Bleu;
     QRLabelNomCabinet->AutoSize = false;
-    donneesSysteme(*pied, largeur);
+    AjouterDonneesSystemeEdition(*pied, largeur, 5, Bleu);
 
     rapport_->BeforePrint = [this](::QuickRep&, bool&) {
         QRLabelNomCabinet->SetCaption(RaisonSocialeCabinetCourant());
