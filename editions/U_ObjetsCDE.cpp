@@ -211,7 +211,7 @@ QString TCCommentaire::EvaluerCodeCommentaire(const QString& Code) {
         } else if (SurCodeCommentaire) {
             SurCodeCommentaire(&champ);
         }
-        QString texte = champ.TexteAffiche();
+        QString texte = champ.EnChaineFormatee();
         if (droite)
             texte = texte.rightJustified(12, u' ');
         return texte;
