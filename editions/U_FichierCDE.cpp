@@ -684,9 +684,9 @@ TLectureFichierCDE::TLectureFichierCDE(const QString& Fichier) : FDonnees(std::m
                 throw EMoteurImpression(ceDecompressionImpossible, Fichier);
         }
         const QString nom = ZuvZip::RetournerNomFichierDansZip(archive);
-        // The entry's own name without any folder part, and never the copy's name.
+        // The entry's own name without any folder part, never over the copy being read.
         if (nom.isEmpty() || nom == QStringLiteral(".") || nom == QStringLiteral("..") ||
-            nom == QStringLiteral("$zip.cde"))
+            (archive != chemin && nom == QStringLiteral("$zip.cde")))
             throw EMoteurImpression(ceDecompressionImpossible, Fichier);
         lu = dossier.filePath(nom);
         if (!ZuvZip::ExtrairePremierFichier(archive, lu))
