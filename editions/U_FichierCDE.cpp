@@ -1,6 +1,7 @@
 #include "editions/U_FichierCDE.h"
 
 #include "editions/U_MoteurImpression.h"
+#include "environment/configuration/U_ConfigRep.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_Zip.h"
 #include "foundation/U_ZuvChemin.h"
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sys/vfs.h>
 
 namespace {
 
@@ -416,44 +416,6 @@ std::unique_ptr<QTemporaryDir> DossierDeTravail() {
     return d->isValid() ? std::move(d) : nullptr;
 }
 
-// True when the file lies on a network file system (NFS, SMB or CIFS).
-bool SurLecteurReseau(const QString& Fichier) {
-    struct statfs s {};
-    if (statfs(QFile::encodeName(QFileInfo(Fichier).absolutePath()).constData(), &s) != 0)
-        return false;
-    switch (static_cast<unsigned long>(s.f_type)) {
-    case 0x6969UL:     // NFS
-    case 0x517BUL:     // SMB
-    case 0xFF534D42UL: // CIFS
-    case 0xFE534D42UL: // SMB2
-        return true;
-    default: return false;
-    }
-}
-
-// Reads the sheet inside a zipped file: extracted into a private folder of the temporary folder,
-// after a copy named "$zip.cde" when the archive lies on a network drive.
-TFichierCDE LireFichierZippe(const QString& Chemin, const QString& Fichier) {
-    const std::unique_ptr<QTemporaryDir> travail = DossierDeTravail();
-    if (!travail)
-        throw EMoteurImpression(ceDecompressionImpossible, Fichier);
-    const QTemporaryDir& dossier = *travail;
-    QString archive = Chemin;
-    if (SurLecteurReseau(Chemin)) {
-        archive = dossier.filePath(QStringLiteral("$zip.cde"));
-        if (!QFile::copy(Chemin, archive))
-            throw EMoteurImpression(ceDecompressionImpossible, Fichier);
-    }
-    const QString nom = ZuvZip::RetournerNomFichierDansZip(archive);
-    const QString extrait = dossier.filePath(QStringLiteral("sheet"));
-    if (nom.isEmpty() || !ZuvZip::ExtraireArchive(archive, extrait, QString(), false))
-        throw EMoteurImpression(ceDecompressionImpossible, Fichier);
-    QFile f(QDir(extrait).filePath(nom));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EMoteurImpression(ceDecompressionImpossible, Fichier);
-    return LireFluxCDE(f, Fichier);
-}
-
 // Writes the bytes over the file through a temporary file of its folder.
 bool EcrireAtomique(const QString& Fichier, const QByteArray& Octets) {
     QSaveFile f(Fichier);
@@ -697,22 +659,51 @@ TFichierCDE LireFluxCDE(QIODevice& Fichier, const QString& Nom) {
     return r;
 }
 
-TFichierCDE LireFichierCDE(const QString& Fichier) {
+struct TLectureFichierCDE::TDonnees {
+    QFile fichier;
+    std::unique_ptr<QTemporaryDir> travail; // a zipped sheet's copies, removed with their folder
+};
+
+TLectureFichierCDE::TLectureFichierCDE(const QString& Fichier) : FDonnees(std::make_unique<TDonnees>()) {
     const QString chemin = CheminUnix(Fichier);
-    QFile f(chemin);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EMoteurImpression(ceOuvertureImpossible, Fichier);
-    bool zippe = false;
     try {
-        zippe = ZuvZip::EstFichierZip(chemin);
+        FZippe = ZuvZip::EstFichierZip(chemin);
     } catch (const std::exception&) {
         throw EMoteurImpression(ceOuvertureImpossible, Fichier);
     }
-    if (zippe) {
-        f.close();
-        return LireFichierZippe(chemin, Fichier);
+    QString lu = chemin;
+    if (FZippe) {
+        FDonnees->travail = DossierDeTravail();
+        if (!FDonnees->travail)
+            throw EMoteurImpression(ceDecompressionImpossible, Fichier);
+        const QTemporaryDir& dossier = *FDonnees->travail;
+        QString archive = chemin;
+        if (DisqueNonLocal(QFileInfo(chemin).absolutePath())) {
+            archive = dossier.filePath(QStringLiteral("$zip.cde"));
+            if (!QFile::copy(chemin, archive))
+                throw EMoteurImpression(ceDecompressionImpossible, Fichier);
+        }
+        const QString nom = ZuvZip::RetournerNomFichierDansZip(archive);
+        // The entry's own name without any folder part, never over the copy being read.
+        if (nom.isEmpty() || nom == QStringLiteral(".") || nom == QStringLiteral("..") ||
+            (archive != chemin && nom == QStringLiteral("$zip.cde")))
+            throw EMoteurImpression(ceDecompressionImpossible, Fichier);
+        lu = dossier.filePath(nom);
+        if (!ZuvZip::ExtrairePremierFichier(archive, lu))
+            throw EMoteurImpression(ceDecompressionImpossible, Fichier);
     }
-    return LireFluxCDE(f, Fichier);
+    FDonnees->fichier.setFileName(lu);
+    if (!FDonnees->fichier.open(QIODevice::ReadOnly))
+        throw EMoteurImpression(FZippe ? ceDecompressionImpossible : ceOuvertureImpossible, Fichier);
+}
+
+TLectureFichierCDE::~TLectureFichierCDE() = default;
+
+QIODevice& TLectureFichierCDE::Flux() { return FDonnees->fichier; }
+
+TFichierCDE LireFichierCDE(const QString& Fichier) {
+    TLectureFichierCDE lecture(Fichier);
+    return LireFluxCDE(lecture.Flux(), Fichier);
 }
 
 QByteArray EncoderFichierCDE(const TEnregHeader& Entete, const QList<TEnregComposant>& Enregs) {

@@ -19,6 +19,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <array>
+#include <memory>
 #include <variant>
 
 #include "foundation/U_UtilsDiversFormat.h" // TTypeChamp, the display types of dynamic fields
@@ -269,6 +270,29 @@ struct TFichierCDE {
     int Version = VersionCDE;
     TEnregHeader Entete;
     QList<TEnregComposant> Enregs;
+};
+
+// A sheet file opened for reading, plain or zipped. Of a zipped sheet (its first two bytes "P"
+// "K") only the first file entry is extracted, under its own file name (never a stored folder),
+// into a new private folder of the system temporary folder, after a copy "$zip.cde" there when
+// the sheet lies on a disk that is not local (DisqueNonLocal of the configuration); the folder
+// and both files are deleted with the object, on every path. Raises
+// EMoteurImpression(ceOuvertureImpossible, Fichier) when the file cannot be opened, and
+// (ceDecompressionImpossible, Fichier) when a zipped sheet cannot be copied or extracted.
+class TLectureFichierCDE {
+public:
+    explicit TLectureFichierCDE(const QString& Fichier);
+    ~TLectureFichierCDE();
+    TLectureFichierCDE(const TLectureFichierCDE&) = delete;
+    TLectureFichierCDE& operator=(const TLectureFichierCDE&) = delete;
+    // The device positioned at the start of the sheet.
+    QIODevice& Flux();
+    bool Zippe() const { return FZippe; }
+
+private:
+    struct TDonnees;
+    std::unique_ptr<TDonnees> FDonnees;
+    bool FZippe = false;
 };
 
 // Reads a sheet from a device (Nom names it in the errors): ceMauvaisFormat for a wrong magic,

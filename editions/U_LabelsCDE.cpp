@@ -1,8 +1,11 @@
 #include "editions/U_LabelsCDE.h"
 
+#include "foundation/U_Evaluateur.h"
+#include "foundation/U_UtilsDiversTexte.h"
 #include "foundation/U_ZuvException.h"
 #include "platform/Dessin.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QPainter>
 #include <cmath>
 #include <numbers>
@@ -223,7 +226,22 @@ void TCXLabel::Imprime(TDestinationImpression Destination, QRect& Rect) {
 
 // ---- TCChampDynamique ----
 
-QString TCChampDynamique::TexteAffiche() const {
+TCChampDynamique::TCChampDynamique() {
+    SetEnDecimal(0);
+    SetCode(QStringLiteral("AUCUN_CODE"));
+}
+
+void TCChampDynamique::SetCode(const QString& Valeur) {
+    Code = Valeur.left(128);
+    Caption = u'[' + Code + u']';
+}
+
+void TCChampDynamique::SetEnChaine(const QString& Texte) {
+    Valeur = Texte;
+    Caption = EnChaineFormatee();
+}
+
+QString TCChampDynamique::EnChaineFormatee() const {
     if (TypeChamp == tcAlphaNum)
         return Valeur;
     try {
@@ -231,4 +249,52 @@ QString TCChampDynamique::TexteAffiche() const {
     } catch (const std::exception&) {
         return QStringLiteral("#VALEUR");
     }
+}
+
+double TCChampDynamique::EnDecimal() const {
+    if (Valeur == u"#DPZ")
+        throw EEvaluateur(TCategorieEvaluateur::DivisionParZero, QStringLiteral("Divisé par zéro !"));
+    return TexteEnFlottant(Valeur);
+}
+
+void TCChampDynamique::SetEnDecimal(double Valeur) { SetEnChaine(FlottantEnTexte(Valeur)); }
+
+void TCChampDynamique::Imprime(TDestinationImpression Destination, QRect& Rect) {
+    if (SurAvantImpression)
+        SurAvantImpression(this);
+    if (ModeConception()) {
+        const QFont police = Font;
+        const quint8 alignement = Alignment;
+        const QString legende = Caption;
+        const auto remettre = qScopeGuard([&] {
+            Font = police;
+            Alignment = alignement;
+            Caption = legende;
+        });
+        Caption = QString(legende).remove(u'[').remove(u']');
+        Font.setPixelSize(MulDiv(6, PixelsParPouceEcran, 72));
+        Alignment = 0;
+        TCLabel::Imprime(Destination, Rect);
+    } else {
+        TCLabel::Imprime(Destination, Rect);
+    }
+    if (SurApresImpression)
+        SurApresImpression(this);
+}
+
+void TCChampDynamique::CollerDyna(const TEnregDyna& e) {
+    CollerLabel(e);
+    SetCode(e.Code);
+    TypeChamp = TTypeChamp(e.TypeChamp);
+    TypeChampOrg = TypeChamp;
+    FormatPerso = e.FormatPerso;
+    NiveauTab = TNiveauTab(e.Niveau);
+}
+
+void TCChampDynamique::CopierDyna(TEnregDyna& e) const {
+    CopierLabel(e);
+    e.Code = Code;
+    e.TypeChamp = TypeChamp;
+    e.FormatPerso = FormatPerso;
+    e.Niveau = NiveauTab;
 }

@@ -78,20 +78,44 @@ public:
 class TCChampDynamique;
 using TComposantEvnt = std::function<void(TCChampDynamique* Composant)>;
 
-// Base of the dynamic fields: a label whose text is a value found by its code. The values and
-// their evaluation belong to the sheet calculation.
+// Base of the dynamic fields: a label whose text is a value found by its code (the kinds are in
+// U_CalculCDE). A new field shows numbers, holds "0" and the code "AUCUN_CODE", its caption
+// "[AUCUN_CODE]".
 class TCChampDynamique : public TCLabel {
 public:
+    TCChampDynamique();
+    // The code, up to 128 characters; writing it through SetCode also sets the caption "[code]".
     QString Code;
-    TTypeChamp TypeChamp = tcAlphaNum;
-    TTypeChamp TypeChampOrg = tcAlphaNum; // the type the file holds
+    void SetCode(const QString& Valeur);
+    TTypeChamp TypeChamp = tcNumerique;
+    TTypeChamp TypeChampOrg = tcNumerique; // the type the file holds
     TComposantEvnt SurAvantImpression, SurApresImpression;
     TNiveauTab NiveauTab = ntDispo;
-    QString FormatPerso;
-    QString Valeur; // the raw value
+    QString FormatPerso; // 32 characters; "@..." a list of choices in the entry window
+    QString Valeur;      // the raw value
     virtual void Evaluer() = 0;
     // A calculation forgets its result (calculations override it).
     virtual void InvaliderCalcul() {}
-    // The value as the field shows it; "#VALEUR" when it cannot be formatted.
-    virtual QString TexteAffiche() const;
+
+    // The raw value; writing it also sets the caption to EnChaineFormatee.
+    QString EnChaine() const { return Valeur; }
+    void SetEnChaine(const QString& Texte);
+    // The value as the field shows it (FormaterValeur by TypeChamp, the custom format for
+    // tcPersonnalise, the raw value for tcAlphaNum); "#VALEUR" when it cannot be formatted.
+    QString EnChaineFormatee() const;
+    // The value as a number read with the process's number format: "#DPZ" raises
+    // EEvaluateur(DivisionParZero, "Divisé par zéro !"), an empty or non-numeric value
+    // EConvertError. Writing stores the number's text with 15 significant digits and the
+    // process's decimal separator, and sets the caption.
+    double EnDecimal() const;
+    void SetEnDecimal(double Valeur);
+
+    // SurAvantImpression; in design display the code (the caption between its brackets) printed
+    // in 6 points, left aligned, then the size, alignment and caption put back; otherwise the
+    // label's printing; then SurApresImpression.
+    void Imprime(TDestinationImpression Destination, QRect& Rect) override;
+
+protected:
+    void CollerDyna(const TEnregDyna& e);
+    void CopierDyna(TEnregDyna& e) const;
 };

@@ -3,6 +3,7 @@
 #include "editions/F_PrevisuGen.h"
 
 #include "editions/U_PrinterPrevu.h"
+#include "editions/U_ChargerCDE.h"
 #include "editions/U_UtilsCDE.h"
 
 #include "foundation/U_JournalErreurs.h"
@@ -316,6 +317,7 @@ void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique) {
     // Database windows preview their reports through the preview window of the editions.
     EnregistrerPrevisuFiche();
     DemarrerUtilsCDE();
+    DemarrerChargeurCDE();
     o.imprimante = std::make_unique<TImprimante>(std::move(Peripherique));
     o.pdfDefaut = std::make_unique<TWPPDFPrinterOrientable>();
     // The foundation's private folder; never the working folder, should it not be set yet.
@@ -339,6 +341,7 @@ void ArreterImpression() {
     if (o.demarrages == 0 || --o.demarrages > 0)
         return;
     CrochetsPDF().MotDePasseChange = nullptr;
+    ArreterChargeurCDE();
     ArreterUtilsCDE();
     DefinirImprimanteCourante(o.imprimantePrecedente);
     DefinirWrapperImpression(o.wrapperPrecedent);

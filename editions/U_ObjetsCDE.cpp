@@ -1,6 +1,7 @@
 #include "editions/U_ObjetsCDE.h"
 
 #include "editions/U_BandesCDE.h"
+#include "editions/U_ChargerCDE.h"
 #include "editions/U_UtilsCDE.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/Chemins.h"
@@ -49,11 +50,6 @@ void dessinerCadreLibelle(QPainter& Canvas, const QRect& Rect, const QString& Li
     Canvas.setFont(f);
     TextOutCDE(Canvas, Rect.left() + 2, Rect.top() + 2, Libelle);
     Canvas.restore();
-}
-
-bool estClasseur(const QString& Fichier) {
-    const QString ext = QFileInfo(Fichier).suffix().toUpper();
-    return ext == u"XLS" || ext == u"XLSX" || ext == u"XLSM";
 }
 
 // A dynamic field made for one comment code.
@@ -211,7 +207,7 @@ QString TCCommentaire::EvaluerCodeCommentaire(const QString& Code) {
         } else if (SurCodeCommentaire) {
             SurCodeCommentaire(&champ);
         }
-        QString texte = champ.TexteAffiche();
+        QString texte = champ.EnChaineFormatee();
         if (droite)
             texte = texte.rightJustified(12, u' ');
         return texte;
@@ -361,7 +357,7 @@ void TCOle::ChargerOle(const QString& Fichier) {
         return;
     try {
         const QString chemin = cheminLu(Fichier);
-        FPicture = estClasseur(chemin) ? CopierFeuilleExcelEnImage(chemin, !FeuilleExcelComplete) : BitmapFichierOle(chemin);
+        FPicture = EstFichierExcel(chemin) ? CopierFeuilleExcelEnImage(chemin, !FeuilleExcelComplete) : BitmapFichierOle(chemin);
         if (AutoSize)
             SetBounds(Left(), Top(), FPicture.width(), FPicture.height());
     } catch (const std::exception& e) {

@@ -702,6 +702,14 @@ bool ZuvZip::ExtraireArchive(const QString& FichierZip, const QString& CheminDec
     return true;
 }
 
+bool ZuvZip::ExtrairePremierFichier(const QString& FichierZip, const QString& Fichier) {
+    if (!ZuvFichier::Existe(FichierZip))
+        return false;
+    const ArchiveLue u = ouvrirArchive(FichierZip);
+    InfosEntree e;
+    return u && premierFichier(u.get(), e) && extraireEntree(u.get(), e, std::nullopt, CheminUnix(Fichier));
+}
+
 bool ZuvZip::ExtraireArchiveEnMemoire(const QString&, QIODevice*, const QString&) {
     avertir(QStringLiteral("Code non pris en charge !"));
     return false;

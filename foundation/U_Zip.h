@@ -80,6 +80,12 @@ public:
     static bool ExtraireArchive(const QString& FichierZip, const QString& CheminDecompression,
                                 const QString& MotDePasse, bool AvecArborescence);
 
+    // Extracts the first file entry alone into the file Fichier (replaced when it exists; a link
+    // there is replaced, never written through), without password and without any message. False
+    // when the archive is missing or not an archive, holds no file, its first file is encrypted or
+    // damaged, or Fichier cannot be written (nothing is then left at Fichier).
+    static bool ExtrairePremierFichier(const QString& FichierZip, const QString& Fichier);
+
     // Not supported: the warning "Code non pris en charge !" and false.
     static bool ExtraireArchiveEnMemoire(const QString& FichierZip, QIODevice* Stream, const QString& MotDePasse);
 };

@@ -26,10 +26,12 @@ void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port);
 
 // What the module needs from the configuration windows, registered by them. Defaults: the
 // numbered registry configuration must exist (it is then read by the environment loading); the
-// configuration dialog is not available (nothing happens).
+// configuration dialog is not available (nothing happens). The sheet loader keeps the name of the
+// common base that the commons opening gives it (nothing without it).
 struct TCrochetsCommun {
     std::function<void(int numero)> ChoisirConfiguration;
     std::function<void()> ExecuterConfiguration;
+    std::function<void(const QString& nom)> NomBaseCommuneEtats;
 };
 TCrochetsCommun& CrochetsCommun();
 

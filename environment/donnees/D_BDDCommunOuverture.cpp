@@ -203,6 +203,8 @@ void TDataModuleBDDCommun::AttenteOuvrirCommunSurTraitement(TAttente* W) {
     Tracer(kTraceOuverture, QStringLiteral("InitialiserCommun"));
     if (!DatabaseC_COMMUN.Connected())
         InitialiserCommun();
+    if (const auto& crochet = CrochetsCommun().NomBaseCommuneEtats)
+        crochet(kCommun);
     Tracer(kTraceOuverture, QStringLiteral("ConnexionUtilisateur"));
 
     ouvrirTable(*TableCABINET, W);

@@ -1,6 +1,7 @@
 // Labels printed with fixed metrics on a recording canvas: background, cut and wrapped lines,
 // alignment, the font fitted to the printer's width, the rotated text's box.
 #include "FixtureComposants.h"
+#include "editions/U_CalculCDE.h"
 #include "editions/U_LabelsCDE.h"
 #include "foundation/U_ZuvException.h"
 
@@ -180,6 +181,36 @@ TEST_F(ComposantsTest, TexteInclineBoiteEtAngles) {
         x.SetAngle(n.valeur);
         EXPECT_EQ(x.Angle(), n.angle) << n.valeur;
     }
+}
+
+TEST_F(ComposantsTest, ChampDynamiqueEnConceptionImprimeSonCode) {
+    TCDyna d;
+    preparer(d, QRect(10, 10, 200, 20), QString());
+    d.SetCode(QStringLiteral("TOTAL"));
+    d.Alignment = 1;
+    QStringList appels;
+    d.SurAvantImpression = [&](TCChampDynamique* c) { appels << QStringLiteral("avant ") + c->Caption; };
+    d.SurApresImpression = [&](TCChampDynamique* c) { appels << QStringLiteral("après ") + c->Caption; };
+    d.SetModeConception(true);
+    imprimer(d);
+    // The code without brackets, left aligned in 6 points; then everything is put back.
+    const QList<Trace> t = device.filtrer(Trace::Texte);
+    ASSERT_EQ(textes(t), QStringList{QStringLiteral("TOTAL")});
+    EXPECT_EQ(t.first().rect.left(), 10);
+    EXPECT_EQ(d.Caption, QStringLiteral("[TOTAL]"));
+    EXPECT_EQ(d.Alignment, 1);
+    EXPECT_EQ(d.Font.pixelSize(), 10);
+    EXPECT_EQ(appels, (QStringList{QStringLiteral("avant [TOTAL]"), QStringLiteral("après [TOTAL]")}));
+
+    // Out of design display the value prints as a label does.
+    device.moteur.traces.clear();
+    d.SetModeConception(false);
+    d.TypeChamp = tcAlphaNum;
+    d.SetEnChaine(QStringLiteral("12"));
+    imprimer(d);
+    const QList<Trace> v = device.filtrer(Trace::Texte);
+    ASSERT_EQ(textes(v), QStringList{QStringLiteral("12")});
+    EXPECT_EQ(v.first().rect.left(), 209 - 10);
 }
 
 } // namespace

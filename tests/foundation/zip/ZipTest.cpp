@@ -173,6 +173,29 @@ TEST_F(Zip, SansArborescenceLesFichiersSontAplatis) {
     EXPECT_EQ(lireFichier(cible + QStringLiteral("/b.txt")), lireFichier(src(QStringLiteral("sous/b.txt"))));
 }
 
+TEST_F(Zip, PremierFichierSeulSansMessage) {
+    const QString archive = dossier.fichier(QStringLiteral("a.zip"));
+    ASSERT_TRUE(ZuvZip::ArchiverFichiers(archive, lesTrois(), QString(), QString(), dossier.fichier(QStringLiteral("src")), true));
+    TInterceptionMessages messages;
+    const QString cible = dossier.fichier(QStringLiteral("un/seul.cde"));
+    QDir().mkpath(dossier.fichier(QStringLiteral("un")));
+    ASSERT_TRUE(ZuvZip::ExtrairePremierFichier(archive, cible));
+    EXPECT_EQ(lireFichier(cible), "premier fichier\n");
+    EXPECT_EQ(QDir(dossier.fichier(QStringLiteral("un"))).entryList(QDir::Files), QStringList{QStringLiteral("seul.cde")});
+
+    // Failures leave nothing behind and show nothing.
+    const QString chiffree = dossier.fichier(QStringLiteral("c.zip"));
+    ASSERT_TRUE(ZuvZip::ArchiverFichier(chiffree, src(QStringLiteral("a.txt")), QStringLiteral("secret"), QString(),
+                                        QString(), false));
+    const QString tronquee = dossier.ecrire(QStringLiteral("t.zip"), lireFichier(archive).left(60));
+    const QString vide = dossier.ecrire(QStringLiteral("v.zip"), archiveBrute({{"dossier/", QByteArray()}}));
+    for (const QString& a : {chiffree, tronquee, vide, dossier.fichier(QStringLiteral("absente.zip"))}) {
+        EXPECT_FALSE(ZuvZip::ExtrairePremierFichier(a, dossier.fichier(QStringLiteral("x.cde")))) << a.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("x.cde")))) << a.toStdString();
+    }
+    EXPECT_TRUE(messages.Textes().isEmpty());
+}
+
 TEST_F(Zip, CheminsStockes) {
     EXIGER_UNZIP();
     const QString b = src(QStringLiteral("sous/b.txt"));

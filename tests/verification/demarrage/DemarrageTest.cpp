@@ -6,6 +6,7 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "data/U_ZuvDataBase.h"
+#include "editions/U_FichierCDE.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/configuration/U_ConfigRep.h"
 #include "environment/donnees/D_BDDCommun.h"
@@ -213,9 +214,20 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
          CrochetsConfiguration().RepertoireInstallationGed && CrochetsConfiguration().GedInstallee},
         {"choix du programme GED de l'environnement", bool(environnement.DefinirProgrammeGED)},
         {"dossier des états des feuilles", bool(environnement.RepertoireEtatsCharge)},
+        {"nom de la base commune des états", bool(CrochetsCommun().NomBaseCommuneEtats)},
     };
     for (const auto& c : crochets)
         EXPECT_TRUE(c.installe) << c.nom;
+    // The plaquette module reads a sheet's tax-form code through the sheet loader.
+    {
+        test::DossierTemporaire dossier;
+        TEnregHeader entete;
+        entete._Commentaires = QStringLiteral("2050");
+        const QString etat = dossier.fichier(QStringLiteral("bilan.cde"));
+        EcrireFichierCDE(etat, entete, {});
+        EXPECT_EQ(DataModuleBDDPlaq().CodeEtatTDFC(etat), QStringLiteral("2050"));
+        LibererDataModuleBDDPlaq();
+    }
     // The environment file's choice reaches the configuration through the GED library.
     for (int programme : {2, 0}) {
         environnement.DefinirProgrammeGED(programme);
