@@ -14,20 +14,22 @@
 #include "foundation/U_UtilsDivers.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
-class FixtureSaisieAna : public FixtureDossierCompta {
+// Base: FixtureDossierCompta, or FixtureBaseWeb for the web copy.
+template <class Base>
+class FixtureSaisieAnaSur : public Base {
 protected:
     void SetUp() override {
         NbDecimalesMonnaie = 2; // as the program's start-up sets it
-        FixtureDossierCompta::SetUp();
+        Base::SetUp();
     }
     void TearDown() override {
-        FixtureDossierCompta::TearDown();
+        Base::TearDown();
         NbDecimalesMonnaie = decimales_;
     }
     int decimales_ = NbDecimalesMonnaie;
 
     void completerDossier(TJetStore& base) override {
-        FixtureDossierCompta::completerDossier(base);
+        Base::completerDossier(base);
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 2, PAR_ANA6 = TRUE, PAR_QTE = TRUE, "
                                      "PAR_ANA_LIB_N1 = \"Activité\", PAR_ANA_LIB_N2 = \"Site\", "
                                      "PAR_ANA_NON_HIERARCHIQUE = FALSE"));
@@ -104,3 +106,5 @@ protected:
     }
     static Monnaie M(const char* t) { return test::euros(t); }
 };
+
+using FixtureSaisieAna = FixtureSaisieAnaSur<FixtureDossierCompta>;
