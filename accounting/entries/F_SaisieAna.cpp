@@ -100,8 +100,10 @@ void TFormSaisieAna::construire() {
     EditMonnaieCre = editMonnaie(this, "EditMonnaieCre", false, true);
     EditMonnaieQteGlobale = editMonnaie(this, "EditMonnaieQteGlobale", true, true);
     StaticTextUnite = nommer(new QLabel(this), "StaticTextUnite");
+    StaticTextUnite->installEventFilter(this);
     EditMonnaieQte2Globale = editMonnaie(this, "EditMonnaieQte2Globale", true, true);
     StaticTextUnite2 = nommer(new QLabel(this), "StaticTextUnite2");
+    StaticTextUnite2->installEventFilter(this);
 
     // Row editor.
     TEditListe** edits[] = {&EditListeN1, &EditListeN2, &EditListeN3};
@@ -115,7 +117,6 @@ void TFormSaisieAna::construire() {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("StaticTextN%1").arg(n));
         l->setBuddy(e);
-        l->installEventFilter(this);
         *libelles[n - 1] = l;
     }
     EditLibAna = editLecture(this, "EditLibAna");
@@ -569,6 +570,8 @@ void TFormSaisieAna::done(int r) {
     TFicheBDD::done(r);
 }
 
+void TFormSaisieAna::reject() { done(mrOk); }
+
 // ---- Keys
 
 void TFormSaisieAna::recalculer(void (TReglesSaisieAna::*Calcul)(bool), bool Sortie) {
@@ -636,8 +639,7 @@ bool TFormSaisieAna::eventFilter(QObject* o, QEvent* e) {
         const auto raison = static_cast<QFocusEvent*>(e)->reason();
         if (raison != Qt::ActiveWindowFocusReason && raison != Qt::PopupFocusReason)
             recalculer(o == EditMonnaiePourc ? &TReglesSaisieAna::PourcentageSaisi : &TReglesSaisieAna::QuantiteSaisie, true);
-    } else if (e->type() == QEvent::MouseButtonRelease &&
-               (o == StaticTextN1 || o == StaticTextN2 || o == StaticTextN3)) {
+    } else if (e->type() == QEvent::MouseButtonRelease && (o == StaticTextUnite || o == StaticTextUnite2)) {
         executer([this] { rechercherSection(); });
         return true;
     }

@@ -101,7 +101,10 @@ public:
     QStandardItemModel* ModeleGrille() const { return modele_; }
 
 public slots:
+    // Every way out is a close attempt under the closing rules; Escape validates as the
+    // "&Valider (+)" button does.
     void done(int r) override;
+    void reject() override;
 
 protected:
     void FormActivate() override;

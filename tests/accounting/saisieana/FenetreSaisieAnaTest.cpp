@@ -98,9 +98,10 @@ TEST_F(FenetreSaisieAna, FermetureRefuseeEtTouchePlus) {
     EXPECT_EQ(rangs(10), L({"A/B 99.99 0 99.99 0 9.999 3.9996"}));
     EXPECT_EQ(f->EditMonnaieMt->Montant(), M("0.01"));
     EXPECT_TRUE(f->EditListeN1->text().isEmpty());
-    // One cent left: closing is refused.
+    // One cent left: closing is refused, with the button as with Escape.
     f->BitBtnValider->click();
-    EXPECT_EQ(messages.Textes(), QStringList{kSolde});
+    touche(f.get(), Qt::Key_Escape);
+    EXPECT_EQ(messages.Textes(), QStringList({kSolde, kSolde}));
     EXPECT_TRUE(f->isVisible());
 
     // The row modified from the grid: closing is refused while it is edited, even with "+".
@@ -140,6 +141,19 @@ TEST_F(FenetreSaisieAna, MontantRefuseEtChampsLies) {
     QCoreApplication::sendEvent(f->EditMonnaiePourc, &sortie);
     EXPECT_EQ(f->EditMonnaieQte->Montant(), M("2.5"));
     EXPECT_EQ(f->EditMonnaieQte2->Montant(), M("1"));
+}
+
+TEST_F(FenetreSaisieAna, EcritureEnFrancsMontantEuros) {
+    ouvrir(2, 12);
+    EXPECT_EQ(f->width(), 1150); // quantities, another currency
+    EXPECT_TRUE(f->EditMonnaieMtEuro->isVisible());
+    EXPECT_FALSE(f->DBGridAnalytique->isColumnHidden(8));
+    EXPECT_EQ(f->EditMonnaieMtEuro->Montant(), M("100"));
+    f->EditMonnaieMt->setText(S("65,60"));
+    EXPECT_EQ(f->EditMonnaieMtEuro->Montant(), M("10"));
+    TInterceptionMessages messages;
+    saisirLigne("D", "E", "655,96");
+    EXPECT_EQ(f->ModeleGrille()->item(0, 8)->text(), S("100,00"));
 }
 
 TEST_F(FenetreSaisieAna, ToucheF2RechercheEtChoixDeCle) {
