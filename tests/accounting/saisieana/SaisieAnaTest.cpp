@@ -218,3 +218,39 @@ TEST_F(SaisieAna, VerificationDesSections) {
     // A typed code reaches SQL as a literal.
     EXPECT_TRUE(s.CodesNiveau(2, S("A\" OR \"\"=\""), QString()).isEmpty());
 }
+
+TEST_F(SaisieAna, SectionsIndependantesParNiveau) {
+    TZuvTable* p = DataModuleBDDCompta().TablePARAMETRE();
+    p->Edit();
+    p->FieldByName(QStringLiteral("PAR_ANA_NON_HIERARCHIQUE"))->SetAsBoolean(true);
+    p->Post();
+    charger(1, 10);
+    EXPECT_FALSE(s.Hierarchique);
+    TInterceptionMessages messages;
+    // Each level's code is looked up alone: B exists (under A), Z does not.
+    messages.AjouterReponse(mrNo);
+    EXPECT_EQ(s.VerifierSections(S("D"), S("Z"), QString()).NiveauFocus, 2);
+    EXPECT_EQ(messages.Textes(), QStringList{S("La section Z n'existe pas. Voulez-vous la créer ?")});
+    messages.Vider();
+    messages.AjouterReponse(mrYes);
+    messages.AjouterReponse(mrOk);
+    messages.AjouterSaisie(S("Zone"));
+    EXPECT_EQ(s.VerifierSections(S("D"), S("Z"), QString()).NiveauFocus, 0);
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA WHERE SEC_N1 = \"\" AND SEC_N2 = \"Z\"")),
+              S("Zone"));
+    EXPECT_EQ(s.VerifierSections(S("A"), S("B"), QString()).NiveauFocus, 0);
+
+    using P = std::pair<QString, QString>;
+    EXPECT_EQ(s.CodesNiveau(1, QString(), QString()), (QList<P>{{S("A"), S("Atelier")}, {S("D"), S("Dépôt")}}));
+    QStringList niveau2;
+    for (const P& c : s.CodesNiveau(2, S("D"), QString()))
+        niveau2 << c.first;
+    EXPECT_EQ(niveau2, QStringList({S("B"), S("C"), S("E"), S("Z")}));
+
+    // The rows are read without the section join.
+    s.Regles.PreparerLigne();
+    TRefusAna refus;
+    ASSERT_TRUE(s.ValiderLigne(S("D"), S("Z"), QString(), M("100"), refus));
+    ASSERT_EQ(s.Lignes().size(), 1);
+    EXPECT_EQ(s.Lignes()[0].N2, S("Z"));
+}
