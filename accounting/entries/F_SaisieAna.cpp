@@ -19,8 +19,10 @@
 #include "foundation/U_UtilsDiversFenetres.h"
 #include "foundation/U_UtilsDiversFormat.h"
 #include "platform/Exception.h"
+#include "platform/Formats.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QAction>
 #include <QtWidgets/QGridLayout>
@@ -30,6 +32,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -77,6 +80,33 @@ bool toucheEntree(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->
 QString texteNombre(TTypeChamp Type, Monnaie m) {
     return m == Monnaie() ? QString() : FormaterNombre(Type, m.versDouble());
 }
+
+// The number of a drawn column, as DessinerMontantCellule reads it (the settings' separator).
+constexpr int kRoleNombre = Qt::UserRole + 1;
+QString texteBrut(Monnaie m) {
+    return QString::number(m.versDouble(), 'f', 4).replace(u'.', FormatSettings().DecimalSeparator);
+}
+
+// The drawn columns: percentage and amounts as amounts, quantities with four decimals, in the
+// theme's amount colours, zeros left blank.
+class TDelegueMontants : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        const QVariant nombre = i.data(kRoleNombre);
+        if (!nombre.isValid()) {
+            QStyledItemDelegate::paint(p, o, i);
+            return;
+        }
+        p->save();
+        const bool choisi = o.state & QStyle::State_Selected;
+        p->setBrush(choisi ? CouleurEnQColor(clHighlight) : o.palette.base().color());
+        p->fillRect(o.rect, p->brush());
+        const TTypeChamp type = i.column() == colQte || i.column() == colQte2 ? tc4Decimales : tcMonnetaire;
+        DessinerMontantCellule(*p, o.rect, nombre.toString(), false, type, 2);
+        p->restore();
+    }
+};
 
 } // namespace
 
@@ -137,6 +167,7 @@ void TFormSaisieAna::construire() {
                                         QStringLiteral("Libellé"), QStringLiteral("%"), QStringLiteral("Qte. 1"),
                                         QStringLiteral("Qte. 2"), QStringLiteral("Montant"), QStringLiteral("Montant Euros")});
     DBGridAnalytique->setModel(modele_);
+    DBGridAnalytique->setItemDelegate(new TDelegueMontants(DBGridAnalytique));
     DBGridAnalytique->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridAnalytique->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridAnalytique->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -338,13 +369,16 @@ void TFormSaisieAna::afficherGrille() {
     for (const TLigneAnalytiqueSaisie& l : lignes) {
         const Monnaie montant = saisie_.MontantLigne(l);
         const Monnaie pivot = saisie_.Regles.Ligne.AuDebit() ? l.DebPiv - l.CrePiv : l.CrePiv - l.DebPiv;
+        const Monnaie pourcentage = saisie_.Regles.PourcentageMontant(montant);
         QList<QStandardItem*> rang;
-        for (const QString& t : {l.N1, l.N2, l.N3, l.SecLib, texteNombre(tcMonnetaire, saisie_.Regles.PourcentageMontant(montant)),
-                                 texteNombre(tc4Decimales, l.Qte), texteNombre(tc4Decimales, l.Qte2),
-                                 texteNombre(tcMonnetaire, montant), texteNombre(tcMonnetaire, pivot)}) {
-            auto* item = new QStandardItem(t);
-            if (rang.size() >= colPourc)
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        for (const QString& t : {l.N1, l.N2, l.N3, l.SecLib})
+            rang << new QStandardItem(t);
+        for (auto [type, valeur] : std::initializer_list<std::pair<TTypeChamp, Monnaie>>{
+                 {tcMonnetaire, pourcentage}, {tc4Decimales, l.Qte}, {tc4Decimales, l.Qte2}, {tcMonnetaire, montant},
+                 {tcMonnetaire, pivot}}) {
+            auto* item = new QStandardItem(texteNombre(type, valeur));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setData(texteBrut(valeur), kRoleNombre);
             rang << item;
         }
         for (int c = colN1; c <= colN3; ++c)

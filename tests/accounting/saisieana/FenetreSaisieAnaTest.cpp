@@ -184,6 +184,8 @@ TEST_F(FenetreSaisieAna, ToucheF2RechercheEtChoixDeCle) {
     EXPECT_EQ(rangs(10), L({"A/B 60 0 60 0 6 2.4", "D/E 40 0 40 0 4 1.6"}));
     EXPECT_EQ(f->ModeleGrille()->rowCount(), 2);
     EXPECT_EQ(f->ModeleGrille()->item(1, 3)->text(), S("Entrepôt"));
+    EXPECT_EQ(f->ModeleGrille()->item(1, 4)->text(), S("40,00"));
+    EXPECT_FALSE(f->DBGridAnalytique->grab().isNull()); // the drawn columns painted
     EXPECT_TRUE(f->isVisible());
 }
 
