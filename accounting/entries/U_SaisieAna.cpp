@@ -159,25 +159,32 @@ void TSaisieAna::AjouterLigneAnalytique(const QString& N1, const QString& N2, co
                                         Monnaie Qte, Monnaie Qte2) {
     const QString cote = Regles.Ligne.LeDebCre();
     const Monnaie pivot = MontantPivot(Montant);
+    // The remainders follow the row only once it is written.
+    const TReglesSaisieAna avant = Regles;
     const TPartAna part = Regles.Retirer({N1, N2, N3, Montant, Qte, Qte2});
-    int code = Regles.NumLgnCourant;
-    if (code == -1) {
-        code = int(ExecuterSQLInsert(kDossier,
-                                     QStringLiteral("INSERT INTO ANALYTIQUE (ANA_N1, ANA_N2, ANA_N3, ANA_%1_ORG, ANA_%1_PIV, "
-                                                    "LE_CODE, ANA_QTE, ANA_QTE2) VALUES (%2, %3, %4, %5, %6, %7, %8, %9)")
-                                         .arg(cote, texte(N1), texte(N2), texte(N3), nombre(Montant), nombre(pivot),
-                                              QString::number(LeCode()), nombre(part.Qte), nombre(part.Qte2)),
-                                     true, QStringLiteral("ANA_CODE")));
-    } else {
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = 0, "
-                                             "ANA_DEB_PIV = 0, ANA_CRE_ORG = 0, ANA_CRE_PIV = 0, ANA_QTE = 0, ANA_QTE2 = 0 "
-                                             "WHERE (ANA_CODE = %4)")
-                                  .arg(texte(N1), texte(N2), texte(N3), QString::number(code)));
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_%4_ORG = %5, "
-                                             "ANA_%4_PIV = %6, ANA_QTE = %7, ANA_QTE2 = %8 WHERE (ANA_CODE = %9)")
-                                  .arg(texte(N1), texte(N2), texte(N3), cote, nombre(Montant), nombre(pivot),
-                                       nombre(part.Qte), nombre(part.Qte2), QString::number(code)));
-        Regles.NumLgnCourant = -1;
+    int code = avant.NumLgnCourant;
+    try {
+        if (code == -1) {
+            code = int(ExecuterSQLInsert(kDossier,
+                                         QStringLiteral("INSERT INTO ANALYTIQUE (ANA_N1, ANA_N2, ANA_N3, ANA_%1_ORG, ANA_%1_PIV, "
+                                                        "LE_CODE, ANA_QTE, ANA_QTE2) VALUES (%2, %3, %4, %5, %6, %7, %8, %9)")
+                                             .arg(cote, texte(N1), texte(N2), texte(N3), nombre(Montant), nombre(pivot),
+                                                  QString::number(LeCode()), nombre(part.Qte), nombre(part.Qte2)),
+                                         true, QStringLiteral("ANA_CODE")));
+        } else {
+            ExecuterSQL(kDossier, QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = 0, "
+                                                 "ANA_DEB_PIV = 0, ANA_CRE_ORG = 0, ANA_CRE_PIV = 0, ANA_QTE = 0, ANA_QTE2 = 0 "
+                                                 "WHERE (ANA_CODE = %4)")
+                                      .arg(texte(N1), texte(N2), texte(N3), QString::number(code)));
+            ExecuterSQL(kDossier, QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_%4_ORG = %5, "
+                                                 "ANA_%4_PIV = %6, ANA_QTE = %7, ANA_QTE2 = %8 WHERE (ANA_CODE = %9)")
+                                      .arg(texte(N1), texte(N2), texte(N3), cote, nombre(Montant), nombre(pivot),
+                                           nombre(part.Qte), nombre(part.Qte2), QString::number(code)));
+            Regles.NumLgnCourant = -1;
+        }
+    } catch (...) {
+        Regles = avant;
+        throw;
     }
     rouvrir(code);
 }

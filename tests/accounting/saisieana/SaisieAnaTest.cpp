@@ -115,6 +115,17 @@ TEST_F(SaisieAna, LigneSaisieRefuseeOuEnregistree) {
     EXPECT_EQ(rangs(10).size(), 1);
 }
 
+TEST_F(SaisieAna, EcritureEchoueeSansToucherAuxSoldes) {
+    charger(1, 10);
+    s.Regles.PreparerLigne();
+    executerDossier(QStringLiteral("DROP TABLE ANALYTIQUE"));
+    TRefusAna refus;
+    EXPECT_ANY_THROW(s.ValiderLigne(S("A"), S("B"), QString(), M("60"), refus));
+    EXPECT_EQ(s.Regles.FSolde, M("100"));
+    EXPECT_EQ(s.Regles.SoldeQte, M("10"));
+    EXPECT_FALSE(s.Regles.RefusFermeture().isEmpty());
+}
+
 TEST_F(SaisieAna, LigneModifieePuisSupprimee) {
     charger(1, 10);
     s.Regles.PreparerLigne();
