@@ -58,8 +58,9 @@ void TSaisieAna::Charger(int LeCode) {
     PeriodeLigneEcriture(LeCode, EcrMon, mois, annee);
     DateEcr = DateDansPeriode(annee, mois, Jour);
 
-    if (!query_)
-        query_ = CreerObjetRequete(
+    // Made again for each line: the window is kept for the whole process, and another dossier
+    // may keep its sections in the other mode.
+    query_ = CreerObjetRequete(
             kDossier,
             Hierarchique
                 ? QStringLiteral("SELECT ANA_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, ANA_CRE_PIV, "

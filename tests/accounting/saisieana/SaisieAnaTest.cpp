@@ -231,6 +231,8 @@ TEST_F(SaisieAna, VerificationDesSections) {
 }
 
 TEST_F(SaisieAna, SectionsIndependantesParNiveau) {
+    // The same model loaded first on the hierarchical dossier, as the kept window is.
+    charger(1, 10);
     TZuvTable* p = DataModuleBDDCompta().TablePARAMETRE();
     p->Edit();
     p->FieldByName(QStringLiteral("PAR_ANA_NON_HIERARCHIQUE"))->SetAsBoolean(true);
@@ -258,7 +260,7 @@ TEST_F(SaisieAna, SectionsIndependantesParNiveau) {
         niveau2 << c.first;
     EXPECT_EQ(niveau2, QStringList({S("B"), S("C"), S("E"), S("Z")}));
 
-    // The rows are read without the section join.
+    // The rows are read without the section join (D/Z is no hierarchical section).
     s.Regles.PreparerLigne();
     TRefusAna refus;
     ASSERT_TRUE(s.ValiderLigne(S("D"), S("Z"), QString(), M("100"), refus));
