@@ -21,10 +21,10 @@
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 
+#include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
-#include <QtGui/QAction>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -37,10 +37,20 @@
 
 namespace {
 
-enum TColonne { colN1, colN2, colN3, colLib, colPourc, colQte, colQte2, colMontant, colMontantPiv, nbColonnes };
+enum TColonne {
+    colN1,
+    colN2,
+    colN3,
+    colLib,
+    colPourc,
+    colQte,
+    colQte2,
+    colMontant,
+    colMontantPiv,
+    nbColonnes
+};
 
-template <class T>
-T* nommer(T* Composant, const char* Nom) {
+template <class T> T* nommer(T* Composant, const char* Nom) {
     Composant->setObjectName(QLatin1String(Nom));
     return Composant;
 }
@@ -75,7 +85,9 @@ void colorer(QWidget* w, const QColor& fond) {
     w->setPalette(p);
 }
 
-bool toucheEntree(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
+bool toucheEntree(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
 
 QString texteNombre(TTypeChamp Type, Monnaie m) {
     return m == Monnaie() ? QString() : FormaterNombre(Type, m.versDouble());
@@ -163,9 +175,10 @@ void TFormSaisieAna::construire() {
     // Rows.
     DBGridAnalytique = nommer(new TDBGrid(this), "DBGridAnalytique");
     modele_ = new QStandardItemModel(0, nbColonnes, this);
-    modele_->setHorizontalHeaderLabels({QStringLiteral("Niv. 1"), QStringLiteral("Niv. 2"), QStringLiteral("Niv. 3"),
-                                        QStringLiteral("Libellé"), QStringLiteral("%"), QStringLiteral("Qte. 1"),
-                                        QStringLiteral("Qte. 2"), QStringLiteral("Montant"), QStringLiteral("Montant Euros")});
+    modele_->setHorizontalHeaderLabels(
+        {QStringLiteral("Niv. 1"), QStringLiteral("Niv. 2"), QStringLiteral("Niv. 3"),
+         QStringLiteral("Libellé"), QStringLiteral("%"), QStringLiteral("Qte. 1"), QStringLiteral("Qte. 2"),
+         QStringLiteral("Montant"), QStringLiteral("Montant Euros")});
     DBGridAnalytique->setModel(modele_);
     DBGridAnalytique->setItemDelegate(new TDelegueMontants(DBGridAnalytique));
     DBGridAnalytique->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -185,20 +198,23 @@ void TFormSaisieAna::construire() {
     }
     connect(Modifier1, &QAction::triggered, this, [this] { executer([this] { modifierLigne(); }); });
     connect(Supprimer1, &QAction::triggered, this, [this] { executer([this] { supprimerLigne(); }); });
-    connect(DBGridAnalytique, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenuGrille->popup(DBGridAnalytique->viewport()->mapToGlobal(p)); });
+    connect(DBGridAnalytique, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PopupMenuGrille->popup(DBGridAnalytique->viewport()->mapToGlobal(p));
+    });
     connect(DBGridAnalytique, &QAbstractItemView::doubleClicked, this,
             [this] { executer([this] { modifierLigne(); }); });
     StaticTextSolde = nommer(new QLabel(this), "StaticTextSolde");
 
-    BitBtnValider = bouton(this, "BitBtnValider", QStringLiteral("&Valider (+)"),
-                           QStringLiteral("Valide l'écriture ou ferme la fenêtre (la touche \"+\" ou Maj et Entrée)"));
-    BitBtnRechSection =
-        bouton(this, "BitBtnRechSection", QStringLiteral("&Rech. section..."), QStringLiteral("Recherche une section (F6)"));
+    BitBtnValider =
+        bouton(this, "BitBtnValider", QStringLiteral("&Valider (+)"),
+               QStringLiteral("Valide l'écriture ou ferme la fenêtre (la touche \"+\" ou Maj et Entrée)"));
+    BitBtnRechSection = bouton(this, "BitBtnRechSection", QStringLiteral("&Rech. section..."),
+                               QStringLiteral("Recherche une section (F6)"));
     BitBtnCleRepart = bouton(this, "BitBtnCleRepart", QStringLiteral("&Clé repart..."),
                              QStringLiteral("Choix d'une clé de répartition (F3)"));
     connect(BitBtnValider, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(BitBtnRechSection, &QPushButton::clicked, this, [this] { executer([this] { rechercherSection(); }); });
+    connect(BitBtnRechSection, &QPushButton::clicked, this,
+            [this] { executer([this] { rechercherSection(); }); });
     connect(BitBtnCleRepart, &QPushButton::clicked, this, [this] { executer([this] { choisirCle(); }); });
 
     TableCLE_REPARTITION = nommer(new TZuvTable(this), "TableCLE_REPARTITION");
@@ -212,16 +228,24 @@ void TFormSaisieAna::construire() {
     ChoixEnregCle->Majuscule = ecUpperCase;
     ChoixEnregCle->DataSource = TableCLE_REPARTITION;
     RechSectionAna = nommer(new TRechSectionAna(this), "RechSectionAna");
-    RechSectionAnaNonHierarchique = nommer(new TRechSectionAnaNonHierarchique(this), "RechSectionAnaNonHierarchique");
+    RechSectionAnaNonHierarchique =
+        nommer(new TRechSectionAnaNonHierarchique(this), "RechSectionAnaNonHierarchique");
     AttenteMajAnalytiqueQuorel = nommer(new TAttente(this), "AttenteMajAnalytiqueQuorel");
 
     // Layout.
     auto* entete = new QGridLayout;
     int c = 0;
-    for (auto [libelle, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
-             {"Jour", EditNbJour}, {"Pièce", EditPiece}, {"Compte", EditCompte}, {"Libellé", EditLibEcr},
-             {"Débit", EditMonnaieDeb}, {"Crédit", EditMonnaieCre}, {"Qte. 1", EditMonnaieQteGlobale},
-             {"", StaticTextUnite}, {"Qte. 2", EditMonnaieQte2Globale}, {"", StaticTextUnite2}}) {
+    for (auto [libelle, w] :
+         std::initializer_list<std::pair<const char*, QWidget*>>{{"Jour", EditNbJour},
+                                                                 {"Pièce", EditPiece},
+                                                                 {"Compte", EditCompte},
+                                                                 {"Libellé", EditLibEcr},
+                                                                 {"Débit", EditMonnaieDeb},
+                                                                 {"Crédit", EditMonnaieCre},
+                                                                 {"Qte. 1", EditMonnaieQteGlobale},
+                                                                 {"", StaticTextUnite},
+                                                                 {"Qte. 2", EditMonnaieQte2Globale},
+                                                                 {"", StaticTextUnite2}}) {
         entete->addWidget(new QLabel(QString::fromUtf8(libelle), this), 0, c);
         entete->addWidget(w, 1, c++);
     }
@@ -229,10 +253,14 @@ void TFormSaisieAna::construire() {
     auto* editeur = new QGridLayout;
     c = 0;
     for (auto [l, w] : std::initializer_list<std::pair<QLabel*, QWidget*>>{
-             {StaticTextN1, EditListeN1}, {StaticTextN2, EditListeN2}, {StaticTextN3, EditListeN3},
+             {StaticTextN1, EditListeN1},
+             {StaticTextN2, EditListeN2},
+             {StaticTextN3, EditListeN3},
              {new QLabel(QStringLiteral("Libellé"), this), EditLibAna},
-             {new QLabel(QStringLiteral("Montant"), this), EditMonnaieMt}, {new QLabel(QStringLiteral("%"), this), EditMonnaiePourc},
-             {new QLabel(QStringLiteral("Qte. 1"), this), EditMonnaieQte}, {new QLabel(QStringLiteral("Qte. 2"), this), EditMonnaieQte2},
+             {new QLabel(QStringLiteral("Montant"), this), EditMonnaieMt},
+             {new QLabel(QStringLiteral("%"), this), EditMonnaiePourc},
+             {new QLabel(QStringLiteral("Qte. 1"), this), EditMonnaieQte},
+             {new QLabel(QStringLiteral("Qte. 2"), this), EditMonnaieQte2},
              {LabelMtEuro, EditMonnaieMtEuro}}) {
         editeur->addWidget(l, 0, c);
         editeur->addWidget(w, 1, c++);
@@ -255,10 +283,14 @@ void TFormSaisieAna::construire() {
 
 TEditListe* TFormSaisieAna::EditNiveau(int Niveau) const {
     switch (Niveau) {
-    case 1: return EditListeN1;
-    case 2: return EditListeN2;
-    case 3: return EditListeN3;
-    default: throw Exception(QStringLiteral("Le niveau d'analytique n'est pas correct."));
+    case 1:
+        return EditListeN1;
+    case 2:
+        return EditListeN2;
+    case 3:
+        return EditListeN3;
+    default:
+        throw Exception(QStringLiteral("Le niveau d'analytique n'est pas correct."));
     }
 }
 
@@ -341,8 +373,9 @@ void TFormSaisieAna::afficherLigne() {
     StaticTextN3->setText(LibelleNiveauAnalytique(3));
 
     const bool quantites = r.Ligne.Quantites;
-    for (QWidget* w : std::initializer_list<QWidget*>{EditMonnaieQteGlobale, StaticTextUnite, EditMonnaieQte2Globale,
-                                                      StaticTextUnite2, EditMonnaieQte, EditMonnaieQte2})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{EditMonnaieQteGlobale, StaticTextUnite, EditMonnaieQte2Globale,
+                                         StaticTextUnite2, EditMonnaieQte, EditMonnaieQte2})
         w->setVisible(quantites);
     EditMonnaieQte->setEnabled(r.Ligne.Qte != Monnaie());
     EditMonnaieQte2->setEnabled(r.Ligne.Qte2 != Monnaie());
@@ -373,9 +406,12 @@ void TFormSaisieAna::afficherGrille() {
         QList<QStandardItem*> rang;
         for (const QString& t : {l.N1, l.N2, l.N3, l.SecLib})
             rang << new QStandardItem(t);
-        for (auto [type, valeur] : std::initializer_list<std::pair<TTypeChamp, Monnaie>>{
-                 {tcMonnetaire, pourcentage}, {tc4Decimales, l.Qte}, {tc4Decimales, l.Qte2}, {tcMonnetaire, montant},
-                 {tcMonnetaire, pivot}}) {
+        for (auto [type, valeur] :
+             std::initializer_list<std::pair<TTypeChamp, Monnaie>>{{tcMonnetaire, pourcentage},
+                                                                   {tc4Decimales, l.Qte},
+                                                                   {tc4Decimales, l.Qte2},
+                                                                   {tcMonnetaire, montant},
+                                                                   {tcMonnetaire, pivot}}) {
             auto* item = new QStandardItem(texteNombre(type, valeur));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             item->setData(texteBrut(valeur), kRoleNombre);
@@ -397,8 +433,8 @@ void TFormSaisieAna::afficherGrille() {
 
 void TFormSaisieAna::remplirCodes(int Niveau) {
     TListeTextes codes, libelles;
-    for (const auto& [code, libelle] : saisie_.CodesNiveau(Niveau, EditListeN1->text().trimmed(),
-                                                           EditListeN2->text().trimmed())) {
+    for (const auto& [code, libelle] :
+         saisie_.CodesNiveau(Niveau, EditListeN1->text().trimmed(), EditListeN2->text().trimmed())) {
         codes.Ajouter(code);
         libelles.Ajouter(libelle);
     }
@@ -453,9 +489,10 @@ void TFormSaisieAna::preparerLigne(bool Focus) {
 }
 
 void TFormSaisieAna::modeEdition(bool Actif) {
-    const QColor fond = Actif ? CouleurEnQColor(TGestionCouleur::CouleurMiseEnEvidence()) : palette().color(QPalette::Base);
-    for (QWidget* w : std::initializer_list<QWidget*>{EditListeN1, EditListeN2, EditListeN3, EditMonnaieMt, EditMonnaiePourc,
-                                                      EditMonnaieQte, EditMonnaieQte2})
+    const QColor fond =
+        Actif ? CouleurEnQColor(TGestionCouleur::CouleurMiseEnEvidence()) : palette().color(QPalette::Base);
+    for (QWidget* w : std::initializer_list<QWidget*>{EditListeN1, EditListeN2, EditListeN3, EditMonnaieMt,
+                                                      EditMonnaiePourc, EditMonnaieQte, EditMonnaieQte2})
         if (w->isEnabled())
             colorer(w, fond);
     DBGridAnalytique->setEnabled(!Actif);
@@ -469,8 +506,8 @@ void TFormSaisieAna::entreeMontant() {
     if (EditMonnaieMt->Montant() != Monnaie()) {
         verification_ = true;
         const auto fin = qScopeGuard([this] { verification_ = false; });
-        const TVerificationSections v = saisie_.VerifierSections(EditListeN1->text().trimmed(), EditListeN2->text().trimmed(),
-                                                                 EditListeN3->text().trimmed());
+        const TVerificationSections v = saisie_.VerifierSections(
+            EditListeN1->text().trimmed(), EditListeN2->text().trimmed(), EditListeN3->text().trimmed());
         if (v.NiveauFocus > 0) {
             EditNiveau(v.NiveauFocus)->setFocus();
             return;
@@ -485,12 +522,16 @@ void TFormSaisieAna::entreeMontant() {
 void TFormSaisieAna::validerLigne() {
     lireEditeur();
     TRefusAna refus;
-    const bool enregistre = saisie_.ValiderLigne(EditListeN1->text().trimmed(), EditListeN2->text().trimmed(),
-                                                 EditListeN3->text().trimmed(), EditMonnaieMt->Montant(), refus);
+    const bool enregistre =
+        saisie_.ValiderLigne(EditListeN1->text().trimmed(), EditListeN2->text().trimmed(),
+                             EditListeN3->text().trimmed(), EditMonnaieMt->Montant(), refus);
     afficherEditeur();
     if (refus) {
         _MessageDlg(refus.Message, mtInformation, mbOK);
-        (refus.Champ == caQte ? EditMonnaieQte : refus.Champ == caQte2 ? EditMonnaieQte2 : EditMonnaieMt)->setFocus();
+        (refus.Champ == caQte    ? EditMonnaieQte
+         : refus.Champ == caQte2 ? EditMonnaieQte2
+                                 : EditMonnaieMt)
+            ->setFocus();
         return;
     }
     if (!enregistre)
@@ -516,7 +557,8 @@ void TFormSaisieAna::modifierLigne() {
     if (modele_->rowCount() == 0 || !saisie_.ModifierLigne(anaCodeSelectionne(), &l))
         return;
     placerSections(l.N1, l.N2, l.N3);
-    EditLibAna->setText(saisie_.Hierarchique ? l.SecLib : LibelleSectionAna(l.N1, l.N2, l.N3, QString(), false));
+    EditLibAna->setText(saisie_.Hierarchique ? l.SecLib
+                                             : LibelleSectionAna(l.N1, l.N2, l.N3, QString(), false));
     afficherEditeur();
     modeEdition(true);
     verification_ = true; // the sections of a stored row are not checked again
@@ -533,13 +575,15 @@ void TFormSaisieAna::supprimerLigne() {
 }
 
 void TFormSaisieAna::rechercherSection() {
-    TComposantRechSectionAna* rech = saisie_.Hierarchique ? static_cast<TComposantRechSectionAna*>(RechSectionAna)
-                                                          : RechSectionAnaNonHierarchique;
+    TComposantRechSectionAna* rech = saisie_.Hierarchique
+                                         ? static_cast<TComposantRechSectionAna*>(RechSectionAna)
+                                         : RechSectionAnaNonHierarchique;
     rech->N1 = EditListeN1->text().trimmed();
     rech->N2 = EditListeN2->text().trimmed();
     rech->N3 = EditListeN3->text().trimmed();
     rech->Detail = true;
-    const bool ok = saisie_.Hierarchique ? RechSectionAna->Executer() : RechSectionAnaNonHierarchique->Executer();
+    const bool ok =
+        saisie_.Hierarchique ? RechSectionAna->Executer() : RechSectionAnaNonHierarchique->Executer();
     if (!ok)
         return;
     EditListeN1->setText(rech->N1);
@@ -604,7 +648,9 @@ void TFormSaisieAna::done(int r) {
     TFicheBDD::done(r);
 }
 
-void TFormSaisieAna::reject() { done(mrOk); }
+void TFormSaisieAna::reject() {
+    done(mrOk);
+}
 
 // ---- Keys
 
@@ -653,7 +699,9 @@ bool TFormSaisieAna::eventFilter(QObject* o, QEvent* e) {
             executer([this] { validerLigne(); });
             return true;
         } else if ((o == EditMonnaiePourc || o == EditMonnaieQte) && toucheEntree(k)) {
-            recalculer(o == EditMonnaiePourc ? &TReglesSaisieAna::PourcentageSaisi : &TReglesSaisieAna::QuantiteSaisie, false);
+            recalculer(o == EditMonnaiePourc ? &TReglesSaisieAna::PourcentageSaisi
+                                             : &TReglesSaisieAna::QuantiteSaisie,
+                       false);
             return true;
         } else if (o == EditMonnaieQte2 && toucheEntree(k)) {
             EditMonnaieQte2->Valider();
@@ -672,7 +720,9 @@ bool TFormSaisieAna::eventFilter(QObject* o, QEvent* e) {
     } else if (e->type() == QEvent::FocusOut && (o == EditMonnaiePourc || o == EditMonnaieQte)) {
         const auto raison = static_cast<QFocusEvent*>(e)->reason();
         if (raison != Qt::ActiveWindowFocusReason && raison != Qt::PopupFocusReason)
-            recalculer(o == EditMonnaiePourc ? &TReglesSaisieAna::PourcentageSaisi : &TReglesSaisieAna::QuantiteSaisie, true);
+            recalculer(o == EditMonnaiePourc ? &TReglesSaisieAna::PourcentageSaisi
+                                             : &TReglesSaisieAna::QuantiteSaisie,
+                       true);
     } else if (e->type() == QEvent::MouseButtonRelease && (o == StaticTextUnite || o == StaticTextUnite2)) {
         executer([this] { rechercherSection(); });
         return true;
@@ -700,4 +750,6 @@ TFormSaisieAna& FormSaisieAna() {
     return *fiche;
 }
 
-void SaisieAnalytiqueLigne(TGenererEcriture&, TLigneEcriture& Ligne) { FormSaisieAna().AfficherFeuille(Ligne.LE_CODE, -1); }
+void SaisieAnalytiqueLigne(TGenererEcriture&, TLigneEcriture& Ligne) {
+    FormSaisieAna().AfficherFeuille(Ligne.LE_CODE, -1);
+}

@@ -137,8 +137,8 @@ private:
 
     TSaisieAna saisie_;
     QStandardItemModel* modele_ = nullptr;
-    bool activationFaite_ = true; // the work of the first activation after a modal show
-    bool verification_ = false;   // the section check runs (its boxes move the focus)
+    bool activationFaite_ = true;  // the work of the first activation after a modal show
+    bool verification_ = false;    // the section check runs (its boxes move the focus)
     std::exception_ptr etrangere_; // an error outside the family, raised again by AfficherFeuille
 };
 

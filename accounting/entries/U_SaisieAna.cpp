@@ -18,12 +18,22 @@ namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
-QString texte(const QString& t) { return LitteralTexteJet(t); }
-QString nombre(Monnaie m) { return MontantEnTexteSQL(m); }
-Monnaie monnaie(TZuvDataSet& q, const char* champ) { return q.FieldByName(QString::fromLatin1(champ))->AsCurrency(); }
-QString chaine(TZuvDataSet& q, const char* champ) { return q.FieldByName(QString::fromLatin1(champ))->AsString(); }
+QString texte(const QString& t) {
+    return LitteralTexteJet(t);
+}
+QString nombre(Monnaie m) {
+    return MontantEnTexteSQL(m);
+}
+Monnaie monnaie(TZuvDataSet& q, const char* champ) {
+    return q.FieldByName(QString::fromLatin1(champ))->AsCurrency();
+}
+QString chaine(TZuvDataSet& q, const char* champ) {
+    return q.FieldByName(QString::fromLatin1(champ))->AsString();
+}
 
-bool oui(const QString& question) { return _MessageDlg(question, mtConfirmation, mbYesNo, 0, mrNo) == mrYes; }
+bool oui(const QString& question) {
+    return _MessageDlg(question, mtConfirmation, mbYesNo, 0, mrNo) == mrYes;
+}
 
 } // namespace
 
@@ -35,7 +45,8 @@ void TSaisieAna::Charger(int LeCode) {
     const QVariant code(LeCode);
     if (lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger() != LeCode || lignes->IsEmpty()) {
         if (!lignes->Locate(QStringLiteral("LE_CODE"), code))
-            throw EGestion(QStringLiteral("Saisie Analytique : ligne analytique \"%1\" non trouvée !").arg(LeCode));
+            throw EGestion(
+                QStringLiteral("Saisie Analytique : ligne analytique \"%1\" non trouvée !").arg(LeCode));
     }
     const auto champ = [lignes](const char* nom) { return lignes->FieldByName(QString::fromLatin1(nom)); };
     NbNiveaux = NombreNiveauxAnalytiques();
@@ -61,25 +72,30 @@ void TSaisieAna::Charger(int LeCode) {
     // Made again for each line: the window is kept for the whole process, and another dossier
     // may keep its sections in the other mode.
     query_ = CreerObjetRequete(
-            kDossier,
-            Hierarchique
-                ? QStringLiteral("SELECT ANA_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, ANA_CRE_PIV, "
-                                 "LE_CODE, SEC_LIB, ANA_QTE, ANA_QTE2 FROM ANALYTIQUE INNER JOIN SECTION_ANA ON "
-                                 "(ANALYTIQUE.ANA_N1 = SECTION_ANA.SEC_N1) AND (ANALYTIQUE.ANA_N2 = SECTION_ANA.SEC_N2) AND "
-                                 "(ANALYTIQUE.ANA_N3 = SECTION_ANA.SEC_N3) WHERE (LE_CODE = :LECODE) ORDER BY ANA_CODE")
-                : QStringLiteral("SELECT ANA_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, ANA_CRE_PIV, "
-                                 "LE_CODE, ANA_QTE, ANA_QTE2 FROM ANALYTIQUE WHERE (LE_CODE = :LECODE) ORDER BY ANA_CODE"),
-            false);
+        kDossier,
+        Hierarchique
+            ? QStringLiteral(
+                  "SELECT ANA_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, "
+                  "ANA_CRE_PIV, "
+                  "LE_CODE, SEC_LIB, ANA_QTE, ANA_QTE2 FROM ANALYTIQUE INNER JOIN SECTION_ANA ON "
+                  "(ANALYTIQUE.ANA_N1 = SECTION_ANA.SEC_N1) AND (ANALYTIQUE.ANA_N2 = SECTION_ANA.SEC_N2) AND "
+                  "(ANALYTIQUE.ANA_N3 = SECTION_ANA.SEC_N3) WHERE (LE_CODE = :LECODE) ORDER BY ANA_CODE")
+            : QStringLiteral(
+                  "SELECT ANA_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, "
+                  "ANA_CRE_PIV, "
+                  "LE_CODE, ANA_QTE, ANA_QTE2 FROM ANALYTIQUE WHERE (LE_CODE = :LECODE) ORDER BY ANA_CODE"),
+        false);
     query_->Close();
     query_->ParamByName(QStringLiteral("LECODE"))->SetAsInteger(LeCode);
     query_->Open();
 
-    auto sommes = CreerObjetRequete(kDossier, QStringLiteral("SELECT SUM(ANA_DEB_ORG) AS SOMME_DEB, SUM(ANA_CRE_ORG) AS "
-                                                             "SOMME_CRE, SUM(ANA_QTE) AS SOMMEQTE, COUNT(*) AS NBLIGNE, "
-                                                             "SUM(ANA_QTE2) AS SOMMEQTE2 FROM ANALYTIQUE WHERE (LE_CODE = %1)")
-                                                  .arg(LeCode));
-    Regles.DefinirLigne(ligne, monnaie(*sommes, "SOMME_DEB"), monnaie(*sommes, "SOMME_CRE"), monnaie(*sommes, "SOMMEQTE"),
-                        monnaie(*sommes, "SOMMEQTE2"));
+    auto sommes = CreerObjetRequete(
+        kDossier, QStringLiteral("SELECT SUM(ANA_DEB_ORG) AS SOMME_DEB, SUM(ANA_CRE_ORG) AS "
+                                 "SOMME_CRE, SUM(ANA_QTE) AS SOMMEQTE, COUNT(*) AS NBLIGNE, "
+                                 "SUM(ANA_QTE2) AS SOMMEQTE2 FROM ANALYTIQUE WHERE (LE_CODE = %1)")
+                      .arg(LeCode));
+    Regles.DefinirLigne(ligne, monnaie(*sommes, "SOMME_DEB"), monnaie(*sommes, "SOMME_CRE"),
+                        monnaie(*sommes, "SOMMEQTE"), monnaie(*sommes, "SOMMEQTE2"));
     Regles.NumLgnCourant = -1;
     if (Regles.SoldeQte != Monnaie() && ligne.Qte != Monnaie() &&
         sommes->FieldByName(QStringLiteral("NBLIGNE"))->AsInteger() > 0) {
@@ -93,9 +109,10 @@ void TSaisieAna::Charger(int LeCode) {
 
 void TSaisieAna::RepartirQuantites() {
     const int leCode = LeCode();
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ANA_CODE, ANA_DEB_ORG, ANA_CRE_ORG FROM ANALYTIQUE WHERE "
-                                                        "(LE_CODE = %1) ORDER BY ANA_CODE")
-                                             .arg(leCode));
+    auto q = CreerObjetRequete(
+        kDossier, QStringLiteral("SELECT ANA_CODE, ANA_DEB_ORG, ANA_CRE_ORG FROM ANALYTIQUE WHERE "
+                                 "(LE_CODE = %1) ORDER BY ANA_CODE")
+                      .arg(leCode));
     QList<int> codes;
     QList<Monnaie> montants;
     for (q->First(); !q->Eof(); q->Next()) {
@@ -107,13 +124,16 @@ void TSaisieAna::RepartirQuantites() {
     }
     const auto quantites = TReglesSaisieAna::RepartirQuantites(montants, Regles.Ligne);
     for (int i = 0; i < codes.size(); ++i)
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE ANALYTIQUE SET ANA_QTE = %1, ANA_QTE2 = %2 WHERE ANA_CODE = %3")
-                                  .arg(nombre(quantites.at(i).first), nombre(quantites.at(i).second))
-                                  .arg(codes.at(i)));
+        ExecuterSQL(kDossier,
+                    QStringLiteral("UPDATE ANALYTIQUE SET ANA_QTE = %1, ANA_QTE2 = %2 WHERE ANA_CODE = %3")
+                        .arg(nombre(quantites.at(i).first), nombre(quantites.at(i).second))
+                        .arg(codes.at(i)));
     Charger(leCode);
 }
 
-bool TSaisieAna::MonnaieDifferente() const { return EcrMon != MonnaieDossierCourant(); }
+bool TSaisieAna::MonnaieDifferente() const {
+    return EcrMon != MonnaieDossierCourant();
+}
 
 Monnaie TSaisieAna::MontantPivot(Monnaie Montant) const {
     if (!MonnaieDifferente())
@@ -156,8 +176,8 @@ void TSaisieAna::rouvrir(int AnaCode) {
         query_->First();
 }
 
-void TSaisieAna::AjouterLigneAnalytique(const QString& N1, const QString& N2, const QString& N3, Monnaie Montant,
-                                        Monnaie Qte, Monnaie Qte2) {
+void TSaisieAna::AjouterLigneAnalytique(const QString& N1, const QString& N2, const QString& N3,
+                                        Monnaie Montant, Monnaie Qte, Monnaie Qte2) {
     const QString cote = Regles.Ligne.LeDebCre();
     const Monnaie pivot = MontantPivot(Montant);
     // The remainders follow the row only once it is written.
@@ -166,21 +186,26 @@ void TSaisieAna::AjouterLigneAnalytique(const QString& N1, const QString& N2, co
     int code = avant.NumLgnCourant;
     try {
         if (code == -1) {
-            code = int(ExecuterSQLInsert(kDossier,
-                                         QStringLiteral("INSERT INTO ANALYTIQUE (ANA_N1, ANA_N2, ANA_N3, ANA_%1_ORG, ANA_%1_PIV, "
-                                                        "LE_CODE, ANA_QTE, ANA_QTE2) VALUES (%2, %3, %4, %5, %6, %7, %8, %9)")
-                                             .arg(cote, texte(N1), texte(N2), texte(N3), nombre(Montant), nombre(pivot),
-                                                  QString::number(LeCode()), nombre(part.Qte), nombre(part.Qte2)),
-                                         true, QStringLiteral("ANA_CODE")));
+            code = int(ExecuterSQLInsert(
+                kDossier,
+                QStringLiteral("INSERT INTO ANALYTIQUE (ANA_N1, ANA_N2, ANA_N3, ANA_%1_ORG, ANA_%1_PIV, "
+                               "LE_CODE, ANA_QTE, ANA_QTE2) VALUES (%2, %3, %4, %5, %6, %7, %8, %9)")
+                    .arg(cote, texte(N1), texte(N2), texte(N3), nombre(Montant), nombre(pivot),
+                         QString::number(LeCode()), nombre(part.Qte), nombre(part.Qte2)),
+                true, QStringLiteral("ANA_CODE")));
         } else {
-            ExecuterSQL(kDossier, QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = 0, "
-                                                 "ANA_DEB_PIV = 0, ANA_CRE_ORG = 0, ANA_CRE_PIV = 0, ANA_QTE = 0, ANA_QTE2 = 0 "
-                                                 "WHERE (ANA_CODE = %4)")
-                                      .arg(texte(N1), texte(N2), texte(N3), QString::number(code)));
-            ExecuterSQL(kDossier, QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_%4_ORG = %5, "
-                                                 "ANA_%4_PIV = %6, ANA_QTE = %7, ANA_QTE2 = %8 WHERE (ANA_CODE = %9)")
-                                      .arg(texte(N1), texte(N2), texte(N3), cote, nombre(Montant), nombre(pivot),
-                                           nombre(part.Qte), nombre(part.Qte2), QString::number(code)));
+            ExecuterSQL(kDossier,
+                        QStringLiteral(
+                            "UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = 0, "
+                            "ANA_DEB_PIV = 0, ANA_CRE_ORG = 0, ANA_CRE_PIV = 0, ANA_QTE = 0, ANA_QTE2 = 0 "
+                            "WHERE (ANA_CODE = %4)")
+                            .arg(texte(N1), texte(N2), texte(N3), QString::number(code)));
+            ExecuterSQL(kDossier,
+                        QStringLiteral(
+                            "UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_%4_ORG = %5, "
+                            "ANA_%4_PIV = %6, ANA_QTE = %7, ANA_QTE2 = %8 WHERE (ANA_CODE = %9)")
+                            .arg(texte(N1), texte(N2), texte(N3), cote, nombre(Montant), nombre(pivot),
+                                 nombre(part.Qte), nombre(part.Qte2), QString::number(code)));
             Regles.NumLgnCourant = -1;
         }
     } catch (...) {
@@ -229,7 +254,8 @@ bool TSaisieAna::SupprimerLigne(int AnaCode) {
     if (Regles.ModifEnCours())
         return false;
     const QList<TLigneAnalytiqueSaisie> lignes = Lignes();
-    const auto l = std::find_if(lignes.begin(), lignes.end(), [AnaCode](const auto& x) { return x.AnaCode == AnaCode; });
+    const auto l =
+        std::find_if(lignes.begin(), lignes.end(), [AnaCode](const auto& x) { return x.AnaCode == AnaCode; });
     if (l == lignes.end() || !oui(QStringLiteral("Etes-vous-sûr ?")))
         return false;
     ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM ANALYTIQUE WHERE (ANA_CODE = %1)").arg(AnaCode));
@@ -250,47 +276,56 @@ TVerificationSections TSaisieAna::VerifierSections(const QString& N1, const QStr
     if (Hierarchique) {
         const QVariantList cle{N1, N2, N3};
         if (!sections->FindKey(cle, false)) {
-            if (!oui(QStringLiteral("La chaine de section %1 / %2 / %3 n'existe pas. Voulez-vous la créer ?").arg(N1, N2, N3)) ||
+            if (!oui(QStringLiteral("La chaine de section %1 / %2 / %3 n'existe pas. Voulez-vous la créer ?")
+                         .arg(N1, N2, N3)) ||
                 !VerifierSectionsAna(N1, N2, N3) || !sections->FindKey(cle, false))
                 return {1, QString()};
         }
         return {0, sections->FieldByName(QStringLiteral("SEC_LIB"))->AsString()};
     }
     for (int niveau = 1; niveau <= NbNiveaux && niveau <= 3; ++niveau) {
-        const int nb = NbEnregRequete(kDossier, QStringLiteral("SELECT * FROM SECTION_ANA WHERE (SEC_N%1 = %2)")
-                                                    .arg(niveau)
-                                                    .arg(texte(codes[niveau - 1])));
+        const int nb =
+            NbEnregRequete(kDossier, QStringLiteral("SELECT * FROM SECTION_ANA WHERE (SEC_N%1 = %2)")
+                                         .arg(niveau)
+                                         .arg(texte(codes[niveau - 1])));
         if (nb > 0)
             continue;
-        if (!oui(QStringLiteral("La section %1 n'existe pas. Voulez-vous la créer ?").arg(codes[niveau - 1])) ||
+        if (!oui(QStringLiteral("La section %1 n'existe pas. Voulez-vous la créer ?")
+                     .arg(codes[niveau - 1])) ||
             !VerifierSectionsAna(N1, N2, N3))
             return {niveau, QString()};
     }
     return {0, LibelleSectionAna(N1, N2, N3, QString(), false)};
 }
 
-QList<std::pair<QString, QString>> TSaisieAna::CodesNiveau(int Niveau, const QString& N1, const QString& N2) const {
+QList<std::pair<QString, QString>> TSaisieAna::CodesNiveau(int Niveau, const QString& N1,
+                                                           const QString& N2) const {
     QString sql;
     if (Hierarchique) {
         switch (Niveau) {
         case 1:
-            sql = QStringLiteral("SELECT DISTINCT SEC_N1, SEC_LIB FROM SECTION_ANA WHERE (SEC_N1 <> \"\") AND (SEC_N2 = \"\") "
-                                 "AND (SEC_N3 = \"\") ORDER BY SEC_N1 ASC");
+            sql = QStringLiteral(
+                "SELECT DISTINCT SEC_N1, SEC_LIB FROM SECTION_ANA WHERE (SEC_N1 <> \"\") AND (SEC_N2 = \"\") "
+                "AND (SEC_N3 = \"\") ORDER BY SEC_N1 ASC");
             break;
         case 2:
-            sql = QStringLiteral("SELECT DISTINCT SEC_N2, SEC_N1, SEC_LIB FROM SECTION_ANA WHERE (SEC_N2 <> \"\") AND "
-                                 "(SEC_N1 = %1) AND (SEC_N3 = \"\") ORDER BY SEC_N2 ASC")
+            sql = QStringLiteral(
+                      "SELECT DISTINCT SEC_N2, SEC_N1, SEC_LIB FROM SECTION_ANA WHERE (SEC_N2 <> \"\") AND "
+                      "(SEC_N1 = %1) AND (SEC_N3 = \"\") ORDER BY SEC_N2 ASC")
                       .arg(texte(N1));
             break;
         default:
-            sql = QStringLiteral("SELECT DISTINCT SEC_N3, SEC_N2, SEC_N1, SEC_LIB FROM SECTION_ANA WHERE (SEC_N3 <> \"\") AND "
+            sql = QStringLiteral("SELECT DISTINCT SEC_N3, SEC_N2, SEC_N1, SEC_LIB FROM SECTION_ANA WHERE "
+                                 "(SEC_N3 <> \"\") AND "
                                  "(SEC_N2 = %1) AND (SEC_N1 = %2) ORDER BY SEC_N3 ASC")
                       .arg(texte(N2), texte(N1));
         }
     } else if (Niveau < 3) {
-        sql = QStringLiteral("SELECT DISTINCT SEC_N%1, SEC_LIB FROM SECTION_ANA WHERE SEC_N%2 = \"\" ORDER BY SEC_N%1 ASC")
-                  .arg(Niveau)
-                  .arg(Niveau + 1);
+        sql =
+            QStringLiteral(
+                "SELECT DISTINCT SEC_N%1, SEC_LIB FROM SECTION_ANA WHERE SEC_N%2 = \"\" ORDER BY SEC_N%1 ASC")
+                .arg(Niveau)
+                .arg(Niveau + 1);
     } else {
         sql = QStringLiteral("SELECT DISTINCT SEC_N3, SEC_LIB FROM SECTION_ANA ORDER BY SEC_N3 ASC");
     }
@@ -305,24 +340,27 @@ QList<std::pair<QString, QString>> TSaisieAna::CodesNiveau(int Niveau, const QSt
 }
 
 QString TSaisieAna::CleDefautCompte() const {
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT CLE_REPARTITION.CR_CODE FROM COMPTE INNER JOIN CLE_REPARTITION "
-                                                        "ON COMPTE.CR_CODE = CLE_REPARTITION.CR_CODE WHERE (CPT_CODE = %1)")
-                                             .arg(texte(Compte)));
+    auto q = CreerObjetRequete(
+        kDossier, QStringLiteral("SELECT CLE_REPARTITION.CR_CODE FROM COMPTE INNER JOIN CLE_REPARTITION "
+                                 "ON COMPTE.CR_CODE = CLE_REPARTITION.CR_CODE WHERE (CPT_CODE = %1)")
+                      .arg(texte(Compte)));
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
 }
 
 bool TSaisieAna::AppliquerCleRepartition(const QString& CrCode) {
-    auto entete =
-        CreerObjetRequete(kDossier, QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)").arg(texte(CrCode)));
+    auto entete = CreerObjetRequete(
+        kDossier,
+        QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)").arg(texte(CrCode)));
     const bool automatique = !entete->IsEmpty() && entete->Fields(0)->AsBoolean();
     // In the key's order, so that the same line always takes what is left.
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT LR_REPARTITION, LR_N1, LR_N2, LR_N3 FROM LIGNE_REPARTITION "
-                                                        "WHERE (LIGNE_REPARTITION.CR_CODE = %1) ORDER BY LR_ORDRE, LR_CODE")
-                                             .arg(texte(CrCode)));
+    auto q = CreerObjetRequete(
+        kDossier, QStringLiteral("SELECT LR_REPARTITION, LR_N1, LR_N2, LR_N3 FROM LIGNE_REPARTITION "
+                                 "WHERE (LIGNE_REPARTITION.CR_CODE = %1) ORDER BY LR_ORDRE, LR_CODE")
+                      .arg(texte(CrCode)));
     QList<TLigneCle> cle;
     for (q->First(); !q->Eof(); q->Next())
-        cle.append({Monnaie::depuisDouble(q->Fields(0)->AsFloat(), Arrondi::AuPlusProcheLoinDeZero), chaine(*q, "LR_N1"),
-                    chaine(*q, "LR_N2"), chaine(*q, "LR_N3")});
+        cle.append({Monnaie::depuisDouble(q->Fields(0)->AsFloat(), Arrondi::AuPlusProcheLoinDeZero),
+                    chaine(*q, "LR_N1"), chaine(*q, "LR_N2"), chaine(*q, "LR_N3")});
     Regles.AppliquerCle(
         cle, automatique,
         [this](const QString& Invite, Monnaie& Pourcentage) {
@@ -331,7 +369,9 @@ bool TSaisieAna::AppliquerCleRepartition(const QString& CrCode) {
                    TReglesSaisieAna::LirePourcentage(valeur, Pourcentage);
         },
         [](const QString& Message) { _MessageDlg(Message, mtInformation, mbOK); },
-        [this](const TPartAna& Part) { AjouterLigneAnalytique(Part.N1, Part.N2, Part.N3, Part.Montant, Part.Qte, Part.Qte2); });
+        [this](const TPartAna& Part) {
+            AjouterLigneAnalytique(Part.N1, Part.N2, Part.N3, Part.Montant, Part.Qte, Part.Qte2);
+        });
     Regles.PreparerLigne();
     return automatique;
 }

@@ -18,10 +18,16 @@ qint64 puissanceDix(int n) {
 const Monnaie kCent = Monnaie::depuisUnites(100);
 const Monnaie kUnCentime = Monnaie::depuisDixMilliemes(100);
 
-int decimalesMontant() { return std::clamp(NbDecimalesMonnaie, 0, 4); }
+int decimalesMontant() {
+    return std::clamp(NbDecimalesMonnaie, 0, 4);
+}
 
-QString texteMontant(Monnaie m) { return FormaterNombre(tcMonnetaire, m.versDouble()); }
-QString texteQuantite(Monnaie m) { return FormaterNombre(tc4Decimales, m.versDouble()); }
+QString texteMontant(Monnaie m) {
+    return FormaterNombre(tcMonnetaire, m.versDouble());
+}
+QString texteQuantite(Monnaie m) {
+    return FormaterNombre(tc4Decimales, m.versDouble());
+}
 
 } // namespace
 
@@ -43,16 +49,20 @@ Monnaie ArrondiQuotient(Monnaie A, Monnaie B, Monnaie C, int Decimales) {
     return Monnaie::depuisDixMilliemes(qint64((negatif ? -arrondi : arrondi) * pas));
 }
 
-Monnaie PourcentageDe(Monnaie Montant, Monnaie Total) { return ArrondiQuotient(Montant, kCent, Total, 2); }
+Monnaie PourcentageDe(Monnaie Montant, Monnaie Total) {
+    return ArrondiQuotient(Montant, kCent, Total, 2);
+}
 
 Monnaie PartPourcentage(Monnaie Pourcentage, Monnaie Base, int Decimales) {
     return ArrondiQuotient(Pourcentage, Base, kCent, Decimales);
 }
 
-QString TLigneSaisieAna::LeDebCre() const { return AuDebit() ? QStringLiteral("DEB") : QStringLiteral("CRE"); }
+QString TLigneSaisieAna::LeDebCre() const {
+    return AuDebit() ? QStringLiteral("DEB") : QStringLiteral("CRE");
+}
 
-void TReglesSaisieAna::DefinirLigne(const TLigneSaisieAna& L, Monnaie SommeDeb, Monnaie SommeCre, Monnaie SommeQte,
-                                    Monnaie SommeQte2) {
+void TReglesSaisieAna::DefinirLigne(const TLigneSaisieAna& L, Monnaie SommeDeb, Monnaie SommeCre,
+                                    Monnaie SommeQte, Monnaie SommeQte2) {
     Ligne = L;
     FSolde = L.AuDebit() ? L.Debit - (SommeDeb - SommeCre) : L.Credit - (SommeCre - SommeDeb);
     SoldeQte = L.Qte - SommeQte;
@@ -124,14 +134,17 @@ TRefusAna TReglesSaisieAna::ControlerLigne(Monnaie MontantSaisi) {
         return {};
     TRefusAna refus;
     if (Montant > FSolde)
-        refus = {caMontant, QStringLiteral("Le montant saisi ne peut être supérieur à %1 !").arg(texteMontant(FSolde))};
+        refus = {caMontant,
+                 QStringLiteral("Le montant saisi ne peut être supérieur à %1 !").arg(texteMontant(FSolde))};
     // The quantities are only typed (and capped) for a quantity-managed line; the message names
     // the largest quantity allowed.
     else if (Ligne.Quantites && Qte > SoldeQte)
-        refus = {caQte, QStringLiteral("La quantité saisie ne peut être supérieure à %1 !").arg(texteQuantite(SoldeQte))};
+        refus = {
+            caQte,
+            QStringLiteral("La quantité saisie ne peut être supérieure à %1 !").arg(texteQuantite(SoldeQte))};
     else if (Ligne.Quantites && Qte2 > SoldeQte2)
-        refus = {caQte2,
-                 QStringLiteral("La quantité 2 saisie ne peut être supérieure à %1 !").arg(texteQuantite(SoldeQte2))};
+        refus = {caQte2, QStringLiteral("La quantité 2 saisie ne peut être supérieure à %1 !")
+                             .arg(texteQuantite(SoldeQte2))};
     if (refus)
         RestaurerDepart();
     return refus;
@@ -165,12 +178,13 @@ QString TReglesSaisieAna::RefusFermeture() const {
     if (ModifEnCours())
         return QStringLiteral("Veuillez valider la ligne en cours !");
     if (FSolde != Monnaie())
-        return QStringLiteral("La somme des répartitions doit être égale au montant de la ligne d'écriture !");
+        return QStringLiteral(
+            "La somme des répartitions doit être égale au montant de la ligne d'écriture !");
     return QString();
 }
 
-void TReglesSaisieAna::AppliquerCle(const QList<TLigneCle>& Cle, bool Auto, const TDemandePourcentage& Demander,
-                                    const TAvertissement& Avertir,
+void TReglesSaisieAna::AppliquerCle(const QList<TLigneCle>& Cle, bool Auto,
+                                    const TDemandePourcentage& Demander, const TAvertissement& Avertir,
                                     const std::function<void(const TPartAna&)>& Enregistrer) {
     const int dec = decimalesMontant();
     const Monnaie baseMt = Auto ? FSolde : MontantLigne();
@@ -192,7 +206,8 @@ void TReglesSaisieAna::AppliquerCle(const QList<TLigneCle>& Cle, bool Auto, cons
             if (!Demander(InvitePourcentage(l.N1, l.N2, l.N3), saisi))
                 continue; // cancelled: asked again
             if (saisi > Pourcentage) {
-                Avertir(QStringLiteral("vous ne pouvez pas saisir plus de %1% !").arg(texteMontant(Pourcentage)));
+                Avertir(
+                    QStringLiteral("vous ne pouvez pas saisir plus de %1% !").arg(texteMontant(Pourcentage)));
                 continue;
             }
             parts(saisi);
@@ -231,12 +246,13 @@ bool TReglesSaisieAna::LirePourcentage(const QString& Texte, Monnaie& Pourcentag
         return false;
     QString n = t;
     n.replace(u',', u'.');
-    Pourcentage = Monnaie::depuisDouble(n.toDouble(), Arrondi::AuPlusProcheLoinDeZero).arrondie(2, Arrondi::AuPlusProcheLoinDeZero);
+    Pourcentage = Monnaie::depuisDouble(n.toDouble(), Arrondi::AuPlusProcheLoinDeZero)
+                      .arrondie(2, Arrondi::AuPlusProcheLoinDeZero);
     return true;
 }
 
 QList<std::pair<Monnaie, Monnaie>> TReglesSaisieAna::RepartirQuantites(const QList<Monnaie>& Montants,
-                                                                         const TLigneSaisieAna& Ligne) {
+                                                                       const TLigneSaisieAna& Ligne) {
     QList<std::pair<Monnaie, Monnaie>> resultat;
     Monnaie resteQ = Ligne.Qte, resteQ2 = Ligne.Qte2;
     for (int i = 0; i < Montants.size(); ++i) {

@@ -136,5 +136,5 @@ public:
     // Quantities of rows without quantities, from their amounts: each row its percentage of the
     // line's quantities, the last one what is left. One pair (quantity 1, quantity 2) per amount.
     static QList<std::pair<Monnaie, Monnaie>> RepartirQuantites(const QList<Monnaie>& Montants,
-                                                                 const TLigneSaisieAna& Ligne);
+                                                                const TLigneSaisieAna& Ligne);
 };

@@ -26,16 +26,18 @@
 
 namespace {
 
-QString S(const char* t) { return QString::fromUtf8(t); }
+QString S(const char* t) {
+    return QString::fromUtf8(t);
+}
 
-void touche(QWidget* w, int Touche, Qt::KeyboardModifiers Modificateurs = Qt::NoModifier, const QString& Texte = {}) {
+void touche(QWidget* w, int Touche, Qt::KeyboardModifiers Modificateurs = Qt::NoModifier,
+            const QString& Texte = {}) {
     QKeyEvent appui(QEvent::KeyPress, Touche, Modificateurs, Texte);
     QCoreApplication::sendEvent(w, &appui);
 }
 
 // Runs Action on the modal window of class T once it shows; cancels it if Action left it open.
-template <class T>
-void pendantLaFenetre(std::function<void(T&)> Action) {
+template <class T> void pendantLaFenetre(std::function<void(T&)> Action) {
     QTimer::singleShot(0, [Action] {
         auto* f = qobject_cast<T*>(QApplication::activeModalWidget());
         ASSERT_NE(f, nullptr);
@@ -47,8 +49,7 @@ void pendantLaFenetre(std::function<void(T&)> Action) {
 
 const QString kSolde = S("La somme des répartitions doit être égale au montant de la ligne d'écriture !");
 
-template <class Base>
-class FenetreSur : public FixtureSaisieAnaSur<Base> {
+template <class Base> class FenetreSur : public FixtureSaisieAnaSur<Base> {
 protected:
     void TearDown() override {
         f.reset();
@@ -196,7 +197,8 @@ TEST_F(FenetreSaisieAna, SectionManquanteProposeeALaCreation) {
     f->EditListeN1->setText(S("A"));
     f->EditListeN2->setText(S("Z"));
     entrerMontant();
-    EXPECT_EQ(messages.Textes(), QStringList{S("La chaine de section A / Z /  n'existe pas. Voulez-vous la créer ?")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{S("La chaine de section A / Z /  n'existe pas. Voulez-vous la créer ?")});
     EXPECT_EQ(f->focusWidget(), f->EditListeN1);
 
     messages.Vider();
@@ -231,7 +233,8 @@ TEST_F(FenetreSaisieAna, CleAutomatiqueDuCompteALActivation) {
     EXPECT_EQ(rangs(10), L({"A/B 33.33 0 33.33 0 3.333 1.3332", "A/C 33.33 0 33.33 0 3.333 1.3332",
                             "D/E 33.34 0 33.34 0 3.334 1.3336"}));
     // A missing entry.
-    EXPECT_EQ(test::messageEGestion([this] { f->AfficherFeuille(10, 77); }), S("Ecriture \"77\" non trouvée !"));
+    EXPECT_EQ(test::messageEGestion([this] { f->AfficherFeuille(10, 77); }),
+              S("Ecriture \"77\" non trouvée !"));
 }
 
 namespace {
@@ -263,10 +266,10 @@ TEST_F(FenetreSaisieAna, LeMoteurDEcritureOuvreLaFenetre) {
         fenetre.AppliquerCleRepartition(S("SOIXANTE"));
         fenetre.BitBtnValider->click();
     });
-    ASSERT_EQ(moteur.AjouterLigne(15, QString(), QString(), QStringLiteral("Achat"), QString(), false, 0, 0, M("50"),
-                                  Monnaie(), QStringLiteral("60700000"), 0, 0, 0, 0, u'R', QString(), Monnaie(), QString(),
-                                  QString(), QString(), 1.0, 0, QString(), false, QString(), QString(), Monnaie(), QString(),
-                                  0, QString()),
+    ASSERT_EQ(moteur.AjouterLigne(15, QString(), QString(), QStringLiteral("Achat"), QString(), false, 0, 0,
+                                  M("50"), Monnaie(), QStringLiteral("60700000"), 0, 0, 0, 0, u'R', QString(),
+                                  Monnaie(), QString(), QString(), QString(), 1.0, 0, QString(), false,
+                                  QString(), QString(), Monnaie(), QString(), 0, QString()),
               eeOk);
     const int leCode = moteur.LLignes(0).LE_CODE;
     EXPECT_EQ(vue, leCode);
@@ -289,14 +292,17 @@ protected:
 } // namespace
 
 TEST_F(FenetreSaisieAnaWeb, CopieWebAChaqueFermeture) {
-    executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE_MDB, ECR_CODE, LE_ORDRE) VALUES (10, 1, 1)"));
-    const QString ligneWeb = valeurWeb(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = 10"));
+    executerWeb(
+        QStringLiteral("INSERT INTO LIGNE_ECRITURE (LE_CODE_MDB, ECR_CODE, LE_ORDRE) VALUES (10, 1, 1)"));
+    const QString ligneWeb =
+        valeurWeb(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = 10"));
     ASSERT_FALSE(ligneWeb.isEmpty());
     const auto rangsWeb = [&] {
-        auto q = CreerObjetRequeteDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                                      QStringLiteral("SELECT ANA_N1, ANA_N2, ANA_DEB_ORG, ANA_QTE, ANA_QTE2 FROM ANALYTIQUE "
-                                                     "WHERE LE_CODE = %1 ORDER BY ANA_CODE")
-                                          .arg(ligneWeb));
+        auto q = CreerObjetRequeteDAL(
+            DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
+            QStringLiteral("SELECT ANA_N1, ANA_N2, ANA_DEB_ORG, ANA_QTE, ANA_QTE2 FROM ANALYTIQUE "
+                           "WHERE LE_CODE = %1 ORDER BY ANA_CODE")
+                .arg(ligneWeb));
         QStringList r;
         for (q->First(); !q->Eof(); q->Next())
             r << QStringLiteral("%1/%2 %3 %4 %5")

@@ -10,16 +10,23 @@
 
 namespace {
 
-QString S(const char* t) { return QString::fromUtf8(t); }
+QString S(const char* t) {
+    return QString::fromUtf8(t);
+}
 // "12.34" as an amount, quantity or percentage.
-Monnaie M(const char* t) { return Monnaie::depuisDouble(QString::fromLatin1(t).toDouble(), Arrondi::AuPlusProcheLoinDeZero); }
+Monnaie M(const char* t) {
+    return Monnaie::depuisDouble(QString::fromLatin1(t).toDouble(), Arrondi::AuPlusProcheLoinDeZero);
+}
 
-TLigneCle L(const char* p, const char* n1, const char* n2, const char* n3) { return {M(p), S(n1), S(n2), S(n3)}; }
+TLigneCle L(const char* p, const char* n1, const char* n2, const char* n3) {
+    return {M(p), S(n1), S(n2), S(n3)};
+}
 
 TReglesSaisieAna regles(const char* debit, const char* credit, const char* qte = "0", const char* qte2 = "0",
                         bool quantites = true) {
     TReglesSaisieAna r;
-    r.DefinirLigne({7, M(debit), M(credit), M(qte), M(qte2), quantites}, Monnaie(), Monnaie(), Monnaie(), Monnaie());
+    r.DefinirLigne({7, M(debit), M(credit), M(qte), M(qte2), quantites}, Monnaie(), Monnaie(), Monnaie(),
+                   Monnaie());
     return r;
 }
 
@@ -70,12 +77,20 @@ TEST_F(ReglesSaisieAna, ArrondiExactDemiLoinDeZero) {
         int decimales;
         const char* attendu;
     } cas[] = {
-        {"1", "1", "3", 2, "0.33"},       {"2", "1", "3", 2, "0.67"},       {"0.125", "1", "1", 2, "0.13"},
-        {"-0.125", "1", "1", 2, "-0.13"}, {"0.125", "-1", "1", 2, "-0.13"}, {"10", "1", "3", 4, "3.3333"},
-        {"33.33", "100", "100", 2, "33.33"}, {"5", "7", "0", 2, "0"},     {"99999999", "100", "0.01", 2, "999999990000"},
+        {"1", "1", "3", 2, "0.33"},
+        {"2", "1", "3", 2, "0.67"},
+        {"0.125", "1", "1", 2, "0.13"},
+        {"-0.125", "1", "1", 2, "-0.13"},
+        {"0.125", "-1", "1", 2, "-0.13"},
+        {"10", "1", "3", 4, "3.3333"},
+        {"33.33", "100", "100", 2, "33.33"},
+        {"5", "7", "0", 2, "0"},
+        {"99999999", "100", "0.01", 2, "999999990000"},
     };
     for (const Cas& c : cas) {
-        SCOPED_TRACE(QStringLiteral("%1 x %2 / %3").arg(QLatin1String(c.a), QLatin1String(c.b), QLatin1String(c.c)).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 x %2 / %3")
+                         .arg(QLatin1String(c.a), QLatin1String(c.b), QLatin1String(c.c))
+                         .toStdString());
         EXPECT_EQ(ArrondiQuotient(M(c.a), M(c.b), M(c.c), c.decimales), M(c.attendu));
     }
 }
@@ -89,7 +104,8 @@ TEST_F(ReglesSaisieAna, SoldesDeLaLigneSelonSonCote) {
     EXPECT_EQ(r.SoldeQte2, M("3"));
     EXPECT_EQ(r.Ligne.LeDebCre(), QStringLiteral("DEB"));
     // Credit line: the credit rows count.
-    r.DefinirLigne({1, Monnaie(), M("100"), Monnaie(), Monnaie(), false}, M("10"), M("70"), Monnaie(), Monnaie());
+    r.DefinirLigne({1, Monnaie(), M("100"), Monnaie(), Monnaie(), false}, M("10"), M("70"), Monnaie(),
+                   Monnaie());
     EXPECT_EQ(r.FSolde, M("40"));
     EXPECT_EQ(r.Ligne.LeDebCre(), QStringLiteral("CRE"));
 }
@@ -151,8 +167,8 @@ TEST_F(ReglesSaisieAna, ControleDeLaLigneSaisie) {
     } cas[] = {
         {"montant au-dessus du solde", "120.5", nullptr, nullptr, caMontant,
          "Le montant saisi ne peut être supérieur à 80,00 !", "80", "8"},
-        {"quantité 1 au-dessus du solde", "40", "9", nullptr, caQte, "La quantité saisie ne peut être supérieure à 8,0000 !",
-         "80", "8"},
+        {"quantité 1 au-dessus du solde", "40", "9", nullptr, caQte,
+         "La quantité saisie ne peut être supérieure à 8,0000 !", "80", "8"},
         {"quantité 2 au-dessus du solde", "40", "4", "2.5", caQte2,
          "La quantité 2 saisie ne peut être supérieure à 2,0000 !", "80", "8"},
         // The quantity left untouched follows the new amount.
@@ -181,13 +197,15 @@ TEST_F(ReglesSaisieAna, ControleDeLaLigneSaisie) {
 
 TEST_F(ReglesSaisieAna, EnregistrementModificationEtFermeture) {
     TReglesSaisieAna r = regles("0", "100", "10", "0");
-    EXPECT_EQ(r.RefusFermeture(), S("La somme des répartitions doit être égale au montant de la ligne d'écriture !"));
+    EXPECT_EQ(r.RefusFermeture(),
+              S("La somme des répartitions doit être égale au montant de la ligne d'écriture !"));
     // A first row of 99.99: one cent is left and the window stays open.
     r.Retirer({QStringLiteral("A"), QString(), QString(), M("99.99"), M("6"), Monnaie()});
     EXPECT_EQ(r.FSolde, M("0.01"));
     EXPECT_FALSE(r.RefusFermeture().isEmpty());
     // The last cent takes all of the quantity left.
-    const TPartAna dernier = r.Retirer({QStringLiteral("B"), QString(), QString(), M("0.01"), Monnaie(), Monnaie()});
+    const TPartAna dernier =
+        r.Retirer({QStringLiteral("B"), QString(), QString(), M("0.01"), Monnaie(), Monnaie()});
     EXPECT_EQ(dernier.Qte, M("4"));
     EXPECT_EQ(r.SoldeQte, Monnaie());
     EXPECT_EQ(r.RefusFermeture(), QString());
@@ -216,13 +234,24 @@ TEST_F(ReglesSaisieAna, ClesDeRepartition) {
         bool automatique;
         std::vector<const char*> attendu;
     } cas[] = {
-        {"trois tiers : le dernier prend le centime", "100", "0",
-         {L("33.33", "A", "", ""), L("33.33", "B", "", ""), L("33.33", "C", "", "")}, true,
+        {"trois tiers : le dernier prend le centime",
+         "100",
+         "0",
+         {L("33.33", "A", "", ""), L("33.33", "B", "", ""), L("33.33", "C", "", "")},
+         true,
          {"A 33.33 0 0", "B 33.33 0 0", "C 33.34 0 0"}},
-        {"60 % et 40 % d'une quantité de 10", "250", "10", {L("60", "A", "", ""), L("40", "B", "", "")}, false,
+        {"60 % et 40 % d'une quantité de 10",
+         "250",
+         "10",
+         {L("60", "A", "", ""), L("40", "B", "", "")},
+         false,
          {"A 150 6 0", "B 100 4 0"}},
-        {"clé au-delà de 100 % : arrêt quand plus rien ne reste", "10", "0",
-         {L("70", "A", "", ""), L("30", "B", "", ""), L("50", "C", "", "")}, true, {"A 7 0 0", "B 3 0 0"}},
+        {"clé au-delà de 100 % : arrêt quand plus rien ne reste",
+         "10",
+         "0",
+         {L("70", "A", "", ""), L("30", "B", "", ""), L("50", "C", "", "")},
+         true,
+         {"A 7 0 0", "B 3 0 0"}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.quoi);
@@ -256,7 +285,8 @@ TEST_F(ReglesSaisieAna, PartNulleDemandeUnPourcentage) {
                   {QStringLiteral("abc"), QStringLiteral("50"), QStringLiteral("40,00")}, &questions);
     EXPECT_EQ(lignes, QStringList({QStringLiteral("A 60 0 0"), QStringLiteral("ATELIERS 40 0 0")}));
     const QString invite = S("% Section ATELIERS/BATIMENT/CHANTIER");
-    EXPECT_EQ(questions, QStringList({invite, invite, S("vous ne pouvez pas saisir plus de 40,00% !"), invite}));
+    EXPECT_EQ(questions,
+              QStringList({invite, invite, S("vous ne pouvez pas saisir plus de 40,00% !"), invite}));
     EXPECT_EQ(r.FSolde, Monnaie());
 
     struct Invite {
@@ -271,8 +301,9 @@ TEST_F(ReglesSaisieAna, PartNulleDemandeUnPourcentage) {
         const char* texte;
         bool lu;
         const char* valeur;
-    } lectures[] = {{"12", true, "12"},     {"12,5", true, "12.5"}, {" 33.33 ", true, "33.33"}, {"999,99", true, "999.99"},
-                    {"1000", false, "0"},   {"1,234", false, "0"},  {"-5", false, "0"},         {"", false, "0"}};
+    } lectures[] = {{"12", true, "12"},         {"12,5", true, "12.5"}, {" 33.33 ", true, "33.33"},
+                    {"999,99", true, "999.99"}, {"1000", false, "0"},   {"1,234", false, "0"},
+                    {"-5", false, "0"},         {"", false, "0"}};
     for (const Lecture& l : lectures) {
         SCOPED_TRACE(l.texte);
         Monnaie p;

@@ -9,7 +9,9 @@
 
 namespace {
 
-QString S(const char* t) { return QString::fromUtf8(t); }
+QString S(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 class SaisieAna : public FixtureSaisieAna {
 protected:
@@ -186,10 +188,12 @@ TEST_F(SaisieAna, EcritureEnFrancs) {
 
 TEST_F(SaisieAna, QuantitesRepartiesSurLesLignesSansQuantite) {
     for (const char* m : {"30", "30", "40"})
-        executerDossier(QStringLiteral("INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_DEB_PIV, "
-                                       "ANA_CRE_ORG, ANA_CRE_PIV, ANA_QTE, ANA_QTE2) VALUES (10, \"A\", \"B\", \"\", %1, %1, 0, 0, "
-                                       "0, 0)")
-                            .arg(QLatin1String(m)));
+        executerDossier(
+            QStringLiteral(
+                "INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_DEB_PIV, "
+                "ANA_CRE_ORG, ANA_CRE_PIV, ANA_QTE, ANA_QTE2) VALUES (10, \"A\", \"B\", \"\", %1, %1, 0, 0, "
+                "0, 0)")
+                .arg(QLatin1String(m)));
     charger(1, 10);
     EXPECT_EQ(rangs(10), L({"A/B 30 0 30 0 3 1.2", "A/B 30 0 30 0 3 1.2", "A/B 40 0 40 0 4 1.6"}));
     EXPECT_EQ(s.Regles.FSolde, Monnaie());
@@ -210,7 +214,8 @@ TEST_F(SaisieAna, VerificationDesSections) {
     messages.Vider();
     messages.AjouterReponse(mrNo);
     EXPECT_EQ(s.VerifierSections(S("A"), S("Z"), QString()).NiveauFocus, 1);
-    EXPECT_EQ(messages.Textes(), QStringList{S("La chaine de section A / Z /  n'existe pas. Voulez-vous la créer ?")});
+    EXPECT_EQ(messages.Textes(),
+              QStringList{S("La chaine de section A / Z /  n'existe pas. Voulez-vous la créer ?")});
     messages.Vider();
     messages.AjouterReponse(mrYes);
     messages.AjouterReponse(mrOk);
@@ -218,12 +223,14 @@ TEST_F(SaisieAna, VerificationDesSections) {
     const TVerificationSections v = s.VerifierSections(S("A"), S("Z"), QString());
     EXPECT_EQ(v.NiveauFocus, 0);
     EXPECT_EQ(v.Libelle, S("Zone"));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA WHERE SEC_N1 = \"A\" AND SEC_N2 = \"Z\"")),
+    EXPECT_EQ(valeurDossier(
+                  QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA WHERE SEC_N1 = \"A\" AND SEC_N2 = \"Z\"")),
               S("Zone"));
 
     // The code lists: level 1, then level 2 under the code typed above.
     using P = std::pair<QString, QString>;
-    EXPECT_EQ(s.CodesNiveau(1, QString(), QString()), (QList<P>{{S("A"), S("Atelier")}, {S("D"), S("Dépôt")}}));
+    EXPECT_EQ(s.CodesNiveau(1, QString(), QString()),
+              (QList<P>{{S("A"), S("Atelier")}, {S("D"), S("Dépôt")}}));
     EXPECT_EQ(s.CodesNiveau(2, S("A"), QString()),
               (QList<P>{{S("B"), S("Bureau")}, {S("C"), S("Chantier")}, {S("Z"), S("Zone")}}));
     // A typed code reaches SQL as a literal.
@@ -249,12 +256,14 @@ TEST_F(SaisieAna, SectionsIndependantesParNiveau) {
     messages.AjouterReponse(mrOk);
     messages.AjouterSaisie(S("Zone"));
     EXPECT_EQ(s.VerifierSections(S("D"), S("Z"), QString()).NiveauFocus, 0);
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA WHERE SEC_N1 = \"\" AND SEC_N2 = \"Z\"")),
+    EXPECT_EQ(valeurDossier(
+                  QStringLiteral("SELECT SEC_LIB FROM SECTION_ANA WHERE SEC_N1 = \"\" AND SEC_N2 = \"Z\"")),
               S("Zone"));
     EXPECT_EQ(s.VerifierSections(S("A"), S("B"), QString()).NiveauFocus, 0);
 
     using P = std::pair<QString, QString>;
-    EXPECT_EQ(s.CodesNiveau(1, QString(), QString()), (QList<P>{{S("A"), S("Atelier")}, {S("D"), S("Dépôt")}}));
+    EXPECT_EQ(s.CodesNiveau(1, QString(), QString()),
+              (QList<P>{{S("A"), S("Atelier")}, {S("D"), S("Dépôt")}}));
     QStringList niveau2;
     for (const P& c : s.CodesNiveau(2, S("D"), QString()))
         niveau2 << c.first;
