@@ -161,6 +161,11 @@ TEST_F(FenetreSaisieAna, ToucheF2RechercheEtChoixDeCle) {
     ouvrir(1, 10);
     touche(f->EditListeN1, Qt::Key_F2);
     EXPECT_EQ(f->focusWidget(), f->DBGridAnalytique);
+    // Shift+Enter in a section edit validates (refused: all is left); Enter moves on.
+    TInterceptionMessages messages;
+    touche(f->EditListeN1, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(messages.Textes(), QStringList{kSolde});
+    EXPECT_TRUE(f->isVisible());
 
     // F6: the search window of the hierarchical dossier; its choice fills the section edits.
     pendantLaFenetre<TFormRechSectionAna>([](TFormRechSectionAna& r) {
@@ -188,6 +193,15 @@ TEST_F(FenetreSaisieAna, ToucheF2RechercheEtChoixDeCle) {
     EXPECT_EQ(f->ModeleGrille()->item(1, 4)->text(), S("40,00"));
     EXPECT_FALSE(f->DBGridAnalytique->grab().isNull()); // the drawn columns painted
     EXPECT_TRUE(f->isVisible());
+
+    // "&Supprimer" on the first row, confirmed: its amount is proposed again.
+    messages.Vider();
+    f->DBGridAnalytique->setCurrentIndex(f->ModeleGrille()->index(0, 0));
+    f->Supprimer1->trigger();
+    EXPECT_EQ(messages.Textes(), QStringList{S("Etes-vous-sûr ?")});
+    EXPECT_EQ(rangs(10), L({"D/E 40 0 40 0 4 1.6"}));
+    EXPECT_EQ(f->EditMonnaieMt->Montant(), M("60"));
+    EXPECT_EQ(f->ModeleGrille()->rowCount(), 1);
 }
 
 TEST_F(FenetreSaisieAna, SectionManquanteProposeeALaCreation) {
