@@ -2,7 +2,9 @@
 
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/fiscal/U_RecupDetail.h"
+#include "accounting/entries/F_SaisieAna.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
+#include "accounting/entries/U_GenEcr.h"
 #include "environment/gestion/U_UtilsGestion.h"
 
 void EnregistrerComptabilite() {
@@ -13,4 +15,6 @@ void EnregistrerComptabilite() {
     // The fillers of tax-form detail files, created by class name, and the generic form of the
     // statement models' grouping codes that the plaquette module looks groupings up by.
     EnregistrerRecuperationsDetail();
+    // The entry engine opens the analytic entry window on a line that has no automatic key.
+    CrochetsSaisieEcriture().SaisieAnalytique = &SaisieAnalytiqueLigne;
 }

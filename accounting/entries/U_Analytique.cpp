@@ -221,14 +221,20 @@ void RecopierAnalytiqueWeb(int LeCode) {
         return MontantEnTexteSQL(q->FieldByName(QString::fromLatin1(colonne))->AsCurrency());
     };
     const auto code = [&q](const char* colonne) { return LitteralTexteJet(q->FieldByName(QString::fromLatin1(colonne))->AsString()); };
+    // The web line's rows replaced as a whole: a copy made again (the window closed once more)
+    // never doubles them.
+    TBlocTransactionnel bloc(web);
+    ExecuterSQLDAL(web, QStringLiteral("DELETE FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(ligneWeb), true);
     for (q->First(); !q->Eof(); q->Next())
         ExecuterSQLDAL(web,
                        QStringLiteral("INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, "
-                                      "ANA_DEB_PIV, ANA_CRE_PIV, ANA_QTE, ANA_CODE_MDB) VALUES (%1, %2, %3, %4, %5, %6, %7, "
-                                      "%8, %9, %10)")
+                                      "ANA_DEB_PIV, ANA_CRE_PIV, ANA_QTE, ANA_QTE2, ANA_CODE_MDB) VALUES (%1, %2, %3, %4, %5, "
+                                      "%6, %7, %8, %9, %10, %11)")
                            .arg(QString::number(ligneWeb), code("ANA_N1"), code("ANA_N2"), code("ANA_N3"),
                                 valeur("ANA_DEB_ORG"), valeur("ANA_CRE_ORG"), valeur("ANA_DEB_PIV"), valeur("ANA_CRE_PIV"),
                                 valeur("ANA_QTE"))
+                           .arg(valeur("ANA_QTE2"))
                            .arg(q->FieldByName(QStringLiteral("ANA_CODE"))->AsInteger()),
                        true);
+    bloc.Valider();
 }

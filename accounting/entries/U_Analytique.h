@@ -44,5 +44,6 @@ bool VerifierSectionsAna(const QString& N1, const QString& N2, const QString& N3
 // levels above it a label of their own; an existing deepest section without label takes Lib.
 void CreerSectionAnaAuto(const QString& Lib, const QString& N1, const QString& N2, const QString& N3);
 // The analytic rows of line LeCode of the dossier copied to its line on the web base (found by
-// LE_CODE_MDB; nothing when it is not there or writes are not replicated).
+// LE_CODE_MDB; nothing when it is not there or writes are not replicated): the web line's rows
+// are replaced in one transactional block.
 void RecopierAnalytiqueWeb(int LeCode);

@@ -4,7 +4,9 @@
 // payroll libraries' among them. Hooks whose owner is not built into this program (GED, review
 // tools) stay empty and are not listed.
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "accounting/entries/F_SaisieAna.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
+#include "accounting/entries/U_GenEcr.h"
 #include "data/U_ZuvDataBase.h"
 #include "editions/U_FichierCDE.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
@@ -209,6 +211,7 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"code cabinet GED forcé", ForcerCodeCabinetGedCrochet != nullptr},
         {"communs comptables connectés", bool(CrochetsGestion().CommunsComptaConnectes)},
         {"date de révision", bool(CrochetsGestion().DateRevision)},
+        {"fenêtre de saisie analytique", CrochetsSaisieEcriture().SaisieAnalytique == &SaisieAnalytiqueLigne},
         {"programme GED", bool(CrochetsConfiguration().ProgrammeGed)},
         {"installation de la GED",
          CrochetsConfiguration().RepertoireInstallationGed && CrochetsConfiguration().GedInstallee},
