@@ -230,7 +230,8 @@ QList<TLigneAnaWeb> TRecupEcrWeb::LignesAnalytiques(int LeCode) const {
         a.ANA_N1 = champ(*q, "ANA_N1");
         a.ANA_N2 = champ(*q, "ANA_N2");
         a.ANA_N3 = champ(*q, "ANA_N3");
-        a.SEC_LIB = LibelleSectionAna(a.ANA_N1, a.ANA_N2, a.ANA_N3);
+        // Read from the dossier's base: the data module opens its section table only for analytics.
+        a.SEC_LIB = LibelleSectionAna(a.ANA_N1, a.ANA_N2, a.ANA_N3, kDossier);
         a.ANA_MONTANT = q->FieldByName(QStringLiteral("ANA_DEB_PIV"))->AsCurrency() +
                         q->FieldByName(QStringLiteral("ANA_CRE_PIV"))->AsCurrency();
         r.append(a);

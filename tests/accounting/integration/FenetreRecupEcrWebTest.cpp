@@ -16,6 +16,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -117,7 +118,16 @@ TEST_F(FenetreRecupEcrWeb, TogglesAndJournalSelectionOnTheLinesGrid) {
         EXPECT_EQ(composant<QPlainTextEdit>(f, "MemoAutresOperations")->toPlainText(),
                   S(" - A l'intégration, une synchronisation du lettrage et du rapprochement bancaire sera effectuée."));
 
+        // The analytic panel shows the lines of the current line only when it has some.
+        auto* ana = composant<QTableWidget>(f, "GridAnalytique");
+        EXPECT_TRUE(composant<QWidget>(f, "PanelAnalytique")->isVisible());
+        ASSERT_EQ(ana->rowCount(), 2);
+        EXPECT_EQ(ana->item(0, 0)->text(), QStringLiteral("A1"));
+        EXPECT_EQ(ana->item(0, 1)->text(), S("(Aucun libellé)"));
+        EXPECT_EQ(ana->item(0, 2)->text(), QStringLiteral("60,00"));
+
         espaceSur(f, 103);
+        EXPECT_FALSE(composant<QWidget>(f, "PanelAnalytique")->isVisible());
         EXPECT_EQ(messages.Textes(), QStringList{S("Cette écriture est déséquilibrée, elle n'est pas intégrable.")});
         EXPECT_FALSE(f->Modele.EstSelectionnee(103));
         EXPECT_FALSE(composant<QPushButton>(f, "BitBtnTache")->isVisible());
@@ -238,8 +248,8 @@ TEST_F(FenetreRecupEcrWeb, ValidationRefusesThenAsksAndWritesTheWebTaskOnYes) {
         onglet(f, QStringLiteral("BQB"));
         cliquer(f, "BitBtnDeselectJournal");
         const QString resume = S("Cette opération va : \r\n- récupérer 3 écriture(s) sélectionnée(s)\r\n- récupérer les "
-                                 "éventuelles opérations de rapprochement bancaire et de lettrage\r\nEtes-vous sûr de vouloir "
-                                 "continuer ?");
+                                 "éventuelles opérations de rapprochement bancaire et de lettrage\r\n- récupérer les textes "
+                                 "de relances\r\nEtes-vous sûr de vouloir continuer ?");
         messages.Vider();
         messages.AjouterReponse(mrNo);
         cliquer(f, "BitBtnIntegrer");
@@ -252,11 +262,27 @@ TEST_F(FenetreRecupEcrWeb, ValidationRefusesThenAsksAndWritesTheWebTaskOnYes) {
         cliquer(f, "BitBtnIntegrer");
         EXPECT_FALSE(f->isVisible());
     });
+    // The caller checks the reminder texts before showing the window.
+    fenetre->SetRecupTextRelance(true);
     EXPECT_TRUE(fenetre->AfficherFeuille());
+    EXPECT_TRUE(fenetre->RecupTextRelance());
     EXPECT_EQ(liste(fenetre->Modele.FListeEcr), QStringLiteral("101 401 402"));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT TA_SUJET, TA_TERMINE FROM TACHE WHERE ECR_CODE = 0 AND TA_CATEGORIE = 'Client'"))
                   .toStdString(),
               "Dossier i-Ordane Vantor déséquilibré|False");
+}
+
+TEST_F(FenetreRecupEcrWeb, AFailingLoadIsShownOnceAndTheWindowIsNotShown) {
+    executerWeb(QStringLiteral("DROP TABLE LIGNE_ECRITURE"));
+    TInterceptionMessages messages;
+    try {
+        fenetre->AfficherFeuille();
+        ADD_FAILURE() << "no silent abort";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(EstAbandonSilencieux(e));
+    }
+    EXPECT_FALSE(fenetre->isVisible());
+    EXPECT_EQ(messages.Textes().size(), 1);
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 //   BQB 301  10/03/2025, 302 20/03/2025 (on or before the web lock date 31/03/2025),
 //       303  10/04/2025                                          -> all selected at loading
 //   VT  401  "PANIERE;555", note; 402 "PANIERE;abc" (type "P")   -> selected
-// A finished task of 101 holds nothing back. The web tasks have codes the dossier's own do not reach.
+// The first line of 101 has two analytic lines. A finished task of 101 holds nothing back. The web tasks have codes the dossier's own do not reach.
 #pragma once
 #include "accounting/entries/U_RecupEcrWeb.h"
 #include "data/U_AccesMoteur.h"
@@ -88,6 +88,9 @@ protected:
                             .arg(d.day())
                             .arg(QLatin1String(l.compte), QLatin1String(l.debit), QLatin1String(l.credit)));
         }
+        // Two analytic lines on the first line of 101 (the first line written).
+        web(QStringLiteral("INSERT INTO $.ANALYTIQUE (LE_CODE, ANA_N1, ANA_DEB_PIV, ANA_CRE_PIV) VALUES (1, 'A1', 60, 0), "
+                           "(1, 'A2', 40, 0)"));
         web(QStringLiteral("INSERT INTO $.TACHE (TA_CODE, ECR_CODE, TA_TERMINE, TA_SUJET) VALUES (901, 104, 0, "
                            "'Ouverte'), (902, 201, 0, 'Ouverte'), (903, 101, 1, 'Terminée'), (904, 0, 0, 'Sans écriture')"));
     }
