@@ -221,16 +221,24 @@ TEST_F(RecupEcrWeb, BasketLinksNotesAndTasksOfTheReview) {
     test::InstallationYavClient installation{yav};
     CrochetsYavClient().ModeAccesClient = [] { return false; };
     CrochetsYavClient().CabinetLieYavClient = [](const QString&) { return true; };
-    yav->ProgrammerResultat(QStringLiteral("Varlo.Connect"), true);
     yav->ProgrammerResultat(QStringLiteral("Varlo.getDocument"), QStringLiteral("/tmp/prive/facture 555.pdf"));
     modele.ChargerLignes(QStringLiteral("VT"));
+    {
+        // A refused connection is shown and the client is not kept.
+        TInterceptionMessages boites;
+        yav->ProgrammerResultat(QStringLiteral("Varlo.Connect"), false);
+        EXPECT_EQ(modele.VisualiserDocumentVarlo(401), QString());
+        EXPECT_EQ(boites.Textes(), QStringList{QStringLiteral("Impossible de se connecter a Varlo !")});
+        EXPECT_TRUE(ouverts.isEmpty());
+    }
+    yav->ProgrammerResultat(QStringLiteral("Varlo.Connect"), true);
     EXPECT_EQ(modele.VisualiserDocumentVarlo(401), QString());
     EXPECT_EQ(ouverts, QStringList{QStringLiteral("/tmp/prive/facture 555.pdf")});
     ASSERT_EQ(yav->Appels(QStringLiteral("Varlo.getDocument")).size(), 1u);
     EXPECT_EQ(yav->Appels(QStringLiteral("Varlo.getDocument")).front().Arguments.first(), QStringLiteral("555"));
     EXPECT_EQ(modele.VisualiserDocumentVarlo(402), S("La référence Varlo de cette écriture n'est pas valide ! \"abc\""));
     EXPECT_EQ(ouverts.size(), 1);
-    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.Connect")), 1); // one client for the review
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.Connect")), 2); // then one client for the review
     modele.LibererVarlo();
     DefinirOuvreurDocument(nullptr);
     CrochetsYavClient() = TCrochetsYavClient();
