@@ -8,9 +8,9 @@
 #include "platform/DateJour.h"
 
 #include <QtCore/QAbstractTableModel>
+#include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
@@ -32,22 +32,41 @@ enum : int { eSelectionnee = 1, eCourante = 2, eDesequilibree = 4, eDebutEcr = 8
 constexpr int kRoleEtat = Qt::UserRole + 1;
 constexpr int kRoleEcriture = Qt::UserRole + 2;
 
-enum Colonne { cIndicateur, cDate, cPiece, cCompte, cTva, cLibelle, cLettrage, cExt, cDebit, cCredit, cGed, cNote, cNombre };
+enum Colonne {
+    cIndicateur,
+    cDate,
+    cPiece,
+    cCompte,
+    cTva,
+    cLibelle,
+    cLettrage,
+    cExt,
+    cDebit,
+    cCredit,
+    cGed,
+    cNote,
+    cNombre
+};
 
 const QColor kCouleurSelection(0, 70, 140);
 const QColor kCouleurCourante(51, 153, 255);
 const QColor kCouleurDesequilibre(255, 170, 100);
 
-QIcon icone(QStyle::StandardPixmap p) { return QApplication::style()->standardIcon(p); }
+QIcon icone(QStyle::StandardPixmap p) {
+    return QApplication::style()->standardIcon(p);
+}
 
-QString montant(Monnaie m) { return m == Monnaie() ? QString() : FlottantEnTexteFixe(m.versDouble(), 2); }
+QString montant(Monnaie m) {
+    return m == Monnaie() ? QString() : FlottantEnTexteFixe(m.versDouble(), 2);
+}
 
 } // namespace
 
 // The lines of the journal shown, read from the review's model.
 class TModeleLignesRecupEcrWeb : public QAbstractTableModel {
 public:
-    TModeleLignesRecupEcrWeb(TRecupEcrWeb& Modele, QObject* Parent) : QAbstractTableModel(Parent), m_(Modele) {}
+    TModeleLignesRecupEcrWeb(TRecupEcrWeb& Modele, QObject* Parent)
+        : QAbstractTableModel(Parent), m_(Modele) {}
     void Recharger() {
         beginResetModel();
         endResetModel();
@@ -56,10 +75,12 @@ public:
         if (rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, cNombre - 1));
     }
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(m_.Lignes().size()); }
+    int rowCount(const QModelIndex& p = {}) const override {
+        return p.isValid() ? 0 : int(m_.Lignes().size());
+    }
     int columnCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : cNombre; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        static const char* const titres[] = {"",        "Date",  "Pièce", "Compte", "Code TVA", "Libellé",
+        static const char* const titres[] = {"",         "Date", "Pièce", "Compte", "Code TVA", "Libellé",
                                              "Lettrage", "Ext.", "Débit", "Crédit", "G.",       "N."};
         if (o == Qt::Horizontal && role == Qt::DisplayRole)
             return QString::fromUtf8(titres[section]);
@@ -70,15 +91,24 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             switch (i.column()) {
-            case cDate: return l.LE_DATE.isValid() ? DateEnTexteOuVide(DateEnJour(l.LE_DATE)) : QString();
-            case cPiece: return l.LE_PIECE;
-            case cCompte: return l.CPT_CODE;
-            case cTva: return l.TVA_CODE;
-            case cLibelle: return l.LE_LIB;
-            case cLettrage: return l.LE_LET_AFF;
-            case cDebit: return montant(l.LE_DEB_PIV);
-            case cCredit: return montant(l.LE_CRE_PIV);
-            default: return {};
+            case cDate:
+                return l.LE_DATE.isValid() ? DateEnTexteOuVide(DateEnJour(l.LE_DATE)) : QString();
+            case cPiece:
+                return l.LE_PIECE;
+            case cCompte:
+                return l.CPT_CODE;
+            case cTva:
+                return l.TVA_CODE;
+            case cLibelle:
+                return l.LE_LIB;
+            case cLettrage:
+                return l.LE_LET_AFF;
+            case cDebit:
+                return montant(l.LE_DEB_PIV);
+            case cCredit:
+                return montant(l.LE_CRE_PIV);
+            default:
+                return {};
             }
         case Qt::DecorationRole:
             switch (i.column()) {
@@ -88,17 +118,21 @@ public:
                 if (m_.EstSelectionnee(l.ECR_CODE))
                     return icone(QStyle::SP_DialogApplyButton);
                 return {};
-            case cExt: return l.ECR_EXT_AFF ? icone(QStyle::SP_ArrowRight) : QVariant();
+            case cExt:
+                return l.ECR_EXT_AFF ? icone(QStyle::SP_ArrowRight) : QVariant();
             case cGed:
                 if (l.TMP_GED != 2)
                     return {};
                 return m_.LienVarloSupprime(l.ECR_CODE) ? icone(QStyle::SP_DialogDiscardButton)
                                                         : icone(QStyle::SP_FileIcon);
-            case cNote: return l.ECR_NOTE.isEmpty() ? QVariant() : icone(QStyle::SP_FileDialogInfoView);
-            default: return {};
+            case cNote:
+                return l.ECR_NOTE.isEmpty() ? QVariant() : icone(QStyle::SP_FileDialogInfoView);
+            default:
+                return {};
             }
         case Qt::TextAlignmentRole:
-            return i.column() == cDebit || i.column() == cCredit ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+            return i.column() == cDebit || i.column() == cCredit ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                                 : QVariant();
         case kRoleEtat: {
             int etat = l.DebutEcr ? eDebutEcr : 0;
             if (m_.EstSelectionnee(l.ECR_CODE))
@@ -109,8 +143,10 @@ public:
                 etat |= eDesequilibree;
             return etat;
         }
-        case kRoleEcriture: return l.ECR_CODE;
-        default: return {};
+        case kRoleEcriture:
+            return l.ECR_CODE;
+        default:
+            return {};
         }
     }
 
@@ -160,11 +196,13 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     AttenteChargement->SurTraitement = [this](QObject*) { Chargement(); };
 
     LabelDesequilibre1 = new QLabel(
-        QStringLiteral("Présence d'écriture(s) déséquilibrée(s). Ces écritures ne seront pas intégrées."), this);
+        QStringLiteral("Présence d'écriture(s) déséquilibrée(s). Ces écritures ne seront pas intégrées."),
+        this);
     nommer(LabelDesequilibre1, "LabelDesequilibre1");
     LabelDesequilibre2 = new QLabel(
-        QStringLiteral("A l'intégration le client va être prévenu qu'une analyse du dossier i-Ordane Vantor doit être "
-                       "effectuée."),
+        QStringLiteral(
+            "A l'intégration le client va être prévenu qu'une analyse du dossier i-Ordane Vantor doit être "
+            "effectuée."),
         this);
     nommer(LabelDesequilibre2, "LabelDesequilibre2");
     for (QLabel* l : {LabelDesequilibre1, LabelDesequilibre2})
@@ -185,7 +223,8 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     TabSheetAutresOperations = page("TabSheetAutresOperations", QStringLiteral("Autres opérations"));
 
     // The entries page: journal tabs over the lines grid, the analytic panel and the buttons.
-    LabelJournalBloque = new QLabel(QStringLiteral("Attention le journal en cours est bloqué !"), TabSheetEcritures);
+    LabelJournalBloque =
+        new QLabel(QStringLiteral("Attention le journal en cours est bloqué !"), TabSheetEcritures);
     nommer(LabelJournalBloque, "LabelJournalBloque");
     LabelJournalBloque->setStyleSheet(QStringLiteral("color: #b00000"));
     LabelJournalBloque->hide();
@@ -207,7 +246,8 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     nommer(PanelAnalytique, "PanelAnalytique");
     GridAnalytique = new QTableWidget(0, 3, PanelAnalytique);
     nommer(GridAnalytique, "GridAnalytique");
-    GridAnalytique->setHorizontalHeaderLabels({QStringLiteral("Section"), QStringLiteral("Libellé"), QStringLiteral("Montant")});
+    GridAnalytique->setHorizontalHeaderLabels(
+        {QStringLiteral("Section"), QStringLiteral("Libellé"), QStringLiteral("Montant")});
     GridAnalytique->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridAnalytique->verticalHeader()->hide();
     (new QVBoxLayout(PanelAnalytique))->addWidget(GridAnalytique);
@@ -242,7 +282,8 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     MemoAutresOperations->setReadOnly(true);
     PanelRelance = new QWidget(TabSheetAutresOperations);
     nommer(PanelRelance, "PanelRelance");
-    CheckBoxRecupTextRelance = new QCheckBox(QStringLiteral("Récupérer les textes de relances"), PanelRelance);
+    CheckBoxRecupTextRelance =
+        new QCheckBox(QStringLiteral("Récupérer les textes de relances"), PanelRelance);
     nommer(CheckBoxRecupTextRelance, "CheckBoxRecupTextRelance");
     (new QHBoxLayout(PanelRelance))->addWidget(CheckBoxRecupTextRelance);
     auto* autres = new QVBoxLayout(TabSheetAutresOperations);
@@ -280,21 +321,27 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     };
     MenuVisualiserVarlo = action("MenuVisualiserVarlo", QStringLiteral("Visualiser le document Varlo"),
                                  QKeySequence(Qt::CTRL | Qt::Key_D));
-    MenuSupprimerLienVarlo = action("MenuSupprimerLienVarlo", QStringLiteral("Supprimer le lien avec Varlo..."),
-                                    QKeySequence(Qt::CTRL | Qt::Key_S));
-    MenuRetablirLienVarlo = action("MenuRetablirLienVarlo", QStringLiteral("Rétablir le lien avec Varlo..."), {});
+    MenuSupprimerLienVarlo =
+        action("MenuSupprimerLienVarlo", QStringLiteral("Supprimer le lien avec Varlo..."),
+               QKeySequence(Qt::CTRL | Qt::Key_S));
+    MenuRetablirLienVarlo =
+        action("MenuRetablirLienVarlo", QStringLiteral("Rétablir le lien avec Varlo..."), {});
     MenuVisualiserNote = action("MenuVisualiserNote", QStringLiteral("Visualiser la note d'écriture..."), {});
     MenuSupprimerTache = action("MenuSupprimerTache", QStringLiteral("Supprimer la tâche associée..."), {});
 
-    connect(TabBarJournaux, &QTabBar::currentChanged, this, [this](int i) { Commande([this, i] { AfficherJournal(i); }); });
-    connect(DBGridLignes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { LigneCouranteChangee(); });
-    connect(DBGridLignes, &QAbstractItemView::doubleClicked, this, [this] { Commande([this] { BasculerLignesSelectionnees(); }); });
+    connect(TabBarJournaux, &QTabBar::currentChanged, this,
+            [this](int i) { Commande([this, i] { AfficherJournal(i); }); });
+    connect(DBGridLignes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { LigneCouranteChangee(); });
+    connect(DBGridLignes, &QAbstractItemView::doubleClicked, this,
+            [this] { Commande([this] { BasculerLignesSelectionnees(); }); });
     connect(DBGridLignes, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         positionNote_ = DBGridLignes->viewport()->mapToGlobal(p);
         MajEtatEntree();
         PopupMenuLignes->popup(positionNote_);
     });
-    connect(BitBtnSelectJournal, &QPushButton::clicked, this, [this] { Commande([this] { SelectionnerJournal(); }); });
+    connect(BitBtnSelectJournal, &QPushButton::clicked, this,
+            [this] { Commande([this] { SelectionnerJournal(); }); });
     connect(BitBtnDeselectJournal, &QPushButton::clicked, this, [this] {
         Modele.DeselectionnerJournal();
         Rafraichir();
@@ -306,20 +353,26 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     connect(BitBtnTache, &QPushButton::clicked, this, [this] { Commande([this] { OuvrirTache(); }); });
     connect(BitBtnIntegrer, &QPushButton::clicked, this, [this] { Commande([this] { Integrer(); }); });
     connect(BitBtnAnnuler, &QPushButton::clicked, this, &QDialog::reject);
-    connect(MenuVisualiserVarlo, &QAction::triggered, this, [this] { Commande([this] { VisualiserDocumentVarlo(); }); });
-    connect(MenuSupprimerLienVarlo, &QAction::triggered, this, [this] { Commande([this] { SupprimerLienVarlo(); }); });
-    connect(MenuRetablirLienVarlo, &QAction::triggered, this, [this] { Commande([this] { RetablirLienVarlo(); }); });
-    connect(MenuVisualiserNote, &QAction::triggered, this, [this] { Commande([this] { VisualiserNote(); }); });
-    connect(MenuSupprimerTache, &QAction::triggered, this, [this] { Commande([this] { SupprimerTache(); }); });
-    connect(PageControl, &QTabWidget::currentChanged, this, [this] {
-        PanelBoutonsEcritures->setVisible(PageControl->currentWidget() == TabSheetEcritures);
-    });
+    connect(MenuVisualiserVarlo, &QAction::triggered, this,
+            [this] { Commande([this] { VisualiserDocumentVarlo(); }); });
+    connect(MenuSupprimerLienVarlo, &QAction::triggered, this,
+            [this] { Commande([this] { SupprimerLienVarlo(); }); });
+    connect(MenuRetablirLienVarlo, &QAction::triggered, this,
+            [this] { Commande([this] { RetablirLienVarlo(); }); });
+    connect(MenuVisualiserNote, &QAction::triggered, this,
+            [this] { Commande([this] { VisualiserNote(); }); });
+    connect(MenuSupprimerTache, &QAction::triggered, this,
+            [this] { Commande([this] { SupprimerTache(); }); });
+    connect(PageControl, &QTabWidget::currentChanged, this,
+            [this] { PanelBoutonsEcritures->setVisible(PageControl->currentWidget() == TabSheetEcritures); });
     resize(900, 600);
 }
 
 TFormRecupEcrWeb::~TFormRecupEcrWeb() = default;
 
-bool TFormRecupEcrWeb::RecupTextRelance() const { return CheckBoxRecupTextRelance->isChecked(); }
+bool TFormRecupEcrWeb::RecupTextRelance() const {
+    return CheckBoxRecupTextRelance->isChecked();
+}
 
 void TFormRecupEcrWeb::SetRecupTextRelance(bool Valeur) {
     CheckBoxRecupTextRelance->setChecked(Valeur);
@@ -354,7 +407,8 @@ void TFormRecupEcrWeb::AppliquerPages() {
     // The pages of account changes, bank statements and deletions show what their own loading
     // found; none is loaded here.
     const bool releves = Modele.FRecupIOrdane != risSansFennor && Modele.NombreLotsReleves > 0;
-    PageControl->setTabVisible(PageControl->indexOf(TabSheetEcritures), !bancaireSeul && !Modele.Journaux().isEmpty());
+    PageControl->setTabVisible(PageControl->indexOf(TabSheetEcritures),
+                               !bancaireSeul && !Modele.Journaux().isEmpty());
     PageControl->setTabVisible(PageControl->indexOf(TabSheetModifCompte), false);
     PageControl->setTabVisible(PageControl->indexOf(TabSheetZuvBanque), releves);
     PageControl->setTabVisible(PageControl->indexOf(TabSheetSupEcr), false);
@@ -381,8 +435,9 @@ void TFormRecupEcrWeb::AfficherJournal(int Onglet) {
     Modele.ChargerLignes(Modele.Journaux().at(Onglet).JNL_CODE);
     const double blocage = Modele.DateBlocageJournalCourant();
     LabelJournalBloque->setVisible(blocage > 0);
-    LabelJournalBloque->setToolTip(blocage > 0 ? QStringLiteral("Date de blocage du journal %1").arg(DateEnTexteOuVide(blocage))
-                                               : QString());
+    LabelJournalBloque->setToolTip(
+        blocage > 0 ? QStringLiteral("Date de blocage du journal %1").arg(DateEnTexteOuVide(blocage))
+                    : QString());
     modeleLignes_->Recharger();
     if (modeleLignes_->rowCount() > 0)
         DBGridLignes->setCurrentIndex(modeleLignes_->index(0, cDate));
@@ -479,7 +534,8 @@ void TFormRecupEcrWeb::OuvrirTache() {
     if (ecr == 0)
         return;
     TFormNoteEcr note(this);
-    if (note.AfficherFeuille(QStringLiteral("Note concernant l'écriture"), ecr, 0, {}, true) && !Modele.AvecTacheEcrite(ecr))
+    if (note.AfficherFeuille(QStringLiteral("Note concernant l'écriture"), ecr, 0, {}, true) &&
+        !Modele.AvecTacheEcrite(ecr))
         Modele.FListeEcrTache.Ajouter(ecr);
     Rafraichir();
 }
@@ -490,8 +546,8 @@ void TFormRecupEcrWeb::VisualiserDocumentVarlo() {
         Message(Modele.VisualiserDocumentVarlo(Modele.EcritureCourante()));
 }
 
-void TFormRecupEcrWeb::ConfirmerPuis(bool (TRecupEcrWeb::*Etat)(int) const, bool Attendu, const QString& Question,
-                                     void (TRecupEcrWeb::*Action)(int)) {
+void TFormRecupEcrWeb::ConfirmerPuis(bool (TRecupEcrWeb::*Etat)(int) const, bool Attendu,
+                                     const QString& Question, void (TRecupEcrWeb::*Action)(int)) {
     const int ecr = Modele.EcritureCourante();
     if (ecr == 0 || (Modele.*Etat)(ecr) != Attendu)
         return;
@@ -501,14 +557,17 @@ void TFormRecupEcrWeb::ConfirmerPuis(bool (TRecupEcrWeb::*Etat)(int) const, bool
 }
 
 void TFormRecupEcrWeb::SupprimerLienVarlo() {
-    ConfirmerPuis(&TRecupEcrWeb::LienVarloSupprime, false,
-                  QStringLiteral("Supprimer le lien avec le document Varlo ? L'écriture sera intégrée sans le lien vers le "
-                                 "document."),
-                  &TRecupEcrWeb::SupprimerLienVarlo);
+    ConfirmerPuis(
+        &TRecupEcrWeb::LienVarloSupprime, false,
+        QStringLiteral(
+            "Supprimer le lien avec le document Varlo ? L'écriture sera intégrée sans le lien vers le "
+            "document."),
+        &TRecupEcrWeb::SupprimerLienVarlo);
 }
 
 void TFormRecupEcrWeb::RetablirLienVarlo() {
-    ConfirmerPuis(&TRecupEcrWeb::LienVarloSupprime, true, QStringLiteral("Rétablir le lien vers le document Varlo ? "),
+    ConfirmerPuis(&TRecupEcrWeb::LienVarloSupprime, true,
+                  QStringLiteral("Rétablir le lien vers le document Varlo ? "),
                   &TRecupEcrWeb::RetablirLienVarlo);
 }
 
@@ -519,8 +578,9 @@ void TFormRecupEcrWeb::VisualiserNote() {
             if (l.ECR_NOTE.isEmpty())
                 return;
             const QPoint p = positionNote_.isNull() ? DBGridLignes->mapToGlobal(QPoint(0, 0)) : positionNote_;
-            TFormHintFenetre* f = AfficherFenetreInformation(DBGridLignes, p.x(), p.y(), TRecupEcrWeb::TexteNote(l.ECR_NOTE),
-                                                            QStringLiteral("Note d'écriture"));
+            TFormHintFenetre* f =
+                AfficherFenetreInformation(DBGridLignes, p.x(), p.y(), TRecupEcrWeb::TexteNote(l.ECR_NOTE),
+                                           QStringLiteral("Note d'écriture"));
             if (f)
                 f->setWindowTitle(QStringLiteral("Note d'écriture"));
             return;
@@ -528,7 +588,8 @@ void TFormRecupEcrWeb::VisualiserNote() {
 }
 
 void TFormRecupEcrWeb::SupprimerTache() {
-    ConfirmerPuis(&TRecupEcrWeb::AvecTacheEcrite, true, QStringLiteral("Supprimer la tâche associée à l'écriture ? "),
+    ConfirmerPuis(&TRecupEcrWeb::AvecTacheEcrite, true,
+                  QStringLiteral("Supprimer la tâche associée à l'écriture ? "),
                   &TRecupEcrWeb::SupprimerTache);
 }
 

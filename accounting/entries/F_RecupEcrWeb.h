@@ -27,7 +27,8 @@ class TModeleLignesRecupEcrWeb;
 class TDelegueLignesRecupEcrWeb : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 };
 
 class TFormRecupEcrWeb : public TFicheBDD {

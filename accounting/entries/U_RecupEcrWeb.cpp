@@ -30,16 +30,28 @@ const QString kRetourLigne = QStringLiteral("\r\n");
 // Entries not yet in the local base.
 const QString kNonIntegree = QStringLiteral("((ecr_code_mdb = 0) or (ecr_code_mdb is null))");
 
-TZuvDataBase& baseWeb() { return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA; }
-bool webConnectee() { return baseWeb().Connected(); }
+TZuvDataBase& baseWeb() {
+    return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+}
+bool webConnectee() {
+    return baseWeb().Connected();
+}
 
 // A text as a double-quoted literal of a web statement.
-QString texteWeb(const QString& texte) { return u'"' + LitteralTexteMySQL(texte) + u'"'; }
+QString texteWeb(const QString& texte) {
+    return u'"' + LitteralTexteMySQL(texte) + u'"';
+}
 
-std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(baseWeb(), sql); }
+std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
+    return CreerObjetRequeteDAL(baseWeb(), sql);
+}
 
-QString champ(const TZuvQuery& q, const char* nom) { return q.FieldByName(QLatin1String(nom))->AsString(); }
-int entier(const TZuvQuery& q, const char* nom) { return q.FieldByName(QLatin1String(nom))->AsInteger(); }
+QString champ(const TZuvQuery& q, const char* nom) {
+    return q.FieldByName(QLatin1String(nom))->AsString();
+}
+int entier(const TZuvQuery& q, const char* nom) {
+    return q.FieldByName(QLatin1String(nom))->AsInteger();
+}
 
 void texteAttente(TAttente* attente, const QString& texte) {
     if (attente) {
@@ -79,7 +91,8 @@ void TRecupEcrWeb::Preparer() {
     FListeEcrTache.ToutSupprimer();
     FListeEcr.ToutSupprimer();
     ListeEcrSelect.ToutSupprimer();
-    Superviseur = AccesFonctionAutorise(CodeCollaborateurCourant(), QStringLiteral("RSUP"), CodeDossierCourant());
+    Superviseur =
+        AccesFonctionAutorise(CodeCollaborateurCourant(), QStringLiteral("RSUP"), CodeDossierCourant());
     DeplacerParEcriture = !AnalytiqueActive();
 }
 
@@ -100,10 +113,12 @@ void TRecupEcrWeb::Charger(TAttente* Attente) {
 QString TRecupEcrWeb::TexteAutresOperations() const {
     QString texte;
     if (NombreSynchroEnreg(QStringLiteral("CRBQ")) > 0)
-        texte += QStringLiteral(" - Des opérations de rapprochement bancaire ont été effectuées sous Quorel.\r\n");
+        texte +=
+            QStringLiteral(" - Des opérations de rapprochement bancaire ont été effectuées sous Quorel.\r\n");
     if (NombreSynchroEnreg(QStringLiteral("CLET")) > 0)
         texte += QStringLiteral(" - Des opérations de lettrage ont été effectuées sous Quorel.\r\n");
-    texte += QStringLiteral(" - A l'intégration, une synchronisation du lettrage et du rapprochement bancaire sera effectuée.");
+    texte += QStringLiteral(
+        " - A l'intégration, une synchronisation du lettrage et du rapprochement bancaire sera effectuée.");
     return texte;
 }
 
@@ -124,9 +139,10 @@ void TRecupEcrWeb::ChargerJournaux() {
     FListeSupVarlo.ToutSupprimer();
     if (!webConnectee())
         return;
-    auto q = requeteWeb(QStringLiteral("select ecr_code, journal.jnl_code, jnl_type from journal inner join ecriture on "
-                                       "journal.jnl_code = ecriture.jnl_code where (ecr_code_mdb = 0) or (ecr_code_mdb is "
-                                       "null) order by journal.jnl_code"));
+    auto q = requeteWeb(
+        QStringLiteral("select ecr_code, journal.jnl_code, jnl_type from journal inner join ecriture on "
+                       "journal.jnl_code = ecriture.jnl_code where (ecr_code_mdb = 0) or (ecr_code_mdb is "
+                       "null) order by journal.jnl_code"));
     QSet<QString> vus;
     for (q->First(); !q->Eof(); q->Next()) {
         if (ListeTache.Trouver(entier(*q, "ecr_code")) >= 0)
@@ -149,14 +165,17 @@ QString TRecupEcrWeb::typeJournal(const QString& JnlCode) const {
 void TRecupEcrWeb::ChargerLignes(const QString& JnlCode) {
     const QString type = typeJournal(JnlCode);
     const bool piece = type.compare(QStringLiteral("P"), Qt::CaseInsensitive) == 0;
-    const QString ordre = piece ? QStringLiteral("ORDER BY DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', 1)) ASC")
-                                : QStringLiteral("ORDER BY DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', LE_JOUR)) ASC");
+    const QString ordre =
+        piece ? QStringLiteral("ORDER BY DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', 1)) ASC")
+              : QStringLiteral("ORDER BY DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', LE_JOUR)) ASC");
     auto q = requeteWeb(
-        QStringLiteral("SELECT LIGNE_ECRITURE.ECR_CODE, LE_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR, JNL_CODE, LE_ORDRE, LE_PIECE, "
-                       "CPT_CODE, LE_LIB, LE_LET, LE_LETP1, LE_DEB_PIV, LE_CRE_PIV, ECR_EXT, TVA_CODE, "
-                       "DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', LE_JOUR)) AS LE_DATE, ECR_GED, LE_GED, ECR_NOTE FROM "
-                       "ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
-                       "((ECR_CODE_MDB = 0) OR (ECR_CODE_MDB is NULL)) AND (JNL_CODE = ") +
+        QStringLiteral(
+            "SELECT LIGNE_ECRITURE.ECR_CODE, LE_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR, JNL_CODE, LE_ORDRE, "
+            "LE_PIECE, "
+            "CPT_CODE, LE_LIB, LE_LET, LE_LETP1, LE_DEB_PIV, LE_CRE_PIV, ECR_EXT, TVA_CODE, "
+            "DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', LE_JOUR)) AS LE_DATE, ECR_GED, LE_GED, ECR_NOTE FROM "
+            "ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
+            "((ECR_CODE_MDB = 0) OR (ECR_CODE_MDB is NULL)) AND (JNL_CODE = ") +
         texteWeb(JnlCode) + QStringLiteral(") ") + ordre + QStringLiteral(", ECRITURE.ECR_CODE, LE_ORDRE "));
     journalCourant_ = JnlCode;
     lignes_.clear();
@@ -189,9 +208,10 @@ void TRecupEcrWeb::ChargerLignes(const QString& JnlCode) {
         if (l.DebutEcr) {
             ListeRuptureTrait.Ajouter(l.LE_CODE);
             if (!EstDesequilibree(l.ECR_CODE)) {
-                auto s = requeteWeb(QStringLiteral("SELECT SUM(LE_DEB_PIV) AS SOMME_DEBIT, SUM(LE_CRE_PIV) AS SOMME_CREDIT "
-                                                   "FROM LIGNE_ECRITURE WHERE ECR_CODE = %1")
-                                        .arg(l.ECR_CODE));
+                auto s = requeteWeb(
+                    QStringLiteral("SELECT SUM(LE_DEB_PIV) AS SOMME_DEBIT, SUM(LE_CRE_PIV) AS SOMME_CREDIT "
+                                   "FROM LIGNE_ECRITURE WHERE ECR_CODE = %1")
+                        .arg(l.ECR_CODE));
                 // Exact amounts: a difference of a ten-thousandth is a difference.
                 if (s->FieldByName(QStringLiteral("SOMME_DEBIT"))->AsCurrency() !=
                     s->FieldByName(QStringLiteral("SOMME_CREDIT"))->AsCurrency())
@@ -224,7 +244,8 @@ QList<TLigneAnaWeb> TRecupEcrWeb::LignesAnalytiques(int LeCode) const {
     QList<TLigneAnaWeb> r;
     if (!webConnectee())
         return r;
-    auto q = requeteWeb(QStringLiteral("SELECT * FROM ANALYTIQUE WHERE LE_CODE = %1 ORDER BY ANA_CODE").arg(LeCode));
+    auto q = requeteWeb(
+        QStringLiteral("SELECT * FROM ANALYTIQUE WHERE LE_CODE = %1 ORDER BY ANA_CODE").arg(LeCode));
     for (q->First(); !q->Eof(); q->Next()) {
         TLigneAnaWeb a;
         a.ANA_N1 = champ(*q, "ANA_N1");
@@ -248,7 +269,8 @@ void TRecupEcrWeb::DefinirEcritureCourante(int EcrCode) {
 bool TRecupEcrWeb::Eligible(int EcrCode) {
     const int longueur = ObtenirLongueurCompte();
     bool eligible = true;
-    auto q = requeteWeb(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
+    auto q =
+        requeteWeb(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString compte = champ(*q, "CPT_CODE");
         if (longueur > 0 && !EstCompteTiers(compte) && EstNumerique(compte) && compte.size() != longueur) {
@@ -265,7 +287,8 @@ QString TRecupEcrWeb::TexteEligibilite() const {
         return QString();
     if (LstLongCpt.size() == 1)
         return QStringLiteral("La longueur du comptes \"%1\" est incorrecte !").arg(LstLongCpt.first());
-    return QStringLiteral("La longueur des comptes suivants est incorrecte ! ") + kRetourLigne + LstLongCpt.join(kRetourLigne);
+    return QStringLiteral("La longueur des comptes suivants est incorrecte ! ") + kRetourLigne +
+           LstLongCpt.join(kRetourLigne);
 }
 
 void TRecupEcrWeb::SelectionAuto() {
@@ -290,7 +313,9 @@ void TRecupEcrWeb::DeselectionnerJournal() {
         RetirerDeListe(FListeEcr, ecr);
 }
 
-void TRecupEcrWeb::DeselectionnerTout() { FListeEcr.ToutSupprimer(); }
+void TRecupEcrWeb::DeselectionnerTout() {
+    FListeEcr.ToutSupprimer();
+}
 
 QString TRecupEcrWeb::Basculer(int EcrCode) {
     if (EstDesequilibree(EcrCode))
@@ -324,7 +349,9 @@ TVarloYav* TRecupEcrWeb::GetVarlo() {
     return nullptr;
 }
 
-void TRecupEcrWeb::LibererVarlo() { varlo_.reset(); }
+void TRecupEcrWeb::LibererVarlo() {
+    varlo_.reset();
+}
 
 QString TRecupEcrWeb::VisualiserDocumentVarlo(int EcrCode) {
     QString reference;
@@ -350,7 +377,9 @@ void TRecupEcrWeb::SupprimerLienVarlo(int EcrCode) {
         FListeSupVarlo.Ajouter(EcrCode);
 }
 
-void TRecupEcrWeb::RetablirLienVarlo(int EcrCode) { RetirerDeListe(FListeSupVarlo, EcrCode); }
+void TRecupEcrWeb::RetablirLienVarlo(int EcrCode) {
+    RetirerDeListe(FListeSupVarlo, EcrCode);
+}
 
 QString TRecupEcrWeb::TexteNote(const QString& Note) {
     QStringList lignes = Note.split(u'\n');
@@ -394,18 +423,21 @@ QString TRecupEcrWeb::ControlePlanClassement() const {
         }
         if (planAuto && dossierPlan >= 0)
             continue;
-        QString texte = QStringLiteral("L'intégration des écritures de i-Ordane Vantor n'est pas réalisable. \r\nLes "
-                                       "écritures sélectionnées comportent des documents Varlo et le paramétrage des "
-                                       "plans de classements n'est pas complet. \r\n\r\n");
+        QString texte =
+            QStringLiteral("L'intégration des écritures de i-Ordane Vantor n'est pas réalisable. \r\nLes "
+                           "écritures sélectionnées comportent des documents Varlo et le paramétrage des "
+                           "plans de classements n'est pas complet. \r\n\r\n");
         if (DataModuleBDDCommun().ModeAccesClient)
             texte += QStringLiteral("Veuillez contactez votre cabinet pour configurer les plans ") +
                      QStringLiteral("de classements !");
         else
             texte += QStringLiteral("Avant de pouvoir réaliser cette opération vous devez ") +
                      QStringLiteral("configurer les plans de classements ") + kRetourLigne +
-                     QStringLiteral(" - soit au niveau des journaux (Menu Fichier->Journaux->onglet GedVantor), ") +
+                     QStringLiteral(
+                         " - soit au niveau des journaux (Menu Fichier->Journaux->onglet GedVantor), ") +
                      kRetourLigne +
-                     QStringLiteral(" - soit au niveau de la fonction \"CSAI, saisie d'écriture\" (Menu Fichier->Paramétrage") +
+                     QStringLiteral(" - soit au niveau de la fonction \"CSAI, saisie d'écriture\" (Menu "
+                                    "Fichier->Paramétrage") +
                      QStringLiteral("->GedVantor->Fonctions)");
         return texte;
     }
@@ -418,10 +450,13 @@ QString TRecupEcrWeb::ControleJournauxBloques() const {
     // Every entry dated on or before its journal's lock date is looked at: a selected one refuses
     // its journal, whichever other entries the journal holds.
     auto q = requeteWeb(QStringLiteral(
-        "select distinct journal.jnl_code, ecriture.ecr_code from journal inner join (ecriture inner join ligne_ecriture "
+        "select distinct journal.jnl_code, ecriture.ecr_code from journal inner join (ecriture inner join "
+        "ligne_ecriture "
         "on ecriture.ecr_code = ligne_ecriture.ecr_code) on journal.jnl_code = ecriture.jnl_code where "
-        "journal.jnl_date_bloq > date('0000-00-00') and date(CONCAT(ecr_annee, '-', ecr_mois, '-', le_jour)) <=  "
-        "jnl_date_bloq and ((ecr_code_mdb = 0) or (ecr_code_mdb is null)) order by journal.jnl_code, ecriture.ecr_code"));
+        "journal.jnl_date_bloq > date('0000-00-00') and date(CONCAT(ecr_annee, '-', ecr_mois, '-', le_jour)) "
+        "<=  "
+        "jnl_date_bloq and ((ecr_code_mdb = 0) or (ecr_code_mdb is null)) order by journal.jnl_code, "
+        "ecriture.ecr_code"));
     QStringList journaux;
     for (q->First(); !q->Eof(); q->Next()) {
         const QString code = champ(*q, "jnl_code");
@@ -431,8 +466,10 @@ QString TRecupEcrWeb::ControleJournauxBloques() const {
     if (journaux.isEmpty())
         return QString();
     if (journaux.size() == 1)
-        return QStringLiteral("Une ou plusieurs écritures ne peuvent pas etre intégrées sur le journal %1.").arg(journaux.first());
-    return QStringLiteral("Une ou plusieurs écritures ne peuvent pas etre intégrées sur les journaux suivant: %1.")
+        return QStringLiteral("Une ou plusieurs écritures ne peuvent pas etre intégrées sur le journal %1.")
+            .arg(journaux.first());
+    return QStringLiteral(
+               "Une ou plusieurs écritures ne peuvent pas etre intégrées sur les journaux suivant: %1.")
         .arg(journaux.join(u' '));
 }
 
@@ -453,7 +490,8 @@ QString TRecupEcrWeb::TexteResume(bool RecupTextRelance) const {
     if (!bancaireSeul) {
         if (!FListeRef.isEmpty())
             items << QStringLiteral("- récupérer les modifications de comptes sélectionnées");
-        items << QStringLiteral("- récupérer les éventuelles opérations de rapprochement bancaire et de lettrage");
+        items << QStringLiteral(
+            "- récupérer les éventuelles opérations de rapprochement bancaire et de lettrage");
         if (RecupTextRelance)
             items << QStringLiteral("- récupérer les textes de relances");
         const int supprimees = FListeSupEcrCoche.Count();
@@ -465,7 +503,8 @@ QString TRecupEcrWeb::TexteResume(bool RecupTextRelance) const {
         if (annulees == 1)
             items << QStringLiteral("- annulation de 1 suppression d'écriture dans i-Ordane Vantor");
         else if (annulees > 1)
-            items << QStringLiteral("- annulation de %1 suppressions d'écritures dans i-Ordane Vantor").arg(annulees);
+            items << QStringLiteral("- annulation de %1 suppressions d'écritures dans i-Ordane Vantor")
+                         .arg(annulees);
     }
     QString texte = QStringLiteral("Cette opération va : \r\n");
     for (const QString& i : items)
@@ -474,12 +513,14 @@ QString TRecupEcrWeb::TexteResume(bool RecupTextRelance) const {
 }
 
 void TRecupEcrWeb::EcrireTacheDesequilibre() const {
-    ExecuterSQLDAL(baseWeb(), QStringLiteral("insert into tache (ta_date_creation, ta_sujet, ta_note, ta_termine, ecr_code, "
-                                             "ta_categorie) values(") +
-                                  QStringList{FormaterDateMySQL(QDate::currentDate()),
-                                              texteWeb(QStringLiteral("Dossier i-Ordane Vantor déséquilibré")),
-                                              texteWeb(QStringLiteral("Une analyse du dossier doit être effectuée.")),
-                                              QStringLiteral("0"), QStringLiteral("0"), texteWeb(QStringLiteral("Client"))}
-                                      .join(QStringLiteral(", ")) +
-                                  u')');
+    ExecuterSQLDAL(
+        baseWeb(),
+        QStringLiteral("insert into tache (ta_date_creation, ta_sujet, ta_note, ta_termine, ecr_code, "
+                       "ta_categorie) values(") +
+            QStringList{FormaterDateMySQL(QDate::currentDate()),
+                        texteWeb(QStringLiteral("Dossier i-Ordane Vantor déséquilibré")),
+                        texteWeb(QStringLiteral("Une analyse du dossier doit être effectuée.")),
+                        QStringLiteral("0"), QStringLiteral("0"), texteWeb(QStringLiteral("Client"))}
+                .join(QStringLiteral(", ")) +
+            u')');
 }

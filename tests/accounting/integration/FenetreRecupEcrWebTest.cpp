@@ -23,12 +23,13 @@
 
 namespace {
 
-QString S(const char* t) { return QString::fromUtf8(t); }
+QString S(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 // Runs Action on the first modal window of type W to show (the wait window of the loading comes
 // first), then leaves it.
-template <class W>
-void pendant(std::function<void(W*)> Action) {
+template <class W> void pendant(std::function<void(W*)> Action) {
     auto* minuterie = new QTimer;
     minuterie->setInterval(5);
     QObject::connect(minuterie, &QTimer::timeout, [minuterie, Action] {
@@ -51,15 +52,18 @@ void pendantLaRevue(std::function<void(TFormRecupEcrWeb*)> Action) {
     });
 }
 
-template <class T>
-T* composant(QObject* f, const char* nom) {
+template <class T> T* composant(QObject* f, const char* nom) {
     T* c = f->findChild<T*>(QLatin1String(nom));
     EXPECT_NE(c, nullptr) << nom;
     return c;
 }
 
-void cliquer(QObject* f, const char* nom) { composant<QPushButton>(f, nom)->click(); }
-void declencher(QObject* f, const char* nom) { composant<QAction>(f, nom)->trigger(); }
+void cliquer(QObject* f, const char* nom) {
+    composant<QPushButton>(f, nom)->click();
+}
+void declencher(QObject* f, const char* nom) {
+    composant<QAction>(f, nom)->trigger();
+}
 
 // Puts the grid on the first line of an entry of the journal shown.
 void courante(TFormRecupEcrWeb* f, int ecr) {
@@ -116,7 +120,8 @@ TEST_F(FenetreRecupEcrWeb, TogglesAndJournalSelectionOnTheLinesGrid) {
         EXPECT_FALSE(pages->isTabVisible(pages->indexOf(composant<QWidget>(f, "TabSheetSupEcr"))));
         EXPECT_TRUE(composant<QLabel>(f, "LabelDesequilibre1")->isVisible());
         EXPECT_EQ(composant<QPlainTextEdit>(f, "MemoAutresOperations")->toPlainText(),
-                  S(" - A l'intégration, une synchronisation du lettrage et du rapprochement bancaire sera effectuée."));
+                  S(" - A l'intégration, une synchronisation du lettrage et du rapprochement bancaire sera "
+                    "effectuée."));
 
         // The analytic panel shows the lines of the current line only when it has some.
         auto* ana = composant<QTableWidget>(f, "GridAnalytique");
@@ -128,7 +133,8 @@ TEST_F(FenetreRecupEcrWeb, TogglesAndJournalSelectionOnTheLinesGrid) {
 
         espaceSur(f, 103);
         EXPECT_FALSE(composant<QWidget>(f, "PanelAnalytique")->isVisible());
-        EXPECT_EQ(messages.Textes(), QStringList{S("Cette écriture est déséquilibrée, elle n'est pas intégrable.")});
+        EXPECT_EQ(messages.Textes(),
+                  QStringList{S("Cette écriture est déséquilibrée, elle n'est pas intégrable.")});
         EXPECT_FALSE(f->Modele.EstSelectionnee(103));
         EXPECT_FALSE(composant<QPushButton>(f, "BitBtnTache")->isVisible());
         espaceSur(f, 101);
@@ -140,7 +146,8 @@ TEST_F(FenetreRecupEcrWeb, TogglesAndJournalSelectionOnTheLinesGrid) {
 
         // Without analytics the arrows move by entry.
         ASSERT_TRUE(f->Modele.DeplacerParEcriture);
-        for (const auto& [touche, attendue] : {std::pair{Qt::Key_Down, 102}, {Qt::Key_Down, 103}, {Qt::Key_Up, 102}}) {
+        for (const auto& [touche, attendue] :
+             {std::pair{Qt::Key_Down, 102}, {Qt::Key_Down, 103}, {Qt::Key_Up, 102}}) {
             QKeyEvent k(QEvent::KeyPress, touche, Qt::NoModifier);
             QApplication::sendEvent(f->DBGridLignes, &k);
             EXPECT_EQ(f->Modele.EcritureCourante(), attendue);
@@ -152,7 +159,8 @@ TEST_F(FenetreRecupEcrWeb, TogglesAndJournalSelectionOnTheLinesGrid) {
         messages.Vider();
         cliquer(f, "BitBtnSelectJournal");
         ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_TRUE(messages.Textes().first().startsWith(S("Toutes les écritures du journal ne sont pas intégrables. ")));
+        EXPECT_TRUE(messages.Textes().first().startsWith(
+            S("Toutes les écritures du journal ne sont pas intégrables. ")));
         EXPECT_EQ(liste(f->Modele.FListeEcr), QStringLiteral("301 302 303 401 402 101"));
 
         onglet(f, QStringLiteral("BQB"));
@@ -188,12 +196,14 @@ TEST_F(FenetreRecupEcrWeb, PopupMenuActionsOnTheCurrentEntry) {
         messages.AjouterReponse(mrYes);
         declencher(f, "MenuRetablirLienVarlo");
         EXPECT_FALSE(f->Modele.LienVarloSupprime(401));
-        EXPECT_EQ(messages.Textes(),
-                  (QStringList{S("Supprimer le lien avec le document Varlo ? L'écriture sera intégrée sans le lien vers le "
-                                 "document."),
-                               S("Supprimer le lien avec le document Varlo ? L'écriture sera intégrée sans le lien vers le "
-                                 "document."),
-                               S("Rétablir le lien vers le document Varlo ? ")}));
+        EXPECT_EQ(
+            messages.Textes(),
+            (QStringList{
+                S("Supprimer le lien avec le document Varlo ? L'écriture sera intégrée sans le lien vers le "
+                  "document."),
+                S("Supprimer le lien avec le document Varlo ? L'écriture sera intégrée sans le lien vers le "
+                  "document."),
+                S("Rétablir le lien vers le document Varlo ? ")}));
 
         // The note, cut and trimmed line by line, in the information window.
         declencher(f, "MenuVisualiserNote");
@@ -215,7 +225,8 @@ TEST_F(FenetreRecupEcrWeb, PopupMenuActionsOnTheCurrentEntry) {
         });
         cliquer(f, "BitBtnTache");
         EXPECT_TRUE(f->Modele.AvecTacheEcrite(401)) << messages.Textes().join(u'|').toStdString();
-        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")), QStringLiteral("1"));
+        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")),
+                  QStringLiteral("1"));
         messages.Vider();
         espaceSur(f, 401);
         EXPECT_EQ(messages.Textes(), QStringList{S("Une tâche est associée à cette écriture !")});
@@ -223,8 +234,10 @@ TEST_F(FenetreRecupEcrWeb, PopupMenuActionsOnTheCurrentEntry) {
         messages.AjouterReponse(mrYes);
         declencher(f, "MenuSupprimerTache");
         EXPECT_FALSE(f->Modele.AvecTacheEcrite(401));
-        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")), QStringLiteral("0"));
-        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")), QStringLiteral("0"));
+        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")),
+                  QStringLiteral("0"));
     });
     EXPECT_FALSE(fenetre->AfficherFeuille());
 }
@@ -235,27 +248,33 @@ TEST_F(FenetreRecupEcrWeb, ValidationRefusesThenAsksAndWritesTheWebTaskOnYes) {
         // No filing plan for VT's basket documents: refused, the window stays open.
         cliquer(f, "BitBtnIntegrer");
         ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_TRUE(messages.Textes().first().startsWith(S("L'intégration des écritures de i-Ordane Vantor n'est pas réalisable.")));
+        EXPECT_TRUE(messages.Textes().first().startsWith(
+            S("L'intégration des écritures de i-Ordane Vantor n'est pas réalisable.")));
         EXPECT_TRUE(f->isVisible());
 
-        ExecuterSQL(QStringLiteral("DB_C_COMMUN"), QStringLiteral("INSERT INTO PLAN_CLASSEMENT (FONC_CODE, ARBOGED_CH, "
-                                                                  "ARBOGED_ID, PC_MODE_AUTO) VALUES (\"CSAI\", \"Racine\", 12, TRUE)"));
+        ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
+                    QStringLiteral("INSERT INTO PLAN_CLASSEMENT (FONC_CODE, ARBOGED_CH, "
+                                   "ARBOGED_ID, PC_MODE_AUTO) VALUES (\"CSAI\", \"Racine\", 12, TRUE)"));
         messages.Vider();
         cliquer(f, "BitBtnIntegrer");
-        EXPECT_EQ(messages.Textes(), QStringList{S("Une ou plusieurs écritures ne peuvent pas etre intégrées sur le journal BQB.")});
+        EXPECT_EQ(
+            messages.Textes(),
+            QStringList{S("Une ou plusieurs écritures ne peuvent pas etre intégrées sur le journal BQB.")});
         EXPECT_TRUE(f->isVisible());
 
         onglet(f, QStringLiteral("BQB"));
         cliquer(f, "BitBtnDeselectJournal");
-        const QString resume = S("Cette opération va : \r\n- récupérer 3 écriture(s) sélectionnée(s)\r\n- récupérer les "
-                                 "éventuelles opérations de rapprochement bancaire et de lettrage\r\n- récupérer les textes "
-                                 "de relances\r\nEtes-vous sûr de vouloir continuer ?");
+        const QString resume =
+            S("Cette opération va : \r\n- récupérer 3 écriture(s) sélectionnée(s)\r\n- récupérer les "
+              "éventuelles opérations de rapprochement bancaire et de lettrage\r\n- récupérer les textes "
+              "de relances\r\nEtes-vous sûr de vouloir continuer ?");
         messages.Vider();
         messages.AjouterReponse(mrNo);
         cliquer(f, "BitBtnIntegrer");
         EXPECT_EQ(messages.Textes(), QStringList{resume});
         EXPECT_TRUE(f->isVisible());
-        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 0 AND TA_CATEGORIE = 'Client'")),
+        EXPECT_EQ(valeurWeb(QStringLiteral(
+                      "SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 0 AND TA_CATEGORIE = 'Client'")),
                   QStringLiteral("0"));
 
         messages.AjouterReponse(mrYes);
@@ -267,9 +286,12 @@ TEST_F(FenetreRecupEcrWeb, ValidationRefusesThenAsksAndWritesTheWebTaskOnYes) {
     EXPECT_TRUE(fenetre->AfficherFeuille());
     EXPECT_TRUE(fenetre->RecupTextRelance());
     EXPECT_EQ(liste(fenetre->Modele.FListeEcr), QStringLiteral("101 401 402"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT TA_SUJET, TA_TERMINE FROM TACHE WHERE ECR_CODE = 0 AND TA_CATEGORIE = 'Client'"))
-                  .toStdString(),
-              "Dossier i-Ordane Vantor déséquilibré|False");
+    EXPECT_EQ(
+        valeurWeb(
+            QStringLiteral(
+                "SELECT TA_SUJET, TA_TERMINE FROM TACHE WHERE ECR_CODE = 0 AND TA_CATEGORIE = 'Client'"))
+            .toStdString(),
+        "Dossier i-Ordane Vantor déséquilibré|False");
 }
 
 TEST_F(FenetreRecupEcrWeb, AFailingLoadIsShownOnceAndTheWindowIsNotShown) {

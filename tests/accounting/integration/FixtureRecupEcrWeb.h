@@ -11,7 +11,8 @@
 //   BQB 301  10/03/2025, 302 20/03/2025 (on or before the web lock date 31/03/2025),
 //       303  10/04/2025                                          -> all selected at loading
 //   VT  401  "PANIERE;555", note; 402 "PANIERE;abc" (type "P")   -> selected
-// The first line of 101 has two analytic lines. A finished task of 101 holds nothing back. The web tasks have codes the dossier's own do not reach.
+// The first line of 101 has two analytic lines. A finished task of 101 holds nothing back. The web tasks have
+// codes the dossier's own do not reach.
 #pragma once
 #include "accounting/entries/U_RecupEcrWeb.h"
 #include "data/U_AccesMoteur.h"
@@ -33,10 +34,13 @@ protected:
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
         FixtureBaseWeb::creerTablesWeb();
         const QString s = schemaWeb();
-        const auto web = [&](const QString& sql) { AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), s + u'.')); };
-        web(QStringLiteral("INSERT INTO $.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, JNL_TYPE, JNL_DATE_BLOQ) VALUES "
-                           "('AC', 'Achats', 1, '', NULL), ('TK', 'Tâches', 4, '', NULL), "
-                           "('BQB', 'Banque bloquée', 3, '', '2025-03-31'), ('VT', 'Ventes', 2, 'P', NULL)"));
+        const auto web = [&](const QString& sql) {
+            AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), s + u'.'));
+        };
+        web(QStringLiteral(
+            "INSERT INTO $.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, JNL_TYPE, JNL_DATE_BLOQ) VALUES "
+            "('AC', 'Achats', 1, '', NULL), ('TK', 'Tâches', 4, '', NULL), "
+            "('BQB', 'Banque bloquée', 3, '', '2025-03-31'), ('VT', 'Ventes', 2, 'P', NULL)"));
         struct Ligne {
             int ecr;
             const char* compte;
@@ -50,11 +54,16 @@ protected:
             const char* ged;
             const char* note;
             int mdb;
-        } ecritures[] = {{101, "AC", "2025-01-15", "", "", 0},     {102, "AC", "2025-01-16", "", "", 0},
-                         {103, "AC", "2025-01-17", "", "", 0},     {104, "AC", "2025-01-18", "", "", 0},
-                         {105, "AC", "2025-01-19", "", "", 0},     {106, "AC", "2025-01-20", "", "", 9},
-                         {201, "TK", "2025-02-01", "", "", 0},     {301, "BQB", "2025-03-10", "", "", 0},
-                         {302, "BQB", "2025-03-20", "", "", 0},    {303, "BQB", "2025-04-10", "", "", 0},
+        } ecritures[] = {{101, "AC", "2025-01-15", "", "", 0},
+                         {102, "AC", "2025-01-16", "", "", 0},
+                         {103, "AC", "2025-01-17", "", "", 0},
+                         {104, "AC", "2025-01-18", "", "", 0},
+                         {105, "AC", "2025-01-19", "", "", 0},
+                         {106, "AC", "2025-01-20", "", "", 9},
+                         {201, "TK", "2025-02-01", "", "", 0},
+                         {301, "BQB", "2025-03-10", "", "", 0},
+                         {302, "BQB", "2025-03-20", "", "", 0},
+                         {303, "BQB", "2025-04-10", "", "", 0},
                          {401, "VT", "2025-05-02", "PANIERE;555", "  Facture jointe  \n   à vérifier ", 0},
                          {402, "VT", "2025-05-03", "PANIERE;abc", "", 0}};
         const Ligne lignes[] = {
@@ -70,7 +79,8 @@ protected:
         int ordre = 0;
         for (const auto& e : ecritures) {
             const QDate d = QDate::fromString(QLatin1String(e.date), Qt::ISODate);
-            web(QStringLiteral("INSERT INTO $.ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_GED, ECR_NOTE, ECR_EXT, "
+            web(QStringLiteral("INSERT INTO $.ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_GED, "
+                               "ECR_NOTE, ECR_EXT, "
                                "ECR_CODE_MDB) VALUES (%1, %2, %3, '%4', '%5', '%6', %7, %8)")
                     .arg(e.ecr)
                     .arg(d.year())
@@ -80,8 +90,10 @@ protected:
                     .arg(e.mdb));
             for (const Ligne& l : lignes)
                 if (l.ecr == e.ecr)
-                    web(QStringLiteral("INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, LE_PIECE, CPT_CODE, LE_LIB, "
-                                       "LE_LET, LE_LETP1, LE_DEB_PIV, LE_CRE_PIV) VALUES (%1, %2, %3, 'P%1', '%4', 'Ligne', "
+                    web(QStringLiteral("INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, LE_PIECE, "
+                                       "CPT_CODE, LE_LIB, "
+                                       "LE_LET, LE_LETP1, LE_DEB_PIV, LE_CRE_PIV) VALUES (%1, %2, %3, 'P%1', "
+                                       "'%4', 'Ligne', "
                                        "'', 0, %5, %6)")
                             .arg(l.ecr)
                             .arg(++ordre)
@@ -89,10 +101,12 @@ protected:
                             .arg(QLatin1String(l.compte), QLatin1String(l.debit), QLatin1String(l.credit)));
         }
         // Two analytic lines on the first line of 101 (the first line written).
-        web(QStringLiteral("INSERT INTO $.ANALYTIQUE (LE_CODE, ANA_N1, ANA_DEB_PIV, ANA_CRE_PIV) VALUES (1, 'A1', 60, 0), "
-                           "(1, 'A2', 40, 0)"));
-        web(QStringLiteral("INSERT INTO $.TACHE (TA_CODE, ECR_CODE, TA_TERMINE, TA_SUJET) VALUES (901, 104, 0, "
-                           "'Ouverte'), (902, 201, 0, 'Ouverte'), (903, 101, 1, 'Terminée'), (904, 0, 0, 'Sans écriture')"));
+        web(QStringLiteral(
+            "INSERT INTO $.ANALYTIQUE (LE_CODE, ANA_N1, ANA_DEB_PIV, ANA_CRE_PIV) VALUES (1, 'A1', 60, 0), "
+            "(1, 'A2', 40, 0)"));
+        web(QStringLiteral(
+            "INSERT INTO $.TACHE (TA_CODE, ECR_CODE, TA_TERMINE, TA_SUJET) VALUES (901, 104, 0, "
+            "'Ouverte'), (902, 201, 0, 'Ouverte'), (903, 101, 1, 'Terminée'), (904, 0, 0, 'Sans écriture')"));
     }
 
     // The list as text, "101 301".

@@ -12,10 +12,13 @@
 
 namespace {
 
-QString S(const char* t) { return QString::fromUtf8(t); }
+QString S(const char* t) {
+    return QString::fromUtf8(t);
+}
 
 const QString kPlanIncomplet =
-    S("L'intégration des écritures de i-Ordane Vantor n'est pas réalisable. \r\nLes écritures sélectionnées comportent "
+    S("L'intégration des écritures de i-Ordane Vantor n'est pas réalisable. \r\nLes écritures sélectionnées "
+      "comportent "
       "des documents Varlo et le paramétrage des plans de classements n'est pas complet. \r\n\r\n");
 
 class RecupEcrWeb : public FixtureRecupEcrWeb {
@@ -72,9 +75,10 @@ TEST_F(RecupEcrWeb, SelectionByJournalAndTogglesRefuseWhatCannotBeIntegrated) {
     modele.DeselectionnerJournal();
     EXPECT_EQ(liste(modele.FListeEcr), QStringLiteral("301 302 303 401 402"));
     // Client and supplier accounts and texts that are not numbers are not measured.
-    EXPECT_EQ(modele.SelectionnerJournal(),
-              S("Toutes les écritures du journal ne sont pas intégrables. La longueur des comptes suivants est "
-                "incorrecte ! \r\n607000\r\n6070\r\n4456600"));
+    EXPECT_EQ(
+        modele.SelectionnerJournal(),
+        S("Toutes les écritures du journal ne sont pas intégrables. La longueur des comptes suivants est "
+          "incorrecte ! \r\n607000\r\n6070\r\n4456600"));
     EXPECT_EQ(liste(modele.FListeEcr), QStringLiteral("301 302 303 401 402 101"));
 
     const struct {
@@ -85,7 +89,9 @@ TEST_F(RecupEcrWeb, SelectionByJournalAndTogglesRefuseWhatCannotBeIntegrated) {
         {103, "Cette écriture est déséquilibrée, elle n'est pas intégrable.", "301 302 303 401 402 101"},
         {102, "Cette écriture n'est pas intégrable. La longueur du comptes \"607000\" est incorrecte !",
          "301 302 303 401 402 101"},
-        {105, "Cette écriture n'est pas intégrable. La longueur des comptes suivants est incorrecte ! \r\n6070\r\n4456600",
+        {105,
+         "Cette écriture n'est pas intégrable. La longueur des comptes suivants est incorrecte ! "
+         "\r\n6070\r\n4456600",
          "301 302 303 401 402 101"},
         {101, "", "301 302 303 401 402"},
         {101, "", "301 302 303 401 402 101"},
@@ -109,10 +115,11 @@ TEST_F(RecupEcrWeb, SelectionByJournalAndTogglesRefuseWhatCannotBeIntegrated) {
 
 TEST_F(RecupEcrWeb, TheFilingPlanCheckAcceptsAJournalFolderOrTheAutomaticEntryPlan) {
     const QString sansPlan =
-        kPlanIncomplet +
-        S("Avant de pouvoir réaliser cette opération vous devez configurer les plans de classements \r\n - soit au "
-          "niveau des journaux (Menu Fichier->Journaux->onglet GedVantor), \r\n - soit au niveau de la fonction "
-          "\"CSAI, saisie d'écriture\" (Menu Fichier->Paramétrage->GedVantor->Fonctions)");
+        kPlanIncomplet + S("Avant de pouvoir réaliser cette opération vous devez configurer les plans de "
+                           "classements \r\n - soit au "
+                           "niveau des journaux (Menu Fichier->Journaux->onglet GedVantor), \r\n - soit au "
+                           "niveau de la fonction "
+                           "\"CSAI, saisie d'écriture\" (Menu Fichier->Paramétrage->GedVantor->Fonctions)");
     const struct {
         const char* nom;
         const char* plan; // folder and automatic filing of the "CSAI" plan, none when empty
@@ -121,7 +128,8 @@ TEST_F(RecupEcrWeb, TheFilingPlanCheckAcceptsAJournalFolderOrTheAutomaticEntryPl
         QString attendu;
     } cas[] = {
         {"sans plan", "", false, false, sansPlan},
-        {"accès client", "", true, false, kPlanIncomplet + S("Veuillez contactez votre cabinet pour configurer les plans de classements !")},
+        {"accès client", "", true, false,
+         kPlanIncomplet + S("Veuillez contactez votre cabinet pour configurer les plans de classements !")},
         {"plan manuel", "12, FALSE", false, false, sansPlan},
         {"plan automatique sans dossier", "-1, TRUE", false, false, sansPlan},
         {"plan automatique", "12, TRUE", false, false, QString()},
@@ -129,12 +137,15 @@ TEST_F(RecupEcrWeb, TheFilingPlanCheckAcceptsAJournalFolderOrTheAutomaticEntryPl
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
-        ExecuterSQL(QStringLiteral("DB_C_COMMUN"), QStringLiteral("DELETE FROM PLAN_CLASSEMENT WHERE FONC_CODE = \"CSAI\""));
+        ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
+                    QStringLiteral("DELETE FROM PLAN_CLASSEMENT WHERE FONC_CODE = \"CSAI\""));
         if (*c.plan)
-            ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
-                        QStringLiteral("INSERT INTO PLAN_CLASSEMENT (FONC_CODE, ARBOGED_CH, ARBOGED_ID, PC_MODE_AUTO) VALUES "
-                                       "(\"CSAI\", \"Racine\", %1)")
-                            .arg(QLatin1String(c.plan)));
+            ExecuterSQL(
+                QStringLiteral("DB_C_COMMUN"),
+                QStringLiteral(
+                    "INSERT INTO PLAN_CLASSEMENT (FONC_CODE, ARBOGED_CH, ARBOGED_ID, PC_MODE_AUTO) VALUES "
+                    "(\"CSAI\", \"Racine\", %1)")
+                    .arg(QLatin1String(c.plan)));
         DataModuleBDDCommun().ModeAccesClient = c.accesClient;
         selectionner({101, 401});
         if (c.lienSupprime)
@@ -158,7 +169,8 @@ TEST_F(RecupEcrWeb, EverySelectedEntryOfALockedPeriodRefusesItsJournal) {
         {{301}, "Une ou plusieurs écritures ne peuvent pas etre intégrées sur le journal BQB."},
         {{302}, "Une ou plusieurs écritures ne peuvent pas etre intégrées sur le journal BQB."},
         {{301, 302}, "Une ou plusieurs écritures ne peuvent pas etre intégrées sur le journal BQB."},
-        {{101, 302, 303}, "Une ou plusieurs écritures ne peuvent pas etre intégrées sur les journaux suivant: AC BQB."},
+        {{101, 302, 303},
+         "Une ou plusieurs écritures ne peuvent pas etre intégrées sur les journaux suivant: AC BQB."},
         {{303, 401}, ""},
         {{}, ""},
     };
@@ -175,7 +187,8 @@ TEST_F(RecupEcrWeb, TheSummaryListsWhatTheModeTakes) {
     const QString ecritures = S("- récupérer 6 écriture(s) sélectionnée(s)\r\n");
     const QString releves = S("- récupérer l'affectation des relevés de banques\r\n");
     const QString comptes = S("- récupérer les modifications de comptes sélectionnées\r\n");
-    const QString lettrage = S("- récupérer les éventuelles opérations de rapprochement bancaire et de lettrage\r\n");
+    const QString lettrage =
+        S("- récupérer les éventuelles opérations de rapprochement bancaire et de lettrage\r\n");
     const QString relances = S("- récupérer les textes de relances\r\n");
     const struct {
         TRecupIOrdane mode;
@@ -184,10 +197,20 @@ TEST_F(RecupEcrWeb, TheSummaryListsWhatTheModeTakes) {
         std::initializer_list<int> confirmees, listees;
         QString attendu;
     } cas[] = {
-        {risToutesLesEcritures, 2, true, true, {11}, {11, 12},
+        {risToutesLesEcritures,
+         2,
+         true,
+         true,
+         {11},
+         {11, 12},
          ecritures + releves + comptes + lettrage + relances + S("- supprimer 1 écriture\r\n") +
              S("- annulation de 1 suppression d'écriture dans i-Ordane Vantor\r\n")},
-        {risToutesLesEcritures, 0, false, false, {11, 12}, {11, 12, 13, 14},
+        {risToutesLesEcritures,
+         0,
+         false,
+         false,
+         {11, 12},
+         {11, 12, 13, 14},
          ecritures + lettrage + S("- supprimer 2 écritures\r\n") +
              S("- annulation de 2 suppressions d'écritures dans i-Ordane Vantor\r\n")},
         {risSansFennor, 2, false, false, {}, {}, ecritures + lettrage},
@@ -221,7 +244,8 @@ TEST_F(RecupEcrWeb, BasketLinksNotesAndTasksOfTheReview) {
     test::InstallationYavClient installation{yav};
     CrochetsYavClient().ModeAccesClient = [] { return false; };
     CrochetsYavClient().CabinetLieYavClient = [](const QString&) { return true; };
-    yav->ProgrammerResultat(QStringLiteral("Varlo.getDocument"), QStringLiteral("/tmp/prive/facture 555.pdf"));
+    yav->ProgrammerResultat(QStringLiteral("Varlo.getDocument"),
+                            QStringLiteral("/tmp/prive/facture 555.pdf"));
     modele.ChargerLignes(QStringLiteral("VT"));
     {
         // A refused connection is shown and the client is not kept.
@@ -235,8 +259,10 @@ TEST_F(RecupEcrWeb, BasketLinksNotesAndTasksOfTheReview) {
     EXPECT_EQ(modele.VisualiserDocumentVarlo(401), QString());
     EXPECT_EQ(ouverts, QStringList{QStringLiteral("/tmp/prive/facture 555.pdf")});
     ASSERT_EQ(yav->Appels(QStringLiteral("Varlo.getDocument")).size(), 1u);
-    EXPECT_EQ(yav->Appels(QStringLiteral("Varlo.getDocument")).front().Arguments.first(), QStringLiteral("555"));
-    EXPECT_EQ(modele.VisualiserDocumentVarlo(402), S("La référence Varlo de cette écriture n'est pas valide ! \"abc\""));
+    EXPECT_EQ(yav->Appels(QStringLiteral("Varlo.getDocument")).front().Arguments.first(),
+              QStringLiteral("555"));
+    EXPECT_EQ(modele.VisualiserDocumentVarlo(402),
+              S("La référence Varlo de cette écriture n'est pas valide ! \"abc\""));
     EXPECT_EQ(ouverts.size(), 1);
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.Connect")), 2); // then one client for the review
     modele.LibererVarlo();
@@ -253,31 +279,39 @@ TEST_F(RecupEcrWeb, BasketLinksNotesAndTasksOfTheReview) {
     EXPECT_EQ(TRecupEcrWeb::TexteNote(modele.Lignes().first().ECR_NOTE), S("Facture jointe\nà vérifier"));
 
     // A task written during the review is deleted on both bases.
-    executerDossier(QStringLiteral("INSERT INTO TACHE (TA_SUJET, TA_TERMINE, ECR_CODE, ZUV_CODE) VALUES (\"Revoir\", FALSE, "
-                                   "401, 0)"));
-    executerWeb(QStringLiteral("INSERT INTO TACHE (TA_SUJET, TA_TERMINE, ECR_CODE, ZUV_CODE) VALUES ('Revoir', 0, 401, 0)"));
+    executerDossier(QStringLiteral(
+        "INSERT INTO TACHE (TA_SUJET, TA_TERMINE, ECR_CODE, ZUV_CODE) VALUES (\"Revoir\", FALSE, "
+        "401, 0)"));
+    executerWeb(QStringLiteral(
+        "INSERT INTO TACHE (TA_SUJET, TA_TERMINE, ECR_CODE, ZUV_CODE) VALUES ('Revoir', 0, 401, 0)"));
     modele.FListeEcrTache.Ajouter(401);
     modele.SupprimerTache(401);
     EXPECT_FALSE(modele.AvecTacheEcrite(401));
-    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")), QStringLiteral("0"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")), QStringLiteral("0"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")),
+              QStringLiteral("0"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 401")),
+              QStringLiteral("0"));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM TACHE")), QStringLiteral("4"));
 }
 
 TEST_F(RecupEcrWeb, OtherOperationsAndTheWebTaskForUnbalancedEntries) {
-    const QString synchro = S(" - A l'intégration, une synchronisation du lettrage et du rapprochement bancaire sera effectuée.");
+    const QString synchro =
+        S(" - A l'intégration, une synchronisation du lettrage et du rapprochement bancaire sera effectuée.");
     EXPECT_EQ(modele.TexteAutresOperations(), synchro);
-    executerWeb(QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE) VALUES ('CRBQ'), ('CLET'), ('CLET')"));
-    EXPECT_EQ(modele.TexteAutresOperations(),
-              S(" - Des opérations de rapprochement bancaire ont été effectuées sous Quorel.\r\n - Des opérations de "
-                "lettrage ont été effectuées sous Quorel.\r\n") +
-                  synchro);
+    executerWeb(
+        QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE) VALUES ('CRBQ'), ('CLET'), ('CLET')"));
+    EXPECT_EQ(modele.TexteAutresOperations(), S(" - Des opérations de rapprochement bancaire ont été "
+                                                "effectuées sous Quorel.\r\n - Des opérations de "
+                                                "lettrage ont été effectuées sous Quorel.\r\n") +
+                                                  synchro);
 
     modele.EcrireTacheDesequilibre();
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT TA_SUJET, TA_NOTE, TA_TERMINE, ECR_CODE, TA_CATEGORIE, DATE(TA_DATE_CREATION) "
-                                       "= CURDATE() FROM TACHE WHERE TA_SUJET LIKE 'Dossier%'"))
-                  .toStdString(),
-              "Dossier i-Ordane Vantor déséquilibré|Une analyse du dossier doit être effectuée.|False|0|Client|1");
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral(
+                      "SELECT TA_SUJET, TA_NOTE, TA_TERMINE, ECR_CODE, TA_CATEGORIE, DATE(TA_DATE_CREATION) "
+                      "= CURDATE() FROM TACHE WHERE TA_SUJET LIKE 'Dossier%'"))
+            .toStdString(),
+        "Dossier i-Ordane Vantor déséquilibré|Une analyse du dossier doit être effectuée.|False|0|Client|1");
 }
 
 } // namespace
