@@ -413,15 +413,24 @@ void TFormRecupEcrWeb::AppliquerPages() {
     PageControl->setTabVisible(PageControl->indexOf(TabSheetZuvBanque), releves);
     PageControl->setTabVisible(PageControl->indexOf(TabSheetSupEcr), false);
     PageControl->setTabVisible(PageControl->indexOf(TabSheetAutresOperations), !bancaireSeul);
+    ActiverPremierePage();
+    const bool desequilibre = Modele.ListeEcrDesequilibree.Count() > 0;
+    LabelDesequilibre1->setVisible(desequilibre);
+    LabelDesequilibre2->setVisible(desequilibre);
+}
+
+void TFormRecupEcrWeb::ActiverPremierePage() {
     for (int i = 0; i < PageControl->count(); ++i)
         if (PageControl->isTabVisible(i)) {
             PageControl->setCurrentIndex(i);
             break;
         }
     PanelBoutonsEcritures->setVisible(PageControl->currentWidget() == TabSheetEcritures);
-    const bool desequilibre = Modele.ListeEcrDesequilibree.Count() > 0;
-    LabelDesequilibre1->setVisible(desequilibre);
-    LabelDesequilibre2->setVisible(desequilibre);
+}
+
+void TFormRecupEcrWeb::showEvent(QShowEvent* e) {
+    TFicheBDD::showEvent(e);
+    ActiverPremierePage();
 }
 
 void TFormRecupEcrWeb::AfficherJournal(int Onglet) {

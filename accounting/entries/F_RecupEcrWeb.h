@@ -60,7 +60,6 @@ public:
     TAttente* AttenteChargement;
     QLabel* LabelDesequilibre1;
     QLabel* LabelDesequilibre2;
-    QTabWidget* PageControl;
     QWidget* TabSheetEcritures;
     QWidget* TabSheetModifCompte;
     QWidget* TabSheetZuvBanque;
@@ -90,10 +89,13 @@ public:
 
 protected:
     bool eventFilter(QObject* Objet, QEvent* Evenement) override;
+    // The base shows its first page; the first page visible is shown instead.
+    void showEvent(QShowEvent* e) override;
 
 private:
     void Chargement();
     void AppliquerPages();
+    void ActiverPremierePage();
     void LigneCouranteChangee();
     void MajEtatEntree();
     void Rafraichir();

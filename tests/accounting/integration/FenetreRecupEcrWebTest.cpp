@@ -294,6 +294,22 @@ TEST_F(FenetreRecupEcrWeb, ValidationRefusesThenAsksAndWritesTheWebTaskOnYes) {
         "Dossier i-Ordane Vantor déséquilibré|False");
 }
 
+TEST_F(FenetreRecupEcrWeb, TheBankOnlyModeShowsTheBankPageAlone) {
+    fenetre->Modele.FRecupIOrdane = risFennorUniquement;
+    fenetre->Modele.NombreLotsReleves = 1; // as the batch loading leaves it
+    pendantLaRevue([&](TFormRecupEcrWeb* f) {
+        auto* pages = composant<QTabWidget>(f, "PageControl");
+        QStringList visibles;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->isTabVisible(i))
+                visibles << pages->widget(i)->objectName();
+        EXPECT_EQ(visibles, QStringList{QStringLiteral("TabSheetZuvBanque")});
+        EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("TabSheetZuvBanque"));
+        EXPECT_FALSE(composant<QWidget>(f, "PanelBoutonsEcritures")->isVisible());
+    });
+    EXPECT_FALSE(fenetre->AfficherFeuille());
+}
+
 TEST_F(FenetreRecupEcrWeb, AFailingLoadIsShownOnceAndTheWindowIsNotShown) {
     executerWeb(QStringLiteral("DROP TABLE LIGNE_ECRITURE"));
     TInterceptionMessages messages;
