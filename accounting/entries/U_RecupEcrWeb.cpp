@@ -1,0 +1,526 @@
+#include "accounting/entries/U_RecupEcrWeb.h"
+
+#include "accounting/accounts/U_EditCompteRegles.h"
+#include "accounting/entries/U_Analytique.h"
+#include "accounting/entries/U_GenEcr.h"
+#include "data/U_LitteralMySQL.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/securite/U_Securite.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversProcessus.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/U_UtilsGestionGeneral.h"
+#include "ged/U_UtilsGed.h"
+
+#include <QtCore/QSet>
+
+namespace {
+
+const QString kDossier = QStringLiteral("DB_D_COMPTA");
+const QString kRetourLigne = QStringLiteral("\r\n");
+// Entries not yet in the local base.
+const QString kNonIntegree = QStringLiteral("((ecr_code_mdb = 0) or (ecr_code_mdb is null))");
+
+TZuvDataBase& baseWeb() {
+    return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+}
+bool webConnectee() {
+    return baseWeb().Connected();
+}
+
+// A text as a double-quoted literal of a web statement.
+QString texteWeb(const QString& texte) {
+    return u'"' + LitteralTexteMySQL(texte) + u'"';
+}
+
+std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
+    return CreerObjetRequeteDAL(baseWeb(), sql);
+}
+
+QString champ(const TZuvQuery& q, const char* nom) {
+    return q.FieldByName(QLatin1String(nom))->AsString();
+}
+int entier(const TZuvQuery& q, const char* nom) {
+    return q.FieldByName(QLatin1String(nom))->AsInteger();
+}
+
+void texteAttente(TAttente* attente, const QString& texte) {
+    if (attente) {
+        attente->SetTexte(texte);
+        attente->Rafraichir();
+    }
+}
+
+// The GED folder of a local journal; -1 for a journal the dossier does not hold yet (the
+// integration creates it without folder).
+int dossierGedJournal(const QString& jnlCode) {
+    try {
+        return DataModuleBDDCompta().ArbogedIdJournal(jnlCode);
+    } catch (const EGestion&) {
+        return -1;
+    }
+}
+
+} // namespace
+
+void RetirerDeListe(TListeEntier& Liste, int Valeur) {
+    if (Liste.Trouver(Valeur) < 0)
+        return;
+    TListeEntier reste;
+    for (int i = 0; i < Liste.Count(); ++i)
+        if (Liste[i] != Valeur)
+            reste.Ajouter(Liste[i]);
+    reste.Copier(Liste);
+}
+
+TRecupEcrWeb::TRecupEcrWeb() = default;
+TRecupEcrWeb::~TRecupEcrWeb() = default;
+
+void TRecupEcrWeb::Preparer() {
+    ListeEcrDesequilibree.ToutSupprimer();
+    ListeTache.ToutSupprimer();
+    FListeEcrTache.ToutSupprimer();
+    FListeEcr.ToutSupprimer();
+    ListeEcrSelect.ToutSupprimer();
+    Superviseur =
+        AccesFonctionAutorise(CodeCollaborateurCourant(), QStringLiteral("RSUP"), CodeDossierCourant());
+    DeplacerParEcriture = !AnalytiqueActive();
+}
+
+void TRecupEcrWeb::Charger(TAttente* Attente) {
+    texteAttente(Attente, QStringLiteral("Chargement des taches clientes..."));
+    ChargerTaches();
+    texteAttente(Attente, QStringLiteral("Chargement des écritures..."));
+    ChargerJournaux();
+    for (const TJournalWeb& j : QList<TJournalWeb>(journaux_)) {
+        ListeEcrSelect.ToutSupprimer();
+        ChargerLignes(j.JNL_CODE);
+        SelectionAuto();
+    }
+    if (!journaux_.isEmpty())
+        ChargerLignes(journaux_.first().JNL_CODE);
+}
+
+QString TRecupEcrWeb::TexteAutresOperations() const {
+    QString texte;
+    if (NombreSynchroEnreg(QStringLiteral("CRBQ")) > 0)
+        texte +=
+            QStringLiteral(" - Des opérations de rapprochement bancaire ont été effectuées sous Quorel.\r\n");
+    if (NombreSynchroEnreg(QStringLiteral("CLET")) > 0)
+        texte += QStringLiteral(" - Des opérations de lettrage ont été effectuées sous Quorel.\r\n");
+    texte += QStringLiteral(
+        " - A l'intégration, une synchronisation du lettrage et du rapprochement bancaire sera effectuée.");
+    return texte;
+}
+
+void TRecupEcrWeb::ChargerTaches() {
+    ListeTache.ToutSupprimer();
+    if (!webConnectee())
+        return;
+    auto q = requeteWeb(QStringLiteral("SELECT * FROM TACHE WHERE (ECR_CODE <> 0) AND (TA_TERMINE = 0)"));
+    for (q->First(); !q->Eof(); q->Next())
+        if (ListeTache.Trouver(entier(*q, "ECR_CODE")) < 0)
+            ListeTache.Ajouter(entier(*q, "ECR_CODE"));
+}
+
+void TRecupEcrWeb::ChargerJournaux() {
+    journaux_.clear();
+    journalCourant_.clear();
+    lignes_.clear();
+    FListeSupVarlo.ToutSupprimer();
+    if (!webConnectee())
+        return;
+    auto q = requeteWeb(
+        QStringLiteral("select ecr_code, journal.jnl_code, jnl_type from journal inner join ecriture on "
+                       "journal.jnl_code = ecriture.jnl_code where (ecr_code_mdb = 0) or (ecr_code_mdb is "
+                       "null) order by journal.jnl_code"));
+    QSet<QString> vus;
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (ListeTache.Trouver(entier(*q, "ecr_code")) >= 0)
+            continue;
+        const QString code = champ(*q, "jnl_code");
+        if (vus.contains(code.toUpper()))
+            continue;
+        vus.insert(code.toUpper());
+        journaux_.append({code, champ(*q, "jnl_type")});
+    }
+}
+
+QString TRecupEcrWeb::typeJournal(const QString& JnlCode) const {
+    for (const TJournalWeb& j : journaux_)
+        if (j.JNL_CODE.compare(JnlCode, Qt::CaseInsensitive) == 0)
+            return j.JNL_TYPE;
+    throw EGestion(QStringLiteral("Code journal \"%1\" non trouvé lors de l'intégration !").arg(JnlCode));
+}
+
+void TRecupEcrWeb::ChargerLignes(const QString& JnlCode) {
+    const QString type = typeJournal(JnlCode);
+    const bool piece = type.compare(QStringLiteral("P"), Qt::CaseInsensitive) == 0;
+    const QString ordre =
+        piece ? QStringLiteral("ORDER BY DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', 1)) ASC")
+              : QStringLiteral("ORDER BY DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', LE_JOUR)) ASC");
+    auto q = requeteWeb(
+        QStringLiteral(
+            "SELECT LIGNE_ECRITURE.ECR_CODE, LE_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR, JNL_CODE, LE_ORDRE, "
+            "LE_PIECE, "
+            "CPT_CODE, LE_LIB, LE_LET, LE_LETP1, LE_DEB_PIV, LE_CRE_PIV, ECR_EXT, TVA_CODE, "
+            "DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', LE_JOUR)) AS LE_DATE, ECR_GED, LE_GED, ECR_NOTE FROM "
+            "ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
+            "((ECR_CODE_MDB = 0) OR (ECR_CODE_MDB is NULL)) AND (JNL_CODE = ") +
+        texteWeb(JnlCode) + QStringLiteral(") ") + ordre + QStringLiteral(", ECRITURE.ECR_CODE, LE_ORDRE "));
+    journalCourant_ = JnlCode;
+    lignes_.clear();
+    ListeRuptureTrait.ToutSupprimer();
+    int precedente = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        TLigneEcrWeb l;
+        l.ECR_CODE = entier(*q, "ECR_CODE");
+        // The filter of the grid: an entry held back by an open task is not shown.
+        if (ListeTache.Trouver(l.ECR_CODE) >= 0)
+            continue;
+        l.LE_CODE = entier(*q, "LE_CODE");
+        l.LE_DATE = QDate(entier(*q, "ECR_ANNEE"), entier(*q, "ECR_MOIS"), entier(*q, "LE_JOUR"));
+        l.LE_PIECE = champ(*q, "LE_PIECE");
+        l.CPT_CODE = champ(*q, "CPT_CODE");
+        l.TVA_CODE = champ(*q, "TVA_CODE");
+        l.LE_LIB = champ(*q, "LE_LIB");
+        l.LE_LET_AFF = champ(*q, "LE_LET");
+        if (q->FieldByName(QStringLiteral("LE_LETP1"))->AsBoolean())
+            l.LE_LET_AFF += u'*';
+        l.ECR_EXT_AFF = q->FieldByName(QStringLiteral("ECR_EXT"))->AsBoolean();
+        l.LE_DEB_PIV = q->FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
+        l.LE_CRE_PIV = q->FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+        l.ECR_GED = champ(*q, "ECR_GED");
+        l.LE_GED = champ(*q, "LE_GED");
+        l.ECR_NOTE = champ(*q, "ECR_NOTE");
+        l.TMP_GED = piece ? TypeReferenceDocument(true, l.ECR_GED, l.LE_GED) : 0;
+        l.DebutEcr = l.ECR_CODE != precedente;
+        precedente = l.ECR_CODE;
+        if (l.DebutEcr) {
+            ListeRuptureTrait.Ajouter(l.LE_CODE);
+            if (!EstDesequilibree(l.ECR_CODE)) {
+                auto s = requeteWeb(
+                    QStringLiteral("SELECT SUM(LE_DEB_PIV) AS SOMME_DEBIT, SUM(LE_CRE_PIV) AS SOMME_CREDIT "
+                                   "FROM LIGNE_ECRITURE WHERE ECR_CODE = %1")
+                        .arg(l.ECR_CODE));
+                // Exact amounts: a difference of a ten-thousandth is a difference.
+                if (s->FieldByName(QStringLiteral("SOMME_DEBIT"))->AsCurrency() !=
+                    s->FieldByName(QStringLiteral("SOMME_CREDIT"))->AsCurrency())
+                    ListeEcrDesequilibree.Ajouter(l.ECR_CODE);
+            }
+        }
+        lignes_.append(l);
+    }
+}
+
+double TRecupEcrWeb::DateBlocageJournalCourant() const {
+    if (journalCourant_.isEmpty())
+        return 0;
+    try {
+        return DateBlocageJournal(journalCourant_);
+    } catch (const EGestion&) {
+        return 0; // a journal new on the web is locked nowhere
+    }
+}
+
+QList<int> TRecupEcrWeb::EcrituresJournal() const {
+    QList<int> r;
+    for (const TLigneEcrWeb& l : lignes_)
+        if (l.DebutEcr)
+            r.append(l.ECR_CODE);
+    return r;
+}
+
+QList<TLigneAnaWeb> TRecupEcrWeb::LignesAnalytiques(int LeCode) const {
+    QList<TLigneAnaWeb> r;
+    if (!webConnectee())
+        return r;
+    auto q = requeteWeb(
+        QStringLiteral("SELECT * FROM ANALYTIQUE WHERE LE_CODE = %1 ORDER BY ANA_CODE").arg(LeCode));
+    for (q->First(); !q->Eof(); q->Next()) {
+        TLigneAnaWeb a;
+        a.ANA_N1 = champ(*q, "ANA_N1");
+        a.ANA_N2 = champ(*q, "ANA_N2");
+        a.ANA_N3 = champ(*q, "ANA_N3");
+        // Read from the dossier's base: the data module opens its section table only for analytics.
+        a.SEC_LIB = LibelleSectionAna(a.ANA_N1, a.ANA_N2, a.ANA_N3, kDossier);
+        a.ANA_MONTANT = q->FieldByName(QStringLiteral("ANA_DEB_PIV"))->AsCurrency() +
+                        q->FieldByName(QStringLiteral("ANA_CRE_PIV"))->AsCurrency();
+        r.append(a);
+    }
+    return r;
+}
+
+void TRecupEcrWeb::DefinirEcritureCourante(int EcrCode) {
+    ListeEcrSelect.ToutSupprimer();
+    if (EcrCode != 0)
+        ListeEcrSelect.Ajouter(EcrCode);
+}
+
+bool TRecupEcrWeb::Eligible(int EcrCode) {
+    const int longueur = ObtenirLongueurCompte();
+    bool eligible = true;
+    auto q =
+        requeteWeb(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString compte = champ(*q, "CPT_CODE");
+        if (longueur > 0 && !EstCompteTiers(compte) && EstNumerique(compte) && compte.size() != longueur) {
+            if (!LstLongCpt.contains(compte))
+                LstLongCpt.append(compte);
+            eligible = false;
+        }
+    }
+    return eligible;
+}
+
+QString TRecupEcrWeb::TexteEligibilite() const {
+    if (LstLongCpt.isEmpty())
+        return QString();
+    if (LstLongCpt.size() == 1)
+        return QStringLiteral("La longueur du comptes \"%1\" est incorrecte !").arg(LstLongCpt.first());
+    return QStringLiteral("La longueur des comptes suivants est incorrecte ! ") + kRetourLigne +
+           LstLongCpt.join(kRetourLigne);
+}
+
+void TRecupEcrWeb::SelectionAuto() {
+    LstLongCpt.clear();
+    for (int ecr : EcrituresJournal()) {
+        if (EstDesequilibree(ecr) || EstSelectionnee(ecr))
+            continue;
+        if (Eligible(ecr) && !AvecTacheEcrite(ecr))
+            FListeEcr.Ajouter(ecr);
+    }
+}
+
+QString TRecupEcrWeb::SelectionnerJournal() {
+    SelectionAuto();
+    if (LstLongCpt.isEmpty())
+        return QString();
+    return QStringLiteral("Toutes les écritures du journal ne sont pas intégrables. ") + TexteEligibilite();
+}
+
+void TRecupEcrWeb::DeselectionnerJournal() {
+    for (int ecr : EcrituresJournal())
+        RetirerDeListe(FListeEcr, ecr);
+}
+
+void TRecupEcrWeb::DeselectionnerTout() {
+    FListeEcr.ToutSupprimer();
+}
+
+QString TRecupEcrWeb::Basculer(int EcrCode) {
+    if (EstDesequilibree(EcrCode))
+        return QStringLiteral("Cette écriture est déséquilibrée, elle n'est pas intégrable.");
+    if (EstSelectionnee(EcrCode)) {
+        RetirerDeListe(FListeEcr, EcrCode);
+        return QString();
+    }
+    // The reason names this entry's accounts only.
+    LstLongCpt.clear();
+    if (!Eligible(EcrCode))
+        return QStringLiteral("Cette écriture n'est pas intégrable. ") + TexteEligibilite();
+    if (AvecTacheEcrite(EcrCode))
+        return QStringLiteral("Une tâche est associée à cette écriture !");
+    FListeEcr.Ajouter(EcrCode);
+    return QString();
+}
+
+TVarloYav* TRecupEcrWeb::GetVarlo() {
+    if (varlo_)
+        return varlo_.get();
+    if (DataModuleBDDCommun().ModeAccesClient)
+        return nullptr;
+    std::unique_ptr<TVarloYav> v = CreerDialogueYavClient<TVarloYav>(false);
+    if (v && v->Connecter()) {
+        v->DefinirCodeDossier(CodeDossierGed(), QString());
+        varlo_ = std::move(v);
+        return varlo_.get();
+    }
+    _MessageDlg(QStringLiteral("Impossible de se connecter a Varlo !"), mtError, mbOK);
+    return nullptr;
+}
+
+void TRecupEcrWeb::LibererVarlo() {
+    varlo_.reset();
+}
+
+QString TRecupEcrWeb::VisualiserDocumentVarlo(int EcrCode) {
+    QString reference;
+    for (const TLigneEcrWeb& l : lignes_)
+        if (l.ECR_CODE == EcrCode) {
+            reference = l.ECR_GED;
+            break;
+        }
+    const qint64 numero = NumeroReferencePaniere(reference);
+    if (numero < 0)
+        return QStringLiteral("La référence Varlo de cette écriture n'est pas valide ! \"%1\"")
+            .arg(reference.mid(QStringLiteral("PANIERE;").size()));
+    if (TVarloYav* v = GetVarlo()) {
+        const QString fichier = v->ExtraireDocument(numero);
+        if (!fichier.isEmpty())
+            OuvrirDocument(fichier, QString(), false);
+    }
+    return QString();
+}
+
+void TRecupEcrWeb::SupprimerLienVarlo(int EcrCode) {
+    if (!LienVarloSupprime(EcrCode))
+        FListeSupVarlo.Ajouter(EcrCode);
+}
+
+void TRecupEcrWeb::RetablirLienVarlo(int EcrCode) {
+    RetirerDeListe(FListeSupVarlo, EcrCode);
+}
+
+QString TRecupEcrWeb::TexteNote(const QString& Note) {
+    QStringList lignes = Note.split(u'\n');
+    for (QString& l : lignes)
+        l = l.trimmed();
+    return lignes.join(u'\n');
+}
+
+void TRecupEcrWeb::SupprimerTache(int EcrCode) {
+    RetirerDeListe(FListeEcrTache, EcrCode);
+    ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM TACHE WHERE ECR_CODE = %1").arg(EcrCode));
+    if (webConnectee())
+        ExecuterSQLDAL(baseWeb(), QStringLiteral("delete from tache where ecr_code = %1").arg(EcrCode));
+}
+
+QString TRecupEcrWeb::ControlePlanClassement() const {
+    if (FListeEcr.Count() == 0)
+        return QString();
+    auto q = requeteWeb(QStringLiteral("select jnl_code, ecr_code from ecriture where ") + kNonIntegree +
+                        QStringLiteral(" and (ecr_ged like ") + texteWeb(QStringLiteral("PANIERE;%")) +
+                        QStringLiteral(") order by jnl_code, ecr_code"));
+    QString journal;
+    int dossierJournal = -1;
+    bool planLu = false, planAuto = false;
+    int dossierPlan = -1;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int ecr = entier(*q, "ecr_code");
+        if (!EstSelectionnee(ecr) || LienVarloSupprime(ecr))
+            continue;
+        const QString code = champ(*q, "jnl_code");
+        if (journal.isNull() || code.compare(journal, Qt::CaseInsensitive) != 0) {
+            journal = code;
+            dossierJournal = dossierGedJournal(code);
+        }
+        if (dossierJournal >= 0)
+            continue;
+        if (!planLu) {
+            planAuto = U_UtilsGed::ModeAutoPlanClassement(QStringLiteral("CSAI"));
+            dossierPlan = U_UtilsGed::ArbogedIdPlanClassement(QStringLiteral("CSAI"));
+            planLu = true;
+        }
+        if (planAuto && dossierPlan >= 0)
+            continue;
+        QString texte =
+            QStringLiteral("L'intégration des écritures de i-Ordane Vantor n'est pas réalisable. \r\nLes "
+                           "écritures sélectionnées comportent des documents Varlo et le paramétrage des "
+                           "plans de classements n'est pas complet. \r\n\r\n");
+        if (DataModuleBDDCommun().ModeAccesClient)
+            texte += QStringLiteral("Veuillez contactez votre cabinet pour configurer les plans ") +
+                     QStringLiteral("de classements !");
+        else
+            texte += QStringLiteral("Avant de pouvoir réaliser cette opération vous devez ") +
+                     QStringLiteral("configurer les plans de classements ") + kRetourLigne +
+                     QStringLiteral(
+                         " - soit au niveau des journaux (Menu Fichier->Journaux->onglet GedVantor), ") +
+                     kRetourLigne +
+                     QStringLiteral(" - soit au niveau de la fonction \"CSAI, saisie d'écriture\" (Menu "
+                                    "Fichier->Paramétrage") +
+                     QStringLiteral("->GedVantor->Fonctions)");
+        return texte;
+    }
+    return QString();
+}
+
+QString TRecupEcrWeb::ControleJournauxBloques() const {
+    if (FListeEcr.Count() == 0 || !webConnectee())
+        return QString();
+    // Every entry dated on or before its journal's lock date is looked at: a selected one refuses
+    // its journal, whichever other entries the journal holds.
+    auto q = requeteWeb(QStringLiteral(
+        "select distinct journal.jnl_code, ecriture.ecr_code from journal inner join (ecriture inner join "
+        "ligne_ecriture "
+        "on ecriture.ecr_code = ligne_ecriture.ecr_code) on journal.jnl_code = ecriture.jnl_code where "
+        "journal.jnl_date_bloq > date('0000-00-00') and date(CONCAT(ecr_annee, '-', ecr_mois, '-', le_jour)) "
+        "<=  "
+        "jnl_date_bloq and ((ecr_code_mdb = 0) or (ecr_code_mdb is null)) order by journal.jnl_code, "
+        "ecriture.ecr_code"));
+    QStringList journaux;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString code = champ(*q, "jnl_code");
+        if (EstSelectionnee(entier(*q, "ecr_code")) && !journaux.contains(code, Qt::CaseInsensitive))
+            journaux.append(code);
+    }
+    if (journaux.isEmpty())
+        return QString();
+    if (journaux.size() == 1)
+        return QStringLiteral("Une ou plusieurs écritures ne peuvent pas etre intégrées sur le journal %1.")
+            .arg(journaux.first());
+    return QStringLiteral(
+               "Une ou plusieurs écritures ne peuvent pas etre intégrées sur les journaux suivant: %1.")
+        .arg(journaux.join(u' '));
+}
+
+void TRecupEcrWeb::ListerSuppressionsNonConfirmees() {
+    FListeSupEcrNonCoche.ToutSupprimer();
+    for (int i = 0; i < ListeSupEcr.Count(); ++i)
+        if (FListeSupEcrCoche.Trouver(ListeSupEcr[i]) < 0 && FListeSupEcrNonCoche.Trouver(ListeSupEcr[i]) < 0)
+            FListeSupEcrNonCoche.Ajouter(ListeSupEcr[i]);
+}
+
+QString TRecupEcrWeb::TexteResume(bool RecupTextRelance) const {
+    QStringList items;
+    const bool bancaireSeul = FRecupIOrdane == risFennorUniquement;
+    if (FListeEcr.Count() > 0 && !bancaireSeul)
+        items << QStringLiteral("- récupérer %1 écriture(s) sélectionnée(s)").arg(FListeEcr.Count());
+    if (FRecupIOrdane != risSansFennor && NombreLotsReleves > 0)
+        items << QStringLiteral("- récupérer l'affectation des relevés de banques");
+    if (!bancaireSeul) {
+        if (!FListeRef.isEmpty())
+            items << QStringLiteral("- récupérer les modifications de comptes sélectionnées");
+        items << QStringLiteral(
+            "- récupérer les éventuelles opérations de rapprochement bancaire et de lettrage");
+        if (RecupTextRelance)
+            items << QStringLiteral("- récupérer les textes de relances");
+        const int supprimees = FListeSupEcrCoche.Count();
+        if (supprimees == 1)
+            items << QStringLiteral("- supprimer 1 écriture");
+        else if (supprimees > 1)
+            items << QStringLiteral("- supprimer %1 écritures").arg(supprimees);
+        const int annulees = FListeSupEcrNonCoche.Count();
+        if (annulees == 1)
+            items << QStringLiteral("- annulation de 1 suppression d'écriture dans i-Ordane Vantor");
+        else if (annulees > 1)
+            items << QStringLiteral("- annulation de %1 suppressions d'écritures dans i-Ordane Vantor")
+                         .arg(annulees);
+    }
+    QString texte = QStringLiteral("Cette opération va : \r\n");
+    for (const QString& i : items)
+        texte += i + kRetourLigne;
+    return texte + QStringLiteral("Etes-vous sûr de vouloir continuer ?");
+}
+
+void TRecupEcrWeb::EcrireTacheDesequilibre() const {
+    ExecuterSQLDAL(
+        baseWeb(),
+        QStringLiteral("insert into tache (ta_date_creation, ta_sujet, ta_note, ta_termine, ecr_code, "
+                       "ta_categorie) values(") +
+            QStringList{FormaterDateMySQL(QDate::currentDate()),
+                        texteWeb(QStringLiteral("Dossier i-Ordane Vantor déséquilibré")),
+                        texteWeb(QStringLiteral("Une analyse du dossier doit être effectuée.")),
+                        QStringLiteral("0"), QStringLiteral("0"), texteWeb(QStringLiteral("Client"))}
+                .join(QStringLiteral(", ")) +
+            u')');
+}
