@@ -392,14 +392,17 @@ void TZuvDataBase::CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& ref
         moteur_->PartagerConnexion(*reference.Moteur());
 }
 
-void TZuvDataBase::DebutBlocTransactionnel(bool ignorerRecupChampAuto) {
+void TZuvDataBase::DebutBlocTransactionnel(bool ignorerRecupChampAuto, TModeBloc mode) {
     if (!moteur_)
         throw TZuvDALException(
             QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(databaseName_));
     if (!connected_)
         Open();
     moteur_->ChampAutoAIgnorer = ignorerRecupChampAuto;
-    moteur_->DebutBlocTransactionnel();
+    if (mode == TModeBloc::Immediat)
+        moteur_->DebutBlocTransactionnelImmediat();
+    else
+        moteur_->DebutBlocTransactionnel();
 }
 
 void TZuvDataBase::FinBlocTransactionnel() {
@@ -533,6 +536,10 @@ TZuvDataBase* TrouverDataBase(const QString& nom) {
 
 TBlocTransactionnel::TBlocTransactionnel(TZuvDataBase& base, bool ignorerRecupChampAuto) : base_(base) {
     base_.DebutBlocTransactionnel(ignorerRecupChampAuto);
+}
+
+TBlocTransactionnel::TBlocTransactionnel(TZuvDataBase& base, TModeBloc mode) : base_(base) {
+    base_.DebutBlocTransactionnel(false, mode);
 }
 
 TBlocTransactionnel::~TBlocTransactionnel() {

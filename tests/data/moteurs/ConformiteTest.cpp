@@ -185,6 +185,31 @@ TEST_P(Conformite, BlocTransactionnelToutOuRien) {
     EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|7,2|0"));
 }
 
+// Inside an immediate block a read sees the block's writes (a row updated twice keeps both
+// changes); abandoned, nothing stays. The data service sends its queue at the block's end.
+TEST_P(Conformite, BlocImmediatLitSesEcritures) {
+    if (!ctx->blocImmediat)
+        GTEST_SKIP() << "le service de données envoie le bloc à sa fin";
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
+    executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"));
+    {
+        TBlocTransactionnel bloc(ctx->base(), TModeBloc::Immediat);
+        for (int i = 0; i < 2; ++i) {
+            const int n = lire(QStringLiteral("SELECT N FROM T WHERE ID = 1")).toInt();
+            executer(QStringLiteral("UPDATE T SET N = %1 WHERE ID = 1").arg(n + 5));
+        }
+        executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (2, 0)"));
+        EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|10,2|0"));
+    }
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|0"));
+    {
+        TBlocTransactionnel bloc(ctx->base(), TModeBloc::Immediat);
+        executer(QStringLiteral("UPDATE T SET N = 3 WHERE ID = 1"));
+        bloc.Valider();
+    }
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|3"));
+}
+
 TEST_P(Conformite, GuillemetsEtBarresObliquesRestituees) {
     ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, L VARCHAR(60))"));
     const struct {
