@@ -1,4 +1,5 @@
 #include "data/U_ZuvDAL.h"
+#include "data/U_BlocImmediat.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/U_JournalErreurs.h"
@@ -392,17 +393,14 @@ void TZuvDataBase::CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& ref
         moteur_->PartagerConnexion(*reference.Moteur());
 }
 
-void TZuvDataBase::DebutBlocTransactionnel(bool ignorerRecupChampAuto, TModeBloc mode) {
+void TZuvDataBase::DebutBlocTransactionnel(bool ignorerRecupChampAuto) {
     if (!moteur_)
         throw TZuvDALException(
             QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(databaseName_));
     if (!connected_)
         Open();
     moteur_->ChampAutoAIgnorer = ignorerRecupChampAuto;
-    if (mode == TModeBloc::Immediat)
-        moteur_->DebutBlocTransactionnelImmediat();
-    else
-        moteur_->DebutBlocTransactionnel();
+    moteur_->DebutBlocTransactionnel();
 }
 
 void TZuvDataBase::FinBlocTransactionnel() {
@@ -538,8 +536,28 @@ TBlocTransactionnel::TBlocTransactionnel(TZuvDataBase& base, bool ignorerRecupCh
     base_.DebutBlocTransactionnel(ignorerRecupChampAuto);
 }
 
-TBlocTransactionnel::TBlocTransactionnel(TZuvDataBase& base, TModeBloc mode) : base_(base) {
-    base_.DebutBlocTransactionnel(false, mode);
+// ---------------------------------------------------------------------------------------------
+// TBlocTransactionnelImmediat
+
+TBlocTransactionnelImmediat::TBlocTransactionnelImmediat(TZuvDataBase& base) : base_(base) {
+    TZuvDAL* moteur = base_.Moteur();
+    if (!moteur)
+        throw TZuvDALException(
+            QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(base_.DatabaseName()));
+    if (!base_.Connected())
+        base_.Open();
+    moteur->ChampAutoAIgnorer = false;
+    moteur->DebutBlocTransactionnelImmediat();
+}
+
+TBlocTransactionnelImmediat::~TBlocTransactionnelImmediat() {
+    if (!termine_)
+        base_.AnnulerBlocTransactionnel();
+}
+
+void TBlocTransactionnelImmediat::Valider() {
+    termine_ = true; // a failing end has already ended the block on the engine's side
+    base_.FinBlocTransactionnel();
 }
 
 TBlocTransactionnel::~TBlocTransactionnel() {

@@ -23,9 +23,6 @@ class TIntegritesBase;
 // constructor at start-up (`EnregistrerClasseMoteur`); a class whose engine is not built into this
 // program has no constructor, and creating it raises a clear error.
 enum class TGenreMoteur { Jet, MySQL, SQLite, WebService };
-// A transactional block sent at its end where the engine collects statements (Differe), or run as
-// it goes inside a transaction opened at its start (Immediat).
-enum class TModeBloc { Differe, Immediat };
 struct TClasseMoteur {
     TGenreMoteur genre;
     QString nom; // "TZuvMoteurJet", "TZuvMoteurMySQL", "TZuvMoteurSQLite", "TZuvMoteurWebService"
@@ -93,10 +90,8 @@ public:
     void CreerMoteurReference(TTypeMoteurZuv classe, TZuvDataBase& reference, bool utiliserMemeConnexion);
 
     // Transactional block: on engines with transactions a real transaction, committed by
-    // FinBlocTransactionnel and rolled back by AnnulerBlocTransactionnel. An immediate block
-    // (TModeBloc::Immediat) runs its statements as they come, so that its reads see its writes,
-    // where the engine would otherwise collect them for its end (MySQL).
-    void DebutBlocTransactionnel(bool ignorerRecupChampAuto = false, TModeBloc mode = TModeBloc::Differe);
+    // FinBlocTransactionnel and rolled back by AnnulerBlocTransactionnel.
+    void DebutBlocTransactionnel(bool ignorerRecupChampAuto = false);
     void FinBlocTransactionnel();
     void AnnulerBlocTransactionnel() noexcept;
 
@@ -229,7 +224,6 @@ TZuvDataBase* TrouverDataBase(const QString& nom);
 class TBlocTransactionnel {
 public:
     explicit TBlocTransactionnel(TZuvDataBase& base, bool ignorerRecupChampAuto = false);
-    TBlocTransactionnel(TZuvDataBase& base, TModeBloc mode);
     ~TBlocTransactionnel();
     void Valider();
     TBlocTransactionnel(const TBlocTransactionnel&) = delete;

@@ -1,5 +1,6 @@
 // The engine conformance suite: the same Jet-dialect statements, through the layer's routines, on
 // every engine (Jet store, SQLite, MariaDB, remote data service), with the same results.
+#include "data/U_BlocImmediat.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "platform/DateJour.h"
@@ -193,7 +194,7 @@ TEST_P(Conformite, BlocImmediatLitSesEcritures) {
     ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
     executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"));
     {
-        TBlocTransactionnel bloc(ctx->base(), TModeBloc::Immediat);
+        TBlocTransactionnelImmediat bloc(ctx->base());
         for (int i = 0; i < 2; ++i) {
             const int n = lire(QStringLiteral("SELECT N FROM T WHERE ID = 1")).toInt();
             executer(QStringLiteral("UPDATE T SET N = %1 WHERE ID = 1").arg(n + 5));
@@ -203,7 +204,7 @@ TEST_P(Conformite, BlocImmediatLitSesEcritures) {
     }
     EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|0"));
     {
-        TBlocTransactionnel bloc(ctx->base(), TModeBloc::Immediat);
+        TBlocTransactionnelImmediat bloc(ctx->base());
         executer(QStringLiteral("UPDATE T SET N = 3 WHERE ID = 1"));
         bloc.Valider();
     }

@@ -1,4 +1,5 @@
 // The MySQL engine against the private MariaDB server (latin1 server, utf8mb4 client).
+#include "data/U_BlocImmediat.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
@@ -332,7 +333,7 @@ TEST_F(MoteurMySQL, BlocImmediat) {
     moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (7, 'existant')"));
 
     {   // committed: seen inside at once, elsewhere only after the end
-        TBlocTransactionnel bloc(base, TModeBloc::Immediat);
+        TBlocTransactionnelImmediat bloc(base);
         moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'un')"));
         moteur->ExecuterSQL(nullptr, QStringLiteral("UPDATE TEXTE SET LIB = CONCAT(LIB, '+') WHERE ID = 1"), false, false,
                             false, false);
@@ -363,7 +364,7 @@ TEST_F(MoteurMySQL, BlocImmediat) {
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.cas);
-        TBlocTransactionnel bloc(base, TModeBloc::Immediat);
+        TBlocTransactionnelImmediat bloc(base);
         moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (3, 'trois')"));
         try {
             c.echec();
