@@ -101,12 +101,16 @@ void TGenererEcriture::ChargerEcriture(int EcrCode) { chargerEcriture(EcrCode, f
 void TGenererEcriture::ChargerEcriturePartiel(int EcrCode) { chargerEcriture(EcrCode, true); }
 
 void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
-    if (!Partiel || EcrCode != ecriture_.ECR_CODE)
+    const bool etatWebGarde = Partiel && EcrCode == ecriture_.ECR_CODE;
+    const int codeWeb = ecriture_.ECR_CODE_MYSQL;
+    if (!etatWebGarde)
         ecrQuorelExisteConnu_ = ecrQuorelSupprimeConnu_ = false;
     chargementPartiel_ = Partiel;
     ReinitialiserCache();
     avertiNp1_ = true;
     ecriture_.ECR_CODE = EcrCode;
+    if (etatWebGarde)
+        ecriture_.ECR_CODE_MYSQL = codeWeb; // the web state kept goes with its code
     if (!positionner(EcrCode))
         throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
     TZuvTable& e = tableEcriture();

@@ -197,6 +197,10 @@ TEST_F(ChargementWeb, EtatEtSuppressionsWeb) {
     moteur.ChargerEcriture(annulee);
     EXPECT_TRUE(moteur.EcrQuorelExiste());
     EXPECT_EQ(moteur.GetEcriture().ECR_CODE_MYSQL, codeWeb);
+    // A partial load of the same entry keeps the web state it knew, with its web code.
+    moteur.ChargerEcriturePartiel(annulee);
+    EXPECT_TRUE(moteur.EcrQuorelExiste());
+    EXPECT_EQ(moteur.GetEcriture().ECR_CODE_MYSQL, codeWeb);
     moteur.Annuler();
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(annulee)), u"0"_qs);
 
