@@ -220,13 +220,15 @@ INSTANTIATE_TEST_SUITE_P(Bases, SuppressionLignes, ::testing::Values(false, true
 // One deletion: a history row per line (none for a simulation entry), the links to the entry
 // reset, each line's amounts out of its balance (two lines of one account both), the total group
 // unlettered and the partial group left with one line dissolved, the references to it cleared.
+// The reference holds quotes and a backslash: it reaches every statement as a literal.
 TEST_P(SuppressionLignes, HistoriqueLiensBalancesLettrage) {
-    const int facture = ecriture(5, "OD", QStringLiteral("FAC1"),
+    const QString ref = QStringLiteral("F'A\"C\\1");
+    const int facture = ecriture(5, "OD", ref,
                                  {{"C000001", "120", "0", "A"}, {"70700000", "0", "60"}, {"70700000", "0", "40"},
                                   {"F000123", "0", "20", "B?"}, {"44571000", "0", "0"}});
     const int reglement = ecriture(6, "OD", QStringLiteral("REG1"), {{"C000001", "0", "120", "A"}, {"F000123", "10", "0", "B?"},
                                                                      {"60700000", "110", "0"}});
-    const int lie = ecriture(6, "OD", QStringLiteral(">FAC1"), {{"60700000", "5"}, {"70700000", "0", "5"}});
+    const int lie = ecriture(6, "OD", u'>' + ref, {{"60700000", "5"}, {"70700000", "0", "5"}});
     executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_VAL_ECR = %1 WHERE ECR_CODE = %2").arg(facture).arg(lie));
     executerDossier(QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR) VALUES (%1, "
                                    "DATESERIAL(2025, 6, 15), 5, %2)")
@@ -242,11 +244,11 @@ TEST_P(SuppressionLignes, HistoriqueLiensBalancesLettrage) {
     EXPECT_EQ(colonne(QStringLiteral("SELECT ECR_REF, ES_COL_SUPPR, JNL_CODE, ECR_MOIS, LE_JOUR, LE_ORDRE, CPT_CODE, LE_DEB_PIV, "
                                      "LE_CRE_PIV FROM ECRITURE_SUPPRIMEE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE")
                           .arg(facture)),
-              (QStringList{u"FAC1|%1|OD|5|15|0|C000001|120|0"_qs.arg(CodeCollaborateurCourant()),
-                           u"FAC1|%1|OD|5|15|1|70700000|0|60"_qs.arg(CodeCollaborateurCourant()),
-                           u"FAC1|%1|OD|5|15|2|70700000|0|40"_qs.arg(CodeCollaborateurCourant()),
-                           u"FAC1|%1|OD|5|15|3|F000123|0|20"_qs.arg(CodeCollaborateurCourant()),
-                           u"FAC1|%1|OD|5|15|4|44571000|0|0"_qs.arg(CodeCollaborateurCourant())}));
+              (QStringList{u"%1|%2|OD|5|15|0|C000001|120|0"_qs.arg(ref, CodeCollaborateurCourant()),
+                           u"%1|%2|OD|5|15|1|70700000|0|60"_qs.arg(ref, CodeCollaborateurCourant()),
+                           u"%1|%2|OD|5|15|2|70700000|0|40"_qs.arg(ref, CodeCollaborateurCourant()),
+                           u"%1|%2|OD|5|15|3|F000123|0|20"_qs.arg(ref, CodeCollaborateurCourant()),
+                           u"%1|%2|OD|5|15|4|44571000|0|0"_qs.arg(ref, CodeCollaborateurCourant())}));
     EXPECT_EQ(balance("C000001"), QStringLiteral("-120|0"));
     EXPECT_EQ(balance("70700000"), QStringLiteral("0|-100"));
     EXPECT_EQ(balance("F000123"), QStringLiteral("0|-20"));
