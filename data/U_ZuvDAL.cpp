@@ -1,4 +1,5 @@
 #include "data/U_ZuvDAL.h"
+#include "data/U_BlocImmediat.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/U_JournalErreurs.h"
@@ -533,6 +534,30 @@ TZuvDataBase* TrouverDataBase(const QString& nom) {
 
 TBlocTransactionnel::TBlocTransactionnel(TZuvDataBase& base, bool ignorerRecupChampAuto) : base_(base) {
     base_.DebutBlocTransactionnel(ignorerRecupChampAuto);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TBlocTransactionnelImmediat
+
+TBlocTransactionnelImmediat::TBlocTransactionnelImmediat(TZuvDataBase& base) : base_(base) {
+    TZuvDAL* moteur = base_.Moteur();
+    if (!moteur)
+        throw TZuvDALException(
+            QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(base_.DatabaseName()));
+    if (!base_.Connected())
+        base_.Open();
+    moteur->ChampAutoAIgnorer = false;
+    moteur->DebutBlocTransactionnelImmediat();
+}
+
+TBlocTransactionnelImmediat::~TBlocTransactionnelImmediat() {
+    if (!termine_)
+        base_.AnnulerBlocTransactionnel();
+}
+
+void TBlocTransactionnelImmediat::Valider() {
+    termine_ = true; // a failing end has already ended the block on the engine's side
+    base_.FinBlocTransactionnel();
 }
 
 TBlocTransactionnel::~TBlocTransactionnel() {

@@ -72,6 +72,10 @@ public:
     virtual void AdapterRequeteGeneree(QString& requete);
     virtual QString ValeurDateHeure(double dateHeure, int annee, int mois, int jour);
     virtual void DebutBlocTransactionnel();
+    // A block whose statements run as they come inside a transaction opened at once, so that its
+    // reads see its writes. Default: the engine's own block (already so on the Jet store and
+    // SQLite; the remote data service keeps queueing).
+    virtual void DebutBlocTransactionnelImmediat() { DebutBlocTransactionnel(); }
     virtual void FinBlocTransactionnel();
     // Abandons the block: what it applied is rolled back where the engine has transactions, what
     // it collected is dropped; the flag is cleared. Never raises.

@@ -130,6 +130,7 @@ struct TSvgEcartConv {
     quint8 LE_JOUR = 0;
 };
 
+class TCacheEcriture;
 class TGenererEcriture;
 class TThreadBalanceCpt;
 class TZuvDataSet;
@@ -477,6 +478,25 @@ public:
     // update and before a save.
     void AttendreThreadBalance();
 
+    // ---- Loading and cancelling a stored entry (U_GenEcrChargement.cpp)
+    // Loads the entry: its header, then its lines in the table's order (SurChargerEcriture called
+    // with each LE_CODE first), each with its due dates (a customer or supplier line of a dossier
+    // keeping them) and analytic lines (a dossier keeping analytics); an empty unit reads as " ".
+    // With GestionEcartConv the stored conversion-difference lines are left out, deleted and taken
+    // out of the balances in one transaction (the next save books them again). The web state is
+    // read again. A missing entry raises EGestion "Ecriture %d non trouvée !".
+    void ChargerEcriture(int EcrCode);
+    // The same without due dates or analytic lines (ChargementPartiel); the web state is kept when
+    // the same entry is loaded again.
+    void ChargerEcriturePartiel(int EcrCode);
+    // Completes a partial load: each cached line takes the lists of the row at its position.
+    void CplmtChgmtEcr();
+    // Deletes the loaded entry (header code above 0): its lines from the last (balances,
+    // lettering, analytic rows, web copy), then its header; the references ">" + its reference
+    // are cleared and the web header deleted. Table ECRITURE on another entry raises EGestion
+    // "Table écriture désynchronisée !". Lines deleted before a failure stay deleted.
+    void Annuler();
+
     // ---- Saving an entry and the web mirror (U_GenEcrValidation.cpp)
     // Checks the whole entry, stamps the collaborator (MajAutoCollaborateur), puts the lines in
     // date order, books the conversion difference of a foreign-currency entry and calls
@@ -542,6 +562,11 @@ protected:
     void GererEcartConversion();
     // The web state computed once.
     void calculerEtatWeb();
+    // ChargerEcriture and ChargerEcriturePartiel.
+    void chargerEcriture(int EcrCode, bool Partiel);
+    // The due-date and analytic lists of a line loaded from its row (caches made on first need).
+    void chargerListesLigne(TLigneEcriture& Ligne, std::unique_ptr<TCacheEcriture>& CacheEch,
+                            std::unique_ptr<TCacheEcriture>& CacheAna);
 
     TEcriture ecriture_;
     std::vector<TLigneEcriture> lignes_;
@@ -573,6 +598,12 @@ private:
 // The day of a line in an entry's period, brought back to the month's last day when beyond it;
 // 0 for a period that is no month.
 double DateDansPeriode(int Annee, int Mois, int Jour);
+// "DATESERIAL(year, month, day)" of a day number (0: the day of origin, which reads back as 0).
+QString DateSerialSQL(double Date);
+// Web state of a stored entry, both neutral while writes are not replicated: its code on the web
+// base (0 when it is not there), and whether the web side asked for its deletion.
+int CodeEcritureWeb(int EcrCode);
+bool SuppressionEcritureWebDemandee(int EcrCode);
 
 // ---- Date rule: first hit wins: no such date (eeDateIncorrecte); the journal locked up to the
 // month's last day or later (eeJournalBloque); before the exercise start (eeInfDateDebEx); with

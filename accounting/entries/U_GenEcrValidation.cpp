@@ -22,6 +22,7 @@
 #include "platform/DateJour.h"
 
 #include <QtCore/QDate>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -51,11 +52,7 @@ QString texte(const QString& t) { return LitteralTexteJet(t); }
 QString caractere(QChar c) { return LitteralTexteJet(c.isNull() ? QString() : QString(c)); }
 QString montant(Monnaie m) { return MontantEnTexteSQL(m); }
 QString booleen(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-// A stored date; 0 gives the day of origin.
-QString date(double jour) {
-    const QDate d = jour == 0 ? DateOrigineJours() : JourEnDate(jour);
-    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(n(d.year()), n(d.month()), n(d.day()));
-}
+QString date(double jour) { return DateSerialSQL(jour); }
 
 double aujourdhui() { return DateEnJour(QDate::currentDate()); }
 
@@ -103,20 +100,36 @@ std::vector<TValeurWeb> valeursLigneWeb(const TLigneEcriture& l, Monnaie DebPiv,
 
 // ---- Web state
 
+QString DateSerialSQL(double Date) {
+    const QDate d = Date == 0 ? DateOrigineJours() : JourEnDate(Date);
+    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(n(d.year()), n(d.month()), n(d.day()));
+}
+
+int CodeEcritureWeb(int EcrCode) {
+    if (EcrCode <= 0 || !RepliquerSurBaseWeb())
+        return 0;
+    return std::max(0, LireValeurChampEntierDAL(baseWeb(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"),
+                                                EcrCode, QStringLiteral("ECR_CODE")));
+}
+
+bool SuppressionEcritureWebDemandee(int EcrCode) {
+    if (EcrCode <= 0 || !RepliquerSurBaseWeb())
+        return false;
+    return NbEnregRequeteDAL(baseWeb(), QStringLiteral("select se_code from synchro_enreg where (se_fonc_code = 'CCOR') "
+                                                       "and (se_commentaire = '%1')")
+                                            .arg(EcrCode)) > 0;
+}
+
 void TGenererEcriture::calculerEtatWeb() {
     if (ecrQuorelExisteConnu_ && ecrQuorelSupprimeConnu_)
         return;
     bool existe = false, supprime = false;
-    if (!ExportIN() && ecriture_.ECR_CODE > 0 && RepliquerSurBaseWeb()) {
-        const int code = LireValeurChampEntierDAL(baseWeb(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"),
-                                                  ecriture_.ECR_CODE, QStringLiteral("ECR_CODE"));
-        if (code > 0) {
+    if (!ExportIN()) {
+        if (const int code = CodeEcritureWeb(ecriture_.ECR_CODE); code > 0) {
             existe = true;
             ecriture_.ECR_CODE_MYSQL = code;
         } else
-            supprime = NbEnregRequeteDAL(baseWeb(), QStringLiteral("select se_code from synchro_enreg where "
-                                                                   "(se_fonc_code = 'CCOR') and (se_commentaire = '%1')")
-                                                        .arg(ecriture_.ECR_CODE)) > 0;
+            supprime = SuppressionEcritureWebDemandee(ecriture_.ECR_CODE);
     }
     if (!ecrQuorelExisteConnu_)
         ecrQuorelExiste_ = existe;

@@ -125,11 +125,19 @@ bool TConnexionMySQL::Perdue() {
     return poll(&p, 1, 0) > 0;
 }
 
+void ErreurTransactionInterrompue() {
+    throw TZuvDALException(QStringLiteral("La connexion au serveur de données a été interrompue pendant le bloc "
+                                          "transactionnel : tous ses ordres ont été annulés !"));
+}
+
 st_mysql* TConnexionMySQL::Handle() {
     if (mysql_ && Perdue()) {
         Deconnecter();
         ++reconnexions_;
     }
+    // A new session would run the rest of an open transaction's statements outside it.
+    if (SessionTransaction != 0 && (!mysql_ || connexions_ != SessionTransaction))
+        ErreurTransactionInterrompue();
     Connecter();
     return mysql_;
 }

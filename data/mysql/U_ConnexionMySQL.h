@@ -47,6 +47,9 @@ public:
     // Number of connections made so far: a server session (and its transaction) lasts while it
     // does not change.
     int NbConnexions() const { return connexions_; }
+    // Not 0 while a transaction is open on the session of that number: a session lost meanwhile
+    // is not reopened (the server rolled the transaction back), the statement raises instead.
+    int SessionTransaction = 0;
 
 private:
     bool Perdue(); // the server closed an idle connection
@@ -54,6 +57,9 @@ private:
     int reconnexions_ = 0;
     int connexions_ = 0;
 };
+
+// The error of a statement whose transaction's session ended: the server rolled it back.
+[[noreturn]] void ErreurTransactionInterrompue();
 
 // The session mode a connection keeps: the server's, without the modes that would refuse the
 // layer's statements (double-quoted literals, backslash escapes, zero dates). Only names

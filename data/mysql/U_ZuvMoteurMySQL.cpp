@@ -243,10 +243,9 @@ QString TZuvMoteurMySQL::ValeurDateHeure(double dateHeure, int annee, int mois, 
 
 namespace {
 
-// The session of a block's transaction ended before its end: the server rolled it back.
-[[noreturn]] void TransactionInterrompue() {
-    throw TZuvDALException(QStringLiteral("La connexion au serveur de données a été interrompue pendant le bloc "
-                                          "transactionnel : tous ses ordres ont été annulés !"));
+[[noreturn]] void BlocEchoue() {
+    throw TZuvDALException(QStringLiteral("Le bloc transactionnel n'a pas été enregistré : un de ses ordres a échoué "
+                                          "et tous ont été annulés !"));
 }
 
 } // namespace
@@ -255,29 +254,68 @@ void TZuvMoteurMySQL::DebutBlocTransactionnel() {
     Tracer(QStringLiteral("TZuvMoteurMySQL.DebutBlocTransactionnel"));
     ActiverBlocTransactionnel();
     blocEchoue_ = false;
+    blocImmediat_ = false;
+}
+
+void TZuvMoteurMySQL::DebutBlocTransactionnelImmediat() {
+    Tracer(QStringLiteral("TZuvMoteurMySQL.DebutBlocTransactionnelImmediat"));
+    ActiverBlocTransactionnel();
+    blocEchoue_ = false;
+    blocImmediat_ = true;
+    try {
+        auto verrou = Verrouiller();
+        TConnexionMySQL& c = MySQLDataBase();
+        MYSQL* h = c.Handle();
+        if (mysql_real_query(h, "START TRANSACTION", 17) != 0)
+            c.Erreur();
+        sessionTransaction_ = c.NbConnexions();
+        c.SessionTransaction = sessionTransaction_;
+        transactionOuverte_ = true;
+    } catch (...) {
+        TerminerBloc();
+        throw;
+    }
+}
+
+void TZuvMoteurMySQL::TerminerBloc() noexcept {
+    AnnulerTransactionServeur(); // left open only by a failure
+    listeTransactions_.clear();
+    blocEchoue_ = false;
+    blocImmediat_ = false;
+    if (connexion_)
+        connexion_->SessionTransaction = 0;
+    DesactiverBlocTransactionnel();
+}
+
+template <class F> void TZuvMoteurMySQL::EcrireDansBlocImmediat(F&& ecrire) {
+    if (blocEchoue_)
+        BlocEchoue();
+    try {
+        ecrire();
+    } catch (...) {
+        AnnulerTransactionServeur();
+        blocEchoue_ = true;
+        throw;
+    }
 }
 
 void TZuvMoteurMySQL::FinBlocTransactionnel() {
     Tracer(QStringLiteral("TZuvMoteurMySQL.FinBlocTransactionnel"));
-    const auto fin = qScopeGuard([this] {
-        AnnulerTransactionServeur(); // left open only by a failure
-        blocEchoue_ = false;
-        DesactiverBlocTransactionnel();
-    });
+    const auto fin = qScopeGuard([this] { TerminerBloc(); });
     if (blocEchoue_) {
         listeTransactions_.clear();
-        throw TZuvDALException(QStringLiteral("Le bloc transactionnel n'a pas été enregistré : un de ses ordres a échoué "
-                                              "et tous ont été annulés !"));
+        BlocEchoue();
     }
     while (!listeTransactions_.isEmpty())
         EnvoyerBloc(true);
     if (transactionOuverte_) {
-        // The last batch went when it filled: only the commit is left.
+        // The last batch went when it filled, or the block ran its statements as they came: only
+        // the commit is left.
         auto verrou = Verrouiller();
         TConnexionMySQL& c = MySQLDataBase();
         if (!c.Connected() || c.NbConnexions() != sessionTransaction_) {
             transactionOuverte_ = false;
-            TransactionInterrompue();
+            ErreurTransactionInterrompue();
         }
         if (mysql_real_query(c.Brut(), "COMMIT", 6) != 0)
             c.Erreur(); // the guard above rolls back what the server kept
@@ -285,19 +323,16 @@ void TZuvMoteurMySQL::FinBlocTransactionnel() {
     }
 }
 
-void TZuvMoteurMySQL::AnnulerBlocTransactionnel() noexcept {
-    AnnulerTransactionServeur();
-    listeTransactions_.clear();
-    blocEchoue_ = false;
-    DesactiverBlocTransactionnel();
-}
+void TZuvMoteurMySQL::AnnulerBlocTransactionnel() noexcept { TerminerBloc(); }
 
 void TZuvMoteurMySQL::AnnulerTransactionServeur() noexcept {
     if (!transactionOuverte_)
         return;
     transactionOuverte_ = false;
+    if (!connexion_)
+        return;
     // A session that ended took its transaction with it.
-    if (connexion_ && connexion_->Connected() && connexion_->NbConnexions() == sessionTransaction_) {
+    if (connexion_->Connected() && connexion_->NbConnexions() == sessionTransaction_) {
         std::lock_guard verrou(VerrouConnexionMySQL(connexion_.get()));
         if (mysql_real_query(connexion_->Brut(), "ROLLBACK", 8) != 0)
             connexion_->Deconnecter(); // the server drops the transaction with the session
@@ -433,7 +468,7 @@ void TZuvMoteurMySQL::EnvoyerRequete(const QString& requete) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.EnvoyerRequete"), requete);
     QString sql = requete;
     AdapterRequete(sql);
-    if (BlocTransactionnelActif())
+    if (Collecter())
         AjouterTransaction(sql);
     else
         ExecuterTexte(sql);
@@ -443,7 +478,7 @@ void TZuvMoteurMySQL::EnvoyerRequeteSansAdaptation(const QString& requete) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.EnvoyerRequete"), requete);
     QString sql = requete;
     AdapterRequeteMySQL(sql, false, GestionCaractereEchappement);
-    if (BlocTransactionnelActif())
+    if (Collecter())
         AjouterTransaction(sql);
     else
         ExecuterTexte(sql);
@@ -453,10 +488,20 @@ void TZuvMoteurMySQL::ExecuterTexte(const QString& requete) {
     // Several statements (a statement batch's group) travel as one multi-statement request, in
     // one transaction: a failing statement leaves none of the group applied on InnoDB tables.
     const QStringList ordres = OrdresSepares(requete);
-    if (ordres.size() > 1)
-        ExecuterLot(ordres);
-    else
-        ExecuterModification(requete);
+    if (!BlocTransactionnelActif()) {
+        if (ordres.size() > 1)
+            ExecuterLot(ordres);
+        else
+            ExecuterModification(requete);
+        return;
+    }
+    // Inside an immediate block the group joins the block's open transaction.
+    EcrireDansBlocImmediat([&] {
+        if (ordres.size() > 1)
+            ExecuterLot(ordres, false, false);
+        else
+            ExecuterModification(requete);
+    });
 }
 
 void TZuvMoteurMySQL::AjouterTransaction(const QString& requete) {
@@ -506,7 +551,7 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
     TField* champAutoInc = nullptr;
     if (mot == QStringLiteral("INSERT") && dataSet && !dataSet->ChampAutoInc.isEmpty() && dataSet->Active())
         champAutoInc = dataSet->FindField(dataSet->ChampAutoInc);
-    if (BlocTransactionnelActif()) {
+    if (Collecter()) {
         if (champAutoInc && !ChampAutoAIgnorer)
             throw TZuvDALException(
                 QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
@@ -515,13 +560,20 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
         AjouterTransaction(sql);
         return;
     }
+    // Outside a block each write is its own; inside an immediate one it joins the block's.
+    auto ecrire = [&] {
+        if (BlocTransactionnelActif())
+            EcrireDansBlocImmediat([&] { ExecuterModification(sql); });
+        else
+            ExecuterModification(sql);
+    };
     if (mot == QStringLiteral("INSERT")) {
-        ExecuterModification(sql);
+        ecrire();
         if (champAutoInc && (dataSet->State() == dsInsert || dataSet->State() == dsEdit)) {
             EcrireValeurCompteur(*champAutoInc, dernierAutoInc_);
         }
     } else if (mot == QStringLiteral("UPDATE") || mot == QStringLiteral("DELETE")) {
-        ExecuterModification(sql);
+        ecrire();
     } else if (mot == QStringLiteral("DROP") && sql.contains(QStringLiteral(" TABLE "), Qt::CaseInsensitive) &&
                dataSet) {
         verrou.unlock();
@@ -535,7 +587,7 @@ qint64 TZuvMoteurMySQL::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& r
     Tracer(QStringLiteral("TZuvMoteurMySQL.ExecuterSQLInsert"), requete);
     QString sql = requete;
     AdapterRequete(sql);
-    if (renvoyerAutoInc && BlocTransactionnelActif())
+    if (renvoyerAutoInc && Collecter())
         throw TZuvDALException(
             QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
     auto verrou = Verrouiller();
@@ -589,7 +641,7 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
     if (!ouvrir && (!transactionOuverte_ || c.NbConnexions() != sessionTransaction_)) {
         // The session of the block's transaction ended (and the server rolled it back).
         transactionOuverte_ = false;
-        TransactionInterrompue();
+        ErreurTransactionInterrompue();
     }
     if (mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
         c.Erreur();

@@ -80,6 +80,9 @@ public:
     void AdapterRequeteGeneree(QString& requete) override;
     QString ValeurDateHeure(double dateHeure, int annee, int mois, int jour) override;
     void DebutBlocTransactionnel() override;
+    // START TRANSACTION sent at once; each statement of the block then runs as it comes (reads see
+    // the block's writes), COMMIT at its end; a failing write rolls everything back at once.
+    void DebutBlocTransactionnelImmediat() override;
     void FinBlocTransactionnel() override;
     void AnnulerBlocTransactionnel() noexcept override;
     QString NomMoteur() const override;
@@ -128,6 +131,13 @@ private:
     void AnnulerTransactionServeur() noexcept;
     void ExecuterTexte(const QString& requete);
     void AjouterTransaction(const QString& requete);
+    // Statements are collected for the end of the block (a block that is not immediate).
+    bool Collecter() const { return BlocTransactionnelActif() && !blocImmediat_; }
+    // A write of an immediate block: refused once the block failed; its failure rolls the block's
+    // transaction back and marks the block failed.
+    template <class F> void EcrireDansBlocImmediat(F&& ecrire);
+    // The end of an immediate block or of a collected one: the flags and the session guard reset.
+    void TerminerBloc() noexcept;
     // Streams the rows of a statement into the dataset; returns the number of rows copied.
     int ChargerLignes(TZuvDataSet& dataSet, const QString& requete, bool creerChampsPersistants, int maxLignes = -1);
     void ExecuterModification(const QString& requete);
@@ -141,6 +151,7 @@ private:
     bool transactionOuverte_ = false;
     int sessionTransaction_ = 0;
     bool blocEchoue_ = false;
+    bool blocImmediat_ = false;
     bool createur_ = false;
     QString requeteCourante_; // the statement query's SQL
     qint64 dernierAutoInc_ = 0; // mysql_insert_id of the last write

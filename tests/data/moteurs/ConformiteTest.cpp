@@ -1,5 +1,6 @@
 // The engine conformance suite: the same Jet-dialect statements, through the layer's routines, on
 // every engine (Jet store, SQLite, MariaDB, remote data service), with the same results.
+#include "data/U_BlocImmediat.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "platform/DateJour.h"
@@ -183,6 +184,31 @@ TEST_P(Conformite, BlocTransactionnelToutOuRien) {
         bloc.Valider();
     }
     EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|7,2|0"));
+}
+
+// Inside an immediate block a read sees the block's writes (a row updated twice keeps both
+// changes); abandoned, nothing stays. The data service sends its queue at the block's end.
+TEST_P(Conformite, BlocImmediatLitSesEcritures) {
+    if (!ctx->blocImmediat)
+        GTEST_SKIP() << "le service de données envoie le bloc à sa fin";
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
+    executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"));
+    {
+        TBlocTransactionnelImmediat bloc(ctx->base());
+        for (int i = 0; i < 2; ++i) {
+            const int n = lire(QStringLiteral("SELECT N FROM T WHERE ID = 1")).toInt();
+            executer(QStringLiteral("UPDATE T SET N = %1 WHERE ID = 1").arg(n + 5));
+        }
+        executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (2, 0)"));
+        EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|10,2|0"));
+    }
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|0"));
+    {
+        TBlocTransactionnelImmediat bloc(ctx->base());
+        executer(QStringLiteral("UPDATE T SET N = 3 WHERE ID = 1"));
+        bloc.Valider();
+    }
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|3"));
 }
 
 TEST_P(Conformite, GuillemetsEtBarresObliquesRestituees) {

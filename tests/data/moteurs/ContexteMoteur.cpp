@@ -60,6 +60,8 @@ public:
         compteParExecuter = true;
         // Values travel as texts in the service's JSON answers: bytes that are not a text do not.
         octets = false;
+        // The service's statements travel in a queue sent at the block's end.
+        blocImmediat = false;
     }
     ~ContexteServiceWeb() override {
         base_.reset(); // the engine closes before its service

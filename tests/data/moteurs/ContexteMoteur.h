@@ -48,6 +48,8 @@ public:
     bool compteParExecuter = false;
     // Bytes read back as they were written.
     bool octets = true;
+    // An immediate transactional block runs its statements as they come.
+    bool blocImmediat = true;
 
 protected:
     ContexteMoteur(TMoteurTeste m) : moteur_(m) {}

@@ -1,4 +1,5 @@
 // The MySQL engine against the private MariaDB server (latin1 server, utf8mb4 client).
+#include "data/U_BlocImmediat.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
@@ -88,6 +89,16 @@ protected:
     }
     int Compter(const QString& table) {
         return Lire(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(schema(), table)).toInt();
+    }
+    // Rows of TEXTE as another session sees them.
+    int CompterAilleurs() {
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        TZuvDataBase autre;
+        autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                          schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        QStringList n;
+        autre.Moteur()->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.TEXTE").arg(schema()), n);
+        return n.value(0).toInt();
     }
 
     test::DossierTemporaire dossier;
@@ -272,15 +283,6 @@ TEST_F(MoteurMySQL, BlocEnvoyeParLotsDeTroisCents) {
 // by no other session before the end, and a failure after it (a statement, or the session lost)
 // leaves none of the block.
 TEST_F(MoteurMySQL, BlocDePlusieursLotsToutOuRien) {
-    const test::ServeurMariaDB s = test::serveurMariaDB();
-    auto compterAilleurs = [&] {
-        TZuvDataBase autre;
-        autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                          schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
-        QStringList n;
-        autre.Moteur()->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.TEXTE").arg(schema()), n);
-        return n.value(0).toInt();
-    };
     const struct {
         const char* cas;
         std::function<void()> apresPremierLot;
@@ -296,7 +298,7 @@ TEST_F(MoteurMySQL, BlocDePlusieursLotsToutOuRien) {
         for (int i = 1; i <= TZuvMoteurMySQL::NbOrdresParLot; ++i)
             moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'ligne')").arg(i));
         EXPECT_TRUE(moteur->ListeTransactions().isEmpty()); // the first batch went
-        EXPECT_EQ(compterAilleurs(), 0);
+        EXPECT_EQ(CompterAilleurs(), 0);
         c.apresPremierLot();
         try {
             base.FinBlocTransactionnel();
@@ -305,7 +307,7 @@ TEST_F(MoteurMySQL, BlocDePlusieursLotsToutOuRien) {
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
         }
         EXPECT_FALSE(moteur->BlocTransactionnelActif());
-        EXPECT_EQ(compterAilleurs(), 0);
+        EXPECT_EQ(CompterAilleurs(), 0);
         EXPECT_EQ(Compter(QStringLiteral("TEXTE")), 0);
     }
     // The same block without failure: all of it, once its end commits it.
@@ -313,7 +315,70 @@ TEST_F(MoteurMySQL, BlocDePlusieursLotsToutOuRien) {
     for (int i = 1; i <= TZuvMoteurMySQL::NbOrdresParLot; ++i)
         moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'ligne')").arg(i));
     base.FinBlocTransactionnel();
-    EXPECT_EQ(compterAilleurs(), TZuvMoteurMySQL::NbOrdresParLot);
+    EXPECT_EQ(CompterAilleurs(), TZuvMoteurMySQL::NbOrdresParLot);
+}
+
+// An immediate block runs each statement at once inside the transaction it opened: its reads see
+// its writes (counter values too), no other session sees them before the end; a failing write, or
+// the session lost, rolls the whole block back and no later statement runs outside it.
+TEST_F(MoteurMySQL, BlocImmediat) {
+    auto lireBloc = [&] {
+        DataSetTest ds(QStringLiteral("TEXTE"), false);
+        moteur->ExecuterSQL(&ds, QStringLiteral("SELECT ID, LIB FROM TEXTE ORDER BY ID"), true, false, false, false);
+        QStringList r;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            r << ds.Fields(0)->AsString() + u'|' + ds.Fields(1)->AsString();
+        return r.join(u',');
+    };
+    moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (7, 'existant')"));
+
+    {   // committed: seen inside at once, elsewhere only after the end
+        TBlocTransactionnelImmediat bloc(base);
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'un')"));
+        moteur->ExecuterSQL(nullptr, QStringLiteral("UPDATE TEXTE SET LIB = CONCAT(LIB, '+') WHERE ID = 1"), false, false,
+                            false, false);
+        moteur->ExecuterSQL(nullptr, QStringLiteral("UPDATE TEXTE SET LIB = CONCAT(LIB, '+') WHERE ID = 1"), false, false,
+                            false, false);
+        EXPECT_TRUE(moteur->ListeTransactions().isEmpty());
+        EXPECT_EQ(lireBloc(), QStringLiteral("1|un++,7|existant"));
+        EXPECT_EQ(moteur->ExecuterSQLInsert(nullptr, QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('a')"), true), 1);
+        EXPECT_EQ(CompterAilleurs(), 1);
+        bloc.Valider();
+    }
+    EXPECT_EQ(CompterAilleurs(), 2);
+    EXPECT_EQ(moteur->MySQLDataBase().SessionTransaction, 0);
+
+    const struct {
+        const char* cas;
+        std::function<void()> echec;
+        const char* message;
+    } cas[] = {
+        {"ordre refusé", [&] { moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (7, 'doublon')")); },
+         "Duplicate entry"},
+        {"session perdue",
+         [&] {
+             moteur->MySQLDataBase().Deconnecter();
+             moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (4, 'quatre')"));
+         },
+         "La connexion au serveur de données a été interrompue pendant le bloc"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        TBlocTransactionnelImmediat bloc(base);
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (3, 'trois')"));
+        try {
+            c.echec();
+            ADD_FAILURE() << "the failure went unnoticed";
+        } catch (const TZuvDALException& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+        }
+        // Nothing of the block stays, and what follows in it is refused, not run on its own.
+        EXPECT_THROW(moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (5, 'cinq')")),
+                     TZuvDALException);
+        EXPECT_THROW(bloc.Valider(), TZuvDALException);
+        EXPECT_FALSE(moteur->BlocTransactionnelActif());
+        EXPECT_EQ(Lire(QStringLiteral("SELECT ID FROM %1.TEXTE ORDER BY ID").arg(schema())), QStringLiteral("1,7"));
+    }
 }
 
 TEST_F(MoteurMySQL, OrdreEnEchecDansUnLot) {

@@ -1,0 +1,228 @@
+// Loading a stored entry into the engine (whole, or header and lines only and completed later)
+// and cancelling the entry the engine holds.
+#include "accounting/entries/U_GenEcr.h"
+
+#include "accounting/entries/U_Analytique.h"
+#include "accounting/entries/U_CacheEcriture.h"
+#include "accounting/entries/U_ListesEcriture.h"
+#include "data/U_BlocImmediat.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvTable.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "foundation/U_JournalErreurs.h"
+#include "platform/Exception.h"
+
+#include <vector>
+
+namespace {
+
+TZuvTable& tableEcriture() { return *DataModuleBDDCompta().TableECRITURE(); }
+TZuvTable& tableLignes() { return *DataModuleBDDCompta().TableLIGNE_ECRITURE(); }
+
+QString texte(TZuvTable& t, const char* nom) { return t.FieldByName(QString::fromLatin1(nom))->AsString(); }
+QChar premier(const QString& s) { return s.isEmpty() ? QChar() : s.at(0); }
+// A stored empty unit is shown as a single blank.
+QString unite(const QString& s) { return s.isEmpty() ? QStringLiteral(" ") : s; }
+
+// Table ECRITURE on the entry, searched in the base when it stands elsewhere.
+bool positionner(int EcrCode) {
+    TZuvTable& e = tableEcriture();
+    if (e.Active() && !e.IsEmpty() && e.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() == EcrCode)
+        return true;
+    return e.FindKey({QVariant(qlonglong(EcrCode))}, true);
+}
+
+TLigneEcriture ligneDepuisTable(TZuvTable& t) {
+    auto champ = [&](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
+    TLigneEcriture l;
+    l.LE_CODE = champ("LE_CODE")->AsInteger();
+    l.LE_JOUR = quint8(champ("LE_JOUR")->AsInteger());
+    l.LE_PIECE = texte(t, "LE_PIECE");
+    l.LE_FACTURE = texte(t, "LE_FACTURE");
+    l.LE_LIB = texte(t, "LE_LIB");
+    l.LE_LET = texte(t, "LE_LET");
+    l.LE_LETP1 = champ("LE_LETP1")->AsBoolean();
+    l.LE_LET_PARTIEL = champ("LE_LET_PARTIEL")->AsBoolean();
+    l.LE_ANC = champ("LE_ANC")->AsDateTime();
+    l.LE_RAPP = champ("LE_RAPP")->AsDateTime();
+    l.LE_DEB_ORG = champ("LE_DEB_ORG")->AsCurrency();
+    l.LE_CRE_ORG = champ("LE_CRE_ORG")->AsCurrency();
+    l.LE_VAL_ECR = champ("LE_VAL_ECR")->AsInteger();
+    l.LE_FOLIO = champ("LE_FOLIO")->AsInteger();
+    l.LE_BQE_DOSSIER = champ("LE_BQE_DOSSIER")->AsInteger();
+    l.LE_BQE_TIERS = champ("LE_BQE_TIERS")->AsInteger();
+    l.LE_REGL = premier(texte(t, "LE_REGL"));
+    l.LE_ORDRE = champ("LE_ORDRE")->AsInteger();
+    l.CPT_CODE = texte(t, "CPT_CODE");
+    l.TVA_CODE = texte(t, "TVA_CODE");
+    l.LE_QTE = champ("LE_QTE")->AsCurrency();
+    l.LE_CHAMP_LIBRE1 = texte(t, "LE_CHAMP_LIBRE1");
+    l.LE_CHAMP_LIBRE2 = texte(t, "LE_CHAMP_LIBRE2");
+    l.LE_GED = texte(t, "LE_GED");
+    l.LE_TAUX = champ("LE_TAUX")->AsFloat();
+    l.LE_DATE_TVA = champ("LE_DATE_TVA")->AsDateTime();
+    l.LE_CONV = champ("LE_CONV")->AsBoolean();
+    l.LE_NOTE = texte(t, "LE_NOTE");
+    l.UN_CODE = unite(texte(t, "UN_CODE"));
+    l.LE_QTE2 = champ("LE_QTE2")->AsCurrency();
+    l.UN_CODE2 = unite(texte(t, "UN_CODE2"));
+    l.LE_DATE_LET = champ("LE_DATE_LET")->AsDateTime();
+    return l;
+}
+
+} // namespace
+
+void TGenererEcriture::chargerListesLigne(TLigneEcriture& Ligne, std::unique_ptr<TCacheEcriture>& CacheEch,
+                                          std::unique_ptr<TCacheEcriture>& CacheAna) {
+    Ligne.ListeEcheances.reset();
+    Ligne.ListeAnalytique.reset();
+    const QChar type = ObtenirTypeCompte(Ligne.CPT_CODE);
+    if (GestionEcheances() && (type == u'C' || type == u'F')) {
+        if (!CacheEch)
+            CacheEch = std::make_unique<TCacheEcheanceEcriture>(ecriture_.ECR_CODE);
+        auto liste = std::make_shared<TListeEcheances>(Ligne.LE_CODE, ExportIN());
+        liste->ChargerEcheances(Ligne.LE_CODE, CacheEch.get());
+        Ligne.ListeEcheances = liste;
+    }
+    if (AnalytiqueActive()) {
+        if (!CacheAna)
+            CacheAna = std::make_unique<TCacheAnalytiqueEcriture>(ecriture_.ECR_CODE);
+        auto liste = std::make_shared<TListeAnalytique>(Ligne.LE_CODE, ExportIN());
+        liste->ChargerAnalytique(Ligne.LE_CODE, CacheAna.get());
+        Ligne.ListeAnalytique = liste;
+    }
+}
+
+void TGenererEcriture::ChargerEcriture(int EcrCode) { chargerEcriture(EcrCode, false); }
+
+void TGenererEcriture::ChargerEcriturePartiel(int EcrCode) { chargerEcriture(EcrCode, true); }
+
+void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
+    const bool etatWebGarde = Partiel && EcrCode == ecriture_.ECR_CODE;
+    const int codeWeb = ecriture_.ECR_CODE_MYSQL;
+    if (!etatWebGarde)
+        ecrQuorelExisteConnu_ = ecrQuorelSupprimeConnu_ = false;
+    chargementPartiel_ = Partiel;
+    ReinitialiserCache();
+    avertiNp1_ = true;
+    ecriture_.ECR_CODE = EcrCode;
+    if (etatWebGarde)
+        ecriture_.ECR_CODE_MYSQL = codeWeb; // the web state kept goes with its code
+    if (!positionner(EcrCode))
+        throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
+    TZuvTable& e = tableEcriture();
+    ecriture_.ECR_ANNEE = quint16(e.FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger());
+    ecriture_.ECR_MOIS = quint8(e.FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger());
+    ecriture_.ECR_MON = premier(texte(e, "ECR_MON"));
+    ecriture_.ECR_EXT = e.FieldByName(QStringLiteral("ECR_EXT"))->AsBoolean();
+    ecriture_.ECR_REF = texte(e, "ECR_REF");
+    ecriture_.JNL_CODE = texte(e, "JNL_CODE");
+    ecriture_.ECR_GED = texte(e, "ECR_GED");
+    ecriture_.ECR_QUOREL = e.FieldByName(QStringLiteral("ECR_QUOREL"))->AsDateTime();
+    ecriture_.ECR_STATUT = EcrStatutDepuisEntier(e.FieldByName(QStringLiteral("ECR_STATUT"))->AsInteger());
+    if (!Partiel)
+        calculerEtatWeb();
+
+    std::unique_ptr<TCacheEcriture> cacheEch, cacheAna;
+    std::vector<TSvgEcartConv> ecarts;
+    TZuvTable& t = tableLignes();
+    for (t.First(); !t.Eof(); t.Next()) {
+        if (gestionEcartConv_ && t.FieldByName(QStringLiteral("LE_CONV"))->AsBoolean()) {
+            TSvgEcartConv s;
+            s.CPT_CODE = texte(t, "CPT_CODE");
+            s.LE_DEB_PIV = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
+            s.LE_CRE_PIV = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+            s.LE_JOUR = quint8(t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+            s.ECR_ANNEE = ecriture_.ECR_ANNEE;
+            s.ECR_MOIS = ecriture_.ECR_MOIS;
+            ecarts.push_back(s);
+            continue;
+        }
+        if (surChargerEcriture_)
+            surChargerEcriture_(t.FieldByName(QStringLiteral("LE_CODE"))->AsInteger());
+        TLigneEcriture l = ligneDepuisTable(t);
+        if (!Partiel)
+            chargerListesLigne(l, cacheEch, cacheAna);
+        ajouterLigneCache(l);
+    }
+    if (ecarts.empty())
+        return;
+
+    // The stored conversion lines leave the entry and the balances together: the next save books
+    // them again from the lines.
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    AttendreThreadBalance();
+    try {
+        TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
+        if (!positionner(EcrCode))
+            throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
+        for (t.First(); !t.Eof();) {
+            if (t.FieldByName(QStringLiteral("LE_CONV"))->AsBoolean())
+                SupprimerEnreg(t);
+            else
+                t.Next();
+        }
+        for (const TSvgEcartConv& s : ecarts) {
+            const double date = DateDansPeriode(s.ECR_ANNEE, s.ECR_MOIS, s.LE_JOUR);
+            if (GetMAJBalance())
+                Balance().MAJBalance(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, false, IgnorerRazVisasRevNp1, true,
+                                     true);
+            else
+                Balance().GererDerevision(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, IgnorerRazVisasRevNp1);
+        }
+        bloc.Valider();
+    } catch (...) {
+        for (TZuvTable* table : {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableCOMPTE()}) {
+            try {
+                if (table->Active())
+                    RafraichirTables({table});
+            } catch (const std::exception& erreur) {
+                EcrireLigneErreur(MessageException(erreur));
+            }
+        }
+        throw;
+    }
+}
+
+void TGenererEcriture::CplmtChgmtEcr() {
+    chargementPartiel_ = false;
+    if (!positionner(ecriture_.ECR_CODE))
+        throw EGestion(QString::asprintf("Ecriture %d non trouvée !", ecriture_.ECR_CODE));
+    std::unique_ptr<TCacheEcriture> cacheEch, cacheAna;
+    TZuvTable& t = tableLignes();
+    size_t i = 0;
+    for (t.First(); !t.Eof() && i < lignes_.size(); t.Next(), ++i) {
+        TLigneEcriture l = lignes_[i];
+        l.CPT_CODE = texte(t, "CPT_CODE"); // the row's account decides
+        chargerListesLigne(l, cacheEch, cacheAna);
+        l.CPT_CODE = lignes_[i].CPT_CODE;
+        ModifierEnregLigneCache(int(i), l);
+    }
+}
+
+void TGenererEcriture::Annuler() {
+    if (ecriture_.ECR_CODE <= 0)
+        return;
+    if (!lignes_.empty()) {
+        for (int i = int(lignes_.size()) - 1; i >= 0; --i)
+            SupprimerEnregLigne(i);
+    } else if (!ExportIN()) {
+        PositionnerEcriture();
+    }
+    if (!ExportIN()) {
+        TZuvTable& e = tableEcriture();
+        if (e.IsEmpty() || e.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() != ecriture_.ECR_CODE)
+            throw EGestion(QStringLiteral("Table écriture désynchronisée !"));
+        SupprimerEnreg(e);
+        if (lignes_.empty() && !ecriture_.ECR_REF.isEmpty())
+            ExecuterSQL(QStringLiteral("DB_D_COMPTA"), QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
+                                                           .arg(LitteralTexteJet(u'>' + ecriture_.ECR_REF)));
+        if (RepliquerSurBaseWeb())
+            ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
+                           QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(ecriture_.ECR_CODE));
+    }
+    derNumEcrValidee_ = -2;
+}

@@ -1,0 +1,377 @@
+#include "accounting/entries/U_SuppressionEcriture.h"
+
+#include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/U_Lettrage.h"
+#include "accounting/entries/U_ListesEcriture.h"
+#include "data/U_BlocImmediat.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_DatesExercice.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversTexte.h"
+#include "platform/DateJour.h"
+#include "platform/Exception.h"
+
+#include <QtCore/QDate>
+#include <vector>
+
+namespace {
+
+const QString kDossier = QStringLiteral("DB_D_COMPTA");
+
+QString texte(const QString& t) { return LitteralTexteJet(t); }
+
+[[noreturn]] void ecritureNonTrouvee(int EcrCode) {
+    throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
+}
+
+// Table ECRITURE of the data module on the entry (searched in the base when it is not loaded).
+TZuvTable& positionnerEntete(int EcrCode) {
+    TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();
+    const bool dessus = t.Active() && !t.IsEmpty() &&
+                        t.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() == EcrCode;
+    if (!dessus && !t.FindKey({QVariant(qlonglong(EcrCode))}, true))
+        ecritureNonTrouvee(EcrCode);
+    return t;
+}
+
+// The references ">" + reference of the entries pointing to the deleted one are cleared, then its
+// header goes, here and on the web copy.
+void supprimerEntete(int EcrCode, const QString& Reference) {
+    ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
+                              .arg(texte(u'>' + Reference)));
+    SupprimerEnreg(positionnerEntete(EcrCode));
+    if (RepliquerSurBaseWeb()) {
+        TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+        ExecuterSQLDAL(web, QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(EcrCode));
+        ExecuterSQLDAL(web, QStringLiteral("delete from synchro_enreg where (se_fonc_code = \"CCOR\") and "
+                                           "(se_commentaire = \"%1\")")
+                                .arg(EcrCode));
+    }
+}
+
+// What the deletion keeps of a line: its balance change and its history row.
+struct TLigneSupprimee {
+    int LeCode = 0;
+    QString CptCode, LeLet;
+    bool LeLetPartiel = false;
+    Monnaie Debit, Credit;
+    double Date = 0;
+    QString Historique; // the INSERT, empty for a simulation entry
+};
+
+// The columns of a history row, in the order of the values below.
+const QString kColonnesHistorique = QStringLiteral(
+    "ES_DATE_SUPPR, ES_COL_SUPPR, ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_QUOREL, "
+    "ECR_DATE_VAL, ECR_COL_VAL, ECR_DATE_SAI, ECR_COL_SAI, ECR_STATUT, ECR_DATE_VALEUR_TESSALD, ECR_NUM_FEC, LE_CODE, "
+    "LE_JOUR, LE_ORDRE, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV, LE_REGL, LE_QTE, UN_CODE, LE_PIECE, LE_FACTURE, LE_LIB, "
+    "ECR_DATE_ORG, ECR_COL_ORG, LE_QTE2, UN_CODE2");
+
+QString historique(TZuvQuery& q) {
+    auto champ = [&](const char* nom) { return q.FieldByName(QString::fromLatin1(nom)); };
+    auto t = [&](const char* nom) { return texte(champ(nom)->AsString()); };
+    auto d = [&](const char* nom) { return DateSerialSQL(champ(nom)->AsDateTime()); };
+    auto e = [&](const char* nom) { return QString::number(champ(nom)->AsInteger()); };
+    auto m = [&](const char* nom) { return MontantEnTexteSQL(champ(nom)->AsCurrency()); };
+    const QStringList valeurs = {DateSerialSQL(DateEnJour(QDate::currentDate())),
+                                 texte(CodeCollaborateurCourant()),
+                                 e("ECR_CODE"),
+                                 e("ECR_ANNEE"),
+                                 e("ECR_MOIS"),
+                                 BooleenEnTexteAnglais(champ("ECR_EXT")->AsBoolean()),
+                                 t("ECR_REF"),
+                                 t("JNL_CODE"),
+                                 t("ECR_GED"),
+                                 d("ECR_QUOREL"),
+                                 d("ECR_DATE_VAL"),
+                                 t("ECR_COL_VAL"),
+                                 d("ECR_DATE_SAI"),
+                                 t("ECR_COL_SAI"),
+                                 e("ECR_STATUT"),
+                                 d("ECR_DATE_VALEUR_TESSALD"),
+                                 e("ECR_NUM_FEC"),
+                                 e("LE_CODE"),
+                                 e("LE_JOUR"),
+                                 e("LE_ORDRE"),
+                                 t("CPT_CODE"),
+                                 m("LE_DEB_PIV"),
+                                 m("LE_CRE_PIV"),
+                                 t("LE_REGL"),
+                                 m("LE_QTE"),
+                                 t("UN_CODE"),
+                                 t("LE_PIECE"),
+                                 t("LE_FACTURE"),
+                                 t("LE_LIB"),
+                                 d("ECR_DATE_ORG"),
+                                 t("ECR_COL_ORG"),
+                                 m("LE_QTE2"),
+                                 t("UN_CODE2")};
+    return QStringLiteral("INSERT INTO ECRITURE_SUPPRIMEE (%1) VALUES (%2)")
+        .arg(kColonnesHistorique, valeurs.join(QStringLiteral(", ")));
+}
+
+std::vector<TLigneSupprimee> lireLignes(int EcrCode) {
+    auto q = CreerObjetRequete(
+        kDossier,
+        QStringLiteral("SELECT ECRITURE.ECR_CODE, LE_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR, CPT_CODE, ECR_EXT, ECR_REF, JNL_CODE, "
+                       "ECR_GED, ECR_QUOREL, ECR_DATE_VAL, ECR_COL_VAL, ECR_DATE_SAI, ECR_COL_SAI, ECR_STATUT, "
+                       "ECR_DATE_VALEUR_TESSALD, ECR_NUM_FEC, ECR_DATE_ORG, ECR_COL_ORG, LE_DEB_PIV, LE_CRE_PIV, LE_LET, "
+                       "LE_ORDRE, LE_REGL, LE_QTE, UN_CODE, LE_PIECE, LE_FACTURE, LE_LIB, LE_LET_PARTIEL, LE_QTE2, UN_CODE2 "
+                       "FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE "
+                       "LIGNE_ECRITURE.ECR_CODE = %1")
+            .arg(EcrCode));
+    std::vector<TLigneSupprimee> lignes;
+    for (q->First(); !q->Eof(); q->Next()) {
+        TLigneSupprimee l;
+        l.LeCode = q->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
+        l.CptCode = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+        l.LeLet = q->FieldByName(QStringLiteral("LE_LET"))->AsString().trimmed();
+        l.LeLetPartiel = q->FieldByName(QStringLiteral("LE_LET_PARTIEL"))->AsBoolean();
+        l.Debit = q->FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
+        l.Credit = q->FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+        l.Date = DateDansPeriode(q->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger(),
+                                 q->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger(),
+                                 q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+        const QString reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString().trimmed();
+        if (reference != u"SIMU_REP" && reference != u"SIMU_EXT")
+            l.Historique = historique(*q);
+        lignes.push_back(std::move(l));
+    }
+    return lignes;
+}
+
+// After a rolled-back deletion the data module's tables follow the base again.
+void relireTablesModule() {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    for (TZuvTable* t : {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableBALANCE(),
+                         m.TableCOMPTE(), m.TableCOMPTE_DEREVISE(), m.TablePARAMETRE()}) {
+        try {
+            if (t && t->Active())
+                RafraichirTables({t});
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(QStringLiteral("SupprimerLignesEcriture : ") + MessageException(e));
+        }
+    }
+}
+
+bool questionOui(const QString& Question) { return _MessageDlg(Question, mtConfirmation, mbYes | mbNo) == mrYes; }
+
+} // namespace
+
+bool IgnorerSynchroWebEcriture(int EcrCode) {
+    return !(CodeEcritureWeb(EcrCode) > 0 && !SuppressionEcritureWebDemandee(EcrCode));
+}
+
+bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const TProgressionSuppression& Progression) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    try {
+        const bool ignorer = IgnorerSynchroWebEcriture(EcrCode);
+        const std::vector<TLigneSupprimee> lignes = lireLignes(EcrCode);
+        {
+            // One transaction whose reads see its writes: a balance row changed by two lines of
+            // one account is read again between them.
+            TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
+            bool delettre = false;
+            const int total = int(lignes.size());
+            for (int i = 0; i < total; ++i) {
+                const TLigneSupprimee& l = lignes[size_t(i)];
+                if (Progression)
+                    Progression(total, i + 1);
+                if (Delettrer && !l.LeLet.isEmpty()) {
+                    TLettrage lettrage(l.CptCode, Monnaie(), 0, 0);
+                    if (l.LeLetPartiel)
+                        lettrage.DelettrerLignePartiel(l.LeCode);
+                    else
+                        lettrage.DelettrerGroupe(l.LeLet, false);
+                    delettre = true;
+                }
+                SupprimerAnalytiqueLigne(l.LeCode);
+                // The web balance follows after the commit.
+                if (MAJBalance)
+                    m.MAJBalance(l.CptCode, -l.Debit, -l.Credit, l.Date, true, false, true, true);
+                else
+                    m.GererDerevision(l.CptCode, -l.Debit, -l.Credit, l.Date, false);
+            }
+            if (delettre && m.TableLIGNE_ECRITURE()->Active())
+                m.TableLIGNE_ECRITURE()->Refresh();
+            for (const char* table : {"ECHEANCE SET ECH_VAL_ECR = 0 WHERE (ECH_VAL_ECR",
+                                      "LIGNE_ECRITURE SET LE_VAL_ECR = 0 WHERE (LE_VAL_ECR",
+                                      "CLT_MT_FORCE_ECHEANCE SET MFE_VAL_ECR = 0 WHERE (MFE_VAL_ECR",
+                                      "FOURN_MT_FORCE_ECHEANCE SET FMFE_VAL_ECR = 0 WHERE (FMFE_VAL_ECR"})
+                ExecuterSQL(kDossier, QStringLiteral("UPDATE %1 = %2)").arg(QLatin1String(table)).arg(EcrCode), true);
+            for (const TLigneSupprimee& l : lignes)
+                if (!l.Historique.isEmpty())
+                    ExecuterSQL(kDossier, l.Historique, true);
+
+            TZuvTable& entete = positionnerEntete(EcrCode);
+            TZuvTable& detail = *m.TableLIGNE_ECRITURE();
+            while (!detail.IsEmpty()) {
+                if (entete.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() != EcrCode)
+                    ecritureNonTrouvee(EcrCode);
+                SupprimerEnreg(detail);
+            }
+            bloc.Valider();
+        }
+        if (RepliquerSurBaseWeb()) {
+            if (MAJBalance && !ignorer) {
+                TZuvTable& balance = *m.TableBALANCEBrute();
+                for (const TLigneSupprimee& l : lignes) {
+                    QString cycle;
+                    QChar categorie = ObtenirTypeCompte(l.CptCode);
+                    if (balance.FindKey({QVariant(l.CptCode)}, false)) {
+                        cycle = balance.FieldByName(QStringLiteral("CYC_CODE"))->AsString();
+                        const QString c = balance.FieldByName(QStringLiteral("CPT_CATEG"))->AsString().trimmed();
+                        if (c.size() == 1)
+                            categorie = c.at(0);
+                    }
+                    m.MAJBalanceMySQL(l.CptCode, cycle, categorie, -l.Debit, -l.Credit, l.Date);
+                }
+            }
+            ExecuterSQLDAL(m.MySQLDataBaseDB_D_COMPTA,
+                           QStringLiteral("delete echeance, analytique, ligne_ecriture from ecriture inner join "
+                                          "((ligne_ecriture left join analytique on ligne_ecriture.le_code = "
+                                          "analytique.le_code) left join echeance on ligne_ecriture.le_code = "
+                                          "echeance.le_code) on ecriture.ecr_code = ligne_ecriture.ecr_code where "
+                                          "ecriture.ecr_code_mdb = %1")
+                               .arg(EcrCode));
+        }
+        return false;
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(QStringLiteral("SupprimerLignesEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
+        relireTablesModule();
+        return true;
+    }
+}
+
+TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
+    auto q = CreerObjetRequete(
+        kDossier, QStringLiteral("SELECT ECR_REF, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECRITURE.ECR_CODE, LE_JOUR, "
+                                 "LE_DEB_ORG, LE_CRE_ORG, LE_DEB_PIV, LE_CRE_PIV, LE_PIECE, LE_LIB, CPT_CODE FROM ECRITURE "
+                                 "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
+                                 "(ECRITURE.ECR_CODE = %1) ")
+                      .arg(EcrCode));
+    if (q->IsEmpty())
+        return eeEcritureInexistante;
+    const QString reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString();
+    const QString monnaie = q->FieldByName(QStringLiteral("ECR_MON"))->AsString();
+    const double date = DateExtourne != 0 ? DateExtourne
+                                          : DateDansPeriode(q->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger(),
+                                                            q->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger(),
+                                                            q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+    const QDate jour = JourEnDate(date);
+    TGenererEcriture moteur;
+    TErreurEcriture r = moteur.InitEcriture(jour.year(), quint8(jour.month()), monnaie.isEmpty() ? QChar(u'E') : monnaie.at(0),
+                                            q->FieldByName(QStringLiteral("JNL_CODE"))->AsString(), true,
+                                            QStringLiteral("EXT-") + reference, QString(), tesDefaut);
+    for (q->First(); r == eeOk && !q->Eof(); q->Next())
+        r = moteur._AjouterLigne(quint8(jour.day()), QString(), QString(), q->FieldByName(QStringLiteral("LE_LIB"))->AsString(),
+                                 q->FieldByName(QStringLiteral("LE_CRE_ORG"))->AsCurrency(),
+                                 q->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency(),
+                                 q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QString(), 1.0, 0, u'R');
+    if (r == eeOk)
+        r = moteur.Valider(true);
+    if (r != eeOk) {
+        // The reversing entry is not left half-made.
+        if (moteur.GetEcriture().ECR_CODE > 0) {
+            try {
+                moteur.Annuler();
+            } catch (const std::exception& e) {
+                EcrireLigneErreur(QStringLiteral("ExtournerEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
+            }
+        }
+        return r;
+    }
+    ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
+                              .arg(texte(QStringLiteral("EXT-") + reference))
+                              .arg(EcrCode));
+    return eeOk;
+}
+
+void ReinitialiserControleOrigine(const QString& Reference, double DateEcriture, bool Confirmer) {
+    if (!(AppliEnCours & aORI) || !Confirmer || !Reference.contains(QStringLiteral("ORI")))
+        return;
+    const QString periodeN = DateEcriture > DateFinExerciceCourant() ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+    auto motif = [](const TEnregORI& o) {
+        const qsizetype etoile = o.RefEcr.indexOf(u'*');
+        return etoile < 0 ? o.RefEcr : o.RefEcr.left(etoile);
+    };
+    const std::vector<TEnregORI>& table = TableORI();
+    const TEnregORI* origine = nullptr;
+    for (const TEnregORI& o : table)
+        if (!motif(o).isEmpty() && motif(o) == Reference) {
+            origine = &o;
+            break;
+        }
+    // An empty pattern would match every reference: it matches none.
+    for (size_t i = 0; !origine && i < table.size(); ++i)
+        if (!motif(table[i]).isEmpty() && Reference.contains(motif(table[i])))
+            origine = &table[i];
+    if (!origine)
+        return;
+    ExecuterSQL(QStringLiteral("DB_D_REVISION"),
+                QStringLiteral("UPDATE CONTROLE_ORI_GEN SET COG_COLLAB_GEN = \"\", COG_DATE_GEN = 0, COG_COLLAB_VISA = \"\", "
+                               "COG_DATE_VISA = 0 WHERE COG_CODE_ORI = %1 AND COG_PERIODE_N = %2")
+                    .arg(origine->Code)
+                    .arg(periodeN));
+}
+
+TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, const TProgressionSuppression& Progression,
+                                  bool MAJBalance, bool ProposerExtourne, bool RazControleOrigine) {
+    if (EcrCode < 0)
+        return eeOk;
+    QString journal, reference;
+    double date = 0;
+    {
+        auto q = CreerObjetRequete(
+            kDossier, QStringLiteral("SELECT MAX(LE_JOUR) AS JOUR, ECR_MOIS, ECR_ANNEE, JNL_CODE, ECR_REF FROM ECRITURE LEFT "
+                                     "JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
+                                     "ECRITURE.ECR_CODE = %1 GROUP BY JNL_CODE, ECR_ANNEE, ECR_MOIS, ECR_REF")
+                          .arg(EcrCode));
+        if (q->IsEmpty())
+            return eeEcritureInexistante;
+        reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString().trimmed();
+        if (q->FieldByName(QStringLiteral("JOUR"))->IsNull()) {
+            supprimerEntete(EcrCode, reference);
+            return eeEcritureInexistante;
+        }
+        journal = q->FieldByName(QStringLiteral("JNL_CODE"))->AsString();
+        date = DateDansPeriode(q->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger(),
+                               q->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger(),
+                               q->FieldByName(QStringLiteral("JOUR"))->AsInteger());
+    }
+    if (date <= DateEditionDefinitive())
+        return eeInfDateEdDef;
+    if (CompteSuperviseDansEcriture(EcrCode, true))
+        return eeCptSurpervise;
+    if (!Forcer && JournalBloque(journal, 2, true, date)) {
+        if (ProposerExtourne) {
+            const double premier = DateEnJour(JourEnDate(date).addMonths(1).addDays(1 - JourEnDate(date).day()));
+            if (!JournalBloque(journal, 2, false, premier) && premier <= DateFinExerciceDecalee(1) &&
+                premier <= DateRevisionDossier() &&
+                questionOui(QStringLiteral("L'écriture déjà générée est sur un journal bloqué, souhaitez-vous extourner "
+                                           "cette écriture au 1er jour du mois suivant ?")))
+                return ExtournerEcriture(EcrCode, premier);
+        }
+        return eeJournalBloque;
+    }
+    if (!Forcer && EcritureBloquee(EcrCode, true))
+        return eeEcritureBloquee;
+    if (Forcer || !EcritureValidee(EcrCode, false)) {
+        if (SupprimerLignesEcriture(EcrCode, true, MAJBalance, Progression))
+            return eeFichier;
+        if (RazControleOrigine)
+            ReinitialiserControleOrigine(reference, date, Confirmer);
+        supprimerEntete(EcrCode, reference);
+        return eeOk;
+    }
+    if (Confirmer && !questionOui(QStringLiteral("Cette écriture a été validée, souhaitez-vous l'extourner ?")))
+        return eeEcritureValidee;
+    return ExtournerEcriture(EcrCode, 0);
+}
