@@ -1,5 +1,6 @@
 #include "accounting/U_EnregistrementCompta.h"
 
+#include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/fiscal/U_RecupDetail.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
@@ -13,4 +14,14 @@ void EnregistrerComptabilite() {
     // The fillers of tax-form detail files, created by class name, and the generic form of the
     // statement models' grouping codes that the plaquette module looks groupings up by.
     EnregistrerRecuperationsDetail();
+    // A typed account that does not exist is created in the account window.
+    CreationCompte() = [](TZuvTable& TableCompte, QWidget* CentrerSurForm, QString& CptCode) {
+        TModifCompte modif;
+        modif.TableCompte = &TableCompte;
+        modif.CentrerSurForm = CentrerSurForm;
+        const bool ok = modif.Executer();
+        if (ok)
+            CptCode = modif.CptCode;
+        return ok;
+    };
 }
