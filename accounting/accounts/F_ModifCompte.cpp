@@ -215,6 +215,7 @@ TFormModifCompte::TFormModifCompte(QWidget* Owner) : TFicheBDD(Owner) {
     TableEcritureType =
         creerTable(this, "TableEcritureType", kCompta, "ECRITURE_TYPE", {{"ET_CODE", u"ET_CODE", 6}, {"ET_LIB", u"Libellé", 120}});
     TableEcritureType->SetFilter(QStringLiteral("ET_MASQUE_SAISIE=-1"));
+    TableEcritureType->SetFiltered(true);
     TablePARITES = creerTable(this, "TablePARITES", kCommun, "PARITES",
                               {{"PARITES_CODE", u"Code", 1}, {"PARITES_LIB", u"Libellé", 0}, {"PARITES_ISO", u"Code ISO", 0}});
     TablePLAN_ECHEANCIER = creerTable(this, "TablePLAN_ECHEANCIER", kComptaCabinet, "PLAN_ECHEANCIER",
@@ -559,6 +560,7 @@ void TFormModifCompte::construireAutresOnglets() {
         });
         for (int g = 1; g <= 2; ++g) {
             QTableWidget* grille = g == 1 ? StringGridQuantite1 : StringGridQuantite2;
+            grille->installEventFilter(this);
             connect(grille, &QTableWidget::cellDoubleClicked, this, [this, g, grille](int ligne, int) {
                 QTableWidgetItem* i = grille->item(ligne, 0);
                 if (i && grille->item(ligne, 1))
@@ -1069,6 +1071,13 @@ bool TFormModifCompte::eventFilter(QObject* o, QEvent* e) {
         const QString t = k->text();
         if (o == EditCompte && t == u"*" && EditCompte->text().isEmpty())
             return true;
+        // Space moves to the next unit.
+        if ((o == StringGridQuantite1 || o == StringGridQuantite2) && k->key() == Qt::Key_Space) {
+            auto* g = static_cast<QTableWidget*>(o);
+            if (g->currentRow() + 1 < g->rowCount())
+                g->setCurrentCell(g->currentRow() + 1, g->currentColumn() < 0 ? 0 : g->currentColumn());
+            return true;
+        }
         if (o == DBEditCPT_ASSIMILE && !t.isEmpty() && t[0].isPrint() && !t[0].isDigit())
             return true;
         if (o == DBEditCPT_REGROUP_EC && !t.isEmpty() && t[0].isPrint()) {
@@ -1544,7 +1553,9 @@ bool TFormModifCompte::ChoisirMasque() {
     f->BitBtnAnnuler->setText(QStringLiteral("A&nnuler"));
     f->BitBtnOK->setVisible(true);
     f->SetDataSetSource(t);
-    if (f->exec() != QDialog::Accepted)
+    const bool choisi = f->exec() == QDialog::Accepted;
+    f->SetDataSetSource(nullptr); // the kept window outlives this one's table
+    if (!choisi)
         return false;
     ecrire(QStringLiteral("CPT_ECR_TYPE"), t->FieldByName(QStringLiteral("ET_CODE"))->AsString());
     EditMasque->setText(t->FieldByName(QStringLiteral("ET_LIB"))->AsString());

@@ -6,6 +6,7 @@
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "foundation/mdBUTTONS.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
+#include "tests/accounting/support/MessageGestion.h"
 #include "tests/support/Macros.h"
 
 #include <QtGui/QKeyEvent>
@@ -400,6 +401,78 @@ TEST_F(ModifCompte, CollectivePickerWritesTheChosenCode) {
     f->AucunCollectif();
     EXPECT_EQ(champ(*t, "CPT_CPT_COL"), QString());
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    f->reject();
+}
+
+TEST_F(ModifCompte, NavigatorSavesBeforeMoving) {
+    TInterceptionMessages messages;
+    auto t = tableCompte(QStringLiteral("60700000"));
+    auto f = fenetre(*t);
+    f->DBEditCPT_LIB->setText(QStringLiteral("Achats revus"));
+    f->Naviguer(1);
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"60700000\"")),
+              QStringLiteral("Achats revus"));
+    const QString code = champ(*t, "CPT_CODE");
+    EXPECT_NE(code, QStringLiteral("60700000"));
+    EXPECT_EQ(f->EditCompte->text(), code.trimmed());
+    EXPECT_EQ(f->DBEditCPT_LIB->text(), champ(*t, "CPT_LIB"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Modification du compte n° ") + code);
+    EXPECT_EQ(f->CompteOrigine, code.trimmed());
+    f->reject();
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+}
+
+class ModifCompteMasques : public ModifCompte {
+protected:
+    void parametrer(TJetStore& base) override {
+        base.executer(QStringLiteral("INSERT INTO ECRITURE_TYPE (ET_CODE, ET_LIB, ET_MASQUE_SAISIE) VALUES (\"AC1\", "
+                                     "\"Achat courant\", TRUE)"));
+        base.executer(QStringLiteral("INSERT INTO ECRITURE_TYPE (ET_CODE, ET_LIB, ET_MASQUE_SAISIE) VALUES (\"OD1\", "
+                                     "\"Ecriture type\", FALSE)"));
+        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_ECR_TYPE = \"OD1\" WHERE CPT_CODE = \"F000123\""));
+    }
+};
+
+TEST_F(ModifCompteMasques, EntryMaskPickerAndVatCode) {
+    TInterceptionMessages messages;
+    auto t = tableCompte(QStringLiteral("F000123"));
+    auto f = fenetre(*t);
+    EXPECT_FALSE(f->GroupBoxMasque->isHidden());
+    EXPECT_EQ(f->EditMasque->text(), QStringLiteral("!!! Code écriture type inexistant: OD1 !!!"));
+    EXPECT_EQ(test::messageEGestion([&] { f->ChoisirMasque(); }), QStringLiteral("Compte \"OD1\" non trouvé !"));
+    f->AucunMasque();
+    EXPECT_EQ(champ(*t, "CPT_ECR_TYPE"), QString());
+    EXPECT_FALSE(f->XPBitBtnAucunMasque->isEnabled());
+    // Only entry masks are offered; the one chosen is written with its label.
+    int lignes = -1;
+    const bool vu = pendantModale<TFormChoixEnreg>([&] { EXPECT_TRUE(f->ChoisirMasque()); }, [&](TFormChoixEnreg& c) {
+        EXPECT_EQ(c.windowTitle(), QStringLiteral("Choix du masque de saisie"));
+        lignes = c.DataSetGrille()->RecordCount();
+        c.BitBtnOK->click();
+    });
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(lignes, 1);
+    EXPECT_EQ(champ(*t, "CPT_ECR_TYPE"), QStringLiteral("AC1"));
+    EXPECT_EQ(f->EditMasque->text(), QStringLiteral("Achat courant"));
+    EXPECT_TRUE(f->XPBitBtnAucunMasque->isEnabled());
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+
+    // The VAT code typed must exist.
+    f->EditCodeTVA->setText(QStringLiteral(" 9 "));
+    f->QuitterCodeTVA();
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Le code TVA n'existe pas !")});
+    EXPECT_EQ(champ(*t, "TVA_CODE"), QString());
+    messages.Vider();
+    f->EditCodeTVA->setText(QStringLiteral("1"));
+    f->QuitterCodeTVA();
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    EXPECT_EQ(champ(*t, "TVA_CODE"), QStringLiteral("1"));
+
+    // Without any VAT code the mask picker is refused.
+    executerDossier(QStringLiteral("DELETE * FROM TVA"));
+    f->TableTVA->Close();
+    EXPECT_FALSE(f->ChoisirMasque());
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Il n'existe aucun code de TVA de paramétré sur le dossier !")});
     f->reject();
 }
 
