@@ -1411,6 +1411,16 @@ void TFormModifCompte::Naviguer(int Sens) {
     setWindowTitle(QStringLiteral("Modification du compte n° ") + valeur(QStringLiteral("CPT_CODE")));
 }
 
+void TFormModifCompte::keyPressEvent(QKeyEvent* e) {
+    if (!Creation() && (e->key() == Qt::Key_F7 || e->key() == Qt::Key_F8)) {
+        const bool maj = e->modifiers() & Qt::ShiftModifier;
+        const int sens = e->key() == Qt::Key_F7 ? (maj ? -2 : -1) : (maj ? 2 : 1);
+        commande([this, sens] { Naviguer(sens); });
+        return;
+    }
+    TFicheBDD::keyPressEvent(e);
+}
+
 // ---- Sub-dialogs
 
 void TFormModifCompte::AutresComptesHT() {

@@ -231,6 +231,8 @@ public slots:
 protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    // F7 and F8 move to the previous and next account (with Shift: first and last) outside creation.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void construireOngletCompte();

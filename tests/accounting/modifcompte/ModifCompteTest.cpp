@@ -4,11 +4,14 @@
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompte.h"
 #include "data/fenetres/F_ChoixEnreg.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ParametresCompta.h"
 #include "foundation/mdBUTTONS.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
 #include "tests/accounting/support/MessageGestion.h"
 #include "tests/support/Macros.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -419,6 +422,77 @@ TEST_F(ModifCompte, NavigatorSavesBeforeMoving) {
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Modification du compte n° ") + code);
     EXPECT_EQ(f->CompteOrigine, code.trimmed());
     f->reject();
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+}
+
+TEST_F(ModifCompte, ReferenceChartGivesTheLabelAndWarns) {
+    TMemDataSet& racines = DataModuleBDDCommun().kbmMemTableRACINE_REFERENCE;
+    ASSERT_TRUE(racines.Active());
+    for (const auto& [rac, lib] : {std::pair{"60", "Achats"}, {"6061", "Fournitures non stockables"}}) {
+        racines.Append();
+        racines.FieldByName(QStringLiteral("RR_RAC"))->SetAsString(QString::fromLatin1(rac));
+        racines.FieldByName(QStringLiteral("RR_LIB"))->SetAsString(QString::fromLatin1(lib));
+        racines.Post();
+    }
+    // The reference check reads the roots through the commons module's hook, as the start-up installs it.
+    const auto avant = CrochetsParametresCompta().RacinesReference;
+    const auto restaurer = qScopeGuard([avant] { CrochetsParametresCompta().RacinesReference = avant; });
+    CrochetsParametresCompta().RacinesReference = [] {
+        QStringList r;
+        TMemDataSet& t = DataModuleBDDCommun().kbmMemTableRACINE_REFERENCE;
+        for (t.First(); !t.Eof(); t.Next())
+            r << t.FieldByName(QStringLiteral("RR_RAC"))->AsString();
+        return r;
+    };
+    ExecuterSQL(QStringLiteral("DB_C_COMPTA"), QStringLiteral("UPDATE CABINET_PARAMETRE SET CAB_CTRL_CPT = TRUE"));
+    rafraichir({&TDataModuleBDDCompta::TableCABINET_PARAMETRE});
+    TInterceptionMessages messages;
+    const struct {
+        const char *compte, *libelle, *message;
+    } cas[] = {{"60610000", "Fournitures non stockables", ""},
+               {"60100000", "Achats", ""},
+               {"45500000", "", "Le compte ne fait pas partie du plan de référence !"}};
+    for (const auto& k : cas) {
+        messages.Vider();
+        auto t = tableCompte();
+        auto f = fenetre(*t);
+        f->EntrerNumero();
+        f->EditCompte->setText(QString::fromLatin1(k.compte));
+        f->QuitterNumero();
+        EXPECT_EQ(champ(*t, "CPT_LIB"), QString::fromUtf8(k.libelle)) << k.compte;
+        EXPECT_EQ(f->DBEditCPT_LIB->text(), QString::fromUtf8(k.libelle)) << k.compte;
+        EXPECT_EQ(messages.Textes().join(u'|'), QString::fromUtf8(k.message)) << k.compte;
+        f->reject();
+    }
+}
+
+class ModifCompteMultiHT : public ModifCompte {
+protected:
+    void parametrer(TJetStore& base) override {
+        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_GESTION_MULTI_HT = TRUE"));
+        for (const char* ht : {"60700000", "60610000"})
+            base.executer(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) "
+                                         "VALUES (\"F000123\", ?, 1, 1)"),
+                          {QString::fromLatin1(ht)});
+    }
+};
+
+TEST_F(ModifCompteMultiHT, PlusButtonShowsTheOtherNetOfTaxAccounts) {
+    TInterceptionMessages messages;
+    const struct {
+        const char* compte;
+        bool gras;
+        const char* bulle;
+    } cas[] = {{"F000123", true, "Multi hors-taxe pour la saisie comptable (2 comptes)"},
+               {"C000001", false, "Multi hors-taxe pour la saisie comptable (aucun compte)"}};
+    for (const auto& k : cas) {
+        auto t = tableCompte(QString::fromLatin1(k.compte));
+        auto f = fenetre(*t);
+        EXPECT_FALSE(f->XPBitBtnMultiHT->isHidden());
+        EXPECT_EQ(f->XPBitBtnMultiHT->font().bold(), k.gras) << k.compte;
+        EXPECT_EQ(f->XPBitBtnMultiHT->toolTip(), QString::fromUtf8(k.bulle)) << k.compte;
+        f->reject();
+    }
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
 }
 
