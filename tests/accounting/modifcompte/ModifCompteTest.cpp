@@ -464,6 +464,21 @@ TEST_F(ModifCompte, ReferenceChartGivesTheLabelAndWarns) {
         EXPECT_EQ(messages.Textes().join(u'|'), QString::fromUtf8(k.message)) << k.compte;
         f->reject();
     }
+    // The substitute root must be in the plan too.
+    messages.Vider();
+    auto t = tableCompte(QStringLiteral("60700000"));
+    auto f = fenetre(*t);
+    f->DBEditCPT_ASSIMILE->setText(QStringLiteral("455"));
+    f->QuitterAssimile();
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Le radical assimilé ne fait pas partie du plan de référence !")});
+    EXPECT_EQ(f->RadicalOrigine, QString());
+    messages.Vider();
+    f->DBEditCPT_ASSIMILE->setText(QStringLiteral("6061"));
+    f->QuitterAssimile();
+    EXPECT_TRUE(messages.Textes().isEmpty());
+    EXPECT_EQ(f->RadicalOrigine, QStringLiteral("6061"));
+    EXPECT_EQ(champ(*t, "CPT_ASSIMILE"), QStringLiteral("6061"));
+    f->reject();
 }
 
 class ModifCompteMultiHT : public ModifCompte {
