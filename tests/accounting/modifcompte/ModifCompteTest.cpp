@@ -3,8 +3,10 @@
 // reminder handlers, the display of a few accounts, and a picker writing its code.
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompte.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "environment/donnees/D_BDDCommun.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "foundation/mdBUTTONS.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
@@ -479,6 +481,37 @@ TEST_F(ModifCompte, ReferenceChartGivesTheLabelAndWarns) {
     EXPECT_EQ(f->RadicalOrigine, QStringLiteral("6061"));
     EXPECT_EQ(champ(*t, "CPT_ASSIMILE"), QStringLiteral("6061"));
     f->reject();
+}
+
+TEST_F(ModifCompte, PosteTabFollowsTheCategoriesAndTheEntryBan) {
+    TInterceptionMessages messages;
+    ExecuterSQL(QStringLiteral("DB_C_COMPTA"), QStringLiteral("INSERT INTO CATEGORIE (CAT_CODE, PR_CODE, CAT_RACINES) VALUES "
+                                                              "(1, %1, \"60, 61\")")
+                                                   .arg(LitteralTexteJet(CodePlanReferenceDossier())));
+    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_POSTE_LIB = \"Achats\", CPT_POSTE_NOTE = \"Note\" WHERE CPT_CODE "
+                                   "= \"60700000\""));
+    const struct {
+        const char* compte;
+        bool poste;
+    } cas[] = {{"60700000", true}, {"70700000", false}, {"F000123", false}};
+    for (const auto& k : cas) {
+        auto t = tableCompte(QString::fromLatin1(k.compte));
+        auto f = fenetre(*t);
+        EXPECT_EQ(ongletVisible(*f, f->TabSheetPoste), k.poste) << k.compte;
+        f->reject();
+    }
+    // Banning entries on the account empties its post and hides the tab.
+    auto t = tableCompte(QStringLiteral("60700000"));
+    auto f = fenetre(*t);
+    EXPECT_EQ(f->DBEditCPT_POSTE_LIB->text(), QStringLiteral("Achats"));
+    f->DBCheckBoxInterditSaisie->click();
+    EXPECT_TRUE(t->FieldByName(QStringLiteral("CPT_INTERDIT_SAISIE"))->AsBoolean());
+    EXPECT_EQ(champ(*t, "CPT_POSTE_LIB"), QString());
+    EXPECT_EQ(champ(*t, "CPT_POSTE_NOTE"), QString());
+    EXPECT_EQ(f->DBEditCPT_POSTE_LIB->text(), QString());
+    EXPECT_FALSE(ongletVisible(*f, f->TabSheetPoste));
+    f->reject();
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
 }
 
 class ModifCompteMultiHT : public ModifCompte {
