@@ -1,5 +1,6 @@
 #include "accounting/U_EnregistrementCompta.h"
 
+#include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/fiscal/U_RecupDetail.h"
 #include "accounting/entries/F_SaisieAna.h"
@@ -17,4 +18,14 @@ void EnregistrerComptabilite() {
     EnregistrerRecuperationsDetail();
     // The entry engine opens the analytic entry window on a line that has no automatic key.
     CrochetsSaisieEcriture().SaisieAnalytique = &SaisieAnalytiqueLigne;
+    // A typed account that does not exist is created in the account window.
+    CreationCompte() = [](TZuvTable& TableCompte, QWidget* CentrerSurForm, QString& CptCode) {
+        TModifCompte modif;
+        modif.TableCompte = &TableCompte;
+        modif.CentrerSurForm = CentrerSurForm;
+        const bool ok = modif.Executer();
+        if (ok)
+            CptCode = modif.CptCode;
+        return ok;
+    };
 }

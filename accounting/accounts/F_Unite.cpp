@@ -1,4 +1,5 @@
 #include "accounting/accounts/F_Unite.h"
+#include "accounting/accounts/U_LiaisonChamps.h"
 #include "accounting/accounts/U_BoutonsFiche.h"
 #include "accounting/accounts/U_TableWeb.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -106,12 +107,11 @@ TFormUnite::TFormUnite(QWidget* Owner) : TFicheBDD(Owner) {
     DBEditCODE->setFont(gras);
     DBEditLIB = edition(this, "DBEditLIB", kLib);
     DBEditLIB->setMaxLength(50);
-    connect(DBEditLIB, &QLineEdit::textEdited, this, [this](const QString& texte) {
-        if (!TableUNITE->Active() || (TableUNITE->IsEmpty() && TableUNITE->State() != dsInsert))
-            return;
-        ModeEdition(TableUNITE);
-        TableUNITE->FieldByName(kLib)->SetAsString(texte);
-    });
+    Liaison = new TLiaisonChamps(this);
+    Liaison->setObjectName(QStringLiteral("Liaison"));
+    Liaison->Lier(DBEditCODE, kCode);
+    Liaison->Lier(DBEditLIB, kLib);
+    Liaison->SetDataSet(TableUNITE);
 
     const auto editMonnaie = [this](const char* nom) {
         auto* e = new TEditMonnaie(this);
@@ -238,8 +238,12 @@ void TFormUnite::AfficherUnite() {
         return;
     affichage_ = true;
     const bool vide = t.IsEmpty() && t.State() != dsInsert;
-    DBEditCODE->setText(vide ? QString() : t.FieldByName(kCode)->AsString());
-    DBEditLIB->setText(vide ? QString() : t.FieldByName(kLib)->AsString());
+    if (vide) {
+        DBEditCODE->clear();
+        DBEditLIB->clear();
+    } else {
+        Liaison->Afficher();
+    }
     if (!vide) {
         const int dec = t.FieldByName(kDec)->AsInteger();
         (dec == 0 ? RadioButtonZero : dec == 2 ? RadioButtonDeux : RadioButtonQuatre)->setChecked(true);

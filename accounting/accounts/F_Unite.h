@@ -14,6 +14,7 @@ class TContexte;
 class TEditMonnaie;
 class TFormTrfUnite;
 class TGestionClavier;
+class TLiaisonChamps;
 class TModeleDataSet;
 class TXPBitBtn;
 class TZuvTable;
@@ -66,6 +67,8 @@ public:
     TGestionClavier* GestionClavier;
     TZuvTable* TableUNITE;
     TModeleDataSet* DataSourceUNITE;
+    // Code and label shown and edited over the current unit.
+    TLiaisonChamps* Liaison;
     TFormTrfUnite* FormTrfUnite = nullptr;
 
 protected:

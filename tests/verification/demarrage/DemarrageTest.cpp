@@ -46,6 +46,7 @@
 TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TTransfertRubrique")));
     EXPECT_FALSE(CrochetsGestion().DateRevision);
+    EXPECT_FALSE(CreationCompte());
     EXPECT_THROW(CreerCreationTableBalArc(), EGestion);
     EXPECT_FALSE(ClassesExecuter().Existe(QStringLiteral("TRecup2053Detail")));
 
@@ -102,6 +103,8 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
     auto* const* routine = CrochetsGestion().DateRevision.target<double (*)()>();
     ASSERT_NE(routine, nullptr);
     EXPECT_EQ(*routine, &ObtenirDateRevision);
+    // A missing account typed in an account edit is created in the account window.
+    EXPECT_TRUE(CreationCompte());
     // The accounting data module rebuilds the balance with the entries' engine.
     EXPECT_NE(dynamic_cast<TCreationTableBalArcEcritures*>(CreerCreationTableBalArc().get()), nullptr);
     LibererDataModuleBDDCompta(); // the engine reads the module's settings
