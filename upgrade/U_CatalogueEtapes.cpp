@@ -14,6 +14,7 @@
 #include "upgrade/reference/U_EtapesCommun.h"
 #include "upgrade/reference/U_EtapesMirf.h"
 #include "upgrade/reference/U_EtapesRevision.h"
+#include "upgrade/paie/U_EtapesActivites.h"
 #include "upgrade/paie/U_EtapesCaisses.h"
 #include "upgrade/paie/U_EtapesConventions.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
@@ -334,6 +335,12 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajConvCollC_Paie"), fabrique<TMajConvCollC_Paie>()},
         {QStringLiteral("TMajGrilleC_PAIE"), fabrique<TMajGrilleC_PAIE>()},
         {QStringLiteral("TMajLgnGrilleDesc1"), fabrique<TMajLgnGrilleDesc1>()},
+        // Activities, DSN identifiers, hardship rows and the web payroll's period parameters
+        // (paie/U_EtapesActivites).
+        {QStringLiteral("TMajACT_DATE_DEB_CONTRAT"), fabrique<TMajACT_DATE_DEB_CONTRAT>()},
+        {QStringLiteral("TMajID_DSN"), fabrique<TMajID_DSN>()},
+        {QStringLiteral("TMajPenibilite"), fabrique<TMajPenibilite>()},
+        {QStringLiteral("TMajMotifAbsTolvi"), fabrique<TMajMotifAbsTolvi>()},
     };
     return etapes;
 }
