@@ -18,6 +18,7 @@
 #include "upgrade/paie/U_EtapesCaisses.h"
 #include "upgrade/paie/U_EtapesConventions.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
+#include "upgrade/paie/U_EtapesListesPaie.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/paie/U_EtapesVariables.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
@@ -341,6 +342,13 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajID_DSN"), fabrique<TMajID_DSN>()},
         {QStringLiteral("TMajPenibilite"), fabrique<TMajPenibilite>()},
         {QStringLiteral("TMajMotifAbsTolvi"), fabrique<TMajMotifAbsTolvi>()},
+        // Public holidays, DUCS labels, pay plans and the 2019 retirement fund lines
+        // (paie/U_EtapesListesPaie).
+        {QStringLiteral("TNettoyageJFPerso"), fabrique<TNettoyageJFPerso>()},
+        {QStringLiteral("TNettoyageJFDossier"), fabrique<TNettoyageJFDossier>()},
+        {QStringLiteral("TMajLibelleDUCS"), fabrique<TMajLibelleDUCS>()},
+        {QStringLiteral("TMajVareskPerso"), fabrique<TMajVareskPerso>()},
+        {QStringLiteral("TMajFussionAA"), fabrique<TMajFussionAA>()},
     };
     return etapes;
 }
