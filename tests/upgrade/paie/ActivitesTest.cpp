@@ -1,5 +1,10 @@
 // Contract start dates, DSN identifiers from the previous vintage, hardship rows tied to
 // activities, the web payroll's period parameters.
+#include "data/U_UtilsDiversRequetes.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/securite/F_SaisieMotDePasse.h"
+#include "environment/securite/U_Securite.h"
+#include "foundation/U_Cryptage.h"
 #include "platform/DateJour.h"
 #include "tests/support/FixtureEtapesPaie.h"
 #include "upgrade/U_CatalogueEtapes.h"
@@ -100,6 +105,15 @@ TEST_F(Activites, DateDebutContrat) {
         {111, "SP", "E1", date(2016, 1, 1), u"0"_s, "002", "", u"0"_s, 0, "", 0},
     });
     activites(basePaie(2015), {{7, "SP", "E2", date(2015, 2, 1), date(2015, 12, 31), "002", "011", date(2013, 2, 1), 3, "01", 0}});
+    // Every excluded end reason: the following activity gets its own entry date.
+    const char* const ruptures[] = {"010", "012", "018", "096", "134", "136"};
+    QStringList attendusRuptures;
+    for (int i = 0; i < 6; ++i) {
+        const QByteArray salarie = "R" + QByteArray::number(i);
+        activites(b, {{201 + 2 * i, salarie.constData(), "E1", date(2015, 1, 5), fev, "002", ruptures[i], date(2014, 5, 1), 7, "01", 1},
+                      {202 + 2 * i, salarie.constData(), "E1", mars, u"0"_s, "002", "", u"0"_s, 0, "", 0}});
+        attendusRuptures << u"%1|%2"_s.arg(202 + 2 * i).arg(jour(2016, 3, 1));
+    }
 
     ASSERT_TRUE(executerEtape(u"TMajACT_DATE_DEB_CONTRAT"_s, b)) << journal().toStdString();
     const QString propre = jour(2016, 3, 1), contratA = jour(2014, 5, 1);
@@ -107,7 +121,8 @@ TEST_F(Activites, DateDebutContrat) {
               QStringList({u"2|"_s + jour(2010, 1, 1), u"12|"_s + propre, u"22|"_s + propre, u"32|"_s + contratA,
                            u"42|"_s + jour(2015, 1, 5), u"52|"_s + propre, u"62|"_s + propre, u"72|"_s + propre,
                            u"82|"_s + propre, u"92|"_s + propre, u"101|"_s + jour(2016, 1, 4), u"102|"_s + jour(2016, 1, 4),
-                           u"103|"_s + jour(2016, 1, 4), u"111|"_s + jour(2013, 2, 1)}));
+                           u"103|"_s + jour(2016, 1, 4), u"111|"_s + jour(2013, 2, 1)}) +
+                  attendusRuptures);
     // The processed activities only; the previous vintage is read, never written.
     EXPECT_EQ(lignes(b, u"SELECT COUNT(*) FROM ACTIVITE WHERE ACT_ANC_CODE = 1 AND ACT_DATE_DEB_CONTRAT = 0"_s), QStringList({u"1"_s}));
     EXPECT_EQ(lignes(basePaie(2015), u"SELECT ACT_DATE_DEB_CONTRAT FROM ACTIVITE"_s), QStringList({jour(2013, 2, 1)}));
@@ -204,6 +219,28 @@ TEST_F(Activites, MotifAbsTolvi) {
                   QStringList({u"A"_s, u"C"_s, u"D"_s}))
             << passe;
     }
+}
+
+// A dossier connection refused (the dossier's password not given) ends the step with its own
+// text, before anything is written.
+TEST_F(Activites, MotifAbsTolviConnexionRefusee) {
+    const QString b = basePaie(2016);
+    executer(cPaie(), {u"CREATE TABLE PARAM_PERIODE (PAP_CODE TEXT(10), PAP_ACTIF BIT)"_s,
+                       u"INSERT INTO PARAM_PERIODE VALUES ('A', TRUE)"_s});
+    executer(b, {u"CREATE TABLE PARAM_PERIODE_TOLVI (PAP_CODE TEXT(10))"_s});
+    ExecuterSQL(u"DB_C_COMMUN"_s, u"UPDATE DOSSIER SET DOS_MDP = \"%1\" WHERE DOS_CODE = \"%2\""_s.arg(
+                                      CrypterMotDePasse(u"SECRET"_s, CleMotDePasse()), codeDossier()));
+    OublierMotsDePasseDossiers();
+    const TSaisieMotDePasse precedente = DefinirSaisieMotDePasse([](const QString&, const QString&, QString&) { return false; });
+    QString message;
+    try {
+        executerEtape(u"TMajMotifAbsTolvi"_s, b);
+    } catch (const EGestion& e) {
+        message = e.Message();
+    }
+    DefinirSaisieMotDePasse(precedente);
+    EXPECT_EQ(message, u"TMajMotifAbsTolvi.Execute() : Erreur de connexion à la base dossier \"%1\""_s.arg(b));
+    EXPECT_TRUE(lignes(b, u"SELECT PAP_CODE FROM PARAM_PERIODE_TOLVI"_s).isEmpty());
 }
 
 } // namespace
