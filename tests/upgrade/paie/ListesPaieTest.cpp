@@ -7,6 +7,7 @@
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 using namespace Qt::StringLiterals;
 
@@ -164,8 +165,9 @@ TEST_F(FussionAA, SansBase2018) {
 }
 
 // The items go to E1 (fund type) and E2 (return), once; E3 and E4 get none. A second run adds
-// nothing.
+// nothing. The 2018 base is found without regard to case.
 TEST_F(FussionAA, LignesCaisse) {
+    ASSERT_TRUE(QFile::rename(basePaie(2018), QFileInfo(basePaie(2018)).path() + u"/d_paie2018.mdb"_s));
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajFussionAA"_s, base)) << journal().toStdString();
         EXPECT_EQ(lignesCaisse(),
