@@ -14,9 +14,11 @@
 #include "upgrade/reference/U_EtapesCommun.h"
 #include "upgrade/reference/U_EtapesMirf.h"
 #include "upgrade/reference/U_EtapesRevision.h"
+#include "upgrade/paie/U_EtapesActivites.h"
 #include "upgrade/paie/U_EtapesCaisses.h"
 #include "upgrade/paie/U_EtapesConventions.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
+#include "upgrade/paie/U_EtapesListesPaie.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/paie/U_EtapesVariables.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
@@ -334,6 +336,19 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajConvCollC_Paie"), fabrique<TMajConvCollC_Paie>()},
         {QStringLiteral("TMajGrilleC_PAIE"), fabrique<TMajGrilleC_PAIE>()},
         {QStringLiteral("TMajLgnGrilleDesc1"), fabrique<TMajLgnGrilleDesc1>()},
+        // Activities, DSN identifiers, hardship rows and the web payroll's period parameters
+        // (paie/U_EtapesActivites).
+        {QStringLiteral("TMajACT_DATE_DEB_CONTRAT"), fabrique<TMajACT_DATE_DEB_CONTRAT>()},
+        {QStringLiteral("TMajID_DSN"), fabrique<TMajID_DSN>()},
+        {QStringLiteral("TMajPenibilite"), fabrique<TMajPenibilite>()},
+        {QStringLiteral("TMajMotifAbsTolvi"), fabrique<TMajMotifAbsTolvi>()},
+        // Public holidays, DUCS labels, pay plans and the 2019 retirement fund lines
+        // (paie/U_EtapesListesPaie).
+        {QStringLiteral("TNettoyageJFPerso"), fabrique<TNettoyageJFPerso>()},
+        {QStringLiteral("TNettoyageJFDossier"), fabrique<TNettoyageJFDossier>()},
+        {QStringLiteral("TMajLibelleDUCS"), fabrique<TMajLibelleDUCS>()},
+        {QStringLiteral("TMajVareskPerso"), fabrique<TMajVareskPerso>()},
+        {QStringLiteral("TMajFussionAA"), fabrique<TMajFussionAA>()},
     };
     return etapes;
 }
