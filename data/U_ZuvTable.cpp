@@ -524,7 +524,11 @@ bool TZuvTable::FindKey(std::span<const QVariant> valeurs) {
     ChargementDiffere();
     Drapeau enFindKey(enFindKey_, true);
     IndexParDefaut();
-    const QStringList champs = SeparerListeChamps(IndexFieldNames());
+    if (const QString noms = IndexFieldNames(); noms != sourceChampsIndex_) {
+        champsIndex_ = SeparerListeChamps(noms);
+        sourceChampsIndex_ = noms;
+    }
+    const QStringList champs = champsIndex_;
     if (champs.isEmpty())
         erreur(QStringLiteral("Aucun index de définit pour la table \"%1\"").arg(tableName_));
     if (valeurs.size() > size_t(champs.size()))

@@ -120,6 +120,10 @@ private:
     bool sauvEnCache_ = true;
     bool tableChargee_ = false;
 
+    // The current index's fields as last split, and the list they were split from.
+    QString sourceChampsIndex_;
+    QStringList champsIndex_;
+
     std::vector<int> mappage_;        // field -> column of the reference dataset, or -1
     std::vector<bool> champsCharges_; // field read at open
     QStringList listeChampsCharges_;

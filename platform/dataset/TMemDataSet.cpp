@@ -88,6 +88,7 @@ void TMemDataSet::Close()
     vueValide_ = false;
     if (champsParDefaut_) {
         champs_.clear();
+        tableNoms_.clear();
         aDesCalcules_ = false;
         champsParDefaut_ = false;
     }
@@ -857,6 +858,7 @@ void TMemDataSet::LoadFromDataSet(TMemDataSet* source, TCopieOptions options)
         if (options & cpStructure) {
             Close();
             champs_.clear();
+            tableNoms_.clear();
             aDesCalcules_ = false;
             FieldDefs.clear();
             for (int k = 0; k < source->FieldCount(); ++k) {

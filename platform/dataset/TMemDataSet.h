@@ -477,15 +477,20 @@ private:
     int BorneInferieure(TIndexMem& ix, const std::vector<TValeurChamp>& cles, bool partiel,
                         bool sansCasse);
     std::vector<TValeurChamp> ConvertirCles(const std::vector<TField*>& champs, const QVariant& valeurs) const;
+    std::vector<TValeurChamp> ConvertirCles(const std::vector<TField*>& champs, std::span<const QVariant> valeurs) const;
     int ComparerSlotCles(quint32 slot, const std::vector<TField*>& champs, const std::vector<TValeurChamp>& cles,
                          TLocateOptions options, size_t n, const TIndexMem* ix) const;
     int ChercherLocate(const QString& champs, const QVariant& valeurs, TLocateOptions options);
 
     void VerifierFiltre(const QString& texte) const;
+    void IndexerNomChamp();
     void DetacherMaster();
 
     std::vector<std::unique_ptr<TField>> champs_;
     std::vector<std::unique_ptr<TColonneMem>> colonnes_; // one per field, same order
+    // Fields by name without regard to case: open addressing over a hash of the folded name,
+    // each slot a field's place + 1 (0: empty), kept with the fields.
+    std::vector<quint32> tableNoms_;
     bool champsParDefaut_ = false;
     bool aDesCalcules_ = false;
     TDataSetState etat_ = dsInactive;

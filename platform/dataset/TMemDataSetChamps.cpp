@@ -338,6 +338,7 @@ TField* TMemDataSet::CreerChamp(const QString& nom, TFieldType type, int taille,
     std::unique_ptr<TField> f(new TField(this, nom, type, taille, genre));
     f->index_ = int(champs_.size());
     champs_.push_back(std::move(f));
+    IndexerNomChamp();
     if (genre != fkData)
         aDesCalcules_ = true;
     if (Active()) {
@@ -356,16 +357,62 @@ void TMemDataSet::SupprimerChamps()
 {
     VerifierInactif();
     champs_.clear();
+    tableNoms_.clear();
     colonnes_.clear();
     aDesCalcules_ = false;
     champsParDefaut_ = false;
 }
 
+namespace {
+
+// Hash of a name folded to one case, so that names equal without regard to case hash alike.
+quint32 hachageNom(QStringView nom)
+{
+    quint32 h = 2166136261u;
+    for (const QChar c : nom) {
+        char16_t u = c.unicode();
+        if (u < 0x80)
+            u = (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+        else
+            u = QChar::toCaseFolded(u);
+        h = (h ^ u) * 16777619u;
+    }
+    return h;
+}
+
+} // namespace
+
+void TMemDataSet::IndexerNomChamp()
+{
+    const size_t n = champs_.size();
+    auto placer = [this](size_t i) {
+        const size_t masque = tableNoms_.size() - 1;
+        size_t s = hachageNom(champs_[i]->FieldName()) & masque;
+        while (tableNoms_[s] != 0)
+            s = (s + 1) & masque;
+        tableNoms_[s] = quint32(i + 1);
+    };
+    if (tableNoms_.size() >= 2 * n) {
+        placer(n - 1);
+        return;
+    }
+    // At least twice the fields, a power of two: probes stay short.
+    size_t taille = 8;
+    while (taille < 2 * n)
+        taille *= 2;
+    tableNoms_.assign(taille, 0);
+    for (size_t i = 0; i < n; ++i)
+        placer(i);
+}
+
 TField* TMemDataSet::FindField(const QString& nom) const
 {
-    for (const auto& f : champs_)
-        if (f->FieldName().compare(nom, Qt::CaseInsensitive) == 0)
-            return f.get();
+    if (tableNoms_.empty())
+        return nullptr;
+    const size_t masque = tableNoms_.size() - 1;
+    for (size_t s = hachageNom(nom) & masque; tableNoms_[s] != 0; s = (s + 1) & masque)
+        if (TField* f = champs_[tableNoms_[s] - 1].get(); f->FieldName().compare(nom, Qt::CaseInsensitive) == 0)
+            return f;
     return nullptr;
 }
 

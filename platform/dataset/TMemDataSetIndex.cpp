@@ -331,16 +331,22 @@ void TMemDataSet::ActiverIndex()
 
 std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>& champs, const QVariant& valeurs) const
 {
-    QVariantList l;
-    if (valeurs.typeId() == QMetaType::QVariantList)
-        l = valeurs.toList();
-    else
-        l << valeurs;
-    if (l.size() != qsizetype(champs.size()))
+    if (valeurs.typeId() == QMetaType::QVariantList) {
+        const QVariantList l = valeurs.toList();
+        return ConvertirCles(champs, std::span<const QVariant>(l.constData(), size_t(l.size())));
+    }
+    return ConvertirCles(champs, std::span<const QVariant>(&valeurs, 1));
+}
+
+std::vector<TValeurChamp> TMemDataSet::ConvertirCles(const std::vector<TField*>& champs,
+                                                     std::span<const QVariant> valeurs) const
+{
+    if (valeurs.size() != champs.size())
         throw EDatabaseError(QStringLiteral("%1: Nombre de valeurs de recherche incorrect").arg(Name()));
     std::vector<TValeurChamp> cles;
+    cles.reserve(champs.size());
     for (size_t k = 0; k < champs.size(); ++k)
-        cles.push_back(ValeurDepuisVariant(champs[k]->DataType(), l[qsizetype(k)]));
+        cles.push_back(ValeurDepuisVariant(champs[k]->DataType(), valeurs[k]));
     return cles;
 }
 
@@ -376,10 +382,10 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
         }
     }
     std::vector<TField*> champs;
+    champs.reserve(valeurs.size());
     for (size_t k = 0; k < valeurs.size(); ++k)
         champs.push_back(Fields(courant_->champs[k]));
-    const auto cles = ConvertirCles(champs, valeurs.size() == 1 ? valeurs[0]
-                                                                 : QVariant(QVariantList(valeurs.begin(), valeurs.end())));
+    const auto cles = ConvertirCles(champs, valeurs);
     int p;
     if (&v == &courant_->ordre) {
         p = BorneInferieure(*courant_, cles, false, courant_->sansCasse);

@@ -212,6 +212,42 @@ TEST_F(MemDataSet, CompteurAutoIncrementNeReutiliseRien)
     EXPECT_EQ(id->AsInteger(), 12);
 }
 
+// Names are found without regard to case as fields come and go: many fields (the name table
+// grows), a field added to an open dataset, the structure replaced by another of the same size.
+TEST(MemDataSetChamps, NomsTrouvesSansEgardALaCasse)
+{
+    TMemDataSet ds;
+    for (int i = 0; i < 40; ++i)
+        ds.CreerChamp(QStringLiteral("CHAMP_%1").arg(i), ftInteger);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_EQ(ds.FindField(QStringLiteral("champ_%1").arg(i)), ds.Fields(i)) << i;
+        ASSERT_EQ(ds.FieldByName(QStringLiteral("Champ_%1").arg(i)), ds.Fields(i)) << i;
+    }
+    EXPECT_EQ(ds.FindField(QStringLiteral("CHAMP_40")), nullptr);
+    EXPECT_EQ(ds.FindField(QString()), nullptr);
+    EXPECT_THROW(ds.CreerChamp(QStringLiteral("champ_7"), ftString, 5), EDatabaseError);
+    EXPECT_THROW(ds.FieldByName(QStringLiteral("ABSENT")), EDatabaseError);
+
+    ds.Open();
+    TField* calcule = ds.CreerChamp(QStringLiteral("Libellé_Calculé"), ftString, 20, fkCalculated);
+    EXPECT_EQ(ds.FindField(QStringLiteral("LIBELLÉ_CALCULÉ")), calcule);
+    ds.Close();
+
+    TMemDataSet autre;
+    for (int i = 0; i < 41; ++i)
+        autre.CreerChamp(QStringLiteral("AUTRE_%1").arg(i), ftString, 5);
+    autre.Open();
+    ds.LoadFromDataSet(&autre, cpStructure);
+    EXPECT_EQ(ds.FindField(QStringLiteral("CHAMP_3")), nullptr);
+    ASSERT_NE(ds.FindField(QStringLiteral("autre_40")), nullptr);
+    EXPECT_EQ(ds.FindField(QStringLiteral("autre_40"))->FieldName(), QStringLiteral("AUTRE_40"));
+    ds.Close();
+    ds.SupprimerChamps();
+    EXPECT_EQ(ds.FindField(QStringLiteral("AUTRE_0")), nullptr);
+    ds.CreerChamp(QStringLiteral("SEUL"), ftInteger);
+    EXPECT_EQ(ds.FindField(QStringLiteral("seul")), ds.Fields(0));
+}
+
 TEST_F(MemDataSet, ValeursTypees)
 {
     ds.Append();
