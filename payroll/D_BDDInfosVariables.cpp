@@ -14,20 +14,47 @@
 
 #include <QtCore/QFileInfo>
 #include <algorithm>
+#include <array>
 #include <vector>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Elements 1 to 6 given on the current row (a non-empty value) replace the inherited ones.
-void lireElements(TMemDataSet& ds, const QString& prefixe, TInfosVariable& infos) {
+// A field gives a value when it shows one: a number always shows digits, a text may be empty.
+bool valeurDonnee(const TField* f) {
+    if (f->IsNull())
+        return false;
+    switch (f->DataType()) {
+    case ftString: case ftWideString: case ftMemo: case ftWideMemo: case ftBlob:
+        return !f->AsString().isEmpty();
+    default:
+        return true;
+    }
+}
+
+// The names of elements 1 to 6 under one prefix ("VAR_", "VARC_", "VC_").
+using NomsElements = std::array<QString, 6>;
+NomsElements nomsElements(const QString& prefixe) {
     static const char* const kElements[] = {"BASE_SAL", "TX_SAL", "MT_SAL", "BASE_PAT", "TX_PAT", "MT_PAT"};
-    for (size_t k = 0; k < std::size(kElements); ++k)
-        if (TField* f = ds.FieldByName(prefixe + QString::fromLatin1(kElements[k]));
-            !f->AsString().isEmpty()) {
+    NomsElements noms;
+    for (size_t k = 0; k < noms.size(); ++k)
+        noms[k] = prefixe + QString::fromLatin1(kElements[k]);
+    return noms;
+}
+
+// Elements 1 to 6 given on the current row (a non-empty value) replace the inherited ones.
+void lireElements(TMemDataSet& ds, const NomsElements& noms, TInfosVariable& infos) {
+    for (size_t k = 0; k < noms.size(); ++k)
+        if (TField* f = ds.FieldByName(noms[k]); valeurDonnee(f)) {
             infos.Montants[k] = f->AsCurrency();
             infos.ZeroNull[k] = false;
         }
 }
+
+const NomsElements kElementsVar = nomsElements(QStringLiteral("VAR_"));
+const NomsElements kElementsVarC = nomsElements(QStringLiteral("VARC_"));
+const NomsElements kElementsVc = nomsElements(QStringLiteral("VC_"));
 
 const QString kCPaie = QStringLiteral("DB_C_PAIE");
 const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
@@ -430,17 +457,17 @@ TInfosVariable TModuleInfosVariables::InfosVariableGenerale(int CodeVar, int Mil
     TInfosVariable infos = InfosRubrique(CodeVar);
     TMemDataSet& gen = moduleCourant(Millesime, Periode).kbmMemTableVARIABLE_GEN();
     if (gen.FindKey({CodeVar})) {
-        auto champ = [&gen](const char* nom) { return gen.FieldByName(QString::fromLatin1(nom)); };
-        infos.VarExcedentRetPrev = champ("VAR_EXCEDENT_RETPREV")->AsInteger();
-        if (!champ("VAR_LIB")->AsString().isEmpty())
-            infos.VarLib = champ("VAR_LIB")->AsString().trimmed();
-        if (const QString nature = champ("VAR_NAT")->AsString().trimmed(); !nature.isEmpty())
+        auto champ = [&gen](const QString& nom) { return gen.FieldByName(nom); };
+        infos.VarExcedentRetPrev = champ(u"VAR_EXCEDENT_RETPREV"_s)->AsInteger();
+        if (!champ(u"VAR_LIB"_s)->AsString().isEmpty())
+            infos.VarLib = champ(u"VAR_LIB"_s)->AsString().trimmed();
+        if (const QString nature = champ(u"VAR_NAT"_s)->AsString().trimmed(); !nature.isEmpty())
             infos.VarNat = nature.at(0);
-        infos.CRDS = champ("VAR_CRDS")->AsBoolean();
-        infos.TCPP = champ("VAR_TCPP")->AsBoolean();
-        infos.ForfaitSocial = champ("VAR_FORF_SOC")->AsBoolean();
-        infos.ForfaitSocial16 = champ("VAR_FORF_SOC_16")->AsBoolean();
-        lireElements(gen, QStringLiteral("VAR_"), infos);
+        infos.CRDS = champ(u"VAR_CRDS"_s)->AsBoolean();
+        infos.TCPP = champ(u"VAR_TCPP"_s)->AsBoolean();
+        infos.ForfaitSocial = champ(u"VAR_FORF_SOC"_s)->AsBoolean();
+        infos.ForfaitSocial16 = champ(u"VAR_FORF_SOC_16"_s)->AsBoolean();
+        lireElements(gen, kElementsVar, infos);
     }
     if (TZuvTable* libelles = DataModuleBDDPaie().TableLIBELLECommun();
         libelles && libelles->Active() && libelles->FindKey({QStringLiteral("B"), CodeVar})) {
@@ -467,7 +494,7 @@ TInfosVariable TModuleInfosVariables::InfosVariableCaisse(int CodeVar, int Mille
         infos.TCPP = caisse.FieldByName(QStringLiteral("VARC_TCPP"))->AsBoolean();
         infos.ForfaitSocial = caisse.FieldByName(QStringLiteral("VARC_FORF_SOC"))->AsBoolean();
         infos.VarExcedentRetPrev = caisse.FieldByName(QStringLiteral("VARC_EXCEDENT_RETPREV"))->AsInteger();
-        lireElements(caisse, QStringLiteral("VARC_"), infos);
+        lireElements(caisse, kElementsVarC, infos);
     }
     if (TZuvTable* lignes = DataModuleBDDPaie().TableLIGNE_CAISSECommun();
         lignes && lignes->Active() && lignes->FindKey({TbCode, CodeVar})) {
@@ -499,7 +526,7 @@ TInfosVariable TModuleInfosVariables::InfosVariableConventionnelle(int CodeVar, 
         if (!ds.FindKey({ParamConv, fonds, CodeVar}))
             return;
         infos.CRDS = ds.FieldByName(QStringLiteral("VC_CRDS"))->AsBoolean();
-        lireElements(ds, QStringLiteral("VC_"), infos);
+        lireElements(ds, kElementsVc, infos);
     };
     lire(*accord, QString());
     if (!TbCode.isEmpty())
@@ -552,36 +579,37 @@ private:
 // Lays a dossier row over the inherited value: within the row an amount wins over a grid and a
 // grid over a list of rubriques.
 void lireVariableDossier(TMemDataSet& ds, TInfosVariable& infos) {
-    auto champ = [&ds](const char* nom) { return ds.FieldByName(QString::fromLatin1(nom)); };
-    if (const QString nature = champ("VAR_NAT")->AsString().trimmed(); !nature.isEmpty())
+    auto champ = [&ds](const QString& nom) { return ds.FieldByName(nom); };
+    if (const QString nature = champ(u"VAR_NAT"_s)->AsString().trimmed(); !nature.isEmpty())
         infos.VarNat = nature.at(0);
-    if (const QString libelle = champ("VAR_LIB")->AsString();
+    if (const QString libelle = champ(u"VAR_LIB"_s)->AsString();
         !libelle.trimmed().isEmpty() || libelle == QStringLiteral(" "))
         infos.VarLib = libelle; // a one-blank label hides the inherited one
-    if (const QString memo = sansZeroFinal(champ("VAR_LIB_MEMO")->AsString()); !memo.isEmpty())
+    if (const QString memo = sansZeroFinal(champ(u"VAR_LIB_MEMO"_s)->AsString()); !memo.isEmpty())
         infos.VarLibMemo = memo;
-    infos.CRDS = champ("VAR_CRDS")->AsBoolean();
-    infos.TCPP = champ("VAR_TCPP")->AsBoolean();
-    infos.ForfaitSocial = champ("VAR_FORF_SOC")->AsBoolean();
-    infos.ForfaitSocial16 = champ("VAR_FORF_SOC_16")->AsBoolean();
-    infos.VarExcedentRetPrev = champ("VAR_EXCEDENT_RETPREV")->AsInteger();
-    infos.RegleDixieme = champ("VAR_REGLE_DIXIEME")->AsBoolean();
-    infos.RegleMaintien = champ("VAR_REGLE_MAINTIEN")->AsBoolean();
-    infos.VarDateRatDeb = champ("VAR_DATE_RAT_DEB")->AsDateTime();
-    infos.VarDateRatFin = champ("VAR_DATE_RAT_FIN")->AsDateTime();
-    infos.VarDateVersOrigine = champ("VAR_DATE_VERS_ORIGINE")->AsDateTime();
-    infos.VarCodePopulation = champ("VAR_CODE_POPULATION")->AsString();
-    infos.VarCodeOption = champ("VAR_CODE_OPTION")->AsString();
-    infos.VarTypeBase = champ("VAR_TYPE_BASE")->AsString();
-    infos.BaseCotis = champ("VAR_BASE_COTIS")->AsInteger();
-    infos.VarNbrJoursPss = champ("VAR_NBR_JOURS_PSS")->AsInteger();
-    infos.VarIdPas = champ("VAR_ID_PAS")->AsString();
+    infos.CRDS = champ(u"VAR_CRDS"_s)->AsBoolean();
+    infos.TCPP = champ(u"VAR_TCPP"_s)->AsBoolean();
+    infos.ForfaitSocial = champ(u"VAR_FORF_SOC"_s)->AsBoolean();
+    infos.ForfaitSocial16 = champ(u"VAR_FORF_SOC_16"_s)->AsBoolean();
+    infos.VarExcedentRetPrev = champ(u"VAR_EXCEDENT_RETPREV"_s)->AsInteger();
+    infos.RegleDixieme = champ(u"VAR_REGLE_DIXIEME"_s)->AsBoolean();
+    infos.RegleMaintien = champ(u"VAR_REGLE_MAINTIEN"_s)->AsBoolean();
+    infos.VarDateRatDeb = champ(u"VAR_DATE_RAT_DEB"_s)->AsDateTime();
+    infos.VarDateRatFin = champ(u"VAR_DATE_RAT_FIN"_s)->AsDateTime();
+    infos.VarDateVersOrigine = champ(u"VAR_DATE_VERS_ORIGINE"_s)->AsDateTime();
+    infos.VarCodePopulation = champ(u"VAR_CODE_POPULATION"_s)->AsString();
+    infos.VarCodeOption = champ(u"VAR_CODE_OPTION"_s)->AsString();
+    infos.VarTypeBase = champ(u"VAR_TYPE_BASE"_s)->AsString();
+    infos.BaseCotis = champ(u"VAR_BASE_COTIS"_s)->AsInteger();
+    infos.VarNbrJoursPss = champ(u"VAR_NBR_JOURS_PSS"_s)->AsInteger();
+    infos.VarIdPas = champ(u"VAR_ID_PAS"_s)->AsString();
 
-    static const char* const kListes[] = {"VAR_BASE_SAL_RUB_SELECT", "VAR_TX_SAL_RUB_SELECT"};
-    static const char* const kGrilles[] = {"GRI_BASE_SAL", "GRI_TX_SAL", "GRI_MT_SAL",
-                                           "GRI_BASE_PAT", "GRI_TX_PAT", "GRI_MT_PAT"};
-    static const char* const kMontants[] = {"VAR_BASE_SAL", "VAR_TX_SAL", "VAR_MT_SAL", "VAR_BASE_PAT", "VAR_TX_PAT",
-                                            "VAR_MT_PAT",   "VAR_ELT_7",  "VAR_ELT_8",  "VAR_ELT_9",   "VAR_ELT_10"};
+    static const QString kListes[] = {u"VAR_BASE_SAL_RUB_SELECT"_s, u"VAR_TX_SAL_RUB_SELECT"_s};
+    static const QString kGrilles[] = {u"GRI_BASE_SAL"_s, u"GRI_TX_SAL"_s, u"GRI_MT_SAL"_s,
+                                       u"GRI_BASE_PAT"_s, u"GRI_TX_PAT"_s, u"GRI_MT_PAT"_s};
+    static const QString kMontants[] = {u"VAR_BASE_SAL"_s, u"VAR_TX_SAL"_s, u"VAR_MT_SAL"_s, u"VAR_BASE_PAT"_s,
+                                        u"VAR_TX_PAT"_s,   u"VAR_MT_PAT"_s, u"VAR_ELT_7"_s,  u"VAR_ELT_8"_s,
+                                        u"VAR_ELT_9"_s,    u"VAR_ELT_10"_s};
     auto donne = [&](size_t k) {
         infos.Montants[k] = Monnaie();
         infos.ZeroNull[k] = true;
@@ -600,7 +628,7 @@ void lireVariableDossier(TMemDataSet& ds, TInfosVariable& infos) {
             donne(k);
         }
     for (size_t k = 0; k < std::size(kMontants); ++k)
-        if (TField* f = champ(kMontants[k]); !f->AsString().isEmpty()) {
+        if (TField* f = champ(kMontants[k]); valeurDonnee(f)) {
             infos.Montants[k] = f->AsCurrency();
             infos.ZeroNull[k] = false;
             if (k < infos.RubsTot.size())

@@ -13,6 +13,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/F_Attente.h"
+#include "foundation/U_CreerFiches.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "generateur/CachesRubriques.h"
@@ -259,9 +260,14 @@ struct Firme {
     }
 };
 
+// Made by the first benchmark that needs it, freed by main before the data modules and the
+// application object go.
+std::unique_ptr<Firme> g_firme;
+
 Firme& firme() {
-    static Firme f;
-    return f;
+    if (!g_firme)
+        g_firme = std::make_unique<Firme>();
+    return *g_firme;
 }
 
 void BM_InfosVariableActivite(benchmark::State& etat) {
@@ -304,5 +310,11 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The firm, then the data modules and the forms of the process-wide factory go while the
+    // data layer and the application object are still there.
+    g_firme.reset();
+    LibererDataModuleBDDPaie();
+    LibererDataModuleBDDCommun();
+    LibererFabriqueFiches();
     return 0;
 }
