@@ -1,14 +1,21 @@
 // The editor window: modes, printing with codes, closing rules, tools, files and the registry.
+#include "editions/F_DialoguesRTF.h"
 #include "editions/F_EditeurRTFEtendu.h"
+#include "editions/F_RTFSignets.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "tests/editions/editeur/FixtureEditeur.h"
 #include "tests/support/Dossiers.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QTextTable>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace test;
@@ -386,4 +393,67 @@ TEST(DataModuleRTF, FrancaisEtUnique) {
     ASSERT_TRUE(m);
     EXPECT_EQ(m, DataModuleRTF());
     EXPECT_EQ(m->Langue(), QStringLiteral("FR"));
+}
+
+namespace {
+
+// Answers the next modal dialog of type T once it shows: Reponse runs on it.
+template <class T> void RepondreModal(std::function<void(T*)> Reponse) {
+    auto* minuteur = new QTimer;
+    QObject::connect(minuteur, &QTimer::timeout, minuteur, [minuteur, Reponse] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            minuteur->stop();
+            minuteur->deleteLater();
+            Reponse(d);
+        }
+    });
+    minuteur->start(10);
+}
+
+} // namespace
+
+TEST_F(EditeurTest, ApercuSurUneCopie) {
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuSansFichier);
+    f.RichText()->setPlainText(QStringLiteral("Montant : [M]"));
+    const QString avant = f.TexteRTF();
+    int appels = 0;
+    f.SurCodeCommentaire = [&](QTextEdit*, int, const QString&) {
+        ++appels;
+        return QStringLiteral("7");
+    };
+    f.show();
+    int pages = 0;
+    RepondreModal<TFormApercuRTF>([&](TFormApercuRTF* d) {
+        pages = d->NombrePages();
+        d->reject();
+    });
+    f.Apercu();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(appels, 1);
+    EXPECT_EQ(f.TexteRTF(), avant);
+    EXPECT_TRUE(messages.Textes().isEmpty()); // no print question before a preview
+    f.close();
+}
+
+TEST_F(EditeurTest, LargeurDeColonneEnTwips) {
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuSansFichier);
+    QTextCursor c = f.RichText()->textCursor();
+    QTextTable* t = c.insertTable(2, 3);
+    f.RichText()->setTextCursor(t->cellAt(1, 1).firstCursorPosition());
+    f.show();
+    RepondreModal<TFormRTFSelectionValeur>([](TFormRTFSelectionValeur* d) {
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("LabelValeur"))->text(), QStringLiteral("Largeur de colonne"));
+        d->EditValeur()->setText(QStringLiteral("1500"));
+        d->accept();
+    });
+    f.LargeurColonne();
+    const auto largeurs = t->format().columnWidthConstraints();
+    ASSERT_EQ(largeurs.size(), 3);
+    EXPECT_EQ(largeurs[1].type(), QTextLength::FixedLength);
+    EXPECT_DOUBLE_EQ(largeurs[1].rawValue(), 100.0);
+    EXPECT_EQ(largeurs[0].type(), QTextLength::VariableLength);
+    f.SetTexteRTF(f.TexteOrigine);
+    f.close();
 }
