@@ -187,6 +187,8 @@ TFormEditeurRTFEtendu::TFormEditeurRTFEtendu(QWidget* Owner) : TFicheBDD(Owner) 
     richText_->setObjectName(QStringLiteral("RichText"));
     richText_->setAcceptRichText(true);
     richText_->setContextMenuPolicy(Qt::CustomContextMenu);
+    regle_ = new TRegleRTF(richText_, this);
+    disposition->addWidget(regle_);
     disposition->addWidget(richText_, 1);
     statut_ = new QStatusBar(this);
     statut_->setObjectName(QStringLiteral("StatusBar"));

@@ -254,6 +254,7 @@ private:
     QToolBar* barre1_ = nullptr;
     QToolBar* barre2_ = nullptr;
     QStatusBar* statut_ = nullptr;
+    QWidget* regle_ = nullptr;
     QComboBox* comboZoom_ = nullptr;
     QComboBox* comboPolice_ = nullptr;
     QComboBox* comboTaille_ = nullptr;

@@ -385,6 +385,9 @@ TEST_F(EditeurTest, ZoomBorne) {
     EXPECT_EQ(f.findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage(), QStringLiteral("Zoom = 150%"));
     f.SetZoom(1001);
     EXPECT_EQ(f.Zoom(), 100);
+    QWidget* regle = f.findChild<QWidget*>(QStringLiteral("Regle"));
+    ASSERT_TRUE(regle);
+    EXPECT_FALSE(regle->grab().isNull()); // paints
     f.close();
 }
 
