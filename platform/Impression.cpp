@@ -13,6 +13,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextFrame>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 #include <cmath>
@@ -263,7 +264,7 @@ TWPPrinterWrapper* DefinirWrapperImpression(TWPPrinterWrapper* Wrapper) {
     return precedent;
 }
 
-void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper) {
+void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper, const QMarginsF& MargesMm) {
     Wrapper.BeginDoc();
     QPainter* canevas = Wrapper.GetCanvas();
     if (!canevas) {
@@ -273,6 +274,15 @@ void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrappe
     // The text laid out for the device's resolution on pages of the wrapper's size.
     std::unique_ptr<QTextDocument> copie(Document.clone());
     copie->documentLayout()->setPaintDevice(canevas->device());
+    if (!MargesMm.isNull()) {
+        const qreal x = canevas->device()->logicalDpiX() / 25.4, y = canevas->device()->logicalDpiY() / 25.4;
+        QTextFrameFormat cadre = copie->rootFrame()->frameFormat();
+        cadre.setLeftMargin(MargesMm.left() * x);
+        cadre.setRightMargin(MargesMm.right() * x);
+        cadre.setTopMargin(MargesMm.top() * y);
+        cadre.setBottomMargin(MargesMm.bottom() * y);
+        copie->rootFrame()->setFrameFormat(cadre);
+    }
     const QSizeF page(Wrapper.PageWidth(), Wrapper.PageHeight());
     copie->setPageSize(page);
     const int pages = std::max(1, copie->pageCount());

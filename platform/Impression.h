@@ -2,6 +2,7 @@
 // reached through CUPS, or any other device a test puts in its place), the platform's printer
 // object with the process's current one, and the printer wrapper through which rich text prints.
 #pragma once
+#include <QtCore/QMargins>
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -173,5 +174,7 @@ TWPPrinterWrapper& WrapperImpression();
 TWPPrinterWrapper* DefinirWrapperImpression(TWPPrinterWrapper* Wrapper);
 
 // Prints a rich text through a wrapper: BeginDoc, the text laid out on the wrapper's page and
-// drawn page by page (NewPage between two pages), EndDoc. Nothing else opens a job.
-void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper);
+// drawn page by page (NewPage between two pages), EndDoc. Nothing else opens a job. Margins in
+// millimetres, when given, are kept inside the wrapper's page.
+void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper,
+                        const QMarginsF& MargesMm = QMarginsF());

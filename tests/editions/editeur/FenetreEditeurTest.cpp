@@ -1,0 +1,462 @@
+// The editor window: modes, printing with codes, closing rules, tools, files and the registry.
+#include "editions/F_DialoguesRTF.h"
+#include "editions/F_EditeurRTFEtendu.h"
+#include "editions/F_RTFSignets.h"
+#include "foundation/U_Registre.h"
+#include "foundation/U_UtilsDiversFichiers.h"
+#include "tests/editions/editeur/FixtureEditeur.h"
+#include "tests/support/Dossiers.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QTextTable>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QToolBar>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+const QString QuestionTaille = QStringLiteral(
+    "Le texte saisi dépasse la taille maximale autorisée !\r\nImpossible d'enregistrer les données.\r\n\r\nVoulez-vous "
+    "fermer la fenêtre sans enregistrer ?");
+const QString QuestionEnregistrement = QStringLiteral("Voulez-vous enregistrer les modifications ?");
+
+QStringList ActionsVisibles(const QList<QAction*>& actions) {
+    QStringList r;
+    for (QAction* a : actions)
+        if (a->isVisible() && !a->isSeparator())
+            r.append(a->text());
+    return r;
+}
+
+// A text whose RTF is exactly Taille characters long, in lines of 100 characters (each 'b' added
+// to a line adds one character to the RTF).
+void TexteDeTailleRTF(TFormEditeurRTFEtendu& f, int Taille) {
+    auto taille = [&](int lignes, int plus) {
+        QString texte;
+        for (int i = 0; i < lignes; ++i)
+            texte += QString(99, u'a') + (i < plus ? QStringLiteral("b\n") : QStringLiteral("\n"));
+        f.SetTexteRTF(texte);
+        return int(f.TexteRTF().size());
+    };
+    const int cent = taille(100, 0), parLigne = (taille(200, 0) - cent) / 100;
+    const int lignes = 100 + (Taille - cent) / parLigne;
+    const int manque = Taille - taille(lignes, 0);
+    ASSERT_GE(manque, 0);
+    ASSERT_LT(manque, lignes);
+    ASSERT_EQ(taille(lignes, manque), Taille);
+}
+
+class OutilTest : public TOutilsEditeurRTF {
+public:
+    OutilTest(const QString& libelle, bool persistant, bool& libere, int& executions)
+        : libere_(libere), executions_(executions) {
+        SetLibelle(libelle);
+        SetPersistant(persistant);
+    }
+    ~OutilTest() override { libere_ = true; }
+    void Executer(TFormEditeurRTFEtendu* Sender) override {
+        ++executions_;
+        fenetre = Sender;
+    }
+    TFormEditeurRTFEtendu* fenetre = nullptr;
+
+private:
+    bool& libere_;
+    int& executions_;
+};
+
+class EditeurTest : public ::testing::Test {
+protected:
+    TInterceptionMessages messages;
+    DossierTemporaire dossier;
+};
+
+} // namespace
+
+TEST_F(EditeurTest, ModesMenusEtSaisie) {
+    const struct {
+        TModeUtilisation mode;
+        bool nouveau, ouvrir, enregistrer, enregistrerSous, saisie;
+        const char* titre;
+    } cas[] = {
+        {tmuVisuSeul, false, false, false, false, false, "Editeur de texte formaté Document non modifiable."},
+        {tmuSansFichier, false, false, false, false, true, "Editeur de texte formaté "},
+        {tmuUnFichier, false, false, true, false, true, "Editeur de texte formaté "},
+        {tmuPlusieurFichier, true, true, true, true, true, "Editeur de texte formaté "},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(int(c.mode));
+        TFormEditeurRTFEtendu f;
+        f.SetModeUtilisation(c.mode);
+        f.SetTexteRTF(QStringLiteral("texte"));
+        f.show();
+        EXPECT_EQ(f.windowTitle(), QString::fromUtf8(c.titre));
+        EXPECT_EQ(f.Action(QStringLiteral("ActionNouveau"))->isVisible(), c.nouveau);
+        EXPECT_EQ(f.Action(QStringLiteral("ActionOuvrir"))->isVisible(), c.ouvrir);
+        EXPECT_EQ(f.Action(QStringLiteral("ActionEnregistrer"))->isVisible(), c.enregistrer);
+        EXPECT_EQ(f.Action(QStringLiteral("ActionEnregistrerSous"))->isVisible(), c.enregistrerSous);
+        EXPECT_EQ(f.BarreOutils1()->actions().contains(f.Action(QStringLiteral("ActionEnregistrer"))), c.enregistrer);
+        EXPECT_EQ(f.BarreOutils2()->isVisibleTo(&f), c.mode != tmuVisuSeul);
+        Taper(f.RichText(), QStringLiteral("xyz"));
+        EXPECT_EQ(f.RichText()->toPlainText().contains(QStringLiteral("xyz")), c.saisie);
+        if (c.mode == tmuVisuSeul) {
+            EXPECT_EQ(ActionsVisibles(f.findChild<QMenuBar*>(QStringLiteral("MainMenu"))->actions()),
+                      Liste({"&Fichier"}));
+            EXPECT_EQ(ActionsVisibles(f.findChild<QMenu*>(QStringLiteral("MenuFichier"))->actions()),
+                      Liste({"&Imprimer...", "&Aperçu avant impression", "&Quitter"}));
+            f.GererMenu();
+            EXPECT_EQ(ActionsVisibles(f.PopupMenu()->actions()), Liste({"&Copier"}));
+            EXPECT_TRUE(f.RichText()->isReadOnly());
+        }
+        f.SetTexteRTF(f.TexteOrigine);
+        f.close();
+        EXPECT_FALSE(f.isVisible());
+    }
+    EXPECT_TRUE(messages.Textes().isEmpty());
+}
+
+TEST_F(EditeurTest, ImpressionRemplaceLesCodesSansToucherLeDocument) {
+    WrapperEnregistreur imprimante;
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuSansFichier);
+    f.RichText()->setPlainText(QStringLiteral("Total : [TOTAL] euros"));
+    QTextCursor c = f.RichText()->textCursor();
+    c.movePosition(QTextCursor::End);
+    CreerSignet(c, QStringLiteral("FIN"), true);
+    f.SetAfficherSignets(true);
+    const QString avant = f.TexteRTF();
+    QStringList codes;
+    f.SurCodeCommentaire = [&](QTextEdit*, int, const QString& code) {
+        codes.append(code);
+        return QStringLiteral("[42]");
+    };
+
+    messages.AjouterReponse(mrCancel);
+    f.Imprimer();
+    EXPECT_EQ(imprimante.travaux, 0);
+    EXPECT_EQ(messages.Textes(), Liste({"Etes-vous sûr de vouloir imprimer ?"}));
+
+    f.Imprimer();
+    EXPECT_EQ(imprimante.travaux, 1);
+    EXPECT_EQ(codes, Liste({"TOTAL"}));
+    const QString imprime = imprimante.Texte();
+    EXPECT_TRUE(imprime.contains(QStringLiteral("42"))) << imprime.toStdString();
+    EXPECT_FALSE(imprime.contains(QStringLiteral("TOTAL"))) << imprime.toStdString();
+    EXPECT_FALSE(imprime.contains(u'['));
+    EXPECT_FALSE(imprime.contains(QStringLiteral("FIN"))) << "bookmark texts do not print";
+    EXPECT_EQ(imprimante.titre, f.windowTitle());
+    // the document keeps its codes and its shown bookmark
+    EXPECT_EQ(f.TexteRTF(), avant);
+    EXPECT_TRUE(TexteVisible(*f.RichText()->document()).contains(QStringLiteral("[TOTAL]")));
+    EXPECT_TRUE(TexteVisible(*f.RichText()->document()).contains(QStringLiteral("FIN")));
+}
+
+TEST_F(EditeurTest, TailleLimiteALaFermeture) {
+    const struct {
+        int taille;
+        bool question;
+    } cas[] = {{1000000, false}, {1000001, true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.taille);
+        messages.Vider();
+        TFormEditeurRTFEtendu f;
+        f.SetModeUtilisation(tmuSansFichier);
+        int fermetures = 0;
+        f.SurFermetureFenetre = [&](QObject* s) {
+            EXPECT_EQ(s, &f);
+            ++fermetures;
+        };
+        TexteDeTailleRTF(f, c.taille);
+        f.show();
+        if (c.question) {
+            messages.AjouterReponse(mrNo);
+            f.close();
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(messages.Textes(), QStringList{QuestionTaille});
+            messages.AjouterReponse(mrYes);
+        }
+        f.close();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.TexteRTFCorrecte(), !c.question);
+        EXPECT_EQ(fermetures, c.question ? 0 : 1);
+        EXPECT_EQ(messages.Textes().size(), c.question ? 2 : 0);
+    }
+}
+
+TEST_F(EditeurTest, OutilsUneFoisEtPersistants) {
+    bool libere1 = false, libere2 = false;
+    int executions = 0;
+    auto* ephemere = new OutilTest(QStringLiteral("Outil 1"), false, libere1, executions);
+    auto* persistant = new OutilTest(QStringLiteral("Outil 2"), true, libere2, executions);
+    {
+        TFormEditeurRTFEtendu f;
+        f.SetModeUtilisation(tmuSansFichier);
+        f.show();
+        EXPECT_FALSE(f.MenuOutils()->menuAction()->isVisible()); // no tool yet
+        f.close();
+        f.AjouterOutil(ephemere);
+        f.AjouterOutil(ephemere);
+        f.AjouterOutil(persistant);
+        ASSERT_EQ(f.MenuOutils()->actions().size(), 2);
+        EXPECT_EQ(f.MenuOutils()->actions()[0]->text(), QStringLiteral("Outil 1"));
+        f.show();
+        EXPECT_TRUE(f.MenuOutils()->menuAction()->isVisible());
+        f.MenuOutils()->actions()[0]->trigger();
+        EXPECT_EQ(executions, 1);
+        EXPECT_EQ(ephemere->fenetre, &f);
+        f.close();
+        EXPECT_TRUE(libere1);
+        EXPECT_FALSE(libere2);
+        ASSERT_EQ(f.MenuOutils()->actions().size(), 1);
+        EXPECT_EQ(static_cast<TMenuItemEditeurRTF*>(f.MenuOutils()->actions()[0])->Outil(), persistant);
+    }
+    EXPECT_TRUE(libere2); // freed with the window
+}
+
+TEST_F(EditeurTest, SupprimerOutil) {
+    bool l1 = false, l2 = false;
+    int n = 0;
+    TFormEditeurRTFEtendu f;
+    auto* o1 = new OutilTest(QStringLiteral("A"), true, l1, n);
+    f.AjouterOutil(o1);
+    f.AjouterOutil(new OutilTest(QStringLiteral("B"), true, l2, n));
+    f.SupprimerOutil(o1);
+    EXPECT_TRUE(l1);
+    EXPECT_FALSE(l2);
+    f.SupprimerOutil(nullptr);
+    EXPECT_TRUE(l2);
+    EXPECT_TRUE(f.MenuOutils()->actions().isEmpty());
+}
+
+TEST_F(EditeurTest, EnregistrerPuisOuvrirRendLeMemeTexte) {
+    const QString fichier = dossier.fichier(QStringLiteral("note.rtf"));
+    QString rtf;
+    {
+        TFormEditeurRTFEtendu f;
+        f.SetModeUtilisation(tmuPlusieurFichier);
+        QTextEdit* e = f.RichText();
+        QTextCursor c = e->textCursor();
+        QTextCharFormat gras;
+        gras.setFontWeight(QFont::Bold);
+        c.insertText(QStringLiteral("Élément "), gras);
+        c.insertText(QStringLiteral("ordinaire €"), QTextCharFormat());
+        CreerSignet(c, QStringLiteral("SIG"), false);
+        e->setTextCursor(c);
+        auto requete = RequeteComptes();
+        InsererTableauRequete(e, requete.get(), true);
+        ASSERT_TRUE(f.Enregistrer(fichier));
+        EXPECT_EQ(f.windowTitle(), QStringLiteral("Editeur de texte formaté ") + fichier);
+        rtf = f.TexteRTF();
+    }
+    EXPECT_EQ(lireFichier(fichier), rtf.toLatin1());
+    TFormEditeurRTFEtendu g;
+    g.SetModeUtilisation(tmuPlusieurFichier);
+    g.SetDocument(fichier);
+    EXPECT_EQ(g.Document(), fichier);
+    EXPECT_EQ(g.TexteRTF(), rtf);
+    EXPECT_EQ(g.DernierFichier(), fichier);
+    EXPECT_EQ(g.RichText()->textCursor().position(), 0);
+    EXPECT_EQ(ListeSignets(*g.RichText()->document()), Liste({"SIG"}));
+    // written again, the file is unchanged
+    ASSERT_TRUE(g.Enregistrer(fichier));
+    EXPECT_EQ(lireFichier(fichier), rtf.toLatin1());
+    EXPECT_TRUE(messages.Textes().isEmpty());
+
+    EXPECT_THROW(g.OuvrirFichier(dossier.fichier(QStringLiteral("absent.rtf"))), EInOutError);
+}
+
+TEST_F(EditeurTest, QuestionEnregistrementALaFermeture) {
+    const QByteArray depart("{\\rtf1\\ansi d\\'e9part\\par}");
+    const QString fichier = dossier.fichier(QStringLiteral("un.rtf"));
+    // unchanged: no question; changed and answered Yes: saved; changed and answered No: kept
+    const struct {
+        bool modifier;
+        int reponse;
+        bool enregistre;
+    } cas[] = {{false, mrNone, false}, {true, mrYes, true}, {true, mrNo, false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.reponse);
+        messages.Vider();
+        dossier.ecrire(QStringLiteral("un.rtf"), depart);
+        const QByteArray avant = lireFichier(fichier);
+        TFormEditeurRTFEtendu f;
+        f.SetModeUtilisation(tmuUnFichier);
+        f.OuvrirFichier(fichier);
+        EXPECT_EQ(f.RichText()->toPlainText(), QStringLiteral("départ"));
+        f.show();
+        if (c.modifier)
+            f.RichText()->insertPlainText(QStringLiteral("ajout "));
+        if (c.reponse != mrNone)
+            messages.AjouterReponse(c.reponse);
+        f.close();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(messages.Textes(), c.modifier ? QStringList{QuestionEnregistrement} : QStringList());
+        EXPECT_EQ(lireFichier(fichier) != avant, c.enregistre);
+        if (c.enregistre)
+            EXPECT_TRUE(TexteDeRTF(lireFichier(fichier)).startsWith(QStringLiteral("ajout départ")));
+    }
+}
+
+TEST_F(EditeurTest, TexteSansFichierJamaisEnregistre) {
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuSansFichier);
+    f.show();
+    f.RichText()->insertPlainText(QStringLiteral("modifié"));
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(messages.Textes().isEmpty());
+}
+
+TEST_F(EditeurTest, FichiersRecentsDuRegistre) {
+    const QString cle = QStringLiteral("Software\\TILGO-DREMU\\JOXTexte\\FichierRecent");
+    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("Fichier1"), QStringLiteral("/notes/a.rtf")));
+    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("Fichier3"), QStringLiteral("/notes/c.rtf")));
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuPlusieurFichier);
+    f.show();
+    EXPECT_EQ(f.TabFichier[0], QStringLiteral("/notes/a.rtf"));
+    EXPECT_TRUE(f.TabFichier[1].isEmpty());
+    EXPECT_EQ(f.TabFichier[2], QStringLiteral("/notes/c.rtf"));
+    EXPECT_TRUE(f.TabFichier[3].isEmpty());
+    EXPECT_TRUE(f.Action(QStringLiteral("ActionFichierRecent1"))->isVisible());
+    EXPECT_FALSE(f.Action(QStringLiteral("ActionFichierRecent2"))->isVisible());
+    f.close();
+}
+
+TEST_F(EditeurTest, CommandesDeTableauEtDeSignet) {
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuSansFichier);
+    QTextEdit* e = f.RichText();
+    e->setPlainText(QStringLiteral("été au texte"));
+    QTextCursor c = e->textCursor();
+    c.movePosition(QTextCursor::End);
+    c.insertTable(2, 2);
+    f.show();
+
+    struct Etat {
+        bool dansTableau, selection;
+    };
+    for (const Etat etat : {Etat{false, false}, Etat{true, false}, Etat{false, true}}) {
+        QTextCursor p(e->document());
+        if (etat.dansTableau)
+            p.movePosition(QTextCursor::End), p.movePosition(QTextCursor::PreviousBlock);
+        if (etat.selection)
+            p = e->document()->find(QStringLiteral("été"));
+        e->setTextCursor(p);
+        f.GererMenu();
+        EXPECT_EQ(f.Action(QStringLiteral("ActionInsererLigne"))->isEnabled(), etat.dansTableau);
+        EXPECT_EQ(f.Action(QStringLiteral("PopupInsererLigne"))->isVisible(), etat.dansTableau);
+        EXPECT_EQ(f.Action(QStringLiteral("ActionCreerSignet"))->isEnabled(), etat.selection);
+        EXPECT_EQ(f.Action(QStringLiteral("PopupCreerSignet"))->isVisible(), etat.selection);
+        EXPECT_EQ(f.Action(QStringLiteral("ActionCopier"))->isEnabled(), etat.selection);
+    }
+    // "&Créer le signet" on the selection
+    f.Action(QStringLiteral("ActionCreerSignet"))->trigger();
+    EXPECT_EQ(ListeSignets(*e->document()), Liste({"ETE"}));
+    EXPECT_EQ(TexteVisible(*e->document()).left(12), QStringLiteral("été au texte"));
+    f.Action(QStringLiteral("ActionAfficherSignets"))->trigger();
+    EXPECT_TRUE(f.AfficherSignets());
+    EXPECT_TRUE(TexteVisible(*e->document()).startsWith(QStringLiteral(" ETE été")));
+
+    // splitting the table from its second row
+    QTextCursor dans(e->document());
+    dans.movePosition(QTextCursor::End);
+    dans.movePosition(QTextCursor::PreviousBlock);
+    ASSERT_TRUE(dans.currentTable());
+    e->setTextCursor(dans);
+    f.FractionnerTableauCourant();
+    EXPECT_FALSE(e->textCursor().currentTable());
+    f.SetTexteRTF(f.TexteOrigine);
+    f.close();
+}
+
+TEST_F(EditeurTest, ZoomBorne) {
+    TFormEditeurRTFEtendu f;
+    f.show();
+    f.SetZoom(150);
+    EXPECT_EQ(f.Zoom(), 150);
+    EXPECT_EQ(f.findChild<QStatusBar*>(QStringLiteral("StatusBar"))->currentMessage(), QStringLiteral("Zoom = 150%"));
+    f.SetZoom(1001);
+    EXPECT_EQ(f.Zoom(), 100);
+    QWidget* regle = f.findChild<QWidget*>(QStringLiteral("Regle"));
+    ASSERT_TRUE(regle);
+    EXPECT_FALSE(regle->grab().isNull()); // paints
+    f.close();
+}
+
+TEST(DataModuleRTF, FrancaisEtUnique) {
+    TDataModuleRTF* m = DataModuleRTF();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m, DataModuleRTF());
+    EXPECT_EQ(m->Langue(), QStringLiteral("FR"));
+}
+
+namespace {
+
+// Answers the next modal dialog of type T once it shows: Reponse runs on it.
+template <class T> void RepondreModal(std::function<void(T*)> Reponse) {
+    auto* minuteur = new QTimer;
+    QObject::connect(minuteur, &QTimer::timeout, minuteur, [minuteur, Reponse] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            minuteur->stop();
+            minuteur->deleteLater();
+            Reponse(d);
+        }
+    });
+    minuteur->start(10);
+}
+
+} // namespace
+
+TEST_F(EditeurTest, ApercuSurUneCopie) {
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuSansFichier);
+    f.RichText()->setPlainText(QStringLiteral("Montant : [M]"));
+    const QString avant = f.TexteRTF();
+    int appels = 0;
+    f.SurCodeCommentaire = [&](QTextEdit*, int, const QString&) {
+        ++appels;
+        return QStringLiteral("7");
+    };
+    f.show();
+    int pages = 0;
+    RepondreModal<TFormApercuRTF>([&](TFormApercuRTF* d) {
+        pages = d->NombrePages();
+        d->reject();
+    });
+    f.Apercu();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(appels, 1);
+    EXPECT_EQ(f.TexteRTF(), avant);
+    EXPECT_TRUE(messages.Textes().isEmpty()); // no print question before a preview
+    f.close();
+}
+
+TEST_F(EditeurTest, LargeurDeColonneEnTwips) {
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuSansFichier);
+    QTextCursor c = f.RichText()->textCursor();
+    QTextTable* t = c.insertTable(2, 3);
+    f.RichText()->setTextCursor(t->cellAt(1, 1).firstCursorPosition());
+    f.show();
+    RepondreModal<TFormRTFSelectionValeur>([](TFormRTFSelectionValeur* d) {
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("LabelValeur"))->text(), QStringLiteral("Largeur de colonne"));
+        d->EditValeur()->setText(QStringLiteral("1500"));
+        d->accept();
+    });
+    f.LargeurColonne();
+    const auto largeurs = t->format().columnWidthConstraints();
+    ASSERT_EQ(largeurs.size(), 3);
+    EXPECT_EQ(largeurs[1].type(), QTextLength::FixedLength);
+    EXPECT_DOUBLE_EQ(largeurs[1].rawValue(), 100.0);
+    EXPECT_EQ(largeurs[0].type(), QTextLength::VariableLength);
+    f.SetTexteRTF(f.TexteOrigine);
+    f.close();
+}
