@@ -17,6 +17,7 @@
 #include "upgrade/paie/U_EtapesCaisses.h"
 #include "upgrade/paie/U_EtapesConventions.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
+#include "upgrade/paie/U_EtapesFichesParametres.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/paie/U_EtapesVariables.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
@@ -297,6 +298,13 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajSupprFicZuv"), fabrique<TMajSupprFicZuv>()},
         {QStringLiteral("TMajMirf"), fabrique<TMajMirf>()},
         {QStringLiteral("TMajMirfMySQL"), fabrique<TMajMirfMySQL>()},
+        // Payroll periods and months (paie/): parameter-sheet dates and base types, the 2017
+        // flat-rate tax rate, the CICE details.
+        {QStringLiteral("TMajDateGestionCaisses"), fabrique<TMajDateGestionCaisses>()},
+        {QStringLiteral("TMajDatesContratsOC"), fabrique<TMajDatesContratsOC>()},
+        {QStringLiteral("TMajTypeBase"), fabrique<TMajTypeBase>()},
+        {QStringLiteral("TMajReintegrationExeFP"), fabrique<TMajReintegrationExeFP>()},
+        {QStringLiteral("TMajCICE2018"), fabrique<TMajCICE2018>()},
         // Payroll declarations (paie/): members, ties to the firm's record, code conversions.
         {QStringLiteral("TMajDadsCode"), fabrique<TMajDadsCode>()},
         {QStringLiteral("TMajDADSCodeC_PAIE"), fabrique<TMajDADSCodeC_PAIE>()},
