@@ -16,6 +16,7 @@
 #include "upgrade/reference/U_EtapesRevision.h"
 #include "upgrade/paie/U_EtapesCaisses.h"
 #include "upgrade/paie/U_EtapesConventions.h"
+#include "upgrade/paie/U_EtapesBulletins.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
 #include "upgrade/paie/U_EtapesFichesParametres.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
@@ -305,6 +306,10 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajTypeBase"), fabrique<TMajTypeBase>()},
         {QStringLiteral("TMajReintegrationExeFP"), fabrique<TMajReintegrationExeFP>()},
         {QStringLiteral("TMajCICE2018"), fabrique<TMajCICE2018>()},
+        // Payslip lines (paie/): the 2019 splits and the COVID exemptions.
+        {QStringLiteral("TMajSeparationLBVaresk2019"), fabrique<TMajSeparationLBVaresk2019>()},
+        {QStringLiteral("TMajExoCovidEff2020"), fabrique<TMajExoCovidEff2020>()},
+        {QStringLiteral("TMajPerExoCovid2021"), fabrique<TMajPerExoCovid2021>()},
         // Payroll declarations (paie/): members, ties to the firm's record, code conversions.
         {QStringLiteral("TMajDadsCode"), fabrique<TMajDadsCode>()},
         {QStringLiteral("TMajDADSCodeC_PAIE"), fabrique<TMajDADSCodeC_PAIE>()},
