@@ -507,6 +507,16 @@ std::vector<TFamilleBase> familles() {
               "LB_CODE"},
              {"JOUR_FERIE", "JF_ANNEE:INTEGER JF_MOIS:SMALLINT JF_JOUR:SMALLINT JF_LIBELLE:VARCHAR:64 JF_ACTIF:BOOLEAN",
               "JF_ANNEE;JF_MOIS;JF_JOUR"},
+             // Parameter sheets: activities, items and the evolutions of an item's settings.
+             {"FICHE_PARAM", "FP_ID:INTEGER", "FP_ID"},
+             {"FICHE_PARAM_ACTIVITE", "FP_ID:INTEGER ACT_CODE:INTEGER", "FP_ID;ACT_CODE"},
+             {"FICHE_PARAM_RUBRIQUE",
+              "FPR_ID:INTEGER FP_ID:INTEGER FPR_RUB_CODE:INTEGER FPR_TYPE_BASE:VARCHAR:2 FPR_EXCEDENT_RETPREV:INTEGER", "FPR_ID"},
+             {"FICHE_PARAM_EVO",
+              "FPE_ID:AUTOINC FPR_ID:INTEGER FPE_PERIODE_DEBUT:SMALLINT FPE_PERIODE_FIN:SMALLINT FPE_DATE_DEBUT:DATETIME "
+              "FPE_DATE_FIN:DATETIME FPE_TAUX_FORF_SOC:FLOAT",
+              "FPE_ID"},
+             {"CICE_DETAIL", "CD_ID:AUTOINC CD_MILLESIME:INTEGER CD_PERIODE:SMALLINT", "CD_ID"},
          }},
         // The central database's two tables the verification reads (a MariaDB schema).
         {"YAV_CLIENT",

@@ -82,27 +82,32 @@ TZuvDataBase& BaseDeDonneesMillesime(int Annee, bool AnneeSuivante) {
 
 // ---- Periods
 
-void MoisAnneePeriodePaie(int Periode, int Millesime, int& Mois, int& Annee) {
+namespace {
+// The shift of the dossier open in the payroll data module.
+bool PaieOuverteDecalee() {
     TZuvTable* p = DataModuleBDDPaie().TablePARAMETRE();
-    const bool decalee =
-        p->Active() && !p->IsEmpty() && p->FieldByName(QStringLiteral("PAR_PAIE_DECAL"))->AsBoolean();
-    if (decalee && Periode == 1) {
-        Mois = 12;
-        Annee = Millesime - 1;
-    } else {
-        Mois = decalee ? Periode - 1 : Periode;
-        Annee = Millesime;
-    }
+    return p->Active() && !p->IsEmpty() && p->FieldByName(QStringLiteral("PAR_PAIE_DECAL"))->AsBoolean();
+}
+} // namespace
+
+void MoisAnneePeriodePaie(int Periode, int Millesime, int& Mois, int& Annee) {
+    MoisAnneePeriode(Periode, Millesime, PaieOuverteDecalee(), Mois, Annee);
 }
 
 TPeriode BornesPeriodeMillesime(int Periode, int Millesime) {
-    int mois = 0, annee = 0;
-    MoisAnneePeriodePaie(Periode, Millesime, mois, annee);
-    return BornesMoisPaie(Periode, mois, annee);
+    return BornesPeriode(Periode, Millesime, PaieOuverteDecalee());
 }
 
 TPeriode BornesPeriodePaie(int Periode) {
     return BornesPeriodeMillesime(Periode, MillesimePaieEnCours());
+}
+
+int DernierePeriodeAvancement(const QString& Avancement) {
+    // Positions past the end of a short text are months not done.
+    for (int p = std::min<int>(12, int(Avancement.size())); p >= 1; --p)
+        if (Avancement.at(p - 1) == u'F' || Avancement.at(p - 1) == u'V')
+            return p;
+    return 0;
 }
 
 int DernierePeriodeValidee(const QString& EtaCode) {
@@ -111,12 +116,7 @@ int DernierePeriodeValidee(const QString& EtaCode) {
                                       .arg(LitteralTexteJet(EtaCode)));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Etablissement \"%1\" non trouvé !").arg(EtaCode));
-    const QString avancement = q->FieldByName(QStringLiteral("ETA_AVANC"))->AsString();
-    // Positions past the end of a short text are months not done.
-    for (int p = std::min<int>(12, int(avancement.size())); p >= 1; --p)
-        if (avancement.at(p - 1) == u'F' || avancement.at(p - 1) == u'V')
-            return p;
-    return 0;
+    return DernierePeriodeAvancement(q->FieldByName(QStringLiteral("ETA_AVANC"))->AsString());
 }
 
 int PeriodeSuivanteEtablissement(const QString& EtaCode) {

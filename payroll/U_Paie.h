@@ -47,8 +47,10 @@ void MoisAnneePeriodePaie(int Periode, int Millesime, int& Mois, int& Annee);
 // First and last day of a period; a period that gives no month raises EGestion.
 TPeriode BornesPeriodeMillesime(int Periode, int Millesime);
 TPeriode BornesPeriodePaie(int Periode);
-// Last period marked done ("F" or "V") in the establishment's ETA_AVANC (positions past its end
-// read as not done); 0 when none. EGestion when the establishment does not exist.
+// Last period marked done ("F" or "V") in a progress text ETA_AVANC, one letter per month
+// (positions past its end read as not done); 0 when none.
+int DernierePeriodeAvancement(const QString& Avancement);
+// The same for the establishment of the open dossier; EGestion when it does not exist.
 int DernierePeriodeValidee(const QString& EtaCode);
 // The period after it; 0 when every month is done.
 int PeriodeSuivanteEtablissement(const QString& EtaCode);

@@ -74,6 +74,28 @@ TPeriode BornesMoisPaie(int Periode, int Mois, int Annee) {
     return {DateEnJour(debut), DateEnJour(QDate(Annee, Mois, debut.daysInMonth()))};
 }
 
+void MoisAnneePeriode(int Periode, int Millesime, bool Decale, int& Mois, int& Annee) {
+    if (Decale && Periode == 1) {
+        Mois = 12;
+        Annee = Millesime - 1;
+    } else {
+        Mois = Decale ? Periode - 1 : Periode;
+        Annee = Millesime;
+    }
+}
+
+TPeriode BornesPeriode(int Periode, int Millesime, bool Decale) {
+    int mois = 0, annee = 0;
+    MoisAnneePeriode(Periode, Millesime, Decale, mois, annee);
+    return BornesMoisPaie(Periode, mois, annee);
+}
+
+int PeriodeDuMois(int Mois, bool Decale) {
+    if (!Decale)
+        return Mois;
+    return Mois == 12 ? 1 : Mois + 1;
+}
+
 int TPeriodesDePaie::MillesimeEnCours() {
     return source().PaieOuverte() ? source().Millesime() : 0;
 }
@@ -206,16 +228,7 @@ TPeriode TPeriodesDePaie::AnneeSociale(int, int Millesime) {
 }
 
 void TPeriodesDePaie::PeriodeMillesimeToMoisAnnee(int Periode, int Millesime, int& Mois, int& Annee) {
-    if (!PaieDecalee(Millesime)) {
-        Mois = Periode;
-        Annee = Millesime;
-    } else if (Periode == 1) {
-        Mois = 12;
-        Annee = Millesime - 1;
-    } else {
-        Mois = Periode - 1;
-        Annee = Millesime;
-    }
+    MoisAnneePeriode(Periode, Millesime, PaieDecalee(Millesime), Mois, Annee);
 }
 
 void TPeriodesDePaie::PeriodeMillesimeToMoisAnnee(int Periode, int& Mois, int& Annee) {
@@ -223,16 +236,12 @@ void TPeriodesDePaie::PeriodeMillesimeToMoisAnnee(int Periode, int& Mois, int& A
 }
 
 TPeriode TPeriodesDePaie::PeriodeToBornes(int Periode, int Millesime) {
-    int mois = 0, annee = 0;
-    PeriodeMillesimeToMoisAnnee(Periode, millesimeOuEnCours(Millesime), mois, annee);
-    return BornesMoisPaie(Periode, mois, annee);
+    const int V = millesimeOuEnCours(Millesime);
+    return BornesPeriode(Periode, V, PaieDecalee(V));
 }
 
 int TPeriodesDePaie::DateToPeriode(const QDate& D) {
-    const int mois = D.month();
-    if (!PaieDecalee())
-        return mois;
-    return mois == 12 ? 1 : mois + 1;
+    return PeriodeDuMois(D.month(), PaieDecalee());
 }
 
 quint16 TPeriodesDePaie::DateToMillesime(const QDate& D) {

@@ -63,3 +63,13 @@ private:
 // First and last day of a month of a year; a month outside 1 to 12 raises EGestion naming the
 // period.
 TPeriode BornesMoisPaie(int Periode, int Mois, int Annee);
+
+// The calendar rules of a vintage's periods, given its shift. Month and year of a period: month p
+// of the vintage, or in a shifted payroll December of the year before for period 1 and month p-1
+// for the others (a period outside 1 to 12 gives no month, which BornesMoisPaie refuses).
+void MoisAnneePeriode(int Periode, int Millesime, bool Decale, int& Mois, int& Annee);
+// First and last day of a period; EGestion for a period that gives no month.
+TPeriode BornesPeriode(int Periode, int Millesime, bool Decale);
+// Period of a calendar month: the month itself, or in a shifted payroll 1 for December and m+1
+// for the others.
+int PeriodeDuMois(int Mois, bool Decale);

@@ -17,8 +17,11 @@
 #include "upgrade/paie/U_EtapesActivites.h"
 #include "upgrade/paie/U_EtapesCaisses.h"
 #include "upgrade/paie/U_EtapesConventions.h"
+#include "upgrade/paie/U_EtapesBulletins.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
 #include "upgrade/paie/U_EtapesListesPaie.h"
+#include "upgrade/paie/U_EtapesEffectifs.h"
+#include "upgrade/paie/U_EtapesFichesParametres.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/paie/U_EtapesVariables.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
@@ -299,6 +302,21 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajSupprFicZuv"), fabrique<TMajSupprFicZuv>()},
         {QStringLiteral("TMajMirf"), fabrique<TMajMirf>()},
         {QStringLiteral("TMajMirfMySQL"), fabrique<TMajMirfMySQL>()},
+        // Payroll periods and months (paie/): parameter-sheet dates and base types, the 2017
+        // flat-rate tax rate, the CICE details.
+        {QStringLiteral("TMajDateGestionCaisses"), fabrique<TMajDateGestionCaisses>()},
+        {QStringLiteral("TMajDatesContratsOC"), fabrique<TMajDatesContratsOC>()},
+        {QStringLiteral("TMajTypeBase"), fabrique<TMajTypeBase>()},
+        {QStringLiteral("TMajReintegrationExeFP"), fabrique<TMajReintegrationExeFP>()},
+        {QStringLiteral("TMajCICE2018"), fabrique<TMajCICE2018>()},
+        // Payslip lines (paie/): the 2019 splits and the COVID exemptions; establishments'
+        // headcount, payroll mass and tax liabilities.
+        {QStringLiteral("TMajSeparationLBVaresk2019"), fabrique<TMajSeparationLBVaresk2019>()},
+        {QStringLiteral("TMajExoCovidEff2020"), fabrique<TMajExoCovidEff2020>()},
+        {QStringLiteral("TMajPerExoCovid2021"), fabrique<TMajPerExoCovid2021>()},
+        {QStringLiteral("TMajCalculEffectifMoyen"), fabrique<TMajCalculEffectifMoyen>()},
+        {QStringLiteral("TMajMasseSalariale"), fabrique<TMajMasseSalariale>()},
+        {QStringLiteral("TMajRadioBoxTaxeAssujettissement"), fabrique<TMajRadioBoxTaxeAssujettissement>()},
         // Payroll declarations (paie/): members, ties to the firm's record, code conversions.
         {QStringLiteral("TMajDadsCode"), fabrique<TMajDadsCode>()},
         {QStringLiteral("TMajDADSCodeC_PAIE"), fabrique<TMajDADSCodeC_PAIE>()},

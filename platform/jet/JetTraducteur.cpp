@@ -1066,6 +1066,17 @@ void Traducteur::miseAJourJointe(QList<Item>& items) {
                                          "la base Jet."), jet_);
         cible = t;
     }
+    // Unqualified SET columns: the joined table whose schema holds the first of them.
+    for (qsizetype i = 0; cible < 0 && i < affectations.size(); ++i) {
+        const auto& a = affectations[i];
+        if (a.isEmpty() || a[0].genre != Item::Simple)
+            continue;
+        const QString colonne = a[0].jeton.texte.toUpper();
+        for (qsizetype t = 0; t < tables.size() && cible < 0; ++t)
+            if (!tables[t].nom.isEmpty() &&
+                schema_.typeColonne(tables[t].nom.toUpper(), colonne) != TTypeJet::Inconnu)
+                cible = t;
+    }
     if (cible < 0)
         cible = 0;
     for (auto& a : affectations) {
@@ -1089,7 +1100,12 @@ void Traducteur::miseAJourJointe(QList<Item>& items) {
         conds << u'(' + Emettre(c) + u')';
     if (where < items.size())
         conds << u'(' + Emettre(items.mid(where + 1)) + u')';
-    items = {Brut(QStringLiteral("UPDATE ") + Emettre(tables[cible].reference) + QStringLiteral(" SET ") +
+    // SQLite reads the target's alias only after AS ("T A" of Jet becomes "T AS A").
+    const TableJointe& c = tables[cible];
+    const QString cibleSql = c.alias.isEmpty() || c.reference.size() != 2
+                                 ? Emettre(c.reference)
+                                 : Emettre(c.reference.mid(0, 1)) + QStringLiteral(" AS ") + Emettre(c.reference.mid(1, 1));
+    items = {Brut(QStringLiteral("UPDATE ") + cibleSql + QStringLiteral(" SET ") +
                   Emettre(JoindreVirgules(affectations)) + QStringLiteral(" FROM ") +
                   autres.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                   conds.join(QStringLiteral(" AND ")))};

@@ -166,6 +166,19 @@ TEST_F(StoreJet, SuppressionsEtMisesAJourJet) {
     store().executer(QStringLiteral("UPDATE COMPTE AS C INNER JOIN ECRITURE AS E ON C.CPT_CODE = E.LE_COMPTE "
                                     "SET C.CPT_SOLDE = E.LE_DEB_PIV WHERE E.LE_QTE = 4"));
     EXPECT_DOUBLE_EQ(valeur(QStringLiteral("SELECT CPT_SOLDE FROM COMPTE WHERE CPT_CODE = '512'")).toDouble(), 10.01);
+    // nested joins, aliases without AS (the target's included), an unqualified SET column naming
+    // the last table of the join, a null test in the WHERE
+    for (const char* sql : {"CREATE TABLE FP (FP_ID LONG)", "CREATE TABLE FPA (FP_ID LONG, ACT LONG)",
+                            "CREATE TABLE FPR (FPR_ID LONG, FP_ID LONG)", "CREATE TABLE FPE (FPR_ID LONG, TAUX DOUBLE)",
+                            "INSERT INTO FP VALUES (1)", "INSERT INTO FPA VALUES (1, 7)", "INSERT INTO FPR VALUES (10, 1)",
+                            "INSERT INTO FPE VALUES (10, NULL)", "INSERT INTO FPE VALUES (10, 3)", "INSERT INTO FPE VALUES (11, NULL)"})
+        store().executer(QString::fromLatin1(sql));
+    EXPECT_EQ(store().executer(QStringLiteral(
+                  "UPDATE (FP P INNER JOIN FPA A ON P.FP_ID = A.FP_ID) INNER JOIN (FPR R INNER JOIN FPE E ON R.FPR_ID = "
+                  "E.FPR_ID) ON P.FP_ID = R.FP_ID SET TAUX = 2.5 WHERE (ACT = 7) AND (TAUX IS NULL)")),
+              1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM FPE WHERE TAUX = 2.5")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM FPE WHERE TAUX IS NULL")), 1);
 
     // DELETE T.* over a join deletes only the target's rows
     EXPECT_EQ(store().executer(QStringLiteral("DELETE ECRITURE.* FROM ECRITURE INNER JOIN COMPTE ON "

@@ -7,7 +7,7 @@
 #include "payroll/U_EnregistrementPaie.h"
 #include "payroll/U_ServicesPaie.h"
 #include "platform/DateJour.h"
-#include "tests/support/FixtureEtapesPaie.h"
+#include "tests/support/EnregistrementPaieTest.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include <QtCore/QDir>
@@ -133,32 +133,9 @@ TEST_F(VariablesCommun, CrdsCarriedIntoJanuary2012) {
     }
 }
 
-class VariablesDossier : public FixtureEtapesPaie {
+class VariablesDossier : public FixtureEtapesPaieEnregistree {
 protected:
-    VariablesDossier() : FixtureEtapesPaie({2010, 2011, 2012}) {}
-    // The payroll registration made as the start-up makes it (the data module's vintage, the
-    // rubriques' families read from the commons), its hooks restored afterwards.
-    void SetUp() override {
-        crochetsPaie = CrochetsPaie();
-        crochetsDossier = CrochetsBasesDossier();
-        communsPaie = CrochetsOuvertureCommuns().OuvrirCommunsPaie;
-        titrePaie = CrochetsGestion().TitrePaie;
-        EnregistrerPaie();
-        FixtureEtapesPaie::SetUp();
-        EnregistrerEtapesMiseAJour();
-    }
-    void TearDown() override {
-        LibererModuleInfosVariables();
-        FixtureEtapesPaie::TearDown();
-        CrochetsPaie() = crochetsPaie;
-        CrochetsBasesDossier() = crochetsDossier;
-        CrochetsOuvertureCommuns().OuvrirCommunsPaie = communsPaie;
-        CrochetsGestion().TitrePaie = titrePaie;
-    }
-    TCrochetsPaie crochetsPaie;
-    TCrochetsBasesDossier crochetsDossier;
-    decltype(TCrochetsOuvertureCommuns::OuvrirCommunsPaie) communsPaie;
-    decltype(TCrochetsGestion::TitrePaie) titrePaie;
+    VariablesDossier() : FixtureEtapesPaieEnregistree({2010, 2011, 2012}) {}
     // Values of the given columns of VARIABLE, ordered by code, establishment, activity and period.
     QStringList variables(int millesime, const QString& colonnes) const {
         return lignes(basePaie(millesime), u"SELECT VAR_CODE, ETA_CODE, VAR_PERIODE, %1 FROM VARIABLE ORDER BY VAR_CODE, "
