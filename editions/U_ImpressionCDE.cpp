@@ -819,8 +819,8 @@ void TImpressionCDE::ImprimerEtatDetail() {
             QStringLiteral("Impossible de transférer un état de détail sur une fenêtre de modification !"));
     TMemDataSet& d = VerifierSourceDeDonnees();
     if (BarreDeProgression) {
-        BarreDeProgression->SetMax(d.RecordCount());
         BarreDeProgression->SetPosition(0);
+        BarreDeProgression->SetMax(d.RecordCount());
     }
     FY = 0;
     if (!FListeRuptures.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "editions/U_ImpressionCDE.h"
 #include "editions/U_ObjetsCDE.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_UtilsDivers.h"
 #include "platform/CodePages.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "tests/support/Dossiers.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
 #include <future>
 #include <gtest/gtest.h>
@@ -161,6 +163,15 @@ protected:
     DossierTemporaire dossier;
     QObject proprietaire;
 };
+
+// A comment of 150 lines: about three pages.
+QByteArray CommentaireLong() {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+    for (int i = 0; i < 150; ++i)
+        rtf += "Ligne " + QByteArray::number(i) + "\\par ";
+    rtf += "}";
+    return rtf;
+}
 
 // Page header 100, detail 64, footer 100.
 Modele Liste(quint32 couleurDetail = 0xFFFFFF) {
@@ -440,6 +451,119 @@ TEST_F(ImpressionCDE, FichiersParPage) {
     }
 }
 
+// A stamp prints once on every page of a list, whatever bands the page holds.
+TEST_F(ImpressionCDE, TamponSurChaquePage) {
+    TMemDataSet d;
+    QList<std::pair<const char*, double>> lignes;
+    for (int i = 0; i < 14; ++i)
+        lignes.append({"A", 1});
+    remplir(d, lignes);
+    TImpressionCDE e;
+    e.DestImp = diFichiers;
+    QDir().mkpath(dossier.fichier(QStringLiteral("tampon")));
+    e.FichierDestination = dossier.fichier(QStringLiteral("tampon/ETAT"));
+    e.SetDonnees(&d);
+    e.SetFichierSource(ecrire(Liste()));
+    e.Charger();
+    auto* tampon = new TCTampon();
+    tampon->Caption = QStringLiteral("COPIE");
+    tampon->SetBounds(100, 150, 200, 40); // inside the detail band
+    e.AffilierTampon(tampon, true);       // a list ignores the background
+    ASSERT_EQ(tampon->BandeMere(), e.Bandes().LComposant(2));
+    e.Imprimer();
+    ASSERT_EQ(e.NbPagesReel, 2);
+    for (int page = 1; page <= 2; ++page) {
+        TEnregHeader h;
+        TListeBandes bandes;
+        TListeComposants composants;
+        ChargerFichierCDE(FichierPageCDE(e.FichierDestination, page), h, bandes, QString(), composants);
+        int tampons = 0;
+        for (TCComposant* c : composants.Items())
+            tampons += c->Caption == QStringLiteral("COPIE");
+        EXPECT_EQ(tampons, 1) << page;
+        composants.ToutEffacer();
+        bandes.DetruireComposants();
+    }
+}
+
+// On a page sheet a background stamp goes under the plain labels of its band.
+TEST_F(ImpressionCDE, TamponDArrierePlan) {
+    Modele m;
+    m.entete._TypeAcces = taEnreg;
+    m.bande(tbFDP, 1078, QStringLiteral("PAGE"));
+    TEnregLabel titre;
+    titre.Cadre = {300, 300, 400, 320};
+    titre.Libelle = QStringLiteral("Titre");
+    titre.Police = police();
+    m.enregs.append(titre);
+    TImpressionCDE e;
+    e.SetFichierSource(ecrire(m));
+    e.Charger();
+    auto* tampon = new TCTampon();
+    tampon->SetBounds(100, 100, 200, 40);
+    e.AffilierTampon(tampon, true);
+    QStringList ordre;
+    for (TCComposant* c : e.Bandes().LComposant(1)->ComposantsEnfants().Items())
+        ordre << (c == tampon ? QStringLiteral("tampon") : c->Caption);
+    EXPECT_EQ(ordre, L({"[PAGE]", "tampon", "Titre"}));
+}
+
+// The comment file after a list continues on new pages, each with its page header.
+TEST_F(ImpressionCDE, CommentaireApresLaListe) {
+    dossier.ecrire(QStringLiteral("suite.cmt"), CommentaireLong());
+    Modele m = Liste();
+    m.entete._FichierCom = QStringLiteral("suite.cmt");
+    m.entete._CheminCom = dossier.chemin();
+    TMemDataSet d;
+    remplir(d, {{"A", 1}, {"A", 2}});
+    TImpressionCDE e(&proprietaire);
+    TBarreProgression barre;
+    int maximum = 0, plusLoin = 0;
+    barre.SurChangement = [&](const TBarreProgression& b) {
+        maximum = std::max(maximum, b.Max());
+        if (b.Max() == 2)
+            plusLoin = std::max(plusLoin, b.Position());
+    };
+    e.BarreDeProgression = &barre;
+    const QList<Evenement> evts = imprimer(e, m, d);
+    EXPECT_GT(e.NbPagesReel, 1);
+    QList<int> entetes;
+    for (const Evenement& v : evts)
+        if (v.marque == QStringLiteral("HDP"))
+            entetes << v.page;
+    QList<int> attendus;
+    for (int p = 1; p <= e.NbPagesReel; ++p)
+        attendus << p;
+    EXPECT_EQ(entetes, attendus);
+    EXPECT_EQ(plusLoin, 2); // one step per detail line
+    EXPECT_EQ(barre.Position(), 0);
+    EXPECT_FALSE(barre.Visible());
+}
+
+TEST_F(ImpressionCDE, PagesEnImagesEtTraceDeDestruction) {
+    Modele m;
+    m.entete._TypeAcces = taEnreg;
+    m.bande(tbFDP, 1078, QStringLiteral("PAGE"));
+    const bool trace = ModeTrace;
+    ModeTrace = true;
+    const auto remettre = qScopeGuard([trace] { ModeTrace = trace; });
+    {
+        TImpressionCDE e;
+        e.DestImp = diEMF;
+        e.FichierDestination = dossier.fichier(QStringLiteral("image"));
+        e.SetFichierSource(ecrire(m, QStringLiteral("image.cde")));
+        e.Charger();
+        e.Imprimer();
+        EXPECT_TRUE(QFile::exists(dossier.fichier(QStringLiteral("image_pg1.svg"))));
+    }
+    const QString j = journal();
+    EXPECT_TRUE(j.contains(QStringLiteral("TImpressionCDE.Destroy -> ") +
+                           dossier.fichier(QStringLiteral("image.cde")) +
+                           QStringLiteral("-Libération mémoire")))
+        << j.toStdString();
+    EXPECT_TRUE(j.contains(QStringLiteral("TImpressionCDE.Destroy -> Nettoyage références")));
+}
+
 TEST_F(ImpressionCDE, EtatsPageSelonLeTypeDAcces) {
     // One page per record; one page for the current record; no data: refused.
     for (const quint8 acces : {taNormal, taEnreg}) {
@@ -474,11 +598,7 @@ TEST_F(ImpressionCDE, EtatsPageSelonLeTypeDAcces) {
 }
 
 TEST_F(ImpressionCDE, EtatPageSurCommentaire) {
-    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
-    for (int i = 0; i < 150; ++i)
-        rtf += "Ligne " + QByteArray::number(i) + "\\par ";
-    rtf += "}";
-    dossier.ecrire(QStringLiteral("long.cmt"), rtf);
+    dossier.ecrire(QStringLiteral("long.cmt"), CommentaireLong());
     Modele m;
     m.entete._TypeAcces = taCommentaire;
     m.entete._FichierCom = QStringLiteral("long.cmt");
