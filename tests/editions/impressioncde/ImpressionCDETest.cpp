@@ -405,6 +405,22 @@ TEST_F(ImpressionCDE, RupturesEtTotaux) {
     }
 }
 
+// What a per-page file holds: "band@Top" for its bands, the captions of its other components.
+QStringList LirePage(const QString& Fichier, TEnregHeader& h) {
+    TListeBandes bandes;
+    TListeComposants composants;
+    ChargerFichierCDE(Fichier, h, bandes, QString(), composants);
+    QStringList r;
+    for (int i = 1; i <= bandes.NbComposants(); ++i)
+        r << bandes.LComposant(i)->Nom + u'@' + QString::number(bandes.LComposant(i)->Top());
+    for (TCComposant* c : composants.Items())
+        r << c->Caption;
+    composants.ToutEffacer();
+    bandes.DetruireComposants();
+    return r;
+}
+
+// One file per page; a stamp on each page once, whatever bands the page holds.
 TEST_F(ImpressionCDE, FichiersParPage) {
     TMemDataSet d;
     QList<std::pair<const char*, double>> lignes;
@@ -419,71 +435,34 @@ TEST_F(ImpressionCDE, FichiersParPage) {
     const QString source = ecrire(Liste());
     e.SetFichierSource(source);
     e.Charger();
-    e.Imprimer();
-    EXPECT_EQ(e.NbPagesReel, 2);
-    EXPECT_TRUE(QFile::exists(dossier.fichier(QStringLiteral("out/ETAT1.cde"))));
-    EXPECT_TRUE(QFile::exists(dossier.fichier(QStringLiteral("out/ETAT2.cde"))));
-    EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("out/ETAT3.cde"))));
-
-    // Page 2 holds its header, one detail line and the footer, at their printed places.
-    TEnregHeader h;
-    TListeBandes bandes;
-    TListeComposants composants;
-    ChargerFichierCDE(dossier.fichier(QStringLiteral("out/ETAT2.cde")), h, bandes, QString(), composants);
-    EXPECT_EQ(h._NomEtat, source.left(64));
-    QStringList page2;
-    for (int i = 1; i <= bandes.NbComposants(); ++i)
-        page2 << bandes.LComposant(i)->Nom + u'@' + QString::number(bandes.LComposant(i)->Top());
-    EXPECT_TRUE(page2.contains(QStringLiteral("HDP@0"))) << page2.join(u' ').toStdString();
-    EXPECT_TRUE(page2.contains(QStringLiteral("DET@100"))) << page2.join(u' ').toStdString();
-    composants.ToutEffacer();
-    bandes.DetruireComposants();
-
-    // A list cannot go to an entry window.
-    d.First();
-    e.DestImp = diFenModif;
-    {
-        const auto x = erreur([&] { e.Imprimer(); });
-        ASSERT_TRUE(x);
-        EXPECT_EQ(x->CodeErreur(), ceAutreErreur);
-        EXPECT_TRUE(x->Message().contains(
-            QStringLiteral("Impossible de transférer un état de détail sur une fenêtre de modification !")));
-    }
-}
-
-// A stamp prints once on every page of a list, whatever bands the page holds.
-TEST_F(ImpressionCDE, TamponSurChaquePage) {
-    TMemDataSet d;
-    QList<std::pair<const char*, double>> lignes;
-    for (int i = 0; i < 14; ++i)
-        lignes.append({"A", 1});
-    remplir(d, lignes);
-    TImpressionCDE e;
-    e.DestImp = diFichiers;
-    QDir().mkpath(dossier.fichier(QStringLiteral("tampon")));
-    e.FichierDestination = dossier.fichier(QStringLiteral("tampon/ETAT"));
-    e.SetDonnees(&d);
-    e.SetFichierSource(ecrire(Liste()));
-    e.Charger();
     auto* tampon = new TCTampon();
     tampon->Caption = QStringLiteral("COPIE");
     tampon->SetBounds(100, 150, 200, 40); // inside the detail band
     e.AffilierTampon(tampon, true);       // a list ignores the background
     ASSERT_EQ(tampon->BandeMere(), e.Bandes().LComposant(2));
     e.Imprimer();
-    ASSERT_EQ(e.NbPagesReel, 2);
+    EXPECT_EQ(e.NbPagesReel, 2);
+    EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("out/ETAT3.cde"))));
     for (int page = 1; page <= 2; ++page) {
         TEnregHeader h;
-        TListeBandes bandes;
-        TListeComposants composants;
-        ChargerFichierCDE(FichierPageCDE(e.FichierDestination, page), h, bandes, QString(), composants);
-        int tampons = 0;
-        for (TCComposant* c : composants.Items())
-            tampons += c->Caption == QStringLiteral("COPIE");
-        EXPECT_EQ(tampons, 1) << page;
-        composants.ToutEffacer();
-        bandes.DetruireComposants();
+        const QStringList contenu = LirePage(dossier.fichier(QStringLiteral("out/ETAT%1.cde").arg(page)), h);
+        EXPECT_EQ(h._NomEtat, source.left(64));
+        EXPECT_EQ(contenu.count(QStringLiteral("COPIE")), 1) << page;
+        // Page 2 holds its header and one detail line at their printed places.
+        if (page == 2) {
+            EXPECT_TRUE(contenu.contains(QStringLiteral("HDP@0"))) << contenu.join(u' ').toStdString();
+            EXPECT_TRUE(contenu.contains(QStringLiteral("DET@100"))) << contenu.join(u' ').toStdString();
+        }
     }
+
+    // A list cannot go to an entry window.
+    d.First();
+    e.DestImp = diFenModif;
+    const auto x = erreur([&] { e.Imprimer(); });
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->CodeErreur(), ceAutreErreur);
+    EXPECT_TRUE(x->Message().contains(
+        QStringLiteral("Impossible de transférer un état de détail sur une fenêtre de modification !")));
 }
 
 // On a page sheet a background stamp goes under the plain labels of its band.
