@@ -465,6 +465,27 @@ TEST_F(ImpressionCDE, FichiersParPage) {
         QStringLiteral("Impossible de transférer un état de détail sur une fenêtre de modification !")));
 }
 
+// A dynamic calculation whose answer field is missing: logged, the print goes on.
+TEST_F(ImpressionCDE, EcritureDUnCalculDynamiqueEnEchec) {
+    Modele m;
+    m.entete._TypeAcces = taEnreg;
+    m.bande(tbFDP, 1078, QStringLiteral("PAGE"));
+    TEnregCalculDyna calcul;
+    calcul.Code = QStringLiteral("REPONSE");
+    calcul.ChampFormule = QStringLiteral("GROUPE");
+    calcul.TypeChamp = tcNumerique;
+    m.champ(calcul);
+    TMemDataSet d;
+    remplir(d, {{"2+3", 1}});
+    TImpressionCDE e(&proprietaire);
+    imprimer(e, m, d);
+    EXPECT_EQ(e.NbPagesReel, 1);
+    auto* champ = static_cast<TCChampDynamique*>(e.ComposantsVivants().LComposant(2));
+    EXPECT_EQ(champ->EnChaine(), QStringLiteral("5"));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Mise à jour du calcul \"REPONSE\" impossible")))
+        << journal().toStdString();
+}
+
 // On a page sheet a background stamp goes under the plain labels of its band.
 TEST_F(ImpressionCDE, TamponDArrierePlan) {
     Modele m;
