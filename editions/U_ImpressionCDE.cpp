@@ -501,6 +501,10 @@ void TImpressionCDE::Imprimer(TFeuilleProgression* Progression, const QString& T
         if (DestImp == diNeant)
             CreerEtiquette();
     } catch (const std::exception& e) {
+        // A document the engine began on its own PDF printer is abandoned, so that the next
+        // print takes its own destination file.
+        if (FPDFInterne && GestionSpool && FPDFInterne->Printing())
+            FPDFInterne->Abort();
         const QString message = MessageException(e);
         EcrireErreur(QStringLiteral("Génération de l'état impossible (%1) !").arg(FFichierSource) + u' ' +
                      u'(' + u'"' + message + u'"' + u')');

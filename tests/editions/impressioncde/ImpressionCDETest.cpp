@@ -659,6 +659,14 @@ TEST_F(ImpressionCDE, EchecEnveloppeEtVerrouLibere) {
                                           QStringLiteral("Etat \"cmt\" non imprimable directement !")));
     }
 
+    // The next print of the engine writes its own file.
+    e.SetFichierSource(ecrire(Liste(), QStringLiteral("bon.cde")));
+    e.Charger();
+    e.FichierDestination = dossier.fichier(QStringLiteral("reprise.pdf"));
+    d.First();
+    e.Imprimer();
+    EXPECT_TRUE(QFile::exists(e.FichierDestination));
+
     // Another thread prints at once.
     auto autre = std::async(std::launch::async, [&] {
         TMemDataSet d2;
