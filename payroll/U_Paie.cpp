@@ -105,9 +105,9 @@ TPeriode BornesPeriodePaie(int Periode) {
     return BornesPeriodeMillesime(Periode, MillesimePaieEnCours());
 }
 
-int DernierePeriodeValidee(const QString& EtaCode) {
+int DernierePeriodeValidee(const QString& EtaCode, const QString& Base) {
     auto q =
-        CreerObjetRequete(kDPaie, QStringLiteral("SELECT ETA_AVANC FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
+        CreerObjetRequete(Base, QStringLiteral("SELECT ETA_AVANC FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
                                       .arg(LitteralTexteJet(EtaCode)));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Etablissement \"%1\" non trouvé !").arg(EtaCode));
@@ -119,8 +119,8 @@ int DernierePeriodeValidee(const QString& EtaCode) {
     return 0;
 }
 
-int PeriodeSuivanteEtablissement(const QString& EtaCode) {
-    const int suivante = DernierePeriodeValidee(EtaCode) + 1;
+int PeriodeSuivanteEtablissement(const QString& EtaCode, const QString& Base) {
+    const int suivante = DernierePeriodeValidee(EtaCode, Base) + 1;
     return suivante > 12 ? 0 : suivante;
 }
 

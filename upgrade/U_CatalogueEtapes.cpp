@@ -17,6 +17,7 @@
 #include "upgrade/paie/U_EtapesCaisses.h"
 #include "upgrade/paie/U_EtapesConventions.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
+#include "upgrade/paie/U_EtapesRecalcul.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/paie/U_EtapesVariables.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
@@ -334,6 +335,22 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajConvCollC_Paie"), fabrique<TMajConvCollC_Paie>()},
         {QStringLiteral("TMajGrilleC_PAIE"), fabrique<TMajGrilleC_PAIE>()},
         {QStringLiteral("TMajLgnGrilleDesc1"), fabrique<TMajLgnGrilleDesc1>()},
+        // Payroll recalculation queue (paie/): payslips queued in TMP_RECALCUL of DB_TEMP.
+        {QStringLiteral("TMaj7561"), fabrique<TMaj7561>()},
+        {QStringLiteral("TMajAF2016"), fabrique<TMajAF2016>()},
+        {QStringLiteral("TMajLODEOM2016"), fabrique<TMajLODEOM2016>()},
+        {QStringLiteral("TMajLODEOM2016SansAf"), fabrique<TMajLODEOM2016SansAf>()},
+        {QStringLiteral("TMajRecalculExoACCRE"), fabrique<TMajRecalculExoACCRE>()},
+        {QStringLiteral("TMaj7560"), fabrique<TMaj7560>()},
+        {QStringLiteral("TMajHSDefiscalisee"), fabrique<TMajHSDefiscalisee>()},
+        {QStringLiteral("TMajVareskOct2019"), fabrique<TMajVareskOct2019>()},
+        {QStringLiteral("TMajVareskDec2019"), fabrique<TMajVareskDec2019>()},
+        {QStringLiteral("TMajAbattVaresk2020"), fabrique<TMajAbattVaresk2020>()},
+        {QStringLiteral("TMajReguleCOVID"), fabrique<TMajReguleCOVID>()},
+        {QStringLiteral("TMajRegulePlafondOC"), fabrique<TMajRegulePlafondOC>()},
+        {QStringLiteral("TMajReguleOC"), fabrique<TMajReguleOC>()},
+        {QStringLiteral("TMajEditionExoCovidEff2020"), fabrique<TMajEditionExoCovidEff2020>()},
+        {QStringLiteral("TMajVareskRemInfSmic"), fabrique<TMajVareskRemInfSmic>()},
     };
     return etapes;
 }
