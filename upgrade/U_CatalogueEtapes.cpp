@@ -18,6 +18,7 @@
 #include "upgrade/paie/U_EtapesConventions.h"
 #include "upgrade/paie/U_EtapesDeclarations.h"
 #include "upgrade/paie/U_EtapesRecalcul.h"
+#include "upgrade/paie/U_MajVaresk2011.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/paie/U_EtapesVariables.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
@@ -351,6 +352,8 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajReguleOC"), fabrique<TMajReguleOC>()},
         {QStringLiteral("TMajEditionExoCovidEff2020"), fabrique<TMajEditionExoCovidEff2020>()},
         {QStringLiteral("TMajVareskRemInfSmic"), fabrique<TMajVareskRemInfSmic>()},
+        // The 2011 relief window (paie/U_MajVaresk2011).
+        {QStringLiteral("TMajVaresk2011"), fabrique<TMajVaresk2011>()},
     };
     return etapes;
 }
