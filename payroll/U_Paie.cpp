@@ -110,17 +110,17 @@ int DernierePeriodeAvancement(const QString& Avancement) {
     return 0;
 }
 
-int DernierePeriodeValidee(const QString& EtaCode) {
+int DernierePeriodeValidee(const QString& EtaCode, const QString& Base) {
     auto q =
-        CreerObjetRequete(kDPaie, QStringLiteral("SELECT ETA_AVANC FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
+        CreerObjetRequete(Base, QStringLiteral("SELECT ETA_AVANC FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
                                       .arg(LitteralTexteJet(EtaCode)));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Etablissement \"%1\" non trouvé !").arg(EtaCode));
     return DernierePeriodeAvancement(q->FieldByName(QStringLiteral("ETA_AVANC"))->AsString());
 }
 
-int PeriodeSuivanteEtablissement(const QString& EtaCode) {
-    const int suivante = DernierePeriodeValidee(EtaCode) + 1;
+int PeriodeSuivanteEtablissement(const QString& EtaCode, const QString& Base) {
+    const int suivante = DernierePeriodeValidee(EtaCode, Base) + 1;
     return suivante > 12 ? 0 : suivante;
 }
 

@@ -50,10 +50,11 @@ TPeriode BornesPeriodePaie(int Periode);
 // Last period marked done ("F" or "V") in a progress text ETA_AVANC, one letter per month
 // (positions past its end read as not done); 0 when none.
 int DernierePeriodeAvancement(const QString& Avancement);
-// The same for the establishment of the open dossier; EGestion when it does not exist.
-int DernierePeriodeValidee(const QString& EtaCode);
+// The same for an establishment; EGestion when it does not exist. Base: the logical payroll base
+// read (the open dossier's by default; an upgrade step names its own).
+int DernierePeriodeValidee(const QString& EtaCode, const QString& Base = QStringLiteral("DB_D_PAIE"));
 // The period after it; 0 when every month is done.
-int PeriodeSuivanteEtablissement(const QString& EtaCode);
+int PeriodeSuivanteEtablissement(const QString& EtaCode, const QString& Base = QStringLiteral("DB_D_PAIE"));
 // Label of a payroll variable: the dossier's label of the establishment, then of the whole
 // dossier, then (payroll variables "B") the label of the establishment's fund line, the commons'
 // label and the rubrique's own label. SansDossier: the dossier's labels are not read.

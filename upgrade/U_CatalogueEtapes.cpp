@@ -22,6 +22,8 @@
 #include "upgrade/paie/U_EtapesListesPaie.h"
 #include "upgrade/paie/U_EtapesEffectifs.h"
 #include "upgrade/paie/U_EtapesFichesParametres.h"
+#include "upgrade/paie/U_EtapesRecalcul.h"
+#include "upgrade/paie/U_MajVaresk2011.h"
 #include "upgrade/paie/U_EtapesRubriques.h"
 #include "upgrade/paie/U_EtapesVariables.h"
 #include "upgrade/securite/U_EtapesSecurite.h"
@@ -367,6 +369,24 @@ const QHash<QString, TFabrique>& EtapesDisponibles() {
         {QStringLiteral("TMajLibelleDUCS"), fabrique<TMajLibelleDUCS>()},
         {QStringLiteral("TMajVareskPerso"), fabrique<TMajVareskPerso>()},
         {QStringLiteral("TMajFussionAA"), fabrique<TMajFussionAA>()},
+        // Payroll recalculation queue (paie/): payslips queued in TMP_RECALCUL of DB_TEMP.
+        {QStringLiteral("TMaj7561"), fabrique<TMaj7561>()},
+        {QStringLiteral("TMajAF2016"), fabrique<TMajAF2016>()},
+        {QStringLiteral("TMajLODEOM2016"), fabrique<TMajLODEOM2016>()},
+        {QStringLiteral("TMajLODEOM2016SansAf"), fabrique<TMajLODEOM2016SansAf>()},
+        {QStringLiteral("TMajRecalculExoACCRE"), fabrique<TMajRecalculExoACCRE>()},
+        {QStringLiteral("TMaj7560"), fabrique<TMaj7560>()},
+        {QStringLiteral("TMajHSDefiscalisee"), fabrique<TMajHSDefiscalisee>()},
+        {QStringLiteral("TMajVareskOct2019"), fabrique<TMajVareskOct2019>()},
+        {QStringLiteral("TMajVareskDec2019"), fabrique<TMajVareskDec2019>()},
+        {QStringLiteral("TMajAbattVaresk2020"), fabrique<TMajAbattVaresk2020>()},
+        {QStringLiteral("TMajReguleCOVID"), fabrique<TMajReguleCOVID>()},
+        {QStringLiteral("TMajRegulePlafondOC"), fabrique<TMajRegulePlafondOC>()},
+        {QStringLiteral("TMajReguleOC"), fabrique<TMajReguleOC>()},
+        {QStringLiteral("TMajEditionExoCovidEff2020"), fabrique<TMajEditionExoCovidEff2020>()},
+        {QStringLiteral("TMajVareskRemInfSmic"), fabrique<TMajVareskRemInfSmic>()},
+        // The 2011 relief window (paie/U_MajVaresk2011).
+        {QStringLiteral("TMajVaresk2011"), fabrique<TMajVaresk2011>()},
     };
     return etapes;
 }
