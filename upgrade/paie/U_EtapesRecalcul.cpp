@@ -192,10 +192,10 @@ void AjouterVariablesPlafondOC() {
                                              .arg(l.Act)) != 0)
                 continue;
             ExecuterSQL(kDossier,
-                        QStringLiteral("INSERT INTO VARIABLE (ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_CRDS, "
+                        QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_CRDS, "
                                        "VAR_FORF_SOC, VAR_BASE_SAL, VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, "
                                        "VAR_MT_PAT, VAR_ORIGINE, VAR_ELT_7, VAR_ELT_8, VAR_ELT_9, VAR_ELT_10, "
-                                       "VAR_EXCEDENT_RETPREV, VAR_TYPE_BASE, VAR_LIB, VAR_BASE_COTIS) VALUES (%1, %2, %3, "
+                                       "VAR_EXCEDENT_RETPREV, VAR_TYPE_BASE, VAR_LIB, VAR_BASE_COTIS) VALUES (\"\", %1, %2, %3, "
                                        "\"F\", %4, %5, NULL, %6, NULL, NULL, %7, NULL, \"P\", NULL, NULL, %8, NULL, %9, "
                                        "%10, %11, %12)")
                             .arg(l.Act)

@@ -154,15 +154,9 @@ TEST_F(FileRecalcul, NoRowsNoQueue) {
 // establishment's next period (read from the upgraded base); an existing variable stays; an
 // establishment whose twelve months are closed gets none. Labels go in as literals.
 TEST_F(FileRecalcul, RegulePlafondOCAddsMissingVariables) {
-    // The statement leaves ETA_CODE to the base: a VARIABLE whose key does not hold it.
+    // The generated VARIABLE, whose key holds ETA_CODE: activity rows go in with an empty one.
     executer(basePaie(2020),
-             {u"DROP TABLE VARIABLE"_s,
-              u"CREATE TABLE VARIABLE (ETA_CODE VARCHAR(4), ACT_CODE INTEGER, VAR_CODE INTEGER, VAR_PERIODE SMALLINT, "
-              "VAR_NAT VARCHAR(1), VAR_LIB VARCHAR(32), VAR_CRDS BIT, VAR_FORF_SOC BIT, VAR_BASE_SAL FLOAT, VAR_TX_SAL "
-              "FLOAT, VAR_MT_SAL FLOAT, VAR_BASE_PAT FLOAT, VAR_TX_PAT FLOAT, VAR_MT_PAT FLOAT, VAR_ORIGINE VARCHAR(1), "
-              "VAR_ELT_7 FLOAT, VAR_ELT_8 FLOAT, VAR_ELT_9 FLOAT, VAR_ELT_10 FLOAT, VAR_EXCEDENT_RETPREV INTEGER, "
-              "VAR_TYPE_BASE VARCHAR(2), VAR_BASE_COTIS INTEGER)"_s,
-              u"UPDATE ETABLISSEMENT SET ETA_AVANC = 'FFV' WHERE ETA_CODE = 'E1'"_s,
+             {u"UPDATE ETABLISSEMENT SET ETA_AVANC = 'FFV' WHERE ETA_CODE = 'E1'"_s,
               u"UPDATE ETABLISSEMENT SET ETA_AVANC = 'FFFFFFFFFFFF' WHERE ETA_CODE = 'E2'"_s,
               u"INSERT INTO FICHE_PARAM_RUBRIQUE VALUES (1, 900, 2, TRUE, FALSE, '3', 1, 'Prévoyance \"cadre\"')"_s,
               u"INSERT INTO FICHE_PARAM_EVO VALUES (1, 8, DATESERIAL(2020, 1, 1), NULL)"_s,
