@@ -97,20 +97,25 @@ void onglet(TFormRecupEcrWeb* f, const QString& journal) {
     ADD_FAILURE() << "no tab " << journal.toStdString();
 }
 
-class FenetreRecupEcrWeb : public FixtureRecupEcrWeb {
+// The review window over the web base of a fixture.
+template <class Fixture> class AvecFenetre : public Fixture {
 protected:
     void SetUp() override {
-        FixtureRecupEcrWeb::SetUp();
-        if (HasFatalFailure())
+        Fixture::SetUp();
+        if (this->HasFatalFailure())
             return;
         fenetre = std::make_unique<TFormRecupEcrWeb>();
     }
     void TearDown() override {
         fenetre.reset();
-        FixtureRecupEcrWeb::TearDown();
+        Fixture::TearDown();
     }
     std::unique_ptr<TFormRecupEcrWeb> fenetre;
 };
+using FenetreRecupEcrWeb = AvecFenetre<FixtureRecupEcrWeb>;
+using FenetreSuppressionsRecupEcrWeb = AvecFenetre<FixtureSuppressionsRecupEcrWeb>;
+using FenetreRelevesRecupEcrWeb = AvecFenetre<FixtureRelevesRecupEcrWeb>;
+using FenetreModifsCompteRecupEcrWeb = AvecFenetre<FixtureModifsCompteRecupEcrWeb>;
 
 TEST_F(FenetreRecupEcrWeb, TogglesAndJournalSelectionOnTheLinesGrid) {
     TInterceptionMessages messages;
@@ -315,21 +320,6 @@ TEST_F(FenetreRecupEcrWeb, AFailingLoadIsShownOnceAndTheWindowIsNotShown) {
 
 namespace {
 
-class FenetreSuppressionsRecupEcrWeb : public FixtureSuppressionsRecupEcrWeb {
-protected:
-    void SetUp() override {
-        FixtureSuppressionsRecupEcrWeb::SetUp();
-        if (HasFatalFailure())
-            return;
-        fenetre = std::make_unique<TFormRecupEcrWeb>();
-    }
-    void TearDown() override {
-        fenetre.reset();
-        FixtureSuppressionsRecupEcrWeb::TearDown();
-    }
-    std::unique_ptr<TFormRecupEcrWeb> fenetre;
-};
-
 // Puts the deletions grid on the first line of an entry.
 void suppressionCourante(TFormRecupEcrWeb* f, int ecr) {
     const int r = int(f->Modele.LignesSupEcr().indexOf(ecr));
@@ -389,21 +379,6 @@ TEST_F(FenetreSuppressionsRecupEcrWeb, DeletionsPageTogglesRefusesAndHints) {
 } // namespace
 
 namespace {
-
-class FenetreRelevesRecupEcrWeb : public FixtureRelevesRecupEcrWeb {
-protected:
-    void SetUp() override {
-        FixtureRelevesRecupEcrWeb::SetUp();
-        if (HasFatalFailure())
-            return;
-        fenetre = std::make_unique<TFormRecupEcrWeb>();
-    }
-    void TearDown() override {
-        fenetre.reset();
-        FixtureRelevesRecupEcrWeb::TearDown();
-    }
-    std::unique_ptr<TFormRecupEcrWeb> fenetre;
-};
 
 TEST_F(FenetreRelevesRecupEcrWeb, TheBankOnlyModeShowsTheBankPageAlone) {
     fenetre->Modele.FRecupIOrdane = risFennorUniquement;
@@ -471,21 +446,6 @@ TEST_F(FenetreRelevesRecupEcrWeb, BankPageEditsOnlySplitRowsAndPlainLinesThenRet
 } // namespace
 
 namespace {
-
-class FenetreModifsCompteRecupEcrWeb : public FixtureModifsCompteRecupEcrWeb {
-protected:
-    void SetUp() override {
-        FixtureModifsCompteRecupEcrWeb::SetUp();
-        if (HasFatalFailure())
-            return;
-        fenetre = std::make_unique<TFormRecupEcrWeb>();
-    }
-    void TearDown() override {
-        fenetre.reset();
-        FixtureModifsCompteRecupEcrWeb::TearDown();
-    }
-    std::unique_ptr<TFormRecupEcrWeb> fenetre;
-};
 
 TEST_F(FenetreModifsCompteRecupEcrWeb, TreeExcludesAndKeepsGroupsAndPanelShowsClientChanges) {
     TInterceptionMessages messages;
