@@ -856,7 +856,8 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
     NombreLotsReleves = lots.RecordCount();
     if (NombreLotsReleves == 0)
         return false;
-    if (!TableTmpZuv)
+    // A table filled by an earlier loading starts again empty.
+    if (TableTmpZuv || !tmpZuvCreee_)
         CreerTableTmpZuv();
     TableTmpZuv = CreerObjetTable(kTemp, kTableTmpZuv, QString(), mcComplet);
     TZuvTable& tmp = *TableTmpZuv;

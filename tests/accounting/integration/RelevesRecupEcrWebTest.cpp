@@ -2,6 +2,7 @@
 // lines and "Retransmettre".
 #include "FixtureRecupEcrWeb.h"
 
+#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_ZuvTable.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ TEST_F(RelevesRecupEcrWeb, TemporaryTableHoldsHeadingsSplitLinesAndPlainLinesInO
                               t.FieldByName(QStringLiteral("ZUV_PIECE"))->AsString(),
                               t.FieldByName(QStringLiteral("ZUV_LI_GED"))->AsString()}
                       .join(u'|');
+    // A second loading starts from an empty table.
+    ASSERT_TRUE(modele.ChargerReleves());
+    EXPECT_EQ(modele.TableTmpZuv->RecordCount(), 7);
     EXPECT_EQ(lignes, (QStringList{
                           QString::fromUtf8("7|0|Relevé janvier||-|0.00||"),
                           QStringLiteral("7|11|Frais|60700000|-|12.50|R1|"),
@@ -64,6 +68,15 @@ TEST_F(RelevesRecupEcrWeb, RetransmitReopensTasksOnBothBasesAndDropsTheBankSumma
     EXPECT_FALSE(modele.TexteResume(false).contains(QString::fromUtf8("relevés de banques")));
     // Nothing left to list.
     EXPECT_FALSE(modele.ChargerReleves());
+}
+
+TEST_F(RelevesRecupEcrWeb, TemporaryTableGoesWithItsModel) {
+    {
+        TRecupEcrWeb autre;
+        ASSERT_TRUE(autre.ChargerReleves());
+    }
+    // Dropped already: dropping it again fails.
+    EXPECT_FALSE(DetruireTableTemp(QStringLiteral("DB_TEMP"), QStringLiteral("TMP_RECUP_ZUV_BANQUE")));
 }
 
 } // namespace
