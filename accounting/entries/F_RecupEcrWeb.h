@@ -19,7 +19,11 @@ class QPushButton;
 class QTabBar;
 class QTabWidget;
 class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TAttente;
+class TModeleDataSet;
+class TModeleZuvBanque;
 class TModeleLignesRecupEcrWeb;
 
 // Paints the states of the lines grid (selected, current, unbalanced entries) and the rule above
@@ -29,6 +33,21 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+};
+
+// Paints the states of the deletions grid: the current entry, entries that cannot be deleted and
+// confirmed deletions, a rule above the first line of each entry, the icons of the Ext. and G.
+// columns.
+class TDelegueSupEcrRecupEcrWeb : public QStyledItemDelegate {
+public:
+    TDelegueSupEcrRecupEcrWeb(const TRecupEcrWeb& Modele, const QAbstractItemView* Grille, QObject* Parent)
+        : QStyledItemDelegate(Parent), modele_(Modele), grille_(Grille) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    const TRecupEcrWeb& modele_;
+    const QAbstractItemView* grille_;
 };
 
 class TFormRecupEcrWeb : public TFicheBDD {
@@ -56,6 +75,15 @@ public:
     void Integrer();
     // Shows the lines of the journal of that tab.
     void AfficherJournal(int Onglet);
+    // Keeps or excludes the operations of the current node of the account changes tree (all those
+    // of a group after its question).
+    void RecupererOperations(bool Garder);
+    // "Retransmettre", after its question.
+    void Retransmettre();
+    // Opens the document of a row of the bank statements grid.
+    void OuvrirDocumentZuv(int Ligne);
+    // Toggles the current entry of the deletions grid; Explicite (a double click) reports refusals.
+    void BasculerSuppression(bool Explicite);
 
     TAttente* AttenteChargement;
     QLabel* LabelDesequilibre1;
@@ -75,6 +103,19 @@ public:
     QPushButton* BitBtnDeselectJournal;
     QPushButton* BitBtnDeselectTout;
     QPushButton* BitBtnTache;
+    QTreeWidget* TreeViewModifCompte;
+    QWidget* PanelCompte;
+    QTableWidget* GridCompteWeb;
+    QLabel* LabelLegendeModif;
+    QMenu* PopupMenuModifCompte;
+    QAction* MenuRecupererTout;
+    QAction* MenuExclureTout;
+    QAction* MenuRecuperer;
+    QAction* MenuExclure;
+    TDBGrid* DBGridZuvBanque;
+    QPushButton* BitBtnRetransmettre;
+    TDBGrid* DBGridSupEcr;
+    TModeleDataSet* DataSourceSupEcr;
     QPlainTextEdit* MemoAutresOperations;
     QWidget* PanelRelance;
     QCheckBox* CheckBoxRecupTextRelance;
@@ -113,6 +154,16 @@ private:
     void VisualiserNote();
     void SupprimerTache();
 
+    void RemplirArbreModifCompte();
+    void MajImagesModifCompte();
+    void NoeudModifCompteChange();
+
+    // The entry of the current row of the deletions grid, 0 for none.
+    int suppressionCourante() const;
+    void SuppressionCouranteChangee();
+    void DeplacerSuppression(int Sens);
+
     TModeleLignesRecupEcrWeb* modeleLignes_;
+    TModeleZuvBanque* modeleZuv_;
     QPoint positionNote_;
 };

@@ -4,7 +4,9 @@
 #include "accounting/entries/U_Analytique.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_LitteralMySQL.h"
+#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvTable.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCommun.h"
@@ -20,12 +22,17 @@
 #include "foundation/U_UtilsDiversTexte.h"
 #include "foundation/U_UtilsGestionGeneral.h"
 #include "ged/U_UtilsGed.h"
+#include "platform/DateJour.h"
+#include "platform/Plateforme.h"
+#include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QSet>
 
 namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
+const QString kTemp = QStringLiteral("DB_TEMP");
+const QString kTableTmpZuv = QStringLiteral("TMP_RECUP_ZUV_BANQUE");
 const QString kRetourLigne = QStringLiteral("\r\n");
 // Entries not yet in the local base.
 const QString kNonIntegree = QStringLiteral("((ecr_code_mdb = 0) or (ecr_code_mdb is null))");
@@ -82,8 +89,96 @@ void RetirerDeListe(TListeEntier& Liste, int Valeur) {
     reste.Copier(Liste);
 }
 
-TRecupEcrWeb::TRecupEcrWeb() = default;
-TRecupEcrWeb::~TRecupEcrWeb() = default;
+int CodeControleSuppression(const TEnteteSuppression& Entete, bool Superviseur) {
+    try {
+        auto q = CreerObjetRequete(
+            kDossier,
+            QStringLiteral("SELECT MAX(LE_JOUR) AS MAX_LE_JOUR FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1)")
+                .arg(Entete.ECR_CODE));
+        const int jour = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("MAX_LE_JOUR"))->AsInteger();
+        const QDate date(Entete.ECR_ANNEE, Entete.ECR_MOIS, jour);
+        if (!date.isValid())
+            return 14;
+        const double dateEcr = DateEnJour(date);
+        if (dateEcr <= DateEditionDefinitive())
+            return 11;
+        if (dateEcr <= Entete.JNL_DATE_BLOQ)
+            return 20;
+        if (!Entete.ECR_COL_BLOQUE.trimmed().isEmpty())
+            return 19;
+        if (Entete.ECR_DATE_VAL > 0)
+            return 22;
+        if (!Superviseur && !SaisieSupervisee()) {
+            auto s = CreerObjetRequete(
+                kDossier, QStringLiteral("SELECT COUNT(LIGNE_ECRITURE.CPT_CODE) AS NB_CPT_SUPERVISE FROM "
+                                         "LIGNE_ECRITURE INNER JOIN BALANCE ON LIGNE_ECRITURE.CPT_CODE = "
+                                         "BALANCE.CPT_CODE WHERE (ECR_CODE = %1) AND (COL_CODE_SUP <> \"\")")
+                              .arg(Entete.ECR_CODE));
+            if (!s->IsEmpty() && s->FieldByName(QStringLiteral("NB_CPT_SUPERVISE"))->AsInteger() > 0)
+                return 23;
+        }
+        return 0;
+    } catch (const std::exception&) {
+        return 14;
+    }
+}
+
+QString TexteCodeSuppression(int Code) {
+    if (Code == 11)
+        return QStringLiteral("Ecriture validée par l'édition définitive !");
+    return TexteErreurEcriture(Code);
+}
+
+TRecupEcrWeb::TRecupEcrWeb() : kbmMemTableSupEcr(std::make_unique<TMemDataSet>()) {
+    TMemDataSet& t = *kbmMemTableSupEcr;
+    t.setObjectName(QStringLiteral("kbmMemTableSupEcr"));
+    // The grid's columns first, in their order, then the hidden fields.
+    const struct {
+        const char* nom;
+        TFieldType type;
+        int taille;
+        const char* titre;
+    } champs[] = {{"JNL_CODE", ftString, 3, "Journal"},    {"DateEcr", ftDate, 0, "Date"},
+                  {"LE_PIECE", ftString, 8, "Pièce"},      {"CPT_CODE", ftString, 13, "Compte"},
+                  {"TVA_CODE", ftString, 3, "Code TVA"},   {"LE_LIB", ftString, 50, "Libellé"},
+                  {"LE_LET_AFF", ftString, 5, "Lettrage"}, {"ECR_EXT", ftBoolean, 0, "Ext."},
+                  {"REF_GED", ftString, 32, "G."},         {"LE_DEB_PIV", ftCurrency, 0, "Débit"},
+                  {"LE_CRE_PIV", ftCurrency, 0, "Crédit"}, {"JNL_LIB", ftString, 30, nullptr},
+                  {"JNL_NATURE", ftInteger, 0, nullptr},   {"JNL_TYPE", ftString, 1, nullptr},
+                  {"JNL_DATE_BLOQ", ftDate, 0, nullptr}, {"ECR_CODE", ftInteger, 0, nullptr},
+                  {"ECR_ANNEE", ftInteger, 0, nullptr},    {"ECR_MOIS", ftInteger, 0, nullptr},
+                  {"ECR_COL_BLOQUE", ftString, 10, nullptr}, {"LE_CODE", ftInteger, 0, nullptr},
+                  {"LE_JOUR", ftInteger, 0, nullptr},      {"LE_ORDRE", ftInteger, 0, nullptr},
+                  {"ErreurEcriture", ftInteger, 0, nullptr}, {"DebutEcr", ftBoolean, 0, nullptr}};
+    for (const auto& c : champs) {
+        TField* f = t.CreerChamp(QLatin1String(c.nom), c.type, c.taille);
+        f->Visible = c.titre != nullptr;
+        if (c.titre)
+            f->SetDisplayLabel(QString::fromUtf8(c.titre));
+    }
+    // Ext. is drawn as an icon: its text is only a mark.
+    t.FieldByName(QStringLiteral("ECR_EXT"))->OnGetText = [](TField* f, QString& texte, bool) {
+        texte = f->AsBoolean() ? QStringLiteral("X") : QString();
+    };
+    t.BeforeDelete = [](TMemDataSet*) { Abort(); };
+    t.Open();
+
+    kbmMemTableReleve = std::make_unique<TMemDataSet>();
+    kbmMemTableReleve->setObjectName(QStringLiteral("kbmMemTableReleve"));
+    kbmMemTableReleve->CreerChamp(QStringLiteral("KBM_ZUV_CODE"), ftInteger);
+    kbmMemTableReleve->CreerChamp(QStringLiteral("KBM_TA_NOTE"), ftMemo);
+    kbmMemTableReleve->Open();
+}
+TRecupEcrWeb::~TRecupEcrWeb() {
+    TableTmpZuv.reset();
+    if (tmpZuvCreee_) {
+        try {
+            DetruireTableTemp(kTemp, kTableTmpZuv);
+        } catch (const std::exception&) {
+            // the temporary base is gone with its owner
+        }
+    }
+}
 
 void TRecupEcrWeb::Preparer() {
     ListeEcrDesequilibree.ToutSupprimer();
@@ -108,6 +203,9 @@ void TRecupEcrWeb::Charger(TAttente* Attente) {
     }
     if (!journaux_.isEmpty())
         ChargerLignes(journaux_.first().JNL_CODE);
+    ChargerModificationsComptes(Attente);
+    ChargerSuppressions(Attente);
+    ChargerReleves(Attente);
 }
 
 QString TRecupEcrWeb::TexteAutresOperations() const {
@@ -510,6 +608,329 @@ QString TRecupEcrWeb::TexteResume(bool RecupTextRelance) const {
     for (const QString& i : items)
         texte += i + kRetourLigne;
     return texte + QStringLiteral("Etes-vous sûr de vouloir continuer ?");
+}
+
+QString CompteReference(const QString& Reference) {
+    const int i = Reference.indexOf(u'§');
+    return i < 0 ? QString() : Reference.mid(i + 1);
+}
+
+void TRecupEcrWeb::ChargerModificationsComptes(TAttente* Attente) {
+    texteAttente(Attente, QStringLiteral("Chargement des modifications de comptes..."));
+    FListeRef.clear();
+    GroupesModifCompte.clear();
+    ModificationsComptes = false;
+    if (!webConnectee())
+        return;
+    auto q = requeteWeb(QStringLiteral("SELECT DISTINCT SE_COMMENTAIRE, SE_FONC_CODE FROM SYNCHRO_ENREG WHERE "
+                                       "SE_FONC_CODE = \"CPLC\" ORDER BY MID(SE_COMMENTAIRE, 1, 1)"));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString fonction = champ(*q, "SE_FONC_CODE");
+        const QString reference = champ(*q, "SE_COMMENTAIRE");
+        // The statement reads no SE_CODE: the row is named by its comment.
+        if (fonction.isEmpty())
+            throw EGestion(QStringLiteral("Absence de code fonction pour l'opération de synchro \"%1\" !").arg(reference));
+        if (GroupesModifCompte.isEmpty() || GroupesModifCompte.last().SE_FONC_CODE != fonction)
+            GroupesModifCompte.append({fonction,
+                                       fonction == u"CPLC"
+                                           ? QStringLiteral("Opérations de modifications sur le plan comptable")
+                                           : QString(),
+                                       {}});
+        GroupesModifCompte.last().References.append(reference);
+        FListeRef.append(reference);
+    }
+    ModificationsComptes = NombreSynchroEnreg(QStringLiteral("CPLC")) > 0;
+}
+
+void TRecupEcrWeb::GarderReference(const QString& Reference) {
+    if (!FListeRef.contains(Reference))
+        FListeRef.append(Reference);
+}
+
+void TRecupEcrWeb::ExclureReference(const QString& Reference) {
+    FListeRef.removeAll(Reference);
+}
+
+QList<TValeurCompteWeb> TRecupEcrWeb::ValeursCompteWeb(const QString& CptCode) const {
+    QList<TValeurCompteWeb> r;
+    if (!webConnectee())
+        return r;
+    const QString colonnes = QStringLiteral(
+        "CPT_CODE, CPT_LIB, CPT_REGROUP_EC, CPT_JNL_CENTR, CPT_LETTRABLE, CPT_COMPTE_REF, TVA_CODE, CPT_NIV_REL");
+    auto w = requeteWeb(QStringLiteral("SELECT ") + colonnes + QStringLiteral(" FROM COMPTE WHERE CPT_CODE = ") +
+                        texteWeb(CptCode));
+    if (w->IsEmpty())
+        return r;
+    auto l = CreerObjetRequete(kDossier, QStringLiteral("SELECT ") + colonnes +
+                                             QStringLiteral(" FROM COMPTE WHERE CPT_CODE = ") +
+                                             LitteralTexteJet(CptCode));
+    const auto centralisation = [](const QString& v) {
+        static const QHash<QString, QString> libelles{{QStringLiteral("*"), QStringLiteral("Tous")},
+                                                      {QStringLiteral("R"), QStringLiteral("Aucun")},
+                                                      {QStringLiteral("A"), QStringLiteral("Achat")},
+                                                      {QStringLiteral("V"), QStringLiteral("Vente")},
+                                                      {QStringLiteral("T"), QStringLiteral("Trésorerie")},
+                                                      {QStringLiteral("O"), QStringLiteral("OD")}};
+        return libelles.value(v);
+    };
+    const auto lettrable = [](const QString& v) { return v == u"O" ? QStringLiteral("Oui") : QStringLiteral("Non"); };
+    const auto ajouter = [&](const char* titre, const char* col, const std::function<QString(const QString&)>& texte) {
+        const QString web = champ(*w, col);
+        const QString local = l->IsEmpty() ? QString() : l->FieldByName(QLatin1String(col))->AsString();
+        r.append({QString::fromUtf8(titre), texte ? texte(web) : web, l->IsEmpty() || web != local});
+    };
+    ajouter("Code", "CPT_CODE", nullptr);
+    ajouter("Libellé", "CPT_LIB", nullptr);
+    ajouter("Reg", "CPT_REGROUP_EC", nullptr);
+    ajouter("Code TVA", "TVA_CODE", nullptr);
+    ajouter("Compte HT associé", "CPT_COMPTE_REF", nullptr);
+    ajouter("Centralisation", "CPT_JNL_CENTR", centralisation);
+    ajouter("Lettrable", "CPT_LETTRABLE", lettrable);
+    if (EstCompteTiers(CptCode))
+        ajouter("Niveau de relance", "CPT_NIV_REL", nullptr);
+    return r;
+}
+
+void TRecupEcrWeb::ChargerSuppressions(TAttente* Attente) {
+    texteAttente(Attente, QStringLiteral("Chargement des écritures à supprimer..."));
+    FListeSupEcrCoche.ToutSupprimer();
+    ListeSupEcr.ToutSupprimer();
+    codesSuppression_.clear();
+    lignesSupEcr_.clear();
+    kbmMemTableSupEcr->EmptyTable();
+    SuppressionsListees = false;
+    if (!webConnectee())
+        return;
+    auto q = requeteWeb(QStringLiteral("select se_commentaire from synchro_enreg where se_fonc_code=\"CCOR\""));
+    SuppressionsListees = !q->IsEmpty();
+    for (q->First(); !q->Eof(); q->Next()) {
+        bool ok = false;
+        const int ecr = champ(*q, "se_commentaire").trimmed().toInt(&ok);
+        if (ok && ecr > 0)
+            ChargerEcritureASupprimer(ecr);
+    }
+}
+
+void TRecupEcrWeb::ChargerEcritureASupprimer(int EcrCode) {
+    auto q = CreerObjetRequete(
+        kDossier,
+        QStringLiteral(
+            "SELECT JOURNAL.JNL_CODE, JNL_LIB, JNL_NATURE, JNL_TYPE, JNL_DATE_BLOQ, ECRITURE.ECR_CODE, ECR_ANNEE, "
+            "ECR_MOIS, ECR_COL_BLOQUE, ECR_DATE_VAL, ECR_COL_VAL, LE_CODE, LE_JOUR, LE_ORDRE, LE_LIB, LE_DEB_PIV, "
+            "LE_CRE_PIV, LIGNE_ECRITURE.CPT_CODE, LE_PIECE, TVA_CODE, ECR_GED, LE_GED, LE_LET, LE_LETP1, ECR_EXT "
+            "FROM (JOURNAL INNER JOIN ECRITURE ON JOURNAL.JNL_CODE = ECRITURE.JNL_CODE) INNER JOIN "
+            "LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE ECRITURE.ECR_CODE = %1 ORDER BY "
+            "JOURNAL.JNL_CODE, ECRITURE.ECR_CODE, ECRITURE.ECR_ANNEE, ECRITURE.ECR_MOIS, LIGNE_ECRITURE.LE_JOUR, "
+            "LIGNE_ECRITURE.LE_ORDRE")
+            .arg(EcrCode));
+    if (q->IsEmpty())
+        return;
+    const auto f = [&](const char* nom) { return q->FieldByName(QLatin1String(nom)); };
+    q->First();
+    TEnteteSuppression e;
+    e.ECR_CODE = EcrCode;
+    e.ECR_ANNEE = f("ECR_ANNEE")->AsInteger();
+    e.ECR_MOIS = f("ECR_MOIS")->AsInteger();
+    e.JNL_DATE_BLOQ = f("JNL_DATE_BLOQ")->IsNull() ? 0 : f("JNL_DATE_BLOQ")->AsDateTime();
+    e.ECR_COL_BLOQUE = f("ECR_COL_BLOQUE")->AsString();
+    e.ECR_DATE_VAL = f("ECR_DATE_VAL")->IsNull() ? 0 : f("ECR_DATE_VAL")->AsDateTime();
+    const int code = CodeControleSuppression(e, Superviseur);
+    codesSuppression_.insert(EcrCode, code);
+    if (ListeSupEcr.Trouver(EcrCode) < 0)
+        ListeSupEcr.Ajouter(EcrCode);
+    if (code == 0 && !SuppressionConfirmee(EcrCode))
+        FListeSupEcrCoche.Ajouter(EcrCode);
+    TMemDataSet& t = *kbmMemTableSupEcr;
+    bool debut = true;
+    for (; !q->Eof(); q->Next()) {
+        t.Append();
+        for (const char* nom : {"JNL_CODE", "JNL_LIB", "JNL_TYPE", "ECR_COL_BLOQUE", "LE_LIB", "CPT_CODE", "LE_PIECE",
+                                "TVA_CODE"})
+            t.FieldByName(QLatin1String(nom))->SetAsString(f(nom)->AsString());
+        for (const char* nom : {"JNL_NATURE", "ECR_CODE", "ECR_ANNEE", "ECR_MOIS", "LE_CODE", "LE_JOUR", "LE_ORDRE"})
+            t.FieldByName(QLatin1String(nom))->SetAsInteger(f(nom)->AsInteger());
+        for (const char* nom : {"LE_DEB_PIV", "LE_CRE_PIV"})
+            t.FieldByName(QLatin1String(nom))->SetAsCurrency(f(nom)->AsCurrency());
+        t.FieldByName(QStringLiteral("ECR_EXT"))->SetAsBoolean(f("ECR_EXT")->AsBoolean());
+        if (e.JNL_DATE_BLOQ > 0)
+            t.FieldByName(QStringLiteral("JNL_DATE_BLOQ"))->SetAsDateTime(e.JNL_DATE_BLOQ);
+        QString lettre = f("LE_LET")->AsString();
+        if (f("LE_LETP1")->AsBoolean())
+            lettre += u'*';
+        t.FieldByName(QStringLiteral("LE_LET_AFF"))->SetAsString(lettre);
+        const QString type = f("JNL_TYPE")->AsString().toUpper();
+        QString ged;
+        if (type == u"P") {
+            if (U_UtilsGed::EstLienGED(f("ECR_GED")->AsString()))
+                ged = f("ECR_GED")->AsString();
+        } else if (type == u"B" && U_UtilsGed::EstLienGED(f("LE_GED")->AsString()))
+            ged = f("LE_GED")->AsString();
+        t.FieldByName(QStringLiteral("REF_GED"))->SetAsString(ged);
+        const QDate date(e.ECR_ANNEE, e.ECR_MOIS, f("LE_JOUR")->AsInteger());
+        if (date.isValid())
+            t.FieldByName(QStringLiteral("DateEcr"))->SetAsDateTime(DateEnJour(date));
+        t.FieldByName(QStringLiteral("ErreurEcriture"))->SetAsInteger(code);
+        t.FieldByName(QStringLiteral("DebutEcr"))->SetAsBoolean(debut);
+        t.Post();
+        lignesSupEcr_.append(EcrCode);
+        debut = false;
+    }
+}
+
+int TRecupEcrWeb::CodeSuppression(int EcrCode) const {
+    return codesSuppression_.value(EcrCode, 0);
+}
+
+QString TRecupEcrWeb::BasculerSuppression(int EcrCode, bool Explicite) {
+    if (ListeSupEcr.Trouver(EcrCode) < 0)
+        return QString();
+    if (SuppressionConfirmee(EcrCode)) {
+        RetirerDeListe(FListeSupEcrCoche, EcrCode);
+        return QString();
+    }
+    const int code = CodeSuppression(EcrCode);
+    if (code == 0) {
+        FListeSupEcrCoche.Ajouter(EcrCode);
+        return QString();
+    }
+    if (!Explicite)
+        return QString();
+    return QStringLiteral("Vous ne pouvez pas selectionner cette écriture car sa suppression est interdite.") +
+           kRetourLigne + TexteCodeSuppression(code);
+}
+
+QString TRecupEcrWeb::TexteIndicationSuppression(int EcrCode) const {
+    QString texte;
+    const int code = CodeSuppression(EcrCode);
+    if (code != 0)
+        texte = QStringLiteral("Ecriture non supprimable. %1").arg(TexteCodeSuppression(code)) + kRetourLigne;
+    if (SuppressionConfirmee(EcrCode))
+        texte += QStringLiteral("Cette écriture sera supprimée de Comptabilité Vantor.");
+    else
+        texte += QStringLiteral("La suppression sera annulée dans i-Ordane Vantor.");
+    return texte;
+}
+
+void TRecupEcrWeb::CreerTableTmpZuv() {
+    TableTmpZuv.reset();
+    DetruireTableTemp(kTemp, kTableTmpZuv);
+    ExecuterSQL(kTemp, QStringLiteral(
+                           "CREATE TABLE TMP_RECUP_ZUV_BANQUE (TMP_ZUV_CODE COUNTER CONSTRAINT PrimaryKey PRIMARY "
+                           "KEY, ZUV_LI_CODE INTEGER, ZUV_DATE DATETIME, ZUV_LIB VARCHAR(90), ZUV_LIBCPLT "
+                           "VARCHAR(250), ZUV_PIECE VARCHAR(8), ZUV_NOTE VARCHAR(250), ZUV_CRE DOUBLE, ZUV_DEB "
+                           "DOUBLE, ZUV_CPT VARCHAR (13), ZUV_VENTILE BIT, ZUV_CODE INTEGER, ZUV_LI_GED VARCHAR "
+                           "(32))"));
+    tmpZuvCreee_ = true;
+    DataModuleBDDCommun().RafraichirDBTemp();
+}
+
+Monnaie TRecupEcrWeb::MontantTmpZuv(const TZuvTable& Table, const QString& Champ) {
+    return Monnaie::depuisDouble(Table.FieldByName(Champ)->AsFloat(), Arrondi::AuPlusProcheLoinDeZero);
+}
+
+QString TRecupEcrWeb::LotsReleves() const {
+    QStringList lots;
+    TMemDataSet& t = *kbmMemTableReleve;
+    for (t.First(); !t.Eof(); t.Next())
+        lots << QString::number(t.FieldByName(QStringLiteral("KBM_ZUV_CODE"))->AsInteger());
+    return lots.join(QStringLiteral(", "));
+}
+
+bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
+    texteAttente(Attente, QStringLiteral("Chargement des relevés bancaires..."));
+    TMemDataSet& lots = *kbmMemTableReleve;
+    lots.EmptyTable();
+    NombreLotsReleves = 0;
+    if (!webConnectee())
+        return false;
+    auto q = requeteWeb(
+        QStringLiteral("SELECT SE_REQUETE,  SE_COMMENTAIRE FROM SYNCHRO_ENREG WHERE SE_FONC_CODE = \"CIRB\""));
+    for (q->First(); !q->Eof(); q->Next()) {
+        // Batch codes are integers: anything else names no batch.
+        bool ok = false;
+        const int lot = champ(*q, "SE_REQUETE").trimmed().toInt(&ok);
+        if (!ok || lots.Locate(QStringLiteral("KBM_ZUV_CODE"), lot))
+            continue;
+        lots.AppendRecord({lot, champ(*q, "SE_COMMENTAIRE")});
+    }
+    NombreLotsReleves = lots.RecordCount();
+    if (NombreLotsReleves == 0)
+        return false;
+    // A table filled by an earlier loading starts again empty.
+    if (TableTmpZuv || !tmpZuvCreee_)
+        CreerTableTmpZuv();
+    TableTmpZuv = CreerObjetTable(kTemp, kTableTmpZuv, QString(), mcComplet);
+    TZuvTable& tmp = *TableTmpZuv;
+    const auto ecrire = [&](const TZuvQuery& source, bool ventile, const TZuvQuery& ligne) {
+        const auto texte = [&](const TZuvQuery& q, const char* nom, int taille) {
+            tmp.FieldByName(QLatin1String(nom))->SetAsString(champ(q, nom).left(taille));
+        };
+        tmp.Append();
+        tmp.FieldByName(QStringLiteral("ZUV_LI_CODE"))->SetAsInteger(entier(ligne, "ZUV_LI_CODE"));
+        tmp.FieldByName(QStringLiteral("ZUV_CODE"))->SetAsInteger(entier(ligne, "ZUV_CODE"));
+        if (!ligne.FieldByName(QStringLiteral("ZUV_DATE"))->IsNull())
+            tmp.FieldByName(QStringLiteral("ZUV_DATE"))
+                ->SetAsDateTime(ligne.FieldByName(QStringLiteral("ZUV_DATE"))->AsDateTime());
+        texte(ligne, "ZUV_PIECE", 8);
+        texte(ligne, "ZUV_LIBCPLT", 250);
+        texte(ligne, "ZUV_LI_GED", 32);
+        texte(source, "ZUV_LIB", 90);
+        texte(source, "ZUV_CPT", 13);
+        texte(source, "ZUV_NOTE", 250);
+        for (const char* nom : {"ZUV_CRE", "ZUV_DEB"})
+            tmp.FieldByName(QLatin1String(nom))
+                ->SetAsFloat(source.FieldByName(QLatin1String(nom))->AsCurrency().versDouble());
+        tmp.FieldByName(QStringLiteral("ZUV_VENTILE"))->SetAsBoolean(ventile);
+        tmp.Post();
+    };
+    auto l = requeteWeb(QStringLiteral("SELECT * FROM ZUV_BANQUE_INFO WHERE ZUV_CODE IN (%1) ORDER BY ZBI_CODE")
+                            .arg(LotsReleves()));
+    int lotPrecedent = 0;
+    bool premier = true;
+    for (l->First(); !l->Eof(); l->Next()) {
+        const int lot = entier(*l, "ZUV_CODE");
+        if (premier || lot != lotPrecedent) {
+            premier = false;
+            lotPrecedent = lot;
+            QString note;
+            if (lots.Locate(QStringLiteral("KBM_ZUV_CODE"), lot))
+                note = lots.FieldByName(QStringLiteral("KBM_TA_NOTE"))->AsString();
+            tmp.Append();
+            tmp.FieldByName(QStringLiteral("ZUV_LI_CODE"))->SetAsInteger(0);
+            tmp.FieldByName(QStringLiteral("ZUV_PIECE"))->SetAsString(QString());
+            tmp.FieldByName(QStringLiteral("ZUV_LIB"))->SetAsString(note.left(90));
+            tmp.FieldByName(QStringLiteral("ZUV_VENTILE"))->SetAsBoolean(false);
+            tmp.FieldByName(QStringLiteral("ZUV_CODE"))->SetAsInteger(lot);
+            tmp.Post();
+        }
+        auto v = requeteWeb(
+            QStringLiteral("SELECT * FROM ZUV_BANQUE_VENTILE WHERE ZUV_CODE = %1 AND ZUV_LI_CODE = %2 ORDER BY "
+                           "ZBV_CODE")
+                .arg(lot)
+                .arg(entier(*l, "ZUV_LI_CODE")));
+        if (v->IsEmpty()) {
+            ecrire(*l, false, *l);
+            continue;
+        }
+        ecrire(*l, true, *l);
+        for (v->First(); !v->Eof(); v->Next())
+            ecrire(*v, false, *l);
+    }
+    tmp.First();
+    return true;
+}
+
+void TRecupEcrWeb::Retransmettre() {
+    const QString lots = LotsReleves();
+    ExecuterSQLDAL(baseWeb(), QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_FONC_CODE = \"CIRB\""));
+    if (!lots.isEmpty()) {
+        const QString sql =
+            QStringLiteral(" UPDATE TACHE SET TA_TERMINE = 0 ") + QStringLiteral("WHERE ZUV_CODE IN (%1)").arg(lots);
+        ExecuterSQLDAL(baseWeb(), sql);
+        ExecuterSQL(kDossier, sql);
+    }
+    kbmMemTableReleve->EmptyTable();
+    NombreLotsReleves = 0;
 }
 
 void TRecupEcrWeb::EcrireTacheDesequilibre() const {

@@ -8,12 +8,15 @@
 #include "platform/Monnaie.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <memory>
 
 class TAttente;
+class TMemDataSet;
+class TZuvTable;
 class TVarloYav;
 
 // What an integration run takes.
@@ -50,6 +53,43 @@ struct TLigneAnaWeb {
     QString ANA_N1, ANA_N2, ANA_N3, SEC_LIB;
     Monnaie ANA_MONTANT; // ANA_DEB_PIV + ANA_CRE_PIV
 };
+
+// What the check of a listed deletion reads of the local entry.
+struct TEnteteSuppression {
+    int ECR_CODE = 0;
+    int ECR_ANNEE = 0;
+    int ECR_MOIS = 0;
+    double JNL_DATE_BLOQ = 0; // day number, 0 for none
+    QString ECR_COL_BLOQUE;
+    double ECR_DATE_VAL = 0; // day number, 0 for none
+};
+
+// Why a local entry whose deletion the client asked for cannot be deleted, read on the dossier's
+// base: 11 final edition, 20 locked journal, 19 locked by a collaborator, 22 validated, 23 an
+// account under supervision for a collaborator who is not a supervisor, 14 when the check itself
+// fails (no valid entry date), 0 when it can be deleted.
+int CodeControleSuppression(const TEnteteSuppression& Entete, bool Superviseur);
+// The text of a code of CodeControleSuppression.
+QString TexteCodeSuppression(int Code);
+
+// A group of account changes of the web journal: one function code and its references (the
+// journal's SE_COMMENTAIRE, "<kind>§<account>").
+struct TGroupeModifCompte {
+    QString SE_FONC_CODE;
+    QString Libelle; // "Opérations de modifications sur le plan comptable" for "CPLC"
+    QStringList References;
+};
+
+// One value of the account panel: its caption, the web value shown and whether the client
+// changed it (it differs from the local account).
+struct TValeurCompteWeb {
+    QString Titre;
+    QString Valeur;
+    bool Modifiee = false;
+};
+
+// The account of a reference, after its first "§".
+QString CompteReference(const QString& Reference);
 
 class TRecupEcrWeb {
 public:
@@ -154,6 +194,54 @@ public:
     QString ControleJournauxBloques() const;
     void ListerSuppressionsNonConfirmees();
     QString TexteResume(bool RecupTextRelance) const;
+    // Account changes: the groups of the web journal; every reference is kept at first
+    // (FListeRef). The page is shown when the web journal counts "CPLC" rows.
+    QList<TGroupeModifCompte> GroupesModifCompte;
+    bool ModificationsComptes = false;
+    void ChargerModificationsComptes(TAttente* Attente = nullptr);
+    bool ReferenceGardee(const QString& Reference) const { return FListeRef.contains(Reference); }
+    void GarderReference(const QString& Reference);
+    void ExclureReference(const QString& Reference);
+    // The web account of a reference against the local one (empty when the web lacks it).
+    QList<TValeurCompteWeb> ValeursCompteWeb(const QString& CptCode) const;
+
+    // Deletions asked by the client of entries that came from the local base: one row per line of
+    // each entry in kbmMemTableSupEcr (deleting one is refused with the silent abort). The page is
+    // shown when the web journal lists some (SuppressionsListees).
+    std::unique_ptr<TMemDataSet> kbmMemTableSupEcr;
+    bool SuppressionsListees = false;
+    void ChargerSuppressions(TAttente* Attente = nullptr);
+    // Adds the lines of a local entry; an entry the local base lacks adds nothing. Code 0 confirms
+    // its deletion at once.
+    void ChargerEcritureASupprimer(int EcrCode);
+    int CodeSuppression(int EcrCode) const;
+    // The entry of each row of kbmMemTableSupEcr, in order.
+    const QList<int>& LignesSupEcr() const { return lignesSupEcr_; }
+    bool SuppressionConfirmee(int EcrCode) const { return FListeSupEcrCoche.Trouver(EcrCode) >= 0; }
+    // Toggles a listed deletion: a confirmed one is unconfirmed, one with code 0 confirmed. The
+    // refusal to show for any other code is given when Explicite (a double click), else nothing.
+    QString BasculerSuppression(int EcrCode, bool Explicite);
+    // The hint of a listed deletion.
+    QString TexteIndicationSuppression(int EcrCode) const;
+
+    // Bank statements: the batches of the web journal ("CIRB") with their notes, and their lines
+    // in TableTmpZuv (TMP_RECUP_ZUV_BANQUE of the temporary base), whose accounts the collaborator
+    // may change before the recovery reads them.
+    std::unique_ptr<TMemDataSet> kbmMemTableReleve;
+    std::unique_ptr<TZuvTable> TableTmpZuv;
+    // Drops and creates TMP_RECUP_ZUV_BANQUE again (empty).
+    void CreerTableTmpZuv();
+    // Lists the batches (NombreLotsReleves) and, when there is one, fills TMP_RECUP_ZUV_BANQUE;
+    // true when there is a batch.
+    bool ChargerReleves(TAttente* Attente = nullptr);
+    // The batch codes listed, separated by ", ".
+    QString LotsReleves() const;
+    // Cancels the recovery and asks the client again: the web journal's "CIRB" rows deleted, the
+    // batches' tasks reopened on both bases, the batch list emptied.
+    void Retransmettre();
+    // An amount of TMP_RECUP_ZUV_BANQUE (a DOUBLE column), rounded to the currency's precision.
+    static Monnaie MontantTmpZuv(const TZuvTable& Table, const QString& Champ);
+
     // The web task that tells the client that the dossier must be analysed (unbalanced entries).
     void EcrireTacheDesequilibre() const;
 
@@ -161,6 +249,9 @@ private:
     QString typeJournal(const QString& JnlCode) const;
 
     QList<TJournalWeb> journaux_;
+    QHash<int, int> codesSuppression_;
+    QList<int> lignesSupEcr_;
+    bool tmpZuvCreee_ = false;
     QString journalCourant_;
     QList<TLigneEcrWeb> lignes_;
     std::unique_ptr<TVarloYav> varlo_;

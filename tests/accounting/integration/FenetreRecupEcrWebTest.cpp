@@ -4,6 +4,7 @@
 
 #include "accounting/entries/F_NoteEcr.h"
 #include "accounting/entries/F_RecupEcrWeb.h"
+#include "data/U_ZuvTable.h"
 #include "foundation/F_HintFenetre.h"
 #include "foundation/U_Test.h"
 
@@ -12,11 +13,13 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -94,20 +97,25 @@ void onglet(TFormRecupEcrWeb* f, const QString& journal) {
     ADD_FAILURE() << "no tab " << journal.toStdString();
 }
 
-class FenetreRecupEcrWeb : public FixtureRecupEcrWeb {
+// The review window over the web base of a fixture.
+template <class Fixture> class AvecFenetre : public Fixture {
 protected:
     void SetUp() override {
-        FixtureRecupEcrWeb::SetUp();
-        if (HasFatalFailure())
+        Fixture::SetUp();
+        if (this->HasFatalFailure())
             return;
         fenetre = std::make_unique<TFormRecupEcrWeb>();
     }
     void TearDown() override {
         fenetre.reset();
-        FixtureRecupEcrWeb::TearDown();
+        Fixture::TearDown();
     }
     std::unique_ptr<TFormRecupEcrWeb> fenetre;
 };
+using FenetreRecupEcrWeb = AvecFenetre<FixtureRecupEcrWeb>;
+using FenetreSuppressionsRecupEcrWeb = AvecFenetre<FixtureSuppressionsRecupEcrWeb>;
+using FenetreRelevesRecupEcrWeb = AvecFenetre<FixtureRelevesRecupEcrWeb>;
+using FenetreModifsCompteRecupEcrWeb = AvecFenetre<FixtureModifsCompteRecupEcrWeb>;
 
 TEST_F(FenetreRecupEcrWeb, TogglesAndJournalSelectionOnTheLinesGrid) {
     TInterceptionMessages messages;
@@ -294,9 +302,86 @@ TEST_F(FenetreRecupEcrWeb, ValidationRefusesThenAsksAndWritesTheWebTaskOnYes) {
         "Dossier i-Ordane Vantor déséquilibré|False");
 }
 
-TEST_F(FenetreRecupEcrWeb, TheBankOnlyModeShowsTheBankPageAlone) {
+
+TEST_F(FenetreRecupEcrWeb, AFailingLoadIsShownOnceAndTheWindowIsNotShown) {
+    executerWeb(QStringLiteral("DROP TABLE LIGNE_ECRITURE"));
+    TInterceptionMessages messages;
+    try {
+        fenetre->AfficherFeuille();
+        ADD_FAILURE() << "no silent abort";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(EstAbandonSilencieux(e));
+    }
+    EXPECT_FALSE(fenetre->isVisible());
+    EXPECT_EQ(messages.Textes().size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Puts the deletions grid on the first line of an entry.
+void suppressionCourante(TFormRecupEcrWeb* f, int ecr) {
+    const int r = int(f->Modele.LignesSupEcr().indexOf(ecr));
+    ASSERT_GE(r, 0) << ecr;
+    f->DBGridSupEcr->setCurrentIndex(f->DBGridSupEcr->model()->index(r, 1));
+}
+
+void touche(QWidget* w, int cle, Qt::KeyboardModifiers modificateurs = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, cle, modificateurs, cle == Qt::Key_Space ? QStringLiteral(" ") : QString());
+    QApplication::sendEvent(w, &e);
+}
+
+TEST_F(FenetreSuppressionsRecupEcrWeb, DeletionsPageTogglesRefusesAndHints) {
+    TInterceptionMessages messages;
+    pendantLaRevue([&](TFormRecupEcrWeb* f) {
+        auto* pages = composant<QTabWidget>(f, "PageControl");
+        EXPECT_TRUE(pages->isTabVisible(pages->indexOf(composant<QWidget>(f, "TabSheetSupEcr"))));
+        auto* grille = composant<TDBGrid>(f, "DBGridSupEcr");
+        QStringList titres;
+        for (int c = 0; c < grille->model()->columnCount(); ++c)
+            titres << grille->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(titres.join(u'|'), S("Journal|Date|Pièce|Compte|Code TVA|Libellé|Lettrage|Ext.|G.|Débit|Crédit"));
+
+        // A refused entry: space is silent, a double click tells why; never confirmed.
+        suppressionCourante(f, 501);
+        EXPECT_EQ(grille->toolTip(), S("Ecriture non supprimable. Ecriture validée par l'édition définitive !\r\n"
+                                       "La suppression sera annulée dans i-Ordane Vantor."));
+        touche(grille, Qt::Key_Space);
+        EXPECT_TRUE(messages.Textes().isEmpty());
+        emit grille->doubleClicked(grille->currentIndex());
+        EXPECT_EQ(messages.Textes(),
+                  QStringList{S("Vous ne pouvez pas selectionner cette écriture car sa suppression est interdite.\r\n"
+                                "Ecriture validée par l'édition définitive !")});
+        EXPECT_FALSE(f->Modele.SuppressionConfirmee(501));
+
+        // Code 0 is confirmed at loading; space unconfirms it, a double click confirms it again.
+        suppressionCourante(f, 506);
+        EXPECT_TRUE(f->Modele.SuppressionConfirmee(506));
+        EXPECT_EQ(grille->toolTip(), S("Cette écriture sera supprimée de Comptabilité Vantor."));
+        touche(grille, Qt::Key_Space);
+        EXPECT_FALSE(f->Modele.SuppressionConfirmee(506));
+        EXPECT_EQ(grille->toolTip(), S("La suppression sera annulée dans i-Ordane Vantor."));
+        emit grille->doubleClicked(grille->currentIndex());
+        EXPECT_TRUE(f->Modele.SuppressionConfirmee(506));
+
+        // Arrows move by entry (506 has two lines); Shift+Delete removes nothing.
+        touche(grille, Qt::Key_Down);
+        EXPECT_EQ(f->Modele.LignesSupEcr().at(grille->currentIndex().row()), 507);
+        touche(grille, Qt::Key_Up);
+        EXPECT_EQ(grille->currentIndex().row(), int(f->Modele.LignesSupEcr().indexOf(506)));
+        touche(grille, Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_EQ(grille->model()->rowCount(), 8);
+    });
+    EXPECT_FALSE(fenetre->AfficherFeuille());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FenetreRelevesRecupEcrWeb, TheBankOnlyModeShowsTheBankPageAlone) {
     fenetre->Modele.FRecupIOrdane = risFennorUniquement;
-    fenetre->Modele.NombreLotsReleves = 1; // as the batch loading leaves it
     pendantLaRevue([&](TFormRecupEcrWeb* f) {
         auto* pages = composant<QTabWidget>(f, "PageControl");
         QStringList visibles;
@@ -310,17 +395,99 @@ TEST_F(FenetreRecupEcrWeb, TheBankOnlyModeShowsTheBankPageAlone) {
     EXPECT_FALSE(fenetre->AfficherFeuille());
 }
 
-TEST_F(FenetreRecupEcrWeb, AFailingLoadIsShownOnceAndTheWindowIsNotShown) {
-    executerWeb(QStringLiteral("DROP TABLE LIGNE_ECRITURE"));
+TEST_F(FenetreRelevesRecupEcrWeb, BankPageEditsOnlySplitRowsAndPlainLinesThenRetransmits) {
     TInterceptionMessages messages;
-    try {
-        fenetre->AfficherFeuille();
-        ADD_FAILURE() << "no silent abort";
-    } catch (const std::exception& e) {
-        EXPECT_TRUE(EstAbandonSilencieux(e));
-    }
-    EXPECT_FALSE(fenetre->isVisible());
-    EXPECT_EQ(messages.Textes().size(), 1);
+    pendantLaRevue([&](TFormRecupEcrWeb* f) {
+        auto* pages = composant<QTabWidget>(f, "PageControl");
+        auto* page = composant<QWidget>(f, "TabSheetZuvBanque");
+        EXPECT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+        auto* grille = composant<TDBGrid>(f, "DBGridZuvBanque");
+        QAbstractItemModel* m = grille->model();
+        ASSERT_EQ(m->rowCount(), 7);
+        constexpr int compte = 6;
+        // Heading, plain line, split line's own row, split row.
+        const bool editable[] = {false, true, false, true, true, false, true};
+        for (int r = 0; r < 7; ++r)
+            EXPECT_EQ(bool(m->flags(m->index(r, compte)) & Qt::ItemIsEditable), editable[r]) << r;
+        EXPECT_EQ(m->index(2, 3).data().toString(), QStringLiteral("100,00"));
+
+        // A typed account is checked against the local chart; a refused one changes nothing.
+        const QModelIndex ventile = m->index(3, compte);
+        grille->setCurrentIndex(ventile);
+        grille->edit(ventile);
+        auto* edit = composant<QLineEdit>(grille, "EditCompteZuv");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("99999999"));
+        grille->itemDelegate()->setModelData(edit, m, ventile);
+        EXPECT_EQ(ventile.data().toString(), QStringLiteral("60700000"));
+        EXPECT_EQ(messages.Textes(), QStringList{S("Compte non créé !")});
+        edit->setText(QStringLiteral("21540000"));
+        grille->itemDelegate()->setModelData(edit, m, ventile);
+        EXPECT_EQ(ventile.data().toString(), QStringLiteral("21540000"));
+        TZuvTable& tmp = *f->Modele.TableTmpZuv;
+        ASSERT_TRUE(tmp.Locate(QStringLiteral("ZUV_CPT"), QStringLiteral("21540000")));
+        EXPECT_EQ(tmp.FieldByName(QStringLiteral("ZUV_LIB"))->AsString(), QStringLiteral("Marchandises"));
+
+        // "Retransmettre": No keeps everything, Yes hides the page.
+        messages.Vider();
+        messages.AjouterReponse(mrNo);
+        cliquer(f, "BitBtnRetransmettre");
+        EXPECT_EQ(messages.Textes(),
+                  QStringList{S("Êtes-vous sur de vouloir annuler la récupération et retransmettre la demande ?")});
+        EXPECT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+        messages.AjouterReponse(mrYes);
+        cliquer(f, "BitBtnRetransmettre");
+        EXPECT_FALSE(pages->isTabVisible(pages->indexOf(page)));
+        EXPECT_EQ(f->Modele.NombreLotsReleves, 0);
+    });
+    EXPECT_FALSE(fenetre->AfficherFeuille());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FenetreModifsCompteRecupEcrWeb, TreeExcludesAndKeepsGroupsAndPanelShowsClientChanges) {
+    TInterceptionMessages messages;
+    pendantLaRevue([&](TFormRecupEcrWeb* f) {
+        auto* pages = composant<QTabWidget>(f, "PageControl");
+        auto* page = composant<QWidget>(f, "TabSheetModifCompte");
+        EXPECT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+        pages->setCurrentWidget(page);
+        auto* arbre = composant<QTreeWidget>(f, "TreeViewModifCompte");
+        ASSERT_EQ(arbre->topLevelItemCount(), 1);
+        QTreeWidgetItem* groupe = arbre->topLevelItem(0);
+        EXPECT_EQ(arbre->currentItem(), groupe);
+        ASSERT_EQ(groupe->childCount(), 3);
+        EXPECT_EQ(groupe->child(0)->text(0), S("Compte : \"60700000\""));
+
+        // A whole group, after its question: No changes nothing.
+        messages.AjouterReponse(mrNo);
+        declencher(f, "MenuExclureTout");
+        EXPECT_EQ(f->Modele.FListeRef.size(), 3);
+        messages.AjouterReponse(mrYes);
+        declencher(f, "MenuExclureTout");
+        EXPECT_TRUE(f->Modele.FListeRef.isEmpty());
+        EXPECT_EQ(messages.Textes().last(), S("Etes-vous sûr de vouloir exclure toutes ces opérations ?"));
+        messages.AjouterReponse(mrYes);
+        declencher(f, "MenuRecupererTout");
+        EXPECT_EQ(f->Modele.FListeRef.size(), 3);
+
+        // One operation, and the web account with the values the client changed.
+        arbre->setCurrentItem(groupe->child(0));
+        declencher(f, "MenuExclure");
+        EXPECT_FALSE(f->Modele.ReferenceGardee(S("C§60700000")));
+        EXPECT_TRUE(composant<QWidget>(f, "PanelCompte")->isVisible());
+        auto* grille = composant<QTableWidget>(f, "GridCompteWeb");
+        ASSERT_EQ(grille->rowCount(), 7);
+        EXPECT_EQ(grille->item(1, 1)->text(), S("Achats modifiés"));
+        EXPECT_NE(grille->item(1, 1)->foreground().color(), grille->item(0, 1)->foreground().color());
+        EXPECT_EQ(grille->item(0, 1)->foreground().color(), grille->item(2, 1)->foreground().color());
+        // A removal ("S") has no account panel.
+        arbre->setCurrentItem(groupe->child(2));
+        EXPECT_FALSE(composant<QWidget>(f, "PanelCompte")->isVisible());
+    });
+    EXPECT_FALSE(fenetre->AfficherFeuille());
 }
 
 } // namespace

@@ -112,3 +112,117 @@ protected:
     // The list as text, "101 301".
     static QString liste(const TListeEntier& l) { return l.EnChaine(u' '); }
 };
+
+// Local entries, one per check code (final edition 31/01/2025, BQB locked up to 31/03/2025):
+//   501 OD 20/01/2025 -> 11    502 BQB 15/03/2025 -> 20    503 OD, locked by "ABC" -> 19
+//   504 OD validated   -> 22   505 OD on a supervised account -> 23 (non-supervisor)
+//   506 OD 10/05/2025, two lines -> 0                          507 OD month 13 -> 14
+// The web journal lists 501 to 507 and "abc", "0" and 999 (no such entry).
+class FixtureSuppressionsRecupEcrWeb : public FixtureRecupEcrWeb {
+protected:
+    void completerDossier(TJetStore& base) override {
+        FixtureRecupEcrWeb::completerDossier(base);
+        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_SAISIE_SUPERV = \"N\""));
+        base.executer(QStringLiteral("UPDATE BALANCE SET COL_CODE_SUP = \"SUP\" WHERE CPT_CODE = \"21540000\""));
+        base.executer(QStringLiteral("UPDATE JOURNAL SET JNL_TYPE = \"B\" WHERE JNL_CODE = \"BQB\""));
+        const struct {
+            int ecr;
+            const char* jnl;
+            int mois, jour;
+            const char* bloque;
+            double validee;
+            const char* compte;
+        } ecritures[] = {{501, "OD", 1, 20, "", 0, "60700000"},  {502, "BQB", 3, 15, "", 0, "60700000"},
+                         {503, "OD", 5, 10, "ABC", 0, "60700000"}, {504, "OD", 5, 10, "", 45800, "60700000"},
+                         {505, "OD", 5, 10, "", 0, "21540000"},  {506, "OD", 5, 10, "  ", 0, "60700000"},
+                         {507, "OD", 13, 10, "", 0, "60700000"}};
+        int ordre = 0;
+        for (const auto& e : ecritures) {
+            base.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, "
+                                         "ECR_COL_BLOQUE, ECR_DATE_VAL, ECR_GED) VALUES (?, 2025, ?, \"E\", ?, ?, ?, "
+                                         "\"\")"),
+                          {e.ecr, e.mois, QString::fromLatin1(e.jnl), QString::fromLatin1(e.bloque),
+                           e.validee > 0 ? QVariant(e.validee) : QVariant()});
+            base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, "
+                                         "LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LETP1, LE_GED) VALUES (?, ?, ?, ?, "
+                                         "\"Ligne\", 10, 0, \"AA\", TRUE, ?)"),
+                          {e.ecr, ++ordre, e.jour, QString::fromLatin1(e.compte),
+                           e.ecr == 502 ? QStringLiteral("GED;77") : QString()});
+        }
+        base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_LIB, "
+                                     "LE_DEB_PIV, LE_CRE_PIV, LE_LET, LE_LETP1) VALUES (506, 1, 3, \"F000123\", "
+                                     "\"Contrepartie\", 0, 10, \"\", FALSE)"));
+    }
+    void creerTablesWeb() override {
+        FixtureRecupEcrWeb::creerTablesWeb();
+        for (const char* c : {"501", "502", "503", "504", "505", " 506 ", "507", "abc", "0", "999"})
+            AccesMoteur::Executer(*moteurWeb, QStringLiteral("INSERT INTO %1.SYNCHRO_ENREG (SE_FONC_CODE, "
+                                                             "SE_COMMENTAIRE) VALUES ('CCOR', '%2')")
+                                                  .arg(schemaWeb(), QLatin1String(c)));
+    }
+};
+
+// Two bank-statement batches listed by the web journal ("CIRB", batch 7 twice):
+//   7  "Relevé janvier": line 11 plain (debit 12,5), line 12 split into 60700000 (80) and
+//      44566000 (20), both with their line's date and document
+//   12 "Relevé février": line 21 plain, with a GED document
+// A finished task of each batch on both bases.
+class FixtureRelevesRecupEcrWeb : public FixtureRecupEcrWeb {
+protected:
+    void completerDossier(TJetStore& base) override {
+        FixtureRecupEcrWeb::completerDossier(base);
+        base.executer(QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (951, "
+                                     "\"Lot 7\", TRUE, 7)"));
+        base.executer(QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (952, "
+                                     "\"Lot 12\", TRUE, 12)"));
+    }
+    void creerTablesWeb() override {
+        FixtureRecupEcrWeb::creerTablesWeb();
+        const QString s = schemaWeb();
+        const auto web = [&](const QString& sql) {
+            AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), s + u'.'));
+        };
+        web(QStringLiteral("INSERT INTO $.SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_COMMENTAIRE) VALUES "
+                           "('CIRB', '7', 'Relevé janvier'), ('CIRB', '7', 'Relevé janvier'), "
+                           "('CIRB', '12', 'Relevé février')"));
+        web(QStringLiteral(
+            "INSERT INTO $.ZUV_BANQUE_INFO (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_LIBCPLT, ZUV_NOTE, ZUV_DEB, "
+            "ZUV_CRE, ZUV_DATE, ZUV_PIECE, ZUV_LI_GED) VALUES "
+            "(7, 11, '60700000', 'Frais', 'Frais de tenue de compte', '', 12.5, 0, '2025-01-05', 'R1', ''), "
+            "(7, 12, '', 'Facture', 'Facture Martin', 'A ventiler', 100, 0, '2025-01-06', 'R2', 'PANIERE;555'), "
+            "(12, 21, '70700000', 'Vente', '', '', 0, 300, '2025-02-01', 'R3', 'GED;42')"));
+        web(QStringLiteral("INSERT INTO $.ZUV_BANQUE_VENTILE (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_NOTE, "
+                           "ZUV_DEB, ZUV_CRE) VALUES (7, 12, '60700000', 'Marchandises', '', 80, 0), "
+                           "(7, 12, '44566000', 'TVA', '', 20, 0)"));
+        web(QStringLiteral("INSERT INTO $.TACHE (TA_CODE, TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (951, 'Lot 7', 1, 7), "
+                           "(952, 'Lot 12', 1, 12)"));
+    }
+};
+
+// Account changes listed by the web journal ("CPLC"): the client renamed 60700000 and made it
+// letterable, set the reminder level of F000123, and removed ABC ("S").
+class FixtureModifsCompteRecupEcrWeb : public FixtureRecupEcrWeb {
+protected:
+    void completerDossier(TJetStore& base) override {
+        FixtureRecupEcrWeb::completerDossier(base);
+        for (const char* colonne : {"CPT_COMPTE_REF TEXT(13)", "TVA_CODE TEXT(5)"})
+            base.executer(QStringLiteral("ALTER TABLE COMPTE ADD COLUMN ") + QLatin1String(colonne));
+        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"N\", CPT_JNL_CENTR = \"A\", CPT_REGROUP_EC "
+                                     "= \"\", CPT_COMPTE_REF = \"\", TVA_CODE = \"\" WHERE CPT_CODE = \"60700000\""));
+    }
+    void creerTablesWeb() override {
+        FixtureRecupEcrWeb::creerTablesWeb();
+        const QString s = schemaWeb();
+        const auto web = [&](const QString& sql) {
+            AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), s + u'.'));
+        };
+        web(QStringLiteral("ALTER TABLE $.COMPTE ADD COLUMN CPT_REGROUP_EC VARCHAR(10), ADD COLUMN CPT_JNL_CENTR "
+                           "VARCHAR(4), ADD COLUMN CPT_LETTRABLE VARCHAR(1), ADD COLUMN CPT_COMPTE_REF VARCHAR(13), "
+                           "ADD COLUMN TVA_CODE VARCHAR(5), ADD COLUMN CPT_NIV_REL INTEGER"));
+        web(QStringLiteral("INSERT INTO $.COMPTE (CPT_CODE, CPT_LIB, CPT_REGROUP_EC, CPT_JNL_CENTR, CPT_LETTRABLE, "
+                           "CPT_COMPTE_REF, TVA_CODE, CPT_NIV_REL) VALUES ('60700000', 'Achats modifiés', '', 'A', "
+                           "'O', '', '', 0), ('F000123', 'Fournisseur Martin', '', 'X', 'N', '', '', 2)"));
+        web(QStringLiteral("INSERT INTO $.SYNCHRO_ENREG (SE_FONC_CODE, SE_COMMENTAIRE) VALUES "
+                           "('CPLC', 'S§ABC'), ('CPLC', 'C§60700000'), ('CPLC', 'C§F000123'), ('CPLC', 'C§60700000')"));
+    }
+};
