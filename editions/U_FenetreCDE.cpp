@@ -689,6 +689,14 @@ void TCModification::AffilierComposant(TCComposant* Composant) {
         rubrique->Transparent = false;
         rubrique->Color = CouleurModifiable;
     }
+    if (t == teBouton) {
+        auto* bouton = static_cast<TCBouton*>(Composant);
+        bouton->SurClick = [this](TCBouton* b) {
+            if (FSurClickBoutons)
+                FSurClickBoutons(b);
+        };
+        bouton->AttacherFenetre(FPage);
+    }
     if (rubrique && FSurAffilierRubrique)
         FSurAffilierRubrique(this, rubrique);
 }
@@ -719,6 +727,9 @@ void TCModification::ClasserRubriques() {
 }
 
 void TCModification::Initialisation() {
+    QFont police = font();
+    police.setPointSize(8);
+    setFont(police);
     FZoom = FZoomInitial = std::max(1, width()) / 788.0;
     FHauteurModif = FFondDePage.NbComposants() > 0 ? FFondDePage.LComposant(1)->Height() : 0;
     if (FFondDePage.NbComposants() > 0) {

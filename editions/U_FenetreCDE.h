@@ -16,6 +16,7 @@ class TCFenetre;
 class TCModification;
 class TCCase;
 class QLabel;
+class TCBouton;
 
 using TCEditEvnt = std::function<void(TCRubrique* Composant, const QString& AncienneValeur)>;
 using TCEditHintEvnt = std::function<QString(TCRubrique* Composant)>;
@@ -56,6 +57,10 @@ public:
     TEnregHeader FInformations;
     bool FCompresserCDE = false;
     bool FIndexer = false;
+    quint16 TailleGrille() const { return FInformations._TailleGrille; }
+    virtual void SetTailleGrille(quint16 Valeur) { FInformations._TailleGrille = Valeur; }
+    quint8 Orientation() const { return FInformations._Orientation; }
+    void SetOrientation(quint8 Valeur) { FInformations._Orientation = Valeur; }
     TListeBandes& FondDePage() { return FFondDePage; }
     bool FDP() const { return FFondDePage.NbComposants() == 1; }
     TCBande* BandeActive() const { return FBandeActive; }
@@ -64,6 +69,14 @@ public:
     // Bands join the band list (stacking recomputed); other components join the band under their
     // top-left point (else band 1) when they have none.
     virtual void AffilierComposant(TCComposant* Composant);
+    // A new component of that class at (x, y), affiliated.
+    template <class T>
+    T* CreerComposantSurFeuille(int x, int y) {
+        auto* c = new T;
+        c->SetBounds(x, y, c->Width(), c->Height());
+        AffilierComposant(c);
+        return c;
+    }
     // Loads a sheet (components arrive moved by the design offset) and affiliates it all.
     virtual void RecupererSurFeuille(const QString& Fichier);
     // Saves through the atomic sheet writer: ceEcritureImpossible or ceCompressionImpossible,
@@ -241,6 +254,7 @@ public:
     TSurAffilierRubriqueEvnt FSurAffilierRubrique;
     TCEditEvnt FSurCaseValider;
     TCEditHintEvnt FSurEditHint;
+    std::function<void(TCBouton* Composant)> FSurClickBoutons;
 
 protected:
     bool event(QEvent* Event) override;

@@ -8,6 +8,7 @@
 #include "editions/U_FenetreCDE.h"
 #include "editions/U_LabelsCDE.h"
 #include "editions/U_MoteurImpression.h"
+#include "editions/U_ObjetsCDE.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_UtilsDiversTexte.h"
@@ -17,7 +18,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <cmath>
@@ -378,6 +381,138 @@ TEST_F(Fenetre, EnregistrementAvecIndexEtEchecSansPerte) {
     EXPECT_EQ(relue.Selecteur()->Rubrique()->Code, QStringLiteral("A"));
     EXPECT_EQ(relue.Selecteur()->Rubrique()->Left(), 40);
     EXPECT_EQ(relue.windowTitle(), QStringLiteral("Modification d'état"));
+
+    // Zipped: read back the same.
+    f.FCompresserCDE = true;
+    f.EnregistrerFeuille(fichier);
+    EXPECT_TRUE(test::lireFichier(fichier).startsWith("PK"));
+    EXPECT_FALSE(QFile::exists(dossier.chemin() + QStringLiteral("/Bilan.sav")));
+    Saisie zippee;
+    zippee.RecupererSurFeuille(fichier);
+    EXPECT_EQ(zippee.FondDePage().NbComposants(), 2);
+    EXPECT_EQ(zippee.NomFichier(), fichier.toUpper());
+}
+
+class Conception : public TCFenetre {
+public:
+    void ChangerSelection(TCComposant* Composant, bool) override { choisi = Composant; }
+    TCComposant* choisi = nullptr;
+};
+
+TEST(FenetreConception, TitreEtDeplacementDesComposants) {
+    Conception f;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("SANSTITRE.CDE [Sans titre (Auteur inconnu)]"));
+    f.FInformations._NomEtat = QStringLiteral("Bilan");
+    f.SetNomFichier(QStringLiteral("/srv/etats/comptabilite/annuelle/bilan.cde"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("/S/.../BILAN.CDE [Bilan (Auteur inconnu)]"));
+    EXPECT_EQ(f.NomFichierReel(), QStringLiteral("/srv/etats/comptabilite/annuelle/bilan.cde"));
+
+    auto* b = new TCBande;
+    b->SetTypeBande(tbDetail);
+    b->SetBounds(20, 20, 748, 300);
+    f.AffilierComposant(b);
+    auto* haut = f.CreerComposantSurFeuille<TCLabel>(40, 30);
+    auto* bas = f.CreerComposantSurFeuille<TCLabel>(40, 200);
+    haut->AutoSize = false;
+    haut->SetBounds(40, 30, 50, 20);
+    EXPECT_EQ(haut->BandeMere(), b);
+    EXPECT_EQ(b->ComposantsEnfants().NbComposants(), 2);
+    f.RecalculerYComposants(100, -500);
+    EXPECT_EQ(haut->Top(), 30);
+    EXPECT_EQ(bas->Top(), f.FondDePage().DebutY());
+    f.RecalculerYComposants(20, 15);
+    EXPECT_EQ(haut->Top(), 45);
+
+    // Page keys scroll; a click on a component selects it.
+    const struct {
+        int touche;
+        QPoint attendu;
+    } cas[] = {{Qt::Key_PageDown, {0, 32}}, {Qt::Key_PageDown, {0, 64}}, {Qt::Key_PageUp, {0, 32}},
+               {Qt::Key_End, {0, 1500}},    {Qt::Key_Home, {0, 0}},      {Qt::Key_PageUp, {0, 0}}};
+    for (const auto& c : cas) {
+        int k = c.touche;
+        f.FormKeyDown(k, Qt::NoModifier);
+        EXPECT_EQ(f.PositionDefilement(), c.attendu) << c.touche;
+    }
+    f.CliquerPage(QPoint(45, 50), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(f.choisi, haut);
+}
+
+TEST_F(Fenetre, AffiliationEtRubriquesParCode) {
+    QStringList affiliees;
+    f.FSurAffilierRubrique = [&](TCModification*, TCRubrique* r) { affiliees << r->Code; };
+    int clics = 0;
+    f.FSurClickBoutons = [&](TCBouton*) { ++clics; };
+    TCBande* b = bande(300);
+    auto* invisible = new TCLabel;
+    invisible->SetBounds(40, 250, 50, 10);
+    invisible->FontColor = invisible->Color = 0xFFFFFF;
+    f.AffilierComposant(invisible);
+    TCRubrique* m = rubrique({QStringLiteral("[A]"), 40, 40});
+    TCRubrique* m2 = rubrique({QStringLiteral("A"), 140, 40, tcNumerique, ntInter, QStringLiteral("2")});
+    TCRubrique* d = rubrique({QStringLiteral("A"), 240, 40, tcNumerique, ntDispo, QStringLiteral("3")});
+    auto* bouton = new TCBouton;
+    bouton->SetBounds(300, 200, 40, 20);
+    f.AffilierComposant(bouton);
+    initialiser();
+    EXPECT_EQ(invisible->FontColor, 0x008000u);
+    EXPECT_EQ(m->Color, 0x00BFD3ADu);
+    EXPECT_FALSE(m->Transparent);
+    EXPECT_EQ(affiliees, (QStringList{QStringLiteral("[A]"), QStringLiteral("A"), QStringLiteral("A")}));
+    ASSERT_NE(bouton->BitBtn(), nullptr);
+    bouton->BitBtn()->click();
+    EXPECT_EQ(clics, 1);
+
+    // Codes cleaned of their brackets, then compared exactly with the enterable rubrics only.
+    EXPECT_DOUBLE_EQ(f.ValeurDecimalRubrique(QStringLiteral("[A]")), 2);
+    EXPECT_DOUBLE_EQ(f.ValeurDecimalRubrique(QStringLiteral("a")), 0);
+    f.EnDecimalRubrique(QStringLiteral("[A]"), 1.5, true);
+    EXPECT_EQ(m2->EnChaine(), QStringLiteral("3,5"));
+    EXPECT_EQ(d->EnChaine(), QStringLiteral("3"));
+    EXPECT_EQ(m->EnChaine(), QStringLiteral("0"));
+    EXPECT_TRUE(m2->Modifie());
+    EXPECT_TRUE(b->Modifie);
+    f.EnChaineRubrique(QStringLiteral("A]"), QStringLiteral("9"));
+    EXPECT_EQ(m2->EnChaine(), QStringLiteral("9"));
+}
+
+TEST_F(Fenetre, TouchesDeLaFenetreDeSaisie) {
+    bande(300);
+    TCRubrique* r = rubrique({QStringLiteral("A"), 40, 40, tcNumerique, ntModif, QStringLiteral("4")});
+    f.FSurEditHint = [](TCRubrique* x) -> QString { return QStringLiteral("Aide de ") + x->Code; };
+    QList<int> touches;
+    f.FSurCaseKeyDown = [&](TCCase*, int& k, Qt::KeyboardModifiers) { touches << k; };
+    initialiser();
+    ASSERT_EQ(selection(), r);
+    EXPECT_EQ(f.Selecteur()->toolTip(), QStringLiteral("Aide de A"));
+
+    touche(&f, Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(f.Selecteur()->ModeEdition());
+    EXPECT_EQ(f.Selecteur()->Edit->text(), QStringLiteral("4"));
+    EXPECT_EQ(f.Selecteur()->Edit->selectedText(), QStringLiteral("4"));
+    ASSERT_NE(f.Selecteur()->Edit->FenetreHint(), nullptr);
+    EXPECT_EQ(f.Selecteur()->Edit->FenetreHint()->text(), QStringLiteral("Aide de A"));
+    f.Selecteur()->Edit->Abandonner();
+    EXPECT_TRUE(f.Selecteur()->Edit->FenetreHint()->isHidden());
+
+    touche(&f, Qt::Key_F12);
+    EXPECT_TRUE(f.Selecteur()->Edit->FModeCalc);
+    f.Selecteur()->Edit->setText(QStringLiteral("4*(2+1)"));
+    touche(f.Selecteur()->Edit, Qt::Key_Return);
+    EXPECT_EQ(r->EnChaine(), QStringLiteral("12"));
+    EXPECT_FALSE(f.Selecteur()->Edit->FModeCalc);
+    EXPECT_EQ(touches, (QList<int>{Qt::Key_Return, Qt::Key_F12}));
+
+    TInterceptionMessages boites(mrNo);
+    f.show();
+    touche(&f, Qt::Key_F7);
+    EXPECT_EQ(f.Direction(), dPrecedent);
+    EXPECT_FALSE(f.isVisible());
+    f.show();
+    EXPECT_EQ(f.Direction(), dAucune);
+    touche(&f, Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(boites.Textes().size(), 2);
 }
 
 TEST_F(Fenetre, ListeDeChoixParLeSelecteurDEnregistrements) {
