@@ -474,6 +474,16 @@ TEST_F(Fenetre, AffiliationEtRubriquesParCode) {
     EXPECT_TRUE(b->Modifie);
     f.EnChaineRubrique(QStringLiteral("A]"), QStringLiteral("9"));
     EXPECT_EQ(m2->EnChaine(), QStringLiteral("9"));
+
+    // The scroll range follows the last band; the calculations are all computed again.
+    EXPECT_EQ(f.PlageDefilement(), QSize(b->Right() + 20, b->Bottom() + 20));
+    TCCalcul* somme = calcul(QStringLiteral("S"), QStringLiteral("[A]+1"), tcAucun, 100);
+    initialiser();
+    somme->Calculer(false);
+    EXPECT_EQ(somme->EnChaine(), QStringLiteral("10"));
+    f.EnChaineRubrique(QStringLiteral("A"), QStringLiteral("4"));
+    f.LancerCalculs();
+    EXPECT_EQ(somme->EnChaine(), QStringLiteral("5"));
 }
 
 TEST_F(Fenetre, TouchesDeLaFenetreDeSaisie) {
