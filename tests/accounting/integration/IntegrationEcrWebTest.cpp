@@ -266,6 +266,25 @@ TEST_F(IntegrationEcrWeb, FailingEntriesLeaveNothingOnEitherSideAndAreListed) {
     EXPECT_GT(codeLocal(101), 0);
 }
 
+TEST_F(IntegrationEcrWeb, AWebMarkRefusedAfterTheCommitTakesTheEntryBack) {
+    const int entreesAvant = localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
+    const int lignesAvant = localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE"));
+    // The web refuses the header's mark, sent last, after the lines' marks went through.
+    executerWeb(QStringLiteral("ALTER TABLE ECRITURE ADD CONSTRAINT REFUS_MARQUE CHECK (ECR_CODE_MDB IS NULL OR "
+                               "ECR_CODE_MDB = 0 OR JNL_CODE <> 'BQB')"));
+    const QStringList erreurs = integrer({301});
+    executerWeb(QStringLiteral("ALTER TABLE ECRITURE DROP CONSTRAINT REFUS_MARQUE"));
+    ASSERT_EQ(erreurs.size(), 1);
+    EXPECT_TRUE(erreurs[0].startsWith(S("Erreur dans la récupération de l'écriture : (EcrCode = 301) Journal : \"BQB\"")));
+    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), entreesAvant);
+    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE")), lignesAvant);
+    EXPECT_EQ(codeLocal(301), 0);
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 301 AND LE_CODE_MDB > 0")), u"0"_qs);
+
+    EXPECT_TRUE(integrer({301}).isEmpty());
+    EXPECT_GT(codeLocal(301), 0);
+}
+
 TEST_F(IntegrationEcrWeb, ClientAccessFilesThroughTheBasketServiceWithoutLeakingIdentifiers) {
     int statut = 200;
     QByteArray corps = "888";
@@ -326,16 +345,8 @@ protected:
                            "1, 8, 'N', 'OD', 0, 1)"),
             QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES ('AC', 'Achats', 1, 3), "
                            "('BQB', 'Banque', 3, 3)")};
-        for (const char* c : {"F000123", "60700000"}) {
-            lignes << QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_LETTRABLE, CPT_DER_LET, "
-                                     "CPT_NIV_REL) VALUES ('%2', 'Compte', 0, 'N', 'O', '', 3)")
-                          .arg(u"%1"_qs, QLatin1String(c));
-            lignes << QStringLiteral("INSERT INTO %1.BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
-                                     "BAL_CRE_NP1, BAL_DEB_N_REV, BAL_CRE_N_REV, BAL_DEB_NP1_REV, BAL_CRE_NP1_REV, BAL_REV, "
-                                     "BAL_REV_NP1, COL_CODE_REV, COL_CODE_SUP, COL_CODE_REV_NP1, COL_CODE_SUP_NP1) VALUES "
-                                     "('%2', 'G', '', 0, 0, 0, 0, 0, 0, 0, 0, 'O', 'N', 'REV', '', '', '')")
-                          .arg(u"%1"_qs, QLatin1String(c));
-        }
+        for (const char* c : {"F000123", "60700000"})
+            lignes << test::lignesCompteMariaDB(QLatin1String(c), QStringLiteral("O"), QStringLiteral("REV"));
         mariaDB_.emplace(QStringLiteral("d_compta_integ"));
         mariaDB_->deplacer(cabinet.repBase, lignes);
     }
