@@ -203,6 +203,7 @@ void TIntegrationEcrWeb::rendrePresent(const QString& Cle, const QString& Valeur
 void TIntegrationEcrWeb::preparer() {
     journaux_.clear();
     comptes_.clear();
+    comptesRevises_.clear();
     erreurs_.clear();
     collecteur_ = std::make_unique<TTransaction>(baseWeb());
     compteur_ = std::make_unique<TGestionCompteurHTJet>();
@@ -375,16 +376,19 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
             lien = transfererDocument(Ligne, docId, journal, annee, mois);
 
         auto lignes = requeteWeb(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1) ORDER BY LE_ORDRE").arg(codeWeb));
-        // The first line of an account in the run resets its review flags.
+        // The first line of an account in the run resets its review flags; a failed entry's
+        // reset is rolled back with it, so the next entry's line does it.
         QSet<QString> aReviser;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
             const QString compte = texte(*lignes, "CPT_CODE");
             if (!comptes_.contains(compte)) {
                 rendrePresent(QStringLiteral("CPT_CODE"), compte, *m.TableCOMPTE());
                 comptes_.insert(compte);
-                aReviser.insert(compte);
             }
+            if (!comptesRevises_.contains(compte))
+                aReviser.insert(compte);
         }
+        const QSet<QString> revises = aReviser;
         const bool pieces = texte(Ligne, "JNL_TYPE") == u"P" &&
                             (entier(Ligne, "JNL_NATURE") == 1 || entier(Ligne, "JNL_NATURE") == 2);
         QStringList comptesLignes;
@@ -424,6 +428,7 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                     copierAnalytique(web, local);
             bloc.Valider();
         }
+        comptesRevises_.unite(revises);
         collecteur_->ExecuterSQL(marqueEntete);
         try {
             collecteur_->Valider();

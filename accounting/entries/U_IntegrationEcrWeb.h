@@ -56,6 +56,7 @@ private:
     TRecupEcrWeb& revue_;
     TFormProgressionRecupEcrWeb* progression_;
     QSet<QString> journaux_, comptes_;
+    QSet<QString> comptesRevises_; // accounts whose first line in the run was committed
     std::unique_ptr<TTransaction> collecteur_;
     std::unique_ptr<TGestionCompteurHTJet> compteur_;
     std::unique_ptr<TZuvTable> echeances_;
