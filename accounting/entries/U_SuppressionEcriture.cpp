@@ -147,23 +147,22 @@ std::vector<TLigneSupprimee> lireLignes(int EcrCode) {
     return lignes;
 }
 
-// After a rolled-back deletion the data module's tables follow the base again.
-void relireTablesModule() {
+bool questionOui(const QString& Question) { return _MessageDlg(Question, mtConfirmation, mbYes | mbNo) == mrYes; }
+
+} // namespace
+
+void RelireTablesModuleCompta(const QString& Contexte) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     for (TZuvTable* t : {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableBALANCE(),
-                         m.TableCOMPTE(), m.TableCOMPTE_DEREVISE(), m.TablePARAMETRE()}) {
+                         m.TableCOMPTE(), m.TableCOMPTE_DEREVISE(), m.TablePARAMETRE(), m.TableSECTION_ANA()}) {
         try {
             if (t && t->Active())
                 RafraichirTables({t});
         } catch (const std::exception& e) {
-            EcrireLigneErreur(QStringLiteral("SupprimerLignesEcriture : ") + MessageException(e));
+            EcrireLigneErreur(Contexte + QStringLiteral(" : ") + MessageException(e));
         }
     }
 }
-
-bool questionOui(const QString& Question) { return _MessageDlg(Question, mtConfirmation, mbYes | mbNo) == mrYes; }
-
-} // namespace
 
 bool IgnorerSynchroWebEcriture(int EcrCode) {
     return !(CodeEcritureWeb(EcrCode) > 0 && !SuppressionEcritureWebDemandee(EcrCode));
@@ -245,7 +244,7 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
         return false;
     } catch (const std::exception& e) {
         EcrireLigneErreur(QStringLiteral("SupprimerLignesEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
-        relireTablesModule();
+        RelireTablesModuleCompta(QStringLiteral("SupprimerLignesEcriture"));
         return true;
     }
 }

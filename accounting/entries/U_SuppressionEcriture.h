@@ -32,6 +32,10 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, cons
 // error goes to the error log.
 bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const TProgressionSuppression& Progression);
 
+// After a rolled-back transaction of "DB_D_COMPTA": the data module's entry, balance, account,
+// parameter and section tables read the base again; a failure goes to the error log after Contexte.
+void RelireTablesModuleCompta(const QString& Contexte);
+
 // Books the reversing entry of EcrCode (reference "EXT-" + its reference, amounts exchanged, rate
 // 1.0, payment method 'R') at DateExtourne (0: the entry's own period and first line's day), then
 // gives the reversed entry the reference "EXT-" + its reference. A refused start, line or save

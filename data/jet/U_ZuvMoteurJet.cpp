@@ -264,6 +264,7 @@ QString TZuvMoteurJet::ValeurDateHeure(double dh, int annee, int mois, int jour)
 }
 
 void TZuvMoteurJet::DebutBlocTransactionnel() {
+    blocImmediat_ = false;
     ActiverBlocTransactionnel();
     try {
         Store().debutTransaction();
@@ -273,8 +274,16 @@ void TZuvMoteurJet::DebutBlocTransactionnel() {
     }
 }
 
+void TZuvMoteurJet::DebutBlocTransactionnelImmediat() {
+    DebutBlocTransactionnel();
+    blocImmediat_ = true;
+}
+
 void TZuvMoteurJet::FinBlocTransactionnel() {
-    const auto fin = qScopeGuard([this] { DesactiverBlocTransactionnel(); });
+    const auto fin = qScopeGuard([this] {
+        DesactiverBlocTransactionnel();
+        blocImmediat_ = false;
+    });
     if (store_ && store_->transactionActive()) {
         try {
             store_->validerTransaction();
@@ -294,6 +303,7 @@ void TZuvMoteurJet::AnnulerBlocTransactionnel() noexcept {
         EcrireLigneErreur(QStringLiteral("TZuvMoteurJet.AnnulerBlocTransactionnel : ") + MessageException(e));
     }
     DesactiverBlocTransactionnel();
+    blocImmediat_ = false;
 }
 
 void TZuvMoteurJet::executerInstruction(const QString& sql) {
@@ -484,7 +494,7 @@ qint64 TZuvMoteurJet::ExecuterSQLInsert(TZuvDataSet* ds, const QString& requete,
     Tracer(QStringLiteral("TZuvMoteurJet.ExecuterSQLInsert"), requete);
     QString sql = requete;
     AdapterRequete(sql);
-    if (renvoyerAutoInc && BlocTransactionnelActif())
+    if (renvoyerAutoInc && BlocTransactionnelActif() && !blocImmediat_)
         throw TZuvDALException(
             QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
     ExecuterSQL(ds, sql, false, false, false, false);
@@ -495,7 +505,7 @@ qint64 TZuvMoteurJet::ExecuterSQLInsert(TZuvDataSet* ds, const QString& requete,
 void TZuvMoteurJet::Ajouter(TZuvDataSet& ds, const QVariantList& valeurChamps) {
     Tracer(QStringLiteral("TZuvMoteurJet.Ajouter"));
     const bool compteur = !ds.ChampAutoInc.isEmpty() && !ChampAutoAIgnorer;
-    if (BlocTransactionnelActif() && compteur && nomBase().compare(QStringLiteral("DB_TEMP"), Qt::CaseInsensitive) != 0)
+    if (BlocTransactionnelActif() && !blocImmediat_ && compteur && nomBase().compare(QStringLiteral("DB_TEMP"), Qt::CaseInsensitive) != 0)
         throw TZuvDALException(
             QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
     ExecuterSQL(&ds, RequeteInsert(ds, valeurChamps), false, false, false, false);

@@ -26,6 +26,9 @@ public:
     void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) override;
     QString ValeurDateHeure(double dateHeure, int annee, int mois, int jour) override;
     void DebutBlocTransactionnel() override;
+    // The store's transaction runs each statement at once: inside an immediate block a new
+    // counter value can be read, as on MySQL.
+    void DebutBlocTransactionnelImmediat() override;
     void FinBlocTransactionnel() override;
     void AnnulerBlocTransactionnel() noexcept override;
     QString NomMoteur() const override { return QStringLiteral("Jet"); }
@@ -81,6 +84,7 @@ private:
     QString cleConnexion_;
     QString sqlCourante_; // the statement query's text
     int lignesAffectees_ = -1;
+    bool blocImmediat_ = false;
 };
 
 

@@ -11,11 +11,26 @@
 #include "tests/support/Serveur.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
 namespace test {
+
+// The rows of an account of the chart and of its balance row (no amounts; review mark and reviewer
+// as given) for DossierMariaDB::deplacer, where "%1" names the schema.
+inline QStringList lignesCompteMariaDB(const QString& compte, const QString& revision = QStringLiteral("N"),
+                                       const QString& reviseur = QString()) {
+    return {QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_LETTRABLE, CPT_DER_LET, CPT_NIV_REL) "
+                           "VALUES ('%2', 'Compte', 0, 'N', 'O', '', 3)")
+                .arg(QStringLiteral("%1"), compte),
+            QStringLiteral("INSERT INTO %1.BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, "
+                           "BAL_DEB_N_REV, BAL_CRE_N_REV, BAL_DEB_NP1_REV, BAL_CRE_NP1_REV, BAL_REV, BAL_REV_NP1, COL_CODE_REV, "
+                           "COL_CODE_SUP, COL_CODE_REV_NP1, COL_CODE_SUP_NP1) VALUES ('%2', 'G', '', 0, 0, 0, 0, 0, 0, 0, 0, "
+                           "'%3', 'N', '%4', '', '', '')")
+                .arg(QStringLiteral("%1"), compte, revision, reviseur)};
+}
 
 class DossierMariaDB {
 public:

@@ -191,16 +191,8 @@ protected:
                            "'Opérations diverses', 4, 0, NULL)"),
             QStringLiteral("CREATE TABLE %1.REFUS_LIGNE (LE_CODE INT, FOREIGN KEY (LE_CODE) REFERENCES %1.LIGNE_ECRITURE "
                            "(LE_CODE)) ENGINE=InnoDB")};
-        for (const char* c : {"C000001", "F000123", "60700000", "70700000", "44571000"}) {
-            lignes << QStringLiteral("INSERT INTO %1.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_LETTRABLE, CPT_DER_LET, "
-                                     "CPT_NIV_REL) VALUES ('%2', 'Compte', 0, 'N', 'O', '', 3)")
-                          .arg(u"%1"_qs, QLatin1String(c));
-            lignes << QStringLiteral("INSERT INTO %1.BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
-                                     "BAL_CRE_NP1, BAL_DEB_N_REV, BAL_CRE_N_REV, BAL_DEB_NP1_REV, BAL_CRE_NP1_REV, BAL_REV, "
-                                     "BAL_REV_NP1, COL_CODE_REV, COL_CODE_SUP, COL_CODE_REV_NP1, COL_CODE_SUP_NP1) VALUES "
-                                     "('%2', 'G', '', 0, 0, 0, 0, 0, 0, 0, 0, 'N', 'N', '', '', '', '')")
-                          .arg(u"%1"_qs, QLatin1String(c));
-        }
+        for (const char* c : {"C000001", "F000123", "60700000", "70700000", "44571000"})
+            lignes << test::lignesCompteMariaDB(QLatin1String(c));
         for (const char* t : kTables)
             lignes << test::tableSupp(t, u"%1."_qs, u"TINYINT"_qs, u"DECIMAL(19,4)"_qs);
         mariaDB_.emplace(QStringLiteral("d_compta_supp"));

@@ -211,6 +211,25 @@ TEST_P(Conformite, BlocImmediatLitSesEcritures) {
     EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|3"));
 }
 
+// Inside an immediate block the statements run at once: a new row's counter is read there.
+TEST_P(Conformite, BlocImmediatDonneSesCompteurs) {
+    if (!ctx->blocImmediat)
+        GTEST_SKIP() << "le service de données envoie le bloc à sa fin";
+    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))").arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
+    const QString inserer = QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('%1')");
+    {
+        TBlocTransactionnelImmediat bloc(ctx->base());
+        EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("un")), true), 1);
+        EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("deux")), true), 2);
+        bloc.Valider();
+    }
+    {
+        TBlocTransactionnelImmediat bloc(ctx->base());
+        EXPECT_GT(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("abandon")), true), 2);
+    }
+    EXPECT_EQ(lire(QStringLiteral("SELECT NUM, LIB FROM COMPTEUR ORDER BY NUM")), QStringLiteral("1|un,2|deux"));
+}
+
 TEST_P(Conformite, GuillemetsEtBarresObliquesRestituees) {
     ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, L VARCHAR(60))"));
     const struct {

@@ -7,34 +7,11 @@
 #include "foundation/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/ObservateurRapports.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <gtest/gtest.h>
-
-struct RapportAffiche {
-    QString titre;
-    QStringList lignes;
-};
-
-// While it lives, every showing of the report window is recorded, then the window is closed.
-class ObservateurRapports {
-public:
-    ObservateurRapports() {
-        minuterie_.setInterval(5);
-        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
-            if (FormIntErreurs && FormIntErreurs->isVisible()) {
-                vus << RapportAffiche{FormIntErreurs->windowTitle(), FormIntErreurs->Lignes()};
-                FormIntErreurs->reject();
-            }
-        });
-        minuterie_.start();
-    }
-    QList<RapportAffiche> vus;
-
-private:
-    QTimer minuterie_;
-};
 
 class FixtureSeqRub : public ::testing::Test {
 protected:

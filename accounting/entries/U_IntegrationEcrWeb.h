@@ -1,0 +1,67 @@
+// The integration of the web entries the collaborator selected in the review (TRecupEcrWeb): each
+// entry is copied from the dossier's web base into "DB_D_COMPTA" with its lines, due dates and
+// analytic lines, after the journals and accounts it needs were made present locally and its
+// basket document was filed into the GED. The local writes of one entry run in one transaction
+// (the immediate block of the dossiers server); the web statements that mark the copied rows with
+// their local keys are sent after the commit. A failing entry leaves neither local rows nor web
+// marks, is listed in the error-list window shown at the end, and the run goes on.
+#pragma once
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <memory>
+
+class TRecupEcrWeb;
+class TFormProgressionRecupEcrWeb;
+class TGestionCompteurHTJet;
+class TTransaction;
+class TWebServicePaniere;
+class TZuvQuery;
+class TZuvTable;
+
+class TIntegrationEcrWeb {
+public:
+    // Progression, when given, shows the entries bar.
+    explicit TIntegrationEcrWeb(TRecupEcrWeb& Revue, TFormProgressionRecupEcrWeb* Progression = nullptr);
+    ~TIntegrationEcrWeb();
+    TIntegrationEcrWeb(const TIntegrationEcrWeb&) = delete;
+    TIntegrationEcrWeb& operator=(const TIntegrationEcrWeb&) = delete;
+
+    // Integrates the selected entries; the error-list window shows the failures at the end.
+    void IntegrerEcritures();
+    // The error lines of the last run.
+    const QStringList& Erreurs() const { return erreurs_; }
+
+    // Copies the web row Web into a new row of Local and posts it: every local field that has a
+    // web column of its name, as a typed value, but the key column Cle (the local base numbers the
+    // row). ECRITURE rows get the integration's values (link, status, collaborator, dates) and
+    // their web statements are collected into Collecteur. The parent column takes ValeurParent.
+    // Returns the local key (0 without key column); the web update of the key joins Collecteur.
+    static int CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, const QString& Cle, const QString& Lien,
+                                    bool EcrireLien, const QString& ChampParent, int ValeurParent,
+                                    TTransaction* Collecteur);
+
+private:
+    void preparer();
+    void integrerEcriture(TZuvQuery& Ligne);
+    void rendrePresent(const QString& Cle, const QString& Valeur, TZuvTable& Table);
+    QString transfererDocument(TZuvQuery& Ligne, qint64 DocId, const QString& Journal, int Annee, int Mois);
+    void razRevision(const QString& Compte, double DateLigne);
+    void copierAnalytique(int LeCodeWeb, int LeCodeLocal);
+    void compterAutresComptesHT(const QStringList& Comptes, bool Pieces);
+    void copierAutresComptesHTWeb();
+    void retirerEcritureLocale(int EcrCode, const QList<int>& Lignes, int EcrCodeWeb);
+    void ajouterErreur(const QString& Ligne);
+
+    TRecupEcrWeb& revue_;
+    TFormProgressionRecupEcrWeb* progression_;
+    QSet<QString> journaux_, comptes_;
+    QSet<QString> comptesRevises_; // accounts whose first line in the run was committed
+    std::unique_ptr<TTransaction> collecteur_;
+    std::unique_ptr<TGestionCompteurHTJet> compteur_;
+    std::unique_ptr<TZuvTable> echeances_;
+    std::unique_ptr<TWebServicePaniere> paniere_;
+    int dossierGedDefaut_ = -1;
+    bool multiHT_ = false;
+    QStringList erreurs_;
+};
