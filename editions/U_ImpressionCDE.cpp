@@ -6,12 +6,20 @@
 #include "editions/U_PrinterPrevu.h"
 #include "foundation/F_Progression.h"
 #include "foundation/Progression.h"
+#include "editions/U_ZuvExcel.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Office.h"
 #include "foundation/U_Traduction.h"
+#include "foundation/U_UtilsDivers.h"
+#include "platform/Chemins.h"
 #include "platform/Dessin.h"
+#include "platform/DocumentPDF.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtGui/QPainter>
@@ -45,6 +53,29 @@ bool Blanc(quint32 Couleur) {
 QString ChampRupture(const TCBande* Bande) {
     const auto* r = dynamic_cast<const TCRupture*>(Bande);
     return r ? r->Champ : QString();
+}
+
+bool Paysage(const QSizeF& Taille) {
+    return Taille.width() >= Taille.height();
+}
+
+QString DossierTemporaire() {
+    return RepTempSysteme.isEmpty() ? RepertoireTemporairePrive() + u'/' : RepTempSysteme;
+}
+
+// A copy of an outside document in a folder of the temporary folder, the office suite working on
+// it and never on the original; empty when the document cannot be copied.
+QString CopieTemporaire(const QString& Fichier) {
+    const QString dossier = DossierTemporaire() + QStringLiteral("SourcesExternes/");
+    QDir().mkpath(dossier);
+    const QString copie = dossier + QFileInfo(CheminUnix(Fichier)).fileName();
+    QFile::remove(copie);
+    return QFile::copy(CheminUnix(Fichier), copie) ? copie : QString();
+}
+
+void MacroNonSupportee(const QString& Macro) {
+    EcrireLigneErreur(
+        QStringLiteral("Macro Excel \"%1\" non supportée : elle n'est pas exécutée.").arg(Macro));
 }
 
 } // namespace
@@ -115,6 +146,9 @@ TImpressionCDE::~TImpressionCDE() {
     LibererDonneesPropres();
     FBitMapEtiquette = QImage();
     FPDFInterne.reset();
+    if (FSurPrevuPDF && ImpressionDemarree())
+        PrinterPrevu().SurChangementDePage = nullptr;
+    LibererPrevisualisateurPDF();
     Tracer(QStringLiteral("TImpressionCDE.Destroy"), QStringLiteral("Nettoyage références"));
 }
 
@@ -481,10 +515,20 @@ void TImpressionCDE::Imprimer(TFeuilleProgression* Progression, const QString& T
         NumPageEnCoursImpression = 1;
         switch (format) {
         case feExcel:
+            ConvertirExcelEnPdf();
+            if (!FichierExcelEnPdf.isEmpty())
+                ImprimerPDF(Texte);
+            else
+                ImprimerExcel();
+            break;
         case feWord:
+            ImprimerWord();
+            break;
         case fePDF:
+            ImprimerPDF(Texte);
+            break;
         case feQuickRep:
-            // Outside sources are not printable in this build.
+            // Report classes are not available in this build.
             throw EMoteurImpression(ceGenerationImpossible, FFichierSource);
         case feCmt:
             throw EMoteurImpression(ceAutreErreur,
@@ -515,7 +559,7 @@ void TImpressionCDE::Imprimer(TFeuilleProgression* Progression, const QString& T
     }
 }
 
-void TImpressionCDE::DebutDocument() {
+void TImpressionCDE::DebutDocument(bool AvecTitre) {
     const TOrientationImpression o = Orientation();
     switch (DestImp) {
     case diNeant:
@@ -534,7 +578,7 @@ void TImpressionCDE::DebutDocument() {
     case diImprimante:
     case diPDF:
         if (GestionSpool)
-            DebutImpression(DestImp, o, FFichierSource, FPDFInterne.get());
+            DebutImpression(DestImp, o, AvecTitre ? FFichierSource : QString(), FPDFInterne.get());
         break;
     }
 }
@@ -967,4 +1011,227 @@ void TImpressionCDE::CreerEtiquette() {
           QColor(Qt::magenta), QColor(Qt::cyan), QColor(Qt::white)})
         palette.append(c.rgb());
     FBitMapEtiquette = image.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither);
+}
+
+// =============================================================================================
+// Outside sources
+
+void TImpressionCDE::CreerPrevisualisateurPDF() {
+    if (FDocumentPDF && FDocumentPDF->Fichier() == CheminUnix(FFichierSource))
+        return;
+    LibererPrevisualisateurPDF();
+    auto document = std::make_unique<TDocumentPDF>();
+    document->Ouvrir(CheminUnix(FFichierSource));
+    FHeader._Orientation = Paysage(document->TaillePage(0)) ? 1 : 0;
+    FDocumentPDF = std::move(document);
+}
+
+void TImpressionCDE::LibererPrevisualisateurPDF() {
+    FVisualisateurPDF.reset();
+    FDocumentPDF.reset();
+}
+
+bool TImpressionCDE::SourceExcelEnPdf() const {
+    return !FichierExcelEnPdf.isEmpty() && !FSourceExcelConvertie.isEmpty() &&
+           (FFichierSource == FichierExcelEnPdf || FFichierSource == FSourceExcelConvertie);
+}
+
+void TImpressionCDE::ExecuterMacroXLS(bool Interaction) {
+    if (Macro.isEmpty() || ExecutionMacro == emJamais || (ExecutionMacro == emInteraction && !Interaction))
+        return;
+    if (!FichierMacro.isEmpty())
+        ZuvExcel::ExcelActiverMacroCompl(FichierMacro);
+    // Only the macro's name is logged: its arguments may hold the firm's data.
+    MacroNonSupportee(Macro.section(u';', 0, 0));
+}
+
+void TImpressionCDE::ConvertirExcelEnPdf() {
+    // Once per source: another workbook named since is converted in its turn.
+    if (!FichierExcelEnPdf.isEmpty() && FSourceExcelConvertie == FFichierSource)
+        return;
+    FichierExcelEnPdf.clear();
+    FSourceExcelConvertie.clear();
+    const QString source = FFichierSource;
+    ExecuterMacroXLS(false);
+    MacroNonSupportee(QStringLiteral("MajLiaison"));
+    MacroNonSupportee(QStringLiteral("CalcFull"));
+    const QString copie = CopieTemporaire(source);
+    // Without a copy the converter reports the missing workbook itself.
+    FichierExcelEnPdf = ZuvExcel::EnregistrerFichierExcelEnPdf(copie.isEmpty() ? source : copie);
+    if (!copie.isEmpty())
+        QFile::remove(copie);
+    if (!FichierExcelEnPdf.isEmpty())
+        FSourceExcelConvertie = source;
+}
+
+void TImpressionCDE::ImprimerExcel() {
+    if (DestImp == diImprimante)
+        // The workbook could not be turned into PDF: nothing would reach the printer.
+        throw EMoteurImpression(ceGenerationImpossible, FFichierSource);
+    ImprimerCDE();
+}
+
+void TImpressionCDE::ImprimerWord() {
+    if (DestImp != diImprimante) {
+        ImprimerCDE();
+        return;
+    }
+    if (FFichierWordEnPdf.isEmpty() || FSourceWordConvertie != FFichierSource || !QFile::exists(FFichierWordEnPdf)) {
+        FFichierWordEnPdf.clear();
+        FSourceWordConvertie.clear();
+        const QString copie = CopieTemporaire(FFichierSource);
+        if (copie.isEmpty())
+            throw EMoteurImpression(ceAutreErreur,
+                                    QStringLiteral("Le fichier \"%1\" est introuvable !").arg(FFichierSource));
+        const auto supprimer = qScopeGuard([&] { QFile::remove(copie); });
+        const QString cible = DossierTemporaire() + QFileInfo(copie).completeBaseName() + QStringLiteral(".pdf");
+        FournisseurOffice()->ConvertirEnPdf(copie, cible);
+        FFichierWordEnPdf = cible;
+        FSourceWordConvertie = FFichierSource;
+    }
+    ImprimerPDF(QString());
+}
+
+void TImpressionCDE::ImprimerPDF(const QString& Texte) {
+    // A converted workbook or document prints from its PDF; the source is put back afterwards.
+    QString pdf;
+    if (FormatEtat() == feExcel && !FichierExcelEnPdf.isEmpty())
+        pdf = FichierExcelEnPdf;
+    else if (FormatEtat() == feWord && !FFichierWordEnPdf.isEmpty())
+        pdf = FFichierWordEnPdf;
+    if (pdf.isEmpty()) {
+        ImprimerPagesPDF(Texte);
+        return;
+    }
+    const QString source = FFichierSource;
+    FFichierSource = pdf;
+    const auto remettre = qScopeGuard([&] { FFichierSource = source; });
+    ImprimerPagesPDF(Texte);
+}
+
+TCComposant* TImpressionCDE::OleAncre() const {
+    for (TCComposant* c : FComposantsOle.Items())
+        if (c->AncreStyle != esAucun)
+            return c;
+    return nullptr;
+}
+
+void TImpressionCDE::ImprimerPagesPDF(const QString& Texte) {
+    CreerPrevisualisateurPDF();
+    TDocumentPDF& document = *FDocumentPDF;
+    const int nombre = document.NombrePages();
+    const TOrientationImpression o = Orientation();
+    switch (DestImp) {
+    case diNeant:
+    case diImprimante:
+    case diPDF:
+    case diEMF:
+        DebutDocument(false);
+        break;
+    case diPrevu: {
+        // The preview shows the document itself and draws the stamps at each page change.
+        TPrinterPrevu& prevu = PrinterPrevu();
+        prevu.SetOrientation(o);
+        if (!FVisualisateurPDF) {
+            FVisualisateurPDF = std::make_unique<TVisualisateurPDF>();
+            FVisualisateurPDF->SetDocumentPDF(FDocumentPDF.get());
+        }
+        prevu.BeginDoc(FVisualisateurPDF.get());
+        prevu.SurChangementDePage = [this](TPrinterPrevu& p) { SurChangementPagePDF(p); };
+        FSurPrevuPDF = true;
+        break;
+    }
+    default:
+        // The per-page sheet files hold no PDF page.
+        throw EMoteurImpression(ceGenerationImpossible, FFichierSource);
+    }
+    if (DestImp != diPrevu) {
+        const int dernier = DestImp == diNeant ? 1 : nombre;
+        TCComposant* ole = OleAncre();
+        for (int i = 0; i < dernier; ++i) {
+            if (FProgression && DestImp != diNeant)
+                FProgression->SetTexte(Texte + QStringLiteral(" (Page %1/%2)").arg(i + 1).arg(nombre));
+            const bool paysage = Paysage(document.TaillePage(i));
+            if (i > 0 && DestImp != diPDF)
+                NouvellePageEtat(true);
+            switch (DestImp) {
+            case diNeant:
+            case diEMF: {
+                TPrinterPrevu& cible = DestImp == diNeant ? PrinterPrevuNeant() : PrinterPrevu();
+                if (QPainter* c = CanvasDestination(DestImp == diNeant ? diNeant : diPrevu))
+                    document.DessinerPage(i, *c, QRectF(0, 0, cible.LargeurPage(), cible.HauteurPage()));
+                break;
+            }
+            case diImprimante: {
+                QPainter* c = Imprimante().Canvas();
+                if (!c)
+                    break;
+                const int l = Imprimante().PageWidth(), h = Imprimante().PageHeight();
+                const double echelle = ResolutionImprimante() / 96.0;
+                const QRectF page = ole ? QRectF(QPointF(ole->Left() * echelle, ole->Top() * echelle), QPointF(l, h))
+                                        : QRectF(0, 0, l, h);
+                c->save();
+                if (paysage != (FHeader._Orientation == 1)) {
+                    // The page is turned by a quarter to the sheet's orientation.
+                    c->translate(page.left() + page.width(), page.top());
+                    c->rotate(90);
+                    document.DessinerPage(i, *c, QRectF(0, 0, page.height(), page.width()));
+                } else
+                    document.DessinerPage(i, *c, page);
+                c->restore();
+                if (ole)
+                    ImprimerComposantsStyle(i + 1);
+                break;
+            }
+            case diPDF: {
+                TWPPDFPrinterOrientable& cible = ImprimantePDF();
+                if (i > 0) {
+                    cible.SetOrientation(paysage ? TOrientationImpression::poLandscape
+                                                 : TOrientationImpression::poPortrait);
+                    NouvellePageEtat(true);
+                }
+                QPainter* c = cible.Canvas();
+                if (!c)
+                    break;
+                const int l = cible.LargeurPageEnCours(), h = cible.HauteurPageEnCours();
+                const QRectF page = ole ? QRectF(QPointF(ole->Left(), ole->Top()),
+                                                 QPointF(l - ole->Left(), h - ole->Top()))
+                                        : QRectF(0, 0, l, h);
+                document.DessinerPage(i, *c, page);
+                if (ole)
+                    ImprimerComposantsStyle(i + 1);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        ImprimerTampons();
+    }
+    if (FProgression && !Texte.isEmpty())
+        FProgression->SetTexte(Texte);
+    NumPageEnCoursImpression = DestImp == diNeant ? 1 : nombre;
+    FinDocument();
+}
+
+void TImpressionCDE::ImprimerComposantsStyle(int Page) {
+    if (!SourceExcelEnPdf() || (DestImp != diImprimante && DestImp != diPrevu && DestImp != diPDF))
+        return;
+    for (TCComposant* c : FComposants.Items()) {
+        if (c->AncreStyle == esAucun || dynamic_cast<TCOle*>(c))
+            continue;
+        if (auto* systeme = dynamic_cast<TCSysteme*>(c)) {
+            systeme->NumeroDePageLocal = Page;
+            if (systeme->Code.toUpper() == u"PAGE(G)")
+                systeme->NbPagesAvant = NbPagesAvant;
+            systeme->Evaluer();
+        } else if (auto* dyna = dynamic_cast<TCDyna*>(c))
+            dyna->Evaluer();
+        ImprimerComposant(*c);
+    }
+}
+
+void TImpressionCDE::SurChangementPagePDF(TPrinterPrevu& Prevu) {
+    ImprimerTampons();
+    ImprimerComposantsStyle(Prevu.PageNumber());
 }

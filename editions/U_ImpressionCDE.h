@@ -19,7 +19,10 @@
 #include <optional>
 
 class TCCommentaire;
+class TDocumentPDF;
 class TFeuilleProgression;
+class TPrinterPrevu;
+class TVisualisateurPDF;
 class TZuvDataSet;
 
 enum TExecutionMacro : quint8 { emJamais, emImpression, emInteraction, emToujours };
@@ -162,6 +165,21 @@ public:
     // Prints the loaded sheet under the process-wide print lock.
     void Imprimer(TFeuilleProgression* Progression = nullptr, const QString& Texte = QString());
 
+    // ---- Outside sources ----
+    // Opens the PDF source once (again when the source names another file) and gives the
+    // header the orientation of its first page: landscape when at least as wide as high.
+    void CreerPrevisualisateurPDF();
+    void LibererPrevisualisateurPDF();
+    // The PDF source being read (null before CreerPrevisualisateurPDF).
+    TDocumentPDF* PrevisualisateurPDF() const { return FDocumentPDF.get(); }
+    // Turns an Excel source into a PDF of the temporary folder (FichierExcelEnPdf), once per
+    // source: a copy of the workbook goes through the office layer. Workbook macros are never
+    // run: each one asked is logged as not supported. A failure leaves FichierExcelEnPdf empty.
+    void ConvertirExcelEnPdf();
+    // The preview's page change while it shows a PDF source: the stamps, then the anchored
+    // style components of that page.
+    void SurChangementPagePDF(TPrinterPrevu& Prevu);
+
     // ---- Components ----
     void AffilierComposant(TCComposant* Composant);
     void AffilierTampon(TCTampon* Tampon, bool ArrierePlan);
@@ -188,7 +206,8 @@ private:
     void ChargerCDE();
     void ConstruireRuptures();
     void ImprimerCDE();
-    void DebutDocument();
+    // Without title, the printer's job and the PDF take no name (outside sources).
+    void DebutDocument(bool AvecTitre = true);
     void FinDocument();
     void NouvellePageEtat(bool AvecTampons);
     void ImprimerTampons();
@@ -207,6 +226,14 @@ private:
     TCCommentaire* CommentairePage() const;
     void Progresser();
     void LibererDonneesPropres();
+    void ImprimerPDF(const QString& Texte);
+    void ImprimerPagesPDF(const QString& Texte);
+    void ImprimerExcel();
+    void ImprimerWord();
+    void ImprimerComposantsStyle(int Page);
+    void ExecuterMacroXLS(bool Interaction);
+    TCComposant* OleAncre() const;
+    bool SourceExcelEnPdf() const;
 
     QString FFichierSource, FFichierSourceOrigine, FFichierStyle, FPortee;
     QPointer<TMemDataSet> FDonnees;
@@ -220,6 +247,11 @@ private:
     QImage FBitMapEtiquette;
     std::atomic<bool> FTermine{true};
     std::unique_ptr<TWPPDFPrinterOrientable> FPDFInterne;
+    std::unique_ptr<TDocumentPDF> FDocumentPDF;
+    std::unique_ptr<TVisualisateurPDF> FVisualisateurPDF;
+    bool FSurPrevuPDF = false; // the preview's page change is the engine's
+    QString FSourceExcelConvertie; // the source FichierExcelEnPdf was made from
+    QString FFichierWordEnPdf, FSourceWordConvertie;
     TIVFImprimante FIVF;
     TFeuilleProgression* FProgression = nullptr;
     int FY = 0; // position on the current page while a list prints

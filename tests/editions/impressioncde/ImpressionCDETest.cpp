@@ -12,6 +12,7 @@
 #include "platform/CodePages.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "tests/support/Dossiers.h"
+#include "ErreurMoteur.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -81,15 +82,7 @@ struct Evenement {
     bool operator==(const Evenement&) const = default;
 };
 
-// The engine's error raised by f; none when it raises nothing.
-template <typename F> std::optional<EMoteurImpression> erreur(F&& f) {
-    try {
-        f();
-    } catch (const EMoteurImpression& x) {
-        return x;
-    }
-    return std::nullopt;
-}
+using test::erreur;
 
 Evenement ev(const char* marque, int top, int page) {
     return {QString::fromUtf8(marque), top, page, {}};
