@@ -253,8 +253,6 @@ std::vector<TFamilleBase> familles() {
               "DEST_TEL:VARCHAR:20 DEST_FAX:VARCHAR:20 DEST_EMAIL:VARCHAR:100 DEST_SIREN:VARCHAR:9 DEST_NIC:VARCHAR:5 "
               "DEST_CPT_CODE:VARCHAR:13 DEST_AGR_OGA:VARCHAR:20",
               "DEST_CODE"},
-             // Recipients of the review notes: their title and template file.
-             {"DESTINATAIRE_NOTE", "DN_CODE:VARCHAR:10 DN_LIB:VARCHAR:50 DN_MODEL:VARCHAR:255", "DN_CODE"},
              // Bank-statement batches of the firm's clients.
              {"ZUV_BANQUE",
               "ZUV_CODE:AUTOINC ZUV_CODE_REPLICA:INTEGER ZUV_AVANC:INTEGER CAB_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10 "
@@ -290,7 +288,6 @@ std::vector<TFamilleBase> familles() {
              // Review notes of the dossier by recipient: year N, N+1, then N-1 to N-4 (RTF texts).
              {"DESTINATAIRE_NOTE",
               "DN_CODE:VARCHAR:10 DN_N:MEMO DN_NP1:MEMO DN_NM1:MEMO DN_NM2:MEMO DN_NM3:MEMO DN_NM4:MEMO", "DN_CODE"},
-             {"DIVIDENDE", "DIV_CODE:AUTOINC DIV_NBPART:INTEGER", "DIV_CODE"},
              {"COMPTE",
               "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_COL:BOOLEAN CPT_ACT:VARCHAR:1 CPT_QTE:VARCHAR:1 "
               "CPT_ASSIMILE:VARCHAR:13 CPT_REGROUP_EC:VARCHAR:10 CPT_CPT_COL:VARCHAR:13 CPT_LETTRABLE:VARCHAR:1 "
