@@ -5,6 +5,7 @@
 
 #include <QtCore/QIODevice>
 #include <QtCore/QStringList>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <array>
 #include <cmath>
@@ -35,8 +36,17 @@ quint32 CouleurDepuisQColor(const QColor& Couleur) {
 }
 
 QFont PoliceDepuisCDE(const TPoliceCDE& Police) {
+    // A sheet file may hold a font without name or size: the application's font stands in for
+    // what is missing (a font without family cannot be recorded on a preview page).
+    const QFont defaut = QGuiApplication::font();
     QFont f(Police.Nom);
-    f.setPixelSize(std::max(1, MulDiv(Police.Taille, PixelsParPouceEcran, 72)));
+    if (f.families().isEmpty())
+        f.setFamilies(defaut.families());
+    if (Police.Taille > 0)
+        f.setPixelSize(std::max(1, MulDiv(Police.Taille, PixelsParPouceEcran, 72)));
+    else
+        f.setPixelSize(defaut.pixelSize() > 0 ? defaut.pixelSize()
+                                              : std::max(1, qRound(defaut.pointSizeF() * PixelsParPouceEcran / 72)));
     f.setBold(Police.Style & 1);
     f.setItalic(Police.Style & 2);
     f.setUnderline(Police.Style & 4);

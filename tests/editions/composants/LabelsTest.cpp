@@ -3,7 +3,12 @@
 #include "FixtureComposants.h"
 #include "editions/U_CalculCDE.h"
 #include "editions/U_LabelsCDE.h"
+#include "editions/U_PrinterPrevu.h"
 #include "foundation/U_ZuvException.h"
+
+#include <QtCore/QFile>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPicture>
 
 namespace {
 
@@ -211,6 +216,49 @@ TEST_F(ComposantsTest, ChampDynamiqueEnConceptionImprimeSonCode) {
     const QList<Trace> v = device.filtrer(Trace::Texte);
     ASSERT_EQ(textes(v), QStringList{QStringLiteral("12")});
     EXPECT_EQ(v.first().rect.left(), 209 - 10);
+}
+
+// A sheet file's font without name or size takes the application's font; the label is then
+// recorded on a preview page and drawn into a PDF. A valid font is kept as read.
+TEST_F(ComposantsTest, PoliceSansNomNiTailleImprimeeAvecCelleDeLApplication) {
+    TEnregLabel e = EnregLabelDefaut();
+    e.Libelle = QStringLiteral("texte");
+    e.Cadre = CadreRect(QRect(10, 10, 201, 40));
+    e.Police = {1, QStringLiteral("Courier New"), 12, 0xFF};
+    TCLabel valide;
+    valide.Coller(e);
+    EXPECT_EQ(PoliceVersCDE(valide.Font, valide.FontColor), e.Police);
+
+    e.Police = {0, QString(), 0, 0};
+    TCLabel l;
+    l.Coller(e);
+    const QFont defaut = QGuiApplication::font();
+    EXPECT_EQ(l.Font.family(), defaut.family());
+    EXPECT_EQ(l.Font.pixelSize(), defaut.pixelSize() > 0 ? defaut.pixelSize() : qRound(defaut.pointSizeF() * 96 / 72));
+
+    TPrinterPrevu prevu;
+    prevu.BeginDoc();
+    MoteurFactice surPage(prevu.Canvas());
+    l.ImpressionCDE = &surPage;
+    QRect r;
+    l.Imprime(diPrevu, r);
+    prevu.EndDoc();
+    ASSERT_NE(prevu.Page(), nullptr);
+    QPicture page = *prevu.Page();
+    page.play(&peintre);
+    EXPECT_EQ(textes(device.filtrer(Trace::Texte)), liste({"texte"}));
+
+    TWPPDFPrinterOrientable pdf;
+    pdf.Filename = dossier.chemin() + QStringLiteral("/police.pdf");
+    pdf.BeginDoc();
+    pdf.DebutPage();
+    MoteurFactice surPdf(pdf.Canvas());
+    l.ImpressionCDE = &surPdf;
+    l.Imprime(diPDF, r);
+    pdf.EndDoc();
+    QFile f(pdf.Filename);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("/FontDescriptor"));
 }
 
 } // namespace
