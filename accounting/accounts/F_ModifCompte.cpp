@@ -9,7 +9,9 @@
 #include "accounting/accounts/U_LiaisonChamps.h"
 #include "accounting/accounts/U_ModifCompteRegles.h"
 #include "accounting/entries/U_Analytique.h"
+#include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_UtilsTVA.h"
+#include "data/U_LitteralMySQL.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -21,8 +23,10 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/U_Securite.h"
+#include "foundation/F_Attente.h"
 #include "foundation/U_CreerFiches.h"
 #include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversTexte.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtGui/QGuiApplication>
@@ -647,15 +651,20 @@ bool TFormModifCompte::aColonne(const QString& Champ) const {
 }
 
 void TFormModifCompte::ecrire(const QString& Champ, const QString& Valeur) {
+    if (TField* f = definir(Champ, Valeur))
+        champModifie(f);
+}
+
+TField* TFormModifCompte::definir(const QString& Champ, const QString& Valeur) {
     TField* f = tableCompte_ ? tableCompte_->FindField(Champ) : nullptr;
     if (!f || f->AsString() == Valeur)
-        return;
+        return nullptr;
     ::ModeEdition(*tableCompte_);
     if (Valeur.isEmpty() && f->DataType() != ftString && f->DataType() != ftWideString && !f->IsBlob())
         f->Clear();
     else
         f->SetAsString(Valeur);
-    champModifie(f);
+    return f;
 }
 
 void TFormModifCompte::ecrireBooleen(const QString& Champ, bool Valeur) {
@@ -1371,17 +1380,20 @@ void TFormModifCompte::Valider() {
     BitBtnOK->setFocus();
     if (!tableCompte_)
         return;
-    // The checks and the save of the account come with the validation; until then the record is
-    // posted as it stands.
-    if (tableCompte_->State() == dsEdit || tableCompte_->State() == dsInsert)
-        tableCompte_->Post();
-    done(mrOk);
+    const int r = ValiderCompte();
+    if (r == 1)
+        done(mrOk);
+    else if (r == 2)
+        done(mrCancel);
 }
 
 bool TFormModifCompte::validerAvantDeplacement() {
-    if (tableCompte_ && (tableCompte_->State() == dsEdit || tableCompte_->State() == dsInsert))
-        tableCompte_->Post();
-    return true;
+    if (!tableCompte_)
+        return false;
+    const int r = ValiderCompte();
+    if (r == 2)
+        done(mrCancel);
+    return r == 1;
 }
 
 void TFormModifCompte::done(int r) {
@@ -1587,4 +1599,401 @@ void TFormModifCompte::AucunMasque() {
     ecrire(QStringLiteral("CPT_ECR_TYPE"), QString());
     EditMasque->clear();
     XPBitBtnAucunMasque->setEnabled(false);
+}
+
+// ---- Validation and save
+
+namespace {
+
+// The web copy's tables whose CPT_CODE follows a renumbered account, in the order they are moved.
+const char* const kTablesCompteWeb[] = {
+    "COMPTE",         "ARCHIVAGE", "ARCHIVAGE_NOTES",      "AUTRE_COMPTE_HT",
+    "AVANCEMENT",     "BALANCE",   "HISTO_LIGNE_ECRITURE", "LIGNE_BORDEREAU",
+    "LIGNE_ECRITURE", "TIERS"};
+
+TZuvDataBase& baseWeb() {
+    return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+}
+// A double-quoted literal of the web copy's statements, which pass the Jet-to-MySQL rewriting.
+QString web(const QString& texte) {
+    return u'"' + LitteralTexteMySQL(texte) + u'"';
+}
+void executerWeb(const QString& sql) {
+    ExecuterSQLDAL(baseWeb(), sql, true);
+}
+QString zeroUn(bool valeur) {
+    return valeur ? QStringLiteral("1") : QStringLiteral("0");
+}
+QString categorie(const QString& numero) {
+    return EstNumeroClient(numero)        ? QStringLiteral("C")
+           : EstNumeroFournisseur(numero) ? QStringLiteral("F")
+                                          : QStringLiteral("G");
+}
+bool booleenChamp(TMemDataSet& d, const char* nom) {
+    const TField* f = d.FindField(QLatin1String(nom));
+    return f && f->AsBoolean();
+}
+QString texteChamp(TMemDataSet& d, const char* nom) {
+    const TField* f = d.FindField(QLatin1String(nom));
+    return f ? f->AsString() : QString();
+}
+// The dataset has both "Poste" columns (the web copy then receives them).
+bool aPoste(TMemDataSet& d) {
+    return d.FindField(QStringLiteral("CPT_POSTE_LIB")) && d.FindField(QStringLiteral("CPT_POSTE_NOTE"));
+}
+
+} // namespace
+
+void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
+    if (!DataSet.Locate(QStringLiteral("CPT_CODE"), CptCode))
+        throw EGestion(QStringLiteral("Ajout de compte web: Compte \"%1\" non trouvé !").arg(CptCode));
+    try {
+        QString colonnes, valeurs;
+        if (aPoste(DataSet)) {
+            colonnes = QStringLiteral(", CPT_POSTE_LIB, CPT_POSTE_NOTE");
+            valeurs = QStringLiteral(", %1, %2 ")
+                          .arg(web(texteChamp(DataSet, "CPT_POSTE_LIB")),
+                               web(RetirerZeroTerminal(texteChamp(DataSet, "CPT_POSTE_NOTE"))));
+        }
+        executerWeb(
+            QStringLiteral(
+                "INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_COL, "
+                "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
+                "CPT_INTRA_COMM %1) VALUES (%2, %3, %4, %5, %6, 0, \"N\", %7, %8, %9, %10, %11, %12, %13 "
+                "%14)")
+                .arg(colonnes, web(texteChamp(DataSet, "CPT_CODE")), web(texteChamp(DataSet, "CPT_CATEG")),
+                     web(texteChamp(DataSet, "CPT_LIB")), web(texteChamp(DataSet, "CPT_LETTRABLE")),
+                     web(texteChamp(DataSet, "CPT_JNL_CENTR")), web(texteChamp(DataSet, "TVA_CODE")),
+                     web(texteChamp(DataSet, "CPT_COMPTE_REF")), web(texteChamp(DataSet, "CPT_ECR_TYPE")),
+                     zeroUn(booleenChamp(DataSet, "CPT_HT_AUTO")), web(texteChamp(DataSet, "CPT_ANA")),
+                     web(texteChamp(DataSet, "CR_CODE")), zeroUn(booleenChamp(DataSet, "CPT_INTRA_COMM")),
+                     valeurs));
+    } catch (const std::exception& e) {
+        _MessageDlg(QStringLiteral("Erreur lors de l'ajout du compte web !\r\n\r\n") + TexteException(e),
+                    mtError, mbOK);
+    }
+}
+
+void TFormModifCompte::RenumeroterCompteWeb(const QString& Ancien, const QString& Nouveau) {
+    for (const char* table : kTablesCompteWeb)
+        executerWeb(QStringLiteral("UPDATE %1 SET CPT_CODE = %2 WHERE CPT_CODE = %3")
+                        .arg(QLatin1String(table), web(Nouveau), web(Ancien)));
+}
+
+void TFormModifCompte::CopierAutresComptesHTWeb(const QString& Compte) {
+    auto q = CreerObjetRequete(
+        kCompta, QStringLiteral("SELECT ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT "
+                                "WHERE CPT_CODE=%1 ")
+                     .arg(LitteralTexteJet(Compte)));
+    if (q->IsEmpty())
+        return;
+    SupprimerAutresComptesHTWeb(Compte);
+    for (q->First(); !q->Eof(); q->Next())
+        executerWeb(
+            QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
+                           "values (%1, %2, %3, %4)")
+                .arg(web(Compte), web(q->Fields(0)->AsString()), QString::number(q->Fields(1)->AsInteger()),
+                     QString::number(q->Fields(2)->AsInteger())));
+}
+
+void TFormModifCompte::montrer(TFocusValidationCompte Focus) {
+    using F = TFocusValidationCompte;
+    const bool tva = Focus == F::CodeTVA || Focus == F::CompteHT;
+    PageControlCompte->setCurrentWidget(tva ? TabSheetTVA : TabSheetCompte);
+    switch (Focus) {
+    case F::Assimile:
+        DBEditCPT_ASSIMILE->setFocus();
+        break;
+    case F::Numero:
+        EditCompte->setFocus();
+        break;
+    case F::CodeTVA:
+        EditCodeTVA->setFocus();
+        break;
+    case F::CompteHT:
+        EditCompteHT->setFocus();
+        break;
+    case F::Collectif:
+        DBEditCPT_CPT_COL->setFocus();
+        break;
+    case F::Regroupement:
+        DBEditCPT_REGROUP_EC->setFocus();
+        break;
+    }
+}
+
+int TFormModifCompte::ControlerRadicalAssimile() {
+    const QString radical = DBEditCPT_ASSIMILE->text();
+    const int r = ::ControlerRadicalAssimile(Numero(), radical, RadicalOrigine, [](const QString& question) {
+        return _MessageDlg(question, mtConfirmation, mbYesNo) == mrYes;
+    });
+    if (r == 0) {
+        ecrire(QStringLiteral("CPT_ASSIMILE"), QString());
+        DBEditCPT_ASSIMILE->clear();
+        DBEditCPT_ASSIMILE->setFocus();
+    }
+    return r;
+}
+
+int TFormModifCompte::ValiderCompte() {
+    class Services : public TServicesValidationCompte {
+    public:
+        explicit Services(TFormModifCompte& f) : f_(f) {}
+        int ControlerRadicalAssimile() override { return f_.ControlerRadicalAssimile(); }
+        bool DansPlanReference(const QString& Compte) override {
+            return CompteDansRacinesReference(Compte, false);
+        }
+        bool CodeTVAExiste(const QString& Code) override {
+            return f_.Ouvert(f_.TableTVA)->Locate(QStringLiteral("TVA_CODE"), Code);
+        }
+        bool CompteAvecLignesBloquees(const QString& CptCode) override {
+            return CompteADesLignesValidees(CptCode) || CompteADesLignesHistorisees(CptCode);
+        }
+        bool RegroupementExiste(const QString& Code) override {
+            return f_.Ouvert(f_.TableREGROUPEMENT)->Locate(QStringLiteral("REG_CODE"), Code);
+        }
+        void CreerRegroupement(const QString& Code) override {
+            FabriqueFiches().CreerFiche<TFormGestionRegroupementPC>(g_FormRegroupement);
+            g_FormRegroupement->SetCodeAjout(Code);
+            g_FormRegroupement->exec();
+        }
+        void Avertir(const QString& Texte) override { _MessageDlg(Texte, mtWarning, mbOK); }
+        bool Question(const QString& Texte) override {
+            return _MessageDlg(Texte, mtConfirmation, mbYesNo) == mrYes;
+        }
+        void Montrer(TFocusValidationCompte Focus) override { f_.montrer(Focus); }
+        int Enregistrer() override { return f_.EnregistrerCompte(); }
+
+    private:
+        TFormModifCompte& f_;
+    } services(*this);
+
+    TSaisieValidationCompte s;
+    s.Numero = Numero();
+    s.CptCode = valeur(QStringLiteral("CPT_CODE"));
+    s.Assimile = valeur(QStringLiteral("CPT_ASSIMILE"));
+    s.CodeTVA = EditCodeTVA->text();
+    s.Collectif = valeur(QStringLiteral("CPT_CPT_COL"));
+    s.Regroupement = valeur(QStringLiteral("CPT_REGROUP_EC"));
+    s.PosteLib = DBEditCPT_POSTE_LIB->text();
+    s.PlanReference = CodePlanReferenceDossier();
+    s.NumeroCorrect = EditCompte->NumeroCorrect();
+    s.ControleCabinet = ParametreCabinet(QStringLiteral("CAB_CTRL_CPT")).toBool();
+    s.CodeTVAActif = EditCodeTVA->isEnabled();
+    const auto visible = [this](QWidget* onglet) {
+        return PageControlCompte->isTabVisible(PageControlCompte->indexOf(onglet));
+    };
+    s.OngletsTVAPosteVisibles = visible(TabSheetTVA) && visible(TabSheetPoste);
+    s.GroupeCompteHTVisible = !GroupBoxCompteHT->isHidden();
+    s.GroupeCodeTVAVisible = !GroupBoxCodeTVA->isHidden();
+    return ::ValiderCompte(s, services);
+}
+
+int TFormModifCompte::EnregistrerCompte() {
+    const QString numero = Numero();
+    TZuvTable& t = *tableCompte_;
+    TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
+    bool creation = false;
+    int resultat = 1;
+    try {
+        // Derived columns.
+        definir(QStringLiteral("CPT_CODE"), numero);
+        definir(QStringLiteral("CPT_CATEG"), categorie(numero));
+        definir(QStringLiteral("CPT_COMPTE_REF"),
+                ColonneCompteNonApplicable(t, 2, RacinesTTC, RacinesInvestissement, RacinesAchatsFranchise,
+                                           numero)
+                    ? QString()
+                    : EditCompteHT->text().trimmed());
+        definir(QStringLiteral("TVA_CODE"),
+                ColonneCompteNonApplicable(t, 4, RacinesTTC, RacinesInvestissement, RacinesAchatsFranchise,
+                                           numero)
+                    ? QString()
+                    : EditCodeTVA->text().trimmed());
+        // The post; a new number is carried to the dependent tables by the base's cascade.
+        creation = t.State() == dsInsert;
+        if (t.State() == dsEdit || t.State() == dsInsert)
+            t.Post();
+        if (FaireMajCptHtAuto)
+            ExecuterSQL(kCompta, QStringLiteral("UPDATE COMPTE SET CPT_HT_AUTO = %1 WHERE CPT_CODE=%2")
+                                     .arg(CptHtAuto ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                                          LitteralTexteJet(numero)));
+        bool change = false;
+        if (!creation) {
+            const auto differe = [this](const char* champ, const QString& origine) {
+                return valeur(QLatin1String(champ)) != origine;
+            };
+            const auto differeBool = [this](const char* champ, bool origine) {
+                return booleen(QLatin1String(champ)) != origine;
+            };
+            change =
+                FaireMajCptHtAuto || differe("CPT_CATEG", Origine.CptCateg) ||
+                differe("CPT_LIB", Origine.CptLib) || differe("CPT_LETTRABLE", Origine.CptLettrable) ||
+                differe("CPT_JNL_CENTR", Origine.CptJnlCentr) || differe("CPT_ACT", Origine.CptAct) ||
+                differe("CPT_REGROUP_EC", Origine.CptRegroupEC) || differe("TVA_CODE", Origine.CptTvaCode) ||
+                differe("CPT_COMPTE_REF", Origine.CptCompteRef) ||
+                differeBool("CPT_INTERDIT_SAISIE", Origine.CptInterditSaisie) ||
+                differe("CPT_ANA", Origine.CptAna) || differe("CR_CODE", Origine.CrCode) ||
+                differeBool("CPT_INTRA_COMM", Origine.CptIntraComm) ||
+                differe("CPT_TYPE_TVA", Origine.CptTypeTVA) ||
+                (aColonne(QStringLiteral("CPT_ECR_TYPE")) && differe("CPT_ECR_TYPE", Origine.CptEcrType)) ||
+                (aColonne(QStringLiteral("CPT_POSTE_LIB")) &&
+                 differe("CPT_POSTE_LIB", Origine.CptPosteLib)) ||
+                (aColonne(QStringLiteral("CPT_POSTE_NOTE")) &&
+                 differe("CPT_POSTE_NOTE", Origine.CptPosteNote)) ||
+                differeBool("CPT_CH_LIBRE1", Origine.CptChampLibre1) ||
+                differeBool("CPT_CH_LIBRE2", Origine.CptChampLibre2);
+        }
+        const bool renumerote = numero != Origine.CptCodeNum;
+        if (renumerote || change || creation)
+            RafraichirTables({comptes});
+        if (RepliquerSurBaseWeb(true)) {
+            // The local save stands whatever happens on the web copy: its errors are shown only.
+            try {
+                if (!creation) {
+                    if (!comptes->Locate(QStringLiteral("CPT_CODE"), numero))
+                        throw EGestion(
+                            QStringLiteral("Synchro web : Compte \"%1\" non trouvé !").arg(numero));
+                    if (change || renumerote) {
+                        // The account's row and its number in the other tables move together.
+                        TBlocTransactionnel bloc(baseWeb());
+                        QString poste;
+                        if (aPoste(*comptes))
+                            poste =
+                                QStringLiteral(", CPT_POSTE_LIB = %1, CPT_POSTE_NOTE = %2 ")
+                                    .arg(web(texteChamp(*comptes, "CPT_POSTE_LIB")),
+                                         web(RetirerZeroTerminal(texteChamp(*comptes, "CPT_POSTE_NOTE"))));
+                        executerWeb(
+                            QStringLiteral(
+                                "UPDATE COMPTE SET CPT_CATEG = %1, CPT_LIB = %2, CPT_LETTRABLE = %3, "
+                                "CPT_JNL_CENTR = %4, CPT_ACT = %5, CPT_REGROUP_EC = %6, TVA_CODE = %7, "
+                                "CPT_COMPTE_REF = %8, CPT_ECR_TYPE = %9, CPT_HT_AUTO = %10, "
+                                "CPT_INTERDIT_SAISIE = %11, CPT_ANA = %12, CR_CODE = %13, "
+                                "CPT_INTRA_COMM = %14 %15 WHERE (CPT_CODE = %16)")
+                                .arg(web(texteChamp(*comptes, "CPT_CATEG")),
+                                     web(texteChamp(*comptes, "CPT_LIB")),
+                                     web(texteChamp(*comptes, "CPT_LETTRABLE")),
+                                     web(texteChamp(*comptes, "CPT_JNL_CENTR")),
+                                     web(texteChamp(*comptes, "CPT_ACT")),
+                                     web(texteChamp(*comptes, "CPT_REGROUP_EC")),
+                                     web(texteChamp(*comptes, "TVA_CODE")),
+                                     web(texteChamp(*comptes, "CPT_COMPTE_REF")),
+                                     web(texteChamp(*comptes, "CPT_ECR_TYPE")),
+                                     zeroUn(booleenChamp(*comptes, "CPT_HT_AUTO")),
+                                     zeroUn(booleenChamp(*comptes, "CPT_INTERDIT_SAISIE")),
+                                     web(texteChamp(*comptes, "CPT_ANA")),
+                                     web(texteChamp(*comptes, "CR_CODE")),
+                                     zeroUn(booleenChamp(*comptes, "CPT_INTRA_COMM")), poste,
+                                     web(Origine.CptCodeNum)));
+                        if (renumerote)
+                            RenumeroterCompteWeb(Origine.CptCodeNum, numero);
+                        bloc.Valider();
+                    }
+                } else if (EnregExisteDAL(baseWeb(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"),
+                                          numero)) {
+                    _MessageDlg(QStringLiteral("Synchro web : Le Compte \"%1\" existe déjà!").arg(numero),
+                                mtWarning, mbOK);
+                } else {
+                    AjouterCompteWeb(*comptes, numero);
+                }
+                if (comptes->Locate(QStringLiteral("CPT_CODE"), numero) &&
+                    !booleenChamp(*comptes, "CPT_HT_AUTO"))
+                    CopierAutresComptesHTWeb(numero);
+            } catch (const std::exception& e) {
+                _MessageDlg(QStringLiteral("Erreur lors de la mise à jour du compte web !\r\n\r\n") +
+                                TexteException(e),
+                            mtError, mbOK);
+            }
+        }
+    } catch (const std::exception& e) {
+        if (valeur(QStringLiteral("CPT_LIB")).trimmed().isEmpty()) {
+            _MessageDlg(QStringLiteral("Le compte doit avoir un intitulé !"), mtWarning, mbOK);
+            resultat = 0;
+        } else if (EnregExiste(kCompta, QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), numero)) {
+            _MessageDlg(QStringLiteral("Le compte indiqué existe déjà !"), mtWarning, mbOK);
+            resultat = 0;
+        } else {
+            _MessageDlg(TexteException(e), mtError, mbOK);
+            resultat = 2;
+        }
+    }
+    // Follow-up steps, only for an account that was saved.
+    if (resultat != 1)
+        return resultat;
+    if (!creation && categorie(CompteOrigine) != categorie(numero) &&
+        EnregExiste(kCompta, QStringLiteral("BALANCE"), QStringLiteral("CPT_CODE"), numero))
+        ExecuterSQL(kCompta, QStringLiteral("UPDATE BALANCE SET CPT_CATEG = %1 WHERE CPT_CODE = %2")
+                                 .arg(LitteralTexteJet(categorie(numero)), LitteralTexteJet(numero)));
+    if (categorie(numero) == u"G" && ModificationUnite)
+        enregistrerUnites(numero);
+    if (!creation && numero != Origine.CptCodeNum)
+        RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE(), DataModuleBDDCompta().TableARCHIVAGE(),
+                          DataModuleBDDCompta().TableARCHIVAGE_NOTES()});
+    if (CompteAnalytiquePossible(numero) && CompteAnalytique && !CheckBoxGestionAnalytique->isChecked() &&
+        Origine.CptAna == kOui)
+        supprimerAnalytique(numero);
+    if (SupprimerChampsLibres)
+        viderChampsLibres(numero);
+    return resultat;
+}
+
+void TFormModifCompte::enregistrerUnites(const QString& Numero) {
+    ExecuterSQL(
+        kCompta,
+        QStringLiteral("DELETE * FROM UNITE_COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Numero)));
+    if (!RadioButtonQuantiteOui->isChecked() || Unites().IsEmpty())
+        return;
+    const auto coche = [](QTableWidget* g, int i) {
+        return g->item(i, 0) && g->item(i, 0)->text() == u"Y" && g->item(i, 1);
+    };
+    const int lignes = std::max(StringGridQuantite1->rowCount(), StringGridQuantite2->rowCount());
+    for (int i = 0; i < lignes; ++i)
+        for (int grille : {1, 2}) {
+            QTableWidget* g = grille == 1 ? StringGridQuantite1 : StringGridQuantite2;
+            if (i < g->rowCount() && coche(g, i))
+                ExecuterSQL(
+                    kCompta,
+                    QStringLiteral(
+                        "INSERT INTO UNITE_COMPTE (CPT_CODE, UN_CODE, UC_NUM_QTE) VALUES (%1, %2, %3)")
+                        .arg(LitteralTexteJet(Numero), LitteralTexteJet(g->item(i, 1)->text()),
+                             QString::number(grille)));
+        }
+}
+
+void TFormModifCompte::supprimerAnalytique(const QString& Numero) {
+    TAttente attente(this);
+    attente.SetTitre(QStringLiteral("Patientez"));
+    attente.SetTexte(QStringLiteral("Suppression de l'anlaytique sur le compte %1").arg(Numero));
+    attente.SurTraitement = [&Numero](QObject*) {
+        ExecuterSQL(
+            kCompta,
+            QStringLiteral("DELETE ANALYTIQUE.* FROM LIGNE_ECRITURE INNER JOIN ANALYTIQUE ON "
+                           "LIGNE_ECRITURE.LE_CODE = ANALYTIQUE.LE_CODE WHERE LIGNE_ECRITURE.CPT_CODE =%1")
+                .arg(LitteralTexteJet(Numero)));
+        if (RepliquerSurBaseWeb(true))
+            executerWeb(
+                QStringLiteral(
+                    "delete analytique from ligne_ecriture inner join analytique on "
+                    "ligne_ecriture.le_code = analytique.le_code where (ligne_ecriture.cpt_code = %1)")
+                    .arg(web(Numero)));
+    };
+    attente.Executer();
+}
+
+void TFormModifCompte::viderChampsLibres(const QString& Numero) {
+    TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+    for (int n : {1, 2}) {
+        if ((n == 1 ? CheckBoxChampLibre1 : CheckBoxChampLibre2)->isChecked())
+            continue;
+        ExecuterSQL(
+            kCompta,
+            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CHAMP_LIBRE%1 = \"\" WHERE LE_CHAMP_LIBRE%1 <> \"\" "
+                           "AND CPT_CODE = %2")
+                .arg(n)
+                .arg(LitteralTexteJet(Numero)));
+        ExecuterSQL(kCompta, QStringLiteral("UPDATE HISTO_LIGNE_ECRITURE SET HLE_CHAMP_LIBRE%1 = \"\" WHERE "
+                                            "HLE_CHAMP_LIBRE%1 <> \"\" AND CPT_CODE = %2")
+                                 .arg(n)
+                                 .arg(LitteralTexteJet(Numero)));
+    }
+    bloc.Valider();
 }

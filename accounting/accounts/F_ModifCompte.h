@@ -28,6 +28,7 @@ class TLiaisonChamps;
 class TXPBitBtn;
 class TZuvDataSet;
 class TZuvQuery;
+enum class TFocusValidationCompte;
 
 // The account as it was loaded, compared at save.
 struct TEnregDetailOrigineCompte {
@@ -35,6 +36,10 @@ struct TEnregDetailOrigineCompte {
         CptEcrType, CptPosteLib, CptPosteNote, CptAna, CrCode, CptTypeTVA;
     bool CptInterditSaisie = false, CptIntraComm = false, CptChampLibre1 = false, CptChampLibre2 = false;
 };
+
+// Inserts the account CptCode of DataSet (a COMPTE dataset) into the dossier's web copy; EGestion
+// when the account is missing, a failure of the insertion shown as an error.
+void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
 
 class TModifCompte : public QObject {
     Q_OBJECT
@@ -91,6 +96,17 @@ public:
 
     // The number shown in the number edit, trimmed.
     QString Numero() const;
+
+    // Validation and save: 1 saved, 0 refused (the window stays open), 2 failed.
+    int ValiderCompte();
+    // 1 when the substitute root is accepted, 0 when refused (the root is emptied).
+    int ControlerRadicalAssimile();
+    int EnregistrerCompte();
+    // The account's number changed on the web copy, in its ten tables; the caller holds the
+    // transaction.
+    void RenumeroterCompteWeb(const QString& Ancien, const QString& Nouveau);
+    // The account's other net-of-tax accounts copied to the web copy (left alone without local rows).
+    void CopierAutresComptesHTWeb(const QString& Compte);
 
     // The commands and handlers (the controls' signals call them; tests and macro scripts too).
     void Ouvrir();
@@ -239,6 +255,13 @@ private:
     void construireOngletTVA();
     void construireAutresOnglets();
     void champModifie(TField* Champ);
+    // The column takes the value when it differs (edit mode first), without the handlers; the
+    // field written or null.
+    TField* definir(const QString& Champ, const QString& Valeur);
+    void montrer(TFocusValidationCompte Focus);
+    void supprimerAnalytique(const QString& Numero);
+    void viderChampsLibres(const QString& Numero);
+    void enregistrerUnites(const QString& Numero);
     void ecrire(const QString& Champ, const QString& Valeur);
     void ecrireBooleen(const QString& Champ, bool Valeur);
     QString valeur(const QString& Champ) const;

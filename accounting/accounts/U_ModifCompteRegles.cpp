@@ -8,6 +8,7 @@
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QRegularExpression>
+#include <optional>
 
 namespace {
 
@@ -259,4 +260,93 @@ QStringList NiveauxRelance() {
         l << QString::number(i);
     l << QStringLiteral("Sans relance");
     return l;
+}
+
+// ---- Checks at validation
+
+QString QuestionRadicalAssimile(const QString& Numero, const QString& Radical,
+                                const QString& RadicalOrigine) {
+    if (Radical == RadicalOrigine)
+        return QString();
+    const bool gestion = EstCompteCharge(Numero) || EstCompteProduit(Numero);
+    const bool radicalGestion = EstCompteCharge(Radical) || EstCompteProduit(Radical);
+    if (gestion && EstCompteBilan(Radical))
+        return QStringLiteral("ATTENTION ! Un compte de gestion vers un compte de bilan est incompatible ! "
+                              "\r\nEtes vous sûr ?");
+    if (EstCompteBilan(Numero) && radicalGestion)
+        return QStringLiteral("ATTENTION ! Un compte de bilan vers un compte de gestion est incompatible ! "
+                              "\r\nEtes vous sûr ?");
+    return QString();
+}
+
+int ControlerRadicalAssimile(const QString& Numero, const QString& Radical, QString& RadicalOrigine,
+                             const std::function<bool(const QString&)>& Question) {
+    const QString question = QuestionRadicalAssimile(Numero, Radical, RadicalOrigine);
+    if (question.isEmpty())
+        return 1;
+    if (!Question(question))
+        return 0;
+    RadicalOrigine = Radical;
+    return 1;
+}
+
+bool CollectifCompatible(const QString& Collectif, const QString& Numero) {
+    const qsizetype blanc = Collectif.indexOf(u' ');
+    const QString code = blanc < 0 ? Collectif : Collectif.left(blanc);
+    if (code.isEmpty())
+        return true;
+    if (code == u"41")
+        return EstNumeroClient(Numero);
+    if (code == u"40")
+        return EstNumeroFournisseur(Numero);
+    return Numero.startsWith(code);
+}
+
+int ValiderCompte(const TSaisieValidationCompte& s, TServicesValidationCompte& v) {
+    using F = TFocusValidationCompte;
+    auto refus = [&v](const QString& texte, std::optional<F> focus) {
+        v.Avertir(texte);
+        if (focus)
+            v.Montrer(*focus);
+        return 0;
+    };
+    if (v.ControlerRadicalAssimile() == 0)
+        return 0;
+    if (!s.Assimile.isEmpty() && !v.DansPlanReference(s.Assimile))
+        return refus(QStringLiteral("Le radical assimilé ne fait pas partie du plan de référence !"),
+                     F::Assimile);
+    if (!s.NumeroCorrect)
+        return refus(QStringLiteral("Numéro de compte comptable incorrect !"), std::nullopt);
+    if (s.ControleCabinet && s.Assimile.isEmpty() && !v.DansPlanReference(s.Numero))
+        return refus(QStringLiteral("Compte \"%1\" non présent dans le plan de référence \"%2\" !")
+                         .arg(s.Numero, s.PlanReference),
+                     std::nullopt);
+    const QString codeTVA = s.CodeTVA.trimmed();
+    if (s.CodeTVAActif && !codeTVA.isEmpty() && !v.CodeTVAExiste(codeTVA))
+        return refus(QStringLiteral("Le code TVA n'existe pas !"), F::CodeTVA);
+    if (!CollectifCompatible(s.Collectif, s.Numero))
+        return refus(QStringLiteral("Le collectif n'est pas compatible avec le compte !"), F::Collectif);
+    if (!s.PosteLib.isEmpty() && codeTVA.isEmpty() && s.OngletsTVAPosteVisibles &&
+        !v.Question(
+            QStringLiteral("Vous allez créer un poste sans paramétrage de TVA, voulez-vous continuer ?"))) {
+        if (s.GroupeCompteHTVisible)
+            v.Montrer(F::CompteHT);
+        else if (s.GroupeCodeTVAVisible)
+            v.Montrer(F::CodeTVA);
+        return 0;
+    }
+    if (s.Numero != s.CptCode && !s.CptCode.isEmpty() && v.CompteAvecLignesBloquees(s.CptCode))
+        return refus(
+            QStringLiteral(
+                "Impossible de modifier un compte possédant des écritures validées ou historisées !"),
+            F::Numero);
+    if (!s.Regroupement.isEmpty() && !v.RegroupementExiste(s.Regroupement)) {
+        if (!v.Question(
+                QStringLiteral("Le code regroupement saisi n'existe pas !\r\nVoulez-vous le créer ?"))) {
+            v.Montrer(F::Regroupement);
+            return 0;
+        }
+        v.CreerRegroupement(s.Regroupement);
+    }
+    return v.Enregistrer();
 }

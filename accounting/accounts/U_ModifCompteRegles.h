@@ -4,6 +4,7 @@
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
 
 class TMemDataSet;
 
@@ -116,3 +117,55 @@ QString LibelleMasqueSaisie(const QString& Code, bool Trouve, const QString& Lib
 
 // The reminder levels of the combo: "1" ... "9" then "Sans relance" (level 10).
 QStringList NiveauxRelance();
+
+// ---- Checks at validation
+
+// The question asked when the substitute root R of account N crosses management (6, 7) and balance
+// sheet (1 to 5); empty when none is due (R unchanged from RadicalOrigine, or no crossing).
+QString QuestionRadicalAssimile(const QString& Numero, const QString& Radical, const QString& RadicalOrigine);
+// 1 when the substitute root is accepted (RadicalOrigine takes it after a Yes), 0 when refused.
+int ControlerRadicalAssimile(const QString& Numero, const QString& Radical, QString& RadicalOrigine,
+                             const std::function<bool(const QString&)>& Question);
+// The collective fits the account: the code up to its first blank, empty fits; "41" only a
+// customer, "40" only a supplier; another code when the number begins with it.
+bool CollectifCompatible(const QString& Collectif, const QString& Numero);
+
+// Where a refusal takes the user.
+enum class TFocusValidationCompte { Assimile, Numero, CodeTVA, CompteHT, Collectif, Regroupement };
+
+// What the window shows at validation.
+struct TSaisieValidationCompte {
+    QString Numero;        // the number edit
+    QString CptCode;       // the record's current number
+    QString Assimile;      // CPT_ASSIMILE
+    QString CodeTVA;       // the VAT code edit
+    QString Collectif;     // CPT_CPT_COL
+    QString Regroupement;  // CPT_REGROUP_EC
+    QString PosteLib;      // "Libellé simplifié" of the "Poste" tab
+    QString PlanReference; // the dossier's reference chart code
+    bool NumeroCorrect = true;
+    bool ControleCabinet = false; // the firm checks numbers against the reference chart
+    bool CodeTVAActif = false;
+    bool OngletsTVAPosteVisibles = false;
+    bool GroupeCompteHTVisible = false, GroupeCodeTVAVisible = false;
+};
+
+// What the chain asks of the window and the bases.
+class TServicesValidationCompte {
+public:
+    virtual ~TServicesValidationCompte() = default;
+    virtual int ControlerRadicalAssimile() = 0;
+    virtual bool DansPlanReference(const QString& Compte) = 0;
+    virtual bool CodeTVAExiste(const QString& Code) = 0;
+    virtual bool CompteAvecLignesBloquees(const QString& CptCode) = 0; // validated or archived lines
+    virtual bool RegroupementExiste(const QString& Code) = 0;
+    virtual void CreerRegroupement(const QString& Code) = 0;
+    virtual void Avertir(const QString& Texte) = 0;
+    virtual bool Question(const QString& Texte) = 0;
+    virtual void Montrer(TFocusValidationCompte Focus) = 0;
+    virtual int Enregistrer() = 0;
+};
+
+// The checks of the account in order, then the save: 1 saved, 0 refused (the window stays open),
+// 2 failed.
+int ValiderCompte(const TSaisieValidationCompte& Saisie, TServicesValidationCompte& Services);

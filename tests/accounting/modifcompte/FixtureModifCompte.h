@@ -13,10 +13,10 @@
 #include <functional>
 #include <memory>
 
-class FixtureModifCompte : public FixtureDossierCompta {
+template <class Base> class AvecModifCompte : public Base {
 protected:
     void completerDossier(TJetStore& base) override {
-        FixtureDossierCompta::completerDossier(base);
+        Base::completerDossier(base);
         // Columns and tables the generated bases lack: made in the base and declared in its
         // structure file, which the tables of the data layer read their fields from.
         const struct {
@@ -38,6 +38,10 @@ protected:
             {"PARAMETRE_SAISIE", "PS_CHAMP_LIBRE2_TYPE_CPT", "TEXT(3)", "VARCHAR;3"},
             {"PARAMETRE_SAISIE", "PS_CHAMP_LIBRE1_NATURE", "TEXT(1)", "VARCHAR;1"},
             {"PARAMETRE_SAISIE", "PS_CHAMP_LIBRE2_NATURE", "TEXT(1)", "VARCHAR;1"},
+            {"HISTO_LIGNE_ECRITURE", "HLE_CHAMP_LIBRE1", "TEXT(50)", "VARCHAR;50"},
+            {"HISTO_LIGNE_ECRITURE", "HLE_CHAMP_LIBRE2", "TEXT(50)", "VARCHAR;50"},
+            {"ARCHIVAGE_NOTES", "CPT_CODE", "TEXT(13)", "VARCHAR;13"},
+            {"NOTES_TIERS", "CPT_CODE", "TEXT(13)", "VARCHAR;13"},
         };
         const struct {
             const char *table, *colonnes, *structure, *cle;
@@ -49,6 +53,11 @@ protected:
             {"BUDGET", "BUD_CODE LONG, BS_CODE TEXT(16)", "BUD_CODE;INTEGER;|BS_CODE;VARCHAR;16", "BUD_CODE"},
             {"BUDGET_SECTION", "BS_CODE TEXT(16), BS_LIB TEXT(40), BR_CODE TEXT(16)",
              "BS_CODE;VARCHAR;16|BS_LIB;VARCHAR;40|BR_CODE;VARCHAR;16", "BS_CODE"},
+            // Followers of a renumbered account the cascade reaches.
+            {"PARAM_FEUILLE_SAISIE", "CPT_CODE TEXT(13)", "CPT_CODE;VARCHAR;13", "CPT_CODE"},
+            {"LIGNE_BORDEREAU", "CPT_CODE TEXT(13)", "CPT_CODE;VARCHAR;13", "CPT_CODE"},
+            {"ARCHIVAGE_ANALYTIQUE", "CPT_CODE TEXT(13)", "CPT_CODE;VARCHAR;13", "CPT_CODE"},
+            {"TIERS", "CPT_CODE TEXT(13)", "CPT_CODE;VARCHAR;13", "CPT_CODE"},
         };
         QString lignes, index, noms;
         for (const auto& c : colonnes) {
@@ -64,7 +73,7 @@ protected:
             index += QStringLiteral("%1;PrimaryKey;P;%2;A\r\n").arg(QLatin1String(t.table), QLatin1String(t.cle));
             noms += QLatin1String(t.table) + QStringLiteral("\r\n");
         }
-        QFile f(cabinet.repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"));
+        QFile f(this->cabinet.repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QByteArray texte = f.readAll();
         f.close();
@@ -153,3 +162,5 @@ protected:
         return vu;
     }
 };
+
+using FixtureModifCompte = AvecModifCompte<FixtureDossierCompta>;

@@ -5,6 +5,7 @@
 #include "platform/dataset/TMemDataSet.h"
 #include "tests/accounting/support/MessageGestion.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -272,3 +273,199 @@ TEST(ReglesModifCompte, MultiNetOfTaxButtonAndMaskLabel) {
 }
 
 } // namespace
+
+// ---- Checks at validation
+
+TEST(ReglesModifCompte, SubstituteRootQuestionsAcrossManagementAndBalanceSheet) {
+    const QString versBilan = QStringLiteral(
+        "ATTENTION ! Un compte de gestion vers un compte de bilan est incompatible ! \r\nEtes vous sûr ?");
+    const QString versGestion = QStringLiteral(
+        "ATTENTION ! Un compte de bilan vers un compte de gestion est incompatible ! \r\nEtes vous sûr ?");
+    const struct {
+        const char *numero, *radical, *origine;
+        bool oui;
+        QString question;
+        int resultat;
+        const char* origineApres;
+    } cas[] = {
+        {"60610000", "401", "", true, versBilan, 1, "401"},
+        {"70610000", "512", "", false, versBilan, 0, ""},
+        {"40110000", "607", "", true, versGestion, 1, "607"},
+        {"21540000", "7", "21", false, versGestion, 0, "21"},
+        {"60610000", "401", "401", false, QString(), 1, "401"}, // unchanged root: no question
+        {"60610000", "607", "", false, QString(), 1, ""},       // same side
+        {"40110000", "", "411", false, QString(), 1, "411"},    // emptied root
+    };
+    for (const auto& c : cas) {
+        QString origine = QString::fromLatin1(c.origine);
+        QStringList questions;
+        const int r = ControlerRadicalAssimile(QString::fromLatin1(c.numero), QString::fromLatin1(c.radical),
+                                               origine, [&](const QString& q) {
+                                                   questions << q;
+                                                   return c.oui;
+                                               });
+        SCOPED_TRACE(std::string(c.numero) + " / " + c.radical);
+        EXPECT_EQ(r, c.resultat);
+        EXPECT_EQ(questions, c.question.isEmpty() ? QStringList() : QStringList{c.question});
+        EXPECT_EQ(origine, QString::fromLatin1(c.origineApres));
+    }
+}
+
+TEST(ReglesModifCompte, CollectiveMustFitTheAccount) {
+    const struct {
+        const char *collectif, *numero;
+        bool accepte;
+    } cas[] = {
+        {"", "40110000", true},      {"41 X", "C000001", true}, {"41 X", "40110000", false},
+        {"41 X", "41100000", false}, {"40 F", "F000001", true}, {"40 F", "C000001", false},
+        {"4011 X", "40111", true},   {"4011 X", "4012", false}, {"4011", "40110000", true},
+        {" X", "60610000", true}, // nothing before the blank
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(CollectifCompatible(QString::fromLatin1(c.collectif), QString::fromLatin1(c.numero)),
+                  c.accepte)
+            << c.collectif << " / " << c.numero;
+}
+
+// The window and the bases as the chain sees them, with a trace of what it did.
+class ServicesFactices : public TServicesValidationCompte {
+public:
+    int radical = 1, sauvegarde = 1;
+    QStringList reference{QStringLiteral("401"), QStringLiteral("60610000")}, codesTVA{QStringLiteral("N20")},
+        regroupements{QStringLiteral("R1")};
+    bool lignesBloquees = false;
+    QList<bool> reponses;
+    QStringList trace;
+
+    int ControlerRadicalAssimile() override { return radical; }
+    bool DansPlanReference(const QString& c) override { return reference.contains(c); }
+    bool CodeTVAExiste(const QString& c) override { return codesTVA.contains(c); }
+    bool CompteAvecLignesBloquees(const QString&) override { return lignesBloquees; }
+    bool RegroupementExiste(const QString& c) override { return regroupements.contains(c); }
+    void CreerRegroupement(const QString& c) override { trace << QStringLiteral("creer ") + c; }
+    void Avertir(const QString& t) override { trace << t; }
+    bool Question(const QString& t) override {
+        trace << QStringLiteral("? ") + t;
+        return !reponses.isEmpty() && reponses.takeFirst();
+    }
+    void Montrer(TFocusValidationCompte f) override { trace << QStringLiteral("focus %1").arg(int(f)); }
+    int Enregistrer() override {
+        trace << QStringLiteral("enregistrer");
+        return sauvegarde;
+    }
+};
+
+TEST(ReglesModifCompte, ValidationChainStopsAtTheFirstRefusal) {
+    using F = TFocusValidationCompte;
+    const auto focus = [](F f) { return QStringLiteral("focus %1").arg(int(f)); };
+    const QString save = QStringLiteral("enregistrer");
+    const QString poste =
+        QStringLiteral("? Vous allez créer un poste sans paramétrage de TVA, voulez-vous continuer ?");
+    const QString regroupement =
+        QStringLiteral("? Le code regroupement saisi n'existe pas !\r\nVoulez-vous le créer ?");
+    const QString bloque =
+        QStringLiteral("Impossible de modifier un compte possédant des écritures validées ou historisées !");
+    const struct {
+        const char* nom;
+        std::function<void(TSaisieValidationCompte&, ServicesFactices&)> preparer;
+        int resultat;
+        QStringList trace;
+    } cas[] = {
+        {"saved", [](auto&, auto&) {}, 1, {save}},
+        {"save failed", [](auto&, auto& v) { v.sauvegarde = 2; }, 2, {save}},
+        {"root refused", [](auto&, auto& v) { v.radical = 0; }, 0, {}},
+        {"root outside the reference chart",
+         [](auto& s, auto&) { s.Assimile = QStringLiteral("999"); },
+         0,
+         {QStringLiteral("Le radical assimilé ne fait pas partie du plan de référence !"),
+          focus(F::Assimile)}},
+        {"incorrect number",
+         [](auto& s, auto&) { s.NumeroCorrect = false; },
+         0,
+         {QStringLiteral("Numéro de compte comptable incorrect !")}},
+        {"firm check: number outside the chart",
+         [](auto& s, auto&) {
+             s.ControleCabinet = true;
+             s.Numero = s.CptCode = QStringLiteral("60620000");
+         },
+         0,
+         {QStringLiteral("Compte \"60620000\" non présent dans le plan de référence \"PCG\" !")}},
+        {"firm check: a substitute root in the chart stands for the number",
+         [](auto& s, auto&) {
+             s.ControleCabinet = true;
+             s.Numero = s.CptCode = QStringLiteral("60620000");
+             s.Assimile = QStringLiteral("401");
+         },
+         1,
+         {save}},
+        {"missing VAT code",
+         [](auto& s, auto&) { s.CodeTVA = QStringLiteral(" ZZ "); },
+         0,
+         {QStringLiteral("Le code TVA n'existe pas !"), focus(F::CodeTVA)}},
+        {"VAT code edit disabled",
+         [](auto& s, auto&) { s.CodeTVA = QStringLiteral("ZZ"), s.CodeTVAActif = false; },
+         1,
+         {save}},
+        {"collective of customers on a general account",
+         [](auto& s, auto&) { s.Collectif = QStringLiteral("41 X"); },
+         0,
+         {QStringLiteral("Le collectif n'est pas compatible avec le compte !"), focus(F::Collectif)}},
+        {"post without VAT: No",
+         [](auto& s, auto&) {
+             s.PosteLib = QStringLiteral("Fournitures");
+             s.CodeTVA.clear();
+         },
+         0,
+         {poste, focus(F::CompteHT)}},
+        {"post without VAT: No, net-of-tax group hidden",
+         [](auto& s, auto&) {
+             s.PosteLib = QStringLiteral("Fournitures");
+             s.CodeTVA.clear();
+             s.GroupeCompteHTVisible = false;
+         },
+         0,
+         {poste, focus(F::CodeTVA)}},
+        {"post without VAT: Yes",
+         [](auto& s, auto& v) {
+             s.PosteLib = QStringLiteral("Fournitures");
+             s.CodeTVA.clear();
+             v.reponses = {true};
+         },
+         1,
+         {poste, save}},
+        {"renumbering with validated or archived lines",
+         [](auto& s, auto& v) {
+             s.Numero = QStringLiteral("60620000");
+             v.lignesBloquees = true;
+         },
+         0,
+         {bloque, focus(F::Numero)}},
+        {"renumbering without such lines",
+         [](auto& s, auto&) { s.Numero = QStringLiteral("60620000"); },
+         1,
+         {save}},
+        {"missing grouping: No",
+         [](auto& s, auto&) { s.Regroupement = QStringLiteral("R9"); },
+         0,
+         {regroupement, focus(F::Regroupement)}},
+        {"missing grouping: Yes",
+         [](auto& s, auto& v) {
+             s.Regroupement = QStringLiteral("R9");
+             v.reponses = {true};
+         },
+         1,
+         {regroupement, QStringLiteral("creer R9"), save}},
+    };
+    for (const auto& c : cas) {
+        TSaisieValidationCompte s;
+        s.Numero = s.CptCode = QStringLiteral("60610000");
+        s.CodeTVA = QStringLiteral("N20");
+        s.Regroupement = QStringLiteral("R1");
+        s.PlanReference = QStringLiteral("PCG");
+        s.CodeTVAActif = s.OngletsTVAPosteVisibles = s.GroupeCompteHTVisible = s.GroupeCodeTVAVisible = true;
+        ServicesFactices v;
+        c.preparer(s, v);
+        EXPECT_EQ(ValiderCompte(s, v), c.resultat) << c.nom;
+        EXPECT_EQ(v.trace, c.trace) << c.nom << ": " << v.trace.join(u'|').toStdString();
+    }
+}

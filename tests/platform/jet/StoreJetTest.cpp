@@ -186,6 +186,12 @@ TEST_F(StoreJet, SuppressionsEtMisesAJourJet) {
               1);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM COMPTE")), 2);
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 3);
+    // the target may be the joined table, filtered on the first one
+    EXPECT_EQ(store().executer(QStringLiteral("DELETE COMPTE.* FROM ECRITURE INNER JOIN COMPTE ON "
+                                              "ECRITURE.LE_COMPTE = COMPTE.CPT_CODE WHERE ECRITURE.LE_QTE = 1")),
+              1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM COMPTE")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 3);
     EXPECT_EQ(store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_QTE = 1")), 1);
     EXPECT_EQ(store().executer(QStringLiteral("DELETE FROM ECRITURE")), 2);
 }
