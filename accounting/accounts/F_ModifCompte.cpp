@@ -1161,8 +1161,9 @@ void TFormModifCompte::QuitterAssimile() {
     const QString radical = DBEditCPT_ASSIMILE->text().trimmed();
     if (radical.isEmpty() || radical == RadicalOrigine)
         return;
+    // A root of the plan still goes through the compatibility check of the save.
     if (CompteDansRacinesReference(radical, false)) {
-        RadicalOrigine = radical;
+        ControlerRadicalAssimile();
         return;
     }
     _MessageDlg(QStringLiteral("Le radical assimilé ne fait pas partie du plan de référence !"), mtWarning, mbOK);

@@ -478,8 +478,17 @@ TEST_F(ModifCompte, ReferenceChartGivesTheLabelAndWarns) {
     f->DBEditCPT_ASSIMILE->setText(QStringLiteral("6061"));
     f->QuitterAssimile();
     EXPECT_TRUE(messages.Textes().isEmpty());
-    EXPECT_EQ(f->RadicalOrigine, QStringLiteral("6061"));
     EXPECT_EQ(champ(*t, "CPT_ASSIMILE"), QStringLiteral("6061"));
+    // Leaving it runs the compatibility check too: a balance-sheet root for a management account
+    // asks, and No empties it.
+    messages.Vider();
+    messages.AjouterReponse(mrNo);
+    f->DBEditCPT_ASSIMILE->setText(QStringLiteral("401"));
+    f->QuitterAssimile();
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes().first().startsWith(QStringLiteral("ATTENTION ! Un compte de gestion vers un compte de bilan")));
+    EXPECT_EQ(f->DBEditCPT_ASSIMILE->text(), QString());
+    EXPECT_EQ(champ(*t, "CPT_ASSIMILE"), QString());
     f->reject();
 }
 
