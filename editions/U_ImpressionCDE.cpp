@@ -83,19 +83,19 @@ void MacroNonSupportee(const QString& Macro) {
 // =============================================================================================
 // Progress bar
 
-void TBarreProgression::SetMax(int Valeur) {
+void TBarreProgressionCDE::SetMax(int Valeur) {
     FMax = Valeur;
     if (SurChangement)
         SurChangement(*this);
 }
 
-void TBarreProgression::SetPosition(int Valeur) {
+void TBarreProgressionCDE::SetPosition(int Valeur) {
     FPosition = Valeur;
     if (SurChangement)
         SurChangement(*this);
 }
 
-void TBarreProgression::SetVisible(bool Valeur) {
+void TBarreProgressionCDE::SetVisible(bool Valeur) {
     FVisible = Valeur;
     if (SurChangement)
         SurChangement(*this);

@@ -33,7 +33,7 @@ using TImpressionCDEEvnt = std::function<void(TImpressionCDE* ICDE)>;
 
 // The progress of a print without window: its maximum, position and visibility, and a callback
 // told of every change (worker threads included: it must not touch widgets of another thread).
-class TBarreProgression {
+class TBarreProgressionCDE {
 public:
     int Max() const { return FMax; }
     int Position() const { return FPosition; }
@@ -42,7 +42,7 @@ public:
     void SetPosition(int Valeur);
     void SetVisible(bool Valeur);
     void Avancer() { SetPosition(FPosition + 1); }
-    std::function<void(const TBarreProgression& Barre)> SurChangement;
+    std::function<void(const TBarreProgressionCDE& Barre)> SurChangement;
 
 private:
     int FMax = 100, FPosition = 0;
@@ -87,7 +87,7 @@ public:
     QString Portee() const { return FPortee; }
     // Rebuilds the text of the engine's list query (PreparerRequete).
     void SetPortee(const QString& Valeur);
-    TBarreProgression* BarreDeProgression = nullptr; // not owned
+    TBarreProgressionCDE* BarreDeProgression = nullptr; // not owned
     TMemDataSet* Donnees() const;
     void SetDonnees(TMemDataSet* Valeur);
     QString FichierDestination;

@@ -510,9 +510,9 @@ TEST_F(ImpressionCDE, CommentaireApresLaListe) {
     TMemDataSet d;
     remplir(d, {{"A", 1}, {"A", 2}});
     TImpressionCDE e(&proprietaire);
-    TBarreProgression barre;
+    TBarreProgressionCDE barre;
     int maximum = 0, plusLoin = 0;
-    barre.SurChangement = [&](const TBarreProgression& b) {
+    barre.SurChangement = [&](const TBarreProgressionCDE& b) {
         maximum = std::max(maximum, b.Max());
         if (b.Max() == 2)
             plusLoin = std::max(plusLoin, b.Position());
