@@ -115,7 +115,7 @@ void TMajCodeMasque::Executer() {
     const QString base = QStringLiteral("DB_MAJ_MASQUE");
     TConnexionEtape connexion(base);
     connexion.OuvrirBase(TrouverFichierSansCasse(RepCommun, QStringLiteral("C_Commun.mdb")));
-    for (const TMasqueDocument& m : MasquesDocuments()) {
+    for (const TMasqueDocumentDefaut& m : MasquesDocuments()) {
         // The code as FONCTION stores it (codes compare without regard to case).
         auto fonction = CreerObjetRequete(base, QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE (FONC_CODE = %1)")
                                                     .arg(Lit(QString::fromLatin1(m.Code))));

@@ -52,12 +52,12 @@ public:
     void Executer() override;
 };
 
-struct TMasqueDocument {
+struct TMasqueDocumentDefaut {
     const char* Code;
     const char* Masque;
 };
 // The default document-name masks, by function code, in writing order.
-std::span<const TMasqueDocument> MasquesDocuments();
+std::span<const TMasqueDocumentDefaut> MasquesDocuments();
 
 // Writes the default masks of the functions present in FONCTION into PLAN_CLASSEMENT.
 class TMajCodeMasque : public TExecuter {

@@ -4,7 +4,7 @@
 
 namespace {
 
-const TMasqueDocument Masques[] = {
+const TMasqueDocumentDefaut Masques[] = {
     {"CBGT", "Budget [SEC_FOURCHETTE] et du [DATE_DEB] au [DATE_FIN]"},
     {"CCOL", "Liste des comptes collectifs"},
     {"CEB1", "Balances [TITRE] du [DATE_DEB] au [DATE_FIN]"},
@@ -134,4 +134,4 @@ const TMasqueDocument Masques[] = {
 
 } // namespace
 
-std::span<const TMasqueDocument> MasquesDocuments() { return Masques; }
+std::span<const TMasqueDocumentDefaut> MasquesDocuments() { return Masques; }
