@@ -69,11 +69,6 @@ std::unique_ptr<TZuvQuery> RequeteDossierBase(const QString& chemin, const QStri
                                          .arg(colonnes, LitteralTexteJet(cabinet), LitteralTexteJet(dossier)));
 }
 
-QString DateSerialSQL(double jour) {
-    const QDate d = jour == 0 ? DateOrigineJours() : JourEnDate(jour);
-    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
-}
-
 void VerifierBasesOuvertes(const QStringList& nomsLogiques) {
     for (const QString& nom : nomsLogiques) {
         const TZuvDataBase* base = TrouverDataBase(nom);

@@ -37,8 +37,9 @@ QString CheminBaseVoisine(const QString& chemin, const QString& nom);
 // query is empty when there is no such row; EGestion when DB_C_COMMUN is not open.
 std::unique_ptr<TZuvQuery> RequeteDossierBase(const QString& chemin, const QString& colonnes);
 
-// "DATESERIAL(y, m, d)" of a day number; 0 (no date) gives 30 December 1899.
-QString DateSerialSQL(double jour);
+// "DATESERIAL(y, m, d)" of a day number; 0 (no date) gives 30 December 1899. The entries' own
+// function (accounting/entries/U_GenEcrValidation.cpp), declared here for the steps.
+QString DateSerialSQL(double Date);
 
 // Raises EGestion naming the first of these logical bases ("DB_D_COMPTA"...) that is not open;
 // a step calls it before writing anything.
