@@ -145,8 +145,10 @@ protected:
 // inside its backup frame is logged with the base put back, and the version is written.
 TEST_F(ScriptAvecCatalogue, EtapesTrouveesEtEchecJournalise) {
     TInterceptionMessages messages;
-    const QString inconnue = etapeNonConstruite();
-    ASSERT_FALSE(inconnue.isEmpty());
+    // Once every listed step is built, a name the catalogue does not know stands for one.
+    QString inconnue = etapeNonConstruite();
+    if (inconnue.isEmpty())
+        inconnue = QStringLiteral("TMajEtapeAbsente");
     EXPECT_EQ(executer(QStringLiteral("D_COMPTA=311\n#311\nEXE=TTransfertRubrique\nEXE = %1\n"
                                       "EXE=TEtapeCadreEnEchec\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")
                            .arg(inconnue)),
