@@ -71,8 +71,10 @@ TEST(Demarrage, EtapesDeMiseAJourEnregistrees) {
         f.write(UnicodeVersAnsi(texte));
     };
     ecrire(cabinet.repBase + QStringLiteral("/donnees.ver"), QString());
-    const QString inconnue = etapeNonConstruite();
-    ASSERT_FALSE(inconnue.isEmpty());
+    // Once every listed step is built, a name the catalogue does not know stands for one.
+    QString inconnue = etapeNonConstruite();
+    if (inconnue.isEmpty())
+        inconnue = QStringLiteral("TMajEtapeAbsente");
     ecrire(cabinet.repBase + QStringLiteral("/DB_C_COMMUN.ver"),
            QStringLiteral("C_COMMUN=%1\r\n#%1\r\nEXE=TTransfertRubrique\r\nEXE=%2\r\n").arg(version + 1).arg(inconnue));
 
