@@ -399,8 +399,12 @@ void SynchroniserRapprochementWeb(TFormProgressionRecupEcrWeb& Progression) {
             releves->FieldByName(QStringLiteral("RBQ_DATE"))->SetAsDateTime(jour);
             releves->FieldByName(QStringLiteral("RBQ_SOLDE"))->SetAsCurrency(web->FieldByName(QStringLiteral("RBQ_SOLDE"))->AsCurrency());
             ValiderEnreg(*releves);
-            const QStringList requetes =
-                requetesLiaisonReleve(mode, releves->FieldByName(QStringLiteral("RBQ_CODE"))->AsInteger(), date, jnlCptCode);
+            // The local code, read back by the pair that identifies the statement.
+            auto ajoute = CreerObjetRequete(kDossier, existant);
+            if (ajoute->IsEmpty())
+                throw EGestion(QStringLiteral("Le relevé de rapprochement du %1 pour \"%2\" n'a pas pu être ajouté !")
+                                   .arg(date.toString(QStringLiteral("dd/MM/yyyy")), jnlCptCode));
+            const QStringList requetes = requetesLiaisonReleve(mode, ajoute->Fields(0)->AsInteger(), date, jnlCptCode);
             ExecuterSQL(kDossier, requetes[0]);
             if (historique)
                 ExecuterSQL(kDossier, requetes[1]);
