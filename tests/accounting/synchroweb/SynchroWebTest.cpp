@@ -234,7 +234,7 @@ TEST_F(SynchroWeb, RelevesParMode) {
         SynchroniserRapprochementWeb(progression);
 
         const QStringList releves =
-            lignesDossier(S("SELECT RBQ_CODE, JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE FROM RELEVE_BQ ORDER BY RBQ_DATE"));
+            lignesDossier(S("SELECT RBQ_CODE, JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE FROM RELEVE_BQ ORDER BY RBQ_CODE"));
         ASSERT_EQ(releves.size(), 2);
         EXPECT_EQ(releves[1].section(u'|', 1), QStringLiteral("%1|05/03/2025|1234,56").arg(QLatin1String(c.code)));
         EXPECT_EQ(releves[0].section(u'|', 0, 0), S("50"));
