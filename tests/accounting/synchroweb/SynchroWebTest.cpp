@@ -250,6 +250,15 @@ TEST_F(SynchroWeb, RelevesParMode) {
     }
 }
 
+// A failing read of the web base raises out of the lettering and reconciliation synchronisations
+// (the integration task reports it).
+TEST_F(SynchroWeb, EchecsLeves) {
+    web(S("DROP TABLE $.LIGNE_ECRITURE"));
+    TFormProgressionRecupEcrWeb progression;
+    EXPECT_ANY_THROW(SynchroniserLettrageWeb(progression));
+    EXPECT_ANY_THROW(SynchroniserRapprochementWeb(progression));
+}
+
 // Third parties: the web ones of an account are matched to the local ones of that account in the
 // index order, one each; a web one left over is added (with its account, from the web chart or
 // from its name, when the dossier lacks it) and counted as added only; a match that differs
