@@ -269,29 +269,33 @@ void TOutilsEditeurRTFGR::Executer(TFormEditeurRTFEtendu* Sender) {
     texte->setTextCursor(c);
 }
 
+QString RequeteBalanceNote(const QString& Premier, QString Dernier) {
+    Dernier.remove(QStringLiteral(".."));
+    if (Premier.isEmpty() || Dernier.isEmpty())
+        return QString();
+    if (Dernier.size() < LongueurCompte)
+        Dernier += QString(LongueurCompte - Dernier.size(), u'Z');
+    // The bounds come from the text: only account codes reach the statement.
+    if (!estBorneCompte(Premier) || !estBorneCompte(Dernier))
+        return QString();
+    return QStringLiteral("SELECT BALANCE.CPT_CODE As Compte, COMPTE.CPT_LIB As Intitulé, BALANCE.BAL_DEB_N As Débit, "
+                          "BALANCE.BAL_CRE_N As Crédit, BALANCE.BAL_DEB_NP1 As [Débit N+1], BALANCE.BAL_CRE_NP1 As [Crédit "
+                          "N+1] FROM COMPTE INNER JOIN BALANCE ON COMPTE.CPT_CODE = BALANCE.CPT_CODE WHERE "
+                          "((BALANCE.CPT_CODE >= %1) AND (BALANCE.CPT_CODE <= %2)) ORDER BY BALANCE.CPT_CODE ")
+        .arg(LitteralTexteJet(Premier), LitteralTexteJet(Dernier));
+}
+
 QString TOutilsEditeurRTFTraiterCommentaire::TraiterCommentaire(QTextEdit* RichText, int Position, const QString& Code) {
     const qsizetype pointVirgule = Code.indexOf(u';');
     if ((pointVirgule < 0 ? Code : Code.left(pointVirgule)) != u"BALANCE")
         return ValeurChampDynamique(Code);
     const QString reste = pointVirgule < 0 ? QString() : Code.mid(pointVirgule + 1);
     const qsizetype deuxPoints = reste.indexOf(u':');
-    const QString premier = deuxPoints < 0 ? reste : reste.left(deuxPoints);
-    QString dernier = deuxPoints < 0 ? QString() : reste.mid(deuxPoints + 1);
-    dernier.remove(QStringLiteral(".."));
-    if (premier.isEmpty() || dernier.isEmpty())
+    const QString sql = RequeteBalanceNote(deuxPoints < 0 ? reste : reste.left(deuxPoints),
+                                           deuxPoints < 0 ? QString() : reste.mid(deuxPoints + 1));
+    if (sql.isEmpty())
         return QStringLiteral("#REF");
-    if (dernier.size() < LongueurCompte)
-        dernier += QString(LongueurCompte - dernier.size(), u'Z');
-    // The bounds come from the text: only account codes reach the statement.
-    if (!estBorneCompte(premier) || !estBorneCompte(dernier))
-        return QStringLiteral("#REF");
-    auto requete = CreerObjetRequete(
-        kDossier,
-        QStringLiteral("SELECT BALANCE.CPT_CODE As Compte, COMPTE.CPT_LIB As Intitulé, BALANCE.BAL_DEB_N As Débit, "
-                       "BALANCE.BAL_CRE_N As Crédit, BALANCE.BAL_DEB_NP1 As [Débit N+1], BALANCE.BAL_CRE_NP1 As [Crédit "
-                       "N+1] FROM COMPTE INNER JOIN BALANCE ON COMPTE.CPT_CODE = BALANCE.CPT_CODE WHERE "
-                       "((BALANCE.CPT_CODE >= %1) AND (BALANCE.CPT_CODE <= %2)) ORDER BY BALANCE.CPT_CODE ")
-            .arg(LitteralTexteJet(premier), LitteralTexteJet(dernier)));
+    auto requete = CreerObjetRequete(kDossier, sql);
     if (RichText) {
         QTextCursor c = RichText->textCursor();
         c.setPosition(std::clamp(Position, 0, RichText->document()->characterCount() - 1));

@@ -40,6 +40,11 @@ public:
     void Executer(TFormEditeurRTFEtendu* Sender) override;
 };
 
+// The balance query of the bounds of a "BALANCE;first:last" code: the last bound loses its ".."
+// and is padded with "Z" to 12 characters; empty when a bound is then empty or holds anything but
+// ASCII letters and digits.
+QString RequeteBalanceNote(const QString& Premier, QString Dernier);
+
 // The note windows' code handler.
 class TOutilsEditeurRTFTraiterCommentaire {
 public:

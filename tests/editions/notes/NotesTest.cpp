@@ -289,6 +289,28 @@ TEST_F(Notes, CodesTraitesAvantImpression) {
     EXPECT_TRUE(texte.endsWith(QStringLiteral(" 10001"))) << texte.toStdString();
 }
 
+// The balance query, its bracketed and accented aliases included, on the dossier's MariaDB copy.
+class NotesBaseWeb : public FixtureBaseWeb {};
+
+TEST_F(NotesBaseWeb, RequeteDesSoldesSurMariaDB) {
+    for (const char* compte : {"40099999", "40100000", "409ZZZZZZZZZ", "409ZZZZZZZZZZ"}) {
+        const QString code = QString::fromLatin1(compte);
+        executerWeb(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL) VALUES (\"%1\", \"Compte %1\", 0)").arg(code));
+        executerWeb(QStringLiteral("INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1) VALUES "
+                                   "(\"%1\", 1.5, 0, 2, 0)")
+                        .arg(code));
+    }
+    auto q = CreerObjetRequeteDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
+                                  RequeteBalanceNote(QStringLiteral("401"), QStringLiteral("409..")));
+    QStringList noms, comptes;
+    for (int i = 0; i < q->FieldCount(); ++i)
+        noms << q->Fields(i)->DisplayLabel();
+    EXPECT_EQ(noms, Liste({"Compte", "Intitulé", "Débit", "Crédit", "Débit N+1", "Crédit N+1"}));
+    for (q->First(); !q->Eof(); q->Next())
+        comptes << q->FieldByName(QStringLiteral("Compte"))->AsString();
+    EXPECT_EQ(comptes, Liste({"40100000", "409ZZZZZZZZZ"}));
+}
+
 TEST_F(Notes, ChoixDuChampDynamiqueInsereSonCode) {
     TFormEditeurRTFEtendu* f = ouvrir(QStringLiteral("SANS"), 0);
     ASSERT_NE(f, nullptr);
