@@ -160,7 +160,9 @@ std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& T
     auto t = std::make_unique<TZuvTable>();
     t->SetDatabaseName(Base);
     t->SetTableName(Table);
-    t->SetIndexName(Index);
+    // The structure's indexes are added by the opening: an opened table chooses its index after.
+    if (!Ouvrir)
+        t->SetIndexName(Index);
     t->SetModeChargement(ModeChargement);
     t->VolumeImportant = VolumeImportant;
     if (!Champs.isEmpty()) {
@@ -170,8 +172,11 @@ std::unique_ptr<TZuvTable> CreerObjetTable(const QString& Base, const QString& T
                 QStringLiteral("Aucun moteur d'assigné pour la base de données \"%1\" !").arg(Base));
         base->CreerChampsPersistantsTable(*t, Champs);
     }
-    if (Ouvrir)
+    if (Ouvrir) {
         t->Open();
+        if (!Index.isEmpty())
+            t->SetIndexName(Index);
+    }
     return t;
 }
 

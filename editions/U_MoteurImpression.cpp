@@ -1,5 +1,6 @@
 #include "editions/U_MoteurImpression.h"
 
+#include "editions/U_AppelEditeurDestNote.h"
 #include "editions/F_PrevisuGen.h"
 
 #include "editions/U_PrinterPrevu.h"
@@ -318,6 +319,7 @@ void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique) {
     EnregistrerPrevisuFiche();
     DemarrerUtilsCDE();
     DemarrerChargeurCDE();
+    CreerAppelEditeurDestNote();
     o.imprimante = std::make_unique<TImprimante>(std::move(Peripherique));
     o.pdfDefaut = std::make_unique<TWPPDFPrinterOrientable>();
     // The foundation's private folder; never the working folder, should it not be set yet.
@@ -341,6 +343,7 @@ void ArreterImpression() {
     if (o.demarrages == 0 || --o.demarrages > 0)
         return;
     CrochetsPDF().MotDePasseChange = nullptr;
+    LibererAppelEditeurDestNote();
     ArreterChargeurCDE();
     ArreterUtilsCDE();
     DefinirImprimanteCourante(o.imprimantePrecedente);

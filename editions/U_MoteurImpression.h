@@ -154,9 +154,10 @@ void RetirerDecalageConception(const QRect& Source, QRect& Resultat);
 // Start-up of the print unit (counted: the first call works): creates the application printer
 // (over Peripherique, or the system's printers), the default PDF target and the wrapper, makes
 // the printer the process's current one and the wrapper the rich-text one, and gives the PDF
-// password hook of the foundation to the default target, and installs the database windows'
-// report preview. Runs after the foundation's start-up.
+// password hook of the foundation to the default target, installs the database windows'
+// report preview and makes the review notes' window caller. Runs after the foundation's start-up.
 void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique = nullptr);
-// Shut-down (the last call works): puts the previous printer and wrapper back and frees them.
+// Shut-down (the last call works): puts the previous printer and wrapper back and frees them,
+// with the notes' caller and its windows.
 void ArreterImpression();
 bool ImpressionDemarree();

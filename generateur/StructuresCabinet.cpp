@@ -253,6 +253,8 @@ std::vector<TFamilleBase> familles() {
               "DEST_TEL:VARCHAR:20 DEST_FAX:VARCHAR:20 DEST_EMAIL:VARCHAR:100 DEST_SIREN:VARCHAR:9 DEST_NIC:VARCHAR:5 "
               "DEST_CPT_CODE:VARCHAR:13 DEST_AGR_OGA:VARCHAR:20",
               "DEST_CODE"},
+             // Recipients of the review notes: their title and template file.
+             {"DESTINATAIRE_NOTE", "DN_CODE:VARCHAR:10 DN_LIB:VARCHAR:50 DN_MODEL:VARCHAR:255", "DN_CODE"},
              // Bank-statement batches of the firm's clients.
              {"ZUV_BANQUE",
               "ZUV_CODE:AUTOINC ZUV_CODE_REPLICA:INTEGER ZUV_AVANC:INTEGER CAB_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10 "

@@ -400,19 +400,6 @@ TEST(DataModuleRTF, FrancaisEtUnique) {
 
 namespace {
 
-// Answers the next modal dialog of type T once it shows: Reponse runs on it.
-template <class T> void RepondreModal(std::function<void(T*)> Reponse) {
-    auto* minuteur = new QTimer;
-    QObject::connect(minuteur, &QTimer::timeout, minuteur, [minuteur, Reponse] {
-        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            minuteur->stop();
-            minuteur->deleteLater();
-            Reponse(d);
-        }
-    });
-    minuteur->start(10);
-}
-
 } // namespace
 
 TEST_F(EditeurTest, ApercuSurUneCopie) {

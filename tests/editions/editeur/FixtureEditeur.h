@@ -1,16 +1,18 @@
 // Formatted-text editor under test: a rich-text printer wrapper that records the text reaching
-// its canvas, documents made from plain lines, and a small query.
+// its canvas, documents made from plain lines, a small query, and the answer to a modal dialog.
 #pragma once
 #include "platform/CodecRTF.h"
 #include "platform/Impression.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "tests/editions/composants/FixtureComposants.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -103,5 +105,18 @@ inline QStringList Liste(std::initializer_list<const char*> Textes) {
 
 // Selects the first occurrence of Texte in the document.
 inline QTextCursor Selectionner(QTextDocument& doc, const QString& Texte) { return doc.find(Texte); }
+
+// Answers the next modal dialog of type T once it shows: Reponse runs on it.
+template <class T> void RepondreModal(std::function<void(T*)> Reponse) {
+    auto* minuteur = new QTimer;
+    QObject::connect(minuteur, &QTimer::timeout, minuteur, [minuteur, Reponse] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            minuteur->stop();
+            minuteur->deleteLater();
+            Reponse(d);
+        }
+    });
+    minuteur->start(10);
+}
 
 } // namespace test

@@ -219,19 +219,6 @@ private:
                                {test::tab("VERSION", {"VER_NUM:INTEGER"}, {}),
                                 test::tab("PARAM_TVA", {"PT_CODE:INTEGER", "PT_TAUX:FLOAT"}, {"PT_CODE"})})
             .executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-        // The accounting commons' note recipients, in the base and in its structure file.
-        TJetStore(cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB"))
-            .executer(QStringLiteral("CREATE TABLE DESTINATAIRE_NOTE (DN_CODE LONG, DN_NOM TEXT(50), "
-                                     "CONSTRAINT PK_DESTINATAIRE_NOTE PRIMARY KEY (DN_CODE))"));
-        QFile f(cabinet.repBase + QStringLiteral("/DB_C_COMPTA.STRUCT"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QByteArray structure = f.readAll();
-        f.close();
-        structure.replace("#INDEX\r\n", "DESTINATAIRE_NOTE;DN_CODE;INTEGER;;N;O;\r\nDESTINATAIRE_NOTE;DN_NOM;VARCHAR;50;O;N;\r\n"
-                                         "#INDEX\r\nDESTINATAIRE_NOTE;PrimaryKey;P;DN_CODE;A\r\n");
-        structure.replace("#TABLES\r\n", "#TABLES\r\nDESTINATAIRE_NOTE\r\n");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(structure);
     }
 
     // D_IMMO of the first dossier, its IMMOBILISATIONS holding the module's stored fields.
