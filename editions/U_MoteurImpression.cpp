@@ -4,6 +4,7 @@
 
 #include "editions/U_PrinterPrevu.h"
 #include "editions/U_ChargerCDE.h"
+#include "editions/U_IntegrationQR.h"
 #include "editions/U_UtilsCDE.h"
 
 #include "foundation/U_JournalErreurs.h"
@@ -341,6 +342,8 @@ void ArreterImpression() {
     if (o.demarrages == 0 || --o.demarrages > 0)
         return;
     CrochetsPDF().MotDePasseChange = nullptr;
+    // The registered report objects go with the print unit (their forms before the application).
+    ListeIntegrationQR().Vider();
     ArreterChargeurCDE();
     ArreterUtilsCDE();
     DefinirImprimanteCourante(o.imprimantePrecedente);

@@ -157,6 +157,7 @@ void RetirerDecalageConception(const QRect& Source, QRect& Resultat);
 // password hook of the foundation to the default target, and installs the database windows'
 // report preview. Runs after the foundation's start-up.
 void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique = nullptr);
-// Shut-down (the last call works): puts the previous printer and wrapper back and frees them.
+// Shut-down (the last call works): frees the registered report objects, puts the previous printer
+// and wrapper back and frees them.
 void ArreterImpression();
 bool ImpressionDemarree();
