@@ -1,5 +1,6 @@
 #include "editions/U_ImpressionCDE.h"
 #include "data/U_ZuvDataBase.h"
+#include "editions/U_IntegrationQR.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "editions/U_ObjetsCDE.h"
@@ -15,6 +16,7 @@
 #include "platform/Dessin.h"
 #include "platform/DocumentPDF.h"
 #include "platform/Plateforme.h"
+#include "platform/Rapport.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QDir>
@@ -22,6 +24,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTemporaryFile>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QPainter>
 #include <QtGui/QPicture>
 #include <mutex>
@@ -64,13 +69,43 @@ QString DossierTemporaire() {
 }
 
 // A copy of an outside document in a folder of the temporary folder, the office suite working on
-// it and never on the original; empty when the document cannot be copied.
+// it and never on the original; empty when the document cannot be copied. Each copy takes a name
+// of its own (a unique prefix, the extension kept), so two documents of one name converted at the
+// same time keep their own copies and their own PDF files, which are named after the copy.
 QString CopieTemporaire(const QString& Fichier) {
     const QString dossier = DossierTemporaire() + QStringLiteral("SourcesExternes/");
     QDir().mkpath(dossier);
-    const QString copie = dossier + QFileInfo(CheminUnix(Fichier)).fileName();
-    QFile::remove(copie);
-    return QFile::copy(CheminUnix(Fichier), copie) ? copie : QString();
+    QFile original(CheminUnix(Fichier));
+    if (!original.open(QIODevice::ReadOnly))
+        return QString();
+    QTemporaryFile copie(dossier + QStringLiteral("XXXXXX_") + QFileInfo(original.fileName()).fileName());
+    copie.setAutoRemove(false);
+    if (!copie.open())
+        return QString();
+    bool ecrit = true;
+    while (ecrit && !original.atEnd()) {
+        const QByteArray bloc = original.read(1 << 20);
+        ecrit = !bloc.isEmpty() && copie.write(bloc) == bloc.size();
+    }
+    ecrit = ecrit && copie.flush();
+    if (!ecrit) {
+        copie.remove();
+        return QString();
+    }
+    return copie.fileName();
+}
+
+// Plays a recorded page stretched over a rectangle of the painter.
+void DessinerPageEtiree(QPainter& Peintre, const QPicture& Page, const QSizeF& Source, const QRectF& Cible) {
+    if (Source.isEmpty() || Cible.isEmpty())
+        return;
+    Peintre.save();
+    Peintre.setClipRect(Cible);
+    Peintre.translate(Cible.topLeft());
+    Peintre.scale(Cible.width() / Source.width(), Cible.height() / Source.height());
+    QPicture copie(Page);
+    copie.play(&Peintre);
+    Peintre.restore();
 }
 
 void MacroNonSupportee(const QString& Macro) {
@@ -79,6 +114,13 @@ void MacroNonSupportee(const QString& Macro) {
 }
 
 } // namespace
+
+// The prepared pages of a report class, each at the report's paper size.
+struct TQRPageListCDE {
+    QList<QPicture> Pages;
+    QSize TaillePage;
+    QString ReportTitle;
+};
 
 // =============================================================================================
 // Progress bar
@@ -149,6 +191,11 @@ TImpressionCDE::~TImpressionCDE() {
     if (FSurPrevuPDF && ImpressionDemarree())
         PrinterPrevu().SurChangementDePage = nullptr;
     LibererPrevisualisateurPDF();
+    // The PDF files the engine made of its workbooks and documents go with it.
+    if (!FSourceExcelConvertie.isEmpty() && !FichierExcelEnPdf.isEmpty())
+        QFile::remove(FichierExcelEnPdf);
+    if (!FFichierWordEnPdf.isEmpty())
+        QFile::remove(FFichierWordEnPdf);
     Tracer(QStringLiteral("TImpressionCDE.Destroy"), QStringLiteral("Nettoyage références"));
 }
 
@@ -264,8 +311,7 @@ void TImpressionCDE::Charger() {
     if (EstEtatQuickRep(FFichierSource)) {
         if (MultiThread)
             throw EMoteurImpression(ceQRNonMultiThread, FFichierSource);
-        // Report classes are not available in this build.
-        throw EMoteurImpression(ceGenerationImpossible, FFichierSource);
+        ChargerQuickRep();
     }
     ChargerCDE();
     if (SurApresChargement)
@@ -528,8 +574,8 @@ void TImpressionCDE::Imprimer(TFeuilleProgression* Progression, const QString& T
             ImprimerPDF(Texte);
             break;
         case feQuickRep:
-            // Report classes are not available in this build.
-            throw EMoteurImpression(ceGenerationImpossible, FFichierSource);
+            ImprimerQuickRep();
+            break;
         case feCmt:
             throw EMoteurImpression(ceAutreErreur,
                                     QStringLiteral("Etat \"cmt\" non imprimable directement !"));
@@ -984,19 +1030,9 @@ void TImpressionCDE::CreerEtiquette() {
         p.drawRect(0, 0, largeur - 1, hauteur - 1);
         if (prevu.PageCount() > 0) {
             prevu.SetPageNumber(1);
-            if (const QPicture* page = prevu.Page()) {
-                const QRect cible(5, 5, largeur - 10, hauteur - 10);
-                const QRect source(0, 0, prevu.LargeurPage(), prevu.HauteurPage());
-                if (source.width() > 0 && source.height() > 0) {
-                    p.save();
-                    p.setClipRect(cible);
-                    p.translate(cible.topLeft());
-                    p.scale(double(cible.width()) / source.width(), double(cible.height()) / source.height());
-                    QPicture copie(*page);
-                    copie.play(&p);
-                    p.restore();
-                }
-            }
+            if (const QPicture* page = prevu.Page())
+                DessinerPageEtiree(p, *page, QSizeF(prevu.LargeurPage(), prevu.HauteurPage()),
+                                   QRectF(5, 5, largeur - 10, hauteur - 10));
         }
         p.setPen(QColor(0x80, 0x80, 0x80));
         p.drawLine(largeur - 1, 0, largeur - 1, hauteur - 1);
@@ -1045,16 +1081,35 @@ void TImpressionCDE::ExecuterMacroXLS(bool Interaction) {
     MacroNonSupportee(Macro.section(u';', 0, 0));
 }
 
+void TImpressionCDE::ForcerCalculExcel() {
+    if (!MacroForcerCalculExcel.isEmpty())
+        MacroNonSupportee(MacroForcerCalculExcel.section(u';', 0, 0));
+}
+
+void TImpressionCDE::RafraichirLiensOLE() {
+    for (TCComposant* c : FComposantsOle.Items())
+        if (auto* ole = dynamic_cast<TCOle*>(c))
+            ole->Rafraichir();
+}
+
 void TImpressionCDE::ConvertirExcelEnPdf() {
     // Once per source: another workbook named since is converted in its turn.
     if (!FichierExcelEnPdf.isEmpty() && FSourceExcelConvertie == FFichierSource)
         return;
+    if (!FSourceExcelConvertie.isEmpty() && !FichierExcelEnPdf.isEmpty()) {
+        LibererPrevisualisateurPDF();
+        QFile::remove(FichierExcelEnPdf);
+    }
     FichierExcelEnPdf.clear();
     FSourceExcelConvertie.clear();
     const QString source = FFichierSource;
     ExecuterMacroXLS(false);
     MacroNonSupportee(QStringLiteral("MajLiaison"));
     MacroNonSupportee(QStringLiteral("CalcFull"));
+    // The converted PDF stands for the workbook printed by the spreadsheet on the printer, which
+    // forced its recalculation first.
+    if (DestImp == diImprimante)
+        ForcerCalculExcel();
     const QString copie = CopieTemporaire(source);
     // Without a copy the converter reports the missing workbook itself.
     FichierExcelEnPdf = ZuvExcel::EnregistrerFichierExcelEnPdf(copie.isEmpty() ? source : copie);
@@ -1077,6 +1132,10 @@ void TImpressionCDE::ImprimerWord() {
         return;
     }
     if (FFichierWordEnPdf.isEmpty() || FSourceWordConvertie != FFichierSource || !QFile::exists(FFichierWordEnPdf)) {
+        if (!FFichierWordEnPdf.isEmpty()) {
+            LibererPrevisualisateurPDF();
+            QFile::remove(FFichierWordEnPdf);
+        }
         FFichierWordEnPdf.clear();
         FSourceWordConvertie.clear();
         const QString copie = CopieTemporaire(FFichierSource);
@@ -1152,24 +1211,22 @@ void TImpressionCDE::ImprimerPagesPDF(const QString& Texte) {
             if (FProgression && DestImp != diNeant)
                 FProgression->SetTexte(Texte + QStringLiteral(" (Page %1/%2)").arg(i + 1).arg(nombre));
             const bool paysage = Paysage(document.TaillePage(i));
-            if (i > 0 && DestImp != diPDF)
+            if (i > 0) {
+                // On the PDF target each page takes its own orientation.
+                if (DestImp == diPDF)
+                    ImprimantePDF().SetOrientation(paysage ? TOrientationImpression::poLandscape
+                                                           : TOrientationImpression::poPortrait);
                 NouvellePageEtat(true);
-            switch (DestImp) {
-            case diNeant:
-            case diEMF: {
-                TPrinterPrevu& cible = DestImp == diNeant ? PrinterPrevuNeant() : PrinterPrevu();
-                if (QPainter* c = CanvasDestination(DestImp == diNeant ? diNeant : diPrevu))
-                    document.DessinerPage(i, *c, QRectF(0, 0, cible.LargeurPage(), cible.HauteurPage()));
-                break;
             }
+            QRectF page;
+            QPainter* c = CanvasPage(page);
+            if (!c)
+                continue;
+            switch (DestImp) {
             case diImprimante: {
-                QPainter* c = Imprimante().Canvas();
-                if (!c)
-                    break;
-                const int l = Imprimante().PageWidth(), h = Imprimante().PageHeight();
                 const double echelle = ResolutionImprimante() / 96.0;
-                const QRectF page = ole ? QRectF(QPointF(ole->Left() * echelle, ole->Top() * echelle), QPointF(l, h))
-                                        : QRectF(0, 0, l, h);
+                if (ole)
+                    page = QRectF(QPointF(ole->Left() * echelle, ole->Top() * echelle), page.bottomRight());
                 c->save();
                 if (paysage != (FHeader._Orientation == 1)) {
                     // The page is turned by a quarter to the sheet's orientation.
@@ -1183,26 +1240,16 @@ void TImpressionCDE::ImprimerPagesPDF(const QString& Texte) {
                     ImprimerComposantsStyle(i + 1);
                 break;
             }
-            case diPDF: {
-                TWPPDFPrinterOrientable& cible = ImprimantePDF();
-                if (i > 0) {
-                    cible.SetOrientation(paysage ? TOrientationImpression::poLandscape
-                                                 : TOrientationImpression::poPortrait);
-                    NouvellePageEtat(true);
-                }
-                QPainter* c = cible.Canvas();
-                if (!c)
-                    break;
-                const int l = cible.LargeurPageEnCours(), h = cible.HauteurPageEnCours();
-                const QRectF page = ole ? QRectF(QPointF(ole->Left(), ole->Top()),
-                                                 QPointF(l - ole->Left(), h - ole->Top()))
-                                        : QRectF(0, 0, l, h);
+            case diPDF:
+                if (ole)
+                    page = QRectF(QPointF(ole->Left(), ole->Top()),
+                                  QPointF(page.width() - ole->Left(), page.height() - ole->Top()));
                 document.DessinerPage(i, *c, page);
                 if (ole)
                     ImprimerComposantsStyle(i + 1);
                 break;
-            }
             default:
+                document.DessinerPage(i, *c, page);
                 break;
             }
         }
@@ -1234,4 +1281,103 @@ void TImpressionCDE::ImprimerComposantsStyle(int Page) {
 void TImpressionCDE::SurChangementPagePDF(TPrinterPrevu& Prevu) {
     ImprimerTampons();
     ImprimerComposantsStyle(Prevu.PageNumber());
+}
+
+QPainter* TImpressionCDE::CanvasPage(QRectF& Page) {
+    switch (DestImp) {
+    case diNeant:
+    case diPrevu:
+    case diEMF: {
+        const TPrinterPrevu& cible = DestImp == diNeant ? PrinterPrevuNeant() : PrinterPrevu();
+        Page = QRectF(0, 0, cible.LargeurPage(), cible.HauteurPage());
+        return CanvasDestination(DestImp == diNeant ? diNeant : diPrevu);
+    }
+    case diImprimante:
+        Page = QRectF(0, 0, Imprimante().PageWidth(), Imprimante().PageHeight());
+        return Imprimante().Canvas();
+    case diPDF: {
+        TWPPDFPrinterOrientable& cible = ImprimantePDF();
+        Page = QRectF(0, 0, cible.LargeurPageEnCours(), cible.HauteurPageEnCours());
+        return cible.Canvas();
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// =============================================================================================
+// Report classes
+
+TIntegrationQR* TImpressionCDE::IQR() {
+    const QString texte = FFichierSource.mid(1, 255);
+    const qsizetype barre = texte.indexOf(u'|');
+    const QString classe = barre < 0 ? texte : texte.left(barre);
+    if (!FIQR || FClasseIQR.compare(classe, Qt::CaseInsensitive) != 0) {
+        FIQR = nullptr;
+        FIQRPropre.reset();
+        FClasseIQR.clear();
+        TIntegrationQR* objet = ListeIntegrationQR().TrouverIQR(classe);
+        if (!objet) {
+            FIQRPropre = ClassesIntegrationQR().Creer(classe);
+            if (!FIQRPropre)
+                throw EClassNotFound(QStringLiteral("TImpressionCDE.IQR : Classe non trouvée \"%1\" !").arg(classe));
+            objet = FIQRPropre.get();
+        }
+        FIQR = objet;
+        FClasseIQR = classe;
+    }
+    FIQR->Param = barre < 0 ? QString() : texte.mid(barre + 1);
+    if (!FPagesQR)
+        FPagesQR = std::make_unique<TQRPageListCDE>();
+    return FIQR;
+}
+
+void TImpressionCDE::ChargerQuickRep() {
+    TIntegrationQR* objet = IQR();
+    // The report's forms go on every way out.
+    const auto liberer = qScopeGuard([objet] { objet->Liberer(); });
+    objet->Preparer();
+    objet->Executer();
+    ::QuickRep* rapport = objet->QuickRep();
+    if (!rapport)
+        throw EMoteurImpression(ceGenerationImpossible, FFichierSource);
+    FHeader._Orientation = rapport->Page.Orientation == TOrientationImpression::poLandscape ? 1 : 0;
+    FPagesQR->ReportTitle = rapport->ReportTitle;
+    FPagesQR->TaillePage = rapport->TaillePapier();
+    FPagesQR->Pages.clear();
+    for (int i = 1; i <= rapport->PageCount(); ++i)
+        FPagesQR->Pages.append(rapport->QRPrinter().Page(i));
+    EtatVide = FPagesQR->Pages.isEmpty();
+}
+
+void TImpressionCDE::ImprimerQuickRep() {
+    // Not loaded, or the per-page sheet files, which hold no report page.
+    if (!FPagesQR || EstDestinationFichiers(DestImp))
+        throw EMoteurImpression(ceGenerationImpossible, FFichierSource);
+    DebutDocument(false);
+    const QList<QPicture>& pages = FPagesQR->Pages;
+    QRectF page;
+    if (pages.isEmpty()) {
+        if (DestImp != diNeant)
+            if (QPainter* c = CanvasPage(page)) {
+                QFont police(QStringLiteral("Arial"));
+                police.setPointSize(12);
+                c->save();
+                c->setFont(police);
+                c->setPen(Qt::black);
+                const QFontMetricsF mesure(police, c->device());
+                c->drawText(QPointF(32, 32 + mesure.ascent()),
+                            u'(' + FPagesQR->ReportTitle + QStringLiteral(" : Aucune information à imprimer.)"));
+                c->restore();
+            }
+    } else {
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                NouvellePageEtat(true);
+            if (QPainter* c = CanvasPage(page))
+                DessinerPageEtiree(*c, pages.at(i), FPagesQR->TaillePage, page);
+        }
+    }
+    ImprimerTampons();
+    FinDocument();
 }

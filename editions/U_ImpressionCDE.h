@@ -18,12 +18,15 @@
 #include <memory>
 #include <optional>
 
+class QRectF;
 class TCCommentaire;
 class TDocumentPDF;
 class TFeuilleProgression;
+class TIntegrationQR;
 class TPrinterPrevu;
 class TVisualisateurPDF;
 class TZuvDataSet;
+struct TQRPageListCDE;
 
 enum TExecutionMacro : quint8 { emJamais, emImpression, emInteraction, emToujours };
 
@@ -179,6 +182,14 @@ public:
     // The preview's page change while it shows a PDF source: the stamps, then the anchored
     // style components of that page.
     void SurChangementPagePDF(TPrinterPrevu& Prevu);
+    // Every OLE component reloads its source.
+    void RafraichirLiensOLE();
+    // The report object of a report-class source ("*" + class name + "|" + parameter): the
+    // registered object of that class, else one made from the class registered by name and
+    // owned by the engine (EClassNotFound "TImpressionCDE.IQR : Classe non trouvée "<class>" !"
+    // when none). Its Param becomes the parameter. Resolved again when the source names another
+    // class.
+    TIntegrationQR* IQR();
 
     // ---- Components ----
     void AffilierComposant(TCComposant* Composant);
@@ -232,6 +243,11 @@ private:
     void ImprimerWord();
     void ImprimerComposantsStyle(int Page);
     void ExecuterMacroXLS(bool Interaction);
+    void ForcerCalculExcel();
+    void ChargerQuickRep();
+    void ImprimerQuickRep();
+    // The canvas of the destination's current page and that page's rectangle (null: none).
+    QPainter* CanvasPage(QRectF& Page);
     TCComposant* OleAncre() const;
     bool SourceExcelEnPdf() const;
 
@@ -252,6 +268,11 @@ private:
     bool FSurPrevuPDF = false; // the preview's page change is the engine's
     QString FSourceExcelConvertie; // the source FichierExcelEnPdf was made from
     QString FFichierWordEnPdf, FSourceWordConvertie;
+    // The report object of a report-class source: registered (not owned) or the engine's own.
+    QPointer<TIntegrationQR> FIQR;
+    std::unique_ptr<TIntegrationQR> FIQRPropre;
+    QString FClasseIQR;
+    std::unique_ptr<TQRPageListCDE> FPagesQR;
     TIVFImprimante FIVF;
     TFeuilleProgression* FProgression = nullptr;
     int FY = 0; // position on the current page while a list prints

@@ -5,6 +5,7 @@
 
 #include "editions/U_PrinterPrevu.h"
 #include "editions/U_ChargerCDE.h"
+#include "editions/U_IntegrationQR.h"
 #include "editions/U_UtilsCDE.h"
 
 #include "foundation/U_JournalErreurs.h"
@@ -344,6 +345,8 @@ void ArreterImpression() {
         return;
     CrochetsPDF().MotDePasseChange = nullptr;
     LibererAppelEditeurDestNote();
+    // The registered report objects go with the print unit (their forms before the application).
+    ListeIntegrationQR().Vider();
     ArreterChargeurCDE();
     ArreterUtilsCDE();
     DefinirImprimanteCourante(o.imprimantePrecedente);

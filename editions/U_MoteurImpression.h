@@ -157,7 +157,7 @@ void RetirerDecalageConception(const QRect& Source, QRect& Resultat);
 // password hook of the foundation to the default target, installs the database windows'
 // report preview and makes the review notes' window caller. Runs after the foundation's start-up.
 void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique = nullptr);
-// Shut-down (the last call works): puts the previous printer and wrapper back and frees them,
-// with the notes' caller and its windows.
+// Shut-down (the last call works): frees the registered report objects, puts the previous printer
+// and wrapper back and frees them, with the notes' caller and its windows.
 void ArreterImpression();
 bool ImpressionDemarree();

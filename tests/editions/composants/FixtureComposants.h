@@ -6,6 +6,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/Dessin.h"
+#include "tests/support/AppareilPeinture.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QList>
@@ -13,7 +14,6 @@
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
-#include <climits>
 #include <gtest/gtest.h>
 
 namespace test {
@@ -76,35 +76,16 @@ private:
     QTransform transformation_;
 };
 
-class Enregistreur : public QPaintDevice {
+class Enregistreur : public AppareilPeinture {
 public:
-    QPaintEngine* paintEngine() const override { return &moteur; }
-    mutable MoteurEnregistreur moteur;
+    Enregistreur() : AppareilPeinture(moteur, QSize(2000, 2000)) {}
+    MoteurEnregistreur moteur;
     QList<Trace> filtrer(Trace::Genre g) const {
         QList<Trace> r;
         for (const Trace& t : moteur.traces)
             if (t.genre == g)
                 r.append(t);
         return r;
-    }
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return 2000;
-        case PdmHeight: return 2000;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        case PdmWidthMM: return 529;
-        case PdmHeightMM: return 529;
-        case PdmNumColors: return INT_MAX;
-        }
-        return 0;
     }
 };
 

@@ -2,9 +2,9 @@
 // paths, polygons, lines and texts with the brush and pen of the moment), and the layout's pie
 // angles; then drawn into an image from another thread.
 #include "platform/Graphique.h"
+#include "tests/support/AppareilPeinture.h"
 
 #include <QtGui/QImage>
-#include <QtGui/QPaintDevice>
 #include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -58,37 +58,13 @@ private:
     QTransform transformation_;
 };
 
-class Enregistreur : public QPaintDevice {
-public:
-    QPaintEngine* paintEngine() const override { return &moteur; }
-    mutable MoteurEnregistreur moteur;
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return 800;
-        case PdmHeight: return 600;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        case PdmWidthMM: return 211;
-        case PdmHeightMM: return 158;
-        case PdmNumColors: return INT_MAX;
-        }
-        return 0;
-    }
-};
-
 QList<Trace> dessiner(const TGraphique& g, const QRectF& rect = QRectF(0, 0, 800, 600)) {
-    Enregistreur e;
-    QPainter p(&e);
+    MoteurEnregistreur moteur;
+    test::AppareilPeinture appareil(moteur, QSize(800, 600));
+    QPainter p(&appareil);
     DessinerGraphique(p, rect, g);
     p.end();
-    return e.moteur.traces;
+    return moteur.traces;
 }
 
 QList<Trace> filtrer(const QList<Trace>& t, Trace::Genre genre, const QColor& brosse) {

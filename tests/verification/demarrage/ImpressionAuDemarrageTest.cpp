@@ -3,6 +3,7 @@
 // preview targets exist, database windows reach the report preview, text lists print through the
 // text-list reports) and stops with the program.
 #include "data/fenetres/U_PrevisuFiche.h"
+#include "editions/U_IntegrationQR.h"
 #include "editions/U_MoteurImpression.h"
 #include "editions/U_PrinterPrevu.h"
 #include "environment/donnees/D_BDDCommun.h"
@@ -20,9 +21,18 @@
 #include "verification/U_ProgrammeOmbrisel.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <gtest/gtest.h>
 
 namespace {
+
+class TEtatDuProgramme : public TIntegrationQR {
+    Q_OBJECT
+public:
+    using TIntegrationQR::TIntegrationQR;
+    ::QuickRep* QuickRep() override { return nullptr; }
+    void Preparer() override {}
+};
 
 TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgramme) {
     test::DossierTemporaire dossier;
@@ -35,8 +45,12 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
     // program is looked at there, and the refusal ends the program (with a failure status: the
     // firm was not opened).
     bool vu = false;
+    QPointer<TIntegrationQR> etat;
     CrochetsOuvrirCabinet().ChoixCabinetCollaborateur = [&](QString&, QString&) {
         vu = true;
+        // A report object the program registers belongs to the process-wide list.
+        etat = new TEtatDuProgramme(QStringLiteral("Etat du programme"), true);
+        EXPECT_EQ(ListeIntegrationQR().TrouverIQR(QStringLiteral("TEtatDuProgramme")), etat.data());
         EXPECT_TRUE(ImpressionDemarree());
         TImprimanteSysteme* courante = DefinirImprimanteCourante(nullptr);
         EXPECT_EQ(courante, static_cast<TImprimanteSysteme*>(&Imprimante()));
@@ -64,6 +78,8 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
     EXPECT_FALSE(bool(CrochetsPDF().MotDePasseChange));
     EXPECT_THROW(PrinterPrevu(), EMoteurImpression);
     EXPECT_FALSE(ImpressionTexteDisponible());
+    EXPECT_TRUE(etat.isNull());
+    EXPECT_EQ(ListeIntegrationQR().Count(), 0);
 
     LibererDataModuleBDDCommun();
     ViderReglagesEnvironnement();
@@ -75,3 +91,5 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
 }
 
 } // namespace
+
+#include "ImpressionAuDemarrageTest.moc"
