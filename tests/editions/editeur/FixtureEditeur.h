@@ -6,11 +6,13 @@
 #include "platform/dataset/TMemDataSet.h"
 #include "tests/editions/composants/FixtureComposants.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -99,6 +101,19 @@ inline QStringList Liste(std::initializer_list<const char*> Textes) {
     for (const char* t : Textes)
         r.append(QString::fromUtf8(t));
     return r;
+}
+
+// Answers the next modal dialog of type T once it shows: Reponse runs on it.
+template <class T> void RepondreModal(std::function<void(T*)> Reponse) {
+    auto* minuteur = new QTimer;
+    QObject::connect(minuteur, &QTimer::timeout, minuteur, [minuteur, Reponse] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            minuteur->stop();
+            minuteur->deleteLater();
+            Reponse(d);
+        }
+    });
+    minuteur->start(10);
 }
 
 // Selects the first occurrence of Texte in the document.
