@@ -38,6 +38,7 @@ void Triangle(QPainter& p, const QPalette& Palette, double x, double Pointe, dou
 
 TRegleRTF::TRegleRTF(QTextEdit* RichText, QWidget* Parent) : QWidget(Parent), richText_(RichText) {
     setObjectName(QStringLiteral("Regle"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(RichText, &QTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
     connect(RichText->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
@@ -216,6 +217,7 @@ void TRegleRTF::Appliquer() {
 
 TRegleVerticaleRTF::TRegleVerticaleRTF(QTextEdit* RichText, QWidget* Parent) : QWidget(Parent), richText_(RichText) {
     setObjectName(QStringLiteral("RegleVerticale"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     connect(RichText, &QTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
     connect(RichText->verticalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     connect(RichText->document(), &QTextDocument::contentsChanged, this, qOverload<>(&QWidget::update));
