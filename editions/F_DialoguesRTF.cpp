@@ -1,6 +1,7 @@
 #include "editions/F_DialoguesRTF.h"
 
 #include "foundation/U_Test.h"
+#include "platform/Impression.h"
 
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QImage>
@@ -22,7 +23,6 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTableWidget>
@@ -466,6 +466,7 @@ TFormApercuRTF::TFormApercuRTF(const QTextDocument& Document, bool Paysage, cons
     cadre.setBottomMargin(MargesMm.bottom() * parMm);
     copie->rootFrame()->setFrameFormat(cadre);
     copie->setPageSize(page);
+    RemplirChampsPages(*copie);
     pages_ = std::max(1, copie->pageCount());
     for (int i = 0; i < pages_; ++i) {
         QImage image(page.toSize(), QImage::Format_RGB32);
@@ -501,47 +502,4 @@ TFormApercuRTF::TFormApercuRTF(const QTextDocument& Document, bool Paysage, cons
     });
     connect(fermer, &QPushButton::clicked, this, &QDialog::reject);
     resize(int(page.width()) + 60, 700);
-}
-
-// ---- TRegleRTF
-
-TRegleRTF::TRegleRTF(QTextEdit* RichText, QWidget* Parent) : QWidget(Parent), richText_(RichText) {
-    setObjectName(QStringLiteral("Regle"));
-    connect(RichText, &QTextEdit::cursorPositionChanged, this, qOverload<>(&QWidget::update));
-}
-
-QSize TRegleRTF::sizeHint() const { return QSize(200, 20); }
-
-void TRegleRTF::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), palette().base());
-    p.setPen(palette().text().color());
-    // The text's left edge in the ruler's coordinates.
-    const double marge = richText_->document()->documentMargin();
-    const double zero = richText_->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x() + marge -
-                        richText_->horizontalScrollBar()->value();
-    const double largeur = richText_->viewport()->width() - 2 * marge;
-    QFont petite = font();
-    petite.setPointSizeF(std::max(6.0, petite.pointSizeF() - 2));
-    p.setFont(petite);
-    for (int demi = 0; demi * PixelsParCm / 2 <= largeur; ++demi) {
-        const double x = zero + demi * PixelsParCm / 2;
-        if (demi % 2 == 0) {
-            p.drawLine(QPointF(x, height() - 6), QPointF(x, height()));
-            if (demi > 0)
-                p.drawText(QPointF(x - 4, height() - 8), QString::number(demi / 2));
-        } else {
-            p.drawLine(QPointF(x, height() - 3), QPointF(x, height()));
-        }
-    }
-    const QTextBlockFormat f = richText_->textCursor().blockFormat();
-    auto marque = [&](double x, bool haut) {
-        const QPolygonF triangle({QPointF(x - 4, haut ? 0 : height()), QPointF(x + 4, haut ? 0 : height()),
-                                  QPointF(x, haut ? 5 : height() - 5)});
-        p.setBrush(palette().highlight());
-        p.drawPolygon(triangle);
-    };
-    marque(zero + f.leftMargin() + f.textIndent(), true);
-    marque(zero + f.leftMargin(), false);
-    marque(zero + largeur - f.rightMargin(), false);
 }

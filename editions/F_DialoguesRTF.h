@@ -168,18 +168,3 @@ signals:
 private:
     int pages_ = 0;
 };
-
-// The horizontal ruler over the text: centimetres from the text's left edge, the current
-// paragraph's left and right indents and first-line indent as marks.
-class TRegleRTF : public QWidget {
-    Q_OBJECT
-public:
-    explicit TRegleRTF(QTextEdit* RichText, QWidget* Parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    QTextEdit* richText_;
-};

@@ -1,6 +1,7 @@
 #include "editions/F_EditeurRTFEtendu.h"
 
 #include "editions/F_DialoguesRTF.h"
+#include "editions/F_RegleRTF.h"
 #include "editions/F_RTFSignets.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "foundation/U_UtilsDiversTexte.h"
@@ -9,6 +10,7 @@
 #include "platform/CodecRTF.h"
 #include "platform/Impression.h"
 #include "foundation/U_Registre.h"
+#include "foundation/U_TestImpression.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
@@ -31,12 +33,15 @@
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontComboBox>
 #include <QtWidgets/QFontDialog>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStatusBar>
@@ -50,25 +55,51 @@ const QString Titre = QStringLiteral("Editeur de texte formaté ");
 const QString CleRegistre = QStringLiteral("Software\\TILGO-DREMU\\JOXTexte");
 constexpr int TailleRTFMaximale = 1000000;
 
-// The hidden text drawn as nothing on screen: one pixel high and transparent. Only the display
-// changes; the document keeps its formats.
+// What the screen shows of the text without touching the document: the hidden text drawn as
+// nothing (one pixel high and transparent), and every other text scaled by the zoom (its own size,
+// or the document's default one). The document keeps its formats and its default font, so what
+// prints and what is saved never depend on the zoom.
 class TMasqueTexte : public QSyntaxHighlighter {
 public:
     using QSyntaxHighlighter::QSyntaxHighlighter;
 
+    void SetEchelle(qreal Echelle) {
+        if (Echelle == echelle_)
+            return;
+        echelle_ = Echelle;
+        rehighlight();
+    }
+
 protected:
     void highlightBlock(const QString&) override {
         const QTextBlock bloc = currentBlock();
+        const QFont defaut = document()->defaultFont();
         for (auto it = bloc.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            if (!f.charFormat().property(ProprieteTexteMasque).toBool())
+            const QTextCharFormat format = f.charFormat();
+            QTextCharFormat affiche;
+            if (format.property(ProprieteTexteMasque).toBool()) {
+                affiche.setFontPointSize(1);
+                affiche.setForeground(Qt::transparent);
+            } else if (echelle_ == 1) {
                 continue;
-            QTextCharFormat invisible;
-            invisible.setFontPointSize(1);
-            invisible.setForeground(Qt::transparent);
-            setFormat(f.position() - bloc.position(), f.length(), invisible);
+            } else if (format.fontPointSize() > 0) {
+                affiche.setFontPointSize(format.fontPointSize() * echelle_);
+            } else if (const int pixels = format.intProperty(QTextFormat::FontPixelSize); pixels > 0) {
+                affiche.setProperty(QTextFormat::FontPixelSize, std::max(1, qRound(pixels * echelle_)));
+            } else if (defaut.pointSizeF() > 0) {
+                affiche.setFontPointSize(defaut.pointSizeF() * echelle_);
+            } else if (defaut.pixelSize() > 0) {
+                affiche.setProperty(QTextFormat::FontPixelSize, std::max(1, qRound(defaut.pixelSize() * echelle_)));
+            } else {
+                continue;
+            }
+            setFormat(f.position() - bloc.position(), f.length(), affiche);
         }
     }
+
+private:
+    qreal echelle_ = 1;
 };
 
 // The tool-bar codes and what they stand for: an action of the window by its name, or one of
@@ -189,7 +220,11 @@ TFormEditeurRTFEtendu::TFormEditeurRTFEtendu(QWidget* Owner) : TFicheBDD(Owner) 
     richText_->setContextMenuPolicy(Qt::CustomContextMenu);
     regle_ = new TRegleRTF(richText_, this);
     disposition->addWidget(regle_);
-    disposition->addWidget(richText_, 1);
+    auto* texte = new QHBoxLayout;
+    texte->setSpacing(0);
+    texte->addWidget(new TRegleVerticaleRTF(richText_, this));
+    texte->addWidget(richText_, 1);
+    disposition->addLayout(texte, 1);
     statut_ = new QStatusBar(this);
     statut_->setObjectName(QStringLiteral("StatusBar"));
     disposition->addWidget(statut_);
@@ -200,7 +235,13 @@ TFormEditeurRTFEtendu::TFormEditeurRTFEtendu(QWidget* Owner) : TFicheBDD(Owner) 
     comboZoom_->setEditable(true);
     for (int z : {50, 75, 100, 125, 150, 200, 300})
         comboZoom_->addItem(QString::number(z) + QLatin1Char('%'), z);
-    connect(comboZoom_, &QComboBox::activated, this, [this](int i) { SetZoom(comboZoom_->itemData(i).toInt()); });
+    comboZoom_->setInsertPolicy(QComboBox::NoInsert);
+    // A chosen or typed zoom, "%" or not; a text that is no number keeps the zoom.
+    connect(comboZoom_, &QComboBox::textActivated, this, [this](QString Texte) {
+        bool ok = false;
+        const int z = Texte.remove(QLatin1Char('%')).trimmed().toInt(&ok);
+        SetZoom(ok ? z : zoom_);
+    });
     comboPolice_ = new QFontComboBox(this);
     comboPolice_->setObjectName(QStringLiteral("ComboPolice"));
     connect(comboPolice_, &QComboBox::textActivated, this, [this](const QString& f) {
@@ -243,6 +284,7 @@ TFormEditeurRTFEtendu::TFormEditeurRTFEtendu(QWidget* Owner) : TFicheBDD(Owner) 
         actions_.value(QString::fromLatin1(nom))->setVisible(false);
     actions_.value(QStringLiteral("MenuOptions"))->setVisible(false);
     SetZoom(100);
+    AppliquerLargeurPage();
     setWindowTitle(Titre);
 }
 
@@ -562,6 +604,7 @@ void TFormEditeurRTFEtendu::showEvent(QShowEvent* e) {
     SetDocModifie(false);
     TexteOrigine = TexteRTF();
     SetZoom(100);
+    AppliquerLargeurPage();
     AppliquerMode();
     menuOutils_->menuAction()->setVisible(!menuOutils_->actions().isEmpty());
     LireFichiersRecents();
@@ -735,14 +778,8 @@ void TFormEditeurRTFEtendu::SetZoom(int Valeur) {
     if (Valeur <= 0 || Valeur > 1000)
         Valeur = 100;
     zoom_ = Valeur;
-    // The view's scale: the control's own font follows the zoom.
-    QFont police = richText_->font();
-    if (taillePolice_ <= 0)
-        taillePolice_ = police.pointSizeF();
-    if (taillePolice_ > 0) {
-        police.setPointSizeF(taillePolice_ * Valeur / 100.0);
-        richText_->setFont(police);
-    }
+    // The view's scale: only what the screen shows of the text.
+    static_cast<TMasqueTexte*>(masque_)->SetEchelle(Valeur / 100.0);
     AfficherZoom();
 }
 
@@ -780,19 +817,39 @@ void TFormEditeurRTFEtendu::Imprimer() {
     if (_MessageDlg(QStringLiteral("Etes-vous sûr de vouloir imprimer ?"), mtConfirmation, mbOKCancel) != mrOk)
         return;
     std::unique_ptr<QTextDocument> document(DocumentAImprimer());
-    ImprimanteCourante().SetOrientation(Paysage ? TOrientationImpression::poLandscape : TOrientationImpression::poPortrait);
-    WrapperImpression().SetTitle(windowTitle());
-    ImprimerTexteRiche(*document, WrapperImpression(), MargesMm());
+    ImprimerDocument(*document);
+}
+
+bool TFormEditeurRTFEtendu::ImprimerDocument(const QTextDocument& Document) {
+    // The print dialog over the wrapper's printer: printer, copies and orientation of this job.
+    TWPPrinterWrapper& wrapper = WrapperImpression();
+    QPrinter imprimante;
+    QString device, driver, port;
+    wrapper.GetPrinter(device, driver, port);
+    if (!device.isEmpty())
+        imprimante.setPrinterName(device);
+    imprimante.setCopyCount(std::max(1, wrapper.GetCopies()));
+    imprimante.setPageOrientation(Paysage ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dialogue(&imprimante, this);
+    dialogue.setObjectName(QStringLiteral("DialogueImpression"));
+    // The whole text goes to the wrapper's printer: no page range, selection or file here.
+    dialogue.setOptions(QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    if (!ExecuterDialogueImpression(dialogue))
+        return false;
+    if (!imprimante.printerName().isEmpty())
+        wrapper.SetPrinter(imprimante.printerName());
+    wrapper.SetCopies(std::max(1, imprimante.copyCount()));
+    const bool paysage = imprimante.pageLayout().orientation() == QPageLayout::Landscape;
+    ImprimanteCourante().SetOrientation(paysage ? TOrientationImpression::poLandscape : TOrientationImpression::poPortrait);
+    wrapper.SetTitle(windowTitle());
+    ImprimerTexteRiche(Document, wrapper, MargesMm());
+    return true;
 }
 
 void TFormEditeurRTFEtendu::Apercu() {
     std::unique_ptr<QTextDocument> document(DocumentAImprimer());
     TFormApercuRTF apercu(*document, Paysage, MargesMm(), this);
-    connect(&apercu, &TFormApercuRTF::ImpressionDemandee, this, [&] {
-        ImprimanteCourante().SetOrientation(Paysage ? TOrientationImpression::poLandscape : TOrientationImpression::poPortrait);
-        WrapperImpression().SetTitle(windowTitle());
-        ImprimerTexteRiche(*document, WrapperImpression(), MargesMm());
-    });
+    connect(&apercu, &TFormApercuRTF::ImpressionDemandee, this, [&] { Executer([&] { ImprimerDocument(*document); }); });
     apercu.exec();
 }
 
@@ -1109,6 +1166,15 @@ void TFormEditeurRTFEtendu::CmdMiseEnPage() {
         return;
     Paysage = dialogue.Paysage();
     dialogue.Marges(MargesTwips);
+    AppliquerLargeurPage();
+}
+
+void TFormEditeurRTFEtendu::AppliquerLargeurPage() {
+    // The text wraps as it prints: the A4 page's width less its side margins, 15 twips to a pixel.
+    const double page = (Paysage ? 29.7 : 21.0) / 2.54 * 1440;
+    const int largeur = std::max(96, qRound((page - MargesTwips[0] - MargesTwips[2]) / 15.0));
+    richText_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    richText_->setLineWrapColumnOrWidth(largeur + 2 * qRound(richText_->document()->documentMargin()));
 }
 
 void TFormEditeurRTFEtendu::CmdRechercher() {

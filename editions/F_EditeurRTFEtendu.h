@@ -143,6 +143,10 @@ public:
     QTextDocument* DocumentAImprimer() const;
     void Imprimer();
     void Apercu();
+    // The print dialog ("DialogueImpression", answered by a macro's "IMPRIMANTE" line), then the
+    // document printed through the installed rich-text wrapper on the printer, copies and
+    // orientation chosen; false when the dialog was cancelled.
+    bool ImprimerDocument(const QTextDocument& Document);
 
     // Bookmarks: shown or hidden (the display switch), made from the selection, managed.
     bool AfficherSignets() const { return afficherSignets_; }
@@ -156,11 +160,13 @@ public:
     void HauteurLigne();
     void FractionnerTableauCourant();
 
-    // Zoom in per cent (above 1,000 brought back to 100), shown in the status bar.
+    // Zoom in per cent (above 1,000 brought back to 100), shown in the status bar. It scales what
+    // the screen shows of the text, never the document.
     int Zoom() const { return zoom_; }
     void SetZoom(int Valeur);
 
-    // Page set-up: A4, orientation and the four margins in twips.
+    // Page set-up: A4, orientation and the four margins in twips. The text wraps at the page's
+    // width less its side margins (set again at showing and by "Mise en &page...").
     bool Paysage = false;
     int MargesTwips[4] = {1420, 1420, 1420, 1420}; // left, top, right, bottom
 
@@ -187,6 +193,7 @@ private:
     // Runs a command, showing what it raises.
     void Executer(const std::function<void()>& Commande);
     QMarginsF MargesMm() const;
+    void AppliquerLargeurPage();
     // Replaces the text with RTF bytes, or with plain Windows-1252 text when they are not RTF.
     void ChargerOctets(const QByteArray& Octets);
     // Inserts a page-number or page-count field showing Texte.
@@ -267,6 +274,5 @@ private:
     QString dernierFichier_;
     bool afficherSignets_ = false;
     int zoom_ = 100;
-    qreal taillePolice_ = 0;
     bool fermetureAcceptee_ = false;
 };

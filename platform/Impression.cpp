@@ -1,5 +1,6 @@
 #include "platform/Impression.h"
 
+#include "platform/CodecRTF.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
@@ -12,10 +13,14 @@
 #include <QtGui/QPageLayout>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextLayout>
 #include <QtGui/QTextFrame>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
+#include <algorithm>
 #include <cmath>
 
 TGeometrieImpression GeometrieDepuisMiseEnPage(const QPageLayout& MiseEnPage, int PixelsParPouceX,
@@ -264,6 +269,59 @@ TWPPrinterWrapper* DefinirWrapperImpression(TWPPrinterWrapper* Wrapper) {
     return precedent;
 }
 
+void RemplirChampsPages(QTextDocument& Document) {
+    struct Champ {
+        int debut, longueur;
+        QString texte;
+        QTextCharFormat format;
+    };
+    // Three readings at most: a number one digit longer moves a line at most once more.
+    for (int lecture = 0; lecture < 3; ++lecture) {
+        const qreal hauteur = Document.pageSize().height();
+        if (hauteur <= 0)
+            return;
+        const int pages = std::max(1, Document.pageCount());
+        QAbstractTextDocumentLayout* mise = Document.documentLayout();
+        QList<Champ> champs;
+        for (QTextBlock bloc = Document.begin(); bloc.isValid(); bloc = bloc.next()) {
+            for (auto it = bloc.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                const QTextCharFormat format = f.charFormat();
+                const QString nom = format.property(ProprieteChampRTF).toString();
+                if (nom.isEmpty() || format.property(ProprieteTexteMasque).toBool())
+                    continue;
+                int valeur = pages;
+                if (nom == QLatin1String("PAGE")) {
+                    // The middle of the field's line: the layout never lets a line cross a page.
+                    qreal y = mise->blockBoundingRect(bloc).top();
+                    if (const QTextLayout* l = bloc.layout()) {
+                        const QTextLine ligne = l->lineForTextPosition(f.position() - bloc.position());
+                        if (ligne.isValid())
+                            y += ligne.y() + ligne.height() / 2;
+                    }
+                    valeur = std::clamp(int(y / hauteur) + 1, 1, pages);
+                } else if (nom != QLatin1String("NUMPAGES")) {
+                    continue;
+                }
+                const QString texte = QString::number(valeur);
+                if (f.text() != texte)
+                    champs.append({f.position(), f.length(), texte, format});
+            }
+        }
+        if (champs.isEmpty())
+            return;
+        QTextCursor c(&Document);
+        c.beginEditBlock();
+        // From the end, so that the positions read stay right.
+        for (auto it = champs.crbegin(); it != champs.crend(); ++it) {
+            c.setPosition(it->debut);
+            c.setPosition(it->debut + it->longueur, QTextCursor::KeepAnchor);
+            c.insertText(it->texte, it->format);
+        }
+        c.endEditBlock();
+    }
+}
+
 void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper, const QMarginsF& MargesMm) {
     Wrapper.BeginDoc();
     QPainter* canevas = Wrapper.GetCanvas();
@@ -285,6 +343,7 @@ void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrappe
     }
     const QSizeF page(Wrapper.PageWidth(), Wrapper.PageHeight());
     copie->setPageSize(page);
+    RemplirChampsPages(*copie);
     const int pages = std::max(1, copie->pageCount());
     for (int i = 0; i < pages; ++i) {
         if (i > 0)

@@ -173,8 +173,15 @@ public:
 TWPPrinterWrapper& WrapperImpression();
 TWPPrinterWrapper* DefinirWrapperImpression(TWPPrinterWrapper* Wrapper);
 
+// Fills the page-number and page-count fields (the codec's ProprieteChampRTF, "PAGE" and
+// "NUMPAGES") of a document laid out on pages (its page size set): each page-number field shows
+// the page its line stands on, each page-count field the number of pages. Hidden fields are left
+// alone. Filling can move lines (a longer number), so the layout is read again until it holds.
+void RemplirChampsPages(QTextDocument& Document);
+
 // Prints a rich text through a wrapper: BeginDoc, the text laid out on the wrapper's page and
-// drawn page by page (NewPage between two pages), EndDoc. Nothing else opens a job. Margins in
+// drawn page by page (NewPage between two pages), EndDoc. Nothing else opens a job. The page-number
+// and page-count fields show their page's values (RemplirChampsPages). Margins in
 // millimetres, when given, are kept inside the wrapper's page.
 void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper,
                         const QMarginsF& MargesMm = QMarginsF());

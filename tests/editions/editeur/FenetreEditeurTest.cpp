@@ -7,12 +7,16 @@
 #include "tests/editions/editeur/FixtureEditeur.h"
 #include "tests/support/Dossiers.h"
 
-#include <QtCore/QTimer>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QTextBlock>
 #include <QtGui/QTextTable>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 #include <functional>
@@ -142,7 +146,17 @@ TEST_F(EditeurTest, ImpressionRemplaceLesCodesSansToucherLeDocument) {
     f.Imprimer();
     EXPECT_EQ(imprimante.travaux, 0);
     EXPECT_EQ(messages.Textes(), Liste({"Etes-vous sûr de vouloir imprimer ?"}));
+    messages.Vider();
 
+    // the print dialog cancelled: nothing prints
+    RepondreModal<QPrintDialog>([](QPrintDialog* d) { d->reject(); });
+    f.Imprimer();
+    EXPECT_EQ(imprimante.travaux, 0);
+    codes.clear();
+    RepondreModal<QPrintDialog>([](QPrintDialog* d) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("DialogueImpression"));
+        d->accept();
+    });
     f.Imprimer();
     EXPECT_EQ(imprimante.travaux, 1);
     EXPECT_EQ(codes, Liste({"TOTAL"}));
@@ -299,8 +313,9 @@ TEST_F(EditeurTest, QuestionEnregistrementALaFermeture) {
         EXPECT_FALSE(f.isVisible());
         EXPECT_EQ(messages.Textes(), c.modifier ? QStringList{QuestionEnregistrement} : QStringList());
         EXPECT_EQ(lireFichier(fichier) != avant, c.enregistre);
-        if (c.enregistre)
+        if (c.enregistre) {
             EXPECT_TRUE(TexteDeRTF(lireFichier(fichier)).startsWith(QStringLiteral("ajout départ")));
+        }
     }
 }
 
@@ -391,16 +406,84 @@ TEST_F(EditeurTest, ZoomBorne) {
     f.close();
 }
 
+// Height of the first line of the paragraph holding Texte, as the screen lays it out.
+qreal HauteurLigneAffichee(QTextEdit* e, const QString& Texte) {
+    const QTextBlock bloc = e->document()->find(Texte).block();
+    e->document()->documentLayout()->blockBoundingRect(bloc); // lays the paragraph out
+    return bloc.layout()->lineAt(0).height();
+}
+
+TEST_F(EditeurTest, ZoomDuTexteAuxTaillesEcrites) {
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuSansFichier);
+    // a size written in the text (20 pt) and the control's own
+    f.SetTexteRTF(QStringLiteral("{\\rtf1\\ansi {\\fs40 Grand}\\par}"));
+    QTextCursor c(f.RichText()->document());
+    c.movePosition(QTextCursor::End);
+    c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    c.insertText(QStringLiteral("Ordinaire"));
+    ASSERT_GT(f.RichText()->document()->find(QStringLiteral("Grand")).charFormat().fontPointSize(), 0);
+    ASSERT_LE(f.RichText()->document()->find(QStringLiteral("Ordinaire")).charFormat().fontPointSize(), 0);
+    f.show();
+    const QString rtf = f.TexteRTF();
+    std::unique_ptr<QTextDocument> imprime(f.DocumentAImprimer());
+    const qreal grand = HauteurLigneAffichee(f.RichText(), QStringLiteral("Grand"));
+    const qreal ordinaire = HauteurLigneAffichee(f.RichText(), QStringLiteral("Ordinaire"));
+    auto hauteursImprimees = [&] {
+        return std::pair(imprime->documentLayout()->blockBoundingRect(imprime->firstBlock()).height(),
+                         imprime->documentLayout()->blockBoundingRect(imprime->lastBlock()).height());
+    };
+    const auto imprimees = hauteursImprimees();
+    for (int zoom : {50, 200, 300, 100}) {
+        SCOPED_TRACE(zoom);
+        // typed in the tool bar's zoom box
+        f.findChild<QComboBox*>(QStringLiteral("ComboZoom"))->setEditText(QStringLiteral("%1%").arg(zoom));
+        emit f.findChild<QComboBox*>(QStringLiteral("ComboZoom"))->textActivated(QStringLiteral("%1%").arg(zoom));
+        EXPECT_EQ(f.Zoom(), zoom);
+        const qreal echelle = zoom / 100.0;
+        EXPECT_NEAR(HauteurLigneAffichee(f.RichText(), QStringLiteral("Grand")) / grand, echelle, 0.15 * echelle);
+        EXPECT_NEAR(HauteurLigneAffichee(f.RichText(), QStringLiteral("Ordinaire")) / ordinaire, echelle, 0.15 * echelle);
+        // the document and what prints keep their sizes
+        EXPECT_EQ(f.TexteRTF(), rtf);
+        EXPECT_FALSE(f.DocModifie());
+        imprime.reset(f.DocumentAImprimer());
+        EXPECT_EQ(hauteursImprimees(), imprimees);
+    }
+    f.close();
+}
+
+TEST_F(EditeurTest, ChampsDePageRemplisALImpression) {
+    WrapperEnregistreur imprimante;
+    TFormEditeurRTFEtendu f;
+    f.SetModeUtilisation(tmuSansFichier);
+    f.show();
+    // "Page <number> sur <count>" on each of two pages, inserted while the text had one page
+    for (int page = 0; page < 2; ++page) {
+        if (page > 0)
+            f.Action(QStringLiteral("ActionSautPage"))->trigger();
+        f.RichText()->insertPlainText(QStringLiteral("Page "));
+        f.Action(QStringLiteral("ActionNumeroPage"))->trigger();
+        f.RichText()->insertPlainText(QStringLiteral(" sur "));
+        f.Action(QStringLiteral("ActionNombrePages"))->trigger();
+    }
+    EXPECT_EQ(TexteVisible(*f.RichText()->document()), QStringLiteral("Page 1 sur 1\nPage 1 sur 1"));
+    const QString avant = f.TexteRTF();
+    RepondreModal<QPrintDialog>([](QPrintDialog* d) { d->accept(); });
+    f.Imprimer();
+    ASSERT_EQ(imprimante.travaux, 1);
+    EXPECT_EQ(imprimante.pages, 2);
+    EXPECT_EQ(imprimante.Texte().remove(u' '), QStringLiteral("Page1sur2Page2sur2"));
+    EXPECT_EQ(f.TexteRTF(), avant); // filled in what prints only
+    f.SetTexteRTF(f.TexteOrigine);
+    f.close();
+}
+
 TEST(DataModuleRTF, FrancaisEtUnique) {
     TDataModuleRTF* m = DataModuleRTF();
     ASSERT_TRUE(m);
     EXPECT_EQ(m, DataModuleRTF());
     EXPECT_EQ(m->Langue(), QStringLiteral("FR"));
 }
-
-namespace {
-
-} // namespace
 
 TEST_F(EditeurTest, ApercuSurUneCopie) {
     TFormEditeurRTFEtendu f;
@@ -413,14 +496,24 @@ TEST_F(EditeurTest, ApercuSurUneCopie) {
         return QStringLiteral("7");
     };
     f.show();
-    int pages = 0;
-    RepondreModal<TFormApercuRTF>([&](TFormApercuRTF* d) {
-        pages = d->NombrePages();
-        d->reject();
-    });
-    f.Apercu();
-    EXPECT_EQ(pages, 1);
-    EXPECT_EQ(appels, 1);
+    WrapperEnregistreur imprimante;
+    for (bool imprimer : {false, true}) {
+        SCOPED_TRACE(imprimer);
+        int pages = 0;
+        RepondreModal<TFormApercuRTF>([&](TFormApercuRTF* d) {
+            pages = d->NombrePages();
+            if (!imprimer)
+                return d->reject();
+            // the preview's print button: the print dialog, then the copy prints
+            RepondreModal<QPrintDialog>([](QPrintDialog* p) { p->accept(); });
+            d->findChild<QPushButton*>(QStringLiteral("BtnImprimer"))->click();
+        });
+        f.Apercu();
+        EXPECT_EQ(pages, 1);
+        EXPECT_EQ(imprimante.travaux, imprimer ? 1 : 0);
+    }
+    EXPECT_EQ(appels, 2);
+    EXPECT_EQ(imprimante.Texte().remove(u' '), QStringLiteral("Montant:7"));
     EXPECT_EQ(f.TexteRTF(), avant);
     EXPECT_TRUE(messages.Textes().isEmpty()); // no print question before a preview
     f.close();

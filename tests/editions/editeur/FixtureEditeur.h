@@ -103,9 +103,6 @@ inline QStringList Liste(std::initializer_list<const char*> Textes) {
     return r;
 }
 
-// Selects the first occurrence of Texte in the document.
-inline QTextCursor Selectionner(QTextDocument& doc, const QString& Texte) { return doc.find(Texte); }
-
 // Answers the next modal dialog of type T once it shows: Reponse runs on it.
 template <class T> void RepondreModal(std::function<void(T*)> Reponse) {
     auto* minuteur = new QTimer;
@@ -118,5 +115,8 @@ template <class T> void RepondreModal(std::function<void(T*)> Reponse) {
     });
     minuteur->start(10);
 }
+
+// Selects the first occurrence of Texte in the document.
+inline QTextCursor Selectionner(QTextDocument& doc, const QString& Texte) { return doc.find(Texte); }
 
 } // namespace test

@@ -1,11 +1,16 @@
 // Drawing helpers and print devices of the platform: the Windows scaling routine, the geometry a
-// page layout gives, text measurement that tests can fix, and the current printer object.
+// page layout gives, text measurement that tests can fix, the current printer object, and the
+// page fields of a printed text.
+#include "platform/CodecRTF.h"
 #include "platform/Dessin.h"
 #include "platform/Impression.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextTable>
 #include <gtest/gtest.h>
 #include <climits>
 
@@ -79,6 +84,51 @@ TEST(ImprimanteCourante, UnObjetInstalleRemplaceCeluiDeLaPlateformeJusquaSonRetr
     EXPECT_EQ(&ImprimanteCourante(), &autre);
     EXPECT_EQ(DefinirImprimanteCourante(nullptr), &autre);
     EXPECT_EQ(&ImprimanteCourante(), &propre);
+}
+
+// Twelve paragraphs, each on a page of its own, holding "p " + page number + "/" + page count,
+// then a table on the last page whose cell holds a page number and a hidden page field.
+TEST(ChampsPages, NumeroDeLaPageDeChaqueChampEtNombreDePages) {
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    auto champ = [&](const char* nom, bool masque = false) {
+        QTextCharFormat f;
+        f.setProperty(ProprieteChampRTF, QString::fromLatin1(nom));
+        if (masque)
+            f.setProperty(ProprieteTexteMasque, true);
+        c.insertText(QStringLiteral("?"), f);
+        c.setCharFormat(QTextCharFormat());
+    };
+    QStringList attendu;
+    for (int i = 1; i <= 12; ++i) {
+        if (i > 1) {
+            QTextBlockFormat saut;
+            saut.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            c.insertBlock(saut);
+        }
+        c.insertText(QStringLiteral("p "));
+        champ("PAGE");
+        c.insertText(QStringLiteral("/"));
+        champ("NUMPAGES");
+        attendu.append(QStringLiteral("p %1/12").arg(i));
+    }
+    c.insertTable(1, 1);
+    champ("PAGE");
+    champ("PAGE", true); // hidden: left as it is
+    attendu.append(QStringLiteral("12?"));
+    attendu.append(QString());
+    const QString avant = doc.toPlainText();
+
+    RemplirChampsPages(doc); // no page size: nothing to fill
+    EXPECT_EQ(doc.toPlainText(), avant);
+
+    doc.setPageSize(QSizeF(400, 300));
+    RemplirChampsPages(doc);
+    EXPECT_EQ(doc.toPlainText().split(u'\n'), attendu);
+    // the fields stay fields, with their new text
+    const QTextCursor neuf = doc.find(QStringLiteral("10"));
+    ASSERT_FALSE(neuf.isNull());
+    EXPECT_EQ(neuf.charFormat().property(ProprieteChampRTF).toString(), QStringLiteral("PAGE"));
 }
 
 } // namespace
