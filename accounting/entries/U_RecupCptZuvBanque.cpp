@@ -18,7 +18,11 @@
 #include "foundation/U_UtilsGestionGeneral.h"
 #include "foundation/U_ZuvType.h"
 
+#include <QtCore/QHash>
+#include <QtCore/QPair>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QListWidget>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -203,6 +207,9 @@ struct TRecuperationCptZuvBanque::TDonnees {
     QStringList FListeRequetes;
     TTransaction TransactionSynchro{baseWeb()};
     int NbErreurs = 0;
+    // The last order given in each line group (batch, ZUV_LI_LOT): the statements run only once
+    // all are collected, so the stored maximum does not see the rows added before.
+    QHash<QPair<int, int>, int> DerniersOrdres;
 
     void Recuperer();
     void TraiterReleve(int Code);
@@ -344,6 +351,9 @@ void TRecuperationCptZuvBanque::TDonnees::AppliquerLigne(int Code, int CodeLigne
     TEnregZuvBanqueLigne e;
     e.Lot = Lot;
     e.Ordre = max->IsEmpty() ? 0 : max->FieldByName(QStringLiteral("MAX_ORDRE"))->AsInteger();
+    const QPair<int, int> groupe(Code, Lot);
+    e.Ordre = std::max(e.Ordre, DerniersOrdres.value(groupe));
+    const auto memoriserOrdre = qScopeGuard([&] { DerniersOrdres.insert(groupe, e.Ordre); });
     const auto remplir = [&] {
         e.Piece = texte(Lignes, "ZUV_PIECE");
         e.Compte = texte(Lignes, "ZUV_CPT");
