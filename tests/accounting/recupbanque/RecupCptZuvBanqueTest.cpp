@@ -7,10 +7,12 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_ZuvException.h"
 #include "foundation/U_ZuvType.h"
+#include "tests/accounting/support/DossierMariaDB.h"
 
 #include <QtWidgets/QListWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -142,6 +144,78 @@ TEST_F(RecupBanqueEchec, AFailureInTheMiddleLeavesTheLocalAndWebBasesAsTheyWere)
     EXPECT_EQ(lignesLocales(3), lignes3);
     EXPECT_EQ(tablesWeb(), web);
     EXPECT_EQ(avancements(), avancement);
+}
+
+} // namespace
+
+namespace {
+
+// The same failure with the dossier on a schema of the private MariaDB server, whose engine runs
+// the statements in its immediate transaction.
+class RecupBanqueEchecMariaDB : public RecupBanque {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        RecupBanque::SetUp();
+        if (HasFatalFailure())
+            return;
+        QStringList lignes = {
+            QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_ED_DEF, PAR_SAISIE_SUPERV, "
+                           "PAR_ECH, PAR_LONG_CPT, PAR_CONTR_DATE, PAR_CONTR_JNL) VALUES (1, '2025-06-30', "
+                           "'2025-01-31', 'C', 'N', 8, 'N', 'OD')"),
+            QStringLiteral("ALTER TABLE %1.COMPTE ADD COLUMN TVA_CODE VARCHAR(5)"),
+            QStringLiteral("INSERT INTO %1.TVA (TVA_CODE, TVA_TAUX, TVA_CPT_COLLECTEE, TVA_CPT_DEDUCTIBLE, "
+                           "TVA_DATE_VALIDITE) VALUES (1, 20, '44571000', '44566000', '1899-12-30')"),
+            QStringLiteral("DROP TABLE %1.TACHE"),
+        };
+        for (const char* c : {"60700000", "70700000", "21540000", "44566000", "44571000", "C000001"})
+            lignes << test::lignesCompteMariaDB(QLatin1String(c));
+        lignes << QStringLiteral("UPDATE %1.COMPTE SET TVA_CODE = '1' WHERE CPT_CODE IN ('60700000', '70700000')");
+        // The local lines as the Jet base holds them.
+        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), QStringLiteral("SELECT * FROM ZUV_BANQUE_LIGNE"));
+        for (q->First(); !q->Eof(); q->Next()) {
+            const auto t = [&](const char* c) { return q->FieldByName(QLatin1String(c))->AsString(); };
+            lignes << QStringLiteral("INSERT INTO %1.ZUV_BANQUE_LIGNE (ZUV_LI_CODE, ZUV_LI_LOT, ZUV_LI_ORDRE, ZUV_CODE, "
+                                     "ZUV_LI_CPT, ZUV_LI_LIB, ZUV_LI_LIBM, ZUV_LI_PIE, ZUV_LI_PIEM, ZUV_LI_DEB, "
+                                     "ZUV_LI_DEBM, ZUV_LI_CRE, ZUV_LI_CREM, ZUV_LI_NAT, ZUV_LI_NATM, ZUV_LI_NOTE, "
+                                     "ZUV_LI_DAT, ZUV_LI_DATM, ZUV_LI_GED) VALUES (") +
+                          QStringList{t("ZUV_LI_CODE"), t("ZUV_LI_LOT"), t("ZUV_LI_ORDRE"), t("ZUV_CODE"),
+                                      u'\'' + t("ZUV_LI_CPT") + u'\'', u'\'' + t("ZUV_LI_LIB") + u'\'',
+                                      u'\'' + t("ZUV_LI_LIB") + u'\'', QStringLiteral("''"), QStringLiteral("''"),
+                                      MontantEnTexteSQL(q->FieldByName(QStringLiteral("ZUV_LI_DEB"))->AsCurrency()),
+                                      MontantEnTexteSQL(q->FieldByName(QStringLiteral("ZUV_LI_DEBM"))->AsCurrency()),
+                                      MontantEnTexteSQL(q->FieldByName(QStringLiteral("ZUV_LI_CRE"))->AsCurrency()),
+                                      MontantEnTexteSQL(q->FieldByName(QStringLiteral("ZUV_LI_CREM"))->AsCurrency()),
+                                      QStringLiteral("'O'"), QStringLiteral("'O'"), QStringLiteral("''"),
+                                      QStringLiteral("'2025-01-02'"), QStringLiteral("'2025-01-02'"), QStringLiteral("''")}
+                              .join(QStringLiteral(", ")) +
+                          u')';
+        }
+        lignesJet_ = lignesLocales(7) + lignesLocales(3);
+        mariaDB_.emplace(QStringLiteral("d_compta_recupbanque"));
+        mariaDB_->deplacer(cabinet.repBase, lignes);
+    }
+    void TearDown() override {
+        RecupBanque::TearDown();
+        mariaDB_.reset();
+    }
+
+    QStringList lignesJet_;
+
+private:
+    std::optional<test::DossierMariaDB> mariaDB_;
+};
+
+TEST_F(RecupBanqueEchecMariaDB, AFailureInTheMiddleLeavesTheDossierAsItWas) {
+    ASSERT_EQ(lignesLocales(7) + lignesLocales(3), lignesJet_);
+    const QString web = tablesWeb();
+
+    const QStringList messages = executer();
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("TACHE"), Qt::CaseInsensitive)) << messages.first().toStdString();
+    EXPECT_EQ(lignesLocales(7) + lignesLocales(3), lignesJet_);
+    EXPECT_EQ(tablesWeb(), web);
 }
 
 } // namespace
