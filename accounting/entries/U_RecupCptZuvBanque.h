@@ -6,17 +6,19 @@
 // Every local statement of the run is collected first and runs in one transaction of
 // "DB_D_COMPTA": a failure leaves the local base as it was. The web deletions are sent, in one
 // transaction of the web base, only once the local one is committed.
+//
+// The rules that need no base (the VAT split of a line, the statements of a line) are free
+// functions, so that they test on their own.
 #pragma once
 #include "platform/Monnaie.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
 #include <memory>
 
-class TDoubleBarreProgression;
 class TFormIntErreurs;
-class TTransaction;
-class TZuvTable;
 
 // One line of ZUV_BANQUE_LIGNE as the recovery writes it. The plain amounts are the bank amounts,
 // those ending in M the amounts as assigned.
@@ -44,6 +46,41 @@ struct TVentilationTVA {
 };
 TVentilationTVA VentilerMontantTVA(Monnaie Montant, Monnaie Taux);
 
+// Whether the VAT of a bank line may be split automatically, from the accounts of its assigned
+// rows: one row on a fixed-asset, expense or income account; several rows with at least one such
+// account and none on a VAT account (445..., three characters or more).
+bool VentilationTVAAutorisee(const QStringList& Comptes);
+
+// The two VAT accounts and the rate of a VAT code at a date.
+struct TInfosCodeTVA {
+    QString CompteDeductible;
+    QString CompteCollectee;
+    Monnaie Taux;
+};
+using TLecteurInfosTVA = std::function<TInfosCodeTVA(const QString& CodeTVA, double Date)>;
+
+// One write of a line: the insertion of a new row, else the update of the bank line itself.
+struct TEcritureZuvBanque {
+    TEnregZuvBanqueLigne Enreg;
+    bool Insertion = false;
+};
+struct TResultatVentilation {
+    QList<TEcritureZuvBanque> Ecritures;
+    QString Erreur; // the report line of a line that could not be split; empty otherwise
+};
+// The split of the VAT of a record, in update mode (the bank line itself) or insert mode (a row
+// of a split line), CodeTVA being the VAT code of its account (empty for an unknown account).
+// Lire is asked only for a real code ("NON_AFFECTE" is none) of an account of two characters or
+// more. The record's Ordre moves past the tax line it adds.
+TResultatVentilation VentilerTVA(TEnregZuvBanqueLigne& Enreg, bool Insertion, const QString& CodeTVA,
+                                 const TLecteurInfosTVA& Lire);
+
+// The local statements of a record: its insertion (without document), and the update of the bank
+// line Code (empty when neither account nor note is given; an empty note reads "Ligne ventilée").
+// Every text is a quoted literal.
+QString TexteInsertionZuvBanqueLigne(const TEnregZuvBanqueLigne& Enreg);
+QString TexteModificationZuvBanqueLigne(const TEnregZuvBanqueLigne& Enreg, int Code);
+
 class TRecuperationCptZuvBanque {
 public:
     TRecuperationCptZuvBanque();
@@ -51,8 +88,9 @@ public:
     TRecuperationCptZuvBanque(const TRecuperationCptZuvBanque&) = delete;
     TRecuperationCptZuvBanque& operator=(const TRecuperationCptZuvBanque&) = delete;
 
-    // Runs the recovery of every batch announced by a "CIRB" row of the web journal; always true.
-    // The report then holds lines only when some line could not be split automatically.
+    // Runs the recovery of every batch announced by a "CIRB" row of the web journal, in its
+    // two-bar progress window; always true. A failure of the recovery is shown when the window
+    // closes. The report then holds lines only when some line could not be split automatically.
     bool Executer();
 
     // The report; the caller shows it (AfficherFeuille) when it holds lines.

@@ -824,7 +824,7 @@ void TRecupEcrWeb::CreerTableTmpZuv() {
     DataModuleBDDCommun().RafraichirDBTemp();
 }
 
-Monnaie TRecupEcrWeb::MontantTmpZuv(const TZuvTable& Table, const QString& Champ) {
+Monnaie TRecupEcrWeb::MontantTmpZuv(const TMemDataSet& Table, const QString& Champ) {
     return Monnaie::depuisDouble(Table.FieldByName(Champ)->AsFloat(), Arrondi::AuPlusProcheLoinDeZero);
 }
 

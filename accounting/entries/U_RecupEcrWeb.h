@@ -239,8 +239,9 @@ public:
     // Cancels the recovery and asks the client again: the web journal's "CIRB" rows deleted, the
     // batches' tasks reopened on both bases, the batch list emptied.
     void Retransmettre();
-    // An amount of TMP_RECUP_ZUV_BANQUE (a DOUBLE column), rounded to the currency's precision.
-    static Monnaie MontantTmpZuv(const TZuvTable& Table, const QString& Champ);
+    // An amount of TMP_RECUP_ZUV_BANQUE (a DOUBLE column) read through a table or a query, rounded
+    // to the currency's precision.
+    static Monnaie MontantTmpZuv(const TMemDataSet& Table, const QString& Champ);
 
     // The web task that tells the client that the dossier must be analysed (unbalanced entries).
     void EcrireTacheDesequilibre() const;
