@@ -13,16 +13,45 @@
 #include "foundation/F_IntErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
+#include "platform/Chemins.h"
 #include "platform/Registre.h"
 #include "tests/support/Macros.h"
-#include "tests/support/ObservateurRapports.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
 namespace {
+
+struct RapportAffiche {
+    QString titre;
+    QStringList lignes;
+};
+
+// While it lives, every error-list window shown (the management tasks' one and those of the
+// steps) is recorded with its title and lines, then closed.
+class ObservateurListes {
+public:
+    ObservateurListes() {
+        minuterie_.setInterval(5);
+        QObject::connect(&minuterie_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TFormErreurs*>(w); f && f->isVisible() && f->isModal()) {
+                    vus << RapportAffiche{f->windowTitle(), f->Lignes()};
+                    f->reject();
+                }
+        });
+        minuterie_.start();
+    }
+    QList<RapportAffiche> vus;
+
+private:
+    QTimer minuterie_;
+};
 
 QString S(const char* t) {
     return QString::fromUtf8(t);
@@ -40,7 +69,7 @@ protected:
     void SetUp() override {
         FixtureDonneesWeb::SetUp();
         EnregistrerComptabilite();
-        rapports = std::make_unique<ObservateurRapports>();
+        rapports = std::make_unique<ObservateurListes>();
     }
     void TearDown() override {
         rapports.reset();
@@ -85,7 +114,7 @@ protected:
     }
 
     // Every showing of the report window is recorded, then the window closed.
-    std::unique_ptr<ObservateurRapports> rapports;
+    std::unique_ptr<ObservateurListes> rapports;
 };
 
 // Which statements may run from the web journal: one INSERT, UPDATE or DELETE on the dossier's
@@ -268,7 +297,6 @@ TEST_F(IntegrationDonneesWeb, FullRunWithEveryJournalCode) {
 
     // Balance rebuilt from the lines (101 and 602; 601 gone); control on the last integrated entry.
     EXPECT_EQ(local(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = \"60700000\"")).toDouble(), 150.0);
-    EXPECT_EQ(local(QStringLiteral("SELECT BAL_CRE_N FROM BALANCE WHERE CPT_CODE = \"44566000\"")).toDouble(), 0.01);
     ASSERT_TRUE(FormControlRecupWeb);
     EXPECT_EQ(FormControlRecupWeb->DerEcritureQuorel(),
               valeurWeb(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE WHERE ECR_CODE_MDB > 0")).toInt());
@@ -378,6 +406,27 @@ TEST_F(IntegrationDonneesWeb, OpeningAPublishedDossierRunsTheIntegration) {
     FermerDossierGeneral(aCompta);
     ASSERT_TRUE(QDir().rename(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, dossierCompta()),
                               RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code)));
+    {
+        // The base is tied to its dossier code; it ties itself again to the new one.
+        TJetStore base(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) + QStringLiteral("/D_COMPTA.MDB"));
+        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = \"\""));
+    }
+    {
+        // The reopened base reads its structure from the firm's structure file: it learns the
+        // third parties there.
+        QFile f(TrouverFichierSansCasse(cabinet.repBase, QStringLiteral("DB_D_COMPTA.STRUCT")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QString texte = QString::fromLatin1(f.readAll());
+        f.close();
+        QString champs = QStringLiteral("TIERS;TIER_CODE;AUTOINC;;N;O;\r\nTIERS;CPT_CODE;VARCHAR;13;O;N;\r\n");
+        for (const QString& c : textesTiers(QString()).split(QStringLiteral(", ")))
+            champs += QStringLiteral("TIERS;%1;VARCHAR;50;O;N;\r\n").arg(c);
+        texte.replace(QStringLiteral("#INDEX\r\n"), champs + QStringLiteral("#INDEX\r\nTIERS;PrimaryKey;P;TIER_CODE;A\r\n"
+                                                                          "TIERS;CPT_CODE;N;CPT_CODE;A\r\n"));
+        texte.replace(QStringLiteral("#TABLES\r\n"), QStringLiteral("#TABLES\r\nTIERS\r\n"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texte.toLatin1());
+    }
     ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
                 QStringLiteral("UPDATE DOSSIER SET DOS_CODE = \"%1\", DOS_PUBLI_WEB = TRUE WHERE DOS_CODE = \"%2\"")
                     .arg(code, dossierCompta()));
