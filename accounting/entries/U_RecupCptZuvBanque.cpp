@@ -50,15 +50,17 @@ bool compteTVAUtilisable(const QString& compte) {
 }
 
 QString texteCompteTVAVide(const QString& codeTVA, const TEnregZuvBanqueLigne& e) {
-    return Formater(QStringLiteral("Le compte de TVA pour le code \"%s\" n'est pas renseigné. Impossible de ventiler "
-                                   "automatiquement la ligne \"%s\" (solde: %m) avec le compte \"%s\"."),
-                    {codeTVA, e.Libelle, e.Debit - e.Credit, e.Compte});
+    return Formater(
+        QStringLiteral("Le compte de TVA pour le code \"%s\" n'est pas renseigné. Impossible de ventiler "
+                       "automatiquement la ligne \"%s\" (solde: %m) avec le compte \"%s\"."),
+        {codeTVA, e.Libelle, e.Debit - e.Credit, e.Compte});
 }
 
 QString texteSansCodeTVA(const TEnregZuvBanqueLigne& e) {
-    return Formater(QStringLiteral("Le compte \"%s\" pour la ligne \"%s\" avec un solde de %m n'a pas de code de TVA "
-                                   "associé."),
-                    {e.Compte, e.Libelle, e.Debit - e.Credit});
+    return Formater(
+        QStringLiteral("Le compte \"%s\" pour la ligne \"%s\" avec un solde de %m n'a pas de code de TVA "
+                       "associé."),
+        {e.Compte, e.Libelle, e.Debit - e.Credit});
 }
 
 // The VAT code of an account of the local chart; empty for an unknown account.
@@ -161,9 +163,10 @@ QString TexteInsertionZuvBanqueLigne(const TEnregZuvBanqueLigne& Enreg) {
     const QString libelle = EntourerDeGuillemets(Enreg.Libelle);
     const QString nature = EntourerDeGuillemets(QString(Enreg.Nature));
     const QString date = DateSerialSQL(Enreg.DateM);
-    return QStringLiteral("INSERT INTO ZUV_BANQUE_LIGNE (ZUV_LI_LOT, ZUV_LI_ORDRE, ZUV_CODE, ZUV_LI_CPT, ZUV_LI_PIE, "
-                          "ZUV_LI_PIEM, ZUV_LI_LIB, ZUV_LI_LIBM, ZUV_LI_DEBM, ZUV_LI_DEB, ZUV_LI_CREM, ZUV_LI_CRE, "
-                          "ZUV_LI_NAT, ZUV_LI_NATM, ZUV_LI_NOTE, ZUV_LI_DAT, ZUV_LI_DATM) Values (") +
+    return QStringLiteral(
+               "INSERT INTO ZUV_BANQUE_LIGNE (ZUV_LI_LOT, ZUV_LI_ORDRE, ZUV_CODE, ZUV_LI_CPT, ZUV_LI_PIE, "
+               "ZUV_LI_PIEM, ZUV_LI_LIB, ZUV_LI_LIBM, ZUV_LI_DEBM, ZUV_LI_DEB, ZUV_LI_CREM, ZUV_LI_CRE, "
+               "ZUV_LI_NAT, ZUV_LI_NATM, ZUV_LI_NOTE, ZUV_LI_DAT, ZUV_LI_DATM) Values (") +
            QStringList{QString::number(Enreg.Lot),
                        QString::number(Enreg.Ordre),
                        QString::number(Enreg.ZuvCode),
@@ -190,8 +193,9 @@ QString TexteModificationZuvBanqueLigne(const TEnregZuvBanqueLigne& Enreg, int C
         return QString();
     const QString note = Enreg.Note.isEmpty() ? kLigneVentilee : Enreg.Note;
     return QStringLiteral("UPDATE ZUV_BANQUE_LIGNE SET ZUV_LI_CPT = ") + EntourerDeGuillemets(Enreg.Compte) +
-           QStringLiteral(", ZUV_LI_NOTE = ") + EntourerDeGuillemets(note) + QStringLiteral(", ZUV_LI_DEBM = ") +
-           MontantEnTexteSQL(Enreg.DebitM) + QStringLiteral(", ZUV_LI_CREM = ") + MontantEnTexteSQL(Enreg.CreditM) +
+           QStringLiteral(", ZUV_LI_NOTE = ") + EntourerDeGuillemets(note) +
+           QStringLiteral(", ZUV_LI_DEBM = ") + MontantEnTexteSQL(Enreg.DebitM) +
+           QStringLiteral(", ZUV_LI_CREM = ") + MontantEnTexteSQL(Enreg.CreditM) +
            QStringLiteral(", ZUV_LI_NATM = ") + EntourerDeGuillemets(QString(Enreg.Nature)) +
            QStringLiteral(", ZUV_LI_GED = ") + EntourerDeGuillemets(Enreg.Document) +
            QStringLiteral(" WHERE ZUV_LI_CODE = ") + QString::number(Code);
@@ -234,8 +238,8 @@ TFormIntErreurs& TRecuperationCptZuvBanque::FormErreurZuvBanque() {
 
 bool TRecuperationCptZuvBanque::Executer() {
     TDonnees& d = *d_;
-    auto synchro =
-        CreerObjetRequeteDAL(baseWeb(), QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
+    auto synchro = CreerObjetRequeteDAL(
+        baseWeb(), QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
     for (synchro->First(); !synchro->Eof(); synchro->Next()) {
         const int code = TexteEnEntier(texte(*synchro, "SE_REQUETE"));
         // A batch announced twice is handled once: its statements would otherwise run twice.
@@ -254,7 +258,8 @@ bool TRecuperationCptZuvBanque::Executer() {
     QListWidget& rapport = *d.FFormErreurZuvBanque.ListBoxErreurs;
     if (d.NbErreurs != 0) {
         rapport.insertItem(0, QString());
-        rapport.insertItem(0, QStringLiteral("%1 ligne(s) non ventilée(s) automatiquement.").arg(d.NbErreurs));
+        rapport.insertItem(0,
+                           QStringLiteral("%1 ligne(s) non ventilée(s) automatiquement.").arg(d.NbErreurs));
         rapport.insertItem(0, QStringLiteral("Compte-rendu de la ventilation automatique de la TVA lors de "
                                              "l'intégration des relevés bancaires"));
     } else {
@@ -301,15 +306,16 @@ void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
 void TRecuperationCptZuvBanque::TDonnees::TraiterReleve(int Code) {
     TDoubleBarreProgression& p = DoubleBarreRecup;
     QString note;
-    LireValeurChampDAL(baseWeb(), QStringLiteral("TACHE"), QStringLiteral("ZUV_CODE"), Code, QStringLiteral("TA_NOTE"),
-                       note);
+    LireValeurChampDAL(baseWeb(), QStringLiteral("TACHE"), QStringLiteral("ZUV_CODE"), Code,
+                       QStringLiteral("TA_NOTE"), note);
     Rapport(note);
     Rapport(QString());
 
     auto infos = CreerObjetRequeteDAL(
-        baseWeb(), QStringLiteral("select zuv_cpt, zuv_li_code from zuv_banque_info where (zuv_code = %1) order by "
-                                  "zuv_li_code")
-                       .arg(Code));
+        baseWeb(),
+        QStringLiteral("select zuv_cpt, zuv_li_code from zuv_banque_info where (zuv_code = %1) order by "
+                       "zuv_li_code")
+            .arg(Code));
     p.SetPositionBarreBas(0);
     p.SetMaxBarreBas(infos->RecordCount());
     bool traite = false;
@@ -319,8 +325,10 @@ void TRecuperationCptZuvBanque::TDonnees::TraiterReleve(int Code) {
             traite = true;
             const int lot = entier(*TableZuvBanqueLigne, "ZUV_LI_LOT");
             auto lignes = CreerObjetRequete(
-                kTemp, QStringLiteral("SELECT * FROM TMP_RECUP_ZUV_BANQUE WHERE (ZUV_LI_CODE = %1) ORDER BY TMP_ZUV_CODE")
-                           .arg(codeLigne));
+                kTemp,
+                QStringLiteral(
+                    "SELECT * FROM TMP_RECUP_ZUV_BANQUE WHERE (ZUV_LI_CODE = %1) ORDER BY TMP_ZUV_CODE")
+                    .arg(codeLigne));
             if (!lignes->IsEmpty())
                 AppliquerLigne(Code, codeLigne, lot, *lignes);
         }
@@ -331,23 +339,26 @@ void TRecuperationCptZuvBanque::TDonnees::TraiterReleve(int Code) {
         for (const char* table : {"ZUV_BANQUE_INFO", "ZUV_BANQUE_VENTILE", "ZUV_BANQUE_RELEVE"})
             TransactionSynchro.ExecuterSQL(
                 QStringLiteral("DELETE FROM %1 WHERE ZUV_CODE = %2").arg(QLatin1String(table)).arg(Code));
-        TransactionSynchro.ExecuterSQL(QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_REQUETE = %1").arg(Code));
+        TransactionSynchro.ExecuterSQL(
+            QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_REQUETE = %1").arg(Code));
         TransactionSynchro.ExecuterSQL(QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code));
         FListeRequetes << QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code);
     }
     Rapport(QString());
 }
 
-void TRecuperationCptZuvBanque::TDonnees::AppliquerLigne(int Code, int CodeLigne, int Lot, TZuvQuery& Lignes) {
+void TRecuperationCptZuvBanque::TDonnees::AppliquerLigne(int Code, int CodeLigne, int Lot,
+                                                         TZuvQuery& Lignes) {
     QStringList comptes;
     for (Lignes.First(); !Lignes.Eof(); Lignes.Next())
         comptes << texte(Lignes, "ZUV_CPT");
     const bool ventiler = VentilationTVAAutorisee(comptes);
 
-    auto max = CreerObjetRequete(kDossier, QStringLiteral("SELECT MAX(ZUV_LI_ORDRE) AS MAX_ORDRE FROM ZUV_BANQUE_LIGNE "
-                                                          "WHERE (ZUV_CODE = %1) and (ZUV_LI_LOT = %2)")
-                                               .arg(Code)
-                                               .arg(Lot));
+    auto max = CreerObjetRequete(kDossier,
+                                 QStringLiteral("SELECT MAX(ZUV_LI_ORDRE) AS MAX_ORDRE FROM ZUV_BANQUE_LIGNE "
+                                                "WHERE (ZUV_CODE = %1) and (ZUV_LI_LOT = %2)")
+                                     .arg(Code)
+                                     .arg(Lot));
     TEnregZuvBanqueLigne e;
     e.Lot = Lot;
     e.Ordre = max->IsEmpty() ? 0 : max->FieldByName(QStringLiteral("MAX_ORDRE"))->AsInteger();
@@ -386,7 +397,8 @@ void TRecuperationCptZuvBanque::TDonnees::AppliquerLigne(int Code, int CodeLigne
             e.Note = kLigneVentilee;
         if (Lignes.FieldByName(QStringLiteral("ZUV_VENTILE"))->AsBoolean()) {
             // The bank line itself: written again first in its group, without assigned amount.
-            FListeRequetes << QStringLiteral("DELETE FROM ZUV_BANQUE_LIGNE WHERE ZUV_LI_CODE = %1").arg(CodeLigne);
+            FListeRequetes
+                << QStringLiteral("DELETE FROM ZUV_BANQUE_LIGNE WHERE ZUV_LI_CODE = %1").arg(CodeLigne);
             TEnregZuvBanqueLigne banque = e;
             banque.Ordre = 0;
             banque.Nature = u'M';
@@ -403,8 +415,10 @@ void TRecuperationCptZuvBanque::TDonnees::AppliquerLigne(int Code, int CodeLigne
     }
 }
 
-void TRecuperationCptZuvBanque::TDonnees::Ventiler(TEnregZuvBanqueLigne& Enreg, bool Insertion, int CodeLigne) {
-    const TResultatVentilation r = VentilerTVA(Enreg, Insertion, codeTVACompte(Enreg.Compte), lireInfosCodeTVA);
+void TRecuperationCptZuvBanque::TDonnees::Ventiler(TEnregZuvBanqueLigne& Enreg, bool Insertion,
+                                                   int CodeLigne) {
+    const TResultatVentilation r =
+        VentilerTVA(Enreg, Insertion, codeTVACompte(Enreg.Compte), lireInfosCodeTVA);
     if (!r.Erreur.isEmpty()) {
         Rapport(r.Erreur);
         ++NbErreurs;
@@ -422,19 +436,24 @@ void TRecuperationCptZuvBanque::TDonnees::Ecrire(const TEcritureZuvBanque& Ecrit
 
 void TRecuperationCptZuvBanque::TDonnees::MettreAJourAvancement(int Code) {
     auto replica = CreerObjetRequete(
-        kCommunCompta, QStringLiteral("SELECT ZUV_CODE_REPLICA FROM ZUV_BANQUE WHERE ZUV_CODE = %1").arg(Code));
-    const int codeReplica = replica->IsEmpty() ? 0 : replica->FieldByName(QStringLiteral("ZUV_CODE_REPLICA"))->AsInteger();
+        kCommunCompta,
+        QStringLiteral("SELECT ZUV_CODE_REPLICA FROM ZUV_BANQUE WHERE ZUV_CODE = %1").arg(Code));
+    const int codeReplica =
+        replica->IsEmpty() ? 0 : replica->FieldByName(QStringLiteral("ZUV_CODE_REPLICA"))->AsInteger();
     const int codeLignes = codeReplica > 0 ? codeReplica : Code;
     const auto compter = [](const QString& sql) {
         auto q = CreerObjetRequete(kDossier, sql);
         return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
     };
     const qint64 ventilees = compter(
-        QStringLiteral("SELECT COUNT(*) AS VENTIL FROM ZUV_BANQUE_LIGNE WHERE ((ZUV_LI_CPT <> \"\") OR ((ZUV_LI_CPT = "
-                       "\"\") AND (ZUV_LI_NATM = \"I\")) OR ((ZUV_LI_DEBM = 0) AND (ZUV_LI_CREM = 0))) AND (ZUV_CODE = %1)")
+        QStringLiteral(
+            "SELECT COUNT(*) AS VENTIL FROM ZUV_BANQUE_LIGNE WHERE ((ZUV_LI_CPT <> \"\") OR ((ZUV_LI_CPT = "
+            "\"\") AND (ZUV_LI_NATM = \"I\")) OR ((ZUV_LI_DEBM = 0) AND (ZUV_LI_CREM = 0))) AND (ZUV_CODE = "
+            "%1)")
             .arg(codeLignes));
     const qint64 total =
-        compter(QStringLiteral("SELECT COUNT(*) AS LI_TOT FROM ZUV_BANQUE_LIGNE  WHERE (ZUV_CODE = %1)").arg(codeLignes));
+        compter(QStringLiteral("SELECT COUNT(*) AS LI_TOT FROM ZUV_BANQUE_LIGNE  WHERE (ZUV_CODE = %1)")
+                    .arg(codeLignes));
     const qint64 avancement = total == 0 ? -1 : ventilees * 100 / total;
     const QString sql = QStringLiteral("UPDATE ZUV_BANQUE SET ZUV_AVANC = %1 WHERE (ZUV_CODE = %2) ");
     ExecuterSQL(kCommunCompta, sql.arg(avancement).arg(Code));
