@@ -274,6 +274,8 @@ void SynchroniserTiersWeb(TAttente* Attente) {
         Attente->SetPosition(0);
     }
     TZuvTable& comptes = *DataModuleBDDCompta().TableCOMPTE();
+    if (!comptes.Active())
+        comptes.Open();
     for (web->First(); !web->Eof(); web->Next()) {
         if (Attente) {
             Attente->SetPosition(Attente->Position() + 1);
@@ -398,6 +400,8 @@ void SynchroniserRapprochementWeb(TFormProgressionRecupEcrWeb& Progression) {
             releves->FieldByName(QStringLiteral("JNL_CPT_CODE"))->SetAsString(jnlCptCode);
             releves->FieldByName(QStringLiteral("RBQ_DATE"))->SetAsDateTime(jour);
             releves->FieldByName(QStringLiteral("RBQ_SOLDE"))->SetAsCurrency(web->FieldByName(QStringLiteral("RBQ_SOLDE"))->AsCurrency());
+            // Only finished statements come: a Boolean column takes no null.
+            releves->FieldByName(QStringLiteral("RBQ_ENCOURS"))->SetAsBoolean(false);
             ValiderEnreg(*releves);
             // The local code, read back by the pair that identifies the statement.
             auto ajoute = CreerObjetRequete(kDossier, existant);

@@ -107,6 +107,18 @@ protected:
         return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
     }
     static void executerDossier(const QString& sql) { ExecuterSQL(QStringLiteral("DB_D_COMPTA"), sql); }
+    // The rows of a query on the dossier base, their columns as text joined by "|".
+    static QStringList lignesDossier(const QString& sql) {
+        auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql);
+        QStringList lignes;
+        for (q->First(); !q->Eof(); q->Next()) {
+            QStringList l;
+            for (int i = 0; i < q->FieldCount(); ++i)
+                l << q->Fields(i)->AsString();
+            lignes << l.join(u'|');
+        }
+        return lignes;
+    }
     // The data module's tables read again after a change made by SQL.
     static void rafraichir(std::initializer_list<TZuvTable* (TDataModuleBDDCompta::*)()> tables) {
         for (auto t : tables)
@@ -168,6 +180,11 @@ protected:
         return r.join(u'|');
     }
     static void executerWeb(const QString& sql) { ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA, sql); }
+    // A statement straight to the web engine, "$." standing for the schema (also before the web
+    // base is connected).
+    void executerSchemaWeb(const QString& sql) {
+        AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), schemaWeb() + u'.'));
+    }
 
     TZuvDAL* moteurWeb = nullptr;
 };

@@ -15,19 +15,6 @@ namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
 
-// The rows of a query on the dossier base, columns joined by "|".
-QStringList lignesDossier(const QString& sql) {
-    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql);
-    QStringList lignes;
-    for (q->First(); !q->Eof(); q->Next()) {
-        QStringList l;
-        for (int i = 0; i < q->FieldCount(); ++i)
-            l << q->Fields(i)->AsString();
-        lignes << l.join(u'|');
-    }
-    return lignes;
-}
-
 const char* const kTextesTiers =
     "TIER_RS, TIER_NUM_VOIE, TIER_NAT_VOIE, TIER_HAMEAU, TIER_CPLT, TIER_POSTAL, TIER_BUREAU, TIER_TEL, TIER_FAX, "
     "TIER_INSEE, TIER_SIREN, TIER_NIC, TIER_APE, TIER_CEE, TIER_FRP, TIER_CDI, TIER_REF, TIER_REGL, TIER_PROFESSION, "
@@ -71,10 +58,7 @@ protected:
                            "VARCHAR(4), ADD COLUMN CPT_LETTRABLE VARCHAR(1), ADD COLUMN CPT_INTERDIT_SAISIE TINYINT, "
                            "ADD COLUMN CPT_COMPTE_REF VARCHAR(13), ADD COLUMN TVA_CODE VARCHAR(5)"));
     }
-    // A statement on the web base, "$." standing for its schema.
-    void web(const QString& sql) {
-        AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), schemaWeb() + u'.'));
-    }
+    void web(const QString& sql) { executerSchemaWeb(sql); }
     // A local entry of a journal with its lines (code, account, letter, letter +1, reconciliation
     // date as a Jet expression).
     struct Ligne {
@@ -250,7 +234,7 @@ TEST_F(SynchroWeb, RelevesParMode) {
         SynchroniserRapprochementWeb(progression);
 
         const QStringList releves =
-            lignesDossier(S("SELECT RBQ_CODE, JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE FROM RELEVE_BQ ORDER BY RBQ_DATE"));
+            lignesDossier(S("SELECT RBQ_CODE, JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE FROM RELEVE_BQ ORDER BY RBQ_CODE"));
         ASSERT_EQ(releves.size(), 2);
         EXPECT_EQ(releves[1].section(u'|', 1), QStringLiteral("%1|05/03/2025|1234,56").arg(QLatin1String(c.code)));
         EXPECT_EQ(releves[0].section(u'|', 0, 0), S("50"));
@@ -264,6 +248,15 @@ TEST_F(SynchroWeb, RelevesParMode) {
         EXPECT_EQ(lignesDossier(S("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE RBQ_CODE = 50")), QStringList(S("0")));
         EXPECT_EQ(progression.MaxBarreRapp(), 2);
     }
+}
+
+// A failing read of the web base raises out of the lettering and reconciliation synchronisations
+// (the integration task reports it).
+TEST_F(SynchroWeb, EchecsLeves) {
+    web(S("DROP TABLE $.LIGNE_ECRITURE"));
+    TFormProgressionRecupEcrWeb progression;
+    EXPECT_ANY_THROW(SynchroniserLettrageWeb(progression));
+    EXPECT_ANY_THROW(SynchroniserRapprochementWeb(progression));
 }
 
 // Third parties: the web ones of an account are matched to the local ones of that account in the
