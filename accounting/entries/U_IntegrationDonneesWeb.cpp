@@ -50,8 +50,9 @@ QString texte(const TZuvQuery& q, const char* nom) {
 
 // The condition on SE_FONC_CODE of the journal rows a mode takes.
 QString conditionMode(TRecupIOrdane mode) {
-    const QString sansFennor = QStringLiteral("(SE_FONC_CODE = \"CPLC\") OR (SE_FONC_CODE = \"CRBQ\") OR (SE_FONC_CODE = "
-                                              "\"CLET\") OR (SE_FONC_CODE = \"CCOR\")");
+    const QString sansFennor =
+        QStringLiteral("(SE_FONC_CODE = \"CPLC\") OR (SE_FONC_CODE = \"CRBQ\") OR (SE_FONC_CODE = "
+                       "\"CLET\") OR (SE_FONC_CODE = \"CCOR\")");
     switch (mode) {
     case risFennorUniquement:
         return QStringLiteral("(SE_FONC_CODE = \"CIRB\")");
@@ -77,7 +78,8 @@ TRecupIOrdane ModeIntegrationDonneesWeb() {
             return risToutesLesEcritures;
         valeur = registre.Champ(ValeurModeIntegrationWeb, qint32(0)).GetAsInteger();
     } catch (const std::exception& e) {
-        EcrireLigneErreur(QStringLiteral("Mode de l'intégration des données web illisible : %1").arg(MessageException(e)));
+        EcrireLigneErreur(
+            QStringLiteral("Mode de l'intégration des données web illisible : %1").arg(MessageException(e)));
         return risToutesLesEcritures;
     }
     switch (valeur) {
@@ -157,7 +159,8 @@ bool TIntegrationDonneesWeb::compterWeb(const QString& Sql) const {
 
 bool TIntegrationDonneesWeb::journalEnAttente() const {
     return TableMySQLExiste(baseWeb(), QStringLiteral("SYNCHRO_ENREG")) &&
-           compterWeb(QStringLiteral("SELECT COUNT(*) AS NB FROM SYNCHRO_ENREG WHERE ") + conditionMode(RecupIOrdane));
+           compterWeb(QStringLiteral("SELECT COUNT(*) AS NB FROM SYNCHRO_ENREG WHERE ") +
+                      conditionMode(RecupIOrdane));
 }
 
 bool TIntegrationDonneesWeb::textesRelancesDifferents() const {
@@ -169,7 +172,8 @@ bool TIntegrationDonneesWeb::textesRelancesDifferents() const {
         locale.Open();
     static const char* const colonnes[] = {"LET_TXT_HAUT", "LET_TXT_BAS", "LET_LIB"};
     for (q->First(); !q->Eof(); q->Next()) {
-        if (!locale.Locate(QStringLiteral("LET_CODE"), q->FieldByName(QStringLiteral("LET_CODE"))->AsInteger()))
+        if (!locale.Locate(QStringLiteral("LET_CODE"),
+                           q->FieldByName(QStringLiteral("LET_CODE"))->AsInteger()))
             continue; // a web text without local twin counts as equal
         bool webRenseigne = false, different = false;
         for (const char* c : colonnes) {
@@ -193,19 +197,23 @@ bool TIntegrationDonneesWeb::question(const QString& Donnees) const {
 }
 
 void TIntegrationDonneesWeb::executerOperation(const TOperationWeb& Operation) {
-    const QString numero = QStringLiteral("Opération web n° %1 (%2)").arg(Operation.SE_CODE).arg(Operation.SE_FONC_CODE);
+    const QString numero =
+        QStringLiteral("Opération web n° %1 (%2)").arg(Operation.SE_CODE).arg(Operation.SE_FONC_CODE);
     const QString refus = RefusOperationWeb(Operation.SE_BASE, Operation.SE_REQUETE);
     if (!refus.isEmpty()) {
-        const QString ligne = numero + QStringLiteral(" refusée, ") + refus + QStringLiteral(" : ") + Operation.SE_REQUETE;
+        const QString ligne =
+            numero + QStringLiteral(" refusée, ") + refus + QStringLiteral(" : ") + Operation.SE_REQUETE;
         EcrireLigneErreur(ligne);
         refusees_ << ligne;
         return;
     }
-    EcrireLigneErreur(numero + QStringLiteral(" rejouée sur ") + kDossier + QStringLiteral(" : ") + Operation.SE_REQUETE);
+    EcrireLigneErreur(numero + QStringLiteral(" rejouée sur ") + kDossier + QStringLiteral(" : ") +
+                      Operation.SE_REQUETE);
     try {
         ExecuterSQL(kDossier, Operation.SE_REQUETE);
     } catch (const std::exception& e) {
-        EcrireLigneErreur(numero + QStringLiteral(" en échec, elle reste à intégrer : ") + MessageException(e));
+        EcrireLigneErreur(numero + QStringLiteral(" en échec, elle reste à intégrer : ") +
+                          MessageException(e));
         throw;
     }
 }
@@ -213,8 +221,8 @@ void TIntegrationDonneesWeb::executerOperation(const TOperationWeb& Operation) {
 void TIntegrationDonneesWeb::rejouerSaisies() {
     if (!TableMySQLExiste(baseWeb(), QStringLiteral("SYNCHRO_ENREG")))
         return;
-    for (const TOperationWeb& o : lireOperations<TOperationWeb>(
-             QStringLiteral("select * from synchro_enreg where (se_fonc_code = \"CSAI\") order by se_code"))) {
+    for (const TOperationWeb& o : lireOperations<TOperationWeb>(QStringLiteral(
+             "select * from synchro_enreg where (se_fonc_code = \"CSAI\") order by se_code"))) {
         executerOperation(o);
         retirerOperation(o.SE_CODE);
     }
@@ -224,8 +232,8 @@ void TIntegrationDonneesWeb::rejouerJournal(const QStringList& References, const
                                             const TListeEntier& SupprimerNonCoche) {
     if (!RepliquerSurBaseWeb(true))
         return;
-    for (const TOperationWeb& o : lireOperations<TOperationWeb>(
-             QStringLiteral("SELECT * FROM SYNCHRO_ENREG WHERE SE_FONC_CODE <> \"CIRB\" ORDER BY SE_CODE ASC"))) {
+    for (const TOperationWeb& o : lireOperations<TOperationWeb>(QStringLiteral(
+             "SELECT * FROM SYNCHRO_ENREG WHERE SE_FONC_CODE <> \"CIRB\" ORDER BY SE_CODE ASC"))) {
         if (o.SE_FONC_CODE == QStringLiteral("CPLC")) {
             if (References.contains(o.SE_COMMENTAIRE))
                 executerOperation(o);
@@ -263,11 +271,12 @@ void TIntegrationDonneesWeb::recupererTextesRelances() {
             if (haut.isEmpty() && bas.isEmpty())
                 continue;
             // One substitution pass: the client's texts are never read for placeholders.
-            ExecuterSQL(kDossier, QStringLiteral("UPDATE LETTRE SET LET_TXT_HAUT = %1, LET_TXT_BAS = %2, LET_LIB = %3 "
-                                                 "WHERE LET_CODE = %4")
-                                      .arg(LitteralTexteJet(haut), LitteralTexteJet(bas),
-                                           LitteralTexteJet(texte(*q, "LET_LIB").trimmed()),
-                                           QString::number(q->FieldByName(QStringLiteral("LET_CODE"))->AsInteger())));
+            ExecuterSQL(kDossier,
+                        QStringLiteral("UPDATE LETTRE SET LET_TXT_HAUT = %1, LET_TXT_BAS = %2, LET_LIB = %3 "
+                                       "WHERE LET_CODE = %4")
+                            .arg(LitteralTexteJet(haut), LitteralTexteJet(bas),
+                                 LitteralTexteJet(texte(*q, "LET_LIB").trimmed()),
+                                 QString::number(q->FieldByName(QStringLiteral("LET_CODE"))->AsInteger())));
         }
         bloc.Valider();
     }
@@ -300,8 +309,9 @@ void TIntegrationDonneesWeb::afficherRefus() {
     FormIntErreurs->setWindowTitle(QStringLiteral("Opérations web refusées"));
     FormIntErreurs->SetBoutonContinuer(false);
     FormIntErreurs->ListBoxErreurs->clear();
-    FormIntErreurs->AjouterLigne(QStringLiteral("Ces opérations saisies sur le web n'ont pas été intégrées et ont été "
-                                                "retirées du journal de synchronisation :"));
+    FormIntErreurs->AjouterLigne(
+        QStringLiteral("Ces opérations saisies sur le web n'ont pas été intégrées et ont été "
+                       "retirées du journal de synchronisation :"));
     for (const QString& l : refusees_)
         FormIntErreurs->AjouterLigne(l);
     FormIntErreurs->AfficherFeuille();
@@ -334,7 +344,8 @@ void TIntegrationDonneesWeb::apresRevue(TFormRecupEcrWeb& Revue) {
         recupererReleves();
     DataModuleBDDCompta().CreerBalance();
     if (ModePublicationTessald() == 0) {
-        auto q = requeteWeb(QStringLiteral("SELECT MAX(ECR_CODE) as MAX_ECR FROM ECRITURE WHERE (ECR_CODE_MDB > 0)"));
+        auto q = requeteWeb(
+            QStringLiteral("SELECT MAX(ECR_CODE) as MAX_ECR FROM ECRITURE WHERE (ECR_CODE_MDB > 0)"));
         ControlerRecupWeb(q->IsEmpty() ? 0 : q->Fields(0)->AsInteger(), false);
     }
 }
@@ -356,12 +367,13 @@ bool TIntegrationDonneesWeb::Executer() {
         if (RecupIOrdane == risFennorUniquement && journalEnAttente()) {
             if (question(QStringLiteral("Fennor")))
                 resultat = revoir(false, [this](TFormRecupEcrWeb&) { recupererReleves(); });
-        } else if (RecupIOrdane != risFennorUniquement &&
-                   (compterWeb(QStringLiteral(
-                        "select count(*) as nb from ecriture left join tache on ecriture.ecr_code = tache.ecr_code "
-                        "where ((ecr_code_mdb = 0) or (ecr_code_mdb is null)) and ((tache.ecr_code is null) or "
-                        "(ta_termine))")) ||
-                    journalEnAttente() || textesDifferents)) {
+        } else if (
+            RecupIOrdane != risFennorUniquement &&
+            (compterWeb(QStringLiteral(
+                 "select count(*) as nb from ecriture left join tache on ecriture.ecr_code = tache.ecr_code "
+                 "where ((ecr_code_mdb = 0) or (ecr_code_mdb is null)) and ((tache.ecr_code is null) or "
+                 "(ta_termine))")) ||
+             journalEnAttente() || textesDifferents)) {
             if (question(QStringLiteral("i-Ordane Vantor")))
                 resultat = revoir(textesDifferents, [this](TFormRecupEcrWeb& revue) { apresRevue(revue); });
         } else {

@@ -7,8 +7,8 @@
 #include "accounting/entries/F_ProgressionRecupEcrWeb.h"
 #include "accounting/entries/F_RecupEcrWeb.h"
 #include "accounting/entries/U_IntegrationDonneesWeb.h"
-#include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/F_IntErreurs.h"
 #include "foundation/U_LigneCommande.h"
@@ -80,10 +80,12 @@ protected:
         FixtureDonneesWeb::TearDown();
     }
     static void choisirMode(int Mode) {
-        Registre(HKEY_CURRENT_USER).ecrireValeur(CleModeIntegrationWeb, TValeurRegistre::entier(ValeurModeIntegrationWeb, Mode));
+        Registre(HKEY_CURRENT_USER)
+            .ecrireValeur(CleModeIntegrationWeb, TValeurRegistre::entier(ValeurModeIntegrationWeb, Mode));
     }
     // One run with the review window played by Script; the questions answered Yes.
-    bool executer(TIntegrationDonneesWeb& Integration, const QByteArray& Script, TInterceptionMessages& Messages) {
+    bool executer(TIntegrationDonneesWeb& Integration, const QByteArray& Script,
+                  TInterceptionMessages& Messages) {
         test::ScriptMacroTest script(Script);
         test::GardeFouFenetres gardeFou;
         const bool r = Integration.Executer();
@@ -92,7 +94,8 @@ protected:
     }
     static QString local(const QString& sql) { return valeurDossier(sql); }
     static QString libelle(const char* compte) {
-        return local(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"%1\"").arg(QLatin1String(compte)));
+        return local(
+            QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"%1\"").arg(QLatin1String(compte)));
     }
     static QString question(const char* donnees) {
         return S("Dossier \"%1\" : \r\nVoulez-vous intégrer les données %2 maintenant ?")
@@ -139,7 +142,8 @@ TEST(OperationWeb, OnlyOneChangingStatementOnTheDossierBaseMayRun) {
         {"DB_D_COMPTA", "UPDATE COMPTE SET CPT_LIB = \"non fermé", false},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(RefusOperationWeb(QString::fromUtf8(c.base), QString::fromUtf8(c.requete)).isEmpty(), c.admise)
+        EXPECT_EQ(RefusOperationWeb(QString::fromUtf8(c.base), QString::fromUtf8(c.requete)).isEmpty(),
+                  c.admise)
             << c.base << " / " << c.requete;
 }
 
@@ -153,7 +157,8 @@ TEST_F(IntegrationDonneesWeb, ModeIsAProgramSetting) {
         EXPECT_EQ(ModeIntegrationDonneesWeb(), mode) << valeur;
     }
     Registre(HKEY_CURRENT_USER)
-        .ecrireValeur(CleModeIntegrationWeb, TValeurRegistre::chaine(ValeurModeIntegrationWeb, QStringLiteral("deux")));
+        .ecrireValeur(CleModeIntegrationWeb,
+                      TValeurRegistre::chaine(ValeurModeIntegrationWeb, QStringLiteral("deux")));
     EXPECT_EQ(ModeIntegrationDonneesWeb(), risToutesLesEcritures);
 }
 
@@ -165,10 +170,12 @@ TEST_F(IntegrationDonneesWeb, NothingPendingThroughTheDataModule) {
     for (bool forcer : {false, true}) {
         TInterceptionMessages messages;
         EXPECT_TRUE(DataModuleBDDCompta().IntegrerDonneesQuorel(forcer));
-        EXPECT_EQ(messages.Textes(), forcer ? QStringList(S("Aucune donnée à intégrer !")) : QStringList()) << forcer;
+        EXPECT_EQ(messages.Textes(), forcer ? QStringList(S("Aucune donnée à intégrer !")) : QStringList())
+            << forcer;
     }
     EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), QStringLiteral("2"));
-    EXPECT_EQ(local(QStringLiteral("SELECT TIER_RS FROM TIERS WHERE CPT_CODE = \"F000123\"")), QStringLiteral("Martin SA"));
+    EXPECT_EQ(local(QStringLiteral("SELECT TIER_RS FROM TIERS WHERE CPT_CODE = \"F000123\"")),
+              QStringLiteral("Martin SA"));
     EXPECT_TRUE(rapport(S("Contrôle de la synchronisation des tiers"))
                     .contains(S("Ajout du tiers \"Martin SA\" pour le compte \"F000123\"")));
 }
@@ -183,7 +190,8 @@ TEST_F(IntegrationDonneesWeb, UnpublishedDossierTouchesNothing) {
     EXPECT_EQ(messages.Textes(), QStringList(S("Le dossier doit être publié sur le web !")));
     web.Open();
     EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises"));
-    EXPECT_EQ(journalWeb(), QStringLiteral("1:CSAI 2:CPLC 3:CCOR 4:CCOR 5:CCOR 6:CLET 7:CRBQ 8:CLET 9:CRBQ 10:CIRB"));
+    EXPECT_EQ(journalWeb(),
+              QStringLiteral("1:CSAI 2:CPLC 3:CCOR 4:CCOR 5:CCOR 6:CLET 7:CRBQ 8:CLET 9:CRBQ 10:CIRB"));
     EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM TIERS")), QStringLiteral("0"));
 }
 
@@ -198,16 +206,19 @@ TEST_F(IntegrationDonneesWeb, EntryStatementsReplayedEvenWhenTheAnswerIsNo) {
     }
     EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM TIERS")), QStringLiteral("1"));
     EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises+"));
-    EXPECT_EQ(journalWeb(), QStringLiteral("2:CPLC 3:CCOR 4:CCOR 5:CCOR 6:CLET 7:CRBQ 8:CLET 9:CRBQ 10:CIRB"));
-    EXPECT_TRUE(journal().contains(S("Opération web n° 1 (CSAI) rejouée sur DB_D_COMPTA : UPDATE COMPTE SET CPT_LIB = "
-                                     "CPT_LIB & \"+\" WHERE CPT_CODE = \"70700000\"")))
+    EXPECT_EQ(journalWeb(),
+              QStringLiteral("2:CPLC 3:CCOR 4:CCOR 5:CCOR 6:CLET 7:CRBQ 8:CLET 9:CRBQ 10:CIRB"));
+    EXPECT_TRUE(journal().contains(
+        S("Opération web n° 1 (CSAI) rejouée sur DB_D_COMPTA : UPDATE COMPTE SET CPT_LIB = "
+          "CPT_LIB & \"+\" WHERE CPT_CODE = \"70700000\"")))
         << journal().toStdString();
 
     TInterceptionMessages messages(mrYes);
     TIntegrationDonneesWeb integration;
     EXPECT_FALSE(executer(integration, kAnnuler, messages));
     EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises+"));
-    EXPECT_EQ(journalWeb(), QStringLiteral("2:CPLC 3:CCOR 4:CCOR 5:CCOR 6:CLET 7:CRBQ 8:CLET 9:CRBQ 10:CIRB"));
+    EXPECT_EQ(journalWeb(),
+              QStringLiteral("2:CPLC 3:CCOR 4:CCOR 5:CCOR 6:CLET 7:CRBQ 8:CLET 9:CRBQ 10:CIRB"));
     EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), QStringLiteral("2"));
 }
 
@@ -225,14 +236,16 @@ TEST_F(IntegrationDonneesWeb, ReminderTextsDifferOnlyWhenTheWebGivesOne) {
         {1, "  Ancien haut ", "", "Relance 1", false}, // the local RTF text, as plain text
         {1, "Autre haut", "", "Relance 1", true},
         {1, "", "", "", false},                        // nothing given on the web
-        {1, "Ancien haut", "", "Relance 1 bis", true},  // the label alone
+        {1, "Ancien haut", "", "Relance 1 bis", true}, // the label alone
         {3, "Sans jumeau", "", "", false},
     };
     for (const auto& c : cas) {
         executerWeb(QStringLiteral("DELETE FROM LETTRE"));
-        executerWeb(QStringLiteral("INSERT INTO LETTRE (LET_CODE, LET_TXT_HAUT, LET_TXT_BAS, LET_LIB) VALUES (%1, %2, %3, %4)")
-                        .arg(QString::number(c.code), litteralWeb(QString::fromUtf8(c.haut)),
-                             litteralWeb(QString::fromUtf8(c.bas)), litteralWeb(QString::fromUtf8(c.lib))));
+        executerWeb(
+            QStringLiteral(
+                "INSERT INTO LETTRE (LET_CODE, LET_TXT_HAUT, LET_TXT_BAS, LET_LIB) VALUES (%1, %2, %3, %4)")
+                .arg(QString::number(c.code), litteralWeb(QString::fromUtf8(c.haut)),
+                     litteralWeb(QString::fromUtf8(c.bas)), litteralWeb(QString::fromUtf8(c.lib))));
         TInterceptionMessages messages(mrNo);
         TIntegrationDonneesWeb integration;
         EXPECT_EQ(integration.Executer(), !c.question) << c.haut << "/" << c.lib;
@@ -252,36 +265,49 @@ TEST_F(IntegrationDonneesWeb, FullRunWithEveryJournalCode) {
     EXPECT_EQ(messages.Textes().first(), question("i-Ordane Vantor"));
 
     // The web entry, integrated and marked.
-    const int ecr101 = valeurWeb(QStringLiteral("SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE = 101")).toInt();
+    const int ecr101 =
+        valeurWeb(QStringLiteral("SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE = 101")).toInt();
     EXPECT_GT(ecr101, 0);
-    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr101)), QStringLiteral("2"));
+    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr101)),
+              QStringLiteral("2"));
 
     // Reminder texts: the first taken as typed (quotes, backslash, "%1"), the second left alone.
-    EXPECT_EQ(local(QStringLiteral("SELECT LET_TXT_HAUT & \"|\" & LET_TXT_BAS & \"|\" & LET_LIB FROM LETTRE WHERE LET_CODE = 1")),
-              texteRelanceWeb().trimmed() + QStringLiteral("|Bas de page|Relance 1"));
-    EXPECT_EQ(local(QStringLiteral("SELECT LET_LIB FROM LETTRE WHERE LET_CODE = 2")), QStringLiteral("Relance 2"));
+    EXPECT_EQ(
+        local(QStringLiteral(
+            "SELECT LET_TXT_HAUT & \"|\" & LET_TXT_BAS & \"|\" & LET_LIB FROM LETTRE WHERE LET_CODE = 1")),
+        texteRelanceWeb().trimmed() + QStringLiteral("|Bas de page|Relance 1"));
+    EXPECT_EQ(local(QStringLiteral("SELECT LET_LIB FROM LETTRE WHERE LET_CODE = 2")),
+              QStringLiteral("Relance 2"));
 
     // The journal: replayed once each, account change kept with its new grouping completed.
     EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises+"));
     EXPECT_EQ(libelle("60700000"), S("Achats modifiés"));
-    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM REGROUPEMENT WHERE REG_CODE = \"RG9\"")), QStringLiteral("1"));
+    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM REGROUPEMENT WHERE REG_CODE = \"RG9\"")),
+              QStringLiteral("1"));
     EXPECT_EQ(libelle("F000123"), S("Lettré"));
     // 601 deleted; 602 back on the web with its conversion line, which stays local too.
-    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE = 601")), QStringLiteral("0"));
-    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 602 AND LE_CONV = TRUE")),
+    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE = 601")),
+              QStringLiteral("0"));
+    EXPECT_EQ(
+        local(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 602 AND LE_CONV = TRUE")),
+        QStringLiteral("1"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = 602")),
               QStringLiteral("1"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = 602")), QStringLiteral("1"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON L.ECR_CODE = "
-                                       "E.ECR_CODE WHERE E.ECR_CODE_MDB = 602")),
+    EXPECT_EQ(valeurWeb(QStringLiteral(
+                  "SELECT COUNT(*) FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON L.ECR_CODE = "
+                  "E.ECR_CODE WHERE E.ECR_CODE_MDB = 602")),
               QStringLiteral("3"));
     // Refused rows changed nothing, anywhere.
     EXPECT_EQ(libelle("C000001"), S("Client Dupont"));
     EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(), ecritures); // 601 gone, 101 in
     EXPECT_TRUE(TableExiste(QStringLiteral("DB_D_COMPTA"), QStringLiteral("TACHE")));
-    EXPECT_EQ(CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM DOSSIER"))->RecordCount(), 1);
+    EXPECT_EQ(CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), QStringLiteral("SELECT * FROM DOSSIER"))
+                  ->RecordCount(),
+              1);
     ASSERT_EQ(integration.OperationsRefusees().size(), 3);
     const QStringList refus = integration.OperationsRefusees();
-    EXPECT_TRUE(refus[0].startsWith(S("Opération web n° 7 (CRBQ) refusée, la base \"DB_C_COMMUN\" n'est pas celle du dossier")));
+    EXPECT_TRUE(refus[0].startsWith(
+        S("Opération web n° 7 (CRBQ) refusée, la base \"DB_C_COMMUN\" n'est pas celle du dossier")));
     EXPECT_TRUE(refus[1].startsWith(S("Opération web n° 8 (CLET) refusée, instruction illisible")));
     EXPECT_TRUE(refus[2].startsWith(S("Opération web n° 9 (CRBQ) refusée, seule une instruction INSERT")));
     const QStringList affiches = rapport(S("Opérations web refusées"));
@@ -290,13 +316,16 @@ TEST_F(IntegrationDonneesWeb, FullRunWithEveryJournalCode) {
         EXPECT_TRUE(journal().contains(r));
     }
     // The bank-statement batch was recovered (its row gone with it).
-    EXPECT_EQ(local(QStringLiteral("SELECT ZUV_LI_CPT FROM ZUV_BANQUE_LIGNE WHERE ZUV_LI_CODE = 11")), QStringLiteral("60700000"));
+    EXPECT_EQ(local(QStringLiteral("SELECT ZUV_LI_CPT FROM ZUV_BANQUE_LIGNE WHERE ZUV_LI_CODE = 11")),
+              QStringLiteral("60700000"));
     // Handled rows are gone one by one; the row the web added during the replay stays.
     EXPECT_EQ(journalWeb(), QStringLiteral("11:CLET"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT SE_COMMENTAIRE FROM SYNCHRO_ENREG")), S("Ajoutée pendant le rejeu"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT SE_COMMENTAIRE FROM SYNCHRO_ENREG")),
+              S("Ajoutée pendant le rejeu"));
 
     // Balance rebuilt from the lines (101 and 602; 601 gone); control on the last integrated entry.
-    EXPECT_EQ(local(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = \"60700000\"")).toDouble(), 150.0);
+    EXPECT_EQ(local(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = \"60700000\"")).toDouble(),
+              150.0);
     ASSERT_TRUE(FormControlRecupWeb);
     EXPECT_EQ(FormControlRecupWeb->DerEcritureQuorel(),
               valeurWeb(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE WHERE ECR_CODE_MDB > 0")).toInt());
@@ -307,9 +336,11 @@ TEST_F(IntegrationDonneesWeb, FullRunWithEveryJournalCode) {
 TEST_F(IntegrationDonneesWeb, ExcludedAccountChangeLeavesTheJournalWithoutRunning) {
     TInterceptionMessages messages(mrYes);
     TIntegrationDonneesWeb integration;
-    ASSERT_TRUE(executer(integration, kSansModifCompte, messages)) << messages.Textes().join(u'\n').toStdString();
+    ASSERT_TRUE(executer(integration, kSansModifCompte, messages))
+        << messages.Textes().join(u'\n').toStdString();
     EXPECT_EQ(libelle("60700000"), S("Achats de marchandises"));
-    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM REGROUPEMENT WHERE REG_CODE = \"RG9\"")), QStringLiteral("0"));
+    EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM REGROUPEMENT WHERE REG_CODE = \"RG9\"")),
+              QStringLiteral("0"));
     EXPECT_EQ(libelle("F000123"), S("Lettré"));
     EXPECT_EQ(journalWeb(), QStringLiteral("11:CLET"));
 }
@@ -322,9 +353,11 @@ TEST_F(IntegrationDonneesWeb, FailingRowStaysAndThoseBeforeItDoNotRunAgain) {
     for (const char* requete : {"UPDATE COMPTE SET CPT_LIB = CPT_LIB & \"+\" WHERE CPT_CODE = \"70700000\"",
                                 "UPDATE TABLE_ABSENTE SET X = 1",
                                 "UPDATE COMPTE SET CPT_LIB = CPT_LIB & \"*\" WHERE CPT_CODE = \"70700000\""})
-        executerWeb(QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_CODE, SE_FONC_CODE, SE_REQUETE, SE_BASE) VALUES (%1, 'CSAI', "
-                                   "%2, 'DB_D_COMPTA')")
-                        .arg(QString::number(code++), litteralWeb(QString::fromUtf8(requete))));
+        executerWeb(
+            QStringLiteral(
+                "INSERT INTO SYNCHRO_ENREG (SE_CODE, SE_FONC_CODE, SE_REQUETE, SE_BASE) VALUES (%1, 'CSAI', "
+                "%2, 'DB_D_COMPTA')")
+                .arg(QString::number(code++), litteralWeb(QString::fromUtf8(requete))));
     TInterceptionMessages messages(mrNo);
     {
         TIntegrationDonneesWeb integration;
@@ -334,8 +367,9 @@ TEST_F(IntegrationDonneesWeb, FailingRowStaysAndThoseBeforeItDoNotRunAgain) {
     EXPECT_EQ(journalWeb(), QStringLiteral("21:CSAI 22:CSAI"));
     EXPECT_TRUE(journal().contains(S("Opération web n° 21 (CSAI) en échec, elle reste à intégrer")));
 
-    executerWeb(QStringLiteral("UPDATE SYNCHRO_ENREG SET SE_REQUETE = 'UPDATE COMPTE SET CPT_LIB = CPT_LIB & \"-\" WHERE "
-                               "CPT_CODE = \"70700000\"' WHERE SE_CODE = 21"));
+    executerWeb(QStringLiteral(
+        "UPDATE SYNCHRO_ENREG SET SE_REQUETE = 'UPDATE COMPTE SET CPT_LIB = CPT_LIB & \"-\" WHERE "
+        "CPT_CODE = \"70700000\"' WHERE SE_CODE = 21"));
     TIntegrationDonneesWeb integration;
     EXPECT_FALSE(integration.Executer());
     EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises+-*"));
@@ -352,10 +386,12 @@ TEST_F(IntegrationDonneesWeb, OnlyTheBankBatchesMode) {
     EXPECT_EQ(integration.RecupIOrdane, risFennorUniquement);
     EXPECT_EQ(messages.Textes().first(), question("Fennor"));
     EXPECT_FALSE(FormRecupEcrWeb->RecupTextRelance());
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE = 101")), QStringLiteral("0"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE = 101")),
+              QStringLiteral("0"));
     EXPECT_EQ(libelle("60700000"), S("Achats de marchandises"));
     EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises+")); // entry statements: every mode
-    EXPECT_EQ(local(QStringLiteral("SELECT ZUV_LI_CPT FROM ZUV_BANQUE_LIGNE WHERE ZUV_LI_CODE = 11")), QStringLiteral("60700000"));
+    EXPECT_EQ(local(QStringLiteral("SELECT ZUV_LI_CPT FROM ZUV_BANQUE_LIGNE WHERE ZUV_LI_CODE = 11")),
+              QStringLiteral("60700000"));
     EXPECT_EQ(journalWeb(), QStringLiteral("2:CPLC 3:CCOR 4:CCOR 5:CCOR 6:CLET 7:CRBQ 8:CLET 9:CRBQ"));
     EXPECT_FALSE(FormProgressionRecupEcrWeb);
 }
@@ -370,7 +406,8 @@ TEST_F(IntegrationDonneesWeb, AllButTheBankBatchesMode) {
     EXPECT_GT(valeurWeb(QStringLiteral("SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE = 101")).toInt(), 0);
     EXPECT_EQ(libelle("60700000"), S("Achats modifiés"));
     EXPECT_EQ(journalWeb(), QStringLiteral("10:CIRB 11:CLET"));
-    EXPECT_EQ(local(QStringLiteral("SELECT ZUV_LI_CPT FROM ZUV_BANQUE_LIGNE WHERE ZUV_LI_CODE = 11")), QString());
+    EXPECT_EQ(local(QStringLiteral("SELECT ZUV_LI_CPT FROM ZUV_BANQUE_LIGNE WHERE ZUV_LI_CODE = 11")),
+              QString());
 }
 
 // Outside publication mode 0 the integration control does not run.
@@ -383,7 +420,8 @@ TEST_F(IntegrationDonneesWeb, NoControlOutsidePublicationModeZero) {
     TIntegrationDonneesWeb integration;
     EXPECT_TRUE(executer(integration, kIntegrer, messages));
     EXPECT_GT(valeurWeb(QStringLiteral("SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE = 101")).toInt(), 0);
-    EXPECT_EQ(local(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = \"60700000\"")).toDouble(), 180.0);
+    EXPECT_EQ(local(QStringLiteral("SELECT BAL_DEB_N FROM BALANCE WHERE CPT_CODE = \"60700000\"")).toDouble(),
+              180.0);
     EXPECT_FALSE(FormControlRecupWeb);
 }
 
@@ -393,22 +431,27 @@ TEST_F(IntegrationDonneesWeb, OpeningAPublishedDossierRunsTheIntegration) {
     // The mirror is "d_" + the dossier code: the dossier takes a code of this process.
     const QString code = QStringLiteral("W%1").arg(QCoreApplication::applicationPid() % 100000);
     const QString miroir = QStringLiteral("d_") + code.toLower();
-    web(QStringLiteral("DROP DATABASE IF EXISTS ") + miroir);
-    web(QStringLiteral("CREATE DATABASE ") + miroir);
-    for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), miroir))
-        web(sql);
+    executerSchemaWeb(QStringLiteral("DROP DATABASE IF EXISTS ") + miroir);
+    executerSchemaWeb(QStringLiteral("CREATE DATABASE ") + miroir);
+    for (const QString& sql :
+         generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), miroir))
+        executerSchemaWeb(sql);
     adapterSchemaWeb(miroir);
-    web(QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 0, 0)")
+    executerSchemaWeb(
+        QStringLiteral(
+            "INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 0, 0)")
             .arg(miroir));
-    web(QStringLiteral("INSERT INTO %1.SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_BASE) VALUES ('CSAI', 'UPDATE COMPTE SET "
-                       "CPT_LIB = \"Ouvert\" WHERE CPT_CODE = \"70700000\"', 'DB_D_COMPTA')")
-            .arg(miroir));
+    executerSchemaWeb(QStringLiteral("INSERT INTO %1.SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_BASE) "
+                                     "VALUES ('CSAI', 'UPDATE COMPTE SET "
+                                     "CPT_LIB = \"Ouvert\" WHERE CPT_CODE = \"70700000\"', 'DB_D_COMPTA')")
+                          .arg(miroir));
     FermerDossierGeneral(aCompta);
     ASSERT_TRUE(QDir().rename(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, dossierCompta()),
                               RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code)));
     {
         // The base is tied to its dossier code; it ties itself again to the new one.
-        TJetStore base(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) + QStringLiteral("/D_COMPTA.MDB"));
+        TJetStore base(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) +
+                       QStringLiteral("/D_COMPTA.MDB"));
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = \"\""));
     }
     {
@@ -418,18 +461,21 @@ TEST_F(IntegrationDonneesWeb, OpeningAPublishedDossierRunsTheIntegration) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QString texte = QString::fromLatin1(f.readAll());
         f.close();
-        QString champs = QStringLiteral("TIERS;TIER_CODE;AUTOINC;;N;O;\r\nTIERS;CPT_CODE;VARCHAR;13;O;N;\r\n");
+        QString champs =
+            QStringLiteral("TIERS;TIER_CODE;AUTOINC;;N;O;\r\nTIERS;CPT_CODE;VARCHAR;13;O;N;\r\n");
         for (const QString& c : textesTiers(QString()).split(QStringLiteral(", ")))
             champs += QStringLiteral("TIERS;%1;VARCHAR;50;O;N;\r\n").arg(c);
-        texte.replace(QStringLiteral("#INDEX\r\n"), champs + QStringLiteral("#INDEX\r\nTIERS;PrimaryKey;P;TIER_CODE;A\r\n"
-                                                                          "TIERS;CPT_CODE;N;CPT_CODE;A\r\n"));
+        texte.replace(QStringLiteral("#INDEX\r\n"),
+                      champs + QStringLiteral("#INDEX\r\nTIERS;PrimaryKey;P;TIER_CODE;A\r\n"
+                                              "TIERS;CPT_CODE;N;CPT_CODE;A\r\n"));
         texte.replace(QStringLiteral("#TABLES\r\n"), QStringLiteral("#TABLES\r\nTIERS\r\n"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(texte.toLatin1());
     }
-    ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
-                QStringLiteral("UPDATE DOSSIER SET DOS_CODE = \"%1\", DOS_PUBLI_WEB = TRUE WHERE DOS_CODE = \"%2\"")
-                    .arg(code, dossierCompta()));
+    ExecuterSQL(
+        QStringLiteral("DB_C_COMMUN"),
+        QStringLiteral("UPDATE DOSSIER SET DOS_CODE = \"%1\", DOS_PUBLI_WEB = TRUE WHERE DOS_CODE = \"%2\"")
+            .arg(code, dossierCompta()));
     const test::ServeurMariaDB s = test::serveurMariaDB();
     const QString serveur = YavClientSQLServeur;
     YavClientSQLServeur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
@@ -445,8 +491,8 @@ TEST_F(IntegrationDonneesWeb, OpeningAPublishedDossierRunsTheIntegration) {
         TZuvDataBase& w = m.MySQLDataBaseDB_D_COMPTA;
         w.Close();
         w.SetDatabaseName(schemaWeb());
-        w.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                      schemaWeb() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+        w.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
+                      s.motDePasse, schemaWeb() + QStringLiteral(".MDB"), QString(), s.utilisateur);
         w.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + miroir);
     });
     m.NomProgrammeCourant = [] { return QStringLiteral("DAZADOROZ.EXE"); };
