@@ -6,6 +6,8 @@
 #include "accounting/entries/F_SaisieAna.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/U_IntegrationDonneesWeb.h"
+#include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_UtilsGestion.h"
 
 void EnregistrerComptabilite() {
@@ -13,6 +15,9 @@ void EnregistrerComptabilite() {
     CrochetsGestion().DateRevision = &ObtenirDateRevision;
     // The accounting data module rebuilds BALANCE with the entries' balance engine.
     DefinirCreationTableBalArc(&CreerMoteurBalanceEcritures);
+    // The data module's web integration (and the opening of a published dossier) runs the
+    // integration of the data entered on the web.
+    DefinirIntegrationDonneesWeb(&IntegrerDonneesWeb);
     // The fillers of tax-form detail files, created by class name, and the generic form of the
     // statement models' grouping codes that the plaquette module looks groupings up by.
     EnregistrerRecuperationsDetail();

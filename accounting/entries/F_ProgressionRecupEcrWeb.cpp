@@ -22,6 +22,8 @@ QLabel* nouveauLibelle(QWidget* parent, const QString& nom, const QString& texte
 
 } // namespace
 
+TFormProgressionRecupEcrWeb* FormProgressionRecupEcrWeb = nullptr;
+
 TFormProgressionRecupEcrWeb::TFormProgressionRecupEcrWeb(QWidget* Owner)
     : TFicheProgression(Owner), AdvProgressBarEcritures(nouvelleBarre(this, QStringLiteral("AdvProgressBarEcritures"))),
       AdvProgressBarLettrage(nouvelleBarre(this, QStringLiteral("AdvProgressBarLettrage"))),

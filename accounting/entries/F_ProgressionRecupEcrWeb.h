@@ -53,3 +53,6 @@ private:
     TBarreProgression ecritures_, lettrage_, rapprochement_;
     QString intituleLettrage_, intituleRapp_;
 };
+
+// The progress window of the integration runs, created through the form factory and reused.
+extern TFormProgressionRecupEcrWeb* FormProgressionRecupEcrWeb;

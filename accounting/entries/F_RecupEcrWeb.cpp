@@ -419,6 +419,8 @@ void TDelegueSupEcrRecupEcrWeb::paint(QPainter* painter, const QStyleOptionViewI
     }
 }
 
+TFormRecupEcrWeb* FormRecupEcrWeb = nullptr;
+
 TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     setObjectName(QStringLiteral("FormRecupEcrWeb"));
     setWindowTitle(QStringLiteral("Intégration des données i-Ordane Vantor"));

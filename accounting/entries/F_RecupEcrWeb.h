@@ -167,3 +167,6 @@ private:
     TModeleZuvBanque* modeleZuv_;
     QPoint positionNote_;
 };
+
+// The review window, created through the form factory and reused by every integration run.
+extern TFormRecupEcrWeb* FormRecupEcrWeb;

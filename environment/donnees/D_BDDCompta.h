@@ -278,6 +278,7 @@ private:
 // Registered by the entries layer: integration of the data entered on the web, and the catch-up
 // of the mirror's structure after its connection.
 void DefinirIntegrationDonneesWeb(std::function<bool(bool ForcerIntegration)> Integration);
+bool IntegrationDonneesWebDefinie();
 void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> MiseAJour);
 bool MiseAJourStructureComptaMySQLDefinie();
 

@@ -72,6 +72,8 @@ void DefinirIntegrationDonneesWeb(std::function<bool(bool ForcerIntegration)> In
     crochetIntegration() = std::move(Integration);
 }
 
+bool IntegrationDonneesWebDefinie() { return bool(crochetIntegration()); }
+
 void DefinirMiseAJourStructureComptaMySQL(std::function<void(TZuvDataBase&)> MiseAJour) {
     crochetStructureMySQL() = std::move(MiseAJour);
 }

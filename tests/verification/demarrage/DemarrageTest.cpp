@@ -213,6 +213,7 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"ligne d'écriture courante", compta.PeriodeLigneCourante != nullptr},
         {"base web du dossier", compta.BaseWebDossier != nullptr},
         {"mise à niveau de la base web du dossier", MiseAJourStructureComptaMySQLDefinie()},
+        {"intégration des données web", IntegrationDonneesWebDefinie()},
         {"code cabinet GED forcé", ForcerCodeCabinetGedCrochet != nullptr},
         {"communs comptables connectés", bool(CrochetsGestion().CommunsComptaConnectes)},
         {"date de révision", bool(CrochetsGestion().DateRevision)},
