@@ -562,8 +562,9 @@ bool TZuvTable::FindKey(std::span<const QVariant> valeurs) {
             const QVariant cle = textes.size() == 1 ? textes.first() : QVariant(textes);
             return TZuvDataSet::Locate(QStringList(champs.mid(0, textes.size())).join(u';'), cle, 0);
         }
+        const QString index = IndexName();
         const auto def = std::find_if(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& d) {
-            return d.Name.compare(IndexName(), Qt::CaseInsensitive) == 0;
+            return d.Name == index || d.Name.compare(index, Qt::CaseInsensitive) == 0;
         });
         const bool unique = def != IndexDefs.end() && (def->Options & (ixUnique | ixPrimary)) &&
                             !(def->Options & ixCaseInsensitive);
