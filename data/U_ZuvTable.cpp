@@ -55,6 +55,26 @@ struct Drapeau {
 
 [[noreturn]] void erreur(const QString& texte) { throw TZuvDALException(texte); }
 
+// Whether the field shows the value's text (ConvertirVariantEnChaine), the current-row test of the
+// key search: a whole number is compared with an integer field's value, a text with the field's
+// text, without building the texts.
+bool montreTexte(const TField& champ, const QVariant& valeur) {
+    const int type = valeur.typeId();
+    if (type == QMetaType::Int || type == QMetaType::LongLong) {
+        switch (champ.DataType()) {
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: {
+            const TValeurChamp v = champ.Valeur();
+            return !v.nul && v.i == valeur.toLongLong();
+        }
+        default:
+            break;
+        }
+    } else if (type == QMetaType::QString) {
+        return champ.AsString() == *static_cast<const QString*>(valeur.constData());
+    }
+    return champ.AsString() == ConvertirVariantEnChaine(valeur);
+}
+
 } // namespace
 
 TZuvTable::TZuvTable(QObject* owner) : TZuvDataSet(owner) {}
@@ -542,15 +562,16 @@ bool TZuvTable::FindKey(std::span<const QVariant> valeurs) {
             const QVariant cle = textes.size() == 1 ? textes.first() : QVariant(textes);
             return TZuvDataSet::Locate(QStringList(champs.mid(0, textes.size())).join(u';'), cle, 0);
         }
+        const QString index = IndexName();
         const auto def = std::find_if(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& d) {
-            return d.Name.compare(IndexName(), Qt::CaseInsensitive) == 0;
+            return d.Name == index || d.Name.compare(index, Qt::CaseInsensitive) == 0;
         });
         const bool unique = def != IndexDefs.end() && (def->Options & (ixUnique | ixPrimary)) &&
                             !(def->Options & ixCaseInsensitive);
         if (unique && State() == dsBrowse && !IsEmpty() && !Eof()) {
             bool pareil = true;
             for (int i = 0; i < champs.size() && pareil; ++i)
-                pareil = FieldByName(champs[i])->AsString() == ConvertirVariantEnChaine(valeurs[size_t(i)]);
+                pareil = montreTexte(*FieldByName(champs[i]), valeurs[size_t(i)]);
             if (pareil) {
                 DoAfterScroll();
                 return true;

@@ -15,6 +15,8 @@
 #include <QtCore/QFileInfo>
 #include <algorithm>
 #include <array>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,28 +35,81 @@ bool valeurDonnee(const TField* f) {
     }
 }
 
-// The names of elements 1 to 6 under one prefix ("VAR_", "VARC_", "VC_").
-using NomsElements = std::array<QString, 6>;
-NomsElements nomsElements(const QString& prefixe) {
+// Fields of a dataset found once by their names, for rows read again and again. Until found (and
+// for a name the dataset lacks) a field is looked up at each read, so that a missing one raises the
+// dataset's usual error where it is read.
+template <size_t N>
+class ChampsNommes {
+public:
+    using Noms = std::array<QString, N>;
+    ChampsNommes(const TMemDataSet& ds, const Noms& noms) : ds_(&ds), noms_(&noms) {}
+    // After a load of the dataset (before one, a load may drop the fields: oublier).
+    void trouver() {
+        for (size_t k = 0; k < N; ++k)
+            champs_[k] = ds_->FindField((*noms_)[k]);
+    }
+    void oublier() { champs_.fill(nullptr); }
+    TField* operator[](size_t k) const {
+        TField* f = champs_[k];
+        return f ? f : ds_->FieldByName((*noms_)[k]);
+    }
+
+private:
+    const TMemDataSet* ds_;
+    const Noms* noms_;
+    std::array<TField*, N> champs_{};
+};
+
+// The names of elements 1 to 6 under one prefix ("VAR_", "VARC_", "VC_"), then the given ones.
+template <size_t N>
+std::array<QString, 6 + N> nomsElementsPuis(const QString& prefixe, const char* const (&autres)[N]) {
     static const char* const kElements[] = {"BASE_SAL", "TX_SAL", "MT_SAL", "BASE_PAT", "TX_PAT", "MT_PAT"};
-    NomsElements noms;
-    for (size_t k = 0; k < noms.size(); ++k)
+    std::array<QString, 6 + N> noms;
+    for (size_t k = 0; k < 6; ++k)
         noms[k] = prefixe + QString::fromLatin1(kElements[k]);
+    for (size_t k = 0; k < N; ++k)
+        noms[6 + k] = QString::fromLatin1(autres[k]);
     return noms;
 }
 
-// Elements 1 to 6 given on the current row (a non-empty value) replace the inherited ones.
-void lireElements(TMemDataSet& ds, const NomsElements& noms, TInfosVariable& infos) {
-    for (size_t k = 0; k < noms.size(); ++k)
-        if (TField* f = ds.FieldByName(noms[k]); valeurDonnee(f)) {
+// Elements 1 to 6 (the first six fields) given on the current row (a non-empty value) replace the
+// inherited ones.
+template <size_t N>
+void lireElements(const ChampsNommes<N>& champs, TInfosVariable& infos) {
+    for (size_t k = 0; k < 6; ++k)
+        if (TField* f = champs[k]; valeurDonnee(f)) {
             infos.Montants[k] = f->AsCurrency();
             infos.ZeroNull[k] = false;
         }
 }
 
-const NomsElements kElementsVar = nomsElements(QStringLiteral("VAR_"));
-const NomsElements kElementsVarC = nomsElements(QStringLiteral("VARC_"));
-const NomsElements kElementsVc = nomsElements(QStringLiteral("VC_"));
+// The general values, the fund values and the agreement values: elements, then flags.
+enum { gExcedent = 6, gLib, gNat, gCrds, gTcpp, gForfSoc, gForfSoc16 };
+const auto kChampsGen = nomsElementsPuis(u"VAR_"_s, {"VAR_EXCEDENT_RETPREV", "VAR_LIB", "VAR_NAT", "VAR_CRDS",
+                                                       "VAR_TCPP", "VAR_FORF_SOC", "VAR_FORF_SOC_16"});
+enum { cCrds = 6, cTcpp, cForfSoc, cExcedent };
+const auto kChampsCaisse =
+    nomsElementsPuis(u"VARC_"_s, {"VARC_CRDS", "VARC_TCPP", "VARC_FORF_SOC", "VARC_EXCEDENT_RETPREV"});
+enum { vcCrds = 6 };
+const auto kChampsConvention = nomsElementsPuis(u"VC_"_s, {"VC_CRDS"});
+
+// A dossier row: its ten amounts, six grids and two lists, then the rest.
+enum {
+    dGrilles = 10, dListes = 16, dNat = 18, dLib, dLibMemo, dCrds, dTcpp, dForfSoc, dForfSoc16, dExcedent,
+    dRegleDixieme, dRegleMaintien, dDateRatDeb, dDateRatFin, dDateVersOrigine, dCodePopulation, dCodeOption,
+    dTypeBase, dBaseCotis, dNbrJoursPss, dIdPas, dNombre
+};
+const auto kChampsDossier = nomsElementsPuis(
+    u"VAR_"_s, {"VAR_ELT_7", "VAR_ELT_8", "VAR_ELT_9", "VAR_ELT_10", "GRI_BASE_SAL", "GRI_TX_SAL", "GRI_MT_SAL",
+                "GRI_BASE_PAT", "GRI_TX_PAT", "GRI_MT_PAT", "VAR_BASE_SAL_RUB_SELECT", "VAR_TX_SAL_RUB_SELECT",
+                "VAR_NAT", "VAR_LIB", "VAR_LIB_MEMO", "VAR_CRDS", "VAR_TCPP", "VAR_FORF_SOC", "VAR_FORF_SOC_16",
+                "VAR_EXCEDENT_RETPREV", "VAR_REGLE_DIXIEME", "VAR_REGLE_MAINTIEN", "VAR_DATE_RAT_DEB",
+                "VAR_DATE_RAT_FIN", "VAR_DATE_VERS_ORIGINE", "VAR_CODE_POPULATION", "VAR_CODE_OPTION",
+                "VAR_TYPE_BASE", "VAR_BASE_COTIS", "VAR_NBR_JOURS_PSS", "VAR_ID_PAS"});
+static_assert(std::tuple_size_v<decltype(kChampsDossier)> == dNombre);
+
+enum { rTypeCharge, rSaiType, rLib };
+const std::array<QString, 3> kChampsRubrique = {u"RUB_TYPE_CHARGE"_s, u"RUB_SAI_TYPE"_s, u"RUB_LIB"_s};
 
 const QString kCPaie = QStringLiteral("DB_C_PAIE");
 const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
@@ -120,10 +175,22 @@ void supprimerRubrique(TMemDataSet& ds, int code) {
 
 } // namespace
 
+struct TModuleInfosVariables::Champs {
+    ChampsNommes<3> rubrique;
+};
+
+struct TDataModuleInfosVariables::Champs {
+    ChampsNommes<std::tuple_size_v<decltype(kChampsGen)>> gen;
+    ChampsNommes<std::tuple_size_v<decltype(kChampsCaisse)>> caisse;
+    ChampsNommes<std::tuple_size_v<decltype(kChampsConvention)>> conventionCommun, conventionPerso;
+    ChampsNommes<dNombre> dossier;
+};
+
 TModuleInfosVariables::TModuleInfosVariables()
     : rubriques_(std::make_unique<TMemDataSet>()), lignes_(std::make_unique<TMemDataSet>()),
       appartenances_(std::make_unique<TMemDataSet>()), familles_(std::make_unique<TMemDataSet>()),
       lignesPlans_(std::make_unique<TMemDataSet>()) {
+    champs_ = std::make_unique<Champs>(Champs{{*rubriques_, kChampsRubrique}});
     paramConvPerso_ =
         CreerObjetTable(kCPaie, QStringLiteral("PARAMETRE_CONVENTIONNEL"), QString(), true, mcComplet);
     paramConvCommun_ =
@@ -136,6 +203,7 @@ TModuleInfosVariables::TModuleInfosVariables()
 void TModuleInfosVariables::ParamConvEnCache(bool B) {
     infosEta_.clear();
     infosAct_.clear();
+    activites_.clear();
     paramConvEnCache_ = B && DossierOuvert();
     if (!paramConvEnCache_)
         return;
@@ -150,6 +218,18 @@ void TModuleInfosVariables::ParamConvEnCache(bool B) {
         infosAct_.insert(act->FieldByName(QStringLiteral("ACT_CODE"))->AsString(),
                          act->FieldByName(QStringLiteral("ETA_CODE"))->AsString() + u';' +
                              act->FieldByName(QStringLiteral("PC_CODE"))->AsString());
+    for (auto it = infosAct_.cbegin(); it != infosAct_.cend(); ++it) {
+        bool nombre = false;
+        const int code = it.key().toInt(&nombre);
+        if (nombre && QString::number(code) == it.key())
+            activites_[code] = {it.value().section(u';', 0, 0), it.value().section(u';', 1)};
+    }
+}
+
+const std::pair<QString, QString>& TModuleInfosVariables::activiteEnCache(int Activite) const {
+    static const std::pair<QString, QString> kAucune;
+    const auto it = activites_.find(Activite);
+    return it == activites_.end() ? kAucune : it->second;
 }
 
 void TModuleInfosVariables::InfosActEnCache(bool B) {
@@ -172,12 +252,14 @@ void TModuleInfosVariables::ChargerRubriques() {
 
     const QString dossier = CheminUnix(RepCommun);
     const QString fichierRubriques = dossier + QStringLiteral("/CacheRUBRIQUE.ZUV");
+    champs_->rubrique.oublier();
     rubriques_->Close();
     if (!QFileInfo::exists(fichierRubriques))
         throw Exception(
             QStringLiteral("Le fichier contenant les rubriques \"%1\" est inexistant ou introuvable")
                 .arg(fichierRubriques));
     chargerCache(*rubriques_, fichierRubriques, QStringLiteral("PrimaryKey"));
+    champs_->rubrique.trouver();
     chargerCache(*lignes_, dossier + QStringLiteral("/CacheLIGNE_RUBRIQUE.ZUV"), QStringLiteral("RUB_ORDRE"));
 
     const QString appartenances =
@@ -275,17 +357,18 @@ TInfosVariable TModuleInfosVariables::InfosRubrique(int CodeVar) {
     TInfosVariable infos;
     if (!TrouverRubrique(CodeVar))
         return infos;
-    const QString type = rubriques_->FieldByName(QStringLiteral("RUB_TYPE_CHARGE"))->AsString();
+    const auto& champs = champs_->rubrique;
+    const QString type = champs[rTypeCharge]->AsString();
     infos.RegleDixieme = type == u"3" || type == u"1";
     infos.RegleMaintien = type == u"3" || type == u"2";
     if (infos.RegleDixieme || infos.RegleMaintien) {
         infos.Montants[7] = Monnaie::depuisUnites(100);
         infos.ZeroNull[7] = false;
     }
-    const QString nature = rubriques_->FieldByName(QStringLiteral("RUB_SAI_TYPE"))->AsString().trimmed();
+    const QString nature = champs[rSaiType]->AsString().trimmed();
     if (!nature.isEmpty())
         infos.VarNat = nature.at(0);
-    infos.VarLib = rubriques_->FieldByName(QStringLiteral("RUB_LIB"))->AsString().trimmed();
+    infos.VarLib = champs[rLib]->AsString().trimmed();
     return infos;
 }
 
@@ -382,7 +465,12 @@ QString TModuleInfosVariables::TrouverBDDPlanPaie(const QString& PpCode) const {
 TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int An, int Mo, bool EnCache)
     : annee_(An), mois_(Mo), variablesGen_(std::make_unique<TMemDataSet>()),
       variablesCaisse_(std::make_unique<TMemDataSet>()), conventionCommun_(std::make_unique<TMemDataSet>()),
-      conventionPerso_(std::make_unique<TMemDataSet>()), variablesDossier_(std::make_unique<TMemDataSet>()) {
+      conventionPerso_(std::make_unique<TMemDataSet>()), variablesDossier_(std::make_unique<TMemDataSet>()),
+      champs_(std::make_unique<Champs>(Champs{{*variablesGen_, kChampsGen},
+                                              {*variablesCaisse_, kChampsCaisse},
+                                              {*conventionCommun_, kChampsConvention},
+                                              {*conventionPerso_, kChampsConvention},
+                                              {*variablesDossier_, kChampsDossier}})) {
     chargerRequete(
         *variablesGen_, kCPaie,
         QStringLiteral(
@@ -414,12 +502,17 @@ TDataModuleInfosVariables::TDataModuleInfosVariables(TModuleInfosVariables&, int
                    QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
     chargerRequete(*conventionPerso_, kCPaie, convention, QStringLiteral("PrimaryKey"),
                    QStringLiteral("PC_CODE;TB_CODE;VC_CODE"), ixPrimary | ixUnique);
+    champs_->gen.trouver();
+    champs_->caisse.trouver();
+    champs_->conventionCommun.trouver();
+    champs_->conventionPerso.trouver();
     InfosActEnCache(EnCache);
 }
 
 TDataModuleInfosVariables::~TDataModuleInfosVariables() = default;
 
 void TDataModuleInfosVariables::InfosActEnCache(bool B) {
+    champs_->dossier.oublier();
     variablesDossier_->Close();
     if (!B || !DossierOuvert())
         return;
@@ -435,6 +528,7 @@ void TDataModuleInfosVariables::InfosActEnCache(bool B) {
     variablesDossier_->LoadFromDataSet(q.get(), cpStructure);
     indexerSiManquant(*variablesDossier_, QStringLiteral("PrimaryKey"), QStringLiteral("ETA_CODE;ACT_CODE;VAR_CODE"),
                       ixPrimary | ixUnique);
+    champs_->dossier.trouver();
 }
 
 void TModuleInfosVariables::Init() {
@@ -455,19 +549,20 @@ TDataModuleInfosVariables& TModuleInfosVariables::moduleCourant(int Annee, int M
 
 TInfosVariable TModuleInfosVariables::InfosVariableGenerale(int CodeVar, int Millesime, int Periode) {
     TInfosVariable infos = InfosRubrique(CodeVar);
-    TMemDataSet& gen = moduleCourant(Millesime, Periode).kbmMemTableVARIABLE_GEN();
+    TDataModuleInfosVariables& module = moduleCourant(Millesime, Periode);
+    TMemDataSet& gen = module.kbmMemTableVARIABLE_GEN();
     if (gen.FindKey({CodeVar})) {
-        auto champ = [&gen](const QString& nom) { return gen.FieldByName(nom); };
-        infos.VarExcedentRetPrev = champ(u"VAR_EXCEDENT_RETPREV"_s)->AsInteger();
-        if (!champ(u"VAR_LIB"_s)->AsString().isEmpty())
-            infos.VarLib = champ(u"VAR_LIB"_s)->AsString().trimmed();
-        if (const QString nature = champ(u"VAR_NAT"_s)->AsString().trimmed(); !nature.isEmpty())
+        const auto& champs = module.ChampsLus().gen;
+        infos.VarExcedentRetPrev = champs[gExcedent]->AsInteger();
+        if (const QString libelle = champs[gLib]->AsString(); !libelle.isEmpty())
+            infos.VarLib = libelle.trimmed();
+        if (const QString nature = champs[gNat]->AsString().trimmed(); !nature.isEmpty())
             infos.VarNat = nature.at(0);
-        infos.CRDS = champ(u"VAR_CRDS"_s)->AsBoolean();
-        infos.TCPP = champ(u"VAR_TCPP"_s)->AsBoolean();
-        infos.ForfaitSocial = champ(u"VAR_FORF_SOC"_s)->AsBoolean();
-        infos.ForfaitSocial16 = champ(u"VAR_FORF_SOC_16"_s)->AsBoolean();
-        lireElements(gen, kElementsVar, infos);
+        infos.CRDS = champs[gCrds]->AsBoolean();
+        infos.TCPP = champs[gTcpp]->AsBoolean();
+        infos.ForfaitSocial = champs[gForfSoc]->AsBoolean();
+        infos.ForfaitSocial16 = champs[gForfSoc16]->AsBoolean();
+        lireElements(champs, infos);
     }
     if (TZuvTable* libelles = DataModuleBDDPaie().TableLIBELLECommun();
         libelles && libelles->Active() && libelles->FindKey({QStringLiteral("B"), CodeVar})) {
@@ -488,13 +583,15 @@ TInfosVariable TModuleInfosVariables::InfosVariableCaisse(int CodeVar, int Mille
     TInfosVariable infos = InfosVariableGenerale(CodeVar, Millesime, Periode);
     if (TbCode.isEmpty())
         return infos;
-    TMemDataSet& caisse = moduleCourant(Millesime, Periode).kbmMemTableVAR_CAISSE();
+    TDataModuleInfosVariables& module = moduleCourant(Millesime, Periode);
+    TMemDataSet& caisse = module.kbmMemTableVAR_CAISSE();
     if (caisse.FindKey({TbCode, CodeVar})) {
-        infos.CRDS = caisse.FieldByName(QStringLiteral("VARC_CRDS"))->AsBoolean();
-        infos.TCPP = caisse.FieldByName(QStringLiteral("VARC_TCPP"))->AsBoolean();
-        infos.ForfaitSocial = caisse.FieldByName(QStringLiteral("VARC_FORF_SOC"))->AsBoolean();
-        infos.VarExcedentRetPrev = caisse.FieldByName(QStringLiteral("VARC_EXCEDENT_RETPREV"))->AsInteger();
-        lireElements(caisse, kElementsVarC, infos);
+        const auto& champs = module.ChampsLus().caisse;
+        infos.CRDS = champs[cCrds]->AsBoolean();
+        infos.TCPP = champs[cTcpp]->AsBoolean();
+        infos.ForfaitSocial = champs[cForfSoc]->AsBoolean();
+        infos.VarExcedentRetPrev = champs[cExcedent]->AsInteger();
+        lireElements(champs, infos);
     }
     if (TZuvTable* lignes = DataModuleBDDPaie().TableLIGNE_CAISSECommun();
         lignes && lignes->Active() && lignes->FindKey({TbCode, CodeVar})) {
@@ -512,25 +609,32 @@ TInfosVariable TModuleInfosVariables::InfosVariableConventionnelle(int CodeVar, 
         if (!t->Active())
             t->Open();
     TDataModuleInfosVariables& module = moduleCourant(Millesime, Periode);
+    const auto& champs = module.ChampsLus();
     TMemDataSet* accord = &module.kbmMemTableVAR_CONV_PERSO();
+    const auto* champsAccord = &champs.conventionPerso;
     TMemDataSet* caisse = accord;
+    const auto* champsCaisse = champsAccord;
     if (!paramConvPerso_->FindKey({ParamConv})) {
         if (!paramConvCommun_->FindKey({ParamConv}))
             throw EGestion(QStringLiteral("Le paramètre conventionnel \"%1\" n'existe pas !").arg(ParamConv));
         accord = &module.kbmMemTableVAR_CONV_COMMUN();
-        caisse = TbCode.startsWith(u'#') ? accord : &module.kbmMemTableVAR_CONV_PERSO();
+        champsAccord = &champs.conventionCommun;
+        if (TbCode.startsWith(u'#')) {
+            caisse = accord;
+            champsCaisse = champsAccord;
+        }
     }
     TInfosVariable infos = TbCode.isEmpty() ? InfosVariableGenerale(CodeVar, Millesime, Periode)
                                             : InfosVariableCaisse(CodeVar, Millesime, Periode, TbCode);
-    auto lire = [&](TMemDataSet& ds, const QString& fonds) {
+    auto lire = [&](TMemDataSet& ds, const auto& champsDs, const QString& fonds) {
         if (!ds.FindKey({ParamConv, fonds, CodeVar}))
             return;
-        infos.CRDS = ds.FieldByName(QStringLiteral("VC_CRDS"))->AsBoolean();
-        lireElements(ds, kElementsVc, infos);
+        infos.CRDS = champsDs[vcCrds]->AsBoolean();
+        lireElements(champsDs, infos);
     };
-    lire(*accord, QString());
+    lire(*accord, *champsAccord, QString());
     if (!TbCode.isEmpty())
-        lire(*caisse, TbCode);
+        lire(*caisse, *champsCaisse, TbCode);
     return infos;
 }
 
@@ -578,57 +682,50 @@ private:
 
 // Lays a dossier row over the inherited value: within the row an amount wins over a grid and a
 // grid over a list of rubriques.
-void lireVariableDossier(TMemDataSet& ds, TInfosVariable& infos) {
-    auto champ = [&ds](const QString& nom) { return ds.FieldByName(nom); };
-    if (const QString nature = champ(u"VAR_NAT"_s)->AsString().trimmed(); !nature.isEmpty())
+void lireVariableDossier(const ChampsNommes<dNombre>& champ, TInfosVariable& infos) {
+    if (const QString nature = champ[dNat]->AsString().trimmed(); !nature.isEmpty())
         infos.VarNat = nature.at(0);
-    if (const QString libelle = champ(u"VAR_LIB"_s)->AsString();
+    if (const QString libelle = champ[dLib]->AsString();
         !libelle.trimmed().isEmpty() || libelle == QStringLiteral(" "))
         infos.VarLib = libelle; // a one-blank label hides the inherited one
-    if (const QString memo = sansZeroFinal(champ(u"VAR_LIB_MEMO"_s)->AsString()); !memo.isEmpty())
+    if (const QString memo = sansZeroFinal(champ[dLibMemo]->AsString()); !memo.isEmpty())
         infos.VarLibMemo = memo;
-    infos.CRDS = champ(u"VAR_CRDS"_s)->AsBoolean();
-    infos.TCPP = champ(u"VAR_TCPP"_s)->AsBoolean();
-    infos.ForfaitSocial = champ(u"VAR_FORF_SOC"_s)->AsBoolean();
-    infos.ForfaitSocial16 = champ(u"VAR_FORF_SOC_16"_s)->AsBoolean();
-    infos.VarExcedentRetPrev = champ(u"VAR_EXCEDENT_RETPREV"_s)->AsInteger();
-    infos.RegleDixieme = champ(u"VAR_REGLE_DIXIEME"_s)->AsBoolean();
-    infos.RegleMaintien = champ(u"VAR_REGLE_MAINTIEN"_s)->AsBoolean();
-    infos.VarDateRatDeb = champ(u"VAR_DATE_RAT_DEB"_s)->AsDateTime();
-    infos.VarDateRatFin = champ(u"VAR_DATE_RAT_FIN"_s)->AsDateTime();
-    infos.VarDateVersOrigine = champ(u"VAR_DATE_VERS_ORIGINE"_s)->AsDateTime();
-    infos.VarCodePopulation = champ(u"VAR_CODE_POPULATION"_s)->AsString();
-    infos.VarCodeOption = champ(u"VAR_CODE_OPTION"_s)->AsString();
-    infos.VarTypeBase = champ(u"VAR_TYPE_BASE"_s)->AsString();
-    infos.BaseCotis = champ(u"VAR_BASE_COTIS"_s)->AsInteger();
-    infos.VarNbrJoursPss = champ(u"VAR_NBR_JOURS_PSS"_s)->AsInteger();
-    infos.VarIdPas = champ(u"VAR_ID_PAS"_s)->AsString();
+    infos.CRDS = champ[dCrds]->AsBoolean();
+    infos.TCPP = champ[dTcpp]->AsBoolean();
+    infos.ForfaitSocial = champ[dForfSoc]->AsBoolean();
+    infos.ForfaitSocial16 = champ[dForfSoc16]->AsBoolean();
+    infos.VarExcedentRetPrev = champ[dExcedent]->AsInteger();
+    infos.RegleDixieme = champ[dRegleDixieme]->AsBoolean();
+    infos.RegleMaintien = champ[dRegleMaintien]->AsBoolean();
+    infos.VarDateRatDeb = champ[dDateRatDeb]->AsDateTime();
+    infos.VarDateRatFin = champ[dDateRatFin]->AsDateTime();
+    infos.VarDateVersOrigine = champ[dDateVersOrigine]->AsDateTime();
+    infos.VarCodePopulation = champ[dCodePopulation]->AsString();
+    infos.VarCodeOption = champ[dCodeOption]->AsString();
+    infos.VarTypeBase = champ[dTypeBase]->AsString();
+    infos.BaseCotis = champ[dBaseCotis]->AsInteger();
+    infos.VarNbrJoursPss = champ[dNbrJoursPss]->AsInteger();
+    infos.VarIdPas = champ[dIdPas]->AsString();
 
-    static const QString kListes[] = {u"VAR_BASE_SAL_RUB_SELECT"_s, u"VAR_TX_SAL_RUB_SELECT"_s};
-    static const QString kGrilles[] = {u"GRI_BASE_SAL"_s, u"GRI_TX_SAL"_s, u"GRI_MT_SAL"_s,
-                                       u"GRI_BASE_PAT"_s, u"GRI_TX_PAT"_s, u"GRI_MT_PAT"_s};
-    static const QString kMontants[] = {u"VAR_BASE_SAL"_s, u"VAR_TX_SAL"_s, u"VAR_MT_SAL"_s, u"VAR_BASE_PAT"_s,
-                                        u"VAR_TX_PAT"_s,   u"VAR_MT_PAT"_s, u"VAR_ELT_7"_s,  u"VAR_ELT_8"_s,
-                                        u"VAR_ELT_9"_s,    u"VAR_ELT_10"_s};
     auto donne = [&](size_t k) {
         infos.Montants[k] = Monnaie();
         infos.ZeroNull[k] = true;
     };
-    for (size_t k = 0; k < std::size(kListes); ++k)
-        if (const QString liste = champ(kListes[k])->AsString(); !liste.isEmpty()) {
+    for (size_t k = 0; k < infos.RubsTot.size(); ++k)
+        if (const QString liste = champ[dListes + k]->AsString(); !liste.isEmpty()) {
             infos.RubsTot[k] = liste;
             infos.GriCode[k].clear();
             donne(k);
         }
-    for (size_t k = 0; k < std::size(kGrilles); ++k)
-        if (const QString grille = champ(kGrilles[k])->AsString(); !grille.isEmpty()) {
+    for (size_t k = 0; k < infos.GriCode.size(); ++k)
+        if (const QString grille = champ[dGrilles + k]->AsString(); !grille.isEmpty()) {
             infos.GriCode[k] = grille;
             if (k < infos.RubsTot.size())
                 infos.RubsTot[k].clear();
             donne(k);
         }
-    for (size_t k = 0; k < std::size(kMontants); ++k)
-        if (TField* f = champ(kMontants[k]); valeurDonnee(f)) {
+    for (size_t k = 0; k < size_t(dGrilles); ++k)
+        if (TField* f = champ[k]; valeurDonnee(f)) {
             infos.Montants[k] = f->AsCurrency();
             infos.ZeroNull[k] = false;
             if (k < infos.RubsTot.size())
@@ -639,15 +736,13 @@ void lireVariableDossier(TMemDataSet& ds, TInfosVariable& infos) {
 }
 
 // Points the dossier tables the levels read at the vintage's base (the variables' table only
-// without the period's cache) until the returned guard goes.
-std::unique_ptr<PointageTablesDossier> pointerTablesDossier(const QString& base, bool enCache) {
-    auto pointage = std::make_unique<PointageTablesDossier>(base);
+// without the period's cache) until the guard goes.
+void pointerTablesDossier(PointageTablesDossier& pointage, bool enCache) {
     TDataModuleBDDPaie& paie = DataModuleBDDPaie();
     if (!enCache)
-        pointage->pointer(paie.TableVARIABLEDossier());
-    pointage->pointer(paie.TableLIGNE_CAISSEDossier());
-    pointage->pointer(paie.TableLIBELLEDossier());
-    return pointage;
+        pointage.pointer(paie.TableVARIABLEDossier());
+    pointage.pointer(paie.TableLIGNE_CAISSEDossier());
+    pointage.pointer(paie.TableLIBELLEDossier());
 }
 
 // What a level answers when the vintage's base is not connected: the code and its label.
@@ -670,14 +765,15 @@ TZuvDataBase& baseDossier(int Millesime, const char* messageSansDossier) {
 void TModuleInfosVariables::lireLigneDossier(TInfosVariable& infos, const QString& EtabCode, int Activite,
                                              int CodeVar, int Millesime, int Periode) {
     if (varDossierEnCache_) {
-        TMemDataSet& dossier = moduleCourant(Millesime, Periode).kbmMemTableVARIABLE_DOSSIER();
+        TDataModuleInfosVariables& module = moduleCourant(Millesime, Periode);
+        TMemDataSet& dossier = module.kbmMemTableVARIABLE_DOSSIER();
         if (dossier.Active() && dossier.FindKey({EtabCode, Activite, CodeVar}))
-            lireVariableDossier(dossier, infos);
+            lireVariableDossier(module.ChampsLus().dossier, infos);
         return;
     }
     TZuvTable* table = DataModuleBDDPaie().TableVARIABLEDossier();
     if (table && table->Active() && table->FindKey({EtabCode, Activite, CodeVar, Periode}))
-        lireVariableDossier(*table, infos);
+        lireVariableDossier(ChampsNommes<dNombre>(*table, kChampsDossier), infos);
 }
 
 void TModuleInfosVariables::niveauEtablissement(TInfosVariable& infos, int CodeVar, int Millesime, int Periode,
@@ -716,7 +812,8 @@ TInfosVariable TModuleInfosVariables::InfosVariableEtablissement(int CodeVar, in
     TInfosVariable infos;
     if (!base.Connected())
         return codeEtLibelle(CodeVar, EtabCode);
-    const auto pointage = pointerTablesDossier(base.DatabaseName(), varDossierEnCache_);
+    PointageTablesDossier pointage(base.DatabaseName());
+    pointerTablesDossier(pointage, varDossierEnCache_);
     QString accord = ParamConv;
     if (accord.isEmpty()) {
         if (paramConvEnCache_) {
@@ -742,12 +839,11 @@ TInfosVariable TModuleInfosVariables::InfosVariableActivite(int CodeVar, int Mil
     TInfosVariable infos;
     if (!base.Connected())
         return codeEtLibelle(CodeVar, QString());
-    const auto pointage = pointerTablesDossier(base.DatabaseName(), varDossierEnCache_);
+    PointageTablesDossier pointage(base.DatabaseName());
+    pointerTablesDossier(pointage, varDossierEnCache_);
     QString etablissement, accord;
     if (paramConvEnCache_) {
-        const QString valeur = infosAct_.value(QString::number(Activite));
-        etablissement = valeur.section(u';', 0, 0);
-        accord = valeur.section(u';', 1);
+        std::tie(etablissement, accord) = activiteEnCache(Activite);
     } else {
         auto q = CreerObjetRequete(QStringLiteral("DB_D_PAIE"),
                                    QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)")

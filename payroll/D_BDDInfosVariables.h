@@ -12,6 +12,8 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 class TMemDataSet;
 class TZuvTable;
@@ -58,11 +60,15 @@ public:
     // Loads the dossier's rows of the period from the base of the module's vintage, when a dossier
     // is open and that base is connected; closes them otherwise.
     void InfosActEnCache(bool B);
+    // The fields the levels read on these datasets, found again after each load.
+    struct Champs;
+    const Champs& ChampsLus() const { return *champs_; }
 
 private:
     int annee_, mois_;
     std::unique_ptr<TMemDataSet> variablesGen_, variablesCaisse_, conventionCommun_, conventionPerso_,
         variablesDossier_;
+    std::unique_ptr<Champs> champs_;
 };
 
 class TModuleInfosVariables : public TCacheRubriquesPaie {
@@ -161,7 +167,13 @@ private:
     void lireLigneDossier(TInfosVariable& infos, const QString& EtabCode, int Activite, int CodeVar,
                           int Millesime, int Periode);
     void chargerLignesPlans(int Millesime);
+    // The activity's establishment and agreement from the dossier cache.
+    const std::pair<QString, QString>& activiteEnCache(int Activite) const;
 
+    struct Champs; // the rubriques' fields the levels read, found again after each load
+    std::unique_ptr<Champs> champs_;
+    // ListeInfosAct by activity number, for the activities whose code is a number's own text.
+    std::unordered_map<int, std::pair<QString, QString>> activites_;
     QString etabCodeEnCours_, formuleSalaireRetablit_, formuleEltNonAffAbs_, formuleBaseMinCot_;
     QMap<QString, QString> memoires_, infosEta_, infosAct_;
     bool paramConvEnCache_ = false, varDossierEnCache_ = false;

@@ -75,6 +75,19 @@ int comparerLatin1(QLatin1StringView a, QLatin1StringView b)
     return (a.size() > b.size()) - (a.size() < b.size());
 }
 
+// Latin-1 against UTF-16 unit by unit, then by length: the short codes of keys compare without a
+// library call.
+int comparerLatin1Utf16(QLatin1StringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t x = quint8(a.data()[k]), y = b.utf16()[k];
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return (a.size() > b.size()) - (a.size() < b.size());
+}
+
 } // namespace
 
 int ComparerVues(const TVueTexte& a, const TVueTexte& b, bool sansCasse)
@@ -93,7 +106,7 @@ int ComparerVueTexte(const TVueTexte& a, QStringView b, bool sansCasse)
 {
     if (sansCasse)
         return signe(ComparerTexteSansCasse(a.estLatin1 ? QString(a.latin1) : a.utf16, b));
-    return a.estLatin1 ? -signe(b.compare(a.latin1)) : signe(a.utf16.compare(b));
+    return a.estLatin1 ? comparerLatin1Utf16(a.latin1, b) : signe(a.utf16.compare(b));
 }
 
 bool VueCommencePar(const TVueTexte& a, QStringView debut, bool sansCasse)
@@ -509,7 +522,7 @@ TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& var)
         return v;
     const int id = var.typeId();
     if (id == QMetaType::QString)
-        return ValeurDepuisTexte(type, var.toString());
+        return ValeurDepuisTexte(type, *static_cast<const QString*>(var.constData()));
     v.nul = false;
     if (EstTypeTexte(type)) {
         if (id == QMetaType::Double)
@@ -526,7 +539,10 @@ TValeurChamp ValeurDepuisVariant(TFieldType type, const QVariant& var)
         if (type == ftBoolean)
             v.i = var.toBool() ? 1 : 0;
         else
-            v.i = (id == QMetaType::Double) ? qint64(std::llround(var.toDouble())) : var.toLongLong();
+            v.i = id == QMetaType::Int        ? *static_cast<const int*>(var.constData())
+                : id == QMetaType::LongLong ? *static_cast<const qlonglong*>(var.constData())
+                : id == QMetaType::Double   ? qint64(std::llround(var.toDouble()))
+                                            : var.toLongLong();
     } else if (EstTypeReel(type)) {
         if (id == QMetaType::QDate)
             v.d = DateEnJour(var.toDate());

@@ -411,7 +411,8 @@ TField* TMemDataSet::FindField(const QString& nom) const
         return nullptr;
     const size_t masque = tableNoms_.size() - 1;
     for (size_t s = hachageNom(nom) & masque; tableNoms_[s] != 0; s = (s + 1) & masque)
-        if (TField* f = champs_[tableNoms_[s] - 1].get(); f->FieldName().compare(nom, Qt::CaseInsensitive) == 0)
+        if (TField* f = champs_[tableNoms_[s] - 1].get();
+            f->FieldName() == nom || f->FieldName().compare(nom, Qt::CaseInsensitive) == 0)
             return f;
     return nullptr;
 }

@@ -381,11 +381,14 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
             return true;
         }
     }
-    std::vector<TField*> champs;
-    champs.reserve(valeurs.size());
+    // The keys in the index fields' kinds, in a buffer the thread keeps so that a search allocates
+    // nothing once warm. Nothing between its filling and the last compare runs outside code; the
+    // move to the record (whose events may search again) comes after.
+    thread_local std::vector<TValeurChamp> tampon;
+    std::vector<TValeurChamp>& cles = tampon;
+    cles.resize(valeurs.size());
     for (size_t k = 0; k < valeurs.size(); ++k)
-        champs.push_back(Fields(courant_->champs[k]));
-    const auto cles = ConvertirCles(champs, valeurs);
+        cles[k] = ValeurDepuisVariant(Fields(courant_->champs[k])->DataType(), valeurs[k]);
     int p;
     if (&v == &courant_->ordre) {
         p = BorneInferieure(*courant_, cles, false, courant_->sansCasse);

@@ -203,6 +203,21 @@ TEST_P(ChargementP, RechercheCleEtIndex) {
     t->AfterScroll = [&](TMemDataSet*) { ++defilements; };
     EXPECT_TRUE(t->FindKey({QStringLiteral("D1"), 2}));
     EXPECT_EQ(defilements, 1);
+    // Every key field is compared: the same first field does not keep the current row.
+    ASSERT_TRUE(t->FindKey({QStringLiteral("D1"), 1}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_LIB"))->AsString(), QStringLiteral("Un"));
+    // The current row's key changed: its old key is no longer found, its new one is, in place.
+    t->Edit();
+    t->FieldByName(QStringLiteral("DOS_NUM"))->SetAsInteger(7);
+    t->Post();
+    EXPECT_FALSE(t->FindKey({QStringLiteral("D1"), 1}));
+    defilements = 0;
+    int avantDefilement = 0;
+    t->BeforeScroll = [&](TMemDataSet*) { ++avantDefilement; };
+    EXPECT_TRUE(t->FindKey({QStringLiteral("D1"), 7}));
+    EXPECT_EQ(defilements, 1);
+    EXPECT_EQ(avantDefilement, 0);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_LIB"))->AsString(), QStringLiteral("Un"));
     EXPECT_FALSE(t->FindKey({QStringLiteral("D9"), 1}));
     // Added by someone else: found once the table is read again.
     executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D9', 1, 'C002', 'Neuf')"));
