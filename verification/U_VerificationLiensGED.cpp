@@ -259,8 +259,11 @@ TInstantaneYav::Resultat TInstantaneYav::Chercher(qint64 daaId, const QString& c
     autreCode.clear();
     if (!charge_)
         throw Exception(QStringLiteral("L'image de la base YAV n'est pas chargée !"));
-    trier();
-    if (codeDossier != codeCherche_) {
+    if (repertoire_.empty() != entrees_.empty())
+        trier();
+    // The same dossier's code is searched row after row: a code sharing the last one's text is it.
+    if ((codeDossier.constData() != codeCherche_.constData() || codeDossier.size() != codeCherche_.size()) &&
+        codeDossier != codeCherche_) {
         codeCherche_ = codeDossier;
         numeroCherche_ = numeros_.value(codeDossier, -1);
     }
