@@ -119,7 +119,9 @@ void TInstantaneYav::Charger(TZuvDataBase& baseCentrale) {
                 throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(l.Texte(1)));
             QByteArrayView octets;
             const bool utf8 = l.Utf8(0, octets);
-            if (utf8 && precedentConnu && octets == precedent) {
+            // (compared inline: most rows end here)
+            if (utf8 && precedentConnu && octets.size() == precedent.size() &&
+                (octets.empty() || std::memcmp(octets.data(), precedent.constData(), size_t(octets.size())) == 0)) {
                 ajouterEntree(daaId, dernier_.code);
                 return;
             }
@@ -160,12 +162,15 @@ void TInstantaneYav::TTableau::vider() {
 }
 
 void TInstantaneYav::TTableau::grandir() {
-    constexpr size_t Pas = 1 << 16; // entries (1 MB)
+    constexpr size_t Pas = 1 << 17; // entries (2 MB)
     const size_t avant = capacite_ * sizeof(TEntree), apres = (capacite_ + Pas) * sizeof(TEntree);
     void* p = d_ ? ::mremap(d_, avant, apres, MREMAP_MAYMOVE)
                  : ::mmap(nullptr, apres, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    // Large pages where the system gives them on request: a million rows then take a few faults
+    // instead of thousands, and the searches fewer address translations (a mere hint).
+    (void)::madvise(p, apres, MADV_HUGEPAGE);
     d_ = static_cast<TEntree*>(p);
     capacite_ += Pas;
 }
@@ -259,8 +264,11 @@ TInstantaneYav::Resultat TInstantaneYav::Chercher(qint64 daaId, const QString& c
     autreCode.clear();
     if (!charge_)
         throw Exception(QStringLiteral("L'image de la base YAV n'est pas chargée !"));
-    trier();
-    if (codeDossier != codeCherche_) {
+    if (repertoire_.empty() != entrees_.empty())
+        trier();
+    // The same dossier's code is searched row after row: a code sharing the last one's text is it.
+    if ((codeDossier.constData() != codeCherche_.constData() || codeDossier.size() != codeCherche_.size()) &&
+        codeDossier != codeCherche_) {
         codeCherche_ = codeDossier;
         numeroCherche_ = numeros_.value(codeDossier, -1);
     }

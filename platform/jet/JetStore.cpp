@@ -16,6 +16,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -428,15 +429,17 @@ void TConnexionJet::chargerSchema() {
                            nullptr) != SQLITE_OK)
         erreur(sqlite3_errcode(db), QStringLiteral("MSysJetColonnes"));
     // The rows as one text, each field after its length: the key of the schemas read so far.
-    QByteArray cle;
-    cle.reserve(16384);
+    // (one buffer kept by the thread: a base's columns make some 20 KB, read at every opening)
+    thread_local std::string tampon;
+    tampon.clear();
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         for (int i = 0; i < 3; ++i) {
             const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(s.s, i));
             const auto n = quint32(sqlite3_column_bytes(s.s, i));
-            cle.append(reinterpret_cast<const char*>(&n), sizeof n).append(texte, qsizetype(n));
+            tampon.append(reinterpret_cast<const char*>(&n), sizeof n).append(texte, n);
         }
     }
+    const QByteArray cle = QByteArray::fromRawData(tampon.data(), qsizetype(tampon.size()));
     static std::mutex verrouSchemas;
     static QHash<QByteArray, std::shared_ptr<TSchemaPartage>> schemas;
     std::lock_guard garde(verrouSchemas);
@@ -454,7 +457,7 @@ void TConnexionJet::chargerSchema() {
     }
     if (schemas.size() >= 64)
         schemas.clear();
-    schemas.insert(cle, schema);
+    schemas.insert(QByteArray(tampon.data(), qsizetype(tampon.size())), schema);
 }
 
 // Values are kept as Jet keeps them, whatever the statement wrote: CURRENCY rounded to four
