@@ -15,48 +15,18 @@ namespace {
 
 QString S(const char* t) { return QString::fromUtf8(t); }
 
-const char* const kTextesTiers =
-    "TIER_RS, TIER_NUM_VOIE, TIER_NAT_VOIE, TIER_HAMEAU, TIER_CPLT, TIER_POSTAL, TIER_BUREAU, TIER_TEL, TIER_FAX, "
-    "TIER_INSEE, TIER_SIREN, TIER_NIC, TIER_APE, TIER_CEE, TIER_FRP, TIER_CDI, TIER_REF, TIER_REGL, TIER_PROFESSION, "
-    "TIER_PRENOM, TIER_ADR_EMAIL, TIER_PAYS";
-
-// Column definitions "<name> <type>" for each text of a third party.
-QString definitionsTextesTiers(const QString& type) {
-    QStringList defs;
-    for (const QString& c : QString::fromLatin1(kTextesTiers).split(QStringLiteral(", ")))
-        defs << c + u' ' + type;
-    return defs.join(QStringLiteral(", "));
-}
-
 class SynchroWeb : public FixtureBaseWeb {
 protected:
     void SetUp() override {
         FixtureBaseWeb::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        executerDossier(QStringLiteral("CREATE TABLE TIERS (TIER_CODE COUNTER, CPT_CODE TEXT(13), %1, CONSTRAINT "
-                                       "PrimaryKey PRIMARY KEY (TIER_CODE))")
-                            .arg(definitionsTextesTiers(QStringLiteral("TEXT(50)"))));
-        executerDossier(QStringLiteral("CREATE INDEX CPT_CODE ON TIERS (CPT_CODE)"));
-        executerDossier(QStringLiteral("DROP TABLE RELEVE_BQ"));
-        executerDossier(QStringLiteral("CREATE TABLE RELEVE_BQ (RBQ_CODE COUNTER, JNL_CPT_CODE TEXT(13), RBQ_DATE "
-                                       "DATETIME, RBQ_SOLDE CURRENCY, RBQ_ENCOURS YESNO, DAA_ID LONG, CONSTRAINT "
-                                       "PrimaryKey PRIMARY KEY (RBQ_CODE))"));
-        executerDossier(QStringLiteral("ALTER TABLE LIGNE_ECRITURE ADD COLUMN RBQ_CODE LONG"));
-        executerDossier(QStringLiteral("ALTER TABLE HISTO_LIGNE_ECRITURE ADD COLUMN RBQ_CODE LONG"));
+        ajouterTablesSynchroDossier();
     }
     void creerTablesWeb() override {
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
         FixtureBaseWeb::creerTablesWeb();
-        web(QStringLiteral("DROP TABLE $.TIERS"));
-        web(QStringLiteral("CREATE TABLE $.TIERS (TIER_CODE INT AUTO_INCREMENT PRIMARY KEY, CPT_CODE VARCHAR(13), %1)")
-                .arg(definitionsTextesTiers(QStringLiteral("VARCHAR(50)"))));
-        web(QStringLiteral("DROP TABLE $.RELEVE_BQ"));
-        web(QStringLiteral("CREATE TABLE $.RELEVE_BQ (RBQ_CODE INT AUTO_INCREMENT PRIMARY KEY, JNL_CPT_CODE "
-                           "VARCHAR(13), RBQ_DATE DATETIME, RBQ_SOLDE DECIMAL(19,4), RBQ_ENCOURS TINYINT)"));
-        web(QStringLiteral("ALTER TABLE $.COMPTE ADD COLUMN CPT_REGROUP_EC VARCHAR(10), ADD COLUMN CPT_JNL_CENTR "
-                           "VARCHAR(4), ADD COLUMN CPT_LETTRABLE VARCHAR(1), ADD COLUMN CPT_INTERDIT_SAISIE TINYINT, "
-                           "ADD COLUMN CPT_COMPTE_REF VARCHAR(13), ADD COLUMN TVA_CODE VARCHAR(5)"));
+        ajouterTablesSynchroWeb(schemaWeb());
     }
     void web(const QString& sql) { executerSchemaWeb(sql); }
     // A local entry of a journal with its lines (code, account, letter, letter +1, reconciliation
