@@ -167,6 +167,28 @@ bool hacherCles(const TColonnesMem& colonnes, const TIndexMem& ix, const std::ve
     return true;
 }
 
+// A text key for a text field or a whole number for an integer one, written into a key of the
+// search buffer without a temporary value; false for any other pair (ValeurDepuisVariant then
+// converts it). Only the member of the field's kind is meaningful in a key.
+bool CleDirecte(TFieldType type, const QVariant& var, TValeurChamp& cle)
+{
+    const int id = var.typeId();
+    if (id == QMetaType::QString) {
+        if (!EstTypeTexte(type) || var.isNull())
+            return false;
+        cle.s = *static_cast<const QString*>(var.constData());
+    } else if (id == QMetaType::Int || id == QMetaType::LongLong) {
+        if (!EstTypeEntier(type) || type == ftBoolean || type == ftCurrency || var.isNull())
+            return false;
+        cle.i = id == QMetaType::Int ? *static_cast<const int*>(var.constData())
+                                     : *static_cast<const qlonglong*>(var.constData());
+    } else {
+        return false;
+    }
+    cle.nul = false;
+    return true;
+}
+
 } // namespace
 
 void TIndexMem::ajouterCle(const TColonnesMem& colonnes, quint32 slot)
@@ -603,8 +625,11 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
     thread_local std::vector<TValeurChamp> tampon;
     std::vector<TValeurChamp>& cles = tampon;
     cles.resize(valeurs.size());
-    for (size_t k = 0; k < valeurs.size(); ++k)
-        cles[k] = ValeurDepuisVariant(Fields(courant_->champs[k])->DataType(), valeurs[k]);
+    for (size_t k = 0; k < valeurs.size(); ++k) {
+        const TFieldType type = Fields(courant_->champs[k])->DataType();
+        if (!CleDirecte(type, valeurs[k], cles[k]))
+            cles[k] = ValeurDepuisVariant(type, valeurs[k]);
+    }
     int p;
     if (&v == &courant_->ordre) {
         if (const std::optional<quint32> slot = courant_->chercherCle(colonnes_, cles)) {
