@@ -563,9 +563,12 @@ bool TZuvTable::FindKey(std::span<const QVariant> valeurs) {
             return TZuvDataSet::Locate(QStringList(champs.mid(0, textes.size())).join(u';'), cle, 0);
         }
         const QString index = IndexName();
-        const auto def = std::find_if(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& d) {
-            return d.Name == index || d.Name.compare(index, Qt::CaseInsensitive) == 0;
-        });
+        // Index names differ without regard to case: an exact match is looked for first.
+        auto def = std::find_if(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& d) { return d.Name == index; });
+        if (def == IndexDefs.end())
+            def = std::find_if(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& d) {
+                return d.Name.compare(index, Qt::CaseInsensitive) == 0;
+            });
         const bool unique = def != IndexDefs.end() && (def->Options & (ixUnique | ixPrimary)) &&
                             !(def->Options & ixCaseInsensitive);
         if (unique && State() == dsBrowse && !IsEmpty() && !Eof()) {

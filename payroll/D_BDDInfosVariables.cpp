@@ -662,7 +662,9 @@ public:
         }
     }
     void pointer(TZuvTable* table) {
-        if (!table || table->DatabaseName().compare(base_, Qt::CaseInsensitive) == 0)
+        if (!table)
+            return;
+        if (const QString base = table->DatabaseName(); base == base_ || base.compare(base_, Qt::CaseInsensitive) == 0)
             return;
         anciennes_.push_back({table, table->DatabaseName(), table->Active()});
         table->Close();

@@ -44,6 +44,7 @@ public:
         }
     }
     double reel(quint32 s) const { return reels_[s]; }
+    const QByteArray& octets(quint32 s) const { return octets_[s]; }
     TVueTexte texte(quint32 s) const
     {
         TVueTexte t;

@@ -7,6 +7,8 @@
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <sys/mman.h>
 #include <type_traits>
 #include <utility>
@@ -89,18 +91,91 @@ private:
     size_t n_ = 0;
 };
 
+// Open-addressing table of trivial entries {cle, slot} (slot Aucun: empty) probed linearly from
+// the place Entree::place gives a key: what the indexes' hash tables share.
+template <class Entree>
+class TTableSondee {
+public:
+    void vider()
+    {
+        table_.clear();
+        masque_ = 0;
+        nb_ = 0;
+    }
+    bool vide() const { return nb_ == 0; }
+    void reserver(size_t n)
+    {
+        size_t c = 16;
+        while (c < n * 2)
+            c *= 2;
+        if (c <= table_.size())
+            return;
+        TTableAlignee<Entree> ancienne = std::move(table_);
+        table_.allouer(c, Entree{});
+        masque_ = c - 1;
+        nb_ = 0;
+        for (const Entree& e : ancienne)
+            if (e.slot != MemDataSetInterne::Aucun)
+                placer(e);
+    }
+
+protected:
+    size_t place(decltype(Entree::cle) cle) const { return Entree::place(cle) & masque_; }
+    void agrandirSiPlein()
+    {
+        if ((nb_ + 1) * 2 > table_.size())
+            reserver(std::max<size_t>(16, nb_ + 1) * 2);
+    }
+    // Into the first free place of its chain (room made beforehand).
+    void placer(const Entree& e)
+    {
+        size_t k = place(e.cle);
+        while (table_[k].slot != MemDataSetInterne::Aucun)
+            k = (k + 1) & masque_;
+        table_[k] = e;
+        ++nb_;
+    }
+    // Removal of the entry at k with backward shift, so that probe chains stay whole.
+    void retirerA(size_t k)
+    {
+        --nb_;
+        size_t trou = k;
+        for (size_t j = (k + 1) & masque_; table_[j].slot != MemDataSetInterne::Aucun; j = (j + 1) & masque_) {
+            const size_t ideal = place(table_[j].cle);
+            // The entry at j may move to the hole when its ideal place is not in (trou, j].
+            if (((j - ideal) & masque_) >= ((j - trou) & masque_)) {
+                table_[trou] = table_[j];
+                trou = j;
+            }
+        }
+        table_[trou] = Entree{};
+    }
+
+    TTableAlignee<Entree> table_;
+    size_t masque_ = 0;
+    size_t nb_ = 0;
+};
+
+struct TEntreeCleEntiere {
+    qint64 cle = 0;
+    quint32 slot = MemDataSetInterne::Aucun;
+    static size_t place(qint64 cle)
+    {
+        const quint64 h = quint64(cle) * 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 32));
+    }
+};
+
 // Open-addressing table from an integer key to the first record (smallest slot) holding it:
 // exact searches on an integer index cost one or two memory lines.
-class THachageCles {
+class THachageCles : public TTableSondee<TEntreeCleEntiere> {
 public:
-    void vider() { table_.clear(); nb_ = 0; }
-    bool vide() const { return nb_ == 0; }
     quint32 trouver(qint64 cle) const
     {
         if (table_.empty())
             return MemDataSetInterne::Aucun;
         for (size_t k = place(cle);; k = (k + 1) & masque_) {
-            const Entree& e = table_[k];
+            const TEntreeCleEntiere& e = table_[k];
             if (e.slot == MemDataSetInterne::Aucun)
                 return MemDataSetInterne::Aucun;
             if (e.cle == cle)
@@ -110,12 +185,11 @@ public:
     // Keeps the smallest slot of a key.
     void ajouter(qint64 cle, quint32 slot)
     {
-        if ((nb_ + 1) * 2 > table_.size())
-            agrandir();
+        agrandirSiPlein();
         for (size_t k = place(cle);; k = (k + 1) & masque_) {
-            Entree& e = table_[k];
+            TEntreeCleEntiere& e = table_[k];
             if (e.slot == MemDataSetInterne::Aucun) {
-                e = Entree{cle, slot};
+                e = TEntreeCleEntiere{cle, slot};
                 ++nb_;
                 return;
             }
@@ -145,7 +219,7 @@ public:
     void remplacer(qint64 cle, quint32 slot)
     {
         for (size_t k = place(cle); !table_.empty(); k = (k + 1) & masque_) {
-            Entree& e = table_[k];
+            TEntreeCleEntiere& e = table_[k];
             if (e.slot == MemDataSetInterne::Aucun)
                 return;
             if (e.cle == cle) {
@@ -154,7 +228,6 @@ public:
             }
         }
     }
-    // Removal with backward shift, so that probe chains stay whole.
     void retirer(qint64 cle)
     {
         if (table_.empty())
@@ -162,52 +235,54 @@ public:
         size_t k = place(cle);
         while (table_[k].slot != MemDataSetInterne::Aucun && table_[k].cle != cle)
             k = (k + 1) & masque_;
-        if (table_[k].slot == MemDataSetInterne::Aucun)
-            return;
-        --nb_;
-        size_t trou = k;
-        for (size_t j = (k + 1) & masque_; table_[j].slot != MemDataSetInterne::Aucun; j = (j + 1) & masque_) {
-            const size_t ideal = place(table_[j].cle);
-            // The entry at j may move to the hole when its ideal place is not in (trou, j].
-            if (((j - ideal) & masque_) >= ((j - trou) & masque_)) {
-                table_[trou] = table_[j];
-                trou = j;
-            }
-        }
-        table_[trou] = Entree{};
+        if (table_[k].slot != MemDataSetInterne::Aucun)
+            retirerA(k);
     }
-    void reserver(size_t n)
-    {
-        size_t c = 16;
-        while (c < n * 2)
-            c *= 2;
-        if (c > table_.size()) {
-            TTableAlignee<Entree> ancienne = std::move(table_);
-            table_.allouer(c, Entree{});
-            masque_ = c - 1;
-            nb_ = 0;
-            for (const Entree& e : ancienne)
-                if (e.slot != MemDataSetInterne::Aucun)
-                    ajouter(e.cle, e.slot);
-        }
-    }
-
-private:
-    struct Entree {
-        qint64 cle = 0;
-        quint32 slot = MemDataSetInterne::Aucun;
-    };
-    size_t place(qint64 cle) const
-    {
-        quint64 h = quint64(cle) * 0x9E3779B97F4A7C15ull;
-        return size_t(h ^ (h >> 32)) & masque_;
-    }
-    void agrandir() { reserver(std::max<size_t>(16, nb_ + 1) * 2); }
-
-    TTableAlignee<Entree> table_;
-    size_t masque_ = 0;
-    size_t nb_ = 0;
 };
+
+struct TEntreeCleComplete {
+    quint64 cle = 0; // hash of the whole key
+    quint32 slot = MemDataSetInterne::Aucun;
+    static size_t place(quint64 h) { return size_t(h); }
+};
+
+// Open-addressing table from the hash of a whole index key to the records holding it. Entries of
+// equal hash are told apart by the caller's comparison of the records' keys.
+class TTableClesCompletes : public TTableSondee<TEntreeCleComplete> {
+public:
+    // Smallest slot among the entries of hash h for which egal(slot) holds; Aucun when none.
+    template <class Egal>
+    quint32 trouver(quint64 h, const Egal& egal) const
+    {
+        quint32 trouve = MemDataSetInterne::Aucun;
+        if (table_.empty())
+            return trouve;
+        for (size_t k = place(h);; k = (k + 1) & masque_) {
+            const TEntreeCleComplete& e = table_[k];
+            if (e.slot == MemDataSetInterne::Aucun)
+                return trouve;
+            if (e.cle == h && e.slot < trouve && egal(e.slot))
+                trouve = e.slot;
+        }
+    }
+    void ajouter(quint64 h, quint32 slot)
+    {
+        agrandirSiPlein();
+        placer(TEntreeCleComplete{h, slot});
+    }
+    void retirer(quint64 h, quint32 slot)
+    {
+        if (table_.empty())
+            return;
+        size_t k = place(h);
+        while (table_[k].slot != MemDataSetInterne::Aucun && !(table_[k].cle == h && table_[k].slot == slot))
+            k = (k + 1) & masque_;
+        if (table_[k].slot != MemDataSetInterne::Aucun)
+            retirerA(k);
+    }
+};
+
+using TColonnesMem = std::vector<std::unique_ptr<TColonneMem>>;
 
 struct TIndexMem {
     TIndexDef def;
@@ -225,6 +300,28 @@ struct TIndexMem {
     std::vector<quint32> attente; // slots added since the last resolution
     THachageCles hachage;         // integer index: key -> first record
     static constexpr size_t Pas = 32;
+    // Unique index other than the integer one: its whole keys hashed in the form its comparison
+    // gives them, so that an exact search on all its fields costs a probe and one comparison.
+    // Made once the exact searches outweigh its making, kept with additions and removals,
+    // dropped when the index is rebuilt.
+    bool clesHachables = false;  // unique, not rapide, data fields only
+    bool clesFaites = false;
+    bool clesRefusees = false;   // a stored key has no hashable form: binary search only
+    size_t recherchesExactes = 0;
+    TTableClesCompletes clesCompletes;
+
+    void oublierCles()
+    {
+        clesCompletes.vider();
+        clesFaites = false;
+        clesRefusees = false;
+    }
+    void ajouterCle(const TColonnesMem& colonnes, quint32 slot);
+    void retirerCle(const TColonnesMem& colonnes, quint32 slot);
+    // The first record (in index order) whose key equals cles on every field of the index;
+    // Aucun when none; nothing when the hash cannot answer (not made yet, key without a
+    // hashable form), the binary search then answers.
+    std::optional<quint32> chercherCle(const TColonnesMem& colonnes, const std::vector<TValeurChamp>& cles);
 
     void construireEchantillon()
     {

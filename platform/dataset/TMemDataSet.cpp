@@ -663,6 +663,7 @@ void TMemDataSet::EmptyTable()
     for (auto& ix : index_) {
         ix->ordre.clear();
         ix->hachage.vider();
+        ix->oublierCles();
         ix->cles.clear();
         ix->echantillon.clear();
         ix->attente.clear();

@@ -50,7 +50,15 @@ TValeurChamp TField::Valeur() const
 
 bool TField::IsNull() const
 {
-    return Valeur().nul;
+    const TDataSetState e = ds_->etat_;
+    if (e == dsEdit || e == dsInsert)
+        return ds_->tampon_[size_t(index_)].nul;
+    // The stored null bit, without reading the value (a text would be copied).
+    const quint32 s = ds_->SlotLecture();
+    if (s == Aucun)
+        return true;
+    ds_->AssurerCharge(s);
+    return ds_->colonnes_[size_t(index_)]->estNul(s);
 }
 
 void TField::EcrireValeur(TValeurChamp&& v)
@@ -191,6 +199,15 @@ void TField::SetAsFloat(double v)
 
 Monnaie TField::AsCurrency() const
 {
+    const TDataSetState e = ds_->etat_;
+    if (e != dsEdit && e != dsInsert && type_ == ftCurrency) {
+        const quint32 s = ds_->SlotLecture();
+        if (s == Aucun)
+            return Monnaie();
+        ds_->AssurerCharge(s);
+        const TColonneMem& c = *ds_->colonnes_[size_t(index_)];
+        return c.estNul(s) ? Monnaie() : Monnaie::depuisDixMilliemes(c.entier(s));
+    }
     const TValeurChamp v = Valeur();
     if (v.nul)
         return Monnaie();
@@ -220,6 +237,15 @@ void TField::SetAsCurrency(Monnaie v)
 
 bool TField::AsBoolean() const
 {
+    const TDataSetState e = ds_->etat_;
+    if (e != dsEdit && e != dsInsert && EstTypeEntier(type_)) {
+        const quint32 s = ds_->SlotLecture();
+        if (s == Aucun)
+            return false;
+        ds_->AssurerCharge(s);
+        const TColonneMem& c = *ds_->colonnes_[size_t(index_)];
+        return !c.estNul(s) && c.entier(s) != 0;
+    }
     const TValeurChamp v = Valeur();
     if (v.nul)
         return false;

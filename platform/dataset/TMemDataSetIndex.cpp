@@ -4,12 +4,245 @@
 #include "platform/dataset/FiltreMem.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QFile>
+#include <bit>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <sys/mman.h>
 #include <type_traits>
 #include <utility>
 
 using namespace MemDataSetInterne;
+
+// ---------------------------------------------------------------------------------------------
+// Whole-key hashing of unique indexes. Two keys that the index's comparison finds equal must hash
+// alike: a null is its own mark; integers (and booleans, currency) by value; reals by value with
+// -0 as 0 (a NaN, equal to everything for the comparison, has no form: not hashed); bytes as
+// they are; texts unit by unit, case-folded for an index without case (the comparison then
+// requires equal case-folded texts): ASCII letters folded here, any other text by the same
+// folding as the comparison's.
+
+namespace {
+
+struct THacheur {
+    quint64 h = 0x243F6A8885A308D3ull;
+    void mot(quint64 x)
+    {
+        h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    quint64 fin() const
+    {
+        quint64 x = h;
+        x ^= x >> 33;
+        x *= 0xFF51AFD7ED558CCDull;
+        x ^= x >> 33;
+        x *= 0xC4CEB9FE1A85EC53ull;
+        return x ^ (x >> 33);
+    }
+};
+
+// Units of a text, four to a word; false (h then meaningless) when a unit outside ASCII would
+// need folding.
+template <class Unite>
+bool hacherUnites(THacheur& h, const Unite* p, qsizetype n, bool plier)
+{
+    quint64 paquet = 0;
+    int dansPaquet = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        quint32 u = std::make_unsigned_t<Unite>(p[k]);
+        if (plier) {
+            if (u >= 0x80)
+                return false;
+            if (u - u'A' < 26u)
+                u += 0x20;
+        }
+        paquet = (paquet << 16) | u;
+        if (++dansPaquet == 4) {
+            h.mot(paquet);
+            paquet = 0;
+            dansPaquet = 0;
+        }
+    }
+    h.mot(paquet ^ (quint64(n) << 48));
+    return true;
+}
+
+void hacherTexte(THacheur& h, const TVueTexte& t, bool sansCasse)
+{
+    THacheur essai = h;
+    if (t.estLatin1 ? hacherUnites(essai, t.latin1.data(), t.latin1.size(), sansCasse)
+                    : hacherUnites(essai, t.utf16.utf16(), t.utf16.size(), sansCasse)) {
+        h = essai;
+        return;
+    }
+    const QString plie = t.versQString().toCaseFolded();
+    hacherUnites(h, plie.utf16(), plie.size(), false);
+}
+
+void hacherOctets(THacheur& h, const QByteArray& b)
+{
+    const char* p = b.constData();
+    qsizetype n = b.size(), k = 0;
+    for (; k + 8 <= n; k += 8) {
+        quint64 x;
+        std::memcpy(&x, p + k, 8);
+        h.mot(x);
+    }
+    quint64 reste = 0;
+    std::memcpy(&reste, p + k, size_t(n - k));
+    h.mot(reste ^ (quint64(n) << 56));
+}
+
+constexpr quint64 MarqueNul = 0x6E756C6C2D636C65ull;
+
+bool hacherReel(THacheur& h, double d)
+{
+    if (std::isnan(d))
+        return false;
+    h.mot(std::bit_cast<quint64>(d == 0 ? 0.0 : d));
+    return true;
+}
+
+bool hacherEnregistrement(const TColonnesMem& colonnes, const TIndexMem& ix, quint32 slot, quint64& resultat)
+{
+    THacheur h;
+    for (int f : ix.champs) {
+        const TColonneMem& c = *colonnes[size_t(f)];
+        if (c.estNul(slot)) {
+            h.mot(MarqueNul);
+            continue;
+        }
+        switch (c.genre()) {
+        case TColonneMem::Entier32: case TColonneMem::Entier64: case TColonneMem::Booleen:
+            h.mot(quint64(c.entier(slot)));
+            break;
+        case TColonneMem::Reel:
+            if (!hacherReel(h, c.reel(slot)))
+                return false;
+            break;
+        case TColonneMem::TexteCourt: case TColonneMem::Texte:
+            hacherTexte(h, c.texte(slot), ix.sansCasse);
+            break;
+        case TColonneMem::Octets:
+            hacherOctets(h, c.octets(slot));
+            break;
+        }
+    }
+    resultat = h.fin();
+    return true;
+}
+
+bool hacherCles(const TColonnesMem& colonnes, const TIndexMem& ix, const std::vector<TValeurChamp>& cles,
+                quint64& resultat)
+{
+    THacheur h;
+    for (size_t k = 0; k < cles.size(); ++k) {
+        const TValeurChamp& v = cles[k];
+        if (v.nul) {
+            h.mot(MarqueNul);
+            continue;
+        }
+        switch (colonnes[size_t(ix.champs[k])]->genre()) {
+        case TColonneMem::Entier32: case TColonneMem::Entier64: case TColonneMem::Booleen:
+            h.mot(quint64(v.i));
+            break;
+        case TColonneMem::Reel:
+            if (!hacherReel(h, v.d))
+                return false;
+            break;
+        case TColonneMem::TexteCourt: case TColonneMem::Texte: {
+            TVueTexte t;
+            t.estLatin1 = false;
+            t.utf16 = v.s;
+            hacherTexte(h, t, ix.sansCasse);
+            break;
+        }
+        case TColonneMem::Octets:
+            hacherOctets(h, v.b);
+            break;
+        }
+    }
+    resultat = h.fin();
+    return true;
+}
+
+// A text key for a text field or a whole number for an integer one, written into a key of the
+// search buffer without a temporary value; false for any other pair (ValeurDepuisVariant then
+// converts it). Only the member of the field's kind is meaningful in a key.
+bool CleDirecte(TFieldType type, const QVariant& var, TValeurChamp& cle)
+{
+    const int id = var.typeId();
+    if (id == QMetaType::QString) {
+        if (!EstTypeTexte(type) || var.isNull())
+            return false;
+        cle.s = *static_cast<const QString*>(var.constData());
+    } else if (id == QMetaType::Int || id == QMetaType::LongLong) {
+        if (!EstTypeEntier(type) || type == ftBoolean || type == ftCurrency || var.isNull())
+            return false;
+        cle.i = id == QMetaType::Int ? *static_cast<const int*>(var.constData())
+                                     : *static_cast<const qlonglong*>(var.constData());
+    } else {
+        return false;
+    }
+    cle.nul = false;
+    return true;
+}
+
+} // namespace
+
+void TIndexMem::ajouterCle(const TColonnesMem& colonnes, quint32 slot)
+{
+    if (!clesFaites)
+        return;
+    quint64 h;
+    if (hacherEnregistrement(colonnes, *this, slot, h)) {
+        clesCompletes.ajouter(h, slot);
+    } else {
+        oublierCles();
+        clesRefusees = true;
+    }
+}
+
+void TIndexMem::retirerCle(const TColonnesMem& colonnes, quint32 slot)
+{
+    quint64 h;
+    if (clesFaites && hacherEnregistrement(colonnes, *this, slot, h))
+        clesCompletes.retirer(h, slot);
+}
+
+std::optional<quint32> TIndexMem::chercherCle(const TColonnesMem& colonnes, const std::vector<TValeurChamp>& cles)
+{
+    if (!clesHachables || cles.size() != champs.size())
+        return std::nullopt;
+    if (!clesFaites) {
+        // Made once the searches have cost about what hashing every record costs.
+        if (clesRefusees || ++recherchesExactes * 32 < ordre.size() + attente.size())
+            return std::nullopt;
+        clesCompletes.vider();
+        clesCompletes.reserver(ordre.size() + attente.size());
+        for (const auto* liste : {&ordre, &attente})
+            for (quint32 s : *liste) {
+                quint64 h;
+                if (!hacherEnregistrement(colonnes, *this, s, h)) {
+                    oublierCles();
+                    clesRefusees = true;
+                    return std::nullopt;
+                }
+                clesCompletes.ajouter(h, s);
+            }
+        clesFaites = true;
+    }
+    quint64 h;
+    if (!hacherCles(colonnes, *this, cles, h))
+        return std::nullopt;
+    return clesCompletes.trouver(h, [&](quint32 s) {
+        for (size_t k = 0; k < cles.size(); ++k)
+            if (colonnes[size_t(champs[k])]->comparerValeur(s, cles[k], sansCasse, false) != 0)
+                return false;
+        return true;
+    });
+}
 
 // ---------------------------------------------------------------------------------------------
 // Indexes
@@ -24,6 +257,7 @@ TIndexMem* TMemDataSet::TrouverIndex(const QString& nom) const
 
 void TMemDataSet::ConstruireIndex(TIndexMem& ix)
 {
+    ix.oublierCles();
     ix.attente.clear();
     ix.ordre = naturel_;
     if (ix.rapide) {
@@ -90,6 +324,7 @@ void TMemDataSet::ResoudreIndex(TIndexMem& ix)
 void TMemDataSet::RetirerDesIndex(quint32 slot)
 {
     for (auto& ix : index_) {
+        ix->retirerCle(colonnes_, slot);
         ResoudreIndex(*ix);
         TComparateurIndex cmp{*this, *ix};
         auto it = std::lower_bound(ix->ordre.begin(), ix->ordre.end(), slot,
@@ -120,6 +355,7 @@ void TMemDataSet::AjouterAuxIndex(quint32 slot)
 {
     for (auto& ix : index_) {
         ix->attente.push_back(slot);
+        ix->ajouterCle(colonnes_, slot);
         if (ix->rapide) {
             const TColonneMem& c = *colonnes_[size_t(ix->champs[0])];
             if (!c.estNul(slot))
@@ -207,6 +443,8 @@ TIndexMem* TMemDataSet::CreerIndex(const TIndexDef& def, bool interne)
     const auto genre = colonnes_[size_t(ix->champs[0])]->genre();
     ix->rapide = ix->champs.size() == 1 && !ix->desc[0]
         && (genre == TColonneMem::Entier32 || genre == TColonneMem::Entier64 || genre == TColonneMem::Booleen);
+    ix->clesHachables = ix->unique && !ix->rapide
+        && std::all_of(ix->champs.begin(), ix->champs.end(), [&](int f) { return !Fields(f)->Calcule(); });
     ConstruireIndex(*ix);
     index_.push_back(std::move(ix));
     return index_.back().get();
@@ -387,10 +625,19 @@ bool TMemDataSet::FindKey(std::span<const QVariant> valeurs)
     thread_local std::vector<TValeurChamp> tampon;
     std::vector<TValeurChamp>& cles = tampon;
     cles.resize(valeurs.size());
-    for (size_t k = 0; k < valeurs.size(); ++k)
-        cles[k] = ValeurDepuisVariant(Fields(courant_->champs[k])->DataType(), valeurs[k]);
+    for (size_t k = 0; k < valeurs.size(); ++k) {
+        const TFieldType type = Fields(courant_->champs[k])->DataType();
+        if (!CleDirecte(type, valeurs[k], cles[k]))
+            cles[k] = ValeurDepuisVariant(type, valeurs[k]);
+    }
     int p;
     if (&v == &courant_->ordre) {
+        if (const std::optional<quint32> slot = courant_->chercherCle(colonnes_, cles)) {
+            if (*slot == Aucun)
+                return false;
+            AllerASlot(*slot);
+            return true;
+        }
         p = BorneInferieure(*courant_, cles, false, courant_->sansCasse);
     } else {
         const TLocateOptions o = courant_->sansCasse ? loCaseInsensitive : 0;

@@ -2,7 +2,9 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace {
@@ -280,6 +282,198 @@ TEST_F(Index, FindKeyApresSuppressionsNombreuses)
         if (presente[i]) {
             ASSERT_EQ(rang->AsInteger(), int(i));
         }
+    }
+}
+
+// Exact searches on all the fields of a unique index go through a hash of whole keys once the
+// dataset has been searched enough (at once for a few rows): it must find exactly the record the
+// binary search finds (Locate on the index's fields), under each index's comparison.
+TEST(IndexUnique, RechercheExacteCommeLaRechercheDichotomique)
+{
+    TMemDataSet ds;
+    ds.CreerChamp(QStringLiteral("CODE"), ftString, 10);
+    ds.CreerChamp(QStringLiteral("NUM"), ftInteger);
+    ds.CreerChamp(QStringLiteral("TAUX"), ftFloat);
+    TField* rang = ds.CreerChamp(QStringLiteral("RANG"), ftInteger);
+    ds.Open();
+    ds.AddIndex(QStringLiteral("SANS_CASSE"), QStringLiteral("CODE;NUM"), ixUnique | ixCaseInsensitive);
+    ds.AddIndex(QStringLiteral("AVEC_CASSE"), QStringLiteral("CODE;NUM"), ixUnique);
+    ds.AddIndex(QStringLiteral("PAR_TAUX"), QStringLiteral("CODE;TAUX"), ixUnique);
+    const QVariant nul;
+    const QVariantList lignes[] = {
+        {QStringLiteral("abc"), 1, nul},   {QStringLiteral("ABD"), 1, nul},   {QStringLiteral("abc "), 1, nul},
+        {QStringLiteral("été"), 2, nul},   {QStringLiteral("ete"), 2, nul},   {QStringLiteral(""), 3, nul},
+        {nul, 3, nul},                     {QStringLiteral("Ωmega"), 4, nul}, {QStringLiteral("x"), nul, nul},
+        {QStringLiteral("r"), 5, 0.0},     {QStringLiteral("r"), 6, 2.5},     {QStringLiteral("ABC"), 7, nul},
+    };
+    for (int k = 0; k < int(std::size(lignes)); ++k)
+        ds.AppendRecord(lignes[k] + QVariantList{k});
+
+    struct Cas {
+        const char* index;
+        QVariantList cle;
+        std::optional<int> rang; // -1: none; nothing: as the binary search, whatever it finds
+    };
+    const Cas cas[] = {
+        {"SANS_CASSE", {QStringLiteral("ABC"), 1}, 0},
+        {"SANS_CASSE", {QStringLiteral("aBc "), 1}, 2},
+        {"SANS_CASSE", {QStringLiteral("abc  "), 1}, -1},
+        {"SANS_CASSE", {QStringLiteral("ÉTÉ"), 2}, 3},
+        {"SANS_CASSE", {QStringLiteral("ETE"), 2}, 4},
+        {"SANS_CASSE", {QStringLiteral(""), 3}, 5},
+        {"SANS_CASSE", {nul, 3}, 6},
+        {"SANS_CASSE", {QStringLiteral("ωMEGA"), 4}, 7},
+        {"SANS_CASSE", {QStringLiteral("X"), nul}, 8},
+        {"SANS_CASSE", {QStringLiteral("x"), 0}, -1},
+        {"SANS_CASSE", {QStringLiteral("abc"), 1.0}, 0},
+        {"SANS_CASSE", {QStringLiteral("abc"), qlonglong(1)}, 0},
+        {"SANS_CASSE", {QStringLiteral("abc"), QStringLiteral("1")}, 0},
+        {"SANS_CASSE", {QStringLiteral("abc"), 7}, 11},
+        {"SANS_CASSE", {QStringLiteral("abc"), 2}, -1},
+        {"AVEC_CASSE", {QStringLiteral("ABC"), 1}, -1},
+        {"AVEC_CASSE", {QStringLiteral("abc"), 1}, 0},
+        {"AVEC_CASSE", {QStringLiteral("ABC"), 7}, 11},
+        {"AVEC_CASSE", {QStringLiteral("été"), 2}, 3},
+        {"AVEC_CASSE", {QStringLiteral("ÉTÉ"), 2}, -1},
+        {"AVEC_CASSE", {QStringLiteral("Ωmega"), 4}, 7},
+        {"AVEC_CASSE", {QStringLiteral("ωmega"), 4}, -1},
+        {"AVEC_CASSE", {QStringLiteral(""), 3}, 5},
+        {"AVEC_CASSE", {nul, 3}, 6},
+        {"PAR_TAUX", {QStringLiteral("r"), -0.0}, 9},
+        {"PAR_TAUX", {QStringLiteral("r"), 0}, 9},
+        {"PAR_TAUX", {QStringLiteral("r"), 2.5}, 10},
+        {"PAR_TAUX", {QStringLiteral("r"), 2.4}, -1},
+        {"PAR_TAUX", {QStringLiteral("R"), 2.5}, -1},
+        {"PAR_TAUX", {QStringLiteral("r"), std::nan("")}, std::nullopt},
+    };
+    for (int tour = 0; tour < 2; ++tour) // the second round on an index searched many times
+        for (const Cas& c : cas) {
+            const QString index = QString::fromLatin1(c.index);
+            ds.SetIndexName(index);
+            const QString champs = ds.IndexFieldNames();
+            const TLocateOptions options = index == u"SANS_CASSE" ? loCaseInsensitive : 0;
+            const bool attendu = ds.Locate(champs, c.cle, options);
+            const int rangAttendu = attendu ? rang->AsInteger() : -1;
+            ds.Last();
+            const bool trouve = ds.FindKey(c.cle);
+            const QString quoi = index + u' ' + QVariant(c.cle).toStringList().join(u'|');
+            ASSERT_EQ(trouve, attendu) << qPrintable(quoi);
+            EXPECT_EQ(trouve ? rang->AsInteger() : -1, rangAttendu) << qPrintable(quoi);
+            if (c.rang) {
+                EXPECT_EQ(rangAttendu, *c.rang) << qPrintable(quoi);
+            }
+            if (trouve) {
+                const int recNo = ds.RecNo();
+                ds.Locate(champs, c.cle, options);
+                EXPECT_EQ(recNo, ds.RecNo()) << qPrintable(quoi);
+            }
+        }
+
+    // Kept up to date: an added key is found, an edited one under its new value only, a deleted
+    // or emptied one no more.
+    ds.SetIndexName(QStringLiteral("SANS_CASSE"));
+    ds.AppendRecord({QStringLiteral("Neuf"), 9, nul, 20});
+    ASSERT_TRUE(ds.FindKey({QStringLiteral("NEUF"), 9}));
+    EXPECT_EQ(rang->AsInteger(), 20);
+    ASSERT_TRUE(ds.FindKey({QStringLiteral("abc"), 1}));
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("CODE"))->SetAsString(QStringLiteral("abz"));
+    ds.Post();
+    EXPECT_FALSE(ds.FindKey({QStringLiteral("abc"), 1}));
+    ASSERT_TRUE(ds.FindKey({QStringLiteral("ABZ"), 1}));
+    EXPECT_EQ(rang->AsInteger(), 0);
+    ds.EcrireValeurEnregistrement(ds.GetBookmark(), ds.FieldByName(QStringLiteral("NUM")), TValeurChamp{false, 8, 0, {}, {}});
+    EXPECT_FALSE(ds.FindKey({QStringLiteral("abz"), 1}));
+    EXPECT_TRUE(ds.FindKey({QStringLiteral("abz"), 8}));
+    ASSERT_TRUE(ds.FindKey({QStringLiteral("neuf"), 9}));
+    ds.Delete();
+    EXPECT_FALSE(ds.FindKey({QStringLiteral("neuf"), 9}));
+    ds.AppendRecord({nul, nul, 1.0, 24}); // a key of nulls only, as a deleted record's fields
+    ASSERT_TRUE(ds.FindKey({nul, nul}));
+    EXPECT_EQ(rang->AsInteger(), 24);
+    ds.Delete();
+    EXPECT_FALSE(ds.FindKey({nul, nul}));
+    ds.AppendRecord({QStringLiteral("neuf"), 9, nul, 21}); // the same key on another record
+    ASSERT_TRUE(ds.FindKey({QStringLiteral("NEUF"), 9}));
+    EXPECT_EQ(rang->AsInteger(), 21);
+    EXPECT_THROW(ds.AppendRecord({QStringLiteral("NEUF"), 9, nul, 22}), EDatabaseError);
+    ds.EmptyTable();
+    EXPECT_FALSE(ds.FindKey({QStringLiteral("neuf"), 9}));
+    ds.AppendRecord({QStringLiteral("neuf"), 9, nul, 23});
+    ASSERT_TRUE(ds.FindKey({QStringLiteral("NEUF"), 9}));
+    EXPECT_EQ(rang->AsInteger(), 23);
+}
+
+// Random additions, edits and deletions on a unique index without case, every key of the key
+// space searched after each few steps: found on its record, or not found.
+TEST(IndexUnique, RechercheExacteSuitLesChangements)
+{
+    TMemDataSet ds;
+    TField* nom = ds.CreerChamp(QStringLiteral("NOM"), ftString, 8);
+    TField* cle = ds.CreerChamp(QStringLiteral("CLE"), ftInteger);
+    TField* rang = ds.CreerChamp(QStringLiteral("RANG"), ftInteger);
+    ds.Open();
+    ds.AddIndex(QStringLiteral("PK"), QStringLiteral("NOM;CLE"), ixPrimary | ixUnique | ixCaseInsensitive);
+    ds.SetIndexName(QStringLiteral("PK"));
+    const QStringList noms = {QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("b "), QStringLiteral("b"),
+                              QStringLiteral("é"), QStringLiteral("É"), QStringLiteral("cd")};
+    std::map<std::pair<QString, int>, int> modele; // folded name and key -> rank
+    std::mt19937 g(17);
+    int prochain = 0;
+    auto hasard = [&] { return std::pair{noms[int(g() % noms.size())], int(g() % 30)}; };
+    auto poster = [&] { // false when refused for a duplicate key
+        try {
+            ds.Post();
+            return true;
+        } catch (const EDatabaseError&) {
+            ds.Cancel();
+            return false;
+        }
+    };
+    for (int tour = 0; tour < 1500; ++tour) {
+        const int action = int(g() % 10);
+        const auto [n, c] = hasard();
+        const std::pair<QString, int> plie{n.toCaseFolded(), c};
+        if (modele.empty() || action < 5) {
+            ds.Append();
+            nom->SetAsString(n);
+            cle->SetAsInteger(c);
+            rang->SetAsInteger(prochain);
+            const bool refuse = !poster();
+            ASSERT_EQ(refuse, modele.count(plie) == 1) << tour;
+            if (!refuse)
+                modele[plie] = prochain++;
+        } else {
+            auto it = modele.begin();
+            std::advance(it, g() % modele.size());
+            ASSERT_TRUE(ds.FindKey({it->first.first.toUpper(), it->first.second})) << tour;
+            ASSERT_EQ(rang->AsInteger(), it->second) << tour;
+            if (action < 8) {
+                ds.Edit();
+                nom->SetAsString(n);
+                cle->SetAsInteger(c);
+                const bool refuse = !poster();
+                ASSERT_EQ(refuse, plie != it->first && modele.count(plie) == 1) << tour;
+                if (!refuse) {
+                    const int r = it->second;
+                    modele.erase(it);
+                    modele[plie] = r;
+                }
+            } else {
+                ds.Delete();
+                modele.erase(it);
+            }
+        }
+        if (tour % 25 != 0)
+            continue;
+        for (const QString& n2 : noms)
+            for (int c2 = 0; c2 < 30; ++c2) {
+                const auto it = modele.find({n2.toCaseFolded(), c2});
+                ASSERT_EQ(ds.FindKey({n2, c2}), it != modele.end()) << tour << " " << qPrintable(n2) << " " << c2;
+                if (it != modele.end()) {
+                    ASSERT_EQ(rang->AsInteger(), it->second) << tour;
+                }
+            }
     }
 }
 

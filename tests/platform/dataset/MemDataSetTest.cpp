@@ -7,6 +7,7 @@
 #include <QtCore/QDataStream>
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -538,6 +539,32 @@ TEST(MemDataSetChargement, LeCrochetRemplitLesEnregistrementsLus)
     EXPECT_EQ(t.charges, QList<quint32>{1});
     EXPECT_TRUE(t.EstCharge(t.GetBookmark()));
     EXPECT_FALSE(t.EstCharge(t.BookmarkALaPosition(3)));
+}
+
+// The null test, a boolean and an amount read the stored record while browsing (a record not yet
+// loaded is loaded first), the edit buffer while editing, and nothing without a record.
+TEST(MemDataSetChargement, NulBooleenEtMontantSelonLEtat)
+{
+    TableALaDemande t;
+    t.CreerChamp(QStringLiteral("CLE"), ftInteger);
+    TField* lib = t.CreerChamp(QStringLiteral("LIB"), ftString, 30);
+    TField* actif = t.CreerChamp(QStringLiteral("ACTIF"), ftBoolean);
+    TField* montant = t.CreerChamp(QStringLiteral("MT"), ftCurrency);
+    t.Open();
+    auto lus = [&] { return std::tuple{lib->IsNull(), actif->AsBoolean(), montant->AsCurrency().dixMilliemes()}; };
+    EXPECT_EQ(lus(), std::tuple(true, false, 0));
+    t.ChargementALaDemande = true;
+    t.AppendRecord({1, QVariant(), true, 12.5});
+    t.ChargementALaDemande = false;
+    t.First();
+    EXPECT_EQ(lus(), std::tuple(false, true, 125000)); // LIB filled by the loading hook
+    t.Edit();
+    lib->Clear();
+    actif->SetAsBoolean(false);
+    montant->Clear();
+    EXPECT_EQ(lus(), std::tuple(true, false, 0));
+    t.Cancel();
+    EXPECT_EQ(lus(), std::tuple(false, true, 125000));
 }
 
 TEST_F(MemDataSet, ModeleQtSuitLeDataSetDansUneVue)
