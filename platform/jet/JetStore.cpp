@@ -75,6 +75,10 @@ struct TConnexionJet {
     // the schema versions of the base and of the temporary triggers when they were made.
     qint64 versionRegles[2] = {-1, -1};
     bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
+    // Grouped readings (TJetStore::debutLecture) open on this connection, and whether the read
+    // transaction they share is open. A write, a change of structure or a transaction ends it first.
+    int lectures = 0;
+    bool lectureOuverte = false;
     sqlite3_stmt* lectureVersions[2] = {nullptr, nullptr};
 
     ~TConnexionJet() {
@@ -88,6 +92,7 @@ struct TConnexionJet {
 
     [[noreturn]] void erreur(int rc, const QString& contexte) const;
     void executerBrut(const char* sql);
+    void terminerLecture();
     void lireEntete(const QString& nomDonne, const QString& motDePasse);
     void chargerSchema();
     std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
@@ -415,7 +420,20 @@ void TConnexionJet::exigerFonctions() {
     fonctions = true;
 }
 
+// Ends the read transaction of the grouped readings, so that what follows writes as it would
+// outside them (the readings go on, each under its own lock).
+void TConnexionJet::terminerLecture() {
+    if (!lectureOuverte)
+        return;
+    lectureOuverte = false;
+    if (sqlite3_get_autocommit(db))
+        return;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // nothing was written in it
+}
+
 void TConnexionJet::executerBrut(const char* sql) {
+    terminerLecture();
     exigerFonctions();
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -524,6 +542,7 @@ void TConnexionJet::versions(qint64 (&v)[2]) {
 // longer than its column, or empty where a zero length is refused, fails the statement). Columns
 // of bases written before the rules left the schema keep their own CHECK constraints.
 void TConnexionJet::exigerRegles() {
+    terminerLecture();
     qint64 v[2];
     versions(v);
     if (v[0] == versionRegles[0] && v[1] == versionRegles[1])
@@ -1768,9 +1787,30 @@ void TJetStore::supprimerIndex(const QString& table, const QString& nom) {
     throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("L'index \"%1\" est introuvable.").arg(nom), 0, contexte);
 }
 
+void TJetStore::debutLecture() {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    if (cx.lectures == 0 && sqlite3_get_autocommit(cx.db)) {
+        if (const int rc = sqlite3_exec(cx.db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            cx.erreur(rc, cx.chemin);
+        cx.lectureOuverte = true;
+    }
+    ++cx.lectures;
+}
+
+void TJetStore::finLecture() noexcept {
+    if (!c_)
+        return;
+    TConnexionJet& cx = *c_;
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    if (cx.lectures > 0 && --cx.lectures == 0)
+        cx.terminerLecture();
+}
+
 void TJetStore::debutTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.terminerLecture();
     if (!sqlite3_get_autocommit(cx.db))
         throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Une transaction est déjà en cours."), 0, cx.chemin);
     cx.executerBrut("BEGIN IMMEDIATE");
@@ -1779,6 +1819,7 @@ void TJetStore::debutTransaction() {
 void TJetStore::validerTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.terminerLecture();
     if (sqlite3_get_autocommit(cx.db))
         throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0, cx.chemin);
     cx.executerBrut("COMMIT");
@@ -1787,13 +1828,14 @@ void TJetStore::validerTransaction() {
 void TJetStore::annulerTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.terminerLecture();
     if (!sqlite3_get_autocommit(cx.db))
         cx.executerBrut("ROLLBACK");
 }
 
 bool TJetStore::transactionActive() const {
     std::lock_guard<std::recursive_mutex> v(c().verrou);
-    return !sqlite3_get_autocommit(c().db);
+    return !sqlite3_get_autocommit(c().db) && !c().lectureOuverte;
 }
 
 void TJetStore::changerMotDePasse(const QString& ancien, const QString& nouveau) {
@@ -1805,6 +1847,7 @@ void TJetStore::changerMotDePasse(const QString& ancien, const QString& nouveau)
     if (RAND_bytes(reinterpret_cast<unsigned char*>(sel.data()), int(sel.size())) != 1)
         throw EJetStore(TCategorieJet::Execution, QStringLiteral("Générateur aléatoire indisponible."), 0, cx.chemin);
     const QByteArray empreinte = nouveau.isEmpty() ? QByteArray() : Empreinte(nouveau, sel, IterationsMotDePasse);
+    cx.terminerLecture();
     const bool transaction = sqlite3_get_autocommit(cx.db);
     if (transaction)
         cx.executerBrut("BEGIN IMMEDIATE");

@@ -464,6 +464,59 @@ TEST_F(StoreJet, TransactionsValideesOuAnnulees) {
     EXPECT_THROW(store().validerTransaction(), EJetStore);
 }
 
+// Grouped readings share one read lock: another connection cannot commit a write meanwhile, and
+// can once they end. A write or a transaction inside them commits as it would outside.
+TEST_F(StoreJet, LecturesGroupeesSousUnVerrou) {
+    sqlite3* autre = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin_).constData(), &autre), SQLITE_OK);
+    const auto autreEcrit = [&] { return sqlite3_exec(autre, "UPDATE UN SET X = X", nullptr, nullptr, nullptr); };
+    // what the other connection sees of UN
+    const auto autreCompte = [&] {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(autre, "SELECT COUNT(*) FROM UN", -1, &s, nullptr);
+        const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    };
+    store().debutLecture();
+    store().debutLecture(); // nested: the lock stays until the outer end
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 0);
+    EXPECT_FALSE(store().transactionActive());
+    store().finLecture();
+    EXPECT_EQ(autreEcrit(), SQLITE_BUSY);
+    store().finLecture();
+    EXPECT_EQ(autreEcrit(), SQLITE_OK);
+
+    // a write inside ends the sharing: committed at once, the readings go on
+    store().debutLecture();
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1);
+    store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)"));
+    EXPECT_EQ(autreCompte(), 2);
+    EXPECT_EQ(autreEcrit(), SQLITE_OK);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 2);
+    store().finLecture();
+
+    // so does a transaction, abandoned or committed
+    store().debutLecture();
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 2);
+    {
+        TJetTransaction t(store());
+        store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (3)"));
+        EXPECT_TRUE(store().transactionActive());
+    }
+    {
+        TJetTransaction t(store());
+        store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (4)"));
+        t.valider();
+    }
+    store().finLecture();
+    EXPECT_FALSE(store().transactionActive());
+    EXPECT_EQ(autreCompte(), 3);
+    EXPECT_EQ(compter(QStringLiteral("SELECT SUM(X) FROM UN")), 7);
+    sqlite3_close(autre);
+}
+
 TEST_F(StoreJet, CompteurNeReutiliseJamaisUneValeur) {
     store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('A')"));
     store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('B')"));
