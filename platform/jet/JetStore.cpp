@@ -196,7 +196,9 @@ bool MotDePasseValide(TConnexionJet& c, const QString& motDePasse) {
 
 QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
-void VerifierFormatFichier(const QString& chemin) {
+// Refuses a file that is not an SQLite base, naming original Access files; true when the base is
+// in write-ahead-log mode (its header's read and write versions).
+bool VerifierFormatFichier(const QString& chemin) {
     const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw EJetStore(TCategorieJet::FichierIntrouvable,
@@ -209,7 +211,7 @@ void VerifierFormatFichier(const QString& chemin) {
     ::close(fd);
     const QByteArray entete(tampon, qsizetype(std::max<ssize_t>(lus, 0)));
     if (entete.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return;
+        return entete.size() > 19 && (entete[18] == 2 || entete[19] == 2);
     if (entete.mid(4, 15) == "Standard Jet DB" || entete.mid(4, 15) == "Standard ACE DB")
         throw EJetStore(TCategorieJet::FormatInconnu,
                         QStringLiteral("Le fichier \"%1\" est une base Access d'origine : ce format "
@@ -653,7 +655,7 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
         sqlite3_busy_timeout(existante->db, timeOutMs);
         return existante;
     }
-    VerifierFormatFichier(cle);
+    const bool wal = VerifierFormatFichier(cle);
     auto c = std::make_shared<TConnexionJet>();
     c->chemin = cle;
     c->fonctions = false;
@@ -670,9 +672,16 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
     c->chargerSchema();
     if (const int r = sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr); r != SQLITE_OK)
         c->erreur(r, chemin);
-    if (const int r = sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-        r != SQLITE_OK)
-        c->erreur(r, chemin);
+    // the store's journal and syncing, set only where the base or the library's defaults differ
+    // (a write-ahead log is kept in the file; a connection starts with the library's syncing)
+    static const bool synchroneParDefaut = !sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=0") &&
+                                           !sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=1") &&
+                                           !sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=3");
+    if (wal || !synchroneParDefaut) {
+        if (const int r = sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+            r != SQLITE_OK)
+            c->erreur(r, chemin);
+    }
     // the shared lock on the companion ".ldb": the base is in use while it is held
     const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
     c->fdLdb = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

@@ -517,6 +517,36 @@ TEST_F(StoreJet, LecturesGroupeesSousUnVerrou) {
     sqlite3_close(autre);
 }
 
+// A base left in write-ahead-log mode by another program is put back in the store's journal
+// mode when opened, and what is written reaches the file itself.
+TEST_F(StoreJet, JournalDuStoreRetabliALOuverture) {
+    store_.reset();
+    const auto modeJournal = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(chemin_).constData(), &db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+        const QByteArray mode = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return mode;
+    };
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin_).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(modeJournal(), "wal");
+    {
+        TJetStore s(chemin_);
+        s.executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)"));
+        EXPECT_FALSE(QFile::exists(chemin_ + QStringLiteral("-wal")));
+    }
+    EXPECT_EQ(modeJournal(), "delete");
+    EXPECT_EQ(TJetStore(chemin_).requete(QStringLiteral("SELECT SUM(X) FROM UN")).lignes[0][0].toLongLong(), 3);
+}
+
 TEST_F(StoreJet, CompteurNeReutiliseJamaisUneValeur) {
     store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('A')"));
     store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('B')"));
