@@ -196,20 +196,9 @@ bool MotDePasseValide(TConnexionJet& c, const QString& motDePasse) {
 
 QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
-// Refuses a file that is not an SQLite base, naming original Access files; true when the base is
-// in write-ahead-log mode (its header's read and write versions).
-bool VerifierFormatFichier(const QString& chemin) {
-    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EJetStore(TCategorieJet::FichierIntrouvable,
-                        QStringLiteral("Impossible d'ouvrir le fichier \"%1\".").arg(Nom(chemin)), 0, chemin);
-    char tampon[100];
-    ssize_t lus;
-    do
-        lus = ::read(fd, tampon, sizeof tampon);
-    while (lus < 0 && errno == EINTR);
-    ::close(fd);
-    const QByteArray entete(tampon, qsizetype(std::max<ssize_t>(lus, 0)));
+// Refuses a file whose first bytes are not those of an SQLite base, naming original Access files;
+// true when the base is in write-ahead-log mode (its header's read and write versions).
+bool AnalyserEntete(const QByteArray& entete, const QString& chemin) {
     if (entete.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return entete.size() > 19 && (entete[18] == 2 || entete[19] == 2);
     if (entete.mid(4, 15) == "Standard Jet DB" || entete.mid(4, 15) == "Standard ACE DB")
@@ -220,6 +209,37 @@ bool VerifierFormatFichier(const QString& chemin) {
     throw EJetStore(TCategorieJet::FormatInconnu,
                     QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(chemin)),
                     0, chemin);
+}
+
+[[noreturn]] void FichierIllisible(const QString& chemin) {
+    throw EJetStore(TCategorieJet::FichierIntrouvable,
+                    QStringLiteral("Impossible d'ouvrir le fichier \"%1\".").arg(Nom(chemin)), 0, chemin);
+}
+
+bool VerifierFormatFichier(const QString& chemin) {
+    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        FichierIllisible(chemin);
+    char tampon[100];
+    ssize_t lus;
+    do
+        lus = ::read(fd, tampon, sizeof tampon);
+    while (lus < 0 && errno == EINTR);
+    ::close(fd);
+    return AnalyserEntete(QByteArray(tampon, qsizetype(std::max<ssize_t>(lus, 0))), chemin);
+}
+
+// The same check on the file a connection has just opened, read through it (a file shorter than
+// the header reads as zeros, which no known header starts with).
+bool VerifierFormatConnexion(sqlite3* db, const QString& chemin) {
+    sqlite3_file* f = nullptr;
+    char tampon[100] = {};
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        FichierIllisible(chemin);
+    const int rc = f->pMethods->xRead(f, tampon, sizeof tampon, 0);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        FichierIllisible(chemin);
+    return AnalyserEntete(QByteArray(tampon, sizeof tampon), chemin);
 }
 
 // fonctions: every Jet function now; otherwise only the text comparisons, the rest when a
@@ -655,14 +675,17 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
         sqlite3_busy_timeout(existante->db, timeOutMs);
         return existante;
     }
-    const bool wal = VerifierFormatFichier(cle);
     auto c = std::make_shared<TConnexionJet>();
     c->chemin = cle;
     c->fonctions = false;
     const int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c->db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if ((rc & 0xFF) == SQLITE_CANTOPEN)
+        FichierIllisible(chemin);
     if (rc != SQLITE_OK)
         c->erreur(rc, chemin);
+    // nothing of the file is read before its header says it is a base
+    const bool wal = VerifierFormatConnexion(c->db, cle);
     Configurer(c->db, timeOutMs, false);
     // a store has its metadata table with a known format version; it and the columns are read
     // under one lock of the file

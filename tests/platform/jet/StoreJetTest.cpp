@@ -643,6 +643,7 @@ TEST_F(StoreJet, FichierEtrangerRefuseAvecSonNom) {
                                dossier_.ecrire(QStringLiteral("TEXTE.MDB"), "bonjour"),
                                dossier_.ecrire(QStringLiteral("VIDE.MDB"), QByteArray())};
     for (const QString& c : chemins) {
+        const QByteArray avant = test::lireFichier(c);
         try {
             TJetStore s(c);
             ADD_FAILURE() << c.toStdString();
@@ -650,6 +651,7 @@ TEST_F(StoreJet, FichierEtrangerRefuseAvecSonNom) {
             EXPECT_EQ(e.categorie(), TCategorieJet::FormatInconnu);
             EXPECT_TRUE(e.message().contains(QFileInfo(c).fileName())) << e.message().toStdString();
         }
+        EXPECT_EQ(test::lireFichier(c), avant) << c.toStdString(); // left as it was
     }
     // a plain SQLite file without the store's metadata
     const QString sqlite = dossier_.fichier(QStringLiteral("AUTRE.MDB"));
