@@ -678,6 +678,7 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
     auto c = std::make_shared<TConnexionJet>();
     c->chemin = cle;
     c->fonctions = false;
+    jet::PreparerBibliothequeSQLite();
     const int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c->db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if ((rc & 0xFF) == SQLITE_CANTOPEN)
@@ -739,6 +740,7 @@ TJetStore TJetStore::creer(const QString& cheminDonne, const QString& motDePasse
     {
         TConnexionJet c;
         c.chemin = chemin;
+        jet::PreparerBibliothequeSQLite();
         const int rc = sqlite3_open_v2(QFile::encodeName(chemin).constData(), &c.db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
@@ -810,6 +812,7 @@ public:
                                 .arg(operation, Nom(chemin)), 0, chemin);
         VerifierFormatFichier(cle);
         c.chemin = cle;
+        jet::PreparerBibliothequeSQLite();
         const int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c.db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
@@ -951,6 +954,7 @@ bool TJetStore::reparer(const QString& cheminDonne, const QString& motDePasse) {
         QFile::remove(nouveau);
         TConnexionJet n;
         n.chemin = nouveau;
+        jet::PreparerBibliothequeSQLite();
         if (sqlite3_open_v2(QFile::encodeName(nouveau).constData(), &n.db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             n.erreur(sqlite3_errcode(n.db), nouveau);

@@ -520,6 +520,8 @@ TEST_F(StoreJet, LecturesGroupeesSousUnVerrou) {
 // A base left in write-ahead-log mode by another program is put back in the store's journal
 // mode when opened, and what is written reaches the file itself.
 TEST_F(StoreJet, JournalDuStoreRetabliALOuverture) {
+    // (the library started by the store keeps no memory statistics: nothing reads them)
+    EXPECT_EQ(sqlite3_memory_used(), 0);
     store_.reset();
     const auto modeJournal = [&] {
         sqlite3* db = nullptr;
