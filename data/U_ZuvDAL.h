@@ -80,6 +80,12 @@ public:
     // Abandons the block: what it applied is rolled back where the engine has transactions, what
     // it collected is dropped; the flag is cleared. Never raises.
     virtual void AnnulerBlocTransactionnel() noexcept;
+    // A grouped reading: the statements read between its start and its end share one read lock
+    // and one view of the base where the engine can (the Jet store takes its file's lock once
+    // instead of once per statement); a write or a transactional block inside it ends the sharing
+    // first. Nothing to do on the other engines. The end never raises.
+    virtual void DebutLectureGroupee() {}
+    virtual void FinLectureGroupee() noexcept {}
     virtual QString NomMoteur() const;
     virtual void Rafraichir();
     virtual void OuvrirConnexion();
@@ -180,4 +186,16 @@ private:
     TTimeOut timeOut_ = tmNormal;
     bool blocTransactionnel_ = false;
     bool blocSynchronisation_ = false;
+};
+
+// Guard of a grouped reading of an engine (see TZuvDAL::DebutLectureGroupee).
+class TLectureGroupee {
+public:
+    explicit TLectureGroupee(TZuvDAL& moteur) : moteur_(moteur) { moteur_.DebutLectureGroupee(); }
+    ~TLectureGroupee() { moteur_.FinLectureGroupee(); }
+    TLectureGroupee(const TLectureGroupee&) = delete;
+    TLectureGroupee& operator=(const TLectureGroupee&) = delete;
+
+private:
+    TZuvDAL& moteur_;
 };

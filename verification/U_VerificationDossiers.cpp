@@ -2,6 +2,7 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_AccesMoteur.h"
+#include "data/U_ZuvDAL.h"
 #include "data/U_LigneLue.h"
 #include "data/U_ZuvDataSet.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -224,6 +225,8 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                     continue;
                 }
                 try {
+                    // the base's columns read under one lock of its file
+                    TLectureGroupee lecture(*base.Moteur());
                     for (const TColonneReference& c : ColonnesReference)
                         if (QString::fromLatin1(c.base) == nom)
                             chargerLignesBase(base, c, d.code, comparaison);

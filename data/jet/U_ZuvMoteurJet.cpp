@@ -306,6 +306,13 @@ void TZuvMoteurJet::AnnulerBlocTransactionnel() noexcept {
     blocImmediat_ = false;
 }
 
+void TZuvMoteurJet::DebutLectureGroupee() { Store().debutLecture(); }
+
+void TZuvMoteurJet::FinLectureGroupee() noexcept {
+    if (store_)
+        store_->finLecture();
+}
+
 void TZuvMoteurJet::executerInstruction(const QString& sql) {
     // The store runs each statement atomically: a failing one changes nothing.
     lignesAffectees_ = -1;

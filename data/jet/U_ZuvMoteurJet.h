@@ -31,6 +31,8 @@ public:
     void DebutBlocTransactionnelImmediat() override;
     void FinBlocTransactionnel() override;
     void AnnulerBlocTransactionnel() noexcept override;
+    void DebutLectureGroupee() override;
+    void FinLectureGroupee() noexcept override;
     QString NomMoteur() const override { return QStringLiteral("Jet"); }
     void Rafraichir() override;
     void OuvrirConnexion() override;

@@ -15,6 +15,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
+#include "platform/jet/JetFonctions.h"
 #include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
@@ -519,6 +520,7 @@ sqlite3* TZuvMoteurSQLite::Connexion() {
         return db_;
     const QString chemin = QString(source_).replace(u'\\', u'/');
     sqlite3* db = nullptr;
+    jet::PreparerBibliothequeSQLite();
     const int rc = sqlite3_open_v2(QFile::encodeName(chemin).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));

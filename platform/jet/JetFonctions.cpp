@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
+#include <mutex>
 #include <vector>
 
 namespace jet {
@@ -1374,6 +1375,11 @@ int EnregistrerComparaisonsJet(sqlite3* db) {
             rc = sqlite3_create_function(db, "like", nbArgs, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnLike, nullptr,
                                          nullptr);
     return rc;
+}
+
+void PreparerBibliothequeSQLite() {
+    static std::once_flag une;
+    std::call_once(une, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
 int EnregistrerFonctionsJet(sqlite3* db) {

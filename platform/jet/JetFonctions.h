@@ -11,6 +11,11 @@ namespace jet {
 // Name of the collation every text column of the store is declared with.
 inline constexpr char NomCollation[] = "JET";
 
+// The library's process-wide settings, made once before any connection opens: no memory
+// statistics (nothing reads them, and keeping them takes a global lock at every allocation).
+// Called before each opening; without effect when something else already started the library.
+void PreparerBibliothequeSQLite();
+
 // Registers the collation and every function; returns the SQLite code of the first failure.
 int EnregistrerFonctionsJet(sqlite3* db);
 // Registers only what changes the meaning of SQLite's own text operations (the collation and

@@ -75,6 +75,10 @@ struct TConnexionJet {
     // the schema versions of the base and of the temporary triggers when they were made.
     qint64 versionRegles[2] = {-1, -1};
     bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
+    // Grouped readings (TJetStore::debutLecture) open on this connection, and whether the read
+    // transaction they share is open. A write, a change of structure or a transaction ends it first.
+    int lectures = 0;
+    bool lectureOuverte = false;
     sqlite3_stmt* lectureVersions[2] = {nullptr, nullptr};
 
     ~TConnexionJet() {
@@ -88,6 +92,7 @@ struct TConnexionJet {
 
     [[noreturn]] void erreur(int rc, const QString& contexte) const;
     void executerBrut(const char* sql);
+    void terminerLecture();
     void lireEntete(const QString& nomDonne, const QString& motDePasse);
     void chargerSchema();
     std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
@@ -191,20 +196,11 @@ bool MotDePasseValide(TConnexionJet& c, const QString& motDePasse) {
 
 QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
 
-void VerifierFormatFichier(const QString& chemin) {
-    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EJetStore(TCategorieJet::FichierIntrouvable,
-                        QStringLiteral("Impossible d'ouvrir le fichier \"%1\".").arg(Nom(chemin)), 0, chemin);
-    char tampon[100];
-    ssize_t lus;
-    do
-        lus = ::read(fd, tampon, sizeof tampon);
-    while (lus < 0 && errno == EINTR);
-    ::close(fd);
-    const QByteArray entete(tampon, qsizetype(std::max<ssize_t>(lus, 0)));
+// Refuses a file whose first bytes are not those of an SQLite base, naming original Access files;
+// true when the base is in write-ahead-log mode (its header's read and write versions).
+bool AnalyserEntete(const QByteArray& entete, const QString& chemin) {
     if (entete.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return;
+        return entete.size() > 19 && (entete[18] == 2 || entete[19] == 2);
     if (entete.mid(4, 15) == "Standard Jet DB" || entete.mid(4, 15) == "Standard ACE DB")
         throw EJetStore(TCategorieJet::FormatInconnu,
                         QStringLiteral("Le fichier \"%1\" est une base Access d'origine : ce format "
@@ -213,6 +209,37 @@ void VerifierFormatFichier(const QString& chemin) {
     throw EJetStore(TCategorieJet::FormatInconnu,
                     QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(chemin)),
                     0, chemin);
+}
+
+[[noreturn]] void FichierIllisible(const QString& chemin) {
+    throw EJetStore(TCategorieJet::FichierIntrouvable,
+                    QStringLiteral("Impossible d'ouvrir le fichier \"%1\".").arg(Nom(chemin)), 0, chemin);
+}
+
+bool VerifierFormatFichier(const QString& chemin) {
+    const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        FichierIllisible(chemin);
+    char tampon[100];
+    ssize_t lus;
+    do
+        lus = ::read(fd, tampon, sizeof tampon);
+    while (lus < 0 && errno == EINTR);
+    ::close(fd);
+    return AnalyserEntete(QByteArray(tampon, qsizetype(std::max<ssize_t>(lus, 0))), chemin);
+}
+
+// The same check on the file a connection has just opened, read through it (a file shorter than
+// the header reads as zeros, which no known header starts with).
+bool VerifierFormatConnexion(sqlite3* db, const QString& chemin) {
+    sqlite3_file* f = nullptr;
+    char tampon[100] = {};
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        FichierIllisible(chemin);
+    const int rc = f->pMethods->xRead(f, tampon, sizeof tampon, 0);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        FichierIllisible(chemin);
+    return AnalyserEntete(QByteArray(tampon, sizeof tampon), chemin);
 }
 
 // fonctions: every Jet function now; otherwise only the text comparisons, the rest when a
@@ -415,7 +442,20 @@ void TConnexionJet::exigerFonctions() {
     fonctions = true;
 }
 
+// Ends the read transaction of the grouped readings, so that what follows writes as it would
+// outside them (the readings go on, each under its own lock).
+void TConnexionJet::terminerLecture() {
+    if (!lectureOuverte)
+        return;
+    lectureOuverte = false;
+    if (sqlite3_get_autocommit(db))
+        return;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // nothing was written in it
+}
+
 void TConnexionJet::executerBrut(const char* sql) {
+    terminerLecture();
     exigerFonctions();
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -524,6 +564,7 @@ void TConnexionJet::versions(qint64 (&v)[2]) {
 // longer than its column, or empty where a zero length is refused, fails the statement). Columns
 // of bases written before the rules left the schema keep their own CHECK constraints.
 void TConnexionJet::exigerRegles() {
+    terminerLecture();
     qint64 v[2];
     versions(v);
     if (v[0] == versionRegles[0] && v[1] == versionRegles[1])
@@ -634,14 +675,18 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
         sqlite3_busy_timeout(existante->db, timeOutMs);
         return existante;
     }
-    VerifierFormatFichier(cle);
     auto c = std::make_shared<TConnexionJet>();
     c->chemin = cle;
     c->fonctions = false;
+    jet::PreparerBibliothequeSQLite();
     const int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c->db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if ((rc & 0xFF) == SQLITE_CANTOPEN)
+        FichierIllisible(chemin);
     if (rc != SQLITE_OK)
         c->erreur(rc, chemin);
+    // nothing of the file is read before its header says it is a base
+    const bool wal = VerifierFormatConnexion(c->db, cle);
     Configurer(c->db, timeOutMs, false);
     // a store has its metadata table with a known format version; it and the columns are read
     // under one lock of the file
@@ -651,9 +696,16 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
     c->chargerSchema();
     if (const int r = sqlite3_exec(c->db, "COMMIT", nullptr, nullptr, nullptr); r != SQLITE_OK)
         c->erreur(r, chemin);
-    if (const int r = sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-        r != SQLITE_OK)
-        c->erreur(r, chemin);
+    // the store's journal and syncing, set only where the base or the library's defaults differ
+    // (a write-ahead log is kept in the file; a connection starts with the library's syncing)
+    static const bool synchroneParDefaut = !sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=0") &&
+                                           !sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=1") &&
+                                           !sqlite3_compileoption_used("DEFAULT_SYNCHRONOUS=3");
+    if (wal || !synchroneParDefaut) {
+        if (const int r = sqlite3_exec(c->db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+            r != SQLITE_OK)
+            c->erreur(r, chemin);
+    }
     // the shared lock on the companion ".ldb": the base is in use while it is held
     const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
     c->fdLdb = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -688,6 +740,7 @@ TJetStore TJetStore::creer(const QString& cheminDonne, const QString& motDePasse
     {
         TConnexionJet c;
         c.chemin = chemin;
+        jet::PreparerBibliothequeSQLite();
         const int rc = sqlite3_open_v2(QFile::encodeName(chemin).constData(), &c.db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
@@ -759,6 +812,7 @@ public:
                                 .arg(operation, Nom(chemin)), 0, chemin);
         VerifierFormatFichier(cle);
         c.chemin = cle;
+        jet::PreparerBibliothequeSQLite();
         const int rc = sqlite3_open_v2(QFile::encodeName(cle).constData(), &c.db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
@@ -900,6 +954,7 @@ bool TJetStore::reparer(const QString& cheminDonne, const QString& motDePasse) {
         QFile::remove(nouveau);
         TConnexionJet n;
         n.chemin = nouveau;
+        jet::PreparerBibliothequeSQLite();
         if (sqlite3_open_v2(QFile::encodeName(nouveau).constData(), &n.db,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             n.erreur(sqlite3_errcode(n.db), nouveau);
@@ -1768,9 +1823,30 @@ void TJetStore::supprimerIndex(const QString& table, const QString& nom) {
     throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("L'index \"%1\" est introuvable.").arg(nom), 0, contexte);
 }
 
+void TJetStore::debutLecture() {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    if (cx.lectures == 0 && sqlite3_get_autocommit(cx.db)) {
+        if (const int rc = sqlite3_exec(cx.db, "BEGIN", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            cx.erreur(rc, cx.chemin);
+        cx.lectureOuverte = true;
+    }
+    ++cx.lectures;
+}
+
+void TJetStore::finLecture() noexcept {
+    if (!c_)
+        return;
+    TConnexionJet& cx = *c_;
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    if (cx.lectures > 0 && --cx.lectures == 0)
+        cx.terminerLecture();
+}
+
 void TJetStore::debutTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.terminerLecture();
     if (!sqlite3_get_autocommit(cx.db))
         throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Une transaction est déjà en cours."), 0, cx.chemin);
     cx.executerBrut("BEGIN IMMEDIATE");
@@ -1779,6 +1855,7 @@ void TJetStore::debutTransaction() {
 void TJetStore::validerTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.terminerLecture();
     if (sqlite3_get_autocommit(cx.db))
         throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0, cx.chemin);
     cx.executerBrut("COMMIT");
@@ -1787,13 +1864,14 @@ void TJetStore::validerTransaction() {
 void TJetStore::annulerTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.terminerLecture();
     if (!sqlite3_get_autocommit(cx.db))
         cx.executerBrut("ROLLBACK");
 }
 
 bool TJetStore::transactionActive() const {
     std::lock_guard<std::recursive_mutex> v(c().verrou);
-    return !sqlite3_get_autocommit(c().db);
+    return !sqlite3_get_autocommit(c().db) && !c().lectureOuverte;
 }
 
 void TJetStore::changerMotDePasse(const QString& ancien, const QString& nouveau) {
@@ -1805,6 +1883,7 @@ void TJetStore::changerMotDePasse(const QString& ancien, const QString& nouveau)
     if (RAND_bytes(reinterpret_cast<unsigned char*>(sel.data()), int(sel.size())) != 1)
         throw EJetStore(TCategorieJet::Execution, QStringLiteral("Générateur aléatoire indisponible."), 0, cx.chemin);
     const QByteArray empreinte = nouveau.isEmpty() ? QByteArray() : Empreinte(nouveau, sel, IterationsMotDePasse);
+    cx.terminerLecture();
     const bool transaction = sqlite3_get_autocommit(cx.db);
     if (transaction)
         cx.executerBrut("BEGIN IMMEDIATE");

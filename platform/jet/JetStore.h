@@ -141,6 +141,13 @@ public:
     void creerIndex(const QString& table, const TIndexJet& index);
     void supprimerIndex(const QString& table, const QString& nom);
 
+    // Grouped readings: the statements read between debutLecture and finLecture share one read
+    // lock of the file and one view of it, instead of taking the lock for each. They nest; a write,
+    // a change of structure or a transaction inside them ends the sharing first (the readings go
+    // on, each under its own lock). finLecture never raises.
+    void debutLecture();
+    void finLecture() noexcept;
+
     // The data layer's transactional block: one transaction, never nested.
     void debutTransaction();
     void validerTransaction();

@@ -186,6 +186,35 @@ TEST_P(Conformite, BlocTransactionnelToutOuRien) {
     EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|7,2|0"));
 }
 
+// A grouped reading changes no answer: its readings give the rows, a write or a transactional
+// block inside it applies as outside, and its end leaves the base to the next statements.
+TEST_P(Conformite, LectureGroupeeSansEffetSurLesReponses) {
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
+    executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"));
+    {
+        TLectureGroupee lecture(ctx->dal());
+        EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T")), QStringLiteral("1|0"));
+        executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (2, 0)"));
+        EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|0,2|0"));
+        {
+            TBlocTransactionnel bloc(ctx->base());
+            executer(QStringLiteral("UPDATE T SET N = 9 WHERE ID = 1"));
+        }
+        {
+            TBlocTransactionnel bloc(ctx->base());
+            executer(QStringLiteral("UPDATE T SET N = 5 WHERE ID = 2"));
+            bloc.Valider();
+        }
+        EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|0,2|5"));
+    }
+    {
+        TBlocTransactionnel bloc(ctx->base());
+        executer(QStringLiteral("UPDATE T SET N = 6 WHERE ID = 1"));
+        bloc.Valider();
+    }
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|6,2|5"));
+}
+
 // Inside an immediate block a read sees the block's writes (a row updated twice keeps both
 // changes); abandoned, nothing stays. The data service sends its queue at the block's end.
 TEST_P(Conformite, BlocImmediatLitSesEcritures) {

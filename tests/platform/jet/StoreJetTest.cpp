@@ -464,6 +464,91 @@ TEST_F(StoreJet, TransactionsValideesOuAnnulees) {
     EXPECT_THROW(store().validerTransaction(), EJetStore);
 }
 
+// Grouped readings share one read lock: another connection cannot commit a write meanwhile, and
+// can once they end. A write or a transaction inside them commits as it would outside.
+TEST_F(StoreJet, LecturesGroupeesSousUnVerrou) {
+    sqlite3* autre = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin_).constData(), &autre), SQLITE_OK);
+    const auto autreEcrit = [&] { return sqlite3_exec(autre, "UPDATE UN SET X = X", nullptr, nullptr, nullptr); };
+    // what the other connection sees of UN
+    const auto autreCompte = [&] {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(autre, "SELECT COUNT(*) FROM UN", -1, &s, nullptr);
+        const int n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1;
+        sqlite3_finalize(s);
+        return n;
+    };
+    store().debutLecture();
+    store().debutLecture(); // nested: the lock stays until the outer end
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 0);
+    EXPECT_FALSE(store().transactionActive());
+    store().finLecture();
+    EXPECT_EQ(autreEcrit(), SQLITE_BUSY);
+    store().finLecture();
+    EXPECT_EQ(autreEcrit(), SQLITE_OK);
+
+    // a write inside ends the sharing: committed at once, the readings go on
+    store().debutLecture();
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1);
+    store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)"));
+    EXPECT_EQ(autreCompte(), 2);
+    EXPECT_EQ(autreEcrit(), SQLITE_OK);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 2);
+    store().finLecture();
+
+    // so does a transaction, abandoned or committed
+    store().debutLecture();
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 2);
+    {
+        TJetTransaction t(store());
+        store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (3)"));
+        EXPECT_TRUE(store().transactionActive());
+    }
+    {
+        TJetTransaction t(store());
+        store().executer(QStringLiteral("INSERT INTO UN (X) VALUES (4)"));
+        t.valider();
+    }
+    store().finLecture();
+    EXPECT_FALSE(store().transactionActive());
+    EXPECT_EQ(autreCompte(), 3);
+    EXPECT_EQ(compter(QStringLiteral("SELECT SUM(X) FROM UN")), 7);
+    sqlite3_close(autre);
+}
+
+// A base left in write-ahead-log mode by another program is put back in the store's journal
+// mode when opened, and what is written reaches the file itself.
+TEST_F(StoreJet, JournalDuStoreRetabliALOuverture) {
+    // (the library started by the store keeps no memory statistics: nothing reads them)
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+    store_.reset();
+    const auto modeJournal = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(chemin_).constData(), &db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &s, nullptr);
+        const QByteArray mode = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return mode;
+    };
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin_).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(modeJournal(), "wal");
+    {
+        TJetStore s(chemin_);
+        s.executer(QStringLiteral("INSERT INTO UN (X) VALUES (2)"));
+        EXPECT_FALSE(QFile::exists(chemin_ + QStringLiteral("-wal")));
+    }
+    EXPECT_EQ(modeJournal(), "delete");
+    EXPECT_EQ(TJetStore(chemin_).requete(QStringLiteral("SELECT SUM(X) FROM UN")).lignes[0][0].toLongLong(), 3);
+}
+
 TEST_F(StoreJet, CompteurNeReutiliseJamaisUneValeur) {
     store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('A')"));
     store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('B')"));
@@ -560,6 +645,7 @@ TEST_F(StoreJet, FichierEtrangerRefuseAvecSonNom) {
                                dossier_.ecrire(QStringLiteral("TEXTE.MDB"), "bonjour"),
                                dossier_.ecrire(QStringLiteral("VIDE.MDB"), QByteArray())};
     for (const QString& c : chemins) {
+        const QByteArray avant = test::lireFichier(c);
         try {
             TJetStore s(c);
             ADD_FAILURE() << c.toStdString();
@@ -567,6 +653,7 @@ TEST_F(StoreJet, FichierEtrangerRefuseAvecSonNom) {
             EXPECT_EQ(e.categorie(), TCategorieJet::FormatInconnu);
             EXPECT_TRUE(e.message().contains(QFileInfo(c).fileName())) << e.message().toStdString();
         }
+        EXPECT_EQ(test::lireFichier(c), avant) << c.toStdString(); // left as it was
     }
     // a plain SQLite file without the store's metadata
     const QString sqlite = dossier_.fichier(QStringLiteral("AUTRE.MDB"));
