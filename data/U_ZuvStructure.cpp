@@ -265,18 +265,24 @@ void TZuvDataBase::ChargerStructure() {
         nom = QStringLiteral("DB_") + nom;
     bool fichier = false;
     std::shared_ptr<const TStructureLue> lue;
-    if (!nomFichierStruct_.isEmpty())
+    // (a name that comes to the same as the one just tried is not looked up twice)
+    const bool nomme = !nomFichierStruct_.isEmpty();
+    const bool memeNom = nomme && repertoireStructure_ == dossier && nomFichierStruct_ == nom;
+    if (nomme)
         lue = structureLue(repertoireStructure_ + u'/' + nomFichierStruct_, fichier);
     if (!fichier) {
-        lue = structureLue(JoindreChemin(dossier, nom), fichier);
-        bool calcule = fichier;
-        if (!fichier && !nomFichierStruct_.isEmpty())
+        const QString calcule = JoindreChemin(dossier, nom);
+        if (!nomme || calcule != repertoireStructure_ + u'/' + nomFichierStruct_)
+            lue = structureLue(calcule, fichier);
+        bool parCalcul = fichier;
+        if (!fichier && nomme)
             lue = structureLue(TrouverFichierSansCasse(repertoireStructure_, nomFichierStruct_), fichier);
         if (!fichier) {
-            lue = structureLue(TrouverFichierSansCasse(dossier, nom), fichier);
-            calcule = true;
+            if (!memeNom)
+                lue = structureLue(TrouverFichierSansCasse(dossier, nom), fichier);
+            parCalcul = true;
         }
-        if (calcule && prefixe)
+        if (parCalcul && prefixe)
             nomFichierStruct_ = nom;
     }
     if (!lue)

@@ -1,10 +1,12 @@
 #include "platform/Chemins.h"
+#include "platform/EntreeTrouvee.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
+#include <sys/stat.h>
 
 QString CheminUnix(const QString& chemin) {
     QString r = chemin;
@@ -73,14 +75,34 @@ bool ContientMasque(const QString& chemin) {
     return chemin.contains(u'*') || chemin.contains(u'?');
 }
 
-QString TrouverFichierSansCasse(const QString& dossier, const QString& nom) {
+namespace {
+
+// What a path names, by one stat; Absente when it cannot be reached.
+TGenreEntree sonder(const QString& chemin) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(chemin).constData(), &st) != 0)
+        return TGenreEntree::Absente;
+    return S_ISREG(st.st_mode) ? TGenreEntree::Fichier : S_ISDIR(st.st_mode) ? TGenreEntree::Dossier : TGenreEntree::Autre;
+}
+
+QString trouverSansCasse(const QString& dossier, const QString& nom, TGenreEntree* genre) {
     QString courant = CheminUnix(dossier);
     const QStringList parties = CheminUnix(nom).split(u'/', Qt::SkipEmptyParts);
     bool trouve = true;
+    bool connu = false; // *genre tells what `courant` is
     for (const QString& partie : parties) {
         const QString exact = JoindreChemin(courant, partie);
-        if (!trouve || partie == u'.' || partie == QStringLiteral("..") || QFileInfo::exists(exact)) {
+        connu = false;
+        if (!trouve || partie == u'.' || partie == QStringLiteral("..")) {
             courant = exact;
+            continue;
+        }
+        if (const TGenreEntree g = sonder(exact); g != TGenreEntree::Absente) {
+            courant = exact;
+            if (genre) {
+                *genre = g;
+                connu = true;
+            }
             continue;
         }
         const QString dossierLu = courant.isEmpty() ? QStringLiteral(".") : courant;
@@ -112,7 +134,19 @@ QString TrouverFichierSansCasse(const QString& dossier, const QString& nom) {
         trouve = !retenu.isEmpty();
         courant = JoindreChemin(courant, trouve ? retenu : partie);
     }
+    if (genre && !connu)
+        *genre = sonder(courant);
     return courant;
+}
+
+} // namespace
+
+QString TrouverFichierSansCasse(const QString& dossier, const QString& nom) {
+    return trouverSansCasse(dossier, nom, nullptr);
+}
+
+QString TrouverEntreeSansCasse(const QString& dossier, const QString& nom, TGenreEntree& genre) {
+    return trouverSansCasse(dossier, nom, &genre);
 }
 
 QStringList EntreesSelonMasque(const QString& dossier, const QString& masque, bool avecDossiers) {

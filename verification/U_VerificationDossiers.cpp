@@ -13,8 +13,8 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
+#include "platform/EntreeTrouvee.h"
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -52,9 +52,10 @@ QString nettoyer(QString message) { return message.replace(u'\r', u' ').remove(u
 // dossier context, no password.
 // The firm and dossier codes choose the engine (the dossier's files or its schema on the dossiers
 // server) without a loaded dossier; no password is asked, a protected base fails to open.
+// The run has just found the file: it is not looked up again.
 void ouvrirBaseEnvironnement(TZuvDataBase& base, const QString& chemin, const QString& codeCabinet,
                              const QString& codeDossier) {
-    InitBDD(&base, chemin, false, QString(), codeCabinet, codeDossier);
+    InitBDDFichierTrouve(&base, chemin, codeCabinet, codeDossier);
 }
 
 } // namespace
@@ -186,22 +187,26 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
         TComparaisonDossier comparaison(instantane, d.codeGed.isEmpty() ? d.code : d.codeGed, p.mode);
         // The folder is found whatever the case of its name, as its bases are. A code that would
         // lead out of the accounting folder is refused; the run goes on.
+        // Each name is looked at once: the look-up that finds it also says whether it is a folder
+        // or a file.
         QString dossier;
+        TGenreEntree genreDossier = TGenreEntree::Absente;
         bool refuse = false;
         try {
-            dossier = TrouverFichierSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code));
+            dossier = TrouverEntreeSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code), genreDossier);
         } catch (const EGestion& e) {
             EcrireLigneErreur(HeureJournal() + u' ' + e.Message());
             refuse = true;
         }
         if (refuse) {
             // nothing of it is read
-        } else if (!RepertoireExiste(dossier, true)) {
+        } else if (dossier.isEmpty() || ContientMasque(dossier) || genreDossier != TGenreEntree::Dossier) {
             EcrireLigneErreur(HeureJournal() + QStringLiteral(" Dossier ") + d.code + QStringLiteral(" non trouvé"));
         } else {
             for (const QString& nom : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
-                const QString fichier = TrouverFichierSansCasse(dossier, nom + QStringLiteral(".MDB"));
-                if (!QFileInfo(fichier).isFile()) {
+                TGenreEntree genre = TGenreEntree::Absente;
+                const QString fichier = TrouverEntreeSansCasse(dossier, nom + QStringLiteral(".MDB"), genre);
+                if (genre != TGenreEntree::Fichier) {
                     EcrireLigneErreur(HeureJournal() + QStringLiteral(" Base ") + nom +
                                       QStringLiteral(".MDB non trouvée dans le dossier ") + d.code);
                     continue;

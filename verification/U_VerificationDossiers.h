@@ -24,8 +24,9 @@ struct TParametresVerification {
     TModeVerification mode;
 };
 
-// Opens a base component on a dossier's file; the default opens a Jet engine without version
-// check, dossier context or password. Replaced by the environment's database opening.
+// Opens a base component on a dossier's file, given as the run has just found it (the exact path
+// of an existing file); the default opens a Jet engine without version check, dossier context or
+// password. Replaced by the environment's database opening.
 using TOuvrirBase = std::function<void(TZuvDataBase& base, const QString& chemin, const QString& codeCabinet,
                                        const QString& codeDossier)>;
 

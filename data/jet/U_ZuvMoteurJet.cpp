@@ -213,16 +213,28 @@ void TZuvMoteurJet::OuvrirConnexion() {
     if (store_)
         return;
     const QString chemin = QString(Source).replace(u'\\', u'/');
-    const QString dossier = QFileInfo(chemin).absolutePath();
-    if (!QFileInfo(dossier).isDir())
-        throw TZuvDALException(
-            QStringLiteral("Le répertoire \"%1\" de la base \"%2\" n'existe pas !").arg(dossier, QFileInfo(chemin).fileName()));
+    // A missing folder is named as such; it is looked at only when it matters: before sharing a
+    // connection, or once the store has failed to open (a base that opens has its folder).
+    auto exigerDossier = [&chemin] {
+        const QString dossier = QFileInfo(chemin).absolutePath();
+        if (!QFileInfo(dossier).isDir())
+            throw TZuvDALException(QStringLiteral("Le répertoire \"%1\" de la base \"%2\" n'existe pas !")
+                                       .arg(dossier, QFileInfo(chemin).fileName()));
+    };
     const QString cle = cleChemin(chemin);
     auto& liste = listeConnexionsJet();
     auto it = liste.find(cle);
     if (it == liste.end()) {
-        auto store = std::make_shared<TJetStore>(chemin, MotDePasse, MillisecondesTimeOut(TimeOut()));
+        std::shared_ptr<TJetStore> store;
+        try {
+            store = std::make_shared<TJetStore>(chemin, MotDePasse, MillisecondesTimeOut(TimeOut()));
+        } catch (...) {
+            exigerDossier();
+            throw;
+        }
         it = liste.emplace(cle, TConnexionJetPartagee{std::move(store), {}}).first;
+    } else {
+        exigerDossier();
     }
     if (!it->second.nomsBases.contains(nomBase()))
         it->second.nomsBases.append(nomBase());

@@ -12,6 +12,7 @@
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "foundation/U_ZuvHachage.h"
 #include "platform/Chemins.h"
+#include "platform/EntreeTrouvee.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 
@@ -52,6 +53,18 @@ QString schemaBase(TZuvDAL& moteur, const QString& nomBase, const QString& codeC
 QString fichierSansCasse(const QString& chemin) {
     const QFileInfo fi(CheminUnix(chemin));
     return TrouverFichierSansCasse(fi.path(), fi.fileName());
+}
+
+// The same, `genre` telling what the path returned is.
+QString fichierSansCasse(const QString& chemin, TGenreEntree& genre) {
+    const QFileInfo fi(CheminUnix(chemin));
+    return TrouverEntreeSansCasse(fi.path(), fi.fileName(), genre);
+}
+
+// The path fichierSansCasse gives for a file whose exact name exists, written without looking.
+QString fichierExact(const QString& chemin) {
+    const QFileInfo fi(CheminUnix(chemin));
+    return fi.fileName().isEmpty() ? CheminUnix(fi.path()) : JoindreChemin(fi.path(), fi.fileName());
 }
 
 bool estBaseReference(const QString& chemin) {
@@ -281,9 +294,12 @@ QString CheminBaseReference(const QString& chemin) {
     return copieOk && QFileInfo(local).isFile() ? local : source;
 }
 
-void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion, const QString& MotDePasse,
-             const QString& CodeCabinet, const QString& CodeDossier, bool DepuisInitBDDDossier) {
-    Q_UNUSED(DepuisInitBDDDossier);
+namespace {
+
+// The opening; `fichierTrouve` when Chemin is the exact path of an existing file the caller has
+// just found.
+void initBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion, const QString& MotDePasse,
+             const QString& CodeCabinet, const QString& CodeDossier, bool fichierTrouve) {
     if (!DataBase)
         throw EGestion(QStringLiteral("Base de données n'est pas assignée !"));
     Tracer(kLibelleTrace, QStringLiteral("Début de l'initialisation de la connexion à la base de donnée %1")
@@ -298,22 +314,41 @@ void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
         throw EGestion(QStringLiteral("Moteur de base de données non supporté !"));
     const TGenreMoteur genre = classe->genre;
 
-    if (!QFileInfo::exists(TrouverFichierSansCasse(RepertoireBase(), DataBase->NomFichierStruct())))
-        DataBase->SetNomFichierStruct(nomBase.contains(QStringLiteral("D_PAIE"), Qt::CaseInsensitive)
-                                          ? QStringLiteral("DB_D_PAIE")
-                                          : QStringLiteral("DB_") + nomBase);
+    // The structure file named, else "DB_" + the base name; a component that already names the
+    // latter keeps it without a look.
+    const QString repertoireBase = RepertoireBase();
+    const QString structureRepli =
+        (nomBase.contains(QStringLiteral("D_PAIE"), Qt::CaseInsensitive) ? QStringLiteral("DB_D_PAIE")
+                                                                          : QStringLiteral("DB_") + nomBase) +
+        QStringLiteral(".STRUCT");
+    if (DataBase->NomFichierStruct() != structureRepli) {
+        TGenreEntree structure = TGenreEntree::Absente;
+        TrouverEntreeSansCasse(repertoireBase, DataBase->NomFichierStruct(), structure);
+        if (structure == TGenreEntree::Absente)
+            DataBase->SetNomFichierStruct(structureRepli);
+    }
 
-    if (estBaseReference(chemin))
+    const bool reference = estBaseReference(chemin);
+    if (reference)
         chemin = CheminBaseReference(chemin);
 
     DataBase->Close();
-    DataBase->SetRepertoireStructure(RepertoireBase());
+    DataBase->SetRepertoireStructure(repertoireBase);
 
     QString emplacement, nomMoteur, utilisateur, motDePasse = MotDePasse;
     const bool fichier = genre == TGenreMoteur::Jet || genre == TGenreMoteur::SQLite;
+    bool estFichier = false;
     if (fichier) {
-        chemin = fichierSansCasse(avecExtension(chemin, genre == TGenreMoteur::Jet ? QStringLiteral(".MDB")
-                                                                                  : QStringLiteral(".DB")));
+        const QString complet =
+            avecExtension(chemin, genre == TGenreMoteur::Jet ? QStringLiteral(".MDB") : QStringLiteral(".DB"));
+        if (fichierTrouve && !reference && complet == chemin) {
+            chemin = fichierExact(complet);
+            estFichier = true;
+        } else {
+            TGenreEntree trouve = TGenreEntree::Absente;
+            chemin = fichierSansCasse(complet, trouve);
+            estFichier = trouve == TGenreEntree::Fichier;
+        }
         emplacement = chemin;
         if (genre == TGenreMoteur::SQLite)
             nomMoteur = QStringLiteral("DB_") + nomBase;
@@ -332,7 +367,7 @@ void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
         nomMoteur = schemaBase(moteur, nomBase, CodeCabinet, CodeDossier);
     AccesMoteur::ParametrerCreation(moteur, emplacement, motDePasse, nomMoteur, QString(), utilisateur);
 
-    if (fichier && !QFileInfo(chemin).isFile())
+    if (fichier && !estFichier)
         throw EGestion(QStringLiteral("Fichier \"%1\" absent !").arg(chemin));
 
     bool miseAJour = VerifierVersion && genre != TGenreMoteur::WebService;
@@ -342,7 +377,7 @@ void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
         if (version == 0)
             miseAJour = false;
         if (AccesDastel && DataBase->NumVersionFichierStruct() == -1 &&
-            QFileInfo::exists(TrouverFichierSansCasse(RepertoireBase(), DataBase->NomFichierStruct())))
+            QFileInfo::exists(TrouverFichierSansCasse(repertoireBase, DataBase->NomFichierStruct())))
             DataBase->ChargerStructure(); // the structure's version, before the opening reads it
         verifierVersionAccesClient(DataBase->NomFichierStruct(), DataBase->NumVersionFichierStruct(), version);
         DataBase->Close();
@@ -357,6 +392,19 @@ void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
     DataBase->Open();
     Tracer(kLibelleTrace,
            QStringLiteral("Fin de l'initialisation de la connexion à la base de donnée %1").arg(DataBase->DatabaseName()));
+}
+
+} // namespace
+
+void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion, const QString& MotDePasse,
+             const QString& CodeCabinet, const QString& CodeDossier, bool DepuisInitBDDDossier) {
+    Q_UNUSED(DepuisInitBDDDossier);
+    initBDD(DataBase, Chemin, VerifierVersion, MotDePasse, CodeCabinet, CodeDossier, false);
+}
+
+void InitBDDFichierTrouve(TZuvDataBase* DataBase, const QString& Fichier, const QString& CodeCabinet,
+                          const QString& CodeDossier) {
+    initBDD(DataBase, Fichier, false, QString(), CodeCabinet, CodeDossier, true);
 }
 
 void InitBDDAvecMiseAJour(TZuvDataBase* DataBase, const QString& Chemin) { InitBDD(DataBase, Chemin, true); }

@@ -54,6 +54,10 @@ extern bool AvertissementStructureAffiche;
 void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion,
              const QString& MotDePasse = QString(), const QString& CodeCabinet = QString(),
              const QString& CodeDossier = QString(), bool DepuisInitBDDDossier = false);
+// InitBDD without version check or password, of a base file the caller has just found: `Fichier`
+// is the exact path of an existing file, which a file engine opens without looking it up again.
+void InitBDDFichierTrouve(TZuvDataBase* DataBase, const QString& Fichier, const QString& CodeCabinet,
+                          const QString& CodeDossier);
 void InitBDDAvecMiseAJour(TZuvDataBase* DataBase, const QString& Chemin);
 // Any failure is reported, then the program ends (EAbort after the end request).
 void InitBDDOuQuitter(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion);

@@ -14,6 +14,7 @@
 #include "foundation/U_ZuvException.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
+#include "platform/EntreeTrouvee.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
@@ -186,9 +187,12 @@ QString RepertoireBase() {
     const QString rep = ValeurParametre(QStringLiteral("/REPBASE"));
     if (!rep.isEmpty())
         return CheminUnix(rep);
-    const QString prog = TrouverFichierSansCasse(CheminUnix(RepProgramme), QStringLiteral("Base"));
-    if (!RepProgramme.isEmpty() && QFileInfo(prog).isDir())
-        return prog;
+    if (!RepProgramme.isEmpty()) {
+        TGenreEntree genre = TGenreEntree::Absente;
+        const QString prog = TrouverEntreeSansCasse(CheminUnix(RepProgramme), QStringLiteral("Base"), genre);
+        if (genre == TGenreEntree::Dossier)
+            return prog;
+    }
     return TrouverFichierSansCasse(CheminUnix(RepCommun), QStringLiteral("Base"));
 }
 

@@ -1,6 +1,8 @@
 #include "platform/Chemins.h"
+#include "platform/EntreeTrouvee.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +54,46 @@ TEST(Chemins, FichiersSansRegardALaCasse) {
               (QStringList{QStringLiteral("D_COMPTA.MDB"), QStringLiteral("d_compta.mdb")}));
     EXPECT_EQ(EntreesSelonMasque(r, QStringLiteral("*"), true),
               (QStringList{QStringLiteral("base"), QStringLiteral("Dossier")}));
+}
+
+// The look-up that also tells what it found gives the same path as the plain one, and the kind of
+// that path whether it was found as spelled, by another case, or not at all.
+TEST(Chemins, EntreeTrouveeEtSonGenre) {
+    test::DossierTemporaire d;
+    d.ecrire(QStringLiteral("Compta/A0042/D_COMPTA.MDB"), "x");
+    d.ecrire(QStringLiteral("Compta/A0042/d_immo.mdb"), "x");
+    QDir().mkpath(d.fichier(QStringLiteral("Compta/A0042/D_REVISION.MDB")));
+    ASSERT_TRUE(QFile::link(d.fichier(QStringLiteral("Compta/A0042/D_COMPTA.MDB")),
+                            d.fichier(QStringLiteral("Compta/A0042/LIEN.MDB"))));
+    const QString r = d.chemin() + QStringLiteral("/Compta");
+    struct Cas {
+        const char* nom;
+        const char* attendu; // under r
+        TGenreEntree genre;
+    };
+    const Cas cas[] = {
+        {"A0042", "/A0042", TGenreEntree::Dossier},
+        {"a0042", "/A0042", TGenreEntree::Dossier},
+        {"A0042/D_COMPTA.MDB", "/A0042/D_COMPTA.MDB", TGenreEntree::Fichier},
+        {"a0042/d_compta.mdb", "/A0042/D_COMPTA.MDB", TGenreEntree::Fichier},
+        {"A0042/D_IMMO.MDB", "/A0042/d_immo.mdb", TGenreEntree::Fichier},
+        {"A0042/D_REVISION.MDB", "/A0042/D_REVISION.MDB", TGenreEntree::Dossier},
+        {"A0042/LIEN.MDB", "/A0042/LIEN.MDB", TGenreEntree::Fichier},
+        {"A0042/D_PAIE.MDB", "/A0042/D_PAIE.MDB", TGenreEntree::Absente},
+        {"A0043/D_COMPTA.MDB", "/A0043/D_COMPTA.MDB", TGenreEntree::Absente},
+        {"A0042/D_COMPTA.MDB/X", "/A0042/D_COMPTA.MDB/X", TGenreEntree::Absente},
+        {"A0043/..", "/A0043/..", TGenreEntree::Absente},
+        {"A0042/..", "/A0042/..", TGenreEntree::Dossier},
+        {"", "", TGenreEntree::Dossier},
+    };
+    for (const Cas& c : cas) {
+        const QString nom = QString::fromLatin1(c.nom);
+        TGenreEntree genre = TGenreEntree::Autre;
+        const QString trouve = TrouverEntreeSansCasse(r, nom, genre);
+        EXPECT_EQ(trouve, r + QString::fromLatin1(c.attendu)) << c.nom;
+        EXPECT_EQ(trouve, TrouverFichierSansCasse(r, nom)) << c.nom;
+        EXPECT_EQ(genre, c.genre) << c.nom;
+    }
 }
 
 } // namespace

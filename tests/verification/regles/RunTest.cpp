@@ -11,9 +11,11 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include "verification/U_VerificationDossiers.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -127,6 +129,58 @@ TEST_F(Run, ReparationEtSuppressionParFourchette) {
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_GED = \"GED;100\"")), 0);
     EXPECT_EQ(suppression.ListeLigneAVerif.size(), 1);
 }
+
+namespace {
+
+// A change of the firm's files before the run, and what the run then logs.
+struct CasFichiers {
+    const char* nom;
+    std::function<void(const QString& compta)> preparer; // given the accounting folder
+    const char* journalAttendu;   // a line the log must hold
+    const char* journalExclu;     // a line it must not hold (empty: none)
+    qsizetype anomalies;          // report lines of dossier 0042
+};
+
+class RunFichiers : public Run, public ::testing::WithParamInterface<CasFichiers> {};
+
+void renommer(const QString& de, const QString& vers) { ASSERT_TRUE(QDir().rename(de, vers)) << de.toStdString(); }
+
+} // namespace
+
+// Folders and bases are found whatever the case of their names; a folder in the place of a base, a
+// file in the place of a dossier's folder, or a missing base is reported as not found.
+TEST_P(RunFichiers, DossiersEtBasesTrouvesOuSignales) {
+    const CasFichiers& c = GetParam();
+    c.preparer(p.repCompta);
+    TVerificationDossiers v;
+    v.VerifierDossiers(dossiers, yav, p);
+    const QString j = journal();
+    EXPECT_TRUE(j.contains(QString::fromUtf8(c.journalAttendu))) << j.toStdString();
+    if (*c.journalExclu)
+        EXPECT_FALSE(j.contains(QString::fromUtf8(c.journalExclu))) << j.toStdString();
+    EXPECT_EQ(v.ListeRapport.filter(QStringLiteral("0042 - D_COMPTA")).size(), c.anomalies);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, RunFichiers,
+    ::testing::Values(
+        CasFichiers{"DossierAutreCasse", [](const QString& r) { renommer(r + QStringLiteral("/A0042"), r + QStringLiteral("/a0042")); },
+                    " Base D_REVISION.MDB non trouvée dans le dossier 0042", " Dossier 0042 non trouvé", 3},
+        CasFichiers{"BaseAutreCasse", [](const QString& r) { renommer(r + QStringLiteral("/A0042/D_IMMO.MDB"), r + QStringLiteral("/A0042/d_immo.Mdb")); },
+                    " Base D_REVISION.MDB non trouvée dans le dossier 0042",
+                    " Base D_IMMO.MDB non trouvée dans le dossier 0042", 3},
+        CasFichiers{"DossierALaPlaceDeLaBase",
+                    [](const QString& r) { ASSERT_TRUE(QDir().mkpath(r + QStringLiteral("/A0042/D_REVISION.MDB"))); },
+                    " Base D_REVISION.MDB non trouvée dans le dossier 0042", "", 3},
+        CasFichiers{"FichierALaPlaceDuDossier",
+                    [](const QString& r) {
+                        QFile f(r + QStringLiteral("/a0043"));
+                        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                    },
+                    " Dossier 0043 non trouvé", "", 3},
+        CasFichiers{"BaseAbsente", [](const QString& r) { ASSERT_TRUE(QFile::remove(r + QStringLiteral("/A0042/D_COMPTA.MDB"))); },
+                    " Base D_COMPTA.MDB non trouvée dans le dossier 0042", "", 0}),
+    [](const ::testing::TestParamInfo<CasFichiers>& i) { return std::string(i.param.nom); });
 
 // A code that would lead the dossier folder elsewhere (here to A0042, through a folder "A") is
 // refused with a line naming it: nothing of A0042 is read or repaired and the run goes on.

@@ -23,6 +23,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -301,6 +302,43 @@ TEST_F(BaseJet, AvertissementAccesClient) {
         QStringLiteral("Le logiciel a détecté qu'une mise à jour de Comptabilité Vantor est nécessaire")));
     EXPECT_TRUE(AvertissementStructureAffiche);
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("311")});
+}
+
+// The structure file is looked for at every opening of a reused component, by either entry: found
+// whatever its case, missing, then back with another content.
+TEST_F(BaseJet, StructureSuivieDOuvertureEnOuverture) {
+    const std::function<void(TZuvDataBase&)> ouvertures[] = {
+        [this](TZuvDataBase& b) { InitBDD(&b, chemin, false); },
+        [this](TZuvDataBase& b) { InitBDDFichierTrouve(&b, chemin, QString(), QString()); },
+    };
+    for (const auto& ouvrir : ouvertures) {
+        TZuvDataBase b;
+        b.SetDatabaseName(QStringLiteral("D_COMPTA"));
+        const QString minuscules = repBase + QStringLiteral("/db_d_compta.struct");
+        ecrireAnsi(minuscules, QStringLiteral("#STRUCTURE VERSION: 7\nJOURNAL;TXT;VARCHAR;50;O;N;\n"));
+        const struct {
+            std::function<void()> avant;
+            int version;
+        } etapes[] = {
+            {[] {}, 7},
+            {[] {}, 7},
+            {[&] { ASSERT_TRUE(QFile::remove(minuscules)); }, -1},
+            {[&] { ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"), QStringLiteral("#STRUCTURE VERSION: 8\n")); }, 8},
+        };
+        int n = 0;
+        for (const auto& e : etapes) {
+            SCOPED_TRACE(++n);
+            e.avant();
+            b.Close();
+            ouvrir(b);
+            ASSERT_TRUE(b.Connected());
+            EXPECT_EQ(sourceJet(b.Moteur()), chemin);
+            EXPECT_EQ(b.NomFichierStruct(), QStringLiteral("DB_D_COMPTA.STRUCT"));
+            EXPECT_EQ(b.NumVersionFichierStruct(), e.version);
+        }
+        b.Close();
+        QFile::remove(repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"));
+    }
 }
 
 // A closed component keeps its engine only while it points at the same file.

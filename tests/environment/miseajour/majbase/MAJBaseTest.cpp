@@ -1,4 +1,5 @@
 #include "FixtureMAJ.h"
+#include "environment/gestion/U_ContexteGestion.h"
 
 using namespace test_maj;
 
@@ -177,6 +178,37 @@ TEST(FamilleMiseAJour, NomsEtChemins) {
     TMiseAJourBase::ExtraireCabinetDossier(QStringLiteral("/compta/A0002/D_COMPTA.MDB"), cab, dos);
     EXPECT_EQ(cab + u'|' + dos, QStringLiteral("A|0002"));
     EXPECT_THROW(TMiseAJourBase::ExtraireCabinetDossier(QStringLiteral("D_COMPTA.MDB"), cab, dos), EGestion);
+}
+
+// The Base folder: the one given on the command line, else the program's own "Base" folder
+// (whatever its case), else the commons'.
+TEST(FamilleMiseAJour, RepertoireBase) {
+    test::DossierTemporaire d;
+    QDir().mkpath(d.fichier(QStringLiteral("prog/base")));
+    QDir().mkpath(d.fichier(QStringLiteral("vide")));
+    d.ecrire(QStringLiteral("fichier/Base"), "x");
+    const QString programme = RepProgramme, commun = RepCommun;
+    RepCommun = d.fichier(QStringLiteral("Commun"));
+    struct Cas {
+        const char* parametre; // "/REPBASE=" value, empty: none
+        const char* programme; // under d, empty: no program folder
+        const char* attendu;   // under d
+    };
+    const Cas cas[] = {
+        {"", "prog", "/prog/base"},   {"", "vide", "/Commun/Base"},    {"", "fichier", "/Commun/Base"},
+        {"", "", "/Commun/Base"},     {"x\\Base", "prog", "x/Base"},
+    };
+    for (const Cas& c : cas) {
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        if (*c.parametre)
+            ModifierParametre(QStringLiteral("/REPBASE="), QString::fromLatin1(c.parametre), QStringLiteral("="));
+        RepProgramme = *c.programme ? d.fichier(QString::fromLatin1(c.programme)) : QString();
+        const QString attendu = *c.parametre ? QString::fromLatin1(c.attendu) : d.chemin() + QString::fromLatin1(c.attendu);
+        EXPECT_EQ(RepertoireBase(), attendu) << c.parametre << " " << c.programme;
+    }
+    CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+    RepProgramme = programme;
+    RepCommun = commun;
 }
 
 // Structure changes on the Jet store; the table substitution also applies to DAO lines, but never
