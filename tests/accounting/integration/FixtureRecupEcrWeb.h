@@ -33,11 +33,7 @@ protected:
         // As the accounting module connects the web copy: literals are escaped by their authors.
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
         FixtureBaseWeb::creerTablesWeb();
-        const QString s = schemaWeb();
-        const auto web = [&](const QString& sql) {
-            AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), s + u'.'));
-        };
-        web(QStringLiteral(
+        executerSchemaWeb(QStringLiteral(
             "INSERT INTO $.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, JNL_TYPE, JNL_DATE_BLOQ) VALUES "
             "('AC', 'Achats', 1, '', NULL), ('TK', 'Tâches', 4, '', NULL), "
             "('BQB', 'Banque bloquée', 3, '', '2025-03-31'), ('VT', 'Ventes', 2, 'P', NULL)"));
@@ -79,7 +75,8 @@ protected:
         int ordre = 0;
         for (const auto& e : ecritures) {
             const QDate d = QDate::fromString(QLatin1String(e.date), Qt::ISODate);
-            web(QStringLiteral("INSERT INTO $.ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_GED, "
+            executerSchemaWeb(
+                QStringLiteral("INSERT INTO $.ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_GED, "
                                "ECR_NOTE, ECR_EXT, "
                                "ECR_CODE_MDB) VALUES (%1, %2, %3, '%4', '%5', '%6', %7, %8)")
                     .arg(e.ecr)
@@ -90,7 +87,8 @@ protected:
                     .arg(e.mdb));
             for (const Ligne& l : lignes)
                 if (l.ecr == e.ecr)
-                    web(QStringLiteral("INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, LE_PIECE, "
+                    executerSchemaWeb(
+                        QStringLiteral("INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, LE_PIECE, "
                                        "CPT_CODE, LE_LIB, "
                                        "LE_LET, LE_LETP1, LE_DEB_PIV, LE_CRE_PIV) VALUES (%1, %2, %3, 'P%1', "
                                        "'%4', 'Ligne', "
@@ -101,10 +99,10 @@ protected:
                             .arg(QLatin1String(l.compte), QLatin1String(l.debit), QLatin1String(l.credit)));
         }
         // Two analytic lines on the first line of 101 (the first line written).
-        web(QStringLiteral(
+        executerSchemaWeb(QStringLiteral(
             "INSERT INTO $.ANALYTIQUE (LE_CODE, ANA_N1, ANA_DEB_PIV, ANA_CRE_PIV) VALUES (1, 'A1', 60, 0), "
             "(1, 'A2', 40, 0)"));
-        web(QStringLiteral(
+        executerSchemaWeb(QStringLiteral(
             "INSERT INTO $.TACHE (TA_CODE, ECR_CODE, TA_TERMINE, TA_SUJET) VALUES (901, 104, 0, "
             "'Ouverte'), (902, 201, 0, 'Ouverte'), (903, 101, 1, 'Terminée'), (904, 0, 0, 'Sans écriture')"));
     }
@@ -178,24 +176,25 @@ protected:
     }
     void creerTablesWeb() override {
         FixtureRecupEcrWeb::creerTablesWeb();
-        const QString s = schemaWeb();
-        const auto web = [&](const QString& sql) {
-            AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), s + u'.'));
-        };
-        web(QStringLiteral("INSERT INTO $.SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_COMMENTAIRE) VALUES "
+        executerSchemaWeb(
+            QStringLiteral("INSERT INTO $.SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_COMMENTAIRE) VALUES "
                            "('CIRB', '7', 'Relevé janvier'), ('CIRB', '7', 'Relevé janvier'), "
                            "('CIRB', '12', 'Relevé février')"));
-        web(QStringLiteral(
-            "INSERT INTO $.ZUV_BANQUE_INFO (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_LIBCPLT, ZUV_NOTE, ZUV_DEB, "
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.ZUV_BANQUE_INFO (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_LIBCPLT, ZUV_NOTE, "
+            "ZUV_DEB, "
             "ZUV_CRE, ZUV_DATE, ZUV_PIECE, ZUV_LI_GED) VALUES "
             "(7, 11, '60700000', 'Frais', 'Frais de tenue de compte', '', 12.5, 0, '2025-01-05', 'R1', ''), "
-            "(7, 12, '', 'Facture', 'Facture Martin', 'A ventiler', 100, 0, '2025-01-06', 'R2', 'PANIERE;555'), "
+            "(7, 12, '', 'Facture', 'Facture Martin', 'A ventiler', 100, 0, '2025-01-06', 'R2', "
+            "'PANIERE;555'), "
             "(12, 21, '70700000', 'Vente', '', '', 0, 300, '2025-02-01', 'R3', 'GED;42')"));
-        web(QStringLiteral("INSERT INTO $.ZUV_BANQUE_VENTILE (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_NOTE, "
-                           "ZUV_DEB, ZUV_CRE) VALUES (7, 12, '60700000', 'Marchandises', '', 80, 0), "
-                           "(7, 12, '44566000', 'TVA', '', 20, 0)"));
-        web(QStringLiteral("INSERT INTO $.TACHE (TA_CODE, TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (951, 'Lot 7', 1, 7), "
-                           "(952, 'Lot 12', 1, 12)"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.ZUV_BANQUE_VENTILE (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_NOTE, "
+            "ZUV_DEB, ZUV_CRE) VALUES (7, 12, '60700000', 'Marchandises', '', 80, 0), "
+            "(7, 12, '44566000', 'TVA', '', 20, 0)"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.TACHE (TA_CODE, TA_SUJET, TA_TERMINE, ZUV_CODE) VALUES (951, 'Lot 7', 1, 7), "
+            "(952, 'Lot 12', 1, 12)"));
     }
 };
 
@@ -212,17 +211,16 @@ protected:
     }
     void creerTablesWeb() override {
         FixtureRecupEcrWeb::creerTablesWeb();
-        const QString s = schemaWeb();
-        const auto web = [&](const QString& sql) {
-            AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), s + u'.'));
-        };
-        web(QStringLiteral("ALTER TABLE $.COMPTE ADD COLUMN CPT_REGROUP_EC VARCHAR(10), ADD COLUMN CPT_JNL_CENTR "
-                           "VARCHAR(4), ADD COLUMN CPT_LETTRABLE VARCHAR(1), ADD COLUMN CPT_COMPTE_REF VARCHAR(13), "
-                           "ADD COLUMN TVA_CODE VARCHAR(5), ADD COLUMN CPT_NIV_REL INTEGER"));
-        web(QStringLiteral("INSERT INTO $.COMPTE (CPT_CODE, CPT_LIB, CPT_REGROUP_EC, CPT_JNL_CENTR, CPT_LETTRABLE, "
-                           "CPT_COMPTE_REF, TVA_CODE, CPT_NIV_REL) VALUES ('60700000', 'Achats modifiés', '', 'A', "
-                           "'O', '', '', 0), ('F000123', 'Fournisseur Martin', '', 'X', 'N', '', '', 2)"));
-        web(QStringLiteral("INSERT INTO $.SYNCHRO_ENREG (SE_FONC_CODE, SE_COMMENTAIRE) VALUES "
-                           "('CPLC', 'S§ABC'), ('CPLC', 'C§60700000'), ('CPLC', 'C§F000123'), ('CPLC', 'C§60700000')"));
+        executerSchemaWeb(QStringLiteral(
+            "ALTER TABLE $.COMPTE ADD COLUMN CPT_REGROUP_EC VARCHAR(10), ADD COLUMN CPT_JNL_CENTR "
+            "VARCHAR(4), ADD COLUMN CPT_LETTRABLE VARCHAR(1), ADD COLUMN CPT_COMPTE_REF VARCHAR(13), "
+            "ADD COLUMN TVA_CODE VARCHAR(5), ADD COLUMN CPT_NIV_REL INTEGER"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.COMPTE (CPT_CODE, CPT_LIB, CPT_REGROUP_EC, CPT_JNL_CENTR, CPT_LETTRABLE, "
+            "CPT_COMPTE_REF, TVA_CODE, CPT_NIV_REL) VALUES ('60700000', 'Achats modifiés', '', 'A', "
+            "'O', '', '', 0), ('F000123', 'Fournisseur Martin', '', 'X', 'N', '', '', 2)"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.SYNCHRO_ENREG (SE_FONC_CODE, SE_COMMENTAIRE) VALUES "
+            "('CPLC', 'S§ABC'), ('CPLC', 'C§60700000'), ('CPLC', 'C§F000123'), ('CPLC', 'C§60700000')"));
     }
 };

@@ -38,31 +38,37 @@ protected:
     }
     void creerTablesWeb() override {
         FixtureRecupEcrWeb::creerTablesWeb();
-        const QString s = schemaWeb();
-        const auto web = [&](const QString& sql) {
-            AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), s + u'.'));
-        };
         // The web chart (the entry query joins it); 60800000 exists only there, without label.
-        web(QStringLiteral("INSERT INTO $.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES ('60700000', 'Achats', 0, 'N'), "
-                           "('F000123', 'Martin', 0, 'N'), ('C000001', 'Dupont', 0, 'N'), ('70700000', 'Ventes', 0, 'N'), "
-                           "('60800000', '', 0, 'N')"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES ('60700000', 'Achats', 0, "
+            "'N'), "
+            "('F000123', 'Martin', 0, 'N'), ('C000001', 'Dupont', 0, 'N'), ('70700000', 'Ventes', 0, 'N'), "
+            "('60800000', '', 0, 'N')"));
         // Entry 101: 12,50 on 60700000 / 60800000 against F000123, a basket document; its first
         // line (LE_CODE 1) keeps its two analytic lines, A1 labelled on the web, A2 not.
-        web(QStringLiteral("UPDATE $.ECRITURE SET ECR_GED = 'PANIERE;123', ECR_REF = 'WEB', ECR_MON = 'E' WHERE ECR_CODE = 101"));
-        web(QStringLiteral("UPDATE $.LIGNE_ECRITURE SET LE_DEB_PIV = 12.50, LE_DEB_ORG = 12.50 WHERE LE_CODE = 1"));
-        web(QStringLiteral("UPDATE $.LIGNE_ECRITURE SET LE_CRE_PIV = 15.75, LE_CRE_ORG = 15.75 WHERE LE_CODE = 2"));
-        web(QStringLiteral("INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, LE_PIECE, CPT_CODE, LE_LIB, LE_LETP1, "
-                           "LE_DEB_PIV, LE_CRE_PIV) VALUES (101, 0, 15, 'P101', '60800000', 'Frais', 1, 3.25, 0), "
-                           "(101, 99, 15, 'P101', '60700000', 'Encore', 0, 0, 0)"));
-        web(QStringLiteral("INSERT INTO $.SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES ('A1', '', '', 'Atelier')"));
+        executerSchemaWeb(QStringLiteral("UPDATE $.ECRITURE SET ECR_GED = 'PANIERE;123', ECR_REF = 'WEB', "
+                                         "ECR_MON = 'E' WHERE ECR_CODE = 101"));
+        executerSchemaWeb(QStringLiteral(
+            "UPDATE $.LIGNE_ECRITURE SET LE_DEB_PIV = 12.50, LE_DEB_ORG = 12.50 WHERE LE_CODE = 1"));
+        executerSchemaWeb(QStringLiteral(
+            "UPDATE $.LIGNE_ECRITURE SET LE_CRE_PIV = 15.75, LE_CRE_ORG = 15.75 WHERE LE_CODE = 2"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, LE_PIECE, CPT_CODE, LE_LIB, "
+            "LE_LETP1, "
+            "LE_DEB_PIV, LE_CRE_PIV) VALUES (101, 0, 15, 'P101', '60800000', 'Frais', 1, 3.25, 0), "
+            "(101, 99, 15, 'P101', '60700000', 'Encore', 0, 0, 0)"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES ('A1', '', '', 'Atelier')"));
         // Due dates on both lines of 101: only the supplier line brings its own.
-        web(QStringLiteral("INSERT INTO $.ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT) VALUES (1, '2025-02-15', 12.50), "
-                           "(2, '2025-02-28', 15.75)"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT) VALUES (1, '2025-02-15', 12.50), "
+            "(2, '2025-02-28', 15.75)"));
         // 301 already filed into the GED.
-        web(QStringLiteral("UPDATE $.ECRITURE SET ECR_GED = 'GED;45' WHERE ECR_CODE = 301"));
-        web(QStringLiteral("CREATE TABLE $.AUTRE_COMPTE_HT (CPT_CODE VARCHAR(13), ACH_CPT_CODE VARCHAR(13), ACH_FREQUENCE INT, "
-                           "ACH_ORDRE INT)"));
-        web(QStringLiteral("INSERT INTO $.AUTRE_COMPTE_HT VALUES ('X', 'Y', 1, 1)"));
+        executerSchemaWeb(QStringLiteral("UPDATE $.ECRITURE SET ECR_GED = 'GED;45' WHERE ECR_CODE = 301"));
+        executerSchemaWeb(QStringLiteral("CREATE TABLE $.AUTRE_COMPTE_HT (CPT_CODE VARCHAR(13), ACH_CPT_CODE "
+                                         "VARCHAR(13), ACH_FREQUENCE INT, "
+                                         "ACH_ORDRE INT)"));
+        executerSchemaWeb(QStringLiteral("INSERT INTO $.AUTRE_COMPTE_HT VALUES ('X', 'Y', 1, 1)"));
     }
     void SetUp() override {
         FixtureRecupEcrWeb::SetUp();

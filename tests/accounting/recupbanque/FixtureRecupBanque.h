@@ -84,20 +84,20 @@ protected:
         // As the accounting module connects the web copy: literals are escaped by their authors.
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
         FixtureBaseWeb::creerTablesWeb();
-        const QString s = schemaWeb();
-        const auto web = [&](const QString& sql) {
-            AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), s + u'.'));
-        };
-        web(QStringLiteral("INSERT INTO $.SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_COMMENTAIRE) VALUES "
+        executerSchemaWeb(
+            QStringLiteral("INSERT INTO $.SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_COMMENTAIRE) VALUES "
                            "('CIRB', '7', 'Janvier'), ('CIRB', '8', 'Février'), ('CIRB', '9', 'Mars'), "
                            "('CIRB', '7', 'Janvier')"));
-        web(QStringLiteral("INSERT INTO $.TACHE (TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, ZUV_CODE) VALUES "
-                           "(971, 'Lot 7', 'Relevé de janvier', 1, 7), (972, 'Lot 8', 'Relevé de février', 1, 8), "
-                           "(973, 'Lot 9', NULL, 1, 9)"));
-        web(QStringLiteral("INSERT INTO $.ZUV_BANQUE_RELEVE (ZUV_CODE, BQR_ETAB) VALUES (7, '30004'), (8, '30004'), "
-                           "(9, '30004')"));
-        web(QStringLiteral(
-            "INSERT INTO $.ZUV_BANQUE_INFO (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_LIBCPLT, ZUV_NOTE, ZUV_DEB, "
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.TACHE (TA_CODE, TA_SUJET, TA_NOTE, TA_TERMINE, ZUV_CODE) VALUES "
+            "(971, 'Lot 7', 'Relevé de janvier', 1, 7), (972, 'Lot 8', 'Relevé de février', 1, 8), "
+            "(973, 'Lot 9', NULL, 1, 9)"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.ZUV_BANQUE_RELEVE (ZUV_CODE, BQR_ETAB) VALUES (7, '30004'), (8, '30004'), "
+            "(9, '30004')"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.ZUV_BANQUE_INFO (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_LIBCPLT, ZUV_NOTE, "
+            "ZUV_DEB, "
             "ZUV_CRE, ZUV_DATE, ZUV_PIECE, ZUV_LI_GED) VALUES "
             "(7, 11, '60700000', 'Frais', '', '', 120, 0, '2025-01-05', 'R1', 'GED;42'), "
             "(7, 12, '', 'Facture \"Martin\"', '', '', 100, 0, '2025-01-06', 'R2', 'PANIERE;555'), "
@@ -108,9 +108,10 @@ protected:
             "(9, 31, 'C000001', 'Ligne 31', '', '', 10, 0, '2025-03-01', 'R7', ''), "
             "(9, 32, 'C000001', 'Ligne 32', '', '', 10, 0, '2025-03-01', 'R8', ''), "
             "(9, 33, 'C000001', 'Ligne 33', '', '', 10, 0, '2025-03-01', 'R9', '')"));
-        web(QStringLiteral("INSERT INTO $.ZUV_BANQUE_VENTILE (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_NOTE, "
-                           "ZUV_DEB, ZUV_CRE) VALUES (7, 12, '60700000', 'Marchandises', '', 80, 0), "
-                           "(7, 12, '44566000', 'TVA', 'TVA à 20 %', 20, 0)"));
+        executerSchemaWeb(QStringLiteral(
+            "INSERT INTO $.ZUV_BANQUE_VENTILE (ZUV_CODE, ZUV_LI_CODE, ZUV_CPT, ZUV_LIB, ZUV_NOTE, "
+            "ZUV_DEB, ZUV_CRE) VALUES (7, 12, '60700000', 'Marchandises', '', 80, 0), "
+            "(7, 12, '44566000', 'TVA', 'TVA à 20 %', 20, 0)"));
     }
 
     // The local lines of a batch in order: "order|account|label|debit|credit|assigned debit|
