@@ -540,6 +540,29 @@ TEST(CodecRTF, LongueTable) {
     EXPECT_TRUE(texte == attendu) << texte.left(20).toStdString() << " ... " << texte.right(40).toStdString();
 }
 
+// A very long list goes on as another list of the same format, paragraph after paragraph, in
+// both forms of lists.
+TEST(CodecRTF, LongueListe) {
+    for (const QByteArray& paragraphe : {QByteArray("\\ls1 a\\par\n"), QByteArray("{\\*\\pn\\pnlvlbody\\pndec}b\\par\n")}) {
+        SCOPED_TRACE(paragraphe.toStdString());
+        QTextDocument doc;
+        const QByteArray rtf = "{\\rtf1 " + paragraphe.repeated(2100) + "\\pard fin\\par}";
+        ASSERT_TRUE(LireRTF(rtf, doc));
+        QList<int> tailles;
+        const QTextList* liste = nullptr;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (b.textList() && b.textList() != liste) {
+                liste = b.textList();
+                tailles.append(liste->count());
+                EXPECT_EQ(liste->format().style(), doc.begin().textList()->format().style());
+            }
+        }
+        EXPECT_EQ(tailles, (QList<int>{1024, 1024, 52}));
+        EXPECT_EQ(doc.blockCount(), 2101);
+        EXPECT_EQ(doc.lastBlock().textList(), nullptr);
+    }
+}
+
 // Malformed input: the reader stops cleanly and keeps what it could read.
 TEST(CodecRTF, EntreesMalformees) {
     const QByteArray profond = "{\\rtf1 a" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "b}";
