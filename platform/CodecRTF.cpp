@@ -31,8 +31,10 @@ constexpr int ColonnesMax = 64;         // cells in a table row
 constexpr int CellulesTableMax = 16384; // cells in one table; a longer table goes on as another
 constexpr int FusionsMax = 1024;        // merges in one table
 // Paragraphs in one list: Qt marks every paragraph of a list again each time one joins it, so a
-// longer list goes on as another one of the same format (its numbering starts again).
-constexpr int ElementsListeMax = 1024;
+// longer list goes on as another one of the same format. Bullets look the same either way; a
+// numbered list past its bound starts its numbering again, so its bound is the larger.
+constexpr int ElementsListePucesMax = 32;
+constexpr int ElementsListeNumeroteeMax = 256;
 constexpr int TaillePoliceDefaut = 24;  // half points
 constexpr double TwipsParPoint = 20;
 constexpr int TwipsParPixel = 15;       // at 96 pixels per inch
@@ -123,8 +125,11 @@ public:
     Lecteur(QByteArrayView source, QTextDocument& doc) : m_source(source), m_doc(doc), m_curseur(&doc) {}
 
     void Lire() {
-        QTextCursor edition(&m_doc);
-        edition.beginEditBlock();
+        // Reading is not a step of the document's history, as with QTextDocument::setHtml: no
+        // undo record is kept of it.
+        const bool annulation = m_doc.isUndoRedoEnabled();
+        m_doc.setUndoRedoEnabled(false);
+        m_curseur.beginEditBlock();
         std::vector<Etat> pile;
         Etat etat;
         int profondeurIgnoree = 0;  // groups opened past ProfondeurMax
@@ -179,7 +184,8 @@ public:
         if (!m_blocTermine)
             AppliquerParagraphe(etat);
         PoserSignets();
-        edition.endEditBlock();
+        m_curseur.endEditBlock();
+        m_doc.setUndoRedoEnabled(annulation);
     }
 
 private:
@@ -694,6 +700,7 @@ private:
     // Where the next content goes: a new paragraph after one that ended, the next cell or row of
     // the table being read, or the paragraph after a table that has ended.
     void Preparer(bool dansTable) {
+        m_formatAppliqueConnu = m_blocConnu = false;
         if (dansTable) {
             if (!m_table) {
                 QTextTableFormat format;
@@ -754,6 +761,7 @@ private:
     void TerminerTable() {
         QTextTable* table = m_table;
         m_table = nullptr;
+        m_formatAppliqueConnu = m_blocConnu = false;
         if (table->rows() > m_ligne + 1)
             table->removeRows(m_ligne + 1, table->rows() - m_ligne - 1);
         const int lignes = table->rows(), colonnes = table->columns();
@@ -823,8 +831,21 @@ private:
     void Vider() {
         if (m_enAttente.isEmpty())
             return;
-        Preparer(m_tableEnAttente);
-        m_curseur.insertText(m_enAttente, m_formatEnAttente);
+        if (m_blocTermine && !m_tableEnAttente && !m_table && m_formatAppliqueConnu &&
+            !m_formatApplique.hasProperty(QTextFormat::ObjectIndex)) {
+            // A paragraph that opens with text after one that ended outside a list and a table:
+            // its mark and its text go in one insertion. It has the formats of the paragraph before
+            // it and its text's until its own are applied when it ends.
+            m_enAttente.prepend(QChar::ParagraphSeparator);
+            m_curseur.insertText(m_enAttente, m_formatEnAttente);
+            m_blocTermine = m_formatAppliqueConnu = false;
+            m_blocConnu = true;
+            m_formatBlocConnu = m_formatApplique;
+            m_caracteresBlocConnus = m_formatEnAttente;
+        } else {
+            Preparer(m_tableEnAttente);
+            m_curseur.insertText(m_enAttente, m_formatEnAttente);
+        }
         m_enAttente.resize(0);  // its room is kept for the next text
     }
 
@@ -851,22 +872,26 @@ private:
         }
         QTextBlockFormat f = m_formatParagraphe;
         // The paragraph goes on the list of the one before it when it has the same style and level.
+        const bool puces = p.liste == QTextListFormat::ListDisc || p.liste == QTextListFormat::ListCircle ||
+                           p.liste == QTextListFormat::ListSquare;
         const bool suite = p.liste != QTextListFormat::ListStyleUndefined && m_liste &&
                            m_liste->format().style() == p.liste && m_liste->format().indent() == p.niveau &&
-                           m_elementsListe < ElementsListeMax;
+                           m_elementsListe < (puces ? ElementsListePucesMax : ElementsListeNumeroteeMax);
         if (suite) {
             f.setObjectIndex(m_liste->objectIndex());
             ++m_elementsListe;
         }
         // Formats set only when they change: a paragraph takes those of the one before it.
-        if (m_curseur.blockFormat() != f)
+        if ((m_blocConnu ? m_formatBlocConnu : m_curseur.blockFormat()) != f)
             m_curseur.setBlockFormat(f);
         Etat caracteres = etat;
         caracteres.masque = false;
         caracteres.champ.clear();
         const QTextCharFormat& fc = Format(caracteres);
-        if (m_curseur.blockCharFormat() != fc)
+        if ((m_blocConnu ? m_caracteresBlocConnus : m_curseur.blockCharFormat()) != fc)
             m_curseur.setBlockCharFormat(fc);
+        m_blocConnu = false;
+        m_formatApplique = f;
         if (p.liste == QTextListFormat::ListStyleUndefined) {
             m_liste = nullptr;
         } else if (!suite) {
@@ -875,7 +900,9 @@ private:
             liste.setIndent(p.niveau);
             m_liste = m_curseur.createList(liste);
             m_elementsListe = 1;
+            m_formatApplique = m_curseur.blockFormat();
         }
+        m_formatAppliqueConnu = true;
     }
 
     static QTextBlockFormat NouveauFormatParagraphe(const EtatParagraphe& p, bool saut) {
@@ -1023,6 +1050,13 @@ private:
     EtatParagraphe m_paragrapheRetenu;
     bool m_sautRetenu = false;
     QTextBlockFormat m_formatParagraphe;
+    // The formats of the paragraph last formatted, while the cursor stays in it, and those of the
+    // paragraph opened after it with its text, until it ends.
+    bool m_formatAppliqueConnu = false;
+    QTextBlockFormat m_formatApplique;
+    bool m_blocConnu = false;
+    QTextBlockFormat m_formatBlocConnu;
+    QTextCharFormat m_caracteresBlocConnus;
     // Tables.
     QTextTable* m_table = nullptr;
     int m_ligne = 0, m_colonne = 0;

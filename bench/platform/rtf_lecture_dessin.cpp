@@ -1,15 +1,18 @@
 // Rich texts read (LireRTF) and drawn page by page (DessinerLignesRTF, a rectangle of 110 x 50 mm
 // at 96 pixels per inch, as a sheet's comment prints) at 1x, 2x and 4x a base size: lists in the
 // "\ls" and "\pn" forms, plain paragraphs, one-line paragraphs and a long table. The time of each
-// row should grow as its size does. Counter: pages drawn.
+// row should grow as its size does; the plain row is set beside QTextDocument's own floor. Counter:
+// pages drawn.
 #include "platform/CodecRTF.h"
 #include "platform/DessinRTF.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -55,10 +58,26 @@ void BM_Lecture(benchmark::State& state) {
     const QByteArray rtf = Texte(int(state.range(0)), int(state.range(1)));
     state.SetLabel(NomsLignes[state.range(0)]);
     for (auto _ : state) {
-        QTextDocument doc;
-        benchmark::DoNotOptimize(LireRTF(rtf, doc));
+        auto doc = std::make_unique<QTextDocument>();
+        benchmark::DoNotOptimize(LireRTF(rtf, *doc));
+        state.PauseTiming();  // the document's destruction is not part of reading
+        doc.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * rtf.size());
+}
+
+// The floor QTextDocument itself sets: the paragraphs of the plain row put in with one insertion.
+void BM_PlancherDocument(benchmark::State& state) {
+    const QString texte = QStringLiteral("a\u2029").repeated(500000 * int(state.range(0)));
+    for (auto _ : state) {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setUndoRedoEnabled(false);
+        QTextCursor(doc.get()).insertText(texte);
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
 }
 
 void BM_DessinParPages(benchmark::State& state) {
@@ -88,6 +107,7 @@ void Tailles(benchmark::internal::Benchmark* b, std::initializer_list<int> ligne
 }
 
 BENCHMARK(BM_Lecture)->Apply([](auto* b) { Tailles(b, {0, 1, 2, 3, 5}); })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlancherDocument)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DessinParPages)->Apply([](auto* b) { Tailles(b, {4, 5}); })->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -540,15 +540,20 @@ TEST(CodecRTF, LongueTable) {
     EXPECT_TRUE(texte == attendu) << texte.left(20).toStdString() << " ... " << texte.right(40).toStdString();
 }
 
-// A very long list goes on as another list of the same format, paragraph after paragraph, in
-// both forms of lists.
+// A very long list goes on as other lists of the same format, paragraph after paragraph: bullets
+// by 32 paragraphs, numbers by 256.
 TEST(CodecRTF, LongueListe) {
-    for (const QByteArray& paragraphe : {QByteArray("\\ls1 a\\par\n"), QByteArray("{\\*\\pn\\pnlvlbody\\pndec}b\\par\n")}) {
-        SCOPED_TRACE(paragraphe.toStdString());
+    const struct {
+        QByteArray paragraphe;
+        int taille;
+    } cas[] = {{"\\ls1 a\\par\n", 32}, {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 256}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.paragraphe.toStdString());
         QTextDocument doc;
-        const QByteArray rtf = "{\\rtf1 " + paragraphe.repeated(2100) + "\\pard fin\\par}";
+        const QByteArray rtf = "{\\rtf1 " + c.paragraphe.repeated(2100) + "\\pard fin\\par}";
         ASSERT_TRUE(LireRTF(rtf, doc));
-        QList<int> tailles;
+        QList<int> tailles, attendues(2100 / c.taille, c.taille);
+        attendues.append(2100 % c.taille);
         const QTextList* liste = nullptr;
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
             if (b.textList() && b.textList() != liste) {
@@ -557,7 +562,7 @@ TEST(CodecRTF, LongueListe) {
                 EXPECT_EQ(liste->format().style(), doc.begin().textList()->format().style());
             }
         }
-        EXPECT_EQ(tailles, (QList<int>{1024, 1024, 52}));
+        EXPECT_EQ(tailles, attendues);
         EXPECT_EQ(doc.blockCount(), 2101);
         EXPECT_EQ(doc.lastBlock().textList(), nullptr);
     }
