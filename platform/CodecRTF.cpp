@@ -32,9 +32,10 @@ constexpr int CellulesTableMax = 16384; // cells in one table; a longer table go
 constexpr int FusionsMax = 1024;        // merges in one table
 // Paragraphs in one list: Qt marks every paragraph of a list again each time one joins it, so a
 // longer list goes on as another one of the same format. Bullets look the same either way; a
-// numbered list past its bound starts its numbering again, so its bound is the larger.
+// numbered list past its bound starts its numbering again, so its bound is far larger (reading
+// stays within a constant factor of linear: a list pays at most this many marks a paragraph).
 constexpr int ElementsListePucesMax = 32;
-constexpr int ElementsListeNumeroteeMax = 256;
+constexpr int ElementsListeNumeroteeMax = 1024;
 constexpr int TaillePoliceDefaut = 24;  // half points
 constexpr double TwipsParPoint = 20;
 constexpr int TwipsParPixel = 15;       // at 96 pixels per inch

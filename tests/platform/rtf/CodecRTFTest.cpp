@@ -546,7 +546,7 @@ TEST(CodecRTF, LongueListe) {
     const struct {
         QByteArray paragraphe;
         int taille;
-    } cas[] = {{"\\ls1 a\\par\n", 32}, {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 256}};
+    } cas[] = {{"\\ls1 a\\par\n", 32}, {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 1024}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.paragraphe.toStdString());
         QTextDocument doc;
