@@ -380,6 +380,13 @@ const CasDialecte kCasDialecte[] = {
     {"TimeSerialComparees", Jet | SQLite | MySQL, nullptr,
      u"SELECT ID FROM CLIENT WHERE TIMESERIAL(9, 0, 0) < TIMESERIAL(10, 0, 0) AND TIMESERIAL(ID + 8, 0, 0) < "
      u"TIMESERIAL(10, 0, 0) ORDER BY ID", u"1"},
+    {"TimeSerialSurUneExpression", Jet | SQLite | MySQL, nullptr, u"SELECT TIMESERIAL(12 - 6, -15, 0) AS v FROM UN",
+     u"30/12/1899 05:45:00"},
+    {"TimeSerialSeule", Jet | SQLite | MySQL, nullptr, u"SELECT TIMESERIAL(14, 5, 0) AS v FROM UN",
+     u"30/12/1899 14:05:00"},
+    {"TimeSerialEcriteEtRelue", Jet | SQLite | MySQL, u"UPDATE CLIENT SET NE = TIMESERIAL(14, 5, 0) WHERE ID = 3",
+     u"SELECT NE FROM CLIENT WHERE ID = 3", u"30/12/1899 14:05:00"},
+    {"ConcatenationDeDeuxNull", Jet | SQLite, nullptr, u"SELECT NULL & NULL AS v FROM UN", u"NULL"},
 };
 
 class DialecteParCas : public BaseConformite,
@@ -389,13 +396,15 @@ protected:
         ouvrir(moteur);
         if (!ctx)
             return;
-        ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20), CP VARCHAR(5))"));
+        ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20), CP VARCHAR(5), NE DATETIME)"));
+        ctx->structure(QStringLiteral("CREATE TABLE UN (ID INTEGER)"));
         ctx->structure(QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER, QTE INTEGER, ORDRE INTEGER)"));
         ctx->structure(QStringLiteral("CREATE TABLE COMPTE (ID INTEGER, CLI INTEGER, SOLDE INTEGER)"));
         for (const char* v : {"1, 'durand', '75001'", "2, 'Bernard', NULL", "3, 'martin', '69000'", "4, 'Dupont', '13000'"})
             executer(QStringLiteral("INSERT INTO CLIENT (ID, NOM, CP) VALUES (%1)").arg(QLatin1String(v)));
         for (const char* v : {"10, 1, 5", "11, 1, 3", "12, 2, 5", "13, 3, 1", "14, 4, 5"})
             executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI, QTE, ORDRE) VALUES (%1, 0)").arg(QLatin1String(v)));
+        executer(QStringLiteral("INSERT INTO UN (ID) VALUES (1)"));
         for (const char* v : {"100, 1", "101, 2"})
             executer(QStringLiteral("INSERT INTO COMPTE (ID, CLI, SOLDE) VALUES (%1, 0)").arg(QLatin1String(v)));
     }
