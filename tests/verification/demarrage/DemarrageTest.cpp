@@ -21,6 +21,7 @@
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_Executer.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
@@ -224,6 +225,8 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"choix du programme GED de l'environnement", bool(environnement.DefinirProgrammeGED)},
         {"dossier des états des feuilles", bool(environnement.RepertoireEtatsCharge)},
         {"nom de la base commune des états", bool(CrochetsCommun().NomBaseCommuneEtats)},
+        // (an empty message is not written to the log)
+        {"erreurs de la couche de données déjà journalisées", ErreurJournalisee(TZuvDALException(QString()))},
     };
     for (const auto& c : crochets)
         EXPECT_TRUE(c.installe) << c.nom;
