@@ -147,6 +147,16 @@ QTableWidget* grilleUnites(QWidget* parent, const char* nom) {
     return g;
 }
 
+// A new account's Yes/No columns start false: the dossier base refuses them empty, and the
+// record may come from a bare append (the account-number check adds it with its number alone).
+void booleensNouveauCompte(TMemDataSet& Table) {
+    if (Table.State() != dsInsert)
+        return;
+    for (int i = 0; i < Table.FieldCount(); ++i)
+        if (TField* f = Table.Fields(i); f->DataType() == ftBoolean && !f->Calcule() && f->IsNull())
+            f->SetAsBoolean(false);
+}
+
 } // namespace
 
 // ---- TModifCompte
@@ -165,6 +175,7 @@ bool TModifCompte::Executer() {
         return false;
     if (EstModeMacro()) {
         ModeEdition(*TableCompte);
+        booleensNouveauCompte(*TableCompte);
         TableCompte->FieldByName(QStringLiteral("CPT_LETTRABLE"))->SetAsString(LettrableParDefaut(CptCode));
         return true;
     }
@@ -771,7 +782,12 @@ void TFormModifCompte::showEvent(QShowEvent* e) {
     TFicheBDD::showEvent(e);
     if (!ouvert_) {
         ouvert_ = true;
-        commande([this] { Ouvrir(); });
+        // An opening that fails ends the window as cancelled once its error is shown: a half
+        // built window would offer tabs and an OK that save nothing. The end is queued: the
+        // modal loop has not started yet.
+        std::exception_ptr etrangere;
+        if (!ExecuterTacheFenetre([this] { Ouvrir(); }, {}, etrangere))
+            QMetaObject::invokeMethod(this, [this] { done(mrCancel); }, Qt::QueuedConnection);
     }
 }
 
@@ -804,6 +820,7 @@ void TFormModifCompte::Ouvrir() {
 
     if (Creation()) {
         setWindowTitle(QStringLiteral("Création de compte"));
+        booleensNouveauCompte(*tableCompte_);
         defautsNouveauCompte();
         CptHtAuto = true;
         DBNavigatorCOMPTE->hide();
@@ -1454,10 +1471,13 @@ void TFormModifCompte::AffectationStock() {
     f.AfficherFeuille(Numero());
 }
 
-void TFormModifCompte::GestionRegroupements() {
+void TFormModifCompte::GestionRegroupements() { gererRegroupements(QString()); }
+
+void TFormModifCompte::gererRegroupements(const QString& CodeAjout) {
     FabriqueFiches().CreerFiche<TFormGestionRegroupementPC>(g_FormRegroupement);
-    g_FormRegroupement->SetCodeAjout(QString());
+    g_FormRegroupement->SetCodeAjout(CodeAjout);
     g_FormRegroupement->exec();
+    // The groupings as the window left them: the label and the next check see a created code.
     TableREGROUPEMENT->Close();
     Ouvert(TableREGROUPEMENT);
     rafraichirRegroupement();
@@ -1753,11 +1773,7 @@ int TFormModifCompte::ValiderCompte() {
         bool RegroupementExiste(const QString& Code) override {
             return f_.Ouvert(f_.TableREGROUPEMENT)->Locate(QStringLiteral("REG_CODE"), Code);
         }
-        void CreerRegroupement(const QString& Code) override {
-            FabriqueFiches().CreerFiche<TFormGestionRegroupementPC>(g_FormRegroupement);
-            g_FormRegroupement->SetCodeAjout(Code);
-            g_FormRegroupement->exec();
-        }
+        void CreerRegroupement(const QString& Code) override { f_.gererRegroupements(Code); }
         void Avertir(const QString& Texte) override { _MessageDlg(Texte, mtWarning, mbOK); }
         bool Question(const QString& Texte) override {
             return _MessageDlg(Texte, mtConfirmation, mbYesNo) == mrYes;

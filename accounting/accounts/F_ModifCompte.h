@@ -276,6 +276,9 @@ private:
     void rafraichirChampsLibres();
     void rafraichirPlanEcheancier();
     void rafraichirRegroupement();
+    // The grouping window (shared instance), modal, with a code to create or none; then the
+    // groupings are read again.
+    void gererRegroupements(const QString& CodeAjout);
     void rafraichirPoste();
     void rafraichirDAS2();
     void rafraichirRAN();

@@ -471,6 +471,11 @@ void TGenererEcriture::CreerCompteLigne(const QString& CptCode, const QString& L
 }
 
 TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
+    // The account creation and the checks read the account table, which the balance thread
+    // updates: they wait for the previous line's update to end (its failure is reported at this
+    // line's hand-over).
+    if (threadBalance_)
+        threadBalance_->AttendreInactif();
     if (CreerCompte)
         CreerCompteLigne(Ligne.CPT_CODE, Ligne.LE_LIB);
     ControlerLigneAvantEcriture(Ligne, ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS);

@@ -259,6 +259,18 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
     if (q->IsEmpty())
         return eeEcritureInexistante;
     const QString reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString();
+    const QString referenceExtourne = QStringLiteral("EXT-") + reference;
+    // Both entries take this reference: one that does not fit the column is refused before
+    // anything is written (it would be cut on the reversal and refused on the reversed entry).
+    const TField* colonne = DataModuleBDDCompta().TableECRITURE()->FindField(QStringLiteral("ECR_REF"));
+    if (colonne && colonne->Size() > 0 && referenceExtourne.size() > colonne->Size()) {
+        _MessageDlg(QStringLiteral("Extourne de l'écriture %1 impossible : la référence \"%2\" dépasse %3 caractères !")
+                        .arg(EcrCode)
+                        .arg(referenceExtourne)
+                        .arg(colonne->Size()),
+                    mtWarning, mbOK);
+        return eeFichier;
+    }
     const QString monnaie = q->FieldByName(QStringLiteral("ECR_MON"))->AsString();
     const double date = DateExtourne != 0 ? DateExtourne
                                           : DateDansPeriode(q->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger(),
@@ -266,30 +278,41 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
                                                             q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
     const QDate jour = JourEnDate(date);
     TGenererEcriture moteur;
-    TErreurEcriture r = moteur.InitEcriture(jour.year(), quint8(jour.month()), monnaie.isEmpty() ? QChar(u'E') : monnaie.at(0),
-                                            q->FieldByName(QStringLiteral("JNL_CODE"))->AsString(), true,
-                                            QStringLiteral("EXT-") + reference, QString(), tesDefaut);
-    for (q->First(); r == eeOk && !q->Eof(); q->Next())
-        r = moteur._AjouterLigne(quint8(jour.day()), QString(), QString(), q->FieldByName(QStringLiteral("LE_LIB"))->AsString(),
-                                 q->FieldByName(QStringLiteral("LE_CRE_ORG"))->AsCurrency(),
-                                 q->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency(),
-                                 q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QString(), 1.0, 0, u'R');
-    if (r == eeOk)
-        r = moteur.Valider(true);
-    if (r != eeOk) {
-        // The reversing entry is not left half-made.
-        if (moteur.GetEcriture().ECR_CODE > 0) {
-            try {
-                moteur.Annuler();
-            } catch (const std::exception& e) {
-                EcrireLigneErreur(QStringLiteral("ExtournerEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
-            }
+    // The reversing entry is not left half-made, nor booked without its reversed entry marked
+    // (a second reversal would then book it again).
+    const auto annuler = [&] {
+        if (moteur.GetEcriture().ECR_CODE <= 0)
+            return;
+        try {
+            moteur.Annuler();
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(QStringLiteral("ExtournerEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
         }
-        return r;
+    };
+    try {
+        TErreurEcriture r = moteur.InitEcriture(jour.year(), quint8(jour.month()),
+                                                monnaie.isEmpty() ? QChar(u'E') : monnaie.at(0),
+                                                q->FieldByName(QStringLiteral("JNL_CODE"))->AsString(), true,
+                                                referenceExtourne, QString(), tesDefaut);
+        for (q->First(); r == eeOk && !q->Eof(); q->Next())
+            r = moteur._AjouterLigne(quint8(jour.day()), QString(), QString(),
+                                     q->FieldByName(QStringLiteral("LE_LIB"))->AsString(),
+                                     q->FieldByName(QStringLiteral("LE_CRE_ORG"))->AsCurrency(),
+                                     q->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency(),
+                                     q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QString(), 1.0, 0, u'R');
+        if (r == eeOk)
+            r = moteur.Valider(true);
+        if (r != eeOk) {
+            annuler();
+            return r;
+        }
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
+                                  .arg(texte(referenceExtourne))
+                                  .arg(EcrCode));
+    } catch (...) {
+        annuler();
+        throw;
     }
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
-                              .arg(texte(QStringLiteral("EXT-") + reference))
-                              .arg(EcrCode));
     return eeOk;
 }
 

@@ -10,7 +10,10 @@
 #include "foundation/U_UtilsDivers.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,6 +30,8 @@ class TBalanceEnregistree final : public IBalanceEcriture {
 public:
     void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool, bool, bool ActiverCompte,
                     bool) override {
+        // A slow update, so that what another thread does meanwhile shows in the record.
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs.load()));
         std::lock_guard v(sc);
         if (CptCode == u"21540000")
             throw EGestion(QStringLiteral("Balance du compte %1 verrouillée !").arg(CptCode));
@@ -38,6 +43,11 @@ public:
         std::lock_guard v(sc);
         return appels;
     }
+    void noter(const QString& Evenement) {
+        std::lock_guard v(sc);
+        appels << Evenement;
+    }
+    std::atomic<int> pauseMs{0};
     std::mutex sc;
     QStringList appels;
 };
@@ -273,6 +283,20 @@ TEST_F(Validation, ThreadDeBalance) {
     moteur->MettreAJourBalanceCompte(QStringLiteral("21540000"), euros("1"), Monnaie(), jourCompta(2025, 3, 3), true,
                                      false);
     EXPECT_EQ(messageEGestion([&] { moteur->Valider(true); }), QStringLiteral("Balance du compte 21540000 verrouillée !"));
+}
+
+// Writing a line reads the accounts (creation, checks) only once the balance thread has ended the
+// previous line's update: the engine and the thread never use the account table at once.
+TEST_F(Validation, LesLecturesDUneLigneAttendentLeThread) {
+    ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
+    moteur->SetBalanceThreadSecondaire(true);
+    moteur->SetMethodeErreurEcriture([this](TErreurEcriture&) { balance.noter(QStringLiteral("contrôle refusé")); });
+    balance.pauseMs = 200;
+    ASSERT_EQ(ligne(3, "60700000", "10", "0"), eeOk);
+    EXPECT_EQ(ligne(3, "62999999", "0", "10"), eeCptCodeNonTrouve); // an account of no table
+    moteur->AttendreThreadBalance();
+    EXPECT_EQ(balance.lus(),
+              QStringList({QStringLiteral("60700000 10.00 0.00 (thread)"), QStringLiteral("contrôle refusé")}));
 }
 
 // 1,000 lines' balance changes handed over on one account through the accounting data module:

@@ -3,6 +3,7 @@
 #include "data/U_BlocImmediat.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvTable.h"
 #include "platform/DateJour.h"
 #include "tests/data/moteurs/ContexteMoteur.h"
 #include <QtCore/QDateTime>
@@ -156,6 +157,22 @@ TEST_P(Conformite, CompteurJamaisReutilise) {
     executer(QStringLiteral("DELETE FROM COMPTEUR WHERE NUM = 2"));
     EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("trois")), true), 3);
     EXPECT_EQ(lire(QStringLiteral("SELECT NUM, LIB FROM COMPTEUR ORDER BY NUM")), QStringLiteral("1|un,3|trois"));
+}
+
+// A table made closed with an index of the structure: the opening makes that index current.
+TEST_P(Conformite, TableCreeeFermeeAvecSonIndex) {
+    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))").arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
+    for (const char* lib : {"b", "a", "c"})
+        ExecuterSQLInsert(nom(), QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('%1')").arg(QLatin1String(lib)), true);
+    std::unique_ptr<TZuvTable> t = CreerObjetTable(nom(), QStringLiteral("COMPTEUR"), QStringLiteral("PK"), false, mcComplet);
+    ASSERT_FALSE(t->Active());
+    t->Open();
+    EXPECT_EQ(t->IndexName(), QStringLiteral("PK"));
+    ASSERT_TRUE(t->FindKey({QVariant(2)}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("a"));
+    t->Close();
+    t->Open();
+    EXPECT_TRUE(t->FindKey({QVariant(3)}));
 }
 
 TEST_P(Conformite, BlocTransactionnelToutOuRien) {
