@@ -304,6 +304,11 @@ void compteWebDouble(TZuvDataSet&, const QString& CptCode) {
 
 class ValidationWeb : public FixtureValidationBase<FixtureBaseWeb> {
 protected:
+    void creerTablesWeb() override {
+        // As the accounting module connects the web copy: literals are escaped by their authors.
+        AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
+        FixtureValidationBase<FixtureBaseWeb>::creerTablesWeb();
+    }
     void SetUp() override {
         FixtureValidationBase<FixtureBaseWeb>::SetUp();
         if (HasFatalFailure())
