@@ -6,6 +6,7 @@
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "data/U_ZuvTable.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_UtilsDivers.h"
 
@@ -327,6 +328,11 @@ void compteWebDouble(TZuvDataSet&, const QString& CptCode) {
 
 class ValidationWeb : public FixtureValidationBase<FixtureBaseWeb> {
 protected:
+    void creerTablesWeb() override {
+        // As the accounting module connects the web copy: literals are escaped by their authors.
+        AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
+        FixtureValidationBase<FixtureBaseWeb>::creerTablesWeb();
+    }
     void SetUp() override {
         FixtureValidationBase<FixtureBaseWeb>::SetUp();
         if (HasFatalFailure())
@@ -418,11 +424,18 @@ TEST_F(ValidationWeb, LesEcrituresSuiventSurLaBaseWeb) {
     EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 2);
 }
 
+// Without the account hook the web copy cannot take the line: that is shown, and the line and
+// its balance stand locally.
 TEST_F(ValidationWeb, CompteWebAbsentSansCrochet) {
     CrochetsSaisieEcriture().AjouterCompteWeb = nullptr;
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
-    EXPECT_EQ(messageEGestion([&] { ligne(5, "60700000", "100", "0"); }),
-              QStringLiteral("Création du compte 60700000 sur la base web non disponible !"));
+    TInterceptionMessages messages;
+    EXPECT_EQ(ligne(5, "60700000", "100", "0"), eeOk);
+    EXPECT_EQ(messages.Textes(),
+              QStringList{MessageEchecBaseWeb() +
+                          QStringLiteral("\r\n\r\nCréation du compte 60700000 sur la base web non disponible !")});
+    EXPECT_EQ(balance.lus().size(), 1);
+    EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 0);
 }
 
 // The web side asked for the deletion of an entry that is not there: the entry is known as

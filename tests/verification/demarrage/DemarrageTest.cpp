@@ -3,6 +3,7 @@
 // installs every hook through which a layer reaches the code that answers it, the accounting and
 // payroll libraries' among them. Hooks whose owner is not built into this program (GED, review
 // tools) stay empty and are not listed.
+#include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/F_SaisieAna.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
@@ -219,6 +220,7 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"communs comptables connectés", bool(CrochetsGestion().CommunsComptaConnectes)},
         {"date de révision", bool(CrochetsGestion().DateRevision)},
         {"fenêtre de saisie analytique", CrochetsSaisieEcriture().SaisieAnalytique == &SaisieAnalytiqueLigne},
+        {"création d'un compte sur la base web du dossier", CrochetsSaisieEcriture().AjouterCompteWeb == &AjouterCompteWeb},
         {"programme GED", bool(CrochetsConfiguration().ProgrammeGed)},
         {"installation de la GED",
          CrochetsConfiguration().RepertoireInstallationGed && CrochetsConfiguration().GedInstallee},
