@@ -67,9 +67,10 @@ void BM_Lecture(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * rtf.size());
 }
 
-// The floor QTextDocument itself sets for the paragraphs of the plain row, the two fastest ways it
-// takes them: one insertion of the whole text (as setPlainText does; a QTextDocumentFragment is
-// slower), or the letters first and the paragraph marks then put between them from the end.
+// The floor QTextDocument itself sets for the paragraphs of the plain row, put in two ways: one
+// insertion of the whole text (the fastest: setPlainText does the same, a QTextDocumentFragment
+// takes about twice as long), or the letters first and the paragraph marks then put between them
+// from the end (fewer instructions, no less time).
 void BM_PlancherDocument(benchmark::State& state) {
     const int paragraphes = 500000 * int(state.range(0));
     const QString texte = QStringLiteral("a\u2029").repeated(paragraphes);
