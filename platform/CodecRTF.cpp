@@ -830,6 +830,7 @@ private:
     }
 
     void Vider() {
+        ViderSuite();
         if (m_enAttente.isEmpty())
             return;
         if (m_blocTermine && !m_tableEnAttente && !m_table && m_formatAppliqueConnu &&
@@ -853,7 +854,7 @@ private:
     int Position() const { return m_curseur.position(); }
 
     void Paragraphe(const Etat& etat) {
-        if (etat.destination != Destination::Texte)
+        if (etat.destination != Destination::Texte || Prolonger(etat))
             return;
         Vider();
         Preparer(etat.paragraphe.dansTable);
@@ -861,17 +862,59 @@ private:
         m_blocTermine = true;
     }
 
-    void AppliquerParagraphe(const Etat& etat) {
+    // A paragraph with text that ends outside a table and a list, after one that ended, with the
+    // formats that paragraph and its own text give it anyway: it goes on the run of such
+    // paragraphs, inserted as one text when something else comes (Vider). A text of plain
+    // paragraphs is then put in with a few insertions rather than one or more a paragraph.
+    bool Prolonger(const Etat& etat) {
         const EtatParagraphe& p = etat.paragraphe;
-        const bool saut = p.sautDePageAvant || m_sautDePage;
-        m_sautDePage = false;
+        if (m_enAttente.isEmpty() || m_tableEnAttente || m_table || p.dansTable || !m_blocTermine ||
+            !m_formatAppliqueConnu || m_formatApplique.hasProperty(QTextFormat::ObjectIndex) ||
+            p.liste != QTextListFormat::ListStyleUndefined || p.sautDePageAvant || m_sautDePage ||
+            (!m_suite.isEmpty() && m_formatSuite != m_formatEnAttente) ||
+            FormatParagraphe(p, false) != m_formatApplique || FormatMarque(etat) != m_formatEnAttente)
+            return false;
+        if (m_suite.isEmpty())
+            m_formatSuite = m_formatEnAttente;
+        m_suite += QChar::ParagraphSeparator;
+        m_suite += m_enAttente;
+        m_enAttente.resize(0);
+        return true;
+    }
+
+    void ViderSuite() {
+        if (m_suite.isEmpty())
+            return;
+        // each paragraph of the run takes the formats of the one the cursor is in, and its text's
+        m_curseur.insertText(m_suite, m_formatSuite);
+        m_suite.resize(0);
+    }
+
+    const QTextBlockFormat& FormatParagraphe(const EtatParagraphe& p, bool saut) {
         if (!m_formatParagrapheRetenu || !m_paragrapheRetenu.MemeFormat(p) || m_sautRetenu != saut) {
             m_formatParagraphe = NouveauFormatParagraphe(p, saut);
             m_paragrapheRetenu = p;
             m_sautRetenu = saut;
             m_formatParagrapheRetenu = true;
         }
-        QTextBlockFormat f = m_formatParagraphe;
+        return m_formatParagraphe;
+    }
+
+    // The format of a paragraph's mark: its state's, neither hidden nor a field.
+    const QTextCharFormat& FormatMarque(const Etat& etat) {
+        if (!etat.masque && etat.champ.isEmpty())
+            return Format(etat);
+        Etat caracteres = etat;
+        caracteres.masque = false;
+        caracteres.champ.clear();
+        return Format(caracteres);
+    }
+
+    void AppliquerParagraphe(const Etat& etat) {
+        const EtatParagraphe& p = etat.paragraphe;
+        const bool saut = p.sautDePageAvant || m_sautDePage;
+        m_sautDePage = false;
+        QTextBlockFormat f = FormatParagraphe(p, saut);
         // The paragraph goes on the list of the one before it when it has the same style and level.
         const bool puces = p.liste == QTextListFormat::ListDisc || p.liste == QTextListFormat::ListCircle ||
                            p.liste == QTextListFormat::ListSquare;
@@ -885,10 +928,7 @@ private:
         // Formats set only when they change: a paragraph takes those of the one before it.
         if ((m_blocConnu ? m_formatBlocConnu : m_curseur.blockFormat()) != f)
             m_curseur.setBlockFormat(f);
-        Etat caracteres = etat;
-        caracteres.masque = false;
-        caracteres.champ.clear();
-        const QTextCharFormat& fc = Format(caracteres);
+        const QTextCharFormat& fc = FormatMarque(etat);
         if ((m_blocConnu ? m_caracteresBlocConnus : m_curseur.blockCharFormat()) != fc)
             m_curseur.setBlockCharFormat(fc);
         m_blocConnu = false;
@@ -1016,6 +1056,8 @@ private:
     QTextCursor m_curseur;
     QString m_enAttente;
     QTextCharFormat m_formatEnAttente;
+    QString m_suite;  // the run of ended paragraphs not yet inserted, each behind its separator
+    QTextCharFormat m_formatSuite;
     bool m_tableEnAttente = false;
     int m_aSauter = 0;  // characters still to skip after a \uN
     bool m_etoile = false;

@@ -67,17 +67,33 @@ void BM_Lecture(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * rtf.size());
 }
 
-// The floor QTextDocument itself sets: the paragraphs of the plain row put in with one insertion.
+// The floor QTextDocument itself sets for the paragraphs of the plain row, put in two ways: one
+// insertion of the whole text (the fastest: setPlainText does the same, a QTextDocumentFragment
+// takes about twice as long), or the letters first and the paragraph marks then put between them
+// from the end (fewer instructions, no less time).
 void BM_PlancherDocument(benchmark::State& state) {
-    const QString texte = QStringLiteral("a\u2029").repeated(500000 * int(state.range(0)));
+    const int paragraphes = 500000 * int(state.range(0));
+    const QString texte = QStringLiteral("a\u2029").repeated(paragraphes);
     for (auto _ : state) {
         auto doc = std::make_unique<QTextDocument>();
         doc->setUndoRedoEnabled(false);
-        QTextCursor(doc.get()).insertText(texte);
+        QTextCursor c(doc.get());
+        if (state.range(1) == 0) {
+            c.insertText(texte);
+        } else {
+            c.beginEditBlock();
+            c.insertText(QString(paragraphes, u'a'));
+            for (int i = paragraphes - 1; i > 0; --i) {
+                c.setPosition(i);
+                c.insertBlock();
+            }
+            c.endEditBlock();
+        }
         state.PauseTiming();
         doc.reset();
         state.ResumeTiming();
     }
+    state.SetLabel(state.range(1) == 0 ? "une_insertion" : "marques_depuis_la_fin");
 }
 
 void BM_DessinParPages(benchmark::State& state) {
@@ -107,7 +123,7 @@ void Tailles(benchmark::internal::Benchmark* b, std::initializer_list<int> ligne
 }
 
 BENCHMARK(BM_Lecture)->Apply([](auto* b) { Tailles(b, {0, 1, 2, 3, 5}); })->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlancherDocument)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlancherDocument)->ArgsProduct({{1, 2, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DessinParPages)->Apply([](auto* b) { Tailles(b, {4, 5}); })->Unit(benchmark::kMillisecond);
 
 } // namespace

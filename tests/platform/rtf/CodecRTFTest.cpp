@@ -8,7 +8,9 @@
 #include <QtGui/QImage>
 #include <QtCore/QBuffer>
 #include <QtCore/QUrl>
+#include <cctype>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 
 namespace {
@@ -565,6 +567,113 @@ TEST(CodecRTF, LongueListe) {
         EXPECT_EQ(tailles, attendues);
         EXPECT_EQ(doc.blockCount(), 2101);
         EXPECT_EQ(doc.lastBlock().textList(), nullptr);
+    }
+}
+
+namespace {
+
+// What a block of a read document holds: its place in a table, its formats, the list it is on
+// (lists and tables by their order in the document) and its pieces of text with their formats.
+struct Bloc {
+    int table = -1, ligne = -1, colonne = -1, hauteur = 0, largeur = 0, liste = -1;
+    QTextBlockFormat format;
+    QTextCharFormat caracteres, cellule;
+    QTextFormat formatTable, formatListe;
+    QStringList textes;
+    QList<QTextCharFormat> formats;
+};
+
+QList<Bloc> Blocs(const QTextDocument& doc) {
+    QList<const QTextObject*> tables, listes;
+    const auto rang = [](QList<const QTextObject*>& objets, const QTextObject* o) {
+        if (!objets.contains(o))
+            objets.append(o);
+        return int(objets.indexOf(o));
+    };
+    QList<Bloc> blocs;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        Bloc bloc;
+        bloc.format = b.blockFormat();
+        bloc.format.clearProperty(QTextFormat::ObjectIndex);
+        bloc.caracteres = b.charFormat();
+        if (const QTextList* l = b.textList()) {
+            bloc.liste = rang(listes, l);
+            bloc.formatListe = l->format();
+        }
+        const QTextCursor c(b);
+        if (const QTextTable* t = c.currentTable()) {
+            const QTextTableCell cellule = t->cellAt(c);
+            bloc.table = rang(tables, t);
+            bloc.formatTable = t->format();
+            bloc.ligne = cellule.row();
+            bloc.colonne = cellule.column();
+            bloc.hauteur = cellule.rowSpan();
+            bloc.largeur = cellule.columnSpan();
+            bloc.cellule = cellule.format();
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            bloc.textes.append(it.fragment().text());
+            bloc.formats.append(it.fragment().charFormat());
+        }
+        blocs.append(bloc);
+    }
+    return blocs;
+}
+
+}  // namespace
+
+// The reader puts a run of paragraphs with the same formats in at once. An empty group before
+// each paragraph mark changes nothing of the text but ends every run, so that text is read
+// paragraph by paragraph: both documents must be the same, block for block.
+TEST(CodecRTF, ParagraphesEnSuiteCommeUnParUn) {
+    const char* const cas[] = {
+        "a\\par b\\par c\\par d",
+        "a\\par\\par b\\par \\par\\par c\\par\\par",
+        "\\fs20 a\\par b\\par\\fs30 c\\par d\\par {\\i e}\\par f\\par g{\\b h}i\\par j\\par\\plain k\\par l",
+        "a\\par\\qc b\\par c\\par\\pard d\\par\\li720\\tx1000 e\\par f\\par\\pard\\sb120 g\\par",
+        "a{\\b\\par}b\\par c{\\cf1\\par}d\\par{\\f1 e\\par f\\par}g\\par",
+        "\\v cache\\v0 a\\par b\\v c\\par\\v0 d{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par e\\par",
+        "a\\par\\v b\\par c\\par\\v0 d\\par e\\par",
+        // the font and colour tables given again in the middle of the text
+        "\\cf1 a\\par b\\par{\\fonttbl{\\f0 Courier New;}}c\\par d\\par{\\colortbl;\\red0\\green0\\blue255;}e\\par f\\par",
+        "a\\par\\ls1 b\\par c\\par\\pard d\\par e\\par{\\*\\pn\\pnlvlbody\\pndec}f\\par g\\par\\pard h\\par i\\par",
+        "a\\par b\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl x\\par w\\cell y\\par z\\cell\\row"
+        "\\pard c\\par d\\par\\trowd\\cellx1000\\intbl t\\cell\\row e\\par",
+        "a\\par b\\page c\\par d\\par\\pagebb e\\par f\\par\\pard g\\par",
+        "a\\par{\\*\\bkmkstart s}b\\par c{\\*\\bkmkend s}\\par d\\par e{\\*\\bkmkstart t}{\\*\\bkmkend t}\\par f\\par",
+        "caf\\'e9\\par \\u8364?\\par x\\tab y\\line z\\par\\~\\par a\\sect b\\par c\\par",
+        "a\\par b\\par\\b c",
+    };
+    for (const char* corps : cas) {
+        SCOPED_TRACE(corps);
+        const QByteArray texte = QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+                                            "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20 ") +
+                                 corps + '}';
+        QByteArray parUn;
+        for (qsizetype i = 0; i < texte.size(); ++i) {
+            if (texte.sliced(i).startsWith("\\par") && (i + 4 == texte.size() || !std::isalpha(static_cast<unsigned char>(texte[i + 4]))))
+                parUn += "{}";
+            parUn += texte[i];
+        }
+        QTextDocument enSuite, unParUn;
+        ASSERT_TRUE(LireRTF(texte, enSuite));
+        ASSERT_TRUE(LireRTF(parUn, unParUn));
+        const QList<Bloc> a = Blocs(enSuite), b = Blocs(unParUn);
+        ASSERT_EQ(a.size(), b.size());
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(a[i].textes, b[i].textes);
+            EXPECT_TRUE(a[i].format == b[i].format);
+            EXPECT_TRUE(a[i].caracteres == b[i].caracteres);
+            EXPECT_TRUE(a[i].formats == b[i].formats);
+            EXPECT_EQ(a[i].liste, b[i].liste);
+            EXPECT_TRUE(a[i].formatListe == b[i].formatListe);
+            EXPECT_EQ(std::tie(a[i].table, a[i].ligne, a[i].colonne, a[i].hauteur, a[i].largeur),
+                      std::tie(b[i].table, b[i].ligne, b[i].colonne, b[i].hauteur, b[i].largeur));
+            EXPECT_TRUE(a[i].formatTable == b[i].formatTable);
+            EXPECT_TRUE(a[i].cellule == b[i].cellule);
+        }
+        EXPECT_EQ(EcrireRTF(enSuite), EcrireRTF(unParUn));
     }
 }
 
