@@ -1867,7 +1867,12 @@ int TFormModifCompte::EnregistrerCompte() {
                     if (!comptes->Locate(QStringLiteral("CPT_CODE"), numero))
                         throw EGestion(
                             QStringLiteral("Synchro web : Compte \"%1\" non trouvé !").arg(numero));
-                    if (change || renumerote) {
+                    if (!renumerote && !EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
+                                                       QStringLiteral("CPT_CODE"), numero)) {
+                        // The web copy lacks the account (its creation there was refused): the
+                        // save puts it there now.
+                        AjouterCompteWeb(*comptes, numero);
+                    } else if (change || renumerote) {
                         // The account's row and its number in the other tables move together.
                         QString poste;
                         if (aPoste(*comptes))

@@ -3,6 +3,7 @@
 #include "accounting/entries/F_EditionControlRecupWeb.h"
 #include "editions/F_PrevisuGen.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_CreerFiches.h"
@@ -229,7 +230,7 @@ void TFormControlRecupWeb::Comparer() {
     controle_.SurLigneLue = [this] { AttenteCtrl->SetPosition(AttenteCtrl->Position() + 1); };
     resultat_ = TResultatControleRecupWeb{};
     resultat_ = controle_.Comparer(*kbmMemTableCtrl, QStringLiteral("DB_D_COMPTA"),
-                                   DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA, FDerEcritureQuorel,
+                                   BaseWebDossierConnectee(), FDerEcritureQuorel,
                                    ModePublicationTessald(), DateValeurTessald());
     FControlOK = resultat_.ControlOK;
 }

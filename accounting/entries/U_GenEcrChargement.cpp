@@ -168,8 +168,9 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
         }
         for (const TSvgEcartConv& s : ecarts) {
             const double date = DateDansPeriode(s.ECR_ANNEE, s.ECR_MOIS, s.LE_JOUR);
+            // The web balance follows once this is committed.
             if (GetMAJBalance())
-                Balance().MAJBalance(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, false, IgnorerRazVisasRevNp1, true,
+                Balance().MAJBalance(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, true, IgnorerRazVisasRevNp1, true,
                                      true);
             else
                 Balance().GererDerevision(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, IgnorerRazVisasRevNp1);
@@ -185,6 +186,12 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
             }
         }
         throw;
+    }
+    if (GetMAJBalance() && RepliquerSurBaseWeb()) {
+        TEcrituresWeb web(QStringLiteral("Ecriture %1").arg(EcrCode));
+        for (const TSvgEcartConv& s : ecarts)
+            web.Ajouter(m.RequetesBalanceMySQL(s.CPT_CODE));
+        web.Envoyer();
     }
 }
 

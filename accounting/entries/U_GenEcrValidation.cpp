@@ -6,16 +6,13 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/U_Analytique.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
-#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
-#include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Conteneurs.h"
@@ -28,24 +25,12 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <mutex>
 
 namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
 TZuvDataBase& baseWeb() { return BaseWebDossierConnectee(); }
-
-// Runs Faire under the lock of the web base's connection, so that statements that belong
-// together (an insert and the read of its code) are not split by another thread's.
-template <class F>
-auto sousVerrouWeb(F&& Faire) {
-    if (TConnexionMySQL* cx = AccesMoteur::ConnexionMySQL(baseWeb().Moteur())) {
-        std::lock_guard verrou(VerrouConnexionMySQL(cx));
-        return Faire();
-    }
-    return Faire();
-}
 
 QString n(qint64 v) { return QString::number(v); }
 // Texts of the dossier base's statements.
@@ -245,10 +230,12 @@ QString TGenererEcriture::ClassementEcriture() {
         if (l.LE_ORDRE != k) {
             ExecuterSQL(kDossier,
                         QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = %1 WHERE LE_CODE = %2").arg(k).arg(l.LE_CODE));
-            if (web)
-                ordresWeb << QStringLiteral("select %1 as LE_CODE, %2 as LE_ORDRE").arg(l.LE_CODE).arg(k);
             l.LE_ORDRE = k;
         }
+        // Every line's order goes to the web base, so that a save after a failed send there puts
+        // the whole order right (the web rows then take the values they have here).
+        if (web)
+            ordresWeb << QStringLiteral("select %1 as LE_CODE, %2 as LE_ORDRE").arg(l.LE_CODE).arg(k);
         ++k;
     }
     if (ordresWeb.isEmpty())
@@ -352,10 +339,7 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
     }
     RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
     // The web base takes the new order in the background: the save does not wait for it.
-    if (!ordreWeb.isEmpty())
-        LancerTacheMiroir([sql = std::move(ordreWeb)] {
-            sousVerrouWeb([&] { ExecuterSQLDAL(baseWeb(), sql); });
-        });
+    EnvoyerSurBaseWebEnArrierePlan(QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecriture_.ECR_CODE), ordreWeb);
     GererEcartConversion();
     if (surAvantValiderEcriture_) {
         PositionnerEcriture();
@@ -397,10 +381,10 @@ void TGenererEcriture::CopierDansQuorel() {
             lettrageRetire = true;
         }
         InsererLigneWeb(l, ecrWeb, l.LE_DEB_ORG, l.LE_CRE_ORG);
+        // The web balance takes the dossier's totals of the account, which hold the line.
         if (m.ParQuorel()) {
             const QChar categorie = EstCompteTiers(l.CPT_CODE) ? l.CPT_CODE.at(0) : QChar(u'G');
-            m.MAJBalanceMySQL(l.CPT_CODE, m.TrouverCycle(l.CPT_CODE), categorie, l.LE_DEB_ORG, l.LE_CRE_ORG,
-                              DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, l.LE_JOUR));
+            m.MAJBalanceMySQL(l.CPT_CODE, m.TrouverCycle(l.CPT_CODE), categorie);
         }
     }
 

@@ -7,7 +7,6 @@
 #include "accounting/entries/U_RecupEcrWeb.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "data/U_BlocImmediat.h"
-#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -124,10 +123,10 @@ TIntegrationEcrWeb::~TIntegrationEcrWeb() = default;
 
 int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, const QString& Cle, const QString& Lien,
                                              bool EcrireLien, const QString& ChampParent, int ValeurParent,
-                                             TTransaction* Collecteur) {
+                                             TEcrituresWeb* Collecteur) {
     const auto collecter = [&](const QString& sql) {
         if (Collecteur)
-            Collecteur->ExecuterSQL(sql);
+            Collecteur->Ajouter(sql);
     };
     AjouterEnreg(Local, -1);
     for (int i = 0; i < Local.FieldCount(); ++i) {
@@ -205,7 +204,6 @@ void TIntegrationEcrWeb::preparer() {
     comptes_.clear();
     comptesRevises_.clear();
     erreurs_.clear();
-    collecteur_ = std::make_unique<TTransaction>(baseWeb());
     compteur_ = std::make_unique<TGestionCompteurHTJet>();
     multiHT_ = GestionMultiHT();
     echeances_.reset();
@@ -332,22 +330,17 @@ void TIntegrationEcrWeb::compterAutresComptesHT(const QStringList& Comptes, bool
     }
 }
 
-void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, const QList<int>& Lignes, int EcrCodeWeb) {
+void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, const QList<int>& Lignes) {
     try {
-        {
-            TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
-            if (!Lignes.isEmpty()) {
-                const QString codes = listeCodes(Lignes);
-                ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(codes), true);
-                ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN (%1)").arg(codes), true);
-            }
-            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
-            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
-            bloc.Valider();
+        TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+        if (!Lignes.isEmpty()) {
+            const QString codes = listeCodes(Lignes);
+            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(codes), true);
+            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN (%1)").arg(codes), true);
         }
-        // Marks that reached the web before the failure are taken back: the entry stays listed.
-        ExecuterSQLDAL(baseWeb(), QStringLiteral("UPDATE ECRITURE SET ECR_CODE_MDB = 0 WHERE (ECR_CODE = %1)").arg(EcrCodeWeb));
-        ExecuterSQLDAL(baseWeb(), QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CODE_MDB = 0 WHERE (ECR_CODE = %1)").arg(EcrCodeWeb));
+        ExecuterSQL(kDossier, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
+        ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
+        bloc.Valider();
     } catch (const std::exception& e) {
         EcrireLigneErreur(MasquerParametresSecrets(QStringLiteral("Intégration web (écriture %1) : %2").arg(EcrCode).arg(MessageException(e))));
     }
@@ -399,14 +392,13 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         const bool pieces = texte(Ligne, "JNL_TYPE") == u"P" &&
                             (entier(Ligne, "JNL_NATURE") == 1 || entier(Ligne, "JNL_NATURE") == 2);
         QStringList comptesLignes;
-        QString marqueEntete;
+        // The web marks of the copied rows: sent in one web transaction once the local rows are
+        // committed, dropped with them on a failure.
+        TEcrituresWeb marques(QStringLiteral("Intégration de l'écriture web %1").arg(codeWeb));
         {
             TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
             codeLocal = CopierEnregistrement(Ligne, *m.TableECRITURE(), QStringLiteral("ECR_CODE"), lien, ecrireLien, QString(),
-                                             0, collecteur_.get());
-            // The header's key goes last: until it is on the web the entry stays listed there.
-            marqueEntete = collecteur_->Requetes().last();
-            collecteur_->Annuler(int(collecteur_->Requetes().size()) - 1);
+                                             0, &marques);
 
             QList<QPair<int, int>> codesLignes;
             TZuvTable& detail = *m.TableLIGNE_ECRITURE();
@@ -416,7 +408,7 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                     razRevision(compte, DateDansPeriode(annee, mois, entier(*lignes, "LE_JOUR")));
                 detail.RecordCount(); // a deferred read is made before the row is appended
                 const int leCode = CopierEnregistrement(*lignes, detail, QStringLiteral("LE_CODE"), QString(), false,
-                                                        QStringLiteral("ECR_CODE"), codeLocal, collecteur_.get());
+                                                        QStringLiteral("ECR_CODE"), codeLocal, &marques);
                 lignesLocales << leCode;
                 const int leCodeWeb = entier(*lignes, "LE_CODE");
                 codesLignes.append({leCodeWeb, leCode});
@@ -426,7 +418,7 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                     auto ech = requeteWeb(QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1)").arg(leCodeWeb));
                     for (ech->First(); !ech->Eof(); ech->Next())
                         CopierEnregistrement(*ech, *echeances_, QStringLiteral("ECH_CODE"), QString(), false,
-                                             QStringLiteral("LE_CODE"), leCode, collecteur_.get());
+                                             QStringLiteral("LE_CODE"), leCode, &marques);
                 }
             }
             // The analytic rows take the local line codes known here.
@@ -436,11 +428,12 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
             bloc.Valider();
         }
         comptesRevises_.unite(revises);
-        collecteur_->ExecuterSQL(marqueEntete);
         try {
-            collecteur_->Valider();
+            marques.EnvoyerOuLever();
         } catch (...) {
-            retirerEcritureLocale(codeLocal, lignesLocales, codeWeb);
+            // None of the marks reached the web: the entry stays listed there and is taken back
+            // here, for the next run to copy it once.
+            retirerEcritureLocale(codeLocal, lignesLocales);
             throw;
         }
         if (multiHT_)
@@ -453,7 +446,6 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                           .arg(mois)
                           .arg(annee)
                           .arg(MessageException(e)));
-        collecteur_->Annuler(0);
         // The rolled-back rows leave the data module's tables too.
         RelireTablesModuleCompta(QStringLiteral("Intégration web"));
         if (echeances_)
@@ -462,17 +454,16 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
 }
 
 void TIntegrationEcrWeb::copierAutresComptesHTWeb() {
-    TTransaction& c = *collecteur_;
-    c.Annuler(0);
-    c.CompatibiliteJET = false;
-    c.ExecuterSQL(QStringLiteral("delete from autre_compte_ht"));
+    // The web copy's table is replaced by the dossier's in one web transaction.
+    TEcrituresWeb web(QStringLiteral("Autres comptes hors taxe"));
+    web.Ajouter(QStringLiteral("delete from autre_compte_ht"));
     auto q = CreerObjetRequete(kDossier,
                                QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT ORDER BY CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE DESC"));
     for (q->First(); !q->Eof(); q->Next())
-        c.ExecuterSQL(QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
-                                     "values(%1, %2, %3, %4)")
-                          .arg(texteWeb(texte(*q, "CPT_CODE")), texteWeb(texte(*q, "ACH_CPT_CODE")))
-                          .arg(entier(*q, "ACH_FREQUENCE"))
-                          .arg(entier(*q, "ACH_ORDRE")));
-    c.Valider();
+        web.Ajouter(QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
+                                   "values(%1, %2, %3, %4)")
+                        .arg(texteWeb(texte(*q, "CPT_CODE")), texteWeb(texte(*q, "ACH_CPT_CODE")))
+                        .arg(entier(*q, "ACH_FREQUENCE"))
+                        .arg(entier(*q, "ACH_ORDRE")));
+    web.EnvoyerOuLever();
 }

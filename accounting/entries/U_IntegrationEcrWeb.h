@@ -3,8 +3,9 @@
 // analytic lines, after the journals and accounts it needs were made present locally and its
 // basket document was filed into the GED. The local writes of one entry run in one transaction
 // (the immediate block of the dossiers server); the web statements that mark the copied rows with
-// their local keys are sent after the commit. A failing entry leaves neither local rows nor web
-// marks, is listed in the error-list window shown at the end, and the run goes on.
+// their local keys are sent after the commit, in one transaction of the web copy's writer. A
+// failing entry leaves neither local rows nor web marks (refused marks take the local entry back),
+// is listed in the error-list window shown at the end, and the run goes on.
 #pragma once
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -14,7 +15,7 @@
 class TRecupEcrWeb;
 class TFormProgressionRecupEcrWeb;
 class TGestionCompteurHTJet;
-class TTransaction;
+class TEcrituresWeb;
 class TWebServicePaniere;
 class TZuvQuery;
 class TZuvTable;
@@ -39,7 +40,7 @@ public:
     // Returns the local key (0 without key column); the web update of the key joins Collecteur.
     static int CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, const QString& Cle, const QString& Lien,
                                     bool EcrireLien, const QString& ChampParent, int ValeurParent,
-                                    TTransaction* Collecteur);
+                                    TEcrituresWeb* Collecteur);
 
 private:
     void preparer();
@@ -50,14 +51,13 @@ private:
     void copierAnalytique(int LeCodeWeb, int LeCodeLocal);
     void compterAutresComptesHT(const QStringList& Comptes, bool Pieces);
     void copierAutresComptesHTWeb();
-    void retirerEcritureLocale(int EcrCode, const QList<int>& Lignes, int EcrCodeWeb);
+    void retirerEcritureLocale(int EcrCode, const QList<int>& Lignes);
     void ajouterErreur(const QString& Ligne);
 
     TRecupEcrWeb& revue_;
     TFormProgressionRecupEcrWeb* progression_;
     QSet<QString> journaux_, comptes_;
     QSet<QString> comptesRevises_; // accounts whose first line in the run was committed
-    std::unique_ptr<TTransaction> collecteur_;
     std::unique_ptr<TGestionCompteurHTJet> compteur_;
     std::unique_ptr<TZuvTable> echeances_;
     std::unique_ptr<TWebServicePaniere> paniere_;

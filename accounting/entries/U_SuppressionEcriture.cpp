@@ -77,6 +77,48 @@ void supprimerEntete(int EcrCode, const QString& Reference) {
     }
 }
 
+// The accounts of the web copy's lines of a local entry.
+QStringList comptesLignesWeb(int EcrCode) {
+    QStringList comptes;
+    auto q = CreerObjetRequeteDAL(BaseWebDossierConnectee(),
+                                  QStringLiteral("SELECT DISTINCT L.CPT_CODE FROM LIGNE_ECRITURE L INNER JOIN ECRITURE E ON "
+                                                 "L.ECR_CODE = E.ECR_CODE WHERE E.ECR_CODE_MDB = %1")
+                                      .arg(EcrCode));
+    for (q->First(); !q->Eof(); q->Next())
+        comptes << q->Fields(0)->AsString();
+    return comptes;
+}
+
+// The other web lines of the letter groups (whole or partial) of a local entry's web lines take
+// the lettering their local lines have: as the local unlettering left them, the dissolved partial
+// groups included.
+QStringList lettrageWebDesGroupes(int EcrCode) {
+    QStringList requetes;
+    auto q = CreerObjetRequeteDAL(
+        BaseWebDossierConnectee(),
+        QStringLiteral("SELECT DISTINCT L.LE_CODE_MDB FROM LIGNE_ECRITURE L INNER JOIN ECRITURE A ON L.ECR_CODE = "
+                       "A.ECR_CODE INNER JOIN (SELECT DISTINCT S.CPT_CODE, S.LE_LET FROM LIGNE_ECRITURE S INNER JOIN "
+                       "ECRITURE E ON S.ECR_CODE = E.ECR_CODE WHERE (E.ECR_CODE_MDB = %1) AND (S.LE_LET <> '')) G ON "
+                       "(L.CPT_CODE = G.CPT_CODE) AND (L.LE_LET = G.LE_LET) WHERE (A.ECR_CODE_MDB <> %1) AND "
+                       "(L.LE_CODE_MDB > 0)")
+            .arg(EcrCode));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int leCode = q->Fields(0)->AsInteger();
+        auto l = CreerObjetRequete(kDossier, QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
+                                                            "LIGNE_ECRITURE WHERE LE_CODE = %1")
+                                                 .arg(leCode));
+        if (l->IsEmpty())
+            continue;
+        requetes << QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2, LE_LETP1 = %3, LE_DATE_LET = "
+                                   "%4 WHERE LE_CODE_MDB = %5")
+                        .arg(TexteWeb(l->Fields(0)->AsString()), l->Fields(1)->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"),
+                             l->Fields(2)->AsBoolean() ? QStringLiteral("1") : QStringLiteral("0"),
+                             DateWeb(l->Fields(3)->AsDateTime()))
+                        .arg(leCode);
+    }
+    return requetes;
+}
+
 // What the deletion keeps of a line: its balance change and its history row.
 struct TLigneSupprimee {
     int LeCode = 0;
@@ -244,26 +286,11 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
         }
         if (RepliquerSurBaseWeb()) {
             web.Ajouter(suppressionLignesWeb(EcrCode));
-            // The web balance follows the web lines: it changes only when they went.
-            if (web.Envoyer() && MAJBalance && !ignorer) {
-                try {
-                    TZuvTable& balance = *m.TableBALANCEBrute();
-                    for (const TLigneSupprimee& l : lignes) {
-                        QString cycle;
-                        QChar categorie = ObtenirTypeCompte(l.CptCode);
-                        if (balance.FindKey({QVariant(l.CptCode)}, false)) {
-                            cycle = balance.FieldByName(QStringLiteral("CYC_CODE"))->AsString();
-                            const QString c = balance.FieldByName(QStringLiteral("CPT_CATEG"))->AsString().trimmed();
-                            if (c.size() == 1)
-                                categorie = c.at(0);
-                        }
-                        m.MAJBalanceMySQL(l.CptCode, cycle, categorie, -l.Debit, -l.Credit, l.Date);
-                    }
-                } catch (const std::exception& e) {
-                    // The local deletion stands: the entry's header goes too.
-                    SignalerEchecBaseWeb(operationWeb(EcrCode), e);
-                }
-            }
+            // The web balance takes the dossier's new totals with the web lines, in one transaction.
+            if (MAJBalance && !ignorer)
+                for (const TLigneSupprimee& l : lignes)
+                    web.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(l.CptCode));
+            web.Envoyer();
         }
         return false;
     } catch (const std::exception& e) {
@@ -337,6 +364,13 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
         annuler();
         throw;
     }
+    // The reversed entry's new reference follows on the web copy (a refusal there is shown; the
+    // reversal stands and the entry's next save sends its header again).
+    if (RepliquerSurBaseWeb())
+        EnvoyerSurBaseWeb(QStringLiteral("Extourne de l'écriture %1").arg(EcrCode),
+                          QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE (ECR_CODE_MDB = %2)")
+                              .arg(TexteWeb(referenceExtourne))
+                              .arg(EcrCode));
     return eeOk;
 }
 
@@ -381,19 +415,17 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, cons
                                      "ECRITURE.ECR_CODE = %1 GROUP BY JNL_CODE, ECR_ANNEE, ECR_MOIS, ECR_REF")
                           .arg(EcrCode));
         if (q->IsEmpty()) {
-            // A deletion whose web part failed left the entry on the web copy: it goes now, and
-            // the whole letter groups of its lines are undone there as they were here.
+            // A deletion whose web part failed left the entry on the web copy: it goes now; the
+            // letter groups of its lines and the balances of its accounts take there what they are
+            // here.
             if (RepliquerSurBaseWeb()) {
                 TEcrituresWeb web(operationWeb(EcrCode));
-                web.Ajouter(QStringLiteral(
-                                "UPDATE LIGNE_ECRITURE L INNER JOIN (SELECT DISTINCT S.CPT_CODE, S.LE_LET FROM LIGNE_ECRITURE "
-                                "S INNER JOIN ECRITURE E ON S.ECR_CODE = E.ECR_CODE WHERE (E.ECR_CODE_MDB = %1) AND "
-                                "(S.LE_LET <> '') AND (IFNULL(S.LE_LET_PARTIEL, 0) = 0)) G ON (L.CPT_CODE = G.CPT_CODE) AND "
-                                "(L.LE_LET = G.LE_LET) SET L.LE_LET = '', L.LE_LET_PARTIEL = 0, L.LE_LETP1 = 0, "
-                                "L.LE_DATE_LET = 0")
-                                .arg(EcrCode));
+                web.Ajouter(lettrageWebDesGroupes(EcrCode));
                 web.Ajouter(suppressionLignesWeb(EcrCode));
                 web.Ajouter(suppressionEnteteWeb(EcrCode));
+                if (MAJBalance && !IgnorerSynchroWebEcriture(EcrCode))
+                    for (const QString& compte : comptesLignesWeb(EcrCode))
+                        web.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(compte));
                 web.Envoyer();
             }
             return eeEcritureInexistante;

@@ -205,9 +205,16 @@ public:
     // review visas the line invalidates and repeats the change on the web mirror.
     void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerSynchroMySQL,
                     bool IgnorerRazVisasNp1, bool ActiverCompte, bool RazVisasRevCompte);
-    // The same on the web mirror, under its table lock.
-    void MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg, Monnaie Debit, Monnaie Credit,
-                         double DateEcr);
+    // The web mirror's balance row of the account brought to the dossier's stored N and N+1 totals
+    // (rounded to the cent; the row created with CptCateg and CycCode when missing) and the account
+    // active there: set, not added, so that a second run changes nothing more and the next update
+    // of the account mends an earlier failure. Sent through the web copy's writer (U_EcrituresWeb)
+    // once the local row is written; false when the web copy refused it (logged, shown).
+    bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
+    // Its statements, for a road that sends them with its own after its local commit; without
+    // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte).
+    QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
+    QStringList RequetesBalanceMySQL(const QString& CptCode);
     // Records in COMPTE_DEREVISE the review visas an entry line takes away.
     void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool IgnorerRazVisasNp1);
     // Rebuilds BALANCE from the balance engine in its wait window, keeping the review visas.

@@ -7,6 +7,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -25,7 +26,9 @@
 #include <QtCore/QThread>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
+#include <utility>
 
 // Columns and values of a balance row to insert.
 struct TLigneBalance {
@@ -296,56 +299,59 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
                 b->Post();
             }
         }
-        MAJBalanceMySQL(CptCode, cycle, categorie, Debit, Credit, DateEcr);
+        MAJBalanceMySQL(CptCode, cycle, categorie);
     }
 }
 
-void TDataModuleBDDCompta::MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg, Monnaie Debit,
-                                           Monnaie Credit, double DateEcr) {
-    TZuvDataBase& miroir = MySQLDataBaseDB_D_COMPTA;
-    const QString suffixe = jourEcriture(DateEcr) > DateFinExerciceCourant() ? QStringLiteral("P1") : QString();
-    const QString code = LitteralTexteJet(CptCode);
-    // The totals are read under the table lock, so that no other writer slips in between; the
-    // lock goes on every path. (LOCK TABLES ends a transaction and a transaction ends the lock:
-    // the statements run one by one under the lock.)
-    ExecuterSQLDAL(miroir, QStringLiteral("LOCK TABLES BALANCE WRITE, COMPTE WRITE"));
-    try {
-        auto q = CreerObjetRequeteDAL(
-            miroir, QStringLiteral("select compte.cpt_act, balance.cpt_code, balance.bal_deb_n%1 as debit, "
-                                   "balance.bal_cre_n%1 as credit from compte left join balance on compte.cpt_code = "
-                                   "balance.cpt_code where compte.cpt_code = %2")
-                        .arg(suffixe, code));
-        const bool actif = !q->IsEmpty() && q->FieldByName(QStringLiteral("cpt_act"))->AsString() == u"O";
-        const bool ligne = !q->IsEmpty() && !q->FieldByName(QStringLiteral("cpt_code"))->AsString().isEmpty();
-        auto activer = [&] {
-            if (!actif)
-                ExecuterSQLDAL(miroir, QStringLiteral("update compte set cpt_act = \"O\" where (cpt_code = %1)").arg(code), true);
-        };
-        if (!ligne) {
-            activer();
-            ExecuterSQLDAL(miroir, QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N%1, BAL_CRE_N%1) "
-                                                  "VALUES(%2, %3, %4, %5, %6)")
-                                       .arg(suffixe, code, LitteralTexteJet(QString(CptCateg)), LitteralTexteJet(CycCode),
-                                            MontantEnTexteSQL(Debit), MontantEnTexteSQL(Credit)),
-                           true);
-        } else if (Debit != Monnaie() || Credit != Monnaie()) {
-            activer();
-            const Monnaie debit = ArrondirMontant((q->FieldByName(QStringLiteral("debit"))->AsCurrency() + Debit).versDouble());
-            const Monnaie credit =
-                ArrondirMontant((q->FieldByName(QStringLiteral("credit"))->AsCurrency() + Credit).versDouble());
-            ExecuterSQLDAL(miroir, QStringLiteral("UPDATE BALANCE SET BAL_DEB_N%1 = %2, BAL_CRE_N%1 = %3 WHERE (CPT_CODE = %4)")
-                                       .arg(suffixe, MontantEnTexteSQL(debit), MontantEnTexteSQL(credit), code),
-                           true);
+namespace {
+
+// The statements that set the web balance row of an account from the dossier's: CycCode and
+// CptCateg name the row's cycle and category when given; else the local row's are taken.
+QStringList requetesBalanceWeb(const QString& CptCode, std::optional<std::pair<QString, QChar>> CycleCategorie) {
+    QStringList montants;
+    QString cycle;
+    QChar categorie;
+    {
+        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, CYC_CODE, "
+                                                            "CPT_CATEG FROM BALANCE WHERE CPT_CODE = %1")
+                                                 .arg(LitteralTexteJet(CptCode)));
+        // The dossier's stored totals, N and N+1, rounded to the cent (none stored: 0).
+        for (int i = 0; i < 4; ++i)
+            montants << MontantEnTexteSQL(q->IsEmpty() ? Monnaie() : ArrondirMontant(q->Fields(i)->AsCurrency().versDouble()));
+        if (CycleCategorie) {
+            cycle = CycleCategorie->first;
+            categorie = CycleCategorie->second;
+        } else {
+            const QString c = q->IsEmpty() ? QString() : q->Fields(5)->AsString().trimmed();
+            cycle = q->IsEmpty() ? QString() : q->Fields(4)->AsString();
+            categorie = c.size() == 1 ? c.at(0) : ObtenirTypeCompte(CptCode);
         }
-    } catch (...) {
-        try {
-            ExecuterSQLDAL(miroir, QStringLiteral("UNLOCK TABLES"));
-        } catch (const std::exception& e) {
-            EcrireLigneErreur(MessageException(e));
-        }
-        throw;
     }
-    ExecuterSQLDAL(miroir, QStringLiteral("UNLOCK TABLES"));
+    const QString code = TexteWeb(CptCode);
+    return {QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = %1").arg(code),
+            QStringLiteral("INSERT INTO BALANCE (CPT_CODE, CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, "
+                           "BAL_CRE_NP1) SELECT %1, %2, %3, 0, 0, 0, 0 FROM DUAL WHERE NOT EXISTS (SELECT * FROM BALANCE "
+                           "WHERE CPT_CODE = %1)")
+                .arg(code, TexteWeb(categorie.isNull() ? QString() : QString(categorie)), TexteWeb(cycle)),
+            QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = %1, BAL_CRE_N = %2, BAL_DEB_NP1 = %3, BAL_CRE_NP1 = %4 WHERE "
+                           "CPT_CODE = %5")
+                .arg(montants[0], montants[1], montants[2], montants[3], code)};
+}
+
+} // namespace
+
+QStringList TDataModuleBDDCompta::RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg) {
+    return requetesBalanceWeb(CptCode, std::pair(CycCode, CptCateg));
+}
+
+QStringList TDataModuleBDDCompta::RequetesBalanceMySQL(const QString& CptCode) {
+    return requetesBalanceWeb(CptCode, std::nullopt);
+}
+
+bool TDataModuleBDDCompta::MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg) {
+    TEcrituresWeb web(QStringLiteral("Balance du compte %1").arg(CptCode));
+    web.Ajouter(RequetesBalanceMySQL(CptCode, CycCode, CptCateg));
+    return web.Envoyer();
 }
 
 void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr,

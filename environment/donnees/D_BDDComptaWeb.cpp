@@ -2,6 +2,7 @@
 // service, used by the web accounting module) and the firm's web commons, as the accounting data
 // module opens, uses and closes them.
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
 
 #include "data/U_AccesMoteur.h"
@@ -18,9 +19,6 @@
 #include "foundation/U_ZuvException.h"
 #include "platform/dataset/TMemDataSet.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -136,52 +134,6 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
     return false;
 }
 
-namespace {
-
-struct TTachesMiroir {
-    std::mutex sc;
-    std::condition_variable fin;
-    int enCours = 0;
-};
-TTachesMiroir& tachesMiroir() {
-    static TTachesMiroir t;
-    return t;
-}
-
-} // namespace
-
-void LancerTacheMiroir(std::function<void()> Tache) {
-    TTachesMiroir& t = tachesMiroir();
-    {
-        std::lock_guard verrou(t.sc);
-        ++t.enCours;
-    }
-    try {
-        std::thread([&t, tache = std::move(Tache)] {
-            try {
-                tache();
-            } catch (const std::exception& e) {
-                EcrireLigneErreur(QStringLiteral("Tâche sur la base web : %1").arg(MessageException(e)));
-            } catch (...) {
-                EcrireLigneErreur(QStringLiteral("Tâche sur la base web : erreur inconnue"));
-            }
-            std::lock_guard verrou(t.sc);
-            --t.enCours;
-            t.fin.notify_all();
-        }).detach();
-    } catch (...) {
-        std::lock_guard verrou(t.sc);
-        --t.enCours;
-        throw;
-    }
-}
-
-void AttendreTachesMiroir() {
-    TTachesMiroir& t = tachesMiroir();
-    std::unique_lock verrou(t.sc);
-    t.fin.wait(verrou, [&t] { return t.enCours == 0; });
-}
-
 void TDataModuleBDDCompta::FermerDossierMySQL() {
     AttendreTachesMiroir();
     if (MySQLDataBaseDB_D_COMPTA.Connected())
@@ -212,7 +164,8 @@ TZuvDataBase& TDataModuleBDDCompta::_MySQLDatabaseDB_C_COMPTA() {
 void TDataModuleBDDCompta::SetParQuorel(bool Valeur) {
     parQuorel_ = Valeur;
     if (RepliquerSurBaseWeb(true))
-        ExecuterSQLDAL(MySQLDataBaseDB_D_COMPTA, QStringLiteral("UPDATE PARAMETRE SET PAR_QUOREL = %1").arg(Valeur ? 1 : 0));
+        EnvoyerSurBaseWeb(QStringLiteral("Publication du dossier"),
+                          QStringLiteral("UPDATE PARAMETRE SET PAR_QUOREL = %1").arg(Valeur ? 1 : 0));
 }
 
 bool TDataModuleBDDCompta::IntegrerDonneesQuorel(bool PForcerIntegration) {
@@ -234,7 +187,7 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
     if (ParametrePresent(QStringLiteral("/SAISIEPANIERE")))
         return true;
     if (RepliquerSurBaseWeb(true))
-        parQuorel_ = LireValeurChampEntierDAL(MySQLDataBaseDB_D_COMPTA, QStringLiteral("PARAMETRE"), QStringLiteral("0"), 0,
+        parQuorel_ = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("PARAMETRE"), QStringLiteral("0"), 0,
                                               QStringLiteral("PAR_QUOREL")) != 0;
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
     if (commun.ModeAccesClient)
@@ -252,7 +205,7 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
 }
 
 void TDataModuleBDDCompta::ChargerFonctionsAccesClient() {
-    TZuvDataBase& miroir = MySQLDataBaseDB_D_COMPTA;
+    TZuvDataBase& miroir = BaseWebDossierConnectee();
     QString sql = QStringLiteral("SELECT FONC_CODE FROM FONCTION");
     const int utilisateur = DataModuleBDDCommun().WebUserId;
     if (utilisateur != -1) {

@@ -16,9 +16,13 @@
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 bool RepliquerSurBaseWeb(bool Forcer) {
@@ -69,50 +73,132 @@ void TEcrituresWeb::Ajouter(const QStringList& SQL) {
         Ajouter(s);
 }
 
+namespace {
+
+// Sends Requetes in one transaction of the web copy under its connection's lock. Returns the
+// failure (none: null), with the statement that failed in EnCours.
+std::exception_ptr envoyerRequetes(TZuvDataBase& Web, const QStringList& Requetes, QString& EnCours) {
+    std::optional<std::lock_guard<std::recursive_mutex>> verrou;
+    if (TConnexionMySQL* cx = AccesMoteur::ConnexionMySQL(Web.Moteur()))
+        verrou.emplace(VerrouConnexionMySQL(cx));
+    try {
+        TBlocTransactionnelImmediat bloc(Web);
+        for (const QString& sql : Requetes) {
+            EnCours = sql;
+            ExecuterSQLDAL(Web, sql);
+        }
+        EnCours.clear();
+        bloc.Valider();
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+void journaliserEchec(const QString& Operation, const std::exception& Erreur, const QString& Requete) {
+    EcrireLigneErreur(QStringLiteral("Base web du dossier %1, %2 : %3%4")
+                          .arg(CodeDossierCourant(), Operation, MessageException(Erreur),
+                               Requete.isEmpty() ? QString() : QStringLiteral(" (") + Requete + u')'));
+}
+
+bool threadPrincipal() {
+    const QCoreApplication* a = QCoreApplication::instance();
+    return a && QThread::currentThread() == a->thread();
+}
+
+// The box of a failure (MessageEchec, else the general text, over the error): on the GUI thread
+// only, elsewhere the log line stands alone.
+void montrerEchec(const QString& MessageEchec, const std::exception& Erreur) {
+    if (threadPrincipal())
+        _MessageDlg((MessageEchec.isEmpty() ? MessageEchecBaseWeb() : MessageEchec) + QStringLiteral("\r\n\r\n") +
+                        MessageException(Erreur),
+                    mtError, mbOK);
+}
+
+// The background sends under way.
+struct TTachesMiroir {
+    std::mutex sc;
+    std::condition_variable fin;
+    int enCours = 0;
+};
+TTachesMiroir& tachesMiroir() {
+    static TTachesMiroir t;
+    return t;
+}
+
+} // namespace
+
+void AttendreTachesMiroir() {
+    TTachesMiroir& t = tachesMiroir();
+    std::unique_lock verrou(t.sc);
+    t.fin.wait(verrou, [&t] { return t.enCours == 0; });
+}
+
+void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL) {
+    if (SQL.isEmpty() || !BaseWebDossier())
+        return;
+    TTachesMiroir& t = tachesMiroir();
+    {
+        std::lock_guard verrou(t.sc);
+        ++t.enCours;
+    }
+    // The task owns its statement and nothing of its caller: the caller may go on or end.
+    const auto tache = [&t, Operation, SQL] {
+        try {
+            TEcrituresWeb web(Operation);
+            web.Ajouter(SQL);
+            web.EnvoyerOuLever();
+        } catch (...) {
+            // Logged by the writer.
+        }
+        std::lock_guard verrou(t.sc);
+        --t.enCours;
+        t.fin.notify_all();
+    };
+    try {
+        std::thread(tache).detach();
+    } catch (...) {
+        std::lock_guard verrou(t.sc);
+        --t.enCours;
+        throw;
+    }
+}
+
 bool TEcrituresWeb::Envoyer() {
+    try {
+        EnvoyerOuLever();
+        return true;
+    } catch (const std::exception& e) {
+        // Logged; shown once the connection is free again.
+        montrerEchec(messageEchec_, e);
+        return false;
+    }
+}
+
+void TEcrituresWeb::EnvoyerOuLever() {
     const QStringList requetes = std::exchange(requetes_, QStringList());
     TZuvDataBase* web = BaseWebDossier();
     if (requetes.isEmpty() || !web)
-        return true;
-    // The background tasks of the entry save share the connection: none may slip a statement into
-    // this transaction.
-    AttendreTachesMiroir();
+        return;
+    // The background sends share the connection: none may slip a statement into this
+    // transaction (a background send itself has none of its own left to wait for).
+    if (threadPrincipal())
+        AttendreTachesMiroir();
     QString enCours;
-    std::exception_ptr echec;
-    {
-        std::optional<std::lock_guard<std::recursive_mutex>> verrou;
-        if (TConnexionMySQL* cx = AccesMoteur::ConnexionMySQL(web->Moteur()))
-            verrou.emplace(VerrouConnexionMySQL(cx));
+    if (const std::exception_ptr echec = envoyerRequetes(*web, requetes, enCours)) {
         try {
-            TBlocTransactionnelImmediat bloc(*web);
-            for (const QString& sql : requetes) {
-                enCours = sql;
-                ExecuterSQLDAL(*web, sql);
-            }
-            enCours.clear();
-            bloc.Valider();
-            return true;
-        } catch (...) {
-            echec = std::current_exception();
+            std::rethrow_exception(echec);
+        } catch (const std::exception& e) {
+            journaliserEchec(operation_, e, enCours);
         }
-    }
-    // Shown once the connection is free again.
-    try {
         std::rethrow_exception(echec);
-    } catch (const std::exception& e) {
-        SignalerEchecBaseWeb(operation_, e, enCours, messageEchec_);
     }
-    return false;
 }
 
 void SignalerEchecBaseWeb(const QString& Operation, const std::exception& Erreur, const QString& Requete,
                           const QString& MessageEchec) {
-    EcrireLigneErreur(QStringLiteral("Base web du dossier %1, %2 : %3%4")
-                          .arg(CodeDossierCourant(), Operation, MessageException(Erreur),
-                               Requete.isEmpty() ? QString() : QStringLiteral(" (") + Requete + u')'));
-    _MessageDlg((MessageEchec.isEmpty() ? MessageEchecBaseWeb() : MessageEchec) + QStringLiteral("\r\n\r\n") +
-                    MessageException(Erreur),
-                mtError, mbOK);
+    journaliserEchec(Operation, Erreur, Requete);
+    montrerEchec(MessageEchec, Erreur);
 }
 
 bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL) {

@@ -9,8 +9,12 @@
 //   local write rolls back, the collection goes with it unsent: the web copy is never ahead.
 // - The statements of one Envoyer are one transaction of the web copy: all or none.
 // - A web failure never undoes the local write: it is logged with the dossier, the road and the
-//   failing statement, shown in one box, and Envoyer answers false so that a road that reports to
-//   its caller reports the failure.
+//   failing statement, shown in one box (on the GUI thread; elsewhere the log line alone), and
+//   Envoyer answers false so that a road that reports to its caller reports the failure.
+//   EnvoyerOuLever raises it instead, for a road that lists its failures itself.
+// - Short background sends (the line order of an entry save) run in a thread of their own under
+//   the same rules; the accounting data module waits for them before it closes the web copy
+//   (AttendreTachesMiroir).
 // - A second run of a road after a failure applies each change once: the web statements find their
 //   rows by the local keys the web rows carry (the "_MDB" columns), set values rather than add to
 //   them, and insert only what the web copy lacks.
@@ -56,6 +60,8 @@ public:
     // On a failure the web copy keeps none of them; the failure is logged and shown, and the
     // answer is false. The caller's local write stays as it is.
     bool Envoyer();
+    // The same, the failure logged and then raised instead of shown (the caller reports it).
+    void EnvoyerOuLever();
 
 private:
     QString operation_, messageEchec_;
@@ -65,6 +71,8 @@ private:
 // One statement for a road whose local write is already committed: TEcrituresWeb with that
 // statement alone.
 bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL);
+// The same from a short task of its own thread, the caller not waiting: a failure goes to the log.
+void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL);
 
 // The general first line of the box of a failure.
 QString MessageEchecBaseWeb();

@@ -1,9 +1,7 @@
-// Short background tasks on the dossier's web mirror (the line order an entry save sends): each
-// runs once in a thread of its own; a failure goes to the error log. The accounting data module
-// waits for them before it closes the mirror (FermerDossierMySQL).
+// The short background sends of the dossier's web mirror (EnvoyerSurBaseWebEnArrierePlan of
+// U_EcrituresWeb: the line order an entry save sends): the accounting data module waits for them
+// before it closes the mirror (FermerDossierMySQL), the writer before its own transactions.
 #pragma once
-#include <functional>
 
-void LancerTacheMiroir(std::function<void()> Tache);
-// Waits until every task started by LancerTacheMiroir has ended.
+// Waits until every background send has ended.
 void AttendreTachesMiroir();

@@ -272,4 +272,30 @@ TEST_F(RegroupementWeb, ACancelledNewRowStillRewritesTheWebCopy) {
     EXPECT_EQ(web(), QStringLiteral("3|ACHATS,VENTES,Z_9|Achats \"divers\" \\ frais/Ventes/Dernier"));
 }
 
+// The web copy refusing a grouping: the rewrite leaves it as it was and is shown; the local rows
+// stand, and the next close writes every grouping once.
+TEST_F(RegroupementWeb, ARefusedRewriteKeepsTheWebRowsAndTheNextCloseWritesThemOnce) {
+    // A new row cancelled, then the window closed: the web copy is written again. The boxes shown.
+    const auto fermer = [] {
+        TInterceptionMessages messages;
+        TFormGestionRegroupementPC f;
+        f.show();
+        f.XPBitBtnAjouter->click();
+        f.XPBitBtnSupprimer->click();
+        f.XPBitBtnFermer->click();
+        return messages.Textes();
+    };
+    for (const char* operation : {"DELETE", "INSERT"}) {
+        SCOPED_TRACE(operation);
+        panne("REGROUPEMENT", operation);
+        const QStringList textes = fermer();
+        reparer();
+        ASSERT_EQ(textes.size(), 1);
+        EXPECT_TRUE(textes[0].contains(QStringLiteral("panne web"))) << textes[0].toStdString();
+        EXPECT_EQ(web(), QStringLiteral("1|ANCIEN|Ancien"));
+    }
+    EXPECT_EQ(fermer(), QStringList());
+    EXPECT_EQ(web(), QStringLiteral("3|ACHATS,VENTES,Z_9|Achats \"divers\" \\ frais/Ventes/Dernier"));
+}
+
 } // namespace

@@ -252,6 +252,36 @@ TEST_F(UniteWeb, ClosingRewritesTheWebUnitsWithFullBounds) {
               QStringLiteral("Kilos \"nets\" \\ bruts|4|0.0001|999999.9999|0.01|200"));
 }
 
+// The web copy refusing a unit: the rewrite leaves it as it was and is shown; the local units
+// stand, and the next close writes every unit once.
+TEST_F(UniteWeb, ARefusedRewriteKeepsTheWebUnitsAndTheNextCloseWritesThemOnce) {
+    for (const char* operation : {"DELETE", "INSERT"}) {
+        SCOPED_TRACE(operation);
+        panne("UNITE", operation);
+        {
+            TInterceptionMessages messages;
+            TFormUnite f;
+            f.show();
+            f.DBEditLIB->setText(QStringLiteral("Kilos ") + QLatin1String(operation));
+            f.close();
+            ASSERT_EQ(messages.Textes().size(), 1);
+            EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web"))) << messages.Textes()[0].toStdString();
+        }
+        EXPECT_EQ(web("SELECT COUNT(*), GROUP_CONCAT(UN_CODE ORDER BY UN_CODE) FROM UNITE"), QStringLiteral("1|OLD"));
+        EXPECT_EQ(valeurDossier(QStringLiteral("SELECT UN_LIB FROM UNITE WHERE UN_CODE = \"KG\"")),
+                  QStringLiteral("Kilos ") + QLatin1String(operation));
+        reparer();
+    }
+    TInterceptionMessages messages;
+    TFormUnite f;
+    f.show();
+    f.DBEditLIB->setText(QStringLiteral("Kilos nets"));
+    f.close();
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(web("SELECT COUNT(*), GROUP_CONCAT(UN_CODE ORDER BY UN_CODE) FROM UNITE"), QStringLiteral("3|KG,L,U"));
+    EXPECT_EQ(web("SELECT UN_LIB FROM UNITE WHERE UN_CODE = 'KG'"), QStringLiteral("Kilos nets"));
+}
+
 TEST_F(UniteWeb, TheLastUnitDeletedAndNoNewOneSendsNothing) {
     executerDossier(QStringLiteral("DELETE * FROM LIGNE_ECRITURE"));
     executerDossier(QStringLiteral("DELETE * FROM UNITE WHERE UN_CODE <> \"U\""));

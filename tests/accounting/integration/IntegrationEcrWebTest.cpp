@@ -296,6 +296,33 @@ TEST_F(IntegrationEcrWeb, AWebMarkRefusedAfterTheCommitTakesTheEntryBack) {
     EXPECT_GT(codeLocal(301), 0);
 }
 
+// The web copy refusing the marks of one table: none of the entry's marks stays there (one web
+// transaction), the local entry is taken back and listed; the next run copies it once.
+class MarquesRefusees : public IntegrationEcrWeb, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MarquesRefusees, TheEntryIsTakenBackAndTheNextRunCopiesItOnce) {
+    const int entreesAvant = localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
+    const int lignesAvant = localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE"));
+    panne(GetParam(), "UPDATE");
+    const QStringList erreurs = integrer({301});
+    reparer();
+    ASSERT_EQ(erreurs.size(), 1);
+    EXPECT_TRUE(erreurs[0].contains(u"panne web"_qs)) << erreurs[0].toStdString();
+    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), entreesAvant);
+    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE")), lignesAvant);
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 301 AND LE_CODE_MDB > 0")), u"0"_qs);
+    EXPECT_EQ(codeLocal(301), 0);
+
+    EXPECT_TRUE(integrer({301}).isEmpty());
+    const int ecr = codeLocal(301);
+    ASSERT_GT(ecr, 0);
+    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), entreesAvant + 1);
+    EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecr)), 2);
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = 301 AND LE_CODE_MDB > 0")), u"2"_qs);
+}
+INSTANTIATE_TEST_SUITE_P(Tables, MarquesRefusees, ::testing::Values("ECRITURE", "LIGNE_ECRITURE"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
 TEST_F(IntegrationEcrWeb, ClientAccessFilesThroughTheBasketServiceWithoutLeakingIdentifiers) {
     int statut = 200;
     QByteArray corps = "888";

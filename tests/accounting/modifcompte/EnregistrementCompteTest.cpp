@@ -280,6 +280,36 @@ TEST_F(EnregistrementWeb, CreationInsertsTheAccountOrReportsItOnTheWebCopy) {
     f->reject();
 }
 
+// A creation the web copy refuses stands locally (shown); saving the account again puts it on the
+// web copy once.
+TEST_F(EnregistrementWeb, ACreationRefusedOnTheWebCopyIsSentByTheNextSave) {
+    TInterceptionMessages messages;
+    panne("COMPTE", "INSERT");
+    {
+        std::unique_ptr<TZuvTable> t;
+        auto f = ouvrir(t, QString(), QStringLiteral("60630000"));
+        libelle(*t, QStringLiteral("Eau"));
+        messages.Vider();
+        EXPECT_EQ(f->ValiderCompte(), 1);
+        ASSERT_EQ(messages.Textes().size(), 1);
+        EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web"))) << messages.Textes()[0].toStdString();
+        f->reject();
+    }
+    reparer();
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"60630000\"")), QStringLiteral("Eau"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = '60630000'")), QStringLiteral("0"));
+    for (int passage = 0; passage < 2; ++passage) {
+        std::unique_ptr<TZuvTable> t;
+        auto f = ouvrir(t, QStringLiteral("60630000"));
+        messages.Vider();
+        EXPECT_EQ(f->ValiderCompte(), 1);
+        EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+        f->reject();
+    }
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*), MAX(CPT_LIB) FROM COMPTE WHERE CPT_CODE = '60630000'")),
+              QStringLiteral("1|Eau"));
+}
+
 TEST_F(EnregistrementWeb, AjouterCompteWebWithAndWithoutPostColumns) {
     TInterceptionMessages messages;
     // The memo ends with the character 0 the old editor left.

@@ -8,6 +8,7 @@
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/donnees/U_TachesMiroir.h"
 #include "foundation/U_Test.h"
 
 #include <gtest/gtest.h>
@@ -37,15 +38,6 @@ protected:
                     "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_ACT) VALUES (\"%1\", \"Compte\", \"O\")")
                     .arg(QLatin1String(compte)));
     }
-    // The web copy refuses Operation ("INSERT", "UPDATE", "DELETE") on Table until repaired.
-    void panne(const char* Table, const char* Operation) {
-        executerSchemaWeb(
-            QStringLiteral("CREATE TRIGGER $.panne BEFORE %1 ON $.%2 FOR EACH ROW SIGNAL SQLSTATE '45000' "
-                           "SET MESSAGE_TEXT = 'panne web'")
-                .arg(QLatin1String(Operation), QLatin1String(Table)));
-    }
-    void reparer() { executerSchemaWeb(QStringLiteral("DROP TRIGGER IF EXISTS $.panne")); }
-
     // The web copy of a stored entry, lines with their lettering.
     static void copieWeb(int ecr) {
         executerWeb(QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, "
@@ -56,15 +48,22 @@ protected:
             valeurWeb(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(ecr));
         auto q = CreerObjetRequete(
             QStringLiteral("DB_D_COMPTA"),
-            QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_LET FROM LIGNE_ECRITURE WHERE ECR_CODE = %1")
+            QStringLiteral("SELECT LE_CODE, CPT_CODE, LE_LET, LE_LET_PARTIEL, LE_ORDRE FROM LIGNE_ECRITURE WHERE "
+                           "ECR_CODE = %1")
                 .arg(ecr));
         for (q->First(); !q->Eof(); q->Next())
             executerWeb(
                 QStringLiteral(
-                    "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_CODE_MDB, CPT_CODE, LE_LET) VALUES (%1, %2, "
-                    "\"%3\", \"%4\")")
+                    "INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_CODE_MDB, CPT_CODE, LE_LET, LE_LET_PARTIEL, "
+                    "LE_ORDRE) VALUES (%1, %2, \"%3\", \"%4\", %5, %6)")
                     .arg(codeWeb, q->Fields(0)->AsString(), q->Fields(1)->AsString(),
-                         q->Fields(2)->AsString()));
+                         q->Fields(2)->AsString(), q->Fields(3)->AsBoolean() ? u"1"_qs : u"0"_qs,
+                         q->Fields(4)->AsString()));
+    }
+    // "debit|credit" of year N of the account's web balance row (none: empty).
+    static QString balanceWeb(const char* compte) {
+        return valeurWeb(QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N FROM BALANCE WHERE CPT_CODE = '%1'")
+                             .arg(QLatin1String(compte)));
     }
     // "lines|header" of an entry on the web copy.
     static QString ecritureWeb(int ecr) {
@@ -75,12 +74,14 @@ protected:
                 "ECR_CODE_MDB = %1)")
                 .arg(ecr));
     }
-    // An invoice of C000001 lettered "A" with its payment, both on the web copy: their codes.
-    static std::pair<int, int> factureEtReglement() {
-        const int facture =
-            ecriture(5, "OD", QStringLiteral("FAC"), {{"C000001", "120", "0", "A"}, {"70700000", "0", "120"}});
-        const int reglement =
-            ecriture(6, "OD", QStringLiteral("REG"), {{"C000001", "0", "120", "A"}, {"60700000", "120"}});
+    // An invoice of C000001 lettered "A" with its payment, both on the web copy: their codes. A
+    // partial lettering pays 50 of the invoice.
+    static std::pair<int, int> factureEtReglement(bool Partiel = false) {
+        const int facture = ecriture(5, "OD", QStringLiteral("FAC"),
+                                     {{"C000001", "120", "0", Partiel ? "A?" : "A"}, {"70700000", "0", "120"}});
+        const int reglement = ecriture(6, "OD", QStringLiteral("REG"),
+                                       {{"C000001", "0", Partiel ? "50" : "120", Partiel ? "A?" : "A"},
+                                        {"60700000", Partiel ? "50" : "120"}});
         copieWeb(facture);
         copieWeb(reglement);
         return {facture, reglement};
@@ -138,6 +139,10 @@ struct TPanne {
     // lettering of the other entry's web line.
     const char* ecriture;
     const char* lettrage;
+    // The web balance took the dossier's new totals in the first run.
+    bool balanceEnvoyee;
+    // The letter group is partial (the deletion leaves the payment alone in it: dissolved).
+    bool partiel = false;
 };
 
 class SuppressionWeb : public RepliqueWeb, public ::testing::WithParamInterface<TPanne> {};
@@ -146,7 +151,7 @@ class SuppressionWeb : public RepliqueWeb, public ::testing::WithParamInterface<
 // unlettering and the lines go together after the commit, the header after them only. The second
 // run finds the entry gone locally and finishes the web copy, its letters included.
 TEST_P(SuppressionWeb, LaSuppressionLocaleResteEtLeSecondPassageFinitLeWeb) {
-    const auto [facture, reglement] = factureEtReglement();
+    const auto [facture, reglement] = factureEtReglement(GetParam().partiel);
     const int client = premiereLigne(reglement);
     panne(GetParam().table, GetParam().operation);
     {
@@ -161,6 +166,8 @@ TEST_P(SuppressionWeb, LaSuppressionLocaleResteEtLeSecondPassageFinitLeWeb) {
     EXPECT_EQ(lettrage(client), QStringLiteral("|False"));
     EXPECT_EQ(ecritureWeb(facture), QLatin1String(GetParam().ecriture));
     EXPECT_EQ(lettrageWeb(client), QLatin1String(GetParam().lettrage));
+    // The web balance is never ahead of the dossier's: it has its totals or none yet.
+    EXPECT_EQ(balanceWeb("70700000"), GetParam().balanceEnvoyee ? balance("70700000") : QString());
     EXPECT_TRUE(journal().contains(QStringLiteral("Suppression de l'écriture %1").arg(facture)))
         << journal().toStdString();
 
@@ -171,13 +178,20 @@ TEST_P(SuppressionWeb, LaSuppressionLocaleResteEtLeSecondPassageFinitLeWeb) {
     EXPECT_EQ(ecritureWeb(facture), QStringLiteral("0|0"));
     EXPECT_EQ(ecritureWeb(reglement), QStringLiteral("2|1"));
     EXPECT_EQ(lettrageWeb(client), QString());
+    EXPECT_EQ(balanceWeb("70700000"), balance("70700000"));
+    EXPECT_EQ(balance("70700000"), QStringLiteral("0|-120"));
 }
 INSTANTIATE_TEST_SUITE_P(Pannes, SuppressionWeb,
-                         ::testing::Values(TPanne{"LIGNE_ECRITURE", "UPDATE", "2|1", "A"},
-                                           TPanne{"LIGNE_ECRITURE", "DELETE", "2|1", "A"},
-                                           TPanne{"ECRITURE", "DELETE", "0|1", ""}),
+                         ::testing::Values(TPanne{"LIGNE_ECRITURE", "UPDATE", "2|1", "A", false},
+                                           TPanne{"LIGNE_ECRITURE", "DELETE", "2|1", "A", false},
+                                           TPanne{"BALANCE", "INSERT", "2|1", "A", false},
+                                           TPanne{"ECRITURE", "DELETE", "0|1", "", true},
+                                           TPanne{"LIGNE_ECRITURE", "UPDATE", "2|1", "A", false, true},
+                                           TPanne{"LIGNE_ECRITURE", "DELETE", "2|1", "A", false, true},
+                                           TPanne{"ECRITURE", "DELETE", "0|1", "", true, true}),
                          [](const ::testing::TestParamInfo<TPanne>& i) {
-                             return std::string(i.param.operation) + '_' + i.param.table;
+                             return std::string(i.param.operation) + '_' + i.param.table +
+                                    (i.param.partiel ? "_Partiel" : "");
                          });
 
 // A deletion that fails locally (a line held by another table) sends nothing to the web copy:
@@ -242,6 +256,75 @@ TEST_F(RepliqueWeb, LigneSurUnCompteAbsentDuWeb) {
         QStringLiteral("1"));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE")), QStringLiteral("2"));
     EXPECT_EQ(balance("70700000"), QStringLiteral("0|100"));
+}
+
+// The save puts the lines in date order and sends the whole order to the web copy in the
+// background. A refused order leaves the web copy as it was (logged); saving again sends it whole.
+TEST_F(RepliqueWeb, OrdreDesLignesRenvoyeEntierApresUnRefus) {
+    TGenererEcriture moteur;
+    moteur.SetAnalytique(false);
+    ASSERT_EQ(moteur._InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
+    ASSERT_EQ(moteur._AjouterLigne(20, QString(), QString(), QStringLiteral("Vente"), Monnaie(), test::euros("100"),
+                                   QStringLiteral("70700000")),
+              eeOk);
+    ASSERT_EQ(moteur._AjouterLigne(5, QString(), QString(), QStringLiteral("Client"), test::euros("100"), Monnaie(),
+                                   QStringLiteral("C000001")),
+              eeOk);
+    const int ecr = moteur.GetEcriture().ECR_CODE;
+    const auto ordres = [&](bool web) {
+        const QString sql = QStringLiteral("SELECT LE_ORDRE FROM LIGNE_ECRITURE WHERE %1 = %2");
+        QStringList r;
+        for (int i = 0; i < 2; ++i) {
+            const int le = moteur.LLignes(i).LE_CODE;
+            r << (web ? valeurWeb(sql.arg(QStringLiteral("LE_CODE_MDB")).arg(le))
+                      : valeurDossier(sql.arg(QStringLiteral("LE_CODE")).arg(le)));
+        }
+        return r.join(u'|');
+    };
+    ASSERT_EQ(ordres(true), QStringLiteral("0|1"));
+
+    panne("LIGNE_ECRITURE", "UPDATE");
+    ASSERT_EQ(moteur.Valider(true), eeOk);
+    AttendreTachesMiroir();
+    EXPECT_EQ(ordres(false), QStringLiteral("1|0"));
+    EXPECT_EQ(ordres(true), QStringLiteral("0|1"));
+    EXPECT_TRUE(journal().contains(QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecr))) << journal().toStdString();
+
+    reparer();
+    ASSERT_EQ(moteur.Valider(true), eeOk);
+    AttendreTachesMiroir();
+    EXPECT_EQ(ordres(false), QStringLiteral("1|0"));
+    EXPECT_EQ(ordres(true), QStringLiteral("1|0"));
+}
+
+// ---- Reversal
+
+// The reversing entry reaches the web copy with its lines, and the reversed entry's new reference
+// follows. A refused reference is shown; the local reversal stands and the web copy keeps the old
+// reference.
+TEST_F(RepliqueWeb, ExtourneEtSaReferenceSurLeWeb) {
+    for (const bool refus : {false, true}) {
+        SCOPED_TRACE(refus ? "refus" : "sans refus");
+        const int facture = ecriture(5, "OD", QStringLiteral("FAC%1").arg(int(refus)),
+                                     {{"C000001", "120"}, {"70700000", "0", "120"}});
+        copieWeb(facture);
+        if (refus)
+            panne("ECRITURE", "UPDATE");
+        {
+            TInterceptionMessages messages;
+            EXPECT_EQ(ExtournerEcriture(facture, 0), eeOk);
+            EXPECT_EQ(messages.Textes().size(), refus ? 1 : 0);
+        }
+        reparer();
+        const QString ext = QStringLiteral("EXT-FAC%1").arg(int(refus));
+        EXPECT_EQ(reference(facture), ext);
+        const int extourne = valeurDossier(
+            QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE WHERE ECR_REF = '%1'").arg(ext)).toInt();
+        ASSERT_NE(extourne, facture);
+        EXPECT_EQ(ecritureWeb(extourne), QStringLiteral("2|1"));
+        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(facture)),
+                  refus ? QString() : ext);
+    }
 }
 
 } // namespace

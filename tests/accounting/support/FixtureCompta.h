@@ -185,6 +185,14 @@ protected:
     void executerSchemaWeb(const QString& sql) {
         AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), schemaWeb() + u'.'));
     }
+    // The web base refuses Operation ("INSERT", "UPDATE", "DELETE") on Table ("panne web") until
+    // repaired.
+    void panne(const char* Table, const char* Operation) {
+        executerSchemaWeb(QStringLiteral("CREATE TRIGGER $.panne BEFORE %1 ON $.%2 FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                                         "SET MESSAGE_TEXT = 'panne web'")
+                              .arg(QLatin1String(Operation), QLatin1String(Table)));
+    }
+    void reparer() { executerSchemaWeb(QStringLiteral("DROP TRIGGER IF EXISTS $.panne")); }
 
     // The 22 texts of a third party, each followed by Type.
     static QString textesTiers(const QString& Type) {

@@ -507,11 +507,14 @@ protected:
     TZuvDAL* moteur = nullptr;
 };
 
-// An absent row is inserted (the account activated), a present one gets its totals plus the
-// amounts; the table lock is released.
+// An absent row is inserted (the account activated), a present one takes the dossier's totals:
+// set, not added, so that sending it again changes nothing. A refused statement leaves the web
+// copy without any of the update, the local row standing; the next send mends it.
 TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
     TDataModuleBDDCompta& m = ouvrir(fin);
     m.MySQLDataBaseDB_D_COMPTA.Open();
+    // As the accounting module connects the web copy: literals are escaped by their authors.
+    AccesMoteur::SetGestionCaractereEchappement(*m.MySQLDataBaseDB_D_COMPTA.Moteur(), false);
     ASSERT_TRUE(RepliquerSurBaseWeb(false));
     m.MAJBalance(QStringLiteral("401"), cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
     EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_CATEG, CYC_CODE, BAL_DEB_N, BAL_CRE_N FROM BALANCE WHERE CPT_CODE = '401'")),
@@ -519,23 +522,31 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
     EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")), QStringLiteral("O"));
     m.MAJBalance(QStringLiteral("401"), Monnaie::depuisDixMilliemes(12345), cent, jour(2021, 6, 1), false, false, false, false);
     m.MAJBalance(QStringLiteral("401"), Monnaie(), cent, jour(2022, 1, 10), false, false, false, false);
-    // The totals are rounded to the cent.
-    EXPECT_EQ(miroir(QStringLiteral("SELECT BAL_DEB_N * 10000, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1 FROM BALANCE "
-                                    "WHERE CPT_CODE = '401'")),
-              QStringLiteral("1012300|100|0|100"));
+    // The totals are rounded to the cent; a second send sets the same values.
+    const QString totaux = QStringLiteral("SELECT BAL_DEB_N * 10000, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1 FROM BALANCE WHERE "
+                                          "CPT_CODE = '401'");
+    EXPECT_EQ(miroir(totaux), QStringLiteral("1012300|100|0|100"));
+    EXPECT_TRUE(m.MAJBalanceMySQL(QStringLiteral("401"), QStringLiteral("A"), u'G'));
+    EXPECT_EQ(miroir(totaux), QStringLiteral("1012300|100|0|100"));
     // Codes reach the server as literals, quotes and backslashes included.
     const QString code = QStringLiteral("O'B\"\\");
-    m.MAJBalanceMySQL(code, QStringLiteral("B"), u'G', cent, Monnaie(), jour(2021, 5, 1));
+    m.MAJBalance(code, cent, Monnaie(), jour(2021, 5, 1), false, false, false, false);
     EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_CODE, BAL_DEB_N * 100 FROM BALANCE WHERE CPT_CODE <> '401'")),
               code + QStringLiteral("|10000"));
-    // A failing statement (a column gone) still ends the table lock: a table
-    // outside the lock is readable again.
-    AccesMoteur::Executer(*moteur,
-                          QStringLiteral("ALTER TABLE %1.BALANCE DROP COLUMN BAL_CRE_NP1").arg(schema()));
-    EXPECT_ANY_THROW(m.MAJBalanceMySQL(QStringLiteral("512"), QStringLiteral("B"), u'G', cent, Monnaie(), jour(2022, 5, 1)));
-    EXPECT_NO_THROW(
-        AccesMoteur::Executer(*moteur, QStringLiteral("SELECT COUNT(*) FROM %1.AUTRE").arg(schema())));
+
+    AccesMoteur::Executer(*moteur, QStringLiteral("ALTER TABLE %1.BALANCE DROP COLUMN BAL_CRE_NP1").arg(schema()));
+    {
+        TInterceptionMessages messages;
+        m.MAJBalance(QStringLiteral("512"), cent, Monnaie(), jour(2022, 5, 1), false, false, false, false);
+        EXPECT_EQ(messages.Textes().size(), 1);
+    }
     EXPECT_EQ(miroir(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("2"));
+    EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")), QStringLiteral("O"));
+    AccesMoteur::Executer(*moteur,
+                          QStringLiteral("ALTER TABLE %1.BALANCE ADD COLUMN BAL_CRE_NP1 DECIMAL(15,4)").arg(schema()));
+    EXPECT_TRUE(m.MAJBalanceMySQL(QStringLiteral("512"), QStringLiteral("B"), u'G'));
+    EXPECT_EQ(miroir(QStringLiteral("SELECT CYC_CODE, BAL_DEB_N, BAL_DEB_NP1 * 100 FROM BALANCE WHERE CPT_CODE = '512'")),
+              QStringLiteral("B|0|10000"));
 }
 
 } // namespace
