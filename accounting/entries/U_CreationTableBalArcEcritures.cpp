@@ -19,6 +19,7 @@
 #include "platform/DateJour.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QHash>
 #include <algorithm>
 
 namespace {
@@ -178,11 +179,31 @@ void TCreationTableBalArcEcritures::CalculerBalance() {
         throw EGestion(QStringLiteral("Monnaie \"%1\" non supportée !").arg(MonnaieBal));
     table_.ToutSupprimer();
     const int nb = periodesDyn_.empty() ? int(Periodes.size()) : int(periodesDyn_.size());
+    // Each period's source, chosen in the periods' order (so are the questions about archives).
+    std::vector<TChoixPeriode> choix;
     for (int p = 0; p < nb; ++p) {
         const TPeriode& per = periodesDyn_.empty() ? Periodes[size_t(p)] : periodesDyn_[size_t(p)];
         if (per.Deb == 0)
             break;
-        calculerPeriode(p);
+        const int classe = SituerPeriodeExercice(per);
+        choix.push_back({classe, choisirSource(p, classe)});
+    }
+    // The periods summed from the current lines are read together, each line once; a period
+    // alone keeps its own statement.
+    std::vector<int> ensemble;
+    for (int p = 0; p < int(choix.size()); ++p)
+        if (lueSurLesLignes(choix[size_t(p)]))
+            ensemble.push_back(p);
+    if (ensemble.size() < 2)
+        ensemble.clear();
+    for (size_t debut = 0; debut < ensemble.size(); debut += kPeriodesParLecture)
+        remplirDepuisLesLignes(std::vector<int>(ensemble.begin() + qsizetype(debut),
+                                                ensemble.begin() + qsizetype(std::min(ensemble.size(), debut + kPeriodesParLecture))),
+                               choix);
+    for (int p = 0; p < int(choix.size()); ++p) {
+        if (std::find(ensemble.begin(), ensemble.end(), p) == ensemble.end())
+            calculerPeriode(p, choix[size_t(p)]);
+        equilibrerBalance(p);
     }
     if (!NomTable.isEmpty())
         creerTable();
@@ -398,15 +419,24 @@ QString requeteANouveauStocke() {
 
 } // namespace
 
-void TCreationTableBalArcEcritures::calculerPeriode(int Periode) {
+bool TCreationTableBalArcEcritures::balanceStockeeUtilisable(int Classe) const {
+    return Classe == 0 && !ForcerCalculBalance && Regroupement.isEmpty() && !ExclureJnxODS;
+}
+
+bool TCreationTableBalArcEcritures::lueSurLesLignes(const TChoixPeriode& Choix) const {
+    return Choix.source == TSource::EntreesAvecSimu ||
+           (Choix.source == TSource::EntreesSansSimu && !balanceStockeeUtilisable(Choix.classe));
+}
+
+void TCreationTableBalArcEcritures::calculerPeriode(int Periode, const TChoixPeriode& Choix) {
     const TPeriode& per = periodeDe(Periodes, periodesDyn_, Periode);
-    const int classe = SituerPeriodeExercice(per);
+    const int classe = Choix.classe;
     const QString regroupement = filtreRegroupement();
     const QString filtres = regroupement + filtreJournaux();
     const bool sansFiltre = Regroupement.isEmpty() && !ExclureJnxODS;
-    switch (choisirSource(Periode, classe)) {
+    switch (Choix.source) {
     case TSource::EntreesSansSimu:
-        if (classe == 0 && !ForcerCalculBalance && sansFiltre)
+        if (balanceStockeeUtilisable(classe))
             remplirTableMemoire(requeteBalanceStockee(), Periode);
         else
             remplirTableMemoire(requeteEntrees(per, true, false, filtres), Periode);
@@ -449,7 +479,89 @@ void TCreationTableBalArcEcritures::calculerPeriode(int Periode) {
         break;
     }
     }
-    equilibrerBalance(Periode);
+}
+
+// The lines of several periods in one statement: the lines are grouped by account and by the set
+// of periods whose dates hold them (one bit a period), and by whether their entry is a simulation
+// entry; each period then takes the groups of its bit (without the simulation entries when it
+// leaves them out), summed, and keeps an account as its own statement's HAVING would.
+void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int>& Periodes_,
+                                                           const std::vector<TChoixPeriode>& Choix) {
+    auto sansSimulation = [&Choix](int p) { return Choix[size_t(p)].source == TSource::EntreesSansSimu; };
+    const QString date = QStringLiteral("DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)");
+    QStringList bits;
+    bool simulationFiltree = false;
+    for (size_t k = 0; k < Periodes_.size(); ++k) {
+        const TPeriode& per = periodeDe(Periodes, periodesDyn_, Periodes_[k]);
+        bits << QStringLiteral("IIF((%1 >= %2) AND (%1 <= %3), %4, 0)")
+                    .arg(date, dateSerial(per.Deb), dateSerial(per.Fin))
+                    .arg(qint64(1) << k);
+        simulationFiltree = simulationFiltree || sansSimulation(Periodes_[k]);
+    }
+    const QString periodes = bits.join(QStringLiteral(" + "));
+    // An entry without reference (a row written by SQL) is no simulation entry.
+    const QString simulation = simulationFiltree ? QStringLiteral(R"(IIF((ECR_REF IS NULL) OR (ECR_REF NOT LIKE "SIMU_*"), 0, 1))")
+                                                 : QStringLiteral("0");
+    QString filtres = QString(filtreRegroupement() + filtreJournaux()).trimmed();
+    if (filtres.startsWith(QStringLiteral("AND ")))
+        filtres = QStringLiteral("WHERE ") + filtres.mid(4) + u' ';
+    const QString sql =
+        QStringLiteral("SELECT LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT, %1 AS PERIODES, %2 AS SIMULATION, "
+                       "IIF(CPT_ACT = \"O\", 1, 0) AS ACTIF, SUM(LE_DEB_PIV) AS DEBIT, SUM(LE_CRE_PIV) AS CREDIT FROM JOURNAL "
+                       "INNER JOIN (ECRITURE INNER JOIN (COMPTE INNER JOIN LIGNE_ECRITURE ON COMPTE.CPT_CODE = "
+                       "LIGNE_ECRITURE.CPT_CODE) ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON JOURNAL.JNL_CODE = "
+                       "ECRITURE.JNL_CODE %3GROUP BY LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT, %1, %2")
+            .arg(periodes, simulation, filtres);
+
+    // Per account: its columns, whether it is active, and per period whether it has lines there
+    // and their sums.
+    struct TCompteLu {
+        QString compte, collectif, assimile;
+        bool actif = false;
+        std::vector<bool> present;
+        std::vector<Monnaie> debit, credit;
+    };
+    std::vector<TCompteLu> comptes;
+    QHash<QString, int> index;
+    auto q = CreerObjetRequete(kBase, sql);
+    TField* fCompte = champ(*q, QStringLiteral("CPT_CODE"));
+    TField* fCollectif = q->FieldByName(QStringLiteral("CPT_CPT_COL"));
+    TField* fAssimile = q->FieldByName(QStringLiteral("CPT_ASSIMILE"));
+    TField* fActif = q->FieldByName(QStringLiteral("ACTIF"));
+    TField* fPeriodes = q->FieldByName(QStringLiteral("PERIODES"));
+    TField* fSimulation = q->FieldByName(QStringLiteral("SIMULATION"));
+    TField* fDebit = q->FieldByName(QStringLiteral("DEBIT"));
+    TField* fCredit = q->FieldByName(QStringLiteral("CREDIT"));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const qint64 masque = fPeriodes->AsLargeInt();
+        if (masque == 0)
+            continue;
+        const QString compte = fCompte->AsString(), collectif = fCollectif->AsString(), assimile = fAssimile->AsString();
+        const QString cle = compte + u'\x1f' + collectif + u'\x1f' + assimile + u'\x1f' + fActif->AsString();
+        auto it = index.constFind(cle);
+        if (it == index.cend()) {
+            it = index.insert(cle, int(comptes.size()));
+            TCompteLu c{compte, collectif, assimile, fActif->AsInteger() != 0, {}, {}, {}};
+            c.present.assign(Periodes_.size(), false);
+            c.debit.assign(Periodes_.size(), Monnaie());
+            c.credit.assign(Periodes_.size(), Monnaie());
+            comptes.push_back(std::move(c));
+        }
+        TCompteLu& c = comptes[size_t(it.value())];
+        const bool simulationLue = fSimulation->AsInteger() != 0;
+        for (size_t k = 0; k < Periodes_.size(); ++k) {
+            if (!((masque >> k) & 1) || (simulationLue && sansSimulation(Periodes_[k])))
+                continue;
+            c.present[k] = true;
+            c.debit[k] += fDebit->AsCurrency();
+            c.credit[k] += fCredit->AsCurrency();
+        }
+    }
+    for (size_t k = 0; k < Periodes_.size(); ++k)
+        for (const TCompteLu& c : comptes)
+            if (c.present[k] && (c.debit[k] != Monnaie() || c.credit[k] != Monnaie() || c.actif))
+                ajouterLigne(c.compte.trimmed(), c.collectif.trimmed(), c.assimile.trimmed(), c.debit[k], c.credit[k],
+                             Periodes_[k]);
 }
 
 bool TCreationTableBalArcEcritures::remplirTableMemoire(const QString& Sql, int Periode) {
@@ -462,42 +574,44 @@ bool TCreationTableBalArcEcritures::remplirTableMemoire(const QString& Sql, int 
     bool lignes = false;
     for (q->First(); !q->Eof(); q->Next()) {
         lignes = true;
-        const Monnaie debit = fDebit->AsCurrency(), credit = fCredit->AsCurrency();
-        const QString compte = fCompte->AsString().trimmed();
-        const QString collectif = fCollectif->AsString().trimmed();
-        const QString assimile = fAssimile->AsString().trimmed();
-        if (!estTiers(compte)) {
-            if (CollectifsG && !collectif.isEmpty()) {
-                ajouterMontants(collectif, QString(), debit, credit, Periode);
-                if (DetailCollectifsG)
-                    ajouterMontants(u'0' + compte, QString(), debit, credit, Periode);
-            } else {
-                ajouterMontants(compte, assimile, debit, credit, Periode);
-            }
-            continue;
-        }
-        if (DetailCF)
-            ajouterMontants(compte, assimile, debit, credit, Periode);
-        const QString racine = compte.startsWith(u'C') ? QStringLiteral("41") : QStringLiteral("40");
-        if (CollectifsCF) {
-            if (!collectif.isEmpty()) {
-                ajouterMontants(collectif, QString(), debit, credit, Periode);
-                if (DetailCollectifsCF)
-                    ajouterMontants(u'0' + compte, QString(), debit, credit, Periode);
-            } else {
-                ajouterMontants(racine, QString(), debit, credit, Periode);
-            }
-        }
-        const Monnaie solde = debit - credit;
-        if (Cumul4041DC && solde != Monnaie()) {
-            const QString suffixe = collectif.isEmpty() ? QString() : u' ' + collectif.mid(3);
-            if (solde > Monnaie())
-                ajouterMontants(u'0' + racine + u'D' + suffixe, QString(), solde, Monnaie(), Periode);
-            else
-                ajouterMontants(u'0' + racine + u'C' + suffixe, QString(), Monnaie(), -solde, Periode);
-        }
+        ajouterLigne(fCompte->AsString().trimmed(), fCollectif->AsString().trimmed(), fAssimile->AsString().trimmed(),
+                     fDebit->AsCurrency(), fCredit->AsCurrency(), Periode);
     }
     return lignes;
+}
+
+void TCreationTableBalArcEcritures::ajouterLigne(const QString& compte, const QString& collectif, const QString& assimile,
+                                                 Monnaie debit, Monnaie credit, int Periode) {
+    if (!estTiers(compte)) {
+        if (CollectifsG && !collectif.isEmpty()) {
+            ajouterMontants(collectif, QString(), debit, credit, Periode);
+            if (DetailCollectifsG)
+                ajouterMontants(u'0' + compte, QString(), debit, credit, Periode);
+        } else {
+            ajouterMontants(compte, assimile, debit, credit, Periode);
+        }
+        return;
+    }
+    if (DetailCF)
+        ajouterMontants(compte, assimile, debit, credit, Periode);
+    const QString racine = compte.startsWith(u'C') ? QStringLiteral("41") : QStringLiteral("40");
+    if (CollectifsCF) {
+        if (!collectif.isEmpty()) {
+            ajouterMontants(collectif, QString(), debit, credit, Periode);
+            if (DetailCollectifsCF)
+                ajouterMontants(u'0' + compte, QString(), debit, credit, Periode);
+        } else {
+            ajouterMontants(racine, QString(), debit, credit, Periode);
+        }
+    }
+    const Monnaie solde = debit - credit;
+    if (Cumul4041DC && solde != Monnaie()) {
+        const QString suffixe = collectif.isEmpty() ? QString() : u' ' + collectif.mid(3);
+        if (solde > Monnaie())
+            ajouterMontants(u'0' + racine + u'D' + suffixe, QString(), solde, Monnaie(), Periode);
+        else
+            ajouterMontants(u'0' + racine + u'C' + suffixe, QString(), Monnaie(), -solde, Periode);
+    }
 }
 
 bool TCreationTableBalArcEcritures::monnaieAConvertir(int Periode) const {

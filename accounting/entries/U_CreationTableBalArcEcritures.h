@@ -74,15 +74,29 @@ private:
         ArchiveAnalytique,
         Budget
     };
+    // A period's class in the exercises and the source chosen for it.
+    struct TChoixPeriode {
+        int classe;
+        TSource source;
+    };
+    // Periods read together from the lines in one statement, at most (one bit each).
+    static constexpr size_t kPeriodesParLecture = 30;
     void calerFourchettesAnalytiques();
     bool accepterArchive(const TPeriode& Periode, const QString& Table, const QString& Question) const;
-    void calculerPeriode(int Periode);
+    void calculerPeriode(int Periode, const TChoixPeriode& Choix);
     TSource choisirSource(int Periode, int Classe) const;
+    // The stored balance stands for the exercise's own lines.
+    bool balanceStockeeUtilisable(int Classe) const;
+    // The period is summed from the current lines, as they stand.
+    bool lueSurLesLignes(const TChoixPeriode& Choix) const;
+    void remplirDepuisLesLignes(const std::vector<int>& Periodes_, const std::vector<TChoixPeriode>& Choix);
     QString filtreRegroupement() const;
     QString filtreJournaux() const;
     // Rows of the query, added to the period; false when it had none.
     bool remplirTableMemoire(const QString& Sql, int Periode);
-    void ajouterMontants(const QString& Cle, const QString& Assimile, Monnaie Debit, Monnaie Credit, int Periode);
+    // One row of a source: the account's amounts, folded and detailed as the options ask.
+    void ajouterLigne(const QString& Compte, const QString& Collectif, const QString& Assimile, Monnaie Debit,
+                      Monnaie Credit, int Periode);    void ajouterMontants(const QString& Cle, const QString& Assimile, Monnaie Debit, Monnaie Credit, int Periode);
     void ajouterResultat(int Periode);
     void equilibrerBalance(int Periode);
     void creerTable();

@@ -3,11 +3,16 @@
 // - BM_MoteurBalance: the entries' balance engine set as the rebuild sets it (four periods: the
 //   exercise, the 24 months after it, and the same two cut at the review date; every account; no
 //   folding; computed from the entries);
-// - BM_Reference: a plain program doing the same work: the same four GROUP BY statements (joins,
-//   date bounds, simulation filter, HAVING) written for SQLite and run through the sqlite3 C API
-//   on the same file (the store's collation registered, which its text columns declare), the sums added into a std::map.
-// Both check that they found every account of the entries and the same grand totals; a difference
-// stops the run. OMBRISEL_BENCH_LIGNES changes the number of lines (default 1,000,000).
+// - BM_Reference: a plain program's single pass: one statement through the sqlite3 C API on the
+//   same file (the store's collation registered, which its text columns declare) reads each line
+//   once with its entry and account and sums the four periods' debits and credits by account
+//   (dates as year, month, day numbers; the simulation filter in the periods that have it; an
+//   account kept in a period when it has a line there with a sum, or is active), into a std::map.
+// Both sides run with SQLite's memory statistics off, as the store sets them. Some entries are
+// simulation entries and some have no reference, so that the filter counts. Both check that they
+// found every account of the entries, and the debits and credits of every account and period to
+// the cent against the engine's; a difference stops the run. OMBRISEL_BENCH_LIGNES changes the
+// number of lines (default 1,000,000).
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "environment/donnees/D_BDDCommun.h"
@@ -138,7 +143,8 @@ struct Dossier {
         const std::string entrees = "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
                                     std::to_string(ecritures - 1) +
                                     ") INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) SELECT 100000 + i, "
-                                    "2025 + (i % 24) / 12, 1 + i % 12, 'BAL', '' FROM n";
+                                    "2025 + (i % 24) / 12, 1 + i % 12, 'BAL', CASE WHEN i % 50 = 3 THEN 'SIMU_' || i "
+                                    "WHEN i % 7 = 1 THEN NULL ELSE '' END FROM n";
         executerSqlite(db, entrees.c_str());
         const std::string lignesSql =
             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(ecritures * LignesParEcriture - 1) +
@@ -163,15 +169,22 @@ Dossier& LeDossier() {
     return *DossierOuvertParLeBanc();
 }
 
-// The balance of each account by period, in cents.
-using Soldes = std::map<std::string, std::array<long long, 4>>;
+// The debit and credit of each account by period, in cents.
+using Soldes = std::map<std::string, std::array<long long, 8>>;
 
 Soldes& SoldesMoteur() {
     static Soldes s;
     return s;
 }
 
-// Every account of the entries found, and the same balances as the engine's when it ran first.
+QString montants(const std::array<long long, 8>& l) {
+    QStringList t;
+    for (long long m : l)
+        t << QString::number(m);
+    return t.join(u' ');
+}
+
+// Every account of the entries found, and the same amounts as the engine's when it ran first.
 void verifier(const Soldes& s, benchmark::State& etat) {
     const Soldes& m = SoldesMoteur();
     if (s.size() < size_t(NbComptes))
@@ -180,9 +193,8 @@ void verifier(const Soldes& s, benchmark::State& etat) {
         QStringList ecarts;
         for (const auto& [cle, l] : s)
             if (auto it = m.find(cle); it == m.end() || it->second != l)
-                ecarts << QString::fromStdString(cle) + QStringLiteral(": %1 %2 %3 %4 / ").arg(l[0]).arg(l[1]).arg(l[2]).arg(l[3]) +
-                              (it == m.end() ? QStringLiteral("absent")
-                                             : QStringLiteral("%1 %2 %3 %4").arg(it->second[0]).arg(it->second[1]).arg(it->second[2]).arg(it->second[3]));
+                ecarts << QString::fromStdString(cle) + QStringLiteral(": ") + montants(l) + QStringLiteral(" / ") +
+                              (it == m.end() ? QStringLiteral("absent") : montants(it->second));
         echec(QStringLiteral("Soldes différents de ceux du moteur (%1 comptes contre %2) :\n").arg(s.size()).arg(m.size()) +
               ecarts.mid(0, 10).join(u'\n'));
     }
@@ -215,9 +227,11 @@ void BM_MoteurBalance(benchmark::State& etat) {
         for (int i = 0; i < bal.Count(); ++i) {
             if (bal.Cle(i).startsWith(u'0'))
                 continue;
-            std::array<long long, 4>& l = t[bal.Cle(i).toStdString()];
-            for (int per = 0; per < 4; ++per)
-                l[size_t(per)] = std::llround(bal.LireSolde(i, per).versDouble() * 100);
+            std::array<long long, 8>& l = t[bal.Cle(i).toStdString()];
+            for (int per = 0; per < 4; ++per) {
+                l[size_t(2 * per)] = std::llround(bal.Lire(i, per, cdcDebit).versDouble() * 100);
+                l[size_t(2 * per + 1)] = std::llround(bal.Lire(i, per, cdcCredit).versDouble() * 100);
+            }
         }
         benchmark::DoNotOptimize(t);
     }
@@ -238,33 +252,47 @@ void BM_Reference(benchmark::State& etat) {
                         nullptr) != SQLITE_OK ||
         jet::EnregistrerComparaisonsJet(db) != SQLITE_OK)
         echec(QStringLiteral("Base illisible."));
-    const char* sql =
-        "SELECT L.CPT_CODE, C.CPT_CPT_COL, C.CPT_ASSIMILE, SUM(L.LE_DEB_PIV), SUM(L.LE_CRE_PIV), C.CPT_ACT FROM JOURNAL J "
-        "INNER JOIN ECRITURE E ON J.JNL_CODE = E.JNL_CODE INNER JOIN LIGNE_ECRITURE L ON E.ECR_CODE = L.ECR_CODE "
-        "INNER JOIN COMPTE C ON C.CPT_CODE = L.CPT_CODE "
-        "WHERE E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR BETWEEN ?1 AND ?2 AND ifnull(substr(E.ECR_REF, 1, 5), '') <> 'SIMU_' "
-        "GROUP BY L.CPT_CODE, C.CPT_CPT_COL, C.CPT_ASSIMILE, C.CPT_ACT "
-        "HAVING SUM(L.LE_DEB_PIV) <> 0 OR SUM(L.LE_CRE_PIV) <> 0 OR C.CPT_ACT = 'O'";
+    // Period p takes the lines dated within its bounds ?(2p+1), ?(2p+2); the second one (it begins
+    // the day after the exercise) keeps the simulation entries, the others leave them out.
+    std::string sql = "SELECT L.CPT_CODE, C.CPT_ACT";
+    for (int per = 0; per < 4; ++per) {
+        const std::string dans = "(D BETWEEN ?" + std::to_string(2 * per + 1) + " AND ?" + std::to_string(2 * per + 2) +
+                                 (per == 1 ? std::string() : std::string(" AND NOT SIMU")) + ")";
+        sql += ", SUM(CASE WHEN " + dans + " THEN L.LE_DEB_PIV END), SUM(CASE WHEN " + dans +
+               " THEN L.LE_CRE_PIV END), COUNT(CASE WHEN " + dans + " THEN 1 END)";
+    }
+    sql += " FROM (SELECT L.CPT_CODE, L.LE_DEB_PIV, L.LE_CRE_PIV, E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR AS D, "
+           "ifnull(substr(E.ECR_REF, 1, 5), '') = 'SIMU_' AS SIMU FROM LIGNE_ECRITURE L "
+           "INNER JOIN ECRITURE E ON E.ECR_CODE = L.ECR_CODE INNER JOIN JOURNAL J ON J.JNL_CODE = E.JNL_CODE) L "
+           "INNER JOIN COMPTE C ON C.CPT_CODE = L.CPT_CODE GROUP BY L.CPT_CODE, C.CPT_CPT_COL, C.CPT_ASSIMILE, C.CPT_ACT";
     Soldes t;
     for (auto _ : etat) {
-        std::map<std::string, std::array<double, 8>> balance;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+            echec(QString::fromUtf8(sqlite3_errmsg(db)));
         for (int per = 0; per < 4; ++per) {
-            sqlite3_stmt* s = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-                echec(QString::fromUtf8(sqlite3_errmsg(db)));
-            sqlite3_bind_int(s, 1, dateEntiere(kPeriodes[per].Deb));
-            sqlite3_bind_int(s, 2, dateEntiere(kPeriodes[per].Fin));
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                std::array<double, 8>& l = balance[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))];
-                l[size_t(2 * per)] += sqlite3_column_double(s, 3);
-                l[size_t(2 * per + 1)] += sqlite3_column_double(s, 4);
-            }
-            sqlite3_finalize(s);
+            sqlite3_bind_int(s, 2 * per + 1, dateEntiere(kPeriodes[per].Deb));
+            sqlite3_bind_int(s, 2 * per + 2, dateEntiere(kPeriodes[per].Fin));
         }
+        std::map<std::string, std::array<double, 8>> balance;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const bool actif = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "O") == 0;
+            std::array<double, 8>* l = nullptr;
+            for (int per = 0; per < 4; ++per) {
+                const double debit = sqlite3_column_double(s, 2 + 3 * per), credit = sqlite3_column_double(s, 3 + 3 * per);
+                if (sqlite3_column_int(s, 4 + 3 * per) == 0 || (debit == 0 && credit == 0 && !actif))
+                    continue;
+                if (!l)
+                    l = &balance[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))];
+                (*l)[size_t(2 * per)] += debit;
+                (*l)[size_t(2 * per + 1)] += credit;
+            }
+        }
+        sqlite3_finalize(s);
         t.clear();
         for (const auto& [cle, l] : balance)
-            for (size_t per = 0; per < 4; ++per)
-                t[cle][per] = std::llround((l[2 * per] - l[2 * per + 1]) * 100);
+            for (size_t i = 0; i < 8; ++i)
+                t[cle][i] = std::llround(l[i] * 100);
         benchmark::DoNotOptimize(t);
     }
     sqlite3_close(db);
@@ -280,6 +308,8 @@ int main(int argc, char** argv) {
     // The settings of the run stay in a folder of its own, never the user's.
     QTemporaryDir registre;
     qputenv("OMBRISEL_REGISTRE", QFile::encodeName(registre.path()));
+    // Both sides with SQLite's memory statistics off, as the store sets them before any base opens.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

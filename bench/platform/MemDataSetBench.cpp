@@ -1,14 +1,19 @@
 // Memory dataset against plain standard containers:
 // - appending 1,000,000 records (text 10, 64-bit integer) and reading them back, with the memory
-//   taken per record (counter octets_par_enreg); both sides run the same fixed iterations, and
-//   are compared in processes of their own (--benchmark_filter), so that neither inherits the
-//   other's warm heap;
+//   taken per record (counter octets_par_enreg), against vectors of plain records holding the same
+//   field types: a std::string (short texts stay inside it, no heap block) and a fixed char[10]
+//   with its length, as the dataset's fixed-size text field; the vector of QString records (one
+//   heap block a record) is kept as a third, weaker point of comparison. Every side runs the same
+//   fixed iterations, and they are compared in processes of their own (--benchmark_filter), so
+//   that none inherits another's warm heap;
 // - FindKey on a 64-bit integer index of 1,000,000 records against std::unordered_map::find
 //   (key -> record number), each followed by reading the key of the record found;
 // - building that index against std::sort of the keys.
 #include "platform/dataset/TMemDataSet.h"
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <malloc.h>
+#include <string>
 #include <random>
 #include <unordered_map>
 
@@ -31,6 +36,25 @@ QString texte(int i)
     return t;
 }
 
+// Appending the records to a vector and reading each one back, the memory taken per record.
+template <typename TLigne, typename Faire, typename Lire>
+void AjoutLectureVector(benchmark::State& state, Faire faire, Lire lire)
+{
+    size_t octets = 0;
+    for (auto _ : state) {
+        const size_t avant = octetsAlloues();
+        std::vector<TLigne> v;
+        for (int i = 0; i < N; ++i)
+            v.push_back(faire(i));
+        octets = octetsAlloues() - avant;
+        qint64 somme = 0;
+        for (const TLigne& l : v)
+            somme += lire(l);
+        benchmark::DoNotOptimize(somme);
+    }
+    state.counters["octets_par_enreg"] = double(octets) / N;
+}
+
 struct Ligne {
     QString texte;
     qint64 valeur;
@@ -38,23 +62,68 @@ struct Ligne {
 
 void BM_AjoutLecture_Vector(benchmark::State& state)
 {
-    size_t octets = 0;
-    for (auto _ : state) {
-        const size_t avant = octetsAlloues();
-        std::vector<Ligne> v;
-        for (int i = 0; i < N; ++i)
-            v.push_back(Ligne{texte(i), qint64(i) * 3});
-        octets = octetsAlloues() - avant;
-        qint64 somme = 0;
-        for (const Ligne& l : v) {
+    AjoutLectureVector<Ligne>(
+        state, [](int i) { return Ligne{texte(i), qint64(i) * 3}; },
+        [](const Ligne& l) {
             const QString t = l.texte;
-            somme += t.size() + l.valeur;
-        }
-        benchmark::DoNotOptimize(somme);
-    }
-    state.counters["octets_par_enreg"] = double(octets) / N;
+            return t.size() + l.valeur;
+        });
 }
 BENCHMARK(BM_AjoutLecture_Vector)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The text of record i as the plain records hold it: ten characters, no conversion.
+void texteBrut(int i, char (&t)[10])
+{
+    std::memset(t, 'A', sizeof t);
+    for (int k = 9; k >= 2 && i; --k, i /= 10)
+        t[k] = char('0' + i % 10);
+}
+
+struct LigneString {
+    std::string texte;
+    qint64 valeur;
+};
+
+void BM_AjoutLecture_String(benchmark::State& state)
+{
+    AjoutLectureVector<LigneString>(
+        state,
+        [](int i) {
+            char t[10];
+            texteBrut(i, t);
+            return LigneString{std::string(t, sizeof t), qint64(i) * 3};
+        },
+        [](const LigneString& l) {
+            const std::string t = l.texte;
+            return qint64(t.size()) + l.valeur;
+        });
+}
+BENCHMARK(BM_AjoutLecture_String)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A fixed text field: its characters and their count, as a record of fixed size holds them.
+struct LigneFixe {
+    char texte[10];
+    quint8 longueur;
+    qint64 valeur;
+};
+
+void BM_AjoutLecture_Fixe(benchmark::State& state)
+{
+    AjoutLectureVector<LigneFixe>(
+        state,
+        [](int i) {
+            LigneFixe l;
+            texteBrut(i, l.texte);
+            l.longueur = sizeof l.texte;
+            l.valeur = qint64(i) * 3;
+            return l;
+        },
+        [](const LigneFixe& l) {
+            const std::string t(l.texte, l.longueur);
+            return qint64(t.size()) + l.valeur;
+        });
+}
+BENCHMARK(BM_AjoutLecture_Fixe)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AjoutLecture_TMemDataSet(benchmark::State& state)
 {

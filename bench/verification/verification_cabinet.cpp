@@ -4,13 +4,21 @@
 //
 // - BM_Instantane: the snapshot loaded through the MySQL engine into its lookup structure, against
 //   BM_InstantaneConnecteur, a plain Connector/C loop keeping what the project keeps (each row's
-//   number and code index in arrays reserved for the rows, each code once);
+//   number and code index in arrays reserved for the rows, each code once); both give the
+//   process's CPU time (the client's work) beside the wall time, which holds the server's work
+//   common to both sides;
 // - BM_Verification/N: the report run over the first N dossiers, against BM_Reference/N, a plain
 //   program doing the same work: the nineteen SELECTs with their companion columns through the
 //   sqlite3 C API (the store's JET collation registered, so that the text columns' statements
 //   prepare), each number looked up in std::unordered_map, both report files written; it fails
 //   loudly when a statement fails, and when its files differ from the project's by one byte.
-// Run each benchmark in a process of its own (--benchmark_filter) to compare whole processes.
+// Both sides run with the same library settings: the store turns SQLite's memory statistics off
+// before the library starts, and so does this program before anything opens a base (checked: a
+// side that found them on would stop); the journal mode and page size are the files' own, read
+// by both sides alike.
+// Run each benchmark in a process of its own (--benchmark_filter) to compare whole processes;
+// each process writes its report files in a folder of its own, so that processes run side by side
+// never share a file.
 // The counter pic_memoire_Mo is the process's peak resident memory; the firm is generated in a
 // child process and one snapshot at most is held at a time, so that peak is the measured work's own.
 //
@@ -37,7 +45,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <cstring>
 #include <map>
@@ -64,11 +74,27 @@ generateur::TConnexionMariaDB serveur() {
     return s;
 }
 
+// SQLite's settings as the store makes them, before the library starts (the store's own call then
+// finds them made).
+bool reglerSqlite() {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}
+
+// Memory statistics stay off: with them off, the library counts nothing.
+void verifierReglagesSqlite() {
+    if (sqlite3_memory_used() != 0)
+        throw std::logic_error("SQLite memory statistics are on: the two sides would not run alike");
+}
+
 // The firm, generated once in a child process.
 struct Firme {
+    bool sqliteRegle = reglerSqlite();
     QTemporaryDir temporaire;
     QString dossierConserve = variable("OMBRISEL_BENCH_CABINET");
     QString dir = dossierConserve.isEmpty() ? temporaire.path() : dossierConserve;
+    // This process's own folder for the report files, inside the firm's folder.
+    QTemporaryDir sorties{dir + QStringLiteral("/processus-XXXXXX")};
     QString schema = QStringLiteral("bench_verif_%1").arg(getpid());
     QString codeCabinet = QStringLiteral("1");
     QString repCompta;
@@ -294,20 +320,26 @@ void BM_Verification(benchmark::State& etat) {
     TParametresVerification p;
     p.codeCabinet = f.codeCabinet;
     p.repCompta = f.repCompta;
-    p.repTemporaire = f.dir;
+    p.repTemporaire = f.sorties.path();
     qsizetype lignes = 0;
     TInstantaneYav& yav = f.instantane(); // loaded outside the measure
     for (auto _ : etat) {
         TVerificationDossiers v;
         v.VerifierDossiers(dossiers, yav, p);
         lignes = v.ListeRapport.size();
+        verifierReglagesSqlite();
         if (!f.rapports.count(int(dossiers.size()))) {
             QFile a(v.FichierLog), b(v.FichierLigneAVerif);
             if (a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly))
                 f.rapports[int(dossiers.size())] = {a.readAll(), b.readAll()};
+            // Copied under this process's own name, then renamed: a process reading the copy
+            // meanwhile sees the old file or the new one, never half of one.
             for (int i = 0; i < 2 && f.conserve; ++i) {
-                QFile::remove(f.copieRapport(int(dossiers.size()), i));
-                QFile::copy(i == 0 ? v.FichierLog : v.FichierLigneAVerif, f.copieRapport(int(dossiers.size()), i));
+                const QString copie = f.copieRapport(int(dossiers.size()), i);
+                const QString enCours = copie + QStringLiteral(".%1").arg(getpid());
+                QFile::remove(enCours);
+                if (QFile::copy(i == 0 ? v.FichierLog : v.FichierLigneAVerif, enCours))
+                    std::rename(QFile::encodeName(enCours).constData(), QFile::encodeName(copie).constData());
             }
         }
     }
@@ -414,7 +446,7 @@ const std::pair<QByteArray, QByteArray>& rapportsProjet(int n) {
     TParametresVerification p;
     p.codeCabinet = f.codeCabinet;
     p.repCompta = f.repCompta;
-    p.repTemporaire = f.dir;
+    p.repTemporaire = f.sorties.path();
     TVerificationDossiers v;
     v.VerifierDossiers(dossiers, f.instantane(), p);
     auto lire = [](const QString& chemin) {
@@ -430,8 +462,8 @@ void BM_Reference(benchmark::State& etat) {
     Firme& f = Firme::firme();
     const int n = dossiersMesures(etat);
     f.chargerDocuments();
-    const std::string log = (f.dir + QStringLiteral("/reference-log.txt")).toStdString();
-    const std::string aVerifier = (f.dir + QStringLiteral("/reference-a-verifier.txt")).toStdString();
+    const std::string log = (f.sorties.path() + QStringLiteral("/reference-log.txt")).toStdString();
+    const std::string aVerifier = (f.sorties.path() + QStringLiteral("/reference-a-verifier.txt")).toStdString();
     size_t anomalies = 0;
     for (auto _ : etat) {
         std::vector<std::string> rapport;
@@ -525,6 +557,7 @@ void BM_Reference(benchmark::State& etat) {
         fLog.ligne("***" + std::to_string(rapport.size()) + " Enregistrement trouv\xE9s***");
         fAVerifier.ligne("***0 Lignes \xE0 v\xE9rifier lien GED Compta***");
         anomalies = rapport.size();
+        verifierReglagesSqlite();
     }
     etat.counters["lignes_rapport"] = double(anomalies);
     compteurs(etat, double(n) * 19 * ReferencesParColonne);
@@ -538,7 +571,8 @@ void BM_Reference(benchmark::State& etat) {
 
 } // namespace
 
-BENCHMARK(BM_Instantane)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InstantaneConnecteur)->Unit(benchmark::kMillisecond)->Iterations(3);
+// CPU: the whole process's time (the client's work), beside the wall time.
+BENCHMARK(BM_Instantane)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_InstantaneConnecteur)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_Verification)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Reference)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -451,6 +452,88 @@ TEST_F(BalancesReferences, LesSommesDuMoteurEtDeBALANCESontCellesDesLignes) {
                        QString::number(qRound64(c.value(2).toDouble()) / 100.0, 'f', 2);
     }
     EXPECT_EQ(balance, attendu);
+}
+
+// Periods summed from the lines together give, period by period, what each period gives alone
+// (its own statement): the same amounts and the same keys, at the periods' common edges, with
+// simulation entries kept by one period and left out by another, null references, an active
+// account whose lines sum to nothing (kept) and an inactive one (left out), and with folding.
+TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
+    executerDossier(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (\"58200000\", "
+                                   "\"Banque\", FALSE, \"O\", \"N\")"));
+    executerDossier(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (\"58100000\", "
+                                   "\"Valeurs\", FALSE, \"N\", \"N\")"));
+    // 01/01/2026: a simulation entry and one without reference; 31/12/2025: the exercise's last day.
+    const struct {
+        int code, annee, mois, jour;
+        const char *reference, *compte;
+        int debit, credit;
+    } ajouts[] = {{9200, 2026, 1, 1, "SIMU_FIN", "C000001", 50, 0}, {9200, 2026, 1, 1, "SIMU_FIN", "70700000", 0, 50},
+                  {9201, 2026, 1, 1, nullptr, "58200000", 0, 0},    {9201, 2026, 1, 1, nullptr, "58100000", 0, 0},
+                  {9202, 2025, 12, 31, "", "F000123", 0, 9},       {9202, 2025, 12, 31, "", "60700000", 9, 0}};
+    int ordre = 0, precedente = 0;
+    for (const auto& a : ajouts) {
+        if (std::exchange(precedente, a.code) != a.code)
+            executerDossier(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES (%1, %2, "
+                                           "%3, \"OD\", %4)")
+                                .arg(a.code)
+                                .arg(a.annee)
+                                .arg(a.mois)
+                                .arg(a.reference ? u'"' + QString::fromLatin1(a.reference) + u'"' : QStringLiteral("NULL")));
+        executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) "
+                                       "VALUES (%1, %2, %3, \"%4\", %5, %6)")
+                            .arg(a.code)
+                            .arg(ordre++)
+                            .arg(a.jour)
+                            .arg(QString::fromLatin1(a.compte))
+                            .arg(a.debit)
+                            .arg(a.credit));
+    }
+    const TPeriode suite = {jourCompta(2026, 1, 1), jourCompta(2027, 12, 31)};
+    const struct {
+        const char* cas;
+        std::vector<TPeriode> periodes;
+        bool replies;
+    } cas[] = {
+        {"reconstruction : exercice, suite, coupés à la révision",
+         {exercice(), suite, {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)}, {jourCompta(2025, 7, 1), jourCompta(2027, 6, 30)}},
+         false},
+        {"bornes communes", {{jourCompta(2025, 12, 31), jourCompta(2026, 1, 1)}, {jourCompta(2025, 3, 10), jourCompta(2025, 12, 31)},
+                             {jourCompta(2025, 5, 15), jourCompta(2025, 5, 15)}}, false},
+        {"avec et sans écritures de simulation", {{jourCompta(2025, 12, 1), jourCompta(2026, 12, 31)}, suite}, false},
+        {"repliés, détaillés et cumulés par sens", {exercice(), suite, {jourCompta(2025, 7, 1), jourCompta(2027, 6, 30)}}, true},
+    };
+    for (const auto& c : cas) {
+        auto executer = [&c](const std::vector<TPeriode>& periodes) {
+            auto m = moteur({});
+            TPeriodes p{};
+            std::copy(periodes.begin(), periodes.end(), p.begin());
+            m->SetPeriodes(p);
+            if (c.replies) {
+                m->CollectifsCF = true;
+                m->DetailCollectifsCF = true;
+                m->Cumul4041DC = true;
+            }
+            m->Executer();
+            return m;
+        };
+        const auto ensemble = executer(c.periodes);
+        QStringList clesSeules;
+        for (size_t p = 0; p < c.periodes.size(); ++p) {
+            const auto seule = executer({c.periodes[p]});
+            EXPECT_EQ(lignes(ensemble->TableMemBalArc(), int(p)), lignes(seule->TableMemBalArc(), 0)) << c.cas << ", période " << p;
+            for (int i = 0; i < seule->TableMemBalArc().Count(); ++i)
+                clesSeules << seule->TableMemBalArc().Cle(i);
+        }
+        QStringList cles;
+        for (int i = 0; i < ensemble->TableMemBalArc().Count(); ++i)
+            cles << ensemble->TableMemBalArc().Cle(i);
+        clesSeules.removeDuplicates();
+        clesSeules.sort();
+        EXPECT_EQ(cles, clesSeules) << c.cas;
+        EXPECT_TRUE(cles.contains(QStringLiteral("58200000"))) << c.cas;
+        EXPECT_FALSE(cles.contains(QStringLiteral("58100000"))) << c.cas;
+    }
 }
 
 } // namespace
