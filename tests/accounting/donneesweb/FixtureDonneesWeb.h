@@ -23,7 +23,6 @@
 // 602 does it in the middle of the replay).
 #pragma once
 #include "data/U_AccesMoteur.h"
-#include "foundation/U_UtilsDivers.h"
 #include "tests/accounting/support/FixtureCompta.h"
 #include "tests/accounting/suppression/FixtureSuppression.h"
 
@@ -55,15 +54,7 @@ protected:
         executerDossier(QStringLiteral(
             "INSERT INTO LETTRE (LET_CODE, LET_LETTRE, LET_TXT_HAUT, LET_TXT_BAS, LET_LIB) VALUES "
             "(2, \"R2\", \"\", \"\", \"Relance 2\")"));
-        // Amounts in whole units for this run's replay (see the report of the web integration).
-        decimales_ = NbDecimalesMonnaie;
-        NbDecimalesMonnaie = 0;
     }
-    void TearDown() override {
-        NbDecimalesMonnaie = decimales_;
-        FixtureBaseWeb::TearDown();
-    }
-    int decimales_ = 2;
     void completerDossier(TJetStore& base) override {
         FixtureBaseWeb::completerDossier(base);
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_LONG_CPT = 8"));
