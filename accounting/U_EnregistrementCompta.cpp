@@ -23,6 +23,8 @@ void EnregistrerComptabilite() {
     EnregistrerRecuperationsDetail();
     // The entry engine opens the analytic entry window on a line that has no automatic key.
     CrochetsSaisieEcriture().SaisieAnalytique = &SaisieAnalytiqueLigne;
+    // The entries copy an account the dossier's web copy lacks with the account module's insert.
+    CrochetsSaisieEcriture().AjouterCompteWeb = &AjouterCompteWeb;
     // A typed account that does not exist is created in the account window.
     CreationCompte() = [](TZuvTable& TableCompte, QWidget* CentrerSurForm, QString& CptCode) {
         TModifCompte modif;

@@ -3,6 +3,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/fenetres/F_AjoutEnreg.h"
 #include "data/fenetres/U_FicheBDD.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_Test.h"
 
 void EnregistrerCoucheDonnees() {
@@ -12,4 +13,6 @@ void EnregistrerCoucheDonnees() {
     EnregistrerMoteurWebService();
     DefinirExecuteurSQLMacro(ExecuterSQLMacroDonnees);
     DefinirSaisieCleAjout(SaisirCleAjoutEnreg);
+    // The data layer's errors write themselves to the error log when made.
+    CrochetErreurJournalisee() = [](const std::exception& e) { return dynamic_cast<const TZuvDALException*>(&e) != nullptr; };
 }

@@ -28,6 +28,7 @@ struct TStructureLue {
     QStringList tables;
     bool reconnu = false; // a section header or a field line was met
     bool vide = true;     // nothing but blanks
+    bool absent = false;  // no file was found: chemin is the one looked for
     QString chemin;       // the file it was read from
 };
 
@@ -162,6 +163,43 @@ std::shared_ptr<const TStructureLue> structureLue(const QString& chemin, bool& f
     return e.structure;
 }
 
+// The structure file named after an error about what it does not describe (a table, a field, a
+// type), so that the file is blamed rather than the base.
+QString fichierEnCause(std::recursive_mutex& scStructure, const std::shared_ptr<const TStructureLue>& structure) {
+    std::shared_ptr<const TStructureLue> lue;
+    {
+        std::lock_guard garde(scStructure);
+        lue = structure;
+    }
+    if (!lue || lue->chemin.isEmpty())
+        return QString();
+    return (lue->absent ? QStringLiteral("\r\nFichier de structure absent : \"%1\"") : QStringLiteral("\r\nFichier de structure : \"%1\""))
+        .arg(lue->chemin);
+}
+
+// The field type of a structure TYPE name; false for a name that is not one.
+bool typeStructure(const QString& typeChamp, TFieldType& type) {
+    static const QList<QPair<QString, TFieldType>> table = {
+        {QStringLiteral("VARCHAR"), ftString},     {QStringLiteral("MEMO"), ftWideMemo},
+        {QStringLiteral("SMALLINT"), ftSmallint},  {QStringLiteral("INTEGER"), ftInteger},
+        {QStringLiteral("BIGINT"), ftLargeint},    {QStringLiteral("AUTOINC"), ftAutoInc},
+        {QStringLiteral("BOOLEAN"), ftBoolean},    {QStringLiteral("FLOAT"), ftFloat},
+        {QStringLiteral("DOUBLE"), ftFloat},       {QStringLiteral("DECIMAL"), ftFloat},
+        {QStringLiteral("TIMESTAMP"), ftDateTime}, {QStringLiteral("DATETIME"), ftDateTime},
+        {QStringLiteral("DATE"), ftDateTime},      {QStringLiteral("BLOB"), ftBlob},
+    };
+    for (const auto& [nom, t] : table)
+        if (nom == typeChamp) {
+            type = t;
+            return true;
+        }
+    return false;
+}
+
+QString typeNonGere(const QString& typeChamp) {
+    return QStringLiteral("%1: %2").arg(typeChamp, QStringLiteral("Type de donnée non géré !"));
+}
+
 QStringList separer(const QString& texte) {
     QStringList r = texte.split(u';');
     while (!r.isEmpty() && r.last().isEmpty())
@@ -285,8 +323,14 @@ void TZuvDataBase::ChargerStructure() {
         if (parCalcul && prefixe)
             nomFichierStruct_ = nom;
     }
-    if (!lue)
-        return; // a missing structure file is no error
+    if (!lue) {
+        // A missing structure file is no error; it is named when a table is looked for in vain.
+        auto absente = std::make_shared<TStructureLue>();
+        absente->absent = true;
+        absente->chemin = JoindreChemin(dossier, nom);
+        structureLue_ = std::move(absente);
+        return;
+    }
     // Random bytes or another kind of file: refused by its name, rather than every table of the
     // base being reported missing later.
     if (!lue->reconnu && !lue->vide)
@@ -312,19 +356,10 @@ bool TZuvDataBase::StructureChampExiste(const QString& champ, const QString& tab
 }
 
 TFieldType TZuvDataBase::ObtenirTypeChamp(const QString& typeChamp) {
-    static const QList<QPair<QString, TFieldType>> table = {
-        {QStringLiteral("VARCHAR"), ftString},     {QStringLiteral("MEMO"), ftWideMemo},
-        {QStringLiteral("SMALLINT"), ftSmallint},  {QStringLiteral("INTEGER"), ftInteger},
-        {QStringLiteral("BIGINT"), ftLargeint},    {QStringLiteral("AUTOINC"), ftAutoInc},
-        {QStringLiteral("BOOLEAN"), ftBoolean},    {QStringLiteral("FLOAT"), ftFloat},
-        {QStringLiteral("DOUBLE"), ftFloat},       {QStringLiteral("DECIMAL"), ftFloat},
-        {QStringLiteral("TIMESTAMP"), ftDateTime}, {QStringLiteral("DATETIME"), ftDateTime},
-        {QStringLiteral("DATE"), ftDateTime},      {QStringLiteral("BLOB"), ftBlob},
-    };
-    for (const auto& [nom, type] : table)
-        if (nom == typeChamp)
-            return type;
-    throw TZuvDALException(QStringLiteral("%1: %2").arg(typeChamp, QStringLiteral("Type de donnée non géré !")));
+    TFieldType type = ftUnknown;
+    if (!typeStructure(typeChamp, type))
+        throw TZuvDALException(typeNonGere(typeChamp));
+    return type;
 }
 
 QString TZuvDataBase::NomTypeChamp(TFieldType type) {
@@ -368,10 +403,14 @@ TFieldType TZuvDataBase::ObtenirTypeChamp(const QString& table, const QString& c
         TMemDataSet& t = TableStruct();
         t.SetIndexName(QStringLiteral("TableChampIndex"));
         if (!t.FindKey({table.toUpper(), champ.toUpper()}))
-            throw TZuvDALException(QStringLiteral("%1: type de champ non trouvé !").arg(champ));
+            throw TZuvDALException(QStringLiteral("%1: type de champ non trouvé !").arg(champ) +
+                                   fichierEnCause(scStructure_, structureLue_));
         type = valeur(t, "TYPE");
     }
-    return ObtenirTypeChamp(type);
+    TFieldType resultat = ftUnknown;
+    if (!typeStructure(type, resultat))
+        throw TZuvDALException(typeNonGere(type) + fichierEnCause(scStructure_, structureLue_));
+    return resultat;
 }
 
 bool TZuvDataBase::ChaineVideAutorisee(const QString& table, const QString& champ) {
@@ -572,16 +611,22 @@ void TZuvDataBase::CreerChampsPersistantsTable(TZuvDataSet& ds) {
         });
     }
     if (lignes.isEmpty())
-        throw TZuvDALException(QStringLiteral("Table \"%1\" inexistante dans la base de données !").arg(ds.NomTable(false)));
-    for (const Ligne& l : lignes)
-        CreerChamp(ds, ObtenirTypeChamp(l.type), l.champ, l.champ, l.taille, true, false);
+        throw TZuvDALException(QStringLiteral("Table \"%1\" inexistante dans la base de données !").arg(ds.NomTable(false)) +
+                               fichierEnCause(scStructure_, structureLue_));
+    for (const Ligne& l : lignes) {
+        TFieldType type = ftUnknown;
+        if (!typeStructure(l.type, type))
+            throw TZuvDALException(typeNonGere(l.type) + fichierEnCause(scStructure_, structureLue_));
+        CreerChamp(ds, type, l.champ, l.champ, l.taille, true, false);
+    }
 }
 
 void TZuvDataBase::CreerChampsPersistantsTable(TZuvDataSet& ds, const QStringList& champs) {
     const QString table = ds.NomTable(false);
     for (const QString& c : champs) {
         if (!StructureChampExiste(c, table))
-            throw TZuvDALException(QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), c));
+            throw TZuvDALException(QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), c) +
+                                   fichierEnCause(scStructure_, structureLue_));
         QString taille;
         {
             std::lock_guard garde(scStructure_);
@@ -697,7 +742,8 @@ void TZuvDataBase::AttribuerTailleChamps(TZuvDataSet& ds) {
         if (f->FieldKind() != fkData)
             continue;
         if (!StructureChampExiste(f->FieldName(), table))
-            throw TZuvDALException(QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), f->FieldName()));
+            throw TZuvDALException(QStringLiteral("%1: Champ '%2' non trouvé.").arg(nomDataSetOuTable(ds), f->FieldName()) +
+                                   fichierEnCause(scStructure_, structureLue_));
         if (f->DataType() != ftString && f->DataType() != ftWideString)
             continue;
         int taille;

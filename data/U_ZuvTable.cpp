@@ -250,6 +250,13 @@ void TZuvTable::DoBeforeOpen() {
         } else {
             base->CreerChampsPersistantsTable(*this);
         }
+        // An index chosen before the first opening (CreerObjetTable without opening) is one of the
+        // structure's: its definition must be there when the opening makes the indexes.
+        const QString index = IndexName();
+        if (!index.isEmpty() && std::none_of(IndexDefs.begin(), IndexDefs.end(), [&](const TIndexDef& d) {
+                return d.Name.compare(index, Qt::CaseInsensitive) == 0;
+            }))
+            base->AjouterIndex(*this, tableName_, true);
         base->AjouterValeursParDefaut(*this);
         base->AjouterZuvDataSetRelie(this);
         TZuvDataSet::DoBeforeOpen();

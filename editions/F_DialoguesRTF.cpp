@@ -444,15 +444,7 @@ int TFormRTFRecherche::ToutRemplacer() {
 
 // ---- TFormApercuRTF
 
-TFormApercuRTF::TFormApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm, QWidget* Parent)
-    : QDialog(Parent) {
-    setObjectName(QStringLiteral("FormApercuRTF"));
-    setWindowTitle(QStringLiteral("Aperçu avant impression"));
-    auto* d = new QVBoxLayout(this);
-    auto* zone = creer<QScrollArea>(this, "ZonePages");
-    auto* pages = new QWidget;
-    auto* colonne = new QVBoxLayout(pages);
-
+std::unique_ptr<QTextDocument> MiseEnPageApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm) {
     // The pages at 96 pixels per inch, A4, the margins kept inside.
     std::unique_ptr<QTextDocument> copie(Document.clone());
     QSizeF page = QPageSize(QPageSize::A4).sizePixels(96);
@@ -467,17 +459,38 @@ TFormApercuRTF::TFormApercuRTF(const QTextDocument& Document, bool Paysage, cons
     copie->rootFrame()->setFrameFormat(cadre);
     copie->setPageSize(page);
     RemplirChampsPages(*copie);
+    return copie;
+}
+
+void DessinerPageApercuRTF(QPainter& Peintre, const QTextDocument& Pages, int Numero) {
+    const QSizeF page = Pages.pageSize();
+    const QRectF vue(0, Numero * page.height(), page.width(), page.height());
+    Peintre.save();
+    Peintre.translate(0, -vue.top());
+    Peintre.setClipRect(vue);
+    QAbstractTextDocumentLayout::PaintContext contexte;
+    contexte.clip = vue;
+    Pages.documentLayout()->draw(&Peintre, contexte);
+    Peintre.restore();
+}
+
+TFormApercuRTF::TFormApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm, QWidget* Parent)
+    : QDialog(Parent) {
+    setObjectName(QStringLiteral("FormApercuRTF"));
+    setWindowTitle(QStringLiteral("Aperçu avant impression"));
+    auto* d = new QVBoxLayout(this);
+    auto* zone = creer<QScrollArea>(this, "ZonePages");
+    auto* pages = new QWidget;
+    auto* colonne = new QVBoxLayout(pages);
+
+    const std::unique_ptr<QTextDocument> copie = MiseEnPageApercuRTF(Document, Paysage, MargesMm);
+    const QSizeF page = copie->pageSize();
     pages_ = std::max(1, copie->pageCount());
     for (int i = 0; i < pages_; ++i) {
         QImage image(page.toSize(), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter p(&image);
-        const QRectF vue(0, i * page.height(), page.width(), page.height());
-        p.translate(0, -vue.top());
-        p.setClipRect(vue);
-        QAbstractTextDocumentLayout::PaintContext contexte;
-        contexte.clip = vue;
-        copie->documentLayout()->draw(&p, contexte);
+        DessinerPageApercuRTF(p, *copie, i);
         p.end();
         auto* etiquette = new QLabel(pages);
         etiquette->setObjectName(QStringLiteral("Page%1").arg(i + 1));

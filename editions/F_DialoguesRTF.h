@@ -8,6 +8,7 @@
 #include <QtGui/QTextFormat>
 #include <QtGui/QTextOption>
 #include <QtWidgets/QDialog>
+#include <memory>
 
 class QBoxLayout;
 class QCheckBox;
@@ -20,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTableWidget;
+class QPainter;
 class QTextDocument;
 class QTextEdit;
 
@@ -154,6 +156,12 @@ private:
     QLineEdit *recherche_, *remplacement_;
     QCheckBox *casse_, *motEntier_;
 };
+
+// The pages of the preview: a copy of Document laid out on A4 pages at 96 pixels per inch, the
+// margins kept inside, its page fields filled; and the drawing of its page Numero (from 0) with
+// the page's corner at the painter's origin.
+std::unique_ptr<QTextDocument> MiseEnPageApercuRTF(const QTextDocument& Document, bool Paysage, const QMarginsF& MargesMm);
+void DessinerPageApercuRTF(QPainter& Peintre, const QTextDocument& Pages, int Numero);
 
 // "Aperçu avant impression": the pages of a document at the editor's page size and margins.
 class TFormApercuRTF : public QDialog {

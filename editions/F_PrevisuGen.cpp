@@ -49,7 +49,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -595,7 +594,7 @@ void TFormPrevisuGen::CopierImagePage() {
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        p.drawPicture(0, 0, page);
+        DessinerPageEcran(p, page, 1, 1);
     }
     QGuiApplication::clipboard()->setImage(image);
 }
@@ -754,21 +753,7 @@ void TFormPrevisuGen::classerGED(TEnsembleChoixUtilImpression Choix, bool Certif
 // ---- PDF
 
 void TFormPrevisuGen::ecrirePages(TWPPDFPrinter& Pdf, QuickRep& Rapport) {
-    if (!Rapport.Prepared())
-        Rapport.Prepare();
-    constexpr int Resolution = 254; // tenths of a millimetre
-    const QSize papier = Rapport.TaillePapier();
-    const int largeur = int(std::lround(papier.width() * double(Resolution) / PixelsParPouceEcran));
-    const int hauteur = int(std::lround(papier.height() * double(Resolution) / PixelsParPouceEcran));
-    for (int numero = 1; numero <= Rapport.PageCount(); ++numero) {
-        Pdf.StartPage(largeur, hauteur, Resolution, Resolution);
-        const auto fin = qScopeGuard([&Pdf] { Pdf.EndPage(); });
-        QPainter* canevas = Pdf.Canvas();
-        canevas->save();
-        canevas->scale(double(Resolution) / PixelsParPouceEcran, double(Resolution) / PixelsParPouceEcran);
-        canevas->drawPicture(0, 0, Rapport.QRPrinter().Page(numero));
-        canevas->restore();
-    }
+    Rapport.EcrirePagesPDF(Pdf);
     if (Rapport.AfterPrint)
         Rapport.AfterPrint(Rapport);
 }

@@ -197,6 +197,12 @@ TOrientationImpression TCComposant::OrientationImpression() const {
     return ImpressionCDE ? ImpressionCDE->Orientation() : Imprimante().Orientation();
 }
 
+QFont TCComposant::PoliceImpression(TDestinationImpression Destination, QFont Police) const {
+    if (Destination == diImprimante && Police.pixelSize() > 0)
+        Police.setPixelSize(std::max(1, MulDiv(Police.pixelSize(), ResolutionImprimante(), PixelsParPouceEcran)));
+    return Police;
+}
+
 void TCComposant::Imprime(TDestinationImpression Destination, QRect& Rect) {
     int l = FLeft, t = FTop, r = FLeft + FWidth - 1, b = FTop + FHeight - 1;
     if (Destination == diImprimante) {

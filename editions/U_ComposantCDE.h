@@ -155,6 +155,9 @@ protected:
     TInfosMargesImp MargesImprimante() const;
     int ResolutionImprimante() const;
     TOrientationImpression OrientationImpression() const;
+    // A font as it prints on a destination: sizes are screen pixels, and the printer draws in
+    // its own pixels, so there a font grows by the printer's resolution over the screen's.
+    QFont PoliceImpression(TDestinationImpression Destination, QFont Police) const;
     // Bounds from a stored frame (moved by the design offset) and back.
     void CollerCadre(const TCadreCDE& Cadre);
     TCadreCDE CopierCadre() const;

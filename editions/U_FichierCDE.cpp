@@ -683,7 +683,13 @@ TLectureFichierCDE::TLectureFichierCDE(const QString& Fichier) : FDonnees(std::m
             if (!QFile::copy(chemin, archive))
                 throw EMoteurImpression(ceDecompressionImpossible, Fichier);
         }
-        const QString nom = ZuvZip::RetournerNomFichierDansZip(archive);
+        // A reading routine: a file that is not an archive raises, with no box (the caller shows it).
+        QString nom;
+        try {
+            nom = ZuvZip::LireNomFichierDansZip(archive);
+        } catch (const EZipInvalide&) {
+            throw EMoteurImpression(ceDecompressionImpossible, Fichier);
+        }
         // The entry's own name without any folder part, never over the copy being read.
         if (nom.isEmpty() || nom == QStringLiteral(".") || nom == QStringLiteral("..") ||
             (archive != chemin && nom == QStringLiteral("$zip.cde")))

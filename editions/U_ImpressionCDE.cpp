@@ -102,9 +102,7 @@ void DessinerPageEtiree(QPainter& Peintre, const QPicture& Page, const QSizeF& S
     Peintre.save();
     Peintre.setClipRect(Cible);
     Peintre.translate(Cible.topLeft());
-    Peintre.scale(Cible.width() / Source.width(), Cible.height() / Source.height());
-    QPicture copie(Page);
-    copie.play(&Peintre);
+    DessinerPageEcran(Peintre, Page, Cible.width() / Source.width(), Cible.height() / Source.height());
     Peintre.restore();
 }
 

@@ -91,7 +91,7 @@ void TCLabel::Imprime(TDestinationImpression Destination, QRect& Rect) {
         return;
     }
     const int largeur = Rect.right() - Rect.left();
-    QFont police = Font;
+    QFont police = PoliceImpression(Destination, Font);
     c.setFont(police);
     c.setPen(CouleurCDE(FontColor));
     c.setBrush(CouleurCDE(Color));
@@ -220,8 +220,12 @@ void TCXLabel::Peindre(QPainter& Canvas) { TracerTexteIncline(Canvas, 0, 0, true
 
 void TCXLabel::Imprime(TDestinationImpression Destination, QRect& Rect) {
     TCLabel::Imprime(Destination, Rect);
-    if (Visible && Destination != diNeant)
-        TracerTexteIncline(CanvasDestination(Destination), Rect.left(), Rect.top(), false);
+    if (!Visible || Destination == diNeant)
+        return;
+    const QFont police = Font;
+    const auto remettre = qScopeGuard([&] { Font = police; });
+    Font = PoliceImpression(Destination, police);
+    TracerTexteIncline(CanvasDestination(Destination), Rect.left(), Rect.top(), false);
 }
 
 // ---- TCChampDynamique ----

@@ -293,6 +293,7 @@ void TSpecialPrinterWrapper::SetPrinter(const QString& Device) { Imprimante().Se
 bool TSpecialPrinterWrapper::Printing() const { return Imprimante().Printing(); }
 int TSpecialPrinterWrapper::PageWidth() const { return Imprimante().PageWidth(); }
 int TSpecialPrinterWrapper::PageHeight() const { return Imprimante().PageHeight(); }
+TGeometrieImpression TSpecialPrinterWrapper::Geometrie() const { return Imprimante().Geometrie(); }
 bool TSpecialPrinterWrapper::Aborted() const { return Imprimante().Aborted(); }
 void TSpecialPrinterWrapper::NewPage() { Imprimante().NewPage(); }
 

@@ -112,6 +112,7 @@ public:
     bool Printing() const override;
     int PageWidth() const override;
     int PageHeight() const override;
+    TGeometrieImpression Geometrie() const override;
     bool Aborted() const override;
     void NewPage() override;
     void BeginDoc() override;

@@ -573,6 +573,10 @@ QString TEvaluateur::PlacerParentheses(const QString& expression) const {
             i += 2;
             continue;
         }
+        // A binary operator needs an operand on its left: in "+*3" or "(*3" the sequence would
+        // take 0 for the missing operand and give a number.
+        if (i == 0 || (!masque[i - 1] && (estOperateur(t[i - 1]) || t[i - 1] == u'(')))
+            ErreurSyntaxe(t.mid(i));
         // Binary: "(" after the nearest "+" or "-" at depth 0 on the left (or an unmatched "(",
         // or the start), ")" before the nearest one on the right (or an unmatched ")", or the end).
         const qsizetype g = limite(t, masque, i - 1, -1, estPlusOuMoins);
@@ -689,15 +693,17 @@ QString TEvaluateur::RetirerEltStx(QString& reste) const {
         else if (crochets == 0 && estOperateur(c))
             break;
     }
-    if (i < 2 && estOperateur(reste[0])) {
-        EcrireLigneErreur(QStringLiteral("TEvaluateur.RetirerEltStx : Erreur de syntaxe \"") + reste +
-                          QStringLiteral("\" = ") + FormuleTraduite + QStringLiteral(" (\"") +
-                          LigneEnCours + QStringLiteral("\")"));
-        throw EEvaluateur(TCategorieEvaluateur::ArgumentInvalide, messageSyntaxe(LigneEnCours, reste));
-    }
+    if (i < 2 && estOperateur(reste[0]))
+        ErreurSyntaxe(reste);
     const QString element = reste.left(i);
     reste.remove(0, i);
     return element;
+}
+
+void TEvaluateur::ErreurSyntaxe(const QString& reste) const {
+    EcrireLigneErreur(QStringLiteral("TEvaluateur.RetirerEltStx : Erreur de syntaxe \"") + reste + QStringLiteral("\" = ") +
+                      FormuleTraduite + QStringLiteral(" (\"") + LigneEnCours + QStringLiteral("\")"));
+    throw EEvaluateur(TCategorieEvaluateur::ArgumentInvalide, messageSyntaxe(LigneEnCours, reste));
 }
 
 double TEvaluateur::ValeurOperande(const QString& operande) {

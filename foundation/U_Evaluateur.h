@@ -75,6 +75,8 @@ private:
 
     [[noreturn]] void Erreur(TCategorieEvaluateur categorie, const QString& texte) const;
     [[noreturn]] void ErreurEvaluation(const QString& element) const;
+    // An operator without its operand: logged, then raised with the rest of the expression.
+    [[noreturn]] void ErreurSyntaxe(const QString& reste) const;
     void AjouterMessage(const QString& ligne);
 
     QString LigneEnCours;

@@ -1,5 +1,6 @@
 #include "foundation/U_Test.h"
 
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "platform/Chemins.h"
@@ -323,9 +324,9 @@ bool ExecuterTacheFenetre(const std::function<void()>& Tache, const std::functio
     } catch (const std::exception& e) {
         if (AvantMessage)
             AvantMessage();
-        // The error log keeps what the box shows: an unattended run leaves no one to read it.
+        // The error log keeps what the box shows (once): an unattended run leaves no one to read it.
         if (!EstAbandonSilencieux(e)) {
-            EcrireLigneErreur(TexteException(e));
+            JournaliserErreur(e);
             _MessageDlg(TexteException(e), mtError, mbOK);
         }
     } catch (...) {

@@ -604,12 +604,21 @@ bool ZuvZip::EstFichierZip(const QString& Fichier) {
 }
 
 QString ZuvZip::RetournerNomFichierDansZip(const QString& FichierZip) {
+    try {
+        return LireNomFichierDansZip(FichierZip);
+    } catch (const EZipInvalide& e) {
+        avertir(e.Message());
+        return QString();
+    }
+}
+
+QString ZuvZip::LireNomFichierDansZip(const QString& FichierZip) {
     if (!ZuvFichier::Existe(FichierZip))
         return QString();
     const ArchiveLue u = ouvrirArchive(FichierZip);
     if (!u) {
         if (!archiveSansEntree(FichierZip))
-            avertir(pasUneArchive(FichierZip));
+            throw EZipInvalide(pasUneArchive(FichierZip));
         return QString();
     }
     InfosEntree e;

@@ -10,11 +10,19 @@
 // Extraction never writes outside its target folder: an archive holding an absolute entry name or
 // one that climbs out with ".." is refused as a whole before anything is written.
 #pragma once
+#include "platform/Exception.h"
+
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
 
 class QIODevice;
+
+// A file that is not a zip archive ("Le fichier "..." n'est pas une archive !").
+class EZipInvalide : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // What to do after a file could not be added to an archive.
 enum class TActionEchecZip { Abandonner, Ignorer };
@@ -65,6 +73,9 @@ public:
     // or the archive holds no file. A file that is not an archive shows the warning
     // "Le fichier "..." n'est pas une archive !" and gives an empty name.
     static QString RetournerNomFichierDansZip(const QString& FichierZip);
+    // The same for reading routines, which leave the message to their caller: a file that is not
+    // an archive raises EZipInvalide with that text instead of the warning.
+    static QString LireNomFichierDansZip(const QString& FichierZip);
 
     // True when the password opens the first file entry (its content decrypts and matches its
     // check sum), when that entry is not encrypted, or when the archive holds no file; false when

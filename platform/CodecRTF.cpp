@@ -4,6 +4,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtGui/QTextBlock>
@@ -29,9 +30,26 @@ constexpr int ChiffresMax = 10;         // a control word's parameter digits
 constexpr int ColonnesMax = 64;         // cells in a table row
 constexpr int CellulesTableMax = 16384; // cells in one table; a longer table goes on as another
 constexpr int FusionsMax = 1024;        // merges in one table
+// Paragraphs in one list: Qt marks every paragraph of a list again each time one joins it, so a
+// longer list goes on as another one of the same format. Bullets look the same either way; a
+// numbered list past its bound starts its numbering again, so its bound is far larger (reading
+// stays within a constant factor of linear: a list pays at most this many marks a paragraph).
+constexpr int ElementsListePucesMax = 32;
+constexpr int ElementsListeNumeroteeMax = 1024;
 constexpr int TaillePoliceDefaut = 24;  // half points
 constexpr double TwipsParPoint = 20;
 constexpr int TwipsParPixel = 15;       // at 96 pixels per inch
+
+// The character of a Windows-1252 byte.
+QChar CaractereAnsi(char octet) {
+    static const QString table = [] {
+        char octets[256];
+        for (int i = 0; i < 256; ++i)
+            octets[i] = char(i);
+        return AnsiVersUnicode(QByteArrayView(octets, 256));
+    }();
+    return table[static_cast<unsigned char>(octet)];
+}
 
 enum class Destination { Texte, Polices, Couleurs, Ignoree, Signet, FinSignet, Instruction, Image, Numerotation };
 
@@ -47,6 +65,14 @@ struct EtatParagraphe {
     QTextListFormat::Style liste = QTextListFormat::ListStyleUndefined;
     int niveau = 1;
     bool dansTable = false;
+
+    // Same format of the paragraph itself (the list it joins aside).
+    bool MemeFormat(const EtatParagraphe& a) const {
+        return alignement == a.alignement && gauche == a.gauche && droite == a.droite &&
+               premiereLigne == a.premiereLigne && avant == a.avant && apres == a.apres &&
+               interligne == a.interligne && interligneMultiple == a.interligneMultiple &&
+               sautDePageAvant == a.sautDePageAvant && tabulations == a.tabulations;
+    }
 };
 
 struct Etat {
@@ -58,6 +84,12 @@ struct Etat {
     int caracteresUnicode = 1;        // \ucN: characters standing in for each \uN
     QString champ;                    // the field whose shown text this is
     EtatParagraphe paragraphe;
+
+    bool MemesCaracteres(const Etat& a) const {
+        return gras == a.gras && italique == a.italique && souligne == a.souligne && barre == a.barre &&
+               masque == a.masque && police == a.police && taille == a.taille && couleur == a.couleur &&
+               surlignage == a.surlignage && champ == a.champ;
+    }
 
     void ReinitialiserCaracteres() {
         gras = italique = souligne = barre = masque = false;
@@ -94,8 +126,11 @@ public:
     Lecteur(QByteArrayView source, QTextDocument& doc) : m_source(source), m_doc(doc), m_curseur(&doc) {}
 
     void Lire() {
-        QTextCursor edition(&m_doc);
-        edition.beginEditBlock();
+        // Reading is not a step of the document's history, as with QTextDocument::setHtml: no
+        // undo record is kept of it.
+        const bool annulation = m_doc.isUndoRedoEnabled();
+        m_doc.setUndoRedoEnabled(false);
+        m_curseur.beginEditBlock();
         std::vector<Etat> pile;
         Etat etat;
         int profondeurIgnoree = 0;  // groups opened past ProfondeurMax
@@ -150,7 +185,8 @@ public:
         if (!m_blocTermine)
             AppliquerParagraphe(etat);
         PoserSignets();
-        edition.endEditBlock();
+        m_curseur.endEditBlock();
+        m_doc.setUndoRedoEnabled(annulation);
     }
 
 private:
@@ -163,12 +199,12 @@ private:
             Symbole(etat, c);
             return;
         }
-        QByteArray mot;
-        while (m_pos < m_source.size() && EstLettre(m_source[m_pos])) {
-            if (mot.size() < LongueurMotMax)
-                mot.append(m_source[m_pos]);
+        const qsizetype debutMot = m_pos;
+        while (m_pos < m_source.size() && EstLettre(m_source[m_pos]))
             ++m_pos;
-        }
+        // the word's letters as they lie in the source (no copy)
+        const QByteArray mot = QByteArray::fromRawData(m_source.data() + debutMot,
+                                                       std::min<qsizetype>(m_pos - debutMot, LongueurMotMax));
         bool aParametre = false;
         long long parametre = 0;
         bool negatif = false;
@@ -247,6 +283,7 @@ private:
             switch (*d) {
             case Destination::Couleurs:
                 m_couleurs.clear();
+                ++m_versionTables;
                 m_rouge = m_vert = m_bleu = 0;
                 m_couleurDefinie = false;
                 break;
@@ -270,7 +307,7 @@ private:
         }
         if (mot == "shppict")
             return true;  // a picture's wrapper: the picture inside is read
-        static const QList<QByteArray> ignorees = {
+        static const QSet<QByteArray> ignorees = {
             "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer",
             "footerl", "footerr", "footerf", "object", "listtable", "listoverridetable",
             "revtbl", "filetbl", "footnote", "annotation", "xe", "tc", "txe", "themedata",
@@ -332,6 +369,7 @@ private:
             return;
         if (mot == "deff") {
             m_policeDefaut = p;
+            ++m_versionTables;
         } else if (mot == "uc") {
             etat.caracteresUnicode = std::clamp(p, 0, 16);
         } else if (mot == "u") {
@@ -359,7 +397,7 @@ private:
     }
 
     bool MotCaracteres(Etat& etat, const QByteArray& mot, bool actif, int p) {
-        static const QList<QByteArray> mots = {"b", "i", "strike", "ul", "ulnone", "uld", "uldb", "ulw",
+        static const QSet<QByteArray> mots = {"b", "i", "strike", "ul", "ulnone", "uld", "uldb", "ulw",
                                                "plain", "fs", "cf", "highlight", "cb", "v"};
         if (!mots.contains(mot))
             return false;
@@ -572,26 +610,28 @@ private:
             if (c == ';') {
                 if (m_policeLue >= 0 && m_polices.size() < TailleTableMax)
                     m_polices.insert(m_policeLue, m_nomPolice.trimmed());
+                ++m_versionTables;
                 m_policeLue = -1;
                 m_nomPolice.clear();
             } else if (m_nomPolice.size() < LongueurNomMax) {
-                m_nomPolice += AnsiVersUnicode(QByteArrayView(&c, 1));
+                m_nomPolice += CaractereAnsi(c);
             }
             return;
         case Destination::Couleurs:
             if (c == ';' && m_couleurs.size() < TailleTableMax) {
                 m_couleurs.append(m_couleurDefinie ? QColor(m_rouge, m_vert, m_bleu) : QColor());
+                ++m_versionTables;
                 m_rouge = m_vert = m_bleu = 0;
                 m_couleurDefinie = false;
             }
             return;
         case Destination::Signet: case Destination::FinSignet:
             if (m_nom.size() < LongueurNomMax && c != ' ')
-                m_nom += AnsiVersUnicode(QByteArrayView(&c, 1));
+                m_nom += CaractereAnsi(c);
             return;
         case Destination::Instruction:
             if (m_instruction.size() < LongueurNomMax)
-                m_instruction += AnsiVersUnicode(QByteArrayView(&c, 1));
+                m_instruction += CaractereAnsi(c);
             return;
         case Destination::Image: {
             const int h = Hexa(c);
@@ -605,7 +645,7 @@ private:
             return;
         }
         default:
-            Caractere(etat, AnsiVersUnicode(QByteArrayView(&c, 1)).at(0));
+            Caractere(etat, CaractereAnsi(c));
         }
     }
 
@@ -622,7 +662,21 @@ private:
         m_enAttente.append(c);
     }
 
-    QTextCharFormat Format(const Etat& etat) const {
+    // The character format of a state; the last two are kept, since the text and its paragraph
+    // mark take turns.
+    const QTextCharFormat& Format(const Etat& etat) {
+        for (FormatRetenu& r : m_formatsRetenus)
+            if (r.version == m_versionTables && r.etat.MemesCaracteres(etat))
+                return r.format;
+        FormatRetenu& r = m_formatsRetenus[m_prochainRetenu];
+        m_prochainRetenu = 1 - m_prochainRetenu;
+        r.version = m_versionTables;
+        r.etat = etat;
+        r.format = NouveauFormat(etat);
+        return r.format;
+    }
+
+    QTextCharFormat NouveauFormat(const Etat& etat) const {
         QTextCharFormat f;
         f.setFontWeight(etat.gras ? QFont::Bold : QFont::Normal);
         f.setFontItalic(etat.italique);
@@ -647,6 +701,7 @@ private:
     // Where the next content goes: a new paragraph after one that ended, the next cell or row of
     // the table being read, or the paragraph after a table that has ended.
     void Preparer(bool dansTable) {
+        m_formatAppliqueConnu = m_blocConnu = false;
         if (dansTable) {
             if (!m_table) {
                 QTextTableFormat format;
@@ -694,7 +749,12 @@ private:
             TerminerTable();
         }
         if (m_blocTermine) {
-            m_curseur.insertBlock();
+            // The new paragraph gets its formats when it ends: it does not join the list of the
+            // one before it meanwhile (each change of a list's members costs the whole list).
+            QTextBlockFormat f = m_curseur.blockFormat();
+            if (f.hasProperty(QTextFormat::ObjectIndex))
+                f.clearProperty(QTextFormat::ObjectIndex);
+            m_curseur.insertBlock(f);
             m_blocTermine = false;
         }
     }
@@ -702,6 +762,7 @@ private:
     void TerminerTable() {
         QTextTable* table = m_table;
         m_table = nullptr;
+        m_formatAppliqueConnu = m_blocConnu = false;
         if (table->rows() > m_ligne + 1)
             table->removeRows(m_ligne + 1, table->rows() - m_ligne - 1);
         const int lignes = table->rows(), colonnes = table->columns();
@@ -771,10 +832,22 @@ private:
     void Vider() {
         if (m_enAttente.isEmpty())
             return;
-        const QString texte = m_enAttente;
-        m_enAttente.clear();
-        Preparer(m_tableEnAttente);
-        m_curseur.insertText(texte, m_formatEnAttente);
+        if (m_blocTermine && !m_tableEnAttente && !m_table && m_formatAppliqueConnu &&
+            !m_formatApplique.hasProperty(QTextFormat::ObjectIndex)) {
+            // A paragraph that opens with text after one that ended outside a list and a table:
+            // its mark and its text go in one insertion. It has the formats of the paragraph before
+            // it and its text's until its own are applied when it ends.
+            m_enAttente.prepend(QChar::ParagraphSeparator);
+            m_curseur.insertText(m_enAttente, m_formatEnAttente);
+            m_blocTermine = m_formatAppliqueConnu = false;
+            m_blocConnu = true;
+            m_formatBlocConnu = m_formatApplique;
+            m_caracteresBlocConnus = m_formatEnAttente;
+        } else {
+            Preparer(m_tableEnAttente);
+            m_curseur.insertText(m_enAttente, m_formatEnAttente);
+        }
+        m_enAttente.resize(0);  // its room is kept for the next text
     }
 
     int Position() const { return m_curseur.position(); }
@@ -790,6 +863,50 @@ private:
 
     void AppliquerParagraphe(const Etat& etat) {
         const EtatParagraphe& p = etat.paragraphe;
+        const bool saut = p.sautDePageAvant || m_sautDePage;
+        m_sautDePage = false;
+        if (!m_formatParagrapheRetenu || !m_paragrapheRetenu.MemeFormat(p) || m_sautRetenu != saut) {
+            m_formatParagraphe = NouveauFormatParagraphe(p, saut);
+            m_paragrapheRetenu = p;
+            m_sautRetenu = saut;
+            m_formatParagrapheRetenu = true;
+        }
+        QTextBlockFormat f = m_formatParagraphe;
+        // The paragraph goes on the list of the one before it when it has the same style and level.
+        const bool puces = p.liste == QTextListFormat::ListDisc || p.liste == QTextListFormat::ListCircle ||
+                           p.liste == QTextListFormat::ListSquare;
+        const bool suite = p.liste != QTextListFormat::ListStyleUndefined && m_liste &&
+                           m_liste->format().style() == p.liste && m_liste->format().indent() == p.niveau &&
+                           m_elementsListe < (puces ? ElementsListePucesMax : ElementsListeNumeroteeMax);
+        if (suite) {
+            f.setObjectIndex(m_liste->objectIndex());
+            ++m_elementsListe;
+        }
+        // Formats set only when they change: a paragraph takes those of the one before it.
+        if ((m_blocConnu ? m_formatBlocConnu : m_curseur.blockFormat()) != f)
+            m_curseur.setBlockFormat(f);
+        Etat caracteres = etat;
+        caracteres.masque = false;
+        caracteres.champ.clear();
+        const QTextCharFormat& fc = Format(caracteres);
+        if ((m_blocConnu ? m_caracteresBlocConnus : m_curseur.blockCharFormat()) != fc)
+            m_curseur.setBlockCharFormat(fc);
+        m_blocConnu = false;
+        m_formatApplique = f;
+        if (p.liste == QTextListFormat::ListStyleUndefined) {
+            m_liste = nullptr;
+        } else if (!suite) {
+            QTextListFormat liste;
+            liste.setStyle(p.liste);
+            liste.setIndent(p.niveau);
+            m_liste = m_curseur.createList(liste);
+            m_elementsListe = 1;
+            m_formatApplique = m_curseur.blockFormat();
+        }
+        m_formatAppliqueConnu = true;
+    }
+
+    static QTextBlockFormat NouveauFormatParagraphe(const EtatParagraphe& p, bool saut) {
         QTextBlockFormat f;
         f.setAlignment(p.alignement);
         if (p.gauche)
@@ -810,24 +927,9 @@ private:
             f.setLineHeight(-p.interligne / TwipsParPoint, QTextBlockFormat::FixedHeight);
         if (!p.tabulations.isEmpty())
             f.setTabPositions(p.tabulations);
-        if (p.sautDePageAvant || m_sautDePage)
+        if (saut)
             f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        m_sautDePage = false;
-        m_curseur.setBlockFormat(f);
-        Etat caracteres = etat;
-        caracteres.masque = false;
-        caracteres.champ.clear();
-        m_curseur.setBlockCharFormat(Format(caracteres));
-        if (p.liste == QTextListFormat::ListStyleUndefined) {
-            m_liste = nullptr;
-        } else if (m_liste && m_liste->format().style() == p.liste && m_liste->format().indent() == p.niveau) {
-            m_liste->add(m_curseur.block());
-        } else {
-            QTextListFormat liste;
-            liste.setStyle(p.liste);
-            liste.setIndent(p.niveau);
-            m_liste = m_curseur.createList(liste);
-        }
+        return f;
     }
 
     void InsererImage(const Etat& etat) {
@@ -935,6 +1037,27 @@ private:
     QTextListFormat::Style m_styleListe = QTextListFormat::ListStyleUndefined;
     int m_niveauListe = 1;
     QPointer<QTextList> m_liste;  // the list the last paragraph joined; gone when Qt drops it
+    int m_elementsListe = 0;      // its paragraphs
+    // Formats already made: the character formats of two states, the last paragraph format.
+    struct FormatRetenu {
+        int version = -1;
+        Etat etat;
+        QTextCharFormat format;
+    };
+    FormatRetenu m_formatsRetenus[2];
+    int m_prochainRetenu = 0;
+    int m_versionTables = 0;  // changes with the font and colour tables and the default font
+    bool m_formatParagrapheRetenu = false;
+    EtatParagraphe m_paragrapheRetenu;
+    bool m_sautRetenu = false;
+    QTextBlockFormat m_formatParagraphe;
+    // The formats of the paragraph last formatted, while the cursor stays in it, and those of the
+    // paragraph opened after it with its text, until it ends.
+    bool m_formatAppliqueConnu = false;
+    QTextBlockFormat m_formatApplique;
+    bool m_blocConnu = false;
+    QTextBlockFormat m_formatBlocConnu;
+    QTextCharFormat m_caracteresBlocConnus;
     // Tables.
     QTextTable* m_table = nullptr;
     int m_ligne = 0, m_colonne = 0;

@@ -3,6 +3,8 @@
 #include <QtGui/QFont>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPicture>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -21,6 +23,27 @@ int MulDiv(int Nombre, int Numerateur, int Denominateur) {
     if (q > quint64(std::numeric_limits<int>::max()))
         return -1;
     return negatif ? -int(q) : int(q);
+}
+
+qreal EchelleQt(const QPaintDevice& Appareil) {
+    // A picture's resolution is the application's own one.
+    const int resolutionQt = QPicture().logicalDpiY();
+    return resolutionQt > 0 && Appareil.logicalDpiY() > 0 ? qreal(Appareil.logicalDpiY()) / resolutionQt : 1.0;
+}
+
+void DessinerPageEcran(QPainter& Peintre, const QPicture& Page, qreal EchelleX, qreal EchelleY) {
+    // The replay scales each axis by the device's resolution over the picture's.
+    qreal rejeuX = 1.0, rejeuY = 1.0;
+    if (const QPaintDevice* appareil = Peintre.device()) {
+        if (appareil->logicalDpiX() > 0 && Page.logicalDpiX() > 0)
+            rejeuX = qreal(appareil->logicalDpiX()) / Page.logicalDpiX();
+        if (appareil->logicalDpiY() > 0 && Page.logicalDpiY() > 0)
+            rejeuY = qreal(appareil->logicalDpiY()) / Page.logicalDpiY();
+    }
+    Peintre.save();
+    Peintre.scale(EchelleX / rejeuX, EchelleY / rejeuY);
+    Peintre.drawPicture(0, 0, Page);
+    Peintre.restore();
 }
 
 namespace {

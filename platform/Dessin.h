@@ -6,10 +6,23 @@
 #include <memory>
 
 class QFont;
+class QPaintDevice;
+class QPainter;
+class QPicture;
 
 // Pixels per inch of the screen, the unit of every sheet and print position: fixed at 96 so that
 // pages and their positions never depend on the display the program runs on.
 constexpr int PixelsParPouceEcran = 96;
+
+// The scale Qt applies on Appareil to lengths it holds independently of devices: the replay of
+// a QPicture and the fixed lengths of a text layout (margins, indents) are scaled by the device's
+// resolution over the application's own one.
+qreal EchelleQt(const QPaintDevice& Appareil);
+
+// Draws a page recorded in pixels at PixelsParPouceEcran so that one of its pixels covers
+// EchelleX × EchelleY units of the painter's current coordinates (1 × 1: drawn as recorded,
+// whatever the device's resolution), Qt's own replay scale taken back.
+void DessinerPageEcran(QPainter& Peintre, const QPicture& Page, qreal EchelleX, qreal EchelleY);
 
 // Nombre × Numerateur ÷ Denominateur computed on 64 bits and rounded to the nearest integer,
 // halves away from zero; -1 when Denominateur is 0 or the result does not fit in 32 bits.

@@ -1,11 +1,13 @@
 #include "platform/DessinRTF.h"
 #include "platform/CodecRTF.h"
 #include "platform/Dessin.h"
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFragment>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -190,30 +192,95 @@ void Dessiner(QPainter& p, const Ligne& l, const QTextBlockFormat& format, const
     }
 }
 
+// Where the last drawing of a document stopped: the block holding the next line to draw, the
+// index of its first line and its lines. A text printed page by page goes on from there instead
+// of laying out every block again from the start. Any change of the document forgets it.
+struct Reprise {
+    QPointer<const QTextDocument> doc;
+    std::unique_ptr<QObject> ecoute;  // its connections go with it
+    const TMesureTexte* mesure = nullptr;
+    int largeur = 0;
+    QFont police;  // the document's default font: it fills in the fonts of its formats
+    bool valide = false;
+    QTextBlock bloc;
+    int indiceBloc = 0;
+    std::vector<Ligne> lignes;
+};
+
+// A few documents at a time: a sheet prints its comments one page of each after the other.
+constexpr std::size_t ReprisesMax = 8;
+thread_local std::vector<std::unique_ptr<Reprise>> t_reprises;
+
+Reprise& RepriseDe(const QTextDocument& doc) {
+    std::erase_if(t_reprises, [](const std::unique_ptr<Reprise>& r) { return r->doc.isNull(); });
+    for (auto it = t_reprises.begin(); it != t_reprises.end(); ++it)
+        if ((*it)->doc == &doc) {
+            std::rotate(t_reprises.begin(), it, it + 1);  // the most recent first
+            return *t_reprises.front();
+        }
+    if (t_reprises.size() >= ReprisesMax)
+        t_reprises.pop_back();
+    auto r = std::make_unique<Reprise>();
+    r->doc = &doc;
+    r->ecoute = std::make_unique<QObject>();
+    Reprise* brut = r.get();
+    QObject::connect(
+        &doc, &QTextDocument::contentsChanged, r->ecoute.get(), [brut] { brut->valide = false; }, Qt::DirectConnection);
+    t_reprises.insert(t_reprises.begin(), std::move(r));
+    return *brut;
+}
+
 }  // namespace
 
 int DessinerLignesRTF(QPainter& Peintre, const QTextDocument& Doc, int Premiere, const QRect& Zone) {
     Peintre.save();
     Peintre.setClipRect(Zone, Qt::IntersectClip);
-    int indice = 0;
+    Reprise& reprise = RepriseDe(Doc);
+    const TMesureTexte* mesure = &MesureTexte();
+    QTextBlock bloc = Doc.begin();
+    int indice = 0;  // index of the block's first line
+    std::vector<Ligne> lignes;
+    if (reprise.valide && reprise.mesure == mesure && reprise.largeur == Zone.width() &&
+        reprise.police == Doc.defaultFont() && reprise.indiceBloc <= Premiere && reprise.bloc.isValid()) {
+        bloc = reprise.bloc;
+        indice = reprise.indiceBloc;
+        lignes = std::move(reprise.lignes);
+    } else if (bloc.isValid()) {
+        lignes = Composition(bloc, Zone.width()).Lignes();
+    }
+    reprise.valide = false;
     int y = Zone.top();
     bool dessinee = false;
     int suivante = -1;
-    for (QTextBlock bloc = Doc.begin(); bloc.isValid() && suivante < 0; bloc = bloc.next()) {
-        const std::vector<Ligne> lignes = Composition(bloc, Zone.width()).Lignes();
-        for (const Ligne& l : lignes) {
-            if (indice++ < Premiere)
-                continue;
-            const int avant = dessinee ? l.espaceAvant : 0;
-            if (dessinee && y + avant + l.hauteur > Zone.bottom() + 1) {
-                suivante = indice - 1;
-                break;
+    for (; bloc.isValid(); bloc = bloc.next()) {
+        if (indice + int(lignes.size()) > Premiere) {
+            for (std::size_t k = std::size_t(std::max(0, Premiere - indice)); k < lignes.size(); ++k) {
+                const Ligne& l = lignes[k];
+                const int avant = dessinee ? l.espaceAvant : 0;
+                if (dessinee && y + avant + l.hauteur > Zone.bottom() + 1) {
+                    suivante = indice + int(k);
+                    break;
+                }
+                y += avant;
+                Dessiner(Peintre, l, bloc.blockFormat(), Zone, y);
+                y += l.hauteur + l.espaceApres;
+                dessinee = true;
             }
-            y += avant;
-            Dessiner(Peintre, l, bloc.blockFormat(), Zone, y);
-            y += l.hauteur + l.espaceApres;
-            dessinee = true;
         }
+        if (suivante >= 0)
+            break;
+        indice += int(lignes.size());
+        const QTextBlock apres = bloc.next();
+        lignes = apres.isValid() ? Composition(apres, Zone.width()).Lignes() : std::vector<Ligne>();
+    }
+    if (suivante >= 0) {
+        reprise.valide = true;
+        reprise.mesure = mesure;
+        reprise.largeur = Zone.width();
+        reprise.police = Doc.defaultFont();
+        reprise.bloc = bloc;
+        reprise.indiceBloc = indice;
+        reprise.lignes = std::move(lignes);
     }
     Peintre.restore();
     return suivante;

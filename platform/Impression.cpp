@@ -1,6 +1,7 @@
 #include "platform/Impression.h"
 
 #include "platform/CodecRTF.h"
+#include "platform/Dessin.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
@@ -229,6 +230,13 @@ TImprimanteSysteme* DefinirImprimanteCourante(TImprimanteSysteme* Imprimante) {
 // =============================================================================================
 // Rich-text printing
 
+TGeometrieImpression TWPPrinterWrapper::Geometrie() const {
+    TGeometrieImpression g;
+    g.LargeurPhysique = g.LargeurImprimable = PageWidth();
+    g.HauteurPhysique = g.HauteurImprimable = PageHeight();
+    return g;
+}
+
 namespace {
 class TWrapperDefaut final : public TWPPrinterWrapper {
 public:
@@ -244,6 +252,7 @@ public:
     bool Printing() const override { return ImprimanteCourante().Printing(); }
     int PageWidth() const override { return ImprimanteCourante().PageWidth(); }
     int PageHeight() const override { return ImprimanteCourante().PageHeight(); }
+    TGeometrieImpression Geometrie() const override { return ImprimanteCourante().Geometrie(); }
     bool Aborted() const override { return ImprimanteCourante().Aborted(); }
     void NewPage() override { ImprimanteCourante().NewPage(); }
     void BeginDoc() override { ImprimanteCourante().BeginDoc(); }
@@ -329,19 +338,26 @@ void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrappe
         Wrapper.EndDoc();
         return;
     }
-    // The text laid out for the device's resolution on pages of the wrapper's size.
+    // The text laid out as the preview lays it out, in the application's pixels, on pages of the
+    // wrapper's size or, with margins, of the whole sheet; then drawn scaled to the device, the
+    // sheet's corner where the printer puts it.
     std::unique_ptr<QTextDocument> copie(Document.clone());
-    copie->documentLayout()->setPaintDevice(canevas->device());
+    const qreal echelle = EchelleQt(*canevas->device());
+    QSizeF page = QSizeF(Wrapper.PageWidth(), Wrapper.PageHeight()) / echelle;
+    QPointF coin;
     if (!MargesMm.isNull()) {
-        const qreal x = canevas->device()->logicalDpiX() / 25.4, y = canevas->device()->logicalDpiY() / 25.4;
+        const TGeometrieImpression g = Wrapper.Geometrie();
+        page = QSizeF(g.LargeurPhysique, g.HauteurPhysique) / echelle;
+        coin = QPointF(g.DecalageX, g.DecalageY) / echelle;
+        const qreal parMm = canevas->device()->logicalDpiY() / echelle / 25.4;
+        const auto marge = [&](qreal mm, int bord) { return std::max(mm * parMm, std::max(0, bord) / echelle); };
         QTextFrameFormat cadre = copie->rootFrame()->frameFormat();
-        cadre.setLeftMargin(MargesMm.left() * x);
-        cadre.setRightMargin(MargesMm.right() * x);
-        cadre.setTopMargin(MargesMm.top() * y);
-        cadre.setBottomMargin(MargesMm.bottom() * y);
+        cadre.setLeftMargin(marge(MargesMm.left(), g.DecalageX));
+        cadre.setRightMargin(marge(MargesMm.right(), g.LargeurPhysique - g.LargeurImprimable - g.DecalageX));
+        cadre.setTopMargin(marge(MargesMm.top(), g.DecalageY));
+        cadre.setBottomMargin(marge(MargesMm.bottom(), g.HauteurPhysique - g.HauteurImprimable - g.DecalageY));
         copie->rootFrame()->setFrameFormat(cadre);
     }
-    const QSizeF page(Wrapper.PageWidth(), Wrapper.PageHeight());
     copie->setPageSize(page);
     RemplirChampsPages(*copie);
     const int pages = std::max(1, copie->pageCount());
@@ -353,7 +369,8 @@ void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrappe
             return;
         p->save();
         const QRectF zone(0, i * page.height(), page.width(), page.height());
-        p->translate(0, -zone.top());
+        p->scale(echelle, echelle);
+        p->translate(-coin.x(), -coin.y() - zone.top());
         p->setClipRect(zone);
         QAbstractTextDocumentLayout::PaintContext contexte;
         contexte.clip = zone;

@@ -163,6 +163,9 @@ public:
     virtual bool Printing() const = 0;
     virtual int PageWidth() const = 0;
     virtual int PageHeight() const = 0;
+    // The sheet around the page and the page's offset on it (device pixels). By default the page
+    // is the whole sheet.
+    virtual TGeometrieImpression Geometrie() const;
     virtual bool Aborted() const = 0;
     virtual void NewPage() = 0;
     virtual void BeginDoc() = 0;
@@ -181,7 +184,8 @@ void RemplirChampsPages(QTextDocument& Document);
 
 // Prints a rich text through a wrapper: BeginDoc, the text laid out on the wrapper's page and
 // drawn page by page (NewPage between two pages), EndDoc. Nothing else opens a job. The page-number
-// and page-count fields show their page's values (RemplirChampsPages). Margins in
-// millimetres, when given, are kept inside the wrapper's page.
+// and page-count fields show their page's values (RemplirChampsPages). Margins in millimetres,
+// when given, are measured from the sheet's edges, as the preview shows them, and are never
+// narrower than the sheet's unprintable border; without them the text fills the wrapper's page.
 void ImprimerTexteRiche(const QTextDocument& Document, TWPPrinterWrapper& Wrapper,
                         const QMarginsF& MargesMm = QMarginsF());

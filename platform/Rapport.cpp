@@ -668,11 +668,17 @@ void QuickRep::Print(TImprimanteSysteme& Imprimante) {
         Imprimante.SetPrinterIndex(printer_.PrinterIndex);
     Imprimante.SetTitle(ReportTitle);
     Imprimante.SetOrientation(Page.Orientation);
+    // A device that makes the copies itself gets the job once; the others get each copy drawn.
+    const int copies = std::max(1, printer_.Copies);
+    const int copiesAppareil = Imprimante.Copies();
+    Imprimante.SetCopies(copies);
+    const auto remettreCopies = qScopeGuard([&] { Imprimante.SetCopies(copiesAppareil); });
+    const int copiesDessinees = Imprimante.Copies() == copies ? 1 : copies;
     Imprimante.BeginDoc();
     try {
         const TGeometrieImpression g = Imprimante.Geometrie();
         bool premierePage = true;
-        for (int copie = 0; copie < std::max(1, printer_.Copies); ++copie) {
+        for (int copie = 0; copie < copiesDessinees; ++copie) {
             for (int numero = premiere; numero <= derniere; ++numero) {
                 if (!premierePage)
                     Imprimante.NewPage();
@@ -681,9 +687,8 @@ void QuickRep::Print(TImprimanteSysteme& Imprimante) {
                 canevas->save();
                 // The page is the whole sheet: its corner lies outside the printable area.
                 canevas->translate(-g.DecalageX, -g.DecalageY);
-                canevas->scale(double(g.PixelsParPouceX) / PixelsParPouceEcran,
-                               double(g.PixelsParPouceY) / PixelsParPouceEcran);
-                canevas->drawPicture(0, 0, printer_.Page(numero));
+                DessinerPageEcran(*canevas, printer_.Page(numero), double(g.PixelsParPouceX) / PixelsParPouceEcran,
+                                  double(g.PixelsParPouceY) / PixelsParPouceEcran);
                 canevas->restore();
             }
         }
@@ -706,25 +711,12 @@ void QuickRep::Print() {
 }
 
 void QuickRep::ExportPDF(const QString& Fichier) {
-    if (!prepare_)
-        Prepare();
     TWPPDFPrinter pdf;
     pdf.Filename = Fichier;
     pdf.Title = ReportTitle;
-    const QSize papier = PapierEnDixiemes(Page);
-    // Tenths of a millimetre: 254 dots per inch.
-    constexpr int Resolution = 254;
     pdf.BeginDoc();
     try {
-        for (int numero = 1; numero <= PageCount(); ++numero) {
-            pdf.StartPage(papier.width(), papier.height(), Resolution, Resolution);
-            QPainter* canevas = pdf.Canvas();
-            canevas->save();
-            canevas->scale(double(Resolution) / PixelsParPouceEcran, double(Resolution) / PixelsParPouceEcran);
-            canevas->drawPicture(0, 0, printer_.Page(numero));
-            canevas->restore();
-            pdf.EndPage();
-        }
+        EcrirePagesPDF(pdf);
         pdf.EndDoc();
     } catch (...) {
         pdf.Abort();
@@ -732,4 +724,19 @@ void QuickRep::ExportPDF(const QString& Fichier) {
     }
     if (AfterPrint)
         AfterPrint(*this);
+}
+
+void QuickRep::EcrirePagesPDF(TWPPDFPrinter& Pdf) {
+    if (!prepare_)
+        Prepare();
+    const QSize papier = PapierEnDixiemes(Page);
+    // Tenths of a millimetre: 254 dots per inch.
+    constexpr int Resolution = 254;
+    constexpr double echelle = double(Resolution) / PixelsParPouceEcran;
+    for (int numero = 1; numero <= PageCount(); ++numero) {
+        Pdf.StartPage(papier.width(), papier.height(), Resolution, Resolution);
+        const auto fin = qScopeGuard([&Pdf] { Pdf.EndPage(); });
+        if (QPainter* canevas = Pdf.Canvas())
+            DessinerPageEcran(*canevas, printer_.Page(numero), echelle, echelle);
+    }
 }

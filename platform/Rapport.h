@@ -30,6 +30,7 @@ class QPainter;
 class QPicture;
 class QPrinter;
 class TMemDataSet;
+class TWPPDFPrinter;
 class QuickRep;
 class TQRCustomBand;
 
@@ -388,8 +389,9 @@ public:
     void NewPage();
 
     // Prints the prepared pages (prepares them first when needed) onto Imprimante: the report's
-    // printer index when set, its first and last page, its copies one after the other, the
-    // report's orientation and title. A failure aborts the job and goes on.
+    // printer index when set, its first and last page, its copies (made by the device when it
+    // takes them, else drawn one after the other), the report's orientation and title. A failure
+    // aborts the job and goes on.
     void Print(TImprimanteSysteme& Imprimante);
     // Onto the report's printer: into its PDF file when it prints to PDF, else onto the current
     // printer object.
@@ -397,6 +399,9 @@ public:
     // Writes the prepared pages (preparing them when needed) into a PDF file, each page at the
     // paper's size.
     void ExportPDF(const QString& Fichier);
+    // Adds the prepared pages (preparing them when needed) to a started PDF document, each page
+    // at the paper's size, as the preview shows it.
+    void EcrirePagesPDF(TWPPDFPrinter& Pdf);
     // Prepares the report again with the filter fed with every text.
     void ExportToFilter(TQRExportFilter& Filtre);
 

@@ -7,6 +7,7 @@
 #include "environment/gestion/U_UtilsGestion.h"
 #include "foundation/F_Attente.h"
 #include "foundation/F_IntErreurs.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "platform/Plateforme.h"
@@ -57,6 +58,14 @@ bool lireFourchette(const QString& debut, const QString& fin, qint64& d, qint64&
         return false;
     }
     return d > 0 && f >= d;
+}
+
+// A run refused for want of the central snapshot: the settings that name the central base.
+QString baseYavIllisible(const QString& suite) {
+    return QStringLiteral("La base YAV \"%1\" (YavClientSqlBase) du serveur \"%2\" (YavClientSQLServeur) n'a pas pu être "
+                          "lue : ")
+               .arg(YavClientSqlBase, YavClientSQLServeur) +
+           suite;
 }
 
 } // namespace
@@ -226,7 +235,10 @@ void TFormOmbrisel::showEvent(QShowEvent* e) {
             FormShow();
         } catch (const EAbort&) {
         } catch (const std::exception& ex) {
-            // The system's box: a script's run is told and goes on instead of waiting for a person.
+            // The system's box: a script's run is told and goes on instead of waiting for a person;
+            // the log keeps the cause.
+            echec_ = true;
+            JournaliserErreur(ex);
             _MessageDlg(TexteException(ex), mtError, mbOK);
         }
     }
@@ -357,6 +369,7 @@ bool TFormOmbrisel::eventFilter(QObject* objet, QEvent* e) {
 void TFormOmbrisel::BitBtnTraitementClick() {
     if (EditDebut->text() > EditFin->text()) {
         // Through the system's box, so that a script meets it as it meets the others.
+        echec_ = true;
         _MessageDlg(QStringLiteral("Le dossier de fin est supérieur au dossier de début"), mtError, mbOK);
         return;
     }
@@ -380,6 +393,8 @@ void TFormOmbrisel::BitBtnTraitementClick() {
     try {
         attenteTraitement_->Executer();
     } catch (const EAbort&) {
+        // the failure was shown (and logged) by the wait window
+        echec_ = true;
     }
 }
 
@@ -397,6 +412,7 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
         if (!fautive.isNull())
             throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(fautive));
         if (!ok) {
+            echec_ = true;
             _MessageDlg(QStringLiteral("Veuillez renseigner correctement les numéros DAA_ID dans les champs début et fin"),
                         mtError, mbOK);
             return;
@@ -408,14 +424,14 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
         try {
             chargerInstantane();
         } catch (const std::exception& e) {
-            EcrireLigneErreur(MessageException(e));
+            JournaliserErreur(e);
         }
         if (!instantane_->Charge())
-            throw Exception(QStringLiteral("La base YAV n'a pas pu être lue : la correction des liens GED est impossible !"));
+            throw Exception(baseYavIllisible(QStringLiteral("la correction des liens GED est impossible !")));
     } else if (!p.mode.suppressionFourchette && !instantane_->Charge()) {
         // Without the central snapshot every reference would fail its lookup and the report
         // would come out empty, as if all were sound.
-        throw Exception(QStringLiteral("La base YAV n'a pas pu être lue : la vérification des liens GED est impossible !"));
+        throw Exception(baseYavIllisible(QStringLiteral("la vérification des liens GED est impossible !")));
     }
     attenteTraitement_->SetPosition(0);
     QList<TDossierAVerifier> dossiers;
@@ -442,6 +458,13 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     }
     for (const QString& l : verification_->ListeRapport)
         formIntErreurs_->AjouterLigne(l);
+    // Dossiers to treat and not one base opened: nothing was verified (each dossier has its line).
+    echec_ = !dossiers.isEmpty() && verification_->BasesOuvertes == 0;
+    if (echec_)
+        EcrireLigneErreur(QStringLiteral("Aucune base des %1 dossiers traités n'a pu être ouverte dans \"%2\" (RepCompta) : "
+                                         "aucun lien GED n'a été vérifié !")
+                              .arg(dossiers.size())
+                              .arg(p.repCompta));
     if (!formIntErreurs_->Lignes().isEmpty())
         formIntErreurs_->AfficherFeuille();
 }

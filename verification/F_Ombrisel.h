@@ -54,6 +54,10 @@ public:
 
     bool SuppressionActivee = false;
     bool SuppressionFourchetteDAAID = false;
+    // The window's job is not done: its start-up failed (the central snapshot), or the last run
+    // asked for was refused, failed or read no base. A run that ends well clears it; a run the
+    // person declines at the confirmation leaves it as it is. The program's exit status.
+    bool Echec() const { return echec_; }
     TFormIntErreurs* FormIntErreursControle() const { return formIntErreurs_; }
     TMemDataSet& TableDossiers() { return *tableDossiers_; }
     TInstantaneYav& InstantaneYav() { return *instantane_; }
@@ -87,4 +91,5 @@ private:
     TFormIntErreurs* formIntErreurs_ = nullptr;
     TAttente* attenteTraitement_ = nullptr;
     bool montre_ = false;
+    bool echec_ = false;
 };

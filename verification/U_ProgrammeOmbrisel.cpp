@@ -10,6 +10,7 @@
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_ImpressionTexte.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
@@ -21,11 +22,24 @@
 #include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
 #include <QtWidgets/QApplication>
+#include <cstdio>
 
 namespace {
 // The text lists print through the editions unless a printer was put in place before the start
 // (a test's); the program removes only its own.
 bool imprimeurTexteDuProgramme = false;
+
+// Qt's own notes (the platform plugin's, the system's) are not for the person who started the
+// program: once the error log is open they go there; before, and a fatal one, as Qt shows them.
+QtMessageHandler messagesQtParDefaut = nullptr;
+void messageQt(QtMsgType type, const QMessageLogContext& contexte, const QString& texte) {
+    if (type != QtFatalMsg && !NomFichierErreurs().isEmpty() && EcrireLigneErreur(QStringLiteral("Qt : ") + texte))
+        return;
+    if (messagesQtParDefaut)
+        messagesQtParDefaut(type, contexte, texte);
+    else
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, contexte, texte)));
+}
 } // namespace
 
 void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
@@ -58,6 +72,7 @@ void ArreterProgrammeOmbrisel() {
 }
 
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
+    messagesQtParDefaut = qInstallMessageHandler(messageQt);
     DemarrerProgrammeOmbrisel(Arguments);
     int resultat = 0;
     {
@@ -72,7 +87,7 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             ouvert = ouverture.Executer();
         } catch (const std::exception& e) {
             if (!EstAbandonSilencieux(e)) {
-                EcrireLigneErreur(TexteException(e));
+                JournaliserErreur(e);
                 _MessageDlg(TexteException(e), mtError, mbOK);
             }
         }
@@ -88,9 +103,13 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             QObject::connect(&fenetre, &QDialog::finished, qApp, &QCoreApplication::quit);
             fenetre.show();
             resultat = QApplication::exec();
+            // A start-up or a last run that failed: the program's job was not done.
+            if (resultat == 0 && fenetre.Echec())
+                resultat = 1;
         }
         FenetrePrincipale = nullptr;
     }
     ArreterProgrammeOmbrisel();
+    qInstallMessageHandler(messagesQtParDefaut);
     return resultat;
 }

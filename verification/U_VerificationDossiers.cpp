@@ -7,6 +7,7 @@
 #include "data/U_ZuvDataSet.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "foundation/U_UtilsGestionGeneral.h"
@@ -15,6 +16,7 @@
 #include "platform/CodePages.h"
 #include "platform/EntreeTrouvee.h"
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -45,7 +47,7 @@ QString nettoyer(QString message) { return message.replace(u'\r', u' ').remove(u
     const QString message = QStringLiteral("Traitement arrêté au dossier %1, base %2 : %3\r\n%4")
                                 .arg(codeDossier, nomBase, cause, MessageException(e));
     EcrireLigneErreur(HeureJournal() + u' ' + nettoyer(message));
-    throw Exception(message);
+    throw EErreurJournalisee(message);
 }
 
 // The environment's opening: engine chosen from the name and the servers, no version check, no
@@ -170,6 +172,13 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                                             const TParametresVerification& p) {
     ListeRapport = {QStringLiteral("***Liste des enregistrements en anomalie***")};
     ListeLigneAVerif.clear();
+    BasesOuvertes = 0;
+    // Without the root of the dossier folders every dossier would be skipped and the reports come
+    // out empty, as if all were sound: the run is refused before they are written.
+    if (!dossiers.isEmpty() && !QFileInfo(p.repCompta).isDir())
+        throw Exception(QStringLiteral("Répertoire des dossiers \"%1\" (RepCompta) introuvable : la vérification des liens "
+                                       "GED est impossible !")
+                            .arg(p.repCompta));
     if (SurMaximum)
         SurMaximum(int(dossiers.size()));
     const QString dossierRapports = RepertoireTemporaireEffectif(p.repTemporaire);
@@ -229,6 +238,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                     EcrireLigneErreur(nettoyer(MessageException(e)));
                     continue;
                 }
+                ++BasesOuvertes;
                 try {
                     // the base's columns read under one lock of its file
                     TLectureGroupee lecture(*base.Moteur());

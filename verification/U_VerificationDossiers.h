@@ -45,11 +45,14 @@ public:
     QStringList ListeRapport;
     QStringList ListeLigneAVerif;
     QString FichierLog, FichierLigneAVerif; // paths of the two report files of the last run
+    int BasesOuvertes = 0;                  // dossier bases the last run opened
 
-    // The run. Errors that end it (a report file that cannot be created, a D_IMMO or D_REVISION
-    // base that cannot be opened, a failing repair) are raised after both files are closed; those
-    // of a base say at which dossier and base the run stopped (and, for a repair, that the base's
-    // repairs were rolled back) before the failure's own message, and are logged.
+    // The run. A list of dossiers whose root folder (repCompta) is missing is refused before the
+    // report files are written. Errors that end it (a report file that cannot be created, a D_IMMO
+    // or D_REVISION base that cannot be opened, a failing repair) are raised after both files are
+    // closed; those of a base say at which dossier and base the run stopped (and, for a repair,
+    // that the base's repairs were rolled back) before the failure's own message, and are logged
+    // (EErreurJournalisee: once).
     void VerifierDossiers(const QList<TDossierAVerifier>& dossiers, TInstantaneYav& instantane,
                           const TParametresVerification& parametres);
 

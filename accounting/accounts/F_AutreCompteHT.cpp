@@ -7,6 +7,7 @@
 #include "data/U_ZuvTable.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/U_AideEnLigne.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
@@ -31,10 +32,13 @@ const QString kPourcentage = QStringLiteral("Pourcentage");
 const QString kCptLib = QStringLiteral("CPT_LIB");
 } // namespace
 
+QString RequeteSuppressionAutresComptesHTWeb(const QString& Compte) {
+    return QStringLiteral("delete from autre_compte_ht where cpt_code = %1").arg(TexteWeb(Compte));
+}
+
 void SupprimerAutresComptesHTWeb(const QString& Compte) {
-    ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                   QStringLiteral("delete from autre_compte_ht where cpt_code = %1").arg(EntourerGuillemetsMySQL(Compte)),
-                   true);
+    EnvoyerSurBaseWeb(QStringLiteral("Autres comptes hors taxe du compte %1").arg(Compte),
+                      RequeteSuppressionAutresComptesHTWeb(Compte));
 }
 
 TFormAutreCompteHT::TFormAutreCompteHT(QWidget* Owner) : TFicheBDD(Owner) {
@@ -335,10 +339,9 @@ void TFormAutreCompteHT::SupprimerCompte() {
     EtatBoutons();
     EtatDeplacement();
     if (RepliquerSurBaseWeb(true))
-        ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                       QStringLiteral("delete from autre_compte_ht where (cpt_code=%1) and (ach_cpt_code=%2);")
-                           .arg(EntourerGuillemetsMySQL(Compte()), EntourerGuillemetsMySQL(autre)),
-                       true);
+        EnvoyerSurBaseWeb(QStringLiteral("Autres comptes hors taxe du compte %1").arg(Compte()),
+                          QStringLiteral("delete from autre_compte_ht where (cpt_code=%1) and (ach_cpt_code=%2)")
+                              .arg(TexteWeb(Compte()), TexteWeb(autre)));
 }
 
 void TFormAutreCompteHT::Reinitialiser() {

@@ -74,5 +74,7 @@ private:
     bool clicActif_ = true;
 };
 
-// Empties the account's list on the dossier's web copy.
+// Empties the account's list on the dossier's web copy (U_EcrituresWeb), and the statement that
+// does it for a caller that sends it with others.
 void SupprimerAutresComptesHTWeb(const QString& Compte);
+QString RequeteSuppressionAutresComptesHTWeb(const QString& Compte);

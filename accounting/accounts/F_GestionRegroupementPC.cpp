@@ -9,6 +9,7 @@
 #include "data/U_ZuvTable.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/GestionClavier.h"
 #include "foundation/U_Test.h"
@@ -405,9 +406,8 @@ void TFormGestionRegroupementPC::closeEvent(QCloseEvent* e) {
 void TFormGestionRegroupementPC::EcrireRegroupementsWeb() {
     TZuvTable& t = *TableREGROUPEMENT;
     // All or nothing: a failure leaves the web copy's groupings as they were.
-    RecrireTableWeb(t, QStringLiteral("delete from regroupement"), [&]() -> QString {
+    RecrireTableWeb(QStringLiteral("Regroupements"), t, QStringLiteral("delete from regroupement"), [&]() -> QString {
         return QStringLiteral("insert into regroupement (reg_code,reg_libelle) values (%1, %2)")
-            .arg(EntourerGuillemetsMySQL(t.FieldByName(kCode)->AsString()),
-                 EntourerGuillemetsMySQL(t.FieldByName(kLibelle)->AsString()));
+            .arg(TexteWeb(t.FieldByName(kCode)->AsString()), TexteWeb(t.FieldByName(kLibelle)->AsString()));
     });
 }

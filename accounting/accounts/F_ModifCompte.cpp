@@ -11,7 +11,6 @@
 #include "accounting/entries/U_Analytique.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_UtilsTVA.h"
-#include "data/U_LitteralMySQL.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -19,6 +18,7 @@
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -147,6 +147,16 @@ QTableWidget* grilleUnites(QWidget* parent, const char* nom) {
     return g;
 }
 
+// A new account's Yes/No columns start false: the dossier base refuses them empty, and the
+// record may come from a bare append (the account-number check adds it with its number alone).
+void booleensNouveauCompte(TMemDataSet& Table) {
+    if (Table.State() != dsInsert)
+        return;
+    for (int i = 0; i < Table.FieldCount(); ++i)
+        if (TField* f = Table.Fields(i); f->DataType() == ftBoolean && !f->Calcule() && f->IsNull())
+            f->SetAsBoolean(false);
+}
+
 } // namespace
 
 // ---- TModifCompte
@@ -165,6 +175,7 @@ bool TModifCompte::Executer() {
         return false;
     if (EstModeMacro()) {
         ModeEdition(*TableCompte);
+        booleensNouveauCompte(*TableCompte);
         TableCompte->FieldByName(QStringLiteral("CPT_LETTRABLE"))->SetAsString(LettrableParDefaut(CptCode));
         return true;
     }
@@ -771,7 +782,12 @@ void TFormModifCompte::showEvent(QShowEvent* e) {
     TFicheBDD::showEvent(e);
     if (!ouvert_) {
         ouvert_ = true;
-        commande([this] { Ouvrir(); });
+        // An opening that fails ends the window as cancelled once its error is shown: a half
+        // built window would offer tabs and an OK that save nothing. The end is queued: the
+        // modal loop has not started yet.
+        std::exception_ptr etrangere;
+        if (!ExecuterTacheFenetre([this] { Ouvrir(); }, {}, etrangere))
+            QMetaObject::invokeMethod(this, [this] { done(mrCancel); }, Qt::QueuedConnection);
     }
 }
 
@@ -804,6 +820,7 @@ void TFormModifCompte::Ouvrir() {
 
     if (Creation()) {
         setWindowTitle(QStringLiteral("Création de compte"));
+        booleensNouveauCompte(*tableCompte_);
         defautsNouveauCompte();
         CptHtAuto = true;
         DBNavigatorCOMPTE->hide();
@@ -1454,10 +1471,13 @@ void TFormModifCompte::AffectationStock() {
     f.AfficherFeuille(Numero());
 }
 
-void TFormModifCompte::GestionRegroupements() {
+void TFormModifCompte::GestionRegroupements() { gererRegroupements(QString()); }
+
+void TFormModifCompte::gererRegroupements(const QString& CodeAjout) {
     FabriqueFiches().CreerFiche<TFormGestionRegroupementPC>(g_FormRegroupement);
-    g_FormRegroupement->SetCodeAjout(QString());
+    g_FormRegroupement->SetCodeAjout(CodeAjout);
     g_FormRegroupement->exec();
+    // The groupings as the window left them: the label and the next check see a created code.
     TableREGROUPEMENT->Close();
     Ouvert(TableREGROUPEMENT);
     rafraichirRegroupement();
@@ -1612,15 +1632,9 @@ const char* const kTablesCompteWeb[] = {
     "AVANCEMENT",     "BALANCE",   "HISTO_LIGNE_ECRITURE", "LIGNE_BORDEREAU",
     "LIGNE_ECRITURE", "TIERS"};
 
-TZuvDataBase& baseWeb() {
-    return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-}
-// A double-quoted literal of the web copy's statements, which pass the Jet-to-MySQL rewriting.
+// A double-quoted literal of the web copy's statements.
 QString web(const QString& texte) {
-    return u'"' + LitteralTexteMySQL(texte) + u'"';
-}
-void executerWeb(const QString& sql) {
-    ExecuterSQLDAL(baseWeb(), sql, true);
+    return TexteWeb(texte);
 }
 QString zeroUn(bool valeur) {
     return valeur ? QStringLiteral("1") : QStringLiteral("0");
@@ -1648,7 +1662,9 @@ bool aPoste(TMemDataSet& d) {
 void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
     if (!DataSet.Locate(QStringLiteral("CPT_CODE"), CptCode))
         throw EGestion(QStringLiteral("Ajout de compte web: Compte \"%1\" non trouvé !").arg(CptCode));
-    try {
+    TEcrituresWeb ecritures(QStringLiteral("Ajout du compte %1").arg(CptCode),
+                            QStringLiteral("Erreur lors de l'ajout du compte web !"));
+    {
         QString colonnes, valeurs;
         if (aPoste(DataSet)) {
             colonnes = QStringLiteral(", CPT_POSTE_LIB, CPT_POSTE_NOTE");
@@ -1656,7 +1672,7 @@ void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
                           .arg(web(texteChamp(DataSet, "CPT_POSTE_LIB")),
                                web(RetirerZeroTerminal(texteChamp(DataSet, "CPT_POSTE_NOTE"))));
         }
-        executerWeb(
+        ecritures.Ajouter(
             QStringLiteral(
                 "INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_COL, "
                 "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
@@ -1669,28 +1685,26 @@ void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
                      zeroUn(booleenChamp(DataSet, "CPT_HT_AUTO")), web(texteChamp(DataSet, "CPT_ANA")),
                      web(texteChamp(DataSet, "CR_CODE")), zeroUn(booleenChamp(DataSet, "CPT_INTRA_COMM")),
                      valeurs));
-    } catch (const std::exception& e) {
-        _MessageDlg(QStringLiteral("Erreur lors de l'ajout du compte web !\r\n\r\n") + TexteException(e),
-                    mtError, mbOK);
     }
+    ecritures.Envoyer();
 }
 
-void TFormModifCompte::RenumeroterCompteWeb(const QString& Ancien, const QString& Nouveau) {
+void TFormModifCompte::RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau) {
     for (const char* table : kTablesCompteWeb)
-        executerWeb(QStringLiteral("UPDATE %1 SET CPT_CODE = %2 WHERE CPT_CODE = %3")
+        Web.Ajouter(QStringLiteral("UPDATE %1 SET CPT_CODE = %2 WHERE CPT_CODE = %3")
                         .arg(QLatin1String(table), web(Nouveau), web(Ancien)));
 }
 
-void TFormModifCompte::CopierAutresComptesHTWeb(const QString& Compte) {
+void TFormModifCompte::CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte) {
     auto q = CreerObjetRequete(
         kCompta, QStringLiteral("SELECT ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT "
                                 "WHERE CPT_CODE=%1 ")
                      .arg(LitteralTexteJet(Compte)));
     if (q->IsEmpty())
         return;
-    SupprimerAutresComptesHTWeb(Compte);
+    Web.Ajouter(RequeteSuppressionAutresComptesHTWeb(Compte));
     for (q->First(); !q->Eof(); q->Next())
-        executerWeb(
+        Web.Ajouter(
             QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
                            "values (%1, %2, %3, %4)")
                 .arg(web(Compte), web(q->Fields(0)->AsString()), QString::number(q->Fields(1)->AsInteger()),
@@ -1753,11 +1767,7 @@ int TFormModifCompte::ValiderCompte() {
         bool RegroupementExiste(const QString& Code) override {
             return f_.Ouvert(f_.TableREGROUPEMENT)->Locate(QStringLiteral("REG_CODE"), Code);
         }
-        void CreerRegroupement(const QString& Code) override {
-            FabriqueFiches().CreerFiche<TFormGestionRegroupementPC>(g_FormRegroupement);
-            g_FormRegroupement->SetCodeAjout(Code);
-            g_FormRegroupement->exec();
-        }
+        void CreerRegroupement(const QString& Code) override { f_.gererRegroupements(Code); }
         void Avertir(const QString& Texte) override { _MessageDlg(Texte, mtWarning, mbOK); }
         bool Question(const QString& Texte) override {
             return _MessageDlg(Texte, mtConfirmation, mbYesNo) == mrYes;
@@ -1848,7 +1858,10 @@ int TFormModifCompte::EnregistrerCompte() {
         if (renumerote || change || creation)
             RafraichirTables({comptes});
         if (RepliquerSurBaseWeb(true)) {
-            // The local save stands whatever happens on the web copy: its errors are shown only.
+            // The local save stands whatever happens on the web copy: its errors are shown only. The
+            // account's statements go as one transaction.
+            TEcrituresWeb ecritures(QStringLiteral("Compte %1").arg(numero),
+                                    QStringLiteral("Erreur lors de la mise à jour du compte web !"));
             try {
                 if (!creation) {
                     if (!comptes->Locate(QStringLiteral("CPT_CODE"), numero))
@@ -1856,14 +1869,13 @@ int TFormModifCompte::EnregistrerCompte() {
                             QStringLiteral("Synchro web : Compte \"%1\" non trouvé !").arg(numero));
                     if (change || renumerote) {
                         // The account's row and its number in the other tables move together.
-                        TBlocTransactionnel bloc(baseWeb());
                         QString poste;
                         if (aPoste(*comptes))
                             poste =
                                 QStringLiteral(", CPT_POSTE_LIB = %1, CPT_POSTE_NOTE = %2 ")
                                     .arg(web(texteChamp(*comptes, "CPT_POSTE_LIB")),
                                          web(RetirerZeroTerminal(texteChamp(*comptes, "CPT_POSTE_NOTE"))));
-                        executerWeb(
+                        ecritures.Ajouter(
                             QStringLiteral(
                                 "UPDATE COMPTE SET CPT_CATEG = %1, CPT_LIB = %2, CPT_LETTRABLE = %3, "
                                 "CPT_JNL_CENTR = %4, CPT_ACT = %5, CPT_REGROUP_EC = %6, TVA_CODE = %7, "
@@ -1886,10 +1898,9 @@ int TFormModifCompte::EnregistrerCompte() {
                                      zeroUn(booleenChamp(*comptes, "CPT_INTRA_COMM")), poste,
                                      web(Origine.CptCodeNum)));
                         if (renumerote)
-                            RenumeroterCompteWeb(Origine.CptCodeNum, numero);
-                        bloc.Valider();
+                            RenumeroterCompteWeb(ecritures, Origine.CptCodeNum, numero);
                     }
-                } else if (EnregExisteDAL(baseWeb(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"),
+                } else if (EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"),
                                           numero)) {
                     _MessageDlg(QStringLiteral("Synchro web : Le Compte \"%1\" existe déjà!").arg(numero),
                                 mtWarning, mbOK);
@@ -1898,7 +1909,8 @@ int TFormModifCompte::EnregistrerCompte() {
                 }
                 if (comptes->Locate(QStringLiteral("CPT_CODE"), numero) &&
                     !booleenChamp(*comptes, "CPT_HT_AUTO"))
-                    CopierAutresComptesHTWeb(numero);
+                    CopierAutresComptesHTWeb(ecritures, numero);
+                ecritures.Envoyer();
             } catch (const std::exception& e) {
                 _MessageDlg(QStringLiteral("Erreur lors de la mise à jour du compte web !\r\n\r\n") +
                                 TexteException(e),
@@ -1971,7 +1983,8 @@ void TFormModifCompte::supprimerAnalytique(const QString& Numero) {
                            "LIGNE_ECRITURE.LE_CODE = ANALYTIQUE.LE_CODE WHERE LIGNE_ECRITURE.CPT_CODE =%1")
                 .arg(LitteralTexteJet(Numero)));
         if (RepliquerSurBaseWeb(true))
-            executerWeb(
+            EnvoyerSurBaseWeb(
+                QStringLiteral("Analytique du compte %1").arg(Numero),
                 QStringLiteral(
                     "delete analytique from ligne_ecriture inner join analytique on "
                     "ligne_ecriture.le_code = analytique.le_code where (ligne_ecriture.cpt_code = %1)")

@@ -12,6 +12,8 @@
 #include <QtCore/QStringList>
 #include <memory>
 
+class TEcrituresWeb;
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -102,11 +104,12 @@ public:
     // 1 when the substitute root is accepted, 0 when refused (the root is emptied).
     int ControlerRadicalAssimile();
     int EnregistrerCompte();
-    // The account's number changed on the web copy, in its ten tables; the caller holds the
-    // transaction.
-    void RenumeroterCompteWeb(const QString& Ancien, const QString& Nouveau);
-    // The account's other net-of-tax accounts copied to the web copy (left alone without local rows).
-    void CopierAutresComptesHTWeb(const QString& Compte);
+    // The account's number changed on the web copy, in its ten tables, added to the caller's
+    // collection (sent by it as one transaction).
+    void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau);
+    // The account's other net-of-tax accounts copied to the web copy (left alone without local
+    // rows), added to the caller's collection.
+    void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte);
 
     // The commands and handlers (the controls' signals call them; tests and macro scripts too).
     void Ouvrir();
@@ -276,6 +279,9 @@ private:
     void rafraichirChampsLibres();
     void rafraichirPlanEcheancier();
     void rafraichirRegroupement();
+    // The grouping window (shared instance), modal, with a code to create or none; then the
+    // groupings are read again.
+    void gererRegroupements(const QString& CodeAjout);
     void rafraichirPoste();
     void rafraichirDAS2();
     void rafraichirRAN();

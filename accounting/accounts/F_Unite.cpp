@@ -8,6 +8,7 @@
 #include "data/U_ZuvTable.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/GestionClavier.h"
 #include "foundation/U_AideEnLigne.h"
 #include "foundation/U_CreerFiches.h"
@@ -70,10 +71,9 @@ void TransfererLignes(const QString& Table, const QString& Source, const QString
     ExecuterSQL(kBase, QStringLiteral("UPDATE %1 SET UN_CODE = %2 WHERE UN_CODE = %3")
                            .arg(Table, LitteralTexteJet(Destination), LitteralTexteJet(Source)));
     if (RepliquerSurBaseWeb(true))
-        ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                       QStringLiteral("UPDATE %1 SET UN_CODE = %2 WHERE UN_CODE = %3")
-                           .arg(Table, EntourerGuillemetsMySQL(Destination), EntourerGuillemetsMySQL(Source)),
-                       true);
+        EnvoyerSurBaseWeb(QStringLiteral("Transfert de l'unité %1").arg(Source),
+                          QStringLiteral("UPDATE %1 SET UN_CODE = %2 WHERE UN_CODE = %3")
+                              .arg(Table, TexteWeb(Destination), TexteWeb(Source)));
 }
 } // namespace
 
@@ -417,10 +417,10 @@ void TFormUnite::EcrireUnitesWeb() {
     };
     TZuvTable& t = *TableUNITE;
     // All or nothing: a failure leaves the web copy's units as they were.
-    RecrireTableWeb(t, QStringLiteral("DELETE FROM UNITE"), [&]() -> QString {
+    RecrireTableWeb(QStringLiteral("Unités"), t, QStringLiteral("DELETE FROM UNITE"), [&]() -> QString {
         return QStringLiteral("INSERT INTO UNITE(UN_CODE, UN_LIB, UN_DEC, UN_MINQTE, UN_MAXQTE, UN_MINPRIXUNI, "
-                              "UN_MAXPRIXUNI) VALUES(%1, %2, %3, %4, %5, %6, %7);")
-            .arg(EntourerGuillemetsMySQL(t.FieldByName(kCode)->AsString()), EntourerGuillemetsMySQL(t.FieldByName(kLib)->AsString()))
+                              "UN_MAXPRIXUNI) VALUES(%1, %2, %3, %4, %5, %6, %7)")
+            .arg(TexteWeb(t.FieldByName(kCode)->AsString()), TexteWeb(t.FieldByName(kLib)->AsString()))
             .arg(t.FieldByName(kDec)->AsInteger())
             .arg(montantSQL(t.FieldByName(kMinQ)->AsFloat()), montantSQL(t.FieldByName(kMaxQ)->AsFloat()),
                  montantSQL(t.FieldByName(kMinPU)->AsFloat()), montantSQL(t.FieldByName(kMaxPU)->AsFloat()));

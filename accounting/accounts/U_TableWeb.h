@@ -7,6 +7,8 @@
 class TZuvTable;
 
 // Builds Insertion() on each record of Table (the current record kept), then sends Suppression and
-// the insertions with the Jet-to-MySQL rewriting in one transactional block of the web copy's
-// database component, rolled back as a whole when a statement fails (the error goes on).
-void RecrireTableWeb(TZuvTable& Table, const QString& Suppression, const std::function<QString()>& Insertion);
+// the insertions, in MySQL form, as one transaction of the web copy (U_EcrituresWeb): a failure
+// leaves the web table as it was, is logged and shown under Operation, and answers false. Run
+// again, the rewrite gives the same rows.
+bool RecrireTableWeb(const QString& Operation, TZuvTable& Table, const QString& Suppression,
+                     const std::function<QString()>& Insertion);

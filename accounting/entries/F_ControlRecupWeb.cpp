@@ -140,7 +140,9 @@ TFormControlRecupWeb::TFormControlRecupWeb(QWidget* Owner) : TFicheBDD(Owner) {
     for (int c = 0; c < DataSourceCtrl->columnCount(); ++c)
         if (kLargeurs[c] > 0)
             DBGridCtrl->setColumnWidth(c, kLargeurs[c]);
-    DBGridCtrl->installEventFilter(this);
+    // The viewport's own resizing: the grid's comes before its viewport has its new width (and a
+    // scroll bar that appears narrows the viewport alone).
+    DBGridCtrl->viewport()->installEventFilter(this);
     AfficherMasses(false);
 
     // Totals: a row per total, a column per side.
@@ -295,7 +297,7 @@ void TFormControlRecupWeb::AjusterColonnes() {
 }
 
 bool TFormControlRecupWeb::eventFilter(QObject* o, QEvent* e) {
-    if (o == DBGridCtrl && e->type() == QEvent::Resize)
+    if (o == DBGridCtrl->viewport() && e->type() == QEvent::Resize)
         AjusterColonnes();
     return TFicheBDD::eventFilter(o, e);
 }

@@ -1,11 +1,11 @@
 #include "accounting/entries/F_NoteEcr.h"
 
-#include "data/U_LitteralMySQL.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Test.h"
@@ -29,14 +29,12 @@ const QString kSujetEcriture = QStringLiteral("Ecriture incorrecte");
 const QString kSujetLot = QStringLiteral("Lignes de relevés bancaires non affectés");
 
 // A text as a double-quoted literal of a web statement.
-QString texteWeb(const QString& texte) { return u'"' + LitteralTexteMySQL(texte) + u'"'; }
+QString texteWeb(const QString& texte) { return TexteWeb(texte); }
 
 // The values of an insert, closing its list. Built by joining, so that a "%1" in a text stays text.
 QString valeurs(const QStringList& v) { return v.join(QStringLiteral(", ")) + u')'; }
 
 QString champ(const TZuvQuery& q, const char* nom) { return q.FieldByName(QLatin1String(nom))->AsString(); }
-
-TZuvDataBase& baseWeb() { return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA; }
 
 } // namespace
 
@@ -252,9 +250,10 @@ void TFormNoteEcr::Valider() {
         const bool termine = CheckBoxTerminee->isChecked();
         t.FieldByName(QStringLiteral("TA_TERMINE"))->SetAsBoolean(termine);
         t.Post();
-        ExecuterSQLDAL(baseWeb(), QStringLiteral("update tache set ta_sujet = ") + texteWeb(sujet) +
-                                      QStringLiteral(", ta_note = ") + texteWeb(note) +
-                                      QStringLiteral(", ta_termine = %1 where (ta_code = %2)").arg(termine ? 1 : 0).arg(taCode_));
+        EnvoyerSurBaseWeb(QStringLiteral("Tâche %1").arg(taCode_),
+                          QStringLiteral("update tache set ta_sujet = ") + texteWeb(sujet) + QStringLiteral(", ta_note = ") +
+                              texteWeb(note) +
+                              QStringLiteral(", ta_termine = %1 where (ta_code = %2)").arg(termine ? 1 : 0).arg(taCode_));
     } else {
         const QDate aujourdhui = QDate::currentDate();
         AjouterEnreg(t, -1);
@@ -268,8 +267,9 @@ void TFormNoteEcr::Valider() {
         t.FieldByName(QStringLiteral("ZUV_CODE"))->SetAsInteger(codeZuvBanque_);
         t.Post();
         taCode_ = t.FieldByName(QStringLiteral("TA_CODE"))->AsInteger();
-        ExecuterSQLDAL(baseWeb(), QStringLiteral("insert into tache (ta_code, ta_date_creation, ta_sujet, ta_note, "
-                                                 "ta_termine, ecr_code, ta_categorie, zuv_code) values(") +
+        EnvoyerSurBaseWeb(QStringLiteral("Tâche %1").arg(taCode_),
+                          QStringLiteral("insert into tache (ta_code, ta_date_creation, ta_sujet, ta_note, "
+                                         "ta_termine, ecr_code, ta_categorie, zuv_code) values(") +
                                       valeurs({QString::number(taCode_), FormaterDateMySQL(aujourdhui), texteWeb(sujet),
                                                texteWeb(note), QStringLiteral("0"), QString::number(codeEcr_),
                                                texteWeb(QStringLiteral("Client")), QString::number(codeZuvBanque_)}));
@@ -283,19 +283,19 @@ void TFormNoteEcr::Valider() {
 }
 
 void TFormNoteEcr::PublierLotWeb() {
-    TZuvDataBase& web = baseWeb();
     auto lignes = CreerObjetRequete(
         kDossier, QStringLiteral("SELECT ZUV_LI_CODE, ZUV_LI_LIB, ZUV_LI_DAT, ZUV_LI_LIBCPLT, ZUV_LI_CRE, ZUV_LI_DEB, "
                                  "ZUV_LI_PIE, ZUV_LI_NOTE, ZUV_LI_OPE, ZUV_LI_GED FROM ZUV_BANQUE_LIGNE WHERE ZUV_CODE = %1 "
                                  "AND ZUV_LI_CPT = '' AND ZUV_LI_NATM = \"O\"")
                       .arg(codeZuvBanque_));
+    const QString operation = QStringLiteral("Relevé %1").arg(codeZuvBanque_);
     if (lignes->Active() && !lignes->IsEmpty()) {
-        TBlocTransactionnel bloc(web);
-        ExecuterSQLDAL(web, QStringLiteral("delete from zuv_banque_info where zuv_code = %1").arg(codeZuvBanque_));
+        TEcrituresWeb web(operation);
+        web.Ajouter(QStringLiteral("delete from zuv_banque_info where zuv_code = %1").arg(codeZuvBanque_));
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
             const TZuvQuery& l = *lignes;
             const QDate date = JourEnDate(l.FieldByName(QStringLiteral("ZUV_LI_DAT"))->AsFloat());
-            ExecuterSQLDAL(web, QStringLiteral("insert into zuv_banque_info (zuv_lib, zuv_libcplt, zuv_date, zuv_piece, "
+            web.Ajouter(QStringLiteral("insert into zuv_banque_info (zuv_lib, zuv_libcplt, zuv_date, zuv_piece, "
                                                "zuv_li_code, zuv_code, zuv_cre, zuv_deb, zuv_note, zuv_li_ope, zuv_li_ged) "
                                                "values(") +
                                     valeurs({texteWeb(champ(l, "ZUV_LI_LIB")), texteWeb(champ(l, "ZUV_LI_LIBCPLT")),
@@ -308,7 +308,7 @@ void TFormNoteEcr::PublierLotWeb() {
                                              texteWeb(champ(l, "ZUV_LI_NOTE")), texteWeb(champ(l, "ZUV_LI_OPE")),
                                              texteWeb(champ(l, "ZUV_LI_GED"))}));
         }
-        bloc.Valider();
+        web.Envoyer();
     }
 
     auto banque = CreerObjetRequete(QStringLiteral("DB_C_COMPTA"),
@@ -317,14 +317,14 @@ void TFormNoteEcr::PublierLotWeb() {
                                         .arg(codeZuvBanque_));
     if (banque->Active() && banque->RecordCount() == 1) {
         const TZuvQuery& b = *banque;
-        TBlocTransactionnel bloc(web);
-        ExecuterSQLDAL(web, QStringLiteral("delete from zuv_banque_releve where zuv_code = %1").arg(codeZuvBanque_));
-        ExecuterSQLDAL(web, QStringLiteral("insert into zuv_banque_releve (zuv_code, bqr_etab, bqr_guichet, bqr_iban, "
+        TEcrituresWeb web(operation);
+        web.Ajouter(QStringLiteral("delete from zuv_banque_releve where zuv_code = %1").arg(codeZuvBanque_));
+        web.Ajouter(QStringLiteral("insert into zuv_banque_releve (zuv_code, bqr_etab, bqr_guichet, bqr_iban, "
                                            "bqr_swift, bqr_cpt, bqr_rib ) values(") +
                                 valeurs({QString::number(b.FieldByName(QStringLiteral("ZUV_CODE"))->AsInteger()),
                                          texteWeb(champ(b, "ZUV_BQBAN")), texteWeb(champ(b, "ZUV_BQGUI")),
                                          texteWeb(champ(b, "ZUV_IBAN")), texteWeb(champ(b, "ZUV_SWIFT")),
                                          texteWeb(champ(b, "ZUV_BQCPT")), texteWeb(champ(b, "ZUV_BQRIB"))}));
-        bloc.Valider();
+        web.Envoyer();
     }
 }

@@ -6,6 +6,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
 
@@ -175,10 +176,9 @@ bool VerifierSectionsAna(const QString& N1, const QString& N2, const QString& N3
             return false;
         ajouterSection(c, libelle);
         if (RepliquerSurBaseWeb())
-            ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                           QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1, %2, %3, %4)")
-                               .arg(LitteralTexteJet(c.N1), LitteralTexteJet(c.N2), LitteralTexteJet(c.N3),
-                                    LitteralTexteJet(libelle)));
+            EnvoyerSurBaseWeb(QStringLiteral("Section analytique %1").arg(c.N1 + c.N2 + c.N3),
+                              QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1, %2, %3, %4)")
+                                  .arg(TexteWeb(c.N1), TexteWeb(c.N2), TexteWeb(c.N3), TexteWeb(libelle)));
     }
     return true;
 }
@@ -210,9 +210,8 @@ void CreerSectionAnaAuto(const QString& Lib, const QString& N1, const QString& N
 void RecopierAnalytiqueWeb(int LeCode) {
     if (!RepliquerSurBaseWeb())
         return;
-    TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-    const int ligneWeb = LireValeurChampEntierDAL(web, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("LE_CODE_MDB"),
-                                                  LeCode, QStringLiteral("LE_CODE"));
+    const int ligneWeb = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("LIGNE_ECRITURE"),
+                                                  QStringLiteral("LE_CODE_MDB"), LeCode, QStringLiteral("LE_CODE"));
     if (ligneWeb <= 0)
         return;
     auto q = CreerObjetRequete(kDossier,
@@ -220,21 +219,19 @@ void RecopierAnalytiqueWeb(int LeCode) {
     const auto valeur = [&q](const char* colonne) {
         return MontantEnTexteSQL(q->FieldByName(QString::fromLatin1(colonne))->AsCurrency());
     };
-    const auto code = [&q](const char* colonne) { return LitteralTexteJet(q->FieldByName(QString::fromLatin1(colonne))->AsString()); };
-    // The web line's rows replaced as a whole: a copy made again (the window closed once more)
-    // never doubles them.
-    TBlocTransactionnel bloc(web);
-    ExecuterSQLDAL(web, QStringLiteral("DELETE FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(ligneWeb), true);
+    const auto code = [&q](const char* colonne) { return TexteWeb(q->FieldByName(QString::fromLatin1(colonne))->AsString()); };
+    // The web line's rows replaced as a whole, in one transaction: a copy made again (the window
+    // closed once more) never doubles them.
+    TEcrituresWeb web(QStringLiteral("Analytique de la ligne %1").arg(LeCode));
+    web.Ajouter(QStringLiteral("DELETE FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(ligneWeb));
     for (q->First(); !q->Eof(); q->Next())
-        ExecuterSQLDAL(web,
-                       QStringLiteral("INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, "
+        web.Ajouter(QStringLiteral("INSERT INTO ANALYTIQUE (LE_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, "
                                       "ANA_DEB_PIV, ANA_CRE_PIV, ANA_QTE, ANA_QTE2, ANA_CODE_MDB) VALUES (%1, %2, %3, %4, %5, "
                                       "%6, %7, %8, %9, %10, %11)")
                            .arg(QString::number(ligneWeb), code("ANA_N1"), code("ANA_N2"), code("ANA_N3"),
                                 valeur("ANA_DEB_ORG"), valeur("ANA_CRE_ORG"), valeur("ANA_DEB_PIV"), valeur("ANA_CRE_PIV"),
                                 valeur("ANA_QTE"))
                            .arg(valeur("ANA_QTE2"))
-                           .arg(q->FieldByName(QStringLiteral("ANA_CODE"))->AsInteger()),
-                       true);
-    bloc.Valider();
+                           .arg(q->FieldByName(QStringLiteral("ANA_CODE"))->AsInteger()));
+    web.Envoyer();
 }

@@ -275,8 +275,10 @@ QString requeteEntrees(const TPeriode& per, bool sansSimu, bool aNouveau, const 
                    .arg(QString::fromLatin1(kClassesBilan), date, dateSerial(per.Deb), dateSerial(per.Fin));
     else
         sql += QStringLiteral("WHERE (%1 >= %2) AND (%1 <= %3) ").arg(date, dateSerial(per.Deb), dateSerial(per.Fin));
+    // An entry without reference (a row written by SQL) is no simulation entry: NOT LIKE alone
+    // is never true for a null reference.
     if (sansSimu)
-        sql += QStringLiteral(R"(AND (ECR_REF NOT LIKE "SIMU_*") )");
+        sql += QStringLiteral(R"(AND ((ECR_REF IS NULL) OR (ECR_REF NOT LIKE "SIMU_*")) )");
     return sql + filtres +
            QStringLiteral("GROUP BY LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT "
                           R"(HAVING (SUM(LE_DEB_PIV) <> 0) OR (SUM(LE_CRE_PIV) <> 0) OR (CPT_ACT = "O"))");

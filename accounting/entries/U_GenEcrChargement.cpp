@@ -10,6 +10,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_JournalErreurs.h"
@@ -221,8 +222,8 @@ void TGenererEcriture::Annuler() {
             ExecuterSQL(QStringLiteral("DB_D_COMPTA"), QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
                                                            .arg(LitteralTexteJet(u'>' + ecriture_.ECR_REF)));
         if (RepliquerSurBaseWeb())
-            ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                           QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(ecriture_.ECR_CODE));
+            EnvoyerSurBaseWeb(QStringLiteral("Annulation de l'écriture %1").arg(ecriture_.ECR_CODE),
+                              QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(ecriture_.ECR_CODE));
     }
     derNumEcrValidee_ = -2;
 }

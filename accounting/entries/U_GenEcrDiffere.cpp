@@ -8,6 +8,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -25,10 +26,13 @@ const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
 QString texte(const QString& t) { return LitteralTexteJet(t); }
 
-// "UPDATE <table> SET <colonne> = <valeur> WHERE (<cle> = <code>)"
-QString miseAJour(const char* table, const char* colonne, const QString& valeur, const QString& cle, int code) {
+// "UPDATE <table> SET <colonne> = <valeur> WHERE (<cle> = <code>)", the value a literal of the
+// dossier base or, for Web, of the web copy.
+QString miseAJour(const char* table, const char* colonne, const QString& valeur, const QString& cle, int code,
+                  bool Web = false) {
     return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE (%4 = %5)")
-        .arg(QLatin1String(table), QLatin1String(colonne), texte(valeur), cle, QString::number(code));
+        .arg(QLatin1String(table), QLatin1String(colonne), Web ? TexteWeb(valeur) : texte(valeur), cle,
+             QString::number(code));
 }
 
 // A column of an entry or a line, on the dossier base and, with SynchroTessald, on the web base
@@ -38,7 +42,7 @@ void mettreEnFile(QStringList& Locale, QStringList& Web, const char* table, cons
     const QString c = QLatin1String(cle);
     Locale << miseAJour(table, colonne, valeur, c, code);
     if (SynchroTessald)
-        Web << miseAJour(table, colonne, valeur, c + QStringLiteral("_MDB"), code);
+        Web << miseAJour(table, colonne, valeur, c + QStringLiteral("_MDB"), code, true);
 }
 
 void executerLocale(const QStringList& File) {
@@ -46,13 +50,13 @@ void executerLocale(const QStringList& File) {
         ExecuterSQL(kDossier, sql);
 }
 
-// The web statements, only while writes are replicated.
+// The web statements, only while writes are replicated, after the local ones.
 void executerWeb(const QStringList& File) {
     if (File.isEmpty() || !RepliquerSurBaseWeb())
         return;
-    TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-    for (const QString& sql : File)
-        ExecuterSQLDAL(web, sql, true);
+    TEcrituresWeb web(QStringLiteral("Liens des écritures"));
+    web.Ajouter(File);
+    web.Envoyer();
 }
 
 QString dateSerial(int a, int m, int j) { return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(a).arg(m).arg(j); }

@@ -14,6 +14,7 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_JournalErreurs.h"
@@ -291,22 +292,30 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
         ecrireColonnes();
         t.Post();
     }
+    // The web copy follows the written header; a failure there is shown and the header stands
+    // (the entry then stays off the web copy until it is saved again).
     if (RepliquerSurBaseWeb()) {
-        if (!Creation && EcrQuorelExiste())
-            ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                           QStringLiteral("UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, "
-                                          "ECR_REF = %5, JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
-                               .arg(EcrAnnee)
-                               .arg(int(EcrMois))
-                               .arg(LitteralTexteJet(QString(EcrMon)))
-                               .arg(EcrExt ? 1 : 0)
-                               .arg(LitteralTexteJet(EcrRef), LitteralTexteJet(JnlCode), LitteralTexteJet(EcrGed))
-                               .arg(nouvelle.ECR_CODE),
-                           true);
-        else if (Creation || !EcrQuorelSupprime()) {
-            nouvelle.ECR_CODE_MYSQL = InsererEcritureWeb(nouvelle, DataModuleBDDCommun().ModeAccesClient);
-            SetEcrQuorelExiste(true);
-            SetEcrQuorelSupprime(false);
+        try {
+            if (!Creation && EcrQuorelExiste())
+                EnvoyerSurBaseWeb(QStringLiteral("Ecriture %1").arg(nouvelle.ECR_CODE),
+                                  QStringLiteral("UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, "
+                                                 "ECR_REF = %5, JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
+                                      .arg(EcrAnnee)
+                                      .arg(int(EcrMois))
+                                      .arg(TexteWeb(QString(EcrMon)))
+                                      .arg(EcrExt ? 1 : 0)
+                                      .arg(TexteWeb(EcrRef), TexteWeb(JnlCode), TexteWeb(EcrGed))
+                                      .arg(nouvelle.ECR_CODE));
+            else if (Creation || !EcrQuorelSupprime()) {
+                // A refused header (shown) leaves the entry off the web copy until it is saved again.
+                if (const int code = InsererEcritureWeb(nouvelle, DataModuleBDDCommun().ModeAccesClient); code > 0) {
+                    nouvelle.ECR_CODE_MYSQL = code;
+                    SetEcrQuorelExiste(true);
+                    SetEcrQuorelSupprime(false);
+                }
+            }
+        } catch (const std::exception& e) {
+            SignalerEchecBaseWeb(QStringLiteral("Ecriture %1").arg(nouvelle.ECR_CODE), e);
         }
     }
     ecriture_ = nouvelle;
@@ -471,6 +480,11 @@ void TGenererEcriture::CreerCompteLigne(const QString& CptCode, const QString& L
 }
 
 TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
+    // The account creation and the checks read the account table, which the balance thread
+    // updates: they wait for the previous line's update to end (its failure is reported at this
+    // line's hand-over).
+    if (threadBalance_)
+        threadBalance_->AttendreInactif();
     if (CreerCompte)
         CreerCompteLigne(Ligne.CPT_CODE, Ligne.LE_LIB);
     ControlerLigneAvantEcriture(Ligne, ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS);
@@ -575,16 +589,6 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
         }
     }
 
-    if (RepliquerSurBaseWeb() && EcrQuorelExiste()) {
-        CreerCompteWebSiAbsent(Ligne.CPT_CODE);
-        if (!nouvelle && (DataModuleBDDCommun().ModeAccesClient ||
-                          EnregExisteNumDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                                            QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("LE_CODE_MDB"), Ligne.LE_CODE)))
-            ModifierLigneWeb(Ligne, debit, credit);
-        else
-            InsererLigneWeb(Ligne, ecriture_.ECR_CODE_MYSQL, debit, credit);
-    }
-
     const auto majBalance = [&](const QString& compte, Monnaie d, Monnaie c, double jour) {
         if (GetMAJBalance())
             MettreAJourBalanceCompte(compte, d, c, jour, IgnorerSynchroMySQL(), IgnorerRazVisasRevNp1);
@@ -598,6 +602,22 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
         majBalance(Ligne.CPT_CODE, debit, credit, date);
     } else if (debit != ancienDebit || credit != ancienCredit)
         majBalance(Ligne.CPT_CODE, debit - ancienDebit, credit - ancienCredit, date);
+
+    // The web copy follows the written line and its balance; a failure there is shown and the
+    // line stands (saved again, it reaches the web copy by its LE_CODE_MDB).
+    if (RepliquerSurBaseWeb() && EcrQuorelExiste()) {
+        try {
+            CreerCompteWebSiAbsent(Ligne.CPT_CODE);
+            if (!nouvelle && (DataModuleBDDCommun().ModeAccesClient ||
+                              EnregExisteNumDAL(*BaseWebDossier(), QStringLiteral("LIGNE_ECRITURE"),
+                                                QStringLiteral("LE_CODE_MDB"), Ligne.LE_CODE)))
+                ModifierLigneWeb(Ligne, debit, credit);
+            else
+                InsererLigneWeb(Ligne, ecriture_.ECR_CODE_MYSQL, debit, credit);
+        } catch (const std::exception& e) {
+            SignalerEchecBaseWeb(QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE), e);
+        }
+    }
     return eeOk;
 }
 
@@ -614,7 +634,7 @@ TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcrit
                                   .arg(inseree.LE_CODE));
         RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
         if (RepliquerSurBaseWeb() && EcrQuorelExiste())
-            ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
+            EnvoyerSurBaseWeb(QStringLiteral("Ecriture %1").arg(ecriture_.ECR_CODE),
                            QStringLiteral("update ecriture inner join ligne_ecriture on ecriture.ecr_code = "
                                           "ligne_ecriture.ecr_code set ligne_ecriture.le_ordre = le_ordre + 1 where "
                                           "((ecr_code_mdb = %1) and (le_ordre >= %2) and (le_code_mdb <> %3))")
@@ -763,8 +783,8 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         t.Delete();
         if (RepliquerSurBaseWeb() && !IgnorerSynchroMySQL()) {
             SupprimerAnalytiqueLigneWeb(l.LE_CODE);
-            ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA,
-                           QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE (LE_CODE_MDB = %1)").arg(l.LE_CODE));
+            EnvoyerSurBaseWeb(QStringLiteral("Ligne %1 de l'écriture %2").arg(l.LE_CODE).arg(ecriture_.ECR_CODE),
+                              QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE (LE_CODE_MDB = %1)").arg(l.LE_CODE));
         }
     }
     retirerLigneCache(NumLgn);

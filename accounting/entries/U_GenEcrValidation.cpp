@@ -14,12 +14,14 @@
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Conteneurs.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
 #include <algorithm>
@@ -32,7 +34,7 @@ namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
-TZuvDataBase& baseWeb() { return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA; }
+TZuvDataBase& baseWeb() { return BaseWebDossierConnectee(); }
 
 // Runs Faire under the lock of the web base's connection, so that statements that belong
 // together (an insert and the read of its code) are not split by another thread's.
@@ -46,13 +48,13 @@ auto sousVerrouWeb(F&& Faire) {
 }
 
 QString n(qint64 v) { return QString::number(v); }
-// Every text of a web statement is a Jet literal: the statements go through the Jet-to-MySQL
-// rewriting, which escapes each literal for the server.
+// Texts of the dossier base's statements.
 QString texte(const QString& t) { return LitteralTexteJet(t); }
-QString caractere(QChar c) { return LitteralTexteJet(c.isNull() ? QString() : QString(c)); }
+// Values of the web statements, in MySQL form (U_EcrituresWeb).
+QString caractere(QChar c) { return TexteWeb(c.isNull() ? QString() : QString(c)); }
 QString montant(Monnaie m) { return MontantEnTexteSQL(m); }
 QString booleen(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
-QString date(double jour) { return DateSerialSQL(jour); }
+QString date(double jour) { return DateWeb(jour); }
 
 double aujourdhui() { return DateEnJour(QDate::currentDate()); }
 
@@ -64,9 +66,9 @@ struct TValeurWeb {
 };
 std::vector<TValeurWeb> valeursLigneWeb(const TLigneEcriture& l, Monnaie DebPiv, Monnaie CrePiv) {
     return {{"LE_JOUR", n(l.LE_JOUR)},
-            {"LE_PIECE", texte(l.LE_PIECE)},
-            {"LE_LIB", texte(l.LE_LIB)},
-            {"LE_LET", texte(l.LE_LET)},
+            {"LE_PIECE", TexteWeb(l.LE_PIECE)},
+            {"LE_LIB", TexteWeb(l.LE_LIB)},
+            {"LE_LET", TexteWeb(l.LE_LET)},
             {"LE_LETP1", booleen(l.LE_LETP1)},
             {"LE_ANC", date(l.LE_ANC)},
             {"LE_RAPP", date(l.LE_RAPP)},
@@ -81,14 +83,14 @@ std::vector<TValeurWeb> valeursLigneWeb(const TLigneEcriture& l, Monnaie DebPiv,
             {"LE_REGL", caractere(l.LE_REGL)},
             {"LE_ORDRE", n(l.LE_ORDRE)},
             {"LE_QTE", montant(l.LE_QTE)},
-            {"UN_CODE", texte(l.UN_CODE)},
-            {"LE_CPT_TRF", texte(l.LE_CPT_TRF)},
-            {"CPT_CODE", texte(l.CPT_CODE)},
-            {"TVA_CODE", texte(l.TVA_CODE)},
-            {"LE_GED", texte(l.LE_GED)},
+            {"UN_CODE", TexteWeb(l.UN_CODE)},
+            {"LE_CPT_TRF", TexteWeb(l.LE_CPT_TRF)},
+            {"CPT_CODE", TexteWeb(l.CPT_CODE)},
+            {"TVA_CODE", TexteWeb(l.TVA_CODE)},
+            {"LE_GED", TexteWeb(l.LE_GED)},
             {"LE_LET_PARTIEL", booleen(l.LE_LET_PARTIEL)},
             {"LE_QTE2", montant(l.LE_QTE2)},
-            {"UN_CODE2", texte(l.UN_CODE2)},
+            {"UN_CODE2", TexteWeb(l.UN_CODE2)},
             {"LE_DATE_LET", date(l.LE_DATE_LET)}};
 }
 
@@ -163,23 +165,24 @@ bool TGenererEcriture::IgnorerSynchroMySQL() { return EcrQuorelSupprime() || !Ec
 // ---- Web statements
 
 int TGenererEcriture::InsererEcritureWeb(const TEcriture& e, bool AvecDateQuorel) {
-    QString sql;
+    QString colonnes = QStringLiteral("ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_CODE_MDB");
+    QString valeurs = QStringList{n(e.ECR_ANNEE), n(e.ECR_MOIS), caractere(e.ECR_MON), booleen(e.ECR_EXT),
+                                  TexteWeb(e.ECR_REF), TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED), n(e.ECR_CODE)}
+                          .join(QStringLiteral(", "));
     if (AvecDateQuorel) {
-        const QDate q = JourEnDate(e.ECR_QUOREL != 0 ? e.ECR_QUOREL : aujourdhui());
-        sql = QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, "
-                             "ECR_CODE_MDB, ECR_QUOREL) VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9)")
-                  .arg(n(e.ECR_ANNEE), n(e.ECR_MOIS), caractere(e.ECR_MON), booleen(e.ECR_EXT), texte(e.ECR_REF),
-                       texte(e.JNL_CODE), texte(e.ECR_GED), n(e.ECR_CODE), FormaterDateMySQL(q));
-    } else
-        sql = QStringLiteral("INSERT INTO ECRITURE (ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, "
-                             "ECR_CODE_MDB) VALUES(%1, %2, %3, %4, %5, %6, %7, %8)")
-                  .arg(n(e.ECR_ANNEE), n(e.ECR_MOIS), caractere(e.ECR_MON), booleen(e.ECR_EXT), texte(e.ECR_REF),
-                       texte(e.JNL_CODE), texte(e.ECR_GED), n(e.ECR_CODE));
-    return sousVerrouWeb([&] {
-        ExecuterSQLDAL(baseWeb(), sql, true);
-        auto q = CreerObjetRequeteDAL(baseWeb(), QStringLiteral("SELECT LAST_INSERT_ID() AS CODE"));
-        return q->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    });
+        colonnes += QStringLiteral(", ECR_QUOREL");
+        valeurs += QStringLiteral(", ") + FormaterDateMySQL(JourEnDate(e.ECR_QUOREL != 0 ? e.ECR_QUOREL : aujourdhui()));
+    }
+    // Inserted once: the web header carries the local code, and a header that is already there
+    // (an earlier save whose later web steps failed) is kept. Its code is read by that key.
+    TEcrituresWeb web(QStringLiteral("Ecriture %1").arg(e.ECR_CODE));
+    web.Ajouter(QStringLiteral("INSERT INTO ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM ECRITURE WHERE "
+                               "ECR_CODE_MDB = %3)")
+                    .arg(colonnes, valeurs, n(e.ECR_CODE)));
+    if (!web.Envoyer())
+        return 0;
+    return std::max(0, LireValeurChampEntierDAL(baseWeb(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"),
+                                                e.ECR_CODE, QStringLiteral("ECR_CODE")));
 }
 
 void TGenererEcriture::InsererLigneWeb(const TLigneEcriture& Ligne, int EcrCodeWeb, Monnaie DebPiv, Monnaie CrePiv) {
@@ -194,10 +197,12 @@ void TGenererEcriture::InsererLigneWeb(const TLigneEcriture& Ligne, int EcrCodeW
             valeurs << n(Ligne.LE_CODE) << n(EcrCodeWeb);
         }
     }
-    ExecuterSQLDAL(baseWeb(),
-                   QStringLiteral("INSERT INTO LIGNE_ECRITURE (%1) VALUES(%2)")
-                       .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))),
-                   true);
+    // Inserted once: a web line that already carries the local code is kept.
+    if (!EnvoyerSurBaseWeb(QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE),
+                           QStringLiteral("INSERT INTO LIGNE_ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * "
+                                          "FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %3)")
+                               .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")), n(Ligne.LE_CODE))))
+        return;
     if (CompteAnalytiqueActif(Ligne.CPT_CODE))
         RecopierAnalytiqueWeb(Ligne.LE_CODE);
 }
@@ -206,10 +211,9 @@ void TGenererEcriture::ModifierLigneWeb(const TLigneEcriture& Ligne, Monnaie Deb
     QStringList affectations;
     for (const TValeurWeb& c : valeursLigneWeb(Ligne, DebPiv, CrePiv))
         affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.colonne), c.valeur);
-    ExecuterSQLDAL(baseWeb(),
-                   QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
-                       .arg(affectations.join(QStringLiteral(", ")), n(Ligne.LE_CODE)),
-                   true);
+    EnvoyerSurBaseWeb(QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE),
+                      QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
+                          .arg(affectations.join(QStringLiteral(", ")), n(Ligne.LE_CODE)));
 }
 
 void TGenererEcriture::CreerCompteWebSiAbsent(const QString& CptCode) {
@@ -378,6 +382,9 @@ void TGenererEcriture::CopierDansQuorel() {
         copieImpossible(QStringLiteral("Journal Quorel introuvable !"));
 
     const int ecrWeb = InsererEcritureWeb(ecriture_, true);
+    // The web copy refused the header: that was shown, nothing else of the copy is sent.
+    if (ecrWeb <= 0)
+        Abort();
     ecriture_.ECR_CODE_MYSQL = ecrWeb;
     SetEcrQuorelExiste(true);
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
@@ -410,9 +417,8 @@ void TGenererEcriture::CopierDansQuorel() {
                        "ECR_CODE) VALUES(DATESERIAL(%1, %2, %3), %4, %5, FALSE, 0, \"Client\", %6)")
             .arg(n(jour.year()), n(jour.month()), n(jour.day()), texte(sujet), texte(note), n(ecrWeb)),
         true, QStringLiteral("TA_CODE"));
-    ExecuterSQLDAL(baseWeb(),
-                   QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, "
-                                  "TA_AVANCEMENT, TA_CATEGORIE, ECR_CODE) VALUES(%1, %2, %3, %4, 0, 0, \"Client\", %5)")
-                       .arg(n(taCode), FormaterDateMySQL(jour), texte(sujet), texte(note), n(ecrWeb)),
-                   true);
+    EnvoyerSurBaseWeb(QStringLiteral("Ecriture %1").arg(ecriture_.ECR_CODE),
+                      QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, "
+                                     "TA_AVANCEMENT, TA_CATEGORIE, ECR_CODE) VALUES(%1, %2, %3, %4, 0, 0, \"Client\", %5)")
+                          .arg(n(taCode), FormaterDateMySQL(jour), TexteWeb(sujet), TexteWeb(note), n(ecrWeb)));
 }

@@ -13,6 +13,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "foundation/F_Attente.h"
@@ -23,6 +24,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 #include "platform/Registre.h"
 #include "platform/jet/JetTraducteur.h"
 
@@ -37,7 +39,7 @@ namespace {
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
 TZuvDataBase& baseWeb() {
-    return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    return BaseWebDossierConnectee();
 }
 
 std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
@@ -132,9 +134,12 @@ template <class Operation> QList<Operation> lireOperations(const QString& sql) {
     return operations;
 }
 
-// A handled row leaves the web journal.
+// A handled row leaves the web journal, once its local change is written; when the web copy
+// refuses it (shown), the replay stops there and the row stays for the next run.
 void retirerOperation(int SeCode) {
-    ExecuterSQLDAL(baseWeb(), QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_CODE = %1").arg(SeCode));
+    if (!EnvoyerSurBaseWeb(QStringLiteral("Journal web, opération %1").arg(SeCode),
+                           QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_CODE = %1").arg(SeCode)))
+        Abort();
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "accounting/entries/U_RecupEcrWeb.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "data/U_BlocImmediat.h"
-#include "data/U_LitteralMySQL.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -15,6 +14,7 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -39,10 +39,10 @@ namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
-TZuvDataBase& baseWeb() { return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA; }
+TZuvDataBase& baseWeb() { return BaseWebDossierConnectee(); }
 
 // A text as a double-quoted literal of a web statement.
-QString texteWeb(const QString& texte) { return u'"' + LitteralTexteMySQL(texte) + u'"'; }
+QString texteWeb(const QString& texte) { return TexteWeb(texte); }
 
 std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(baseWeb(), sql); }
 
@@ -372,8 +372,15 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         QString lien;
         const qint64 docId = NumeroReferencePaniere(texte(Ligne, "ECR_GED"));
         const bool ecrireLien = docId >= 0;
-        if (ecrireLien && !revue_.LienVarloSupprime(codeWeb))
+        if (ecrireLien && !revue_.LienVarloSupprime(codeWeb)) {
             lien = transfererDocument(Ligne, docId, journal, annee, mois);
+            // The document is in the GED now, whatever becomes of the entry: its web row says so
+            // at once, so that a later run copies the link and files nothing twice.
+            EnvoyerSurBaseWeb(QStringLiteral("Document de l'écriture web %1").arg(codeWeb),
+                              QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
+                                  .arg(texteWeb(lien))
+                                  .arg(codeWeb));
+        }
 
         auto lignes = requeteWeb(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1) ORDER BY LE_ORDRE").arg(codeWeb));
         // The first line of an account in the run resets its review flags; a failed entry's

@@ -7,6 +7,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "platform/DateJour.h"
@@ -27,8 +28,7 @@ constexpr int kComptesParGroupe = 150;
 constexpr int kNombreCodes = 26 + 26 * 26 + 26 * 26 * 26 + 26 * 26 * 26 * 26;
 
 QString texte(const QString& t) { return LitteralTexteJet(t); }
-
-void executerWeb(const QString& sql) { ExecuterSQLDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA, sql, true); }
+QString texteWeb(const QString& t) { return TexteWeb(t); }
 
 // Year, month and day of a stored date; 0 gives the day of origin.
 QString dateSerial(double jour) {
@@ -132,15 +132,16 @@ QString TLettrage::ConditionDateFin() const {
     return QStringLiteral("AND (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) <= %1)").arg(dateSerial(dateFin_));
 }
 
-QString TLettrage::ConditionCompte() const {
+QString TLettrage::ConditionCompte(bool Web) const {
+    const auto litteral = Web ? &texteWeb : &texte;
     if (fourchetteDeComptes_) {
         QStringList r;
         for (const TFourchette& f : fourchettes_)
-            r << QStringLiteral("(CPT_CODE BETWEEN %1 AND %2)").arg(texte(f.Deb), texte(f.Fin));
+            r << QStringLiteral("(CPT_CODE BETWEEN %1 AND %2)").arg(litteral(f.Deb), litteral(f.Fin));
         return u'(' + r.join(QStringLiteral(" OR ")) + u')';
     }
     if (!cptCode_.isEmpty())
-        return QStringLiteral("(CPT_CODE = %1)").arg(texte(cptCode_));
+        return QStringLiteral("(CPT_CODE = %1)").arg(litteral(cptCode_));
     throw Exception(QStringLiteral("Aucun compte n'a été indiqué !"));
 }
 
@@ -280,14 +281,13 @@ void TLettrage::MettreAJourLettrage(const TDictionnaireLeCodeDate& Dictionnaire,
                                                  "LE_DATE_LET = %2 %3 WHERE %4")
                                       .arg(texte(Code), dateSerial(date), letP1, groupes[i]));
         if (web)
-            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2 %3 %4 WHERE %5")
-                            .arg(texte(Code), Partiel ? QStringLiteral("1") : QStringLiteral("0"), letP1Web,
-                                 Partiel ? QString() : QStringLiteral(", LE_DATE_LET = ") + dateSerial(date),
-                                 groupesWeb[i]));
+            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2 %3 %4 WHERE %5")
+                          .arg(texteWeb(Code), Partiel ? QStringLiteral("1") : QStringLiteral("0"), letP1Web,
+                               Partiel ? QString() : QStringLiteral(", LE_DATE_LET = ") + DateWeb(date), groupesWeb[i]));
     }
     if (web && lettrage && !CodeExistant)
-        executerWeb(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE (CPT_CODE = %2) ")
-                        .arg(texte(Code), texte(cptCode_)));
+        this->web(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE (CPT_CODE = %2) ")
+                      .arg(texteWeb(Code), texteWeb(cptCode_)));
 
     MarquerExerciceSuivant(Dictionnaire, groupes, Code, Partiel);
     if (Partiel && lettrage)
@@ -340,7 +340,8 @@ void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnai
         const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(texte(cptCode_), texte(Code));
         ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = TRUE ") + groupe);
         if (web)
-            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 1 ") + groupe);
+            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 1 WHERE (CPT_CODE = %1) AND (LE_LET = %2)")
+                          .arg(texteWeb(cptCode_), texteWeb(Code)));
         return;
     }
     const QStringList conditionsWeb = conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE_MDB"));
@@ -348,7 +349,7 @@ void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnai
         ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
                                   .arg(Code.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"), Conditions[i]));
         if (web)
-            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
+            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
                             .arg(Code.isEmpty() ? 0 : 1)
                             .arg(conditionsWeb[i]));
     }
@@ -370,11 +371,13 @@ void TLettrage::CompleterLettragePartiel(const QString& Code) {
                                                         "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
                                                         "TRUE AND CPT_CODE = %2")
                                              .arg(texte(Code), texte(cptCode_)));
-    const QString date = dateSerial(d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime());
+    const double jour = d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime();
     ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
-                              .arg(date, groupe));
+                              .arg(dateSerial(jour), groupe));
     if (RepliquerSurBaseWeb())
-        executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE %2").arg(date, groupe));
+        web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) AND "
+                           "(LE_LET = %3)")
+                .arg(DateWeb(jour), texteWeb(cptCode_), texteWeb(Code)));
 }
 
 void TLettrage::NettoyerApresDelettrage() {
@@ -399,9 +402,9 @@ void TLettrage::NettoyerApresDelettrage() {
                                              "(LE_LET_PARTIEL = TRUE)")
                                   .arg(compte, texte(code)));
         if (web)
-            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = 0, LE_LETP1 = 0, "
-                                       "LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND (LE_LET_PARTIEL = 1)")
-                            .arg(compte, texte(code)));
+            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '', LE_LET_PARTIEL = 0, LE_LETP1 = 0, "
+                                     "LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND (LE_LET_PARTIEL = 1)")
+                          .arg(texteWeb(cptCode_), texteWeb(code)));
     }
 
     // Partial groups marked for the next exercise that no longer hold a line after its start.
@@ -420,7 +423,8 @@ void TLettrage::NettoyerApresDelettrage() {
         const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, texte(code));
         ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = FALSE ") + groupe);
         if (web)
-            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 0 ") + groupe);
+            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2)")
+                          .arg(texteWeb(cptCode_), texteWeb(code)));
     }
 
     // Partial groups that balance become total, dated on their latest entry.
@@ -442,28 +446,32 @@ void TLettrage::NettoyerApresDelettrage() {
                     QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 ").arg(dateSerial(date)) +
                         groupe);
         if (web)
-            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 ").arg(dateSerial(date)) +
-                        groupe);
+            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) "
+                                     "AND (LE_LET = %3)")
+                          .arg(DateWeb(date), texteWeb(cptCode_), texteWeb(code)));
     }
 }
 
 void TLettrage::DelettrerGroupe(const QString& Groupe, bool RafraichirTableLigneEcriture) {
     if (Groupe.trimmed().isEmpty())
         return;
-    QStringList codes;
+    QStringList codes, codesWeb;
     for (const QString& c : Groupe.split(u';'))
-        if (!c.trimmed().isEmpty())
+        if (!c.trimmed().isEmpty()) {
             codes << texte(c.trimmed());
+            codesWeb << texteWeb(c.trimmed());
+        }
     const QString conditionCodes = QStringLiteral("(LE_LET IN (%1))").arg(codes.join(u','));
+    const QString conditionCodesWeb = QStringLiteral("(LE_LET IN (%1))").arg(codesWeb.join(u','));
     const bool web = RepliquerSurBaseWeb();
-    auto executer = [&](const QString& conditionComptes) {
+    auto executer = [&](const QString& conditionComptes, const QString& conditionComptesWeb) {
         ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
                                              "FALSE, LE_DATE_LET = 0 WHERE %1 AND %2")
                                   .arg(conditionComptes, conditionCodes));
         if (web)
-            executerWeb(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = 0 , "
-                                       "LE_DATE_LET = 0 WHERE %1 AND %2")
-                            .arg(conditionComptes, conditionCodes));
+            this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '', LE_LET_PARTIEL = 0, LE_LETP1 = 0 , "
+                                     "LE_DATE_LET = 0 WHERE %1 AND %2")
+                          .arg(conditionComptesWeb, conditionCodesWeb));
         if (RafraichirTableLigneEcriture) {
             TZuvTable* t = DataModuleBDDCompta().TableLIGNE_ECRITURE();
             if (t && t->Active())
@@ -473,15 +481,25 @@ void TLettrage::DelettrerGroupe(const QString& Groupe, bool RafraichirTableLigne
     bool parListe = false;
     if (listeCompte_)
         for (qsizetype debut = 0; debut < listeCompte_->size(); debut += kComptesParGroupe) {
-            QStringList comptes;
-            for (const QString& c : listeCompte_->mid(debut, kComptesParGroupe))
+            QStringList comptes, comptesWeb;
+            for (const QString& c : listeCompte_->mid(debut, kComptesParGroupe)) {
                 comptes << texte(c);
-            executer(QStringLiteral("(CPT_CODE IN (%1))").arg(comptes.join(u',')));
+                comptesWeb << texteWeb(c);
+            }
+            executer(QStringLiteral("(CPT_CODE IN (%1))").arg(comptes.join(u',')),
+                     QStringLiteral("(CPT_CODE IN (%1))").arg(comptesWeb.join(u',')));
             parListe = true;
         }
     // Without list, ranges nor account, nothing would be unlettered: said rather than ignored.
     if (fourchetteDeComptes_ || !cptCode_.isEmpty() || !parListe)
-        executer(ConditionCompte());
+        executer(ConditionCompte(), ConditionCompte(true));
+}
+
+void TLettrage::web(const QString& SQL) {
+    if (ecrituresWeb_)
+        ecrituresWeb_->Ajouter(SQL);
+    else
+        EnvoyerSurBaseWeb(QStringLiteral("Lettrage du compte %1").arg(cptCode_), SQL);
 }
 
 // ---- Counterpart

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+class TEcrituresWeb;
 class TMemDataSet;
 class TListeEntier;
 class TListeMontants;
@@ -105,6 +106,10 @@ public:
     double DateContrepartie(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet);
     // VAT-on-receipts table: LECODE, CPTCODE, JNLNATURE, LECODEFACTURE; index "PrimaryKey" on LECODE.
     void CreerTableTVAEncDec();
+    // The web statements go to Collection (not owned), which its owner sends after its own local
+    // commit (a deletion that unletters inside its transaction). Without it each web statement is
+    // sent as soon as the local statement it repeats has run.
+    void SetEcrituresWeb(TEcrituresWeb* Collection) { ecrituresWeb_ = Collection; }
 
     std::unique_ptr<TMemDataSet> kbmMemTableTVAEncDec;
 
@@ -121,9 +126,11 @@ private:
     void NettoyerApresDelettrage();
     void AffecterFacturesTVA(const TDictionnaireLeCodeDate& Dictionnaire);
     void Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S);
-    QString ConditionCompte() const;
+    // Web: with the texts as literals of the web copy's statements.
+    QString ConditionCompte(bool Web = false) const;
     QString ConditionDateFin() const;
     void remplirListeNp1();
+    void web(const QString& SQL);
 
     QString cptCode_;
     TFourchettes fourchettes_;
@@ -134,4 +141,5 @@ private:
     bool affecterTVAEncDec_ = false;
     std::set<int> ListeLE_NP1;
     const QStringList* listeCompte_ = nullptr;
+    TEcrituresWeb* ecrituresWeb_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -22,14 +23,16 @@ namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
-TZuvDataBase& baseWeb() { return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA; }
+TZuvDataBase& baseWeb() { return BaseWebDossierConnectee(); }
 // Web statements are written in the Jet dialect's forms that the MySQL rewriting keeps.
-void executerWeb(const QString& sql) { ExecuterSQLDAL(baseWeb(), sql, true); }
+// Each web statement follows the local change it repeats, once that is written.
+void executerWeb(const QString& sql) { EnvoyerSurBaseWeb(QStringLiteral("Echéances et analytique"), sql); }
 
 QString n(qint64 v) { return QString::number(v); }
 QString montant(Monnaie m) { return MontantEnTexteSQL(m); }
 QString texte(const QString& t) { return LitteralTexteJet(t); }
 QString caractere(QChar c) { return LitteralTexteJet(c.isNull() ? QString() : QString(c)); }
+QString caractereWeb(QChar c) { return TexteWeb(c.isNull() ? QString() : QString(c)); }
 QChar premierCaractere(const QString& t) { return t.isEmpty() ? QChar() : t.at(0); }
 
 // Year, month and day of a stored date; 0 gives the day of origin.
@@ -139,7 +142,7 @@ void TListeEcheances::Ajouter(double EchDate, Monnaie EchMontant, int EchValEcr,
         executerWeb(QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, ECH_BQE_DOSSIER, "
                                    "ECH_BQE_TIERS, ECH_REGL, ECH_CODE_MDB) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
                         .arg(n(ligneWeb), dateWeb(EchDate), montant(EchMontant), n(EchValEcr), n(EchBqeDossier),
-                             n(EchBqeTiers), caractere(EchRegl), n(code)));
+                             n(EchBqeTiers), caractereWeb(EchRegl), n(code)));
 }
 
 void TListeEcheances::Modifier(int Idx, const TEcheance& Echeance) {
@@ -160,7 +163,7 @@ void TListeEcheances::Modifier(int Idx, const TEcheance& Echeance) {
                                            "ECH_BQE_DOSSIER = %4, ECH_BQE_TIERS = %5, ECH_REGL = %6, LE_CODE = %7 WHERE "
                                            "(ECH_CODE_MDB = %8)")
                                 .arg(dateWeb(e.ECH_DATE), montant(e.ECH_MONTANT), n(e.ECH_VAL_ECR),
-                                     n(e.ECH_BQE_DOSSIER), n(e.ECH_BQE_TIERS), caractere(e.ECH_REGL), n(ligneWeb),
+                                     n(e.ECH_BQE_DOSSIER), n(e.ECH_BQE_TIERS), caractereWeb(e.ECH_REGL), n(ligneWeb),
                                      n(code)));
     }
     item(Idx) = e;
@@ -316,7 +319,7 @@ int InsererAnalytique(bool Credit, const QString& N1, const QString& N2, Monnaie
         if (ligneWeb > 0)
             executerWeb(QStringLiteral("insert into analytique (ana_n1, ana_n2, ana_n3, ana_%1_org, ana_%1_piv, le_code, "
                                        "ana_qte) values (%2, %3, %4, %5, %6, %7, %8)")
-                            .arg(cote.toLower(), texte(N1), texte(N2), texte(N3), montant(Montant), montant(pivot),
+                            .arg(cote.toLower(), TexteWeb(N1), TexteWeb(N2), TexteWeb(N3), montant(Montant), montant(pivot),
                                  n(ligneWeb), montant(Qte)));
     }
     SupprimerSectionAnaRev(N1, N2, N3);

@@ -11,6 +11,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "foundation/F_IntErreurs.h"
 #include "foundation/U_UtilsDiversFormat.h"
@@ -23,7 +24,6 @@
 #include <QtCore/QScopeGuard>
 #include <QtWidgets/QListWidget>
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -32,10 +32,6 @@ const QString kCommunCompta = QStringLiteral("DB_C_COMPTA");
 const QString kTemp = QStringLiteral("DB_TEMP");
 const QString kNonAffecte = QStringLiteral("NON_AFFECTE");
 const QString kLigneVentilee = QStringLiteral("Ligne ventilée");
-
-TZuvDataBase& baseWeb() {
-    return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-}
 
 QString texte(const TMemDataSet& q, const char* nom) {
     return q.FieldByName(QLatin1String(nom))->AsString();
@@ -209,8 +205,11 @@ struct TRecuperationCptZuvBanque::TDonnees {
     TFormIntErreurs FFormErreurZuvBanque;
     std::unique_ptr<TZuvTable> TableZuvBanqueLigne;
     QStringList FListeRequetes;
-    TTransaction TransactionSynchro{baseWeb()};
+    // The web deletions of the handled batches, sent once the local statements are committed.
+    TEcrituresWeb TransactionSynchro{QStringLiteral("Intégration des relevés bancaires")};
     int NbErreurs = 0;
+    // The local statements are committed and the web deletions were sent.
+    bool Termine = false;
     // The last order given in each line group (batch, ZUV_LI_LOT): the statements run only once
     // all are collected, so the stored maximum does not see the rows added before.
     QHash<QPair<int, int>, int> DerniersOrdres;
@@ -220,13 +219,12 @@ struct TRecuperationCptZuvBanque::TDonnees {
     void AppliquerLigne(int Code, int CodeLigne, int Lot, TZuvQuery& Lignes);
     void Ecrire(const TEcritureZuvBanque& Ecriture, int CodeLigne);
     void Ventiler(TEnregZuvBanqueLigne& Enreg, bool Insertion, int CodeLigne);
+    bool PorteDeja(const TEnregZuvBanqueLigne& Enreg) const;
     void MettreAJourAvancement(int Code);
     void Rapport(const QString& Ligne) { FFormErreurZuvBanque.AjouterLigne(Ligne); }
 };
 
 TRecuperationCptZuvBanque::TRecuperationCptZuvBanque() : d_(std::make_unique<TDonnees>()) {
-    // The web deletions leave only once the local statements are committed: never on the way.
-    d_->TransactionSynchro.SetMaxRequetes(std::numeric_limits<int>::max());
     d_->DoubleBarreRecup.SurTraitement = [this](QObject*) { d_->Recuperer(); };
 }
 
@@ -238,8 +236,9 @@ TFormIntErreurs& TRecuperationCptZuvBanque::FormErreurZuvBanque() {
 
 bool TRecuperationCptZuvBanque::Executer() {
     TDonnees& d = *d_;
+    d.Termine = true;
     auto synchro = CreerObjetRequeteDAL(
-        baseWeb(), QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
+        BaseWebDossierConnectee(), QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
     for (synchro->First(); !synchro->Eof(); synchro->Next()) {
         const int code = TexteEnEntier(texte(*synchro, "SE_REQUETE"));
         // A batch announced twice is handled once: its statements would otherwise run twice.
@@ -253,6 +252,7 @@ bool TRecuperationCptZuvBanque::Executer() {
         p.SetMaxBarreHaut(d.FListeReleve.Count() + 1);
         d.TableZuvBanqueLigne =
             CreerObjetTable(kDossier, QStringLiteral("ZUV_BANQUE_LIGNE"), QString(), true, mcRecherche);
+        d.Termine = false;
         p.Executer();
     }
     QListWidget& rapport = *d.FFormErreurZuvBanque.ListBoxErreurs;
@@ -265,7 +265,7 @@ bool TRecuperationCptZuvBanque::Executer() {
     } else {
         rapport.clear();
     }
-    return true;
+    return d.Termine;
 }
 
 void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
@@ -290,11 +290,9 @@ void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
         bloc.Valider();
     }
     FListeRequetes.clear();
-    {
-        TBlocTransactionnelImmediat bloc(baseWeb());
-        TransactionSynchro.Valider();
-        bloc.Valider();
-    }
+    // A failure there is shown; the batches stay listed on the web and the next run, finding their
+    // lines already written, only sends the deletions again.
+    Termine = TransactionSynchro.Envoyer();
 
     p.SetIntituleBas(QStringLiteral("Mise à jour de l'avancement..."));
     for (int i = 0; i < FListeReleve.Count(); ++i)
@@ -306,13 +304,13 @@ void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
 void TRecuperationCptZuvBanque::TDonnees::TraiterReleve(int Code) {
     TDoubleBarreProgression& p = DoubleBarreRecup;
     QString note;
-    LireValeurChampDAL(baseWeb(), QStringLiteral("TACHE"), QStringLiteral("ZUV_CODE"), Code,
+    LireValeurChampDAL(BaseWebDossierConnectee(), QStringLiteral("TACHE"), QStringLiteral("ZUV_CODE"), Code,
                        QStringLiteral("TA_NOTE"), note);
     Rapport(note);
     Rapport(QString());
 
     auto infos = CreerObjetRequeteDAL(
-        baseWeb(),
+        BaseWebDossierConnectee(),
         QStringLiteral("select zuv_cpt, zuv_li_code from zuv_banque_info where (zuv_code = %1) order by "
                        "zuv_li_code")
             .arg(Code));
@@ -337,11 +335,11 @@ void TRecuperationCptZuvBanque::TDonnees::TraiterReleve(int Code) {
 
     if (traite) {
         for (const char* table : {"ZUV_BANQUE_INFO", "ZUV_BANQUE_VENTILE", "ZUV_BANQUE_RELEVE"})
-            TransactionSynchro.ExecuterSQL(
+            TransactionSynchro.Ajouter(
                 QStringLiteral("DELETE FROM %1 WHERE ZUV_CODE = %2").arg(QLatin1String(table)).arg(Code));
-        TransactionSynchro.ExecuterSQL(
+        TransactionSynchro.Ajouter(
             QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_REQUETE = %1").arg(Code));
-        TransactionSynchro.ExecuterSQL(QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code));
+        TransactionSynchro.Ajouter(QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code));
         FListeRequetes << QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code);
     }
     Rapport(QString());
@@ -419,12 +417,27 @@ void TRecuperationCptZuvBanque::TDonnees::Ventiler(TEnregZuvBanqueLigne& Enreg, 
                                                    int CodeLigne) {
     const TResultatVentilation r =
         VentilerTVA(Enreg, Insertion, codeTVACompte(Enreg.Compte), lireInfosCodeTVA);
+    // A bank line that already carries its split (a run whose web deletions failed wrote it) is
+    // not split again: its tax line is there too.
+    if (!Insertion && !r.Ecritures.isEmpty() && !r.Ecritures.first().Insertion &&
+        r.Ecritures.first().Enreg.Nature == u'M' && PorteDeja(r.Ecritures.first().Enreg))
+        return;
     if (!r.Erreur.isEmpty()) {
         Rapport(r.Erreur);
         ++NbErreurs;
     }
     for (const TEcritureZuvBanque& ecriture : r.Ecritures)
         Ecrire(ecriture, CodeLigne);
+}
+
+bool TRecuperationCptZuvBanque::TDonnees::PorteDeja(const TEnregZuvBanqueLigne& Enreg) const {
+    // The table stands on the bank line (found by its code just before).
+    const TZuvTable& t = *TableZuvBanqueLigne;
+    return texte(t, "ZUV_LI_CPT") == Enreg.Compte &&
+           texte(t, "ZUV_LI_NOTE") == (Enreg.Note.isEmpty() ? kLigneVentilee : Enreg.Note) &&
+           t.FieldByName(QStringLiteral("ZUV_LI_DEBM"))->AsCurrency() == Enreg.DebitM &&
+           t.FieldByName(QStringLiteral("ZUV_LI_CREM"))->AsCurrency() == Enreg.CreditM &&
+           texte(t, "ZUV_LI_NATM") == QString(Enreg.Nature) && texte(t, "ZUV_LI_GED") == Enreg.Document;
 }
 
 void TRecuperationCptZuvBanque::TDonnees::Ecrire(const TEcritureZuvBanque& Ecriture, int CodeLigne) {

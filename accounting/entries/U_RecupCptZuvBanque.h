@@ -89,8 +89,10 @@ public:
     TRecuperationCptZuvBanque& operator=(const TRecuperationCptZuvBanque&) = delete;
 
     // Runs the recovery of every batch announced by a "CIRB" row of the web journal, in its
-    // two-bar progress window; always true. A failure of the recovery is shown when the window
-    // closes. The report then holds lines only when some line could not be split automatically.
+    // two-bar progress window. A failure of the recovery is shown when the window closes, a
+    // failure of the web deletions after the local commit in a box of its own; either makes the
+    // answer false. The report then holds lines only when some line could not be split
+    // automatically.
     bool Executer();
 
     // The report; the caller shows it (AfficherFeuille) when it holds lines.

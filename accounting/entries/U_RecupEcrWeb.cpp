@@ -3,7 +3,6 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/U_Analytique.h"
 #include "accounting/entries/U_GenEcr.h"
-#include "data/U_LitteralMySQL.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
@@ -11,6 +10,7 @@
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -38,15 +38,15 @@ const QString kRetourLigne = QStringLiteral("\r\n");
 const QString kNonIntegree = QStringLiteral("((ecr_code_mdb = 0) or (ecr_code_mdb is null))");
 
 TZuvDataBase& baseWeb() {
-    return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    return BaseWebDossierConnectee();
 }
 bool webConnectee() {
-    return baseWeb().Connected();
+    return BaseWebDossier() != nullptr;
 }
 
 // A text as a double-quoted literal of a web statement.
 QString texteWeb(const QString& texte) {
-    return u'"' + LitteralTexteMySQL(texte) + u'"';
+    return TexteWeb(texte);
 }
 
 std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
@@ -490,7 +490,8 @@ void TRecupEcrWeb::SupprimerTache(int EcrCode) {
     RetirerDeListe(FListeEcrTache, EcrCode);
     ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM TACHE WHERE ECR_CODE = %1").arg(EcrCode));
     if (webConnectee())
-        ExecuterSQLDAL(baseWeb(), QStringLiteral("delete from tache where ecr_code = %1").arg(EcrCode));
+        EnvoyerSurBaseWeb(QStringLiteral("Tâche de l'écriture %1").arg(EcrCode),
+                          QStringLiteral("delete from tache where ecr_code = %1").arg(EcrCode));
 }
 
 QString TRecupEcrWeb::ControlePlanClassement() const {
@@ -922,20 +923,23 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
 
 void TRecupEcrWeb::Retransmettre() {
     const QString lots = LotsReleves();
-    ExecuterSQLDAL(baseWeb(), QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_FONC_CODE = \"CIRB\""));
+    // The local tasks first, then the web copy (its journal rows and tasks in one transaction).
+    TEcrituresWeb web(QStringLiteral("Retransmission des relevés"));
+    web.Ajouter(QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_FONC_CODE = \"CIRB\""));
     if (!lots.isEmpty()) {
         const QString sql =
             QStringLiteral(" UPDATE TACHE SET TA_TERMINE = 0 ") + QStringLiteral("WHERE ZUV_CODE IN (%1)").arg(lots);
-        ExecuterSQLDAL(baseWeb(), sql);
         ExecuterSQL(kDossier, sql);
+        web.Ajouter(sql);
     }
+    web.Envoyer();
     kbmMemTableReleve->EmptyTable();
     NombreLotsReleves = 0;
 }
 
 void TRecupEcrWeb::EcrireTacheDesequilibre() const {
-    ExecuterSQLDAL(
-        baseWeb(),
+    EnvoyerSurBaseWeb(
+        QStringLiteral("Tâche de déséquilibre"),
         QStringLiteral("insert into tache (ta_date_creation, ta_sujet, ta_note, ta_termine, ecr_code, "
                        "ta_categorie) values(") +
             QStringList{FormaterDateMySQL(QDate::currentDate()),

@@ -9,6 +9,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -42,18 +43,37 @@ TZuvTable& positionnerEntete(int EcrCode) {
     return t;
 }
 
+QString operationWeb(int EcrCode) { return QStringLiteral("Suppression de l'écriture %1").arg(EcrCode); }
+
+// The web copy's lines of a local entry, with their due dates and analytic rows.
+QString suppressionLignesWeb(int EcrCode) {
+    return QStringLiteral("delete echeance, analytique, ligne_ecriture from ecriture inner join ((ligne_ecriture left join "
+                          "analytique on ligne_ecriture.le_code = analytique.le_code) left join echeance on "
+                          "ligne_ecriture.le_code = echeance.le_code) on ecriture.ecr_code = ligne_ecriture.ecr_code where "
+                          "ecriture.ecr_code_mdb = %1")
+        .arg(EcrCode);
+}
+
+// The web copy's header of a local entry (once its lines are gone: a failed deletion of the lines
+// keeps the entry whole there) and the web side's request to delete it.
+QStringList suppressionEnteteWeb(int EcrCode) {
+    return {QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1) AND NOT EXISTS (SELECT * FROM LIGNE_ECRITURE "
+                           "WHERE LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE)")
+                .arg(EcrCode),
+            QStringLiteral("delete from synchro_enreg where (se_fonc_code = \"CCOR\") and (se_commentaire = \"%1\")")
+                .arg(EcrCode)};
+}
+
 // The references ">" + reference of the entries pointing to the deleted one are cleared, then its
-// header goes, here and on the web copy.
+// header goes, here and then on the web copy.
 void supprimerEntete(int EcrCode, const QString& Reference) {
     ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
                               .arg(texte(u'>' + Reference)));
     SupprimerEnreg(positionnerEntete(EcrCode));
     if (RepliquerSurBaseWeb()) {
-        TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
-        ExecuterSQLDAL(web, QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(EcrCode));
-        ExecuterSQLDAL(web, QStringLiteral("delete from synchro_enreg where (se_fonc_code = \"CCOR\") and "
-                                           "(se_commentaire = \"%1\")")
-                                .arg(EcrCode));
+        TEcrituresWeb web(operationWeb(EcrCode));
+        web.Ajouter(suppressionEnteteWeb(EcrCode));
+        web.Envoyer();
     }
 }
 
@@ -173,6 +193,9 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
     try {
         const bool ignorer = IgnorerSynchroWebEcriture(EcrCode);
         const std::vector<TLigneSupprimee> lignes = lireLignes(EcrCode);
+        // The web unlettering and deletions leave once the local transaction is committed; a
+        // rollback drops them.
+        TEcrituresWeb web(operationWeb(EcrCode));
         {
             // One transaction whose reads see its writes: a balance row changed by two lines of
             // one account is read again between them.
@@ -185,6 +208,7 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
                     Progression(total, i + 1);
                 if (Delettrer && !l.LeLet.isEmpty()) {
                     TLettrage lettrage(l.CptCode, Monnaie(), 0, 0);
+                    lettrage.SetEcrituresWeb(&web);
                     if (l.LeLetPartiel)
                         lettrage.DelettrerLignePartiel(l.LeCode);
                     else
@@ -219,27 +243,27 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
             bloc.Valider();
         }
         if (RepliquerSurBaseWeb()) {
-            if (MAJBalance && !ignorer) {
-                TZuvTable& balance = *m.TableBALANCEBrute();
-                for (const TLigneSupprimee& l : lignes) {
-                    QString cycle;
-                    QChar categorie = ObtenirTypeCompte(l.CptCode);
-                    if (balance.FindKey({QVariant(l.CptCode)}, false)) {
-                        cycle = balance.FieldByName(QStringLiteral("CYC_CODE"))->AsString();
-                        const QString c = balance.FieldByName(QStringLiteral("CPT_CATEG"))->AsString().trimmed();
-                        if (c.size() == 1)
-                            categorie = c.at(0);
+            web.Ajouter(suppressionLignesWeb(EcrCode));
+            // The web balance follows the web lines: it changes only when they went.
+            if (web.Envoyer() && MAJBalance && !ignorer) {
+                try {
+                    TZuvTable& balance = *m.TableBALANCEBrute();
+                    for (const TLigneSupprimee& l : lignes) {
+                        QString cycle;
+                        QChar categorie = ObtenirTypeCompte(l.CptCode);
+                        if (balance.FindKey({QVariant(l.CptCode)}, false)) {
+                            cycle = balance.FieldByName(QStringLiteral("CYC_CODE"))->AsString();
+                            const QString c = balance.FieldByName(QStringLiteral("CPT_CATEG"))->AsString().trimmed();
+                            if (c.size() == 1)
+                                categorie = c.at(0);
+                        }
+                        m.MAJBalanceMySQL(l.CptCode, cycle, categorie, -l.Debit, -l.Credit, l.Date);
                     }
-                    m.MAJBalanceMySQL(l.CptCode, cycle, categorie, -l.Debit, -l.Credit, l.Date);
+                } catch (const std::exception& e) {
+                    // The local deletion stands: the entry's header goes too.
+                    SignalerEchecBaseWeb(operationWeb(EcrCode), e);
                 }
             }
-            ExecuterSQLDAL(m.MySQLDataBaseDB_D_COMPTA,
-                           QStringLiteral("delete echeance, analytique, ligne_ecriture from ecriture inner join "
-                                          "((ligne_ecriture left join analytique on ligne_ecriture.le_code = "
-                                          "analytique.le_code) left join echeance on ligne_ecriture.le_code = "
-                                          "echeance.le_code) on ecriture.ecr_code = ligne_ecriture.ecr_code where "
-                                          "ecriture.ecr_code_mdb = %1")
-                               .arg(EcrCode));
         }
         return false;
     } catch (const std::exception& e) {
@@ -259,6 +283,18 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
     if (q->IsEmpty())
         return eeEcritureInexistante;
     const QString reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString();
+    const QString referenceExtourne = QStringLiteral("EXT-") + reference;
+    // Both entries take this reference: one that does not fit the column is refused before
+    // anything is written (it would be cut on the reversal and refused on the reversed entry).
+    const TField* colonne = DataModuleBDDCompta().TableECRITURE()->FindField(QStringLiteral("ECR_REF"));
+    if (colonne && colonne->Size() > 0 && referenceExtourne.size() > colonne->Size()) {
+        _MessageDlg(QStringLiteral("Extourne de l'écriture %1 impossible : la référence \"%2\" dépasse %3 caractères !")
+                        .arg(EcrCode)
+                        .arg(referenceExtourne)
+                        .arg(colonne->Size()),
+                    mtWarning, mbOK);
+        return eeFichier;
+    }
     const QString monnaie = q->FieldByName(QStringLiteral("ECR_MON"))->AsString();
     const double date = DateExtourne != 0 ? DateExtourne
                                           : DateDansPeriode(q->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger(),
@@ -266,30 +302,41 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
                                                             q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
     const QDate jour = JourEnDate(date);
     TGenererEcriture moteur;
-    TErreurEcriture r = moteur.InitEcriture(jour.year(), quint8(jour.month()), monnaie.isEmpty() ? QChar(u'E') : monnaie.at(0),
-                                            q->FieldByName(QStringLiteral("JNL_CODE"))->AsString(), true,
-                                            QStringLiteral("EXT-") + reference, QString(), tesDefaut);
-    for (q->First(); r == eeOk && !q->Eof(); q->Next())
-        r = moteur._AjouterLigne(quint8(jour.day()), QString(), QString(), q->FieldByName(QStringLiteral("LE_LIB"))->AsString(),
-                                 q->FieldByName(QStringLiteral("LE_CRE_ORG"))->AsCurrency(),
-                                 q->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency(),
-                                 q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QString(), 1.0, 0, u'R');
-    if (r == eeOk)
-        r = moteur.Valider(true);
-    if (r != eeOk) {
-        // The reversing entry is not left half-made.
-        if (moteur.GetEcriture().ECR_CODE > 0) {
-            try {
-                moteur.Annuler();
-            } catch (const std::exception& e) {
-                EcrireLigneErreur(QStringLiteral("ExtournerEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
-            }
+    // The reversing entry is not left half-made, nor booked without its reversed entry marked
+    // (a second reversal would then book it again).
+    const auto annuler = [&] {
+        if (moteur.GetEcriture().ECR_CODE <= 0)
+            return;
+        try {
+            moteur.Annuler();
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(QStringLiteral("ExtournerEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
         }
-        return r;
+    };
+    try {
+        TErreurEcriture r = moteur.InitEcriture(jour.year(), quint8(jour.month()),
+                                                monnaie.isEmpty() ? QChar(u'E') : monnaie.at(0),
+                                                q->FieldByName(QStringLiteral("JNL_CODE"))->AsString(), true,
+                                                referenceExtourne, QString(), tesDefaut);
+        for (q->First(); r == eeOk && !q->Eof(); q->Next())
+            r = moteur._AjouterLigne(quint8(jour.day()), QString(), QString(),
+                                     q->FieldByName(QStringLiteral("LE_LIB"))->AsString(),
+                                     q->FieldByName(QStringLiteral("LE_CRE_ORG"))->AsCurrency(),
+                                     q->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency(),
+                                     q->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), QString(), 1.0, 0, u'R');
+        if (r == eeOk)
+            r = moteur.Valider(true);
+        if (r != eeOk) {
+            annuler();
+            return r;
+        }
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
+                                  .arg(texte(referenceExtourne))
+                                  .arg(EcrCode));
+    } catch (...) {
+        annuler();
+        throw;
     }
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
-                              .arg(texte(QStringLiteral("EXT-") + reference))
-                              .arg(EcrCode));
     return eeOk;
 }
 
@@ -333,8 +380,24 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, cons
                                      "JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
                                      "ECRITURE.ECR_CODE = %1 GROUP BY JNL_CODE, ECR_ANNEE, ECR_MOIS, ECR_REF")
                           .arg(EcrCode));
-        if (q->IsEmpty())
+        if (q->IsEmpty()) {
+            // A deletion whose web part failed left the entry on the web copy: it goes now, and
+            // the whole letter groups of its lines are undone there as they were here.
+            if (RepliquerSurBaseWeb()) {
+                TEcrituresWeb web(operationWeb(EcrCode));
+                web.Ajouter(QStringLiteral(
+                                "UPDATE LIGNE_ECRITURE L INNER JOIN (SELECT DISTINCT S.CPT_CODE, S.LE_LET FROM LIGNE_ECRITURE "
+                                "S INNER JOIN ECRITURE E ON S.ECR_CODE = E.ECR_CODE WHERE (E.ECR_CODE_MDB = %1) AND "
+                                "(S.LE_LET <> '') AND (IFNULL(S.LE_LET_PARTIEL, 0) = 0)) G ON (L.CPT_CODE = G.CPT_CODE) AND "
+                                "(L.LE_LET = G.LE_LET) SET L.LE_LET = '', L.LE_LET_PARTIEL = 0, L.LE_LETP1 = 0, "
+                                "L.LE_DATE_LET = 0")
+                                .arg(EcrCode));
+                web.Ajouter(suppressionLignesWeb(EcrCode));
+                web.Ajouter(suppressionEnteteWeb(EcrCode));
+                web.Envoyer();
+            }
             return eeEcritureInexistante;
+        }
         reference = q->FieldByName(QStringLiteral("ECR_REF"))->AsString().trimmed();
         if (q->FieldByName(QStringLiteral("JOUR"))->IsNull()) {
             supprimerEntete(EcrCode, reference);

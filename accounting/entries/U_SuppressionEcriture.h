@@ -39,7 +39,10 @@ void RelireTablesModuleCompta(const QString& Contexte);
 // Books the reversing entry of EcrCode (reference "EXT-" + its reference, amounts exchanged, rate
 // 1.0, payment method 'R') at DateExtourne (0: the entry's own period and first line's day), then
 // gives the reversed entry the reference "EXT-" + its reference. A refused start, line or save
-// cancels the reversing entry, leaves the reversed one as it was and gives the refusal's code.
+// cancels the reversing entry, leaves the reversed one as it was and gives the refusal's code; a
+// failure of the reversed entry's new reference cancels it too and passes the exception on. A
+// reference that "EXT-" would make too long for ECR_REF is refused with a warning before anything
+// is written (eeFichier).
 TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne);
 
 // With the review-generation application running, Confirmer and a reference holding "ORI": the

@@ -6,6 +6,7 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -28,9 +29,8 @@ namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
-TZuvDataBase& baseWeb() { return DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA; }
 
-std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(baseWeb(), sql); }
+std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql); }
 
 // A text without its final blanks (characters up to U+0020).
 QString sansBlancsFinaux(const QString& texte) {

@@ -13,6 +13,7 @@
 #include <QtCore/QStringDecoder>
 #include <QtCore/QStringEncoder>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,7 +93,12 @@ void RemplacerFichierDetail(const QString& Chemin, const QByteArray& Octets) {
         info.path(), QStringLiteral(".%1.%2.tmp").arg(info.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
                                                                              QLatin1Char('0')));
     QFile f(temporaire);
-    const bool ecrit = f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(Octets) == Octets.size() && f.flush();
+    bool ecrit = f.open(QIODevice::WriteOnly | QIODevice::NewOnly) && f.write(Octets) == Octets.size() && f.flush();
+    // The new file keeps the permissions of the one it replaces (a dossier folder shared by the
+    // firm's collaborators gives its files to a group).
+    struct stat ancien;
+    if (ecrit && ::stat(QFile::encodeName(cible).constData(), &ancien) == 0)
+        ecrit = ::fchmod(f.handle(), ancien.st_mode & 07777) == 0;
     f.close();
     if (!ecrit) {
         QFile::remove(temporaire);

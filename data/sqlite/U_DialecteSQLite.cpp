@@ -180,10 +180,20 @@ static qsizetype FinOperande(const QString& T, qsizetype Debut, const std::vecto
     return i;
 }
 
+// An operand that can never be Null: a quoted literal or a number.
+static bool OperandeJamaisNul(const QString& Operande, const std::vector<bool>& M, qsizetype Debut) {
+    if (M[size_t(Debut)])
+        return true;
+    bool Nombre = false;
+    Operande.toDouble(&Nombre);
+    return Nombre && (Operande[0].isDigit() || Operande[0] == u'.');
+}
+
 void DialecteSQLite::RemplacerConcatenation(QString& Requete) {
     RemplacerConcat(Requete);
     // Jet's "&" takes a Null as an empty text, where "||" would give Null: each operand is
-    // wrapped in IFNULL.
+    // wrapped in IFNULL. A chain whose operands are all Null is Null, as in Jet: unless one of
+    // them is a literal, the chain is Null when COALESCE of its operands is.
     for (qsizetype Depuis = 0;;) {
         const std::vector<bool> M = MasqueLitteraux(Requete, TFormeLitteraux::Jet);
         qsizetype Pos = Depuis;
@@ -191,16 +201,39 @@ void DialecteSQLite::RemplacerConcatenation(QString& Requete) {
             ++Pos;
         if (Pos >= Requete.size())
             break;
-        const qsizetype Debut = DebutOperande(Requete, Pos, M), Fin = FinOperande(Requete, Pos + 1, M);
-        const QString Gauche = Rogner(QStringView(Requete).mid(Debut, Pos - Debut));
-        const QString Droite = Rogner(QStringView(Requete).mid(Pos + 1, Fin - Pos - 1));
-        if (Gauche.isEmpty() || Droite.isEmpty()) { // not an operator between two operands: as it was
+        const qsizetype Debut = DebutOperande(Requete, Pos, M);
+        QStringList Operandes{Rogner(QStringView(Requete).mid(Debut, Pos - Debut))};
+        bool JamaisNul = !Operandes[0].isEmpty() && OperandeJamaisNul(Operandes[0], M, Debut);
+        qsizetype Fin = Pos; // the chain goes on while an "&" follows an operand
+        while (Fin < Requete.size() && !M[size_t(Fin)] && Requete[Fin] == u'&') {
+            const qsizetype Suivant = FinOperande(Requete, Fin + 1, M);
+            const QString Droite = Rogner(QStringView(Requete).mid(Fin + 1, Suivant - Fin - 1));
+            if (Droite.isEmpty())
+                break;
+            qsizetype DebutDroite = Fin + 1;
+            while (EstBlanc(Requete[DebutDroite]) && !M[size_t(DebutDroite)])
+                ++DebutDroite;
+            JamaisNul = JamaisNul || OperandeJamaisNul(Droite, M, DebutDroite);
+            Operandes << Droite;
+            Fin = Suivant;
+            while (Fin < Requete.size() && !M[size_t(Fin)] && EstBlanc(Requete[Fin]))
+                ++Fin;
+        }
+        if (Operandes[0].isEmpty() || Operandes.size() < 2) { // not an operator between two operands: as it was
             Requete.replace(Pos, 1, QStringLiteral("||"));
             Depuis = Pos + 2;
             continue;
         }
-        const QString Chaine = QStringLiteral("IFNULL(") + Gauche + QStringLiteral(", '') || IFNULL(") + Droite +
-                               QStringLiteral(", '')");
+        QStringList Textes;
+        for (const QString& O : std::as_const(Operandes))
+            Textes << QStringLiteral("IFNULL(") + O + QStringLiteral(", '')");
+        QString Chaine = Textes.join(QStringLiteral(" || "));
+        if (!JamaisNul)
+            Chaine = QStringLiteral("CASE WHEN COALESCE(") + Operandes.join(QStringLiteral(", ")) +
+                     QStringLiteral(") IS NULL THEN NULL ELSE ") + Chaine + QStringLiteral(" END");
+        // blanks after the chain's last operand stay
+        while (Fin > Pos && EstBlanc(Requete[Fin - 1]) && !M[size_t(Fin - 1)])
+            --Fin;
         Requete.replace(Debut, Fin - Debut, Chaine);
         Depuis = Debut;
     }

@@ -21,7 +21,8 @@ public:
     static void AdapterFonctionsDate(QString& Requete);
     // MID(a,b,c) becomes SUBSTR(a,b,c).
     static void RemplacerMid(QString& Requete);
-    // CONCAT calls and "&" become "||" chains.
+    // CONCAT calls and "&" become "||" chains of operands taken as '' when Null; a chain whose
+    // operands are all Null is Null.
     static void RemplacerConcatenation(QString& Requete);
     // DROP INDEX I ON T becomes DROP INDEX I.
     static void AdapterDropIndex(QString& Requete);

@@ -316,10 +316,12 @@ void ChargerParametrageCommun() {
             if (e && !e->JsonConfig.isEmpty()) {
                 AppliquerEnvironnement(*e);
             } else if (EstInstallationMSIX()) {
-                MessageDlg(QStringLiteral("Le lancement du programme est impossible car la configuration est incomplète !\r\n"
-                                          "Veuillez accéder à la configuration des applications pour resynchroniser les "
-                                          "paramétrages.\r\nL'application va se terminer."),
-                           mtError, mbOK);
+                const QString texte =
+                    QStringLiteral("Le lancement du programme est impossible car la configuration est incomplète !\r\n"
+                                   "Veuillez accéder à la configuration des applications pour resynchroniser les "
+                                   "paramétrages.\r\nL'application va se terminer.");
+                EcrireLigneErreur(texte);
+                MessageDlg(texte, mtError, mbOK);
                 DemanderFinApplication();
                 if (c.TerminerProgramme)
                     c.TerminerProgramme(1);

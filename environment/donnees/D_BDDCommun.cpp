@@ -17,6 +17,7 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_Cryptage.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Registre.h"
@@ -44,9 +45,8 @@ QString cheminLdb(const QString& base) {
 }
 
 [[noreturn]] void echecBaseTemp(const QString& raison) {
-    _MessageDlg(QStringLiteral("Erreur lors de la connexion de l'application à la base de données temporaire.\r\n\r\n") +
-                    raison + QStringLiteral("\r\n\r\nL'application va se fermer."),
-                mtError, mbOK, 0);
+    MessageFinProgramme(QStringLiteral("Erreur lors de la connexion de l'application à la base de données temporaire.\r\n\r\n") +
+                        raison + QStringLiteral("\r\n\r\nL'application va se fermer."));
     TerminerApplication();
 }
 
@@ -167,7 +167,7 @@ void TDataModuleBDDCommun::Parametrer() {
                 } catch (const EAbort&) {
                     throw;
                 } catch (const std::exception& e) {
-                    _MessageDlg(MessageException(e), mtError, mbOK, 0);
+                    MessageFinProgramme(MessageException(e));
                     TerminerApplication();
                 }
             }
@@ -279,8 +279,8 @@ void TDataModuleBDDCommun::InitialiserCommun() {
 
     TZuvDAL* moteur = DatabaseC_COMMUN.Moteur();
     if (AccesMoteur::EstDuGenre(moteur, TGenreMoteur::MySQL) && !serveurMariaDB(DatabaseC_COMMUN)) {
-        _MessageDlg(QStringLiteral("Le système de gestion de base de données du serveur des communs doit être en MariaDB !"),
-                    mtError, mbOK, 0);
+        MessageFinProgramme(
+            QStringLiteral("Le système de gestion de base de données du serveur des communs doit être en MariaDB !"));
         TerminerApplication();
     }
 
@@ -336,6 +336,10 @@ void TDataModuleBDDCommun::ConnecterCollaborateurViaYAV(const QString& Utilisate
         ConnexionFenetreYavAuto = false;
     }
     if (!connecte) {
+        // No box of its own: the client's login window was the last one.
+        EcrireLigneErreur(QStringLiteral("Connexion à YavClient impossible (serveur \"%1\", base \"%2\", collaborateur \"%3\") : "
+                                         "l'application va se fermer.")
+                              .arg(Serveur, Base, Utilisateur));
         TerminerApplication();
     }
     ConnexionCollaborateurViaYav = true;

@@ -7,6 +7,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/donnees/U_RelationsComptaVantor.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
@@ -83,14 +84,6 @@ QVariant parametreCabinet(const QString& colonne) {
     if (!t || !t->Active() || !t->FindKey({QVariant(CodeCabinetCourant())}, false))
         throw EGestion(QStringLiteral("Paramètres du cabinet (%1) non disponible !").arg(colonne));
     return t->FieldByName(colonne)->Value();
-}
-
-// The dossier's web base while it is connected.
-TZuvDataBase* baseWebDossier() {
-    if (!instance)
-        return nullptr;
-    TZuvDataBase& b = instance->MySQLDataBaseDB_D_COMPTA;
-    return b.Connected() ? &b : nullptr;
 }
 
 } // namespace
@@ -247,7 +240,7 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     compte->AfterDelete = [this](TMemDataSet*) { --nbCompteSansCol_; };
     ParametreDossierCrochet = &parametreDossier;
     CrochetsParametresCompta().ParametreCabinet = &parametreCabinet;
-    CrochetsParametresCompta().BaseWebDossier = &baseWebDossier;
+    CrochetsParametresCompta().BaseWebDossier = &BaseWebDossier;
 }
 
 TDataModuleBDDCompta::~TDataModuleBDDCompta() {
@@ -256,7 +249,7 @@ TDataModuleBDDCompta::~TDataModuleBDDCompta() {
     TCrochetsParametresCompta& crochets = CrochetsParametresCompta();
     if (crochets.ParametreCabinet == &parametreCabinet)
         crochets.ParametreCabinet = nullptr;
-    if (crochets.BaseWebDossier == &baseWebDossier)
+    if (crochets.BaseWebDossier == &BaseWebDossier)
         crochets.BaseWebDossier = nullptr;
     // Detail tables go before their masters.
     tables_[itLIGNE_ECRITURE].reset();
@@ -357,15 +350,6 @@ int TDataModuleBDDCompta::ArbogedIDNature(const QString& JnlCode) {
     if (!j->FindKey({QVariant(JnlCode)}, false))
         throw EGestion(QStringLiteral("Journal \"%1\" introuvable !").arg(JnlCode));
     return ArbogedIDNature(j->FieldByName(QStringLiteral("JNL_NATURE"))->AsInteger());
-}
-
-bool RepliquerSurBaseWeb(bool Forcer) {
-    TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    if (!m.MySQLDataBaseDB_D_COMPTA.Connected())
-        return false;
-    if (Forcer)
-        return true;
-    return m.TablePARAMETRE()->FieldByName(QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"))->AsInteger() == 0;
 }
 
 // ---- Commons
@@ -727,7 +711,7 @@ void EnregistrerDataModuleBDDCompta() {
     CrochetsGestion().CommunsComptaConnectes = [] { return instance && instance->DatabaseC_COMPTA.Connected(); };
     TCrochetsParametresCompta& p = CrochetsParametresCompta();
     p.ParametreCabinet = &parametreCabinet;
-    p.BaseWebDossier = &baseWebDossier;
+    p.BaseWebDossier = &BaseWebDossier;
     p.ResultatAJour = [](bool colonnesRevision, Monnaie& resultat) {
         if (!instance || !instance->ResultatAJour || instance->ResultatRevision != colonnesRevision)
             return false;

@@ -187,8 +187,11 @@ QString TExecuterDB::cheminBase() const {
 bool TExecuterDB::Sauvegarder(const QString& cheminSauvegarde) {
     if (QFileInfo::exists(cheminSauvegarde))
         return true;
+    if (AvantTravailSurFichier)
+        AvantTravailSurFichier(false);
     // A copy made inside a write transaction could hold part of it.
-    const bool transaction = DB && DB->DAO().Ouverte() && DB->DAO().Store().transactionActive();
+    const bool transaction = DB && DB->DAO().Ouverte() &&
+                             (DB->DAO().Store().transactionActive() || DB->DAO().Store().uniteActive());
     if (transaction || !QFile::copy(cheminBase(), cheminSauvegarde)) {
         viderDB();
         throw EExecuterDB(QStringLiteral("Sauvegarde non effectuée."));
@@ -199,6 +202,8 @@ bool TExecuterDB::Sauvegarder(const QString& cheminSauvegarde) {
 bool TExecuterDB::Restaurer(const QString& cheminSauvegarde) {
     if (!QFileInfo::exists(cheminSauvegarde))
         return false;
+    if (AvantTravailSurFichier)
+        AvantTravailSurFichier(true);
     return RemplacerFichier(cheminSauvegarde, cheminBase());
 }
 
@@ -206,12 +211,16 @@ bool TExecuterDB::Compacter() {
     if (DataBaseMAJ_SQL)
         return true;
     try {
+        if (AvantTravailSurFichier)
+            AvantTravailSurFichier(false);
         if (DB)
             DB->DAO().Close();
         const QString base = cheminBase();
         ZuvBdd::CompacterBase(base, DBMdp);
         FDBRouverte = DBMdp.isEmpty() ? OpenDatabase(base) : OpenDatabase(base, QStringLiteral("MS ACCESS;PWD=%1").arg(DBMdp));
         DB = FDBRouverte.get();
+        if (ApresTravailSurFichier)
+            ApresTravailSurFichier();
     } catch (const std::exception& e) {
         viderDB();
         const QString message = MessageException(e);

@@ -46,6 +46,13 @@ public:
     QString DBMdp;                           // Jet password of the base (empty: none)
     QString Donnees;                         // path of the data script "donnees.ver"
     TZuvDataBase* DataBaseMAJ_SQL = nullptr; // MySQL: the engine's component (not owned); null on Jet
+    // Set by the engine. A base file cannot be copied, compacted or replaced inside the version
+    // block's transaction: Sauvegarder and Compacter call AvantTravailSurFichier(false) first (the
+    // engine commits what the block did so far), Restaurer AvantTravailSurFichier(true) (what the
+    // step changed since is dropped with the file), and Compacter calls ApresTravailSurFichier once
+    // the base is open again (what the step then changes joins a new unit of the block).
+    std::function<void(bool abandon)> AvantTravailSurFichier;
+    std::function<void()> ApresTravailSurFichier;
 
     // Lookups; -1 or false on MySQL (except TableExiste) and for a missing name.
     int IndexRelation(const QString& nom) const;

@@ -2,6 +2,7 @@
 #include <QtCore/QThread>
 
 #include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversFichiers.h"
@@ -90,7 +91,7 @@ void AvisMajEnCours(const QString& utilisateur) {
         avisCourant()(utilisateur);
         return;
     }
-    _MessageDlg(MessageMajEnCours(utilisateur), mtInformation, mbOK);
+    MessageFinProgramme(MessageMajEnCours(utilisateur), mtInformation);
     DemanderFinApplication();
 }
 

@@ -6,6 +6,7 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/miseajour/U_ZuvGestionBdd.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
@@ -173,10 +174,9 @@ void verifierVersionAccesClient(const QString& nomStruct, int structure, int sto
         return;
     if (nomStruct.compare(QStringLiteral("DB_C_COMMUN.STRUCT"), Qt::CaseInsensitive) == 0 && structure > 239 &&
         stockee < 240) {
-        _MessageDlg(QStringLiteral("Le logiciel a effectué un changement ponctuel de structure de base de données. Une "
-                                   "mise à jour de Comptabilité Vantor doit obligatoirement être installée !\r\nVeuillez "
-                                   "contacter votre cabinet comptable.\r\n\r\nL'application va se fermer !"),
-                    mtError, mbOK);
+        MessageFinProgramme(QStringLiteral("Le logiciel a effectué un changement ponctuel de structure de base de données. Une "
+                                           "mise à jour de Comptabilité Vantor doit obligatoirement être installée !\r\nVeuillez "
+                                           "contacter votre cabinet comptable.\r\n\r\nL'application va se fermer !"));
         TerminerApplication();
     }
     if (stockee < structure) {

@@ -19,6 +19,7 @@
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -91,18 +92,22 @@ private:
 
 } // namespace
 
-// One version block of a Jet base and its version mark, committed together: a transaction on the
-// base's connection, which every handle of this process on the file shares (the DAO face opened
-// again after a DAO= line, the commons component of an FCT= line on C_COMMUN, the steps). A run
-// killed inside a block leaves the base at the end of the previous block, marked as such.
+// One version block of a Jet base and its version mark, committed together: a unit on the base's
+// connection, which every handle of this process on the file shares (the DAO face opened again
+// after a DAO= line, the commons component of an FCT= line on C_COMMUN, the steps and their own
+// components); a transaction that a step begins inside it is a savepoint of it. A run killed
+// inside a block leaves the base at the end of the previous block, marked as such.
 class TUniteBloc {
 public:
-    TUniteBloc(const QString& chemin, const QString& mdp) : store_(chemin, mdp), transaction_(store_) {}
-    void valider() { transaction_.valider(); }
+    TUniteBloc(const QString& chemin, const QString& mdp) : store_(chemin, mdp) { store_.debutUnite(); }
+    ~TUniteBloc() { store_.annulerUnite(); } // a unit ended without valider() is rolled back
+    TUniteBloc(const TUniteBloc&) = delete;
+    TUniteBloc& operator=(const TUniteBloc&) = delete;
+    void valider() { store_.validerUnite(); }
+    TJetStore& Store() { return store_; }
 
 private:
     TJetStore store_;
-    TJetTransaction transaction_; // rolled back when the unit ends without valider()
 };
 
 namespace {
@@ -405,12 +410,113 @@ void TMiseAJourBase::envoyer(const QString& sql) {
 
 void TMiseAJourBase::journaliserErreur(const std::exception& e, const QString& operande) {
     ++ErreursSQL;
-    EcrireLigneErreur(MessageException(e) + QStringLiteral(" -> ") + operande);
+    EcrireLigneErreur(contexte() + MessageException(e) + QStringLiteral(" -> ") + operande);
+}
+
+QString TMiseAJourBase::contexte() const {
+    return QStringLiteral("Mise à jour de la base (%1), version %2 : ").arg(FBase.toLower()).arg(VerEnCoursLecture);
+}
+
+// ---- Where a block resumes ----
+//
+// A step that works on the file itself (compaction, backup, replacement) cannot run inside its
+// block's unit: the unit is committed before it with the point the block has reached (the block,
+// the number of command lines done and a digest of them), kept in the base's properties. The next
+// run of the same block, when the script still holds those lines, goes on after them instead of
+// applying them again. The block's version mark clears it.
+
+namespace {
+
+const QString ProprieteReprise = QStringLiteral("MiseAJourReprise");
+
+QString empreinteLignes(const QStringList& lignes) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(lignes.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+} // namespace
+
+// The unit's handle when there is one: the engine's DAO face is closed while a step compacts.
+TJetStore& TMiseAJourBase::storeReprise() { return FUnite ? FUnite->Store() : baseDAO().DAO().Store(); }
+
+void TMiseAJourBase::ecrireReprise(const QStringList& lignesFaites) {
+    if (UtilisationBaseSQL)
+        return;
+    storeReprise().definirPropriete(
+        ProprieteReprise, lignesFaites.isEmpty() ? QString()
+                                                 : QStringLiteral("%1;%2;%3")
+                                                       .arg(VerEnCoursLecture)
+                                                       .arg(lignesFaites.size())
+                                                       .arg(empreinteLignes(lignesFaites)));
+}
+
+int TMiseAJourBase::lignesDejaFaites(const QStringList& lignes, qsizetype entete) {
+    if (UtilisationBaseSQL)
+        return 0;
+    const QStringList reprise = storeReprise().propriete(ProprieteReprise).split(u';');
+    if (reprise.size() != 3 || reprise.at(0).toInt() != VerEnCoursLecture)
+        return 0;
+    const int n = reprise.at(1).toInt();
+    QStringList faites;
+    for (qsizetype i = entete + 1; i < lignes.size() && faites.size() < n; ++i) {
+        const QString ligne = lignes.at(i).trimmed();
+        if (ligne.startsWith(u'#'))
+            break;
+        if (!ligne.isEmpty() && !ligne.startsWith(u';'))
+            faites.append(ligne);
+    }
+    return faites.size() == n && empreinteLignes(faites) == reprise.at(2) ? n : 0;
+}
+
+void TMiseAJourBase::suspendreUnite(bool abandon) {
+    const bool dansEtape = FTravailSurFichier; // the unit is one the step's later changes joined
+    FTravailSurFichier = true;
+    if (!FUnite)
+        return;
+    const auto fin = qScopeGuard([this] { FUnite.reset(); });
+    if (abandon && dansEtape)
+        return; // rolled back: the file is about to be put back as it was before the step
+    ecrireReprise(FLignesBloc);
+    FUnite->valider();
+}
+
+void TMiseAJourBase::reprendreUniteDansEtape() {
+    if (!FUnite) {
+        try {
+            commencerUnite();
+        } catch (...) { // the step goes on statement by statement
+        }
+    }
+}
+
+// After a step that worked on the file: the point to resume from moves past its line, in the unit
+// the step's later changes joined, or at once when it has none.
+void TMiseAJourBase::reprendreUnite(bool ligneFaite) {
+    if (!FTravailSurFichier)
+        return;
+    FTravailSurFichier = false;
+    try {
+        if (ligneFaite) {
+            const bool unite = bool(FUnite);
+            if (!unite)
+                commencerUnite();
+            ecrireReprise(QStringList(FLignesBloc) << FLigneEnCours);
+            if (!unite) {
+                FUnite->valider();
+                FUnite.reset();
+            }
+        }
+        if (!FUnite)
+            commencerUnite();
+    } catch (...) { // the rest of the block runs statement by statement
+        FUnite.reset();
+    }
 }
 
 void TMiseAJourBase::ExecuterScript() {
     ErreursSQL = 0;
     VerEnCoursLecture = 0;
+    FTravailSurFichier = false;
     const auto fin = qScopeGuard([this] {
         FUnite.reset(); // a block left unfinished is rolled back
         DeconnecterDB();
@@ -453,25 +559,44 @@ void TMiseAJourBase::ExecuterScript() {
                            .arg(FNomBase));
     VerEnCoursLecture = CurrVer + 1;
     FVersionMarquee = CurrVer;
+    FLignesBloc.clear();
+    FLigneEnCours.clear();
     commencerUnite();
-    for (++i; i < lignes.size(); ++i) {
-        const QString ligne = lignes.at(i).trimmed();
-        if (ligne.isEmpty() || ligne.startsWith(u';'))
-            continue;
-        if (ligne.startsWith(u'#')) {
-            const int suivante = lireEntier(ligne.mid(1));
-            terminerBloc(VerEnCoursLecture);
-            VerEnCoursLecture = suivante;
-            commencerUnite();
-            continue;
+    // Lines of the first block that an earlier run stopped or killed after a commit already applied.
+    int aSauter = lignesDejaFaites(lignes, i);
+    try {
+        for (++i; i < lignes.size(); ++i) {
+            const QString ligne = lignes.at(i).trimmed();
+            if (ligne.isEmpty() || ligne.startsWith(u';'))
+                continue;
+            FLigneEnCours = ligne;
+            if (ligne.startsWith(u'#')) {
+                const int suivante = lireEntier(ligne.mid(1));
+                terminerBloc(VerEnCoursLecture);
+                VerEnCoursLecture = suivante;
+                FLignesBloc.clear();
+                FLigneEnCours.clear();
+                aSauter = 0;
+                commencerUnite();
+                continue;
+            }
+            if (aSauter > 0) {
+                --aSauter;
+                FLignesBloc.append(ligne);
+                continue;
+            }
+            traiterLigne(ligne);
+            FLignesBloc.append(ligne);
+            FLigneEnCours.clear();
+            FAttente->Rafraichir();
         }
-        traiterLigne(ligne);
-        FAttente->Rafraichir();
-    }
-    ecrireVersion(DerVer);
-    if (FUnite) {
-        FUnite->valider();
-        FUnite.reset();
+        terminerBloc(DerVer); // the script's last version, whatever number the last block carried
+    } catch (const EAbort&) {
+        throw;
+    } catch (const EErreurMajSecuCol10& e) {
+        throw EErreurMajSecuCol10(messageArret(e), true);
+    } catch (const std::exception& e) {
+        throw EGestion(messageArret(e));
     }
     if (ErreursSQL > 0)
         EcrireLigneErreur(QStringLiteral("Mise à jour de la base (%1) : %2 commande(s) en erreur")
@@ -479,6 +604,14 @@ void TMiseAJourBase::ExecuterScript() {
                               .arg(ErreursSQL));
     CurrVer = DerVer;
     FEtatScript = TEtatScript::Termine;
+}
+
+// A stop: the message, named after the base, the block and the line being run.
+QString TMiseAJourBase::messageArret(const std::exception& e) const {
+    QString m = contexte() + MessageException(e);
+    if (!FLigneEnCours.isEmpty())
+        m += QStringLiteral(" -> ") + FLigneEnCours;
+    return m;
 }
 
 void TMiseAJourBase::traiterLigne(const QString& ligne) {
@@ -649,47 +782,35 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
     const bool compaction = maj == u"TCOMPACTERDATABASE" || maj == u"TMAJCOMPACTERBASE";
     if (maj == u"TCOMPACTERDATABASE" && VerEnCoursLecture != DerVer)
         return;
-    bool rouvrir = false;
-    // A step that works on the file itself (compaction, backup, replacement) cannot run inside
-    // the block's transaction: what the block ran so far is committed (without its version mark)
-    // and the rest of the block is a new unit.
-    bool reprendreUnite = false;
-    auto suspendreUnite = [&] {
-        if (!FUnite)
-            return;
-        FUnite->valider();
-        FUnite.reset();
-        reprendreUnite = true;
-    };
-    if (compaction)
-        suspendreUnite();
-    if (compaction && FDB) {
-        FDB.reset();
-        rouvrir = true;
+    std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
+    if (!etape) {
+        EcrireLigneErreur(contexte() + QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(nom));
+        return;
     }
-    const auto reouverture = qScopeGuard([this, &rouvrir, &reprendreUnite] {
+    // Every step runs inside its block's unit (its own transactions are savepoints of it), except
+    // while it works on the file itself: a compaction step, or a step given the base when it
+    // copies or compacts it (see suspendreUnite).
+    bool rouvrir = false;
+    bool ligneFaite = true;
+    if (compaction) {
+        suspendreUnite(false);
+        if (FDB) {
+            FDB.reset();
+            rouvrir = true;
+        }
+    }
+    const auto reprise = qScopeGuard([this, &rouvrir, &ligneFaite] {
         if (rouvrir && !UtilisationBaseSQL) {
             try {
                 FDB = OuvrirBaseDAO(CheminBase(), Mdp);
             } catch (...) {
             }
         }
-        if (reprendreUnite) {
-            try {
-                commencerUnite();
-            } catch (...) { // the rest of the block runs statement by statement
-            }
-        }
+        reprendreUnite(ligneFaite);
     });
 
-    std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
-    if (!etape) {
-        EcrireLigneErreur(QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(nom));
-        return;
-    }
     try {
         if (auto* db = dynamic_cast<TExecuterDB*>(etape.get())) {
-            suspendreUnite();
             if (FDB) {
                 // The step may close, replace or compact the file: the engine opens it again after.
                 db->DB = FDB.get();
@@ -698,22 +819,27 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
             db->DBMdp = Mdp;
             db->Donnees = Donnees;
             db->DataBaseMAJ_SQL = FDataBaseMAJ_SQL.get();
+            db->AvantTravailSurFichier = [this](bool abandon) { suspendreUnite(abandon); };
+            db->ApresTravailSurFichier = [this] { reprendreUniteDansEtape(); };
         }
         etape->Param = CheminBase();
         etape->Executer();
         if (rouvrir)
             FDB.reset();
-    } catch (const EErreurMajSecuCol10& e) {
+    } catch (const EErreurMajSecuCol10&) {
+        // The upgrade stops (its message is shown and logged once, named after the line): the
+        // step runs again at the next upgrade.
         FDB.reset();
         rouvrir = false;
-        EcrireLigneErreur(e.Message());
-        throw EErreurMajSecuCol10(e.Message(), true);
+        ligneFaite = false;
+        throw;
     } catch (const EAbort&) {
+        ligneFaite = false;
         throw;
     } catch (const std::exception& e) {
         if (rouvrir)
             FDB.reset();
-        EcrireLigneErreur(MessageException(e));
+        EcrireLigneErreur(contexte() + MessageException(e) + QStringLiteral(" -> EXE=") + nom);
     }
 }
 
@@ -798,6 +924,7 @@ void TMiseAJourBase::terminerBloc(int version) {
     const int marque = qMin(version, DerVer);
     if (marque > FVersionMarquee)
         ecrireVersion(marque);
+    ecrireReprise({});
     if (FUnite) {
         FUnite->valider();
         FUnite.reset();

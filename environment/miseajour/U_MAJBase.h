@@ -7,12 +7,14 @@
 #include "environment/miseajour/U_ExecuterDB.h"
 
 #include <QtCore/QList>
+#include <QtCore/QStringList>
 #include <QtCore/QString>
 #include <functional>
 #include <memory>
 
 class TAttente;
 class TDatabaseDAO;
+class TJetStore;
 class TUniteBloc;
 class TZuvDataBase;
 
@@ -144,6 +146,14 @@ private:
     void ecrireVersion(int version);
     void commencerUnite();
     void terminerBloc(int version);
+    void suspendreUnite(bool abandon);
+    void reprendreUniteDansEtape();
+    void reprendreUnite(bool ligneFaite);
+    TJetStore& storeReprise();
+    void ecrireReprise(const QStringList& lignesFaites);
+    int lignesDejaFaites(const QStringList& lignes, qsizetype entete);
+    QString contexte() const;
+    QString messageArret(const std::exception& e) const;
     void journaliserErreur(const std::exception& e, const QString& operande);
 
     enum class TEtatScript { Arrete, DejaAJour, Termine };
@@ -154,5 +164,8 @@ private:
     std::unique_ptr<TZuvDataBase> FDataBaseMAJ_SQL;
     // Jet bases: the transaction of the version block being run (see commencerUnite).
     std::unique_ptr<TUniteBloc> FUnite;
-    int FVersionMarquee = 0; // last version mark written by this run
+    bool FTravailSurFichier = false; // the step being run committed the unit to work on the file
+    int FVersionMarquee = 0;      // last version mark written by this run
+    QStringList FLignesBloc;      // command lines of the current block done so far
+    QString FLigneEnCours;        // the command line being run
 };

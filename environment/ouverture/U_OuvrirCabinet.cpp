@@ -13,6 +13,7 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "foundation/U_Cryptage.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
@@ -232,7 +233,7 @@ QString TOuvrirCabinet::AuthentifierParUUID() {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        _MessageDlg(MessageException(e), mtError, mbOK, 0);
+        MessageFinProgramme(MessageException(e));
         TerminerApplication();
     }
 }

@@ -276,6 +276,20 @@ void TColonneMem::ecrire(quint32 s, const TValeurChamp& v)
     }
 }
 
+namespace {
+
+// A total order of reals: NaN after every number and equal only to NaN, so that a NaN key never
+// matches a number in a search nor disturbs an index's order.
+int comparerReels(double a, double b)
+{
+    const bool na = std::isnan(a), nb = std::isnan(b);
+    if (na || nb)
+        return int(na) - int(nb);
+    return (a > b) - (a < b);
+}
+
+} // namespace
+
 int TColonneMem::comparer(quint32 a, quint32 b, bool sansCasse) const
 {
     const bool na = estNul(a), nb = estNul(b);
@@ -286,7 +300,7 @@ int TColonneMem::comparer(quint32 a, quint32 b, bool sansCasse) const
         const qint64 x = entier(a), y = entier(b);
         return (x > y) - (x < y);
     }
-    case Reel: return (reels_[a] > reels_[b]) - (reels_[a] < reels_[b]);
+    case Reel: return comparerReels(reels_[a], reels_[b]);
     case TexteCourt: case Texte: return ComparerVues(texte(a), texte(b), sansCasse);
     case Octets: return signe(octets_[a].compare(octets_[b]));
     }
@@ -303,7 +317,7 @@ int TColonneMem::comparerValeur(quint32 s, const TValeurChamp& v, bool sansCasse
         const qint64 x = entier(s);
         return (x > v.i) - (x < v.i);
     }
-    case Reel: return (reels_[s] > v.d) - (reels_[s] < v.d);
+    case Reel: return comparerReels(reels_[s], v.d);
     case TexteCourt: case Texte: {
         const TVueTexte t = texte(s);
         if (partiel && VueCommencePar(t, v.s, sansCasse))

@@ -79,6 +79,10 @@ struct TConnexionJet {
     // transaction they share is open. A write, a change of structure or a transaction ends it first.
     int lectures = 0;
     bool lectureOuverte = false;
+    // A unit open on the connection (TJetStore::debutUnite) and the savepoints of the
+    // transactions begun inside it, innermost last.
+    bool unite = false;
+    int savepoints = 0;
     sqlite3_stmt* lectureVersions[2] = {nullptr, nullptr};
 
     ~TConnexionJet() {
@@ -1847,6 +1851,11 @@ void TJetStore::debutTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     cx.terminerLecture();
+    if (cx.unite && !sqlite3_get_autocommit(cx.db)) {
+        cx.executerBrut(QByteArray("SAVEPOINT jet_t" + QByteArray::number(cx.savepoints + 1)).constData());
+        ++cx.savepoints;
+        return;
+    }
     if (!sqlite3_get_autocommit(cx.db))
         throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Une transaction est déjà en cours."), 0, cx.chemin);
     cx.executerBrut("BEGIN IMMEDIATE");
@@ -1856,6 +1865,13 @@ void TJetStore::validerTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     cx.terminerLecture();
+    if (cx.unite) {
+        if (cx.savepoints == 0 || sqlite3_get_autocommit(cx.db))
+            throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0, cx.chemin);
+        cx.executerBrut(QByteArray("RELEASE jet_t" + QByteArray::number(cx.savepoints)).constData());
+        --cx.savepoints;
+        return;
+    }
     if (sqlite3_get_autocommit(cx.db))
         throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0, cx.chemin);
     cx.executerBrut("COMMIT");
@@ -1865,13 +1881,105 @@ void TJetStore::annulerTransaction() {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     cx.terminerLecture();
+    if (cx.unite) {
+        // Only the transaction's own changes go back; the unit stays open.
+        if (cx.savepoints == 0)
+            return;
+        const QByteArray nom = "jet_t" + QByteArray::number(cx.savepoints);
+        --cx.savepoints;
+        if (!sqlite3_get_autocommit(cx.db)) {
+            cx.executerBrut(QByteArray("ROLLBACK TO " + nom + "; RELEASE " + nom).constData());
+            cx.chargerSchema(); // a change of structure may have been taken back
+        }
+        return;
+    }
     if (!sqlite3_get_autocommit(cx.db))
         cx.executerBrut("ROLLBACK");
 }
 
 bool TJetStore::transactionActive() const {
     std::lock_guard<std::recursive_mutex> v(c().verrou);
+    if (c().unite)
+        return c().savepoints > 0 && !sqlite3_get_autocommit(c().db);
     return !sqlite3_get_autocommit(c().db) && !c().lectureOuverte;
+}
+
+void TJetStore::debutUnite() {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.terminerLecture();
+    if (cx.unite || !sqlite3_get_autocommit(cx.db))
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Une transaction est déjà en cours."), 0, cx.chemin);
+    cx.executerBrut("BEGIN IMMEDIATE");
+    cx.unite = true;
+    cx.savepoints = 0;
+}
+
+void TJetStore::validerUnite() {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.terminerLecture();
+    if (!cx.unite || sqlite3_get_autocommit(cx.db)) {
+        // SQLite took the transaction back by itself (a full disk, an I/O error): nothing to commit.
+        cx.unite = false;
+        cx.savepoints = 0;
+        throw EJetStore(TCategorieJet::Transaction, QStringLiteral("Aucune transaction n'est en cours."), 0, cx.chemin);
+    }
+    cx.executerBrut("COMMIT"); // savepoints left open by their owners are committed with the unit
+    cx.unite = false;
+    cx.savepoints = 0;
+}
+
+void TJetStore::annulerUnite() noexcept {
+    if (!c_)
+        return;
+    TConnexionJet& cx = *c_;
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    if (!cx.unite)
+        return;
+    cx.unite = false;
+    cx.savepoints = 0;
+    cx.terminerLecture();
+    if (!sqlite3_get_autocommit(cx.db))
+        sqlite3_exec(cx.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    try {
+        cx.chargerSchema(); // the unit's changes of structure are gone
+    } catch (...) {
+    }
+}
+
+bool TJetStore::uniteActive() const {
+    std::lock_guard<std::recursive_mutex> v(c().verrou);
+    return c().unite;
+}
+
+QString TJetStore::propriete(const QString& nom) const {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    TStmt s;
+    if (sqlite3_prepare_v2(cx.db, "SELECT valeur FROM MSysJetStore WHERE cle = ?", -1, &s.s, nullptr) != SQLITE_OK)
+        cx.erreur(sqlite3_extended_errcode(cx.db), nom);
+    Lier(cx, s.s, {QString(QStringLiteral("prop_") + nom)}, nom);
+    if (sqlite3_step(s.s) != SQLITE_ROW)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)), sqlite3_column_bytes(s.s, 0));
+}
+
+void TJetStore::definirPropriete(const QString& nom, const QString& valeur) {
+    TConnexionJet& cx = c();
+    std::lock_guard<std::recursive_mutex> v(cx.verrou);
+    cx.terminerLecture();
+    TStmt s;
+    const char* sql = valeur.isEmpty() ? "DELETE FROM MSysJetStore WHERE cle = ?"
+                                       : "INSERT OR REPLACE INTO MSysJetStore (cle, valeur) VALUES (?, ?)";
+    if (sqlite3_prepare_v2(cx.db, sql, -1, &s.s, nullptr) != SQLITE_OK)
+        cx.erreur(sqlite3_extended_errcode(cx.db), nom);
+    QVariantList parametres{QString(QStringLiteral("prop_") + nom)};
+    if (!valeur.isEmpty())
+        parametres.append(valeur);
+    Lier(cx, s.s, parametres, nom);
+    if (sqlite3_step(s.s) != SQLITE_DONE)
+        cx.erreur(sqlite3_extended_errcode(cx.db), nom);
 }
 
 void TJetStore::changerMotDePasse(const QString& ancien, const QString& nouveau) {

@@ -148,11 +148,28 @@ public:
     void debutLecture();
     void finLecture() noexcept;
 
-    // The data layer's transactional block: one transaction, never nested.
+    // The data layer's transactional block: one transaction, never nested. Inside a unit (below)
+    // a transaction is a savepoint of the unit's: committing it keeps its changes in the unit,
+    // abandoning it takes back its own changes only, and transactionActive() tells whether such a
+    // transaction is open (not whether the unit is).
     void debutTransaction();
     void validerTransaction();
     void annulerTransaction();
     bool transactionActive() const;
+
+    // A unit: one transaction on the connection that the transactions begun meanwhile through any
+    // handle of the file join as savepoints, until validerUnite commits the whole of it or
+    // annulerUnite (never raises) takes it back. Units do not nest.
+    void debutUnite();
+    void validerUnite();
+    void annulerUnite() noexcept;
+    bool uniteActive() const;
+
+    // Named properties of the base (as DAO's user-defined database properties): kept in the
+    // store's metadata, written inside the current transaction when there is one. An empty value
+    // removes the property.
+    QString propriete(const QString& nom) const;
+    void definirPropriete(const QString& nom, const QString& valeur);
 
     // Sets, changes (ancien must match) or removes (empty nouveau) the base password.
     void changerMotDePasse(const QString& ancien, const QString& nouveau);

@@ -8,10 +8,18 @@
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_Executer.h"
+#include "foundation/U_JournalErreurs.h"
+#include "platform/CodePages.h"
+#include "platform/jet/JetStore.h"
 #include "platform/Chemins.h"
 #include "tests/environment/donnees/applis/FixtureApplis.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
+#include <gtest/gtest.h>
 
 class FixtureEtapes : public FixtureApplis {
 protected:
@@ -41,11 +49,18 @@ protected:
     void ouvrirDossierRevision() { DataModuleBDDGuideRev().OuvrirDossier(); }
 
     // Runs the step registered under that name on a base, as an "EXE=" line does (the step's
-    // exception passes on); false when the name is not registered.
+    // exception passes on); false when the name is not registered. With the variable
+    // OMBRISEL_ETAPES_PAR_MISE_A_JOUR set (the tests' second run), the step runs through the
+    // upgrade engine instead, as the one line of a version block of its base's script.
     bool executerEtape(const QString& nom, const QString& base, const QString& motDePasse = QString()) {
         std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
         if (!etape)
             return false;
+        if (qEnvironmentVariableIsSet("OMBRISEL_ETAPES_PAR_MISE_A_JOUR")) {
+            etape.reset();
+            executerEtapeParMiseAJour(nom, base, motDePasse);
+            return true;
+        }
         std::unique_ptr<TBaseDAO> dao;
         if (auto* db = dynamic_cast<TExecuterDB*>(etape.get())) {
             dao = OuvrirBaseDAO(base, motDePasse);
@@ -56,6 +71,63 @@ protected:
         etape->Param = base;
         etape->Executer();
         return true;
+    }
+
+    // The step as the line "EXE=<nom>" of the block after the base's version (a base without
+    // VERSION gets one at 0): the base must reach that version, a second upgrade must find nothing
+    // to do, and the step's failure, which the engine logs and passes over, is raised here again
+    // from its log line.
+    void executerEtapeParMiseAJour(const QString& nom, const QString& base, const QString& motDePasse) {
+        const QFileInfo info(base);
+        const QString nomBase = info.completeBaseName().toUpper();
+        int version = 0;
+        {
+            TJetStore s(base, motDePasse);
+            if (!s.tables().contains(QStringLiteral("VERSION"), Qt::CaseInsensitive)) {
+                s.executer(QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"));
+                s.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (0)"));
+            }
+            version = s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt();
+        }
+        const QString script = RepertoireBase() + QStringLiteral("/DB_") + SectionMiseAJour(nomBase) + QStringLiteral(".ver");
+        const QString scriptGarde = script + QStringLiteral(".garde");
+        const bool scriptExistant = QFile::rename(script, scriptGarde);
+        const auto remise = qScopeGuard([&] {
+            QFile::remove(script);
+            if (scriptExistant)
+                QFile::rename(scriptGarde, script);
+        });
+        {
+            QFile f(script);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QStringLiteral("%1=%2\r\n#%2\r\nEXE=%3\r\n").arg(SectionMiseAJour(nomBase)).arg(version + 1).arg(nom).toLatin1());
+        }
+        const qint64 debutJournal = QFileInfo(NomFichierErreurs()).size();
+        auto miseAJour = [&](int courante) {
+            TMiseAJourBase maj;
+            maj.SetBase(nomBase);
+            maj.RepBase = info.absolutePath();
+            maj.Donnees = cabinet.repBase + QStringLiteral("/donnees.ver");
+            maj.Mdp = motDePasse;
+            maj.CurrVer = courante;
+            return maj.Executer();
+        };
+        const TResultatMiseAJour resultat = miseAJour(version);
+        QString journal;
+        if (QFile f(NomFichierErreurs()); f.open(QIODevice::ReadOnly) && f.seek(qMax<qint64>(debutJournal, 0)))
+            journal = AnsiVersUnicode(f.readAll());
+        const QString fin = QStringLiteral(" -> EXE=") + nom;
+        const QString entete = QStringLiteral("Mise à jour de la base (%1), version %2 : ").arg(nomBase.toLower()).arg(version + 1);
+        for (const QString& ligne : journal.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+            const qsizetype debut = ligne.indexOf(entete);
+            if (debut >= 0 && ligne.endsWith(fin))
+                throw EGestion(ligne.mid(debut + entete.size()).chopped(fin.size()));
+        }
+        ASSERT_EQ(resultat, TResultatMiseAJour::Effectuee) << nom.toStdString() << " " << journal.toStdString();
+        ASSERT_EQ(TJetStore(base, motDePasse).requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt(),
+                  version + 1);
+        // A workstation that read the old version finds the block done: the step does not run again.
+        ASSERT_EQ(miseAJour(version), TResultatMiseAJour::AJour);
     }
 
     QString repPaie, repDossierPaie;

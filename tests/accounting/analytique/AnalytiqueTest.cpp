@@ -235,6 +235,11 @@ TEST_F(Analytique, AutreBase) {
 // The web copy receives the section the user created, its texts intact.
 class AnalytiqueWeb : public FixtureBaseWeb {
 protected:
+    void creerTablesWeb() override {
+        // As the accounting module connects the web copy: literals are escaped by their authors.
+        AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
+        FixtureBaseWeb::creerTablesWeb();
+    }
     void completerDossier(TJetStore& base) override {
         FixtureBaseWeb::completerDossier(base);
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 1, PAR_ANA_LIB_N1 = \"Activité\""));

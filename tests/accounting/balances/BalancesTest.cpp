@@ -12,12 +12,14 @@
 #include "foundation/F_Erreurs.h"
 #include "foundation/U_UtilsDivers.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -369,6 +371,86 @@ TEST_F(Balances, ReconstructionDeBALANCE) {
     };
     for (const auto& [sql, attendu] : attendus)
         EXPECT_EQ(valeurDossier(QString::fromLatin1(sql)).toDouble(), QString::fromLatin1(attendu).toDouble()) << sql;
+}
+
+// Entries of the exercise generated with every kind of reference: null (rows written by SQL),
+// empty, of simulation entries (left out, in any case) and of the column's full length; amounts
+// in cents. The engine and the rebuilt BALANCE are checked against a plain sum of the same rows.
+class BalancesReferences : public Balances {
+protected:
+    void SetUp() override {
+        decimales_ = NbDecimalesMonnaie;
+        NbDecimalesMonnaie = 2; // as the program's start-up sets it
+        Balances::SetUp();
+    }
+    void TearDown() override {
+        Balances::TearDown();
+        NbDecimalesMonnaie = decimales_;
+    }
+    void completerDossier(TJetStore& base) override {
+        Balances::completerDossier(base);
+        const QVariant references[] = {QVariant(), QStringLiteral(""), QStringLiteral("SIMU_REP"),
+                                       QStringLiteral("simu_ext"), QStringLiteral("REFERENCE-LONGUE-%1")};
+        const char* comptes[] = {"60700000", "70700000", "44566000", "21540000"};
+        for (int i = 0; i < 20; ++i) {
+            QVariant ref = references[i % 5];
+            if (ref.toString().startsWith(u'R'))
+                ref = ref.toString().arg(i, 3, 10, QLatin1Char('0')); // 20 characters
+            base.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES "
+                                         "(?, 2025, ?, \"OD\", ?)"),
+                          {9100 + i, 2 + i % 10, ref});
+            // 33.33, 41.10 ... : cents that a sum of doubles would not keep.
+            const double montant = (3333 + 777 * i) / 100.0;
+            const QString debit = QString::fromLatin1(comptes[i % 4]), credit = QString::fromLatin1(comptes[(i + 1) % 4]);
+            for (const auto& [compte, d, c] : {std::tuple{debit, montant, 0.0}, std::tuple{credit, 0.0, montant}})
+                base.executer(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, "
+                                             "LE_CRE_PIV) VALUES (?, 0, 12, ?, ?, ?)"),
+                              {9100 + i, compte, d, c});
+        }
+    }
+    // "account=debit/credit" of the exercise's lines, simulation entries left out, summed by the
+    // base itself.
+    static QStringList sommesAttendues() {
+        QStringList r;
+        for (const QString& l : lignesDossier(QStringLiteral(
+                 "SELECT LIGNE_ECRITURE.CPT_CODE, SUM(LE_DEB_PIV * 100), SUM(LE_CRE_PIV * 100) FROM LIGNE_ECRITURE INNER "
+                 "JOIN ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE ECR_ANNEE = 2025 AND ((ECR_REF IS NULL) "
+                 "OR (LEFT(ECR_REF, 5) <> \"SIMU_\")) GROUP BY LIGNE_ECRITURE.CPT_CODE ORDER BY LIGNE_ECRITURE.CPT_CODE"))) {
+            const QStringList c = l.split(u'|');
+            const auto euros = [](const QString& centimes) {
+                return QString::number(qRound64(centimes.toDouble()) / 100.0, 'f', 2);
+            };
+            r << c.value(0) + u'=' + euros(c.value(1)) + u'/' + euros(c.value(2));
+        }
+        return r;
+    }
+    int decimales_ = 0;
+};
+
+TEST_F(BalancesReferences, LesSommesDuMoteurEtDeBALANCESontCellesDesLignes) {
+    const QStringList attendu = sommesAttendues();
+    // The lines of null reference are in: without them 60700000 would be short of its 33.33.
+    ASSERT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_REF IS NULL")), QStringLiteral("4"));
+    auto m = moteur({exercice()});
+    m->Executer();
+    EXPECT_EQ(lignes(m->TableMemBalArc()), attendu);
+
+    // The data module's rebuild of BALANCE through the program's registration.
+    EnregistrerComptabilite();
+    const auto remettre = qScopeGuard([] {
+        DefinirCreationTableBalArc(nullptr);
+        DefinirIntegrationDonneesWeb(nullptr);
+    });
+    TInterceptionMessages messages;
+    DataModuleBDDCompta().CreerBalance();
+    QStringList balance;
+    for (const QString& l : lignesDossier(QStringLiteral("SELECT CPT_CODE, BAL_DEB_N * 100, BAL_CRE_N * 100 FROM BALANCE "
+                                                         "WHERE (BAL_DEB_N <> 0) OR (BAL_CRE_N <> 0) ORDER BY CPT_CODE"))) {
+        const QStringList c = l.split(u'|');
+        balance << c.value(0) + u'=' + QString::number(qRound64(c.value(1).toDouble()) / 100.0, 'f', 2) + u'/' +
+                       QString::number(qRound64(c.value(2).toDouble()) / 100.0, 'f', 2);
+    }
+    EXPECT_EQ(balance, attendu);
 }
 
 } // namespace

@@ -19,8 +19,10 @@
 #include <QtPdf/QPdfSelection>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -184,6 +186,27 @@ TEST_F(FenetreControle, DifferencesShowTheFilteredGridAndItsColumns) {
         f.CheckBoxMasses->click();
         EXPECT_TRUE(f.DBGridCtrl->isColumnHidden(5));
         EXPECT_GE(f.DBGridCtrl->columnWidth(1), 200);
+    });
+    EXPECT_FALSE(ControlerRecupWeb(0, false));
+    EXPECT_TRUE(vu);
+}
+
+// Whatever the window's width, down to 800 pixels, the balance and gap columns stay in the grid's
+// viewport: the label column takes what is left of the viewport once it has its new width.
+TEST_F(FenetreControle, BalanceAndGapColumnsStayInView) {
+    ecartsDUnCentime();
+    bool vu = false;
+    PendantAffichage pendant(*FormControlRecupWeb, [&](TFormControlRecupWeb& f) {
+        vu = true;
+        for (int largeur : {1200, 800, 1000, 800}) {
+            f.resize(largeur, f.height());
+            QApplication::processEvents();
+            ASSERT_EQ(f.width(), largeur);
+            const QHeaderView* h = f.DBGridCtrl->horizontalHeader();
+            EXPECT_LE(h->sectionViewportPosition(4) + h->sectionSize(4), f.DBGridCtrl->viewport()->width()) << largeur;
+            EXPECT_EQ(f.DBGridCtrl->horizontalScrollBar()->maximum(), 0) << largeur;
+            EXPECT_GE(f.DBGridCtrl->columnWidth(1), 200) << largeur;
+        }
     });
     EXPECT_FALSE(ControlerRecupWeb(0, false));
     EXPECT_TRUE(vu);

@@ -56,7 +56,14 @@ protected:
 };
 
 using Differe = FixtureDiffere<FixtureDossierCompta>;
-using DiffereWeb = FixtureDiffere<FixtureBaseWeb>;
+class DiffereWeb : public FixtureDiffere<FixtureBaseWeb> {
+protected:
+    void creerTablesWeb() override {
+        // As the accounting module connects the web copy: literals are escaped by their authors.
+        AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
+        FixtureDiffere<FixtureBaseWeb>::creerTablesWeb();
+    }
+};
 
 // Every queue filled, nothing sent before its runner; each runner sends its own; texts are stored
 // as typed, quotes included.

@@ -109,8 +109,15 @@ TEST_F(RecupEcritures, CopieRefaiteOuGardee) {
     EXPECT_TRUE(premier.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(premier.endsWith("77200000 - Produits antérieurs;0,00;0;\r\n")) << premier.constData();
     EXPECT_TRUE(premier.contains(QStringLiteral("\r\nModèle;1;0,00;\r\n61000000").toUtf8()));
-    executer(QStringLiteral("TRecup2053Soldes"));
-    EXPECT_EQ(test::lireFichier(copie(nom)), premier);
+    // The rebuilt copy keeps the permissions of the one it replaces, whatever they are.
+    for (const QFileDevice::Permissions droits :
+         {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup,
+          QFileDevice::ReadOwner | QFileDevice::WriteOwner}) {
+        ASSERT_TRUE(QFile::setPermissions(copie(nom), droits));
+        executer(QStringLiteral("TRecup2053Soldes"));
+        EXPECT_EQ(test::lireFichier(copie(nom)), premier);
+        EXPECT_EQ(QFile::permissions(copie(nom)) & 0x7077, droits) << int(droits); // owner, group, others
+    }
 
     // No line in the period: the copy is the model, byte for byte (Windows-1252, 0xE9 kept).
     const QByteArray modeleAnsi = UnicodeVersAnsi(QStringLiteral("En-tête#(L) LIBELLE TEXT(120);(M) MONTANT DOUBLE\r\n"));

@@ -264,9 +264,14 @@ TEST_F(IntegrationEcrWeb, FailingEntriesLeaveNothingOnEitherSideAndAreListed) {
     // The account made present for the failed entry stays; the data module follows the base.
     EXPECT_EQ(local(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = \"60800000\"")), u"1"_qs);
 
-    // Once the cause is gone the failed entry integrates.
+    // 101's document stays filed in the GED: its web row keeps the GED number at once.
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = 101")), u"GED;777"_qs);
+
+    // Once the cause is gone the failed entry integrates, with the document filed the first time.
     EXPECT_TRUE(integrer({101}).isEmpty());
     EXPECT_GT(codeLocal(101), 0);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.transfertDocumentEnGed")), 1);
+    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(101))), u"GED;777"_qs);
 }
 
 TEST_F(IntegrationEcrWeb, AWebMarkRefusedAfterTheCommitTakesTheEntryBack) {

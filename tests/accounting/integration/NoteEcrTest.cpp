@@ -11,6 +11,7 @@
 #include "accounting/entries/F_NoteEcr.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_ZuvTable.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/U_UtilsDiversMail.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
@@ -314,11 +315,15 @@ TEST_F(NoteEcr, TheBatchIsPublishedAgainOnTheWebOnlyWithItsUnassignedLines) {
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ZUV_BANQUE_RELEVE")), QStringLiteral("2"));
 }
 
-TEST_F(NoteEcr, AFailingWebStatementReachesTheCallerAfterTheLocalTaskWasWritten) {
+// The web copy's failure is shown once the local task is written, which stays.
+TEST_F(NoteEcr, AFailingWebStatementIsShownAfterTheLocalTaskWasWritten) {
     executerWeb(QStringLiteral("DROP TABLE TACHE"));
+    TInterceptionMessages messages;
     pendantLaFenetre([](TFormNoteEcr* f) { f->BitBtnOk->click(); });
-    EXPECT_ANY_THROW(fenetre->AfficherFeuille(QStringLiteral("Note"), 41, 0, {}, true));
+    EXPECT_NO_THROW(fenetre->AfficherFeuille(QStringLiteral("Note"), 41, 0, {}, true));
     EXPECT_FALSE(fenetre->isVisible());
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes()[0].startsWith(MessageEchecBaseWeb())) << messages.Textes()[0].toStdString();
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ECR_CODE = 41")), QStringLiteral("1"));
 }
 

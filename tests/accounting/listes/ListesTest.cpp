@@ -105,6 +105,11 @@ private:
 class Listes : public FixtureListesBase<FixtureDossierCompta> {};
 class ListesWeb : public FixtureListesBase<FixtureBaseWeb> {
 protected:
+    void creerTablesWeb() override {
+        // As the accounting module connects the web copy: literals are escaped by their authors.
+        AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
+        FixtureListesBase<FixtureBaseWeb>::creerTablesWeb();
+    }
     // The line's copy on the web base; its web code.
     static int ligneWeb(int leCode) {
         executerWeb(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE, LE_DEB_ORG, LE_CRE_ORG, "

@@ -1,11 +1,17 @@
 // The account window on a generated dossier, offscreen: the tool's run in creation and
 // modification and in macro mode, the number change, the lettering, analytic, unit, free-field and
 // reminder handlers, the display of a few accounts, and a picker writing its code.
+#include "accounting/U_EnregistrementCompta.h"
+#include "accounting/accounts/F_GestionRegroupementPC.h"
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompte.h"
+#include "accounting/accounts/U_EditCompteRegles.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "foundation/mdBUTTONS.h"
@@ -87,6 +93,95 @@ TEST_F(ModifCompte, ExecuterInCreationAndModification) {
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"60700000\"")),
               QStringLiteral("Achats de marchandises"));
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+}
+
+// The account-number check with creation allowed, through the program's registration: the window
+// opens on the record the check added with its number alone, and OK saves it (Yes/No columns
+// false, which the dossier base refuses empty).
+TEST_F(ModifCompte, AccountCreatedByTheNumberCheckIsSaved) {
+    const TCreationCompte avant = CreationCompte();
+    const auto remettre = qScopeGuard([&] {
+        CreationCompte() = avant;
+        DefinirCreationTableBalArc(nullptr);
+        DefinirIntegrationDonneesWeb(nullptr);
+    });
+    EnregistrerComptabilite();
+    std::unique_ptr<TZuvTable> comptes =
+        CreerObjetTable(QStringLiteral("DB_D_COMPTA"), QStringLiteral("COMPTE"), QString(), true, mcComplet);
+    TParamsControleCompte p;
+    p.LongueurTravail = 8;
+    p.ZerosTerminaux = true;
+    QString texte = QStringLiteral("626");
+    TInterceptionMessages messages;
+    const bool vu = pendantModale<TFormModifCompte>(
+        [&] { EXPECT_TRUE(ControlerNumeroCompte(texte, p, *comptes, QString(), true, nullptr, 0)); },
+        [](TFormModifCompte& f) {
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Création de compte"));
+            f.DBEditCPT_LIB->setText(QStringLiteral("Frais postaux"));
+            f.BitBtnOK->click();
+        });
+    EXPECT_TRUE(vu);
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(texte, QStringLiteral("62600000"));
+    EXPECT_EQ(lignesDossier(QStringLiteral("SELECT CPT_LIB, CPT_COL, CPT_DAS2, CPT_INTRA_COMM, CPT_INTERDIT_SAISIE, "
+                                           "CPT_LET_NON_RAN, CPT_CH_LIBRE1, CPT_CH_LIBRE2, CPT_HT_AUTO FROM COMPTE WHERE "
+                                           "CPT_CODE = \"62600000\"")),
+              QStringList{QStringLiteral("Frais postaux|False|False|False|False|False|False|False|False")});
+}
+
+// An opening that fails (a table of the window missing from the base) shows its error and ends
+// the window as cancelled instead of leaving it half built.
+TEST_F(ModifCompte, FailedOpeningEndsTheWindow) {
+    // The account's grouping label is read at the opening, from a table that is gone.
+    executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"ACHATS\" WHERE CPT_CODE = \"60700000\""));
+    executerDossier(QStringLiteral("DROP TABLE REGROUPEMENT"));
+    auto t = tableCompte(QStringLiteral("60700000"));
+    TModifCompte m;
+    m.TableCompte = t.get();
+    TInterceptionMessages messages;
+    // A window still up once its modal loop has run a while was left open (then closed here, so
+    // that the test ends).
+    bool resteOuverte = false;
+    QTimer garde;
+    garde.setSingleShot(true);
+    QObject::connect(&garde, &QTimer::timeout, [&] {
+        if (auto* f = qobject_cast<TFormModifCompte*>(QApplication::activeModalWidget())) {
+            resteOuverte = true;
+            f->reject();
+        }
+    });
+    garde.start(2000);
+    EXPECT_FALSE(m.Executer());
+    EXPECT_FALSE(resteOuverte);
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes().value(0).contains(QStringLiteral("REGROUPEMENT"))) << messages.Textes().value(0).toStdString();
+}
+
+// A grouping created from the save's check: the groupings are read again, so the label shows
+// the new one and the next check finds it without asking.
+TEST_F(ModifCompte, GroupingCreatedFromTheCheckIsReadAgain) {
+    const QString question = QStringLiteral("Le code regroupement saisi n'existe pas !\r\nVoulez-vous le créer ?");
+    auto t = tableCompte(QStringLiteral("60700000"));
+    auto f = fenetre(*t);
+    t->FieldByName(QStringLiteral("CPT_REGROUP_EC"))->SetAsString(QStringLiteral("R9"));
+    TInterceptionMessages messages; // the first question answered Yes, any later one No
+    messages.AjouterReponse(mrYes);
+    const bool vu = pendantModale<TFormGestionRegroupementPC>([&] { EXPECT_EQ(f->ValiderCompte(), 1); },
+                                                              [](TFormGestionRegroupementPC& g) {
+                                                                  g.TableREGROUPEMENT->FieldByName(QStringLiteral("REG_LIBELLE"))
+                                                                      ->SetAsString(QStringLiteral("Neuf"));
+                                                                  g.XPBitBtnFermer->click();
+                                                              });
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(messages.Textes(), QStringList{question});
+    EXPECT_EQ(f->LabelRegroupement->text(), QStringLiteral("Neuf"));
+    EXPECT_EQ(valeurDossier(QStringLiteral("SELECT CPT_REGROUP_EC FROM COMPTE WHERE CPT_CODE = \"60700000\"")),
+              QStringLiteral("R9"));
+    messages.Vider();
+    ModeEdition(*t);
+    EXPECT_EQ(f->ValiderCompte(), 1);
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    f->reject();
 }
 
 TEST_F(ModifCompte, MacroModeSetsLetteringWithoutWindow) {

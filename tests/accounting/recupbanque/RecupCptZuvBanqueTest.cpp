@@ -3,6 +3,7 @@
 // that leaves every base as it was.
 #include "FixtureRecupBanque.h"
 
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/F_IntErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_ZuvException.h"
@@ -30,10 +31,10 @@ protected:
         recuperation.reset();
         FixtureRecupBanque::TearDown();
     }
-    // Runs the recovery; the message boxes shown meanwhile go to messages.
-    QStringList executer() {
+    // Runs the recovery, which answers Reussite; the message boxes shown meanwhile go to messages.
+    QStringList executer(bool Reussite = true) {
         TInterceptionMessages messages;
-        EXPECT_TRUE(recuperation->Executer());
+        EXPECT_EQ(recuperation->Executer(), Reussite);
         return messages.Textes();
     }
     QStringList rapport() { return recuperation->FormErreurZuvBanque().Lignes(); }
@@ -114,6 +115,38 @@ TEST_F(RecupBanque, AReportWithoutUnsplitLineIsEmptied) {
     EXPECT_TRUE(lignesLocales(7).contains(QStringLiteral("6|21540000|Matériel|30|0|25|0|O|M|Ligne ventilée||02/01/2025")));
 }
 
+// The web copy refuses the deletions of the handled batches, at each of its tables in turn: the
+// local lines are written, the failure is shown and answered, every batch stays listed on the
+// web; the next run writes no line again (no second VAT line) and takes the batches off the web.
+class RecupBanqueWeb : public RecupBanque, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RecupBanqueWeb, AFailureAfterTheCommitIsReportedAndTheNextRunWritesEachLineOnce) {
+    executerSchemaWeb(QStringLiteral("CREATE TRIGGER $.panne BEFORE DELETE ON $.%1 FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                                     "SET MESSAGE_TEXT = 'panne web'")
+                          .arg(QLatin1String(GetParam())));
+    const QString web = tablesWeb();
+    const QStringList messages = executer(false);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().startsWith(MessageEchecBaseWeb())) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("panne web"))) << messages.first().toStdString();
+    EXPECT_EQ(tablesWeb(), web);
+    const QStringList lignes7 = lignesLocales(7), lignes3 = lignesLocales(3);
+    EXPECT_EQ(lignes7.filter(QStringLiteral("|44566000|Frais|")).size(), 1);
+    EXPECT_TRUE(journal().contains(QStringLiteral("Intégration des relevés bancaires"))) << journal().toStdString();
+    executerSchemaWeb(QStringLiteral("DROP TRIGGER $.panne"));
+
+    // The review window is validated again on the batches still listed.
+    ASSERT_TRUE(revue.ChargerReleves());
+    recuperation = std::make_unique<TRecuperationCptZuvBanque>();
+    EXPECT_EQ(executer(), QStringList());
+    EXPECT_EQ(lignesLocales(7), lignes7);
+    EXPECT_EQ(lignesLocales(3), lignes3);
+    EXPECT_EQ(tablesWeb(), QStringLiteral("ZUV_BANQUE_INFO 8:1 ZUV_BANQUE_VENTILE  ZUV_BANQUE_RELEVE 8:1 TACHE 8:1 CIRB 8"));
+}
+INSTANTIATE_TEST_SUITE_P(TablesWeb, RecupBanqueWeb,
+                         ::testing::Values("ZUV_BANQUE_INFO", "ZUV_BANQUE_VENTILE", "ZUV_BANQUE_RELEVE", "SYNCHRO_ENREG",
+                                           "TACHE"));
+
 TEST_F(RecupBanque, ABatchCodeThatIsNotANumberRaisesBeforeAnyWrite) {
     executerWeb(QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE) VALUES ('CIRB', 'lot 10')"));
     const QStringList avant = lignesLocales(7);
@@ -135,7 +168,7 @@ TEST_F(RecupBanqueEchec, AFailureInTheMiddleLeavesTheLocalAndWebBasesAsTheyWere)
     const QStringList lignes7 = lignesLocales(7), lignes3 = lignesLocales(3);
     const QString web = tablesWeb(), avancement = avancements();
 
-    const QStringList messages = executer();
+    const QStringList messages = executer(false);
 
     // The failure is shown once, when the progress window closes.
     ASSERT_EQ(messages.size(), 1);
@@ -209,7 +242,7 @@ TEST_F(RecupBanqueEchecMariaDB, AFailureInTheMiddleLeavesTheDossierAsItWas) {
     ASSERT_EQ(lignesLocales(7) + lignesLocales(3), lignesJet_);
     const QString web = tablesWeb();
 
-    const QStringList messages = executer();
+    const QStringList messages = executer(false);
 
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().contains(QStringLiteral("TACHE"), Qt::CaseInsensitive)) << messages.first().toStdString();

@@ -201,8 +201,9 @@ TEST_F(Saisie, LaDateDeLEnteteReessaieLeDernierJourDuMois) {
         erreurs.clear();
         EXPECT_EQ(moteur->_InitEcriture(2025, quint8(c.mois), u'E', QStringLiteral("OD")), c.attendu);
         EXPECT_EQ(erreurs.isEmpty(), c.attendu == eeOk);
-        if (!erreurs.isEmpty())
+        if (!erreurs.isEmpty()) {
             EXPECT_EQ(erreurs.front(), int(c.attendu));
+        }
     }
     // A header moved into a locked journal's period is refused before any write.
     ASSERT_EQ(moteur->_InitEcriture(2025, 4, u'E', QStringLiteral("OD")), eeOk);

@@ -5,10 +5,13 @@
 #include "tests/accounting/suppression/FixtureSuppression.h"
 #include "tests/accounting/support/DossierMariaDB.h"
 
+#include "accounting/U_EnregistrementCompta.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
+#include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "foundation/U_UtilsDivers.h"
 
 #include <QtCore/QScopeGuard>
 #include <gtest/gtest.h>
@@ -114,6 +117,60 @@ TEST_F(Suppression, Extourne) {
     executerDossier(QStringLiteral("UPDATE ECRITURE SET ECR_DATE_VAL = #06/01/2025# WHERE ECR_CODE = %1").arg(refusee));
     EXPECT_EQ(SupprimerEcriture(refusee, false, false, nullptr, true, false, false), eeCptCodeNonTrouve);
     EXPECT_EQ(reference(refusee), QStringLiteral("FAC10"));
+}
+
+// An entry without reference (a row written by SQL) counts in the balance that the data module
+// rebuilds, so that deleting it takes out exactly what it brought.
+TEST_F(Suppression, EcritureSansReferenceDansLaBalanceReconstruite) {
+    const int decimales = NbDecimalesMonnaie;
+    NbDecimalesMonnaie = 2; // as the program's start-up sets it
+    const int sansReference = ecriture(5, "OD", QString(), {{"60700000", "41.10"}, {"70700000", "0", "41.10"}});
+    executerDossier(QStringLiteral("UPDATE ECRITURE SET ECR_REF = NULL WHERE ECR_CODE = %1").arg(sansReference));
+    ecriture(6, "OD", QStringLiteral("R1"), {{"60700000", "100"}, {"70700000", "0", "100"}});
+    EnregistrerComptabilite();
+    const auto remettre = qScopeGuard([&] {
+        DefinirCreationTableBalArc(nullptr);
+        DefinirIntegrationDonneesWeb(nullptr);
+        NbDecimalesMonnaie = decimales;
+    });
+    TInterceptionMessages messages;
+    DataModuleBDDCompta().CreerBalance();
+    EXPECT_EQ(balance("60700000").replace(u',', u'.'), QStringLiteral("141.1|0"));
+    EXPECT_EQ(SupprimerEcriture(sansReference, false, false, nullptr, true, false, false), eeOk);
+    EXPECT_EQ(balance("60700000").replace(u',', u'.'), QStringLiteral("100|0"));
+    EXPECT_EQ(balance("70700000").replace(u',', u'.'), QStringLiteral("0|100"));
+}
+
+// "EXT-" and the reference must fit ECR_REF (20 characters): a reversal is booked once with its
+// reversed entry marked, or refused before anything is written; once marked, the entry's longer
+// reference refuses a second reversal.
+TEST_F(Suppression, ExtourneReferenceLongue) {
+    const struct {
+        int longueur;
+        TErreurEcriture premiere, seconde; // first and second reversal of the same entry
+    } cas[] = {{16, eeOk, eeFichier}, {17, eeFichier, eeFichier}, {20, eeFichier, eeFichier}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.longueur);
+        const QString ref = QStringLiteral("L%1-").arg(c.longueur).leftJustified(c.longueur, u'X');
+        const int ecr = ecriture(5, "OD", ref, {{"60700000", "100"}, {"70700000", "0", "100"}});
+        const auto nbEcritures = [] { return valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).toInt(); };
+        const int avant = nbEcritures();
+        const bool extournee = c.premiere == eeOk;
+        TInterceptionMessages messages(mrOk);
+        EXPECT_EQ(ExtournerEcriture(ecr, 0), c.premiere);
+        EXPECT_EQ(ExtournerEcriture(ecr, 0), c.seconde);
+        EXPECT_EQ(reference(ecr), extournee ? u"EXT-"_qs + ref : ref);
+        EXPECT_EQ(nbEcritures(), avant + (extournee ? 1 : 0));
+        // The reversed entry and its reversing entry carry the whole reference, never a cut one.
+        EXPECT_EQ(colonne(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_REF LIKE %1")
+                              .arg(LitteralTexteJet(QStringLiteral("EXT-L%1-*").arg(c.longueur)))),
+                  extournee ? QStringList({u"EXT-"_qs + ref, u"EXT-"_qs + ref}) : QStringList());
+        const QString refusee = extournee ? u"EXT-EXT-"_qs + ref : u"EXT-"_qs + ref;
+        EXPECT_EQ(messages.Textes().value(0),
+                  QStringLiteral("Extourne de l'écriture %1 impossible : la référence \"%2\" dépasse 20 caractères !")
+                      .arg(ecr)
+                      .arg(refusee));
+    }
 }
 
 // The origin marks of a review-generated entry: the pattern equal to the reference first, else

@@ -6,11 +6,15 @@
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "data/U_ZuvTable.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_UtilsDivers.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,6 +31,8 @@ class TBalanceEnregistree final : public IBalanceEcriture {
 public:
     void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool, bool, bool ActiverCompte,
                     bool) override {
+        // A slow update, so that what another thread does meanwhile shows in the record.
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs.load()));
         std::lock_guard v(sc);
         if (CptCode == u"21540000")
             throw EGestion(QStringLiteral("Balance du compte %1 verrouillée !").arg(CptCode));
@@ -38,6 +44,11 @@ public:
         std::lock_guard v(sc);
         return appels;
     }
+    void noter(const QString& Evenement) {
+        std::lock_guard v(sc);
+        appels << Evenement;
+    }
+    std::atomic<int> pauseMs{0};
     std::mutex sc;
     QStringList appels;
 };
@@ -275,6 +286,20 @@ TEST_F(Validation, ThreadDeBalance) {
     EXPECT_EQ(messageEGestion([&] { moteur->Valider(true); }), QStringLiteral("Balance du compte 21540000 verrouillée !"));
 }
 
+// Writing a line reads the accounts (creation, checks) only once the balance thread has ended the
+// previous line's update: the engine and the thread never use the account table at once.
+TEST_F(Validation, LesLecturesDUneLigneAttendentLeThread) {
+    ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
+    moteur->SetBalanceThreadSecondaire(true);
+    moteur->SetMethodeErreurEcriture([this](TErreurEcriture&) { balance.noter(QStringLiteral("contrôle refusé")); });
+    balance.pauseMs = 200;
+    ASSERT_EQ(ligne(3, "60700000", "10", "0"), eeOk);
+    EXPECT_EQ(ligne(3, "62999999", "0", "10"), eeCptCodeNonTrouve); // an account of no table
+    moteur->AttendreThreadBalance();
+    EXPECT_EQ(balance.lus(),
+              QStringList({QStringLiteral("60700000 10.00 0.00 (thread)"), QStringLiteral("contrôle refusé")}));
+}
+
 // 1,000 lines' balance changes handed over on one account through the accounting data module:
 // the balance holds the exact sum.
 TEST_F(Validation, MilleMisesAJourSurUnCompte) {
@@ -303,6 +328,11 @@ void compteWebDouble(TZuvDataSet&, const QString& CptCode) {
 
 class ValidationWeb : public FixtureValidationBase<FixtureBaseWeb> {
 protected:
+    void creerTablesWeb() override {
+        // As the accounting module connects the web copy: literals are escaped by their authors.
+        AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
+        FixtureValidationBase<FixtureBaseWeb>::creerTablesWeb();
+    }
     void SetUp() override {
         FixtureValidationBase<FixtureBaseWeb>::SetUp();
         if (HasFatalFailure())
@@ -394,11 +424,18 @@ TEST_F(ValidationWeb, LesEcrituresSuiventSurLaBaseWeb) {
     EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 2);
 }
 
+// Without the account hook the web copy cannot take the line: that is shown, and the line and
+// its balance stand locally.
 TEST_F(ValidationWeb, CompteWebAbsentSansCrochet) {
     CrochetsSaisieEcriture().AjouterCompteWeb = nullptr;
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
-    EXPECT_EQ(messageEGestion([&] { ligne(5, "60700000", "100", "0"); }),
-              QStringLiteral("Création du compte 60700000 sur la base web non disponible !"));
+    TInterceptionMessages messages;
+    EXPECT_EQ(ligne(5, "60700000", "100", "0"), eeOk);
+    EXPECT_EQ(messages.Textes(),
+              QStringList{MessageEchecBaseWeb() +
+                          QStringLiteral("\r\n\r\nCréation du compte 60700000 sur la base web non disponible !")});
+    EXPECT_EQ(balance.lus().size(), 1);
+    EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 0);
 }
 
 // The web side asked for the deletion of an entry that is not there: the entry is known as

@@ -56,8 +56,14 @@ const CasReecriture CasSQLite[] = {
      u"SELECT IFNULL('A', '') || IFNULL(NOM, ''), 'a&b' FROM T"},
     {"EsperluetteApresAntislash", DialecteSQLite::Adapter, uR"(SELECT 'C:\' & NOM FROM T)",
      uR"(SELECT IFNULL('C:\', '') || IFNULL(NOM, '') FROM T)"},
+    {"EsperluetteSansLitteral", DialecteSQLite::Adapter, u"SELECT A & B.C & F(D) AS V, NULL & NULL FROM T",
+     u"SELECT CASE WHEN COALESCE(A, B.C, F(D)) IS NULL THEN NULL ELSE IFNULL(A, '') || IFNULL(B.C, '') || "
+     u"IFNULL(F(D), '') END AS V, CASE WHEN COALESCE(NULL, NULL) IS NULL THEN NULL ELSE IFNULL(NULL, '') || "
+     u"IFNULL(NULL, '') END FROM T"},
+    {"EsperluetteAvecLitteralOuNombre", DialecteSQLite::Adapter, u"SELECT A & '-' & B, A & 1 FROM T",
+     u"SELECT IFNULL(A, '') || IFNULL('-', '') || IFNULL(B, ''), IFNULL(A, '') || IFNULL(1, '') FROM T"},
     {"Concat", DialecteSQLite::Adapter, u"SELECT CONCAT(A, B) FROM T",
-     u"SELECT (IFNULL(A, '') || IFNULL(B, '')) FROM T"},
+     u"SELECT (CASE WHEN COALESCE(A, B) IS NULL THEN NULL ELSE IFNULL(A, '') || IFNULL(B, '') END) FROM T"},
 
     // DELETE *, DROP INDEX
     {"DeleteEtoile", DialecteSQLite::Adapter, u"DELETE * FROM T", u"DELETE  FROM T"},

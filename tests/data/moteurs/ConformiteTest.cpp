@@ -3,6 +3,7 @@
 #include "data/U_BlocImmediat.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvTable.h"
 #include "platform/DateJour.h"
 #include "tests/data/moteurs/ContexteMoteur.h"
 #include <QtCore/QDateTime>
@@ -156,6 +157,22 @@ TEST_P(Conformite, CompteurJamaisReutilise) {
     executer(QStringLiteral("DELETE FROM COMPTEUR WHERE NUM = 2"));
     EXPECT_EQ(ExecuterSQLInsert(nom(), inserer.arg(QStringLiteral("trois")), true), 3);
     EXPECT_EQ(lire(QStringLiteral("SELECT NUM, LIB FROM COMPTEUR ORDER BY NUM")), QStringLiteral("1|un,3|trois"));
+}
+
+// A table made closed with an index of the structure: the opening makes that index current.
+TEST_P(Conformite, TableCreeeFermeeAvecSonIndex) {
+    ctx->structure(QStringLiteral("CREATE TABLE COMPTEUR (%1, LIB VARCHAR(20))").arg(ctx->colonneCompteur(QStringLiteral("NUM"))));
+    for (const char* lib : {"b", "a", "c"})
+        ExecuterSQLInsert(nom(), QStringLiteral("INSERT INTO COMPTEUR (LIB) VALUES ('%1')").arg(QLatin1String(lib)), true);
+    std::unique_ptr<TZuvTable> t = CreerObjetTable(nom(), QStringLiteral("COMPTEUR"), QStringLiteral("PK"), false, mcComplet);
+    ASSERT_FALSE(t->Active());
+    t->Open();
+    EXPECT_EQ(t->IndexName(), QStringLiteral("PK"));
+    ASSERT_TRUE(t->FindKey({QVariant(2)}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("a"));
+    t->Close();
+    t->Open();
+    EXPECT_TRUE(t->FindKey({QVariant(3)}));
 }
 
 TEST_P(Conformite, BlocTransactionnelToutOuRien) {
@@ -380,6 +397,13 @@ const CasDialecte kCasDialecte[] = {
     {"TimeSerialComparees", Jet | SQLite | MySQL, nullptr,
      u"SELECT ID FROM CLIENT WHERE TIMESERIAL(9, 0, 0) < TIMESERIAL(10, 0, 0) AND TIMESERIAL(ID + 8, 0, 0) < "
      u"TIMESERIAL(10, 0, 0) ORDER BY ID", u"1"},
+    {"TimeSerialSurUneExpression", Jet | SQLite | MySQL, nullptr, u"SELECT TIMESERIAL(12 - 6, -15, 0) AS v FROM UN",
+     u"30/12/1899 05:45:00"},
+    {"TimeSerialSeule", Jet | SQLite | MySQL, nullptr, u"SELECT TIMESERIAL(14, 5, 0) AS v FROM UN",
+     u"30/12/1899 14:05:00"},
+    {"TimeSerialEcriteEtRelue", Jet | SQLite | MySQL, u"UPDATE CLIENT SET NE = TIMESERIAL(14, 5, 0) WHERE ID = 3",
+     u"SELECT NE FROM CLIENT WHERE ID = 3", u"30/12/1899 14:05:00"},
+    {"ConcatenationDeDeuxNull", Jet | SQLite, nullptr, u"SELECT NULL & NULL AS v FROM UN", u"NULL"},
 };
 
 class DialecteParCas : public BaseConformite,
@@ -389,13 +413,15 @@ protected:
         ouvrir(moteur);
         if (!ctx)
             return;
-        ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20), CP VARCHAR(5))"));
+        ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20), CP VARCHAR(5), NE DATETIME)"));
+        ctx->structure(QStringLiteral("CREATE TABLE UN (ID INTEGER)"));
         ctx->structure(QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER, QTE INTEGER, ORDRE INTEGER)"));
         ctx->structure(QStringLiteral("CREATE TABLE COMPTE (ID INTEGER, CLI INTEGER, SOLDE INTEGER)"));
         for (const char* v : {"1, 'durand', '75001'", "2, 'Bernard', NULL", "3, 'martin', '69000'", "4, 'Dupont', '13000'"})
             executer(QStringLiteral("INSERT INTO CLIENT (ID, NOM, CP) VALUES (%1)").arg(QLatin1String(v)));
         for (const char* v : {"10, 1, 5", "11, 1, 3", "12, 2, 5", "13, 3, 1", "14, 4, 5"})
             executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI, QTE, ORDRE) VALUES (%1, 0)").arg(QLatin1String(v)));
+        executer(QStringLiteral("INSERT INTO UN (ID) VALUES (1)"));
         for (const char* v : {"100, 1", "101, 2"})
             executer(QStringLiteral("INSERT INTO COMPTE (ID, CLI, SOLDE) VALUES (%1, 0)").arg(QLatin1String(v)));
     }

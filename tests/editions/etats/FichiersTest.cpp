@@ -232,10 +232,11 @@ TEST(FichierCDE, EtatZippe) {
     EXPECT_EQ(lireFichier(fichier), avant);
     EXPECT_EQ(lireFichier(dossier.fichier(QStringLiteral("zippe.sav"))), avant);
 
-    // a damaged archive
+    // a damaged archive: raised to the caller, with no box of the reading's own
     const QString casse = dossier.ecrire(QStringLiteral("casse.cde"), "PK\x03\x04 not an archive");
     TInterceptionMessages messages;
     EXPECT_EQ(codeDe([&] { LireFichierCDE(casse); }), ceDecompressionImpossible);
+    EXPECT_EQ(messages.Textes(), QStringList());
 }
 
 TEST(FichierCDE, OrdreDeLEcrivain) {

@@ -211,11 +211,11 @@ ServeurCups::ServeurCups() {
             f.write(texte.toUtf8());
     };
     // The backend writes each job under a temporary name, then renames it: a file that exists
-    // is complete.
+    // is complete; the copies asked of the queue go beside it.
     ecrire(QStringLiteral("bin/backend/sortie"),
            QStringLiteral("#!/bin/sh\nif [ $# -eq 0 ]; then echo 'direct sortie \"Unknown\" \"Sortie\"'; exit 0; fi\n"
                           "f=\"${DEVICE_URI#sortie:}/travail-$1.prn\"\nif [ -n \"$6\" ]; then cat \"$6\" > \"$f.part\"; else cat > \"$f.part\"; fi\n"
-                          "mv \"$f.part\" \"$f\"\n"));
+                          "echo \"$4\" > \"${DEVICE_URI#sortie:}/travail-$1.copies\"\nmv \"$f.part\" \"$f\"\n"));
     QFile::setPermissions(dossier_ + QStringLiteral("/bin/backend/sortie"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ecrire(QStringLiteral("cupsd.conf"),
@@ -277,6 +277,11 @@ QByteArray ServeurCups::attendreSortie(int travail, int delai) const {
         QThread::msleep(100);
     }
     return {};
+}
+
+int ServeurCups::copies(int travail) const {
+    QFile f(sortie_ + QStringLiteral("/travail-%1.copies").arg(travail));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
 }
 
 QByteArray ServeurCups::journal() const {

@@ -59,8 +59,8 @@ private:
 };
 
 // A CUPS server of the test user: configuration in a temporary folder, a loopback port, one raw
-// queue "ombrisel" whose backend (a script of the folder) writes each job to a file of its own;
-// CUPS_SERVER points at it. Stopped by its pid.
+// queue "ombrisel" whose backend (a script of the folder) writes each job to a file of its own
+// with its copies; CUPS_SERVER points at it. Stopped by its pid.
 class ServeurCups {
 public:
     ServeurCups();
@@ -70,6 +70,8 @@ public:
     QString sortie() const { return sortie_; }
     // Waits for the file of a job (numbered from 1) at most Delai ms; its content, empty on timeout.
     QByteArray attendreSortie(int travail, int delai = 20000) const;
+    // The copies the job asked of the queue (0: unknown), once its file arrived.
+    int copies(int travail) const;
     // The server's error log (failure messages).
     QByteArray journal() const;
 

@@ -161,6 +161,10 @@ using C = TCategorieEvaluateur;
 
 const CasEchec casEchec[] = {
     {"OperateurSansOperande", "2+", {}, C::ArgumentInvalide, "2+ \r\nErreur de syntaxe \"+\" !"},
+    // A tight operator without its left operand is refused, never read as 0.
+    {"OperateurSerreApresUnOperateur", "[A]+*3", {"A=1"}, C::ArgumentInvalide, "[A]+*3 \r\nErreur de syntaxe \"*3\" !"},
+    {"OperateurSerreEnTete", "<5", {}, C::ArgumentInvalide, "<5 \r\nErreur de syntaxe \"<5\" !"},
+    {"OperateurSerreEnDebutDeGroupe", "2+(/4)", {}, C::ArgumentInvalide, "2+(/4) \r\nErreur de syntaxe \"/4)\" !"},
     {"ParentheseFermanteSeule", "1)", {}, C::ArgumentInvalide, "1) \r\nErreur de syntaxe \"1)\" !"},
     {"EtiquetteSansMultiplication", "1+(@@X)", {}, C::Conversion, "1+(@@X)\r\nErreur de syntaxe (+@@X) !"},
     {"NomInconnu", "foo+1", {}, C::Conversion, "foo+1\r\nEvaluation de \"FOO\" impossible"},

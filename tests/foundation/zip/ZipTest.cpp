@@ -292,6 +292,14 @@ TEST_F(Zip, FichiersQuiNeSontPasDesArchives) {
     EXPECT_FALSE(ZuvZip::TesterMotDePasseZip(pk, QString()));
     EXPECT_FALSE(ZuvZip::TesterMotDePasseZip(absent, QString()));
     EXPECT_EQ(ZuvZip::RetournerNomFichierDansZip(absent), QString());
+    EXPECT_EQ(ZuvZip::LireNomFichierDansZip(absent), QString());
+    // the reading routines' form raises what the other one shows
+    try {
+        ZuvZip::LireNomFichierDansZip(pk);
+        ADD_FAILURE() << "no error";
+    } catch (const EZipInvalide& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Le fichier \"%1\" n'est pas une archive !").arg(pk));
+    }
     EXPECT_TRUE(messages.Textes().isEmpty());
 
     const QString cible = dossier.fichier(QStringLiteral("cible"));

@@ -344,7 +344,8 @@ TEST(IndexUnique, RechercheExacteCommeLaRechercheDichotomique)
         {"PAR_TAUX", {QStringLiteral("r"), 2.5}, 10},
         {"PAR_TAUX", {QStringLiteral("r"), 2.4}, -1},
         {"PAR_TAUX", {QStringLiteral("R"), 2.5}, -1},
-        {"PAR_TAUX", {QStringLiteral("r"), std::nan("")}, std::nullopt},
+        // NaN is equal to no number: it finds nothing.
+        {"PAR_TAUX", {QStringLiteral("r"), std::nan("")}, -1},
     };
     for (int tour = 0; tour < 2; ++tour) // the second round on an index searched many times
         for (const Cas& c : cas) {

@@ -540,6 +540,34 @@ TEST(CodecRTF, LongueTable) {
     EXPECT_TRUE(texte == attendu) << texte.left(20).toStdString() << " ... " << texte.right(40).toStdString();
 }
 
+// A very long list goes on as other lists of the same format, paragraph after paragraph: bullets
+// by 32 paragraphs, numbers by 256.
+TEST(CodecRTF, LongueListe) {
+    const struct {
+        QByteArray paragraphe;
+        int taille;
+    } cas[] = {{"\\ls1 a\\par\n", 32}, {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 1024}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.paragraphe.toStdString());
+        QTextDocument doc;
+        const QByteArray rtf = "{\\rtf1 " + c.paragraphe.repeated(2100) + "\\pard fin\\par}";
+        ASSERT_TRUE(LireRTF(rtf, doc));
+        QList<int> tailles, attendues(2100 / c.taille, c.taille);
+        attendues.append(2100 % c.taille);
+        const QTextList* liste = nullptr;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+            if (b.textList() && b.textList() != liste) {
+                liste = b.textList();
+                tailles.append(liste->count());
+                EXPECT_EQ(liste->format().style(), doc.begin().textList()->format().style());
+            }
+        }
+        EXPECT_EQ(tailles, attendues);
+        EXPECT_EQ(doc.blockCount(), 2101);
+        EXPECT_EQ(doc.lastBlock().textList(), nullptr);
+    }
+}
+
 // Malformed input: the reader stops cleanly and keeps what it could read.
 TEST(CodecRTF, EntreesMalformees) {
     const QByteArray profond = "{\\rtf1 a" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "b}";

@@ -171,16 +171,20 @@ TEST_F(ScriptAvecCatalogue, EtapesTrouveesEtEchecJournalise) {
 }
 
 // The security-columns failure stops the upgrade: the rest of the script is not read and the
-// version stays.
+// version stays; the message, named after the base, the block and the line, is shown and logged
+// once.
 TEST_F(ScriptAvecCatalogue, ErreurSecuriteArreteLaMiseAJour) {
     TInterceptionMessages messages;
     EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nEXE=TEtapeSecuEnEchec\n#312\n"
                                       "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")),
               TResultatMiseAJour::Interrompue);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("codes de sécurité trop longs")});
+    const QString message = QStringLiteral("Mise à jour de la base (d_compta), version 311 : codes de sécurité trop longs "
+                                           "-> EXE=TEtapeSecuEnEchec");
+    EXPECT_EQ(messages.Textes(), QStringList{message});
     EXPECT_EQ(valeurs(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("310")});
     EXPECT_EQ(valeurs(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
-    EXPECT_TRUE(journal().contains(QStringLiteral("codes de sécurité trop longs")));
+    EXPECT_EQ(journal().count(QStringLiteral("codes de sécurité trop longs")), 1) << journal().toStdString();
+    EXPECT_TRUE(journal().contains(message));
 }
 
 // The engine creates the dossier-base compaction step only in the script's last version block:

@@ -3,6 +3,7 @@
 // installs every hook through which a layer reaches the code that answers it, the accounting and
 // payroll libraries' among them. Hooks whose owner is not built into this program (GED, review
 // tools) stay empty and are not listed.
+#include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/F_SaisieAna.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
@@ -21,6 +22,7 @@
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/U_ErreurJournalisee.h"
 #include "foundation/U_Executer.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
@@ -218,12 +220,15 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"communs comptables connectés", bool(CrochetsGestion().CommunsComptaConnectes)},
         {"date de révision", bool(CrochetsGestion().DateRevision)},
         {"fenêtre de saisie analytique", CrochetsSaisieEcriture().SaisieAnalytique == &SaisieAnalytiqueLigne},
+        {"création d'un compte sur la base web du dossier", CrochetsSaisieEcriture().AjouterCompteWeb == &AjouterCompteWeb},
         {"programme GED", bool(CrochetsConfiguration().ProgrammeGed)},
         {"installation de la GED",
          CrochetsConfiguration().RepertoireInstallationGed && CrochetsConfiguration().GedInstallee},
         {"choix du programme GED de l'environnement", bool(environnement.DefinirProgrammeGED)},
         {"dossier des états des feuilles", bool(environnement.RepertoireEtatsCharge)},
         {"nom de la base commune des états", bool(CrochetsCommun().NomBaseCommuneEtats)},
+        // (an empty message is not written to the log)
+        {"erreurs de la couche de données déjà journalisées", ErreurJournalisee(TZuvDALException(QString()))},
     };
     for (const auto& c : crochets)
         EXPECT_TRUE(c.installe) << c.nom;

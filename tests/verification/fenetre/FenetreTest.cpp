@@ -5,11 +5,14 @@
 #include "foundation/F_IntErreurs.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
+#include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
 #include "verification/F_Ombrisel.h"
+#include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -199,15 +202,44 @@ TEST_F(Fenetre, ChoixDuDossierParLeSelecteur) {
 // sound; no report file is written.
 TEST_F(Fenetre, RapportRefuseSansImageCentrale) {
     fenetre->BaseCentrale = nullptr;
+    const auto retablir = qScopeGuard([] {
+        YavClientSqlBase.clear();
+        YavClientSQLServeur.clear();
+    });
+    YavClientSqlBase = QStringLiteral("yav_prod");
+    YavClientSQLServeur = QStringLiteral("srv-yav:3307");
     fenetre->show();
     {
         TInterceptionMessages boites;
         fenetre->BitBtnTraitement->click();
         ASSERT_EQ(boites.Messages().size(), 1);
         EXPECT_EQ(boites.Textes()[0],
-                  QStringLiteral("La base YAV n'a pas pu être lue : la vérification des liens GED est impossible !"));
+                  QStringLiteral("La base YAV \"yav_prod\" (YavClientSqlBase) du serveur \"srv-yav:3307\" (YavClientSQLServeur) "
+                                 "n'a pas pu être lue : la vérification des liens GED est impossible !"));
     }
     EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("Vérification lien GED COMPTA.txt"))));
+    EXPECT_TRUE(fenetre->Echec()); // the program's exit status
+}
+
+// A run that opens no base of its dossiers (the dossier folders are not where "RepCompta" says)
+// verified nothing: it is the program's failure, with one log line naming the setting; the next
+// run that reads its bases clears it.
+TEST_F(Fenetre, TraitementSansAucuneBaseEnEchec) {
+    const QString vide = dossier.fichier(QStringLiteral("vide"));
+    ASSERT_TRUE(QDir().mkpath(vide));
+    RepCompta = vide;
+    fenetre->show();
+    TInterceptionMessages boites;
+    fenetre->BitBtnTraitement->click();
+    EXPECT_TRUE(fenetre->Echec());
+    const QString ligne =
+        QStringLiteral("Aucune base des 3 dossiers traités n'a pu être ouverte dans \"%1\" (RepCompta) : aucun lien GED n'a "
+                       "été vérifié !")
+            .arg(vide);
+    EXPECT_EQ(AnsiVersUnicode(test::lireFichier(dossier.fichier(QStringLiteral("j.rpt")))).count(ligne), 1);
+    RepCompta = dossier.fichier(QStringLiteral("compta"));
+    fenetre->BitBtnTraitement->click();
+    EXPECT_FALSE(fenetre->Echec());
 }
 
 // The run played by a UI macro script: "Traitement" then "Fermer"; the report window shows its
@@ -226,4 +258,5 @@ TEST_F(Fenetre, TraitementParScriptMacro) {
     EXPECT_TRUE(rapport.contains(QStringLiteral("0042 - D_COMPTA - RELEVE_BQ - DAA_ID - 555 n'est pas référencée dans la base YAV")))
         << rapport.join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(dossier.fichier(QStringLiteral("Vérification lien GED COMPTA.txt"))));
+    EXPECT_FALSE(fenetre->Echec());
 }

@@ -25,6 +25,7 @@
 #include "verification/U_VerificationLiensGED.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QKeyEvent>
@@ -141,6 +142,9 @@ struct TScenario {
     TIssue issue;
     // The central base refuses the program's system account.
     bool centraleRefusee = false;
+    // The program's exit status: 1 when its start-up or the last run it was asked for failed or
+    // was refused.
+    int statut = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const TScenario& s) { return os << s.nom; }
@@ -192,7 +196,9 @@ const TScenario scenarios[] = {
       numerosIncorrects, QStringLiteral("'12A' n'est pas une valeur entière correcte")},
      {QStringLiteral("Le dossier de fin est supérieur au dossier de début"), numerosIncorrects, numerosIncorrects,
       numerosIncorrects, QStringLiteral("'12A' n'est pas une valeur entière correcte")},
-     TIssue::Rien},
+     TIssue::Rien,
+     false,
+     1},
     {"TraitementSimple", "BitBtnTraitement CLIQUER\n", {}, {}, {QStringLiteral("@anomalies")}, TIssue::Anomalies},
     // "Non", then a script that does not answer: the safe answer, nothing runs.
     {"ReparationRefusee",
@@ -233,7 +239,9 @@ const TScenario scenarios[] = {
      {},
      {numerosIncorrects},
      {numerosIncorrects},
-     TIssue::Rien},
+     TIssue::Rien,
+     false,
+     1},
     {"SuppressionPlageAcceptee",
      "EXECUTER CTRLF5\n"
      "EditDebutDAAID SAISIR %MIN%\n"
@@ -273,12 +281,32 @@ const TScenario scenarios[] = {
      "EXECUTER RELEVER\n"
      "BitBtnTraitement CLIQUER\n",
      {listeComplete},
-     {QStringLiteral("@refus"), QStringLiteral("La base YAV n'a pas pu être lue : la vérification des liens GED est impossible !")},
-     // the report starts with the script's replay, after the start-up's box
-     {QStringLiteral("La base YAV n'a pas pu être lue : la vérification des liens GED est impossible !")},
+     {QStringLiteral("@refus"), QStringLiteral("La base YAV \"%BASE%\" (YavClientSqlBase) du serveur \"%SERVEUR%\" "
+                                              "(YavClientSQLServeur) n'a pas pu être lue : la vérification des liens GED "
+                                              "est impossible !")},
+     // the report starts with the script's replay, after the start-up's box (it keeps no double
+     // quotes)
+     {QStringLiteral("La base YAV %BASE% (YavClientSqlBase) du serveur %SERVEUR% (YavClientSQLServeur) n'a pas pu être "
+                     "lue : la vérification des liens GED est impossible !")},
      TIssue::Rien,
-     true},
+     true,
+     1},
 };
+
+// Drops a central schema the tests made on the private MariaDB server.
+void supprimerSchemaCentral(const QString& schema) {
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    if (!s.disponible())
+        return;
+    try {
+        TZuvDataBase admin;
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
 
 // What a run of the program leaves in the process, undone for the next test.
 void oublierProgramme() {
@@ -297,19 +325,7 @@ protected:
         EnregistrerClasseExecuter<TChord<Qt::Key_F2>>(QStringLiteral("CTRLF2"));
         EnregistrerClasseExecuter<TChord<Qt::Key_F5>>(QStringLiteral("CTRLF5"));
     }
-    static void TearDownTestSuite() {
-        const test::ServeurMariaDB s = test::serveurMariaDB();
-        if (!s.disponible())
-            return;
-        try {
-            TZuvDataBase admin;
-            admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
-                              s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
-            admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
+    static void TearDownTestSuite() { supprimerSchemaCentral(schema()); }
     static QString schema() { return QStringLiteral("test_macro_%1").arg(QCoreApplication::applicationPid()); }
 
     void SetUp() override {
@@ -329,7 +345,7 @@ protected:
     void TearDown() override { oublierProgramme(); }
 
     // Runs the program with the script; the script's printed reports are kept.
-    void executer(const QString& section, bool centraleRefusee) {
+    void executer(const QString& section, bool centraleRefusee, int statut) {
         const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Scénario\n") + section +
                                QStringLiteral("XPBitBtnFermer CLIQUER\nFINCR Fin\n");
         const QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
@@ -342,7 +358,7 @@ protected:
         const TImprimeurTexte precedent =
             DefinirImprimeurTexte([this](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
         test::GardeFouFenetres gardeFou;
-        EXPECT_EQ(ExecuterProgrammeOmbrisel(arguments), 0);
+        EXPECT_EQ(ExecuterProgrammeOmbrisel(arguments), statut);
         EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
         DefinirImprimeurTexte(precedent);
     }
@@ -359,10 +375,15 @@ TEST_P(ProgrammeParScript, Scenario) {
     const QStringList avant = references(cabinet, &numeros);
     ASSERT_FALSE(numeros.isEmpty());
     const QString min = QString::number(*std::min_element(numeros.begin(), numeros.end()));
-    auto remplacer = [&](QString t) { return t.replace(QStringLiteral("%MIN%"), min); };
+    // The central server as the generated environment file names it.
+    const QString hote = serveur.hote.isEmpty() ? QStringLiteral("127.0.0.1") : serveur.hote;
+    const QString serveurCentral = serveur.port > 0 ? hote + u':' + QString::number(serveur.port) : hote;
+    auto remplacer = [&](QString t) {
+        return t.replace(QStringLiteral("%MIN%"), min).replace(QStringLiteral("%BASE%"), schema()).replace(QStringLiteral("%SERVEUR%"), serveurCentral);
+    };
 
     TInterceptionMessages boites;
-    executer(remplacer(QString::fromUtf8(s.script)), s.centraleRefusee);
+    executer(remplacer(QString::fromUtf8(s.script)), s.centraleRefusee, s.statut);
 
     // "@refus": the server's refusal of the account, as the connection reports it.
     const QString refus = QStringLiteral("Access denied for user '%1'").arg(serveur.utilisateur);
@@ -437,7 +458,7 @@ TEST_P(ProgrammeParScript, Scenario) {
         else if (l == u"@plage")
             rapport << enTeteAnomalies << QStringLiteral("***0 Enregistrement trouvés***") << aVerifier;
         else
-            rapport << l;
+            rapport << remplacer(l);
     }
     rapport << QStringLiteral("FIN"); // a "FINCR" line is upper-cased whole
     ASSERT_EQ(comptesRendus.size(), 1);
@@ -447,69 +468,196 @@ TEST_P(ProgrammeParScript, Scenario) {
 INSTANTIATE_TEST_SUITE_P(Scenarios, ProgrammeParScript, ::testing::ValuesIn(scenarios),
                          [](const ::testing::TestParamInfo<TScenario>& i) { return std::string(i.param.nom); });
 
-// Start-up failures of an unattended run: the message reaches the error log with the name of the
-// file at fault, the box is shown as before and the program ends with a non-zero status.
-class DemarrageEchoue : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TOptionsCabinet options;
-        options.racine = dossier.fichier(QStringLiteral("cabinet"));
-        options.nbDossiers = 1;
-        options.referencesParColonne = 1;
-        cabinet = GenererCabinet(options);
-    }
-    void TearDown() override { oublierProgramme(); }
-    static void ecrireAuHasard(const QString& chemin) {
-        QFile f(chemin);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QByteArray octets;
-        quint32 x = 12345;
-        for (int i = 0; i < 4000; ++i) {
-            x = x * 1103515245u + 12345u;
-            octets.append(char(x >> 24));
-        }
-        f.write(octets);
-    }
-
-    test::DossierTemporaire dossier;
-    TCabinetGenere cabinet;
+// Bad set-ups of a firm, each run as a scheduled check runs the program (the command line of the
+// firm, a script that asks for one run and closes): whatever goes wrong, the program ends with a
+// non-zero status, the error log names the file or setting at fault (once, or once more in the
+// line of a layer that says what it was doing), the person's box (when one is shown) says it
+// too, no report file claims a complete run and no window waits.
+struct TMiseEnPlace {
+    const char* nom;
+    // Makes the generated firm faulty; returns the text the log line and the box must hold.
+    std::function<QString(const TCabinetGenere&)> gacher;
+    bool serveurCentral = false; // the firm's central tables on the private MariaDB server
+    // Log lines that name the cause: the failure's own, and the line of a layer that adds what it
+    // was doing (the commons' opening names the table it opened).
+    int lignes = 1;
 };
 
-TEST_F(DemarrageEchoue, FichierFautifNommeDansLeJournal) {
-    struct Cas {
-        const char* nom;
-        QString fichier; // the file filled with random bytes, named by the message
-    };
-    const Cas cas[] = {
-        {"fichier d'environnement", cabinet.fichierConfiguration},
-        {"fichier de structure des communs", cabinet.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT")},
-    };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.nom);
-        const QByteArray sain = test::lireFichier(c.fichier);
-        ecrireAuHasard(c.fichier);
-        TInterceptionMessages boites;
-        test::GardeFouFenetres gardeFou;
-        const int statut = ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-                                                      QStringLiteral("/CABINET=") + cabinet.codeCabinet,
-                                                      QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
-        EXPECT_NE(statut, 0);
-        EXPECT_FALSE(gardeFou.Declenche());
-        const QString journal = AnsiVersUnicode(test::lireFichier(
-            RepertoireTemporairePrive() + QStringLiteral("/erreurs_%1.rpt").arg(NomProgramme().toLower())));
-        const QString nomFichier = QFileInfo(c.fichier).fileName();
-        EXPECT_TRUE(journal.contains(nomFichier)) << journal.toStdString();
-        QStringList textes = boites.Textes();
-        textes.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("ATTENTION : le format de date courte")); });
-        ASSERT_EQ(textes.size(), 1) << textes.join(u'\n').toStdString();
-        EXPECT_TRUE(textes.first().contains(nomFichier)) << textes.first().toStdString();
+std::ostream& operator<<(std::ostream& os, const TMiseEnPlace& m) { return os << m.nom; }
 
-        QFile f(c.fichier);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(sain);
-        f.close();
-        oublierProgramme();
+// Bytes that are no text file of any kind.
+QByteArray auHasard() {
+    QByteArray octets;
+    quint32 x = 12345;
+    for (int i = 0; i < 4000; ++i) {
+        x = x * 1103515245u + 12345u;
+        octets.append(char(x >> 24));
     }
+    return octets;
 }
+
+void ecrireFichier(const QString& chemin, const QByteArray& octets) {
+    QFile f(chemin);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << chemin.toStdString();
+    f.write(octets);
+}
+
+// The environment file with one setting replaced (added when absent).
+void changerReglage(const TCabinetGenere& c, const QString& cle, const QString& valeur) {
+    QStringList lignes = AnsiVersUnicode(test::lireFichier(c.fichierConfiguration)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    lignes.removeIf([&](const QString& l) { return l.startsWith(cle + u'='); });
+    lignes << cle + u'=' + valeur;
+    ecrireFichier(c.fichierConfiguration, UnicodeVersAnsi(QString(lignes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
+}
+
+const TMiseEnPlace misesEnPlace[] = {
+    {"RepCommunAbsent",
+     [](const TCabinetGenere& c) {
+         changerReglage(c, QStringLiteral("RepCommun"), c.racine + QStringLiteral("/Absent"));
+         return c.racine + QStringLiteral("/Absent/Base");
+     }},
+    {"RepTemporaireEstUnFichier",
+     [](const TCabinetGenere& c) {
+         const QString fichier = c.racine + QStringLiteral("/temp.txt");
+         ecrireFichier(fichier, "x");
+         changerReglage(c, QStringLiteral("RepTemporaire"), fichier);
+         return fichier;
+     }},
+    {"RepComptaAbsent",
+     [](const TCabinetGenere& c) {
+         changerReglage(c, QStringLiteral("RepCompta"), c.racine + QStringLiteral("/Absent"));
+         return QStringLiteral("\"%1/Absent\" (RepCompta)").arg(c.racine);
+     },
+     true},
+    {"FichierEnvironnementIllisible",
+     [](const TCabinetGenere& c) {
+         ecrireFichier(c.fichierConfiguration, auHasard());
+         return c.fichierConfiguration;
+     }},
+    {"FichierEnvironnementAbsent",
+     [](const TCabinetGenere& c) {
+         EXPECT_TRUE(QFile::remove(c.fichierConfiguration));
+         return c.fichierConfiguration;
+     }},
+    {"StructureIllisible",
+     [](const TCabinetGenere& c) {
+         ecrireFichier(c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"), auHasard());
+         return c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
+     }},
+    // A section line, then a field line that describes nothing of the bases, in every file.
+    {"StructureSansLesTables",
+     [](const TCabinetGenere& c) {
+         for (const QString& f : QDir(c.repBase).entryList({QStringLiteral("DB_*.STRUCT")}, QDir::Files))
+             ecrireFichier(c.repBase + u'/' + f, "#STRUCTURE VERSION:1\r\nECRITURE;A;B\r\n");
+         return c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
+     },
+     false,
+     2},
+    {"StructureVide",
+     [](const TCabinetGenere& c) {
+         ecrireFichier(c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"), "");
+         return c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
+     },
+     false,
+     2},
+    {"StructureAbsente",
+     [](const TCabinetGenere& c) {
+         EXPECT_TRUE(QFile::remove(c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT")));
+         return QStringLiteral("Fichier de structure absent : \"%1/DB_C_COMMUN.STRUCT\"").arg(c.repBase);
+     },
+     false,
+     2},
+    {"TypeDeChampInconnu",
+     [](const TCabinetGenere& c) {
+         const QString f = c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
+         ecrireFichier(f, test::lireFichier(f).replace("CABINET;CAB_CODE;VARCHAR", "CABINET;CAB_CODE;TEXTE"));
+         return QStringLiteral("TEXTE: Type de donnée non géré !\r\nFichier de structure : \"%1\"").arg(f);
+     }},
+    {"BaseCentraleInconnue",
+     [](const TCabinetGenere& c) {
+         changerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("base_inconnue"));
+         return QStringLiteral("\"base_inconnue\" (YavClientSqlBase)");
+     },
+     true},
+    // No server needed: nothing answers on port 1 of the loopback.
+    {"ServeurCentralInjoignable",
+     [](const TCabinetGenere& c) {
+         changerReglage(c, QStringLiteral("YavClientSQLServeur"), QStringLiteral("127.0.0.1:1"));
+         changerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("yav"));
+         return QStringLiteral("\"127.0.0.1:1\" (YavClientSQLServeur)");
+     }},
+    // A dossier base that is no base ends the run: its stop message, once.
+    {"BaseDossierIllisible",
+     [](const TCabinetGenere& c) {
+         ecrireFichier(c.repertoiresDossiers[0] + QStringLiteral("/D_IMMO.MDB"), auHasard());
+         return QStringLiteral("Traitement arrêté au dossier %1, base D_IMMO").arg(c.codesDossiers[0]);
+     },
+     true},
+};
+
+class DemarrageEchoue : public ::testing::TestWithParam<TMiseEnPlace> {
+protected:
+    static QString schema() { return QStringLiteral("test_echec_%1").arg(QCoreApplication::applicationPid()); }
+    static void TearDownTestSuite() { supprimerSchemaCentral(schema()); }
+    void TearDown() override { oublierProgramme(); }
+
+    test::DossierTemporaire dossier;
+};
+
+TEST_P(DemarrageEchoue, NommeLaCauseEtFinitEnEchec) {
+    const TMiseEnPlace& m = GetParam();
+    test::ServeurMariaDB serveur;
+    TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.nbDossiers = 1;
+    options.referencesParColonne = 1;
+    if (m.serveurCentral) {
+        EXIGER_SERVEUR_MARIADB();
+        serveur = test::serveurMariaDB();
+        options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse,
+                                                   serveur.port};
+        options.schemaCentral = schema();
+    }
+    const TCabinetGenere cabinet = GenererCabinet(options);
+    const QString cause = m.gacher(cabinet);
+    const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Contrôle\nBitBtnTraitement CLIQUER\n"
+                                          "XPBitBtnFermer CLIQUER\nFIN Fin\n");
+
+    TInterceptionMessages boites;
+    QList<QStringList> comptesRendus;
+    const TImprimeurTexte precedent =
+        DefinirImprimeurTexte([&](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
+    int statut = 0;
+    {
+        test::GardeFouFenetres gardeFou;
+        statut = ExecuterProgrammeOmbrisel({QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
+                                            QStringLiteral("/CABINET=") + cabinet.codeCabinet, QStringLiteral("/UTIL=ADMIN"),
+                                            QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+                                            QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
+                                            QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())});
+        EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
+    }
+    DefinirImprimeurTexte(precedent);
+    EXPECT_NE(statut, 0);
+
+    // The log: one line names the cause (line breaks become blanks there).
+    const QString journal = AnsiVersUnicode(
+        test::lireFichier(RepertoireTemporairePrive() + QStringLiteral("/erreurs_%1.rpt").arg(NomProgramme().toLower())));
+    const QString causeJournal = QString(cause).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    EXPECT_EQ(journal.count(causeJournal), m.lignes) << causeJournal.toStdString() << "\n" << journal.toStdString();
+    // The person's box says it as well.
+    QStringList textes = boites.Textes();
+    textes.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("ATTENTION : le format de date courte")); });
+    EXPECT_TRUE(std::any_of(textes.begin(), textes.end(), [&](const QString& t) { return t.contains(cause); }))
+        << textes.join(u'\n').toStdString();
+    // No report file ends as a complete run does, with its count line.
+    for (const QString& f : {QStringLiteral("/Vérification lien GED COMPTA.txt"), QStringLiteral("/Ligne à vérifier lien GED Compta.txt")})
+        EXPECT_FALSE(test::lireFichier(cabinet.repTemporaire + f).contains("***\r\n") &&
+                     AnsiVersUnicode(test::lireFichier(cabinet.repTemporaire + f)).contains(QStringLiteral(" trouvés***")))
+            << f.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(MisesEnPlace, DemarrageEchoue, ::testing::ValuesIn(misesEnPlace),
+                         [](const ::testing::TestParamInfo<TMiseEnPlace>& i) { return std::string(i.param.nom); });
 
 } // namespace

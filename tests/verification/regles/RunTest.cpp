@@ -156,8 +156,9 @@ TEST_P(RunFichiers, DossiersEtBasesTrouvesOuSignales) {
     v.VerifierDossiers(dossiers, yav, p);
     const QString j = journal();
     EXPECT_TRUE(j.contains(QString::fromUtf8(c.journalAttendu))) << j.toStdString();
-    if (*c.journalExclu)
+    if (*c.journalExclu) {
         EXPECT_FALSE(j.contains(QString::fromUtf8(c.journalExclu))) << j.toStdString();
+    }
     EXPECT_EQ(v.ListeRapport.filter(QStringLiteral("0042 - D_COMPTA")).size(), c.anomalies);
 }
 

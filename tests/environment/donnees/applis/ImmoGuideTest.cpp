@@ -189,7 +189,9 @@ TEST_F(Applis, GuideDeRevisionSansGuideStandardSurCommunsFichiers) {
         m.OuvrirCommun();
         ADD_FAILURE() << "ouvert sans guide standard";
     } catch (const std::exception& e) {
-        EXPECT_EQ(MessageException(e), QStringLiteral("Table \"CHAPITRE\" inexistante dans la base de données !"));
+        // its first line; the next one names the structure file that does not describe the table
+        EXPECT_EQ(MessageException(e).section(QStringLiteral("\r\n"), 0, 0),
+                  QStringLiteral("Table \"CHAPITRE\" inexistante dans la base de données !"));
     }
     // Only the firm's review parameters were opened.
     EXPECT_TRUE(m.DatabaseC_REVISION.Connected());

@@ -2,6 +2,7 @@
 // and a dossier base at version 310.
 #pragma once
 #include "data/U_UtilsDiversDonnees.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/miseajour/U_GardeMiseAJour.h"
 #include "environment/miseajour/U_MAJBase.h"
@@ -10,6 +11,7 @@
 #include "foundation/U_Test.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
+#include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 
@@ -31,7 +33,8 @@ struct TraceEtapes {
     int compactions = 0;
     QString param, donnees;
     bool avecDB = false;
-    bool tuer = false; // TEtapeMort kills the process (child processes only)
+    bool tuer = false;         // TEtapeMort and TEtapeFichier kill the process (child processes only)
+    bool echecFichier = false; // TEtapeFichier fails after its change and stops the upgrade
 };
 inline TraceEtapes& traces() {
     static TraceEtapes t;
@@ -72,6 +75,50 @@ public:
     void Executer() override { QThread::msleep(400); }
 };
 
+// A step with transactional blocks of its own on the base, through a database component of its
+// own: the first one is committed, the second abandoned by the step's failure.
+class TEtapeBlocs : public TExecuter {
+public:
+    void Executer() override {
+        const std::unique_ptr<TZuvDataBase> db = CreerDataBase(Param, QStringLiteral("DB_MAJ_TEST"), true, QString(),
+                                                               QFileInfo(Param).path() + u'/', QString());
+        {
+            TBlocTransactionnel bloc(*db);
+            ExecuterSQLDAL(*db, QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"bloc\")"));
+            bloc.Valider();
+        }
+        TBlocTransactionnel bloc(*db);
+        ExecuterSQLDAL(*db, QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"abandonné\")"));
+        throw EGestion(QStringLiteral("bloc abandonné"));
+    }
+};
+
+// A step given the base that works on the file, as the security-columns step does: a backup, a
+// compaction, its change, and on a failure the backup put back and the upgrade stopped.
+class TEtapeFichier : public TExecuterDB {
+public:
+    void Executer() override {
+        const QString sauvegarde = CheminSauvegarde();
+        TFermetureDB fermeture{this};
+        try {
+            Sauvegarder(sauvegarde);
+            Compacter();
+            DB->Executer(QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"fichier\")"));
+            if (traces().tuer)
+                ::raise(SIGKILL);
+            if (traces().echecFichier)
+                throw EGestion(QStringLiteral("colonne refusée"));
+            SupprimerFichier(sauvegarde);
+        } catch (const std::exception& e) {
+            if (DB && DB->DAO().Ouverte())
+                DB->DAO().Close();
+            DB = nullptr;
+            Restaurer(sauvegarde);
+            throw EErreurMajSecuCol10(QStringLiteral("échec sur le fichier : ") + MessageException(e));
+        }
+    }
+};
+
 inline void enregistrerEtapes() {
     static const bool fait = [] {
         EnregistrerMoteurJet();
@@ -81,6 +128,8 @@ inline void enregistrerEtapes() {
         EnregistrerClasseExecuter<TEtapeCompaction>(QStringLiteral("TCompacterDatabase"));
         EnregistrerClasseExecuter<TEtapeLente>(QStringLiteral("TEtapeLente"));
         EnregistrerClasseExecuter<TEtapeMort>(QStringLiteral("TEtapeMort"));
+        EnregistrerClasseExecuter<TEtapeBlocs>(QStringLiteral("TEtapeBlocs"));
+        EnregistrerClasseExecuter<TEtapeFichier>(QStringLiteral("TEtapeFichier"));
         return true;
     }();
     (void)fait;
@@ -142,6 +191,12 @@ protected:
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("maj.rpt"), true));
         repDossier = dossier.fichier(QStringLiteral("A0001"));
         base = repDossier + QStringLiteral("/D_COMPTA.MDB");
+        creerBaseDossier();
+        ecrireAnsi(repBase + QStringLiteral("/donnees.ver"), donneesTest);
+    }
+    // The dossier base at version 310 (made again when it exists).
+    void creerBaseDossier() {
+        QFile::remove(base);
         creerBase(base, {QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"),
                          QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (310)"),
                          QStringLiteral("CREATE TABLE T (A TEXT(50), N LONG)"),
@@ -151,7 +206,6 @@ protected:
                          QStringLiteral("CREATE TABLE PARAMETRE (X LONG)"),
                          QStringLiteral("CREATE TABLE PARAMETRE_COMPTA (X LONG)"),
                          QStringLiteral("INSERT INTO PARAMETRE_COMPTA (X) VALUES (0)")});
-        ecrireAnsi(repBase + QStringLiteral("/donnees.ver"), donneesTest);
     }
     void TearDown() override { FermerFichierErreurs(); }
 
@@ -166,6 +220,8 @@ protected:
     }
     QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
     QString version() const { return colonne(base, QStringLiteral("SELECT VER_NUM FROM VERSION")).join(u','); }
+    QStringList journalBase() const { return colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL ORDER BY TXT")); }
+    QString reprise() const { return TJetStore(base).propriete(QStringLiteral("MiseAJourReprise")); }
     bool marqueurs() const {
         return QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.MAJ")) ||
                QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.UTL"));

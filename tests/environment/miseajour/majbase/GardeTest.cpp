@@ -201,36 +201,55 @@ TEST_F(MiseAJourJet, DeuxProcessusNeJouentLeScriptQuUneFois) {
 }
 
 // A process killed inside a block: the blocks it finished stay with their version mark, the one
-// it was in leaves nothing, and the next upgrade gives every block's rows and structure changes
-// exactly once.
+// it was in keeps only what it committed before a step that works on the file, and the next
+// upgrade gives every block's rows and structure changes exactly once.
 TEST_F(MiseAJourJet, ProcessusTueAuMilieuDuScript) {
-    script(QStringLiteral("D_COMPTA=313\n"
-                          "#311\n"
-                          "SQL=CREATE TABLE T311 (X LONG)\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311\")\n"
-                          "MAJ=REF\n"
-                          "#312\n"
-                          "SQL=CREATE TABLE T312 (X LONG)\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312a\")\n"
-                          "DAO=RENOMMER;T;N;N2\n"
-                          "EXE=TEtapeMort\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312b\")\n"
-                          "#313\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"313\")\n"));
-    std::unique_ptr<QProcess> enfant(lancerEnfant({QStringLiteral("tuer"), repBase, repDossier}));
-    ASSERT_TRUE(enfant->waitForFinished(60000));
-    ASSERT_EQ(enfant->exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(version(), QStringLiteral("311"));
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("311")});
+    struct Cas {
+        const char* nom;
+        const char* etape;
+        QStringList apresMort, fin;
+    };
+    const QList<Cas> cas = {
+        {"dans une étape", "TEtapeMort", {QStringLiteral("311")},
+         {QStringLiteral("311"), QStringLiteral("312a"), QStringLiteral("312b"), QStringLiteral("313")}},
+        {"dans une étape qui travaille sur le fichier", "TEtapeFichier",
+         {QStringLiteral("311"), QStringLiteral("312a")},
+         {QStringLiteral("311"), QStringLiteral("312a"), QStringLiteral("312b"), QStringLiteral("313"),
+          QStringLiteral("fichier")}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        creerBaseDossier();
+        QFile::remove(repDossier + QStringLiteral("/D_COMPTA.savscript"));
+        script(QStringLiteral("D_COMPTA=313\n"
+                              "#311\n"
+                              "SQL=CREATE TABLE T311 (X LONG)\n"
+                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311\")\n"
+                              "MAJ=REF\n"
+                              "#312\n"
+                              "SQL=CREATE TABLE T312 (X LONG)\n"
+                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312a\")\n"
+                              "DAO=RENOMMER;T;N;N2\n"
+                              "EXE=%1\n"
+                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312b\")\n"
+                              "#313\n"
+                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"313\")\n")
+                   .arg(QLatin1String(c.etape)));
+        std::unique_ptr<QProcess> enfant(lancerEnfant({QStringLiteral("tuer"), repBase, repDossier}));
+        ASSERT_TRUE(enfant->waitForFinished(60000));
+        ASSERT_EQ(enfant->exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(version(), QStringLiteral("311"));
+        EXPECT_EQ(journalBase(), c.apresMort);
 
-    TInterceptionMessages messages;
-    EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
-    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
-    EXPECT_EQ(version(), QStringLiteral("313"));
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL ORDER BY TXT")),
-              QStringList({QStringLiteral("311"), QStringLiteral("312a"), QStringLiteral("312b"), QStringLiteral("313")}));
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT COUNT(*) FROM REF")), QStringList{QStringLiteral("2")});
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT COUNT(N2) FROM T")), QStringList{QStringLiteral("0")});
-    EXPECT_FALSE(journal().contains(QStringLiteral("en erreur"))) << journal().toStdString();
-    EXPECT_FALSE(marqueurs());
+        TInterceptionMessages messages;
+        EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
+        EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+        EXPECT_EQ(version(), QStringLiteral("313"));
+        EXPECT_EQ(journalBase(), c.fin);
+        EXPECT_EQ(colonne(base, QStringLiteral("SELECT COUNT(*) FROM REF")), QStringList{QStringLiteral("2")});
+        EXPECT_EQ(colonne(base, QStringLiteral("SELECT COUNT(N2) FROM T")), QStringList{QStringLiteral("0")});
+        EXPECT_FALSE(journal().contains(QStringLiteral("en erreur"))) << journal().toStdString();
+        EXPECT_TRUE(reprise().isEmpty());
+        EXPECT_FALSE(marqueurs());
+    }
 }

@@ -284,3 +284,43 @@ TEST_F(MiseAJourJet, InstructionTropImbriqueeJournalisee) {
     EXPECT_TRUE(journal().contains(QStringLiteral("1 commande(s) en erreur")));
     EXPECT_FALSE(marqueurs());
 }
+
+// Steps run inside their block: a step's own committed block stays and its abandoned one goes,
+// the run goes on after a failed step; a step that works on the file and stops the upgrade leaves
+// the lines before it applied once, and the next upgrade goes on from it. Every failure line
+// names the base, the block and the line; the stop is logged once.
+TEST_F(MiseAJourJet, EtapesDansLeurBlocEtReprise) {
+    script(QStringLiteral("D_COMPTA=312\n"
+                          "#311\n"
+                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311a\")\n"
+                          "EXE=TEtapeBlocs\n"
+                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311b\")\n"
+                          "EXE=TEtapeFichier\n"
+                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311c\")\n"
+                          "#312\n"
+                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312\")\n"));
+    traces().echecFichier = true;
+    {
+        TInterceptionMessages messages;
+        EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
+        ASSERT_EQ(messages.Textes().size(), 1);
+        EXPECT_EQ(messages.Textes().first(),
+                  QStringLiteral("Mise à jour de la base (d_compta), version 311 : échec sur le fichier : colonne refusée "
+                                 "-> EXE=TEtapeFichier"));
+    }
+    EXPECT_EQ(version(), QStringLiteral("310"));
+    EXPECT_EQ(journalBase(), QStringList({QStringLiteral("311a"), QStringLiteral("311b"), QStringLiteral("bloc")}));
+    const QString j = journal();
+    EXPECT_EQ(j.count(QStringLiteral("échec sur le fichier")), 1) << j.toStdString();
+    EXPECT_TRUE(j.contains(QStringLiteral("Mise à jour de la base (d_compta), version 311 : bloc abandonné -> EXE=TEtapeBlocs")))
+        << j.toStdString();
+
+    traces().echecFichier = false;
+    EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
+    EXPECT_EQ(version(), QStringLiteral("312"));
+    EXPECT_EQ(journalBase(), QStringList({QStringLiteral("311a"), QStringLiteral("311b"), QStringLiteral("311c"),
+                                          QStringLiteral("312"), QStringLiteral("bloc"), QStringLiteral("fichier")}));
+    EXPECT_TRUE(reprise().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.savscript")));
+    EXPECT_FALSE(marqueurs());
+}

@@ -149,7 +149,8 @@ TEST_F(MiseAJourMySQL, ArretSansEcrireLaVersion) {
                QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"avant\")\nMAJ=ABSENTE\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
-    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Section \"ABSENTE\" non trouvée !")});
+    EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Mise à jour de la base (d_compta), version 311 : "
+                                                            "Section \"ABSENTE\" non trouvée ! -> MAJ=ABSENTE")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("310")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
 }

@@ -1,0 +1,79 @@
+// The one writer of the dossier's web copy (MySQLDataBaseDB_D_COMPTA of the accounting data
+// module): every write to it goes through this unit.
+//
+// - RepliquerSurBaseWeb answers whether a write of the dossier base is repeated on the web copy.
+// - Web statements are written for MySQL by their authors (LitteralTexteMySQL texts, Booleans as
+//   1 and 0, DATE('y-m-d') dates) and sent as they are: nothing is rewritten from the Jet dialect.
+// - The web copy follows the dossier base: a road collects its web statements in a TEcrituresWeb
+//   while it writes locally and sends them (Envoyer) once its local writes are committed. When the
+//   local write rolls back, the collection goes with it unsent: the web copy is never ahead.
+// - The statements of one Envoyer are one transaction of the web copy: all or none.
+// - A web failure never undoes the local write: it is logged with the dossier, the road and the
+//   failing statement, shown in one box, and Envoyer answers false so that a road that reports to
+//   its caller reports the failure.
+// - A second run of a road after a failure applies each change once: the web statements find their
+//   rows by the local keys the web rows carry (the "_MDB" columns), set values rather than add to
+//   them, and insert only what the web copy lacks.
+#pragma once
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <exception>
+
+class TZuvDataBase;
+
+// Whether writes are to be repeated on the dossier's web copy: never while it is not connected;
+// else when forced or when the dossier is published in the mode that keeps the copy in step
+// (PAR_MODE_PUBLICATION_TESSALD 0). D_BDDCompta.h declares it too, with Forcer false by default.
+bool RepliquerSurBaseWeb(bool Forcer);
+
+// The dossier's web copy while it is connected, else null. For reads; writes go through
+// TEcrituresWeb.
+TZuvDataBase* BaseWebDossier();
+// The same, raising EGestion "Base web du dossier non disponible !" while it is not connected.
+TZuvDataBase& BaseWebDossierConnectee();
+
+// The web statements of one road's local write, sent after its commit.
+class TEcrituresWeb {
+public:
+    // Operation names the road in the log and in the box ("Suppression de l'écriture 12").
+    // MessageEchec, when given, is the first line of the box instead of the general text.
+    explicit TEcrituresWeb(QString Operation, QString MessageEchec = QString());
+    ~TEcrituresWeb();
+    TEcrituresWeb(const TEcrituresWeb&) = delete;
+    TEcrituresWeb& operator=(const TEcrituresWeb&) = delete;
+
+    // Adds a statement in MySQL form.
+    void Ajouter(const QString& SQL);
+    void Ajouter(const QStringList& SQL);
+    const QStringList& Requetes() const { return requetes_; }
+    bool Vide() const { return requetes_.isEmpty(); }
+    // Drops what was collected (the local write did not happen).
+    void Abandonner() { requetes_.clear(); }
+
+    // Sends the statements in one transaction of the web copy and empties the collection (on the
+    // GUI thread: it waits for the background mirror tasks and may show a box). Without
+    // a connected web copy nothing is sent and the answer is true (nothing is to be repeated).
+    // On a failure the web copy keeps none of them; the failure is logged and shown, and the
+    // answer is false. The caller's local write stays as it is.
+    bool Envoyer();
+
+private:
+    QString operation_, messageEchec_;
+    QStringList requetes_;
+};
+
+// One statement for a road whose local write is already committed: TEcrituresWeb with that
+// statement alone.
+bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL);
+
+// The general first line of the box of a failure.
+QString MessageEchecBaseWeb();
+// A failure of the web copy after the local write: logged with the dossier, the road and the
+// statement (when known), then shown (MessageEchec, else the general text, over the error).
+void SignalerEchecBaseWeb(const QString& Operation, const std::exception& Erreur,
+                          const QString& Requete = QString(), const QString& MessageEchec = QString());
+
+// Values of web statements in MySQL form: a text as a double-quoted literal, a stored day number
+// as DATE('y-m-d') (0, no date, as the zero date, the data layer's empty date on MySQL).
+QString TexteWeb(const QString& Texte);
+QString DateWeb(double Jour);
