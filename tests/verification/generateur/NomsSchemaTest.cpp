@@ -81,8 +81,9 @@ void LireNomsSQL(const QString& source, TNomsSQL& noms) {
         QStringLiteral("\\bCREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\\[?([A-Z_][A-Z0-9_]*)"));
     static const QRegularExpression colonne(
         QStringLiteral("(?<![%$\\w])(AS\\s+)?([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)+)(?![\\w%])(?!\\s*\\()"));
+    // Words caught where a table name stands, and MySQL's dummy table.
     static const QStringList motsCles = {QStringLiteral("SET"), QStringLiteral("SELECT"),
-                                         QStringLiteral("WHERE")};
+                                         QStringLiteral("WHERE"), QStringLiteral("DUAL")};
     for (const QString& litteral : LitterauxCpp(source)) {
         const QString sql = litteral.toUpper();
         for (auto m = creation.globalMatch(sql); m.hasNext();)
