@@ -864,6 +864,13 @@ void TZuvTable::NoterMemos() {
     }
 }
 
+// A fast-opened table reads its rows before a new one joins them: read afterwards, the posted row
+// would come back from the base a second time.
+void TZuvTable::DoBeforeInsert() {
+    ChargementDiffere();
+    TZuvDataSet::DoBeforeInsert();
+}
+
 void TZuvTable::DoBeforeEdit() {
     if (EnAlimentation) {
         TZuvDataSet::DoBeforeEdit();

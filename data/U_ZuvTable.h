@@ -87,6 +87,7 @@ protected:
     void DoBeforeOpen() override;
     void DoAfterOpen() override;
     void DoAfterClose() override;
+    void DoBeforeInsert() override;
     void DoBeforeEdit() override;
     void DoAfterEdit() override;
     void DoOnNewRecord() override;

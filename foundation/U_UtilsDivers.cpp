@@ -1,4 +1,5 @@
 #include "foundation/U_UtilsDivers.h"
+#include "foundation/U_ReglagesMonnaie.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Registre.h"
@@ -62,7 +63,7 @@ void avertirModeTraceParDefaut(const QString& texte) {
 void DemarrerUtilsDivers(const QStringList& arguments) {
     const TCrochetsDemarrage& crochets = CrochetsDemarrage();
     MotDePassePDF = MotDePassePDFParDefaut();
-    NbDecimalesMonnaie = 2;
+    InitialiserReglagesMonnaie();
 
     // The error log goes to the private per-user temporary folder, rewritten at each start.
     const QString prive = RepertoireTemporairePrive();
@@ -72,7 +73,6 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
     EcrireLigneErreur(QStringLiteral("Compilé avec les directives suivantes : DAL"));
 
     CreerImagesDemarrage();
-    LimitePourcentage = 1000;
     CollecterLigneDeCommande(arguments);
 
     ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));

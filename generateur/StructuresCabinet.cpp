@@ -25,7 +25,7 @@ const char* const kColonnesDossier =
     "DOS_TENUE:BOOLEAN DOS_PROFESSION:VARCHAR:50 DOS_IMPOSITION_FR:BOOLEAN DOS_ICS:VARCHAR:35 "
     "DOS_DAT_SORTIE:DATETIME DOS_MIGRE:BOOLEAN DOS_FORCER_CAB_CODE:VARCHAR:1 DOS_LIBERE_COMPTA:INTEGER "
     "DOS_LIBERE_PAIE:INTEGER DOS_DECL_2258:BOOLEAN DOS_LIBRE_1:VARCHAR:50 DOS_LIBRE_2:VARCHAR:50 DOS_LIBRE_3:VARCHAR:50 "
-    "DOS_DAT_INT:DATETIME";
+    "DOS_DAT_INT:DATETIME DOS_NIV_REL:INTEGER";
 
 const char* const kColonnesCabinet =
     "CAB_CODE:VARCHAR:10 CAB_RS:VARCHAR:50 CAB_TYPE:VARCHAR:1 CAB_YAV_CLIENT:VARCHAR:1 CAB_WS_ENVOI:BOOLEAN "
@@ -107,7 +107,7 @@ const char* const kColonnesGrille =
     "GRI_CODE:VARCHAR:10 GRI_LIB:VARCHAR:50 GRI_REF_VAL_E1:VARCHAR:20 GRI_REF_VAL_E2:VARCHAR:20 "
     "GRI_LIB_VAL_E1:VARCHAR:50 GRI_LIB_VAL_E2:VARCHAR:50 GRI_SORTIE_BASE_SAL:BOOLEAN GRI_SORTIE_TAUX_SAL:BOOLEAN "
     "GRI_SORTIE_MTT_SAL:BOOLEAN GRI_SORTIE_BASE_PAT:BOOLEAN GRI_SORTIE_TAUX_PAT:BOOLEAN "
-    "GRI_SORTIE_MTT_PAT:BOOLEAN GRI_TYP_VAL_E1:VARCHAR:1 GRI_TYP_VAL_E2:VARCHAR:1";
+    "GRI_SORTIE_MTT_PAT:BOOLEAN GRI_TYP_VAL_E1:VARCHAR:1 GRI_TYP_VAL_E2:VARCHAR:1 GRI_TYPE_SORTIE:INTEGER";
 const char* const kColonnesLigneGrille =
     "LGR_CODE:AUTOINC GRI_CODE:VARCHAR:10 LGR_DATE:DATETIME LGR_VAL_E1:VARCHAR:20 LGR_VAL_E2:VARCHAR:20 "
     "LGR_VAL_SORTIE:FLOAT";
@@ -140,7 +140,8 @@ const char* const kColonnesLigneRubrique =
     "LE_FOLIO:INTEGER LE_BQE_DOSSIER:INTEGER LE_BQE_TIERS:INTEGER LE_REGL:VARCHAR:1 LE_QTE:DECIMAL "                 \
     "LE_CPT_TRF:VARCHAR:13 CPT_CODE:VARCHAR:13 TVA_CODE:VARCHAR:5 LE_GED:VARCHAR:50 LE_DATE_TVA:DATETIME "           \
     "UN_CODE:VARCHAR:5 LE_TAUX:FLOAT LE_CONV:BOOLEAN LE_NOTE:MEMO LE_CHAMP_LIBRE1:VARCHAR:50 "                       \
-    "LE_CHAMP_LIBRE2:VARCHAR:50 LE_DATE_LET:DATETIME LE_QTE2:DECIMAL UN_CODE2:VARCHAR:5 LE_URL:VARCHAR:255"
+    "LE_CHAMP_LIBRE2:VARCHAR:50 LE_DATE_LET:DATETIME LE_QTE2:DECIMAL UN_CODE2:VARCHAR:5 LE_URL:VARCHAR:255 "        \
+    "RBQ_CODE:INTEGER"
 #define COLONNES_ECHEANCE                                                                                             \
     "ECH_CODE:AUTOINC LE_CODE:INTEGER ECH_DATE:DATETIME ECH_MONTANT:DECIMAL ECH_VAL_ECR:INTEGER "                    \
     "ECH_BQE_DOSSIER:INTEGER ECH_BQE_TIERS:INTEGER ECH_REGL:VARCHAR:1"
@@ -156,12 +157,54 @@ const char* const kColonnesLigneEcriture = COLONNES_LIGNE_ECRITURE;
 const char* const kColonnesEcheance = COLONNES_ECHEANCE;
 const char* const kColonnesAnalytique = COLONNES_ANALYTIQUE;
 const char* const kColonnesTache = COLONNES_TACHE;
+// The chart of accounts, the same in the dossier base and its web base.
+const char* const kColonnesCompte =
+    "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_COL:BOOLEAN CPT_ACT:VARCHAR:1 CPT_QTE:VARCHAR:1 "
+    "CPT_ASSIMILE:VARCHAR:13 CPT_REGROUP_EC:VARCHAR:10 CPT_CPT_COL:VARCHAR:13 CPT_LETTRABLE:VARCHAR:1 "
+    "CPT_DER_LET:VARCHAR:4 CPT_NIV_REL:INTEGER CPT_ANA:VARCHAR:1 CPT_INTERDIT_SAISIE:BOOLEAN CPT_TYPE_TVA:VARCHAR:1 "
+    "CPT_JNL_CENTR:VARCHAR:4 CPT_CATEG:VARCHAR:1 CR_CODE:VARCHAR:10 CPT_HT_AUTO:BOOLEAN TVA_CODE:VARCHAR:16 "
+    "CPT_COMPTE_REF:VARCHAR:13 CPT_DAS2:BOOLEAN CPT_LET_NON_RAN:BOOLEAN CPT_CA3:VARCHAR:4 CPT_CA12:VARCHAR:4 "
+    "CPT_INTRA_COMM:BOOLEAN CPT_ECR_TYPE:VARCHAR:6 CPT_SEUIL_REL:DECIMAL CPT_PEC_CODE:VARCHAR:10 CPT_MON:VARCHAR:3 "
+    "CPT_POSTE_LIB:VARCHAR:50 CPT_POSTE_NOTE:MEMO CPT_CH_LIBRE1:BOOLEAN CPT_CH_LIBRE2:BOOLEAN BS_CODE:VARCHAR:10";
+// Third parties of the customer and supplier accounts (key given by each base) with their 22 texts.
+const char* const kColonnesTiers =
+    "TIER_CODE:AUTOINC CPT_CODE:VARCHAR:13 TIER_RS:VARCHAR:50 TIER_NUM_VOIE:VARCHAR:50 TIER_NAT_VOIE:VARCHAR:50 "
+    "TIER_HAMEAU:VARCHAR:50 TIER_CPLT:VARCHAR:50 TIER_POSTAL:VARCHAR:50 TIER_BUREAU:VARCHAR:50 TIER_TEL:VARCHAR:50 "
+    "TIER_FAX:VARCHAR:50 TIER_INSEE:VARCHAR:50 TIER_SIREN:VARCHAR:50 TIER_NIC:VARCHAR:50 TIER_APE:VARCHAR:50 "
+    "TIER_CEE:VARCHAR:50 TIER_FRP:VARCHAR:50 TIER_CDI:VARCHAR:50 TIER_REF:VARCHAR:50 TIER_REGL:VARCHAR:50 "
+    "TIER_PROFESSION:VARCHAR:50 TIER_PRENOM:VARCHAR:50 TIER_ADR_EMAIL:VARCHAR:50 TIER_PAYS:VARCHAR:50";
+// Bank reconciliation statements of an account or a journal (the lines carry RBQ_CODE).
+const char* const kColonnesReleveBq =
+    "RBQ_CODE:AUTOINC JNL_CPT_CODE:VARCHAR:13 RBQ_DATE:DATETIME RBQ_SOLDE:DECIMAL RBQ_ENCOURS:BOOLEAN DAA_ID:INTEGER";
 const char* const kColonnesZuvBanqueLigne =
     "ZUV_LI_CODE:AUTOINC ZUV_LI_LOT:INTEGER ZUV_LI_ORDRE:INTEGER ZUV_CODE:INTEGER ZUV_LI_CPT:VARCHAR:13 "
     "ZUV_LI_PIE:VARCHAR:10 ZUV_LI_PIEM:VARCHAR:10 ZUV_LI_LIB:VARCHAR:100 ZUV_LI_LIBM:VARCHAR:100 "
     "ZUV_LI_LIBCPLT:VARCHAR:255 ZUV_LI_DEBM:DECIMAL ZUV_LI_DEB:DECIMAL ZUV_LI_CREM:DECIMAL ZUV_LI_CRE:DECIMAL "
     "ZUV_LI_NAT:VARCHAR:1 ZUV_LI_NATM:VARCHAR:1 ZUV_LI_NOTE:MEMO ZUV_LI_DAT:DATETIME ZUV_LI_DATM:DATETIME "
     "ZUV_LI_OPE:VARCHAR:20 ZUV_LI_GED:VARCHAR:50";
+
+// Tables of the dossier base that its web base holds as well: those whose CPT_CODE follows a
+// renumbered account, the units and the groupings.
+const TTableStructure kArchivage = {
+    "ARCHIVAGE",
+    "ARC_MOIS:SMALLINT ARC_ANNEE:SMALLINT CPT_CODE:VARCHAR:13 ARC_DEB_CUM:DECIMAL ARC_CRE_CUM:DECIMAL ARC_DEB:DECIMAL "
+    "ARC_CRE:DECIMAL",
+    "ARC_MOIS;ARC_ANNEE;CPT_CODE", "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"};
+const TTableStructure kArchivageNotes = {"ARCHIVAGE_NOTES", "AN_ID:INTEGER CPT_CODE:VARCHAR:13 AN_TEXTE:MEMO", "AN_ID"};
+const TTableStructure kAutreCompteHT = {
+    "AUTRE_COMPTE_HT", "CPT_CODE:VARCHAR:13 ACH_CPT_CODE:VARCHAR:13 ACH_FREQUENCE:INTEGER ACH_ORDRE:INTEGER",
+    "CPT_CODE;ACH_CPT_CODE",
+    "CptFreqCptKeyDesc=CPT_CODE;ACH_FREQUENCE-;ACH_CPT_CODE CptOrdreCptKey=CPT_CODE;ACH_ORDRE;ACH_CPT_CODE"};
+const TTableStructure kUnite = {
+    "UNITE",
+    "UN_CODE:VARCHAR:5 UN_LIB:VARCHAR:50 UN_DEC:INTEGER UN_MINQTE:FLOAT UN_MAXQTE:FLOAT UN_MINPRIXUNI:FLOAT "
+    "UN_MAXPRIXUNI:FLOAT",
+    "UN_CODE"};
+const TTableStructure kRegroupement = {"REGROUPEMENT", "REG_CODE:VARCHAR:10 REG_LIBELLE:VARCHAR:50", "REG_CODE"};
+// Progress of the review by account.
+const TTableStructure kAvancement = {"AVANCEMENT", "CPT_CODE:VARCHAR:13 AVA_ETAT:VARCHAR:1", "CPT_CODE"};
+const TTableStructure kLigneBordereau = {
+    "LIGNE_BORDEREAU", "LB_CODE:AUTOINC BOR_CODE:INTEGER CPT_CODE:VARCHAR:13 LB_MT:DECIMAL LB_LE_CODE:MEMO", "LB_CODE"};
 
 std::vector<TFamilleBase> familles() {
     return {
@@ -171,7 +214,7 @@ std::vector<TFamilleBase> familles() {
              {"VERSION", "VER_NUM:INTEGER", ""},
              {"CABINET", kColonnesCabinet, "CAB_CODE"},
              {"DOSSIER", kColonnesDossier, "CAB_CODE;DOS_CODE"},
-             {"COLLABORATEUR", "COL_CODE:VARCHAR:10 COL_LIB:VARCHAR:100 COL_MDP:VARCHAR:100", "COL_CODE"},
+             {"COLLABORATEUR", "COL_CODE:VARCHAR:10 COL_LIB:VARCHAR:100 COL_MDP:VARCHAR:100 CAB_CODE:VARCHAR:10", "COL_CODE"},
              {"FONCTION", "FONC_CODE:VARCHAR:4 FONC_LIB:VARCHAR:100", "FONC_CODE"},
              {"INST_FONCTION", "FONC_CODE:VARCHAR:4 FONC_ACCESCLIENT:BOOLEAN", "FONC_CODE"},
              {"SECURITE", "SECU_CODE:VARCHAR:4 SECU_LIB:VARCHAR:50", "SECU_CODE"},
@@ -246,6 +289,17 @@ std::vector<TFamilleBase> familles() {
              // Review cycles of the GED folders.
              {"PLAN_CLASSEMENT_CYCLE", "ARBOGED_ID:INTEGER CYC_CODE:VARCHAR:1", "ARBOGED_ID;CYC_CODE"},
              {"MISSION", "MIS_CODE:VARCHAR:10 MIS_LIB:VARCHAR:50", "MIS_CODE"},
+             // Depreciation ceilings of cars by CO2 rate, from a date.
+             {"PLAFOND_CO2", "PLC_CODE:AUTOINC PLC_DATE:DATETIME PLC_TX_CO2:INTEGER PLC_MONTANT:INTEGER", "PLC_CODE"},
+             // Due-date plans of the accounts.
+             {"PLAN_ECHEANCIER", "PEC_CODE:VARCHAR:10 PEC_LIB:VARCHAR:60", "PEC_CODE"},
+             // Account categories of each reference chart: their roots separated by ";".
+             {"CATEGORIE", "CAT_CODE:AUTOINC CAT_LIB:VARCHAR:50 CAT_RACINES:MEMO PR_CODE:VARCHAR:3", "CAT_CODE",
+              "PR_CODE=PR_CODE"},
+             // The recipients of each dossier (management centre membership number).
+             {"LISTE_DOSSIER",
+              "DEST_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10 CAB_CODE:VARCHAR:10 LD_NUM_ADHERENT:VARCHAR:20",
+              "DEST_CODE;DOS_CODE;CAB_CODE"},
              // Recipients of the firm's declarations (accountant, management centre, tax office...).
              {"DESTINATAIRE",
               "DEST_CODE:VARCHAR:10 DEST_TYPE:VARCHAR:3 DEST_LIB:VARCHAR:50 DEST_NUM_VOIE:VARCHAR:4 "
@@ -284,28 +338,23 @@ std::vector<TFamilleBase> familles() {
               "PAR_FIN_EX1:DATETIME PAR_FIN_EX2:DATETIME PAR_FIN_EX3:DATETIME PAR_FIN_EX4:DATETIME PAR_FIN_EX5:DATETIME "
               "PAR_FIN_EX6:DATETIME PAR_FIN_EX7:DATETIME PAR_FIN_EX8:DATETIME PAR_FIN_EX9:DATETIME "
               "PAR_NUMADH:VARCHAR:20 PAR_ID_OGA_ANNEE:VARCHAR:10 PAR_ID_OGA:VARCHAR:10 PAR_ID_CDI:VARCHAR:10 "
-              "PAR_ID_CONSEIL:VARCHAR:10",
+              "PAR_ID_CONSEIL:VARCHAR:10 PAR_DEPENSES_RECETTES:BOOLEAN",
               "PAR_CODE"},
-             {"PARAMETRE_SAISIE", "PS_CODE:AUTOINC PS_JOURNAL:VARCHAR:4", "PS_CODE"},
+             // Entry parameters, with the use of the two free fields of the lines.
+             {"PARAMETRE_SAISIE",
+              "PS_CODE:AUTOINC PS_JOURNAL:VARCHAR:4 PS_CHAMP_LIBRE1_GESTION:BOOLEAN PS_CHAMP_LIBRE2_GESTION:BOOLEAN "
+              "PS_CHAMP_LIBRE1_TYPE_CPT:VARCHAR:3 PS_CHAMP_LIBRE2_TYPE_CPT:VARCHAR:3 PS_CHAMP_LIBRE1_NATURE:VARCHAR:1 "
+              "PS_CHAMP_LIBRE2_NATURE:VARCHAR:1",
+              "PS_CODE"},
              // Review notes of the dossier by recipient: year N, N+1, then N-1 to N-4 (RTF texts).
              {"DESTINATAIRE_NOTE",
               "DN_CODE:VARCHAR:10 DN_N:MEMO DN_NP1:MEMO DN_NM1:MEMO DN_NM2:MEMO DN_NM3:MEMO DN_NM4:MEMO", "DN_CODE"},
-             {"COMPTE",
-              "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_COL:BOOLEAN CPT_ACT:VARCHAR:1 CPT_QTE:VARCHAR:1 "
-              "CPT_ASSIMILE:VARCHAR:13 CPT_REGROUP_EC:VARCHAR:10 CPT_CPT_COL:VARCHAR:13 CPT_LETTRABLE:VARCHAR:1 "
-              "CPT_DER_LET:VARCHAR:4 CPT_NIV_REL:INTEGER CPT_ANA:VARCHAR:1 CPT_INTERDIT_SAISIE:BOOLEAN CPT_TYPE_TVA:VARCHAR:1 "
-              "CPT_JNL_CENTR:VARCHAR:4 CPT_CATEG:VARCHAR:1 CR_CODE:VARCHAR:10 CPT_HT_AUTO:BOOLEAN",
-              "CPT_CODE"},
+             {"COMPTE", kColonnesCompte, "CPT_CODE"},
              // The net-of-tax accounts keyed with a customer or supplier account.
-             {"AUTRE_COMPTE_HT", "CPT_CODE:VARCHAR:13 ACH_CPT_CODE:VARCHAR:13 ACH_FREQUENCE:INTEGER ACH_ORDRE:INTEGER",
-              "CPT_CODE;ACH_CPT_CODE",
-              "CptFreqCptKeyDesc=CPT_CODE;ACH_FREQUENCE-;ACH_CPT_CODE CptOrdreCptKey=CPT_CODE;ACH_ORDRE;ACH_CPT_CODE"},
-             {"UNITE",
-              "UN_CODE:VARCHAR:5 UN_LIB:VARCHAR:50 UN_DEC:INTEGER UN_MINQTE:FLOAT UN_MAXQTE:FLOAT UN_MINPRIXUNI:FLOAT "
-              "UN_MAXPRIXUNI:FLOAT",
-              "UN_CODE"},
-             {"UNITE_COMPTE", "UN_CODE:VARCHAR:5 CPT_CODE:VARCHAR:13", "UN_CODE;CPT_CODE"},
-             {"REGROUPEMENT", "REG_CODE:VARCHAR:10 REG_LIBELLE:VARCHAR:50", "REG_CODE"},
+             kAutreCompteHT,
+             kUnite,
+             {"UNITE_COMPTE", "UN_CODE:VARCHAR:5 CPT_CODE:VARCHAR:13 UC_NUM_QTE:INTEGER", "UN_CODE;CPT_CODE"},
+             kRegroupement,
              // The purchase accounts assigned to each stock account.
              {"COMPTE_STOCK", "CPT_CODE:VARCHAR:13 STK_CPT_AFF:VARCHAR:13", "CPT_CODE;STK_CPT_AFF"},
              {"BALANCE",
@@ -315,20 +364,76 @@ std::vector<TFamilleBase> familles() {
               "BAL_REV:VARCHAR:1 COL_CODE_REV:VARCHAR:10 COL_CODE_SUP:VARCHAR:10 BAL_REV_NP1:VARCHAR:1 "
               "COL_CODE_REV_NP1:VARCHAR:10 COL_CODE_SUP_NP1:VARCHAR:10",
               "CPT_CODE"},
-             {"ARCHIVAGE",
-              "ARC_MOIS:SMALLINT ARC_ANNEE:SMALLINT CPT_CODE:VARCHAR:13 ARC_DEB_CUM:DECIMAL ARC_CRE_CUM:DECIMAL",
-              "ARC_MOIS;ARC_ANNEE;CPT_CODE", "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"},
+             kArchivage,
              {"COMPTE_DEREVISE", "CPT_CODE:VARCHAR:13 CD_N:BOOLEAN CD_NP1:BOOLEAN", "CPT_CODE"},
-             {"ARCHIVAGE_NOTES", "AN_ID:INTEGER AN_TEXTE:MEMO", "AN_ID"},
+             // The month-end analytic archive of the previous exercises.
+             {"ARCHIVAGE_ANALYTIQUE",
+              "ARC_ANA_MOIS:SMALLINT ARC_ANA_ANNEE:SMALLINT CPT_CODE:VARCHAR:13 ANA_N1:VARCHAR:5 ANA_N2:VARCHAR:5 "
+              "ANA_N3:VARCHAR:5 ARC_ANA_DEB:DECIMAL ARC_ANA_CRE:DECIMAL",
+              "", "MOIS_ANNEE_CPT=ARC_ANA_MOIS;ARC_ANA_ANNEE;CPT_CODE"},
+             kArchivageNotes,
              {"NOTES_CYCLE", "NC_ID:INTEGER NC_TEXTE:MEMO", "NC_ID"},
-             {"NOTES_TIERS", "NT_ID:INTEGER NT_TEXTE:MEMO", "NT_ID"},
+             {"NOTES_TIERS", "NT_ID:INTEGER CPT_CODE:VARCHAR:13 NT_TEXTE:MEMO", "NT_ID"},
+             kAvancement,
+             // Forced amounts of customers and suppliers, entry masks, budget sections and amounts.
+             // Collective accounts, whose labels the listings also look for.
+             {"COLLECTIF", "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50", "CPT_CODE"},
+             {"CLT_MT_FORCE", "CMF_CPT:VARCHAR:13 CMF_MT:DECIMAL", "CMF_CPT"},
+             {"FOURN_MT_FORCE", "FMF_CPT:VARCHAR:13 FMF_MT:DECIMAL", "FMF_CPT"},
+             {"CLT_MT_FORCE_ECHEANCE", "MFE_CODE:INTEGER MFE_CPT:VARCHAR:13 MFE_VAL_ECR:INTEGER", ""},
+             {"FOURN_MT_FORCE_ECHEANCE", "FMFE_CODE:INTEGER FMFE_CPT:VARCHAR:13 FMFE_VAL_ECR:INTEGER", ""},
+             // Deleted entries, one row per line, with who deleted them and when.
+             {"ECRITURE_SUPPRIMEE",
+              "ES_DATE_SUPPR:DATETIME ES_COL_SUPPR:VARCHAR:10 ECR_CODE:INTEGER ECR_ANNEE:SMALLINT ECR_MOIS:SMALLINT "
+              "ECR_EXT:BOOLEAN ECR_REF:VARCHAR:20 JNL_CODE:VARCHAR:4 ECR_GED:VARCHAR:50 ECR_QUOREL:DATETIME "
+              "ECR_DATE_VAL:DATETIME ECR_COL_VAL:VARCHAR:10 ECR_DATE_SAI:DATETIME ECR_COL_SAI:VARCHAR:10 "
+              "ECR_STATUT:INTEGER ECR_DATE_VALEUR_TESSALD:DATETIME ECR_NUM_FEC:INTEGER LE_CODE:INTEGER LE_JOUR:SMALLINT "
+              "LE_ORDRE:INTEGER CPT_CODE:VARCHAR:13 LE_DEB_PIV:DECIMAL LE_CRE_PIV:DECIMAL LE_REGL:VARCHAR:1 "
+              "LE_QTE:DECIMAL UN_CODE:VARCHAR:5 LE_PIECE:VARCHAR:20 LE_FACTURE:VARCHAR:20 LE_LIB:VARCHAR:50 "
+              "ECR_DATE_ORG:DATETIME ECR_COL_ORG:VARCHAR:10 LE_QTE2:DECIMAL UN_CODE2:VARCHAR:5",
+              ""},
+             {"ECRITURE_TYPE", "ET_CODE:VARCHAR:6 ET_LIB:VARCHAR:30 ET_MASQUE_SAISIE:BOOLEAN", "ET_CODE"},
+             {"BUDGET_SECTION", "BS_CODE:VARCHAR:16 BS_LIB:VARCHAR:40 BR_CODE:VARCHAR:16", "BS_CODE"},
+             // Payment slips and their lines.
+             {"BORDEREAU", "BOR_CODE:AUTOINC JNL_CODE:VARCHAR:4 BOR_DATE:DATETIME", "BOR_CODE"},
+             kLigneBordereau,
              // One row per VAT code and period of validity (0: without limit).
              {"TVA",
               "TVA_CODE:INTEGER TVA_TAUX:DECIMAL TVA_CPT_COLLECTEE:VARCHAR:13 TVA_CPT_DEDUCTIBLE:VARCHAR:13 "
               "TVA_CA3_COL:VARCHAR:4 TVA_CA3_DED:VARCHAR:4 TVA_CA12_COL:VARCHAR:4 TVA_CA12_DED:VARCHAR:4 "
-              "TVA_DATE_VALIDITE:DATETIME",
+              "TVA_DATE_VALIDITE:DATETIME TVA_LIB:VARCHAR:32",
               "TVA_CODE;TVA_DATE_VALIDITE", "TVA_DATE_VALIDITE=TVA_DATE_VALIDITE"},
-             {"EXTRA_COMPTABLE", "EC_CODE:VARCHAR:32 EC_VALEUR:VARCHAR:100", "EC_CODE"},
+             // Values entered on tax forms, one row per form code and month (0 for form values).
+             {"EXTRA_COMPTABLE",
+              "EC_CODE:VARCHAR:32 EC_MOIS:INTEGER EC_LIB:VARCHAR:255 EC_V0:DECIMAL EC_V1:FLOAT EC_V2:FLOAT EC_V3:FLOAT "
+              "EC_V4:FLOAT EC_V5:FLOAT EC_V6:FLOAT EC_V7:FLOAT EC_V8:FLOAT EC_V9:FLOAT EC_V10:FLOAT EC_REPRISE:BOOLEAN",
+              "EC_CODE;EC_MOIS"},
+             // Third parties and the dossier's bank accounts.
+             {"TIERS", kColonnesTiers, "TIER_CODE", "CPT_CODE=CPT_CODE"},
+             {"BANQUE",
+              "BQE_CODE:INTEGER BQE_LIB:VARCHAR:50 BQE_DOM:VARCHAR:50 BQE_ETAB:VARCHAR:5 BQE_GUICHET:VARCHAR:5 "
+              "BQE_CPT:VARCHAR:11 BQE_REGL:VARCHAR:1 TIER_CODE:INTEGER BQE_NUM_VOIE:VARCHAR:10 BQE_NAT_VOIE:VARCHAR:26 "
+              "BQE_HAMEAU:VARCHAR:32 BQE_CPLT:VARCHAR:32 BQE_POSTAL:VARCHAR:5 BQE_BUREAU:VARCHAR:26 BQE_IBAN:VARCHAR:34 "
+              "BQE_SWIFT:VARCHAR:11 BQE_RUM:VARCHAR:35 BQE_DATE_RUM:DATETIME BQE_DATE_FRST:DATETIME",
+              "BQE_CODE", "TIER_CODE=TIER_CODE"},
+             // Budget amounts by account and month.
+             {"BUDGET",
+              "BUD_CODE:AUTOINC BS_CODE:VARCHAR:16 BU_CPT:VARCHAR:13 BU_ANNEE:SMALLINT BU_MOIS:SMALLINT BU_MT:DECIMAL",
+              "BUD_CODE", "BU_CPT=BU_CPT"},
+             // The accounts of the entry sheet, in their order.
+             {"PARAM_FEUILLE_SAISIE",
+              "PFS_CODE:AUTOINC PFS_ORDRE:INTEGER CPT_CODE:VARCHAR:13 PFS_TITRE:VARCHAR:30 PFS_TYPE:BOOLEAN", "PFS_CODE",
+              "PfsOrdreKey=PFS_ORDRE CptCodeKey=CPT_CODE"},
+             // Dividends voted and paid.
+             {"DIVIDENDE",
+              "DIV_CODE:INTEGER DIV_NBPART:INTEGER DIV_PRVT_SOCIAUX:FLOAT DIV_PAIEMENT:DATETIME DIV_COMMENTAIRE:MEMO",
+              "DIV_CODE"},
+             // Reciprocal accounts between the dossiers of a group and their pointing details.
+             // The dossier's associates (their current account) and its print parameters.
+             {"ASSOCIE", "ASS_CODE:INTEGER ASS_NUM_CPT:VARCHAR:13", "ASS_CODE"},
+             {"PARAM_EDITION_DA", "PED_CODE:INTEGER PED_NOM:MEMO", "PED_CODE"},
+             {"COMPTE_RECIPROQUE", "CR_ID:AUTOINC CR_CODE:INTEGER CR_NUM:INTEGER CR_CAB_PARA:VARCHAR:10", "CR_ID"},
+             {"DETAIL_CR_POINTAGE", "DCP_CODE:AUTOINC CR_CODE:INTEGER CR_NUM:INTEGER", "DCP_CODE"},
              {"JOURNAL",
               "JNL_CODE:VARCHAR:4 JNL_LIB:VARCHAR:50 JNL_NATURE:INTEGER ARBOGED_ID:INTEGER JNL_DER_MOIS:SMALLINT "
               "JNL_DER_ANNEE:SMALLINT JNL_DATE_BLOQ:DATETIME JNL_CPT_CODE:VARCHAR:13 JNL_TYPE:VARCHAR:1 "
@@ -372,19 +477,25 @@ std::vector<TFamilleBase> familles() {
               "HE_CODE:AUTOINC JNL_CODE:VARCHAR:4 HE_ANNEE:SMALLINT HE_MOIS:SMALLINT HE_GED:VARCHAR:50", "HE_CODE"},
              {"HISTO_LIGNE_ECRITURE",
               "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_JOUR:SMALLINT HLE_PIECE:VARCHAR:10 "
-              "HLE_DEB_PIV:DECIMAL HLE_CRE_PIV:DECIMAL HLE_RAPP:DATETIME HLE_GED:VARCHAR:50 UN_CODE:VARCHAR:5",
+              "HLE_DEB_PIV:DECIMAL HLE_CRE_PIV:DECIMAL HLE_RAPP:DATETIME HLE_GED:VARCHAR:50 UN_CODE:VARCHAR:5 RBQ_CODE:INTEGER "
+              "HLE_CHAMP_LIBRE1:VARCHAR:50 HLE_CHAMP_LIBRE2:VARCHAR:50",
               "HLE_CODE"},
-             {"HISTO_ANALYTIQUE", "HA_CODE:AUTOINC HLE_CODE:INTEGER ANA_N1:VARCHAR:5 ANA_N2:VARCHAR:5 ANA_N3:VARCHAR:5 "
-                                  "ANA_DEB:DECIMAL ANA_CRE:DECIMAL", "HA_CODE"},
-             {"LETTRE", "LET_CODE:INTEGER LET_LETTRE:VARCHAR:4", "LET_CODE"},
+             {"HISTO_ANALYTIQUE",
+              "HA_CODE:AUTOINC HLE_CODE:INTEGER ANA_N1:VARCHAR:5 ANA_N2:VARCHAR:5 ANA_N3:VARCHAR:5 ANA_DEB:DECIMAL "
+              "ANA_CRE:DECIMAL HANA_N1:VARCHAR:5 HANA_N2:VARCHAR:5 HANA_N3:VARCHAR:5 HANA_DEB_PIV:DECIMAL "
+              "HANA_CRE_PIV:DECIMAL",
+              "HA_CODE"},
+             // Reminder letters: their label and the RTF texts above and below the list.
+             {"LETTRE", "LET_CODE:INTEGER LET_LETTRE:VARCHAR:4 LET_LIB:VARCHAR:50 LET_TXT_HAUT:MEMO LET_TXT_BAS:MEMO",
+              "LET_CODE"},
              {"TACHE", kColonnesTache, "TA_CODE"},
              {"ZUV_BANQUE_PARAM", "ZBP_CODE:AUTOINC ZBP_VALEUR:VARCHAR:50", "ZBP_CODE"},
              {"ZUV_BANQUE_LIGNE", kColonnesZuvBanqueLigne, "ZUV_LI_CODE"},
-             {"CERFA_TVA", "CT_CODE:AUTOINC CT_DAA_ID:INTEGER", "CT_CODE"},
+             {"CERFA_TVA", "CT_CODE:AUTOINC CT_DAA_ID:INTEGER CT_DOS_REG:VARCHAR:5", "CT_CODE"},
              {"CORRESP_MODELES_CYCLES", "CMC_CODE:AUTOINC DAA_ID_DOCUMENT:INTEGER", "CMC_CODE"},
              {"DOCUMENT_COMPTE", "DC_CODE:AUTOINC CPT_CODE:VARCHAR:13 DAA_ID:INTEGER", "DC_CODE"},
              {"DOCUMENT_CYCLE", "DCY_CODE:AUTOINC CYC_CODE:VARCHAR:1 DAA_ID:INTEGER", "DCY_CODE"},
-             {"RELEVE_BQ", "RB_CODE:AUTOINC RB_DATE:DATETIME DAA_ID:INTEGER", "RB_CODE"},
+             {"RELEVE_BQ", kColonnesReleveBq, "RBQ_CODE", "JNL_CPT_DATE=JNL_CPT_CODE;RBQ_DATE"},
          }},
         {"D_IMMO",
          100,
@@ -405,6 +516,25 @@ std::vector<TFamilleBase> familles() {
              {"SUB_EQUIP", "SE_CODE:AUTOINC DAA_ID:INTEGER", "SE_CODE"},
              {"TRANSFERT_CHARGE", "TC_CODE:AUTOINC DAA_ID:INTEGER", "TC_CODE"},
              {"VMP", "VMP_CODE:AUTOINC DAA_ID:INTEGER", "VMP_CODE"},
+             // Fees declared per third party of the dossier (DAS2) and their detail by entry line.
+             {"DAS2", "TIER_CODE:INTEGER TIER_COM:VARCHAR:50", "TIER_CODE"},
+             // Value-added contribution: turnover of the group's three last exercises.
+             // Origins of the review's generated entries and the annex items by origin.
+             {"CONTROLE_ORI_GEN",
+              "COG_CODE_ORI:INTEGER COG_PERIODE_N:BOOLEAN COG_COLLAB_GEN:VARCHAR:10 COG_DATE_GEN:DATETIME "
+              "COG_COLLAB_VISA:VARCHAR:10 COG_DATE_VISA:DATETIME",
+              ""},
+             {"CENTRAL_ANNEXE_ORI",
+              "CAO_CODE:AUTOINC CAO_ANNEXE:INTEGER CAO_NP1:BOOLEAN CAO_LIB:VARCHAR:100 CAO_MT:DECIMAL "
+              "CAO_DATE_DEB:DATETIME CAO_DATE_FIN:DATETIME CPT_CODE:VARCHAR:13 CODE_ORI:INTEGER",
+              "CAO_CODE"},
+             // VAT roots of the dossier: tax-inclusive, investment and exempt-purchase accounts.
+             {"PARAM_TVA", "TP_RAC_TTC:MEMO TP_RAC_INV6:MEMO TP_RAC_ACH_FRAN:MEMO", ""},
+             {"CET_CVAE", "CVAE_CODE:INTEGER CVAE_CAGR_N1:FLOAT CVAE_CAGR_N2:FLOAT CVAE_CAGR_N3:FLOAT", "CVAE_CODE"},
+             // Company-car tax: the vehicles.
+             {"TVTS", "TVTS_CODE:INTEGER TVTS_WLTP:BOOLEAN TVTS_DATE_PREMIER:DATETIME TVTS_GENRE:VARCHAR:10", "TVTS_CODE"},
+             {"DAS2_DETAIL",
+              "DD_CODE:INTEGER DAS2_D_MT:FLOAT LE_CODE:INTEGER HLE_CODE:INTEGER TIER_CODE:INTEGER", "DD_CODE"},
          }},
         // The payroll commons: the maker's reference base and the firm's own, and a dossier's
         // payroll base of one vintage (D_PAIE<year>.MDB).
@@ -502,6 +632,11 @@ std::vector<TFamilleBase> familles() {
              {"BORDEREAUX", kColonnesBordereaux, "BDX_CODE"},
              {"LIBELLE", "ETA_CODE:VARCHAR:4 LIB_TYPE:VARCHAR:1 LIB_CODE:INTEGER LIB_LIB:VARCHAR:50",
               "ETA_CODE;LIB_TYPE;LIB_CODE"},
+             // Employees and their activities in the establishments.
+             {"SALARIE",
+              "SAL_CODE:VARCHAR:6 SAL_NOM:VARCHAR:32 SAL_NOM_MAR:VARCHAR:32 SAL_PRE:VARCHAR:60 SAL_DATE_NAISS:DATETIME "
+              "SAL_DATE_ENT:DATETIME SAL_NB_ENF:VARCHAR:2 SAL_ID_DSN:INTEGER",
+              "SAL_CODE"},
              {"ACTIVITE", "ACT_CODE:AUTOINC SAL_CODE:VARCHAR:6 ETA_CODE:VARCHAR:4 PC_CODE:VARCHAR:10", "ACT_CODE"},
              {"BULLETIN",
               "BUL_CODE:AUTOINC ACT_CODE:INTEGER BUL_MONNAIE:VARCHAR:1 BUL_PERIODE:SMALLINT BUL_GRP:INTEGER "
@@ -538,10 +673,15 @@ std::vector<TFamilleBase> familles() {
          100,
          {
              {"PARAMETRE", "PAR_CODE:INTEGER PAR_QUOREL:INTEGER PAR_MODE_PUBLICATION_TESSALD:INTEGER", "PAR_CODE"},
-             {"COMPTE", "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_COL:BOOLEAN CPT_ACT:VARCHAR:1 CPT_CATEG:VARCHAR:1 "
-              "CPT_DER_LET:VARCHAR:4",
-              "CPT_CODE"},
-             {"TIERS", "CPT_CODE:VARCHAR:13 TIE_LIB:VARCHAR:50", "CPT_CODE"},
+             {"COMPTE", kColonnesCompte, "CPT_CODE"},
+             {"TIERS", kColonnesTiers, "TIER_CODE", "CPT_CODE=CPT_CODE"},
+             kArchivage,
+             kArchivageNotes,
+             kAutreCompteHT,
+             kAvancement,
+             kLigneBordereau,
+             kUnite,
+             kRegroupement,
              {"JOURNAL", "JNL_CODE:VARCHAR:4 JNL_LIB:VARCHAR:50 JNL_NATURE:INTEGER JNL_TYPE:VARCHAR:1 JNL_DATE_BLOQ:DATETIME",
               "JNL_CODE"},
              {"BALANCE",
@@ -553,11 +693,15 @@ std::vector<TFamilleBase> familles() {
               "LE_CODE_MDB=LE_CODE_MDB ECR_CODE=ECR_CODE"},
              {"ECHEANCE", COLONNES_ECHEANCE " ECH_CODE_MDB:INTEGER", "ECH_CODE", "ECH_CODE_MDB=ECH_CODE_MDB"},
              {"ANALYTIQUE", COLONNES_ANALYTIQUE " ANA_CODE_MDB:INTEGER", "ANA_CODE"},
-             {"HISTO_LIGNE_ECRITURE", "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_RAPP:DATETIME", "HLE_CODE"},
-             {"LETTRE", "LET_CODE:INTEGER LET_LETTRE:VARCHAR:4", "LET_CODE"},
+             {"HISTO_LIGNE_ECRITURE",
+              "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_RAPP:DATETIME UN_CODE:VARCHAR:5 RBQ_CODE:INTEGER",
+              "HLE_CODE"},
+             // Reminder letters: their label and the RTF texts above and below the list.
+             {"LETTRE", "LET_CODE:INTEGER LET_LETTRE:VARCHAR:4 LET_LIB:VARCHAR:50 LET_TXT_HAUT:MEMO LET_TXT_BAS:MEMO",
+              "LET_CODE"},
              {"SECTION_ANA", "SEC_N1:VARCHAR:20 SEC_N2:VARCHAR:20 SEC_N3:VARCHAR:20 SEC_LIB:VARCHAR:50",
               "SEC_N1;SEC_N2;SEC_N3"},
-             {"RELEVE_BQ", "RB_CODE:AUTOINC RB_DATE:DATETIME DAA_ID:INTEGER", "RB_CODE"},
+             {"RELEVE_BQ", kColonnesReleveBq, "RBQ_CODE", "JNL_CPT_DATE=JNL_CPT_CODE;RBQ_DATE"},
              {"SYNCHRO_ENREG",
               "SE_CODE:AUTOINC SE_FONC_CODE:VARCHAR:4 SE_REQUETE:MEMO SE_BASE:VARCHAR:20 SE_COMMENTAIRE:MEMO", "SE_CODE"},
              {"TACHE", COLONNES_TACHE, "TA_CODE"},
@@ -579,6 +723,8 @@ std::vector<TFamilleBase> familles() {
          100,
          {
              {"TMP_LISTE", "TL_CODE:AUTOINC TL_LIB:VARCHAR:100", "TL_CODE"},
+             // The bank-statement lines of an entry note: their account and nature.
+             {"TMP_ZUV", "TMP_CPT:VARCHAR:13 TMP_NATM:VARCHAR:1", ""},
          }},
     };
 }
@@ -643,7 +789,7 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
         else if (type == u"AUTOINC")
             sql = QStringLiteral("INT NOT NULL AUTO_INCREMENT");
         else if (type == u"BOOLEAN")
-            sql = QStringLiteral("TINYINT(1)");
+            sql = QStringLiteral("TINYINT(1) DEFAULT 0"); // as the program adds Yes/No columns there
         else if (type == u"FLOAT")
             sql = QStringLiteral("DOUBLE");
         else if (type == u"DECIMAL")

@@ -1,8 +1,9 @@
 // Test main shared by every test program: pins the time zone, gives the process its own private
 // runtime folder and registry (so parallel test programs never share the error log, fixed-name
-// files or registry values)
-// and runs under a QApplication on the offscreen platform, so widget tests need no display.
+// files or registry values), sets the amounts' settings as the program's start-up does, and runs
+// under a QApplication on the offscreen platform, so widget tests need no display.
 #include "foundation/U_CreerFiches.h"
+#include "foundation/U_ReglagesMonnaie.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     int resultat = 0;
     {
         QApplication app(argc, argv);
+        // Amounts as the program's start-up sets them (2 currency decimals).
+        InitialiserReglagesMonnaie();
         ::testing::InitGoogleTest(&argc, argv);
         resultat = RUN_ALL_TESTS();
         // Forms the process-wide factory still holds go before the application object, as at the

@@ -1,8 +1,7 @@
 // The dossier of the entry fixtures with lists of other net-of-tax accounts: C000001 in automatic
-// mode and F000123 in manual mode, each with three accounts (70700000 never used); for a fixture
-// with the web copy, AUTRE_COMPTE_HT, UNITE and REGROUPEMENT there too.
+// mode and F000123 in manual mode, each with three accounts (70700000 never used); the fixture
+// with the web copy escapes its literals as the accounting module does.
 #pragma once
-#include "generateur/StructuresCabinet.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
 template <class Base>
@@ -10,7 +9,6 @@ class AvecAutresComptesHT : public Base {
 protected:
     void completerDossier(TJetStore& base) override {
         Base::completerDossier(base);
-        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_HT_AUTO = FALSE"));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_HT_AUTO = TRUE WHERE CPT_CODE = \"C000001\""));
         const struct {
             const char *cpt, *ach;
@@ -38,17 +36,5 @@ protected:
         // As the accounting module connects the web copy: literals are escaped by their authors.
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
         FixtureBaseWeb::creerTablesWeb();
-        const generateur::TTableStructure tables[] = {
-            {"AUTRE_COMPTE_HT", "CPT_CODE:VARCHAR:13 ACH_CPT_CODE:VARCHAR:13 ACH_FREQUENCE:INTEGER ACH_ORDRE:INTEGER",
-             "CPT_CODE;ACH_CPT_CODE"},
-            {"UNITE",
-             "UN_CODE:VARCHAR:5 UN_LIB:VARCHAR:50 UN_DEC:INTEGER UN_MINQTE:FLOAT UN_MAXQTE:FLOAT UN_MINPRIXUNI:FLOAT "
-             "UN_MAXPRIXUNI:FLOAT",
-             "UN_CODE"},
-            {"REGROUPEMENT", "REG_CODE:VARCHAR:10 REG_LIBELLE:VARCHAR:50", "REG_CODE"}};
-        for (const auto& t : tables)
-            AccesMoteur::Executer(*moteurWeb, generateur::CreationTableMySQL(t, schemaWeb()));
-        AccesMoteur::Executer(*moteurWeb,
-                              QStringLiteral("ALTER TABLE %1.HISTO_LIGNE_ECRITURE ADD UN_CODE VARCHAR(5)").arg(schemaWeb()));
     }
 };

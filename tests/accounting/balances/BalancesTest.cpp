@@ -65,7 +65,7 @@ protected:
         base.executer(QStringLiteral("INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) VALUES (9001, \"AC\", 2024, 6)"));
         base.executer(QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HE_CODE, CPT_CODE, HLE_JOUR, HLE_DEB_PIV, HLE_CRE_PIV) "
                                      "VALUES (9001, \"60700000\", 5, 30, 0)"));
-        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2024, \"60700000\", 35, 0)"));
+        base.executer(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2024, \"60700000\", 35, 0)"));
     }
 
     // An engine as the balance rebuild sets it: every account, no folding, no conversion.
@@ -192,7 +192,7 @@ TEST_P(BalancesSurBases, SommesDesEcrituresParPeriode) {
 // The source of each period.
 TEST_F(Balances, ChoixDesSources) {
     executerDossier(QStringLiteral("UPDATE BALANCE SET BAL_DEB_N = 999 WHERE CPT_CODE = \"21540000\""));
-    executerDossier(QStringLiteral("INSERT INTO ARCHIVAGE VALUES (6, 2025, \"60700000\", 7, 0)"));
+    executerDossier(QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (6, 2025, \"60700000\", 7, 0)"));
     const QString stockee = QStringLiteral("21540000=999.00/0.00");
     const struct {
         const char* cas;
@@ -540,9 +540,18 @@ TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
 
 namespace {
 
+// A dossier base without its table of collective labels, so that some rows of a result fail.
+class BalancesSansCollectif : public Balances {
+protected:
+    void completerDossier(TJetStore& base) override {
+        Balances::completerDossier(base);
+        base.executer(QStringLiteral("DROP TABLE COLLECTIF"));
+    }
+};
+
 // The result written into a temporary table of the temporary base: one row per key with its
 // category, label and amounts; a row that fails is listed in the error window and the others go on.
-TEST_F(Balances, TableTemporaire) {
+TEST_F(BalancesSansCollectif, TableTemporaire) {
     executerDossier(QStringLiteral("UPDATE COMPTE SET CPT_ASSIMILE = \"607\" WHERE CPT_CODE = \"60700000\""));
     auto m = moteur({exercice()});
     m->NomTable = QStringLiteral("TMP_BALANCE_PERIODES");
@@ -554,8 +563,8 @@ TEST_F(Balances, TableTemporaire) {
     QStringList erreurs;
     const auto guetteur = guetterErreurs(titre, erreurs);
     m->Executer();
-    // The fixture's dossier has no table of collective labels: the rows of the per-side lines fail,
-    // are listed and the others are written.
+    // Without the table of collective labels the rows of the per-side lines fail, are listed and
+    // the others are written.
     EXPECT_EQ(titre, QStringLiteral("Erreur lors de la création de la balance"));
     EXPECT_EQ(erreurs, QStringList({QStringLiteral("Compte 040C 00000 : La table \"COLLECTIF\" est introuvable."),
                                     QStringLiteral("Compte 041D : La table \"COLLECTIF\" est introuvable.")}));
@@ -588,8 +597,6 @@ class BalancesArchiveMensuelle : public Balances {
 protected:
     void completerDossier(TJetStore& base) override {
         Balances::completerDossier(base);
-        base.executer(QStringLiteral("ALTER TABLE ARCHIVAGE ADD COLUMN ARC_DEB CURRENCY"));
-        base.executer(QStringLiteral("ALTER TABLE ARCHIVAGE ADD COLUMN ARC_CRE CURRENCY"));
         const struct {
             int mois;
             const char* compte;
@@ -616,14 +623,8 @@ class BalancesAnalytiquesAnterieures : public Balances {
 protected:
     void completerDossier(TJetStore& base) override {
         Balances::completerDossier(base);
-        base.executer(QStringLiteral("CREATE TABLE ARCHIVAGE_ANALYTIQUE (ARC_ANA_MOIS SHORT, ARC_ANA_ANNEE SHORT, CPT_CODE "
-                                     "TEXT(13), ANA_N1 TEXT(5), ANA_N2 TEXT(5), ANA_N3 TEXT(5), ARC_ANA_DEB CURRENCY, ARC_ANA_CRE "
-                                     "CURRENCY)"));
         base.executer(QStringLiteral("INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A1\", \"\", \"\", 35, 0)"));
         base.executer(QStringLiteral("INSERT INTO ARCHIVAGE_ANALYTIQUE VALUES (12, 2024, \"60700000\", \"A2\", \"\", \"\", 5, 0)"));
-        for (const char* colonne : {"HANA_N1 TEXT(5)", "HANA_N2 TEXT(5)", "HANA_N3 TEXT(5)", "HANA_DEB_PIV CURRENCY",
-                                    "HANA_CRE_PIV CURRENCY"})
-            base.executer(QStringLiteral("ALTER TABLE HISTO_ANALYTIQUE ADD COLUMN ") + QLatin1String(colonne));
         for (const char* section : {"\"A1\", \"\", \"\", 20", "\"A2\", \"\", \"\", 10"})
             base.executer(QStringLiteral("INSERT INTO HISTO_ANALYTIQUE (HLE_CODE, HANA_N1, HANA_N2, HANA_N3, HANA_DEB_PIV, "
                                          "HANA_CRE_PIV) SELECT HLE_CODE, %1, 0 FROM HISTO_LIGNE_ECRITURE")
@@ -845,10 +846,10 @@ namespace {
 
 // The budget of the months covered, income on the credit side.
 TEST_F(Balances, BalanceBudgetaire) {
-    executerDossier(QStringLiteral("CREATE TABLE BUDGET (BU_CPT TEXT (13), BU_ANNEE SHORT, BU_MOIS SHORT, BU_MT CURRENCY)"));
     for (const char* valeurs : {"\"60700000\", 2025, 1, 10", "\"60700000\", 2025, 2, 15", "\"70700000\", 2025, 2, 40",
                                 "\"70700000\", 2025, 3, 1000"})
-        executerDossier(QStringLiteral("INSERT INTO BUDGET VALUES (%1)").arg(QString::fromLatin1(valeurs)));
+        executerDossier(
+            QStringLiteral("INSERT INTO BUDGET (BU_CPT, BU_ANNEE, BU_MOIS, BU_MT) VALUES (%1)").arg(QString::fromLatin1(valeurs)));
     auto m = moteur({{jourCompta(2025, 1, 1), jourCompta(2025, 2, 28)}});
     m->Budgetaire = true;
     m->Executer();

@@ -17,12 +17,11 @@ namespace {
 using test::euros;
 using test::jourCompta;
 
-// The dossier base gets the table of collective accounts that account labels are also looked for in.
+// The dossier base's collective accounts, where account labels are also looked for.
 class ExportIN : public FixtureDossierCompta {
 protected:
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
-        base.executer(QStringLiteral("CREATE TABLE COLLECTIF (CPT_CODE TEXT(20), CPT_LIB TEXT(50))"));
         base.executer(QStringLiteral("INSERT INTO COLLECTIF VALUES (\"411\", \"Clients\")"));
     }
     void SetUp() override {

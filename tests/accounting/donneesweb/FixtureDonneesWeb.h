@@ -48,33 +48,16 @@ protected:
         FixtureBaseWeb::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ajouterTablesSynchroDossier();
-        for (const char* colonne : {"LET_TXT_HAUT MEMO", "LET_TXT_BAS MEMO", "LET_LIB TEXT(50)"})
-            executerDossier(QStringLiteral("ALTER TABLE LETTRE ADD COLUMN ") + QLatin1String(colonne));
         executerDossier(QStringLiteral(
             "INSERT INTO LETTRE (LET_CODE, LET_LETTRE, LET_TXT_HAUT, LET_TXT_BAS, LET_LIB) VALUES "
             "(1, \"R1\", \"{\\rtf1\\ansi Ancien haut\\par}\", \"\", \"Relance 1\")"));
         executerDossier(QStringLiteral(
             "INSERT INTO LETTRE (LET_CODE, LET_LETTRE, LET_TXT_HAUT, LET_TXT_BAS, LET_LIB) VALUES "
             "(2, \"R2\", \"\", \"\", \"Relance 2\")"));
-        // The data layer reads the new structure at the next opening of a table, which closes the
-        // data module's tables: read it now and open them again.
-        TDataModuleBDDCompta& m = DataModuleBDDCompta();
-        QList<TZuvTable*> ouvertes;
-        for (int i = 0; i < NbTablesCompta; ++i)
-            if (TZuvTable* t = m.GetTableParIndex(i); t && t->Active())
-                ouvertes << t;
-        CreerObjetTable(QStringLiteral("DB_D_COMPTA"), QStringLiteral("TIERS"), QString(), mcComplet);
-        for (TZuvTable* t : ouvertes)
-            if (!t->Active())
-                t->Open();
     }
     void completerDossier(TJetStore& base) override {
         FixtureBaseWeb::completerDossier(base);
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_LONG_CPT = 8"));
-        // The tables a confirmed deletion writes.
-        for (const char* t : test::kTables)
-            base.executer(test::tableSupp(t, QString(), QStringLiteral("BIT"), QStringLiteral("CURRENCY")));
         base.executer(QStringLiteral(
             "INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECR_COL_BLOQUE, "
             "ECR_DATE_VAL, ECR_GED, ECR_REF) VALUES (601, 2025, 5, \"E\", \"AC\", \"\", NULL, \"\", \"\"), "
@@ -110,7 +93,6 @@ protected:
         // As the accounting module connects the web copy: literals are escaped by their authors.
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
         FixtureBaseWeb::creerTablesWeb();
-        adapterSchemaWeb(schemaWeb());
         executerSchemaWeb(
             QStringLiteral("INSERT INTO $.TIERS (CPT_CODE, TIER_RS) VALUES ('F000123', 'Martin SA')"));
         executerSchemaWeb(QStringLiteral(
@@ -176,18 +158,6 @@ protected:
             "CREATE TRIGGER $.AJOUT_PENDANT_REJEU AFTER INSERT ON $.ECRITURE FOR EACH ROW INSERT INTO "
             "$.SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_BASE, SE_COMMENTAIRE) VALUES ('CLET', '', "
             "'DB_D_COMPTA', 'Ajoutée pendant le rejeu')"));
-    }
-
-    // The web tables as the synchronisations and the reminder texts read them, on a schema made
-    // from the generator's D_QUOREL family.
-    void adapterSchemaWeb(const QString& Schema) {
-        const auto sur = [&](const QString& sql) {
-            executerSchemaWeb(QString(sql).replace(QStringLiteral("$."), Schema + u'.'));
-        };
-        ajouterTablesSynchroWeb(Schema);
-        sur(QStringLiteral(
-            "ALTER TABLE $.LETTRE ADD COLUMN LET_TXT_HAUT TEXT, ADD COLUMN LET_TXT_BAS TEXT, ADD COLUMN "
-            "LET_LIB VARCHAR(50)"));
     }
 
     // The reminder text the client typed: quotes, a backslash and a placeholder-like "%1".

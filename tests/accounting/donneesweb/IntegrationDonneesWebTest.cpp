@@ -19,7 +19,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -436,7 +435,6 @@ TEST_F(IntegrationDonneesWeb, OpeningAPublishedDossierRunsTheIntegration) {
     for (const QString& sql :
          generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), miroir))
         executerSchemaWeb(sql);
-    adapterSchemaWeb(miroir);
     executerSchemaWeb(
         QStringLiteral(
             "INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD) VALUES (1, 0, 0)")
@@ -453,24 +451,6 @@ TEST_F(IntegrationDonneesWeb, OpeningAPublishedDossierRunsTheIntegration) {
         TJetStore base(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code) +
                        QStringLiteral("/D_COMPTA.MDB"));
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = \"\""));
-    }
-    {
-        // The reopened base reads its structure from the firm's structure file: it learns the
-        // third parties there.
-        QFile f(TrouverFichierSansCasse(cabinet.repBase, QStringLiteral("DB_D_COMPTA.STRUCT")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QString texte = QString::fromLatin1(f.readAll());
-        f.close();
-        QString champs =
-            QStringLiteral("TIERS;TIER_CODE;AUTOINC;;N;O;\r\nTIERS;CPT_CODE;VARCHAR;13;O;N;\r\n");
-        for (const QString& c : textesTiers(QString()).split(QStringLiteral(", ")))
-            champs += QStringLiteral("TIERS;%1;VARCHAR;50;O;N;\r\n").arg(c);
-        texte.replace(QStringLiteral("#INDEX\r\n"),
-                      champs + QStringLiteral("#INDEX\r\nTIERS;PrimaryKey;P;TIER_CODE;A\r\n"
-                                              "TIERS;CPT_CODE;N;CPT_CODE;A\r\n"));
-        texte.replace(QStringLiteral("#TABLES\r\n"), QStringLiteral("#TABLES\r\nTIERS\r\n"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(texte.toLatin1());
     }
     ExecuterSQL(
         QStringLiteral("DB_C_COMMUN"),

@@ -91,9 +91,6 @@ protected:
 
     // The annex items: annex number, next exercise, label, amount, dates, account, order.
     static void remplirRevision(TJetStore s) {
-        s.executer(QStringLiteral("CREATE TABLE CENTRAL_ANNEXE_ORI (CAO_CODE COUNTER, CAO_ANNEXE LONG, CAO_NP1 YESNO, "
-                                  "CAO_LIB TEXT(100), CAO_MT CURRENCY, CAO_DATE_DEB DATETIME, CAO_DATE_FIN DATETIME, "
-                                  "CPT_CODE TEXT(13), CODE_ORI LONG, CONSTRAINT PrimaryKey PRIMARY KEY (CAO_CODE))"));
         const struct {
             int annexe;
             bool np1;

@@ -204,17 +204,11 @@ class FixtureModifsCompteRecupEcrWeb : public FixtureRecupEcrWeb {
 protected:
     void completerDossier(TJetStore& base) override {
         FixtureRecupEcrWeb::completerDossier(base);
-        for (const char* colonne : {"CPT_COMPTE_REF TEXT(13)", "TVA_CODE TEXT(5)"})
-            base.executer(QStringLiteral("ALTER TABLE COMPTE ADD COLUMN ") + QLatin1String(colonne));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"N\", CPT_JNL_CENTR = \"A\", CPT_REGROUP_EC "
                                      "= \"\", CPT_COMPTE_REF = \"\", TVA_CODE = \"\" WHERE CPT_CODE = \"60700000\""));
     }
     void creerTablesWeb() override {
         FixtureRecupEcrWeb::creerTablesWeb();
-        executerSchemaWeb(QStringLiteral(
-            "ALTER TABLE $.COMPTE ADD COLUMN CPT_REGROUP_EC VARCHAR(10), ADD COLUMN CPT_JNL_CENTR "
-            "VARCHAR(4), ADD COLUMN CPT_LETTRABLE VARCHAR(1), ADD COLUMN CPT_COMPTE_REF VARCHAR(13), "
-            "ADD COLUMN TVA_CODE VARCHAR(5), ADD COLUMN CPT_NIV_REL INTEGER"));
         executerSchemaWeb(QStringLiteral(
             "INSERT INTO $.COMPTE (CPT_CODE, CPT_LIB, CPT_REGROUP_EC, CPT_JNL_CENTR, CPT_LETTRABLE, "
             "CPT_COMPTE_REF, TVA_CODE, CPT_NIV_REL) VALUES ('60700000', 'Achats modifiés', '', 'A', "

@@ -65,9 +65,6 @@ protected:
             "(2, '2025-02-28', 15.75)"));
         // 301 already filed into the GED.
         executerSchemaWeb(QStringLiteral("UPDATE $.ECRITURE SET ECR_GED = 'GED;45' WHERE ECR_CODE = 301"));
-        executerSchemaWeb(QStringLiteral("CREATE TABLE $.AUTRE_COMPTE_HT (CPT_CODE VARCHAR(13), ACH_CPT_CODE "
-                                         "VARCHAR(13), ACH_FREQUENCE INT, "
-                                         "ACH_ORDRE INT)"));
         executerSchemaWeb(QStringLiteral("INSERT INTO $.AUTRE_COMPTE_HT VALUES ('X', 'Y', 1, 1)"));
     }
     void SetUp() override {

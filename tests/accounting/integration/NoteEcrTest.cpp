@@ -60,9 +60,7 @@ protected:
                                    "BQE_CPT) VALUES (1, %1, %2, \"Compte courant\", \" BNP Agence Centre \", \"30004\", "
                                    "\"00550\", \"00012345678\")")
                         .arg(LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
-        if (TableExiste(QStringLiteral("DB_TEMP"), QStringLiteral("TMP_ZUV")))
-            ExecuterSQL(QStringLiteral("DB_TEMP"), QStringLiteral("DROP TABLE TMP_ZUV"));
-        ExecuterSQL(QStringLiteral("DB_TEMP"), QStringLiteral("CREATE TABLE TMP_ZUV (TMP_CPT TEXT(13), TMP_NATM TEXT(1))"));
+        ExecuterSQL(QStringLiteral("DB_TEMP"), QStringLiteral("DELETE FROM TMP_ZUV"));
         ExecuterSQL(QStringLiteral("DB_TEMP"), QStringLiteral("INSERT INTO TMP_ZUV (TMP_CPT, TMP_NATM) VALUES (\"\", \"O\")"));
         ExecuterSQL(QStringLiteral("DB_TEMP"), QStringLiteral("INSERT INTO TMP_ZUV (TMP_CPT, TMP_NATM) VALUES (NULL, \"O\")"));
         ExecuterSQL(QStringLiteral("DB_TEMP"),

@@ -171,26 +171,22 @@ protected:
         // As the accounting module connects the web copy: literals are escaped by their authors.
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
         FixtureBaseWeb::creerTablesWeb();
-        for (const char* t :
-             {"ARCHIVAGE", "ARCHIVAGE_NOTES", "AUTRE_COMPTE_HT", "AVANCEMENT", "LIGNE_BORDEREAU"})
-            AccesMoteur::Executer(
-                *moteurWeb,
-                QStringLiteral("CREATE TABLE %1.%2 (CPT_CODE VARCHAR(13), ACH_CPT_CODE VARCHAR(13), "
-                               "ACH_FREQUENCE INT, ACH_ORDRE INT)")
-                    .arg(schemaWeb(), QLatin1String(t)));
-        AccesMoteur::Executer(
-            *moteurWeb,
-            QStringLiteral(
-                "ALTER TABLE %1.COMPTE ADD CPT_LETTRABLE VARCHAR(1), ADD CPT_JNL_CENTR VARCHAR(1), "
-                "ADD CPT_REGROUP_EC VARCHAR(10), ADD TVA_CODE VARCHAR(16), ADD CPT_COMPTE_REF "
-                "VARCHAR(13), ADD CPT_ECR_TYPE VARCHAR(6), ADD CPT_HT_AUTO TINYINT, ADD "
-                "CPT_INTERDIT_SAISIE TINYINT, ADD CPT_ANA VARCHAR(1), ADD CR_CODE VARCHAR(10), "
-                "ADD CPT_INTRA_COMM TINYINT, ADD CPT_POSTE_LIB VARCHAR(50), ADD CPT_POSTE_NOTE TEXT")
-                .arg(schemaWeb()));
-        for (const char* t : kTablesWeb)
-            AccesMoteur::Executer(*moteurWeb,
-                                  QStringLiteral("INSERT INTO %1.%2 (CPT_CODE) VALUES ('60610000')")
-                                      .arg(schemaWeb(), QLatin1String(t)));
+        // One row of the account in each table, the rest of its key filled.
+        const struct {
+            const char *table, *colonnes, *valeurs;
+        } lignes[] = {{"ARCHIVAGE", ", ARC_MOIS, ARC_ANNEE", ", 12, 2024"},
+                      {"ARCHIVAGE_NOTES", ", AN_ID", ", 1"},
+                      {"AUTRE_COMPTE_HT", ", ACH_CPT_CODE", ", '40110000'"}};
+        for (const char* t : kTablesWeb) {
+            QString colonnes, valeurs;
+            for (const auto& l : lignes)
+                if (qstrcmp(l.table, t) == 0) {
+                    colonnes = QLatin1String(l.colonnes);
+                    valeurs = QLatin1String(l.valeurs);
+                }
+            AccesMoteur::Executer(*moteurWeb, QStringLiteral("INSERT INTO %1.%2 (CPT_CODE%3) VALUES ('60610000'%4)")
+                                                  .arg(schemaWeb(), QLatin1String(t), colonnes, valeurs));
+        }
         AccesMoteur::Executer(
             *moteurWeb, QStringLiteral("UPDATE %1.COMPTE SET CPT_LIB = 'Fournitures'").arg(schemaWeb()));
     }

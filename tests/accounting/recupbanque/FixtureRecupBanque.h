@@ -20,7 +20,6 @@
 #include "foundation/U_UtilsDiversTexte.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <ostream>
@@ -35,17 +34,6 @@ protected:
     void completerDossier(TJetStore& base) override {
         using test::jourCompta;
         FixtureBaseWeb::completerDossier(base);
-        // The generated chart lacks the VAT code: made in the base and declared in its structure
-        // file, which the data module's COMPTE table reads its fields from.
-        base.executer(QStringLiteral("ALTER TABLE COMPTE ADD COLUMN TVA_CODE TEXT(5)"));
-        QFile structure(cabinet.repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"));
-        ASSERT_TRUE(structure.open(QIODevice::ReadOnly));
-        QByteArray texte = structure.readAll();
-        structure.close();
-        texte.replace(QByteArray("#INDEX\r\n"), QByteArray("COMPTE;TVA_CODE;VARCHAR;5;O;N;\r\n#INDEX\r\n"));
-        ASSERT_TRUE(structure.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        structure.write(texte);
-        structure.close();
         base.executer(QStringLiteral("UPDATE COMPTE SET TVA_CODE = \"1\" WHERE CPT_CODE IN (\"60700000\", \"70700000\")"));
         // The generated code 1 (20 %, without limit) gets its accounts.
         base.executer(QStringLiteral("UPDATE TVA SET TVA_CPT_COLLECTEE = \"44571000\", TVA_CPT_DEDUCTIBLE = "

@@ -196,7 +196,6 @@ protected:
             QStringLiteral("INSERT INTO %1.PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_ED_DEF, PAR_SAISIE_SUPERV, "
                            "PAR_ECH, PAR_LONG_CPT, PAR_CONTR_DATE, PAR_CONTR_JNL) VALUES (1, '2025-06-30', "
                            "'2025-01-31', 'C', 'N', 8, 'N', 'OD')"),
-            QStringLiteral("ALTER TABLE %1.COMPTE ADD COLUMN TVA_CODE VARCHAR(5)"),
             QStringLiteral("INSERT INTO %1.TVA (TVA_CODE, TVA_TAUX, TVA_CPT_COLLECTEE, TVA_CPT_DEDUCTIBLE, "
                            "TVA_DATE_VALIDITE) VALUES (1, 20, '44571000', '44566000', '1899-12-30')"),
             QStringLiteral("DROP TABLE %1.TACHE"),

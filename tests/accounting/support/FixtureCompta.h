@@ -194,49 +194,5 @@ protected:
     }
     void reparer() { executerSchemaWeb(QStringLiteral("DROP TRIGGER IF EXISTS $.panne")); }
 
-    // The 22 texts of a third party, each followed by Type.
-    static QString textesTiers(const QString& Type) {
-        QStringList c;
-        for (const char* t :
-             {"TIER_RS",        "TIER_NUM_VOIE", "TIER_NAT_VOIE", "TIER_HAMEAU",     "TIER_CPLT",
-              "TIER_POSTAL",    "TIER_BUREAU",   "TIER_TEL",      "TIER_FAX",        "TIER_INSEE",
-              "TIER_SIREN",     "TIER_NIC",      "TIER_APE",      "TIER_CEE",        "TIER_FRP",
-              "TIER_CDI",       "TIER_REF",      "TIER_REGL",     "TIER_PROFESSION", "TIER_PRENOM",
-              "TIER_ADR_EMAIL", "TIER_PAYS"})
-            c << QLatin1String(t) + Type;
-        return c.join(QStringLiteral(", "));
-    }
-    // The third parties, the reconciliation statements and the statement column of the lines that
-    // the web synchronisations read (the generated dossier lacks them), added through the data layer
-    // so that its structure knows them.
-    static void ajouterTablesSynchroDossier() {
-        executerDossier(QStringLiteral("CREATE TABLE TIERS (TIER_CODE COUNTER, CPT_CODE TEXT(13), %1, CONSTRAINT "
-                                       "PrimaryKey PRIMARY KEY (TIER_CODE))")
-                            .arg(textesTiers(QStringLiteral(" TEXT(50)"))));
-        executerDossier(QStringLiteral("CREATE INDEX CPT_CODE ON TIERS (CPT_CODE)"));
-        executerDossier(QStringLiteral("DROP TABLE RELEVE_BQ"));
-        executerDossier(QStringLiteral("CREATE TABLE RELEVE_BQ (RBQ_CODE COUNTER, JNL_CPT_CODE TEXT(13), RBQ_DATE "
-                                       "DATETIME, RBQ_SOLDE CURRENCY, RBQ_ENCOURS YESNO, DAA_ID LONG, CONSTRAINT "
-                                       "PrimaryKey PRIMARY KEY (RBQ_CODE))"));
-        executerDossier(QStringLiteral("ALTER TABLE LIGNE_ECRITURE ADD COLUMN RBQ_CODE LONG"));
-        executerDossier(QStringLiteral("ALTER TABLE HISTO_LIGNE_ECRITURE ADD COLUMN RBQ_CODE LONG"));
-    }
-    // The same tables on the web schema Schema (made from the generator's D_QUOREL family), with the
-    // chart's columns the synchronisation of third parties reads.
-    void ajouterTablesSynchroWeb(const QString& Schema) {
-        const auto sur = [&](const QString& sql) {
-            AccesMoteur::Executer(*moteurWeb, QString(sql).replace(QStringLiteral("$."), Schema + u'.'));
-        };
-        sur(QStringLiteral("DROP TABLE $.TIERS"));
-        sur(QStringLiteral("CREATE TABLE $.TIERS (TIER_CODE INT AUTO_INCREMENT PRIMARY KEY, CPT_CODE VARCHAR(13), %1)")
-                .arg(textesTiers(QStringLiteral(" VARCHAR(50)"))));
-        sur(QStringLiteral("DROP TABLE $.RELEVE_BQ"));
-        sur(QStringLiteral("CREATE TABLE $.RELEVE_BQ (RBQ_CODE INT AUTO_INCREMENT PRIMARY KEY, JNL_CPT_CODE "
-                           "VARCHAR(13), RBQ_DATE DATETIME, RBQ_SOLDE DECIMAL(19,4), RBQ_ENCOURS TINYINT)"));
-        sur(QStringLiteral("ALTER TABLE $.COMPTE ADD COLUMN CPT_REGROUP_EC VARCHAR(10), ADD COLUMN CPT_JNL_CENTR "
-                           "VARCHAR(4), ADD COLUMN CPT_LETTRABLE VARCHAR(1), ADD COLUMN CPT_INTERDIT_SAISIE TINYINT, "
-                           "ADD COLUMN CPT_COMPTE_REF VARCHAR(13), ADD COLUMN TVA_CODE VARCHAR(5)"));
-    }
-
     TZuvDAL* moteurWeb = nullptr;
 };

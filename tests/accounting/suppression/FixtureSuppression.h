@@ -1,6 +1,6 @@
 // Stored entries written row by row for the tests of their loading, cancelling, deletion and
-// reversal: the dossier of FixtureDossierCompta with the tables the deletion writes, partial
-// lettering, lettrable accounts, and a table whose rows keep a line from being deleted.
+// reversal: the dossier of FixtureDossierCompta with partial lettering, lettrable accounts, and a
+// table whose rows keep a line from being deleted.
 #pragma once
 #include "tests/accounting/support/FixtureCompta.h"
 
@@ -9,27 +9,6 @@
 namespace test {
 
 inline const QString kDossierSupp = QStringLiteral("DB_D_COMPTA");
-
-// The tables the deletion writes that the generated base lacks ("%1" the schema prefix, "%2" the
-// Boolean type, "%3" the amount type: see tableSupp).
-inline const char* const kTables[] = {
-    "CREATE TABLE %1ECRITURE_SUPPRIMEE (ES_DATE_SUPPR DATETIME, ES_COL_SUPPR VARCHAR(10), ECR_CODE INTEGER, "
-    "ECR_ANNEE SMALLINT, ECR_MOIS SMALLINT, ECR_EXT %2, ECR_REF VARCHAR(20), JNL_CODE VARCHAR(4), ECR_GED VARCHAR(50), "
-    "ECR_QUOREL DATETIME, ECR_DATE_VAL DATETIME, ECR_COL_VAL VARCHAR(10), ECR_DATE_SAI DATETIME, ECR_COL_SAI "
-    "VARCHAR(10), ECR_STATUT INTEGER, ECR_DATE_VALEUR_TESSALD DATETIME, ECR_NUM_FEC INTEGER, LE_CODE INTEGER, LE_JOUR "
-    "SMALLINT, LE_ORDRE INTEGER, CPT_CODE VARCHAR(13), LE_DEB_PIV %3, LE_CRE_PIV %3, LE_REGL VARCHAR(1), LE_QTE %3, "
-    "UN_CODE VARCHAR(5), LE_PIECE VARCHAR(20), LE_FACTURE VARCHAR(20), LE_LIB VARCHAR(50), ECR_DATE_ORG DATETIME, "
-    "ECR_COL_ORG VARCHAR(10), LE_QTE2 %3, UN_CODE2 VARCHAR(5))",
-    "CREATE TABLE %1CLT_MT_FORCE_ECHEANCE (MFE_CODE INTEGER, MFE_VAL_ECR INTEGER)",
-    "CREATE TABLE %1FOURN_MT_FORCE_ECHEANCE (FMFE_CODE INTEGER, FMFE_VAL_ECR INTEGER)",
-};
-
-inline QString tableSupp(const char* sql, const QString& prefixe, const QString& booleen, const QString& montant) {
-    return QString::fromLatin1(sql)
-        .replace(QStringLiteral("%1"), prefixe)
-        .replace(QStringLiteral("%2"), booleen)
-        .replace(QStringLiteral("%3"), montant);
-}
 
 // A line to write: account, debit, credit, lettering code (partial with a final "?"), label.
 struct L {
@@ -46,8 +25,6 @@ class FixtureSuppressionBase : public Base {
 protected:
     void completerDossier(TJetStore& base) override {
         Base::completerDossier(base);
-        for (const char* t : kTables)
-            base.executer(tableSupp(t, QString(), QStringLiteral("BIT"), QStringLiteral("CURRENCY")));
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_LET_PARTIEL = TRUE"));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"O\", CPT_DER_LET = \"\", CPT_NIV_REL = 3"));
         // A row of REFUS_LIGNE keeps its line from being deleted.

@@ -21,7 +21,6 @@ namespace {
 
 using test::jourCompta;
 using test::L;
-using test::kTables;
 
 // ---- Outcomes by lock and answer (Jet store)
 
@@ -180,9 +179,6 @@ TEST_F(Suppression, ControleOrigine) {
     {
         TJetStore revision(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, dossierCompta()) +
                            QStringLiteral("/D_REVISION.MDB"));
-        revision.executer(QStringLiteral("CREATE TABLE CONTROLE_ORI_GEN (COG_CODE_ORI INTEGER, COG_PERIODE_N BIT, "
-                                         "COG_COLLAB_GEN VARCHAR(10), COG_DATE_GEN DATETIME, COG_COLLAB_VISA VARCHAR(10), "
-                                         "COG_DATE_VISA DATETIME)"));
         for (int code : {3, 7, 9})
             for (bool periodeN : {true, false})
                 revision.executer(QStringLiteral("INSERT INTO CONTROLE_ORI_GEN VALUES (?, ?, \"COL\", ?, \"VIS\", ?)"),
@@ -250,8 +246,6 @@ protected:
                            "(LE_CODE)) ENGINE=InnoDB")};
         for (const char* c : {"C000001", "F000123", "60700000", "70700000", "44571000"})
             lignes << test::lignesCompteMariaDB(QLatin1String(c));
-        for (const char* t : kTables)
-            lignes << test::tableSupp(t, u"%1."_qs, u"TINYINT"_qs, u"DECIMAL(19,4)"_qs);
         mariaDB_.emplace(QStringLiteral("d_compta_supp"));
         mariaDB_->deplacer(cabinet.repBase, lignes);
     }

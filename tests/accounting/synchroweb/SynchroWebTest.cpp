@@ -17,16 +17,9 @@ QString S(const char* t) { return QString::fromUtf8(t); }
 
 class SynchroWeb : public FixtureBaseWeb {
 protected:
-    void SetUp() override {
-        FixtureBaseWeb::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ajouterTablesSynchroDossier();
-    }
     void creerTablesWeb() override {
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
         FixtureBaseWeb::creerTablesWeb();
-        ajouterTablesSynchroWeb(schemaWeb());
     }
     void web(const QString& sql) { executerSchemaWeb(sql); }
     // A local entry of a journal with its lines (code, account, letter, letter +1, reconciliation

@@ -186,7 +186,6 @@ TEST_F(TVA, RacinesDesBasesDeRevision) {
         RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, dossierCompta()) + QStringLiteral("/D_REVISION.MDB");
     {
         TJetStore d(fichierDossier);
-        d.executer(creation);
         d.executer(QStringLiteral("INSERT INTO PARAM_TVA VALUES (?, \"\", NULL)"),
                    {QVariant(QStringLiteral(" 411\r\n512") + QChar(0))});
         TJetStore c = TJetStore::creer(cabinet.repCommun + QStringLiteral("/C_REVISION.MDB"));

@@ -315,6 +315,21 @@ TEST_P(ChargementP, FastOpenDiffereLaLectureAuPremierAcces) {
     EXPECT_THROW(t->Edit(), std::exception);
 }
 
+// A row added before the first access joins the rows read then, once.
+TEST_P(ChargementP, FastOpenLitLesLignesAvantUnAjout) {
+    auto t = table(QStringLiteral("CLIENT"), mcPartiel);
+    t->FastOpen();
+    t->Append();
+    t->FieldByName(QStringLiteral("CLI_CODE"))->SetAsString(QStringLiteral("C999"));
+    t->FieldByName(QStringLiteral("CLI_NOM"))->SetAsString(QStringLiteral("Nouveau"));
+    t->FieldByName(QStringLiteral("CLI_ACTIF"))->SetAsBoolean(true);
+    t->Post();
+    EXPECT_EQ(t->RecordCount(), 121);
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C001")}));
+    ASSERT_TRUE(t->FindKey({QStringLiteral("C999")}));
+    EXPECT_EQ(t->FieldByName(QStringLiteral("CLI_NOM"))->AsString(), QStringLiteral("Nouveau"));
+}
+
 TEST_P(ChargementP, PartielFiltreOuRechercheHorsIndex) {
     auto t = table(QStringLiteral("CLIENT"), mcPartiel);
     t->Open();

@@ -38,6 +38,8 @@ protected:
 } // namespace
 
 TEST_F(Demarrage, ReglagesParDefaut) {
+    NbDecimalesMonnaie = 0; // the test main has set them already: start-up must set them itself
+    LimitePourcentage = 0;
     DemarrerUtilsDivers({});
     EXPECT_EQ(NbDecimalesMonnaie, 2);
     EXPECT_EQ(LimitePourcentage, 1000);

@@ -80,7 +80,6 @@ TEST_F(Comptes, AnaCpt) {
 // The associates' account after the dossier's length, else the firm's, else none; an account
 // already set stays.
 TEST_F(Comptes, CptAssocie) {
-    executer(compta, {"CREATE TABLE ASSOCIE (ASS_CODE LONG, ASS_NUM_CPT TEXT(13), CONSTRAINT PrimaryKey PRIMARY KEY (ASS_CODE))"});
     const struct {
         int dossier, cabinet;
         const char* attendu;
@@ -103,7 +102,6 @@ TEST_F(Comptes, CptAssocie) {
 // Customer accounts take the level of the firm's dossier of the same account; without the switch
 // the commons are not even opened.
 TEST_F(Comptes, RecupNiveauRelance) {
-    TJetStore(cabinet.repCommun + u"/C_COMMUN.MDB"_s).executer(u"ALTER TABLE DOSSIER ADD COLUMN DOS_NIV_REL LONG"_s);
     ExecuterSQL(u"DB_C_COMMUN"_s, u"UPDATE DOSSIER SET CPT_CODE = 'C001', DOS_NIV_REL = 3 WHERE DOS_CODE = %1"_s
                                       .arg(LitteralTexteJet(codeDossier())));
     executer(compta, {"INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_NIV_REL) VALUES ('C001', 'C', 1)",
@@ -124,8 +122,6 @@ TEST_F(Comptes, RecupNiveauRelance) {
 // has one.
 TEST_F(Comptes, NumeroAdherent) {
     TJetStore c(communCompta());
-    c.executer(u"CREATE TABLE LISTE_DOSSIER (DEST_CODE TEXT(10), DOS_CODE TEXT(10), CAB_CODE TEXT(10), LD_NUM_ADHERENT "
-               "TEXT(20))"_s);
     c.executer(u"INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE) VALUES ('EC1', 'EC')"_s);
     c.executer(u"INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE) VALUES ('OG1', 'OGA')"_s);
     for (const auto& [destinataire, dossierListe, numero] :
@@ -143,10 +139,7 @@ TEST_F(Comptes, NumeroAdherent) {
 // Pointing details take the first number read for their code (a code without reciprocal account
 // keeps its own); reciprocal accounts without a firm take the upgraded base's.
 TEST_F(Comptes, ComptesReciproques) {
-    executer(compta, {"CREATE TABLE COMPTE_RECIPROQUE (CR_ID COUNTER, CR_CODE LONG, CR_NUM LONG, CR_CAB_PARA TEXT(10), "
-                      "CONSTRAINT PrimaryKey PRIMARY KEY (CR_ID))",
-                      "CREATE TABLE DETAIL_CR_POINTAGE (DCP_CODE LONG, CR_CODE LONG, CR_NUM LONG)",
-                      "INSERT INTO COMPTE_RECIPROQUE (CR_CODE, CR_NUM, CR_CAB_PARA) VALUES (1, 10, NULL)",
+    executer(compta, {"INSERT INTO COMPTE_RECIPROQUE (CR_CODE, CR_NUM, CR_CAB_PARA) VALUES (1, 10, NULL)",
                       "INSERT INTO COMPTE_RECIPROQUE (CR_CODE, CR_NUM, CR_CAB_PARA) VALUES (1, 11, '')",
                       "INSERT INTO COMPTE_RECIPROQUE (CR_CODE, CR_NUM, CR_CAB_PARA) VALUES (3, 30, 'XX')",
                       "INSERT INTO DETAIL_CR_POINTAGE VALUES (1, 1, 0)", "INSERT INTO DETAIL_CR_POINTAGE VALUES (2, 1, 0)",
@@ -165,10 +158,8 @@ TEST_F(Comptes, Complements) {
     executer(compta, {"DELETE FROM REGROUPEMENT", "INSERT INTO REGROUPEMENT VALUES ('R1', 'Premier')",
                       "INSERT INTO COMPTE (CPT_CODE, CPT_REGROUP_EC) VALUES ('401', 'R1')",
                       "INSERT INTO COMPTE (CPT_CODE, CPT_REGROUP_EC) VALUES ('411', 'R2')",
-                      "CREATE TABLE PARAM_EDITION_DA (PED_CODE LONG, PED_NOM MEMO)",
-                      "CREATE TABLE DIVIDENDE (DIV_CODE LONG, DIV_PRVT_SOCIAUX DOUBLE, DIV_PAIEMENT DATETIME)",
-                      "INSERT INTO DIVIDENDE VALUES (1, 15.5, DATESERIAL(2017, 12, 31))",
-                      "INSERT INTO DIVIDENDE VALUES (2, 15.5, DATESERIAL(2018, 1, 1))"});
+                      "INSERT INTO DIVIDENDE (DIV_CODE, DIV_PRVT_SOCIAUX, DIV_PAIEMENT) VALUES "
+                      "(1, 15.5, DATESERIAL(2017, 12, 31)), (2, 15.5, DATESERIAL(2018, 1, 1))"});
     TJetStore(compta).executer(u"INSERT INTO PARAM_EDITION_DA VALUES (1, ?)"_s, {QString(125, u'a')});
     TJetStore(compta).executer(u"INSERT INTO PARAM_EDITION_DA VALUES (2, ?)"_s, {QString(126, u'b')});
     for (const char* nom : {"TMajRegroup", "TMajDoublonDossierAnnuel", "TMaj27772018"})

@@ -170,10 +170,7 @@ TEST_F(Ecritures, RecupDateRappro) {
 // field 2 where it is set; a closed exercise's line only when its field 2 is set. Not managed:
 // nothing.
 TEST_F(Ecritures, CptChampLibre) {
-    executer(compta, {"ALTER TABLE PARAMETRE_SAISIE ADD COLUMN PS_CHAMP_LIBRE1_GESTION YESNO",
-                      "ALTER TABLE COMPTE ADD COLUMN CPT_CH_LIBRE1 YESNO", "ALTER TABLE COMPTE ADD COLUMN CPT_CH_LIBRE2 YESNO",
-                      "ALTER TABLE HISTO_LIGNE_ECRITURE ADD COLUMN HLE_CHAMP_LIBRE1 TEXT(50)",
-                      "ALTER TABLE HISTO_LIGNE_ECRITURE ADD COLUMN HLE_CHAMP_LIBRE2 TEXT(50)", "DELETE FROM COMPTE",
+    executer(compta, {"DELETE FROM COMPTE",
                       "DELETE FROM LIGNE_ECRITURE", "DELETE FROM PARAMETRE_SAISIE",
                       "INSERT INTO PARAMETRE_SAISIE (PS_CODE, PS_CHAMP_LIBRE1_GESTION) VALUES (1, FALSE)"});
     {

@@ -13,8 +13,8 @@ protected:
     void SetUp() override {
         FixtureCompta::SetUp();
         TJetStore s(compta);
+        // The former management-centre column of the rate rows, which the steps still read.
         s.executer(u"ALTER TABLE TVA ADD COLUMN TVA_COL_OGBIC03 TEXT(20)"_s);
-        s.executer(u"ALTER TABLE COMPTE ADD COLUMN CPT_CA3 TEXT(2)"_s);
         // Room for a regime stored with blanks around it.
         TJetStore(cabinet.repCommun + u"/C_COMMUN.MDB"_s).executer(u"ALTER TABLE DOSSIER ALTER COLUMN DOS_REG TEXT(10)"_s);
     }
@@ -94,7 +94,6 @@ TEST_F(TVA, CA3De2022) {
 TEST_F(TVA, ColonneOGEtRegimeCerfa) {
     executer(compta, {"DELETE FROM TVA", "INSERT INTO TVA (TVA_DATE_VALIDITE, TVA_CODE, TVA_COL_OGBIC03) VALUES (0, 1, '[6] Exo')",
                       "INSERT INTO TVA (TVA_DATE_VALIDITE, TVA_CODE, TVA_COL_OGBIC03) VALUES (0, 2, '[6] Autre')",
-                      "ALTER TABLE CERFA_TVA ADD COLUMN CT_DOS_REG TEXT(5)",
                       "INSERT INTO CERFA_TVA (CT_DOS_REG) VALUES (NULL)", "INSERT INTO CERFA_TVA (CT_DOS_REG) VALUES ('')",
                       "INSERT INTO CERFA_TVA (CT_DOS_REG) VALUES ('RSI')"});
     definirDossier(u"DOS_REG"_s, u" BIC "_s);

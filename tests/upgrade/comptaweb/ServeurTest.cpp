@@ -119,11 +119,6 @@ protected:
 
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
-        base.executer(QStringLiteral(
-            "CREATE TABLE BANQUE (BQE_CODE INTEGER, BQE_LIB TEXT(50), BQE_DOM TEXT(50), BQE_ETAB TEXT(5), BQE_GUICHET "
-            "TEXT(5), BQE_CPT TEXT(11), BQE_REGL TEXT(1), TIER_CODE INTEGER, BQE_NUM_VOIE TEXT(10), BQE_NAT_VOIE TEXT(26), "
-            "BQE_HAMEAU TEXT(32), BQE_CPLT TEXT(32), BQE_POSTAL TEXT(5), BQE_BUREAU TEXT(26), BQE_IBAN TEXT(34), BQE_SWIFT "
-            "TEXT(11), BQE_RUM TEXT(35), BQE_DATE_RUM DATETIME, BQE_DATE_FRST DATETIME)"));
         base.executer(QStringLiteral("INSERT INTO BANQUE (BQE_CODE, BQE_LIB, BQE_DOM, BQE_REGL, TIER_CODE, BQE_IBAN, BQE_RUM, "
                                      "BQE_DATE_RUM) VALUES (1, ?, ?, \"B\", 12, \"FR76 3000\", \"RUM-1\", ?)"),
                       {libelleBanque(), QStringLiteral("C:\\Banques\\été"), test::jourCompta(2024, 3, 5)});

@@ -32,7 +32,6 @@ protected:
                       "ACT_DATE_SOR DATETIME, ACT_MOTIF_DEBUT TEXT(3), ACT_MOTIF_FIN TEXT(3), ACT_DATE_DEB_CONTRAT DATETIME, "
                       "ACT_ANC_CODE INTEGER, ACT_ID_DSN INTEGER, ACT_SITUATION_ADMIN TEXT(2), "
                       "CONSTRAINT PrimaryKey PRIMARY KEY (ACT_CODE))"_s,
-                      u"CREATE TABLE SALARIE (SAL_CODE TEXT(6), SAL_DATE_NAISS DATETIME, SAL_ID_DSN INTEGER)"_s,
                       u"CREATE TABLE LIEU_TRAVAIL (LT_CODE INTEGER, LT_ID_DSN INTEGER)"_s,
                       u"CREATE TABLE BORDEREAUX (ETA_CODE TEXT(4), BDX_CODE TEXT(10), PREV_ID_DSN INTEGER)"_s,
                       u"CREATE TABLE PENIBILITE (PEN_CODE TEXT(10), PEN_LIBELLE TEXT(50), TMP_SAL_CODE TEXT(6), "
@@ -143,15 +142,13 @@ TEST_F(Activites, IdDSN) {
     const QString b = basePaie(2016), nm1 = basePaie(2015);
     executer(nm1, {u"UPDATE ETABLISSEMENT SET ETA_ID_DSN = 11 WHERE ETA_CODE = 'E1'"_s,
                    u"UPDATE ETABLISSEMENT SET ETA_ID_DSN = 33 WHERE ETA_CODE = 'E3'"_s,
-                   u"INSERT INTO SALARIE VALUES ('S1', #1980-05-04#, 21)"_s,
-                   u"INSERT INTO SALARIE VALUES ('S2', #1980-05-04#, 22)"_s,
-                   u"INSERT INTO SALARIE VALUES ('S3', 0, 23)"_s, u"INSERT INTO SALARIE VALUES ('S4', 0, 24)"_s,
+                   u"INSERT INTO SALARIE (SAL_CODE, SAL_DATE_NAISS, SAL_ID_DSN) VALUES ('S1', #1980-05-04#, 21), "
+                   "('S2', #1980-05-04#, 22), ('S3', 0, 23), ('S4', 0, 24)"_s,
                    u"INSERT INTO LIEU_TRAVAIL VALUES (1, 41)"_s,
                    u"INSERT INTO BORDEREAUX VALUES ('E1', 'B\"1', 51)"_s});
     executer(b, {u"UPDATE ETABLISSEMENT SET ETA_ID_DSN = 99 WHERE ETA_CODE = 'E3'"_s,
-                 u"INSERT INTO SALARIE VALUES ('S1', #1980-05-04#, 0)"_s,
-                 u"INSERT INTO SALARIE VALUES ('S2', #1981-05-04#, 0)"_s,
-                 u"INSERT INTO SALARIE VALUES ('S3', 0, 0)"_s, u"INSERT INTO SALARIE VALUES ('S4', NULL, 0)"_s,
+                 u"INSERT INTO SALARIE (SAL_CODE, SAL_DATE_NAISS, SAL_ID_DSN) VALUES ('S1', #1980-05-04#, 0), "
+                 "('S2', #1981-05-04#, 0), ('S3', 0, 0), ('S4', NULL, 0)"_s,
                  u"INSERT INTO LIEU_TRAVAIL VALUES (1, 0)"_s, u"INSERT INTO LIEU_TRAVAIL VALUES (2, 0)"_s,
                  u"INSERT INTO BORDEREAUX VALUES ('E1', 'B\"1', 0)"_s});
     activites(nm1, {{7, "S1", "E1", date(2015, 2, 1), u"0"_s, "", "", u"0"_s, 31, "", 0},

@@ -139,7 +139,6 @@ protected:
         EnregistrerEtapesMiseAJour();
         for (int m : {2014, 2015})
             executer(basePaie(m), {kSansBordereaux, kBordereaux,
-                                   u"CREATE TABLE SALARIE (SAL_CODE TEXT(6))"_s,
                                    u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_ENT DATETIME"_s,
                                    u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_SOR DATETIME"_s});
     }
@@ -149,7 +148,7 @@ protected:
     // An employee with one activity (dates as Jet literals, "0" for no leaving date).
     void salarie(int millesime, const char* code, const char* entree, const char* sortie, bool nouveau = true) {
         if (nouveau)
-            executer(basePaie(millesime), {u"INSERT INTO SALARIE VALUES ('%1')"_s.arg(QLatin1String(code))});
+            executer(basePaie(millesime), {u"INSERT INTO SALARIE (SAL_CODE) VALUES ('%1')"_s.arg(QLatin1String(code))});
         executer(basePaie(millesime), {u"INSERT INTO ACTIVITE (SAL_CODE, ACT_DATE_ENT, ACT_DATE_SOR) VALUES ('%1', %2, %3)"_s
                                            .arg(QLatin1String(code), QLatin1String(entree), QLatin1String(sortie))});
     }

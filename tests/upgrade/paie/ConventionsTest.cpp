@@ -178,7 +178,7 @@ protected:
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
         executer(cPaie(), {u"DELETE FROM LIGNE_RUBRIQUE"_s, u"DELETE FROM RUBRIQUE"_s, u"DELETE FROM LIGNE_GRILLE"_s,
-                           u"DELETE FROM GRILLE"_s, u"ALTER TABLE GRILLE ADD COLUMN GRI_TYPE_SORTIE LONG"_s});
+                           u"DELETE FROM GRILLE"_s});
     }
 };
 

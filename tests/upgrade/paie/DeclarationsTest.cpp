@@ -24,7 +24,8 @@ protected:
                         "ACT_STATUT_PROF TEXT(2), ACT_INSEE TEXT(4), ACT_SITUATION_ADMIN TEXT(2), "
                         "ACT_CARACT_ACTIVITE TEXT(2), ACT_CP_CODE TEXT(2), ACT_REG_RISQ_MALADIE TEXT(3), "
                         "ACT_REG_BASE_OBLIG TEXT(3), ACT_REG_RISQ_ACC TEXT(3), ACT_REG_RISQ_VIEIL_PP TEXT(3))"_s,
-                        u"CREATE TABLE SALARIE (SAL_CODE TEXT(6), SAL_NB_ENF TEXT(2))"_s,
+                        // A vintage before the monthly declaration: its employees have no identifier yet.
+                        u"ALTER TABLE SALARIE DROP COLUMN SAL_ID_DSN"_s,
                         u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_DADSU_EXCLURE BIT"_s,
                         u"CREATE TABLE HONORAIRE (HN_CODE LONG, HN_DADSU_EXCLURE BIT)"_s,
                         u"CREATE TABLE DADS_GENERATION (DADS_CODE LONG, DADS_TYPE_DEST TEXT(1), DADS_NAT_DECL TEXT(2))"_s,
@@ -202,7 +203,7 @@ TEST_F(Declarations, N4DSDossier) {
                     u"CREATE TABLE SITUATION_PARTICULIERE (SP_TYPE TEXT(3))"_s,
                     u"INSERT INTO PARAM_PERIODE VALUES ('05')"_s, u"INSERT INTO EVENEMENT_ACTIVITE VALUES ('14')"_s,
                     u"INSERT INTO SITUATION_PARTICULIERE VALUES ('99')"_s,
-                    u"INSERT INTO SALARIE VALUES ('S1', NULL)"_s, u"INSERT INTO SALARIE VALUES ('S2', '02')"_s,
+                    u"INSERT INTO SALARIE (SAL_CODE, SAL_NB_ENF) VALUES ('S1', NULL), ('S2', '02')"_s,
                     u"UPDATE ACTIVITE SET ACT_STATUT_PROF = '34', ACT_CARACT_ACTIVITE = '01', ACT_TEF = '#', "
                     "ACT_CP_CODE = '05', ACT_REG_BASE_OBLIG = '200', ACT_CONTRAT_TRAVAIL = '28' WHERE ACT_CODE = 1"_s,
                     u"UPDATE ACTIVITE SET ACT_SITUATION_ADMIN = '', ACT_STATUT_PROF = '99', ACT_CARACT_ACTIVITE = '05', "

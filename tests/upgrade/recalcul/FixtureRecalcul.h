@@ -27,8 +27,6 @@ protected:
                   QStringLiteral("ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_PER_EXO_COVID_19 SMALLINT"),
                   QStringLiteral("ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_EXO_COVID_19_JUIN_SEPT SMALLINT"),
                   QStringLiteral("ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_EXO_COVID_19_OCT_DEC SMALLINT"),
-                  QStringLiteral("CREATE TABLE SALARIE (SAL_CODE VARCHAR(6), SAL_NOM VARCHAR(32), SAL_NOM_MAR VARCHAR(32), "
-                                 "SAL_PRE VARCHAR(60))"),
                   // The generated base has these two tables with other columns: the steps' layout.
                   QStringLiteral("DROP TABLE FICHE_PARAM_RUBRIQUE"), QStringLiteral("DROP TABLE FICHE_PARAM_EVO"),
                   QStringLiteral("CREATE TABLE FICHE_PARAM_RUBRIQUE (FPR_ID INTEGER, FPR_RUB_CODE INTEGER, FPR_BASE_COTIS "

@@ -22,10 +22,9 @@ protected:
     void SetUp() override {
         FixtureRecalcul::SetUp();
         executer(basePaie(2020),
-                 {u"INSERT INTO SALARIE VALUES ('S1', 'Nom1', 'Martin ', ' Jeanne')"_s,
-                  u"INSERT INTO SALARIE VALUES ('S2', 'Nom2', 'Durand', 'Paul')"_s,
-                  u"INSERT INTO SALARIE VALUES ('S3', 'Nom3', 'Petit', 'Anne-Marie-Louise-Charlotte-Eugenie-Ferdinande')"_s,
-                  u"INSERT INTO SALARIE VALUES ('S4', 'Nom4', 'Grand', 'Luc')"_s,
+                 {u"INSERT INTO SALARIE (SAL_CODE, SAL_NOM, SAL_NOM_MAR, SAL_PRE) VALUES ('S1', 'Nom1', 'Martin ', ' Jeanne'), "
+                  "('S2', 'Nom2', 'Durand', 'Paul'), ('S3', 'Nom3', 'Petit', 'Anne-Marie-Louise-Charlotte-Eugenie-Ferdinande'), "
+                  "('S4', 'Nom4', 'Grand', 'Luc')"_s,
                   u"UPDATE ETABLISSEMENT SET ETA_AVANC = 'FFFFVVV' WHERE ETA_CODE = 'E1'"_s,
                   u"UPDATE ETABLISSEMENT SET ETA_AVANC = 'F' WHERE ETA_CODE = 'E2'"_s});
         activite(1, "E1", "DATESERIAL(2011, 12, 15)");

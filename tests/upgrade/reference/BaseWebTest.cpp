@@ -91,8 +91,6 @@ protected:
 // the update, and a second run rebuilds it from scratch.
 TEST_F(BaseWeb, Categorie) {
     TJetStore c(compta);
-    c.executer(QStringLiteral("CREATE TABLE CATEGORIE (CAT_CODE COUNTER, CAT_LIB TEXT(50), CAT_RACINES MEMO, "
-                              "PR_CODE TEXT(3), CONSTRAINT PrimaryKey PRIMARY KEY (CAT_CODE))"));
     c.executer(QStringLiteral("INSERT INTO CATEGORIE (CAT_LIB, CAT_RACINES, PR_CODE) VALUES ('Achats', '60', 'PCG')"));
     QFile f(cabinet.repBase + QStringLiteral("/donnees.ver"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -112,8 +110,6 @@ TEST_F(BaseWeb, Categorie) {
 
 // A firm that is not tied gets no copy.
 TEST_F(BaseWeb, CategorieSansCabinetLie) {
-    TJetStore(compta).executer(QStringLiteral("CREATE TABLE CATEGORIE (CAT_CODE COUNTER, CAT_LIB TEXT(50), CAT_RACINES MEMO, "
-                                              "PR_CODE TEXT(3), CONSTRAINT PrimaryKey PRIMARY KEY (CAT_CODE))"));
     QFile f(cabinet.repBase + QStringLiteral("/donnees.ver"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("@CATEGORIE\r\n\r\nCAT_LIB;CAT_RACINES;PR_CODE\r\nAchats;601;PCG\r\n");

@@ -102,7 +102,6 @@ TEST_F(Commun, ConvStatutAnnuleSurEchec) {
 // A right without firm code takes its collaborator's; one whose firm code is set keeps it.
 TEST_F(Commun, Collaborateur) {
     TJetStore s(commun);
-    s.executer(QStringLiteral("ALTER TABLE COLLABORATEUR ADD COLUMN CAB_CODE TEXT(10)"));
     s.executer(QStringLiteral("DELETE FROM DOSSIER_COLLABORATEUR_SECURITE"));
     s.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, COL_LIB, CAB_CODE) VALUES ('ZA', 'A', 'C1'), ('ZB', 'B', 'C2')"));
     s.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE) VALUES "
@@ -117,8 +116,6 @@ protected:
     void SetUp() override {
         Commun::SetUp();
         TJetStore c(compta);
-        c.executer(QStringLiteral("CREATE TABLE CATEGORIE (CAT_CODE COUNTER, CAT_LIB TEXT(50), CAT_RACINES MEMO, "
-                                  "PR_CODE TEXT(3), CONSTRAINT PrimaryKey PRIMARY KEY (CAT_CODE))"));
         c.executer(QStringLiteral("INSERT INTO CATEGORIE (CAT_LIB, CAT_RACINES, PR_CODE) VALUES "
                                   "('Achats', '60', 'PCG'), ('Vide', '', 'PCG')"));
     }

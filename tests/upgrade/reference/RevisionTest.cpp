@@ -39,20 +39,11 @@ protected:
 // Class-6 third parties lose the amounts that come from entries; a "C" row, a class-4 third party,
 // a third party unknown to D_COMPTA and detail rows tied to no entry keep theirs.
 TEST_F(Revision, ReinitCpt6DAS2) {
-    executer(compta, {
-                      "CREATE TABLE TIERS (TIER_CODE LONG, CPT_CODE TEXT(13), CONSTRAINT PrimaryKey PRIMARY KEY "
-                      "(TIER_CODE))",
-                      "INSERT INTO TIERS VALUES (1, '6226')", "INSERT INTO TIERS VALUES (2, '401000')",
-                      "INSERT INTO TIERS VALUES (3, '6221')"});
-    executer(revision, {"CREATE TABLE DAS2 (TIER_CODE LONG, TIER_COM TEXT(50), CONSTRAINT PrimaryKey PRIMARY KEY "
-                        "(TIER_CODE))",
-                        "CREATE TABLE DAS2_DETAIL (DD_CODE LONG, DAS2_D_MT DOUBLE, LE_CODE LONG, HLE_CODE LONG, "
-                        "TIER_CODE LONG, CONSTRAINT PrimaryKey PRIMARY KEY (DD_CODE))",
-                        "INSERT INTO DAS2 VALUES (1, '')", "INSERT INTO DAS2 VALUES (2, '')",
-                        "INSERT INTO DAS2 VALUES (3, 'C')", "INSERT INTO DAS2 VALUES (4, '')",
-                        "INSERT INTO DAS2_DETAIL VALUES (1, 100, 5, 0, 1)", "INSERT INTO DAS2_DETAIL VALUES (2, 200, 0, 7, 1)",
-                        "INSERT INTO DAS2_DETAIL VALUES (3, 300, 0, 0, 1)", "INSERT INTO DAS2_DETAIL VALUES (4, 400, 5, 0, 2)",
-                        "INSERT INTO DAS2_DETAIL VALUES (5, 500, 5, 0, 3)", "INSERT INTO DAS2_DETAIL VALUES (6, 600, 5, 0, 4)"});
+    executer(compta, {"INSERT INTO TIERS (TIER_CODE, CPT_CODE) VALUES (1, '6226'), (2, '401000'), (3, '6221')"});
+    executer(revision, {"INSERT INTO DAS2 (TIER_CODE, TIER_COM) VALUES (1, ''), (2, ''), (3, 'C'), (4, '')",
+                        "INSERT INTO DAS2_DETAIL (DD_CODE, DAS2_D_MT, LE_CODE, HLE_CODE, TIER_CODE) VALUES "
+                        "(1, 100, 5, 0, 1), (2, 200, 0, 7, 1), (3, 300, 0, 0, 1), (4, 400, 5, 0, 2), (5, 500, 5, 0, 3), "
+                        "(6, 600, 5, 0, 4)"});
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajReinitCpt6DAS2"), revision));
     EXPECT_EQ(lignesJet(revision, QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"), u':'),
               QStringList({u"1:0"_s, u"2:0"_s, u"3:300"_s, u"4:400"_s, u"5:500"_s, u"6:600"_s}));
@@ -61,17 +52,11 @@ TEST_F(Revision, ReinitCpt6DAS2) {
 // With the amounts unique per third party, the second third party's two rows cannot both become 0:
 // the first third party's reset is undone with it.
 TEST_F(Revision, ReinitCpt6DAS2AnnuleSurEchec) {
-    executer(compta, {"CREATE TABLE TIERS (TIER_CODE LONG, CPT_CODE TEXT(13), CONSTRAINT PrimaryKey PRIMARY KEY "
-                      "(TIER_CODE))",
-                      "INSERT INTO TIERS VALUES (1, '6226')", "INSERT INTO TIERS VALUES (3, '6221')"});
-    executer(revision, {"CREATE TABLE DAS2 (TIER_CODE LONG, TIER_COM TEXT(50), CONSTRAINT PrimaryKey PRIMARY KEY "
-                        "(TIER_CODE))",
-                        "CREATE TABLE DAS2_DETAIL (DD_CODE LONG, DAS2_D_MT DOUBLE, LE_CODE LONG, HLE_CODE LONG, "
-                        "TIER_CODE LONG, CONSTRAINT PrimaryKey PRIMARY KEY (DD_CODE))",
-                        "CREATE UNIQUE INDEX MT_UNIQUE ON DAS2_DETAIL (TIER_CODE, DAS2_D_MT)",
-                        "INSERT INTO DAS2 VALUES (1, '')", "INSERT INTO DAS2 VALUES (3, '')",
-                        "INSERT INTO DAS2_DETAIL VALUES (1, 100, 5, 0, 1)", "INSERT INTO DAS2_DETAIL VALUES (2, 200, 5, 0, 3)",
-                        "INSERT INTO DAS2_DETAIL VALUES (3, 300, 0, 7, 3)"});
+    executer(compta, {"INSERT INTO TIERS (TIER_CODE, CPT_CODE) VALUES (1, '6226'), (3, '6221')"});
+    executer(revision, {"CREATE UNIQUE INDEX MT_UNIQUE ON DAS2_DETAIL (TIER_CODE, DAS2_D_MT)",
+                        "INSERT INTO DAS2 (TIER_CODE, TIER_COM) VALUES (1, ''), (3, '')",
+                        "INSERT INTO DAS2_DETAIL (DD_CODE, DAS2_D_MT, LE_CODE, HLE_CODE, TIER_CODE) VALUES "
+                        "(1, 100, 5, 0, 1), (2, 200, 5, 0, 3), (3, 300, 0, 7, 3)"});
     EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajReinitCpt6DAS2"), revision));
     EXPECT_EQ(lignesJet(revision, QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"), u':'),
               QStringList({u"1:100"_s, u"2:200"_s, u"3:300"_s}));
@@ -80,8 +65,6 @@ TEST_F(Revision, ReinitCpt6DAS2AnnuleSurEchec) {
 // The closing year of the current exercise decides which amounts are reset; up to 2015 (or with no
 // date) the review base is not even opened, so a missing one goes unnoticed.
 TEST_F(Revision, CVAEInitMtGroupe) {
-    executer(revision, {"CREATE TABLE CET_CVAE (CVAE_CODE LONG, CVAE_CAGR_N1 DOUBLE, CVAE_CAGR_N2 DOUBLE, "
-                        "CVAE_CAGR_N3 DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (CVAE_CODE))"});
     const struct {
         const char* fin;
         const char* attendu;
@@ -107,9 +90,7 @@ TEST_F(Revision, CVAEInitMtGroupe) {
 
 // Cars and vans registered from 1 January 2020 are flagged; earlier ones and other kinds are not.
 TEST_F(Revision, TVS2020) {
-    executer(revision, {"CREATE TABLE TVTS (TVTS_CODE LONG, TVTS_WLTP BIT, TVTS_DATE_PREMIER DATETIME, TVTS_GENRE "
-                        "TEXT(10), CONSTRAINT PrimaryKey PRIMARY KEY (TVTS_CODE))",
-                        "INSERT INTO TVTS VALUES (1, FALSE, DATESERIAL(2019, 12, 31), 'VP')",
+    executer(revision, {"INSERT INTO TVTS VALUES (1, FALSE, DATESERIAL(2019, 12, 31), 'VP')",
                         "INSERT INTO TVTS VALUES (2, FALSE, DATESERIAL(2020, 1, 1), 'VP')",
                         "INSERT INTO TVTS VALUES (3, FALSE, DATESERIAL(2021, 3, 1), 'CTTE')",
                         "INSERT INTO TVTS VALUES (4, FALSE, DATESERIAL(2021, 3, 1), 'CAM')"});
@@ -123,8 +104,6 @@ TEST_F(Revision, TVS2020) {
 // the later vintages only, its own rows untouched.
 TEST_F(Revision, Plafond) {
     const QString commun = QStringLiteral("DB_C_COMPTA");
-    ExecuterSQL(commun, QStringLiteral("CREATE TABLE PLAFOND_CO2 (PLC_CODE COUNTER, PLC_DATE DATETIME, PLC_TX_CO2 LONG, "
-                                       "PLC_MONTANT LONG, CONSTRAINT PrimaryKey PRIMARY KEY (PLC_CODE))"));
     for (int i = 0; i < 4; ++i)
         ExecuterSQL(commun, QStringLiteral("INSERT INTO PLAFOND_CO2 (PLC_DATE, PLC_TX_CO2, PLC_MONTANT) VALUES "
                                            "(DATESERIAL(2017, 1, 1), %1, %2)")
