@@ -1,5 +1,7 @@
 #include "generateur/GenerateurCabinet.h"
+#include "generateur/BasesServeur.h"
 #include "generateur/CachesRubriques.h"
+#include "generateur/DonneesCabinet.h"
 #include "generateur/StructuresCabinet.h"
 
 #include "data/U_ModeleBase.h"
@@ -76,18 +78,8 @@ void copierFichier(const QString& source, const QString& cible) {
         throw Exception(QStringLiteral("Impossible de copier \"%1\" vers \"%2\"").arg(source, cible));
 }
 
-// "INSERT INTO T (A, B) VALUES (?, ?)" for the columns given.
-QString insertion(const char* table, const QStringList& colonnes) {
-    QStringList marques;
-    for (qsizetype i = 0; i < colonnes.size(); ++i)
-        marques << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(l1(table), colonnes.join(QStringLiteral(", ")), marques.join(QStringLiteral(", ")));
-}
-
-void inserer(TJetStore& s, const char* table, const QStringList& colonnes, const QVariantList& valeurs) {
-    s.executer(insertion(table, colonnes), valeurs);
-}
+constexpr auto insertion = &TexteInsertion;
+constexpr auto inserer = &InsererLigne;
 
 QString motDePasseStocke(const QString& code, const QString& clair) {
     return CrypterMotDePasse(clair, CleMotDePasse(), code.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0);
@@ -201,6 +193,8 @@ void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
              QStringLiteral("ARBOGED_ID_VE"), QStringLiteral("CAB_DOS_CODE"), QStringLiteral("CAB_AFF_DATE_EDITION"),
              QStringLiteral("CAB_SAISIE_SUPERV"), QStringLiteral("CAB_ECH")},
             {o.codeCabinet, QStringLiteral(""), 1, 2, QStringLiteral(""), QStringLiteral("O"), QStringLiteral("N"), false});
+    if (o.donneesDeTravail)
+        EcrireDonneesCommunCompta(s);
 }
 
 // ---- The dossier bases
@@ -329,6 +323,12 @@ struct TEcrivainReferences {
     }
 };
 
+// The Jet password of the dossier's D_COMPTA: that of protected dossier bases when the dossier
+// has a password.
+QString motDePasseBase(const TOptionsCabinet& o, const QString& code) {
+    return o.motsDePasseDossiers.value(code).isEmpty() ? QString() : MotDePasseBaseJetDossier();
+}
+
 struct TPlanDossier {
     QString code, repertoire;
     std::vector<std::pair<int, qint64>> ecritures; // reference column, document number
@@ -344,7 +344,7 @@ void ecrireDossier(const TOptionsCabinet& o, const TModeles& modeles, const TPla
     copierFichier(modeles.compta, compta);
     copierFichier(modeles.immo, immo);
     copierFichier(modeles.revision, revision);
-    const QString mdpBase = o.motsDePasseDossiers.value(plan.code).isEmpty() ? QString() : MotDePasseBaseJetDossier();
+    const QString mdpBase = motDePasseBase(o, plan.code);
     if (!mdpBase.isEmpty())
         TJetStore(compta).changerMotDePasse(QString(), mdpBase);
     TJetStore sc(compta, mdpBase), si(immo), sr(revision);
@@ -353,6 +353,11 @@ void ecrireDossier(const TOptionsCabinet& o, const TModeles& modeles, const TPla
     TEcrivainReferences e{{&sc, &si, &sr}, {}};
     for (const auto& [colonne, daaId] : plan.ecritures)
         e.ecrire(kColonnes[size_t(colonne)], daaId);
+    // The working data after the references: its entries are numbered after every entry number
+    // the reference lines name.
+    if (o.donneesDeTravail)
+        EcrireDonneesDossierCompta(sc, kAnneeExercice,
+                               std::max(e.rangs.value(QStringLiteral("ECRITURE")), e.rangs.value(QStringLiteral("LIGNE_ECRITURE"))) + 1);
     tc.valider();
     ti.valider();
     tr.valider();
@@ -435,6 +440,8 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) ne peut pas être vide !"));
     if (o.typeCabinet.size() > 1)
         throw Exception(QStringLiteral("Le type du cabinet (CAB_TYPE) tient en un caractère (\"%1\") !").arg(o.typeCabinet));
+    if ((o.basesSurServeur || o.copieWeb) && !o.serveurCentral)
+        throw Exception(QStringLiteral("Les bases sur le serveur et la copie web demandent un serveur MariaDB !"));
     if (o.nbDossiers < 0 || o.referencesParColonne < 0 || o.documentsNonReferences < 0)
         throw Exception(QStringLiteral("Les tailles du cabinet doivent être positives ou nulles !"));
 
@@ -561,8 +568,13 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     if (o.serveurCentral) {
         const TConnexionMariaDB& c = *o.serveurCentral;
         const QString hote = c.hote.isEmpty() ? QStringLiteral("127.0.0.1") : c.hote;
-        ligne("YavClientSQLServeur", c.port > 0 ? hote + u':' + QString::number(c.port) : hote);
+        const QString adresse = c.port > 0 ? hote + u':' + QString::number(c.port) : hote;
+        ligne("YavClientSQLServeur", adresse);
         ligne("YavClientSqlBase", o.schemaCentral);
+        if (o.basesSurServeur) {
+            ligne("AdrSrvDonnees", adresse);
+            ligne("AdrSrvDossiers", adresse);
+        }
     }
     ecrireFichier(r.fichierConfiguration, UnicodeVersAnsi(cfg));
 
@@ -570,6 +582,28 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         progresser(total - 1, QStringLiteral("Chargement des tables centrales..."));
         ChargerTablesCentrales(*o.serveurCentral, o.schemaCentral, r.documentsCentraux, o.progression);
         r.schemaCentral = o.schemaCentral;
+    }
+    if (o.basesSurServeur) {
+        progresser(total - 1, QStringLiteral("Copie des bases sur le serveur..."));
+        QList<TBaseACopier> communs = {{QStringLiteral("C_COMMUN"), r.repCommun + QStringLiteral("/C_COMMUN.MDB"), QString()},
+                                       {QStringLiteral("C_COMPTA"), r.repCommun + QStringLiteral("/C_COMPTA.MDB"), QString()}};
+        if (!o.millesimesPaie.isEmpty())
+            communs.append({QStringLiteral("C_PAIE"), r.repCommun + QStringLiteral("/C_PAIE.MDB"), QString()});
+        CopierBasesSurServeur(*o.serveurCentral, communs, QStringLiteral("prod_commun"));
+        for (int i = 0; i < o.nbDossiers; ++i) {
+            const QString rep = r.repertoiresDossiers[i];
+            CopierBasesSurServeur(*o.serveurCentral,
+                                  {{QStringLiteral("D_COMPTA"), rep + QStringLiteral("/D_COMPTA.MDB"), motDePasseBase(o, r.codesDossiers[i])},
+                                   {QStringLiteral("D_IMMO"), rep + QStringLiteral("/D_IMMO.MDB"), QString()},
+                                   {QStringLiteral("D_REVISION"), rep + QStringLiteral("/D_REVISION.MDB"), QString()}},
+                                  QStringLiteral("compta_") + r.codesDossiers[i].toLower());
+        }
+    }
+    if (o.copieWeb) {
+        progresser(total - 1, QStringLiteral("Publication des copies web des dossiers..."));
+        for (int i = 0; i < o.nbDossiers; ++i)
+            PublierCopieWeb(*o.serveurCentral, r.repertoiresDossiers[i] + QStringLiteral("/D_COMPTA.MDB"),
+                            motDePasseBase(o, r.codesDossiers[i]), QStringLiteral("d_") + r.codesDossiers[i].toLower());
     }
     progresser(total, QStringLiteral("Cabinet généré"));
     return r;

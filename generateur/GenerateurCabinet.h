@@ -67,6 +67,12 @@ struct TOptionsCabinet {
     // password of protected dossier bases (MotDePasseBaseJetDossier()).
     QMap<QString, QString> motsDePasseDossiers;
 
+    // The working data of every subsystem in the commons and each dossier (DonneesCabinet.h:
+    // chart, entries over two exercises, balance, bank statements, tax-form values). Off: the
+    // dossiers hold their parameter rows, base accounts and journals (and the references) only,
+    // for tests that write every row they then count.
+    bool donneesDeTravail = true;
+
     // Payroll vintages: when given, the payroll commons C_PAIECD.MDB and C_PAIE.MDB, the model
     // D_PAIE.MDB of the Base folder, and for every dossier Paie/<folder>/D_PAIE<year>.MDB of each
     // vintage with its one parameter row tied to the dossier.
@@ -80,6 +86,15 @@ struct TOptionsCabinet {
     // Central tables: loaded into `schemaCentral` (created, emptied first) when a server is given.
     std::optional<TConnexionMariaDB> serveurCentral;
     QString schemaCentral = QStringLiteral("yav_demo");
+    // On that server too (the Jet files stay in their folders): the commons C_COMMUN, C_COMPTA
+    // (and C_PAIE) in the schema "prod_commun" and each dossier's D_COMPTA, D_IMMO and D_REVISION
+    // in "compta_<dossier>", the environment file naming the server as data and dossiers server
+    // (AdrSrvDonnees, AdrSrvDossiers): the program then opens them there. Those names are the
+    // program's own, so one such firm at a time per server.
+    bool basesSurServeur = false;
+    // Each dossier's web copy "d_<dossier>" on that server: its chart, entries, balance and bank
+    // statements, the local keys in the "_MDB" columns. One such firm at a time per server.
+    bool copieWeb = false;
 
     // Progress of long work: (done, total, text), always called on the calling thread.
     std::function<void(int, int, const QString&)> progression;

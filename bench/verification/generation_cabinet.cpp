@@ -1,4 +1,5 @@
-// Generation of demo firms of growing size: commons, dossier bases and their references (the
+// Generation of demo firms of growing size: commons, dossier bases, their references and working
+// data (the
 // central tables' loading needs a MariaDB server and is timed by tools/generer_cabinet --mariadb).
 // The dossier bases are written by several workers; the real time is the figure that counts.
 #include "generateur/GenerateurCabinet.h"
@@ -15,6 +16,7 @@ void GenerationCabinet(benchmark::State& state) {
         o.racine = dossier.path() + QStringLiteral("/cabinet");
         o.nbDossiers = int(state.range(0));
         o.fils = int(state.range(1));
+        o.donneesDeTravail = state.range(2) != 0;
         const generateur::TCabinetGenere r = generateur::GenererCabinet(o);
         benchmark::DoNotOptimize(r.nbReferences);
     }
@@ -24,11 +26,14 @@ void GenerationCabinet(benchmark::State& state) {
 
 } // namespace
 
-// Arguments: dossiers, workers (0: one per processor, at most eight).
+// Arguments: dossiers, workers (0: one per processor, at most eight), working data (1) or the
+// references alone (0): the cost of the entries, balance and statements of every dossier.
 BENCHMARK(GenerationCabinet)
-    ->Args({100, 1})
-    ->Args({100, 0})
-    ->Args({1000, 0})
+    ->Args({100, 1, 1})
+    ->Args({100, 1, 0})
+    ->Args({100, 0, 1})
+    ->Args({1000, 0, 1})
+    ->Args({1000, 0, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

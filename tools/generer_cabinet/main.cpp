@@ -5,7 +5,10 @@
 // The central tables go to a MariaDB server with --mariadb: the server is named by the variables
 // OMBRISEL_MYSQL_SOCKET, _HOST, _PORT, _USER and _PASSWORD (those of scripts/mariadb), which
 // --mariadb-socket, --mariadb-hote, --mariadb-port and --mariadb-utilisateur override. The password
-// is read from OMBRISEL_MYSQL_PASSWORD only, never from the command line.
+// is read from OMBRISEL_MYSQL_PASSWORD only, never from the command line. With --mariadb every
+// dossier's web copy "d_<dossier>" is published there too; --bases-serveur also puts the commons
+// and the dossiers' accounting bases on that server, named in the environment file as the data
+// and dossiers server, so that the program opens them there.
 #include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCommandLineParser>
@@ -82,6 +85,9 @@ int main(int argc, char** argv) {
                         "(yav_demo par défaut)."),
          QStringLiteral("NOM"),
          QStringLiteral("yav_demo")},
+        {QStringLiteral("bases-serveur"),
+         QStringLiteral("Avec --mariadb : communs (schéma prod_commun) et bases comptables des dossiers (schémas "
+                        "compta_<dossier>) sur ce serveur, désigné comme serveur des données et des dossiers.")},
         {QStringLiteral("fils"), QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
          QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("silencieux"), QStringLiteral("Sans affichage de la progression.")},
@@ -145,6 +151,10 @@ int main(int argc, char** argv) {
             refuser(QStringLiteral("--mariadb : aucun serveur indiqué (socket ou port ; variables OMBRISEL_MYSQL_*)."));
         o.serveurCentral = c;
         o.schemaCentral = p.value(QStringLiteral("schema"));
+        o.copieWeb = true;
+        o.basesSurServeur = p.isSet(QStringLiteral("bases-serveur"));
+    } else if (p.isSet(QStringLiteral("bases-serveur"))) {
+        refuser(QStringLiteral("--bases-serveur demande --mariadb."));
     }
     if (!p.isSet(QStringLiteral("silencieux"))) {
         // One line per tenth of the work, and the text of each stage.
@@ -174,6 +184,8 @@ int main(int argc, char** argv) {
                  .arg(r.anomalies.size());
         if (!r.schemaCentral.isEmpty())
             s << QStringLiteral("Tables centrales : schéma %1\n").arg(r.schemaCentral);
+        if (o.basesSurServeur)
+            s << QStringLiteral("Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n");
         s.flush();
     } catch (const std::exception& e) {
         erreurs() << QStringLiteral("Erreur : ") << QString::fromUtf8(e.what()) << Qt::endl;

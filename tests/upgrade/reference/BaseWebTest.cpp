@@ -41,6 +41,8 @@ protected:
         executerServeur(QStringLiteral("CREATE DATABASE C_COMPTA"));
         actif = true;
         compta = cabinet.repCommun + QStringLiteral("/C_COMPTA.MDB");
+        // The categories are this test's alone, in place of the generated firm's.
+        TJetStore(compta).executer(QStringLiteral("DELETE FROM CATEGORIE"));
     }
     void TearDown() override {
         if (actif) {

@@ -116,6 +116,8 @@ protected:
     void SetUp() override {
         Commun::SetUp();
         TJetStore c(compta);
+        // The step's work on this test's categories alone, in place of the generated firm's.
+        c.executer(QStringLiteral("DELETE FROM CATEGORIE"));
         c.executer(QStringLiteral("INSERT INTO CATEGORIE (CAT_LIB, CAT_RACINES, PR_CODE) VALUES "
                                   "('Achats', '60', 'PCG'), ('Vide', '', 'PCG')"));
     }

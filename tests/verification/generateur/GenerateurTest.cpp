@@ -4,6 +4,7 @@
 #include "generateur/GenerateurCabinet.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
@@ -279,15 +280,51 @@ TEST_F(Generateur, OptionsDuCabinet) {
 
 // On the private MariaDB server: the central tables are loaded into the schema, the commons'
 // central base connects to it from the generated environment file with the system account of
-// the command line, and the snapshot taken there makes the run find the planted faults.
+// the command line, and the snapshot taken there makes the run find the planted faults. Each
+// dossier's web copy holds its chart and entry lines, the local keys in the "_MDB" columns.
 TEST_F(Generateur, TablesCentralesSurMariaDB) {
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB s = test::serveurMariaDB();
     options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
     options.schemaCentral = QStringLiteral("test_generateur_%1").arg(QCoreApplication::applicationPid());
     options.nbDossiers = 2;
+    options.copieWeb = true;
     const TCabinetGenere c = GenererCabinet(options);
     EXPECT_EQ(c.schemaCentral, options.schemaCentral);
+    {
+        TZuvDataBase admin;
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+        for (qsizetype i = 0; i < c.codesDossiers.size(); ++i) {
+            const QString web = QStringLiteral("d_") + c.codesDossiers[i];
+            TJetStore local(c.repertoiresDossiers[i] + QStringLiteral("/D_COMPTA.MDB"));
+            auto lignesLocales = [&](const QString& sql) {
+                QStringList r;
+                for (const QVariantList& l : local.requete(sql).lignes) {
+                    QStringList v;
+                    for (const QVariant& x : l)
+                        v << x.toString();
+                    r << v.join(u'|');
+                }
+                return r;
+            };
+            QStringList lignesWeb, comptesWeb, ecrituresWeb;
+            admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', LE_CODE, LE_CODE_MDB, ECR_CODE, CPT_CODE, "
+                                                    "CAST(IFNULL(LE_DEB_PIV, 0) * 100 AS SIGNED), CAST(IFNULL(LE_CRE_PIV, 0) * 100 "
+                                                    "AS SIGNED)) FROM %1.LIGNE_ECRITURE ORDER BY LE_CODE")
+                                         .arg(web),
+                                     lignesWeb);
+            EXPECT_EQ(lignesWeb, lignesLocales(QStringLiteral("SELECT LE_CODE, LE_CODE, ECR_CODE, CPT_CODE, CLNG(NZ(LE_DEB_PIV, 0) * "
+                                                              "100), CLNG(NZ(LE_CRE_PIV, 0) * 100) FROM LIGNE_ECRITURE ORDER BY LE_CODE")));
+            EXPECT_GT(lignesWeb.size(), 20);
+            admin.Moteur()->Executer(QStringLiteral("SELECT CPT_CODE FROM %1.COMPTE ORDER BY CPT_CODE").arg(web), comptesWeb);
+            EXPECT_EQ(comptesWeb, lignesLocales(QStringLiteral("SELECT CPT_CODE FROM COMPTE ORDER BY CPT_CODE")));
+            admin.Moteur()->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.ECRITURE WHERE ECR_CODE_MDB = ECR_CODE").arg(web),
+                                     ecrituresWeb);
+            EXPECT_EQ(ecrituresWeb, lignesLocales(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")));
+            admin.Executer(QStringLiteral("DROP DATABASE ") + web);
+        }
+    }
 
     AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration);
     AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
@@ -329,4 +366,62 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
     // A schema name that is not a plain name is refused before anything is sent.
     EXPECT_THROW(ChargerTablesCentrales(*options.serveurCentral, QStringLiteral("x`; DROP DATABASE mysql; --"), {}),
                  Exception);
+}
+
+// A firm whose commons and dossier accounting bases live on the MariaDB server: the schemas the
+// program opens there ("prod_commun", "compta_<dossier>") hold the generated rows (every document
+// reference of the dossiers as in their files, each base's version under its own name), and the
+// environment file names that server as data and dossiers server.
+TEST_F(Generateur, BasesSurServeur) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
+    options.schemaCentral = QStringLiteral("test_serveur_%1").arg(QCoreApplication::applicationPid());
+    options.nbDossiers = 2;
+    options.basesSurServeur = true;
+    const TCabinetGenere c = GenererCabinet(options);
+    TZuvDataBase admin;
+    admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                      QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+    // Every reference of the dossiers, in their files or on the server.
+    auto references = [&](bool serveur) {
+        QStringList r;
+        for (qsizetype i = 0; i < c.codesDossiers.size(); ++i)
+            for (const TColonneGeneree& col : ColonnesGenerees()) {
+                QStringList valeurs;
+                const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(QLatin1String(col.colonne), QLatin1String(col.table));
+                if (serveur) {
+                    admin.Moteur()->Executer(QString(sql).replace(QStringLiteral(" FROM "), QStringLiteral(" FROM compta_%1.").arg(c.codesDossiers[i])),
+                                             valeurs);
+                } else {
+                    for (const QVariantList& l : TJetStore(c.repertoiresDossiers[i] + u'/' + QLatin1String(col.base) + QStringLiteral(".MDB")).requete(sql).lignes)
+                        valeurs << l[0].toString();
+                }
+                for (const QString& v : valeurs)
+                    if ((col.numerique ? v.toLongLong() : NumeroReferenceGED(v)) > 0)
+                        r << QStringLiteral("%1 %2.%3=%4").arg(c.codesDossiers[i], QLatin1String(col.table), QLatin1String(col.colonne), v);
+            }
+        r.sort();
+        return r;
+    };
+    const QStringList fichiers = references(false);
+    ASSERT_EQ(references(true), fichiers);
+
+    for (const char* table : {"prod_commun.VERSION_COMMUN", "prod_commun.VERSION_COMPTA", "compta_0001.VERSION_COMPTA",
+                              "compta_0001.VERSION_IMMO", "compta_0002.VERSION_REVISION"}) {
+        QStringList version;
+        admin.Moteur()->Executer(QStringLiteral("SELECT VER_NUM FROM ") + QLatin1String(table), version);
+        EXPECT_EQ(version, QStringList{QStringLiteral("100")}) << table;
+    }
+    QStringList dossiersServeur;
+    admin.Moteur()->Executer(QStringLiteral("SELECT DOS_CODE FROM prod_commun.DOSSIER ORDER BY DOS_CODE"), dossiersServeur);
+    EXPECT_EQ(dossiersServeur, c.codesDossiers);
+    const QString adresse = QStringLiteral("%1:%2").arg(s.hote.isEmpty() ? QStringLiteral("127.0.0.1") : s.hote).arg(s.port);
+    const QString cfg = AnsiVersUnicode(test::lireFichier(c.fichierConfiguration));
+    EXPECT_TRUE(cfg.contains(QStringLiteral("\r\nAdrSrvDonnees=") + adresse + QStringLiteral("\r\n"))) << cfg.toStdString();
+    EXPECT_TRUE(cfg.contains(QStringLiteral("\r\nAdrSrvDossiers=") + adresse + QStringLiteral("\r\n"))) << cfg.toStdString();
+
+    for (const QString& schema : QStringList{options.schemaCentral, QStringLiteral("prod_commun")} +
+                                     QStringList{QStringLiteral("compta_0001"), QStringLiteral("compta_0002")})
+        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
 }

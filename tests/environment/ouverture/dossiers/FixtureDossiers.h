@@ -67,6 +67,9 @@ protected:
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
         return c;
     }
+    // The generated working data (entries, balance...) in the firm: off, since the tests on this
+    // firm write every entry, account and balance row they count.
+    bool donneesDeTravail = false;
     // A generated firm (dossiers 0001, 0002...) whose commons are connected from its environment
     // file and opened for ADMIN and the accounting.
     void ouvrirCabinetGenere(generateur::TOptionsCabinet options = {}) {
@@ -74,6 +77,7 @@ protected:
         options.referencesParColonne = 0;
         options.documentsNonReferences = 0;
         options.anomalies = false;
+        options.donneesDeTravail = donneesDeTravail;
         cabinet = generateur::GenererCabinet(options);
         ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);

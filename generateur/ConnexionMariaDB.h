@@ -1,0 +1,38 @@
+// The generator's link to a MariaDB server, through the connector's C API: a connection, plain
+// statements, quoted texts and multi-row inserts sent by groups.
+#pragma once
+#include "generateur/GenerateurCabinet.h"
+
+#include <QtCore/QByteArray>
+#include <mysql.h>
+#include <memory>
+
+namespace generateur {
+
+struct TFermetureMariaDB {
+    void operator()(MYSQL* m) const { mysql_close(m); }
+};
+using TConnexionServeur = std::unique_ptr<MYSQL, TFermetureMariaDB>;
+
+// Connected in utf8mb4, without schema; Exception with the server's message on failure.
+TConnexionServeur ConnecterMariaDB(const TConnexionMariaDB& serveur);
+void ExecuterMariaDB(MYSQL* m, const QByteArray& sql);
+// The text as a quoted literal of the connection's character set.
+QByteArray LitteralMariaDB(MYSQL* m, const QString& texte);
+// Refuses a schema name that is not a plain name (it goes into statements as a name).
+void VerifierNomSchema(const QString& schema);
+
+// Rows sent by groups, so that a statement stays well below the server's packet limit.
+class TInsertionGroupee {
+public:
+    TInsertionGroupee(MYSQL* m, QByteArray entete) : m_(m), entete_(std::move(entete)) {}
+    void ajouter(const QByteArray& ligne);
+    void vider();
+
+private:
+    MYSQL* m_;
+    QByteArray entete_, texte_;
+    int n_ = 0;
+};
+
+} // namespace generateur

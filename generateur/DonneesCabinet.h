@@ -1,0 +1,39 @@
+// The generated firm's working data, beside the document references: what every subsystem reads
+// in a live firm. The same for every dossier and independent of the seed, so that a firm's
+// references and planted faults stay those of the seed, and none of these rows carries a
+// document reference (the verification's reports are those of the references alone).
+//
+//   commons C_COMPTA: the account categories of the reference chart
+//   D_COMPTA: a chart of accounts of its own (general, customer and supplier accounts with their
+//             third parties, VAT accounts, a grouping, analytic sections, a budget section and
+//             its amounts), entries over the exercise and the next one in the four journals
+//             (lettered and unlettered lines, VAT lines, analytic lines, due dates, bank lines
+//             reconciled on a statement, a simulation entry, references empty, null and of the
+//             column's full width), the BALANCE rows of those lines, and tax-form values
+//             (EXTRA_COMPTABLE)
+#pragma once
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantList>
+
+class TJetStore;
+
+namespace generateur {
+
+// "INSERT INTO <table> (<colonnes>) VALUES (?, ...)", and the same run with the values given.
+QString TexteInsertion(const char* table, const QStringList& colonnes);
+void InsererLigne(TJetStore& s, const char* table, const QStringList& colonnes, const QVariantList& valeurs);
+
+// The accounting commons' part.
+void EcrireDonneesCommunCompta(TJetStore& s);
+
+// The dossier's accounting data; the entries take their numbers from premiereEcriture on (the
+// reference rows written before keep theirs).
+void EcrireDonneesDossierCompta(TJetStore& s, int anneeExercice, int premiereEcriture);
+
+// The accounts, the exercise's and the next one's balance of the generated entries (simulation
+// entries left out), for the tests: "<account>|<debit N>|<credit N>|<debit N+1>|<credit N+1>"
+// with amounts in cents, sorted on the account.
+QStringList BalanceGeneree(int anneeExercice);
+
+} // namespace generateur
