@@ -158,10 +158,9 @@ TEST_F(Modeles, BaseDeLibellesFermee) {
 // Deletion patterns: "?" one character, "*" any text, "_" and "°" themselves; a refresh pattern
 // with a lower-case letter still finds its rows; the partners' SIRET and line-7 labels are cut.
 TEST_F(Modeles, Suppressions2016Et2021) {
-    executerCompta({"ALTER TABLE EXTRA_COMPTABLE ADD COLUMN EC_LIB TEXT(255)",
-                    "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB) VALUES ('72CA81°001SIRET', '123456789012345')",
-                    "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB) VALUES ('72CA8°002L7B', 'ABCDEFGHIJKL')",
-                    "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB) VALUES ('72CA81°01SIRET', '123456789012345')"});
+    executerCompta({"INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('72CA81°001SIRET', 0, '123456789012345')",
+                    "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('72CA8°002L7B', 0, 'ABCDEFGHIJKL')",
+                    "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES ('72CA81°01SIRET', 0, '123456789012345')"});
     TJetStore s(compta);
     const std::pair<const char*, bool> lignes[] = {
         // page, kept by TMajModel2016 then TMajModel2021
