@@ -1,8 +1,8 @@
 // A firm for the coded upgrade steps' tests, layered on the generated firm of the environment's
 // fixtures: commons, accounting commons and DB_TEMP open for ADMIN, one dossier whose D_COMPTA and
 // D_REVISION the accounting and review modules open on request, payroll vintages of that dossier
-// in the payroll folder, and a harness that runs a registered step by name on a base as the
-// upgrade engine does (its DAO database for a TExecuterDB step).
+// in the payroll folder, and a harness that runs a registered step by name on a base through the
+// upgrade engine, as the line of a version block (or alone, for the step's own function).
 #pragma once
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_ExecuterDB.h"
@@ -48,19 +48,24 @@ protected:
     // The review base of the dossier opened as DB_D_REVISION.
     void ouvrirDossierRevision() { DataModuleBDDGuideRev().OuvrirDossier(); }
 
-    // Runs the step registered under that name on a base, as an "EXE=" line does (the step's
-    // exception passes on); false when the name is not registered. With the variable
-    // OMBRISEL_ETAPES_PAR_MISE_A_JOUR set (the tests' second run), the step runs through the
-    // upgrade engine instead, as the one line of a version block of its base's script.
+    // Runs the step registered under that name on a base as an upgrade does: the line
+    // "EXE=<nom>" of a version block of the base's script, run by the upgrade engine (see
+    // executerEtapeParMiseAJour); false when the name is not registered.
     bool executerEtape(const QString& nom, const QString& base, const QString& motDePasse = QString()) {
+        if (!ClassesExecuter().Existe(nom))
+            return false;
+        executerEtapeParMiseAJour(nom, base, motDePasse);
+        return true;
+    }
+
+    // The step called alone, outside any upgrade, as the engine would create it (its DAO database
+    // for a TExecuterDB step; the step's exception passes on as it is). For the tests about the
+    // step's own function that the engine's road hides: the exact type of its exception, a base
+    // that does not exist, the script the step reads itself.
+    bool executerEtapeSeule(const QString& nom, const QString& base, const QString& motDePasse = QString()) {
         std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
         if (!etape)
             return false;
-        if (qEnvironmentVariableIsSet("OMBRISEL_ETAPES_PAR_MISE_A_JOUR")) {
-            etape.reset();
-            executerEtapeParMiseAJour(nom, base, motDePasse);
-            return true;
-        }
         std::unique_ptr<TBaseDAO> dao;
         if (auto* db = dynamic_cast<TExecuterDB*>(etape.get())) {
             dao = OuvrirBaseDAO(base, motDePasse);

@@ -91,7 +91,8 @@ TEST_F(Ecritures, RecupLettrageSondeEnEchec) {
 }
 
 // Labels restored from the parked column in every case; the lettering codes only from version 347
-// with a script whose last version is 348 (blanks, non-breaking ones included, removed first).
+// with a script whose last version is 348 (blanks, non-breaking ones included, removed first). The
+// step reads the script itself, which an upgrade's own script would replace: called alone.
 TEST_F(Ecritures, CptLibLet) {
     const struct {
         int version;
@@ -120,13 +121,13 @@ TEST_F(Ecritures, CptLibLet) {
         script.close();
         if (c.corrompu) {
             try {
-                etape("TMajCptLibLet", compta);
+                etapeSeule("TMajCptLibLet", compta);
                 ADD_FAILURE() << c.ligne.constData();
             } catch (const EGestion& e) {
                 EXPECT_EQ(TexteException(e), u"Fichier script de mise à jour corrompu !"_s);
             }
         } else {
-            ASSERT_TRUE(etape("TMajCptLibLet", compta)) << c.ligne.constData();
+            ASSERT_TRUE(etapeSeule("TMajCptLibLet", compta)) << c.ligne.constData();
         }
         EXPECT_EQ(lignes(compta, "SELECT CPT_CODE, CPT_LIB, CPT_DER_LET FROM COMPTE ORDER BY CPT_CODE"),
                   QStringList({c.lettrage ? u"512:Banque:DDDD"_s : u"512:Banque:"_s, u"530:Caisse:"_s, u"600::"_s}))

@@ -38,6 +38,7 @@ protected:
             .executer(QStringLiteral("UPDATE DOSSIER SET %1 = ? WHERE DOS_CODE = ?").arg(colonne), {valeur, codeDossier()});
     }
     bool etape(const char* nom, const QString& base) { return executerEtape(QString::fromLatin1(nom), base); }
+    bool etapeSeule(const char* nom, const QString& base) { return executerEtapeSeule(QString::fromLatin1(nom), base); }
 
     QString compta, revision;
 };

@@ -58,9 +58,10 @@ TEST_F(ListesPaie, NettoyageJFDossier) {
         ASSERT_TRUE(executerEtape(u"TNettoyageJFDossier"_s, b)) << journal().toStdString();
         EXPECT_EQ(joursFeries(b), QStringList({u"0|4|17"_s, u"2017|5|1"_s, u"2018|4|17"_s})) << passe;
     }
-    // A day that is no date of its year ends the step.
+    // A day that is no date of its year ends the step with the conversion error (called alone: an
+    // upgrade logs the message and goes on).
     executer(b, {jourFerie(2017, 2, 30, true)});
-    EXPECT_THROW(executerEtape(u"TNettoyageJFDossier"_s, b), EConvertError);
+    EXPECT_THROW(executerEtapeSeule(u"TNettoyageJFDossier"_s, b), EConvertError);
 }
 
 // The URSSAF and ASSEDIC labels are those of the reference, texts and flags as they are there;

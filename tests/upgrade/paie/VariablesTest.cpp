@@ -176,10 +176,11 @@ TEST_F(VariablesDossier, VintageSteps) {
     EXPECT_EQ(variables(2012, lues), QStringList({u"50|E1|1|F|true|false"_s, u"50|E1|2|F|false|false"_s,
                                                   u"50|E1|3|V|false|false"_s, u"50|E2|2|F|false|false"_s}));
 
+    // A base whose name gives no vintage: the conversion error of the step called alone.
     const QString sansMillesime = QFileInfo(basePaie(2012)).path() + u"/D_PAIE_OLD.MDB"_s;
     ASSERT_TRUE(QFile::copy(basePaie(2012), sansMillesime));
     for (const QString& etape : {u"TMAJSupprTCPP_D_PAIE"_s, u"TMajcoche10emeMaintien"_s, u"TMajD_PAIE_CRDS2012"_s})
-        EXPECT_THROW(executerEtape(etape, sansMillesime), EConvertError) << etape.toStdString();
+        EXPECT_THROW(executerEtapeSeule(etape, sansMillesime), EConvertError) << etape.toStdString();
 }
 
 // Variable 23 at establishment level gets the point value in each period it lacks, on the 2011
@@ -304,7 +305,7 @@ TEST_F(VariablesDossier, DateAncienneteEtablissement) {
 }
 
 // The two former models of the final pay statement are deleted (found without regard to case);
-// missing ones are no error.
+// missing ones are no error. The step works on no base: here the line of the payroll commons' script.
 TEST_F(VariablesDossier, SupFdpage) {
     struct Restaurer {
         QString ancien;
@@ -318,7 +319,7 @@ TEST_F(VariablesDossier, SupFdpage) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     for (int passe = 0; passe < 2; ++passe) {
-        ASSERT_TRUE(executerEtape(u"TMajSupFdpage"_s, QString()));
+        ASSERT_TRUE(executerEtape(u"TMajSupFdpage"_s, cPaie()));
         EXPECT_EQ(QDir(rep).entryList(QDir::Files), QStringList({u"Solde_Tout_Compte_Detail2.cmt"_s}));
     }
 }

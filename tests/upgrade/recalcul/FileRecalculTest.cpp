@@ -98,9 +98,10 @@ TEST_F(FileRecalcul, EachStepQueuesItsPayslips) {
     for (const CasEtape& c : cas) {
         const QString nom = QString::fromLatin1(c.Nom);
         DetruireTableTemp(u"DB_TEMP"_s, u"TMP_RECALCUL"_s);
-        // The engine gives a step on its DAO database an open file: a base of the next year.
+        // Another vintage, whose base a step of its own connection does not even open (called alone
+        // on a missing file); a step on the engine's DAO database is given an open one.
         const bool dao = dynamic_cast<TExecuterDB*>(CreerExecuter(nom).get()) != nullptr;
-        ASSERT_TRUE(executerEtape(nom, dao ? base(c.Annee + 1) : cheminBase(c.Annee + 50))) << c.Nom;
+        ASSERT_TRUE(dao ? executerEtape(nom, base(c.Annee + 1)) : executerEtapeSeule(nom, cheminBase(c.Annee + 50))) << c.Nom;
         EXPECT_FALSE(fileExiste()) << c.Nom;
 
         ASSERT_TRUE(executerEtape(nom, base(c.Annee))) << c.Nom;

@@ -72,7 +72,8 @@ TEST(Varesk2011Avancement, XXThenCharacters3To12) {
 
 // Vintage 2011 shows nothing; 2012 shows the window: its list, printing with the two sentences
 // and an empty line first, then "Recalculer les bulletins" resets every establishment and closes.
-// "&Annuler" only closes.
+// "&Annuler" only closes. The window is the step's own: called alone, without the upgrade's wait
+// window in front of it.
 TEST_F(Varesk2011, WindowShownAfter2011) {
     bool vue = false;
     const auto fermer = [&vue] {
@@ -82,7 +83,7 @@ TEST_F(Varesk2011, WindowShownAfter2011) {
         }
     };
     QTimer::singleShot(0, fermer);
-    ASSERT_TRUE(executerEtape(u"TMajVaresk2011"_s, base(2011)));
+    ASSERT_TRUE(executerEtapeSeule(u"TMajVaresk2011"_s, base(2011)));
     QCoreApplication::processEvents();
     EXPECT_FALSE(vue);
 
@@ -109,7 +110,7 @@ TEST_F(Varesk2011, WindowShownAfter2011) {
             EXPECT_TRUE(b->font().bold());
             b->click();
         });
-        ASSERT_TRUE(executerEtape(u"TMajVaresk2011"_s, base(2012))) << bouton;
+        ASSERT_TRUE(executerEtapeSeule(u"TMajVaresk2011"_s, base(2012))) << bouton;
         if (QLatin1String(bouton) == QLatin1String("XPBitBtnRien")) {
             EXPECT_EQ(avancements(base(2012)), u"E1|FFFFVVV,E2|F"_s);
         }

@@ -63,7 +63,8 @@ TEST_F(Revision, ReinitCpt6DAS2AnnuleSurEchec) {
 }
 
 // The closing year of the current exercise decides which amounts are reset; up to 2015 (or with no
-// date) the review base is not even opened, so a missing one goes unnoticed.
+// date) the review base is not even opened, so a missing one goes unnoticed (called alone on that
+// missing base, which no upgrade would open).
 TEST_F(Revision, CVAEInitMtGroupe) {
     const struct {
         const char* fin;
@@ -82,9 +83,9 @@ TEST_F(Revision, CVAEInitMtGroupe) {
             << c.fin;
         const bool ouvre = QByteArray(c.attendu) != "1:10:20:30";
         if (ouvre)
-            EXPECT_THROW(executerEtape(QStringLiteral("TMajCVAEInitMtGroupe"), absente), EGestion) << c.fin;
+            EXPECT_THROW(executerEtapeSeule(QStringLiteral("TMajCVAEInitMtGroupe"), absente), EGestion) << c.fin;
         else
-            EXPECT_NO_THROW(executerEtape(QStringLiteral("TMajCVAEInitMtGroupe"), absente)) << c.fin;
+            EXPECT_NO_THROW(executerEtapeSeule(QStringLiteral("TMajCVAEInitMtGroupe"), absente)) << c.fin;
     }
 }
 

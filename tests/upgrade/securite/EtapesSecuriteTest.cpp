@@ -303,15 +303,16 @@ TEST_F(EtapesCommun, MotsDePasseDesDossiers) {
     DefinirSaisieMotDePasse(precedente);
 
     // The compaction of a dossier base with a password uses the dossier bases' password and
-    // keeps its copy; a folder that names no dossier ends the step.
-    etape("TCompacterDatabase", compta);
+    // keeps its copy; a folder that names no dossier ends the step. The upgrade opens a protected
+    // base with that password.
+    etape("TCompacterDatabase", compta, MotDePasseBaseJetDossier());
     TJetStore copie(CheminAOK(compta), MotDePasseBaseJetDossier());
     EXPECT_FALSE(copie.requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA")).lignes.isEmpty());
     const QString inconnu = JoindreChemin(RepCompta, QStringLiteral("1ZZZZ"));
     QDir().mkpath(inconnu);
     ASSERT_TRUE(QFile::copy(compta, inconnu + QStringLiteral("/D_COMPTA.MDB")));
     try {
-        etape("TCompacterDatabase", inconnu + QStringLiteral("/D_COMPTA.MDB"));
+        etape("TCompacterDatabase", inconnu + QStringLiteral("/D_COMPTA.MDB"), MotDePasseBaseJetDossier());
         ADD_FAILURE();
     } catch (const EGestion& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Dossier \"1ZZZZ\" non trouvé !"));
