@@ -1,9 +1,30 @@
 # Shared build rules of the project's own targets.
 
+# The test build links the project's libraries as shared objects: each of the many test programs
+# then links only its own objects, and a change in one library relinks that library alone (a
+# program is not relinked when a library it uses changes, only when that library's file appears).
+if(OMBRISEL_SHARED_LIBS)
+  set(OMBRISEL_LIBRARY_TYPE SHARED)
+  set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+else()
+  set(OMBRISEL_LIBRARY_TYPE STATIC)
+endif()
+
 # Warnings and Qt string-safety defines, on our own targets only.
 function(ombrisel_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER)
+endfunction()
+
+# The test build compiles each library in unity batches (CMAKE_UNITY_BUILD): a few units that
+# share file-local names with a neighbour compile alone (cmake/unity_seuls.txt).
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity_seuls.txt OMBRISEL_UNITY_SEULS REGEX "^[^#]")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/cmake/unity_seuls.txt)
+function(ombrisel_unity_seuls)
+  foreach(rel ${OMBRISEL_UNITY_SEULS})
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${rel} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
 endfunction()
 
 # ombrisel_library(<subsystem> [PUBLIC deps...])
@@ -16,7 +37,8 @@ function(ombrisel_library name)
   if(NOT sources)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
-  add_library(ombrisel_${name} STATIC ${sources})
+  add_library(ombrisel_${name} ${OMBRISEL_LIBRARY_TYPE} ${sources})
+  ombrisel_unity_seuls()
   target_include_directories(ombrisel_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(ombrisel_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   ombrisel_target_defaults(ombrisel_${name})

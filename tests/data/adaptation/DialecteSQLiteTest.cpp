@@ -3,6 +3,7 @@
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sqlite/U_DialecteSQLite.h"
 #include "platform/Exception.h"
+#include <QtCore/QStringList>
 #include <sqlite3.h>
 
 namespace {

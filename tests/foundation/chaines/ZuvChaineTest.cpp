@@ -1,3 +1,4 @@
+#include <QtCore/QDate>
 #include <gtest/gtest.h>
 
 #include "ImpressionQString.h"

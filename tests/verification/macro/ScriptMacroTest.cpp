@@ -475,7 +475,8 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ProgrammeParScript, ::testing::ValuesIn(scen
 // too, no report file claims a complete run and no window waits.
 struct TMiseEnPlace {
     const char* nom;
-    // Makes the generated firm faulty; returns the text the log line and the box must hold.
+    // Makes the generated firm faulty; returns the text the log line and the box must hold (as a
+    // QString: a text expression returned as such would refer to temporaries already gone).
     std::function<QString(const TCabinetGenere&)> gacher;
     bool serveurCentral = false; // the firm's central tables on the private MariaDB server
     // Log lines that name the cause: the failure's own, and the line of a layer that adds what it
@@ -512,41 +513,41 @@ void changerReglage(const TCabinetGenere& c, const QString& cle, const QString& 
 
 const TMiseEnPlace misesEnPlace[] = {
     {"RepCommunAbsent",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          changerReglage(c, QStringLiteral("RepCommun"), c.racine + QStringLiteral("/Absent"));
          return c.racine + QStringLiteral("/Absent/Base");
      }},
     {"RepTemporaireEstUnFichier",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          const QString fichier = c.racine + QStringLiteral("/temp.txt");
          ecrireFichier(fichier, "x");
          changerReglage(c, QStringLiteral("RepTemporaire"), fichier);
          return fichier;
      }},
     {"RepComptaAbsent",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          changerReglage(c, QStringLiteral("RepCompta"), c.racine + QStringLiteral("/Absent"));
          return QStringLiteral("\"%1/Absent\" (RepCompta)").arg(c.racine);
      },
      true},
     {"FichierEnvironnementIllisible",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          ecrireFichier(c.fichierConfiguration, auHasard());
          return c.fichierConfiguration;
      }},
     {"FichierEnvironnementAbsent",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          EXPECT_TRUE(QFile::remove(c.fichierConfiguration));
          return c.fichierConfiguration;
      }},
     {"StructureIllisible",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          ecrireFichier(c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"), auHasard());
          return c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
      }},
     // A section line, then a field line that describes nothing of the bases, in every file.
     {"StructureSansLesTables",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          for (const QString& f : QDir(c.repBase).entryList({QStringLiteral("DB_*.STRUCT")}, QDir::Files))
              ecrireFichier(c.repBase + u'/' + f, "#STRUCTURE VERSION:1\r\nECRITURE;A;B\r\n");
          return c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
@@ -554,41 +555,41 @@ const TMiseEnPlace misesEnPlace[] = {
      false,
      2},
     {"StructureVide",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          ecrireFichier(c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"), "");
          return c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
      },
      false,
      2},
     {"StructureAbsente",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          EXPECT_TRUE(QFile::remove(c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT")));
          return QStringLiteral("Fichier de structure absent : \"%1/DB_C_COMMUN.STRUCT\"").arg(c.repBase);
      },
      false,
      2},
     {"TypeDeChampInconnu",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          const QString f = c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
          ecrireFichier(f, test::lireFichier(f).replace("CABINET;CAB_CODE;VARCHAR", "CABINET;CAB_CODE;TEXTE"));
          return QStringLiteral("TEXTE: Type de donnée non géré !\r\nFichier de structure : \"%1\"").arg(f);
      }},
     {"BaseCentraleInconnue",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          changerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("base_inconnue"));
          return QStringLiteral("\"base_inconnue\" (YavClientSqlBase)");
      },
      true},
     // No server needed: nothing answers on port 1 of the loopback.
     {"ServeurCentralInjoignable",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          changerReglage(c, QStringLiteral("YavClientSQLServeur"), QStringLiteral("127.0.0.1:1"));
          changerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("yav"));
          return QStringLiteral("\"127.0.0.1:1\" (YavClientSQLServeur)");
      }},
     // A dossier base that is no base ends the run: its stop message, once.
     {"BaseDossierIllisible",
-     [](const TCabinetGenere& c) {
+     [](const TCabinetGenere& c) -> QString {
          ecrireFichier(c.repertoiresDossiers[0] + QStringLiteral("/D_IMMO.MDB"), auHasard());
          return QStringLiteral("Traitement arrêté au dossier %1, base D_IMMO").arg(c.codesDossiers[0]);
      },

@@ -1,4 +1,5 @@
 #include "verification/U_VerificationLiensGED.h"
+#include <QtCore/QVariant>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <limits>
