@@ -15,6 +15,7 @@
 #include "foundation/U_UtilsDiversMail.h"
 #include "tests/accounting/support/FixtureCompta.h"
 
+#include <QtCore/QDate>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -175,7 +176,8 @@ TEST_F(NoteEcr, ANewEntryTaskIsWrittenOnBothBasesWithTheSameCodeAndItsTextsUncha
     ASSERT_GT(code, 0);
     EXPECT_EQ(tacheLocale(code), QStringLiteral("Ecriture incorrecte||0|Client|41|0|0"));
     EXPECT_EQ(tacheWeb(code), QStringLiteral("Ecriture incorrecte||0|Client|41|0"));
-    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT DATE(TA_DATE_CREATION) = CURDATE() FROM TACHE")), QStringLiteral("1"));
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT DATE(TA_DATE_CREATION) = '%1' FROM TACHE")
+                                .arg(QDate::currentDate().toString(Qt::ISODate))), QStringLiteral("1"));
 
     // Opened again, the entry's task is found and rewritten with the texts as typed.
     pendantLaFenetre([&](TFormNoteEcr* f) {

@@ -7,6 +7,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversProcessus.h"
 #include "tests/support/DoubleYavClient.h"
+#include <QtCore/QDate>
 
 #include <gtest/gtest.h>
 
@@ -309,7 +310,8 @@ TEST_F(RecupEcrWeb, OtherOperationsAndTheWebTaskForUnbalancedEntries) {
     EXPECT_EQ(
         valeurWeb(QStringLiteral(
                       "SELECT TA_SUJET, TA_NOTE, TA_TERMINE, ECR_CODE, TA_CATEGORIE, DATE(TA_DATE_CREATION) "
-                      "= CURDATE() FROM TACHE WHERE TA_SUJET LIKE 'Dossier%'"))
+                      "= '%1' FROM TACHE WHERE TA_SUJET LIKE 'Dossier%'")
+                      .arg(QDate::currentDate().toString(Qt::ISODate)))
             .toStdString(),
         "Dossier i-Ordane Vantor déséquilibré|Une analyse du dossier doit être effectuée.|False|0|Client|1");
 }
