@@ -40,7 +40,7 @@ const TCompteGenere kComptes[] = {
 const QString kBanque = QStringLiteral("51210000");
 const QString kClient = QStringLiteral("CGEN001");
 const QString kFournisseur = QStringLiteral("FGEN001");
-const QString kRegroupement = QStringLiteral("GEN_EXPL");
+const QString kCodeRegroupement = QStringLiteral("GEN_EXPL");
 const QString kSectionBudget = QStringLiteral("GEN");
 
 struct TLigneGeneree {
@@ -194,7 +194,7 @@ QString cycle(const QString& compte) {
 
 void ecrireComptes(TJetStore& s) {
     InsererLigne(s, "REGROUPEMENT", {QStringLiteral("REG_CODE"), QStringLiteral("REG_LIBELLE")},
-                 {kRegroupement, QStringLiteral("Exploitation")});
+                 {kCodeRegroupement, QStringLiteral("Exploitation")});
     for (const TCompteGenere& c : kComptes)
         InsererLigne(s, "COMPTE",
                      {QStringLiteral("CPT_CODE"), QStringLiteral("CPT_LIB"), QStringLiteral("CPT_ACT"), QStringLiteral("CPT_QTE"),
@@ -207,7 +207,7 @@ void ecrireComptes(TJetStore& s) {
                       c.lettrable ? QStringLiteral("O") : QStringLiteral("N"),
                       kFournisseur == QLatin1String(c.code) ? QStringLiteral("B") : QString(), 0,
                       c.analytique ? QStringLiteral("O") : QStringLiteral("N"), QStringLiteral("D"),
-                      c.exploitation ? kRegroupement : QString(),
+                      c.exploitation ? kCodeRegroupement : QString(),
                       c.exploitation ? QStringLiteral("1") : QString(), QStringLiteral("EUR"),
                       c.exploitation ? kSectionBudget : QString()});
     // The third parties of the customer and supplier accounts (numbers far from the small ones
