@@ -210,9 +210,8 @@ TEST_F(RepliqueWeb, UneSuppressionAnnuleeLocalementNeTouchePasLeWeb) {
 // ---- Entry save
 
 // A line on an account the web copy lacks, through the program's start-up registration: the
-// account module's insert is asked for the account (the generated web chart lacks the columns it
-// names: its failure is shown with its own text), the line reaches the web copy and its balance
-// row follows locally. When the web copy refuses the line, the local line and balance stand and
+// account module's insert puts the account on the web copy without a word, the line reaches the
+// web copy and its balance row follows locally. When the web copy refuses the line, the local line and balance stand and
 // saving the line again sends it once.
 TEST_F(RepliqueWeb, LigneSurUnCompteAbsentDuWeb) {
     TGenererEcriture moteur;
@@ -224,10 +223,10 @@ TEST_F(RepliqueWeb, LigneSurUnCompteAbsentDuWeb) {
         ASSERT_EQ(moteur._AjouterLigne(5, QString(), QString(), QStringLiteral("Matériel"),
                                        test::euros("100"), Monnaie(), QStringLiteral("21540000")),
                   eeOk);
-        ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_TRUE(
-            messages.Textes()[0].startsWith(QStringLiteral("Erreur lors de l'ajout du compte web !")));
+        EXPECT_EQ(messages.Textes(), QStringList());
     }
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = '21540000'")),
+              QStringLiteral("1"));
     const int materiel = moteur.LLignes(0).LE_CODE;
     EXPECT_EQ(
         valeurWeb(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1").arg(materiel)),
