@@ -6,6 +6,7 @@
 
 #include "data/U_ModeleBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/CodePages.h"
@@ -24,8 +25,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <memory>
+#include <fcntl.h>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace generateur {
 
@@ -427,6 +432,43 @@ const std::vector<TColonneGeneree>& ColonnesGenerees() { return kColonnes; }
 
 QString CodeDossierGenere(int i) { return QStringLiteral("%1").arg(i + 1, i + 1 < 10000 ? 4 : 5, 10, QChar(u'0')); }
 
+namespace {
+
+// The central client's local file of a firm whose bases are on the server (address as the
+// environment file names it): the program reaches the server through it (the maintenance login
+// of the version checks) and knows the firm's collaborators by their password hashes. Written
+// for the user alone from its creation; the server's password goes nowhere else.
+void ecrireFichierYavClient(const QString& chemin, const TOptionsCabinet& o, const QString& adresse) {
+    using json = nlohmann::json;
+    json collaborateurs = json::array();
+    for (const TCollaborateurGenere& c : o.collaborateurs)
+        collaborateurs.push_back({{"code", c.code.toStdString()},
+                                  {"nom", c.libelle.toStdString()},
+                                  {"empreinte", EmpreinteMotDePasseYav(c.motDePasse).toStdString()}});
+    const json contenu = {{"serveur", adresse.toStdString()},
+                          {"base", o.schemaCentral.toStdString()},
+                          {"compteSysteme",
+                           {{"login", o.serveurCentral->utilisateur.toStdString()},
+                            {"motDePasse", o.serveurCentral->motDePasse.toStdString()}}},
+                          {"collaborateurs", collaborateurs}};
+    const QByteArray octets = QByteArray::fromStdString(contenu.dump(2) + '\n');
+    creerDossier(QFileInfo(chemin).absolutePath());
+    const QByteArray nom = QFile::encodeName(chemin);
+    const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
+    for (qsizetype fait = 0; ok && fait < octets.size();) {
+        const ssize_t n = ::write(fd, octets.constData() + fait, size_t(octets.size() - fait));
+        ok = n > 0;
+        fait += n > 0 ? n : 0;
+    }
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (!ok)
+        throw Exception(QStringLiteral("Impossible d'écrire le fichier de YavClient \"%1\" !").arg(chemin));
+}
+
+} // namespace
+
 TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     if (o.racine.trimmed().isEmpty())
         throw Exception(QStringLiteral("Le répertoire du cabinet n'est pas indiqué !"));
@@ -558,7 +600,7 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     });
 
     // The environment file the environment loading reads.
-    QString cfg;
+    QString cfg, adresseServeur;
     auto ligne = [&](const char* cle, const QString& valeur) { cfg += l1(cle) + u'=' + valeur + QStringLiteral("\r\n"); };
     ligne("RepCommun", r.repCommun);
     ligne("RepCompta", r.repCompta);
@@ -569,6 +611,7 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         const TConnexionMariaDB& c = *o.serveurCentral;
         const QString hote = c.hote.isEmpty() ? QStringLiteral("127.0.0.1") : c.hote;
         const QString adresse = c.port > 0 ? hote + u':' + QString::number(c.port) : hote;
+        adresseServeur = adresse;
         ligne("YavClientSQLServeur", adresse);
         ligne("YavClientSqlBase", o.schemaCentral);
         if (o.basesSurServeur) {
@@ -598,6 +641,8 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
                                    {QStringLiteral("D_REVISION"), rep + QStringLiteral("/D_REVISION.MDB"), QString()}},
                                   QStringLiteral("compta_") + r.codesDossiers[i].toLower());
         }
+        r.fichierYavClient = o.fichierYavClient.isEmpty() ? FichierYavClientLocal() : o.fichierYavClient;
+        ecrireFichierYavClient(r.fichierYavClient, o, adresseServeur);
     }
     if (o.copieWeb) {
         progresser(total - 1, QStringLiteral("Publication des copies web des dossiers..."));

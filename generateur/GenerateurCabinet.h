@@ -92,6 +92,12 @@ struct TOptionsCabinet {
     // (AdrSrvDonnees, AdrSrvDossiers): the program then opens them there. Those names are the
     // program's own, so one such firm at a time per server.
     bool basesSurServeur = false;
+    // With basesSurServeur: the central client's local configuration file written for the firm
+    // (mode 0600; the server and base of the central tables, the server's login given above as
+    // the system and maintenance account, the collaborators' password hashes). Empty: the file
+    // the program reads, FichierYavClientLocal() ("$XDG_CONFIG_HOME/ombrisel/yavclient.json"),
+    // which is replaced.
+    QString fichierYavClient;
     // Each dossier's web copy "d_<dossier>" on that server: its chart, entries, balance and bank
     // statements, the local keys in the "_MDB" columns. One such firm at a time per server.
     bool copieWeb = false;
@@ -128,6 +134,7 @@ struct TCabinetGenere {
     std::vector<TDocumentCentral> documentsCentraux;
     qint64 nbReferences = 0;                // references written in the dossier bases
     QString schemaCentral;                  // empty when no server was given
+    QString fichierYavClient;               // the central client's file written (basesSurServeur)
 };
 
 // Central code of the address holding the documents of the "other dossier" faults.

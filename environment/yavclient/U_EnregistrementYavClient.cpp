@@ -79,6 +79,10 @@ void EnregistrerAssemblyClientYav(const QString& Dossier) {
 void InitialiserClientYav() {
     if (QCoreApplication::instance())
         EnregistrerAssemblyClientYav(QCoreApplication::applicationDirPath());
+    // On a workstation without the component, the firm's central client is the local provider
+    // once its configuration file is there.
+    if (!FournisseurYavClientInstalle() && QFileInfo::exists(FichierYavClientLocal()))
+        DefinirFournisseurYavClient(std::make_shared<TFournisseurYavClientLocal>(FichierYavClientLocal()));
 }
 
 QStringList AssembliesYavClient() {

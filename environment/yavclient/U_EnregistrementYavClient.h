@@ -18,7 +18,8 @@ QString CheminAssemblyClientYav(const QString& Dossier, const QString& Executabl
 // Registers at most one variant found under Dossier; nothing happens when none exists.
 void EnregistrerAssemblyClientYav(const QString& Dossier);
 // The start-up registration: the folder of the running executable (called explicitly by the
-// environment's start-up).
+// environment's start-up). Without a variant there, the local provider is installed when its
+// configuration file (FichierYavClientLocal) exists.
 void InitialiserClientYav();
 // Variants registered in this process, in order.
 QStringList AssembliesYavClient();

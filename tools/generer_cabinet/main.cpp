@@ -8,7 +8,9 @@
 // is read from OMBRISEL_MYSQL_PASSWORD only, never from the command line. With --mariadb every
 // dossier's web copy "d_<dossier>" is published there too; --bases-serveur also puts the commons
 // and the dossiers' accounting bases on that server, named in the environment file as the data
-// and dossiers server, so that the program opens them there.
+// and dossiers server, so that the program opens them there; the central client's local file is
+// then written for the program (mode 0600) into $XDG_CONFIG_HOME/ombrisel/, or under the
+// configuration folder --config-yavclient names (give it to the program as XDG_CONFIG_HOME).
 #include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCommandLineParser>
@@ -88,6 +90,10 @@ int main(int argc, char** argv) {
         {QStringLiteral("bases-serveur"),
          QStringLiteral("Avec --mariadb : communs (schéma prod_commun) et bases comptables des dossiers (schémas "
                         "compta_<dossier>) sur ce serveur, désigné comme serveur des données et des dossiers.")},
+        {QStringLiteral("config-yavclient"),
+         QStringLiteral("Avec --bases-serveur : répertoire de configuration (XDG_CONFIG_HOME du programme) où écrire "
+                        "ombrisel/yavclient.json, le fichier de YavClient du cabinet (par défaut celui de l'utilisateur)."),
+         QStringLiteral("REPERTOIRE")},
         {QStringLiteral("fils"), QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
          QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("silencieux"), QStringLiteral("Sans affichage de la progression.")},
@@ -156,6 +162,11 @@ int main(int argc, char** argv) {
     } else if (p.isSet(QStringLiteral("bases-serveur"))) {
         refuser(QStringLiteral("--bases-serveur demande --mariadb."));
     }
+    if (p.isSet(QStringLiteral("config-yavclient"))) {
+        if (!o.basesSurServeur)
+            refuser(QStringLiteral("--config-yavclient demande --bases-serveur."));
+        o.fichierYavClient = p.value(QStringLiteral("config-yavclient")) + QStringLiteral("/ombrisel/yavclient.json");
+    }
     if (!p.isSet(QStringLiteral("silencieux"))) {
         // One line per tenth of the work, and the text of each stage.
         o.progression = [derniere = -1, texte = QString()](int fait, int total, const QString& t) mutable {
@@ -185,7 +196,9 @@ int main(int argc, char** argv) {
         if (!r.schemaCentral.isEmpty())
             s << QStringLiteral("Tables centrales : schéma %1\n").arg(r.schemaCentral);
         if (o.basesSurServeur)
-            s << QStringLiteral("Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n");
+            s << QStringLiteral("Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n"
+                                "Fichier de YavClient : %1\n")
+                     .arg(r.fichierYavClient);
         s.flush();
     } catch (const std::exception& e) {
         erreurs() << QStringLiteral("Erreur : ") << QString::fromUtf8(e.what()) << Qt::endl;

@@ -79,6 +79,25 @@ TEST_F(Enregistrement, EnregistrementInstalleLeFournisseurLocal) {
     EXPECT_EQ(local->Fichier(), FichierYavClientLocal());
 }
 
+// Without a variant beside the program, the start-up installs the local provider once its file
+// is in the user's configuration folder, and nothing before.
+TEST_F(Enregistrement, DemarrageSansVarianteAvecLeFichierLocal) {
+    const QByteArray avant = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.chemin()));
+    InitialiserClientYav();
+    EXPECT_FALSE(FournisseurYavClientInstalle());
+
+    EXPECT_EQ(dossier.ecrire(QStringLiteral("ombrisel/yavclient.json"), "{}"), FichierYavClientLocal());
+    InitialiserClientYav();
+    auto* local = dynamic_cast<TFournisseurYavClientLocal*>(FournisseurYavClient().get());
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->Fichier(), FichierYavClientLocal());
+    if (avant.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", avant);
+}
+
 TEST_F(Enregistrement, IniDuClient) {
     const QByteArray avant = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(dossier.chemin()));

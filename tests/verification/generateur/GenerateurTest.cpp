@@ -24,6 +24,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
+#include "ReferencesDossiers.h"
 #include "verification/U_VerificationDossiers.h"
 
 #include <QtCore/QCoreApplication>
@@ -383,29 +384,8 @@ TEST_F(Generateur, BasesSurServeur) {
     TZuvDataBase admin;
     admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
                       QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
-    // Every reference of the dossiers, in their files or on the server.
-    auto references = [&](bool serveur) {
-        QStringList r;
-        for (qsizetype i = 0; i < c.codesDossiers.size(); ++i)
-            for (const TColonneGeneree& col : ColonnesGenerees()) {
-                QStringList valeurs;
-                const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL").arg(QLatin1String(col.colonne), QLatin1String(col.table));
-                if (serveur) {
-                    admin.Moteur()->Executer(QString(sql).replace(QStringLiteral(" FROM "), QStringLiteral(" FROM compta_%1.").arg(c.codesDossiers[i])),
-                                             valeurs);
-                } else {
-                    for (const QVariantList& l : TJetStore(c.repertoiresDossiers[i] + u'/' + QLatin1String(col.base) + QStringLiteral(".MDB")).requete(sql).lignes)
-                        valeurs << l[0].toString();
-                }
-                for (const QString& v : valeurs)
-                    if ((col.numerique ? v.toLongLong() : NumeroReferenceGED(v)) > 0)
-                        r << QStringLiteral("%1 %2.%3=%4").arg(c.codesDossiers[i], QLatin1String(col.table), QLatin1String(col.colonne), v);
-            }
-        r.sort();
-        return r;
-    };
-    const QStringList fichiers = references(false);
-    ASSERT_EQ(references(true), fichiers);
+    // Every reference of the dossiers, in their files and on the server.
+    ASSERT_EQ(test::ReferencesDossiers(c, &admin), test::ReferencesDossiers(c));
 
     for (const char* table : {"prod_commun.VERSION_COMMUN", "prod_commun.VERSION_COMPTA", "compta_0001.VERSION_COMPTA",
                               "compta_0001.VERSION_IMMO", "compta_0002.VERSION_REVISION"}) {

@@ -1,0 +1,195 @@
+// A generated firm whose commons and dossier bases live on the MariaDB server, run by the program
+// as the demo runs it: its own start-up with the firm's environment file and accounts on the
+// command line, the central client's local file the generator wrote (found through
+// XDG_CONFIG_HOME, as the program's user has it), and a UI macro script that arms the repair of
+// faulty links and runs the verification. The two report files list the planted faults, and the
+// repair removed them from the server's bases, not from the dossiers' files.
+#include "data/U_EnregistrementDonnees.h"
+#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_OuvrirCabinet.h"
+#include "environment/yavclient/U_FournisseurYavClientLocal.h"
+#include "environment/yavclient/U_ServicesYavClient.h"
+#include "foundation/U_Executer.h"
+#include "foundation/U_ImpressionTexte.h"
+#include "foundation/U_LigneCommande.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDivers.h"
+#include "foundation/U_UtilsGestionGeneral.h"
+#include "generateur/GenerateurCabinet.h"
+#include "platform/CodePages.h"
+#include "platform/Plateforme.h"
+#include "platform/jet/JetStore.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/Macros.h"
+#include "tests/support/Serveur.h"
+#include "ReferencesDossiers.h"
+#include "verification/U_ProgrammeOmbrisel.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+using namespace generateur;
+
+namespace {
+
+// "EXECUTER CTRLSUPPR": the repair chord (Ctrl + the deletion key) pressed on the focused control,
+// as a person arms it; a script's own keys carry no modifier.
+class TChordReparation : public TExecuter {
+public:
+    void Executer() override {
+        QWidget* cible = QApplication::focusWidget() ? QApplication::focusWidget() : FenetrePrincipale;
+        QKeyEvent appui(QEvent::KeyPress, ToucheSuppression, Qt::ControlModifier);
+        QCoreApplication::sendEvent(cible, &appui);
+    }
+};
+
+// A report file's lines (Windows-1252, CR LF).
+QStringList lignesRapport(const QString& chemin) {
+    QString texte = AnsiVersUnicode(test::lireFichier(chemin));
+    if (texte.endsWith(QStringLiteral("\r\n")))
+        texte.chop(2);
+    return texte.isEmpty() ? QStringList() : texte.split(QStringLiteral("\r\n"));
+}
+
+class CabinetServeur : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        EnregistrerCoucheDonnees();
+        serveur = test::serveurMariaDB();
+        configAvant = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.fichier(QStringLiteral("config"))));
+        DefinirFournisseurYavClient(nullptr);
+        options.racine = dossier.fichier(QStringLiteral("cabinet"));
+        options.nbDossiers = 2;
+        options.referencesParColonne = 1;
+        options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse,
+                                                   serveur.port};
+        options.schemaCentral = QStringLiteral("test_cabserveur_%1").arg(QCoreApplication::applicationPid());
+        options.basesSurServeur = true;
+    }
+    void TearDown() override {
+        if (!serveur.disponible())
+            return;
+        try {
+            for (const QString& s : QStringList{options.schemaCentral, QStringLiteral("prod_commun")} + schemasDossiers)
+                admin().Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        DefinirFournisseurYavClient(nullptr);
+        ViderReglagesEnvironnement();
+        CrochetsOuvrirCabinet() = {};
+        ContexteGestion() = {};
+        AppliEnCours = 0;
+        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
+        AnnulerFinApplication();
+        if (configAvant.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configAvant);
+    }
+    TZuvDataBase& admin() {
+        if (!admin_.Moteur())
+            admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(serveur.hote).arg(serveur.port),
+                               serveur.motDePasse, QStringLiteral("mysql.MDB"), QString(), serveur.utilisateur);
+        return admin_;
+    }
+    test::DossierTemporaire dossier;
+    test::ServeurMariaDB serveur;
+    TOptionsCabinet options;
+    QStringList schemasDossiers;
+    QByteArray configAvant;
+    TZuvDataBase admin_;
+};
+
+TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
+    const TCabinetGenere c = GenererCabinet(options);
+    for (const QString& code : c.codesDossiers)
+        schemasDossiers << QStringLiteral("compta_") + code;
+
+    // The central client's file: where the program reads it, for the user alone, the firm's
+    // central server and base, the server's login, and the collaborator by a hash of its password.
+    EXPECT_EQ(c.fichierYavClient, FichierYavClientLocal());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(c.fichierYavClient).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const QByteArray contenu = test::lireFichier(c.fichierYavClient);
+    const auto jo = nlohmann::json::parse(contenu.toStdString());
+    const QString hote = serveur.hote.isEmpty() ? QStringLiteral("127.0.0.1") : serveur.hote;
+    EXPECT_EQ(jo.value("serveur", ""), QStringLiteral("%1:%2").arg(hote).arg(serveur.port).toStdString());
+    EXPECT_EQ(jo.value("base", ""), options.schemaCentral.toStdString());
+    EXPECT_EQ(jo["compteSysteme"].value("login", ""), serveur.utilisateur.toStdString());
+    ASSERT_EQ(jo["collaborateurs"].size(), 1u);
+    EXPECT_EQ(jo["collaborateurs"][0].value("code", ""), "ADMIN");
+    EXPECT_TRUE(VerifierEmpreinteMotDePasseYav(
+        QStringLiteral("ADMIN"), QString::fromStdString(jo["collaborateurs"][0].value("empreinte", ""))));
+    EXPECT_FALSE(contenu.contains("\"ADMIN\"}")) << "no clear collaborator password";
+
+    const QStringList fichiersAvant = test::ReferencesDossiers(c);
+    ASSERT_EQ(test::ReferencesDossiers(c, &admin()), fichiersAvant);
+
+    // The program's run, with the demo's command line and a script that arms the repair.
+    EnregistrerClasseExecuter<TChordReparation>(QStringLiteral("CTRLSUPPR"));
+    const QByteArray script = "#FORMOMBRISEL\nTIMER 0\nDEBUT Réparation\n"
+                              "EXECUTER CTRLSUPPR\n"
+                              "BitBtnTraitement CLIQUER\n"
+                              "CONFIRMATION OUI\n"
+                              "XPBitBtnFermer CLIQUER\n"
+                              "FINCR Fin\n";
+    const QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
+                                   QStringLiteral("/CABINET=") + c.codeCabinet,
+                                   QStringLiteral("/UTIL=ADMIN"),
+                                   QStringLiteral("/MDPC=ADMIN"),
+                                   QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+                                   QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
+                                   QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("reparation.mac"), script)};
+    QList<QStringList> comptesRendus;
+    const TImprimeurTexte precedent =
+        DefinirImprimeurTexte([&](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
+    TInterceptionMessages boites;
+    {
+        test::GardeFouFenetres gardeFou;
+        EXPECT_EQ(ExecuterProgrammeOmbrisel(arguments), 0);
+        EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
+    }
+    DefinirImprimeurTexte(precedent);
+    EXPECT_TRUE(FournisseurYavClientInstalle());
+
+    // Both report files: every planted fault, and no line to verify.
+    const QStringList anomalies = lignesRapport(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
+    ASSERT_EQ(anomalies.size(), c.anomalies.size() + 2) << anomalies.join(u'\n').toStdString();
+    EXPECT_EQ(anomalies.first(), QStringLiteral("***Liste des enregistrements en anomalie***"));
+    EXPECT_EQ(anomalies.last(), QStringLiteral("***%1 Enregistrement trouvés***").arg(c.anomalies.size()));
+    for (qsizetype i = 0; i < c.anomalies.size(); ++i) {
+        const TReferenceFautive& f = c.anomalies[i];
+        const QString ligne = anomalies[i + 1];
+        EXPECT_TRUE(ligne.contains(f.dossier) && ligne.contains(f.table) && ligne.contains(QString::number(f.daaId)))
+            << ligne.toStdString();
+    }
+    EXPECT_EQ(lignesRapport(c.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt")),
+              (QStringList{QStringLiteral("***Liste des lignes à vérifier lien GED Compta***"),
+                           QStringLiteral("***0 Lignes à vérifier lien GED Compta***")}));
+
+    // The repair went to the server's bases: the planted faults are gone there, every other
+    // reference stays; the dossiers' files, which the firm no longer uses, are as generated.
+    QStringList attendues = fichiersAvant;
+    for (const TReferenceFautive& f : c.anomalies)
+        EXPECT_EQ(attendues.removeAll(QStringLiteral("%1 %2.%3=%4").arg(f.dossier, f.table, f.colonne, f.valeur)), 1)
+            << f.valeur.toStdString();
+    EXPECT_EQ(test::ReferencesDossiers(c, &admin()), attendues);
+    EXPECT_EQ(test::ReferencesDossiers(c), fichiersAvant);
+}
+
+} // namespace
