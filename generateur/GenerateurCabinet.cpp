@@ -2,6 +2,7 @@
 #include "generateur/BasesServeur.h"
 #include "generateur/CachesRubriques.h"
 #include "generateur/DonneesCabinet.h"
+#include "generateur/DonneesPaie.h"
 #include "generateur/StructuresCabinet.h"
 
 #include "data/U_ModeleBase.h"
@@ -230,8 +231,17 @@ QString baseVide(const char* famille) {
 // and each dossier's payroll bases of the vintages asked for, tied to their dossier.
 void genererPaie(const TCabinetGenere& r, const TOptionsCabinet& o) {
     copierFichier(baseVide("C_PAIECD"), r.repCommun + QStringLiteral("/C_PAIECD.MDB"));
-    EcrireCachesRubriques(r.repCommun + QStringLiteral("/C_PAIECD.MDB"), r.repCommun);
     copierFichier(baseVide("C_PAIE"), r.repCommun + QStringLiteral("/C_PAIE.MDB"));
+    if (o.donneesPaie) {
+        TJetStore reference(r.repCommun + QStringLiteral("/C_PAIECD.MDB"));
+        TJetStore cabinet(r.repCommun + QStringLiteral("/C_PAIE.MDB"));
+        TJetTransaction tr(reference), tc(cabinet);
+        EcrireDonneesCommunsPaie(reference, cabinet, o.millesimesPaie);
+        tr.valider();
+        tc.valider();
+    }
+    // The rubriques' cache files are those of the reference base as written.
+    EcrireCachesRubriques(r.repCommun + QStringLiteral("/C_PAIECD.MDB"), r.repCommun);
     copierFichier(baseVide("D_PAIE"), r.repBase + QStringLiteral("/D_PAIE.MDB"));
     for (const QString& code : r.codesDossiers) {
         const QString repertoire = r.repPaie + u'/' + NomRepertoireDossier(o.codeCabinet, code);
@@ -240,10 +250,14 @@ void genererPaie(const TCabinetGenere& r, const TOptionsCabinet& o) {
             const QString chemin = repertoire + QStringLiteral("/D_PAIE%1.MDB").arg(annee);
             copierFichier(baseVide("D_PAIE"), chemin);
             TJetStore s(chemin);
+            TJetTransaction t(s);
             inserer(s, "PARAMETRE", {QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_PAIE_DECAL"),
                                      QStringLiteral("PAR_PAIE_DECAL_FISCAL"), QStringLiteral("PAR_CLOTURE"),
                                      QStringLiteral("PAR_VERSION_CAISSE")},
                     {CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()), false, false, false, 0});
+            if (o.donneesPaie)
+                EcrireDonneesDossierPaie(s, code, annee);
+            t.valider();
         }
     }
 }

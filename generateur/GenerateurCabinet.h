@@ -77,6 +77,11 @@ struct TOptionsCabinet {
     // D_PAIE.MDB of the Base folder, and for every dossier Paie/<folder>/D_PAIE<year>.MDB of each
     // vintage with its one parameter row tied to the dossier.
     QList<int> millesimesPaie;
+    // With millesimesPaie: the payroll working data in those commons and every vintage
+    // (DonneesPaie.h: establishments, employees and activities, rubriques, plan, grid, fund,
+    // agreement, general values, payslips of three periods). Off: the payroll bases hold their
+    // parameter rows only, for tests that write every payroll row they then count.
+    bool donneesPaie = false;
 
     quint32 graine = 29;
     // Workers writing the dossier bases at once (0: one per processor, at most 8). The firm is the

@@ -1,7 +1,8 @@
 // Test main shared by every test program: pins the time zone, gives the process its own private
-// runtime folder and registry (so parallel test programs never share the error log, fixed-name
-// files or registry values), sets the amounts' settings as the program's start-up does, and runs
-// under a QApplication on the offscreen platform, so widget tests need no display.
+// runtime folder, registry and configuration folder (so parallel test programs never share the
+// error log, fixed-name files or registry values, nor read the user's), sets the amounts'
+// settings as the program's start-up does, and runs under a QApplication on the offscreen
+// platform, so widget tests need no display.
 #include "foundation/U_CreerFiches.h"
 #include "foundation/U_ReglagesMonnaie.h"
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
         const std::string registre = std::string(runtime) + "/registre";
         mkdir(registre.c_str(), 0700);
         setenv("OMBRISEL_REGISTRE", registre.c_str(), 0);
+        // So is its configuration folder: a central client file of the user's own (the local
+        // provider's) never reaches a test.
+        setenv("XDG_CONFIG_HOME", (std::string(runtime) + "/config").c_str(), 1);
     }
     int resultat = 0;
     {

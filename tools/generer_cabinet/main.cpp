@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
         {QStringLiteral("mot-de-passe-dossier"), QStringLiteral("Mot de passe d'un dossier CODE:MOTDEPASSE (répétable)."),
          QStringLiteral("DOSSIER")},
         {QStringLiteral("sans-anomalie"), QStringLiteral("Aucune référence en anomalie.")},
+        {QStringLiteral("paie"),
+         QStringLiteral("Paie : communs de paie et, pour chaque dossier, les bases des millésimes indiqués (ex. 2024,2025), "
+                        "avec leurs données de travail (établissements, salariés, rubriques, caisse, convention, bulletins)."),
+         QStringLiteral("ANNEES")},
         {QStringLiteral("graine"), QStringLiteral("Graine du tirage (29 par défaut)."), QStringLiteral("N"), QStringLiteral("29")},
         {QStringLiteral("mariadb"), QStringLiteral("Charge les tables centrales sur le serveur MariaDB des variables OMBRISEL_MYSQL_*.")},
         {QStringLiteral("mariadb-socket"), QStringLiteral("Socket du serveur MariaDB."), QStringLiteral("CHEMIN")},
@@ -113,6 +117,19 @@ int main(int argc, char** argv) {
     o.graine = quint32(entier(p, QStringLiteral("graine"), 0));
     o.fils = entier(p, QStringLiteral("fils"), 0);
     o.codeCabinet = p.value(QStringLiteral("cabinet")).trimmed();
+    if (p.isSet(QStringLiteral("paie"))) {
+        for (const QString& a : p.value(QStringLiteral("paie")).split(u',', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int annee = a.trimmed().toInt(&ok);
+            if (!ok || annee < 2000 || annee > 2099 || o.millesimesPaie.contains(annee))
+                refuser(QStringLiteral("--paie attend des années distinctes séparées par des virgules (\"%1\").")
+                            .arg(p.value(QStringLiteral("paie"))));
+            o.millesimesPaie.append(annee);
+        }
+        if (o.millesimesPaie.isEmpty())
+            refuser(QStringLiteral("--paie attend au moins une année."));
+        o.donneesPaie = true;
+    }
     if (p.isSet(QStringLiteral("raison-sociale")))
         o.raisonSociale = p.value(QStringLiteral("raison-sociale"));
     o.typeCabinet = p.value(QStringLiteral("type")).trimmed();

@@ -34,8 +34,10 @@ protected:
         FixtureDossiers::TearDown();
     }
 
-    // The firm with dossiers 0001 (and 0002...) holding the vintages, commons opened for `applis`.
-    void ouvrirCabinetPaie(const QList<int>& millesimes, TAppli applis = aPaie, int nbDossiers = 1) {
+    // The firm with dossiers 0001 (and 0002...) holding the vintages, commons opened for `applis`;
+    // with the generator's payroll working data when `donneesPaie`.
+    void ouvrirCabinetPaie(const QList<int>& millesimes, TAppli applis = aPaie, int nbDossiers = 1,
+                           bool donneesPaie = false) {
         generateur::TOptionsCabinet options;
         options.racine = dossier.fichier(QStringLiteral("cabinet"));
         options.nbDossiers = nbDossiers;
@@ -43,6 +45,7 @@ protected:
         options.documentsNonReferences = 0;
         options.anomalies = false;
         options.millesimesPaie = millesimes;
+        options.donneesPaie = donneesPaie;
         cabinet = generateur::GenererCabinet(options);
         ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
