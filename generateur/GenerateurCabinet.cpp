@@ -16,6 +16,7 @@
 #include "platform/jet/JetStore.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <fcntl.h>
 #include <mutex>
@@ -452,7 +454,7 @@ namespace {
 // environment file names it): the program reaches the server through it (the maintenance login
 // of the version checks) and knows the firm's collaborators by their password hashes. Written
 // for the user alone from its creation; the server's password goes nowhere else.
-void ecrireFichierYavClient(const QString& chemin, const TOptionsCabinet& o, const QString& adresse) {
+void ecrireFichierYavClient(const QString& chemin, const TOptionsCabinet& o, const QString& adresse, TCabinetGenere& r) {
     using json = nlohmann::json;
     json collaborateurs = json::array();
     for (const TCollaborateurGenere& c : o.collaborateurs)
@@ -468,6 +470,13 @@ void ecrireFichierYavClient(const QString& chemin, const TOptionsCabinet& o, con
     const QByteArray octets = QByteArray::fromStdString(contenu.dump(2) + '\n');
     creerDossier(QFileInfo(chemin).absolutePath());
     const QByteArray nom = QFile::encodeName(chemin);
+    // A file already there may be the user's own settings: it is kept aside, never overwritten.
+    if (QFileInfo(chemin).exists() || QFileInfo(chemin).isSymLink()) {
+        const QString cote = chemin + QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz"));
+        if (::rename(nom.constData(), QFile::encodeName(cote).constData()) != 0)
+            throw Exception(QStringLiteral("Impossible de mettre de côté le fichier de YavClient \"%1\" !").arg(chemin));
+        r.fichierYavClientPrecedent = cote;
+    }
     const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0;
     for (qsizetype fait = 0; ok && fait < octets.size();) {
@@ -656,7 +665,7 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
                                   QStringLiteral("compta_") + r.codesDossiers[i].toLower());
         }
         r.fichierYavClient = o.fichierYavClient.isEmpty() ? FichierYavClientLocal() : o.fichierYavClient;
-        ecrireFichierYavClient(r.fichierYavClient, o, adresseServeur);
+        ecrireFichierYavClient(r.fichierYavClient, o, adresseServeur, r);
     }
     if (o.copieWeb) {
         progresser(total - 1, QStringLiteral("Publication des copies web des dossiers..."));

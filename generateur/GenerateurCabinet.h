@@ -101,7 +101,7 @@ struct TOptionsCabinet {
     // (mode 0600; the server and base of the central tables, the server's login given above as
     // the system and maintenance account, the collaborators' password hashes). Empty: the file
     // the program reads, FichierYavClientLocal() ("$XDG_CONFIG_HOME/ombrisel/yavclient.json"),
-    // which is replaced.
+    // a file found there being kept aside under its name and the date.
     QString fichierYavClient;
     // Each dossier's web copy "d_<dossier>" on that server: its chart, entries, balance and bank
     // statements, the local keys in the "_MDB" columns. One such firm at a time per server.
@@ -140,6 +140,7 @@ struct TCabinetGenere {
     qint64 nbReferences = 0;                // references written in the dossier bases
     QString schemaCentral;                  // empty when no server was given
     QString fichierYavClient;               // the central client's file written (basesSurServeur)
+    QString fichierYavClientPrecedent;      // where a file found in its place was kept (empty: none)
 };
 
 // Central code of the address holding the documents of the "other dossier" faults.

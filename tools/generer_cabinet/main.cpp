@@ -216,6 +216,8 @@ int main(int argc, char** argv) {
             s << QStringLiteral("Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n"
                                 "Fichier de YavClient : %1\n")
                      .arg(r.fichierYavClient);
+        if (!r.fichierYavClientPrecedent.isEmpty())
+            s << QStringLiteral("Ancien fichier de YavClient conservé : %1\n").arg(r.fichierYavClientPrecedent);
         s.flush();
     } catch (const std::exception& e) {
         erreurs() << QStringLiteral("Erreur : ") << QString::fromUtf8(e.what()) << Qt::endl;

@@ -29,6 +29,7 @@
 #include "verification/U_ProgrammeOmbrisel.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QKeyEvent>
@@ -114,7 +115,16 @@ protected:
 };
 
 TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
+    // The user's own central client file is kept aside, not overwritten.
+    QDir().mkpath(QFileInfo(FichierYavClientLocal()).absolutePath());
+    {
+        QFile mien(FichierYavClientLocal());
+        ASSERT_TRUE(mien.open(QIODevice::WriteOnly));
+        mien.write("{\"serveur\": \"le mien\"}\n");
+    }
     const TCabinetGenere c = GenererCabinet(options);
+    ASSERT_FALSE(c.fichierYavClientPrecedent.isEmpty());
+    EXPECT_EQ(test::lireFichier(c.fichierYavClientPrecedent), QByteArray("{\"serveur\": \"le mien\"}\n"));
     for (const QString& code : c.codesDossiers)
         schemasDossiers << QStringLiteral("compta_") + code;
 
