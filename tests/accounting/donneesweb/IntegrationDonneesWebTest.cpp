@@ -14,11 +14,13 @@
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
 #include "platform/Chemins.h"
+#include "platform/Plateforme.h"
 #include "platform/Registre.h"
 #include "tests/support/Macros.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -374,6 +376,74 @@ TEST_F(IntegrationDonneesWeb, FailingRowStaysAndThoseBeforeItDoNotRunAgain) {
     EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises+-*"));
     EXPECT_EQ(journalWeb(), QString());
 }
+
+// The web copy refuses the removal of a replayed row: the run stops there (shown), the row stays
+// in the web journal; the next run removes it without applying it again and applies the rest, each
+// row once. The entry statements before any question, and the journal replay after the review.
+struct CasRetraitRefuse {
+    const char* nom;
+    const char* fonction;
+};
+
+// The review window validated; without web entries its question goes to the message boxes.
+const QByteArray kIntegrerSansEcriture = "#FORMRECUPECRWEB\nBitBtnIntegrer CLIQUER\n";
+
+class RetraitRefuse : public IntegrationDonneesWeb, public ::testing::WithParamInterface<CasRetraitRefuse> {};
+
+TEST_P(RetraitRefuse, TheNextRunAppliesEveryRowOnce) {
+    rienEnAttente();
+    // No web entry: the control after the replay finds nothing to show.
+    executerWeb(QStringLiteral("DELETE FROM LIGNE_ECRITURE"));
+    executerWeb(QStringLiteral("DELETE FROM ECRITURE"));
+    const QLatin1String fonction(GetParam().fonction);
+    int code = 30;
+    for (const char* requete : {"INSERT INTO TACHE (TA_SUJET) VALUES (\"Reprise\")",
+                                "UPDATE COMPTE SET CPT_LIB = CPT_LIB & \"+\" WHERE CPT_CODE = \"70700000\""})
+        executerWeb(QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_CODE, SE_FONC_CODE, SE_REQUETE, SE_BASE) VALUES "
+                                   "(%1, '%2', %3, 'DB_D_COMPTA')")
+                        .arg(QString::number(code++), fonction, litteralWeb(QString::fromUtf8(requete))));
+    const QString taches = QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE TA_SUJET = \"Reprise\"");
+    panne("SYNCHRO_ENREG", "DELETE");
+    TInterceptionMessages messages(mrYes);
+    {
+        // After the failure the progress window stays open until the user closes it.
+        QTimer fermeture;
+        fermeture.setInterval(10);
+        QObject::connect(&fermeture, &QTimer::timeout, [&messages] {
+            if (FormProgressionRecupEcrWeb && FormProgressionRecupEcrWeb->isVisible() &&
+                messages.Textes().join(u'\n').contains(QStringLiteral("panne web")))
+                FormProgressionRecupEcrWeb->reject();
+        });
+        fermeture.start();
+        TIntegrationDonneesWeb integration;
+        try {
+            executer(integration, kIntegrerSansEcriture, messages);
+        } catch (const EAbort&) {
+            // The entry statements' replay ends the run.
+        }
+    }
+    EXPECT_TRUE(messages.Textes().join(u'\n').contains(QStringLiteral("panne web")))
+        << messages.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(local(taches), QStringLiteral("1"));
+    EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises"));
+    EXPECT_EQ(journalWeb(), QStringLiteral("30:%1 31:%1").arg(fonction));
+    reparer();
+    for (int passage = 0; passage < 2; ++passage) {
+        messages.Vider();
+        TIntegrationDonneesWeb integration;
+        executer(integration, kIntegrerSansEcriture, messages);
+        EXPECT_FALSE(messages.Textes().join(u'\n').contains(QStringLiteral("panne web")));
+        EXPECT_EQ(local(taches), QStringLiteral("1"));
+        EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises+"));
+        EXPECT_EQ(journalWeb(), QString());
+    }
+    EXPECT_FALSE(QFile::exists(RepertoireDossierCourant() + QStringLiteral("/JOURNALWEB.TXT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(IntegrationDonneesWeb, RetraitRefuse,
+                         ::testing::Values(CasRetraitRefuse{"EntryStatements", "CSAI"},
+                                           CasRetraitRefuse{"Journal", "CLET"}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 // The bank-statement batches only: their question, the review without reminder texts, the batch
 // recovered, nothing else taken but the entry statements every run replays.
