@@ -25,6 +25,7 @@
 #include "environment/securite/U_Securite.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_CreerFiches.h"
+#include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
 
@@ -1659,9 +1660,119 @@ bool aPoste(TMemDataSet& d) {
 
 } // namespace
 
+namespace {
+
+// The web row of the account Cle takes the values of the current record of Comptes.
+QString requeteCompteWeb(TMemDataSet& Comptes, const QString& Cle) {
+    QString poste;
+    if (aPoste(Comptes))
+        poste = QStringLiteral(", CPT_POSTE_LIB = %1, CPT_POSTE_NOTE = %2 ")
+                    .arg(web(texteChamp(Comptes, "CPT_POSTE_LIB")),
+                         web(RetirerZeroTerminal(texteChamp(Comptes, "CPT_POSTE_NOTE"))));
+    return QStringLiteral("UPDATE COMPTE SET CPT_CATEG = %1, CPT_LIB = %2, CPT_LETTRABLE = %3, "
+                          "CPT_JNL_CENTR = %4, CPT_ACT = %5, CPT_REGROUP_EC = %6, TVA_CODE = %7, "
+                          "CPT_COMPTE_REF = %8, CPT_ECR_TYPE = %9, CPT_HT_AUTO = %10, "
+                          "CPT_INTERDIT_SAISIE = %11, CPT_ANA = %12, CR_CODE = %13, "
+                          "CPT_INTRA_COMM = %14 %15 WHERE (CPT_CODE = %16)")
+        .arg(web(texteChamp(Comptes, "CPT_CATEG")), web(texteChamp(Comptes, "CPT_LIB")),
+             web(texteChamp(Comptes, "CPT_LETTRABLE")), web(texteChamp(Comptes, "CPT_JNL_CENTR")),
+             web(texteChamp(Comptes, "CPT_ACT")), web(texteChamp(Comptes, "CPT_REGROUP_EC")),
+             web(texteChamp(Comptes, "TVA_CODE")), web(texteChamp(Comptes, "CPT_COMPTE_REF")),
+             web(texteChamp(Comptes, "CPT_ECR_TYPE")), zeroUn(booleenChamp(Comptes, "CPT_HT_AUTO")),
+             zeroUn(booleenChamp(Comptes, "CPT_INTERDIT_SAISIE")), web(texteChamp(Comptes, "CPT_ANA")),
+             web(texteChamp(Comptes, "CR_CODE")), zeroUn(booleenChamp(Comptes, "CPT_INTRA_COMM")), poste,
+             web(Cle));
+}
+
+// The statements that carry an account's number from Ancien to Nouveau on the web copy.
+QStringList requetesRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
+    QStringList r;
+    for (const char* table : kTablesCompteWeb)
+        r << QStringLiteral("UPDATE %1 SET CPT_CODE = %2 WHERE CPT_CODE = %3")
+                 .arg(QLatin1String(table), web(Nouveau), web(Ancien));
+    return r;
+}
+
+// The renumberings the web copy refused, kept until the web copy takes them: one "old;new" line
+// each, in their order.
+using TRenumerotationsWeb = QList<std::pair<QString, QString>>;
+const QString kRenumerotationsWeb = QStringLiteral("RENUMWEB.TXT");
+
+TRenumerotationsWeb renumerotationsWebEnAttente() {
+    TRenumerotationsWeb r;
+    for (const QString& ligne : LireListeWebDossier(kRenumerotationsWeb)) {
+        const QStringList p = ligne.split(u';');
+        if (p.size() == 2 && !p[0].isEmpty() && !p[1].isEmpty())
+            r.append({p[0], p[1]});
+    }
+    return r;
+}
+
+void ecrireRenumerotationsWeb(const TRenumerotationsWeb& Liste) {
+    QStringList lignes;
+    for (const auto& [ancien, nouveau] : Liste)
+        lignes << ancien + u';' + nouveau;
+    EcrireListeWebDossier(kRenumerotationsWeb, lignes);
+}
+
+// A renumbering the web copy did not take, kept for the next save. Its own failure is shown: the
+// local save stands.
+void noterRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
+    try {
+        TRenumerotationsWeb liste = renumerotationsWebEnAttente();
+        const std::pair<QString, QString> renumerotation{Ancien, Nouveau};
+        if (!liste.isEmpty() && liste.last() == renumerotation)
+            return; // the same window saved again
+        liste.append(renumerotation);
+        ecrireRenumerotationsWeb(liste);
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(QStringLiteral("Renumérotation web du compte %1 en %2 : %3")
+                              .arg(Ancien, Nouveau, MessageException(e)));
+        _MessageDlg(TexteException(e), mtError, mbOK);
+    }
+}
+
+// Sends the renumberings kept for the web copy, in their order and in one transaction, before any
+// other statement about accounts: the web copy then holds every account under its local number.
+// The web balance row of a new number is set from the dossier's totals (an entry may have created
+// it in the meantime). Answers how many were sent, -1 when the web copy refused them (shown; they
+// stay kept).
+int envoyerRenumerotationsWebEnAttente() {
+    const TRenumerotationsWeb liste = renumerotationsWebEnAttente();
+    if (liste.isEmpty())
+        return 0;
+    TEcrituresWeb ecritures(QStringLiteral("Renumérotation des comptes"),
+                            QStringLiteral("Erreur lors de la mise à jour du compte web !"));
+    TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
+    for (const auto& [ancien, nouveau] : liste) {
+        ecritures.Ajouter(QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1").arg(web(nouveau)));
+        ecritures.Ajouter(requetesRenumerotationWeb(ancien, nouveau));
+        ecritures.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(nouveau));
+        // The values of the refused save too (the next one may find nothing changed).
+        if (comptes->Locate(QStringLiteral("CPT_CODE"), nouveau))
+            ecritures.Ajouter(requeteCompteWeb(*comptes, nouveau));
+    }
+    if (!ecritures.Envoyer())
+        return -1;
+    // Those sent leave the list; a renumbering another workstation added since stays.
+    TRenumerotationsWeb reste = renumerotationsWebEnAttente();
+    if (reste.mid(0, liste.size()) == liste)
+        reste.remove(0, liste.size());
+    ecrireRenumerotationsWeb(reste);
+    return int(liste.size());
+}
+
+} // namespace
+
 void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
     if (!DataSet.Locate(QStringLiteral("CPT_CODE"), CptCode))
         throw EGestion(QStringLiteral("Ajout de compte web: Compte \"%1\" non trouvé !").arg(CptCode));
+    // A kept renumbering goes first: it may bring the account there under its number.
+    const int renumerotations = envoyerRenumerotationsWebEnAttente();
+    if (renumerotations < 0 ||
+        (renumerotations > 0 && EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
+                                               QStringLiteral("CPT_CODE"), CptCode)))
+        return;
     TEcrituresWeb ecritures(QStringLiteral("Ajout du compte %1").arg(CptCode),
                             QStringLiteral("Erreur lors de l'ajout du compte web !"));
     {
@@ -1690,9 +1801,7 @@ void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
 }
 
 void TFormModifCompte::RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau) {
-    for (const char* table : kTablesCompteWeb)
-        Web.Ajouter(QStringLiteral("UPDATE %1 SET CPT_CODE = %2 WHERE CPT_CODE = %3")
-                        .arg(QLatin1String(table), web(Nouveau), web(Ancien)));
+    Web.Ajouter(requetesRenumerotationWeb(Ancien, Nouveau));
 }
 
 void TFormModifCompte::CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte) {
@@ -1862,8 +1971,14 @@ int TFormModifCompte::EnregistrerCompte() {
             // account's statements go as one transaction.
             TEcrituresWeb ecritures(QStringLiteral("Compte %1").arg(numero),
                                     QStringLiteral("Erreur lors de la mise à jour du compte web !"));
+            // A renumbering the web copy does not take is kept and sent before the next statement
+            // about accounts (the next save no longer knows the old number).
+            bool renumerotationEnvoyee = !renumerote;
             try {
-                if (!creation) {
+                // The renumberings kept from earlier saves first; while the web copy refuses them,
+                // this save sends nothing after them.
+                const bool webEnRetard = envoyerRenumerotationsWebEnAttente() < 0;
+                if (!webEnRetard && !creation) {
                     if (!comptes->Locate(QStringLiteral("CPT_CODE"), numero))
                         throw EGestion(
                             QStringLiteral("Synchro web : Compte \"%1\" non trouvé !").arg(numero));
@@ -1874,53 +1989,31 @@ int TFormModifCompte::EnregistrerCompte() {
                         AjouterCompteWeb(*comptes, numero);
                     } else if (change || renumerote) {
                         // The account's row and its number in the other tables move together.
-                        QString poste;
-                        if (aPoste(*comptes))
-                            poste =
-                                QStringLiteral(", CPT_POSTE_LIB = %1, CPT_POSTE_NOTE = %2 ")
-                                    .arg(web(texteChamp(*comptes, "CPT_POSTE_LIB")),
-                                         web(RetirerZeroTerminal(texteChamp(*comptes, "CPT_POSTE_NOTE"))));
-                        ecritures.Ajouter(
-                            QStringLiteral(
-                                "UPDATE COMPTE SET CPT_CATEG = %1, CPT_LIB = %2, CPT_LETTRABLE = %3, "
-                                "CPT_JNL_CENTR = %4, CPT_ACT = %5, CPT_REGROUP_EC = %6, TVA_CODE = %7, "
-                                "CPT_COMPTE_REF = %8, CPT_ECR_TYPE = %9, CPT_HT_AUTO = %10, "
-                                "CPT_INTERDIT_SAISIE = %11, CPT_ANA = %12, CR_CODE = %13, "
-                                "CPT_INTRA_COMM = %14 %15 WHERE (CPT_CODE = %16)")
-                                .arg(web(texteChamp(*comptes, "CPT_CATEG")),
-                                     web(texteChamp(*comptes, "CPT_LIB")),
-                                     web(texteChamp(*comptes, "CPT_LETTRABLE")),
-                                     web(texteChamp(*comptes, "CPT_JNL_CENTR")),
-                                     web(texteChamp(*comptes, "CPT_ACT")),
-                                     web(texteChamp(*comptes, "CPT_REGROUP_EC")),
-                                     web(texteChamp(*comptes, "TVA_CODE")),
-                                     web(texteChamp(*comptes, "CPT_COMPTE_REF")),
-                                     web(texteChamp(*comptes, "CPT_ECR_TYPE")),
-                                     zeroUn(booleenChamp(*comptes, "CPT_HT_AUTO")),
-                                     zeroUn(booleenChamp(*comptes, "CPT_INTERDIT_SAISIE")),
-                                     web(texteChamp(*comptes, "CPT_ANA")),
-                                     web(texteChamp(*comptes, "CR_CODE")),
-                                     zeroUn(booleenChamp(*comptes, "CPT_INTRA_COMM")), poste,
-                                     web(Origine.CptCodeNum)));
+                        ecritures.Ajouter(requeteCompteWeb(*comptes, Origine.CptCodeNum));
                         if (renumerote)
                             RenumeroterCompteWeb(ecritures, Origine.CptCodeNum, numero);
                     }
-                } else if (EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"),
-                                          numero)) {
+                } else if (webEnRetard) {
+                    // Nothing more: a creation goes there with the next save of the account.
+                } else if (EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
+                                          QStringLiteral("CPT_CODE"), numero)) {
                     _MessageDlg(QStringLiteral("Synchro web : Le Compte \"%1\" existe déjà!").arg(numero),
                                 mtWarning, mbOK);
                 } else {
                     AjouterCompteWeb(*comptes, numero);
                 }
-                if (comptes->Locate(QStringLiteral("CPT_CODE"), numero) &&
+                if (!webEnRetard && comptes->Locate(QStringLiteral("CPT_CODE"), numero) &&
                     !booleenChamp(*comptes, "CPT_HT_AUTO"))
                     CopierAutresComptesHTWeb(ecritures, numero);
-                ecritures.Envoyer();
+                if (!webEnRetard && ecritures.Envoyer())
+                    renumerotationEnvoyee = true;
             } catch (const std::exception& e) {
                 _MessageDlg(QStringLiteral("Erreur lors de la mise à jour du compte web !\r\n\r\n") +
                                 TexteException(e),
                             mtError, mbOK);
             }
+            if (!renumerotationEnvoyee)
+                noterRenumerotationWeb(Origine.CptCodeNum, numero);
         }
     } catch (const std::exception& e) {
         if (valeur(QStringLiteral("CPT_LIB")).trimmed().isEmpty()) {

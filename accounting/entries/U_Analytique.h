@@ -8,6 +8,7 @@
 // tables (current dossier).
 #pragma once
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 int NombreNiveauxAnalytiques();
 // PAR_NIV_ANA of a logical base: the data module's for "DB_D_COMPTA", else read from the base's
@@ -47,3 +48,6 @@ void CreerSectionAnaAuto(const QString& Lib, const QString& N1, const QString& N
 // LE_CODE_MDB; nothing when it is not there or writes are not replicated): the web line's rows
 // are replaced in one transactional block.
 void RecopierAnalytiqueWeb(int LeCode);
+// The web statements of that copy, in MySQL form, for a caller that sends them with others (the
+// web line found by LE_CODE_MDB in the statements: it may be inserted by the same transaction).
+QStringList RequetesAnalytiqueWeb(int LeCode);

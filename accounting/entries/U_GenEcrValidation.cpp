@@ -16,8 +16,10 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_Conteneurs.h"
+#include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
+#include "platform/Exception.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
@@ -77,6 +79,46 @@ std::vector<TValeurWeb> valeursLigneWeb(const TLigneEcriture& l, Monnaie DebPiv,
             {"LE_QTE2", montant(l.LE_QTE2)},
             {"UN_CODE2", TexteWeb(l.UN_CODE2)},
             {"LE_DATE_LET", date(l.LE_DATE_LET)}};
+}
+
+// The web header's insert, once: a header that already carries the local code (an earlier save
+// whose later web steps failed) is kept.
+QString insertionEcritureWeb(const TEcriture& e, bool AvecDateQuorel) {
+    QString colonnes =
+        QStringLiteral("ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_CODE_MDB");
+    QString valeurs =
+        QStringList{n(e.ECR_ANNEE),      n(e.ECR_MOIS),        caractere(e.ECR_MON), booleen(e.ECR_EXT),
+                    TexteWeb(e.ECR_REF), TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED),  n(e.ECR_CODE)}
+            .join(QStringLiteral(", "));
+    if (AvecDateQuorel) {
+        colonnes += QStringLiteral(", ECR_QUOREL");
+        valeurs += QStringLiteral(", ") +
+                   FormaterDateMySQL(JourEnDate(e.ECR_QUOREL != 0 ? e.ECR_QUOREL : aujourdhui()));
+    }
+    return QStringLiteral(
+               "INSERT INTO ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM ECRITURE WHERE "
+               "ECR_CODE_MDB = %3)")
+        .arg(colonnes, valeurs, n(e.ECR_CODE));
+}
+
+// The web line's insert, once: a web line that already carries the local code is kept. EcrCodeWeb
+// is the web entry's code or an expression giving it.
+QString insertionLigneWeb(const TLigneEcriture& Ligne, const QString& EcrCodeWeb, Monnaie DebPiv,
+                          Monnaie CrePiv) {
+    QStringList colonnes, valeurs;
+    // The insert's column order: LE_CODE_MDB and ECR_CODE come after LE_LET_PARTIEL.
+    for (const TValeurWeb& c : valeursLigneWeb(Ligne, DebPiv, CrePiv)) {
+        colonnes << QString::fromLatin1(c.colonne);
+        valeurs << c.valeur;
+        if (std::strcmp(c.colonne, "LE_LET_PARTIEL") == 0) {
+            colonnes << QStringLiteral("LE_CODE_MDB") << QStringLiteral("ECR_CODE");
+            valeurs << n(Ligne.LE_CODE) << EcrCodeWeb;
+        }
+    }
+    return QStringLiteral(
+               "INSERT INTO LIGNE_ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM "
+               "LIGNE_ECRITURE WHERE LE_CODE_MDB = %3)")
+        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")), n(Ligne.LE_CODE));
 }
 
 [[noreturn]] void copieImpossible(const QString& raison) {
@@ -150,43 +192,19 @@ bool TGenererEcriture::IgnorerSynchroMySQL() { return EcrQuorelSupprime() || !Ec
 // ---- Web statements
 
 int TGenererEcriture::InsererEcritureWeb(const TEcriture& e, bool AvecDateQuorel) {
-    QString colonnes = QStringLiteral("ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_CODE_MDB");
-    QString valeurs = QStringList{n(e.ECR_ANNEE), n(e.ECR_MOIS), caractere(e.ECR_MON), booleen(e.ECR_EXT),
-                                  TexteWeb(e.ECR_REF), TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED), n(e.ECR_CODE)}
-                          .join(QStringLiteral(", "));
-    if (AvecDateQuorel) {
-        colonnes += QStringLiteral(", ECR_QUOREL");
-        valeurs += QStringLiteral(", ") + FormaterDateMySQL(JourEnDate(e.ECR_QUOREL != 0 ? e.ECR_QUOREL : aujourdhui()));
-    }
-    // Inserted once: the web header carries the local code, and a header that is already there
-    // (an earlier save whose later web steps failed) is kept. Its code is read by that key.
-    TEcrituresWeb web(QStringLiteral("Ecriture %1").arg(e.ECR_CODE));
-    web.Ajouter(QStringLiteral("INSERT INTO ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM ECRITURE WHERE "
-                               "ECR_CODE_MDB = %3)")
-                    .arg(colonnes, valeurs, n(e.ECR_CODE)));
-    if (!web.Envoyer())
+    // Its code is read by the local key the web header carries.
+    if (!EnvoyerSurBaseWeb(QStringLiteral("Ecriture %1").arg(e.ECR_CODE),
+                           insertionEcritureWeb(e, AvecDateQuorel)))
         return 0;
     return std::max(0, LireValeurChampEntierDAL(baseWeb(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"),
                                                 e.ECR_CODE, QStringLiteral("ECR_CODE")));
 }
 
-void TGenererEcriture::InsererLigneWeb(const TLigneEcriture& Ligne, int EcrCodeWeb, Monnaie DebPiv, Monnaie CrePiv) {
-    const std::vector<TValeurWeb> v = valeursLigneWeb(Ligne, DebPiv, CrePiv);
-    QStringList colonnes, valeurs;
-    // The insert's column order: LE_CODE_MDB and ECR_CODE come after LE_LET_PARTIEL.
-    for (const TValeurWeb& c : v) {
-        colonnes << QString::fromLatin1(c.colonne);
-        valeurs << c.valeur;
-        if (std::strcmp(c.colonne, "LE_LET_PARTIEL") == 0) {
-            colonnes << QStringLiteral("LE_CODE_MDB") << QStringLiteral("ECR_CODE");
-            valeurs << n(Ligne.LE_CODE) << n(EcrCodeWeb);
-        }
-    }
-    // Inserted once: a web line that already carries the local code is kept.
-    if (!EnvoyerSurBaseWeb(QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE),
-                           QStringLiteral("INSERT INTO LIGNE_ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * "
-                                          "FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %3)")
-                               .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")), n(Ligne.LE_CODE))))
+void TGenererEcriture::InsererLigneWeb(const TLigneEcriture& Ligne, int EcrCodeWeb, Monnaie DebPiv,
+                                       Monnaie CrePiv) {
+    if (!EnvoyerSurBaseWeb(
+            QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE),
+            insertionLigneWeb(Ligne, n(EcrCodeWeb), DebPiv, CrePiv)))
         return;
     if (CompteAnalytiqueActif(Ligne.CPT_CODE))
         RecopierAnalytiqueWeb(Ligne.LE_CODE);
@@ -365,26 +383,36 @@ void TGenererEcriture::CopierDansQuorel() {
     if (!EnregExisteDAL(baseWeb(), QStringLiteral("JOURNAL"), QStringLiteral("JNL_CODE"), ecriture_.JNL_CODE))
         copieImpossible(QStringLiteral("Journal Quorel introuvable !"));
 
-    const int ecrWeb = InsererEcritureWeb(ecriture_, true);
-    // The web copy refused the header: that was shown, nothing else of the copy is sent.
-    if (ecrWeb <= 0)
-        Abort();
-    ecriture_.ECR_CODE_MYSQL = ecrWeb;
-    SetEcrQuorelExiste(true);
-    TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    bool lettrageRetire = false;
+    // Accounts the web copy lacks go first, each on its own: the dossier holds them, so the web
+    // copy is never ahead for them. One refused (shown) stops the copy.
     for (const TLigneEcriture& ligne : lignes_) {
         CreerCompteWebSiAbsent(ligne.CPT_CODE);
+        if (!EnregExisteDAL(baseWeb(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), ligne.CPT_CODE))
+            Abort();
+    }
+
+    // The entry goes to the web copy as one transaction (header, lines with their analytic rows,
+    // balances, task): refused, the web copy holds nothing of it and the caller's web journal row
+    // stays for the next run. The web rows find the web header by the local code it carries.
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    const QString ecrWebParCle =
+        QStringLiteral("(SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE_MDB = %1)").arg(n(ecriture_.ECR_CODE));
+    TEcrituresWeb web(QStringLiteral("Copie de l'écriture %1").arg(ecriture_.ECR_CODE));
+    web.Ajouter(insertionEcritureWeb(ecriture_, true));
+    bool lettrageRetire = false;
+    for (const TLigneEcriture& ligne : lignes_) {
         TLigneEcriture l = ligne;
         if (!l.LE_LET.isEmpty()) {
             l.LE_LET.clear();
             lettrageRetire = true;
         }
-        InsererLigneWeb(l, ecrWeb, l.LE_DEB_ORG, l.LE_CRE_ORG);
+        web.Ajouter(insertionLigneWeb(l, ecrWebParCle, l.LE_DEB_ORG, l.LE_CRE_ORG));
+        if (CompteAnalytiqueActif(l.CPT_CODE))
+            web.Ajouter(RequetesAnalytiqueWeb(l.LE_CODE));
         // The web balance takes the dossier's totals of the account, which hold the line.
         if (m.ParQuorel()) {
             const QChar categorie = EstCompteTiers(l.CPT_CODE) ? l.CPT_CODE.at(0) : QChar(u'G');
-            m.MAJBalanceMySQL(l.CPT_CODE, m.TrouverCycle(l.CPT_CODE), categorie);
+            web.Ajouter(m.RequetesBalanceMySQL(l.CPT_CODE, m.TrouverCycle(l.CPT_CODE), categorie));
         }
     }
 
@@ -393,16 +421,36 @@ void TGenererEcriture::CopierDansQuorel() {
     if (lettrageRetire)
         note += QStringLiteral(" Veuillez vérifier le lettrage.");
     const QDate jour = QDate::currentDate();
-    // The new task's code is the counter the insert returns (never the largest code, which
-    // another workstation's task could be).
+    // The task is written here first, its web entry code set once the web copy holds the entry.
+    // Its code is the counter the insert returns (never the largest code, which another
+    // workstation's task could be).
     const qint64 taCode = ExecuterSQLInsert(
         kDossier,
-        QStringLiteral("INSERT INTO TACHE (TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, TA_CATEGORIE, "
-                       "ECR_CODE) VALUES(DATESERIAL(%1, %2, %3), %4, %5, FALSE, 0, \"Client\", %6)")
-            .arg(n(jour.year()), n(jour.month()), n(jour.day()), texte(sujet), texte(note), n(ecrWeb)),
+        QStringLiteral("INSERT INTO TACHE (TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, "
+                       "TA_CATEGORIE, ECR_CODE) VALUES(DATESERIAL(%1, %2, %3), %4, %5, FALSE, 0, \"Client\", 0)")
+            .arg(n(jour.year()), n(jour.month()), n(jour.day()), texte(sujet), texte(note)),
         true, QStringLiteral("TA_CODE"));
-    EnvoyerSurBaseWeb(QStringLiteral("Ecriture %1").arg(ecriture_.ECR_CODE),
-                      QStringLiteral("INSERT INTO TACHE (TA_CODE, TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, "
-                                     "TA_AVANCEMENT, TA_CATEGORIE, ECR_CODE) VALUES(%1, %2, %3, %4, 0, 0, \"Client\", %5)")
-                          .arg(n(taCode), FormaterDateMySQL(jour), TexteWeb(sujet), TexteWeb(note), n(ecrWeb)));
+    web.Ajouter(
+        QStringLiteral(
+            "INSERT INTO TACHE (TA_CODE, TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, "
+            "TA_CATEGORIE, ECR_CODE) SELECT %1, %2, %3, %4, 0, 0, \"Client\", %5 FROM DUAL")
+            .arg(n(taCode), FormaterDateMySQL(jour), TexteWeb(sujet), TexteWeb(note), ecrWebParCle));
+    if (!web.Envoyer()) {
+        // The task would tell of a copy that did not happen, and the next run writes its own.
+        try {
+            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM TACHE WHERE TA_CODE = %1").arg(n(taCode)));
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(QStringLiteral("Copie de l'écriture %1 : tâche %2 non retirée : %3")
+                                  .arg(n(ecriture_.ECR_CODE), n(taCode), MessageException(e)));
+        }
+        Abort();
+    }
+    const int ecrWeb = std::max(0, LireValeurChampEntierDAL(baseWeb(), QStringLiteral("ECRITURE"),
+                                                            QStringLiteral("ECR_CODE_MDB"),
+                                                            ecriture_.ECR_CODE, QStringLiteral("ECR_CODE")));
+    ecriture_.ECR_CODE_MYSQL = ecrWeb;
+    SetEcrQuorelExiste(true);
+    ExecuterSQL(
+        kDossier,
+        QStringLiteral("UPDATE TACHE SET ECR_CODE = %1 WHERE TA_CODE = %2").arg(n(ecrWeb), n(taCode)));
 }

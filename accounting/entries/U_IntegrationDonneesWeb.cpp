@@ -28,6 +28,7 @@
 #include "platform/Registre.h"
 #include "platform/jet/JetTraducteur.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QScopeGuard>
 #include <QtWidgets/QListWidget>
 
@@ -134,12 +135,46 @@ template <class Operation> QList<Operation> lireOperations(const QString& sql) {
     return operations;
 }
 
-// A handled row leaves the web journal, once its local change is written; when the web copy
-// refuses it (shown), the replay stops there and the row stays for the next run.
-void retirerOperation(int SeCode) {
-    if (!EnvoyerSurBaseWeb(QStringLiteral("Journal web, opération %1").arg(SeCode),
-                           QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_CODE = %1").arg(SeCode)))
-        Abort();
+// Journal rows whose local change is written while the web journal still holds them (the web copy
+// refused their removal): noted so that the next run removes them without applying them again.
+// One "code;fingerprint" line each, the fingerprint that of the row's contents.
+const QString kOperationsWebAppliquees = QStringLiteral("JOURNALWEB.TXT");
+
+QString marqueOperationWeb(int SeCode, const QString& Fonction, const QString& Requete,
+                           const QString& Commentaire) {
+    const QByteArray contenu = (Fonction + u'\n' + Requete + u'\n' + Commentaire).toUtf8();
+    return QString::number(SeCode) + u';' +
+           QString::fromLatin1(QCryptographicHash::hash(contenu, QCryptographicHash::Sha1).toHex());
+}
+
+// A row is applied (Appliquer: its local change) unless an earlier run did, then leaves the web
+// journal. When the web copy refuses the removal (shown), the row is noted as applied and the
+// replay stops there: the row stays for the next run, which only removes it.
+void appliquerPuisRetirer(int SeCode, const QString& Marque, const std::function<void()>& Appliquer) {
+    QStringList appliquees = LireListeWebDossier(kOperationsWebAppliquees);
+    const bool dejaAppliquee = appliquees.contains(Marque);
+    if (!dejaAppliquee)
+        Appliquer();
+    if (EnvoyerSurBaseWeb(QStringLiteral("Journal web, opération %1").arg(SeCode),
+                          QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_CODE = %1").arg(SeCode))) {
+        if (dejaAppliquee) {
+            appliquees.removeAll(Marque);
+            EcrireListeWebDossier(kOperationsWebAppliquees, appliquees);
+        }
+        return;
+    }
+    if (!dejaAppliquee) {
+        try {
+            appliquees << Marque;
+            EcrireListeWebDossier(kOperationsWebAppliquees, appliquees);
+        } catch (const std::exception& e) {
+            EcrireLigneErreur(QStringLiteral("Opération web n° %1 intégrée, non notée : %2")
+                                  .arg(SeCode)
+                                  .arg(MessageException(e)));
+            _MessageDlg(TexteException(e), mtError, mbOK);
+        }
+    }
+    Abort();
 }
 
 } // namespace
@@ -228,8 +263,9 @@ void TIntegrationDonneesWeb::rejouerSaisies() {
         return;
     for (const TOperationWeb& o : lireOperations<TOperationWeb>(QStringLiteral(
              "select * from synchro_enreg where (se_fonc_code = \"CSAI\") order by se_code"))) {
-        executerOperation(o);
-        retirerOperation(o.SE_CODE);
+        appliquerPuisRetirer(o.SE_CODE,
+                             marqueOperationWeb(o.SE_CODE, o.SE_FONC_CODE, o.SE_REQUETE, o.SE_COMMENTAIRE),
+                             [&] { executerOperation(o); });
     }
 }
 
@@ -238,31 +274,37 @@ void TIntegrationDonneesWeb::rejouerJournal(const QStringList& References, const
     if (!RepliquerSurBaseWeb(true))
         return;
     for (const TOperationWeb& o : lireOperations<TOperationWeb>(QStringLiteral(
-             "SELECT * FROM SYNCHRO_ENREG WHERE SE_FONC_CODE <> \"CIRB\" ORDER BY SE_CODE ASC"))) {
-        if (o.SE_FONC_CODE == QStringLiteral("CPLC")) {
-            if (References.contains(o.SE_COMMENTAIRE))
-                executerOperation(o);
-        } else if (o.SE_FONC_CODE == QStringLiteral("CCOR")) {
-            bool numerique = false;
-            int ecrCode = o.SE_COMMENTAIRE.trimmed().toInt(&numerique);
-            if (!numerique)
-                ecrCode = 0;
-            if (ecrCode > 0 && SupprimerCoche.Trouver(ecrCode) >= 0) {
-                SupprimerEcriture(ecrCode, false, true, {}, true, false, true);
-            } else if (ecrCode > 0 && SupprimerNonCoche.Trouver(ecrCode) >= 0) {
-                // The web entry exists again. Loaded without the conversion-line handling, which
-                // would delete the stored conversion line that this load never saves back.
-                TGenererEcriture moteur;
-                moteur.SetGestionEcartConv(false);
-                moteur.ChargerEcriture(ecrCode);
-                moteur.CopierDansQuorel();
-            }
-        } else if (!o.SE_REQUETE.trimmed().isEmpty()) {
-            executerOperation(o);
-        }
-        retirerOperation(o.SE_CODE);
-    }
+             "SELECT * FROM SYNCHRO_ENREG WHERE SE_FONC_CODE <> \"CIRB\" ORDER BY SE_CODE ASC")))
+        appliquerPuisRetirer(
+            o.SE_CODE, marqueOperationWeb(o.SE_CODE, o.SE_FONC_CODE, o.SE_REQUETE, o.SE_COMMENTAIRE),
+            [&] { appliquerOperationJournal(o, References, SupprimerCoche, SupprimerNonCoche); });
     CompleterRegroupements(kDossier);
+}
+
+void TIntegrationDonneesWeb::appliquerOperationJournal(const TOperationWeb& o, const QStringList& References,
+                                                       const TListeEntier& SupprimerCoche,
+                                                       const TListeEntier& SupprimerNonCoche) {
+    if (o.SE_FONC_CODE == QStringLiteral("CPLC")) {
+        if (References.contains(o.SE_COMMENTAIRE))
+            executerOperation(o);
+    } else if (o.SE_FONC_CODE == QStringLiteral("CCOR")) {
+        bool numerique = false;
+        int ecrCode = o.SE_COMMENTAIRE.trimmed().toInt(&numerique);
+        if (!numerique)
+            ecrCode = 0;
+        if (ecrCode > 0 && SupprimerCoche.Trouver(ecrCode) >= 0) {
+            SupprimerEcriture(ecrCode, false, true, {}, true, false, true);
+        } else if (ecrCode > 0 && SupprimerNonCoche.Trouver(ecrCode) >= 0) {
+            // The web entry exists again. Loaded without the conversion-line handling, which
+            // would delete the stored conversion line that this load never saves back.
+            TGenererEcriture moteur;
+            moteur.SetGestionEcartConv(false);
+            moteur.ChargerEcriture(ecrCode);
+            moteur.CopierDansQuorel();
+        }
+    } else if (!o.SE_REQUETE.trimmed().isEmpty()) {
+        executerOperation(o);
+    }
 }
 
 void TIntegrationDonneesWeb::recupererTextesRelances() {

@@ -67,6 +67,9 @@ private:
     void rejouerJournal(const QStringList& References, const TListeEntier& SupprimerCoche,
                         const TListeEntier& SupprimerNonCoche);
     void executerOperation(const TOperationWeb& Operation);
+    // The local change of one journal row of the replay.
+    void appliquerOperationJournal(const TOperationWeb& Operation, const QStringList& References,
+                                   const TListeEntier& SupprimerCoche, const TListeEntier& SupprimerNonCoche);
     bool revoir(bool TextesRelance, const std::function<void(TFormRecupEcrWeb&)>& Suite);
     void apresRevue(TFormRecupEcrWeb& Revue);
     void tacheIntegration(TFormRecupEcrWeb& Revue);

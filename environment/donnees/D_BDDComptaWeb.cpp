@@ -3,7 +3,6 @@
 // module opens, uses and closes them.
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
-#include "environment/donnees/U_TachesMiroir.h"
 
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -105,9 +104,7 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
                        QStringLiteral("Préparation de la connexion à la base de données MySQL: %1 base=\"%2\"")
                            .arg(serveurEtPort(), nom));
             if (ConnecterBase) {
-                miroir.Open();
-                if (crochetStructureMySQL())
-                    crochetStructureMySQL()(miroir);
+                OuvrirBaseWebDossier(crochetStructureMySQL());
                 if (mysql)
                     Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),
                            QStringLiteral("Fin de la préparation de la connexion à la base de données MySQL: %1 base=\"%2\" "
@@ -135,9 +132,7 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
 }
 
 void TDataModuleBDDCompta::FermerDossierMySQL() {
-    AttendreTachesMiroir();
-    if (MySQLDataBaseDB_D_COMPTA.Connected())
-        MySQLDataBaseDB_D_COMPTA.Close();
+    FermerBaseWebDossier();
 }
 
 TZuvDataBase& TDataModuleBDDCompta::_MySQLDatabaseDB_C_COMPTA() {

@@ -13,10 +13,13 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
+#include "platform/Chemins.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 #include <condition_variable>
 #include <exception>
@@ -95,9 +98,17 @@ std::exception_ptr envoyerRequetes(TZuvDataBase& Web, const QStringList& Requete
     }
 }
 
-void journaliserEchec(const QString& Operation, const std::exception& Erreur, const QString& Requete) {
-    EcrireLigneErreur(QStringLiteral("Base web du dossier %1, %2 : %3%4")
-                          .arg(CodeDossierCourant(), Operation, MessageException(Erreur),
+bool estBaseWebDossier(const TZuvDataBase& Base) {
+    return &Base == &DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+}
+
+// The failure's log line, naming the base: the dossier's web copy by the dossier's code.
+void journaliserEchec(const QString& Operation, const std::exception& Erreur, const QString& Requete,
+                      const TZuvDataBase* Base = nullptr) {
+    const QString base = !Base || estBaseWebDossier(*Base) ? QStringLiteral("Base web du dossier ") + CodeDossierCourant()
+                                                            : QStringLiteral("Base web ") + Base->DatabaseName();
+    EcrireLigneErreur(QStringLiteral("%1, %2 : %3%4")
+                          .arg(base, Operation, MessageException(Erreur),
                                Requete.isEmpty() ? QString() : QStringLiteral(" (") + Requete + u')'));
 }
 
@@ -177,22 +188,40 @@ bool TEcrituresWeb::Envoyer() {
 
 void TEcrituresWeb::EnvoyerOuLever() {
     const QStringList requetes = std::exchange(requetes_, QStringList());
-    TZuvDataBase* web = BaseWebDossier();
-    if (requetes.isEmpty() || !web)
+    if (TZuvDataBase* web = BaseWebDossier(); web && !requetes.isEmpty())
+        EnvoyerSurBaseWebOuLever(*web, operation_, requetes);
+}
+
+void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes) {
+    if (Requetes.isEmpty())
         return;
-    // The background sends share the connection: none may slip a statement into this
+    // The background sends share the web copy's connection: none may slip a statement into this
     // transaction (a background send itself has none of its own left to wait for).
-    if (threadPrincipal())
+    if (estBaseWebDossier(Base) && threadPrincipal())
         AttendreTachesMiroir();
     QString enCours;
-    if (const std::exception_ptr echec = envoyerRequetes(*web, requetes, enCours)) {
+    if (const std::exception_ptr echec = envoyerRequetes(Base, Requetes, enCours)) {
         try {
             std::rethrow_exception(echec);
         } catch (const std::exception& e) {
-            journaliserEchec(operation_, e, enCours);
+            journaliserEchec(Operation, e, enCours, &Base);
         }
         std::rethrow_exception(echec);
     }
+}
+
+void OuvrirBaseWebDossier(const std::function<void(TZuvDataBase&)>& MiseAJourStructure) {
+    TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    web.Open();
+    if (MiseAJourStructure)
+        MiseAJourStructure(web);
+}
+
+void FermerBaseWebDossier() {
+    AttendreTachesMiroir();
+    TZuvDataBase& web = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
+    if (web.Connected())
+        web.Close();
 }
 
 void SignalerEchecBaseWeb(const QString& Operation, const std::exception& Erreur, const QString& Requete,
@@ -205,4 +234,36 @@ bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL) {
     TEcrituresWeb e(Operation);
     e.Ajouter(SQL);
     return e.Envoyer();
+}
+
+namespace {
+
+QString fichierListeWebDossier(const QString& Nom) {
+    return JoindreChemin(RepertoireDossierCourant(), Nom);
+}
+
+} // namespace
+
+QStringList LireListeWebDossier(const QString& Nom) {
+    QStringList lignes;
+    QFile f(fichierListeWebDossier(Nom));
+    if (!f.open(QIODevice::ReadOnly))
+        return lignes;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (const QString t = QString::fromUtf8(l).trimmed(); !t.isEmpty())
+            lignes << t;
+    return lignes;
+}
+
+void EcrireListeWebDossier(const QString& Nom, const QStringList& Lignes) {
+    const QString chemin = fichierListeWebDossier(Nom);
+    if (Lignes.isEmpty()) {
+        if (QFile::exists(chemin) && !QFile::remove(chemin))
+            throw EGestion(QStringLiteral("Impossible de supprimer le fichier \"%1\" !").arg(chemin));
+        return;
+    }
+    const QByteArray texte = (Lignes.join(u'\n') + u'\n').toUtf8();
+    QSaveFile f(chemin);
+    if (!f.open(QIODevice::WriteOnly) || f.write(texte) != texte.size() || !f.commit())
+        throw EGestion(QStringLiteral("Impossible de créer le fichier \"%1\" !").arg(chemin));
 }

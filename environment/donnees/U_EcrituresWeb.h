@@ -17,11 +17,13 @@
 //   (AttendreTachesMiroir).
 // - A second run of a road after a failure applies each change once: the web statements find their
 //   rows by the local keys the web rows carry (the "_MDB" columns), set values rather than add to
-//   them, and insert only what the web copy lacks.
+//   them, and insert only what the web copy lacks; what keys cannot carry is kept in a short list
+//   of the dossier's folder (LireListeWebDossier) and sent first by the next run.
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <exception>
+#include <functional>
 
 class TZuvDataBase;
 
@@ -74,12 +76,34 @@ bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL);
 // The same from a short task of its own thread, the caller not waiting: a failure goes to the log.
 void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL);
 
+// The same sending for the other web bases (the firm's web commons) and for the statements that
+// shape the web copy (its structure catch-up): Requetes, in MySQL form, in one transaction of Base
+// under its connection's lock (the web copy's: after its background sends). A failure is logged
+// ("Base web <name>, <Operation> : <error> (<statement>)"; the web copy: as above) and raised.
+// MySQL commits before each DDL statement (CREATE, ALTER, DROP, RENAME) what the transaction holds
+// and commits the DDL itself: statements holding DDL are atomic only between two DDL statements, so
+// their author writes them to be run again (a second run adds only what the first left undone).
+void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes);
+
+// Opens the dossier's web copy (prepared by the accounting data module), then brings its
+// structure up to date through MiseAJourStructure (when given); a failure of either raises.
+void OuvrirBaseWebDossier(const std::function<void(TZuvDataBase&)>& MiseAJourStructure);
+// Closes it once its background sends have ended.
+void FermerBaseWebDossier();
+
 // The general first line of the box of a failure.
 QString MessageEchecBaseWeb();
 // A failure of the web copy after the local write: logged with the dossier, the road and the
 // statement (when known), then shown (MessageEchec, else the general text, over the error).
 void SignalerEchecBaseWeb(const QString& Operation, const std::exception& Erreur,
                           const QString& Requete = QString(), const QString& MessageEchec = QString());
+
+// Short lists the writers of the web copy keep between runs (what the web copy has not taken yet),
+// in the dossier's folder, where every workstation of the dossier sees them (the dossier bases
+// have no table for them): a file Nom of one line per item, absent when the list is empty.
+QStringList LireListeWebDossier(const QString& Nom);
+// Replaces the list (empty: the file removed). Raises EGestion naming the file when it cannot.
+void EcrireListeWebDossier(const QString& Nom, const QStringList& Lignes);
 
 // Values of web statements in MySQL form: a text as a double-quoted literal, a stored day number
 // as DATE('y-m-d') (0, no date, as the zero date, the data layer's empty date on MySQL).

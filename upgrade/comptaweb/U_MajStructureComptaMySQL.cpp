@@ -1,13 +1,13 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 
 #include "data/U_LitteralMySQL.h"
-#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/mysql/U_InfoSchemaMySQL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QRegularExpression>
@@ -237,16 +237,15 @@ void TRequetesStructureComptaMySQL::Construire(int Version,
 }
 
 void MettreAJourStructureComptaMySQL(TZuvDataBase& DataBase) {
-    TTransaction lot(DataBase);
     // The first row's version; 0 when the table has no row.
     const int version = EntierBaseWeb(DataBase, QStringLiteral("SELECT VER_NUM FROM VERSION WHERE (0 = 0)"));
     if (version < DerniereVersionComptaMySQL) {
         TSchemaServeur schema(DataBase);
         TRequetesStructureComptaMySQL requetes(schema, DataModuleBDDCommun().ModeAccesClient);
         requetes.Construire(version, BanquesJet);
-        for (const QString& r : requetes.Requetes())
-            lot.ExecuterSQL(r);
-        lot.Valider();
+        // The blocks' DDL commits what precedes it: a refused statement leaves VERSION on the last
+        // block applied, and the next run, reading the schema again, adds only what is missing.
+        EnvoyerSurBaseWebOuLever(DataBase, QStringLiteral("Mise à jour de la structure"), requetes.Requetes());
     }
 
     // Dates of the entries published on the web, while no web entry has one.
@@ -256,9 +255,9 @@ void MettreAJourStructureComptaMySQL(TZuvDataBase& DataBase) {
                                  QStringLiteral("SELECT ECR_CODE, ECR_QUOREL FROM ECRITURE WHERE (ECR_QUOREL > 0)"));
     if (jet->IsEmpty())
         return;
-    TTransaction dates(DataBase);
+    QStringList dates;
     for (jet->First(); !jet->Eof(); jet->Next())
-        dates.ExecuterSQL(RequeteDateQuorel(jet->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger(),
-                                            JourEnDate(jet->FieldByName(QStringLiteral("ECR_QUOREL"))->AsDateTime())));
-    dates.Valider();
+        dates << RequeteDateQuorel(jet->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger(),
+                                   JourEnDate(jet->FieldByName(QStringLiteral("ECR_QUOREL"))->AsDateTime()));
+    EnvoyerSurBaseWebOuLever(DataBase, QStringLiteral("Dates des écritures publiées"), dates);
 }

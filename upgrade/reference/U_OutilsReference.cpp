@@ -1,8 +1,8 @@
 #include "upgrade/reference/U_OutilsReference.h"
 
-#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -22,10 +22,10 @@ void CopierTableBaseWeb(TBaseDAO& base, const QString& table, const QString& cre
     TZuvDataBase& web = DataModuleBDDCompta()._MySQLDatabaseDB_C_COMPTA();
     if (!web.Connected())
         return;
-    TTransaction transaction(web);
-    transaction.ExecuterSQL(QStringLiteral("DROP TABLE IF EXISTS `%1`;").arg(table));
-    transaction.ExecuterSQL(creation);
-    transaction.ExecuterSQL(QStringLiteral("delete from %1;").arg(table));
+    // The DDL commits by itself: the drop and the creation stand once sent; the rows that follow
+    // go in one transaction, and a second run starts again from the drop.
+    QStringList requetes{QStringLiteral("DROP TABLE IF EXISTS `%1`;").arg(table), creation,
+                         QStringLiteral("delete from %1;").arg(table)};
     // The first fields of the selection, one per column named.
     const qsizetype nbColonnes = colonnes.split(u',').size();
     TRecordsetDAO lignes = base.DAO().OpenRecordset(selection);
@@ -33,9 +33,8 @@ void CopierTableBaseWeb(TBaseDAO& base, const QString& table, const QString& cre
         QStringList valeurs;
         for (int i = 0; i < nbColonnes; ++i)
             valeurs << EntourerGuillemetsMySQL(lignes.Fields(i).toString());
-        transaction.ExecuterSQL(
-            QStringLiteral("insert into %1(%2) values(%3);").arg(table, colonnes, valeurs.join(QStringLiteral(", "))));
+        requetes << QStringLiteral("insert into %1(%2) values(%3);").arg(table, colonnes, valeurs.join(QStringLiteral(", ")));
     }
     lignes.Close();
-    transaction.Valider();
+    EnvoyerSurBaseWebOuLever(web, QStringLiteral("Copie de la table %1").arg(table), requetes);
 }

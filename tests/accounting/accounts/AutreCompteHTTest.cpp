@@ -157,4 +157,51 @@ TEST_F(AutreCompteHTWeb, RemovalsReachTheWebCopy) {
                                                    "dossier i-Ordane Vantor."));
 }
 
+// The web copy refusing a removal or a reset: the local rows are gone, the web rows stay as they
+// were (the web copy never ahead), the failure is shown; once the web copy takes statements again,
+// a reset of what the list still holds leaves no row of the account there.
+TEST_F(AutreCompteHTWeb, ARefusedRemovalLeavesTheWebRowsAsTheyWere) {
+    const struct {
+        const char* nom;
+        bool reinitialiser;
+    } cas[] = {{"removal", false}, {"reset", true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        executerWeb(QStringLiteral("DELETE FROM AUTRE_COMPTE_HT"));
+        for (const char* ach : {"60700000", "70700000", "21540000"})
+            executerWeb(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT VALUES ('C000001', '%1', 1, 1)").arg(QLatin1String(ach)));
+        const auto web = [] {
+            return valeurWeb(QStringLiteral("SELECT GROUP_CONCAT(ACH_CPT_CODE ORDER BY ACH_CPT_CODE) FROM AUTRE_COMPTE_HT "
+                                            "WHERE CPT_CODE = 'C000001'"));
+        };
+        panne("AUTRE_COMPTE_HT", "DELETE");
+        TInterceptionMessages messages(mrYes);
+        TFormAutreCompteHT f;
+        f.ChargerCompte(QStringLiteral("C000001"), QString(), false);
+        f.TableAutreCompteHT->Locate(QStringLiteral("ACH_CPT_CODE"), QStringLiteral("21540000"));
+        if (c.reinitialiser)
+            f.Reinitialiser();
+        else
+            f.SupprimerCompte();
+        ASSERT_EQ(messages.Textes().size(), 2);
+        EXPECT_TRUE(messages.Textes()[1].contains(QStringLiteral("panne web"))) << messages.Textes()[1].toStdString();
+        EXPECT_TRUE(ligneHT(QStringLiteral("C000001"), QStringLiteral("21540000")).isEmpty());
+        EXPECT_EQ(ligneHT(QStringLiteral("C000001"), QStringLiteral("60700000")).isEmpty(), c.reinitialiser);
+        EXPECT_EQ(web(), QStringLiteral("21540000,60700000,70700000"));
+        reparer();
+        if (!c.reinitialiser) {
+            messages.Vider();
+            f.Reinitialiser();
+            EXPECT_EQ(messages.Textes().size(), 1) << messages.Textes().join(u'\n').toStdString();
+            EXPECT_EQ(web(), QString());
+        }
+        EXPECT_EQ(f.TableAutreCompteHT->RecordCount(), 0);
+        executerDossier(QStringLiteral("DELETE * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = \"C000001\""));
+        for (const char* ach : {"60700000", "70700000", "21540000"})
+            executerDossier(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) "
+                                           "VALUES (\"C000001\", \"%1\", 1, 1)")
+                                .arg(QLatin1String(ach)));
+    }
+}
+
 } // namespace

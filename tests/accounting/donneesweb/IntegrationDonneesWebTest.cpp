@@ -14,11 +14,13 @@
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
 #include "platform/Chemins.h"
+#include "platform/Plateforme.h"
 #include "platform/Registre.h"
 #include "tests/support/Macros.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -99,6 +101,29 @@ protected:
     static QString question(const char* donnees) {
         return S("Dossier \"%1\" : \r\nVoulez-vous intégrer les données %2 maintenant ?")
             .arg(NomDossierCourant(), QString::fromUtf8(donnees));
+    }
+    // One run that meets a failure of the web copy ("panne web", shown): the progress window it
+    // leaves open and the control window that may follow are closed as the user would; a failure
+    // before the review (an EAbort) ends the run.
+    void executerJusquALaPanne(const QByteArray& Script, TInterceptionMessages& Messages) {
+        QTimer fermeture;
+        fermeture.setInterval(10);
+        QObject::connect(&fermeture, &QTimer::timeout, [&Messages] {
+            if (!Messages.Textes().join(u'\n').contains(QStringLiteral("panne web")))
+                return;
+            for (QDialog* fenetre : {static_cast<QDialog*>(FormProgressionRecupEcrWeb),
+                                     static_cast<QDialog*>(FormControlRecupWeb)})
+                if (fenetre && fenetre->isVisible())
+                    fenetre->reject();
+        });
+        fermeture.start();
+        TIntegrationDonneesWeb integration;
+        try {
+            executer(integration, Script, Messages);
+        } catch (const EAbort&) {
+        }
+        EXPECT_TRUE(Messages.Textes().join(u'\n').contains(QStringLiteral("panne web")))
+            << Messages.Textes().join(u'\n').toStdString();
     }
     // Nothing left to take on the web: no waiting entry, no journal row, no differing text.
     void rienEnAttente() {
@@ -374,6 +399,124 @@ TEST_F(IntegrationDonneesWeb, FailingRowStaysAndThoseBeforeItDoNotRunAgain) {
     EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises+-*"));
     EXPECT_EQ(journalWeb(), QString());
 }
+
+// The web copy refuses the removal of a replayed row: the run stops there (shown), the row stays
+// in the web journal; the next run removes it without applying it again and applies the rest, each
+// row once. The entry statements before any question, and the journal replay after the review.
+struct CasRetraitRefuse {
+    const char* nom;
+    const char* fonction;
+};
+
+// The review window validated; without web entries its question goes to the message boxes.
+const QByteArray kIntegrerSansEcriture = "#FORMRECUPECRWEB\nBitBtnIntegrer CLIQUER\n";
+
+class RetraitRefuse : public IntegrationDonneesWeb, public ::testing::WithParamInterface<CasRetraitRefuse> {};
+
+TEST_P(RetraitRefuse, TheNextRunAppliesEveryRowOnce) {
+    rienEnAttente();
+    // No web entry: the control after the replay finds nothing to show.
+    executerWeb(QStringLiteral("DELETE FROM LIGNE_ECRITURE"));
+    executerWeb(QStringLiteral("DELETE FROM ECRITURE"));
+    const QLatin1String fonction(GetParam().fonction);
+    int code = 30;
+    for (const char* requete : {"INSERT INTO TACHE (TA_SUJET) VALUES (\"Reprise\")",
+                                "UPDATE COMPTE SET CPT_LIB = CPT_LIB & \"+\" WHERE CPT_CODE = \"70700000\""})
+        executerWeb(QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_CODE, SE_FONC_CODE, SE_REQUETE, SE_BASE) VALUES "
+                                   "(%1, '%2', %3, 'DB_D_COMPTA')")
+                        .arg(QString::number(code++), fonction, litteralWeb(QString::fromUtf8(requete))));
+    const QString taches = QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE TA_SUJET = \"Reprise\"");
+    panne("SYNCHRO_ENREG", "DELETE");
+    TInterceptionMessages messages(mrYes);
+    executerJusquALaPanne(kIntegrerSansEcriture, messages);
+    EXPECT_EQ(local(taches), QStringLiteral("1"));
+    EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises"));
+    EXPECT_EQ(journalWeb(), QStringLiteral("30:%1 31:%1").arg(fonction));
+    reparer();
+    for (int passage = 0; passage < 2; ++passage) {
+        messages.Vider();
+        TIntegrationDonneesWeb integration;
+        executer(integration, kIntegrerSansEcriture, messages);
+        EXPECT_FALSE(messages.Textes().join(u'\n').contains(QStringLiteral("panne web")));
+        EXPECT_EQ(local(taches), QStringLiteral("1"));
+        EXPECT_EQ(libelle("70700000"), S("Ventes de marchandises+"));
+        EXPECT_EQ(journalWeb(), QString());
+    }
+    EXPECT_FALSE(QFile::exists(RepertoireDossierCourant() + QStringLiteral("/JOURNALWEB.TXT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(IntegrationDonneesWeb, RetraitRefuse,
+                         ::testing::Values(CasRetraitRefuse{"EntryStatements", "CSAI"},
+                                           CasRetraitRefuse{"Journal", "CLET"}),
+                         [](const auto& i) { return std::string(i.param.nom); });
+
+// The web copy refuses a part of the restore of entry 602 (its deletion refused, "CCOR"): the web
+// copy holds nothing of it, no task tells of it, the journal row stays; the next run restores the
+// entry once, with its task on both bases, and the row leaves the journal.
+struct CasCopieRefusee {
+    const char* nom;
+    const char* table;
+    const char* operation;
+};
+
+class CopieRefusee : public IntegrationDonneesWeb, public ::testing::WithParamInterface<CasCopieRefusee> {};
+
+TEST_P(CopieRefusee, NothingOnTheWebThenTheNextRunRestoresTheEntryOnce) {
+    DataModuleBDDCompta().SetParQuorel(true);
+    const QString entete = QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE ECR_CODE_MDB = 602");
+    // The web lines that carry the local codes of 602's lines.
+    const QString lignes =
+        QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_CODE_MDB BETWEEN %1")
+            .arg(local(QStringLiteral(
+                "SELECT MIN(LE_CODE) & \" AND \" & MAX(LE_CODE) FROM LIGNE_ECRITURE WHERE ECR_CODE = 602")));
+    const QString tacheLocale =
+        QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE TA_SUJET = \"Annulation de suppression.\"");
+    const QString tacheWeb =
+        QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE TA_SUJET = 'Annulation de suppression.'");
+    const QString balanceWeb = QStringLiteral("SELECT COUNT(*) FROM BALANCE WHERE CPT_CODE = '44566000'");
+    panne(GetParam().table, GetParam().operation);
+    TInterceptionMessages messages(mrYes);
+    executerJusquALaPanne(kIntegrer, messages);
+    EXPECT_EQ(valeurWeb(entete), QStringLiteral("0"));
+    EXPECT_EQ(valeurWeb(lignes), QStringLiteral("0"));
+    EXPECT_EQ(valeurWeb(tacheWeb), QStringLiteral("0"));
+    EXPECT_EQ(valeurWeb(balanceWeb), QStringLiteral("0"));
+    EXPECT_EQ(local(tacheLocale), QStringLiteral("0"));
+    EXPECT_TRUE(journalWeb().startsWith(QStringLiteral("4:CCOR"))) << journalWeb().toStdString();
+    EXPECT_TRUE(journal().contains(QStringLiteral("Copie de l'écriture 602"))) << journal().toStdString();
+
+    reparer();
+    messages.Vider();
+    {
+        TIntegrationDonneesWeb integration;
+        executer(integration, kIntegrer, messages);
+    }
+    EXPECT_FALSE(messages.Textes().join(u'\n').contains(QStringLiteral("panne web")));
+    EXPECT_EQ(valeurWeb(entete), QStringLiteral("1"));
+    EXPECT_EQ(valeurWeb(lignes), QStringLiteral("3"));
+    EXPECT_EQ(valeurWeb(balanceWeb), QStringLiteral("1"));
+    const QString codeWeb =
+        valeurWeb(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE_MDB = 602"));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(codeWeb)),
+        QStringLiteral("3"));
+    ASSERT_EQ(local(tacheLocale), QStringLiteral("1"));
+    ASSERT_EQ(valeurWeb(tacheWeb), QStringLiteral("1"));
+    EXPECT_EQ(local(QStringLiteral("SELECT TA_CODE & \"|\" & ECR_CODE FROM TACHE WHERE TA_SUJET = "
+                                   "\"Annulation de suppression.\"")),
+              valeurWeb(QStringLiteral("SELECT CONCAT(TA_CODE, '|', ECR_CODE) FROM TACHE WHERE TA_SUJET = "
+                                       "'Annulation de suppression.'")));
+    EXPECT_EQ(
+        valeurWeb(QStringLiteral("SELECT ECR_CODE FROM TACHE WHERE TA_SUJET = 'Annulation de suppression.'")),
+        codeWeb);
+    EXPECT_FALSE(journalWeb().contains(QStringLiteral("CCOR"))) << journalWeb().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(IntegrationDonneesWeb, CopieRefusee,
+                         ::testing::Values(CasCopieRefusee{"Line", "LIGNE_ECRITURE", "INSERT"},
+                                           CasCopieRefusee{"Balance", "BALANCE", "INSERT"},
+                                           CasCopieRefusee{"Task", "TACHE", "INSERT"}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 // The bank-statement batches only: their question, the review without reminder texts, the batch
 // recovered, nothing else taken but the entry statements every run replays.

@@ -6,10 +6,13 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "generateur/StructuresCabinet.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
 #include "tests/accounting/support/MessageGestion.h"
 
+#include <QtCore/QFile>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
@@ -235,6 +238,75 @@ TEST_F(EnregistrementWeb, AWebFailureMidRenumberingLeavesTheWebCopyOnTheOldNumbe
               QStringLiteral("Nouveau"));
     f->reject();
 }
+
+// A renumbering the web copy refuses is kept; the next save of an account (the window, or the
+// entry save's account copy) sends it first, with the values of the refused save: the web copy ends
+// with the last number in its ten tables, once.
+struct CasRenumerotationRefusee {
+    const char* nom;
+    bool enChaine;    // the web copy still refusing, the account is renumbered once more
+    bool parEcriture; // the next save is the entry save's copy of the account
+};
+
+class RenumerotationRefusee : public EnregistrementWeb,
+                              public ::testing::WithParamInterface<CasRenumerotationRefusee> {};
+
+TEST_P(RenumerotationRefusee, TheNextSaveSendsItOnce) {
+    const CasRenumerotationRefusee& c = GetParam();
+    TInterceptionMessages messages;
+    const int le = ligneEcriture(QStringLiteral("60610000"));
+    panne("LIGNE_ECRITURE", "UPDATE");
+    const auto renumeroter = [&](const QString& de, const QString& vers, const QString& texte) {
+        std::unique_ptr<TZuvTable> t;
+        auto f = ouvrir(t, de, vers);
+        libelle(*t, texte);
+        messages.Vider();
+        EXPECT_EQ(f->ValiderCompte(), 1);
+        ASSERT_EQ(messages.Textes().size(), 1);
+        EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web")))
+            << messages.Textes()[0].toStdString();
+        f->reject();
+    };
+    renumeroter(QStringLiteral("60610000"), QStringLiteral("60620000"), QStringLiteral("Nouveau"));
+    QString dernier = QStringLiteral("60620000");
+    if (c.enChaine) {
+        renumeroter(dernier, QStringLiteral("60630000"), QStringLiteral("Encore"));
+        dernier = QStringLiteral("60630000");
+    }
+    EXPECT_EQ(comptes("60610000"), QStringLiteral("1,1,1,1,1,1,1,1,1,1"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(le)),
+              dernier);
+    reparer();
+    for (int passage = 0; passage < 2; ++passage) {
+        messages.Vider();
+        // The entry save copies an account the web copy lacks; the second save is the window's.
+        if (c.parEcriture && passage == 0) {
+            AjouterCompteWeb(*DataModuleBDDCompta().TableCOMPTE(), dernier);
+        } else {
+            std::unique_ptr<TZuvTable> t;
+            auto f = ouvrir(t, dernier);
+            EXPECT_EQ(f->ValiderCompte(), 1);
+            f->reject();
+        }
+        EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(comptes(qPrintable(dernier)), QStringLiteral("1,1,1,1,1,1,1,1,1,1"));
+    for (const char* ancien : {"60610000", "60620000"}) {
+        if (dernier != QLatin1String(ancien)) {
+            EXPECT_EQ(comptes(ancien), QStringLiteral("0,0,0,0,0,0,0,0,0,0")) << ancien;
+        }
+    }
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT CPT_LIB FROM COMPTE")),
+              c.enChaine ? QStringLiteral("Encore") : QStringLiteral("Nouveau"));
+    EXPECT_FALSE(QFile::exists(RepertoireDossierCourant() + QStringLiteral("/RENUMWEB.TXT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(EnregistrementWeb, RenumerotationRefusee,
+                         ::testing::Values(CasRenumerotationRefusee{"Window", false, false},
+                                           CasRenumerotationRefusee{"EntrySave", false, true},
+                                           CasRenumerotationRefusee{"TwiceWindow", true, false},
+                                           CasRenumerotationRefusee{"TwiceEntrySave", true, true}),
+                         [](const auto& i) { return std::string(i.param.nom); });
 
 TEST_F(EnregistrementWeb, ASaveWithoutChangeSendsNoUpdate) {
     TInterceptionMessages messages;
