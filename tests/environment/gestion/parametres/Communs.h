@@ -16,7 +16,6 @@ class CabinetGestion : public ::testing::Test {
 protected:
     void SetUp() override {
         EnregistrerMoteurJet();
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
         {
             TJetStore c = TJetStore::creer(dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
             c.executer(QStringLiteral("CREATE TABLE CABINET (CAB_CODE TEXT(3), CAB_ADR_EMAIL TEXT(80), "
