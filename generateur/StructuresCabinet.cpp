@@ -789,7 +789,7 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
         else if (type == u"AUTOINC")
             sql = QStringLiteral("INT NOT NULL AUTO_INCREMENT");
         else if (type == u"BOOLEAN")
-            sql = QStringLiteral("TINYINT(1)");
+            sql = QStringLiteral("TINYINT(1) DEFAULT 0"); // as the program adds Yes/No columns there
         else if (type == u"FLOAT")
             sql = QStringLiteral("DOUBLE");
         else if (type == u"DECIMAL")
