@@ -215,9 +215,15 @@ void TZuvDataSet::DoOnNewRecord() {
     if (!EnAlimentation) {
         for (int i = 0; i < FieldCount(); ++i) {
             TField* f = Fields(i);
-            if ((f->DataType() == ftString || f->DataType() == ftWideString) && f->FieldKind() == fkData &&
-                f->DefaultExpression.isEmpty() && f->IsNull())
+            if (f->FieldKind() != fkData || !f->IsNull())
+                continue;
+            if ((f->DataType() == ftString || f->DataType() == ftWideString) && f->DefaultExpression.isEmpty())
                 f->SetAsString(QString());
+            // A Yes/No column never holds Null in the store: a row posted without it takes the
+            // column's default, as an insert leaving the column out does.
+            else if (f->DataType() == ftBoolean && !f->DefaultExpression.isEmpty() &&
+                     f->DefaultExpression.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) != 0)
+                f->SetAsBoolean(f->DefaultExpression.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0);
         }
     }
     TMemDataSet::DoOnNewRecord();

@@ -239,6 +239,8 @@ std::vector<TFamilleBase> familles() {
               "PARITES_CODE;PARITES_JOUR_DATE"},
              {"PARITE", "PARITE_CODE:VARCHAR:3 PARITE_TAUX:FLOAT", "PARITE_CODE"},
              {"IDENTITE", "IDT_CODE:AUTOINC IDT_NOM:VARCHAR:50 IDT_VERSION:VARCHAR:20", "IDT_CODE"},
+             // Translations of the program's labels by context, read once at start-up.
+             {"LANGUES", "LAN_CONTEXTE:VARCHAR:50 LAN_LIB_FR:VARCHAR:100 LAN_LIB_L1:VARCHAR:100 LAN_LIB_L2:VARCHAR:100", ""},
              {"MENU_COMPLEMENTAIRE",
               "MCOMP_CODE:AUTOINC MCOMP_LIB:VARCHAR:50 MCOMP_PROG:VARCHAR:255 MCOMP_ORDRE:INTEGER MCOMP_COMPTA:BOOLEAN "
               "MCOMP_PAIE:BOOLEAN",
@@ -789,7 +791,7 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
         else if (type == u"AUTOINC")
             sql = QStringLiteral("INT NOT NULL AUTO_INCREMENT");
         else if (type == u"BOOLEAN")
-            sql = QStringLiteral("TINYINT(1)");
+            sql = QStringLiteral("TINYINT(1) DEFAULT 0"); // as the program adds Yes/No columns there
         else if (type == u"FLOAT")
             sql = QStringLiteral("DOUBLE");
         else if (type == u"DECIMAL")

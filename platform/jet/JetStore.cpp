@@ -1705,7 +1705,8 @@ void TJetStore::modifierProprietesChamp(const QString& table, const QString& cha
         if (col.nom.compare(champ, Qt::CaseInsensitive) != 0)
             continue;
         col.defaut = DefautSqlite(defaut, contexte);
-        col.requis = requis && !col.compteur;
+        // A Yes/No column never holds Null, whatever its Required property says.
+        col.requis = (requis || col.type == TTypeJet::OuiNon) && !col.compteur;
         col.videAutorise = videAutorise;
         modifierColonne(table, col, contexte);
         return;

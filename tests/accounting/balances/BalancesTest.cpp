@@ -318,8 +318,6 @@ TEST_F(Balances, Periodes) {
 // Francs from euros: the converted balance is the conversion of the balance, and the gap goes to
 // the gap accounts.
 TEST_F(Balances, ConversionEtEcart) {
-    const int decimales = NbDecimalesMonnaie;
-    NbDecimalesMonnaie = 2; // as the program's start-up sets it
     auto m = moteur({exercice()});
     m->MonnaieBal = u'F';
     m->Executer();
@@ -336,7 +334,6 @@ TEST_F(Balances, ConversionEtEcart) {
         << lignes(m->TableMemBalArc()).join(u' ').toStdString();
     m->MonnaieBal = u'X';
     EXPECT_EQ(test::messageEGestion([&] { m->Executer(); }), QStringLiteral("Monnaie \"X\" non supportée !"));
-    NbDecimalesMonnaie = decimales;
 }
 
 // The result of the exercise carried into a simulated next exercise.
@@ -379,15 +376,6 @@ TEST_F(Balances, ReconstructionDeBALANCE) {
 // in cents. The engine and the rebuilt BALANCE are checked against a plain sum of the same rows.
 class BalancesReferences : public Balances {
 protected:
-    void SetUp() override {
-        decimales_ = NbDecimalesMonnaie;
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
-        Balances::SetUp();
-    }
-    void TearDown() override {
-        Balances::TearDown();
-        NbDecimalesMonnaie = decimales_;
-    }
     void completerDossier(TJetStore& base) override {
         Balances::completerDossier(base);
         const QVariant references[] = {QVariant(), QStringLiteral(""), QStringLiteral("SIMU_REP"),
@@ -425,7 +413,6 @@ protected:
         }
         return r;
     }
-    int decimales_ = 0;
 };
 
 TEST_F(BalancesReferences, LesSommesDuMoteurEtDeBALANCESontCellesDesLignes) {

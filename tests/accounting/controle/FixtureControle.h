@@ -24,16 +24,6 @@ protected:
         const char* credit;
     };
 
-    void SetUp() override {
-        decimales_ = NbDecimalesMonnaie;
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
-        FixtureBaseWeb::SetUp();
-    }
-    void TearDown() override {
-        FixtureBaseWeb::TearDown();
-        NbDecimalesMonnaie = decimales_;
-    }
-
     void creerTablesWeb() override {
         FixtureBaseWeb::creerTablesWeb();
         const char* comptes[][2] = {{"C000001", "Client Dupont"},
@@ -132,5 +122,4 @@ protected:
     }
 
 private:
-    int decimales_ = 0;
 };

@@ -25,17 +25,11 @@ protected:
         base.executer(QStringLiteral("INSERT INTO COLLECTIF VALUES (\"411\", \"Clients\")"));
     }
     void SetUp() override {
-        decimales_ = NbDecimalesMonnaie;
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
         FixtureDossierCompta::SetUp();
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(dossier_.isValid());
         fichier = dossier_.filePath(QStringLiteral("export.in"));
-    }
-    void TearDown() override {
-        FixtureDossierCompta::TearDown();
-        NbDecimalesMonnaie = decimales_;
     }
     std::unique_ptr<TGenererEcriture> moteur(bool controles = true) {
         auto m = std::make_unique<TGenererEcriture>();
@@ -92,7 +86,6 @@ protected:
     QTemporaryDir dossier_;
     QString fichier;
     QList<int> erreurs;
-    int decimales_ = 0;
 };
 
 // Two validated entries, one with analytic lines, one with a due date: byte for byte the expected

@@ -185,17 +185,6 @@ TEST_P(Lettrage, EnsembleVide) {
 
 // The counterpart entry of a lettering (booked through the entry engine on the dossier's files).
 class LettrageContrepartie : public FixtureLettrageBase<FixtureDossierCompta> {
-protected:
-    void SetUp() override {
-        decimales_ = NbDecimalesMonnaie;
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
-        FixtureLettrageBase<FixtureDossierCompta>::SetUp();
-    }
-    void TearDown() override {
-        FixtureLettrageBase<FixtureDossierCompta>::TearDown();
-        NbDecimalesMonnaie = decimales_;
-    }
-    int decimales_ = 0;
 };
 
 // S = 0 books nothing; S = 1.50 books the account's credit and the difference account's debit,

@@ -36,15 +36,6 @@ public:
 template <class Base>
 class FixtureListesBase : public Base {
 protected:
-    void SetUp() override {
-        decimales_ = NbDecimalesMonnaie;
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
-        Base::SetUp();
-    }
-    void TearDown() override {
-        Base::TearDown();
-        NbDecimalesMonnaie = decimales_;
-    }
     void completerDossier(TJetStore& base) override {
         Base::completerDossier(base);
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_NIV_ANA = 3, PAR_ANA12345 = TRUE, PAR_ANA6 = TRUE, "
@@ -99,7 +90,6 @@ protected:
     }
 
 private:
-    int decimales_ = 0;
 };
 
 class Listes : public FixtureListesBase<FixtureDossierCompta> {};

@@ -1,7 +1,6 @@
 // The VAT split of the bank statement recovery without any base: the amounts, whether a line may
 // be split, and what the split of one line writes and reports.
 #include "accounting/entries/U_RecupCptZuvBanque.h"
-#include "foundation/U_UtilsDivers.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "foundation/U_ZuvType.h"
 #include "FixtureRecupBanque.h"
@@ -11,16 +10,6 @@
 
 namespace {
 
-// Amounts round to two decimals, as the library's start-up sets it.
-template <class Cas> class AvecCentimes : public ::testing::TestWithParam<Cas> {
-protected:
-    void SetUp() override { NbDecimalesMonnaie = 2; }
-    void TearDown() override { NbDecimalesMonnaie = decimales_; }
-
-private:
-    const int decimales_ = NbDecimalesMonnaie;
-};
-
 struct CasMontant {
     const char* montant;
     const char* taux;
@@ -28,7 +17,7 @@ struct CasMontant {
     const char* tva;
 };
 
-class MontantTVA : public AvecCentimes<CasMontant> {};
+class MontantTVA : public ::testing::TestWithParam<CasMontant> {};
 
 TEST_P(MontantTVA, TheNetIsRoundedAndTheTaxIsTheRest) {
     const CasMontant& c = GetParam();
@@ -84,7 +73,7 @@ const char* const kSansCompteTVA = "Le compte de TVA pour le code \"1\" n'est pa
                                    "automatiquement la ligne \"Achat\" (solde: %m) avec le compte \"%c\".";
 const char* const kSansCode = "Le compte \"%c\" pour la ligne \"Achat\" avec un solde de %m n'a pas de code de TVA associé.";
 
-class VentilationLigne : public AvecCentimes<CasVentilation> {};
+class VentilationLigne : public ::testing::TestWithParam<CasVentilation> {};
 
 TEST_P(VentilationLigne, WritesAndReport) {
     const CasVentilation& c = GetParam();

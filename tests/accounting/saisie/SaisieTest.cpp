@@ -53,8 +53,6 @@ protected:
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"O\", CPT_DER_LET = \"\""));
     }
     void SetUp() override {
-        decimales_ = NbDecimalesMonnaie;
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
         FixtureDossierCompta::SetUp();
         if (HasFatalFailure())
             return;
@@ -71,7 +69,6 @@ protected:
     void TearDown() override {
         moteur.reset();
         FixtureDossierCompta::TearDown();
-        NbDecimalesMonnaie = decimales_;
     }
     TErreurEcriture ligne(int jour, const char* compte, const char* debit, const char* credit,
                           const QString& piece = QString(), double rapp = 0, const QString& let = QString()) {
@@ -105,7 +102,6 @@ protected:
     TBalanceEnregistree balance;
     std::unique_ptr<TGenererEcriture> moteur;
     QList<int> erreurs;
-    int decimales_ = 0;
 };
 
 TEST_F(Saisie, UneLigneChangeeNeDeplaceQueSaDifference) {

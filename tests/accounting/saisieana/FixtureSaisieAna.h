@@ -17,16 +17,6 @@
 // Base: FixtureDossierCompta, or FixtureBaseWeb for the web copy.
 template <class Base> class FixtureSaisieAnaSur : public Base {
 protected:
-    void SetUp() override {
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
-        Base::SetUp();
-    }
-    void TearDown() override {
-        Base::TearDown();
-        NbDecimalesMonnaie = decimales_;
-    }
-    int decimales_ = NbDecimalesMonnaie;
-
     void completerDossier(TJetStore& base) override {
         Base::completerDossier(base);
         base.executer(

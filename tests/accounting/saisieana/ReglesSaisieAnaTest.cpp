@@ -2,7 +2,6 @@
 // and their caps, the check of a typed row, the remainders through recording, modifying and
 // giving back rows, the application of a distribution key and the split of quantities.
 #include "accounting/entries/U_SaisieAnaRegles.h"
-#include "foundation/U_UtilsDivers.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -61,13 +60,7 @@ QStringList appliquer(TReglesSaisieAna& r, const QList<TLigneCle>& cle, bool aut
     return lignes;
 }
 
-// Amounts with cents, as the program's start-up sets them.
-class ReglesSaisieAna : public ::testing::Test {
-protected:
-    void SetUp() override { NbDecimalesMonnaie = 2; }
-    void TearDown() override { NbDecimalesMonnaie = decimales_; }
-    int decimales_ = NbDecimalesMonnaie;
-};
+class ReglesSaisieAna : public ::testing::Test {};
 
 } // namespace
 

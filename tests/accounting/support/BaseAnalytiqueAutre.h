@@ -1,10 +1,11 @@
-// Another base than the dossier's for the analytic routines and windows: a Jet-store file with a
-// parameter table of two hierarchical levels "Région" and "Ville" and the sections given, open
+// Another base than the dossier's for the analytic routines and windows: a dossier base made from
+// the firm's description, with two hierarchical levels "Région" and "Ville" and the sections given, open
 // under the logical name "DB_ANA_AUTRE" while the object lives.
 #pragma once
 #include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataBase.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <initializer_list>
@@ -15,14 +16,12 @@ public:
     explicit BaseAnalytiqueAutre(std::initializer_list<const char*> Sections) {
         const QString fichier = dossier_.fichier(QStringLiteral("AUTRE.MDB"));
         {
-            TJetStore s = TJetStore::creer(fichier);
-            s.executer(QStringLiteral("CREATE TABLE PARAMETRE_COMPTA (PAR_NIV_ANA INTEGER, PAR_ANA_LIB_N1 TEXT(30), "
-                                      "PAR_ANA_LIB_N2 TEXT(30), PAR_ANA_NON_HIERARCHIQUE BIT)"));
-            s.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA VALUES (2, \"Région\", \"Ville\", FALSE)"));
-            s.executer(QStringLiteral("CREATE TABLE SECTION_ANA (SEC_N1 TEXT(20), SEC_N2 TEXT(20), SEC_N3 TEXT(20), "
-                                      "SEC_LIB TEXT(50))"));
+            TJetStore s = test::creerBaseFamille(QStringLiteral("D_COMPTA"), fichier);
+            s.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_NIV_ANA, PAR_ANA_LIB_N1, PAR_ANA_LIB_N2, "
+                                      "PAR_ANA_NON_HIERARCHIQUE) VALUES (1, 2, \"Région\", \"Ville\", FALSE)"));
             for (const char* v : Sections)
-                s.executer(QStringLiteral("INSERT INTO SECTION_ANA VALUES (%1)").arg(QString::fromUtf8(v)));
+                s.executer(QStringLiteral("INSERT INTO SECTION_ANA (SEC_N1, SEC_N2, SEC_N3, SEC_LIB) VALUES (%1)")
+                               .arg(QString::fromUtf8(v)));
         }
         base_.SetDatabaseName(Nom());
         base_.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), fichier);

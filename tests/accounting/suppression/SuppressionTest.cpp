@@ -122,8 +122,6 @@ TEST_F(Suppression, Extourne) {
 // An entry without reference (a row written by SQL) counts in the balance that the data module
 // rebuilds, so that deleting it takes out exactly what it brought.
 TEST_F(Suppression, EcritureSansReferenceDansLaBalanceReconstruite) {
-    const int decimales = NbDecimalesMonnaie;
-    NbDecimalesMonnaie = 2; // as the program's start-up sets it
     const int sansReference = ecriture(5, "OD", QString(), {{"60700000", "41.10"}, {"70700000", "0", "41.10"}});
     executerDossier(QStringLiteral("UPDATE ECRITURE SET ECR_REF = NULL WHERE ECR_CODE = %1").arg(sansReference));
     ecriture(6, "OD", QStringLiteral("R1"), {{"60700000", "100"}, {"70700000", "0", "100"}});
@@ -131,7 +129,6 @@ TEST_F(Suppression, EcritureSansReferenceDansLaBalanceReconstruite) {
     const auto remettre = qScopeGuard([&] {
         DefinirCreationTableBalArc(nullptr);
         DefinirIntegrationDonneesWeb(nullptr);
-        NbDecimalesMonnaie = decimales;
     });
     TInterceptionMessages messages;
     DataModuleBDDCompta().CreerBalance();

@@ -257,7 +257,8 @@ TEST_F(SynchroWeb, Tiers) {
                            S("F000123|Martin Bis|0300|FR"), S("F000999|Durand||")}));
     EXPECT_EQ(lignesDossier(S("SELECT CPT_CODE, CPT_LIB, CPT_CATEG, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_INTERDIT_SAISIE "
                               "FROM COMPTE WHERE CPT_CODE IN (\"C000777\", \"F000999\") ORDER BY CPT_CODE")),
-              QStringList({S("C000777|Client Neuf|C|||"), S("F000999|Fournisseur Durand|F|O|AC|True")}));
+              // an account made from the name alone leaves its Yes/No column at its default, never Null
+              QStringList({S("C000777|Client Neuf|C|||False"), S("F000999|Fournisseur Durand|F|O|AC|True")}));
     EXPECT_EQ(attente.ValeurMax(), 5);
     EXPECT_EQ(attente.Position(), 5);
 

@@ -62,8 +62,6 @@ protected:
         commun.executer(QStringLiteral("UPDATE PARAMETRAGE SET PAR_CPT_EURO_DEB = \"668\", PAR_CPT_EURO_CRE = \"768\""));
     }
     void SetUp() override {
-        decimales_ = NbDecimalesMonnaie;
-        NbDecimalesMonnaie = 2;
         Base::SetUp();
         if (this->HasFatalFailure())
             return;
@@ -76,7 +74,6 @@ protected:
     void TearDown() override {
         moteur.reset();
         Base::TearDown();
-        NbDecimalesMonnaie = decimales_;
     }
     TErreurEcriture ligne(int jour, const char* compte, const char* debit, const char* credit,
                           const QString& lib = QStringLiteral("Libellé"), const QString& piece = QString()) {
@@ -115,7 +112,6 @@ protected:
     TBalanceEnregistree balance;
     std::unique_ptr<TGenererEcriture> moteur;
     QList<int> erreurs;
-    int decimales_ = 0;
 };
 
 using Validation = FixtureValidationBase<FixtureDossierCompta>;

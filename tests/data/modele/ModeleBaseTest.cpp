@@ -32,6 +32,10 @@ TEST(ModeleBase, TablesClesIndexEtVersion) {
     EXPECT_EQ(r.lignes.value(0).value(0).toDouble(), 0.0);
     EXPECT_THROW(s.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"VT\")")), EJetStore); // unique index
     EXPECT_THROW(s.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (1)")), EJetStore);      // required key
+    // A Yes/No column left out takes its default and never holds Null, as Jet makes it.
+    EXPECT_TRUE(r.lignes.value(0).value(1).toBool());
+    EXPECT_THROW(s.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_VALIDE) VALUES (\"OD\", NULL)")),
+                 EJetStore);
     EXPECT_THROW(CreerBaseModele(structure, base), EJetStore); // an existing file is not overwritten
     EXPECT_EQ(TypeJetStructure(QStringLiteral("VARCHAR"), 300), QStringLiteral("MEMO"));
     EXPECT_THROW(TypeJetStructure(QStringLiteral("CURRENCY"), 0), TZuvDALException);

@@ -143,6 +143,22 @@ TEST_P(EditionP, InsertionAvecCompteurAppelleLeMoteurAvantLaMemoire) {
     ASSERT_TRUE(t->FindKey({id}));
 }
 
+// A Yes/No field left unset on a new row is written with its default (the store refuses Null
+// there), and the row in memory says the same as the store.
+TEST_P(EditionP, OuiNonNonRenseigneEcritSaValeurParDefaut) {
+    auto t = clients();
+    t->Append();
+    t->FieldByName(QStringLiteral("CLI_CODE"))->SetAsString(QStringLiteral("C3"));
+    t->Post();
+    if (moteur) {
+        EXPECT_EQ(moteur->requetes(QStringLiteral("iNSERT")).join(u'\n').toStdString(),
+                  "iNSERT INTO [CLIENT] ([CLI_CODE],[CLI_NOM],[CLI_NOTE],[CLI_ACTIF]) VALUES ('C3',null,null,FALSE)");
+    }
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_ACTIF FROM CLIENT WHERE CLI_CODE = 'C3'")).toInt(), 0);
+    EXPECT_FALSE(t->FieldByName(QStringLiteral("CLI_ACTIF"))->IsNull());
+    EXPECT_FALSE(t->FieldByName(QStringLiteral("CLI_ACTIF"))->AsBoolean());
+}
+
 TEST_P(EditionP, LeCacheSuitLesEcritures) {
     auto t = clients();
     ASSERT_TRUE(base.TableIndexEnCache(QStringLiteral("CLIENT")));

@@ -16,7 +16,6 @@
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -161,9 +160,6 @@ TEST_F(Fenetre, ValidationParTypeEtErreurDeConversion) {
         {tcDate2, false, QStringLiteral("31/02/2024"), QStringLiteral("7"), QStringLiteral("Erreur de conversion (31/02/2024) !")},
         {tcAlphaNum, false, QStringLiteral(" a b "), QStringLiteral(" a b "), {}},
     };
-    const int decimales = NbDecimalesMonnaie;
-    NbDecimalesMonnaie = 2;
-    const auto remettre = qScopeGuard([&] { NbDecimalesMonnaie = decimales; });
     bande(300);
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.saisie.toStdString());

@@ -5,6 +5,7 @@
 #include "foundation/U_UtilsDiversProcessus.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Macros.h"
 #include <QtCore/QDate>
 #include <functional>
@@ -293,10 +294,9 @@ TEST_F(ClientGed, ListeDeDocumentsCreesDepuisDesModeles) {
 TEST_F(ClientGed, DocumentsParPlanDeClassement) {
     EnregistrerMoteurJet();
     {
-        TJetStore c = TJetStore::creer(dossier.fichier(QStringLiteral("commun/C_COMPTA.MDB")));
-        c.executer(QStringLiteral("CREATE TABLE PLAN_CLASSEMENT_CYCLE (ARBOGED_ID INTEGER, CYC_CODE TEXT(1))"));
+        TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMPTA"), dossier.fichier(QStringLiteral("commun/C_COMPTA.MDB")));
         for (const char* v : {"(7, 'B')", "(7, 'A')", "(9, 'C')", "(6, 'D')", "(10, 'E')"})
-            c.executer(QStringLiteral("INSERT INTO PLAN_CLASSEMENT_CYCLE VALUES ") + QLatin1String(v));
+            c.executer(QStringLiteral("INSERT INTO PLAN_CLASSEMENT_CYCLE (ARBOGED_ID, CYC_CODE) VALUES ") + QLatin1String(v));
     }
     const auto compta = CreerDataBase(dossier.fichier(QStringLiteral("commun/C_COMPTA.MDB")), QStringLiteral("DB_C_COMPTA"),
                                       true, QString(), QString(), QString());

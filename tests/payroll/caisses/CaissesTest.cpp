@@ -342,12 +342,13 @@ TEST_F(Caisses, FichierDeCaisses) {
                                        "PODC_VERSION_CAISSE, PODC_LIB FROM LIGNE_CAISSE")),
         L({"#URS|100|431|-|645|1|NA|QUA|L1|12|Cotisation d'Urssaf"}));
     // 2011 reads the sixth field as VARC_TCPP and has no VARC_FORF_SOC; 2013 skips the sixth
-    // field and reads VARC_FORF_SOC last; a short line leaves what it does not give.
+    // field and reads VARC_FORF_SOC last; a short line leaves what it does not give (a Yes/No
+    // column then holds false, never Null).
     EXPECT_EQ(
         lignes(cPaie(), QStringLiteral("SELECT VARC_CODE, VARC_ANNEE, VARC_CRDS, VARC_TCPP, VARC_BASE_SAL, "
                                        "VARC_TX_SAL, VARC_MT_PAT, VARC_EXCEDENT_RETPREV, VARC_FORF_SOC FROM "
                                        "VAR_CAISSE ORDER BY VARC_CODE, VARC_ANNEE")),
-        (L({"500|2011|1|1|1.5|2.25|6|7|-", "500|2013|0|-|1.5|2.25|6|7|1", "501|2013|1|0|-|9|-|-|0"})));
+        (L({"500|2011|1|1|1.5|2.25|6|7|0", "500|2013|0|0|1.5|2.25|6|7|1", "501|2013|1|0|-|9|-|-|0"})));
 }
 
 TEST_F(Caisses, FichierDeGrilles) {

@@ -3,6 +3,7 @@
 // import reports.
 #include "payroll/U_MajPaie.h"
 #include "tests/payroll/seqrub/FixtureSeqRub.h"
+#include "tests/support/BasesFamilles.h"
 
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_ZuvDataBase.h"
@@ -27,10 +28,7 @@ protected:
         FixtureSeqRub::SetUp();
         EnregistrerCoucheDonnees();
         chemin = dossier.fichier(u"Commun/C_PAIECD.MDB"_s);
-        TJetStore::creer(chemin).executer(
-            u"CREATE TABLE MAJ_PAIE (MAJ_CODE COUNTER PRIMARY KEY, MAJ_VERSION LONG, MAJ_ORDRE LONG, "
-            "MAJ_DOMAINE TEXT(3), MAJ_COMMANDE TEXT(4), MAJ_CLE TEXT(20), MAJ_OPTIONS TEXT(20), MAJ_VALEUR MEMO, "
-            "MAJ_LIB TEXT(80))"_s);
+        test::creerBaseFamille(u"C_PAIECD"_s, chemin);
         base.SetDatabaseName(u"DB_C_PAIECD"_s);
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), chemin);
         base.Open();

@@ -8,6 +8,7 @@
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
 #include "verification/F_Ombrisel.h"
@@ -34,26 +35,24 @@ protected:
         EnregistrerMoteurJet();
         InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("j.rpt"), true);
         {
-            TJetStore c = TJetStore::creer(dossier.fichier(QStringLiteral("communs/C_COMMUN.MDB")));
-            c.executer(QStringLiteral("CREATE TABLE DOSSIER (CAB_CODE TEXT(10), DOS_CODE TEXT(10), DOS_RS TEXT(50), "
-                                      "DOS_DAT_SORTIE DATETIME, ADR_CODE TEXT(20))"));
-            c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES (\"A\", \"0042\", \"DUPONT\", 0, \"\")"));
-            c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES (\"A\", \"0043\", \"DURAND\", #01/31/2024#, Null)"));
-            c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES (\"A\", \"0044\", \"MARTIN\", Null, \"C0044\")"));
-            c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES (\"B\", \"0001\", \"AUTRE\", 0, Null)"));
-            TJetStore y = TJetStore::creer(dossier.fichier(QStringLiteral("YAV.MDB")));
-            y.executer(QStringLiteral("CREATE TABLE ADRESSE (ADR_ID LONG, ADR_CODE TEXT(20))"));
-            y.executer(QStringLiteral("CREATE TABLE DOC_ARBO_ADR (ADR_ID LONG, DAA_ID LONG)"));
-            y.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (1, \"0042\")"));
-            y.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (1, 100)"));
+            TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"), dossier.fichier(QStringLiteral("communs/C_COMMUN.MDB")));
+            const QString dossierCommun =
+                QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_DAT_SORTIE, ADR_CODE) VALUES (%1)");
+            c.executer(dossierCommun.arg(QStringLiteral("\"A\", \"0042\", \"DUPONT\", 0, \"\"")));
+            c.executer(dossierCommun.arg(QStringLiteral("\"A\", \"0043\", \"DURAND\", #01/31/2024#, Null")));
+            c.executer(dossierCommun.arg(QStringLiteral("\"A\", \"0044\", \"MARTIN\", Null, \"C0044\"")));
+            c.executer(dossierCommun.arg(QStringLiteral("\"B\", \"0001\", \"AUTRE\", 0, Null")));
+            TJetStore y = test::creerBaseFamille(QStringLiteral("YAV_CLIENT"), dossier.fichier(QStringLiteral("YAV.MDB")));
+            y.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (1, \"0042\")"));
+            y.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 100)"));
             // 0044 is known centrally by its own address code
-            y.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (2, \"C0044\")"));
-            y.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (2, 200)"));
-            TJetStore d44 = TJetStore::creer(dossier.fichier(QStringLiteral("compta/A0044/D_COMPTA.MDB")));
-            d44.executer(QStringLiteral("CREATE TABLE RELEVE_BQ (RB_CODE COUNTER, DAA_ID LONG)"));
+            y.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (2, \"C0044\")"));
+            y.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (2, 200)"));
+            TJetStore d44 =
+                test::creerBaseFamille(QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0044/D_COMPTA.MDB")));
             d44.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (200)"));
-            TJetStore d = TJetStore::creer(dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
-            d.executer(QStringLiteral("CREATE TABLE RELEVE_BQ (RB_CODE COUNTER, DAA_ID LONG)"));
+            TJetStore d =
+                test::creerBaseFamille(QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
             d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (100)"));
             d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (555)"));
         }

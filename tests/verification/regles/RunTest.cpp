@@ -4,6 +4,7 @@
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "platform/Plateforme.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "generateur/GenerateurCabinet.h"
@@ -26,11 +27,11 @@ protected:
     void SetUp() override {
         EnregistrerMoteurJet();
         InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("journal.rpt"), true);
-        TJetStore compta = TJetStore::creer(dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
-        compta.executer(QStringLiteral("CREATE TABLE ECRITURE (ECR_CODE COUNTER, JNL_CODE TEXT(5), ECR_GED TEXT(50))"));
-        compta.executer(QStringLiteral("CREATE TABLE LIGNE_ECRITURE (LE_CODE COUNTER, LE_PIECE TEXT(10), LE_GED TEXT(50))"));
-        compta.executer(QStringLiteral("CREATE TABLE DOCUMENT_COMPTE (DC_CODE COUNTER, DAA_ID LONG)"));
-        compta.executer(QStringLiteral("CREATE TABLE RELEVE_BQ (RB_CODE COUNTER, DAA_ID LONG)"));
+        TJetStore compta =
+            test::creerBaseFamille(QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("compta/A0042/D_COMPTA.MDB")));
+        // An older base, without the history tables: the run logs them as missing and reads the rest.
+        compta.executer(QStringLiteral("DROP TABLE HISTO_LIGNE_ECRITURE"));
+        compta.executer(QStringLiteral("DROP TABLE HISTO_ECRITURE"));
         for (const char* sql : {
                  "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"GED;1234\")",   // unknown
                  "INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \"GED;100\")",    // own
@@ -42,8 +43,7 @@ protected:
              })
             compta.executer(QString::fromLatin1(sql));
         compta.fermer();
-        TJetStore immo = TJetStore::creer(dossier.fichier(QStringLiteral("compta/A0042/D_IMMO.MDB")));
-        immo.executer(QStringLiteral("CREATE TABLE IMMOBILISATIONS (IM_CODE COUNTER, IM_DAA_ID LONG)"));
+        TJetStore immo = test::creerBaseFamille(QStringLiteral("D_IMMO"), dossier.fichier(QStringLiteral("compta/A0042/D_IMMO.MDB")));
         immo.executer(QStringLiteral("INSERT INTO IMMOBILISATIONS (IM_DAA_ID) VALUES (300)")); // empty central code
         immo.fermer();
         yav.Ajouter(QStringLiteral("0042"), 100);
@@ -331,15 +331,13 @@ TEST(InstantaneYav, ChargeDepuisLaBaseCentrale) {
     test::DossierTemporaire d;
     const QString chemin = d.fichier(QStringLiteral("YAV.MDB"));
     {
-        TJetStore s = TJetStore::creer(chemin);
-        s.executer(QStringLiteral("CREATE TABLE ADRESSE (ADR_ID LONG, ADR_CODE TEXT(20))"));
-        s.executer(QStringLiteral("CREATE TABLE DOC_ARBO_ADR (ADR_ID LONG, DAA_ID LONG)"));
-        s.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (1, \"0042\")"));
-        s.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (2, \"0077\")"));
-        s.executer(QStringLiteral("INSERT INTO ADRESSE VALUES (3, \"0099\")")); // no document
-        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (1, 100)"));
-        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (2, 200)"));
-        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR VALUES (1, 300)"));
+        TJetStore s = test::creerBaseFamille(QStringLiteral("YAV_CLIENT"), chemin);
+        s.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (1, \"0042\")"));
+        s.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (2, \"0077\")"));
+        s.executer(QStringLiteral("INSERT INTO ADRESSE (ADR_ID, ADR_CODE) VALUES (3, \"0099\")")); // no document
+        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 100)"));
+        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (2, 200)"));
+        s.executer(QStringLiteral("INSERT INTO DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 300)"));
     }
     TZuvDataBase central;
     central.SetDatabaseName(QStringLiteral("DB_YAV_CLIENT"));
@@ -378,10 +376,10 @@ TEST(InstantaneYav, ChargeDepuisMariaDB) {
     ASSERT_EQ(dynamic_cast<TZuvMoteurMySQL&>(m).NomBaseDeDonnees(), schema);
     m.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
     m.Executer(QStringLiteral("CREATE DATABASE ") + schema);
-    for (const char* sql : {"CREATE TABLE %1.ADRESSE (ADR_ID INT PRIMARY KEY, ADR_CODE VARCHAR(20))",
-                            "CREATE TABLE %1.DOC_ARBO_ADR (ADR_ID INT, DAA_ID BIGINT)",
-                            "INSERT INTO %1.ADRESSE VALUES (1, '0042'), (2, '0077'), (3, ''), (4, '0099')",
-                            "INSERT INTO %1.DOC_ARBO_ADR VALUES (1, 100), (2, 100), (3, 300), (1, 5000000000)"})
+    for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("YAV_CLIENT")), schema))
+        m.Executer(sql);
+    for (const char* sql : {"INSERT INTO %1.ADRESSE (ADR_ID, ADR_CODE) VALUES (1, '0042'), (2, '0077'), (3, ''), (4, '0099')",
+                            "INSERT INTO %1.DOC_ARBO_ADR (ADR_ID, DAA_ID) VALUES (1, 100), (2, 100), (3, 300), (1, 5000000000)"})
         m.Executer(QString::fromLatin1(sql).arg(schema));
     TInstantaneYav yav;
     // the schema is dropped with the base closed (an open connection would reconnect to it)

@@ -5,6 +5,7 @@
 #include "foundation/U_Test.h"
 #include "platform/DateJour.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Serveur.h"
 
 #include <QtCore/QDateTime>
@@ -39,9 +40,8 @@ protected:
         FixtureCommuns::SetUp();
         commun = dossier.fichier(QStringLiteral("Commun/C_COMMUN.MDB"));
         compta = dossier.fichier(QStringLiteral("Compta/AB 0001/D_COMPTA.MDB"));
-        TJetStore::creer(commun).executer(
-            QStringLiteral("CREATE TABLE UTILISATEUR (UTI_CODE TEXT(30), UTI_APPLI TEXT(1), UTI_DATE_HEURE DATETIME)"));
-        TJetStore::creer(compta).executer(QStringLiteral("CREATE TABLE UTILISATEUR (UTI_CODE TEXT(30), UTI_DATE_HEURE DATETIME)"));
+        test::creerBaseFamille(QStringLiteral("C_COMMUN"), commun);
+        test::creerBaseFamille(QStringLiteral("D_COMPTA"), compta);
         TDataModuleBDDCommun& m = DataModuleBDDCommun();
         m.DatabaseC_COMMUN.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), commun);
         m.DatabaseC_COMMUN.Open();
@@ -240,9 +240,8 @@ protected:
                           s.utilisateur);
         admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
         admin.Executer(QStringLiteral("CREATE DATABASE ") + schema);
-        admin.Executer(QStringLiteral("CREATE TABLE %1.UTILISATEUR (UTI_CODE VARCHAR(30), UTI_APPLI "
-                                      "VARCHAR(1), UTI_DATE_HEURE DATETIME)")
-                           .arg(schema));
+        for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("C_COMMUN")), schema))
+            admin.Executer(sql);
         TZuvDataBase& c = DataModuleBDDCommun().DatabaseC_COMMUN;
         c.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema + QStringLiteral(".MDB"), QString(),
                       s.utilisateur);
@@ -259,7 +258,8 @@ protected:
     }
     void ajouter(const QString& code, const QString& appli, int secondes) {
         admin.Executer(
-            QStringLiteral("INSERT INTO %1.UTILISATEUR VALUES ('%2', '%3', NOW() - INTERVAL %4 SECOND)")
+            QStringLiteral("INSERT INTO %1.UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_DATE_HEURE) VALUES ('%2', '%3', NOW() - "
+                           "INTERVAL %4 SECOND)")
                 .arg(schema, code, appli)
                 .arg(secondes));
     }

@@ -451,7 +451,6 @@ protected:
     void SetUp() override {
         Balance::SetUp();
         EXIGER_SERVEUR_MARIADB();
-        NbDecimalesMonnaie = 2; // as the library's start-up sets it
         dossier.ecrire(QStringLiteral("Base/DB_D_QUOREL.STRUCT"),
                        QByteArray("#STRUCTURE VERSION: 1\r\nCOMPTE;CPT_CODE;VARCHAR;13;N;O;\r\nCOMPTE;CPT_ACT;VARCHAR;1;O;N;\r\n"
                                   "BALANCE;CPT_CODE;VARCHAR;13;N;O;\r\nBALANCE;BAL_DEB_N;DECIMAL;;O;N;\r\n"
@@ -493,7 +492,6 @@ protected:
                 ADD_FAILURE() << e.what();
             }
         }
-        NbDecimalesMonnaie = 0;
         Balance::TearDown();
     }
     static QString schema() { return QStringLiteral("d_d1_%1").arg(QCoreApplication::applicationPid()); }

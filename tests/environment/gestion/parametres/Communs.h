@@ -1,10 +1,12 @@
-// A small firm "A" for the management-layer routines: commons (C_COMMUN.MDB) and the base of
-// dossier 0042 (D_COMPTA.MDB), reachable as DB_C_COMMUN and DB_D_COMPTA.
+// A small firm "A" for the management-layer routines: commons (C_COMMUN.MDB, made from the firm's
+// description) and the base of dossier 0042 (D_COMPTA.MDB), reachable as DB_C_COMMUN and
+// DB_D_COMPTA.
 #pragma once
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QHash>
 #include <gtest/gtest.h>
@@ -16,26 +18,23 @@ class CabinetGestion : public ::testing::Test {
 protected:
     void SetUp() override {
         EnregistrerMoteurJet();
-        NbDecimalesMonnaie = 2; // as the program's start-up sets it
         {
-            TJetStore c = TJetStore::creer(dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
-            c.executer(QStringLiteral("CREATE TABLE CABINET (CAB_CODE TEXT(3), CAB_ADR_EMAIL TEXT(80), "
-                                      "CAB_YAV_CLIENT TEXT(1))"));
-            c.executer(QStringLiteral("CREATE TABLE DOSSIER (CAB_CODE TEXT(3), DOS_CODE TEXT(8), DOS_TITRE TEXT(20), "
-                                      "DOS_RS TEXT(50), DOS_PRENOM TEXT(30), DOS_MORALE BIT, DOS_ADR_EMAIL TEXT(80), "
-                                      "DOS_ADR_EMAIL_PAIE TEXT(80), DOS_FORCER_CAB_CODE TEXT(1))"));
-            c.executer(QStringLiteral("CREATE TABLE LANGUES (LAN_CONTEXTE TEXT(50), LAN_LIB_FR TEXT(100), "
-                                      "LAN_LIB_L1 TEXT(100), LAN_LIB_L2 TEXT(100))"));
+            TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"), dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
             for (const char* sql : {
-                     "INSERT INTO CABINET VALUES (\"A\", \"cabinet@a.fr\", \"O\")",
-                     "INSERT INTO CABINET VALUES (\"B\", \"cabinet@b.fr\", \"N\")",
-                     "INSERT INTO CABINET VALUES (\"C\", \"\", \"O\")",
-                     "INSERT INTO DOSSIER VALUES (\"A\", \"0042\", \" SARL \", \" Martin \", \"Jean\", TRUE, "
-                     "\"dossier@a.fr\", \"paie@a.fr\", \"O\")",
-                     "INSERT INTO DOSSIER VALUES (\"A\", \"0043\", \"\", \"Durand\", \" Marie \", FALSE, "
-                     "\"durand@a.fr\", \"\", \"C\")",
-                     "INSERT INTO DOSSIER VALUES (\"A\", \"0044\", \"M.\", \"Petit\", \"Paul\", FALSE, \"\", \"\", \"N\")",
-                     "INSERT INTO LANGUES VALUES (\"Menu\", \"Fichier\", \"File \", \"Datei\")",
+                     "INSERT INTO CABINET (CAB_CODE, CAB_ADR_EMAIL, CAB_YAV_CLIENT) VALUES (\"A\", \"cabinet@a.fr\", \"O\")",
+                     "INSERT INTO CABINET (CAB_CODE, CAB_ADR_EMAIL, CAB_YAV_CLIENT) VALUES (\"B\", \"cabinet@b.fr\", \"N\")",
+                     "INSERT INTO CABINET (CAB_CODE, CAB_ADR_EMAIL, CAB_YAV_CLIENT) VALUES (\"C\", \"\", \"O\")",
+                     "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE, DOS_ADR_EMAIL, "
+                     "DOS_ADR_EMAIL_PAIE, DOS_FORCER_CAB_CODE) VALUES (\"A\", \"0042\", \" SARL \", \" Martin \", \"Jean\", "
+                     "TRUE, \"dossier@a.fr\", \"paie@a.fr\", \"O\")",
+                     "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE, DOS_ADR_EMAIL, "
+                     "DOS_ADR_EMAIL_PAIE, DOS_FORCER_CAB_CODE) VALUES (\"A\", \"0043\", \"\", \"Durand\", \" Marie \", "
+                     "FALSE, \"durand@a.fr\", \"\", \"C\")",
+                     "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE, DOS_ADR_EMAIL, "
+                     "DOS_ADR_EMAIL_PAIE, DOS_FORCER_CAB_CODE) VALUES (\"A\", \"0044\", \"M.\", \"Petit\", \"Paul\", "
+                     "FALSE, \"\", \"\", \"N\")",
+                     "INSERT INTO LANGUES (LAN_CONTEXTE, LAN_LIB_FR, LAN_LIB_L1, LAN_LIB_L2) VALUES (\"Menu\", \"Fichier\", "
+                     "\"File \", \"Datei\")",
                  })
                 c.executer(QString::fromLatin1(sql));
         }

@@ -6,6 +6,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
+#include "tests/support/BasesFamilles.h"
 
 namespace {
 
@@ -180,9 +181,7 @@ TEST_F(LiaisonBaseDossier, TransfertDuMotDePasseDansLaBase) {
     EXPECT_FALSE(TransfererMDPDossierDansBDD(RepCompta + QStringLiteral("/absent/D_COMPTA.MDB"), QString(), nouveau));
     // A write the base refuses (a required key the new row cannot fill) leaves no password in the log.
     QFile::remove(fichierDossier());
-    TJetStore refus = TJetStore::creer(fichierDossier());
-    refus.executer(QStringLiteral("CREATE TABLE PARAMETRE_COMPTA (PAR_CODE LONG NOT NULL, PAR_MDP TEXT(41))"));
-    refus.fermer();
+    test::creerBaseFamille(QStringLiteral("D_COMPTA"), fichierDossier()).fermer(); // PARAMETRE_COMPTA empty
     EXPECT_FALSE(TransfererMDPDossierDansBDD(fichierDossier(), QString(), nouveau));
     EXPECT_FALSE(journal().contains(nouveau)) << journal().toStdString();
 }

@@ -1,0 +1,31 @@
+// A firm's base made empty from the generator's description of its family (C_COMMUN, D_COMPTA,
+// D_IMMO, YAV_CLIENT...): every table, column, key and index the program reads, typed as the
+// generator makes them. Tests that need a lone base of a firm take it from here and add rows only.
+#pragma once
+#include "data/U_ModeleBase.h"
+#include "generateur/StructuresCabinet.h"
+#include "platform/jet/JetStore.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <stdexcept>
+
+namespace test {
+
+// Creates the Jet store `fichier` (its folder made when missing) with the tables of `famille`.
+inline TJetStore creerBaseFamille(const QString& famille, const QString& fichier) {
+    QTemporaryDir rep;
+    const QString structure = rep.filePath(QStringLiteral("DB_%1.STRUCT").arg(famille));
+    QFile f(structure);
+    if (!rep.isValid() || !f.open(QIODevice::WriteOnly) ||
+        f.write(generateur::TexteStructure(generateur::FamilleBase(famille))) < 0)
+        throw std::runtime_error("structure file not written: " + structure.toStdString());
+    f.close();
+    QDir().mkpath(QFileInfo(fichier).absolutePath());
+    CreerBaseModele(structure, fichier);
+    return TJetStore(fichier);
+}
+
+} // namespace test
