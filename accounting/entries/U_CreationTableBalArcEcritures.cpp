@@ -485,6 +485,11 @@ void TCreationTableBalArcEcritures::calculerPeriode(int Periode, const TChoixPer
 // of periods whose dates hold them (one bit a period), and by whether their entry is a simulation
 // entry; each period then takes the groups of its bit (without the simulation entries when it
 // leaves them out), summed, and keeps an account as its own statement's HAVING would.
+// The lines are grouped on their own (with their entry and journal) and the few groups then meet
+// their account: each line is read once in the table's order, instead of through the account
+// index one line at a time. The line's account is grouped as an expression (LEFT of the whole
+// code) so that the account index offers no order to walk; groups of one account written in
+// different cases meet the same account row and are added up below under the account's own code.
 void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int>& Periodes_,
                                                            const std::vector<TChoixPeriode>& Choix) {
     auto sansSimulation = [&Choix](int p) { return Choix[size_t(p)].source == TSource::EntreesSansSimu; };
@@ -502,16 +507,19 @@ void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int
     // An entry without reference (a row written by SQL) is no simulation entry.
     const QString simulation = simulationFiltree ? QStringLiteral(R"(IIF((ECR_REF IS NULL) OR (ECR_REF NOT LIKE "SIMU_*"), 0, 1))")
                                                  : QStringLiteral("0");
-    QString filtres = QString(filtreRegroupement() + filtreJournaux()).trimmed();
-    if (filtres.startsWith(QStringLiteral("AND ")))
-        filtres = QStringLiteral("WHERE ") + filtres.mid(4) + u' ';
+    // The journal filter applies to the lines, the grouping filter to their accounts.
+    auto clauseWhere = [](const QString& filtre) {
+        const QString f = filtre.trimmed();
+        return f.startsWith(QStringLiteral("AND ")) ? QStringLiteral("WHERE ") + f.mid(4) + u' ' : QString();
+    };
+    const QString compte = QStringLiteral("LEFT(LIGNE_ECRITURE.CPT_CODE, 255)");
     const QString sql =
-        QStringLiteral("SELECT LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT, %1 AS PERIODES, %2 AS SIMULATION, "
-                       "IIF(CPT_ACT = \"O\", 1, 0) AS ACTIF, SUM(LE_DEB_PIV) AS DEBIT, SUM(LE_CRE_PIV) AS CREDIT FROM JOURNAL "
-                       "INNER JOIN (ECRITURE INNER JOIN (COMPTE INNER JOIN LIGNE_ECRITURE ON COMPTE.CPT_CODE = "
-                       "LIGNE_ECRITURE.CPT_CODE) ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON JOURNAL.JNL_CODE = "
-                       "ECRITURE.JNL_CODE %3GROUP BY LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT, %1, %2")
-            .arg(periodes, simulation, filtres);
+        QStringLiteral("SELECT COMPTE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, IIF(CPT_ACT = \"O\", 1, 0) AS ACTIF, L.PERIODES, "
+                       "L.SIMULATION, L.DEBIT, L.CREDIT FROM COMPTE INNER JOIN (SELECT %1 AS CPT, %2 AS PERIODES, %3 AS "
+                       "SIMULATION, SUM(LE_DEB_PIV) AS DEBIT, SUM(LE_CRE_PIV) AS CREDIT FROM JOURNAL INNER JOIN (ECRITURE "
+                       "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON JOURNAL.JNL_CODE = "
+                       "ECRITURE.JNL_CODE %4GROUP BY %1, %2, %3) AS L ON COMPTE.CPT_CODE = L.CPT %5")
+            .arg(compte, periodes, simulation, clauseWhere(filtreJournaux()), clauseWhere(filtreRegroupement()));
 
     // Per account: its columns, whether it is active, and per period whether it has lines there
     // and their sums.

@@ -5,9 +5,10 @@
 //   folding; computed from the entries);
 // - BM_Reference: a plain program's single pass: one statement through the sqlite3 C API on the
 //   same file (the store's collation registered, which its text columns declare) reads each line
-//   once with its entry and account and sums the four periods' debits and credits by account
-//   (dates as year, month, day numbers; the simulation filter in the periods that have it; an
-//   account kept in a period when it has a line there with a sum, or is active), into a std::map.
+//   once in the table's order with its entry's date and reference and its account, and a hash map
+//   sums the four periods' debits and credits by account (dates as year, month, day numbers; the
+//   simulation filter in the periods that have it; an account kept in a period when it has a line
+//   there with a sum, or is active).
 // Both sides run with SQLite's memory statistics off, as the store sets them. Some entries are
 // simulation entries and some have no reference, so that the filter counts. Both check that they
 // found every account of the entries, and the debits and credits of every account and period to
@@ -40,6 +41,7 @@
 #include <memory>
 #include <sqlite3.h>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -252,47 +254,59 @@ void BM_Reference(benchmark::State& etat) {
                         nullptr) != SQLITE_OK ||
         jet::EnregistrerComparaisonsJet(db) != SQLITE_OK)
         echec(QStringLiteral("Base illisible."));
-    // Period p takes the lines dated within its bounds ?(2p+1), ?(2p+2); the second one (it begins
-    // the day after the exercise) keeps the simulation entries, the others leave them out.
-    std::string sql = "SELECT L.CPT_CODE, C.CPT_ACT";
+    // Each line once, in the table's order, with its entry's date and reference, and its account.
+    const char* sql = "SELECT C.CPT_CODE, C.CPT_ACT, E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR, "
+                      "substr(E.ECR_REF, 1, 5) = 'SIMU_', L.LE_DEB_PIV, L.LE_CRE_PIV FROM LIGNE_ECRITURE L "
+                      "INNER JOIN ECRITURE E ON E.ECR_CODE = L.ECR_CODE INNER JOIN JOURNAL J ON J.JNL_CODE = E.JNL_CODE "
+                      "INNER JOIN COMPTE C ON C.CPT_CODE = L.CPT_CODE";
+    int bornes[4][2];
     for (int per = 0; per < 4; ++per) {
-        const std::string dans = "(D BETWEEN ?" + std::to_string(2 * per + 1) + " AND ?" + std::to_string(2 * per + 2) +
-                                 (per == 1 ? std::string() : std::string(" AND NOT SIMU")) + ")";
-        sql += ", SUM(CASE WHEN " + dans + " THEN L.LE_DEB_PIV END), SUM(CASE WHEN " + dans +
-               " THEN L.LE_CRE_PIV END), COUNT(CASE WHEN " + dans + " THEN 1 END)";
+        bornes[per][0] = dateEntiere(kPeriodes[per].Deb);
+        bornes[per][1] = dateEntiere(kPeriodes[per].Fin);
     }
-    sql += " FROM (SELECT L.CPT_CODE, L.LE_DEB_PIV, L.LE_CRE_PIV, E.ECR_ANNEE * 10000 + E.ECR_MOIS * 100 + L.LE_JOUR AS D, "
-           "ifnull(substr(E.ECR_REF, 1, 5), '') = 'SIMU_' AS SIMU FROM LIGNE_ECRITURE L "
-           "INNER JOIN ECRITURE E ON E.ECR_CODE = L.ECR_CODE INNER JOIN JOURNAL J ON J.JNL_CODE = E.JNL_CODE) L "
-           "INNER JOIN COMPTE C ON C.CPT_CODE = L.CPT_CODE GROUP BY L.CPT_CODE, C.CPT_CPT_COL, C.CPT_ASSIMILE, C.CPT_ACT";
+    // Per account: whether it is active, and per period its debit, credit and number of lines.
+    struct Compte {
+        bool actif = false;
+        std::array<double, 8> montants{};
+        std::array<int, 4> lignes{};
+    };
     Soldes t;
     for (auto _ : etat) {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
             echec(QString::fromUtf8(sqlite3_errmsg(db)));
-        for (int per = 0; per < 4; ++per) {
-            sqlite3_bind_int(s, 2 * per + 1, dateEntiere(kPeriodes[per].Deb));
-            sqlite3_bind_int(s, 2 * per + 2, dateEntiere(kPeriodes[per].Fin));
-        }
-        std::map<std::string, std::array<double, 8>> balance;
+        std::unordered_map<std::string, Compte> comptes;
+        comptes.reserve(2 * NbComptes);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            const bool actif = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "O") == 0;
-            std::array<double, 8>* l = nullptr;
-            for (int per = 0; per < 4; ++per) {
-                const double debit = sqlite3_column_double(s, 2 + 3 * per), credit = sqlite3_column_double(s, 3 + 3 * per);
-                if (sqlite3_column_int(s, 4 + 3 * per) == 0 || (debit == 0 && credit == 0 && !actif))
+            Compte& c = comptes[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))];
+            c.actif = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), "O") == 0;
+            const int date = sqlite3_column_int(s, 2);
+            const bool simulation = sqlite3_column_int(s, 3) != 0;
+            const double debit = sqlite3_column_double(s, 4), credit = sqlite3_column_double(s, 5);
+            // The second period (it begins the day after the exercise) keeps the simulation
+            // entries, the others leave them out.
+            for (size_t per = 0; per < 4; ++per) {
+                if (date < bornes[per][0] || date > bornes[per][1] || (simulation && per != 1))
                     continue;
-                if (!l)
-                    l = &balance[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))];
-                (*l)[size_t(2 * per)] += debit;
-                (*l)[size_t(2 * per + 1)] += credit;
+                c.montants[2 * per] += debit;
+                c.montants[2 * per + 1] += credit;
+                ++c.lignes[per];
             }
         }
         sqlite3_finalize(s);
         t.clear();
-        for (const auto& [cle, l] : balance)
-            for (size_t i = 0; i < 8; ++i)
-                t[cle][i] = std::llround(l[i] * 100);
+        for (const auto& [cle, c] : comptes) {
+            std::array<long long, 8>* l = nullptr;
+            for (size_t per = 0; per < 4; ++per) {
+                const long long debit = std::llround(c.montants[2 * per] * 100), credit = std::llround(c.montants[2 * per + 1] * 100);
+                if (c.lignes[per] == 0 || (debit == 0 && credit == 0 && !c.actif))
+                    continue;
+                if (!l)
+                    l = &t[cle];
+                (*l)[2 * per] = debit;
+                (*l)[2 * per + 1] = credit;
+            }
+        }
         benchmark::DoNotOptimize(t);
     }
     sqlite3_close(db);

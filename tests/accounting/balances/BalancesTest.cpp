@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -444,7 +445,8 @@ TEST_F(BalancesReferences, LesSommesDuMoteurEtDeBALANCESontCellesDesLignes) {
 // Periods summed from the lines together give, period by period, what each period gives alone
 // (its own statement): the same amounts and the same keys, at the periods' common edges, with
 // simulation entries kept by one period and left out by another, null references, an active
-// account whose lines sum to nothing (kept) and an inactive one (left out), and with folding.
+// account whose lines sum to nothing (kept) and an inactive one (left out), with folding, and with
+// the grouping code's and the situation journals' filters.
 TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
     executerDossier(QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT, CPT_QTE) VALUES (\"58200000\", "
                                    "\"Banque\", FALSE, \"O\", \"N\")"));
@@ -476,19 +478,33 @@ TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
                             .arg(a.debit)
                             .arg(a.credit));
     }
+    // A situation journal (nature 5) with an entry of the exercise on an account with a grouping code.
+    executerDossier(QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID) VALUES (\"SIT\", "
+                                   "\"Situation\", 5, 0)"));
+    executerDossier(QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_ANNEE, ECR_MOIS, JNL_CODE, ECR_REF) VALUES (9203, 2025, 8, "
+                                   "\"SIT\", \"\")"));
+    executerDossier(QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, LE_JOUR, CPT_CODE, LE_DEB_PIV, LE_CRE_PIV) "
+                                   "VALUES (9203, 0, 20, \"60700000\", 7, 0), (9203, 1, 20, \"58200000\", 0, 7)"));
     const TPeriode suite = {jourCompta(2026, 1, 1), jourCompta(2027, 12, 31)};
+    const TPeriode reconstruction[] = {exercice(), suite, {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)},
+                                       {jourCompta(2025, 7, 1), jourCompta(2027, 6, 30)}};
     const struct {
         const char* cas;
         std::vector<TPeriode> periodes;
         bool replies;
+        const char* regroupement;
+        bool sansSituation;
     } cas[] = {
-        {"reconstruction : exercice, suite, coupés à la révision",
-         {exercice(), suite, {jourCompta(2025, 1, 1), jourCompta(2025, 6, 30)}, {jourCompta(2025, 7, 1), jourCompta(2027, 6, 30)}},
-         false},
+        {"reconstruction : exercice, suite, coupés à la révision", {std::begin(reconstruction), std::end(reconstruction)}, false,
+         "", false},
         {"bornes communes", {{jourCompta(2025, 12, 31), jourCompta(2026, 1, 1)}, {jourCompta(2025, 3, 10), jourCompta(2025, 12, 31)},
-                             {jourCompta(2025, 5, 15), jourCompta(2025, 5, 15)}}, false},
-        {"avec et sans écritures de simulation", {{jourCompta(2025, 12, 1), jourCompta(2026, 12, 31)}, suite}, false},
-        {"repliés, détaillés et cumulés par sens", {exercice(), suite, {jourCompta(2025, 7, 1), jourCompta(2027, 6, 30)}}, true},
+                             {jourCompta(2025, 5, 15), jourCompta(2025, 5, 15)}}, false, "", false},
+        {"avec et sans écritures de simulation", {{jourCompta(2025, 12, 1), jourCompta(2026, 12, 31)}, suite}, false, "", false},
+        {"repliés, détaillés et cumulés par sens", {exercice(), suite, {jourCompta(2025, 7, 1), jourCompta(2027, 6, 30)}}, true, "",
+         false},
+        {"un code de regroupement", {std::begin(reconstruction), std::end(reconstruction)}, false, " R1 ", false},
+        {"les comptes sans regroupement", {std::begin(reconstruction), std::end(reconstruction)}, false, "   ", false},
+        {"sans les journaux de situation", {std::begin(reconstruction), std::end(reconstruction)}, false, "", true},
     };
     for (const auto& c : cas) {
         auto executer = [&c](const std::vector<TPeriode>& periodes) {
@@ -496,6 +512,8 @@ TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
             TPeriodes p{};
             std::copy(periodes.begin(), periodes.end(), p.begin());
             m->SetPeriodes(p);
+            m->Regroupement = QString::fromLatin1(c.regroupement);
+            m->ExclureJnxODS = c.sansSituation;
             if (c.replies) {
                 m->CollectifsCF = true;
                 m->DetailCollectifsCF = true;
@@ -518,7 +536,8 @@ TEST_F(BalancesReferences, PeriodesLuesEnsembleCommeChacuneSeule) {
         clesSeules.removeDuplicates();
         clesSeules.sort();
         EXPECT_EQ(cles, clesSeules) << c.cas;
-        EXPECT_TRUE(cles.contains(QStringLiteral("58200000"))) << c.cas;
+        // The active bank account without grouping code stays, with or without movement.
+        EXPECT_EQ(cles.contains(QStringLiteral("58200000")), c.regroupement != std::string_view(" R1 ")) << c.cas;
         EXPECT_FALSE(cles.contains(QStringLiteral("58100000"))) << c.cas;
     }
 }
