@@ -32,6 +32,13 @@ TEST(ModeleBase, TablesClesIndexEtVersion) {
     EXPECT_EQ(r.lignes.value(0).value(0).toDouble(), 0.0);
     EXPECT_THROW(s.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE) VALUES (\"VT\")")), EJetStore); // unique index
     EXPECT_THROW(s.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (1)")), EJetStore);      // required key
+    // Each field's default, required and zero-length rules as its line says.
+    QStringList proprietes;
+    for (const TColonneJet& c : s.colonnes(QStringLiteral("ECRITURE")))
+        proprietes << QStringLiteral("%1 %2 %3 %4").arg(c.nom, c.defaut).arg(c.requis).arg(c.videAutorise);
+    EXPECT_EQ(proprietes, (QStringList{QStringLiteral("ECR_CODE  1 1"), QStringLiteral("JNL_CODE  1 1"),
+                                       QStringLiteral("ECR_GED '' 0 1"), QStringLiteral("ECR_MONTANT 0 0 1"),
+                                       QStringLiteral("ECR_VALIDE -1 0 1"), QStringLiteral("ECR_DATE  0 1")}));
     EXPECT_THROW(CreerBaseModele(structure, base), EJetStore); // an existing file is not overwritten
     EXPECT_EQ(TypeJetStructure(QStringLiteral("VARCHAR"), 300), QStringLiteral("MEMO"));
     EXPECT_THROW(TypeJetStructure(QStringLiteral("CURRENCY"), 0), TZuvDALException);
