@@ -16,8 +16,8 @@ function(ombrisel_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# The test build compiles each library in unity batches (CMAKE_UNITY_BUILD): a few units that
-# share file-local names with a neighbour compile alone (cmake/unity_seuls.txt).
+# The test build compiles libraries and test programs in unity batches (CMAKE_UNITY_BUILD): a few
+# units that share file-local names with a neighbour compile alone (cmake/unity_seuls.txt).
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity_seuls.txt OMBRISEL_UNITY_SEULS REGEX "^[^#]")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_SOURCE_DIR}/cmake/unity_seuls.txt)

@@ -70,6 +70,8 @@ void CreerBaseModele(const QString& fichierStruct, const QString& cheminBase, in
             defs << u'[' + c.nom + QStringLiteral("] ") + TypeJetStructure(c.type, c.taille) +
                         (c.requis && c.type != u"AUTOINC" ? QStringLiteral(" NOT NULL") : QString());
         store.executer(QStringLiteral("CREATE TABLE [%1] (%2)").arg(table, defs.join(QStringLiteral(", "))));
+        // The fields' properties in one rebuild of the table.
+        QList<TJetStore::TProprietesChamp> proprietes;
         for (const Colonne& c : colonnes[table]) {
             const bool texte = c.type == u"VARCHAR" || c.type == u"MEMO";
             QString defaut;
@@ -81,8 +83,9 @@ void CreerBaseModele(const QString& fichierStruct, const QString& cheminBase, in
             else if (!c.defaut.isEmpty() && c.defaut.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) != 0)
                 defaut = texte ? u'"' + QString(c.defaut).replace(u'"', QStringLiteral("\"\"")) + u'"' : c.defaut;
             if (!defaut.isEmpty() || (texte && c.vide))
-                store.modifierProprietesChamp(table, c.nom, defaut, c.requis && c.type != u"AUTOINC", !texte || c.vide);
+                proprietes.append({c.nom, defaut, c.requis && c.type != u"AUTOINC", !texte || c.vide});
         }
+        store.modifierProprietesChamps(table, proprietes);
     }
     TMemDataSet& ti = structure.TableIndex();
     for (ti.First(); !ti.Eof(); ti.Next()) {

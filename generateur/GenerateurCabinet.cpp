@@ -15,6 +15,7 @@
 #include "platform/Exception.h"
 #include "platform/jet/JetStore.h"
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -209,24 +210,51 @@ void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
 
 // The empty bases of every family, made once per process from their structure files: a firm's
 // bases are copies of them. A failed making is raised and tried again at the next call.
+// Making them is most of a small firm's cost; the processes of one test run share them through
+// the folder OMBRISEL_MODELES_BASES names (scripts/test gives each run its own): the first process
+// publishes its models there under the digest of the structures, the next ones copy from it.
 QString baseVide(const char* famille) {
     static std::mutex verrou;
     static std::unique_ptr<QTemporaryDir> dossier;
+    static QString modeles;
     std::lock_guard g(verrou);
-    if (!dossier) {
-        auto d = std::make_unique<QTemporaryDir>();
-        if (!d->isValid())
-            throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1").arg(d->errorString()));
-        for (const TFamilleBase& f : FamillesBases()) {
-            if (qstrcmp(f.nom, "YAV_CLIENT") == 0 || qstrcmp(f.nom, "D_QUOREL") == 0)
-                continue; // a server schema, no file
-            const QString structure = d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
-            ecrireFichier(structure, TexteStructure(f));
-            CreerBaseModele(structure, d->path() + u'/' + l1(f.nom) + QStringLiteral(".MDB"));
+    if (modeles.isEmpty()) {
+        QCryptographicHash empreinte(QCryptographicHash::Sha256);
+        for (const TFamilleBase& f : FamillesBases())
+            empreinte.addData(QByteArray(QByteArray(f.nom) + '\n' + TexteStructure(f) + '\n'));
+        const QString partage = qEnvironmentVariable("OMBRISEL_MODELES_BASES");
+        const QString publie =
+            partage.isEmpty() ? QString() : partage + u'/' + QString::fromLatin1(empreinte.result().toHex().left(16));
+        if (!publie.isEmpty() && QFileInfo::exists(publie + QStringLiteral("/fait"))) {
+            modeles = publie;
+        } else {
+            if (!partage.isEmpty())
+                creerDossier(partage);
+            auto d = partage.isEmpty() ? std::make_unique<QTemporaryDir>()
+                                       : std::make_unique<QTemporaryDir>(partage + QStringLiteral("/en-cours-XXXXXX"));
+            if (!d->isValid())
+                throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1").arg(d->errorString()));
+            for (const TFamilleBase& f : FamillesBases()) {
+                if (qstrcmp(f.nom, "YAV_CLIENT") == 0 || qstrcmp(f.nom, "D_QUOREL") == 0)
+                    continue; // a server schema, no file
+                const QString structure = d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
+                ecrireFichier(structure, TexteStructure(f));
+                CreerBaseModele(structure, d->path() + u'/' + l1(f.nom) + QStringLiteral(".MDB"));
+            }
+            ecrireFichier(d->path() + QStringLiteral("/fait"), QByteArray());
+            // Published whole by a rename; a process that published first keeps its models.
+            if (!publie.isEmpty() && QDir().rename(d->path(), publie)) {
+                d->setAutoRemove(false);
+                modeles = publie;
+            } else if (!publie.isEmpty() && QFileInfo::exists(publie + QStringLiteral("/fait"))) {
+                modeles = publie;
+            } else {
+                modeles = d->path();
+                dossier = std::move(d);
+            }
         }
-        dossier = std::move(d);
     }
-    return dossier->path() + u'/' + l1(famille) + QStringLiteral(".MDB");
+    return modeles + u'/' + l1(famille) + QStringLiteral(".MDB");
 }
 
 // The payroll commons with the rubrique cache files of the reference commons, the vintages' model

@@ -1041,7 +1041,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
         TColonneJet nouvelle = col;
         nouvelle.nom = ancienne->nom;
         nouvelle.videAutorise = ancienne->videAutorise;
-        modifierColonne(t->table, nouvelle, jet);
+        modifierColonnes(t->table, {nouvelle}, jet);
         return 0;
     }
     const bool ddl = t->ordre == TOrdreJet::CreerTable || t->ordre == TOrdreJet::SupprimerTable ||
@@ -1516,21 +1516,24 @@ void EnBloc(TConnexionJet& cx, Fonction&& fonction) {
     cx.chargerSchema();
 }
 
-void TJetStore::modifierColonne(const QString& table, const TColonneJet& col, const QString& contexte) {
+// The columns' metadata changed, then the table rebuilt once for all of them.
+void TJetStore::modifierColonnes(const QString& table, const QList<TColonneJet>& cols, const QString& contexte) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     EnBloc(cx, [&] {
-        TStmt m;
-        sqlite3_prepare_v2(cx.db,
-                           "UPDATE MSysJetColonnes SET type_jet = ?, taille = ?, requis = ?, vide_autorise = ?, "
-                           "defaut = ? WHERE nom_table = ? AND nom_colonne = ?",
-                           -1, &m.s, nullptr);
-        Lier(cx, m.s,
-             {NomTypeJet(col.type), col.taille, col.requis ? -1 : 0, col.videAutorise ? -1 : 0,
-              col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut), table, col.nom},
-             contexte);
-        if (sqlite3_step(m.s) != SQLITE_DONE)
-            cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        for (const TColonneJet& col : cols) {
+            TStmt m;
+            sqlite3_prepare_v2(cx.db,
+                               "UPDATE MSysJetColonnes SET type_jet = ?, taille = ?, requis = ?, vide_autorise = ?, "
+                               "defaut = ? WHERE nom_table = ? AND nom_colonne = ?",
+                               -1, &m.s, nullptr);
+            Lier(cx, m.s,
+                 {NomTypeJet(col.type), col.taille, col.requis ? -1 : 0, col.videAutorise ? -1 : 0,
+                  col.defaut.isEmpty() ? QVariant() : QVariant(col.defaut), table, col.nom},
+                 contexte);
+            if (sqlite3_step(m.s) != SQLITE_DONE)
+                cx.erreur(sqlite3_extended_errcode(cx.db), contexte);
+        }
         cx.reconstruireTable(table, contexte);
     });
 }
@@ -1698,20 +1701,32 @@ QString DefautSqlite(const QString& defaut, const QString& contexte) {
 
 void TJetStore::modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,
                                         bool requis, bool videAutorise) {
+    modifierProprietesChamps(table, {{champ, defaut, requis, videAutorise}});
+}
+
+void TJetStore::modifierProprietesChamps(const QString& table, const QList<TProprietesChamp>& champs) {
+    if (champs.isEmpty())
+        return;
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
-    const QString contexte = table + u'.' + champ;
-    for (TColonneJet col : cx.lireColonnes(table)) {
-        if (col.nom.compare(champ, Qt::CaseInsensitive) != 0)
-            continue;
-        col.defaut = DefautSqlite(defaut, contexte);
+    const QList<TColonneJet> actuelles = cx.lireColonnes(table);
+    QList<TColonneJet> modifiees;
+    for (const TProprietesChamp& p : champs) {
+        const QString contexte = table + u'.' + p.champ;
+        const auto col = std::find_if(actuelles.begin(), actuelles.end(), [&](const TColonneJet& c) {
+            return c.nom.compare(p.champ, Qt::CaseInsensitive) == 0;
+        });
+        if (col == actuelles.end())
+            throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Le champ \"%1\" est introuvable.").arg(p.champ), 0,
+                            contexte);
+        TColonneJet m = *col;
+        m.defaut = DefautSqlite(p.defaut, contexte);
         // A Yes/No column never holds Null, whatever its Required property says.
-        col.requis = (requis || col.type == TTypeJet::OuiNon) && !col.compteur;
-        col.videAutorise = videAutorise;
-        modifierColonne(table, col, contexte);
-        return;
+        m.requis = (p.requis || m.type == TTypeJet::OuiNon) && !m.compteur;
+        m.videAutorise = p.videAutorise;
+        modifiees.append(m);
     }
-    throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Le champ \"%1\" est introuvable.").arg(champ), 0, contexte);
+    modifierColonnes(table, modifiees, champs.size() == 1 ? table + u'.' + champs.first().champ : table);
 }
 
 // ---------------------------------------------------------------------------------------------

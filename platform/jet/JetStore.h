@@ -129,6 +129,12 @@ public:
     // zero-length text allowed. The table is rebuilt; rows that break the new rules refuse it.
     void modifierProprietesChamp(const QString& table, const QString& champ, const QString& defaut,
                                  bool requis, bool videAutorise);
+    // The same for several fields of one table, rebuilt once (all or nothing).
+    struct TProprietesChamp {
+        QString champ, defaut;
+        bool requis = false, videAutorise = true;
+    };
+    void modifierProprietesChamps(const QString& table, const QList<TProprietesChamp>& champs);
 
     // Appends a field to a table, as DAO's Append of a table definition's Fields: the rows already
     // there hold no value in it (neither the default nor anything else), and "required" is checked
@@ -182,7 +188,7 @@ public:
 
 private:
     TJetStore() = default;
-    void modifierColonne(const QString& table, const TColonneJet& col, const QString& contexte);
+    void modifierColonnes(const QString& table, const QList<TColonneJet>& cols, const QString& contexte);
     TConnexionJet& c() const;
     std::shared_ptr<TConnexionJet> c_;
 };

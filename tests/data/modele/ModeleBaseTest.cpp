@@ -36,6 +36,13 @@ TEST(ModeleBase, TablesClesIndexEtVersion) {
     EXPECT_TRUE(r.lignes.value(0).value(1).toBool());
     EXPECT_THROW(s.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_VALIDE) VALUES (\"OD\", NULL)")),
                  EJetStore);
+    // Each field's default, required and zero-length rules as its line says.
+    QStringList proprietes;
+    for (const TColonneJet& c : s.colonnes(QStringLiteral("ECRITURE")))
+        proprietes << QStringLiteral("%1 %2 %3 %4").arg(c.nom, c.defaut).arg(c.requis).arg(c.videAutorise);
+    EXPECT_EQ(proprietes, (QStringList{QStringLiteral("ECR_CODE  1 1"), QStringLiteral("JNL_CODE  1 1"),
+                                       QStringLiteral("ECR_GED '' 0 1"), QStringLiteral("ECR_MONTANT 0 0 1"),
+                                       QStringLiteral("ECR_VALIDE -1 1 1"), QStringLiteral("ECR_DATE  0 1")}));
     EXPECT_THROW(CreerBaseModele(structure, base), EJetStore); // an existing file is not overwritten
     EXPECT_EQ(TypeJetStructure(QStringLiteral("VARCHAR"), 300), QStringLiteral("MEMO"));
     EXPECT_THROW(TypeJetStructure(QStringLiteral("CURRENCY"), 0), TZuvDALException);

@@ -116,7 +116,7 @@ std::unique_ptr<TDocument> document(const char* id, const char* chemin) {
 }
 
 TEST(ModeleGed, TriParPlanDeClassementEtDoublons) {
-    TListeDocument l;
+    U_UtilsGed::TListeDocument l;
     const std::pair<const char*, const char*> documents[] = {{"1", "B"}, {"2", "a"}, {"3", "A"}, {"4", "B"}, {"5", "A\\x"}};
     for (const auto& [id, chemin] : documents)
         l.Ajouter(document(id, chemin));

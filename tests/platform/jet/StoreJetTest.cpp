@@ -927,6 +927,39 @@ TEST_F(StoreJet, ColonneModifieeParReconstruction) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 7);
 }
 
+TEST_F(StoreJet, ProprietesDePlusieursChampsEnUneReconstruction) {
+    remplirEcritures();
+    const QString t = QStringLiteral("ECRITURE");
+    auto colonne = [&](const char* nom) {
+        for (const TColonneJet& c : store().colonnes(t))
+            if (c.nom == QLatin1String(nom))
+                return c;
+        return TColonneJet{};
+    };
+    store().modifierProprietesChamps(t, {{QStringLiteral("LE_LIB"), QStringLiteral("\"sans\""), false, false},
+                                         {QStringLiteral("le_compte"), QStringLiteral("\"471\""), true, true}});
+    EXPECT_EQ(colonne("LE_LIB").defaut, QStringLiteral("'sans'"));
+    EXPECT_FALSE(colonne("LE_LIB").videAutorise);
+    EXPECT_TRUE(colonne("LE_COMPTE").requis);
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (5)"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB & '/' & LE_COMPTE FROM ECRITURE WHERE LE_QTE = 5")).toString(),
+              QStringLiteral("sans/471"));
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB) VALUES ('')")), EJetStore);
+
+    // An unknown field, or rows breaking one field's new rule: no field of the call changes.
+    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE, LE_NOTE) VALUES (6, NULL)"));
+    const QList<QList<TJetStore::TProprietesChamp>> refuses = {
+        {{QStringLiteral("LE_LIB"), QString(), false, true}, {QStringLiteral("ABSENT"), QString(), false, true}},
+        {{QStringLiteral("LE_LIB"), QString(), false, true}, {QStringLiteral("LE_NOTE"), QString(), true, true}}};
+    for (const auto& champs : refuses) {
+        EXPECT_THROW(store().modifierProprietesChamps(t, champs), EJetStore);
+        EXPECT_EQ(colonne("LE_LIB").defaut, QStringLiteral("'sans'"));
+        EXPECT_FALSE(colonne("LE_LIB").videAutorise);
+        EXPECT_FALSE(colonne("LE_NOTE").requis);
+    }
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 6);
+}
+
 TEST_F(StoreJet, TableRenommee) {
     remplirEcritures();
     store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON ECRITURE (LE_QTE)"));
