@@ -467,10 +467,7 @@ struct TLigneCurseurJet : TLigneLue {
         return true;
     }
     bool Entier(int i, qint64& v) const override {
-        if (!c->estEntier(i))
-            return TLigneLue::Entier(i, v);
-        v = c->entier(i);
-        return true;
+        return c->lireEntier(i, v) || TLigneLue::Entier(i, v);
     }
 };
 

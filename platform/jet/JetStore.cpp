@@ -2095,16 +2095,27 @@ QString TJetCurseur::texte(int i) const {
     return QString::fromUtf8(texte, sqlite3_column_bytes(stmt_, i));
 }
 
+// These two read the row's value once, through its column value (the connection is only used
+// under the cursor's lock, so the value needs no protection of its own): they are called for every
+// row of the long readings.
 bool TJetCurseur::texteUtf8(int i, QByteArrayView& octets) const {
-    if (sqlite3_column_type(stmt_, i) != SQLITE_TEXT)
+    sqlite3_value* v = sqlite3_column_value(stmt_, i);
+    if (sqlite3_value_type(v) != SQLITE_TEXT)
         return false;
-    const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-    octets = QByteArrayView(texte, sqlite3_column_bytes(stmt_, i));
+    // The pointer first, then its length: the order SQLite documents.
+    const auto* texte = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    octets = QByteArrayView(texte, sqlite3_value_bytes(v));
     return true;
 }
 
-bool TJetCurseur::estEntier(int i) const {
-    return sqlite3_column_type(stmt_, i) == SQLITE_INTEGER && typeEntier(colonnes_[i].type);
+bool TJetCurseur::lireEntier(int i, qint64& nombre) const {
+    if (!typeEntier(colonnes_[i].type))
+        return false;
+    sqlite3_value* v = sqlite3_column_value(stmt_, i);
+    if (sqlite3_value_type(v) != SQLITE_INTEGER)
+        return false;
+    nombre = sqlite3_value_int64(v);
+    return true;
 }
 
 QVariant TJetCurseur::valeur(int i) const {

@@ -51,9 +51,9 @@ public:
     bool estNul(int colonne) const;
     double reel(int colonne) const;
     qint64 entier(int colonne) const;
-    // Whether the value is a whole number that `valeur` gives as such (not a yes/no, date, amount
-    // or real column's value).
-    bool estEntier(int colonne) const;
+    // The value when it is a whole number that `valeur` gives as such (not a yes/no, date, amount
+    // or real column's value); false otherwise.
+    bool lireEntier(int colonne, qint64& nombre) const;
     // The UTF-8 bytes of a text value (valid until the next row); false for any other value.
     bool texteUtf8(int colonne, QByteArrayView& octets) const;
 
