@@ -1747,6 +1747,14 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
                         QStringLiteral("Ajout d'un champ NuméroAuto ou clé primaire non géré par ALTER TABLE."), 0, contexte);
     TColonneJet col = champ;
     col.defaut = DefautSqlite(champ.defaut, contexte);
+    // A Yes/No column is never Null, whatever its Required property says: False in the rows
+    // already there and in new rows left without it, as when it comes with the table.
+    const bool ouiNon = col.type == TTypeJet::OuiNon;
+    if (ouiNon) {
+        col.requis = true;
+        if (col.defaut.isEmpty())
+            col.defaut = QStringLiteral("0");
+    }
     EnBloc(cx, [&] {
         bool lignes = false;
         {
@@ -1763,7 +1771,9 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
         simple.defaut.clear();
         cx.executerBrut(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                             .arg(NomSqlite(table), DefinitionColonneSqlite(simple)).toUtf8().constData());
-        const bool requisDiffere = col.requis && lignes;
+        if (ouiNon && lignes)
+            cx.executerBrut(QStringLiteral("UPDATE %1 SET %2 = 0").arg(NomSqlite(table), NomSqlite(col.nom)).toUtf8().constData());
+        const bool requisDiffere = col.requis && lignes && !ouiNon;
         TStmt m;
         sqlite3_prepare_v2(cx.db, "INSERT INTO MSysJetColonnes (nom_table, nom_colonne, position, type_jet, taille, "
                                   "compteur, requis, vide_autorise, defaut) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",

@@ -15,11 +15,14 @@
 namespace test {
 
 // Creates the Jet store `fichier` (its folder made when missing) with the tables of `famille`.
-inline TJetStore creerBaseFamille(const QString& famille, const QString& fichier) {
+// Given `repBase`, the family's structure file DB_<famille>.STRUCT is left there, where the
+// program reads it.
+inline TJetStore creerBaseFamille(const QString& famille, const QString& fichier, const QString& repBase = {}) {
     QTemporaryDir rep;
-    const QString structure = rep.filePath(QStringLiteral("DB_%1.STRUCT").arg(famille));
+    const QString structure = (repBase.isEmpty() ? rep.path() : repBase) + QStringLiteral("/DB_%1.STRUCT").arg(famille);
     QFile f(structure);
-    if (!rep.isValid() || !f.open(QIODevice::WriteOnly) ||
+    if ((repBase.isEmpty() && !rep.isValid()) || !QDir().mkpath(QFileInfo(structure).absolutePath()) ||
+        !f.open(QIODevice::WriteOnly) ||
         f.write(generateur::TexteStructure(generateur::FamilleBase(famille))) < 0)
         throw std::runtime_error("structure file not written: " + structure.toStdString());
     f.close();

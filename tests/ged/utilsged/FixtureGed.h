@@ -18,10 +18,9 @@
 #include "foundation/U_Test.h"
 #include "ged/U_UtilsGed.h"
 #include "platform/CodePages.h"
-#include "generateur/StructuresCabinet.h"
-#include "tests/environment/donnees/compta/BaseDecrite.h"
 #include "tests/ged/echanges/FauxProgrammes.h"
 #include "tests/ged/support/FenetresErreurs.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QCoreApplication>
@@ -89,13 +88,8 @@ protected:
         const QString base = dossier.fichier(QStringLiteral("Base"));
         QDir().mkpath(base);
         ModifierParametre(QStringLiteral("/REPBASE="), base, QStringLiteral("="));
-        QStringList colonnes;
-        for (const generateur::TTableStructure& t : generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables)
-            if (qstrcmp(t.nom, "DOSSIER") == 0)
-                colonnes = QString::fromLatin1(t.colonnes).split(u' ');
         const QString commun = dossier.fichier(QStringLiteral("Commun/C_COMMUN.MDB"));
-        test::creerBaseDecrite(commun, base + QStringLiteral("/DB_C_COMMUN.STRUCT"),
-                               {{QStringLiteral("DOSSIER"), colonnes, {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}})
+        test::creerBaseFamille(QStringLiteral("C_COMMUN"), commun, base)
             .executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS, DOS_APPLI, BQE_CODE) VALUES "
                                      "('A', '0001', 'Dossier un', 'C', 0)"));
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, commun, false);

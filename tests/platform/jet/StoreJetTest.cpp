@@ -13,6 +13,7 @@
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -1160,4 +1161,33 @@ TEST_F(StoreJet, ChampEtIndexAjoutes) {
     EXPECT_THROW(s.supprimerIndex(QStringLiteral("T"), QStringLiteral("IX_B")), EJetStore);
     s.executer(QStringLiteral("INSERT INTO T (A, B, C) VALUES ('w', 1, 'x')"));
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T")), 4);
+}
+
+// A Yes/No field appended as the upgrade steps do (not required, no default) is False in the rows
+// already there and required from then on, as when it comes with the table; a default of True
+// only reaches new rows.
+TEST_F(StoreJet, ChampOuiNonAjoute) {
+    TJetStore& s = store();
+    s.executer(QStringLiteral("CREATE TABLE T (A TEXT(5))"));
+    s.executer(QStringLiteral("INSERT INTO T (A) VALUES ('x')"));
+    s.executer(QStringLiteral("INSERT INTO T (A) VALUES ('y')"));
+    s.executer(QStringLiteral("CREATE TABLE VIDE (A TEXT(5))"));
+    for (const char* table : {"T", "VIDE"}) {
+        SCOPED_TRACE(table);
+        const QString t = QString::fromLatin1(table);
+        for (const auto& [nom, defaut] : {std::pair{"SANS", ""}, std::pair{"VRAI", "-1"}}) {
+            TColonneJet c;
+            c.nom = QString::fromLatin1(nom);
+            c.type = TTypeJet::OuiNon;
+            c.defaut = QString::fromLatin1(defaut);
+            s.ajouterChamp(t, c);
+            EXPECT_TRUE(s.colonnes(t).last().requis) << nom;
+        }
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SANS = False AND VRAI = False").arg(t)),
+                  compter(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)));
+        s.executer(QStringLiteral("INSERT INTO %1 (A) VALUES ('z')").arg(t));
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE A = 'z' AND SANS = False AND VRAI = True").arg(t)), 1);
+        EXPECT_THROW(s.executer(QStringLiteral("UPDATE %1 SET SANS = Null").arg(t)), EJetStore);
+    }
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T")), 3);
 }

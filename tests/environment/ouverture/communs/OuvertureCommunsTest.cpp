@@ -78,13 +78,13 @@ TEST_F(Ouverture, OuvreLesTablesLeCabinetEtLesDroits) {
         EXPECT_EQ(k.table->IndexName(), QString::fromLatin1(k.index));
         EXPECT_EQ(k.table->RecordCount(), k.lignes);
     }
-    EXPECT_TRUE(m.kbmMemTableSECURITE_FONCTION.FindKey({QStringLiteral("SAISIE"), QStringLiteral("ECR")}));
+    EXPECT_TRUE(m.kbmMemTableSECURITE_FONCTION.FindKey({QStringLiteral("SAIS"), QStringLiteral("ECR")}));
     EXPECT_TRUE(m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.FindKey(
         {QStringLiteral("JD"), QStringLiteral("C"), QStringLiteral("0001")}));
     EXPECT_EQ(m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE.FieldByName(QStringLiteral("COL_CODE"))->AsString(),
               QStringLiteral("JD"));
     EXPECT_TRUE(m.KbmMemTableDOSSIER_SECU_EVOLUTION.FindKey(
-        {QStringLiteral("C"), QStringLiteral("0001"), QStringLiteral("SAISIE")}));
+        {QStringLiteral("C"), QStringLiteral("0001"), QStringLiteral("SAIS")}));
     EXPECT_THROW(m.kbmMemTableFONCTION.AppendRecord({QStringLiteral("ECR"), QStringLiteral("double")}), std::exception);
 
     // A second load reflects the tables as they are now.

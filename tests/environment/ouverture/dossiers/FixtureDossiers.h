@@ -13,6 +13,7 @@
 #include "generateur/GenerateurCabinet.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/environment/donnees/compta/BaseDecrite.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Serveur.h"
 
 class FixtureDossiers : public FixtureCommuns {
@@ -51,15 +52,8 @@ protected:
 
     // The commons with one DOSSIER row per (code, stored password, DOS_APPLI), opened as DB_C_COMMUN.
     TJetStore creerCommuns(const std::vector<std::array<QString, 3>>& dossiers) {
-        TJetStore c = test::creerBaseDecrite(
-            RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
-            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-             {QStringLiteral("DOSSIER"),
-              {QStringLiteral("CAB_CODE:VARCHAR:10"), QStringLiteral("DOS_CODE:VARCHAR:10"),
-               QStringLiteral("DOS_MDP:VARCHAR:41"), QStringLiteral("DOS_APPLI:VARCHAR:10"),
-               QStringLiteral("DOS_MIGRE:BOOLEAN"), QStringLiteral("DOS_OBS:MEMO"), QStringLiteral("BQE_CODE:INTEGER")},
-              {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}});
-        c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+        TJetStore c = test::creerBaseFamille(QStringLiteral("C_COMMUN"), RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase);
+        c.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)"));
         for (const auto& [code, mdp, applis] : dossiers)
             c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_MDP, DOS_APPLI, DOS_MIGRE, BQE_CODE) "
                                       "VALUES ('1', ?, ?, ?, FALSE, 0)"),

@@ -10,7 +10,7 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Test.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
-#include "tests/environment/donnees/compta/BaseDecrite.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/DoubleYavClient.h"
 
 #include <QtCore/QTimer>
@@ -25,25 +25,9 @@ protected:
         repCommun = RepCommun;
         RepCommun = dossier.fichier(QStringLiteral("Commun"));
         QDir().mkpath(RepCommun);
-        auto cols = [](std::initializer_list<const char*> l) {
-            QStringList r;
-            for (const char* c : l)
-                r << QString::fromLatin1(c);
-            return r;
-        };
-        commun = std::make_unique<TJetStore>(test::creerBaseDecrite(
-            RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
-            {{QStringLiteral("VERSION"), cols({"VER_NUM:INTEGER"}), {}},
-             {QStringLiteral("CABINET"), cols({"CAB_CODE:VARCHAR:10", "CAB_RS:VARCHAR:50", "CAB_YAV_CLIENT:VARCHAR:1"}),
-              cols({"CAB_CODE"})},
-             {QStringLiteral("COLLABORATEUR"), cols({"COL_CODE:VARCHAR:10", "COL_LIB:VARCHAR:100", "COL_MDP:VARCHAR:50"}),
-              cols({"COL_CODE"})},
-             {QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE"),
-              cols({"COL_CODE:VARCHAR:10", "CAB_CODE:VARCHAR:10", "DOS_CODE:VARCHAR:10", "SECU_CODE:VARCHAR:4"}), {},
-              cols({"COL_CAB_DOS=COL_CODE;CAB_CODE;DOS_CODE"})},
-             {QStringLiteral("SECURITE"), cols({"SECU_CODE:VARCHAR:4"}), cols({"SECU_CODE"})},
-             {QStringLiteral("CONTROLESECU"), cols({"SOMME:VARCHAR:20"}), {}}}));
-        sql("INSERT INTO VERSION VALUES (100)");
+        commun = std::make_unique<TJetStore>(
+            test::creerBaseFamille(QStringLiteral("C_COMMUN"), RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase));
+        sql("INSERT INTO VERSION (VER_NUM) VALUES (100)");
         EcrireDernierChoix(QStringLiteral("CabCode"), QString());
         EcrireDernierChoix(QStringLiteral("ColCode"), QString());
         YavClientSQLServeur = yav->Serveur;
@@ -62,15 +46,15 @@ protected:
     void sql(const char* texte) { commun->executer(QString::fromUtf8(texte)); }
     // A collaborator of the commons whose password is stored as the security unit stores it.
     void collaborateur(const char* code, const char* libelle, const char* motDePasse) {
-        commun->executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES ('%1', '%2', '%3')")
+        commun->executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE, COL_LIB, COL_MDP) VALUES ('%1', '%2', '%3')")
                              .arg(QString::fromLatin1(code), QString::fromUtf8(libelle),
                                   EmpreinteMotDePasse(QString::fromUtf8(motDePasse))));
     }
     // Firms A, B (tied to the central client) and C.
     void cabinets() {
-        for (const char* s : {"INSERT INTO CABINET VALUES ('A', 'Cabinet Alpha', 'N')",
-                              "INSERT INTO CABINET VALUES ('B', 'Cabinet Beta', 'O')",
-                              "INSERT INTO CABINET VALUES ('C', 'Cabinet Gamma', 'N')"})
+        for (const char* s : {"INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('A', 'Cabinet Alpha', 'N')",
+                              "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('B', 'Cabinet Beta', 'O')",
+                              "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('C', 'Cabinet Gamma', 'N')"})
             sql(s);
     }
     static QStringList items(QComboBox* c) {

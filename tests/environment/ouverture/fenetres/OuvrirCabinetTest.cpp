@@ -16,11 +16,11 @@ protected:
         cabinets();
         for (const char* s : {
                  // Alice on A, Bob on every firm, Carol without profile on B and C, Dave only for a dossier.
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('ALICE', 'A', '', 'ADMI')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('BOB', '*', '', 'SAIS')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('CAROL', 'B', '', '')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('CAROL', 'C', '', '')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('DAVE', 'A', 'D1', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'A', '', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('BOB', '*', '', 'SAIS')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('CAROL', 'B', '', '')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('CAROL', 'C', '', '')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('DAVE', 'A', 'D1', 'ADMI')",
              })
             sql(s);
         collaborateur("ALICE", "Alice Martin", "Secret");

@@ -24,16 +24,16 @@ protected:
         FixtureFenetres::SetUp();
         cabinets();
         for (const char* s : {
-                 "INSERT INTO CABINET VALUES ('D', 'Cabinet Delta', 'N')",
+                 "INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES ('D', 'Cabinet Delta', 'N')",
                  // ALICE: company S1 (whose accounting firm is A) and firm A, B; C and S3 say "RIEN";
                  // no row for S2 nor D; a dossier row for D does not count.
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('ALICE', 'S1', '', 'ADMI')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('ALICE', 'A', '', 'ADMI')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('ALICE', 'B', '', 'SAIS')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('ALICE', 'C', '', 'RIEN')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('ALICE', 'S3', '', 'RIEN')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('ALICE', 'D', 'D1', 'ADMI')",
-                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('BOB', 'D', '', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'S1', '', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'A', '', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'B', '', 'SAIS')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'C', '', 'RIEN')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'S3', '', 'RIEN')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'D', 'D1', 'ADMI')",
+                 "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('BOB', 'D', '', 'ADMI')",
              })
             sql(s);
         ouvrirCommun();
@@ -109,7 +109,7 @@ TEST_F(SelectionCabinet, CabinetDuChoix) {
 }
 
 TEST_F(SelectionCabinet, SocieteSansCabinetDansSonEnvironnementGardeSonCode) {
-    sql("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('ALICE', 'S2', '', 'SAIS')");
+    sql("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('ALICE', 'S2', '', 'SAIS')");
     auto f = fenetre();
     ASSERT_EQ(f->ComboBoxCabinet->itemText(1), QStringLiteral("S2 Société Deux"));
     f->ComboBoxCabinet->setCurrentIndex(1);
@@ -134,7 +134,7 @@ TEST_F(SelectionCabinet, OKRetientLeCabinet) {
 // accepted again by the central client for the chosen firm.
 TEST_F(SelectionCabinet, ChoixAvecNouvelleAuthentificationCentrale) {
     sql("DELETE FROM CABINET WHERE CAB_CODE <> 'B'");
-    sql("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES ('BOB', 'B', '', 'ADMI')");
+    sql("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES ('BOB', 'B', '', 'ADMI')");
     yav->Societes.clear();
     QString cabinet;
     // One firm, offered: chosen without showing the window. BOB is unknown to the central client.
