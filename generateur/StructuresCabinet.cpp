@@ -241,7 +241,7 @@ std::vector<TFamilleBase> familles() {
              {"IDENTITE", "IDT_CODE:AUTOINC IDT_NOM:VARCHAR:50 IDT_VERSION:VARCHAR:20", "IDT_CODE"},
              {"MENU_COMPLEMENTAIRE",
               "MCOMP_CODE:AUTOINC MCOMP_LIB:VARCHAR:50 MCOMP_PROG:VARCHAR:255 MCOMP_ORDRE:INTEGER MCOMP_COMPTA:BOOLEAN "
-              "MCOMP_PAIE:BOOLEAN",
+              "MCOMP_PAIE:BOOLEAN MCOMP_LIBELLE:VARCHAR:50 MCOMP_COMMANDE:VARCHAR:255 MCOMP_ACTIF:BOOLEAN",
               "MCOMP_CODE", "MCOMP_ORDRE=MCOMP_ORDRE"},
              {"UTILISATEUR",
               "UTI_CODE:VARCHAR:30 UTI_APPLI:VARCHAR:1 UTI_DATE_HEURE:DATETIME UTI_FICHE:VARCHAR:100 "
@@ -496,6 +496,9 @@ std::vector<TFamilleBase> familles() {
              {"DOCUMENT_COMPTE", "DC_CODE:AUTOINC CPT_CODE:VARCHAR:13 DAA_ID:INTEGER", "DC_CODE"},
              {"DOCUMENT_CYCLE", "DCY_CODE:AUTOINC CYC_CODE:VARCHAR:1 DAA_ID:INTEGER", "DCY_CODE"},
              {"RELEVE_BQ", kColonnesReleveBq, "RBQ_CODE", "JNL_CPT_DATE=JNL_CPT_CODE;RBQ_DATE"},
+             // The page selections of the statement models and the home screen's tiles.
+             {"INFOS_MODELE", "IM_CODE:AUTOINC MOD_CODE:INTEGER IM_INFO:VARCHAR:255", "IM_CODE"},
+             {"TUILE", "TUI_CODE:AUTOINC TUI_NOM_ACTION:VARCHAR:50 TUI_ORDRE:INTEGER", "TUI_CODE"},
          }},
         {"D_IMMO",
          100,
@@ -659,6 +662,8 @@ std::vector<TFamilleBase> familles() {
               "FPE_DATE_FIN:DATETIME FPE_TAUX_FORF_SOC:FLOAT",
               "FPE_ID"},
              {"CICE_DETAIL", "CD_ID:AUTOINC CD_MILLESIME:INTEGER CD_PERIODE:SMALLINT", "CD_ID"},
+             // The home screen's tiles.
+             {"TUILE", "TUI_CODE:AUTOINC TUI_NOM_ACTION:VARCHAR:50 TUI_ORDRE:INTEGER", "TUI_CODE"},
          }},
         // The central database's two tables the verification reads (a MariaDB schema).
         {"YAV_CLIENT",
