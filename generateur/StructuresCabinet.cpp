@@ -499,6 +499,8 @@ std::vector<TFamilleBase> familles() {
              // The page selections of the statement models and the home screen's tiles.
              {"INFOS_MODELE", "IM_CODE:AUTOINC MOD_CODE:INTEGER IM_INFO:VARCHAR:255", "IM_CODE"},
              {"TUILE", "TUI_CODE:AUTOINC TUI_NOM_ACTION:VARCHAR:50 TUI_ORDRE:INTEGER", "TUI_CODE"},
+             // The member companies of a group, by legal-status code.
+             {"LISTE_SOCIETE_MEMBRE", "LSM_CODE:AUTOINC STA_CODE:VARCHAR:10", "LSM_CODE"},
          }},
         {"D_IMMO",
          100,

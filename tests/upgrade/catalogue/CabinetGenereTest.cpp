@@ -161,9 +161,7 @@ const CasCatalogue kCas[] = {
      .base = TBaseCas::Compta,
      .raison =
          "converts TMP_CPT_LIB, a parked column of a former layout the generated D_COMPTA no longer has"},
-    {.nom = "TMajConvLibExtraStatutSocMembres",
-     .base = TBaseCas::Compta,
-     .raison = "no LISTE_SOCIETE_MEMBRE table in the generated D_COMPTA"},
+    {"TMajConvLibExtraStatutSocMembres", TBaseCas::Compta},
     {"TMajModel2021", TBaseCas::Compta},
     {"TMajCptChampLibre", TBaseCas::Compta},
     {"TMajSupprFicZuv", TBaseCas::Compta},
