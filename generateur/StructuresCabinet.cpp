@@ -609,6 +609,18 @@ std::vector<TFamilleBase> familles() {
               "RUB_CODE;FAM_CODE"},
              {"JOUR_FERIE", "JF_ANNEE:INTEGER JF_MOIS:SMALLINT JF_JOUR:SMALLINT JF_LIBELLE:VARCHAR:64 JF_ACTIF:BOOLEAN",
               "JF_ANNEE;JF_MOIS;JF_JOUR"},
+             // Posting accounts and DUCS codes of each rubrique, the firm's period settings, and the
+             // DADS-U declarations generated per dossier and vintage.
+             {"PARAM_OD_DUCS",
+              "RUB_CODE:INTEGER POD_SAL_DEB:VARCHAR:13 POD_SAL_CRE:VARCHAR:13 POD_CHG_DEB:VARCHAR:13 "
+              "POD_CHG_CRE:VARCHAR:13 POD_ICP_DEB:VARCHAR:13 POD_ICP_CRE:VARCHAR:13 POD_EXCLURE:BOOLEAN "
+              "POD_NAT_ASS:VARCHAR:10 POD_CODE_ORG:VARCHAR:10 TB_CODE:VARCHAR:10 LD_CODE:VARCHAR:10 "
+              "POD_CODE_SPEC:VARCHAR:10 POD_CODE_QUAL:VARCHAR:10",
+              "RUB_CODE"},
+             {"PARAM_PERIODE", "PAP_CODE:VARCHAR:10 PAP_ACTIF:BOOLEAN PAP_DADSU_CODE:VARCHAR:3", "PAP_CODE"},
+             {"GENERATION_DADSU",
+              "CAB_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10 GD_MILLESIME:INTEGER GD_NAT_DECL:VARCHAR:2 GD_DADS_CODE:INTEGER",
+              "CAB_CODE;DOS_CODE;GD_MILLESIME;GD_DADS_CODE", "CAB_CODE=CAB_CODE"},
          }},
         {"D_PAIE",
          100,
@@ -666,6 +678,9 @@ std::vector<TFamilleBase> familles() {
              {"CICE_DETAIL", "CD_ID:AUTOINC CD_MILLESIME:INTEGER CD_PERIODE:SMALLINT", "CD_ID"},
              // The home screen's tiles.
              {"TUILE", "TUI_CODE:AUTOINC TUI_NOM_ACTION:VARCHAR:50 TUI_ORDRE:INTEGER", "TUI_CODE"},
+             // The dossier's period settings and the codes the web payroll offers.
+             {"PARAM_PERIODE", "PAP_CODE:VARCHAR:10 PAP_ACTIF:BOOLEAN PAP_DADSU_CODE:VARCHAR:3", "PAP_CODE"},
+             {"PARAM_PERIODE_TOLVI", "PAP_CODE:VARCHAR:10", "PAP_CODE"},
          }},
         // The central database's two tables the verification reads (a MariaDB schema).
         {"YAV_CLIENT",

@@ -203,12 +203,12 @@ TEST_F(Activites, Penibilite) {
 // active in both is added once, inactive ones never.
 TEST_F(Activites, MotifAbsTolvi) {
     const QString b = basePaie(2016);
-    const QString table = u"CREATE TABLE PARAM_PERIODE (PAP_CODE TEXT(10), PAP_ACTIF BIT)"_s;
-    executer(cPaie(), {table, u"INSERT INTO PARAM_PERIODE VALUES ('A', TRUE)"_s, u"INSERT INTO PARAM_PERIODE VALUES ('B', FALSE)"_s,
-                       u"INSERT INTO PARAM_PERIODE VALUES ('C', TRUE)"_s});
-    executer(b, {table, u"INSERT INTO PARAM_PERIODE VALUES ('C', TRUE)"_s, u"INSERT INTO PARAM_PERIODE VALUES ('D', TRUE)"_s,
-                 u"INSERT INTO PARAM_PERIODE VALUES ('E', FALSE)"_s,
-                 u"CREATE TABLE PARAM_PERIODE_TOLVI (PAP_CODE TEXT(10), CONSTRAINT PrimaryKey PRIMARY KEY (PAP_CODE))"_s,
+    executer(cPaie(), {u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('A', TRUE)"_s,
+                       u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('B', FALSE)"_s,
+                       u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('C', TRUE)"_s});
+    executer(b, {u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('C', TRUE)"_s,
+                 u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('D', TRUE)"_s,
+                 u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('E', FALSE)"_s,
                  u"INSERT INTO PARAM_PERIODE_TOLVI VALUES ('D')"_s});
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajMotifAbsTolvi"_s, b)) << journal().toStdString();
@@ -222,9 +222,7 @@ TEST_F(Activites, MotifAbsTolvi) {
 // text, before anything is written.
 TEST_F(Activites, MotifAbsTolviConnexionRefusee) {
     const QString b = basePaie(2016);
-    executer(cPaie(), {u"CREATE TABLE PARAM_PERIODE (PAP_CODE TEXT(10), PAP_ACTIF BIT)"_s,
-                       u"INSERT INTO PARAM_PERIODE VALUES ('A', TRUE)"_s});
-    executer(b, {u"CREATE TABLE PARAM_PERIODE_TOLVI (PAP_CODE TEXT(10))"_s});
+    executer(cPaie(), {u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('A', TRUE)"_s});
     ExecuterSQL(u"DB_C_COMMUN"_s, u"UPDATE DOSSIER SET DOS_MDP = \"%1\" WHERE DOS_CODE = \"%2\""_s.arg(
                                       CrypterMotDePasse(u"SECRET"_s, CleMotDePasse()), codeDossier()));
     OublierMotsDePasseDossiers();
