@@ -681,6 +681,13 @@ std::vector<TFamilleBase> familles() {
              // The dossier's period settings and the codes the web payroll offers.
              {"PARAM_PERIODE", "PAP_CODE:VARCHAR:10 PAP_ACTIF:BOOLEAN PAP_DADSU_CODE:VARCHAR:3", "PAP_CODE"},
              {"PARAM_PERIODE_TOLVI", "PAP_CODE:VARCHAR:10", "PAP_CODE"},
+             // Pension bonuses of an activity (with the declaration that carries them) and the
+             // hardship exposures of an activity over the vintage.
+             {"BONIFICATION", "ACT_CODE:INTEGER SAL_CODE:VARCHAR:6 DADS_CODE:INTEGER", ""},
+             {"PENIBILITE",
+              "PEN_CODE:VARCHAR:10 PEN_LIBELLE:VARCHAR:50 TMP_SAL_CODE:VARCHAR:6 ACT_CODE:INTEGER "
+              "PEN_DATE_DEBUT:DATETIME PEN_DATE_FIN:DATETIME",
+              ""},
          }},
         // The central database's two tables the verification reads (a MariaDB schema).
         {"YAV_CLIENT",

@@ -34,8 +34,6 @@ protected:
                       "CONSTRAINT PrimaryKey PRIMARY KEY (ACT_CODE))"_s,
                       u"CREATE TABLE LIEU_TRAVAIL (LT_CODE INTEGER, LT_ID_DSN INTEGER)"_s,
                       u"CREATE TABLE BORDEREAUX (ETA_CODE TEXT(4), BDX_CODE TEXT(10), PREV_ID_DSN INTEGER)"_s,
-                      u"CREATE TABLE PENIBILITE (PEN_CODE TEXT(10), PEN_LIBELLE TEXT(50), TMP_SAL_CODE TEXT(6), "
-                      "ACT_CODE INTEGER, PEN_DATE_DEBUT DATETIME, PEN_DATE_FIN DATETIME)"_s,
                       // E1 and E2 share their SIREN and NIC, E3 has another NIC.
                       u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_SIREN, ETA_NIC, ETA_ID_DSN) VALUES ('E1', '111111111', '00011', 0)"_s,
                       u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_SIREN, ETA_NIC, ETA_ID_DSN) VALUES ('E2', '111111111', '00011', 0)"_s,

@@ -33,10 +33,12 @@ protected:
                         u"CREATE TABLE DADS_GEN_ETABLISSEMENT (DADS_CODE LONG, ETA_CODE TEXT(4))"_s,
                         u"CREATE TABLE DADS_GEN_HONORAIRE (DADS_CODE LONG, HN_CODE LONG)"_s,
                         u"CREATE TABLE DADS_FISCALE_SOCIALE (DADS_CODE LONG, ACT_CODE LONG)"_s});
+        // Two amounts in each table that a declaration dates (the bonuses are a table of the vintage).
+        for (const char* t : {"OPS_ACTIVITE", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
+            executer(base, {u"CREATE TABLE %1 (MT_CODE LONG, DADS_CODE LONG)"_s.arg(QLatin1String(t))});
         for (const char* t : {"OPS_ACTIVITE", "BONIFICATION", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
-            executer(base, {u"CREATE TABLE %1 (MT_CODE LONG, DADS_CODE LONG)"_s.arg(QLatin1String(t)),
-                            u"INSERT INTO %1 (MT_CODE, DADS_CODE) VALUES (1, 0)"_s.arg(QLatin1String(t)),
-                            u"INSERT INTO %1 (MT_CODE, DADS_CODE) VALUES (2, 7)"_s.arg(QLatin1String(t))});
+            executer(base, {u"INSERT INTO %1 (%2, DADS_CODE) VALUES (1, 0)"_s.arg(QLatin1String(t), cleMontant(t)),
+                            u"INSERT INTO %1 (%2, DADS_CODE) VALUES (2, 7)"_s.arg(QLatin1String(t), cleMontant(t))});
         // Establishment E2 and activity 2 are kept out of declarations.
         executer(base, {u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_DADSU_EXCLURE) VALUES ('E1', FALSE)"_s,
                         u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_DADSU_EXCLURE) VALUES ('E2', TRUE)"_s,
@@ -44,6 +46,9 @@ protected:
                         u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DADSU_EXCLURE) VALUES (2, 'E1', TRUE)"_s,
                         u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DADSU_EXCLURE) VALUES (3, 'E2', FALSE)"_s,
                         u"INSERT INTO HONORAIRE (HN_CODE, HN_DADSU_EXCLURE) VALUES (7, FALSE)"_s});
+    }
+    static QString cleMontant(const char* table) {
+        return qstrcmp(table, "BONIFICATION") == 0 ? u"ACT_CODE"_s : u"MT_CODE"_s;
     }
     QStringList membres(const char* table, const char* colonne) const {
         return lignes(base, u"SELECT DADS_CODE, %2 FROM %1 ORDER BY DADS_CODE, %2"_s.arg(QLatin1String(table),
@@ -91,7 +96,7 @@ TEST_F(Declarations, DadsCode) {
         EXPECT_EQ(membres("DADS_GEN_ETABLISSEMENT", "ETA_CODE"), QStringList({u"1|E1"_s, u"3|E1"_s}));
         EXPECT_EQ(membres("DADS_GEN_HONORAIRE", "HN_CODE"), QStringList({u"1|7"_s, u"2|9"_s, u"3|7"_s}));
         for (const char* t : {"OPS_ACTIVITE", "BONIFICATION", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
-            EXPECT_EQ(lignes(base, u"SELECT DADS_CODE FROM %1 ORDER BY MT_CODE"_s.arg(QLatin1String(t))),
+            EXPECT_EQ(lignes(base, u"SELECT DADS_CODE FROM %1 ORDER BY %2"_s.arg(QLatin1String(t), cleMontant(t))),
                       QStringList({u"3"_s, u"3"_s}))
                 << t;
         EXPECT_EQ(generations(), attendues) << "passe " << passe;
