@@ -243,7 +243,7 @@ std::vector<TFamilleBase> familles() {
              {"LANGUES", "LAN_CONTEXTE:VARCHAR:50 LAN_LIB_FR:VARCHAR:100 LAN_LIB_L1:VARCHAR:100 LAN_LIB_L2:VARCHAR:100", ""},
              {"MENU_COMPLEMENTAIRE",
               "MCOMP_CODE:AUTOINC MCOMP_LIB:VARCHAR:50 MCOMP_PROG:VARCHAR:255 MCOMP_ORDRE:INTEGER MCOMP_COMPTA:BOOLEAN "
-              "MCOMP_PAIE:BOOLEAN",
+              "MCOMP_PAIE:BOOLEAN MCOMP_LIBELLE:VARCHAR:50 MCOMP_COMMANDE:VARCHAR:255 MCOMP_ACTIF:BOOLEAN",
               "MCOMP_CODE", "MCOMP_ORDRE=MCOMP_ORDRE"},
              {"UTILISATEUR",
               "UTI_CODE:VARCHAR:30 UTI_APPLI:VARCHAR:1 UTI_DATE_HEURE:DATETIME UTI_FICHE:VARCHAR:100 "
@@ -498,6 +498,11 @@ std::vector<TFamilleBase> familles() {
              {"DOCUMENT_COMPTE", "DC_CODE:AUTOINC CPT_CODE:VARCHAR:13 DAA_ID:INTEGER", "DC_CODE"},
              {"DOCUMENT_CYCLE", "DCY_CODE:AUTOINC CYC_CODE:VARCHAR:1 DAA_ID:INTEGER", "DCY_CODE"},
              {"RELEVE_BQ", kColonnesReleveBq, "RBQ_CODE", "JNL_CPT_DATE=JNL_CPT_CODE;RBQ_DATE"},
+             // The page selections of the statement models and the home screen's tiles.
+             {"INFOS_MODELE", "IM_CODE:AUTOINC MOD_CODE:INTEGER IM_INFO:VARCHAR:255", "IM_CODE"},
+             {"TUILE", "TUI_CODE:AUTOINC TUI_NOM_ACTION:VARCHAR:50 TUI_ORDRE:INTEGER", "TUI_CODE"},
+             // The member companies of a group, by legal-status code.
+             {"LISTE_SOCIETE_MEMBRE", "LSM_CODE:AUTOINC STA_CODE:VARCHAR:10", "LSM_CODE"},
          }},
         {"D_IMMO",
          100,
@@ -606,6 +611,18 @@ std::vector<TFamilleBase> familles() {
               "RUB_CODE;FAM_CODE"},
              {"JOUR_FERIE", "JF_ANNEE:INTEGER JF_MOIS:SMALLINT JF_JOUR:SMALLINT JF_LIBELLE:VARCHAR:64 JF_ACTIF:BOOLEAN",
               "JF_ANNEE;JF_MOIS;JF_JOUR"},
+             // Posting accounts and DUCS codes of each rubrique, the firm's period settings, and the
+             // DADS-U declarations generated per dossier and vintage.
+             {"PARAM_OD_DUCS",
+              "RUB_CODE:INTEGER POD_SAL_DEB:VARCHAR:13 POD_SAL_CRE:VARCHAR:13 POD_CHG_DEB:VARCHAR:13 "
+              "POD_CHG_CRE:VARCHAR:13 POD_ICP_DEB:VARCHAR:13 POD_ICP_CRE:VARCHAR:13 POD_EXCLURE:BOOLEAN "
+              "POD_NAT_ASS:VARCHAR:10 POD_CODE_ORG:VARCHAR:10 TB_CODE:VARCHAR:10 LD_CODE:VARCHAR:10 "
+              "POD_CODE_SPEC:VARCHAR:10 POD_CODE_QUAL:VARCHAR:10",
+              "RUB_CODE"},
+             {"PARAM_PERIODE", "PAP_CODE:VARCHAR:10 PAP_ACTIF:BOOLEAN PAP_DADSU_CODE:VARCHAR:3", "PAP_CODE"},
+             {"GENERATION_DADSU",
+              "CAB_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10 GD_MILLESIME:INTEGER GD_NAT_DECL:VARCHAR:2 GD_DADS_CODE:INTEGER",
+              "CAB_CODE;DOS_CODE;GD_MILLESIME;GD_DADS_CODE", "CAB_CODE=CAB_CODE"},
          }},
         {"D_PAIE",
          100,
@@ -661,6 +678,18 @@ std::vector<TFamilleBase> familles() {
               "FPE_DATE_FIN:DATETIME FPE_TAUX_FORF_SOC:FLOAT",
               "FPE_ID"},
              {"CICE_DETAIL", "CD_ID:AUTOINC CD_MILLESIME:INTEGER CD_PERIODE:SMALLINT", "CD_ID"},
+             // The home screen's tiles.
+             {"TUILE", "TUI_CODE:AUTOINC TUI_NOM_ACTION:VARCHAR:50 TUI_ORDRE:INTEGER", "TUI_CODE"},
+             // The dossier's period settings and the codes the web payroll offers.
+             {"PARAM_PERIODE", "PAP_CODE:VARCHAR:10 PAP_ACTIF:BOOLEAN PAP_DADSU_CODE:VARCHAR:3", "PAP_CODE"},
+             {"PARAM_PERIODE_TOLVI", "PAP_CODE:VARCHAR:10", "PAP_CODE"},
+             // Pension bonuses of an activity (with the declaration that carries them) and the
+             // hardship exposures of an activity over the vintage.
+             {"BONIFICATION", "ACT_CODE:INTEGER SAL_CODE:VARCHAR:6 DADS_CODE:INTEGER", ""},
+             {"PENIBILITE",
+              "PEN_CODE:VARCHAR:10 PEN_LIBELLE:VARCHAR:50 TMP_SAL_CODE:VARCHAR:6 ACT_CODE:INTEGER "
+              "PEN_DATE_DEBUT:DATETIME PEN_DATE_FIN:DATETIME",
+              ""},
          }},
         // The central database's two tables the verification reads (a MariaDB schema).
         {"YAV_CLIENT",

@@ -68,7 +68,10 @@ protected:
             return false;
         std::unique_ptr<TBaseDAO> dao;
         if (auto* db = dynamic_cast<TExecuterDB*>(etape.get())) {
-            dao = OuvrirBaseDAO(base, motDePasse);
+            // The engine closes its DAO database around a compaction step.
+            const QString maj = nom.toUpper();
+            if (maj != u"TCOMPACTERDATABASE" && maj != u"TMAJCOMPACTERBASE")
+                dao = OuvrirBaseDAO(base, motDePasse);
             db->DB = dao.get();
             db->DBMdp = motDePasse;
             db->Donnees = cabinet.repBase + QStringLiteral("/donnees.ver");

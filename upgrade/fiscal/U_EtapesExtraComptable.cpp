@@ -53,7 +53,9 @@ void TMajFormatIndice::Executer() {
         if (info.fileName().contains(u'°'))
             QFile::rename(chemin, JoindreChemin(info.path(), ElargirIndice(info.fileName())));
     }
-    ExecuterSQL(kConnexion, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB) VALUES (\"VERSION#164\", "
+    // The marker is a row of month 0, as the form values are: a base whose EC_MOIS has no default
+    // value would refuse it, and the widening with it.
+    ExecuterSQL(kConnexion, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES (\"VERSION#164\", 0, "
                                            "\"Identifiant interne de la Maj164 ne pas modifier\")"));
     transaction.Valider();
 }

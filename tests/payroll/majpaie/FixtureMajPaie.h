@@ -21,12 +21,6 @@ protected:
         QDir().mkpath(RepTemporaire);
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), u"majpaie.rpt"_s, true));
         QStringList instructions{
-            u"CREATE TABLE PARAM_OD_DUCS (RUB_CODE LONG, POD_SAL_DEB TEXT(13), POD_SAL_CRE TEXT(13), "
-            u"POD_CHG_DEB "
-            "TEXT(13), POD_CHG_CRE TEXT(13), POD_ICP_DEB TEXT(13), POD_ICP_CRE TEXT(13), POD_EXCLURE BIT, "
-            "POD_NAT_ASS "
-            "TEXT(10), POD_CODE_ORG TEXT(10), TB_CODE TEXT(10), LD_CODE TEXT(10), POD_CODE_SPEC TEXT(10), "
-            "POD_CODE_QUAL TEXT(10))"_s,
             u"INSERT INTO RUBRIQUE (RUB_CODE, RUB_LIB) VALUES (100, 'Salaire')"_s,
             u"INSERT INTO PLAN_PAIE (PP_CODE) VALUES ('01')"_s,
             u"INSERT INTO PLAN_PAIE (PP_CODE) VALUES ('02')"_s,

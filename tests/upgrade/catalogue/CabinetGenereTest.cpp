@@ -2,6 +2,7 @@
 // its base's script, on a freshly generated firm, through the upgrade engine. The step called alone
 // afterwards must find nothing left to do (the upgrade did what the step does), the version must
 // stay passed (a second upgrade changes nothing), and what the step reports on that firm is known.
+#include "foundation/U_Test.h"
 #include "foundation/U_ZuvException.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapesPaie.h"
@@ -21,14 +22,27 @@ enum class TBaseCas { Commun, CommunCompta, Compta, Revision, CommunPaie, Paie }
 struct CasCatalogue {
     const char* nom;
     TBaseCas base;
-    int millesime = 0;         // the payroll vintage of a dossier payroll base
-    const char* echec = "";    // the start of what the step reports on the generated firm; empty: none
-    bool modifie = false;      // the generated firm gives the step rows or files to change
+    int millesime = 0;            // the payroll vintage of a dossier payroll base
+    const char* echec = "";       // the start of what the step reports on the generated firm; empty: none
+    const char* modifie = "";     // what the step changes on the generated firm: its tables
+                                  // ("file:table") and other files, as listed by differences()
+    const char* raison = "";      // why the step cannot run on the generated firm; empty: it runs
+    const char* echecRejoue = ""; // a step made to run once: the start of what it reports when
+                                  // it runs again; empty: the same as by the upgrade
+    bool seule = false;           // the program upgrades the base before its data module connects it:
+                                  // the case runs with the module's connection closed
 };
 
+// Reasons shared by several steps.
+constexpr const char* kParametreAncien = "written for the accounting base before PARAMETRE became "
+                                         "PARAMETRE_COMPTA; the generated firm has the later structure";
+constexpr const char* kRapprochementTVA = "no RAPPROCHEMENT_TVA table in the generated D_REVISION";
+constexpr const char* kDadsGeneration = "no DADS_GENERATION table in the generated D_PAIE";
+constexpr const char* kBulletinSansDebut = "no BUL_DEB in BULLETIN of the generated D_PAIE";
+
 // The base each step is written for (the family whose script names it), with the vintage a
-// vintage-bound payroll step acts on. The steps whose tables or columns the generated firm does not
-// hold yet are not in the table.
+// vintage-bound payroll step acts on: every step of the catalogue, those that cannot run on the
+// generated firm with the reason.
 const CasCatalogue kCas[] = {
     // Commons of the firm.
     {"TMajCollaborateur", TBaseCas::Commun},
@@ -44,7 +58,39 @@ const CasCatalogue kCas[] = {
     {"TMajSecuriteFonctionsPlaquette", TBaseCas::Commun},
     {"TMajSecuriteFonctionCIPC", TBaseCas::Commun},
     {"TMajMenuComplementaireNivCommun", TBaseCas::Commun},
+    {.nom = "TMajMDPCrypter",
+     .base = TBaseCas::Commun,
+     .modifie = "cabinet/Commun/C_COMMUN.MDB:COLLABORATEUR"},
+    {.nom = "TMajSecuCol10",
+     .base = TBaseCas::Commun,
+     .modifie =
+         "cabinet/Commun/C_COMMUN.MDB:COLLABORATEUR, "
+         "cabinet/Commun/C_COMMUN.MDB:DOSSIER_COLLABORATEUR_SECURITE, cabinet/Commun/C_COMMUN.MDB:SECURITE, "
+         "cabinet/Commun/C_COMMUN.MDB:SECURITE_FONCTION, cabinet/Commun/C_COMMUN.AOK",
+     .seule = true},
+    {.nom = "TMajCodeCab10Commun",
+     .base = TBaseCas::Commun,
+     .modifie = "cabinet/Commun/C_COMMUN.MDB:CABINET, cabinet/Commun/C_COMMUN.MDB:DOSSIER, "
+                "cabinet/Commun/C_COMMUN.MDB:DOSSIER_COLLABORATEUR_SECURITE, cabinet/Commun/C_COMMUN.AOK",
+     .seule = true},
+    {"TMajSauvegarderAOK", TBaseCas::Commun},
+    {"TMajSecuriteFonctionCVAL", TBaseCas::Commun},
+    {"TMajSecuriteFonctionCTIM", TBaseCas::Commun},
+    {.nom = "TMajRacineRefAGR",
+     .base = TBaseCas::Commun,
+     .modifie = "cabinet/Commun/C_COMMUN.MDB:RACINE_REFERENCE"},
     // Accounting commons.
+    {.nom = "TMajCodeCab10Compta",
+     .base = TBaseCas::CommunCompta,
+     .raison = "no EDI2561 table in the generated C_COMPTA",
+     .seule = true},
+    {.nom = "TMajPlafond",
+     .base = TBaseCas::CommunCompta,
+     .modifie = "cabinet/Commun/C_COMPTA.MDB:PLAFOND_CO2"},
+    {.nom = "TMajMirf", .base = TBaseCas::CommunCompta, .raison = "no MIRF table in the generated C_COMPTA"},
+    {.nom = "TMajCategorie",
+     .base = TBaseCas::CommunCompta,
+     .modifie = "cabinet/Commun/C_COMPTA.MDB:CATEGORIE"},
     // The dossier's accounting base.
     {"TMajCdeOG56", TBaseCas::Compta},
     {"TMaj2036DET", TBaseCas::Compta},
@@ -69,8 +115,63 @@ const CasCatalogue kCas[] = {
     {"TMajCabinetReciprocite", TBaseCas::Compta},
     {"TMajTVA2022Ca3", TBaseCas::Compta},
     {"TMajTransfertCRCodeDetailCRPointage", TBaseCas::Compta},
+    {.nom = "TCompacterDatabase", .base = TBaseCas::Compta, .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
+    {.nom = "TTransfertLISTE_DOSSIERVersPARAMETRE", .base = TBaseCas::Compta, .raison = kParametreAncien},
+    {.nom = "TRecupDateRappro", .base = TBaseCas::Compta, .raison = kParametreAncien},
+    {.nom = "TMajRecupDOS_NIV_REL", .base = TBaseCas::Compta, .raison = kParametreAncien},
+    {.nom = "TMajFormatIndice",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE"},
+    {"TMajModel2013", TBaseCas::Compta},
+    {.nom = "TAjouterTuileParDefautD_Compta",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:TUILE"},
+    {.nom = "TMaj2902",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE",
+     .echecRejoue = "Les modifications apportées à la table n'ont pas été effectuées"},
+    {"TMajModel2014", TBaseCas::Compta},
+    {"TMajCodeTVA201403", TBaseCas::Compta},
+    {.nom = "TMajColOGCodeTVAExo",
+     .base = TBaseCas::Compta,
+     .raison = "converts TVA_COL_OGBIC03, a former column the generated D_COMPTA no longer has"},
+    {.nom = "TMajCptAssocie", .base = TBaseCas::Compta, .raison = kParametreAncien},
+    {"TMajModel2015", TBaseCas::Compta},
+    {"TMajCerfaTVADosReg", TBaseCas::Compta},
+    {"TMajUnite", TBaseCas::Compta},
+    {"TMajModel2016", TBaseCas::Compta},
+    {.nom = "TMajAnaCpt", .base = TBaseCas::Compta, .raison = kParametreAncien},
+    {.nom = "TMajCompacterBase", .base = TBaseCas::Compta, .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
+    {"TMajModel042016", TBaseCas::Compta},
+    {"TMajMirfMySQL", TBaseCas::Compta},
+    {"TMajGestionMotsReserves_DET", TBaseCas::Compta},
+    {.nom = "TMajConversionInfosImmeubles",
+     .base = TBaseCas::Compta,
+     .raison = "no IMMEUBLE table in the generated D_COMPTA"},
+    {"TMaj2033B_DET2_1", TBaseCas::Compta},
+    {.nom = "TMajTableArchivage",
+     .base = TBaseCas::Compta,
+     .raison = "no ARC_CODE in ARCHIVAGE of the generated D_COMPTA"},
+    {.nom = "TRecupLettrage5Caracteres",
+     .base = TBaseCas::Compta,
+     .raison = "converts the parked lettering columns (HLE_LET...) of a former layout the generated D_COMPTA "
+               "no longer has"},
+    {"TMajTableInfosModele", TBaseCas::Compta},
+    {.nom = "TMajCptLibLet",
+     .base = TBaseCas::Compta,
+     .raison =
+         "converts TMP_CPT_LIB, a parked column of a former layout the generated D_COMPTA no longer has"},
+    {"TMajConvLibExtraStatutSocMembres", TBaseCas::Compta},
+    {"TMajModel2021", TBaseCas::Compta},
+    {"TMajCptChampLibre", TBaseCas::Compta},
+    {"TMajSupprFicZuv", TBaseCas::Compta},
+    {"TMajSupp2072C10", TBaseCas::Compta},
     // The dossier's review base.
     {"TMajTVS2020", TBaseCas::Revision},
+    {.nom = "TRecupererRapprochementTVA", .base = TBaseCas::Revision, .raison = kRapprochementTVA},
+    {.nom = "TMajDateRevORITVADecaiss", .base = TBaseCas::Revision, .raison = kRapprochementTVA},
+    {"TMajCVAEInitMtGroupe", TBaseCas::Revision},
+    {"TMajReinitCpt6DAS2", TBaseCas::Revision},
     // Payroll commons of the firm.
     {"TMAJSupprTCPP_C_PAIE", TBaseCas::CommunPaie},
     {"TTransfertRubriqueC_PAIE", TBaseCas::CommunPaie},
@@ -78,6 +179,18 @@ const CasCatalogue kCas[] = {
     {"TMajLibelleDUCS", TBaseCas::CommunPaie},
     {"TMajVareskPerso", TBaseCas::CommunPaie},
     {"TMajSupFdpage", TBaseCas::CommunPaie},
+    {"TMajDADSCodeC_PAIE", TBaseCas::CommunPaie},
+    {"TMajTrfComptable", TBaseCas::CommunPaie},
+    {"TMajN4DSV01X06C_PAIE", TBaseCas::CommunPaie},
+    {"TMajC_PAIE_CRDS2012", TBaseCas::CommunPaie},
+    {"TMajParamOD", TBaseCas::CommunPaie},
+    {.nom = "TMajCodeCab10Paie",
+     .base = TBaseCas::CommunPaie,
+     .modifie = "cabinet/Commun/C_PAIE.AOK",
+     .seule = true},
+    {"TMajGrilleC_PAIE", TBaseCas::CommunPaie},
+    {"TMajConvCollC_Paie", TBaseCas::CommunPaie},
+    {"TNettoyageJFPerso", TBaseCas::CommunPaie},
     // The dossier's payroll base of a vintage.
     {"TMajRubCaisseALS_MO", TBaseCas::Paie, 2013},
     {"TMajCaisseDossier", TBaseCas::Paie, 2013},
@@ -95,10 +208,103 @@ const CasCatalogue kCas[] = {
     {"TMajSeparationLBVaresk2019", TBaseCas::Paie, 2019},
     {"TMajMdpParamPaie", TBaseCas::Paie, 2019},
     {"TMajExoCovidEff2020", TBaseCas::Paie, 2020},
+    {.nom = "TMajDadsCode", .base = TBaseCas::Paie, .millesime = 2010, .raison = kDadsGeneration},
+    {.nom = "TMajDadsTaxeEtab",
+     .base = TBaseCas::Paie,
+     .millesime = 2010,
+     .raison = "no DADS_GENERATION table in the generated D_PAIE"},
+    {.nom = "TMajNettoyageDFS", .base = TBaseCas::Paie, .millesime = 2010, .raison = kDadsGeneration},
+    {.nom = "TMajDateAncienneteEtablissement",
+     .base = TBaseCas::Paie,
+     .millesime = 2011,
+     .raison = "no ACT_DATE_ENT_ETAB in ACTIVITE of the generated D_PAIE"},
+    {.nom = "TMajMornayDossier",
+     .base = TBaseCas::Paie,
+     .millesime = 2011,
+     .raison = "no ETA_CODE in BORDEREAUX of the generated D_PAIE"},
+    {"TMajVaresk2011", TBaseCas::Paie, 2011},
+    {"TMajValeurPoint", TBaseCas::Paie, 2012},
+    {"TMajBonification", TBaseCas::Paie, 2011},
+    {.nom = "TMajN4DSV01X06D_PAIE",
+     .base = TBaseCas::Paie,
+     .millesime = 2010,
+     .raison = "no ACT_SITUATION_ADMIN in ACTIVITE of the generated D_PAIE"},
+    {.nom = "TMajStatutCategConv",
+     .base = TBaseCas::Paie,
+     .millesime = 2010,
+     .raison = "no ACT_STATUT_CATEG in ACTIVITE of the generated D_PAIE"},
+    {"TMAJSupprTCPP_D_PAIE", TBaseCas::Paie, 2012},
+    {.nom = "TAjouterTuileParDefautD_Paie",
+     .base = TBaseCas::Paie,
+     .millesime = 2019,
+     .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:TUILE"},
+    {.nom = "TMajConvCollD_Paie",
+     .base = TBaseCas::Paie,
+     .millesime = 2013,
+     .raison = "no ACT_HRES_MENS in ACTIVITE of the generated D_PAIE"},
+    {.nom = "TMajEffectifURSSAF",
+     .base = TBaseCas::Paie,
+     .millesime = 2015,
+     .raison = "no ACT_DATE_SOR in ACTIVITE of the generated D_PAIE"},
+    {.nom = "TMajACT_DATE_DEB_CONTRAT",
+     .base = TBaseCas::Paie,
+     .millesime = 2016,
+     .raison = "no ACT_MOTIF_DEBUT in ACTIVITE of the generated D_PAIE"},
+    {.nom = "TMaj7561", .base = TBaseCas::Paie, .millesime = 2015, .raison = kBulletinSansDebut},
+    {"TMajPenibilite", TBaseCas::Paie, 2016},
+    {.nom = "TMajID_DSN",
+     .base = TBaseCas::Paie,
+     .millesime = 2016,
+     .raison = "no ETA_ID_DSN in ETABLISSEMENT of the generated D_PAIE"},
+    {.nom = "TMajAF2016", .base = TBaseCas::Paie, .millesime = 2016, .raison = kBulletinSansDebut},
+    {.nom = "TMajLODEOM2016", .base = TBaseCas::Paie, .millesime = 2016, .raison = kBulletinSansDebut},
+    {.nom = "TMajLODEOM2016SansAf", .base = TBaseCas::Paie, .millesime = 2016, .raison = kBulletinSansDebut},
+    {"TMajDateGestionCaisses", TBaseCas::Paie, 2019},
+    {"TMajTypeBase", TBaseCas::Paie, 2019},
+    {.nom = "TMajRecalculExoACCRE", .base = TBaseCas::Paie, .millesime = 2017, .raison = kBulletinSansDebut},
+    {"TMajMotifAbsTolvi", TBaseCas::Paie, 2016},
+    {.nom = "TMajCalculEffectifMoyen",
+     .base = TBaseCas::Paie,
+     .millesime = 2019,
+     .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:PARAMETRE"},
+    {.nom = "TMajFussionAA",
+     .base = TBaseCas::Paie,
+     .millesime = 2019,
+     .raison = "no BDX_CODE in LIGNE_CAISSE of the generated D_PAIE"},
+    {.nom = "TMaj7560", .base = TBaseCas::Paie, .millesime = 2019, .raison = kBulletinSansDebut},
+    {.nom = "TMajHSDefiscalisee", .base = TBaseCas::Paie, .millesime = 2019, .raison = kBulletinSansDebut},
+    {.nom = "TMajVareskOct2019", .base = TBaseCas::Paie, .millesime = 2019, .raison = kBulletinSansDebut},
+    {.nom = "TMajVareskDec2019", .base = TBaseCas::Paie, .millesime = 2019, .raison = kBulletinSansDebut},
+    {.nom = "TMajAbattVaresk2020", .base = TBaseCas::Paie, .millesime = 2020, .raison = kBulletinSansDebut},
+    {.nom = "TMajReguleCOVID", .base = TBaseCas::Paie, .millesime = 2020, .raison = kBulletinSansDebut},
+    {.nom = "TMajRegulePlafondOC", .base = TBaseCas::Paie, .millesime = 2020, .raison = kBulletinSansDebut},
+    {.nom = "TMajReguleOC", .base = TBaseCas::Paie, .millesime = 2021, .raison = kBulletinSansDebut},
+    {.nom = "TMajPerExoCovid2021",
+     .base = TBaseCas::Paie,
+     .millesime = 2021,
+     .raison = "no ETA_EXO_COVID_DEB in ETABLISSEMENT of the generated D_PAIE"},
+    {.nom = "TMajEditionExoCovidEff2020",
+     .base = TBaseCas::Paie,
+     .millesime = 2020,
+     .raison = "no ETA_PER_EXO_COVID_19 in ETABLISSEMENT of the generated D_PAIE"},
+    {.nom = "TMajRadioBoxTaxeAssujettissement",
+     .base = TBaseCas::Paie,
+     .millesime = 2019,
+     .raison = "no ETA_ASS_TAXE_CPF_CDD in ETABLISSEMENT of the generated D_PAIE"},
+    // Without any establishment the period to read has no bounds: the step ends on that message.
+    {.nom = "TMajMasseSalariale",
+     .base = TBaseCas::Paie,
+     .millesime = 2022,
+     .echec = "Période de paie 0 incorrecte !"},
+    {.nom = "TMajVareskRemInfSmic", .base = TBaseCas::Paie, .millesime = 2022, .raison = kBulletinSansDebut},
 };
 
-void PrintTo(const CasCatalogue& c, std::ostream* os) { *os << c.nom; }
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const CasCatalogue& c, std::ostream* os) {
+    *os << c.nom;
+}
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 class CatalogueSurCabinet : public FixtureEtapesPaie, public ::testing::WithParamInterface<CasCatalogue> {
 protected:
@@ -108,7 +314,15 @@ protected:
                                                  : QList<int>{2019}) {}
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
+        // The reference bases a firm opening gives the plaquette and review applications.
+        DataModuleBDDPlaq().OuvrirCommun();
+        DataModuleBDDGuideRev().OuvrirCommun();
         EnregistrerEtapesMiseAJour();
+        // The program's data script holds the account categories TMajCategorie reads.
+        QFile donnees(cabinet.repBase + QStringLiteral("/donnees.ver"));
+        ASSERT_TRUE(donnees.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        donnees.write("@CATEGORIE\r\nCategories\r\nCAT_LIB;CAT_RACINES;PR_CODE\r\nCharges;6;PCG\r\n"
+                      "Produits;7;PCG\r\n@FIN\r\n");
     }
 
     QString cheminBase(const CasCatalogue& c) const {
@@ -129,6 +343,24 @@ protected:
         return QString();
     }
 
+    // The data module's connection to a commons base closed, as when the program's opening
+    // upgrades it.
+    static void fermerModule(TBaseCas base) {
+        switch (base) {
+        case TBaseCas::Commun:
+            DataModuleBDDCommun().DatabaseC_COMMUN.Close();
+            break;
+        case TBaseCas::CommunCompta:
+            DataModuleBDDCompta().FermerCommun();
+            break;
+        case TBaseCas::CommunPaie:
+            DataModuleBDDPaie().FermerCommun();
+            break;
+        default:
+            break;
+        }
+    }
+
     // What the firm holds: the rows of every table of every Jet base (their VERSION apart, which
     // only the upgrade writes) and a digest of every other file, the error log and the upgrade's
     // own files apart.
@@ -139,15 +371,22 @@ protected:
             const QString f = it.next();
             const QString nom = QDir(dossier.chemin()).relativeFilePath(f);
             const QString ext = QFileInfo(f).suffix().toUpper();
-            if (ext == u"RPT" || ext == u"LDB" || ext == u"MAJ" || ext == u"UTL" || ext == u"VER" || ext == u"GARDE" ||
-                nom.endsWith(QStringLiteral("-journal")) || nom.endsWith(QStringLiteral("-wal")) ||
-                nom.endsWith(QStringLiteral("-shm")))
+            if (ext == u"RPT" || ext == u"LDB" || ext == u"MAJ" || ext == u"UTL" || ext == u"VER" ||
+                ext == u"GARDE" || nom.endsWith(QStringLiteral("-journal")) ||
+                nom.endsWith(QStringLiteral("-wal")) || nom.endsWith(QStringLiteral("-shm")))
                 continue;
+            // The copy a compaction keeps is the base as it was: each compaction makes another.
+            if (ext == u"AOK") {
+                r[nom] = {QStringLiteral("<copie>")};
+                continue;
+            }
             if (ext != u"MDB") {
                 QFile fichier(f);
-                r[nom] = {fichier.open(QIODevice::ReadOnly)
-                              ? QString::fromLatin1(QCryptographicHash::hash(fichier.readAll(), QCryptographicHash::Md5).toHex())
-                              : QStringLiteral("<illisible>")};
+                r[nom] = {
+                    fichier.open(QIODevice::ReadOnly)
+                        ? QString::fromLatin1(
+                              QCryptographicHash::hash(fichier.readAll(), QCryptographicHash::Md5).toHex())
+                        : QStringLiteral("<illisible>")};
                 continue;
             }
             try {
@@ -156,7 +395,8 @@ protected:
                     if (table.compare(QStringLiteral("VERSION"), Qt::CaseInsensitive) == 0)
                         continue;
                     QStringList lignes;
-                    for (const QVariantList& l : s.requete(QStringLiteral("SELECT * FROM [%1]").arg(table)).lignes) {
+                    for (const QVariantList& l :
+                         s.requete(QStringLiteral("SELECT * FROM [%1]").arg(table)).lignes) {
                         QStringList champs;
                         for (const QVariant& v : l)
                             champs << (v.isNull() ? QStringLiteral("<nul>") : v.toString());
@@ -185,9 +425,13 @@ QString differences(const QMap<QString, QStringList>& a, const QMap<QString, QSt
 
 TEST_P(CatalogueSurCabinet, ParMiseAJourCommeSeule) {
     const CasCatalogue& c = GetParam();
+    if (*c.raison)
+        GTEST_SKIP() << c.raison;
     const QString nom = QString::fromLatin1(c.nom);
     const QString base = cheminBase(c);
     ASSERT_TRUE(QFileInfo::exists(base)) << base.toStdString();
+    if (c.seule)
+        fermerModule(c.base);
 
     // A step that asks the user (the 2012 relief window) is answered "nothing to do".
     QTimer reponse;
@@ -197,6 +441,8 @@ TEST_P(CatalogueSurCabinet, ParMiseAJourCommeSeule) {
                 rien->click();
     });
     reponse.start(20);
+    // A stop of the upgrade is shown once by its wait window.
+    TInterceptionMessages messages;
 
     const auto avant = instantane();
     QString echec;
@@ -208,9 +454,9 @@ TEST_P(CatalogueSurCabinet, ParMiseAJourCommeSeule) {
     if (*c.echec)
         EXPECT_TRUE(echec.startsWith(QString::fromUtf8(c.echec))) << echec.toStdString();
     else
-        EXPECT_EQ(echec, QString());
+        EXPECT_EQ(echec.toStdString(), std::string());
     const auto parMiseAJour = instantane();
-    EXPECT_EQ(parMiseAJour != avant, c.modifie) << differences(avant, parMiseAJour).toStdString();
+    EXPECT_EQ(differences(avant, parMiseAJour).toStdString(), std::string(c.modifie));
 
     // Alone, the step finds what the upgrade left: nothing more to do, and the same report.
     QString echecSeule;
@@ -219,11 +465,18 @@ TEST_P(CatalogueSurCabinet, ParMiseAJourCommeSeule) {
     } catch (const std::exception& e) {
         echecSeule = MessageException(e);
     }
-    EXPECT_EQ(echecSeule, echec);
+    // The log line the upgrade's failure is read from holds the message on one line.
+    echecSeule.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    if (*c.echecRejoue)
+        EXPECT_TRUE(echecSeule.startsWith(QString::fromUtf8(c.echecRejoue))) << echecSeule.toStdString();
+    else
+        EXPECT_EQ(echecSeule.toStdString(), echec.toStdString());
     EXPECT_EQ(instantane(), parMiseAJour) << differences(parMiseAJour, instantane()).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueSurCabinet, ::testing::ValuesIn(kCas),
-                         [](const ::testing::TestParamInfo<CasCatalogue>& i) { return std::string(i.param.nom); });
+                         [](const ::testing::TestParamInfo<CasCatalogue>& i) {
+                             return std::string(i.param.nom);
+                         });
 
 } // namespace

@@ -75,9 +75,7 @@ TEST_F(ExtraComptable, CorrigerEccode) {
 }
 
 TEST_F(ExtraComptable, StatutsDesSocietesMembres) {
-    executerCompta({"CREATE TABLE LISTE_SOCIETE_MEMBRE (LSM_CODE COUNTER, STA_CODE TEXT(10), "
-                    "CONSTRAINT PrimaryKey PRIMARY KEY (LSM_CODE))",
-                    "INSERT INTO LISTE_SOCIETE_MEMBRE (STA_CODE) VALUES ('1221')",
+    executerCompta({"INSERT INTO LISTE_SOCIETE_MEMBRE (STA_CODE) VALUES ('1221')",
                     "INSERT INTO LISTE_SOCIETE_MEMBRE (STA_CODE) VALUES ('5499')",
                     "INSERT INTO LISTE_SOCIETE_MEMBRE (STA_CODE) VALUES ('3')",
                     "INSERT INTO LISTE_SOCIETE_MEMBRE (STA_CODE) VALUES ('121310')",

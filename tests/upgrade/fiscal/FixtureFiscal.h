@@ -1,4 +1,4 @@
-// The steps' firm (FixtureEtapes) with what the tax-form steps work on: INFOS_MODELE in the
+// The steps' firm (FixtureEtapes) with what the tax-form steps work on: INFOS_MODELE of the
 // dossier's D_COMPTA, a few statement labels in ETAT of the plaquette reference base, which is
 // opened as DB_C_PLAQCD, and a folder of the test as RepEtat.
 #pragma once
@@ -12,9 +12,6 @@ protected:
     void SetUp() override {
         FixtureEtapes::SetUp();
         compta = baseDossier(QStringLiteral("D_COMPTA.MDB"));
-        TJetStore s(compta);
-        s.executer(QStringLiteral("CREATE TABLE INFOS_MODELE (IM_CODE COUNTER, MOD_CODE LONG, IM_INFO TEXT(255), "
-                                  "CONSTRAINT PrimaryKey PRIMARY KEY (IM_CODE))"));
         test::executerSQLite(cabinet.repBase + QStringLiteral("/C_PLAQCD.DB"),
                              {"INSERT INTO ETAT VALUES ('C2072C8', 'Annexe 2072 C8', 0)",
                               "INSERT INTO ETAT VALUES ('C2072C8_DET1', 'Détail C8 n°1', 0)",

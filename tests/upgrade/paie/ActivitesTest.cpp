@@ -34,8 +34,6 @@ protected:
                       "CONSTRAINT PrimaryKey PRIMARY KEY (ACT_CODE))"_s,
                       u"CREATE TABLE LIEU_TRAVAIL (LT_CODE INTEGER, LT_ID_DSN INTEGER)"_s,
                       u"CREATE TABLE BORDEREAUX (ETA_CODE TEXT(4), BDX_CODE TEXT(10), PREV_ID_DSN INTEGER)"_s,
-                      u"CREATE TABLE PENIBILITE (PEN_CODE TEXT(10), PEN_LIBELLE TEXT(50), TMP_SAL_CODE TEXT(6), "
-                      "ACT_CODE INTEGER, PEN_DATE_DEBUT DATETIME, PEN_DATE_FIN DATETIME)"_s,
                       // E1 and E2 share their SIREN and NIC, E3 has another NIC.
                       u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_SIREN, ETA_NIC, ETA_ID_DSN) VALUES ('E1', '111111111', '00011', 0)"_s,
                       u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_SIREN, ETA_NIC, ETA_ID_DSN) VALUES ('E2', '111111111', '00011', 0)"_s,
@@ -203,12 +201,12 @@ TEST_F(Activites, Penibilite) {
 // active in both is added once, inactive ones never.
 TEST_F(Activites, MotifAbsTolvi) {
     const QString b = basePaie(2016);
-    const QString table = u"CREATE TABLE PARAM_PERIODE (PAP_CODE TEXT(10), PAP_ACTIF BIT)"_s;
-    executer(cPaie(), {table, u"INSERT INTO PARAM_PERIODE VALUES ('A', TRUE)"_s, u"INSERT INTO PARAM_PERIODE VALUES ('B', FALSE)"_s,
-                       u"INSERT INTO PARAM_PERIODE VALUES ('C', TRUE)"_s});
-    executer(b, {table, u"INSERT INTO PARAM_PERIODE VALUES ('C', TRUE)"_s, u"INSERT INTO PARAM_PERIODE VALUES ('D', TRUE)"_s,
-                 u"INSERT INTO PARAM_PERIODE VALUES ('E', FALSE)"_s,
-                 u"CREATE TABLE PARAM_PERIODE_TOLVI (PAP_CODE TEXT(10), CONSTRAINT PrimaryKey PRIMARY KEY (PAP_CODE))"_s,
+    executer(cPaie(), {u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('A', TRUE)"_s,
+                       u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('B', FALSE)"_s,
+                       u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('C', TRUE)"_s});
+    executer(b, {u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('C', TRUE)"_s,
+                 u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('D', TRUE)"_s,
+                 u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('E', FALSE)"_s,
                  u"INSERT INTO PARAM_PERIODE_TOLVI VALUES ('D')"_s});
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajMotifAbsTolvi"_s, b)) << journal().toStdString();
@@ -222,9 +220,7 @@ TEST_F(Activites, MotifAbsTolvi) {
 // text, before anything is written.
 TEST_F(Activites, MotifAbsTolviConnexionRefusee) {
     const QString b = basePaie(2016);
-    executer(cPaie(), {u"CREATE TABLE PARAM_PERIODE (PAP_CODE TEXT(10), PAP_ACTIF BIT)"_s,
-                       u"INSERT INTO PARAM_PERIODE VALUES ('A', TRUE)"_s});
-    executer(b, {u"CREATE TABLE PARAM_PERIODE_TOLVI (PAP_CODE TEXT(10))"_s});
+    executer(cPaie(), {u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_ACTIF) VALUES ('A', TRUE)"_s});
     ExecuterSQL(u"DB_C_COMMUN"_s, u"UPDATE DOSSIER SET DOS_MDP = \"%1\" WHERE DOS_CODE = \"%2\""_s.arg(
                                       CrypterMotDePasse(u"SECRET"_s, CleMotDePasse()), codeDossier()));
     OublierMotsDePasseDossiers();

@@ -236,8 +236,6 @@ protected:
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
-        executer(cPaie(), {u"CREATE TABLE PARAM_OD_DUCS (RUB_CODE LONG, POD_SAL_DEB TEXT(13), POD_SAL_CRE TEXT(13), "
-                           "POD_CHG_DEB TEXT(13), POD_CHG_CRE TEXT(13))"_s});
     }
     QStringList comptes() const {
         return lignes(cPaie(), u"SELECT RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE FROM PARAM_OD_DUCS "
@@ -260,7 +258,8 @@ TEST_F(Comptes, TrfComptable) {
     };
     QStringList attendus;
     for (const auto& c : cas) {
-        executer(cPaie(), {u"INSERT INTO PARAM_OD_DUCS VALUES (%1, %2)"_s.arg(c.rubrique).arg(QLatin1String(c.avant))});
+        executer(cPaie(), {u"INSERT INTO PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE) "
+                           "VALUES (%1, %2)"_s.arg(c.rubrique).arg(QLatin1String(c.avant))});
         attendus << QLatin1String(c.apres);
     }
     ASSERT_TRUE(executerEtape(u"TMajTrfComptable"_s, cPaie()));
@@ -271,7 +270,8 @@ TEST_F(Comptes, TrfComptable) {
 // accounts; a second run changes nothing.
 TEST_F(Comptes, ParamOD) {
     executer(cPaie(), {u"DELETE FROM RUBRIQUE"_s,
-                       u"INSERT INTO PARAM_OD_DUCS VALUES (2050, '411', '421', '641', '431')"_s});
+                       u"INSERT INTO PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE) "
+                       "VALUES (2050, '411', '421', '641', '431')"_s});
     executer(cPaieCD(), {u"DELETE FROM RUBRIQUE"_s});
     for (int r : {2009, 2010, 2100, 3000, 5079, 5080, 8999, 9950, 9951})
         executer(cPaie(), {u"INSERT INTO RUBRIQUE (RUB_CODE) VALUES (%1)"_s.arg(r)});

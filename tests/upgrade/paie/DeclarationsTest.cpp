@@ -33,10 +33,12 @@ protected:
                         u"CREATE TABLE DADS_GEN_ETABLISSEMENT (DADS_CODE LONG, ETA_CODE TEXT(4))"_s,
                         u"CREATE TABLE DADS_GEN_HONORAIRE (DADS_CODE LONG, HN_CODE LONG)"_s,
                         u"CREATE TABLE DADS_FISCALE_SOCIALE (DADS_CODE LONG, ACT_CODE LONG)"_s});
+        // Two amounts in each table that a declaration dates (the bonuses are a table of the vintage).
+        for (const char* t : {"OPS_ACTIVITE", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
+            executer(base, {u"CREATE TABLE %1 (MT_CODE LONG, DADS_CODE LONG)"_s.arg(QLatin1String(t))});
         for (const char* t : {"OPS_ACTIVITE", "BONIFICATION", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
-            executer(base, {u"CREATE TABLE %1 (MT_CODE LONG, DADS_CODE LONG)"_s.arg(QLatin1String(t)),
-                            u"INSERT INTO %1 (MT_CODE, DADS_CODE) VALUES (1, 0)"_s.arg(QLatin1String(t)),
-                            u"INSERT INTO %1 (MT_CODE, DADS_CODE) VALUES (2, 7)"_s.arg(QLatin1String(t))});
+            executer(base, {u"INSERT INTO %1 (%2, DADS_CODE) VALUES (1, 0)"_s.arg(QLatin1String(t), cleMontant(t)),
+                            u"INSERT INTO %1 (%2, DADS_CODE) VALUES (2, 7)"_s.arg(QLatin1String(t), cleMontant(t))});
         // Establishment E2 and activity 2 are kept out of declarations.
         executer(base, {u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_DADSU_EXCLURE) VALUES ('E1', FALSE)"_s,
                         u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_DADSU_EXCLURE) VALUES ('E2', TRUE)"_s,
@@ -44,6 +46,9 @@ protected:
                         u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DADSU_EXCLURE) VALUES (2, 'E1', TRUE)"_s,
                         u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DADSU_EXCLURE) VALUES (3, 'E2', FALSE)"_s,
                         u"INSERT INTO HONORAIRE (HN_CODE, HN_DADSU_EXCLURE) VALUES (7, FALSE)"_s});
+    }
+    static QString cleMontant(const char* table) {
+        return qstrcmp(table, "BONIFICATION") == 0 ? u"ACT_CODE"_s : u"MT_CODE"_s;
     }
     QStringList membres(const char* table, const char* colonne) const {
         return lignes(base, u"SELECT DADS_CODE, %2 FROM %1 ORDER BY DADS_CODE, %2"_s.arg(QLatin1String(table),
@@ -63,21 +68,27 @@ TEST_F(Declarations, DadsCode) {
                     u"INSERT INTO DADS_GEN_HONORAIRE VALUES (2, 9)"_s});
     const QString cab = cabinet.codeCabinet, dos = codeDossier();
     ASSERT_EQ(cab.size(), 1);
-    executer(cPaie(), {u"CREATE TABLE GENERATION_DADSU (GD_ID LONG, CAB_CODE TEXT(10), DOS_CODE TEXT(10), "
-                       "GD_MILLESIME LONG, GD_NAT_DECL TEXT(2), GD_DADS_CODE LONG)"_s});
     const struct {
         QString cab, dos;
         int millesime, marqueur, attendu;
     } rangs[] = {
-        {cab, dos, 2010, -2, 1},     {cab, dos, 2010, -1, 2},       {cab, dos, 2010, -2, 1},
-        {cab, dos, 2009, -2, -2},    {u"2"_s, dos, 2010, -1, -1},   {cab, u"0002"_s, 2010, -1, -1},
-        {cab + u'0', dos.mid(1), 2010, -2, -2}, {cab, dos, 2010, 5, 5},
+        {cab, dos, 2010, -2, 1},     {cab, dos, 2010, -1, 2},       {cab, dos, 2009, -2, -2},
+        {u"2"_s, dos, 2010, -1, -1}, {cab, u"0002"_s, 2010, -1, -1}, {cab + u'0', dos.mid(1), 2010, -2, -2},
+        {cab, dos, 2010, 5, 5},
     };
-    for (int i = 0; i < int(std::size(rangs)); ++i)
-        executer(cPaie(), {u"INSERT INTO GENERATION_DADSU VALUES (%1, '%2', '%3', %4, '', %5)"_s.arg(i)
-                               .arg(rangs[i].cab, rangs[i].dos)
-                               .arg(rangs[i].millesime)
-                               .arg(rangs[i].marqueur)});
+    // The rows as "firm|dossier|vintage|code", in a fixed order.
+    const auto generations = [&] {
+        QStringList l = lignes(cPaie(), u"SELECT CAB_CODE, DOS_CODE, GD_MILLESIME, GD_DADS_CODE FROM GENERATION_DADSU"_s);
+        l.sort();
+        return l;
+    };
+    QStringList attendues;
+    for (const auto& r : rangs) {
+        executer(cPaie(), {u"INSERT INTO GENERATION_DADSU (CAB_CODE, DOS_CODE, GD_MILLESIME, GD_NAT_DECL, GD_DADS_CODE) "
+                           "VALUES ('%1', '%2', %3, '', %4)"_s.arg(r.cab, r.dos).arg(r.millesime).arg(r.marqueur)});
+        attendues << u"%1|%2|%3|%4"_s.arg(r.cab, r.dos).arg(r.millesime).arg(r.attendu);
+    }
+    attendues.sort();
 
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajDadsCode"_s, base));
@@ -85,13 +96,10 @@ TEST_F(Declarations, DadsCode) {
         EXPECT_EQ(membres("DADS_GEN_ETABLISSEMENT", "ETA_CODE"), QStringList({u"1|E1"_s, u"3|E1"_s}));
         EXPECT_EQ(membres("DADS_GEN_HONORAIRE", "HN_CODE"), QStringList({u"1|7"_s, u"2|9"_s, u"3|7"_s}));
         for (const char* t : {"OPS_ACTIVITE", "BONIFICATION", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
-            EXPECT_EQ(lignes(base, u"SELECT DADS_CODE FROM %1 ORDER BY MT_CODE"_s.arg(QLatin1String(t))),
+            EXPECT_EQ(lignes(base, u"SELECT DADS_CODE FROM %1 ORDER BY %2"_s.arg(QLatin1String(t), cleMontant(t))),
                       QStringList({u"3"_s, u"3"_s}))
                 << t;
-        const QStringList codes = lignes(cPaie(), u"SELECT GD_DADS_CODE FROM GENERATION_DADSU ORDER BY GD_ID"_s);
-        ASSERT_EQ(codes.size(), qsizetype(std::size(rangs)));
-        for (int i = 0; i < int(std::size(rangs)); ++i)
-            EXPECT_EQ(codes[i], QString::number(rangs[i].attendu)) << "rang " << i << " passe " << passe;
+        EXPECT_EQ(generations(), attendues) << "passe " << passe;
     }
 }
 
@@ -111,7 +119,9 @@ TEST_F(Declarations, DadsCodeSansCommun) {
 
 // The commons mark the rows not yet tied: -1 for the natures other than "04", -2 for "04".
 TEST_F(Declarations, DadsCodeCommun) {
-    executer(cPaie(), {u"CREATE TABLE GENERATION_DADSU (GD_ID LONG, GD_NAT_DECL TEXT(2), GD_DADS_CODE LONG)"_s,
+    // The table as it was before its code joined the key: a code could be left empty.
+    executer(cPaie(), {u"DROP TABLE GENERATION_DADSU"_s,
+                       u"CREATE TABLE GENERATION_DADSU (GD_ID LONG, GD_NAT_DECL TEXT(2), GD_DADS_CODE LONG)"_s,
                        u"INSERT INTO GENERATION_DADSU VALUES (1, '04', NULL)"_s,
                        u"INSERT INTO GENERATION_DADSU VALUES (2, '01', NULL)"_s,
                        u"INSERT INTO GENERATION_DADSU VALUES (3, '04', 5)"_s,
@@ -182,12 +192,11 @@ TEST_F(Declarations, SituationsParticulieres) {
     EXPECT_STREQ(ConversionsSituationsParticulieres[11].Ancien, "30");
     EXPECT_STREQ(ConversionsSituationsParticulieres[43].Nouveau, "206");
 
-    executer(cPaie(), {u"CREATE TABLE PARAM_PERIODE (PAP_CODE LONG, PAP_DADSU_CODE TEXT(3))"_s});
     const struct {
         const char *avant, *apres;
     } cas[] = {{"04", "110"}, {"30", "100"}, {"56", "413"}, {"63", "206"}, {"50", "50"}, {"03", "03"}, {"110", "110"}, {"", ""}};
     for (int i = 0; i < int(std::size(cas)); ++i)
-        executer(cPaie(), {u"INSERT INTO PARAM_PERIODE VALUES (%1, '%2')"_s.arg(i).arg(QLatin1String(cas[i].avant))});
+        executer(cPaie(), {u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_DADSU_CODE) VALUES ('%1', '%2')"_s.arg(i).arg(QLatin1String(cas[i].avant))});
     ASSERT_TRUE(executerEtape(u"TMajN4DSV01X06C_PAIE"_s, cPaie()));
     const QStringList apres = lignes(cPaie(), u"SELECT PAP_DADSU_CODE FROM PARAM_PERIODE ORDER BY PAP_CODE"_s);
     ASSERT_EQ(apres.size(), qsizetype(std::size(cas)));
@@ -198,10 +207,9 @@ TEST_F(Declarations, SituationsParticulieres) {
 // The dossier's conversion: activity codes completed (a NULL compared as "= NULL" counts as
 // empty), then the special situations of the three tables.
 TEST_F(Declarations, N4DSDossier) {
-    executer(base, {u"CREATE TABLE PARAM_PERIODE (PAP_DADSU_CODE TEXT(3))"_s,
-                    u"CREATE TABLE EVENEMENT_ACTIVITE (PAP_DADSU_CODE TEXT(3))"_s,
+    executer(base, {u"CREATE TABLE EVENEMENT_ACTIVITE (PAP_DADSU_CODE TEXT(3))"_s,
                     u"CREATE TABLE SITUATION_PARTICULIERE (SP_TYPE TEXT(3))"_s,
-                    u"INSERT INTO PARAM_PERIODE VALUES ('05')"_s, u"INSERT INTO EVENEMENT_ACTIVITE VALUES ('14')"_s,
+                    u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_DADSU_CODE) VALUES ('P', '05')"_s, u"INSERT INTO EVENEMENT_ACTIVITE VALUES ('14')"_s,
                     u"INSERT INTO SITUATION_PARTICULIERE VALUES ('99')"_s,
                     u"INSERT INTO SALARIE (SAL_CODE, SAL_NB_ENF) VALUES ('S1', NULL), ('S2', '02')"_s,
                     u"UPDATE ACTIVITE SET ACT_STATUT_PROF = '34', ACT_CARACT_ACTIVITE = '01', ACT_TEF = '#', "

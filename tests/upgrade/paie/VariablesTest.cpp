@@ -273,11 +273,11 @@ TEST_F(VariablesDossier, CrdsDossier) {
 // Each bonus row takes its activity's employee, the empty text when the activity is gone.
 TEST_F(VariablesDossier, Bonification) {
     const QString b = basePaie(2011);
-    executer(b, {u"CREATE TABLE BONIFICATION (ACT_CODE LONG, SAL_CODE TEXT(6))"_s,
-                 u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE) VALUES (1, 'S1')"_s,
+    executer(b, {u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE) VALUES (1, 'S1')"_s,
                  u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE) VALUES (2, 'S''2')"_s,
-                 u"INSERT INTO BONIFICATION VALUES (1, 'X')"_s, u"INSERT INTO BONIFICATION VALUES (2, NULL)"_s,
-                 u"INSERT INTO BONIFICATION VALUES (9, 'Y')"_s});
+                 u"INSERT INTO BONIFICATION (ACT_CODE, SAL_CODE) VALUES (1, 'X')"_s,
+                 u"INSERT INTO BONIFICATION (ACT_CODE, SAL_CODE) VALUES (2, NULL)"_s,
+                 u"INSERT INTO BONIFICATION (ACT_CODE, SAL_CODE) VALUES (9, 'Y')"_s});
     ASSERT_TRUE(executerEtape(u"TMajBonification"_s, b));
     EXPECT_EQ(lignes(b, u"SELECT ACT_CODE, SAL_CODE FROM BONIFICATION ORDER BY ACT_CODE"_s),
               QStringList({u"1|S1"_s, u"2|S'2"_s, u"9|"_s}));

@@ -128,10 +128,6 @@ TEST_F(EtapesCommun, TuilesParDefaut) {
                                                              "TEXT(50), TUI_ORDRE INTEGER)"),
                                               QStringLiteral("INSERT INTO TUILE (TUI_NOM_ACTION, TUI_ORDRE) VALUES "
                                                              "(\"ActionPerso\", 4)")});
-    {
-        TJetStore s(compta);
-        s.executer(QStringLiteral("CREATE TABLE TUILE (TUI_CODE COUNTER, TUI_NOM_ACTION TEXT(50), TUI_ORDRE INTEGER)"));
-    }
     etape("TAjouterTuileParDefautD_Compta", compta);
     etape("TAjouterTuileParDefautD_Compta", compta);
     etape("TAjouterTuileParDefautD_Paie", paie);
@@ -209,10 +205,7 @@ TEST_F(EtapesCommun, MenusComplementaires) {
     EXPECT_FALSE(QFile::exists(programmes + QStringLiteral("/complementcompta.zuv")));
     EXPECT_TRUE(QFile::exists(programmes + QStringLiteral("/ComplementPaie.zuv"))); // the commons had one
 
-    for (const char* sql : {"ALTER TABLE MENU_COMPLEMENTAIRE ADD COLUMN MCOMP_LIBELLE TEXT(50)",
-                            "ALTER TABLE MENU_COMPLEMENTAIRE ADD COLUMN MCOMP_COMMANDE TEXT(255)",
-                            "ALTER TABLE MENU_COMPLEMENTAIRE ADD COLUMN MCOMP_ACTIF YESNO", "DELETE FROM MENU_COMPLEMENTAIRE"})
-        executer(texte(sql));
+    executer(QStringLiteral("DELETE FROM MENU_COMPLEMENTAIRE"));
     etape("TMajMenuComplementaireNivCommun", commun());
     const QString attendu = QStringLiteral("1|Relevé|releve.exe|1|1 2|Caisse|caisse.exe|0|1 1|Congés|conges.exe|1|0");
     const QString requete = QStringLiteral("SELECT MCOMP_ORDRE, MCOMP_LIBELLE, MCOMP_COMMANDE, IIF(MCOMP_ACTIF, 1, 0), "
