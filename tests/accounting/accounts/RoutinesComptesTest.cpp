@@ -4,6 +4,7 @@
 
 #include "accounting/U_EnregistrementCompta.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_UtilsGestion.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,8 @@ TEST_F(RoutinesComptes, DateDeRevisionEtTitre) {
     FermerDossierGeneral(aCompta);
     EXPECT_EQ(ObtenirDateRevision(), 0.0);
     CrochetsGestion() = avant;
+    // The other tests of this program run without the balance engine the registration installs.
+    DefinirCreationTableBalArc(nullptr);
 }
 
 // The statement runs on the dossier base as built: typed quotes and wildcards find themselves,

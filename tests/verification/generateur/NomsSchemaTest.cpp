@@ -90,7 +90,10 @@ void LireNomsSQL(const QString& source, TNomsSQL& noms) {
             noms.creees.insert(m.next().captured(1));
         if (!instruction.match(sql).hasMatch())
             continue;
-        const QString sansValeurs = QString(sql).replace(valeurs, QStringLiteral("''"));
+        // The table an INSERT names before its column list is a table, not a function.
+        static const QRegularExpression insertion(QStringLiteral("\\bINTO\\s+([A-Z_][A-Z0-9_]*)\\s*\\("));
+        const QString sansValeurs =
+            QString(sql).replace(valeurs, QStringLiteral("''")).replace(insertion, QStringLiteral("INTO \\1 , ("));
         QStringList tables;
         for (auto m = table.globalMatch(sansValeurs); m.hasNext();) {
             const QString t = m.next().captured(2);
