@@ -17,6 +17,7 @@
 #include "platform/Plateforme.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
+#include "tests/support/Programme.h"
 #include "generateur/GenerateurCabinet.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
@@ -82,12 +83,7 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
     EXPECT_EQ(ListeIntegrationQR().Count(), 0);
 
     LibererDataModuleBDDCommun();
-    ViderReglagesEnvironnement();
-    CrochetsOuvrirCabinet() = {};
-    ContexteGestion() = {};
-    AppliEnCours = 0;
-    CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
-    AnnulerFinApplication();
+    test::OublierProgramme();
 }
 
 } // namespace

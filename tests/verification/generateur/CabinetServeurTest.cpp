@@ -24,6 +24,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
+#include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
 #include "ReferencesDossiers.h"
 #include "verification/U_ProgrammeOmbrisel.h"
@@ -89,12 +90,7 @@ protected:
             ADD_FAILURE() << e.what();
         }
         DefinirFournisseurYavClient(nullptr);
-        ViderReglagesEnvironnement();
-        CrochetsOuvrirCabinet() = {};
-        ContexteGestion() = {};
-        AppliEnCours = 0;
-        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
-        AnnulerFinApplication();
+        test::OublierProgramme();
         if (configAvant.isNull())
             qunsetenv("XDG_CONFIG_HOME");
         else

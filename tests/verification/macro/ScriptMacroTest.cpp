@@ -19,6 +19,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
+#include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
 #include "verification/F_Ombrisel.h"
 #include "verification/U_ProgrammeOmbrisel.h"
@@ -308,16 +309,6 @@ void supprimerSchemaCentral(const QString& schema) {
     }
 }
 
-// What a run of the program leaves in the process, undone for the next test.
-void oublierProgramme() {
-    ViderReglagesEnvironnement();
-    CrochetsOuvrirCabinet() = {};
-    ContexteGestion() = {};
-    AppliEnCours = 0;
-    CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
-    AnnulerFinApplication();
-}
-
 class ProgrammeParScript : public ::testing::TestWithParam<TScenario> {
 protected:
     static void SetUpTestSuite() {
@@ -342,7 +333,7 @@ protected:
             .executer(QStringLiteral("UPDATE DOSSIER SET DOS_DAT_SORTIE = #12/31/2024# WHERE DOS_CODE = \"0002\""));
         releves().clear();
     }
-    void TearDown() override { oublierProgramme(); }
+    void TearDown() override { test::OublierProgramme(); }
 
     // Runs the program with the script; the script's printed reports are kept.
     void executer(const QString& section, bool centraleRefusee, int statut) {
@@ -600,7 +591,7 @@ class DemarrageEchoue : public ::testing::TestWithParam<TMiseEnPlace> {
 protected:
     static QString schema() { return QStringLiteral("test_echec_%1").arg(QCoreApplication::applicationPid()); }
     static void TearDownTestSuite() { supprimerSchemaCentral(schema()); }
-    void TearDown() override { oublierProgramme(); }
+    void TearDown() override { test::OublierProgramme(); }
 
     test::DossierTemporaire dossier;
 };
