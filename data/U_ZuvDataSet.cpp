@@ -1,5 +1,5 @@
 #include "data/U_ZuvDataSet.h"
-#include "data/U_AccesMoteur.h"
+#include "data/U_ZuvDAL.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include <algorithm>
@@ -63,7 +63,7 @@ bool TZuvDataSet::IgnorerTrimRightSurChamp(const QString& nomChamp) const {
 }
 
 void TZuvDataSet::CreerTable(TZuvDataSet& source) {
-    AccesMoteur::CreerTable(Moteur(), false, source, *this);
+    Moteur().CreerTable(false, source, *this);
 }
 
 bool TZuvDataSet::EstChampClePrimaire(const QString& nomChamp) const {
@@ -258,7 +258,7 @@ void TZuvDataSet::EcrireDonneeChamp(TField* champ, TValeurChamp&& v) {
         } else if (State() == dsInsert &&
                    champ->FieldName().compare(ChampAutoInc, Qt::CaseInsensitive) == 0 && DataBase() &&
                    DataBase()->Moteur() &&
-                   AccesMoteur::Classe(*DataBase()->Moteur())->genre == TGenreMoteur::SQLite) {
+                   DataBase()->Moteur()->Classe()->genre == TGenreMoteur::SQLite) {
             ChampAutoIncForce = true;
         }
     }
