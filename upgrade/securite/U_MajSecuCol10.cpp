@@ -1,10 +1,14 @@
 #include "upgrade/securite/U_MajSecuCol10.h"
 
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/jet/JetDAO.h"
-#include "platform/jet/JetStore.h"
 
+#include <QtCore/QScopeGuard>
+#include <utility>
 
 namespace {
 
@@ -12,12 +16,18 @@ const QString COLLABORATEUR = QStringLiteral("COLLABORATEUR"), SECURITE = QStrin
               SECURITE_FONCTION = QStringLiteral("SECURITE_FONCTION"),
               DCS = QStringLiteral("DOSSIER_COLLABORATEUR_SECURITE");
 
+// A statement on the step's component with its one parameter :CODE bound to a collaborator's code.
+std::unique_ptr<TZuvQuery> RequeteCollaborateur(TZuvDataBase& base, const QString& sql, const QString& code) {
+    auto q = CreerRequeteDAL(base, sql);
+    q->ParamByName(QStringLiteral("CODE"))->SetAsString(code);
+    return q;
+}
+
 // The number of collaborators bearing a code.
-int NbCollaborateurs(TJetStore& base, const QString& code) {
-    return base.requete(QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR WHERE COL_CODE = ?"), {code})
-        .lignes.value(0)
-        .value(0)
-        .toInt();
+int NbCollaborateurs(TZuvDataBase& base, const QString& code) {
+    auto q = RequeteCollaborateur(base, QStringLiteral("SELECT COUNT(*) FROM COLLABORATEUR WHERE COL_CODE = :CODE"), code);
+    q->Open();
+    return q->Fields(0)->AsInteger();
 }
 
 } // namespace
@@ -77,17 +87,29 @@ void TMajSecuCol10::Modifier() {
 
     ControleSecu();
 
-    // The administrator's code; its password written back bound, exactly as stored (a null one
-    // becomes the empty text).
-    TJetStore& base = DB->DAO().Store();
+    Administrateur();
+}
+
+// The administrator's code; its password written back bound, exactly as stored (a null one
+// becomes the empty text, final blanks kept). The step's own component on the base shares the
+// engine's connection to the file.
+void TMajSecuCol10::Administrateur() {
+    const auto base = CreerDataBase(Param, QStringLiteral("DB_MAJ_SECU_COL10"), true, DBMdp, RepertoireBase(), QString());
     const QString admi = QStringLiteral("ADMI"), admin = QStringLiteral("ADMIN");
-    if (NbCollaborateurs(base, admi) == 1 && NbCollaborateurs(base, admin) == 0)
-        base.executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_CODE = ? WHERE COL_CODE = ?"), {admin, admi});
-    if (NbCollaborateurs(base, admin) == 1) {
-        const QVariant mdp =
-            base.requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = ?"), {admin}).lignes.value(0).value(0);
-        base.executer(QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = ?  WHERE COL_CODE = ?"),
-                      {mdp.isNull() ? QStringLiteral("") : mdp.toString(), admin});
+    if (NbCollaborateurs(*base, admi) == 1 && NbCollaborateurs(*base, admin) == 0) {
+        auto q = RequeteCollaborateur(*base, QStringLiteral("UPDATE COLLABORATEUR SET COL_CODE = :NOUVEAU WHERE COL_CODE = :CODE"),
+                                      admi);
+        q->ParamByName(QStringLiteral("NOUVEAU"))->SetAsString(admin);
+        q->ExecSQL();
+    }
+    if (NbCollaborateurs(*base, admin) == 1) {
+        auto lu = RequeteCollaborateur(*base, QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = :CODE"), admin);
+        lu->IgnorerTrimRight = true;
+        lu->Open();
+        auto q = RequeteCollaborateur(*base, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = :MDP WHERE COL_CODE = :CODE"),
+                                      admin);
+        q->ParamByName(QStringLiteral("MDP"))->SetAsString(lu->FieldByName(QStringLiteral("COL_MDP"))->AsString());
+        q->ExecSQL();
     }
 }
 
@@ -98,16 +120,12 @@ void TMajSecuCol10::Executer() {
         if (!DB)
             throw EGestion(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(Param));
         Sauvegarder(sauvegarde);
-        // The compaction opens the base without password.
-        const QString motDePasse = DBMdp;
-        DBMdp.clear();
-        try {
+        {
+            // The compaction opens the base without password.
+            const QString motDePasse = std::exchange(DBMdp, QString());
+            const auto remettre = qScopeGuard([&] { DBMdp = motDePasse; });
             Compacter();
-        } catch (...) {
-            DBMdp = motDePasse;
-            throw;
         }
-        DBMdp = motDePasse;
         Modifier();
         SupprimerFichier(sauvegarde);
     } catch (const std::exception& e) {

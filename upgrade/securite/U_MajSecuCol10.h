@@ -12,4 +12,5 @@ public:
 
 private:
     void Modifier();
+    void Administrateur();
 };

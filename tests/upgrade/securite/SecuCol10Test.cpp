@@ -4,11 +4,14 @@
 #include "upgrade/securite/U_MajSecuCol10.h"
 
 #include "FixtureBaseJet.h"
+#include "data/U_EnregistrementDonnees.h"
 
 namespace {
 
 class SecuCol10 : public FixtureBaseJet {
 protected:
+    // The step reads and writes the administrator's row through the data layer.
+    void SetUp() override { EnregistrerCoucheDonnees(); }
     // The commons of the older programs: four-character codes, keys, and two relations.
     void creer(std::initializer_list<const char*> collaborateurs, bool avecSecurite = true) {
         creerBase({"CREATE TABLE COLLABORATEUR (COL_CODE TEXT(4), CAB_CODE TEXT(10), COL_MDP TEXT(100))",
@@ -123,6 +126,7 @@ TEST_F(SecuCol10, Administrateur) {
         {{"(\"ADMI\", \"1\", \"a\")", "(\"ADMIN\", \"1\", NULL)"}, "ADMI|a ADMIN|"},
         {{"(\"ADMIN\", \"1\", NULL)"}, "ADMIN|"},
         {{"(\"ADMIN\", \"1\", \"mot\"\"de\\passe\")"}, "ADMIN|mot\"de\\passe"},
+        {{"(\"ADMIN\", \"1\", \" fin  \")"}, "ADMIN| fin  "},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.attendu);
