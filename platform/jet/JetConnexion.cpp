@@ -1,0 +1,681 @@
+#include "platform/jet/JetConnexion.h"
+#include "platform/DateJour.h"
+#include "platform/jet/JetErreur.h"
+#include "platform/jet/JetFonctions.h"
+#include <QtCore/QDir>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+using jet::Lier;
+using jet::MotDePasseValide;
+using jet::Nom;
+using jet::TStmt;
+using jet::TypeDepuisDeclaration;
+
+namespace {
+
+QString TexteSqlite(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+QString TexteChampTropPetit(const QString& detail) {
+    return QStringLiteral("Le champ est trop petit pour accepter la quantité de données que vous essayez d'ajouter (%1).")
+        .arg(detail);
+}
+
+// A password already accepted on this connection is recognised by a quick digest kept in memory,
+// so that every component opening the same base does not pay the slow derivation again.
+QByteArray EmpreinteRapide(const QString& motDePasse, const QByteArray& sel) {
+    const QByteArray mdp = motDePasse.toUtf8();
+    unsigned char sortie[EVP_MAX_MD_SIZE];
+    unsigned int taille = 0;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr);
+    EVP_DigestUpdate(ctx, sel.constData(), size_t(sel.size()));
+    EVP_DigestUpdate(ctx, mdp.constData(), size_t(mdp.size()));
+    EVP_DigestFinal_ex(ctx, sortie, &taille);
+    EVP_MD_CTX_free(ctx);
+    return QByteArray(reinterpret_cast<const char*>(sortie), int(taille));
+}
+
+bool Egales(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
+TTypeJet TypeDepuisNom(const QString& nom) {
+    static const TTypeJet tous[] = {TTypeJet::Texte, TTypeJet::Memo, TTypeJet::Octet, TTypeJet::Entier,
+                                    TTypeJet::EntierLong, TTypeJet::Compteur, TTypeJet::Monnaie,
+                                    TTypeJet::ReelSimple, TTypeJet::Reel, TTypeJet::Decimal,
+                                    TTypeJet::DateHeure, TTypeJet::OuiNon, TTypeJet::Binaire,
+                                    TTypeJet::GrandEntier};
+    for (TTypeJet t : tous)
+        if (NomTypeJet(t) == nom)
+            return t;
+    return TTypeJet::Inconnu;
+}
+
+} // namespace
+
+namespace jet {
+
+QByteArray Empreinte(const QString& motDePasse, const QByteArray& sel, int iterations) {
+    const QByteArray mdp = motDePasse.toUtf8();
+    QByteArray cle(32, '\0');
+    PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()), reinterpret_cast<const unsigned char*>(sel.constData()),
+                      int(sel.size()), iterations, EVP_sha256(), int(cle.size()),
+                      reinterpret_cast<unsigned char*>(cle.data()));
+    return cle;
+}
+
+bool MotDePasseValide(TConnexionJet& c, const QString& motDePasse) {
+    if (!c.protege)
+        return true;
+    const QByteArray rapide = EmpreinteRapide(motDePasse, c.sel);
+    if (!c.dejaAccepte.isEmpty() && Egales(rapide, c.dejaAccepte))
+        return true;
+    if (!Egales(Empreinte(motDePasse, c.sel, c.iterations), c.empreinte))
+        return false;
+    c.dejaAccepte = rapide;
+    return true;
+}
+
+QString Nom(const QString& chemin) { return QDir::toNativeSeparators(chemin); }
+
+// Jet type of a column created outside the store, from its declared SQLite type.
+TTypeJet TypeDepuisDeclaration(const char* decl) {
+    if (!decl)
+        return TTypeJet::Inconnu;
+    const QString d = QString::fromUtf8(decl).toUpper();
+    if (d.contains(QLatin1String("INT")))
+        return TTypeJet::EntierLong;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+        return TTypeJet::Texte;
+    if (d.contains(QLatin1String("BLOB")))
+        return TTypeJet::Binaire;
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        return TTypeJet::Reel;
+    return TTypeJet::Inconnu;
+}
+
+void Lier(const TConnexionJet& c, sqlite3_stmt* s, const QVariantList& parametres, const QString& jet) {
+    const int n = sqlite3_bind_parameter_count(s);
+    if (n != parametres.size())
+        throw EJetStore(TCategorieJet::Syntaxe,
+                        QStringLiteral("Nombre de paramètres incorrect : %1 attendus, %2 donnés.")
+                            .arg(n).arg(parametres.size()), 0, jet);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = parametres[i];
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(s, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool: rc = sqlite3_bind_int(s, i + 1, v.toBool() ? -1 : 0); break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::Short: rc = sqlite3_bind_int64(s, i + 1, v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(s, i + 1, v.toDouble()); break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(s, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QDate: rc = sqlite3_bind_double(s, i + 1, DateEnJour(v.toDate())); break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_double(s, i + 1, DateHeureEnJour(v.toDateTime()));
+                break;
+            default: {
+                const QByteArray u = v.toString().toUtf8();
+                rc = sqlite3_bind_text(s, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            c.erreur(rc, jet);
+    }
+}
+
+} // namespace jet
+
+void TConnexionJet::erreur(int rc, const QString& contexte) const {
+    const QString detail = db ? TexteSqlite(db) : QString::fromUtf8(sqlite3_errstr(rc));
+    const int primaire = rc & 0xFF;
+    TCategorieJet cat = TCategorieJet::Execution;
+    QString message;
+    if (primaire == SQLITE_BUSY || primaire == SQLITE_LOCKED) {
+        cat = TCategorieJet::Verrouillage;
+        message = QStringLiteral("La base \"%1\" est verrouillée par un autre utilisateur.").arg(Nom(chemin));
+    } else if (primaire == SQLITE_CONSTRAINT) {
+        cat = TCategorieJet::Contrainte;
+        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+            message = QStringLiteral("Les modifications apportées à la table n'ont pas été effectuées "
+                                     "correctement, car elles créeraient des doublons dans l'index, "
+                                     "la clé primaire ou la relation.");
+        else if (rc == SQLITE_CONSTRAINT_NOTNULL)
+            message = QStringLiteral("Un champ obligatoire ne peut pas contenir de valeur Null (%1).").arg(detail);
+        else if (rc == SQLITE_CONSTRAINT_TRIGGER)
+            message = detail; // the store's own text, raised by a relation's trigger
+        else if (rc == SQLITE_CONSTRAINT_CHECK) // a base written before the rules left the schema
+            message = TexteChampTropPetit(detail);
+        else
+            message = QStringLiteral("Contrainte non respectée : %1").arg(detail);
+    } else if (primaire == SQLITE_ERROR) {
+        cat = TCategorieJet::Syntaxe;
+        message = QStringLiteral("Erreur dans l'instruction SQL sur la base \"%1\" : %2").arg(Nom(chemin), detail);
+        // the engine's usual messages, in the program's words
+        static const struct {
+            const char* motif;
+            const char* texte;
+        } traductions[] = {
+            {R"x(^no such table: (?:\w+\.)?(.+)$)x", "La table \"%1\" est introuvable."},
+            {R"x(^no such column: (.+)$)x", "Le champ \"%1\" est introuvable."},
+            {R"x(^table "?(.+?)"? already exists$)x", "La table \"%1\" existe déjà."},
+            {R"x(^index "?(.+?)"? already exists$)x", "L'index \"%1\" existe déjà."},
+            {R"x(^near "(.*)": syntax error$)x", "Erreur de syntaxe près de \"%1\"."},
+            {R"x(^no such function: (.+)$)x", "Fonction \"%1\" non définie dans l'expression."},
+        };
+        for (const auto& t : traductions) {
+            const QRegularExpression re(QString::fromUtf8(t.motif));
+            const QRegularExpressionMatch m = re.match(detail);
+            if (m.hasMatch()) {
+                message = QString::fromUtf8(t.texte).arg(m.captured(1));
+                break;
+            }
+        }
+    } else {
+        message = QStringLiteral("Erreur du moteur sur la base \"%1\" : %2").arg(Nom(chemin), detail);
+    }
+    throw EJetStore(cat, message, rc, contexte);
+}
+
+// The store's format version and password hash; refuses a file that is not a store, a newer
+// format and a wrong password.
+void TConnexionJet::lireEntete(const QString& nomDonne, const QString& motDePasse) {
+    // The metadata's few rows read at once: the format version and the password's hash.
+    TStmt s;
+    int rc = sqlite3_prepare_v2(db, "SELECT cle, valeur FROM MSysJetStore", -1, &s.s, nullptr);
+    bool format = false;
+    int version = 0;
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(s.s)) == SQLITE_ROW) {
+            const QByteArray k(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+            const QByteArray v(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+            if (k == "format") {
+                format = true;
+                version = sqlite3_column_int(s.s, 1);
+            } else if (k == "mdp_sel") {
+                sel = QByteArray::fromHex(v);
+            } else if (k == "mdp_empreinte") {
+                empreinte = QByteArray::fromHex(v);
+            } else if (k == "mdp_iterations") {
+                iterations = v.toInt();
+            }
+        }
+    }
+    if (!format || rc != SQLITE_DONE) {
+        const int code = sqlite3_errcode(db);
+        if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
+            erreur(code, nomDonne);
+        throw EJetStore(TCategorieJet::FormatInconnu,
+                        QStringLiteral("Le fichier \"%1\" n'est pas une base de données Jet.").arg(Nom(nomDonne)),
+                        code, nomDonne);
+    }
+    if (version > jet::VersionFormatStore)
+        throw EJetStore(TCategorieJet::FormatInconnu,
+                        QStringLiteral("La base \"%1\" a été créée par une version plus récente "
+                                       "(format %2).").arg(Nom(nomDonne)).arg(version), 0, nomDonne);
+    protege = !empreinte.isEmpty();
+    if (!MotDePasseValide(*this, motDePasse))
+        throw EJetStore(TCategorieJet::MotDePasse, QStringLiteral("Mot de passe non valide."), 0, nomDonne);
+}
+
+void TConnexionJet::exigerFonctions() {
+    if (fonctions)
+        return;
+    if (const int rc = jet::EnregistrerFonctionsAppeleesJet(db); rc != SQLITE_OK)
+        erreur(rc, chemin);
+    fonctions = true;
+}
+
+// Ends the read transaction of the grouped readings, so that what follows writes as it would
+// outside them (the readings go on, each under its own lock).
+void TConnexionJet::terminerLecture() {
+    if (!lectureOuverte)
+        return;
+    lectureOuverte = false;
+    if (sqlite3_get_autocommit(db))
+        return;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // nothing was written in it
+}
+
+void TConnexionJet::executerBrut(const char* sql) {
+    terminerLecture();
+    exigerFonctions();
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        erreur(rc, QString::fromUtf8(sql));
+}
+
+void TConnexionJet::chargerSchema() {
+    schema = std::make_shared<TSchemaPartage>();
+    TStmt s;
+    if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet FROM MSysJetColonnes", -1, &s.s,
+                           nullptr) != SQLITE_OK)
+        erreur(sqlite3_errcode(db), QStringLiteral("MSysJetColonnes"));
+    // The rows as one text, each field after its length: the key of the schemas read so far.
+    // (one buffer kept by the thread: a base's columns make some 20 KB, read at every opening)
+    thread_local std::string tampon;
+    tampon.clear();
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        for (int i = 0; i < 3; ++i) {
+            const auto* texte = reinterpret_cast<const char*>(sqlite3_column_text(s.s, i));
+            const auto n = quint32(sqlite3_column_bytes(s.s, i));
+            tampon.append(reinterpret_cast<const char*>(&n), sizeof n).append(texte, n);
+        }
+    }
+    const QByteArray cle = QByteArray::fromRawData(tampon.data(), qsizetype(tampon.size()));
+    static std::mutex verrouSchemas;
+    static QHash<QByteArray, std::shared_ptr<TSchemaPartage>> schemas;
+    std::lock_guard garde(verrouSchemas);
+    if (const auto it = schemas.constFind(cle); it != schemas.constEnd()) {
+        schema = *it;
+        return;
+    }
+    // A schema not read before: its rows are read again into it.
+    sqlite3_reset(s.s);
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        QString champs[3];
+        for (int i = 0; i < 3; ++i)
+            champs[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i)));
+        schema->schema.tables[champs[0].toUpper()][champs[1].toUpper()] = TypeDepuisNom(champs[2]);
+    }
+    if (schemas.size() >= 64)
+        schemas.clear();
+    schemas.insert(QByteArray(tampon.data(), qsizetype(tampon.size())), schema);
+}
+
+// Values are kept as Jet keeps them, whatever the statement wrote: CURRENCY rounded to four
+// decimals (half to even), YESNO as -1 or 0, DATETIME as a day number (a text is read as a date).
+// Triggers of the table do it within the statement that writes.
+void TConnexionJet::declencheursNormalisation(const QString& table, const QString& jet) {
+    QStringList conditions, affectations, colonnes;
+    TStmt s;
+    sqlite3_prepare_v2(db, "SELECT nom_colonne, type_jet FROM MSysJetColonnes WHERE nom_table = ?", -1, &s.s, nullptr);
+    Lier(*this, s.s, {table}, jet);
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        const QString col = NomSqlite(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0))));
+        const TTypeJet type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
+        if (type == TTypeJet::Monnaie) {
+            conditions << QStringLiteral("NEW.%1 IS NOT jet_round(NEW.%1, 4)").arg(col);
+            affectations << QStringLiteral("%1 = jet_round(%1, 4)").arg(col);
+        } else if (type == TTypeJet::OuiNon) {
+            conditions << QStringLiteral("NEW.%1 NOT IN (0, -1)").arg(col);
+            affectations << QStringLiteral("%1 = CASE WHEN %1 IS NULL OR %1 = 0 THEN 0 ELSE -1 END").arg(col);
+        } else if (type == TTypeJet::DateHeure) {
+            conditions << QStringLiteral("typeof(NEW.%1) = 'text'").arg(col);
+            affectations << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'text' THEN jet_cdate(%1) ELSE %1 END").arg(col);
+        } else {
+            continue;
+        }
+        colonnes << col;
+    }
+    const QString t = NomSqlite(table);
+    const QString ins = NomSqlite(QStringLiteral("jet_normalise_ajout_") + table);
+    const QString maj = NomSqlite(QStringLiteral("jet_normalise_modif_") + table);
+    supprimerDeclencheurs(table);
+    QString sql;
+    if (!colonnes.isEmpty()) {
+        const QString corps = QStringLiteral(" WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END;")
+                                  .arg(conditions.join(QStringLiteral(" OR ")), t, affectations.join(QStringLiteral(", ")));
+        sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2").arg(ins, t) + corps;
+        sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3").arg(maj, colonnes.join(u','), t) + corps;
+    }
+    if (!sql.isEmpty())
+        executerBrut(sql.toUtf8().constData());
+}
+
+void TConnexionJet::supprimerDeclencheurs(const QString& table) {
+    const QString sql = QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;")
+                            .arg(NomSqlite(QStringLiteral("jet_normalise_ajout_") + table),
+                                 NomSqlite(QStringLiteral("jet_normalise_modif_") + table));
+    executerBrut(sql.toUtf8().constData());
+}
+
+void TConnexionJet::versions(qint64 (&v)[2]) {
+    static const char* const requetes[2] = {"PRAGMA main.schema_version", "PRAGMA temp.schema_version"};
+    for (int i = 0; i < 2; ++i) {
+        if (!lectureVersions[i] && sqlite3_prepare_v2(db, requetes[i], -1, &lectureVersions[i], nullptr) != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), QString::fromLatin1(requetes[i]));
+        const int rc = sqlite3_step(lectureVersions[i]);
+        v[i] = rc == SQLITE_ROW ? sqlite3_column_int64(lectureVersions[i], 0) : -1;
+        sqlite3_reset(lectureVersions[i]);
+        if (rc != SQLITE_ROW)
+            erreur(sqlite3_extended_errcode(db), QString::fromLatin1(requetes[i]));
+    }
+}
+
+// Before a statement that writes: the text rules of every table as temporary triggers (a row
+// longer than its column, or empty where a zero length is refused, fails the statement). Columns
+// of bases written before the rules left the schema keep their own CHECK constraints.
+void TConnexionJet::exigerRegles() {
+    terminerLecture();
+    qint64 v[2];
+    versions(v);
+    if (v[0] == versionRegles[0] && v[1] == versionRegles[1])
+        return;
+    retirerRegles();
+    QHash<QString, QString> definitions; // upper-cased table name -> its SQL
+    {
+        TStmt t;
+        sqlite3_prepare_v2(db, "SELECT name, sql FROM main.sqlite_master WHERE type = 'table'", -1, &t.s, nullptr);
+        while (t.s && sqlite3_step(t.s) == SQLITE_ROW)
+            definitions.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0))).toUpper(),
+                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 1))));
+    }
+    TStmt s;
+    if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise FROM MSysJetColonnes "
+                               "ORDER BY nom_table, position", -1, &s.s, nullptr) != SQLITE_OK)
+        erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
+    QString sql, table;
+    QStringList conditions, colonnes;
+    auto terminer = [&] {
+        if (!conditions.isEmpty()) {
+            QString message = TexteChampTropPetit(table);
+            const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, '%2'); END;")
+                                      .arg(conditions.join(QStringLiteral(" OR ")), message.replace(u'\'', QStringLiteral("''")));
+            sql += QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON main.%2")
+                       .arg(NomSqlite(QStringLiteral("jet_regles_ajout_") + table), NomSqlite(table)) + raise;
+            sql += QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE UPDATE OF %2 ON main.%3")
+                       .arg(NomSqlite(QStringLiteral("jet_regles_modif_") + table), colonnes.join(u','), NomSqlite(table)) + raise;
+        }
+        conditions.clear();
+        colonnes.clear();
+    };
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+        if (t != table) {
+            terminer();
+            table = t;
+        }
+        TColonneJet col;
+        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
+        col.type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
+        col.taille = sqlite3_column_int(s.s, 3);
+        col.videAutorise = sqlite3_column_int(s.s, 4) != 0;
+        const QString def = definitions.value(table.toUpper());
+        const QString condition =
+            def.isEmpty() ? QString() : ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), def);
+        if (!condition.isEmpty()) {
+            conditions << condition;
+            colonnes << NomSqlite(col.nom);
+        }
+    }
+    terminer();
+    if (!sql.isEmpty())
+        executerBrut(sql.toUtf8().constData());
+    versions(versionRegles);
+}
+
+// Drops the temporary triggers of the text rules (before a change of structure, which they could
+// hinder, and before they are made again).
+void TConnexionJet::retirerRegles() {
+    versionRegles[0] = versionRegles[1] = -1;
+    QStringList noms;
+    {
+        TStmt t;
+        sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*'",
+                           -1, &t.s, nullptr);
+        while (t.s && sqlite3_step(t.s) == SQLITE_ROW)
+            noms << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0)));
+    }
+    QString sql;
+    for (const QString& nom : noms)
+        sql += QStringLiteral("DROP TRIGGER IF EXISTS temp.%1;").arg(NomSqlite(nom));
+    if (!sql.isEmpty())
+        executerBrut(sql.toUtf8().constData());
+}
+
+std::shared_ptr<const TTraductionJet> TConnexionJet::traduction(const QString& jet) {
+    TSchemaPartage& p = *schema;
+    std::lock_guard garde(p.verrou);
+    const auto it = p.traductions.constFind(jet);
+    if (it != p.traductions.constEnd())
+        return *it;
+    auto t = std::make_shared<const TTraductionJet>(TraduireJet(jet, p.schema));
+    if (p.traductions.size() > 2000)
+        p.traductions.clear();
+    p.traductions.insert(jet, t);
+    return t;
+}
+
+// Relations of the base (all, or those where the table is either side).
+QList<TRelationJet> TConnexionJet::lireRelations(const QString& table) const {
+    QList<TRelationJet> r;
+    TStmt s;
+    sqlite3_prepare_v2(db, "SELECT nom, nom_table, champs, table_etrangere, champs_etrangers, attributs "
+                           "FROM MSysJetRelations WHERE ?1 IS NULL OR nom_table = ?1 OR table_etrangere = ?1 "
+                           "ORDER BY nom", -1, &s.s, nullptr);
+    Lier(*this, s.s, {table.isEmpty() ? QVariant() : QVariant(table)}, table);
+    auto texte = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, i))); };
+    while (sqlite3_step(s.s) == SQLITE_ROW)
+        r.append({texte(0), texte(1), texte(2).split(u';'), texte(3), texte(4).split(u';'), sqlite3_column_int(s.s, 5)});
+    return r;
+}
+
+// A relation is kept by triggers: the referencing rows need their row in the referenced table,
+// and a change or deletion of a referenced row cascades or is refused, as its attributes say.
+// The triggers involving a table are dropped before the table is rebuilt, renamed or dropped.
+void TConnexionJet::declencheursRelations(const QString& table, bool recreer, const QString& jet) {
+    for (const TRelationJet& r : lireRelations(table)) {
+        auto nom = [&](const char* sorte) { return NomSqlite(QStringLiteral("jet_relation_%1_%2").arg(r.nom, QLatin1String(sorte))); };
+        QString sql;
+        for (const char* sorte : {"enfant_ajout", "enfant_modif", "parent_suppr", "parent_modif"})
+            sql += QStringLiteral("DROP TRIGGER IF EXISTS %1;").arg(nom(sorte));
+        if (recreer && !(r.attributs & TRelationJet::SansControle)) {
+            const QString p = NomSqlite(r.table), e = NomSqlite(r.tableEtrangere);
+            QStringList parentDeNew, enfantsDeOld, nonNuls, changes, affectations, colonnesE, colonnesP;
+            for (qsizetype i = 0; i < r.champs.size() && i < r.champsEtrangers.size(); ++i) {
+                const QString cp = NomSqlite(r.champs[i]), ce = NomSqlite(r.champsEtrangers[i]);
+                parentDeNew << QStringLiteral("%1.%2 = NEW.%3").arg(p, cp, ce);
+                enfantsDeOld << QStringLiteral("%1.%2 = OLD.%3").arg(e, ce, cp);
+                nonNuls << QStringLiteral("NEW.%1 IS NOT NULL").arg(ce);
+                changes << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(cp);
+                affectations << QStringLiteral("%1 = NEW.%2").arg(ce, cp);
+                colonnesE << ce;
+                colonnesP << cp;
+            }
+            auto litteral = [](QString t) -> QString { return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\''; };
+            const QString requis = litteral(QStringLiteral("Vous ne pouvez pas ajouter ou modifier un enregistrement car "
+                                                           "un enregistrement associé est requis dans la table '%1'.").arg(r.table));
+            const QString connexes = litteral(QStringLiteral("L'enregistrement ne peut pas être supprimé ou modifié car la "
+                                                             "table '%1' comprend des enregistrements connexes.").arg(r.tableEtrangere));
+            const QString orphelin = QStringLiteral("WHEN %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3) BEGIN SELECT RAISE(ABORT, %4); END;")
+                                         .arg(nonNuls.join(QStringLiteral(" AND ")), p, parentDeNew.join(QStringLiteral(" AND ")), requis);
+            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 ").arg(nom("enfant_ajout"), e) + orphelin;
+            sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 ").arg(nom("enfant_modif"), colonnesE.join(u','), e) + orphelin;
+            const QString enfants = QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2)").arg(e, enfantsDeOld.join(QStringLiteral(" AND ")));
+            if (r.attributs & TRelationJet::SuppressionEnCascade)
+                sql += QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN DELETE FROM %3 WHERE %4; END;")
+                           .arg(nom("parent_suppr"), p, e, enfantsDeOld.join(QStringLiteral(" AND ")));
+            else
+                sql += QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END;")
+                           .arg(nom("parent_suppr"), p, enfants, connexes);
+            if (r.attributs & TRelationJet::MiseAJourEnCascade)
+                sql += QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON %3 WHEN %4 BEGIN UPDATE %5 SET %6 WHERE %7; END;")
+                           .arg(nom("parent_modif"), colonnesP.join(u','), p, changes.join(QStringLiteral(" OR ")), e,
+                                affectations.join(QStringLiteral(", ")), enfantsDeOld.join(QStringLiteral(" AND ")));
+            else
+                sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 BEGIN SELECT RAISE(ABORT, %6); END;")
+                           .arg(nom("parent_modif"), colonnesP.join(u','), p, changes.join(QStringLiteral(" OR ")), enfants, connexes);
+        }
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), jet);
+    }
+}
+
+// Tables are rebuilt to change what SQLite cannot alter in place (a column's type, size, default,
+// required and zero-length rules): a new table from the metadata with the old one's table
+// constraints, the rows copied, the old table dropped, its indexes, counter sequence and triggers
+// made again. Any failure (a row that no longer fits) leaves the table as it was.
+void TConnexionJet::reconstruireTable(const QString& table, const QString& jet, const QStringList* clePrimaire) {
+    const QList<TColonneJet> cols = lireColonnes(table);
+    QString nom = table, sqlTable;
+    {
+        TStmt t;
+        sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                           -1, &t.s, nullptr);
+        Lier(*this, t.s, {table}, jet);
+        if (sqlite3_step(t.s) != SQLITE_ROW || cols.isEmpty())
+            throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La table \"%1\" est introuvable.").arg(table), 0, jet);
+        nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0)));
+        sqlTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 1)));
+    }
+    // table constraints (PRIMARY KEY / UNIQUE) of the current definition, at the outer level
+    QStringList contraintes;
+    {
+        const qsizetype debut = sqlTable.indexOf(u'(');
+        int profondeur = 0;
+        QChar guillemet;
+        QString element;
+        for (qsizetype i = debut + 1; i < sqlTable.size(); ++i) {
+            const QChar ch = sqlTable[i];
+            if (!guillemet.isNull()) {
+                if (ch == guillemet)
+                    guillemet = QChar();
+            } else if (ch == u'\'' || ch == u'"') {
+                guillemet = ch;
+            } else if (ch == u'(') {
+                ++profondeur;
+            } else if (ch == u')' || (ch == u',' && profondeur == 0)) {
+                if (ch == u')' && profondeur > 0) {
+                    --profondeur;
+                } else {
+                    const QString e = element.trimmed();
+                    if (e.startsWith(QLatin1String("PRIMARY KEY")) || e.startsWith(QLatin1String("UNIQUE")))
+                        contraintes << e;
+                    element.clear();
+                    if (ch == u')')
+                        break;
+                    continue;
+                }
+            }
+            element += ch;
+        }
+    }
+    if (clePrimaire) {
+        contraintes.removeIf([](const QString& e) { return e.startsWith(QLatin1String("PRIMARY KEY")); });
+        if (!clePrimaire->isEmpty()) {
+            QStringList noms;
+            for (const QString& c : *clePrimaire)
+                noms << NomSqlite(c);
+            contraintes.prepend(QStringLiteral("PRIMARY KEY (%1)").arg(noms.join(QStringLiteral(", "))));
+        }
+    }
+    QStringList index;
+    {
+        TStmt i;
+        sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL",
+                           -1, &i.s, nullptr);
+        Lier(*this, i.s, {nom}, jet);
+        while (sqlite3_step(i.s) == SQLITE_ROW)
+            index << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(i.s, 0)));
+    }
+    qint64 sequence = -1;
+    {
+        TStmt q;
+        if (sqlite3_prepare_v2(db, "SELECT seq FROM sqlite_sequence WHERE name = ?", -1, &q.s, nullptr) == SQLITE_OK) {
+            Lier(*this, q.s, {nom}, jet);
+            if (sqlite3_step(q.s) == SQLITE_ROW)
+                sequence = sqlite3_column_int64(q.s, 0);
+        }
+    }
+    QStringList definitions, noms, normalises;
+    for (const TColonneJet& c : cols) {
+        definitions << DefinitionColonneSqlite(c);
+        noms << NomSqlite(c.nom);
+        if (c.type == TTypeJet::Monnaie || c.type == TTypeJet::OuiNon || c.type == TTypeJet::DateHeure)
+            normalises << QStringLiteral("%1 = %1").arg(NomSqlite(c.nom));
+    }
+    const QString t = NomSqlite(nom);
+    const QString provisoire = QStringLiteral("\"jet_reconstruction\"");
+    QString sql = QStringLiteral("CREATE TABLE %1 (%2); INSERT INTO %1 (%3) SELECT %3 FROM %4; DROP TABLE %4; "
+                                 "ALTER TABLE %1 RENAME TO %4;")
+                      .arg(provisoire, (definitions + contraintes).join(QStringLiteral(", ")),
+                           noms.join(QStringLiteral(", ")), t);
+    for (const QString& i : index)
+        sql += i + u';';
+    declencheursRelations(nom, false, jet);
+    executerBrut(sql.toUtf8().constData());
+    // The copied rows must keep the text rules of the new definition.
+    QStringList infractions;
+    for (const TColonneJet& c : cols)
+        if (const QString condition = ConditionReglesTexte(c, NomSqlite(c.nom)); !condition.isEmpty())
+            infractions << condition;
+    if (!infractions.isEmpty()) {
+        TStmt v;
+        const QByteArray verification =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(t, infractions.join(QStringLiteral(" OR "))).toUtf8();
+        if (sqlite3_prepare_v2(db, verification.constData(), -1, &v.s, nullptr) != SQLITE_OK)
+            erreur(sqlite3_extended_errcode(db), jet);
+        if (sqlite3_step(v.s) == SQLITE_ROW)
+            throw EJetStore(TCategorieJet::Contrainte, TexteChampTropPetit(nom), SQLITE_CONSTRAINT_CHECK, jet);
+    }
+    declencheursRelations(nom, true, jet);
+    if (sequence >= 0) {
+        TStmt q;
+        sqlite3_prepare_v2(db, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?", -1, &q.s, nullptr);
+        Lier(*this, q.s, {sequence, nom}, jet);
+        sqlite3_step(q.s);
+        if (sqlite3_changes(db) == 0) { // no row copied: the sequence row is still to write
+            TStmt n;
+            sqlite3_prepare_v2(db, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", -1, &n.s, nullptr);
+            Lier(*this, n.s, {nom, sequence}, jet);
+            sqlite3_step(n.s);
+        }
+    }
+    declencheursNormalisation(nom, jet);
+    if (!normalises.isEmpty()) // values copied from another type are brought to the new one
+        executerBrut(QStringLiteral("UPDATE %1 SET %2").arg(t, normalises.join(QStringLiteral(", "))).toUtf8().constData());
+}
+
+QList<TColonneJet> TConnexionJet::lireColonnes(const QString& table) const {
+    QList<TColonneJet> r;
+    TStmt s;
+    sqlite3_prepare_v2(db,
+                       "SELECT nom_colonne, type_jet, taille, compteur, requis, vide_autorise, defaut "
+                       "FROM MSysJetColonnes WHERE nom_table = ? ORDER BY position",
+                       -1, &s.s, nullptr);
+    Lier(*this, s.s, {table}, table);
+    while (sqlite3_step(s.s) == SQLITE_ROW) {
+        TColonneJet col;
+        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
+        col.type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1))));
+        col.taille = sqlite3_column_int(s.s, 2);
+        col.compteur = sqlite3_column_int(s.s, 3) != 0;
+        col.requis = sqlite3_column_int(s.s, 4) != 0;
+        col.videAutorise = sqlite3_column_int(s.s, 5) != 0;
+        if (sqlite3_column_type(s.s, 6) != SQLITE_NULL)
+            col.defaut = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 6)));
+        r.append(col);
+    }
+    if (!r.isEmpty())
+        return r;
+    // a table made outside the store: what SQLite declares
+    TStmt p;
+    sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1, &p.s, nullptr);
+    Lier(*this, p.s, {table}, table);
+    while (sqlite3_step(p.s) == SQLITE_ROW) {
+        TColonneJet col;
+        col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p.s, 0)));
+        col.type = TypeDepuisDeclaration(reinterpret_cast<const char*>(sqlite3_column_text(p.s, 1)));
+        col.requis = sqlite3_column_int(p.s, 2) != 0;
+        if (sqlite3_column_type(p.s, 3) != SQLITE_NULL)
+            col.defaut = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(p.s, 3)));
+        r.append(col);
+    }
+    return r;
+}

@@ -1,0 +1,105 @@
+// The shared connection of one Jet-store file and what the store's units share about it: the
+// connection's schema and text rules (JetConnexion.cpp), the opening and the statements
+// (JetStore.cpp), the changes of structure (JetStructure.cpp). Not for the store's callers.
+#pragma once
+#include "platform/jet/JetTypes.h"
+#include "platform/jet/JetTraducteur.h"
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <memory>
+#include <mutex>
+#include <sqlite3.h>
+
+// The columns of a base as its metadata describes them, with the translations made for them.
+// Bases with the same columns (all the bases of one kind) share one: a statement is translated
+// once for all of them.
+struct TSchemaPartage {
+    TSchemaJet schema;
+    std::mutex verrou;
+    QHash<QString, std::shared_ptr<const TTraductionJet>> traductions;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The shared connection of one file
+// ---------------------------------------------------------------------------------------------
+struct TConnexionJet {
+    QString chemin; // absolute path without links in its last part
+    sqlite3* db = nullptr;
+    std::recursive_mutex verrou;
+    int fdLdb = -1;
+    bool protege = false;
+    QByteArray sel, empreinte;
+    QByteArray dejaAccepte; // quick digest of the password accepted last (see MotDePasseValide)
+    int iterations = 0;
+    std::shared_ptr<TSchemaPartage> schema = std::make_shared<TSchemaPartage>();
+    // The text rules kept on write by temporary triggers of this connection, made before its first
+    // write and again after a change of the base's structure (or of theirs, a rollback included):
+    // the schema versions of the base and of the temporary triggers when they were made.
+    qint64 versionRegles[2] = {-1, -1};
+    bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
+    // Grouped readings (TJetStore::debutLecture) open on this connection, and whether the read
+    // transaction they share is open. A write, a change of structure or a transaction ends it first.
+    int lectures = 0;
+    bool lectureOuverte = false;
+    // A unit open on the connection (TJetStore::debutUnite) and the savepoints of the
+    // transactions begun inside it, innermost last.
+    bool unite = false;
+    int savepoints = 0;
+    sqlite3_stmt* lectureVersions[2] = {nullptr, nullptr};
+
+    ~TConnexionJet() {
+        for (sqlite3_stmt* s : lectureVersions)
+            sqlite3_finalize(s);
+        if (db)
+            sqlite3_close_v2(db);
+        if (fdLdb >= 0)
+            ::close(fdLdb); // drops the shared lock
+    }
+
+    [[noreturn]] void erreur(int rc, const QString& contexte) const;
+    void executerBrut(const char* sql);
+    void terminerLecture();
+    void lireEntete(const QString& nomDonne, const QString& motDePasse);
+    void chargerSchema();
+    std::shared_ptr<const TTraductionJet> traduction(const QString& jet);
+    void declencheursNormalisation(const QString& table, const QString& jet);
+    void supprimerDeclencheurs(const QString& table);
+    void exigerFonctions();
+    void versions(qint64 (&v)[2]);
+    void exigerRegles();
+    void retirerRegles();
+    QList<TColonneJet> lireColonnes(const QString& table) const;
+    QList<TRelationJet> lireRelations(const QString& table = QString()) const;
+    void declencheursRelations(const QString& table, bool recreer, const QString& jet);
+    // clePrimaire: when given, the table's primary key constraint is replaced by one on these
+    // fields (none when empty).
+    void reconstruireTable(const QString& table, const QString& jet, const QStringList* clePrimaire = nullptr);
+};
+
+namespace jet {
+
+// The store's format version, written at creation and checked at opening.
+inline constexpr int VersionFormatStore = 1;
+
+// A prepared statement finalised at the end of its scope.
+struct TStmt {
+    sqlite3_stmt* s = nullptr;
+    ~TStmt() { sqlite3_finalize(s); }
+};
+
+// Binds the parameters of a statement; their number must be the statement's.
+void Lier(const TConnexionJet& c, sqlite3_stmt* s, const QVariantList& parametres, const QString& jet);
+// The salted PBKDF2 hash of a base password.
+QByteArray Empreinte(const QString& motDePasse, const QByteArray& sel, int iterations);
+// Whether the password opens the connection's base (always so for a base without one).
+bool MotDePasseValide(TConnexionJet& c, const QString& motDePasse);
+// A path as messages show it.
+QString Nom(const QString& chemin);
+// Jet type of a column created outside the store, from its declared SQLite type.
+TTypeJet TypeDepuisDeclaration(const char* decl);
+
+} // namespace jet
