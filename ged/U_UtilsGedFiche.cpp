@@ -40,12 +40,11 @@ const QString kCommun = QStringLiteral("DB_C_COMMUN");
 
 QString xml(const QString& texte) { return EncoderEntitesXML(texte); }
 QString lit(const QString& texte) { return LitteralTexteJet(texte); }
-QString champ(TZuvDataSet& q, const char* nom) { return q.FieldByName(QString::fromLatin1(nom))->AsString(); }
-QString champRogne(TZuvDataSet& q, const char* nom) { return champ(q, nom).trimmed(); }
 // Rubrics that take a column of the row as it is.
 void rubriquesColonnes(TAction& a, TZuvDataSet& d, std::initializer_list<std::pair<const char*, const char*>> paires) {
     for (const auto& [rubrique, colonne] : paires)
-        a.AjouterRubrique(QString::fromLatin1(rubrique), xml(champ(d, colonne)));
+        a.AjouterRubrique(QString::fromLatin1(rubrique),
+                          xml(d.FieldByName(QLatin1String(colonne))->AsString()));
 }
 QString zeroUn(bool valeur) { return valeur ? QStringLiteral("1") : QStringLiteral("0"); }
 // "yyyymmdd", empty for no date.
@@ -196,34 +195,43 @@ void TGedVantor::AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif) {
     const QString codeGed = AdrCodeDossier();
     a.AjouterParametre(QStringLiteral("ADR_CODE"), xml(codeGed));
 
-    const QString nom = champ(d, "DOS_RS");
+    const QString nom = d.FieldByName(QStringLiteral("DOS_RS"))->AsString();
     a.AjouterRubrique(QStringLiteral("ADR_NOM"), xml(nom.isEmpty() ? QStringLiteral("Dossier ") + CodeDossier : nom));
-    a.AjouterRubrique(QStringLiteral("ADR_PRENOM"), xml(champ(d, "DOS_PRENOM")));
+    a.AjouterRubrique(QStringLiteral("ADR_PRENOM"),
+                      xml(d.FieldByName(QStringLiteral("DOS_PRENOM"))->AsString()));
     a.AjouterRubrique(QStringLiteral("ADR_B_MORALE"), zeroUn(d.FieldByName(QStringLiteral("DOS_MORALE"))->AsBoolean()));
-    a.AjouterRubrique(QStringLiteral("ADR_ADR1"), xml(adresse(champ(d, "DOS_NUM_VOIE"), champ(d, "DOS_NAT_VOIE"))));
+    a.AjouterRubrique(QStringLiteral("ADR_ADR1"),
+                      xml(adresse(d.FieldByName(QStringLiteral("DOS_NUM_VOIE"))->AsString(),
+                                  d.FieldByName(QStringLiteral("DOS_NAT_VOIE"))->AsString())));
     rubriquesColonnes(a, d, {{"ADR_ADR2", "DOS_HAMEAU"}, {"ADR_ADR3", "DOS_CPLT"}, {"ADR_VILLE", "DOS_BUREAU"},
                              {"POSTAL_CODE", "DOS_POSTAL"}, {"ADR_TEL1", "DOS_TEL"}, {"ADR_TEL2", "DOS_TEL2"},
                              {"ADR_FAX", "DOS_FAX"}, {"ADR_EMAIL", "DOS_ADR_EMAIL"}});
-    QString memo = champ(d, "DOS_OBS");
+    QString memo = d.FieldByName(QStringLiteral("DOS_OBS"))->AsString();
     if (memo.endsWith(QChar(0)))
         memo.chop(1);
     a.AjouterRubrique(QStringLiteral("ADR_MEMO_1"), xml(RTFEnTexte(memo)));
     rubriquesColonnes(a, d, {{"NAF_CODE", "DOS_NAF"}, {"ADR_JUR_CODE_INSEE", "STA_CODE"}});
-    a.AjouterRubrique(QStringLiteral("ADR_SIRET"), xml(champ(d, "DOS_SIREN") + champ(d, "DOS_NIC")));
+    a.AjouterRubrique(QStringLiteral("ADR_SIRET"),
+                      xml(d.FieldByName(QStringLiteral("DOS_SIREN"))->AsString() +
+                          d.FieldByName(QStringLiteral("DOS_NIC"))->AsString()));
     rubriquesColonnes(a, d, {{"ADR_TYP_REG", "PR_CODE"}, {"ADR_REG_FISCAL", "DOS_REG_FISC"}});
-    a.AjouterRubrique(QStringLiteral("ADR_IMPOSITION"), xml(QStringLiteral("I") + champ(d, "DOS_IMP")));
+    a.AjouterRubrique(QStringLiteral("ADR_IMPOSITION"),
+                      xml(QStringLiteral("I") + d.FieldByName(QStringLiteral("DOS_IMP"))->AsString()));
     rubriquesColonnes(a, d, {{"ADR_FRP", "DOS_FRP"}, {"ADR_CDI", "DOS_CDI"}, {"ADR_INSP", "DOS_INSP"},
                              {"ADR_TVA_REG", "DOS_REG"}, {"ADR_PROFESSION", "DOS_PROFESSION"}});
-    const QString cee = champRogne(d, "DOS_CEE"), siren = champRogne(d, "DOS_SIREN");
+    const QString cee = d.FieldByName(QStringLiteral("DOS_CEE"))->AsString().trimmed(),
+                  siren = d.FieldByName(QStringLiteral("DOS_SIREN"))->AsString().trimmed();
     a.AjouterRubrique(QStringLiteral("ADR_NUMTVA"),
                       cee.size() == 2 && siren.size() == 9 ? xml(QStringLiteral("FR") + cee + siren) : QString());
-    a.AjouterRubrique(QStringLiteral("ADR_NUMCOMPTE"), xml(champ(d, "CPT_CODE")));
-    const QString titre = champRogne(d, "DOS_TITRE");
+    a.AjouterRubrique(QStringLiteral("ADR_NUMCOMPTE"),
+                      xml(d.FieldByName(QStringLiteral("CPT_CODE"))->AsString()));
+    const QString titre = d.FieldByName(QStringLiteral("DOS_TITRE"))->AsString().trimmed();
     if (!titre.isEmpty())
         a.AjouterRubrique(QStringLiteral("TITRE_LIBELLE"), xml(titre));
-    const QString groupe = champRogne(d, "DOS_GRP_TYPE");
+    const QString groupe = d.FieldByName(QStringLiteral("DOS_GRP_TYPE"))->AsString().trimmed();
     if (groupe == u"F")
-        a.AjouterRubrique(QStringLiteral("ADR_CODE_MERE"), xml(champ(d, "DOS_GRP_MERE")));
+        a.AjouterRubrique(QStringLiteral("ADR_CODE_MERE"),
+                          xml(d.FieldByName(QStringLiteral("DOS_GRP_MERE"))->AsString()));
     if (groupe == u"R" || groupe == u"M" || groupe == u"F")
         a.AjouterRubrique(QStringLiteral("ADR_I_TYPEINT_FISC"),
                           groupe == u"R" ? QStringLiteral("1") : groupe == u"M" ? QStringLiteral("2") : QStringLiteral("3"));
@@ -236,11 +244,16 @@ void TGedVantor::AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif) {
     if ((AppliEnCours & aCompta) && FDossierOuvert && !paieSeule) {
         TZuvTable* p = DataModuleBDDCompta().TablePARAMETRE();
         if (p->Active() && !p->IsEmpty()) {
-            a.AjouterRubrique(QStringLiteral("ADR_OGA_NUMADHR"), xml(champ(*p, "PAR_NUMADH")));
-            a.AjouterRubrique(QStringLiteral("ADR_OGA_DATE"), dateOga(champ(*p, "PAR_ID_OGA_ANNEE")));
-            a.AjouterRubrique(QStringLiteral("ADR_CODE_OGA"), xml(champ(*p, "PAR_ID_OGA")));
-            a.AjouterRubrique(QStringLiteral("ADR_CODE_SIE"), xml(champ(*p, "PAR_ID_CDI")));
-            a.AjouterRubrique(QStringLiteral("ADR_CODE_CONSEIL"), xml(champ(*p, "PAR_ID_CONSEIL")));
+            a.AjouterRubrique(QStringLiteral("ADR_OGA_NUMADHR"),
+                              xml(p->FieldByName(QStringLiteral("PAR_NUMADH"))->AsString()));
+            a.AjouterRubrique(QStringLiteral("ADR_OGA_DATE"),
+                              dateOga(p->FieldByName(QStringLiteral("PAR_ID_OGA_ANNEE"))->AsString()));
+            a.AjouterRubrique(QStringLiteral("ADR_CODE_OGA"),
+                              xml(p->FieldByName(QStringLiteral("PAR_ID_OGA"))->AsString()));
+            a.AjouterRubrique(QStringLiteral("ADR_CODE_SIE"),
+                              xml(p->FieldByName(QStringLiteral("PAR_ID_CDI"))->AsString()));
+            a.AjouterRubrique(QStringLiteral("ADR_CODE_CONSEIL"),
+                              xml(p->FieldByName(QStringLiteral("PAR_ID_CONSEIL"))->AsString()));
         }
     }
 
@@ -258,15 +271,24 @@ void TGedVantor::ajouterBanqueFiche(TAction& a, int banque) const {
                                             .arg(QString::number(banque), lit(CodeCabinet)));
     if (b->RecordCount() != 1)
         return;
-    const QString etab = champ(*b, "BQE_ETAB"), guichet = champ(*b, "BQE_GUICHET"), compte = champ(*b, "BQE_CPT");
+    const QString etab = b->FieldByName(QStringLiteral("BQE_ETAB"))->AsString(),
+                  guichet = b->FieldByName(QStringLiteral("BQE_GUICHET"))->AsString(),
+                  compte = b->FieldByName(QStringLiteral("BQE_CPT"))->AsString();
     a.AjouterRubrique(QStringLiteral("ADR_RIB"), xml(etab + u' ' + guichet + u' ' + compte + u' ' +
                                                      CleRIB(etab, guichet, compte)));
-    a.AjouterRubrique(QStringLiteral("ADR_IBAN"), xml(champ(*b, "BQE_IBAN")));
-    a.AjouterRubrique(QStringLiteral("ADR_BIC"), xml(champ(*b, "BQE_SWIFT")));
-    a.AjouterRubrique(QStringLiteral("ADR_NOMBANQ"), xml(champ(*b, "BQE_LIB").left(30)));
-    a.AjouterRubrique(QStringLiteral("ADR_AD1BANQ"), xml(champ(*b, "BQE_NUM_VOIE") + u' ' + champ(*b, "BQE_NAT_VOIE")));
-    a.AjouterRubrique(QStringLiteral("ADR_VILLBANQ"), xml(champ(*b, "BQE_POSTAL") + u' ' + champ(*b, "BQE_BUREAU")));
-    a.AjouterRubrique(QStringLiteral("RUM"), xml(champ(*b, "BQE_RUM")));
+    a.AjouterRubrique(QStringLiteral("ADR_IBAN"),
+                      xml(b->FieldByName(QStringLiteral("BQE_IBAN"))->AsString()));
+    a.AjouterRubrique(QStringLiteral("ADR_BIC"),
+                      xml(b->FieldByName(QStringLiteral("BQE_SWIFT"))->AsString()));
+    a.AjouterRubrique(QStringLiteral("ADR_NOMBANQ"),
+                      xml(b->FieldByName(QStringLiteral("BQE_LIB"))->AsString().left(30)));
+    a.AjouterRubrique(QStringLiteral("ADR_AD1BANQ"),
+                      xml(b->FieldByName(QStringLiteral("BQE_NUM_VOIE"))->AsString() + u' ' +
+                          b->FieldByName(QStringLiteral("BQE_NAT_VOIE"))->AsString()));
+    a.AjouterRubrique(QStringLiteral("ADR_VILLBANQ"),
+                      xml(b->FieldByName(QStringLiteral("BQE_POSTAL"))->AsString() + u' ' +
+                          b->FieldByName(QStringLiteral("BQE_BUREAU"))->AsString()));
+    a.AjouterRubrique(QStringLiteral("RUM"), xml(b->FieldByName(QStringLiteral("BQE_RUM"))->AsString()));
     a.AjouterRubrique(QStringLiteral("DATE_RUM"),
                       DateEnTexteOuVide(b->FieldByName(QStringLiteral("BQE_DATE_RUM"))->AsDateTime()));
     a.AjouterRubrique(QStringLiteral("DATE_FRST"),
@@ -291,22 +313,30 @@ void TGedVantor::AjouterBanquesDossier(bool ForcerCreerModif) {
             TZuvDataSet& b = *q;
             TAction& a = *banques.emplace_back(std::make_unique<TAction>(aBanque));
             a.AjouterParametre(maj);
-            a.AjouterParametre(QStringLiteral("ADR_CODE"), xml(champ(b, "DOS_CODE")));
-            const QString etab = champ(b, "BQE_ETAB"), guichet = champ(b, "BQE_GUICHET"), compte = champ(b, "BQE_CPT");
+            a.AjouterParametre(QStringLiteral("ADR_CODE"),
+                               xml(b.FieldByName(QStringLiteral("DOS_CODE"))->AsString()));
+            const QString etab = b.FieldByName(QStringLiteral("BQE_ETAB"))->AsString(),
+                          guichet = b.FieldByName(QStringLiteral("BQE_GUICHET"))->AsString(),
+                          compte = b.FieldByName(QStringLiteral("BQE_CPT"))->AsString();
             a.AjouterParametre(QStringLiteral("REL_RIB"), xml(etab + u'.' + guichet + u'.' + compte + u'.' +
                                                               CleRIB(etab, guichet, compte)));
-            a.AjouterParametre(QStringLiteral("REL_IBAN"), xml(champ(b, "BQE_IBAN")));
-            const QString libelle = champ(b, "BQE_LIB"), domiciliation = champRogne(b, "BQE_DOM");
+            a.AjouterParametre(QStringLiteral("REL_IBAN"),
+                               xml(b.FieldByName(QStringLiteral("BQE_IBAN"))->AsString()));
+            const QString libelle = b.FieldByName(QStringLiteral("BQE_LIB"))->AsString(),
+                          domiciliation = b.FieldByName(QStringLiteral("BQE_DOM"))->AsString().trimmed();
             a.AjouterParametre(QStringLiteral("REL_LIBELLE"), xml(libelle));
             a.AjouterParametre(QStringLiteral("BQ_CLT_DOMICILIATION"), xml(domiciliation.isEmpty() ? libelle : domiciliation));
             a.AjouterParametre(QStringLiteral("DEFAUT_B_BANQUE"),
                                zeroUn(b.FieldByName(QStringLiteral("BQE_CODE_BANQUE"))->AsInteger() ==
                                       b.FieldByName(QStringLiteral("BQE_CODE_DOSSIER"))->AsInteger()));
-            a.AjouterRubrique(QStringLiteral("BQ_CLT_ADR1"), xml(champ(b, "BQE_NUM_VOIE") + u' ' + champ(b, "BQE_NAT_VOIE")));
+            a.AjouterRubrique(QStringLiteral("BQ_CLT_ADR1"),
+                              xml(b.FieldByName(QStringLiteral("BQE_NUM_VOIE"))->AsString() + u' ' +
+                                  b.FieldByName(QStringLiteral("BQE_NAT_VOIE"))->AsString()));
             rubriquesColonnes(a, b, {{"BQ_CLT_ADR2", "BQE_HAMEAU"}, {"BQ_CLT_ADR3", "BQE_CPLT"}, {"BQ_CLT_CP", "BQE_POSTAL"},
                                      {"BQ_CLT_VILLE", "BQE_BUREAU"}, {"REL_BIC", "BQE_SWIFT"}});
             a.AjouterRubrique(QStringLiteral("RELTYPE_CODE"), QString());
-            a.AjouterRubrique(QStringLiteral("RUM"), xml(champ(b, "BQE_RUM")));
+            a.AjouterRubrique(QStringLiteral("RUM"),
+                              xml(b.FieldByName(QStringLiteral("BQE_RUM"))->AsString()));
             a.AjouterRubrique(QStringLiteral("DATE_RUM"), dateGed(b.FieldByName(QStringLiteral("BQE_DATE_RUM"))->AsDateTime()));
             a.AjouterRubrique(QStringLiteral("DATE_FRST"),
                               dateGed(b.FieldByName(QStringLiteral("BQE_DATE_FRST"))->AsDateTime()));
@@ -324,21 +354,27 @@ void TGedVantor::AjouterDestinataires() {
     auto q = CreerObjetRequete(QStringLiteral("DB_C_COMPTA"), QStringLiteral("SELECT * FROM DESTINATAIRE"));
     for (q->First(); !q->Eof(); q->Next()) {
         TZuvDataSet& d = *q;
-        const QString genre = genreDestinataire(champ(d, "DEST_TYPE"));
+        const QString genre = genreDestinataire(d.FieldByName(QStringLiteral("DEST_TYPE"))->AsString());
         if (genre.isEmpty())
             continue;
-        const QString code = champ(d, "DEST_CODE"), nom = champ(d, "DEST_LIB");
+        const QString code = d.FieldByName(QStringLiteral("DEST_CODE"))->AsString(),
+                      nom = d.FieldByName(QStringLiteral("DEST_LIB"))->AsString();
         TAction& a = AjouterAction(aGererClient);
         a.AjouterParametre(maj);
         a.AjouterRubrique(QStringLiteral("SOC_CODE"), xml(CodeCabinet));
         a.AjouterParametre(QStringLiteral("ADR_CODE"), xml(code));
         a.AjouterRubrique(QStringLiteral("ADR_NOM"), xml(nom.isEmpty() ? QStringLiteral("Dossier ") + code : nom));
         a.AjouterRubrique(QStringLiteral("GENRE_CODE"), genre);
-        a.AjouterRubrique(QStringLiteral("ADR_ADR1"), xml(adresse(champ(d, "DEST_NUM_VOIE"), champ(d, "DEST_NAT_VOIE"))));
+        a.AjouterRubrique(QStringLiteral("ADR_ADR1"),
+                          xml(adresse(d.FieldByName(QStringLiteral("DEST_NUM_VOIE"))->AsString(),
+                                      d.FieldByName(QStringLiteral("DEST_NAT_VOIE"))->AsString())));
         rubriquesColonnes(a, d, {{"ADR_ADR2", "DEST_CPLT"}, {"ADR_VILLE", "DEST_BUREAU"}, {"POSTAL_CODE", "DEST_CP"},
                                  {"ADR_TEL1", "DEST_TEL"}, {"ADR_FAX", "DEST_FAX"}, {"ADR_EMAIL", "DEST_EMAIL"}});
-        a.AjouterRubrique(QStringLiteral("ADR_SIRET"), xml(champ(d, "DEST_SIREN") + champ(d, "DEST_NIC")));
-        a.AjouterRubrique(QStringLiteral("ADR_NUMCOMPTE"), xml(champ(d, "DEST_CPT_CODE")));
+        a.AjouterRubrique(QStringLiteral("ADR_SIRET"),
+                          xml(d.FieldByName(QStringLiteral("DEST_SIREN"))->AsString() +
+                              d.FieldByName(QStringLiteral("DEST_NIC"))->AsString()));
+        a.AjouterRubrique(QStringLiteral("ADR_NUMCOMPTE"),
+                          xml(d.FieldByName(QStringLiteral("DEST_CPT_CODE"))->AsString()));
     }
 }
 
@@ -411,10 +447,12 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
     for (q->First(); !q->Eof(); q->Next()) {
         if (DossierOuvert())
             FermerDossierGeneral();
-        const QString code = champ(*q, "DOS_CODE"), applis = champ(*q, "DOS_APPLI");
+        const QString code = q->FieldByName(QStringLiteral("DOS_CODE"))->AsString(),
+                      applis = q->FieldByName(QStringLiteral("DOS_APPLI"))->AsString();
         CodeDossier = code;
         FDossierOuvert = false;
-        const QString ligneListe = CodeCabinet + u' ' + code + u' ' + champ(*q, "DOS_RS");
+        const QString ligneListe =
+            CodeCabinet + u' ' + code + u' ' + q->FieldByName(QStringLiteral("DOS_RS"))->AsString();
         QString base;
         TAppli appli = 0;
         int millesime = 0;
@@ -441,7 +479,7 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
                 nonCrees << ligneListe;
             continue;
         }
-        const QString adrCode = champRogne(*q, "ADR_CODE");
+        const QString adrCode = q->FieldByName(QStringLiteral("ADR_CODE"))->AsString().trimmed();
         auto decrire = [&] {
             ChargerContexte();
             AdrCodeEnCours = CodeDossierGedPour(adrCode, CodeCabinet, code);

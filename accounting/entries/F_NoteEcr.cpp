@@ -34,8 +34,6 @@ QString texteWeb(const QString& texte) { return TexteWeb(texte); }
 // The values of an insert, closing its list. Built by joining, so that a "%1" in a text stays text.
 QString valeurs(const QStringList& v) { return v.join(QStringLiteral(", ")) + u')'; }
 
-QString champ(const TZuvQuery& q, const char* nom) { return q.FieldByName(QLatin1String(nom))->AsString(); }
-
 } // namespace
 
 QString SujetLignesNonAffectees() {
@@ -53,7 +51,9 @@ QString DescriptionLotZuvBanque(int CodeZuvBanque) {
                                                 "ZUV_BANQUE WHERE (ZUV_CODE = %1)")
                                      .arg(CodeZuvBanque));
     const bool trouve = lot->Active() && !lot->IsEmpty();
-    const auto valeur = [&](const char* nom) { return trouve ? champ(*lot, nom) : QString(); };
+    const auto valeur = [&](const char* nom) {
+        return trouve ? lot->FieldByName(QLatin1String(nom))->AsString() : QString();
+    };
     const QString etab = valeur("ZUV_BQBAN"), guichet = valeur("ZUV_BQGUI"), compte = valeur("ZUV_BQCPT");
     auto banque = CreerObjetRequete(
         QStringLiteral("DB_C_COMMUN"),
@@ -63,9 +63,9 @@ QString DescriptionLotZuvBanque(int CodeZuvBanque) {
                  LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
     QString nom;
     if (banque->Active() && !banque->IsEmpty()) {
-        nom = champ(*banque, "BQE_DOM").trimmed();
+        nom = banque->FieldByName(QStringLiteral("BQE_DOM"))->AsString().trimmed();
         if (nom.isEmpty())
-            nom = champ(*banque, "BQE_LIB").trimmed();
+            nom = banque->FieldByName(QStringLiteral("BQE_LIB"))->AsString().trimmed();
     }
     if (nom.isEmpty())
         nom = QStringLiteral("%1 %2 %3").arg(etab, guichet, compte);
@@ -295,18 +295,21 @@ void TFormNoteEcr::PublierLotWeb() {
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
             const TZuvQuery& l = *lignes;
             const QDate date = JourEnDate(l.FieldByName(QStringLiteral("ZUV_LI_DAT"))->AsFloat());
-            web.Ajouter(QStringLiteral("insert into zuv_banque_info (zuv_lib, zuv_libcplt, zuv_date, zuv_piece, "
-                                               "zuv_li_code, zuv_code, zuv_cre, zuv_deb, zuv_note, zuv_li_ope, zuv_li_ged) "
-                                               "values(") +
-                                    valeurs({texteWeb(champ(l, "ZUV_LI_LIB")), texteWeb(champ(l, "ZUV_LI_LIBCPLT")),
-                                             FormaterDateMySQL(date.isValid() ? date : DateOrigineJours()),
-                                             texteWeb(champ(l, "ZUV_LI_PIE")),
-                                             QString::number(l.FieldByName(QStringLiteral("ZUV_LI_CODE"))->AsInteger()),
-                                             QString::number(codeZuvBanque_),
-                                             MontantEnTexteSQL(l.FieldByName(QStringLiteral("ZUV_LI_CRE"))->AsCurrency()),
-                                             MontantEnTexteSQL(l.FieldByName(QStringLiteral("ZUV_LI_DEB"))->AsCurrency()),
-                                             texteWeb(champ(l, "ZUV_LI_NOTE")), texteWeb(champ(l, "ZUV_LI_OPE")),
-                                             texteWeb(champ(l, "ZUV_LI_GED"))}));
+            web.Ajouter(
+                QStringLiteral("insert into zuv_banque_info (zuv_lib, zuv_libcplt, zuv_date, zuv_piece, "
+                               "zuv_li_code, zuv_code, zuv_cre, zuv_deb, zuv_note, zuv_li_ope, zuv_li_ged) "
+                               "values(") +
+                valeurs({texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_LIB"))->AsString()),
+                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_LIBCPLT"))->AsString()),
+                         FormaterDateMySQL(date.isValid() ? date : DateOrigineJours()),
+                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_PIE"))->AsString()),
+                         QString::number(l.FieldByName(QStringLiteral("ZUV_LI_CODE"))->AsInteger()),
+                         QString::number(codeZuvBanque_),
+                         MontantEnTexteSQL(l.FieldByName(QStringLiteral("ZUV_LI_CRE"))->AsCurrency()),
+                         MontantEnTexteSQL(l.FieldByName(QStringLiteral("ZUV_LI_DEB"))->AsCurrency()),
+                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_NOTE"))->AsString()),
+                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_OPE"))->AsString()),
+                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_GED"))->AsString())}));
         }
         web.Envoyer();
     }
@@ -319,12 +322,16 @@ void TFormNoteEcr::PublierLotWeb() {
         const TZuvQuery& b = *banque;
         TEcrituresWeb web(operation);
         web.Ajouter(QStringLiteral("delete from zuv_banque_releve where zuv_code = %1").arg(codeZuvBanque_));
-        web.Ajouter(QStringLiteral("insert into zuv_banque_releve (zuv_code, bqr_etab, bqr_guichet, bqr_iban, "
-                                           "bqr_swift, bqr_cpt, bqr_rib ) values(") +
-                                valeurs({QString::number(b.FieldByName(QStringLiteral("ZUV_CODE"))->AsInteger()),
-                                         texteWeb(champ(b, "ZUV_BQBAN")), texteWeb(champ(b, "ZUV_BQGUI")),
-                                         texteWeb(champ(b, "ZUV_IBAN")), texteWeb(champ(b, "ZUV_SWIFT")),
-                                         texteWeb(champ(b, "ZUV_BQCPT")), texteWeb(champ(b, "ZUV_BQRIB"))}));
+        web.Ajouter(
+            QStringLiteral("insert into zuv_banque_releve (zuv_code, bqr_etab, bqr_guichet, bqr_iban, "
+                           "bqr_swift, bqr_cpt, bqr_rib ) values(") +
+            valeurs({QString::number(b.FieldByName(QStringLiteral("ZUV_CODE"))->AsInteger()),
+                     texteWeb(b.FieldByName(QStringLiteral("ZUV_BQBAN"))->AsString()),
+                     texteWeb(b.FieldByName(QStringLiteral("ZUV_BQGUI"))->AsString()),
+                     texteWeb(b.FieldByName(QStringLiteral("ZUV_IBAN"))->AsString()),
+                     texteWeb(b.FieldByName(QStringLiteral("ZUV_SWIFT"))->AsString()),
+                     texteWeb(b.FieldByName(QStringLiteral("ZUV_BQCPT"))->AsString()),
+                     texteWeb(b.FieldByName(QStringLiteral("ZUV_BQRIB"))->AsString())}));
         web.Envoyer();
     }
 }

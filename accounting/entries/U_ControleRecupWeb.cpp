@@ -53,9 +53,6 @@ TLigneTotaux lireLigne(TZuvQuery& q) {
 void ecrire(TMemDataSet& t, const QString& champ, Monnaie valeur) {
     t.FieldByName(champ)->SetAsCurrency(valeur);
 }
-Monnaie lire(TMemDataSet& t, const QString& champ) {
-    return t.FieldByName(champ)->AsCurrency();
-}
 
 } // namespace
 
@@ -206,9 +203,9 @@ TResultatControleRecupWeb TControleRecupWeb::Comparer(TMemDataSet& Table, const 
         ecrire(Table, kSommeDebitI, l.debit);
         ecrire(Table, kSommeCreditI, l.credit);
         ecrire(Table, kSoldeI, solde);
-        const Monnaie ecartDebit = lire(Table, kSommeDebit) - l.debit;
-        const Monnaie ecartCredit = lire(Table, kSommeCredit) - l.credit;
-        const Monnaie ecartSolde = lire(Table, kSolde) - solde;
+        const Monnaie ecartDebit = Table.FieldByName(kSommeDebit)->AsCurrency() - l.debit;
+        const Monnaie ecartCredit = Table.FieldByName(kSommeCredit)->AsCurrency() - l.credit;
+        const Monnaie ecartSolde = Table.FieldByName(kSolde)->AsCurrency() - solde;
         ecrire(Table, kEcartDebit, ecartDebit);
         ecrire(Table, kEcartCredit, ecartCredit);
         ecrire(Table, kEcartSolde, ecartSolde);

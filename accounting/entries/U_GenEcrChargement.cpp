@@ -23,7 +23,6 @@ namespace {
 TZuvTable& tableEcriture() { return *DataModuleBDDCompta().TableECRITURE(); }
 TZuvTable& tableLignes() { return *DataModuleBDDCompta().TableLIGNE_ECRITURE(); }
 
-QString texte(TZuvTable& t, const char* nom) { return t.FieldByName(QString::fromLatin1(nom))->AsString(); }
 QChar premier(const QString& s) { return s.isEmpty() ? QChar() : s.at(0); }
 // A stored empty unit is shown as a single blank.
 QString unite(const QString& s) { return s.isEmpty() ? QStringLiteral(" ") : s; }
@@ -41,10 +40,10 @@ TLigneEcriture ligneDepuisTable(TZuvTable& t) {
     TLigneEcriture l;
     l.LE_CODE = champ("LE_CODE")->AsInteger();
     l.LE_JOUR = quint8(champ("LE_JOUR")->AsInteger());
-    l.LE_PIECE = texte(t, "LE_PIECE");
-    l.LE_FACTURE = texte(t, "LE_FACTURE");
-    l.LE_LIB = texte(t, "LE_LIB");
-    l.LE_LET = texte(t, "LE_LET");
+    l.LE_PIECE = t.FieldByName(QStringLiteral("LE_PIECE"))->AsString();
+    l.LE_FACTURE = t.FieldByName(QStringLiteral("LE_FACTURE"))->AsString();
+    l.LE_LIB = t.FieldByName(QStringLiteral("LE_LIB"))->AsString();
+    l.LE_LET = t.FieldByName(QStringLiteral("LE_LET"))->AsString();
     l.LE_LETP1 = champ("LE_LETP1")->AsBoolean();
     l.LE_LET_PARTIEL = champ("LE_LET_PARTIEL")->AsBoolean();
     l.LE_ANC = champ("LE_ANC")->AsDateTime();
@@ -55,21 +54,21 @@ TLigneEcriture ligneDepuisTable(TZuvTable& t) {
     l.LE_FOLIO = champ("LE_FOLIO")->AsInteger();
     l.LE_BQE_DOSSIER = champ("LE_BQE_DOSSIER")->AsInteger();
     l.LE_BQE_TIERS = champ("LE_BQE_TIERS")->AsInteger();
-    l.LE_REGL = premier(texte(t, "LE_REGL"));
+    l.LE_REGL = premier(t.FieldByName(QStringLiteral("LE_REGL"))->AsString());
     l.LE_ORDRE = champ("LE_ORDRE")->AsInteger();
-    l.CPT_CODE = texte(t, "CPT_CODE");
-    l.TVA_CODE = texte(t, "TVA_CODE");
+    l.CPT_CODE = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+    l.TVA_CODE = t.FieldByName(QStringLiteral("TVA_CODE"))->AsString();
     l.LE_QTE = champ("LE_QTE")->AsCurrency();
-    l.LE_CHAMP_LIBRE1 = texte(t, "LE_CHAMP_LIBRE1");
-    l.LE_CHAMP_LIBRE2 = texte(t, "LE_CHAMP_LIBRE2");
-    l.LE_GED = texte(t, "LE_GED");
+    l.LE_CHAMP_LIBRE1 = t.FieldByName(QStringLiteral("LE_CHAMP_LIBRE1"))->AsString();
+    l.LE_CHAMP_LIBRE2 = t.FieldByName(QStringLiteral("LE_CHAMP_LIBRE2"))->AsString();
+    l.LE_GED = t.FieldByName(QStringLiteral("LE_GED"))->AsString();
     l.LE_TAUX = champ("LE_TAUX")->AsFloat();
     l.LE_DATE_TVA = champ("LE_DATE_TVA")->AsDateTime();
     l.LE_CONV = champ("LE_CONV")->AsBoolean();
-    l.LE_NOTE = texte(t, "LE_NOTE");
-    l.UN_CODE = unite(texte(t, "UN_CODE"));
+    l.LE_NOTE = t.FieldByName(QStringLiteral("LE_NOTE"))->AsString();
+    l.UN_CODE = unite(t.FieldByName(QStringLiteral("UN_CODE"))->AsString());
     l.LE_QTE2 = champ("LE_QTE2")->AsCurrency();
-    l.UN_CODE2 = unite(texte(t, "UN_CODE2"));
+    l.UN_CODE2 = unite(t.FieldByName(QStringLiteral("UN_CODE2"))->AsString());
     l.LE_DATE_LET = champ("LE_DATE_LET")->AsDateTime();
     return l;
 }
@@ -117,11 +116,11 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
     TZuvTable& e = tableEcriture();
     ecriture_.ECR_ANNEE = quint16(e.FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger());
     ecriture_.ECR_MOIS = quint8(e.FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger());
-    ecriture_.ECR_MON = premier(texte(e, "ECR_MON"));
+    ecriture_.ECR_MON = premier(e.FieldByName(QStringLiteral("ECR_MON"))->AsString());
     ecriture_.ECR_EXT = e.FieldByName(QStringLiteral("ECR_EXT"))->AsBoolean();
-    ecriture_.ECR_REF = texte(e, "ECR_REF");
-    ecriture_.JNL_CODE = texte(e, "JNL_CODE");
-    ecriture_.ECR_GED = texte(e, "ECR_GED");
+    ecriture_.ECR_REF = e.FieldByName(QStringLiteral("ECR_REF"))->AsString();
+    ecriture_.JNL_CODE = e.FieldByName(QStringLiteral("JNL_CODE"))->AsString();
+    ecriture_.ECR_GED = e.FieldByName(QStringLiteral("ECR_GED"))->AsString();
     ecriture_.ECR_QUOREL = e.FieldByName(QStringLiteral("ECR_QUOREL"))->AsDateTime();
     ecriture_.ECR_STATUT = EcrStatutDepuisEntier(e.FieldByName(QStringLiteral("ECR_STATUT"))->AsInteger());
     if (!Partiel)
@@ -133,7 +132,7 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
     for (t.First(); !t.Eof(); t.Next()) {
         if (gestionEcartConv_ && t.FieldByName(QStringLiteral("LE_CONV"))->AsBoolean()) {
             TSvgEcartConv s;
-            s.CPT_CODE = texte(t, "CPT_CODE");
+            s.CPT_CODE = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
             s.LE_DEB_PIV = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
             s.LE_CRE_PIV = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
             s.LE_JOUR = quint8(t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
@@ -204,7 +203,7 @@ void TGenererEcriture::CplmtChgmtEcr() {
     size_t i = 0;
     for (t.First(); !t.Eof() && i < lignes_.size(); t.Next(), ++i) {
         TLigneEcriture l = lignes_[i];
-        l.CPT_CODE = texte(t, "CPT_CODE"); // the row's account decides
+        l.CPT_CODE = t.FieldByName(QStringLiteral("CPT_CODE"))->AsString(); // the row's account decides
         chargerListesLigne(l, cacheEch, cacheAna);
         l.CPT_CODE = lignes_[i].CPT_CODE;
         ModifierEnregLigneCache(int(i), l);

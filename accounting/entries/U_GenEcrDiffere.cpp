@@ -61,8 +61,6 @@ void executerWeb(const QStringList& File) {
 
 QString dateSerial(int a, int m, int j) { return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(a).arg(m).arg(j); }
 
-QString champ(TZuvTable* t, const char* nom) { return t->FieldByName(QString::fromLatin1(nom))->AsString(); }
-
 // The visa "N" and no supervisor, for year N (Suffixe "") or N+1 ("_NP1").
 bool sansMarque(TZuvTable* b, const QString& Suffixe) {
     return b->FieldByName(QStringLiteral("BAL_REV") + Suffixe)->AsString() == u"N" &&
@@ -180,7 +178,8 @@ void TGenererEcriture::MAJParametrageAnalytique() {
     TZuvTable* c = m.TableCOMPTE();
     TZuvTable* p = m.TablePARAMETRE();
     for (const QString& compte : comptes) {
-        if (c->FindKey({QVariant(compte)}, false) && champ(c, "CPT_ANA") != u"O") {
+        if (c->FindKey({QVariant(compte)}, false) &&
+            c->FieldByName(QStringLiteral("CPT_ANA"))->AsString() != u"O") {
             ModeEdition(*c);
             c->FieldByName(QStringLiteral("CPT_ANA"))->SetAsString(QStringLiteral("O"));
             ValiderEnreg(*c);

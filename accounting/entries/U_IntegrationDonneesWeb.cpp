@@ -47,10 +47,6 @@ std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
     return CreerObjetRequeteDAL(baseWeb(), sql);
 }
 
-QString texte(const TZuvQuery& q, const char* nom) {
-    return q.FieldByName(QLatin1String(nom))->AsString();
-}
-
 // The condition on SE_FONC_CODE of the journal rows a mode takes.
 QString conditionMode(TRecupIOrdane mode) {
     const QString sansFennor =
@@ -126,10 +122,10 @@ template <class Operation> QList<Operation> lireOperations(const QString& sql) {
     for (q->First(); !q->Eof(); q->Next()) {
         Operation o;
         o.SE_CODE = q->FieldByName(QStringLiteral("SE_CODE"))->AsInteger();
-        o.SE_FONC_CODE = texte(*q, "SE_FONC_CODE").trimmed();
-        o.SE_REQUETE = texte(*q, "SE_REQUETE");
-        o.SE_BASE = texte(*q, "SE_BASE");
-        o.SE_COMMENTAIRE = texte(*q, "SE_COMMENTAIRE");
+        o.SE_FONC_CODE = q->FieldByName(QStringLiteral("SE_FONC_CODE"))->AsString().trimmed();
+        o.SE_REQUETE = q->FieldByName(QStringLiteral("SE_REQUETE"))->AsString();
+        o.SE_BASE = q->FieldByName(QStringLiteral("SE_BASE"))->AsString();
+        o.SE_COMMENTAIRE = q->FieldByName(QStringLiteral("SE_COMMENTAIRE"))->AsString();
         operations << o;
     }
     return operations;
@@ -217,7 +213,7 @@ bool TIntegrationDonneesWeb::textesRelancesDifferents() const {
             continue; // a web text without local twin counts as equal
         bool webRenseigne = false, different = false;
         for (const char* c : colonnes) {
-            const QString web = texte(*q, c).trimmed();
+            const QString web = q->FieldByName(QLatin1String(c))->AsString().trimmed();
             const QString local = RTFEnTexte(locale.FieldByName(QLatin1String(c))->AsString()).trimmed();
             webRenseigne = webRenseigne || !web.isEmpty();
             different = different || web != local;
@@ -313,17 +309,18 @@ void TIntegrationDonneesWeb::recupererTextesRelances() {
     {
         TBlocTransactionnel bloc(m.DatabaseD_COMPTA);
         for (q->First(); !q->Eof(); q->Next()) {
-            const QString haut = texte(*q, "LET_TXT_HAUT").trimmed();
-            const QString bas = texte(*q, "LET_TXT_BAS").trimmed();
+            const QString haut = q->FieldByName(QStringLiteral("LET_TXT_HAUT"))->AsString().trimmed();
+            const QString bas = q->FieldByName(QStringLiteral("LET_TXT_BAS"))->AsString().trimmed();
             if (haut.isEmpty() && bas.isEmpty())
                 continue;
             // One substitution pass: the client's texts are never read for placeholders.
-            ExecuterSQL(kDossier,
-                        QStringLiteral("UPDATE LETTRE SET LET_TXT_HAUT = %1, LET_TXT_BAS = %2, LET_LIB = %3 "
-                                       "WHERE LET_CODE = %4")
-                            .arg(LitteralTexteJet(haut), LitteralTexteJet(bas),
-                                 LitteralTexteJet(texte(*q, "LET_LIB").trimmed()),
-                                 QString::number(q->FieldByName(QStringLiteral("LET_CODE"))->AsInteger())));
+            ExecuterSQL(
+                kDossier,
+                QStringLiteral("UPDATE LETTRE SET LET_TXT_HAUT = %1, LET_TXT_BAS = %2, LET_LIB = %3 "
+                               "WHERE LET_CODE = %4")
+                    .arg(LitteralTexteJet(haut), LitteralTexteJet(bas),
+                         LitteralTexteJet(q->FieldByName(QStringLiteral("LET_LIB"))->AsString().trimmed()),
+                         QString::number(q->FieldByName(QStringLiteral("LET_CODE"))->AsInteger())));
         }
         bloc.Valider();
     }

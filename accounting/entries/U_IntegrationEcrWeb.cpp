@@ -45,9 +45,6 @@ QString texteWeb(const QString& texte) { return TexteWeb(texte); }
 
 std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(baseWeb(), sql); }
 
-QString texte(const TMemDataSet& d, const char* nom) { return d.FieldByName(QLatin1String(nom))->AsString(); }
-int entier(const TMemDataSet& d, const char* nom) { return d.FieldByName(QLatin1String(nom))->AsInteger(); }
-
 double aujourdhui() { return DateEnJour(QDate::currentDate()); }
 
 // The web value into the local field, typed: never through locale text.
@@ -242,7 +239,7 @@ void TIntegrationEcrWeb::IntegrerEcritures() {
         "where (ecr_code_mdb = 0) or (ecr_code_mdb is null) group by ecriture.ecr_code order by jnl_code, "
         "ecriture.ecr_code, ligne_ecriture.le_ordre"));
     for (q->First(); !q->Eof(); q->Next()) {
-        if (!revue_.EstSelectionnee(entier(*q, "ECR_CODE")))
+        if (!revue_.EstSelectionnee(q->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger()))
             continue;
         integrerEcriture(*q);
     }
@@ -257,10 +254,14 @@ QString TIntegrationEcrWeb::transfererDocument(TZuvQuery& Ligne, qint64 DocId, c
     int dossier = DataModuleBDDCompta().ArbogedIdJournal(Journal);
     if (dossier == -1)
         dossier = dossierGedDefaut_;
-    const double date = DateDansPeriode(Annee, Mois, entier(Ligne, "LE_JOUR"));
+    const double date =
+        DateDansPeriode(Annee, Mois, Ligne.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
     QString nom;
-    NomDocumentPiece(Journal, texte(Ligne, "LE_PIECE"), QString(), texte(Ligne, "CPT_CODE"), texte(Ligne, "CPT_LIB"), date,
-                     Ligne.FieldByName(QStringLiteral("MT_TTC"))->AsCurrency(), texte(Ligne, "ECR_MON"), QString(), nom);
+    NomDocumentPiece(Journal, Ligne.FieldByName(QStringLiteral("LE_PIECE"))->AsString(), QString(),
+                     Ligne.FieldByName(QStringLiteral("CPT_CODE"))->AsString(),
+                     Ligne.FieldByName(QStringLiteral("CPT_LIB"))->AsString(), date,
+                     Ligne.FieldByName(QStringLiteral("MT_TTC"))->AsCurrency(),
+                     Ligne.FieldByName(QStringLiteral("ECR_MON"))->AsString(), QString(), nom);
     qint64 ged = -1;
     if (paniere_) {
         ged = paniere_->TransfertDocumentEnGed(qint32(DocId), qint32(dossier), date, nom);
@@ -298,7 +299,9 @@ void TIntegrationEcrWeb::razRevision(const QString& Compte, double DateLigne) {
 void TIntegrationEcrWeb::copierAnalytique(int LeCodeWeb, int LeCodeLocal) {
     auto q = requeteWeb(QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(LeCodeWeb));
     for (q->First(); !q->Eof(); q->Next()) {
-        const QString n1 = texte(*q, "ANA_N1"), n2 = texte(*q, "ANA_N2"), n3 = texte(*q, "ANA_N3");
+        const QString n1 = q->FieldByName(QStringLiteral("ANA_N1"))->AsString(),
+                      n2 = q->FieldByName(QStringLiteral("ANA_N2"))->AsString(),
+                      n3 = q->FieldByName(QStringLiteral("ANA_N3"))->AsString();
         CreerSectionAnaAuto(libelleSectionWeb(n1, n2, n3), n1, n2, n3);
         const auto montant = [&](const char* nom) { return MontantEnTexteSQL(q->FieldByName(QLatin1String(nom))->AsCurrency()); };
         ExecuterSQL(kDossier,
@@ -348,10 +351,10 @@ void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, const QList<int>& Li
 
 void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    const int codeWeb = entier(Ligne, "ECR_CODE");
-    const QString journal = texte(Ligne, "JNL_CODE");
-    const int mois = entier(Ligne, "ECR_MOIS");
-    const int annee = entier(Ligne, "ECR_ANNEE");
+    const int codeWeb = Ligne.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger();
+    const QString journal = Ligne.FieldByName(QStringLiteral("JNL_CODE"))->AsString();
+    const int mois = Ligne.FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger();
+    const int annee = Ligne.FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger();
     int codeLocal = 0;
     QList<int> lignesLocales;
     if (progression_)
@@ -363,7 +366,7 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
             journaux_.insert(journal);
         }
         QString lien;
-        const qint64 docId = NumeroReferencePaniere(texte(Ligne, "ECR_GED"));
+        const qint64 docId = NumeroReferencePaniere(Ligne.FieldByName(QStringLiteral("ECR_GED"))->AsString());
         const bool ecrireLien = docId >= 0;
         if (ecrireLien && !revue_.LienVarloSupprime(codeWeb)) {
             lien = transfererDocument(Ligne, docId, journal, annee, mois);
@@ -380,7 +383,7 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         // reset is rolled back with it, so the next entry's line does it.
         QSet<QString> aReviser;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-            const QString compte = texte(*lignes, "CPT_CODE");
+            const QString compte = lignes->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
             if (!comptes_.contains(compte)) {
                 rendrePresent(QStringLiteral("CPT_CODE"), compte, *m.TableCOMPTE());
                 comptes_.insert(compte);
@@ -389,8 +392,9 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                 aReviser.insert(compte);
         }
         const QSet<QString> revises = aReviser;
-        const bool pieces = texte(Ligne, "JNL_TYPE") == u"P" &&
-                            (entier(Ligne, "JNL_NATURE") == 1 || entier(Ligne, "JNL_NATURE") == 2);
+        const bool pieces = Ligne.FieldByName(QStringLiteral("JNL_TYPE"))->AsString() == u"P" &&
+                            (Ligne.FieldByName(QStringLiteral("JNL_NATURE"))->AsInteger() == 1 ||
+                             Ligne.FieldByName(QStringLiteral("JNL_NATURE"))->AsInteger() == 2);
         QStringList comptesLignes;
         // The web marks of the copied rows: sent in one web transaction once the local rows are
         // committed, dropped with them on a failure.
@@ -403,14 +407,16 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
             QList<QPair<int, int>> codesLignes;
             TZuvTable& detail = *m.TableLIGNE_ECRITURE();
             for (lignes->First(); !lignes->Eof(); lignes->Next()) {
-                const QString compte = texte(*lignes, "CPT_CODE");
+                const QString compte = lignes->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
                 if (aReviser.remove(compte))
-                    razRevision(compte, DateDansPeriode(annee, mois, entier(*lignes, "LE_JOUR")));
+                    razRevision(compte,
+                                DateDansPeriode(annee, mois,
+                                                lignes->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger()));
                 detail.RecordCount(); // a deferred read is made before the row is appended
                 const int leCode = CopierEnregistrement(*lignes, detail, QStringLiteral("LE_CODE"), QString(), false,
                                                         QStringLiteral("ECR_CODE"), codeLocal, &marques);
                 lignesLocales << leCode;
-                const int leCodeWeb = entier(*lignes, "LE_CODE");
+                const int leCodeWeb = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
                 codesLignes.append({leCodeWeb, leCode});
                 const QString compteLocal = detail.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
                 comptesLignes << compteLocal;
@@ -460,10 +466,12 @@ void TIntegrationEcrWeb::copierAutresComptesHTWeb() {
     auto q = CreerObjetRequete(kDossier,
                                QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT ORDER BY CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE DESC"));
     for (q->First(); !q->Eof(); q->Next())
-        web.Ajouter(QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
-                                   "values(%1, %2, %3, %4)")
-                        .arg(texteWeb(texte(*q, "CPT_CODE")), texteWeb(texte(*q, "ACH_CPT_CODE")))
-                        .arg(entier(*q, "ACH_FREQUENCE"))
-                        .arg(entier(*q, "ACH_ORDRE")));
+        web.Ajouter(
+            QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
+                           "values(%1, %2, %3, %4)")
+                .arg(texteWeb(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString()),
+                     texteWeb(q->FieldByName(QStringLiteral("ACH_CPT_CODE"))->AsString()))
+                .arg(q->FieldByName(QStringLiteral("ACH_FREQUENCE"))->AsInteger())
+                .arg(q->FieldByName(QStringLiteral("ACH_ORDRE"))->AsInteger()));
     web.EnvoyerOuLever();
 }

@@ -70,8 +70,6 @@ void lireLignes(int LgnEcr, TCacheEcriture* Cache, const QString& sql, Lecture l
         lire(static_cast<TMemDataSet&>(*q));
 }
 
-Monnaie monnaie(TMemDataSet& t, const QString& champ) { return t.FieldByName(champ)->AsCurrency(); }
-
 } // namespace
 
 // ---- Common part
@@ -186,13 +184,14 @@ void TListeEcheances::ChargerEcheances(int LgnEcr, TCacheEcriture* CacheEchEcr) 
     lireLignes(LgnEcr, CacheEchEcr,
                QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1) ORDER BY ECH_DATE, ECH_CODE"),
                [this, LgnEcr](TMemDataSet& t) {
-                   items_.push_back({LgnEcr, t.FieldByName(QStringLiteral("ECH_CODE"))->AsInteger(),
-                                     t.FieldByName(QStringLiteral("ECH_DATE"))->AsFloat(),
-                                     monnaie(t, QStringLiteral("ECH_MONTANT")),
-                                     t.FieldByName(QStringLiteral("ECH_VAL_ECR"))->AsInteger(),
-                                     t.FieldByName(QStringLiteral("ECH_BQE_DOSSIER"))->AsInteger(),
-                                     t.FieldByName(QStringLiteral("ECH_BQE_TIERS"))->AsInteger(),
-                                     premierCaractere(t.FieldByName(QStringLiteral("ECH_REGL"))->AsString())});
+                   items_.push_back(
+                       {LgnEcr, t.FieldByName(QStringLiteral("ECH_CODE"))->AsInteger(),
+                        t.FieldByName(QStringLiteral("ECH_DATE"))->AsFloat(),
+                        t.FieldByName(QStringLiteral("ECH_MONTANT"))->AsCurrency(),
+                        t.FieldByName(QStringLiteral("ECH_VAL_ECR"))->AsInteger(),
+                        t.FieldByName(QStringLiteral("ECH_BQE_DOSSIER"))->AsInteger(),
+                        t.FieldByName(QStringLiteral("ECH_BQE_TIERS"))->AsInteger(),
+                        premierCaractere(t.FieldByName(QStringLiteral("ECH_REGL"))->AsString())});
                });
 }
 
@@ -242,13 +241,15 @@ void TListeAnalytique::Supprimer(int Num) {
 
 void TListeAnalytique::ChargerAnalytique(int LgnEcr, TCacheEcriture* CacheAnaEcr) {
     FLeCode = LgnEcr;
-    lireLignes(LgnEcr, CacheAnaEcr, QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1) ORDER BY ANA_CODE"),
+    lireLignes(LgnEcr, CacheAnaEcr,
+               QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1) ORDER BY ANA_CODE"),
                [this, LgnEcr](TMemDataSet& t) {
                    items_.push_back({LgnEcr, t.FieldByName(QStringLiteral("ANA_CODE"))->AsInteger(),
                                      t.FieldByName(QStringLiteral("ANA_N1"))->AsString(),
                                      t.FieldByName(QStringLiteral("ANA_N2"))->AsString(),
                                      t.FieldByName(QStringLiteral("ANA_N3"))->AsString(),
-                                     monnaie(t, QStringLiteral("ANA_DEB_ORG")), monnaie(t, QStringLiteral("ANA_CRE_ORG"))});
+                                     t.FieldByName(QStringLiteral("ANA_DEB_ORG"))->AsCurrency(),
+                                     t.FieldByName(QStringLiteral("ANA_CRE_ORG"))->AsCurrency()});
                });
 }
 
@@ -355,8 +356,10 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode) {
     auto ligne = CreerObjetRequete(kDossier,
                                    QStringLiteral("SELECT LE_DEB_ORG, LE_CRE_ORG FROM LIGNE_ECRITURE WHERE (LE_CODE = %1)")
                                        .arg(LeCode));
-    const Monnaie debit = ligne->IsEmpty() ? Monnaie() : monnaie(*ligne, QStringLiteral("LE_DEB_ORG"));
-    const Monnaie credit = ligne->IsEmpty() ? Monnaie() : monnaie(*ligne, QStringLiteral("LE_CRE_ORG"));
+    const Monnaie debit =
+        ligne->IsEmpty() ? Monnaie() : ligne->FieldByName(QStringLiteral("LE_DEB_ORG"))->AsCurrency();
+    const Monnaie credit =
+        ligne->IsEmpty() ? Monnaie() : ligne->FieldByName(QStringLiteral("LE_CRE_ORG"))->AsCurrency();
     const bool auCredit = debit == Monnaie();
     const Monnaie total = auCredit ? credit : debit;
     // In the key's order, so that the same row always takes what is left.

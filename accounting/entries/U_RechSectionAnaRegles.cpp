@@ -12,8 +12,6 @@ const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
 bool egaux(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-QString champ(TMemDataSet* t, const char* nom) { return t->FieldByName(QLatin1String(nom))->AsString(); }
-
 // The first column of every row, blank values left out.
 QStringList premiereColonne(const QString& Base, const QString& Sql) {
     QStringList r;
@@ -94,13 +92,19 @@ QList<TSectionAna> TSourceSectionsAna::Sections() const {
     if (dossier_) {
         TZuvTable* t = DataModuleBDDCompta().TableSECTION_ANA();
         for (t->First(); !t->Eof(); t->Next())
-            r.append({champ(t, "SEC_N1"), champ(t, "SEC_N2"), champ(t, "SEC_N3"), champ(t, "SEC_LIB")});
+            r.append({t->FieldByName(QStringLiteral("SEC_N1"))->AsString(),
+                      t->FieldByName(QStringLiteral("SEC_N2"))->AsString(),
+                      t->FieldByName(QStringLiteral("SEC_N3"))->AsString(),
+                      t->FieldByName(QStringLiteral("SEC_LIB"))->AsString()});
         return r;
     }
     auto q = CreerObjetRequete(base_, QStringLiteral("SELECT SEC_N1, SEC_N2, SEC_N3, SEC_LIB FROM SECTION_ANA "
                                                      "ORDER BY SEC_N1, SEC_N2, SEC_N3"));
     for (q->First(); !q->Eof(); q->Next())
-        r.append({champ(q.get(), "SEC_N1"), champ(q.get(), "SEC_N2"), champ(q.get(), "SEC_N3"), champ(q.get(), "SEC_LIB")});
+        r.append({q->FieldByName(QStringLiteral("SEC_N1"))->AsString(),
+                  q->FieldByName(QStringLiteral("SEC_N2"))->AsString(),
+                  q->FieldByName(QStringLiteral("SEC_N3"))->AsString(),
+                  q->FieldByName(QStringLiteral("SEC_LIB"))->AsString()});
     return r;
 }
 
@@ -121,7 +125,9 @@ QStringList TSourceSectionsAna::CodesNiveauHierarchique(int Niveau, const QStrin
     QStringList r;
     TZuvTable* t = DataModuleBDDCompta().TableSECTION_ANA();
     for (t->First(); !t->Eof(); t->Next()) {
-        const QString n1 = champ(t, "SEC_N1"), n2 = champ(t, "SEC_N2"), n3 = champ(t, "SEC_N3");
+        const QString n1 = t->FieldByName(QStringLiteral("SEC_N1"))->AsString(),
+                      n2 = t->FieldByName(QStringLiteral("SEC_N2"))->AsString(),
+                      n3 = t->FieldByName(QStringLiteral("SEC_N3"))->AsString();
         QString code;
         if (Niveau == 1 && n2.isEmpty() && n3.isEmpty())
             code = n1;

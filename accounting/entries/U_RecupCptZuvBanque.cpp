@@ -33,13 +33,6 @@ const QString kTemp = QStringLiteral("DB_TEMP");
 const QString kNonAffecte = QStringLiteral("NON_AFFECTE");
 const QString kLigneVentilee = QStringLiteral("Ligne ventilée");
 
-QString texte(const TMemDataSet& q, const char* nom) {
-    return q.FieldByName(QLatin1String(nom))->AsString();
-}
-int entier(const TMemDataSet& q, const char* nom) {
-    return q.FieldByName(QLatin1String(nom))->AsInteger();
-}
-
 // A VAT account the split may use: given, and not the "no VAT" mark.
 bool compteTVAUtilisable(const QString& compte) {
     return !compte.isEmpty() && compte != u"ONI";
@@ -240,7 +233,7 @@ bool TRecuperationCptZuvBanque::Executer() {
     auto synchro = CreerObjetRequeteDAL(
         BaseWebDossierConnectee(), QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
     for (synchro->First(); !synchro->Eof(); synchro->Next()) {
-        const int code = TexteEnEntier(texte(*synchro, "SE_REQUETE"));
+        const int code = TexteEnEntier(synchro->FieldByName(QStringLiteral("SE_REQUETE"))->AsString());
         // A batch announced twice is handled once: its statements would otherwise run twice.
         if (d.FListeReleve.Trouver(code) < 0)
             d.FListeReleve.Ajouter(code);
@@ -318,10 +311,10 @@ void TRecuperationCptZuvBanque::TDonnees::TraiterReleve(int Code) {
     p.SetMaxBarreBas(infos->RecordCount());
     bool traite = false;
     for (infos->First(); !infos->Eof(); infos->Next()) {
-        const int codeLigne = entier(*infos, "ZUV_LI_CODE");
+        const int codeLigne = infos->FieldByName(QStringLiteral("ZUV_LI_CODE"))->AsInteger();
         if (TableZuvBanqueLigne->FindKey({QVariant(codeLigne)})) {
             traite = true;
-            const int lot = entier(*TableZuvBanqueLigne, "ZUV_LI_LOT");
+            const int lot = TableZuvBanqueLigne->FieldByName(QStringLiteral("ZUV_LI_LOT"))->AsInteger();
             auto lignes = CreerObjetRequete(
                 kTemp,
                 QStringLiteral(
@@ -349,7 +342,7 @@ void TRecuperationCptZuvBanque::TDonnees::AppliquerLigne(int Code, int CodeLigne
                                                          TZuvQuery& Lignes) {
     QStringList comptes;
     for (Lignes.First(); !Lignes.Eof(); Lignes.Next())
-        comptes << texte(Lignes, "ZUV_CPT");
+        comptes << Lignes.FieldByName(QStringLiteral("ZUV_CPT"))->AsString();
     const bool ventiler = VentilationTVAAutorisee(comptes);
 
     auto max = CreerObjetRequete(kDossier,
@@ -364,16 +357,16 @@ void TRecuperationCptZuvBanque::TDonnees::AppliquerLigne(int Code, int CodeLigne
     e.Ordre = std::max(e.Ordre, DerniersOrdres.value(groupe));
     const auto memoriserOrdre = qScopeGuard([&] { DerniersOrdres.insert(groupe, e.Ordre); });
     const auto remplir = [&] {
-        e.Piece = texte(Lignes, "ZUV_PIECE");
-        e.Compte = texte(Lignes, "ZUV_CPT");
+        e.Piece = Lignes.FieldByName(QStringLiteral("ZUV_PIECE"))->AsString();
+        e.Compte = Lignes.FieldByName(QStringLiteral("ZUV_CPT"))->AsString();
         e.Debit = e.DebitM = TRecupEcrWeb::MontantTmpZuv(Lignes, QStringLiteral("ZUV_DEB"));
         e.Credit = e.CreditM = TRecupEcrWeb::MontantTmpZuv(Lignes, QStringLiteral("ZUV_CRE"));
-        e.Libelle = texte(Lignes, "ZUV_LIB");
+        e.Libelle = Lignes.FieldByName(QStringLiteral("ZUV_LIB"))->AsString();
         const TField* date = Lignes.FieldByName(QStringLiteral("ZUV_DATE"));
         e.DateM = date->IsNull() ? 0 : date->AsDateTime();
-        e.Note = texte(Lignes, "ZUV_NOTE");
+        e.Note = Lignes.FieldByName(QStringLiteral("ZUV_NOTE"))->AsString();
         e.Nature = u'O';
-        e.Document = texte(Lignes, "ZUV_LI_GED");
+        e.Document = Lignes.FieldByName(QStringLiteral("ZUV_LI_GED"))->AsString();
         e.ZuvCode = Code;
     };
 
@@ -433,11 +426,13 @@ void TRecuperationCptZuvBanque::TDonnees::Ventiler(TEnregZuvBanqueLigne& Enreg, 
 bool TRecuperationCptZuvBanque::TDonnees::PorteDeja(const TEnregZuvBanqueLigne& Enreg) const {
     // The table stands on the bank line (found by its code just before).
     const TZuvTable& t = *TableZuvBanqueLigne;
-    return texte(t, "ZUV_LI_CPT") == Enreg.Compte &&
-           texte(t, "ZUV_LI_NOTE") == (Enreg.Note.isEmpty() ? kLigneVentilee : Enreg.Note) &&
+    return t.FieldByName(QStringLiteral("ZUV_LI_CPT"))->AsString() == Enreg.Compte &&
+           t.FieldByName(QStringLiteral("ZUV_LI_NOTE"))->AsString() ==
+               (Enreg.Note.isEmpty() ? kLigneVentilee : Enreg.Note) &&
            t.FieldByName(QStringLiteral("ZUV_LI_DEBM"))->AsCurrency() == Enreg.DebitM &&
            t.FieldByName(QStringLiteral("ZUV_LI_CREM"))->AsCurrency() == Enreg.CreditM &&
-           texte(t, "ZUV_LI_NATM") == QString(Enreg.Nature) && texte(t, "ZUV_LI_GED") == Enreg.Document;
+           t.FieldByName(QStringLiteral("ZUV_LI_NATM"))->AsString() == QString(Enreg.Nature) &&
+           t.FieldByName(QStringLiteral("ZUV_LI_GED"))->AsString() == Enreg.Document;
 }
 
 void TRecuperationCptZuvBanque::TDonnees::Ecrire(const TEcritureZuvBanque& Ecriture, int CodeLigne) {

@@ -53,13 +53,6 @@ std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
     return CreerObjetRequeteDAL(baseWeb(), sql);
 }
 
-QString champ(const TZuvQuery& q, const char* nom) {
-    return q.FieldByName(QLatin1String(nom))->AsString();
-}
-int entier(const TZuvQuery& q, const char* nom) {
-    return q.FieldByName(QLatin1String(nom))->AsInteger();
-}
-
 void texteAttente(TAttente* attente, const QString& texte) {
     if (attente) {
         attente->SetTexte(texte);
@@ -226,8 +219,8 @@ void TRecupEcrWeb::ChargerTaches() {
         return;
     auto q = requeteWeb(QStringLiteral("SELECT * FROM TACHE WHERE (ECR_CODE <> 0) AND (TA_TERMINE = 0)"));
     for (q->First(); !q->Eof(); q->Next())
-        if (ListeTache.Trouver(entier(*q, "ECR_CODE")) < 0)
-            ListeTache.Ajouter(entier(*q, "ECR_CODE"));
+        if (ListeTache.Trouver(q->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger()) < 0)
+            ListeTache.Ajouter(q->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger());
 }
 
 void TRecupEcrWeb::ChargerJournaux() {
@@ -243,13 +236,13 @@ void TRecupEcrWeb::ChargerJournaux() {
                        "null) order by journal.jnl_code"));
     QSet<QString> vus;
     for (q->First(); !q->Eof(); q->Next()) {
-        if (ListeTache.Trouver(entier(*q, "ecr_code")) >= 0)
+        if (ListeTache.Trouver(q->FieldByName(QStringLiteral("ecr_code"))->AsInteger()) >= 0)
             continue;
-        const QString code = champ(*q, "jnl_code");
+        const QString code = q->FieldByName(QStringLiteral("jnl_code"))->AsString();
         if (vus.contains(code.toUpper()))
             continue;
         vus.insert(code.toUpper());
-        journaux_.append({code, champ(*q, "jnl_type")});
+        journaux_.append({code, q->FieldByName(QStringLiteral("jnl_type"))->AsString()});
     }
 }
 
@@ -281,25 +274,27 @@ void TRecupEcrWeb::ChargerLignes(const QString& JnlCode) {
     int precedente = 0;
     for (q->First(); !q->Eof(); q->Next()) {
         TLigneEcrWeb l;
-        l.ECR_CODE = entier(*q, "ECR_CODE");
+        l.ECR_CODE = q->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger();
         // The filter of the grid: an entry held back by an open task is not shown.
         if (ListeTache.Trouver(l.ECR_CODE) >= 0)
             continue;
-        l.LE_CODE = entier(*q, "LE_CODE");
-        l.LE_DATE = QDate(entier(*q, "ECR_ANNEE"), entier(*q, "ECR_MOIS"), entier(*q, "LE_JOUR"));
-        l.LE_PIECE = champ(*q, "LE_PIECE");
-        l.CPT_CODE = champ(*q, "CPT_CODE");
-        l.TVA_CODE = champ(*q, "TVA_CODE");
-        l.LE_LIB = champ(*q, "LE_LIB");
-        l.LE_LET_AFF = champ(*q, "LE_LET");
+        l.LE_CODE = q->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
+        l.LE_DATE = QDate(q->FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger(),
+                          q->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger(),
+                          q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+        l.LE_PIECE = q->FieldByName(QStringLiteral("LE_PIECE"))->AsString();
+        l.CPT_CODE = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+        l.TVA_CODE = q->FieldByName(QStringLiteral("TVA_CODE"))->AsString();
+        l.LE_LIB = q->FieldByName(QStringLiteral("LE_LIB"))->AsString();
+        l.LE_LET_AFF = q->FieldByName(QStringLiteral("LE_LET"))->AsString();
         if (q->FieldByName(QStringLiteral("LE_LETP1"))->AsBoolean())
             l.LE_LET_AFF += u'*';
         l.ECR_EXT_AFF = q->FieldByName(QStringLiteral("ECR_EXT"))->AsBoolean();
         l.LE_DEB_PIV = q->FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
         l.LE_CRE_PIV = q->FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
-        l.ECR_GED = champ(*q, "ECR_GED");
-        l.LE_GED = champ(*q, "LE_GED");
-        l.ECR_NOTE = champ(*q, "ECR_NOTE");
+        l.ECR_GED = q->FieldByName(QStringLiteral("ECR_GED"))->AsString();
+        l.LE_GED = q->FieldByName(QStringLiteral("LE_GED"))->AsString();
+        l.ECR_NOTE = q->FieldByName(QStringLiteral("ECR_NOTE"))->AsString();
         l.TMP_GED = piece ? TypeReferenceDocument(true, l.ECR_GED, l.LE_GED) : 0;
         l.DebutEcr = l.ECR_CODE != precedente;
         precedente = l.ECR_CODE;
@@ -346,9 +341,9 @@ QList<TLigneAnaWeb> TRecupEcrWeb::LignesAnalytiques(int LeCode) const {
         QStringLiteral("SELECT * FROM ANALYTIQUE WHERE LE_CODE = %1 ORDER BY ANA_CODE").arg(LeCode));
     for (q->First(); !q->Eof(); q->Next()) {
         TLigneAnaWeb a;
-        a.ANA_N1 = champ(*q, "ANA_N1");
-        a.ANA_N2 = champ(*q, "ANA_N2");
-        a.ANA_N3 = champ(*q, "ANA_N3");
+        a.ANA_N1 = q->FieldByName(QStringLiteral("ANA_N1"))->AsString();
+        a.ANA_N2 = q->FieldByName(QStringLiteral("ANA_N2"))->AsString();
+        a.ANA_N3 = q->FieldByName(QStringLiteral("ANA_N3"))->AsString();
         // Read from the dossier's base: the data module opens its section table only for analytics.
         a.SEC_LIB = LibelleSectionAna(a.ANA_N1, a.ANA_N2, a.ANA_N3, kDossier);
         a.ANA_MONTANT = q->FieldByName(QStringLiteral("ANA_DEB_PIV"))->AsCurrency() +
@@ -370,7 +365,7 @@ bool TRecupEcrWeb::Eligible(int EcrCode) {
     auto q =
         requeteWeb(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
     for (q->First(); !q->Eof(); q->Next()) {
-        const QString compte = champ(*q, "CPT_CODE");
+        const QString compte = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
         if (longueur > 0 && !EstCompteTiers(compte) && EstNumerique(compte) && compte.size() != longueur) {
             if (!LstLongCpt.contains(compte))
                 LstLongCpt.append(compte);
@@ -505,10 +500,10 @@ QString TRecupEcrWeb::ControlePlanClassement() const {
     bool planLu = false, planAuto = false;
     int dossierPlan = -1;
     for (q->First(); !q->Eof(); q->Next()) {
-        const int ecr = entier(*q, "ecr_code");
+        const int ecr = q->FieldByName(QStringLiteral("ecr_code"))->AsInteger();
         if (!EstSelectionnee(ecr) || LienVarloSupprime(ecr))
             continue;
-        const QString code = champ(*q, "jnl_code");
+        const QString code = q->FieldByName(QStringLiteral("jnl_code"))->AsString();
         if (journal.isNull() || code.compare(journal, Qt::CaseInsensitive) != 0) {
             journal = code;
             dossierJournal = dossierGedJournal(code);
@@ -558,8 +553,9 @@ QString TRecupEcrWeb::ControleJournauxBloques() const {
         "ecriture.ecr_code"));
     QStringList journaux;
     for (q->First(); !q->Eof(); q->Next()) {
-        const QString code = champ(*q, "jnl_code");
-        if (EstSelectionnee(entier(*q, "ecr_code")) && !journaux.contains(code, Qt::CaseInsensitive))
+        const QString code = q->FieldByName(QStringLiteral("jnl_code"))->AsString();
+        if (EstSelectionnee(q->FieldByName(QStringLiteral("ecr_code"))->AsInteger()) &&
+            !journaux.contains(code, Qt::CaseInsensitive))
             journaux.append(code);
     }
     if (journaux.isEmpty())
@@ -626,8 +622,8 @@ void TRecupEcrWeb::ChargerModificationsComptes(TAttente* Attente) {
     auto q = requeteWeb(QStringLiteral("SELECT DISTINCT SE_COMMENTAIRE, SE_FONC_CODE FROM SYNCHRO_ENREG WHERE "
                                        "SE_FONC_CODE = \"CPLC\" ORDER BY MID(SE_COMMENTAIRE, 1, 1)"));
     for (q->First(); !q->Eof(); q->Next()) {
-        const QString fonction = champ(*q, "SE_FONC_CODE");
-        const QString reference = champ(*q, "SE_COMMENTAIRE");
+        const QString fonction = q->FieldByName(QStringLiteral("SE_FONC_CODE"))->AsString();
+        const QString reference = q->FieldByName(QStringLiteral("SE_COMMENTAIRE"))->AsString();
         // The statement reads no SE_CODE: the row is named by its comment.
         if (fonction.isEmpty())
             throw EGestion(QStringLiteral("Absence de code fonction pour l'opération de synchro \"%1\" !").arg(reference));
@@ -675,8 +671,9 @@ QList<TValeurCompteWeb> TRecupEcrWeb::ValeursCompteWeb(const QString& CptCode) c
         return libelles.value(v);
     };
     const auto lettrable = [](const QString& v) { return v == u"O" ? QStringLiteral("Oui") : QStringLiteral("Non"); };
-    const auto ajouter = [&](const char* titre, const char* col, const std::function<QString(const QString&)>& texte) {
-        const QString web = champ(*w, col);
+    const auto ajouter = [&](const char* titre, const char* col,
+                             const std::function<QString(const QString&)>& texte) {
+        const QString web = w->FieldByName(QLatin1String(col))->AsString();
         const QString local = l->IsEmpty() ? QString() : l->FieldByName(QLatin1String(col))->AsString();
         r.append({QString::fromUtf8(titre), texte ? texte(web) : web, l->IsEmpty() || web != local});
     };
@@ -706,7 +703,7 @@ void TRecupEcrWeb::ChargerSuppressions(TAttente* Attente) {
     SuppressionsListees = !q->IsEmpty();
     for (q->First(); !q->Eof(); q->Next()) {
         bool ok = false;
-        const int ecr = champ(*q, "se_commentaire").trimmed().toInt(&ok);
+        const int ecr = q->FieldByName(QStringLiteral("se_commentaire"))->AsString().trimmed().toInt(&ok);
         if (ok && ecr > 0)
             ChargerEcritureASupprimer(ecr);
     }
@@ -849,10 +846,10 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
     for (q->First(); !q->Eof(); q->Next()) {
         // Batch codes are integers: anything else names no batch.
         bool ok = false;
-        const int lot = champ(*q, "SE_REQUETE").trimmed().toInt(&ok);
+        const int lot = q->FieldByName(QStringLiteral("SE_REQUETE"))->AsString().trimmed().toInt(&ok);
         if (!ok || lots.Locate(QStringLiteral("KBM_ZUV_CODE"), lot))
             continue;
-        lots.AppendRecord({lot, champ(*q, "SE_COMMENTAIRE")});
+        lots.AppendRecord({lot, q->FieldByName(QStringLiteral("SE_COMMENTAIRE"))->AsString()});
     }
     NombreLotsReleves = lots.RecordCount();
     if (NombreLotsReleves == 0)
@@ -864,11 +861,14 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
     TZuvTable& tmp = *TableTmpZuv;
     const auto ecrire = [&](const TZuvQuery& source, bool ventile, const TZuvQuery& ligne) {
         const auto texte = [&](const TZuvQuery& q, const char* nom, int taille) {
-            tmp.FieldByName(QLatin1String(nom))->SetAsString(champ(q, nom).left(taille));
+            tmp.FieldByName(QLatin1String(nom))
+                ->SetAsString(q.FieldByName(QLatin1String(nom))->AsString().left(taille));
         };
         tmp.Append();
-        tmp.FieldByName(QStringLiteral("ZUV_LI_CODE"))->SetAsInteger(entier(ligne, "ZUV_LI_CODE"));
-        tmp.FieldByName(QStringLiteral("ZUV_CODE"))->SetAsInteger(entier(ligne, "ZUV_CODE"));
+        tmp.FieldByName(QStringLiteral("ZUV_LI_CODE"))
+            ->SetAsInteger(ligne.FieldByName(QStringLiteral("ZUV_LI_CODE"))->AsInteger());
+        tmp.FieldByName(QStringLiteral("ZUV_CODE"))
+            ->SetAsInteger(ligne.FieldByName(QStringLiteral("ZUV_CODE"))->AsInteger());
         if (!ligne.FieldByName(QStringLiteral("ZUV_DATE"))->IsNull())
             tmp.FieldByName(QStringLiteral("ZUV_DATE"))
                 ->SetAsDateTime(ligne.FieldByName(QStringLiteral("ZUV_DATE"))->AsDateTime());
@@ -889,7 +889,7 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
     int lotPrecedent = 0;
     bool premier = true;
     for (l->First(); !l->Eof(); l->Next()) {
-        const int lot = entier(*l, "ZUV_CODE");
+        const int lot = l->FieldByName(QStringLiteral("ZUV_CODE"))->AsInteger();
         if (premier || lot != lotPrecedent) {
             premier = false;
             lotPrecedent = lot;
@@ -905,10 +905,11 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
             tmp.Post();
         }
         auto v = requeteWeb(
-            QStringLiteral("SELECT * FROM ZUV_BANQUE_VENTILE WHERE ZUV_CODE = %1 AND ZUV_LI_CODE = %2 ORDER BY "
-                           "ZBV_CODE")
+            QStringLiteral(
+                "SELECT * FROM ZUV_BANQUE_VENTILE WHERE ZUV_CODE = %1 AND ZUV_LI_CODE = %2 ORDER BY "
+                "ZBV_CODE")
                 .arg(lot)
-                .arg(entier(*l, "ZUV_LI_CODE")));
+                .arg(l->FieldByName(QStringLiteral("ZUV_LI_CODE"))->AsInteger()));
         if (v->IsEmpty()) {
             ecrire(*l, false, *l);
             continue;

@@ -24,12 +24,6 @@ QString texte(const QString& t) {
 QString nombre(Monnaie m) {
     return MontantEnTexteSQL(m);
 }
-Monnaie monnaie(TZuvDataSet& q, const char* champ) {
-    return q.FieldByName(QString::fromLatin1(champ))->AsCurrency();
-}
-QString chaine(TZuvDataSet& q, const char* champ) {
-    return q.FieldByName(QString::fromLatin1(champ))->AsString();
-}
 
 bool oui(const QString& question) {
     return _MessageDlg(question, mtConfirmation, mbYesNo, 0, mrNo) == mrYes;
@@ -94,8 +88,10 @@ void TSaisieAna::Charger(int LeCode) {
                                  "SOMME_CRE, SUM(ANA_QTE) AS SOMMEQTE, COUNT(*) AS NBLIGNE, "
                                  "SUM(ANA_QTE2) AS SOMMEQTE2 FROM ANALYTIQUE WHERE (LE_CODE = %1)")
                       .arg(LeCode));
-    Regles.DefinirLigne(ligne, monnaie(*sommes, "SOMME_DEB"), monnaie(*sommes, "SOMME_CRE"),
-                        monnaie(*sommes, "SOMMEQTE"), monnaie(*sommes, "SOMMEQTE2"));
+    Regles.DefinirLigne(ligne, sommes->FieldByName(QStringLiteral("SOMME_DEB"))->AsCurrency(),
+                        sommes->FieldByName(QStringLiteral("SOMME_CRE"))->AsCurrency(),
+                        sommes->FieldByName(QStringLiteral("SOMMEQTE"))->AsCurrency(),
+                        sommes->FieldByName(QStringLiteral("SOMMEQTE2"))->AsCurrency());
     Regles.NumLgnCourant = -1;
     if (Regles.SoldeQte != Monnaie() && ligne.Qte != Monnaie() &&
         sommes->FieldByName(QStringLiteral("NBLIGNE"))->AsInteger() > 0) {
@@ -117,8 +113,8 @@ void TSaisieAna::RepartirQuantites() {
     QList<Monnaie> montants;
     for (q->First(); !q->Eof(); q->Next()) {
         TLigneAnalytiqueSaisie l;
-        l.DebOrg = monnaie(*q, "ANA_DEB_ORG");
-        l.CreOrg = monnaie(*q, "ANA_CRE_ORG");
+        l.DebOrg = q->FieldByName(QStringLiteral("ANA_DEB_ORG"))->AsCurrency();
+        l.CreOrg = q->FieldByName(QStringLiteral("ANA_CRE_ORG"))->AsCurrency();
         codes << q->FieldByName(QStringLiteral("ANA_CODE"))->AsInteger();
         montants << MontantLigne(l);
     }
@@ -149,17 +145,17 @@ QList<TLigneAnalytiqueSaisie> TSaisieAna::Lignes() const {
     for (query_->First(); !query_->Eof(); query_->Next()) {
         TLigneAnalytiqueSaisie l;
         l.AnaCode = query_->FieldByName(QStringLiteral("ANA_CODE"))->AsInteger();
-        l.N1 = chaine(*query_, "ANA_N1");
-        l.N2 = chaine(*query_, "ANA_N2");
-        l.N3 = chaine(*query_, "ANA_N3");
+        l.N1 = query_->FieldByName(QStringLiteral("ANA_N1"))->AsString();
+        l.N2 = query_->FieldByName(QStringLiteral("ANA_N2"))->AsString();
+        l.N3 = query_->FieldByName(QStringLiteral("ANA_N3"))->AsString();
         if (avecLibelle)
-            l.SecLib = chaine(*query_, "SEC_LIB");
-        l.DebOrg = monnaie(*query_, "ANA_DEB_ORG");
-        l.CreOrg = monnaie(*query_, "ANA_CRE_ORG");
-        l.DebPiv = monnaie(*query_, "ANA_DEB_PIV");
-        l.CrePiv = monnaie(*query_, "ANA_CRE_PIV");
-        l.Qte = monnaie(*query_, "ANA_QTE");
-        l.Qte2 = monnaie(*query_, "ANA_QTE2");
+            l.SecLib = query_->FieldByName(QStringLiteral("SEC_LIB"))->AsString();
+        l.DebOrg = query_->FieldByName(QStringLiteral("ANA_DEB_ORG"))->AsCurrency();
+        l.CreOrg = query_->FieldByName(QStringLiteral("ANA_CRE_ORG"))->AsCurrency();
+        l.DebPiv = query_->FieldByName(QStringLiteral("ANA_DEB_PIV"))->AsCurrency();
+        l.CrePiv = query_->FieldByName(QStringLiteral("ANA_CRE_PIV"))->AsCurrency();
+        l.Qte = query_->FieldByName(QStringLiteral("ANA_QTE"))->AsCurrency();
+        l.Qte2 = query_->FieldByName(QStringLiteral("ANA_QTE2"))->AsCurrency();
         lignes << l;
     }
     return lignes;
@@ -360,7 +356,9 @@ bool TSaisieAna::AppliquerCleRepartition(const QString& CrCode) {
     QList<TLigneCle> cle;
     for (q->First(); !q->Eof(); q->Next())
         cle.append({Monnaie::depuisDouble(q->Fields(0)->AsFloat(), Arrondi::AuPlusProcheLoinDeZero),
-                    chaine(*q, "LR_N1"), chaine(*q, "LR_N2"), chaine(*q, "LR_N3")});
+                    q->FieldByName(QStringLiteral("LR_N1"))->AsString(),
+                    q->FieldByName(QStringLiteral("LR_N2"))->AsString(),
+                    q->FieldByName(QStringLiteral("LR_N3"))->AsString()});
     Regles.AppliquerCle(
         cle, automatique,
         [this](const QString& Invite, Monnaie& Pourcentage) {

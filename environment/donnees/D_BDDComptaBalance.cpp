@@ -53,14 +53,13 @@ TFabriqueCreationTableBalArc& fabriqueBalArc() {
     return f;
 }
 
-QString champ(TMemDataSet* t, const QString& nom) { return t->FieldByName(nom)->AsString(); }
-
 // Review marks of a balance row: a visa or a supervisor on year N or N+1. An empty visa counts as
 // "N", as in the rebuild's query of the marks.
 bool aMarqueRevision(TMemDataSet* b) {
     auto vise = [&](const char* visa, const char* superviseur) {
-        const QString v = champ(b, QString::fromLatin1(visa)).trimmed();
-        return (!v.isEmpty() && v != u"N") || !champ(b, QString::fromLatin1(superviseur)).trimmed().isEmpty();
+        const QString v = b->FieldByName(QString::fromLatin1(visa))->AsString().trimmed();
+        return (!v.isEmpty() && v != u"N") ||
+               !b->FieldByName(QString::fromLatin1(superviseur))->AsString().trimmed().isEmpty();
     };
     return vise("BAL_REV", "COL_CODE_SUP") || vise("BAL_REV_NP1", "COL_CODE_SUP_NP1");
 }
@@ -201,7 +200,7 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
         TZuvTable* c = TableCOMPTE();
         if (!c->FindKey({QVariant(CptCode)}, false))
             throw EGestion(QStringLiteral("Compte \"%1\" non trouvé !").arg(CptCode));
-        if (champ(c, QStringLiteral("CPT_ACT")) != u"O") {
+        if (c->FieldByName(QStringLiteral("CPT_ACT"))->AsString() != u"O") {
             ModeEdition(*c);
             c->FieldByName(QStringLiteral("CPT_ACT"))->SetAsString(QStringLiteral("O"));
             c->Post();
@@ -285,8 +284,8 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
                 b->Cancel();
             throw;
         }
-        cycle = champ(b, QStringLiteral("CYC_CODE"));
-        const QString categ = champ(b, QStringLiteral("CPT_CATEG")).trimmed();
+        cycle = b->FieldByName(QStringLiteral("CYC_CODE"))->AsString();
+        const QString categ = b->FieldByName(QStringLiteral("CPT_CATEG"))->AsString().trimmed();
         categorie = categ.size() == 1 ? categ.at(0) : QChar();
     }
     if (!IgnorerSynchroMySQL && RepliquerSurBaseWeb(false)) {
@@ -578,9 +577,10 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
         Attente.SetPosition(0);
         for (comptes->First(); !comptes->Eof(); comptes->Next()) {
             Attente.SetPosition(Attente.Position() + 1);
-            const QString code = champ(comptes, QStringLiteral("CPT_CODE"));
+            const QString code = comptes->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
             const auto place = std::lower_bound(comptesBalance_.begin(), comptesBalance_.end(), code);
-            if (champ(comptes, QStringLiteral("CPT_ACT")) == u"O" || place == comptesBalance_.end() || *place != code)
+            if (comptes->FieldByName(QStringLiteral("CPT_ACT"))->AsString() == u"O" ||
+                place == comptesBalance_.end() || *place != code)
                 continue;
             ModeEdition(*comptes);
             comptes->FieldByName(QStringLiteral("CPT_ACT"))->SetAsString(QStringLiteral("O"));
@@ -610,9 +610,10 @@ void TDataModuleBDDCompta::AttenteRecadrerCompteActDesactSurTraitement(TAttente&
     TZuvTable* comptes = TableCOMPTE();
     TBlocTransactionnel bloc(DatabaseD_COMPTA);
     for (comptes->First(); !comptes->Eof(); comptes->Next()) {
-        const QString actif = utilises.count(champ(comptes, QStringLiteral("CPT_CODE"))) ? QStringLiteral("O")
-                                                                                         : QStringLiteral("N");
-        if (champ(comptes, QStringLiteral("CPT_ACT")) == actif)
+        const QString actif = utilises.count(comptes->FieldByName(QStringLiteral("CPT_CODE"))->AsString())
+                                  ? QStringLiteral("O")
+                                  : QStringLiteral("N");
+        if (comptes->FieldByName(QStringLiteral("CPT_ACT"))->AsString() == actif)
             continue;
         ModeEdition(*comptes);
         comptes->FieldByName(QStringLiteral("CPT_ACT"))->SetAsString(actif);
@@ -637,13 +638,13 @@ QString TDataModuleBDDCompta::TrouverCycle(const QString& CptCode) {
     r->SetIndexName(QStringLiteral("RAC_CODE"));
     r->FindNearest({QVariant(CptCode)});
     for (;;) {
-        const QString racine = champ(r, QStringLiteral("RC_RACINE"));
+        const QString racine = r->FieldByName(QStringLiteral("RC_RACINE"))->AsString();
         if (CommencePar(racine, CptCode))
-            return champ(r, QStringLiteral("CYC_CODE"));
+            return r->FieldByName(QStringLiteral("CYC_CODE"))->AsString();
         if (r->RecNo() <= 1)
             break;
         r->Prior();
-        const QString precedente = champ(r, QStringLiteral("RC_RACINE"));
+        const QString precedente = r->FieldByName(QStringLiteral("RC_RACINE"))->AsString();
         if (precedente.left(1) != CptCode.left(1))
             break;
     }

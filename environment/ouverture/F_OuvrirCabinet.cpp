@@ -27,8 +27,6 @@ TZuvTable* tableCommun(QObject* owner, const QString& nom, const QString& table)
     return t;
 }
 
-QString champ(TMemDataSet* ds, const QString& nom) { return ds->FieldByName(nom)->AsString(); }
-
 } // namespace
 
 TFormOuvrirCabinet::TFormOuvrirCabinet(QWidget* Owner) : TFicheBDD(Owner) {
@@ -100,8 +98,8 @@ void TFormOuvrirCabinet::FormShow() {
         TableCABINET->Open();
     TableCABINET->First();
     while (!TableCABINET->Eof()) {
-        ComboBoxCabinet->addItem(champ(TableCABINET, QStringLiteral("CAB_CODE")) + u' ' +
-                                 champ(TableCABINET, QStringLiteral("CAB_RS")));
+        ComboBoxCabinet->addItem(TableCABINET->FieldByName(QStringLiteral("CAB_CODE"))->AsString() + u' ' +
+                                 TableCABINET->FieldByName(QStringLiteral("CAB_RS"))->AsString());
         TableCABINET->Next();
     }
     TableCABINET->First();
@@ -126,8 +124,8 @@ void TFormOuvrirCabinet::ComboBoxCabinetChange() {
     if (q->Active()) {
         q->First();
         while (!q->Eof()) {
-            ComboBoxCollaborateur->addItem(champ(q.get(), QStringLiteral("COL_CODE")) + u' ' +
-                                           champ(q.get(), QStringLiteral("COL_LIB")));
+            ComboBoxCollaborateur->addItem(q->FieldByName(QStringLiteral("COL_CODE"))->AsString() + u' ' +
+                                           q->FieldByName(QStringLiteral("COL_LIB"))->AsString());
             q->Next();
         }
     }
@@ -137,8 +135,9 @@ void TFormOuvrirCabinet::ComboBoxCabinetChange() {
 
 QString TFormOuvrirCabinet::GetCabinet() const {
     if (ComboBoxCabinet->currentIndex() < 0)
-        return TableCABINET->Active() && !TableCABINET->IsEmpty() ? champ(TableCABINET, QStringLiteral("CAB_CODE"))
-                                                                 : QString();
+        return TableCABINET->Active() && !TableCABINET->IsEmpty()
+                   ? TableCABINET->FieldByName(QStringLiteral("CAB_CODE"))->AsString()
+                   : QString();
     return CodeDeLItem(ComboBoxCabinet->currentText());
 }
 

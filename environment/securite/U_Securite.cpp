@@ -69,8 +69,6 @@ std::unique_ptr<TZuvQuery> requete(const QString& sql) {
     return q;
 }
 
-QString champ(TZuvQuery& q, const char* nom) { return q.FieldByName(QString::fromLatin1(nom))->AsString(); }
-
 bool communsConnectes() {
     return DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Connected();
 }
@@ -134,7 +132,7 @@ QString lireMotDePasseDossier(const QString& codeCabinet, const QString& codeDos
                          .arg(litteral(codeCabinet), litteral(codeDossier)));
     if (q->Eof())
         throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(nomErreur));
-    return champ(*q, "DOS_MDP");
+    return q->FieldByName(QStringLiteral("DOS_MDP"))->AsString();
 }
 
 bool verifierDossier(const QString& codeCabinet, const QString& codeDossier, const QString& stocke,
@@ -340,10 +338,10 @@ QString CodeSecuriteCollaborateur(const QString& CodeCabinet, const QString& Cod
     // The firm's own row comes before the one for every firm, as with the memory table.
     QString tous;
     for (; !q->Eof(); q->Next()) {
-        if (!memesCodes(champ(*q, "CAB_CODE"), QStringLiteral("*")))
-            return champ(*q, "SECU_CODE");
+        if (!memesCodes(q->FieldByName(QStringLiteral("CAB_CODE"))->AsString(), QStringLiteral("*")))
+            return q->FieldByName(QStringLiteral("SECU_CODE"))->AsString();
         if (tous.isNull())
-            tous = champ(*q, "SECU_CODE");
+            tous = q->FieldByName(QStringLiteral("SECU_CODE"))->AsString();
     }
     return tous.isNull() ? QString() : tous;
 }
@@ -369,7 +367,7 @@ bool VerifierMotDePasseCollaborateur(const QString& CodeCollaborateur, const QSt
         auto n = requete(QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM COLLABORATEUR"));
         return !n->Eof() && n->Fields(0)->AsInteger() == 0;
     }
-    const QString stocke = champ(*q, "COL_MDP");
+    const QString stocke = q->FieldByName(QStringLiteral("COL_MDP"))->AsString();
     q.reset();
     const bool admin = memesCodes(CodeCollaborateur, QStringLiteral("ADMIN"));
     if (admin && (stocke.size() < 2 || !stocke.startsWith(u'$')))
@@ -434,8 +432,10 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
         if (!q->Eof()) {
             nouveau = false;
             bool reecrire = false;
-            const bool memeMotDePasse = VerifierMotDePasseStocke(MotDePasse, champ(*q, "COL_MDP"), &reecrire);
-            if (!memeMotDePasse || reecrire || champ(*q, "COL_LIB") != libelle) {
+            const bool memeMotDePasse = VerifierMotDePasseStocke(
+                MotDePasse, q->FieldByName(QStringLiteral("COL_MDP"))->AsString(), &reecrire);
+            if (!memeMotDePasse || reecrire ||
+                q->FieldByName(QStringLiteral("COL_LIB"))->AsString() != libelle) {
                 q.reset();
                 ExecuterSQL(kCommun, QStringLiteral("UPDATE COLLABORATEUR SET COL_LIB = %1, COL_MDP = %2 WHERE COL_CODE = %3")
                                          .arg(litteral(libelle), litteral(EmpreinteMotDePasse(MotDePasse)), litteral(code)));
@@ -473,8 +473,8 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
                                                 "SECU_CODE) VALUES (%1, %2, \"\", %3)")
                                      .arg(litteral(code), litteral(CodeCabinet), litteral(profil)));
             modifie = true;
-        } else if (!memesCodes(champ(*q, "SECU_CODE"), profil)) {
-            const QString cabinetTrouve = champ(*q, "CAB_CODE");
+        } else if (!memesCodes(q->FieldByName(QStringLiteral("SECU_CODE"))->AsString(), profil)) {
+            const QString cabinetTrouve = q->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
             q.reset();
             ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = %1, SECU_CODE = %2 "
                                                 "WHERE (COL_CODE = %3) AND (CAB_CODE = %4) AND "
@@ -498,7 +498,7 @@ QString MotDePasseCollaborateurCourant() {
         auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)").arg(litteral(code)));
         if (q->Eof())
             return QString();
-        stocke = champ(*q, "COL_MDP");
+        stocke = q->FieldByName(QStringLiteral("COL_MDP"))->AsString();
     } catch (const std::exception& e) {
         // The central client then gets no password and refuses the login.
         EcrireLigneErreur(QStringLiteral("Collaborateur \"%1\" : mot de passe illisible : %2").arg(code, MessageException(e)));

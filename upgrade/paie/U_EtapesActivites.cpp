@@ -25,10 +25,6 @@ QString Texte(const QString& valeur) { return LitteralTexteJet(valeur); }
 
 QString DateSerial(const QDate& d) { return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day()); }
 
-double Jour(const TZuvQuery& q, const char* champ) { return q.FieldByName(QLatin1String(champ))->AsDateTime(); }
-QString Chaine(const TZuvQuery& q, const char* champ) { return q.FieldByName(QLatin1String(champ))->AsString(); }
-int Entier(const TZuvQuery& q, const char* champ) { return q.FieldByName(QLatin1String(champ))->AsInteger(); }
-
 // The previous vintage's base beside the upgraded one, opened read-only in use under
 // "DB_MAJ_D_PAIE_NM1" when its file exists; null otherwise.
 std::unique_ptr<TConnexionEtape> OuvrirMillesimePrecedent(const QString& chemin) {
@@ -64,9 +60,13 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
                                      "ETA_SIREN FROM ACTIVITE A INNER JOIN ETABLISSEMENT E ON A.ETA_CODE = E.ETA_CODE WHERE "
                                      "(ACT_ANC_CODE = 0) ORDER BY ACT_DATE_ENT, ACT_DATE_SOR"));
         for (q->First(); !q->Eof(); q->Next())
-            if (Jour(*q, "ACT_DATE_DEB_CONTRAT") == 0)
-                activites.push_back({Entier(*q, "ACT_CODE"), Chaine(*q, "ACT_MOTIF_DEBUT").trimmed(), Chaine(*q, "SAL_CODE"),
-                                     Chaine(*q, "ETA_NIC"), Chaine(*q, "ETA_SIREN"), Jour(*q, "ACT_DATE_ENT")});
+            if (q->FieldByName(QStringLiteral("ACT_DATE_DEB_CONTRAT"))->AsDateTime() == 0)
+                activites.push_back({q->FieldByName(QStringLiteral("ACT_CODE"))->AsInteger(),
+                                     q->FieldByName(QStringLiteral("ACT_MOTIF_DEBUT"))->AsString().trimmed(),
+                                     q->FieldByName(QStringLiteral("SAL_CODE"))->AsString(),
+                                     q->FieldByName(QStringLiteral("ETA_NIC"))->AsString(),
+                                     q->FieldByName(QStringLiteral("ETA_SIREN"))->AsString(),
+                                     q->FieldByName(QStringLiteral("ACT_DATE_ENT"))->AsDateTime()});
     }
 
     QString exclusions;
@@ -93,7 +93,9 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
                               .arg(Texte(a.salarie), DateSerial(veille), exclusions, Texte(a.nic), Texte(a.siren)));
                 q->First();
                 if (!q->Eof())
-                    debut = Jour(*q, "ACT_DATE_DEB_CONTRAT") != 0 ? Jour(*q, "ACT_DATE_DEB_CONTRAT") : Jour(*q, "ACT_DATE_ENT");
+                    debut = q->FieldByName(QStringLiteral("ACT_DATE_DEB_CONTRAT"))->AsDateTime() != 0
+                                ? q->FieldByName(QStringLiteral("ACT_DATE_DEB_CONTRAT"))->AsDateTime()
+                                : q->FieldByName(QStringLiteral("ACT_DATE_ENT"))->AsDateTime();
             }
         }
         if (debut == 0)
@@ -118,34 +120,44 @@ void TMajID_DSN::Executer() {
             ExecuterSQL(kDossier, instruction(*q));
     };
     passe(QStringLiteral("SELECT ETA_CODE, ETA_ID_DSN FROM ETABLISSEMENT"), [](const TZuvQuery& q) {
-        return QStringLiteral("UPDATE ETABLISSEMENT SET ETA_ID_DSN = %1  WHERE (ETA_CODE = %2) AND (ETA_ID_DSN = 0)")
-            .arg(Entier(q, "ETA_ID_DSN"))
-            .arg(Texte(Chaine(q, "ETA_CODE")));
+        return QStringLiteral(
+                   "UPDATE ETABLISSEMENT SET ETA_ID_DSN = %1  WHERE (ETA_CODE = %2) AND (ETA_ID_DSN = 0)")
+            .arg(q.FieldByName(QStringLiteral("ETA_ID_DSN"))->AsInteger())
+            .arg(Texte(q.FieldByName(QStringLiteral("ETA_CODE"))->AsString()));
     });
     passe(QStringLiteral("SELECT SAL_CODE, SAL_ID_DSN, SAL_DATE_NAISS FROM SALARIE"), [](const TZuvQuery& q) {
-        return QStringLiteral("UPDATE SALARIE SET SAL_ID_DSN = %1 WHERE (SAL_CODE = %2) AND (SAL_DATE_NAISS = %3) AND "
-                              "(SAL_ID_DSN = 0)")
-            .arg(Entier(q, "SAL_ID_DSN"))
-            .arg(Texte(Chaine(q, "SAL_CODE")), DateSerialSQL(Jour(q, "SAL_DATE_NAISS")));
+        return QStringLiteral(
+                   "UPDATE SALARIE SET SAL_ID_DSN = %1 WHERE (SAL_CODE = %2) AND (SAL_DATE_NAISS = %3) AND "
+                   "(SAL_ID_DSN = 0)")
+            .arg(q.FieldByName(QStringLiteral("SAL_ID_DSN"))->AsInteger())
+            .arg(Texte(q.FieldByName(QStringLiteral("SAL_CODE"))->AsString()),
+                 DateSerialSQL(q.FieldByName(QStringLiteral("SAL_DATE_NAISS"))->AsDateTime()));
     });
     // Activities are matched by employee, establishment and entry date: their codes differ from
     // one vintage to the next.
-    passe(QStringLiteral("SELECT ACT_CODE, ACT_ID_DSN, SAL_CODE, ETA_CODE, ACT_DATE_ENT FROM ACTIVITE"), [](const TZuvQuery& q) {
-        return QStringLiteral("UPDATE ACTIVITE SET ACT_ID_DSN = %1 WHERE (ACT_DATE_ENT = %2) AND (SAL_CODE = %3) AND "
-                              "(ETA_CODE = %4) AND (ACT_ID_DSN = 0)")
-            .arg(Entier(q, "ACT_ID_DSN"))
-            .arg(DateSerialSQL(Jour(q, "ACT_DATE_ENT")), Texte(Chaine(q, "SAL_CODE")), Texte(Chaine(q, "ETA_CODE")));
-    });
+    passe(QStringLiteral("SELECT ACT_CODE, ACT_ID_DSN, SAL_CODE, ETA_CODE, ACT_DATE_ENT FROM ACTIVITE"),
+          [](const TZuvQuery& q) {
+              return QStringLiteral("UPDATE ACTIVITE SET ACT_ID_DSN = %1 WHERE (ACT_DATE_ENT = %2) AND "
+                                    "(SAL_CODE = %3) AND "
+                                    "(ETA_CODE = %4) AND (ACT_ID_DSN = 0)")
+                  .arg(q.FieldByName(QStringLiteral("ACT_ID_DSN"))->AsInteger())
+                  .arg(DateSerialSQL(q.FieldByName(QStringLiteral("ACT_DATE_ENT"))->AsDateTime()),
+                       Texte(q.FieldByName(QStringLiteral("SAL_CODE"))->AsString()),
+                       Texte(q.FieldByName(QStringLiteral("ETA_CODE"))->AsString()));
+          });
     passe(QStringLiteral("SELECT LT_CODE, LT_ID_DSN FROM LIEU_TRAVAIL"), [](const TZuvQuery& q) {
-        return QStringLiteral("UPDATE LIEU_TRAVAIL SET LT_ID_DSN = %1 WHERE (LT_CODE = %2) AND (LT_ID_DSN = 0)")
-            .arg(Entier(q, "LT_ID_DSN"))
-            .arg(Entier(q, "LT_CODE"));
+        return QStringLiteral(
+                   "UPDATE LIEU_TRAVAIL SET LT_ID_DSN = %1 WHERE (LT_CODE = %2) AND (LT_ID_DSN = 0)")
+            .arg(q.FieldByName(QStringLiteral("LT_ID_DSN"))->AsInteger())
+            .arg(q.FieldByName(QStringLiteral("LT_CODE"))->AsInteger());
     });
     passe(QStringLiteral("SELECT PREV_ID_DSN, BDX_CODE, ETA_CODE FROM BORDEREAUX"), [](const TZuvQuery& q) {
-        return QStringLiteral("UPDATE BORDEREAUX SET PREV_ID_DSN = %1 WHERE (ETA_CODE = %2) AND (BDX_CODE = %3) AND "
-                              "(PREV_ID_DSN = 0)")
-            .arg(Entier(q, "PREV_ID_DSN"))
-            .arg(Texte(Chaine(q, "ETA_CODE")), Texte(Chaine(q, "BDX_CODE")));
+        return QStringLiteral(
+                   "UPDATE BORDEREAUX SET PREV_ID_DSN = %1 WHERE (ETA_CODE = %2) AND (BDX_CODE = %3) AND "
+                   "(PREV_ID_DSN = 0)")
+            .arg(q.FieldByName(QStringLiteral("PREV_ID_DSN"))->AsInteger())
+            .arg(Texte(q.FieldByName(QStringLiteral("ETA_CODE"))->AsString()),
+                 Texte(q.FieldByName(QStringLiteral("BDX_CODE"))->AsString()));
     });
 }
 
@@ -189,8 +201,9 @@ void TMajPenibilite::Executer() {
                                                      .arg(activite));
             q->First();
             if (!q->Eof()) {
-                debut = std::max(Jour(*q, "ACT_DATE_ENT"), premierJanvier);
-                fin = Jour(*q, "ACT_DATE_SOR");
+                debut =
+                    std::max(q->FieldByName(QStringLiteral("ACT_DATE_ENT"))->AsDateTime(), premierJanvier);
+                fin = q->FieldByName(QStringLiteral("ACT_DATE_SOR"))->AsDateTime();
             }
         }
         ExecuterSQL(kDossier, QStringLiteral("UPDATE PENIBILITE SET PEN_DATE_DEBUT = %1, PEN_DATE_FIN = %2 WHERE (ACT_CODE = %3)")

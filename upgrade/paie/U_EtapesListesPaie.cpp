@@ -29,9 +29,6 @@ const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
 
 QString Texte(const QString& valeur) { return LitteralTexteJet(valeur); }
 
-QString Chaine(const TZuvQuery& q, const char* champ) { return q.FieldByName(QLatin1String(champ))->AsString(); }
-int Entier(const TZuvQuery& q, const char* champ) { return q.FieldByName(QLatin1String(champ))->AsInteger(); }
-
 // A rate to the fourth decimal.
 qint64 Taux(const TZuvQuery& q, const char* champ) {
     return std::llround(q.FieldByName(QLatin1String(champ))->AsFloat() * 10000.0);
@@ -53,7 +50,9 @@ QList<TJourFerie> JoursFeries(const QString& base, const QString& condition) {
     QList<TJourFerie> r;
     auto q = CreerObjetRequete(base, QStringLiteral("SELECT JF_ANNEE, JF_MOIS, JF_JOUR FROM JOUR_FERIE") + condition);
     for (q->First(); !q->Eof(); q->Next())
-        r.push_back({Entier(*q, "JF_ANNEE"), Entier(*q, "JF_MOIS"), Entier(*q, "JF_JOUR")});
+        r.push_back({q->FieldByName(QStringLiteral("JF_ANNEE"))->AsInteger(),
+                     q->FieldByName(QStringLiteral("JF_MOIS"))->AsInteger(),
+                     q->FieldByName(QStringLiteral("JF_JOUR"))->AsInteger()});
     return r;
 }
 
@@ -124,13 +123,17 @@ void TMajLibelleDUCS::Executer() {
                                                             "LD_VERSION_CAISSE FROM LIBELLE_DUCS") +
                                                  types);
         for (q->First(); !q->Eof(); q->Next())
-            insertions << QStringLiteral("INSERT INTO LIBELLE_DUCS (TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, LD_DEPLAF, "
-                                         "LD_VERSION_CAISSE) VALUES (%1, %2, %3, %4, %5, %6, %7)")
-                              .arg(Texte(Chaine(*q, "TB_CODE")), Texte(Chaine(*q, "LD_CODE")), Texte(Chaine(*q, "LD_LIB")),
-                                   Texte(Chaine(*q, "LD_FORMAT")),
-                                   BooleenEnTexteAnglais(q->FieldByName(QStringLiteral("LD_PLAF"))->AsBoolean()),
-                                   BooleenEnTexteAnglais(q->FieldByName(QStringLiteral("LD_DEPLAF"))->AsBoolean()))
-                              .arg(Entier(*q, "LD_VERSION_CAISSE"));
+            insertions
+                << QStringLiteral(
+                       "INSERT INTO LIBELLE_DUCS (TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, LD_DEPLAF, "
+                       "LD_VERSION_CAISSE) VALUES (%1, %2, %3, %4, %5, %6, %7)")
+                       .arg(Texte(q->FieldByName(QStringLiteral("TB_CODE"))->AsString()),
+                            Texte(q->FieldByName(QStringLiteral("LD_CODE"))->AsString()),
+                            Texte(q->FieldByName(QStringLiteral("LD_LIB"))->AsString()),
+                            Texte(q->FieldByName(QStringLiteral("LD_FORMAT"))->AsString()),
+                            BooleenEnTexteAnglais(q->FieldByName(QStringLiteral("LD_PLAF"))->AsBoolean()),
+                            BooleenEnTexteAnglais(q->FieldByName(QStringLiteral("LD_DEPLAF"))->AsBoolean()))
+                       .arg(q->FieldByName(QStringLiteral("LD_VERSION_CAISSE"))->AsInteger());
     }
     // The labels are deleted and reloaded together: a failed insert leaves the former ones.
     TBlocTransactionnel transaction(commun.Base());
@@ -192,13 +195,14 @@ void TMajFussionAA::Executer() {
     serie4400->First();
     if (serie4400->Eof())
         return;
-    const QString etablissement = Chaine(*serie4400, "ETA_CODE");
-    const int activite = Entier(*serie4400, "ACT_CODE");
+    const QString etablissement = serie4400->FieldByName(QStringLiteral("ETA_CODE"))->AsString();
+    const int activite = serie4400->FieldByName(QStringLiteral("ACT_CODE"))->AsInteger();
     bool egaux = false;
     {
         auto serie4300 = VariablesAvecTaux(kSerie4300);
         for (serie4300->First(); !serie4300->Eof(); serie4300->Next())
-            if (Chaine(*serie4300, "ETA_CODE") == etablissement && Entier(*serie4300, "ACT_CODE") == activite) {
+            if (serie4300->FieldByName(QStringLiteral("ETA_CODE"))->AsString() == etablissement &&
+                serie4300->FieldByName(QStringLiteral("ACT_CODE"))->AsInteger() == activite) {
                 egaux = Taux(*serie4300, "VAR_TX_SAL") == Taux(*serie4400, "VAR_TX_SAL") &&
                         Taux(*serie4300, "VAR_TX_PAT") == Taux(*serie4400, "VAR_TX_PAT");
                 break;
