@@ -18,16 +18,12 @@
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/F_Attente.h"
 #include "foundation/U_CreerFiches.h"
-#include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversTexte.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtGui/QGuiApplication>
@@ -668,15 +664,7 @@ void TFormModifCompte::ecrire(const QString& Champ, const QString& Valeur) {
 }
 
 TField* TFormModifCompte::definir(const QString& Champ, const QString& Valeur) {
-    TField* f = tableCompte_ ? tableCompte_->FindField(Champ) : nullptr;
-    if (!f || f->AsString() == Valeur)
-        return nullptr;
-    ::ModeEdition(*tableCompte_);
-    if (Valeur.isEmpty() && f->DataType() != ftString && f->DataType() != ftWideString && !f->IsBlob())
-        f->Clear();
-    else
-        f->SetAsString(Valeur);
-    return f;
+    return tableCompte_ ? DefinirColonneCompte(*tableCompte_, Champ, Valeur) : nullptr;
 }
 
 void TFormModifCompte::ecrireBooleen(const QString& Champ, bool Valeur) {
@@ -1625,201 +1613,6 @@ void TFormModifCompte::AucunMasque() {
 
 // ---- Validation and save
 
-namespace {
-
-// The web copy's tables whose CPT_CODE follows a renumbered account, in the order they are moved.
-const char* const kTablesCompteWeb[] = {
-    "COMPTE",         "ARCHIVAGE", "ARCHIVAGE_NOTES",      "AUTRE_COMPTE_HT",
-    "AVANCEMENT",     "BALANCE",   "HISTO_LIGNE_ECRITURE", "LIGNE_BORDEREAU",
-    "LIGNE_ECRITURE", "TIERS"};
-
-// A double-quoted literal of the web copy's statements.
-QString web(const QString& texte) {
-    return TexteWeb(texte);
-}
-QString zeroUn(bool valeur) {
-    return valeur ? QStringLiteral("1") : QStringLiteral("0");
-}
-QString categorie(const QString& numero) {
-    return EstNumeroClient(numero)        ? QStringLiteral("C")
-           : EstNumeroFournisseur(numero) ? QStringLiteral("F")
-                                          : QStringLiteral("G");
-}
-bool booleenChamp(TMemDataSet& d, const char* nom) {
-    const TField* f = d.FindField(QLatin1String(nom));
-    return f && f->AsBoolean();
-}
-QString texteChamp(TMemDataSet& d, const char* nom) {
-    const TField* f = d.FindField(QLatin1String(nom));
-    return f ? f->AsString() : QString();
-}
-// The dataset has both "Poste" columns (the web copy then receives them).
-bool aPoste(TMemDataSet& d) {
-    return d.FindField(QStringLiteral("CPT_POSTE_LIB")) && d.FindField(QStringLiteral("CPT_POSTE_NOTE"));
-}
-
-} // namespace
-
-namespace {
-
-// The web row of the account Cle takes the values of the current record of Comptes.
-QString requeteCompteWeb(TMemDataSet& Comptes, const QString& Cle) {
-    QString poste;
-    if (aPoste(Comptes))
-        poste = QStringLiteral(", CPT_POSTE_LIB = %1, CPT_POSTE_NOTE = %2 ")
-                    .arg(web(texteChamp(Comptes, "CPT_POSTE_LIB")),
-                         web(RetirerZeroTerminal(texteChamp(Comptes, "CPT_POSTE_NOTE"))));
-    return QStringLiteral("UPDATE COMPTE SET CPT_CATEG = %1, CPT_LIB = %2, CPT_LETTRABLE = %3, "
-                          "CPT_JNL_CENTR = %4, CPT_ACT = %5, CPT_REGROUP_EC = %6, TVA_CODE = %7, "
-                          "CPT_COMPTE_REF = %8, CPT_ECR_TYPE = %9, CPT_HT_AUTO = %10, "
-                          "CPT_INTERDIT_SAISIE = %11, CPT_ANA = %12, CR_CODE = %13, "
-                          "CPT_INTRA_COMM = %14 %15 WHERE (CPT_CODE = %16)")
-        .arg(web(texteChamp(Comptes, "CPT_CATEG")), web(texteChamp(Comptes, "CPT_LIB")),
-             web(texteChamp(Comptes, "CPT_LETTRABLE")), web(texteChamp(Comptes, "CPT_JNL_CENTR")),
-             web(texteChamp(Comptes, "CPT_ACT")), web(texteChamp(Comptes, "CPT_REGROUP_EC")),
-             web(texteChamp(Comptes, "TVA_CODE")), web(texteChamp(Comptes, "CPT_COMPTE_REF")),
-             web(texteChamp(Comptes, "CPT_ECR_TYPE")), zeroUn(booleenChamp(Comptes, "CPT_HT_AUTO")),
-             zeroUn(booleenChamp(Comptes, "CPT_INTERDIT_SAISIE")), web(texteChamp(Comptes, "CPT_ANA")),
-             web(texteChamp(Comptes, "CR_CODE")), zeroUn(booleenChamp(Comptes, "CPT_INTRA_COMM")), poste,
-             web(Cle));
-}
-
-// The statements that carry an account's number from Ancien to Nouveau on the web copy.
-QStringList requetesRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
-    QStringList r;
-    for (const char* table : kTablesCompteWeb)
-        r << QStringLiteral("UPDATE %1 SET CPT_CODE = %2 WHERE CPT_CODE = %3")
-                 .arg(QLatin1String(table), web(Nouveau), web(Ancien));
-    return r;
-}
-
-// The renumberings the web copy refused, kept until the web copy takes them: one "old;new" line
-// each, in their order.
-using TRenumerotationsWeb = QList<std::pair<QString, QString>>;
-const QString kRenumerotationsWeb = QStringLiteral("RENUMWEB.TXT");
-
-TRenumerotationsWeb renumerotationsWebEnAttente() {
-    TRenumerotationsWeb r;
-    for (const QString& ligne : LireListeWebDossier(kRenumerotationsWeb)) {
-        const QStringList p = ligne.split(u';');
-        if (p.size() == 2 && !p[0].isEmpty() && !p[1].isEmpty())
-            r.append({p[0], p[1]});
-    }
-    return r;
-}
-
-void ecrireRenumerotationsWeb(const TRenumerotationsWeb& Liste) {
-    QStringList lignes;
-    for (const auto& [ancien, nouveau] : Liste)
-        lignes << ancien + u';' + nouveau;
-    EcrireListeWebDossier(kRenumerotationsWeb, lignes);
-}
-
-// A renumbering the web copy did not take, kept for the next save. Its own failure is shown: the
-// local save stands.
-void noterRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
-    try {
-        TRenumerotationsWeb liste = renumerotationsWebEnAttente();
-        const std::pair<QString, QString> renumerotation{Ancien, Nouveau};
-        if (!liste.isEmpty() && liste.last() == renumerotation)
-            return; // the same window saved again
-        liste.append(renumerotation);
-        ecrireRenumerotationsWeb(liste);
-    } catch (const std::exception& e) {
-        EcrireLigneErreur(QStringLiteral("Renumérotation web du compte %1 en %2 : %3")
-                              .arg(Ancien, Nouveau, MessageException(e)));
-        _MessageDlg(TexteException(e), mtError, mbOK);
-    }
-}
-
-// Sends the renumberings kept for the web copy, in their order and in one transaction, before any
-// other statement about accounts: the web copy then holds every account under its local number.
-// The web balance row of a new number is set from the dossier's totals (an entry may have created
-// it in the meantime). Answers how many were sent, -1 when the web copy refused them (shown; they
-// stay kept).
-int envoyerRenumerotationsWebEnAttente() {
-    const TRenumerotationsWeb liste = renumerotationsWebEnAttente();
-    if (liste.isEmpty())
-        return 0;
-    TEcrituresWeb ecritures(QStringLiteral("Renumérotation des comptes"),
-                            QStringLiteral("Erreur lors de la mise à jour du compte web !"));
-    TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
-    for (const auto& [ancien, nouveau] : liste) {
-        ecritures.Ajouter(QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1").arg(web(nouveau)));
-        ecritures.Ajouter(requetesRenumerotationWeb(ancien, nouveau));
-        ecritures.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(nouveau));
-        // The values of the refused save too (the next one may find nothing changed).
-        if (comptes->Locate(QStringLiteral("CPT_CODE"), nouveau))
-            ecritures.Ajouter(requeteCompteWeb(*comptes, nouveau));
-    }
-    if (!ecritures.Envoyer())
-        return -1;
-    // Those sent leave the list; a renumbering another workstation added since stays.
-    TRenumerotationsWeb reste = renumerotationsWebEnAttente();
-    if (reste.mid(0, liste.size()) == liste)
-        reste.remove(0, liste.size());
-    ecrireRenumerotationsWeb(reste);
-    return int(liste.size());
-}
-
-} // namespace
-
-void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
-    if (!DataSet.Locate(QStringLiteral("CPT_CODE"), CptCode))
-        throw EGestion(QStringLiteral("Ajout de compte web: Compte \"%1\" non trouvé !").arg(CptCode));
-    // A kept renumbering goes first: it may bring the account there under its number.
-    const int renumerotations = envoyerRenumerotationsWebEnAttente();
-    if (renumerotations < 0 ||
-        (renumerotations > 0 && EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
-                                               QStringLiteral("CPT_CODE"), CptCode)))
-        return;
-    TEcrituresWeb ecritures(QStringLiteral("Ajout du compte %1").arg(CptCode),
-                            QStringLiteral("Erreur lors de l'ajout du compte web !"));
-    {
-        QString colonnes, valeurs;
-        if (aPoste(DataSet)) {
-            colonnes = QStringLiteral(", CPT_POSTE_LIB, CPT_POSTE_NOTE");
-            valeurs = QStringLiteral(", %1, %2 ")
-                          .arg(web(texteChamp(DataSet, "CPT_POSTE_LIB")),
-                               web(RetirerZeroTerminal(texteChamp(DataSet, "CPT_POSTE_NOTE"))));
-        }
-        ecritures.Ajouter(
-            QStringLiteral(
-                "INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_COL, "
-                "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
-                "CPT_INTRA_COMM %1) VALUES (%2, %3, %4, %5, %6, 0, \"N\", %7, %8, %9, %10, %11, %12, %13 "
-                "%14)")
-                .arg(colonnes, web(texteChamp(DataSet, "CPT_CODE")), web(texteChamp(DataSet, "CPT_CATEG")),
-                     web(texteChamp(DataSet, "CPT_LIB")), web(texteChamp(DataSet, "CPT_LETTRABLE")),
-                     web(texteChamp(DataSet, "CPT_JNL_CENTR")), web(texteChamp(DataSet, "TVA_CODE")),
-                     web(texteChamp(DataSet, "CPT_COMPTE_REF")), web(texteChamp(DataSet, "CPT_ECR_TYPE")),
-                     zeroUn(booleenChamp(DataSet, "CPT_HT_AUTO")), web(texteChamp(DataSet, "CPT_ANA")),
-                     web(texteChamp(DataSet, "CR_CODE")), zeroUn(booleenChamp(DataSet, "CPT_INTRA_COMM")),
-                     valeurs));
-    }
-    ecritures.Envoyer();
-}
-
-void TFormModifCompte::RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau) {
-    Web.Ajouter(requetesRenumerotationWeb(Ancien, Nouveau));
-}
-
-void TFormModifCompte::CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte) {
-    auto q = CreerObjetRequete(
-        kCompta, QStringLiteral("SELECT ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT "
-                                "WHERE CPT_CODE=%1 ")
-                     .arg(LitteralTexteJet(Compte)));
-    if (q->IsEmpty())
-        return;
-    Web.Ajouter(RequeteSuppressionAutresComptesHTWeb(Compte));
-    for (q->First(); !q->Eof(); q->Next())
-        Web.Ajouter(
-            QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
-                           "values (%1, %2, %3, %4)")
-                .arg(web(Compte), web(q->Fields(0)->AsString()), QString::number(q->Fields(1)->AsInteger()),
-                     QString::number(q->Fields(2)->AsInteger())));
-}
-
 void TFormModifCompte::montrer(TFocusValidationCompte Focus) {
     using F = TFocusValidationCompte;
     const bool tva = Focus == F::CodeTVA || Focus == F::CompteHT;
@@ -1882,7 +1675,7 @@ int TFormModifCompte::ValiderCompte() {
             return _MessageDlg(Texte, mtConfirmation, mbYesNo) == mrYes;
         }
         void Montrer(TFocusValidationCompte Focus) override { f_.montrer(Focus); }
-        int Enregistrer() override { return f_.EnregistrerCompte(); }
+        TResultatSauvegardeCompte Enregistrer() override { return f_.EnregistrerCompte(); }
 
     private:
         TFormModifCompte& f_;
@@ -1906,153 +1699,37 @@ int TFormModifCompte::ValiderCompte() {
     s.OngletsTVAPosteVisibles = visible(TabSheetTVA) && visible(TabSheetPoste);
     s.GroupeCompteHTVisible = !GroupBoxCompteHT->isHidden();
     s.GroupeCodeTVAVisible = !GroupBoxCodeTVA->isHidden();
-    return ::ValiderCompte(s, services);
+    return int(::ValiderCompte(s, services));
 }
 
-int TFormModifCompte::EnregistrerCompte() {
-    const QString numero = Numero();
-    TZuvTable& t = *tableCompte_;
-    TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
-    bool creation = false;
-    int resultat = 1;
-    try {
-        // Derived columns.
-        definir(QStringLiteral("CPT_CODE"), numero);
-        definir(QStringLiteral("CPT_CATEG"), categorie(numero));
-        definir(QStringLiteral("CPT_COMPTE_REF"),
-                ColonneCompteNonApplicable(t, 2, RacinesTTC, RacinesInvestissement, RacinesAchatsFranchise,
-                                           numero)
-                    ? QString()
-                    : EditCompteHT->text().trimmed());
-        definir(QStringLiteral("TVA_CODE"),
-                ColonneCompteNonApplicable(t, 4, RacinesTTC, RacinesInvestissement, RacinesAchatsFranchise,
-                                           numero)
-                    ? QString()
-                    : EditCodeTVA->text().trimmed());
-        // The post; a new number is carried to the dependent tables by the base's cascade.
-        creation = t.State() == dsInsert;
-        if (t.State() == dsEdit || t.State() == dsInsert)
-            t.Post();
-        if (FaireMajCptHtAuto)
-            ExecuterSQL(kCompta, QStringLiteral("UPDATE COMPTE SET CPT_HT_AUTO = %1 WHERE CPT_CODE=%2")
-                                     .arg(CptHtAuto ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                                          LitteralTexteJet(numero)));
-        bool change = false;
-        if (!creation) {
-            const auto differe = [this](const char* champ, const QString& origine) {
-                return valeur(QLatin1String(champ)) != origine;
-            };
-            const auto differeBool = [this](const char* champ, bool origine) {
-                return booleen(QLatin1String(champ)) != origine;
-            };
-            change =
-                FaireMajCptHtAuto || differe("CPT_CATEG", Origine.CptCateg) ||
-                differe("CPT_LIB", Origine.CptLib) || differe("CPT_LETTRABLE", Origine.CptLettrable) ||
-                differe("CPT_JNL_CENTR", Origine.CptJnlCentr) || differe("CPT_ACT", Origine.CptAct) ||
-                differe("CPT_REGROUP_EC", Origine.CptRegroupEC) || differe("TVA_CODE", Origine.CptTvaCode) ||
-                differe("CPT_COMPTE_REF", Origine.CptCompteRef) ||
-                differeBool("CPT_INTERDIT_SAISIE", Origine.CptInterditSaisie) ||
-                differe("CPT_ANA", Origine.CptAna) || differe("CR_CODE", Origine.CrCode) ||
-                differeBool("CPT_INTRA_COMM", Origine.CptIntraComm) ||
-                differe("CPT_TYPE_TVA", Origine.CptTypeTVA) ||
-                (aColonne(QStringLiteral("CPT_ECR_TYPE")) && differe("CPT_ECR_TYPE", Origine.CptEcrType)) ||
-                (aColonne(QStringLiteral("CPT_POSTE_LIB")) &&
-                 differe("CPT_POSTE_LIB", Origine.CptPosteLib)) ||
-                (aColonne(QStringLiteral("CPT_POSTE_NOTE")) &&
-                 differe("CPT_POSTE_NOTE", Origine.CptPosteNote)) ||
-                differeBool("CPT_CH_LIBRE1", Origine.CptChampLibre1) ||
-                differeBool("CPT_CH_LIBRE2", Origine.CptChampLibre2);
-        }
-        const bool renumerote = numero != Origine.CptCodeNum;
-        if (renumerote || change || creation)
-            RafraichirTables({comptes});
-        if (RepliquerSurBaseWeb(true)) {
-            // The local save stands whatever happens on the web copy: its errors are shown only. The
-            // account's statements go as one transaction.
-            TEcrituresWeb ecritures(QStringLiteral("Compte %1").arg(numero),
-                                    QStringLiteral("Erreur lors de la mise à jour du compte web !"));
-            // A renumbering the web copy does not take is kept and sent before the next statement
-            // about accounts (the next save no longer knows the old number).
-            bool renumerotationEnvoyee = !renumerote;
-            try {
-                // The renumberings kept from earlier saves first; while the web copy refuses them,
-                // this save sends nothing after them.
-                const bool webEnRetard = envoyerRenumerotationsWebEnAttente() < 0;
-                if (!webEnRetard && !creation) {
-                    if (!comptes->Locate(QStringLiteral("CPT_CODE"), numero))
-                        throw EGestion(
-                            QStringLiteral("Synchro web : Compte \"%1\" non trouvé !").arg(numero));
-                    if (!renumerote && !EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
-                                                       QStringLiteral("CPT_CODE"), numero)) {
-                        // The web copy lacks the account (its creation there was refused): the
-                        // save puts it there now.
-                        AjouterCompteWeb(*comptes, numero);
-                    } else if (change || renumerote) {
-                        // The account's row and its number in the other tables move together.
-                        ecritures.Ajouter(requeteCompteWeb(*comptes, Origine.CptCodeNum));
-                        if (renumerote)
-                            RenumeroterCompteWeb(ecritures, Origine.CptCodeNum, numero);
-                    }
-                } else if (webEnRetard) {
-                    // Nothing more: a creation goes there with the next save of the account.
-                } else if (EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
-                                          QStringLiteral("CPT_CODE"), numero)) {
-                    _MessageDlg(QStringLiteral("Synchro web : Le Compte \"%1\" existe déjà!").arg(numero),
-                                mtWarning, mbOK);
-                } else {
-                    AjouterCompteWeb(*comptes, numero);
-                }
-                if (!webEnRetard && comptes->Locate(QStringLiteral("CPT_CODE"), numero) &&
-                    !booleenChamp(*comptes, "CPT_HT_AUTO"))
-                    CopierAutresComptesHTWeb(ecritures, numero);
-                if (!webEnRetard && ecritures.Envoyer())
-                    renumerotationEnvoyee = true;
-            } catch (const std::exception& e) {
-                _MessageDlg(QStringLiteral("Erreur lors de la mise à jour du compte web !\r\n\r\n") +
-                                TexteException(e),
-                            mtError, mbOK);
-            }
-            if (!renumerotationEnvoyee)
-                noterRenumerotationWeb(Origine.CptCodeNum, numero);
-        }
-    } catch (const std::exception& e) {
-        if (valeur(QStringLiteral("CPT_LIB")).trimmed().isEmpty()) {
-            _MessageDlg(QStringLiteral("Le compte doit avoir un intitulé !"), mtWarning, mbOK);
-            resultat = 0;
-        } else if (EnregExiste(kCompta, QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), numero)) {
-            _MessageDlg(QStringLiteral("Le compte indiqué existe déjà !"), mtWarning, mbOK);
-            resultat = 0;
-        } else {
-            _MessageDlg(TexteException(e), mtError, mbOK);
-            resultat = 2;
-        }
-    }
-    // Follow-up steps, only for an account that was saved.
-    if (resultat != 1)
-        return resultat;
-    if (!creation && categorie(CompteOrigine) != categorie(numero) &&
-        EnregExiste(kCompta, QStringLiteral("BALANCE"), QStringLiteral("CPT_CODE"), numero))
-        ExecuterSQL(kCompta, QStringLiteral("UPDATE BALANCE SET CPT_CATEG = %1 WHERE CPT_CODE = %2")
-                                 .arg(LitteralTexteJet(categorie(numero)), LitteralTexteJet(numero)));
-    if (categorie(numero) == u"G" && ModificationUnite)
-        enregistrerUnites(numero);
-    if (!creation && numero != Origine.CptCodeNum)
-        RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE(), DataModuleBDDCompta().TableARCHIVAGE(),
-                          DataModuleBDDCompta().TableARCHIVAGE_NOTES()});
-    if (CompteAnalytiquePossible(numero) && CompteAnalytique && !CheckBoxGestionAnalytique->isChecked() &&
-        Origine.CptAna == kOui)
-        supprimerAnalytique(numero);
-    if (SupprimerChampsLibres)
-        viderChampsLibres(numero);
-    return resultat;
+TResultatSauvegardeCompte TFormModifCompte::EnregistrerCompte() {
+    TSaisieSauvegardeCompte s;
+    s.Numero = Numero();
+    s.CompteHT = EditCompteHT->text().trimmed();
+    s.CodeTVA = EditCodeTVA->text().trimmed();
+    s.RacinesTTC = RacinesTTC;
+    s.RacinesInvestissement = RacinesInvestissement;
+    s.RacinesAchatsFranchise = RacinesAchatsFranchise;
+    s.Origine = Origine;
+    s.CompteOrigine = CompteOrigine;
+    s.FaireMajCptHtAuto = FaireMajCptHtAuto;
+    s.CptHtAuto = CptHtAuto;
+    s.ModificationUnite = ModificationUnite;
+    if (ModificationUnite && RadioButtonQuantiteOui->isChecked() && !Unites().IsEmpty())
+        s.Unites = unitesEnregistrees();
+    s.CompteAnalytique = CompteAnalytique;
+    s.GestionAnalytique = CheckBoxGestionAnalytique->isChecked();
+    s.SupprimerChampsLibres = SupprimerChampsLibres;
+    s.ChampLibre1 = CheckBoxChampLibre1->isChecked();
+    s.ChampLibre2 = CheckBoxChampLibre2->isChecked();
+    const TIssueSauvegardeCompte issue = SauvegarderCompte(*tableCompte_, s, this);
+    if (!issue.Message.isEmpty())
+        _MessageDlg(issue.Message, issue.Resultat == TResultatSauvegardeCompte::Refuse ? mtWarning : mtError, mbOK);
+    return issue.Resultat;
 }
 
-void TFormModifCompte::enregistrerUnites(const QString& Numero) {
-    ExecuterSQL(
-        kCompta,
-        QStringLiteral("DELETE * FROM UNITE_COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Numero)));
-    if (!RadioButtonQuantiteOui->isChecked() || Unites().IsEmpty())
-        return;
+QList<std::pair<QString, int>> TFormModifCompte::unitesEnregistrees() const {
+    QList<std::pair<QString, int>> r;
     const auto coche = [](QTableWidget* g, int i) {
         return g->item(i, 0) && g->item(i, 0)->text() == u"Y" && g->item(i, 1);
     };
@@ -2061,51 +1738,7 @@ void TFormModifCompte::enregistrerUnites(const QString& Numero) {
         for (int grille : {1, 2}) {
             QTableWidget* g = grille == 1 ? StringGridQuantite1 : StringGridQuantite2;
             if (i < g->rowCount() && coche(g, i))
-                ExecuterSQL(
-                    kCompta,
-                    QStringLiteral(
-                        "INSERT INTO UNITE_COMPTE (CPT_CODE, UN_CODE, UC_NUM_QTE) VALUES (%1, %2, %3)")
-                        .arg(LitteralTexteJet(Numero), LitteralTexteJet(g->item(i, 1)->text()),
-                             QString::number(grille)));
+                r.append({g->item(i, 1)->text(), grille});
         }
-}
-
-void TFormModifCompte::supprimerAnalytique(const QString& Numero) {
-    TAttente attente(this);
-    attente.SetTitre(QStringLiteral("Patientez"));
-    attente.SetTexte(QStringLiteral("Suppression de l'anlaytique sur le compte %1").arg(Numero));
-    attente.SurTraitement = [&Numero](QObject*) {
-        ExecuterSQL(
-            kCompta,
-            QStringLiteral("DELETE ANALYTIQUE.* FROM LIGNE_ECRITURE INNER JOIN ANALYTIQUE ON "
-                           "LIGNE_ECRITURE.LE_CODE = ANALYTIQUE.LE_CODE WHERE LIGNE_ECRITURE.CPT_CODE =%1")
-                .arg(LitteralTexteJet(Numero)));
-        if (RepliquerSurBaseWeb(true))
-            EnvoyerSurBaseWeb(
-                QStringLiteral("Analytique du compte %1").arg(Numero),
-                QStringLiteral(
-                    "delete analytique from ligne_ecriture inner join analytique on "
-                    "ligne_ecriture.le_code = analytique.le_code where (ligne_ecriture.cpt_code = %1)")
-                    .arg(web(Numero)));
-    };
-    attente.Executer();
-}
-
-void TFormModifCompte::viderChampsLibres(const QString& Numero) {
-    TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
-    for (int n : {1, 2}) {
-        if ((n == 1 ? CheckBoxChampLibre1 : CheckBoxChampLibre2)->isChecked())
-            continue;
-        ExecuterSQL(
-            kCompta,
-            QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CHAMP_LIBRE%1 = \"\" WHERE LE_CHAMP_LIBRE%1 <> \"\" "
-                           "AND CPT_CODE = %2")
-                .arg(n)
-                .arg(LitteralTexteJet(Numero)));
-        ExecuterSQL(kCompta, QStringLiteral("UPDATE HISTO_LIGNE_ECRITURE SET HLE_CHAMP_LIBRE%1 = \"\" WHERE "
-                                            "HLE_CHAMP_LIBRE%1 <> \"\" AND CPT_CODE = %2")
-                                 .arg(n)
-                                 .arg(LitteralTexteJet(Numero)));
-    }
-    bloc.Valider();
+    return r;
 }

@@ -5,14 +5,13 @@
 // and memory tables are loaded on first need; the rules live in U_ModifCompteRegles.
 #pragma once
 #include "data/U_ZuvTable.h"
+#include "accounting/accounts/U_SauvegardeCompte.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <memory>
-
-class TEcrituresWeb;
 
 class QButtonGroup;
 class QCheckBox;
@@ -31,17 +30,6 @@ class TXPBitBtn;
 class TZuvDataSet;
 class TZuvQuery;
 enum class TFocusValidationCompte;
-
-// The account as it was loaded, compared at save.
-struct TEnregDetailOrigineCompte {
-    QString CptCodeNum, CptCateg, CptLib, CptLettrable, CptJnlCentr, CptAct, CptRegroupEC, CptTvaCode, CptCompteRef,
-        CptEcrType, CptPosteLib, CptPosteNote, CptAna, CrCode, CptTypeTVA;
-    bool CptInterditSaisie = false, CptIntraComm = false, CptChampLibre1 = false, CptChampLibre2 = false;
-};
-
-// Inserts the account CptCode of DataSet (a COMPTE dataset) into the dossier's web copy; EGestion
-// when the account is missing, a failure of the insertion shown as an error.
-void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
 
 class TModifCompte : public QObject {
     Q_OBJECT
@@ -99,17 +87,13 @@ public:
     // The number shown in the number edit, trimmed.
     QString Numero() const;
 
-    // Validation and save: 1 saved, 0 refused (the window stays open), 2 failed.
+    // Validation and save, as the window's modal result: 1 saved, 0 refused (the window stays
+    // open), 2 failed.
     int ValiderCompte();
     // 1 when the substitute root is accepted, 0 when refused (the root is emptied).
     int ControlerRadicalAssimile();
-    int EnregistrerCompte();
-    // The account's number changed on the web copy, in its ten tables, added to the caller's
-    // collection (sent by it as one transaction).
-    void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau);
-    // The account's other net-of-tax accounts copied to the web copy (left alone without local
-    // rows), added to the caller's collection.
-    void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte);
+    // The save (U_SauvegardeCompte) of what the window holds; its message shown.
+    TResultatSauvegardeCompte EnregistrerCompte();
 
     // The commands and handlers (the controls' signals call them; tests and macro scripts too).
     void Ouvrir();
@@ -262,9 +246,8 @@ private:
     // field written or null.
     TField* definir(const QString& Champ, const QString& Valeur);
     void montrer(TFocusValidationCompte Focus);
-    void supprimerAnalytique(const QString& Numero);
-    void viderChampsLibres(const QString& Numero);
-    void enregistrerUnites(const QString& Numero);
+    // The units checked in the grids, in their row order (grid 1 before grid 2 on a row).
+    QList<std::pair<QString, int>> unitesEnregistrees() const;
     void ecrire(const QString& Champ, const QString& Valeur);
     void ecrireBooleen(const QString& Champ, bool Valeur);
     QString valeur(const QString& Champ) const;
