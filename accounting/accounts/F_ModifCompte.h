@@ -2,16 +2,22 @@
 // creation, else modification) and run; TFormModifCompte, the window over seven tabs ("Compte",
 // "TVA", "Analytique/Budgétaire", "Relance client", "Quantité", "Poste", "Champs libres") whose
 // controls are bound to the table's current record through a TLiaisonChamps. Its lookup datasets
-// and memory tables are loaded on first need; the rules live in U_ModifCompteRegles.
+// and memory tables are loaded on first need; the rules live in U_ModifCompteRegles and the save in
+// U_SauvegardeCompte. The window's code: F_ModifCompteOnglets.cpp builds it, F_ModifCompteChoix.cpp
+// holds its sub-dialogs and pickers, F_ModifCompte.cpp the rest (opening, refresh, handlers,
+// validation).
 #pragma once
-#include "data/U_ZuvTable.h"
 #include "accounting/accounts/U_SauvegardeCompte.h"
+#include "data/U_ZuvTable.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -238,6 +244,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Display of one field of a lookup dataset: a label (none: hidden) and a width.
+    struct TSpecChamp {
+        const char* Nom;
+        const char16_t* Libelle;
+        int Largeur;
+    };
+    // A lookup table of the window, opened on first need (Ouvert) with its fields shown as given.
+    TZuvTable* creerTable(const char* Nom, const QString& Base, const char* Table, std::vector<TSpecChamp> Champs);
+    // Runs a command of a control: an error shown once, never crossing the event loop.
+    static void commande(const std::function<void()>& f);
     void construireOngletCompte();
     void construireOngletTVA();
     void construireAutresOnglets();
@@ -278,6 +294,7 @@ private:
 
     QPointer<TZuvTable> tableCompte_;
     std::unique_ptr<TMemDataSet> plans_, nbHT_, unites_;
+    std::map<const QObject*, std::vector<TSpecChamp>> specsChamps_;
     QStringList racinesCategories_;
     bool categoriesChargees_ = false;
     bool creation_ = false;
