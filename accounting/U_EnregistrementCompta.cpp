@@ -2,6 +2,7 @@
 
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "accounting/accounts/U_SauvegardeCompte.h"
 #include "accounting/fiscal/U_RecupDetail.h"
 #include "accounting/entries/F_SaisieAna.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"

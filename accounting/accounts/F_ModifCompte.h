@@ -2,17 +2,22 @@
 // creation, else modification) and run; TFormModifCompte, the window over seven tabs ("Compte",
 // "TVA", "Analytique/Budgétaire", "Relance client", "Quantité", "Poste", "Champs libres") whose
 // controls are bound to the table's current record through a TLiaisonChamps. Its lookup datasets
-// and memory tables are loaded on first need; the rules live in U_ModifCompteRegles.
+// and memory tables are loaded on first need; the rules live in U_ModifCompteRegles and the save in
+// U_SauvegardeCompte. The window's code: F_ModifCompteOnglets.cpp builds it, F_ModifCompteChoix.cpp
+// holds its sub-dialogs and pickers, F_ModifCompte.cpp the rest (opening, refresh, handlers,
+// validation).
 #pragma once
+#include "accounting/accounts/U_SauvegardeCompte.h"
 #include "data/U_ZuvTable.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
+#include <map>
 #include <memory>
-
-class TEcrituresWeb;
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -31,17 +36,6 @@ class TXPBitBtn;
 class TZuvDataSet;
 class TZuvQuery;
 enum class TFocusValidationCompte;
-
-// The account as it was loaded, compared at save.
-struct TEnregDetailOrigineCompte {
-    QString CptCodeNum, CptCateg, CptLib, CptLettrable, CptJnlCentr, CptAct, CptRegroupEC, CptTvaCode, CptCompteRef,
-        CptEcrType, CptPosteLib, CptPosteNote, CptAna, CrCode, CptTypeTVA;
-    bool CptInterditSaisie = false, CptIntraComm = false, CptChampLibre1 = false, CptChampLibre2 = false;
-};
-
-// Inserts the account CptCode of DataSet (a COMPTE dataset) into the dossier's web copy; EGestion
-// when the account is missing, a failure of the insertion shown as an error.
-void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
 
 class TModifCompte : public QObject {
     Q_OBJECT
@@ -99,17 +93,13 @@ public:
     // The number shown in the number edit, trimmed.
     QString Numero() const;
 
-    // Validation and save: 1 saved, 0 refused (the window stays open), 2 failed.
+    // Validation and save, as the window's modal result: 1 saved, 0 refused (the window stays
+    // open), 2 failed.
     int ValiderCompte();
     // 1 when the substitute root is accepted, 0 when refused (the root is emptied).
     int ControlerRadicalAssimile();
-    int EnregistrerCompte();
-    // The account's number changed on the web copy, in its ten tables, added to the caller's
-    // collection (sent by it as one transaction).
-    void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau);
-    // The account's other net-of-tax accounts copied to the web copy (left alone without local
-    // rows), added to the caller's collection.
-    void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte);
+    // The save (U_SauvegardeCompte) of what the window holds; its message shown.
+    TResultatSauvegardeCompte EnregistrerCompte();
 
     // The commands and handlers (the controls' signals call them; tests and macro scripts too).
     void Ouvrir();
@@ -254,6 +244,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Display of one field of a lookup dataset: a label (none: hidden) and a width.
+    struct TSpecChamp {
+        const char* Nom;
+        const char16_t* Libelle;
+        int Largeur;
+    };
+    // A lookup table of the window, opened on first need (Ouvert) with its fields shown as given.
+    TZuvTable* creerTable(const char* Nom, const QString& Base, const char* Table, std::vector<TSpecChamp> Champs);
+    // Runs a command of a control: an error shown once, never crossing the event loop.
+    static void commande(const std::function<void()>& f);
     void construireOngletCompte();
     void construireOngletTVA();
     void construireAutresOnglets();
@@ -262,9 +262,8 @@ private:
     // field written or null.
     TField* definir(const QString& Champ, const QString& Valeur);
     void montrer(TFocusValidationCompte Focus);
-    void supprimerAnalytique(const QString& Numero);
-    void viderChampsLibres(const QString& Numero);
-    void enregistrerUnites(const QString& Numero);
+    // The units checked in the grids, in their row order (grid 1 before grid 2 on a row).
+    QList<std::pair<QString, int>> unitesEnregistrees() const;
     void ecrire(const QString& Champ, const QString& Valeur);
     void ecrireBooleen(const QString& Champ, bool Valeur);
     QString valeur(const QString& Champ) const;
@@ -295,6 +294,7 @@ private:
 
     QPointer<TZuvTable> tableCompte_;
     std::unique_ptr<TMemDataSet> plans_, nbHT_, unites_;
+    std::map<const QObject*, std::vector<TSpecChamp>> specsChamps_;
     QStringList racinesCategories_;
     bool categoriesChargees_ = false;
     bool creation_ = false;

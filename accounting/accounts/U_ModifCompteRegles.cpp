@@ -302,16 +302,16 @@ bool CollectifCompatible(const QString& Collectif, const QString& Numero) {
     return Numero.startsWith(code);
 }
 
-int ValiderCompte(const TSaisieValidationCompte& s, TServicesValidationCompte& v) {
+TResultatSauvegardeCompte ValiderCompte(const TSaisieValidationCompte& s, TServicesValidationCompte& v) {
     using F = TFocusValidationCompte;
     auto refus = [&v](const QString& texte, std::optional<F> focus) {
         v.Avertir(texte);
         if (focus)
             v.Montrer(*focus);
-        return 0;
+        return TResultatSauvegardeCompte::Refuse;
     };
     if (v.ControlerRadicalAssimile() == 0)
-        return 0;
+        return TResultatSauvegardeCompte::Refuse;
     if (!s.Assimile.isEmpty() && !v.DansPlanReference(s.Assimile))
         return refus(QStringLiteral("Le radical assimilé ne fait pas partie du plan de référence !"),
                      F::Assimile);
@@ -333,7 +333,7 @@ int ValiderCompte(const TSaisieValidationCompte& s, TServicesValidationCompte& v
             v.Montrer(F::CompteHT);
         else if (s.GroupeCodeTVAVisible)
             v.Montrer(F::CodeTVA);
-        return 0;
+        return TResultatSauvegardeCompte::Refuse;
     }
     if (s.Numero != s.CptCode && !s.CptCode.isEmpty() && v.CompteAvecLignesBloquees(s.CptCode))
         return refus(
@@ -344,7 +344,7 @@ int ValiderCompte(const TSaisieValidationCompte& s, TServicesValidationCompte& v
         if (!v.Question(
                 QStringLiteral("Le code regroupement saisi n'existe pas !\r\nVoulez-vous le créer ?"))) {
             v.Montrer(F::Regroupement);
-            return 0;
+            return TResultatSauvegardeCompte::Refuse;
         }
         v.CreerRegroupement(s.Regroupement);
     }

@@ -130,6 +130,13 @@ int ControlerRadicalAssimile(const QString& Numero, const QString& Radical, QStr
 // customer, "40" only a supplier; another code when the number begins with it.
 bool CollectifCompatible(const QString& Collectif, const QString& Numero);
 
+// How the validation and save of an account ended; the values are the window's modal results.
+enum class TResultatSauvegardeCompte {
+    Refuse = 0,     // refused: the user corrects it, the window stays open
+    Enregistre = 1, // saved
+    Echec = 2,      // failed: the window closes as cancelled
+};
+
 // Where a refusal takes the user.
 enum class TFocusValidationCompte { Assimile, Numero, CodeTVA, CompteHT, Collectif, Regroupement };
 
@@ -163,9 +170,8 @@ public:
     virtual void Avertir(const QString& Texte) = 0;
     virtual bool Question(const QString& Texte) = 0;
     virtual void Montrer(TFocusValidationCompte Focus) = 0;
-    virtual int Enregistrer() = 0;
+    virtual TResultatSauvegardeCompte Enregistrer() = 0;
 };
 
-// The checks of the account in order, then the save: 1 saved, 0 refused (the window stays open),
-// 2 failed.
-int ValiderCompte(const TSaisieValidationCompte& Saisie, TServicesValidationCompte& Services);
+// The checks of the account in order (a refusal stops them), then the save.
+TResultatSauvegardeCompte ValiderCompte(const TSaisieValidationCompte& Saisie, TServicesValidationCompte& Services);

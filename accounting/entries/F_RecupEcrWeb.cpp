@@ -69,6 +69,10 @@ QIcon icone(QStyle::StandardPixmap p) {
     return QApplication::style()->standardIcon(p);
 }
 
+void nommer(QObject* o, const char* nom) {
+    o->setObjectName(QLatin1String(nom));
+}
+
 QString montant(Monnaie m) {
     return m == Monnaie() ? QString() : FlottantEnTexteFixe(m.versDouble(), 2);
 }
@@ -425,8 +429,20 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     setObjectName(QStringLiteral("FormRecupEcrWeb"));
     setWindowTitle(QStringLiteral("Intégration des données i-Ordane Vantor"));
     RacineBaseRegistre = QStringLiteral("Software\\TILGO-DREMU\\Global\\Fenetres");
-    const auto nommer = [](QObject* o, const char* nom) { o->setObjectName(QLatin1String(nom)); };
+    construirePages();
+    construirePageEcritures();
+    construirePageModifCompte();
+    construirePageZuvBanque();
+    construirePageSuppressions();
+    construirePageAutresOperations();
+    construireBas();
+    construireMenuLignes();
+    connecterCommandes();
+    resize(900, 600);
+}
 
+// The loading task, the imbalance warnings and the five pages.
+void TFormRecupEcrWeb::construirePages() {
     AttenteChargement = new TAttente(this);
     nommer(AttenteChargement, "AttenteChargement");
     AttenteChargement->SurTraitement = [this](QObject*) { Chargement(); };
@@ -457,8 +473,10 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     TabSheetZuvBanque = page("TabSheetZuvBanque", QStringLiteral("ZuvBanque"));
     TabSheetSupEcr = page("TabSheetSupEcr", QStringLiteral("Suppression d'écriture"));
     TabSheetAutresOperations = page("TabSheetAutresOperations", QStringLiteral("Autres opérations"));
+}
 
-    // The entries page: journal tabs over the lines grid, the analytic panel and the buttons.
+// The entries page: journal tabs over the lines grid, the analytic panel and the buttons.
+void TFormRecupEcrWeb::construirePageEcritures() {
     LabelJournalBloque =
         new QLabel(QStringLiteral("Attention le journal en cours est bloqué !"), TabSheetEcritures);
     nommer(LabelJournalBloque, "LabelJournalBloque");
@@ -511,8 +529,10 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     ecritures->addWidget(DBGridLignes, 3);
     ecritures->addWidget(PanelAnalytique, 1);
     ecritures->addWidget(PanelBoutonsEcritures);
+}
 
-    // The account changes: the tree of the operations and the web account of the current one.
+// The account changes: the tree of the operations and the web account of the current one.
+void TFormRecupEcrWeb::construirePageModifCompte() {
     TreeViewModifCompte = new QTreeWidget(TabSheetModifCompte);
     nommer(TreeViewModifCompte, "TreeViewModifCompte");
     TreeViewModifCompte->setHeaderHidden(true);
@@ -545,8 +565,10 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     MenuExclureTout = actionModif("MenuExclureTout", QStringLiteral("Exclure toutes ces opérations"));
     MenuRecuperer = actionModif("MenuRecuperer", QStringLiteral("Récupérer cette opération"));
     MenuExclure = actionModif("MenuExclure", QStringLiteral("Exclure cette opération"));
+}
 
-    // The bank statements of the listed batches.
+// The bank statements of the listed batches.
+void TFormRecupEcrWeb::construirePageZuvBanque() {
     DBGridZuvBanque = new TDBGrid(TabSheetZuvBanque);
     nommer(DBGridZuvBanque, "DBGridZuvBanque");
     modeleZuv_ = new TModeleZuvBanque(Modele, this);
@@ -564,8 +586,10 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     zuvBoutons->addStretch();
     zuvBoutons->addWidget(BitBtnRetransmettre);
     zuv->addLayout(zuvBoutons);
+}
 
-    // The deletions asked by the client.
+// The deletions asked by the client.
+void TFormRecupEcrWeb::construirePageSuppressions() {
     DBGridSupEcr = new TDBGrid(TabSheetSupEcr);
     nommer(DBGridSupEcr, "DBGridSupEcr");
     DataSourceSupEcr = new TModeleDataSet(Modele.kbmMemTableSupEcr.get(), this);
@@ -578,8 +602,10 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     DBGridSupEcr->verticalHeader()->hide();
     DBGridSupEcr->installEventFilter(this);
     (new QVBoxLayout(TabSheetSupEcr))->addWidget(DBGridSupEcr);
+}
 
-    // The other operations.
+// The other operations.
+void TFormRecupEcrWeb::construirePageAutresOperations() {
     MemoAutresOperations = new QPlainTextEdit(TabSheetAutresOperations);
     nommer(MemoAutresOperations, "MemoAutresOperations");
     MemoAutresOperations->setReadOnly(true);
@@ -592,7 +618,10 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     auto* autres = new QVBoxLayout(TabSheetAutresOperations);
     autres->addWidget(MemoAutresOperations);
     autres->addWidget(PanelRelance);
+}
 
+// The window's buttons under the pages, and its layout.
+void TFormRecupEcrWeb::construireBas() {
     BitBtnIntegrer = new QPushButton(QStringLiteral("&Intégrer"), this);
     nommer(BitBtnIntegrer, "BitBtnIntegrer");
     BitBtnIntegrer->setAutoDefault(false);
@@ -608,8 +637,10 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
     disposition->addWidget(LabelDesequilibre2);
     disposition->addWidget(PageControl);
     disposition->addLayout(bas);
+}
 
-    // The pop-up menu of the lines grid, for the current entry.
+// The pop-up menu of the lines grid, for the current entry (its shortcuts on the grid).
+void TFormRecupEcrWeb::construireMenuLignes() {
     PopupMenuLignes = new QMenu(this);
     nommer(PopupMenuLignes, "PopupMenuLignes");
     const auto action = [&](const char* nom, const QString& texte, const QKeySequence& raccourci) {
@@ -631,7 +662,10 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
         action("MenuRetablirLienVarlo", QStringLiteral("Rétablir le lien avec Varlo..."), {});
     MenuVisualiserNote = action("MenuVisualiserNote", QStringLiteral("Visualiser la note d'écriture..."), {});
     MenuSupprimerTache = action("MenuSupprimerTache", QStringLiteral("Supprimer la tâche associée..."), {});
+}
 
+// The controls' signals to their commands.
+void TFormRecupEcrWeb::connecterCommandes() {
     connect(TabBarJournaux, &QTabBar::currentChanged, this,
             [this](int i) { Commande([this, i] { AfficherJournal(i); }); });
     connect(DBGridLignes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -687,7 +721,6 @@ TFormRecupEcrWeb::TFormRecupEcrWeb(QWidget* Owner) : TFicheBDD(Owner) {
             [this] { Commande([this] { BasculerSuppression(true); }); });
     connect(PageControl, &QTabWidget::currentChanged, this,
             [this] { PanelBoutonsEcritures->setVisible(PageControl->currentWidget() == TabSheetEcritures); });
-    resize(900, 600);
 }
 
 TFormRecupEcrWeb::~TFormRecupEcrWeb() = default;

@@ -134,6 +134,17 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The construction, one part each, in this order.
+    void construirePages();
+    void construirePageEcritures();
+    void construirePageModifCompte();
+    void construirePageZuvBanque();
+    void construirePageSuppressions();
+    void construirePageAutresOperations();
+    void construireBas();
+    void construireMenuLignes();
+    void connecterCommandes();
+
     void Chargement();
     void AppliquerPages();
     void ActiverPremierePage();

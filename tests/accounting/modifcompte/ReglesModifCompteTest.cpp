@@ -349,9 +349,9 @@ public:
         return !reponses.isEmpty() && reponses.takeFirst();
     }
     void Montrer(TFocusValidationCompte f) override { trace << QStringLiteral("focus %1").arg(int(f)); }
-    int Enregistrer() override {
+    TResultatSauvegardeCompte Enregistrer() override {
         trace << QStringLiteral("enregistrer");
-        return sauvegarde;
+        return TResultatSauvegardeCompte(sauvegarde);
     }
 };
 
@@ -465,7 +465,7 @@ TEST(ReglesModifCompte, ValidationChainStopsAtTheFirstRefusal) {
         s.CodeTVAActif = s.OngletsTVAPosteVisibles = s.GroupeCompteHTVisible = s.GroupeCodeTVAVisible = true;
         ServicesFactices v;
         c.preparer(s, v);
-        EXPECT_EQ(ValiderCompte(s, v), c.resultat) << c.nom;
+        EXPECT_EQ(int(ValiderCompte(s, v)), c.resultat) << c.nom; // the modal result
         EXPECT_EQ(v.trace, c.trace) << c.nom << ": " << v.trace.join(u'|').toStdString();
     }
 }

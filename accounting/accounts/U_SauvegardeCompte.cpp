@@ -1,0 +1,421 @@
+#include "accounting/accounts/U_SauvegardeCompte.h"
+
+#include "accounting/accounts/F_AutreCompteHT.h"
+#include "accounting/entries/U_Analytique.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "foundation/F_Attente.h"
+#include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
+#include "foundation/U_UtilsDiversTexte.h"
+
+namespace {
+
+const QString kBaseDossierCompta = QStringLiteral("DB_D_COMPTA");
+
+// The web copy's tables whose CPT_CODE follows a renumbered account, in the order they are moved.
+const char* const kTablesCompteWeb[] = {
+    "COMPTE",         "ARCHIVAGE", "ARCHIVAGE_NOTES",      "AUTRE_COMPTE_HT",
+    "AVANCEMENT",     "BALANCE",   "HISTO_LIGNE_ECRITURE", "LIGNE_BORDEREAU",
+    "LIGNE_ECRITURE", "TIERS"};
+
+// A double-quoted literal of the web copy's statements.
+QString web(const QString& texte) {
+    return TexteWeb(texte);
+}
+QString zeroUn(bool valeur) {
+    return valeur ? QStringLiteral("1") : QStringLiteral("0");
+}
+QString categorie(const QString& numero) {
+    return EstNumeroClient(numero)        ? QStringLiteral("C")
+           : EstNumeroFournisseur(numero) ? QStringLiteral("F")
+                                          : QStringLiteral("G");
+}
+bool booleenChamp(TMemDataSet& d, const char* nom) {
+    const TField* f = d.FindField(QLatin1String(nom));
+    return f && f->AsBoolean();
+}
+QString texteChamp(TMemDataSet& d, const char* nom) {
+    const TField* f = d.FindField(QLatin1String(nom));
+    return f ? f->AsString() : QString();
+}
+// The dataset has both "Poste" columns (the web copy then receives them).
+bool aPoste(TMemDataSet& d) {
+    return d.FindField(QStringLiteral("CPT_POSTE_LIB")) && d.FindField(QStringLiteral("CPT_POSTE_NOTE"));
+}
+
+// The web row of the account Cle takes the values of the current record of Comptes.
+QString requeteCompteWeb(TMemDataSet& Comptes, const QString& Cle) {
+    QString poste;
+    if (aPoste(Comptes))
+        poste = QStringLiteral(", CPT_POSTE_LIB = %1, CPT_POSTE_NOTE = %2 ")
+                    .arg(web(texteChamp(Comptes, "CPT_POSTE_LIB")),
+                         web(RetirerZeroTerminal(texteChamp(Comptes, "CPT_POSTE_NOTE"))));
+    return QStringLiteral("UPDATE COMPTE SET CPT_CATEG = %1, CPT_LIB = %2, CPT_LETTRABLE = %3, "
+                          "CPT_JNL_CENTR = %4, CPT_ACT = %5, CPT_REGROUP_EC = %6, TVA_CODE = %7, "
+                          "CPT_COMPTE_REF = %8, CPT_ECR_TYPE = %9, CPT_HT_AUTO = %10, "
+                          "CPT_INTERDIT_SAISIE = %11, CPT_ANA = %12, CR_CODE = %13, "
+                          "CPT_INTRA_COMM = %14 %15 WHERE (CPT_CODE = %16)")
+        .arg(web(texteChamp(Comptes, "CPT_CATEG")), web(texteChamp(Comptes, "CPT_LIB")),
+             web(texteChamp(Comptes, "CPT_LETTRABLE")), web(texteChamp(Comptes, "CPT_JNL_CENTR")),
+             web(texteChamp(Comptes, "CPT_ACT")), web(texteChamp(Comptes, "CPT_REGROUP_EC")),
+             web(texteChamp(Comptes, "TVA_CODE")), web(texteChamp(Comptes, "CPT_COMPTE_REF")),
+             web(texteChamp(Comptes, "CPT_ECR_TYPE")), zeroUn(booleenChamp(Comptes, "CPT_HT_AUTO")),
+             zeroUn(booleenChamp(Comptes, "CPT_INTERDIT_SAISIE")), web(texteChamp(Comptes, "CPT_ANA")),
+             web(texteChamp(Comptes, "CR_CODE")), zeroUn(booleenChamp(Comptes, "CPT_INTRA_COMM")), poste,
+             web(Cle));
+}
+
+// The statements that carry an account's number from Ancien to Nouveau on the web copy.
+QStringList requetesRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
+    QStringList r;
+    for (const char* table : kTablesCompteWeb)
+        r << QStringLiteral("UPDATE %1 SET CPT_CODE = %2 WHERE CPT_CODE = %3")
+                 .arg(QLatin1String(table), web(Nouveau), web(Ancien));
+    return r;
+}
+
+// The renumberings the web copy refused, kept until the web copy takes them: one "old;new" line
+// each, in their order.
+using TRenumerotationsWeb = QList<std::pair<QString, QString>>;
+const QString kRenumerotationsWeb = QStringLiteral("RENUMWEB.TXT");
+
+TRenumerotationsWeb renumerotationsWebEnAttente() {
+    TRenumerotationsWeb r;
+    for (const QString& ligne : LireListeWebDossier(kRenumerotationsWeb)) {
+        const QStringList p = ligne.split(u';');
+        if (p.size() == 2 && !p[0].isEmpty() && !p[1].isEmpty())
+            r.append({p[0], p[1]});
+    }
+    return r;
+}
+
+void ecrireRenumerotationsWeb(const TRenumerotationsWeb& Liste) {
+    QStringList lignes;
+    for (const auto& [ancien, nouveau] : Liste)
+        lignes << ancien + u';' + nouveau;
+    EcrireListeWebDossier(kRenumerotationsWeb, lignes);
+}
+
+// A renumbering the web copy did not take, kept for the next save. Its own failure is shown: the
+// local save stands.
+void noterRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
+    try {
+        TRenumerotationsWeb liste = renumerotationsWebEnAttente();
+        const std::pair<QString, QString> renumerotation{Ancien, Nouveau};
+        if (!liste.isEmpty() && liste.last() == renumerotation)
+            return; // the same window saved again
+        liste.append(renumerotation);
+        ecrireRenumerotationsWeb(liste);
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(QStringLiteral("Renumérotation web du compte %1 en %2 : %3")
+                              .arg(Ancien, Nouveau, MessageException(e)));
+        _MessageDlg(TexteException(e), mtError, mbOK);
+    }
+}
+
+// Sends the renumberings kept for the web copy, in their order and in one transaction, before any
+// other statement about accounts: the web copy then holds every account under its local number.
+// The web balance row of a new number is set from the dossier's totals (an entry may have created
+// it in the meantime). Answers how many were sent, -1 when the web copy refused them (shown; they
+// stay kept).
+int envoyerRenumerotationsWebEnAttente() {
+    const TRenumerotationsWeb liste = renumerotationsWebEnAttente();
+    if (liste.isEmpty())
+        return 0;
+    TEcrituresWeb ecritures(QStringLiteral("Renumérotation des comptes"),
+                            QStringLiteral("Erreur lors de la mise à jour du compte web !"));
+    TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
+    for (const auto& [ancien, nouveau] : liste) {
+        ecritures.Ajouter(QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1").arg(web(nouveau)));
+        ecritures.Ajouter(requetesRenumerotationWeb(ancien, nouveau));
+        ecritures.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(nouveau));
+        // The values of the refused save too (the next one may find nothing changed).
+        if (comptes->Locate(QStringLiteral("CPT_CODE"), nouveau))
+            ecritures.Ajouter(requeteCompteWeb(*comptes, nouveau));
+    }
+    if (!ecritures.Envoyer())
+        return -1;
+    // Those sent leave the list; a renumbering another workstation added since stays.
+    TRenumerotationsWeb reste = renumerotationsWebEnAttente();
+    if (reste.mid(0, liste.size()) == liste)
+        reste.remove(0, liste.size());
+    ecrireRenumerotationsWeb(reste);
+    return int(liste.size());
+}
+
+} // namespace
+
+void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
+    if (!DataSet.Locate(QStringLiteral("CPT_CODE"), CptCode))
+        throw EGestion(QStringLiteral("Ajout de compte web: Compte \"%1\" non trouvé !").arg(CptCode));
+    // A kept renumbering goes first: it may bring the account there under its number.
+    const int renumerotations = envoyerRenumerotationsWebEnAttente();
+    if (renumerotations < 0 ||
+        (renumerotations > 0 && EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
+                                               QStringLiteral("CPT_CODE"), CptCode)))
+        return;
+    TEcrituresWeb ecritures(QStringLiteral("Ajout du compte %1").arg(CptCode),
+                            QStringLiteral("Erreur lors de l'ajout du compte web !"));
+    {
+        QString colonnes, valeurs;
+        if (aPoste(DataSet)) {
+            colonnes = QStringLiteral(", CPT_POSTE_LIB, CPT_POSTE_NOTE");
+            valeurs = QStringLiteral(", %1, %2 ")
+                          .arg(web(texteChamp(DataSet, "CPT_POSTE_LIB")),
+                               web(RetirerZeroTerminal(texteChamp(DataSet, "CPT_POSTE_NOTE"))));
+        }
+        ecritures.Ajouter(
+            QStringLiteral(
+                "INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_COL, "
+                "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
+                "CPT_INTRA_COMM %1) VALUES (%2, %3, %4, %5, %6, 0, \"N\", %7, %8, %9, %10, %11, %12, %13 "
+                "%14)")
+                .arg(colonnes, web(texteChamp(DataSet, "CPT_CODE")), web(texteChamp(DataSet, "CPT_CATEG")),
+                     web(texteChamp(DataSet, "CPT_LIB")), web(texteChamp(DataSet, "CPT_LETTRABLE")),
+                     web(texteChamp(DataSet, "CPT_JNL_CENTR")), web(texteChamp(DataSet, "TVA_CODE")),
+                     web(texteChamp(DataSet, "CPT_COMPTE_REF")), web(texteChamp(DataSet, "CPT_ECR_TYPE")),
+                     zeroUn(booleenChamp(DataSet, "CPT_HT_AUTO")), web(texteChamp(DataSet, "CPT_ANA")),
+                     web(texteChamp(DataSet, "CR_CODE")), zeroUn(booleenChamp(DataSet, "CPT_INTRA_COMM")),
+                     valeurs));
+    }
+    ecritures.Envoyer();
+}
+
+TField* DefinirColonneCompte(TMemDataSet& Table, const QString& Champ, const QString& Valeur) {
+    TField* f = Table.FindField(Champ);
+    if (!f || f->AsString() == Valeur)
+        return nullptr;
+    ModeEdition(Table);
+    if (Valeur.isEmpty() && f->DataType() != ftString && f->DataType() != ftWideString && !f->IsBlob())
+        f->Clear();
+    else
+        f->SetAsString(Valeur);
+    return f;
+}
+
+void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau) {
+    Web.Ajouter(requetesRenumerotationWeb(Ancien, Nouveau));
+}
+
+void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte) {
+    auto q = CreerObjetRequete(
+        kBaseDossierCompta, QStringLiteral("SELECT ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT "
+                                           "WHERE CPT_CODE=%1 ")
+                                .arg(LitteralTexteJet(Compte)));
+    if (q->IsEmpty())
+        return;
+    Web.Ajouter(RequeteSuppressionAutresComptesHTWeb(Compte));
+    for (q->First(); !q->Eof(); q->Next())
+        Web.Ajouter(
+            QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
+                           "values (%1, %2, %3, %4)")
+                .arg(web(Compte), web(q->Fields(0)->AsString()), QString::number(q->Fields(1)->AsInteger()),
+                     QString::number(q->Fields(2)->AsInteger())));
+}
+
+// ---- The save
+
+namespace {
+
+// The columns the record takes from the number and the VAT edits.
+void definirColonnesDerivees(TMemDataSet& t, const TSaisieSauvegardeCompte& s) {
+    const auto nonApplicable = [&](int colonne) {
+        return ColonneCompteNonApplicable(t, colonne, s.RacinesTTC, s.RacinesInvestissement,
+                                          s.RacinesAchatsFranchise, s.Numero);
+    };
+    DefinirColonneCompte(t, QStringLiteral("CPT_CODE"), s.Numero);
+    DefinirColonneCompte(t, QStringLiteral("CPT_CATEG"), categorie(s.Numero));
+    DefinirColonneCompte(t, QStringLiteral("CPT_COMPTE_REF"), nonApplicable(2) ? QString() : s.CompteHT);
+    DefinirColonneCompte(t, QStringLiteral("TVA_CODE"), nonApplicable(4) ? QString() : s.CodeTVA);
+}
+
+// The saved record differs from the loaded one in a column the web copy keeps (or the
+// net-of-tax flag is to be written).
+bool compteModifie(TMemDataSet& t, const TSaisieSauvegardeCompte& s) {
+    const TEnregDetailOrigineCompte& o = s.Origine;
+    const auto differe = [&t](const char* champ, const QString& origine) {
+        return texteChamp(t, champ) != origine;
+    };
+    const auto differeSiColonne = [&t, &differe](const char* champ, const QString& origine) {
+        return t.FindField(QLatin1String(champ)) && differe(champ, origine);
+    };
+    const auto differeBool = [&t](const char* champ, bool origine) { return booleenChamp(t, champ) != origine; };
+    return s.FaireMajCptHtAuto || differe("CPT_CATEG", o.CptCateg) || differe("CPT_LIB", o.CptLib) ||
+           differe("CPT_LETTRABLE", o.CptLettrable) || differe("CPT_JNL_CENTR", o.CptJnlCentr) ||
+           differe("CPT_ACT", o.CptAct) || differe("CPT_REGROUP_EC", o.CptRegroupEC) ||
+           differe("TVA_CODE", o.CptTvaCode) || differe("CPT_COMPTE_REF", o.CptCompteRef) ||
+           differeBool("CPT_INTERDIT_SAISIE", o.CptInterditSaisie) || differe("CPT_ANA", o.CptAna) ||
+           differe("CR_CODE", o.CrCode) || differeBool("CPT_INTRA_COMM", o.CptIntraComm) ||
+           differe("CPT_TYPE_TVA", o.CptTypeTVA) || differeSiColonne("CPT_ECR_TYPE", o.CptEcrType) ||
+           differeSiColonne("CPT_POSTE_LIB", o.CptPosteLib) || differeSiColonne("CPT_POSTE_NOTE", o.CptPosteNote) ||
+           differeBool("CPT_CH_LIBRE1", o.CptChampLibre1) || differeBool("CPT_CH_LIBRE2", o.CptChampLibre2);
+}
+
+// The dossier's web copy follows the saved account (only while it is connected). The local save
+// stands whatever happens there: its errors are shown only. The account's statements go as one
+// transaction.
+void repliquerCompteWeb(const TSaisieSauvegardeCompte& s, bool Creation, bool Change) {
+    if (!RepliquerSurBaseWeb(true))
+        return;
+    const QString& numero = s.Numero;
+    const QString& ancien = s.Origine.CptCodeNum;
+    const bool renumerote = numero != ancien;
+    TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
+    TEcrituresWeb ecritures(QStringLiteral("Compte %1").arg(numero),
+                            QStringLiteral("Erreur lors de la mise à jour du compte web !"));
+    // A renumbering the web copy does not take is kept and sent before the next statement about
+    // accounts (the next save no longer knows the old number).
+    bool renumerotationEnvoyee = !renumerote;
+    try {
+        // The renumberings kept from earlier saves first; while the web copy refuses them, this save
+        // sends nothing after them.
+        const bool webEnRetard = envoyerRenumerotationsWebEnAttente() < 0;
+        if (!webEnRetard && !Creation) {
+            if (!comptes->Locate(QStringLiteral("CPT_CODE"), numero))
+                throw EGestion(QStringLiteral("Synchro web : Compte \"%1\" non trouvé !").arg(numero));
+            if (!renumerote && !EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
+                                               QStringLiteral("CPT_CODE"), numero)) {
+                // The web copy lacks the account (its creation there was refused): the save puts it
+                // there now.
+                AjouterCompteWeb(*comptes, numero);
+            } else if (Change || renumerote) {
+                // The account's row and its number in the other tables move together.
+                ecritures.Ajouter(requeteCompteWeb(*comptes, ancien));
+                if (renumerote)
+                    RenumeroterCompteWeb(ecritures, ancien, numero);
+            }
+        } else if (webEnRetard) {
+            // Nothing more: a creation goes there with the next save of the account.
+        } else if (EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"),
+                                  numero)) {
+            _MessageDlg(QStringLiteral("Synchro web : Le Compte \"%1\" existe déjà!").arg(numero), mtWarning, mbOK);
+        } else {
+            AjouterCompteWeb(*comptes, numero);
+        }
+        if (!webEnRetard && comptes->Locate(QStringLiteral("CPT_CODE"), numero) &&
+            !booleenChamp(*comptes, "CPT_HT_AUTO"))
+            CopierAutresComptesHTWeb(ecritures, numero);
+        if (!webEnRetard && ecritures.Envoyer())
+            renumerotationEnvoyee = true;
+    } catch (const std::exception& e) {
+        _MessageDlg(QStringLiteral("Erreur lors de la mise à jour du compte web !\r\n\r\n") + TexteException(e),
+                    mtError, mbOK);
+    }
+    if (!renumerotationEnvoyee)
+        noterRenumerotationWeb(ancien, numero);
+}
+
+// A save that raised before the account stood saved: refused when the user can correct it (no
+// label, a number already taken), else failed with the error's text.
+TIssueSauvegardeCompte issueEchec(TMemDataSet& t, const QString& Numero, const std::exception& e) {
+    using R = TResultatSauvegardeCompte;
+    if (texteChamp(t, "CPT_LIB").trimmed().isEmpty())
+        return {R::Refuse, QStringLiteral("Le compte doit avoir un intitulé !")};
+    if (EnregExiste(kBaseDossierCompta, QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), Numero))
+        return {R::Refuse, QStringLiteral("Le compte indiqué existe déjà !")};
+    return {R::Echec, TexteException(e)};
+}
+
+// The account's units: those of the grids in place of the stored ones.
+void reecrireUnites(const QString& Numero, const QList<std::pair<QString, int>>& Unites) {
+    ExecuterSQL(kBaseDossierCompta,
+                QStringLiteral("DELETE * FROM UNITE_COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Numero)));
+    for (const auto& [unite, grille] : Unites)
+        ExecuterSQL(kBaseDossierCompta,
+                    QStringLiteral("INSERT INTO UNITE_COMPTE (CPT_CODE, UN_CODE, UC_NUM_QTE) VALUES (%1, %2, %3)")
+                        .arg(LitteralTexteJet(Numero), LitteralTexteJet(unite), QString::number(grille)));
+}
+
+// The analytic entries of the account's lines, on both bases, in a wait window.
+void supprimerAnalytiqueCompte(const QString& Numero, QObject* Fenetre) {
+    TAttente attente(Fenetre);
+    attente.SetTitre(QStringLiteral("Patientez"));
+    attente.SetTexte(QStringLiteral("Suppression de l'anlaytique sur le compte %1").arg(Numero));
+    attente.SurTraitement = [&Numero](QObject*) {
+        ExecuterSQL(kBaseDossierCompta,
+                    QStringLiteral("DELETE ANALYTIQUE.* FROM LIGNE_ECRITURE INNER JOIN ANALYTIQUE ON "
+                                   "LIGNE_ECRITURE.LE_CODE = ANALYTIQUE.LE_CODE WHERE LIGNE_ECRITURE.CPT_CODE =%1")
+                        .arg(LitteralTexteJet(Numero)));
+        if (RepliquerSurBaseWeb(true))
+            EnvoyerSurBaseWeb(
+                QStringLiteral("Analytique du compte %1").arg(Numero),
+                QStringLiteral("delete analytique from ligne_ecriture inner join analytique on "
+                               "ligne_ecriture.le_code = analytique.le_code where (ligne_ecriture.cpt_code = %1)")
+                    .arg(web(Numero)));
+    };
+    attente.Executer();
+}
+
+// The free fields whose box is unchecked, emptied on the account's lines and archived lines, in
+// one transaction.
+void viderChampsLibresCompte(const QString& Numero, const TSaisieSauvegardeCompte& s) {
+    TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+    for (int n : {1, 2}) {
+        if (n == 1 ? s.ChampLibre1 : s.ChampLibre2)
+            continue;
+        ExecuterSQL(kBaseDossierCompta,
+                    QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CHAMP_LIBRE%1 = \"\" WHERE LE_CHAMP_LIBRE%1 <> \"\" "
+                                   "AND CPT_CODE = %2")
+                        .arg(n)
+                        .arg(LitteralTexteJet(Numero)));
+        ExecuterSQL(kBaseDossierCompta,
+                    QStringLiteral("UPDATE HISTO_LIGNE_ECRITURE SET HLE_CHAMP_LIBRE%1 = \"\" WHERE "
+                                   "HLE_CHAMP_LIBRE%1 <> \"\" AND CPT_CODE = %2")
+                        .arg(n)
+                        .arg(LitteralTexteJet(Numero)));
+    }
+    bloc.Valider();
+}
+
+// What follows the save of an account on the other tables of the dossier.
+void etapesApresSauvegarde(const TSaisieSauvegardeCompte& s, bool Creation, QObject* Fenetre) {
+    const QString& numero = s.Numero;
+    if (!Creation && categorie(s.CompteOrigine) != categorie(numero) &&
+        EnregExiste(kBaseDossierCompta, QStringLiteral("BALANCE"), QStringLiteral("CPT_CODE"), numero))
+        ExecuterSQL(kBaseDossierCompta, QStringLiteral("UPDATE BALANCE SET CPT_CATEG = %1 WHERE CPT_CODE = %2")
+                                            .arg(LitteralTexteJet(categorie(numero)), LitteralTexteJet(numero)));
+    if (categorie(numero) == u"G" && s.ModificationUnite)
+        reecrireUnites(numero, s.Unites);
+    if (!Creation && numero != s.Origine.CptCodeNum)
+        RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE(), DataModuleBDDCompta().TableARCHIVAGE(),
+                          DataModuleBDDCompta().TableARCHIVAGE_NOTES()});
+    if (CompteAnalytiquePossible(numero) && s.CompteAnalytique && !s.GestionAnalytique &&
+        s.Origine.CptAna == u"O")
+        supprimerAnalytiqueCompte(numero, Fenetre);
+    if (s.SupprimerChampsLibres)
+        viderChampsLibresCompte(numero, s);
+}
+
+} // namespace
+
+TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegardeCompte& Saisie, QObject* Fenetre) {
+    const QString& numero = Saisie.Numero;
+    bool creation = false;
+    try {
+        definirColonnesDerivees(Table, Saisie);
+        // The post; a new number is carried to the dependent tables by the base's cascade.
+        creation = Table.State() == dsInsert;
+        if (Table.State() == dsEdit || Table.State() == dsInsert)
+            Table.Post();
+        if (Saisie.FaireMajCptHtAuto)
+            ExecuterSQL(kBaseDossierCompta,
+                        QStringLiteral("UPDATE COMPTE SET CPT_HT_AUTO = %1 WHERE CPT_CODE=%2")
+                            .arg(Saisie.CptHtAuto ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                                 LitteralTexteJet(numero)));
+        const bool change = !creation && compteModifie(Table, Saisie);
+        if (numero != Saisie.Origine.CptCodeNum || change || creation)
+            RafraichirTables({DataModuleBDDCompta().TableCOMPTE()});
+        repliquerCompteWeb(Saisie, creation, change);
+    } catch (const std::exception& e) {
+        return issueEchec(Table, numero, e);
+    }
+    // Only an account that was saved.
+    etapesApresSauvegarde(Saisie, creation, Fenetre);
+    return {};
+}
