@@ -304,13 +304,13 @@ void remplirDossierCompta(TJetStore& s, const TOptionsCabinet& o, const QString&
              QStringLiteral("PAR_CABDOS"), QStringLiteral("PAR_MDP"), QStringLiteral("PAR_NIV_ANA"),
              QStringLiteral("PAR_VER_CYCLE"), QStringLiteral("PAR_PASEXPRIM_EURO"), QStringLiteral("PAR_REL_DOSSIER"),
              QStringLiteral("PAR_MODE_PUBLICATION_TESSALD"), QStringLiteral("PAR_DEB_EX1"), QStringLiteral("PAR_FIN_EX1"),
-             QStringLiteral("PAR_MULTI_DEVISE"), QStringLiteral("PAR_MULTI_DEVISE_DIV"), QStringLiteral("PAR_AFF_DATE_EDITION"),
-             QStringLiteral("PAR_SAISIE_SUPERV"), QStringLiteral("PAR_ECH"), QStringLiteral("PAR_QTE"),
+             QStringLiteral("PAR_MON_EX1"), QStringLiteral("PAR_MULTI_DEVISE"), QStringLiteral("PAR_MULTI_DEVISE_DIV"),
+             QStringLiteral("PAR_AFF_DATE_EDITION"), QStringLiteral("PAR_SAISIE_SUPERV"), QStringLiteral("PAR_ECH"), QStringLiteral("PAR_QTE"),
              QStringLiteral("PAR_GESTION_MULTI_HT"), QStringLiteral("PAR_RAPP_BQ"), QStringLiteral("PAR_QUOREL")},
             {1, jour(kAnneeExercice, 12, 31), false, CrypterMotDePasse(o.codeCabinet + code, CleMotDePasse()),
              mdp.isEmpty() ? QStringLiteral("") : CrypterMotDePasse(mdp, CleMotDePasse()), 0, 1, true, false, 0,
-             jour(kAnneeExercice - 1, 1, 1), jour(kAnneeExercice - 1, 12, 31), false, false, QStringLiteral("C"),
-             QStringLiteral("C"), QStringLiteral("C"), false, false, QStringLiteral("A"), 0});
+             jour(kAnneeExercice - 1, 1, 1), jour(kAnneeExercice - 1, 12, 31), QStringLiteral("E"), false, false,
+             QStringLiteral("C"), QStringLiteral("C"), QStringLiteral("C"), false, false, QStringLiteral("A"), 0});
     inserer(s, "PARAMETRE_SAISIE", {QStringLiteral("PS_JOURNAL")}, {QStringLiteral("AC")});
     const std::tuple<const char*, const char*, bool> comptes[] = {
         {"401", "Fournisseurs", true}, {"411", "Clients", true}, {"40100000", "Fournisseurs divers", false},

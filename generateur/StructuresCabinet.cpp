@@ -3,6 +3,7 @@
 
 #include <QtCore/QStringList>
 #include <stdexcept>
+#include <string>
 
 namespace generateur {
 
@@ -166,6 +167,11 @@ const char* const kColonnesCompte =
     "CPT_COMPTE_REF:VARCHAR:13 CPT_DAS2:BOOLEAN CPT_LET_NON_RAN:BOOLEAN CPT_CA3:VARCHAR:4 CPT_CA12:VARCHAR:4 "
     "CPT_INTRA_COMM:BOOLEAN CPT_ECR_TYPE:VARCHAR:6 CPT_SEUIL_REL:DECIMAL CPT_PEC_CODE:VARCHAR:10 CPT_MON:VARCHAR:3 "
     "CPT_POSTE_LIB:VARCHAR:50 CPT_POSTE_NOTE:MEMO CPT_CH_LIBRE1:BOOLEAN CPT_CH_LIBRE2:BOOLEAN BS_CODE:VARCHAR:10";
+// In the dossier base only, the account's label in the firm's two other languages.
+const char* colonnesCompteDossier() {
+    static const std::string c = std::string(kColonnesCompte) + " CPT_LIB1:VARCHAR:50 CPT_LIB2:VARCHAR:50";
+    return c.c_str();
+}
 // Third parties of the customer and supplier accounts (key given by each base) with their 22 texts.
 const char* const kColonnesTiers =
     "TIER_CODE:AUTOINC CPT_CODE:VARCHAR:13 TIER_RS:VARCHAR:50 TIER_NUM_VOIE:VARCHAR:50 TIER_NAT_VOIE:VARCHAR:50 "
@@ -339,6 +345,9 @@ std::vector<TFamilleBase> familles() {
               "PAR_DEB_EX6:DATETIME PAR_DEB_EX7:DATETIME PAR_DEB_EX8:DATETIME PAR_DEB_EX9:DATETIME "
               "PAR_FIN_EX1:DATETIME PAR_FIN_EX2:DATETIME PAR_FIN_EX3:DATETIME PAR_FIN_EX4:DATETIME PAR_FIN_EX5:DATETIME "
               "PAR_FIN_EX6:DATETIME PAR_FIN_EX7:DATETIME PAR_FIN_EX8:DATETIME PAR_FIN_EX9:DATETIME "
+              "PAR_MON_EX1:VARCHAR:1 PAR_MON_EX2:VARCHAR:1 PAR_MON_EX3:VARCHAR:1 PAR_MON_EX4:VARCHAR:1 "
+              "PAR_MON_EX5:VARCHAR:1 PAR_MON_EX6:VARCHAR:1 PAR_MON_EX7:VARCHAR:1 PAR_MON_EX8:VARCHAR:1 "
+              "PAR_MON_EX9:VARCHAR:1 "
               "PAR_NUMADH:VARCHAR:20 PAR_ID_OGA_ANNEE:VARCHAR:10 PAR_ID_OGA:VARCHAR:10 PAR_ID_CDI:VARCHAR:10 "
               "PAR_ID_CONSEIL:VARCHAR:10 PAR_DEPENSES_RECETTES:BOOLEAN",
               "PAR_CODE"},
@@ -351,7 +360,7 @@ std::vector<TFamilleBase> familles() {
              // Review notes of the dossier by recipient: year N, N+1, then N-1 to N-4 (RTF texts).
              {"DESTINATAIRE_NOTE",
               "DN_CODE:VARCHAR:10 DN_N:MEMO DN_NP1:MEMO DN_NM1:MEMO DN_NM2:MEMO DN_NM3:MEMO DN_NM4:MEMO", "DN_CODE"},
-             {"COMPTE", kColonnesCompte, "CPT_CODE"},
+             {"COMPTE", colonnesCompteDossier(), "CPT_CODE"},
              // The net-of-tax accounts keyed with a customer or supplier account.
              kAutreCompteHT,
              kUnite,
@@ -379,7 +388,7 @@ std::vector<TFamilleBase> familles() {
              kAvancement,
              // Forced amounts of customers and suppliers, entry masks, budget sections and amounts.
              // Collective accounts, whose labels the listings also look for.
-             {"COLLECTIF", "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50", "CPT_CODE"},
+             {"COLLECTIF", "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_LIB1:VARCHAR:50 CPT_LIB2:VARCHAR:50", "CPT_CODE"},
              {"CLT_MT_FORCE", "CMF_CPT:VARCHAR:13 CMF_MT:DECIMAL", "CMF_CPT"},
              {"FOURN_MT_FORCE", "FMF_CPT:VARCHAR:13 FMF_MT:DECIMAL", "FMF_CPT"},
              {"CLT_MT_FORCE_ECHEANCE", "MFE_CODE:INTEGER MFE_CPT:VARCHAR:13 MFE_VAL_ECR:INTEGER", ""},
@@ -749,6 +758,11 @@ std::vector<TFamilleBase> familles() {
               "ZUV_CODE:INTEGER BQR_ETAB:VARCHAR:5 BQR_GUICHET:VARCHAR:5 BQR_IBAN:VARCHAR:34 BQR_SWIFT:VARCHAR:11 "
               "BQR_CPT:VARCHAR:11 BQR_RIB:VARCHAR:2",
               "ZUV_CODE"},
+             // The functions of the web accounting module and the rights of each web user on them.
+             {"FONCTION", "FONC_CODE:VARCHAR:4 FONC_LIB:VARCHAR:50", "FONC_CODE"},
+             {"WUSER_DROIT",
+              "WUSERDRT_ID:AUTOINC WUSER_ID:INTEGER WUSERDRT_CODE:VARCHAR:20 WUSERDRT_I_TYPE:INTEGER", "WUSERDRT_ID",
+              "CLEUNIQUE=WUSER_ID;WUSERDRT_CODE;WUSERDRT_I_TYPE"},
          }},
         {"TEMP",
          100,

@@ -269,14 +269,21 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
 
 namespace {
 
-// A field's default as Jet gives it (a number, or a text between double or single quotes) turned
-// into the SQL literal the metadata keeps; empty for none.
+// A field's default as Jet gives it (a number, a Yes/No constant, or a text between double or
+// single quotes) turned into the SQL literal the metadata keeps; empty for none.
 QString DefautSqlite(const QString& defaut, const QString& contexte) {
     const QString d = defaut.trimmed();
     bool nombre = false;
     d.toDouble(&nombre);
     if (nombre || d.isEmpty())
         return d;
+    // True is -1 in Jet, as in the statements.
+    for (const char* vrai : {"True", "Yes", "On"})
+        if (d.compare(QLatin1String(vrai), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("-1");
+    for (const char* faux : {"False", "No", "Off"})
+        if (d.compare(QLatin1String(faux), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("0");
     if (d.size() >= 2 && (d.front() == u'"' || d.front() == u'\'') && d.back() == d.front()) {
         QString texte = d.mid(1, d.size() - 2);
         texte.replace(QString(2, d.front()), QString(d.front()));

@@ -11,6 +11,7 @@
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "tests/support/ServiceWebTest.h"
@@ -39,7 +40,7 @@ protected:
     static void SetUpTestSuite() { EnregistrerCoucheDonnees(); }
     void SetUp() override {
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("erreurs.rpt"), true));
-        base = creerBase(QStringLiteral("D_COMPTA.MDB"), QStringLiteral("VER_NUM INTEGER"));
+        base = creerBase(QStringLiteral("D_COMPTA.MDB"));
         dossiersAvant = DossiersDeTravail();
     }
     // Working folders left by this test (a folder of an earlier, interrupted run is not counted).
@@ -51,19 +52,26 @@ protected:
     }
     void TearDown() override { FermerFichierErreurs(); }
 
-    // A base with a large row deleted again (space to reclaim) and VERSION 3, 7, 5.
-    QString creerBase(const QString& nom, const QString& colonnesVersion) {
+    // A dossier's accounting base with a large entry deleted again (space to reclaim) and VERSION
+    // 3, 7, 5. With `libelleRequis`, VERSION has a required label column no firm base has, which
+    // the reduction to the last row cannot fill.
+    QString creerBase(const QString& nom, bool libelleRequis = false) {
         const QString chemin = dossier.fichier(nom);
-        TJetStore store = TJetStore::creer(chemin);
-        store.executer(QStringLiteral("CREATE TABLE ECRITURE (ECR_CODE COUNTER, ECR_LIB MEMO)"));
-        store.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_LIB) VALUES (\"%1\")").arg(QString(100000, u'x')));
+        TJetStore store = test::creerBaseFamille(QStringLiteral("D_COMPTA"), chemin);
+        store.executer(QStringLiteral("INSERT INTO ECRITURE (ECR_NOTE) VALUES (\"%1\")").arg(QString(100000, u'x')));
         store.executer(QStringLiteral("DELETE * FROM ECRITURE"));
-        store.executer(QStringLiteral("CREATE TABLE VERSION (%1)").arg(colonnesVersion));
+        store.executer(QStringLiteral("DELETE * FROM VERSION"));
+        if (libelleRequis) {
+            TColonneJet libelle;
+            libelle.nom = QStringLiteral("VER_LIB");
+            libelle.type = TTypeJet::Texte;
+            libelle.taille = 5;
+            libelle.requis = true;
+            store.ajouterChamp(QStringLiteral("VERSION"), libelle);
+        }
         for (int v : {3, 7, 5})
-            store.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM%1) VALUES (%2%3)")
-                               .arg(colonnesVersion.contains(u',') ? QStringLiteral(", VER_LIB") : QString())
-                               .arg(v)
-                               .arg(colonnesVersion.contains(u',') ? QStringLiteral(", \"v\"") : QString()));
+            store.executer(libelleRequis ? QStringLiteral("INSERT INTO VERSION (VER_NUM, VER_LIB) VALUES (%1, \"v\")").arg(v)
+                                         : QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (%1)").arg(v));
         store.fermer();
         return chemin;
     }
@@ -133,7 +141,7 @@ TEST_F(Compactage, TableVersionReduiteALaDerniere) {
 }
 
 TEST_F(Compactage, EchecDansLaReductionGardeLesLignes) {
-    const QString autre = creerBase(QStringLiteral("D_IMMO.MDB"), QStringLiteral("VER_NUM INTEGER, VER_LIB TEXT(5) NOT NULL"));
+    const QString autre = creerBase(QStringLiteral("AUTRE.MDB"), true);
     auto composant = ZuvBdd::CreerConnexionJET(autre, QString(), dossier.chemin(), QString(), false);
     EXPECT_NO_THROW(ZuvBdd::CompacterBase(*composant, QString()));
     EXPECT_FALSE(composant->Connected());
@@ -201,9 +209,9 @@ TEST(ConnexionsPretes, MariaDBPortVideEt3306) {
 TEST_F(Compactage, BaseProtegeeCompacteeAvecSonMotDePasse) {
     const QString protegee = dossier.fichier(QStringLiteral("D_PAIE.MDB"));
     {
-        TJetStore store = TJetStore::creer(protegee, QStringLiteral("secret"));
-        store.executer(QStringLiteral("CREATE TABLE SALARIE (SAL_NOM TEXT(20))"));
-        store.executer(QStringLiteral("INSERT INTO SALARIE (SAL_NOM) VALUES (\"Durand\")"));
+        TJetStore store = test::creerBaseFamille(QStringLiteral("D_PAIE"), protegee);
+        store.executer(QStringLiteral("INSERT INTO SALARIE (SAL_CODE, SAL_NOM) VALUES (\"S1\", \"Durand\")"));
+        store.changerMotDePasse(QString(), QStringLiteral("secret"));
     }
     ZuvBdd::CompacterBase(protegee, QStringLiteral("secret"));
     TJetStore relue(protegee, QStringLiteral("secret"));

@@ -7,6 +7,7 @@
 #include "platform/jet/JetStore.h"
 #include "foundation/U_Test.h"
 #include "platform/Plateforme.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>
 
@@ -28,9 +29,7 @@ protected:
     void SetUp() override {
         EnregistrerMoteurJet();
         chemin = dossier.fichier(QStringLiteral("A0001/D_COMPTA.MDB"));
-        TJetStore store = TJetStore::creer(chemin);
-        store.executer(QStringLiteral("CREATE TABLE ECRITURE (ECR_CODE COUNTER, JNL_CODE TEXT(5), ECR_GED TEXT(50), "
-                                      "ECR_DATE DATETIME, CONSTRAINT PK PRIMARY KEY (ECR_CODE))"));
+        TJetStore store = test::creerBaseFamille(QStringLiteral("D_COMPTA"), chemin);
         store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"GED;12  \")"));
         store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \" \")"));
         store.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"AC\", \"GED;14\")"));
@@ -69,7 +68,7 @@ TEST_F(MoteurJet, ParcoursSansDataSetCommeLaLecture) {
     // Rows read one at a time give the texts a dataset would hold (final blanks dropped, a lone
     // blank kept), nulls as empty texts; only selections are accepted.
     QStringList lignes;
-    moteur().ParcourirRequete(QStringLiteral("SELECT JNL_CODE, ECR_GED, ECR_DATE FROM ECRITURE ORDER BY ECR_CODE"),
+    moteur().ParcourirRequete(QStringLiteral("SELECT JNL_CODE, ECR_GED, ECR_DATE_SAI FROM ECRITURE ORDER BY ECR_CODE"),
                               [&](const TLigneLue& l) {
                                   ASSERT_EQ(l.NbColonnes(), 3);
                                   lignes << l.Texte(0) + u'|' + l.Texte(1) + u'|' + (l.EstNul(2) ? u'N' : u'V');
@@ -159,13 +158,16 @@ TEST_F(MoteurJet, TailleDesChampsTexte) {
 }
 
 TEST_F(MoteurJet, DropTableSupprimeLaTableNommee) {
+    QStringList avant;
+    moteur().ObtenirListeTables(avant);
     moteur().ExecuterSQL(nullptr, QStringLiteral("CREATE TABLE X (A LONG)"), false, false, false, false);
     DataSetTable y(QStringLiteral("ECRITURE"));
     y.SetDataBase(base.get());
     moteur().ExecuterSQL(&y, QStringLiteral("DROP TABLE X"), false, false, false, false);
     QStringList tables;
     moteur().ObtenirListeTables(tables);
-    EXPECT_EQ(tables, QStringList{QStringLiteral("ECRITURE")});
+    EXPECT_TRUE(tables.contains(QStringLiteral("ECRITURE")));
+    EXPECT_EQ(tables, avant);
 }
 
 TEST_F(MoteurJet, CompteurLuSurLaMemeConnexion) {

@@ -4,6 +4,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 
 namespace {
 
@@ -12,21 +13,14 @@ protected:
     void SetUp() override {
         InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("j.rpt"), true);
         EnregistrerMoteurJet();
-        dossier.ecrire(QStringLiteral("DB_D_COMPTA.STRUCT"),
-                       QByteArray("#STRUCTURE VERSION: 1\r\n"
-                                  "DOSSIER;DOS_NUM;AUTOINC;;N;N;\r\n"
-                                  "DOSSIER;DOS_CODE;VARCHAR;20;N;O;\r\n"
-                                  "DOSSIER;DOS_RS;VARCHAR;60;O;N;\r\n"
-                                  "#INDEX\r\nDOSSIER;PK_DOSSIER;P;DOS_CODE;A\r\n#TABLES\r\nDOSSIER\r\n"));
-        const QString chemin = dossier.fichier(QStringLiteral("D_COMPTA.MDB"));
-        TJetStore store = TJetStore::creer(chemin);
-        store.executer(QStringLiteral("CREATE TABLE DOSSIER (DOS_NUM COUNTER, DOS_CODE TEXT(20), DOS_RS TEXT(60), "
-                                      "CONSTRAINT PK PRIMARY KEY (DOS_CODE))"));
-        store.executer(QStringLiteral("INSERT INTO DOSSIER (DOS_CODE, DOS_RS) VALUES (?, ?)"),
+        // The firm's commons with two dossiers, its structure file beside it.
+        const QString chemin = dossier.fichier(QStringLiteral("C_COMMUN.MDB"));
+        TJetStore store = test::creerBaseFamille(QStringLiteral("C_COMMUN"), chemin, dossier.chemin());
+        store.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS) VALUES ('1', ?, ?)"),
                        {QStringLiteral("O\"Neil:1"), QStringLiteral("L'Épicerie")});
-        store.executer(QStringLiteral("INSERT INTO DOSSIER (DOS_CODE, DOS_RS) VALUES ('0002', 'Dupont')"));
+        store.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, DOS_RS) VALUES ('1', '0002', 'Dupont')"));
         store.fermer();
-        base = CreerDataBase(chemin, QStringLiteral("DB_D_COMPTA"), true, QString(), dossier.chemin(), QString());
+        base = CreerDataBase(chemin, QStringLiteral("DB_C_COMMUN"), true, QString(), dossier.chemin(), QString());
     }
     void TearDown() override {
         base.reset();
@@ -39,7 +33,7 @@ protected:
 } // namespace
 
 TEST_F(RequetesJet, ValeursAvecGuillemetsEtDeuxPoints) {
-    const QString nom = QStringLiteral("DB_D_COMPTA");
+    const QString nom = QStringLiteral("DB_C_COMMUN");
     QString r;
     LireValeurChamp(nom, QStringLiteral("DOSSIER"), QStringLiteral("DOS_CODE"), QStringLiteral("O\"Neil:1"),
                     QStringLiteral("DOS_RS"), r);
@@ -60,13 +54,16 @@ TEST_F(RequetesJet, ValeursAvecGuillemetsEtDeuxPoints) {
 }
 
 TEST_F(RequetesJet, TablesEtInstructions) {
-    const QString nom = QStringLiteral("DB_D_COMPTA");
+    const QString nom = QStringLiteral("DB_C_COMMUN");
     EXPECT_TRUE(TableExiste(nom, QStringLiteral("dossier")));
     EXPECT_FALSE(TableExiste(nom, QStringLiteral("PARAMETRE_COMPTA")));
-    EXPECT_EQ(ExecuterSQLInsert(nom, QStringLiteral("INSERT INTO DOSSIER (DOS_CODE, DOS_RS) VALUES ('0003', 'a')"), true), 3);
-    ExecuterSQL(nom, QStringLiteral("UPDATE DOSSIER SET DOS_RS = 'b:c' WHERE DOS_CODE = '0003'"));
+    // The counter of the row inserted, after two others.
+    for (const char* libelle : {"un", "deux"})
+        ExecuterSQL(nom, QStringLiteral("INSERT INTO IDENTITE (IDT_NOM) VALUES ('%1')").arg(QLatin1String(libelle)));
+    EXPECT_EQ(ExecuterSQLInsert(nom, QStringLiteral("INSERT INTO IDENTITE (IDT_NOM) VALUES ('a')"), true), 3);
+    ExecuterSQL(nom, QStringLiteral("UPDATE IDENTITE SET IDT_NOM = 'b:c' WHERE IDT_CODE = 3"));
     QString r;
-    LireValeurChampCleEntier(nom, QStringLiteral("DOSSIER"), QStringLiteral("DOS_NUM"), 3, QStringLiteral("DOS_RS"), r);
+    LireValeurChampCleEntier(nom, QStringLiteral("IDENTITE"), QStringLiteral("IDT_CODE"), 3, QStringLiteral("IDT_NOM"), r);
     EXPECT_EQ(r, QStringLiteral("b:c"));
 
     // A statement on a missing table fails with the engine's error; a failed opening is logged.
@@ -76,13 +73,13 @@ TEST_F(RequetesJet, TablesEtInstructions) {
         FAIL();
     } catch (const std::exception& e) {
         const QString journal = AnsiVersUnicode(test::lireFichier(NomFichierErreurs()));
-        EXPECT_TRUE(journal.contains(QStringLiteral(" DB_D_COMPTA SELECT * FROM TMP_ABSENTE\r\n")));
+        EXPECT_TRUE(journal.contains(QStringLiteral(" DB_C_COMMUN SELECT * FROM TMP_ABSENTE\r\n")));
         EXPECT_TRUE(journal.contains(MessageException(e)));
     }
 }
 
 TEST_F(RequetesJet, TablesCreeesParNom) {
-    const QString nom = QStringLiteral("DB_D_COMPTA");
+    const QString nom = QStringLiteral("DB_C_COMMUN");
     auto t = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), mcComplet);
     EXPECT_TRUE(t->Active());
     EXPECT_EQ(NbEnregTable(*t), 2);
@@ -93,7 +90,7 @@ TEST_F(RequetesJet, TablesCreeesParNom) {
     auto partielle = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), {QStringLiteral("DOS_RS")}, true,
                                      mcComplet);
     EXPECT_TRUE(partielle->FindField(QStringLiteral("DOS_RS")));
-    EXPECT_FALSE(partielle->FindField(QStringLiteral("DOS_NUM")));
+    EXPECT_FALSE(partielle->FindField(QStringLiteral("DOS_APPLI")));
     auto fermee = CreerObjetTable(nom, QStringLiteral("DOSSIER"), QString(), false, mcPartiel, true);
     EXPECT_FALSE(fermee->Active());
     EXPECT_TRUE(fermee->VolumeImportant);

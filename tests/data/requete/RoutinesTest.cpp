@@ -5,6 +5,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 
 using test::BaseScriptable;
 
@@ -246,15 +247,13 @@ TEST_F(BaseScriptable, ValiderEnregJournaliseLEchec) {
 TEST(TailleChampDAO, TaillesDesChampsDUnFichierJet) {
     test::DossierTemporaire dossier;
     const QString chemin = dossier.fichier(QStringLiteral("D_COMPTA.MDB"));
-    {
-        TJetStore store = TJetStore::creer(chemin);
-        store.executer(QStringLiteral("CREATE TABLE ECRITURE (ECR_LIB TEXT(35), ECR_NUM LONG, ECR_MONTANT CURRENCY)"));
-    }
-    EXPECT_EQ(TailleChampDAO(chemin, QStringLiteral("ecriture"), QStringLiteral("ECR_LIB")), 35);
-    EXPECT_EQ(TailleChampDAO(chemin, QStringLiteral("ECRITURE"), QStringLiteral("ecr_num")), 4);
-    EXPECT_EQ(TailleChampDAO(chemin, QStringLiteral("ECRITURE"), QStringLiteral("ECR_MONTANT")), 8);
-    EXPECT_THROW(TailleChampDAO(chemin, QStringLiteral("ECRITURE"), QStringLiteral("ABSENT")), Exception);
-    EXPECT_THROW(TailleChampDAO(chemin, QStringLiteral("ABSENTE"), QStringLiteral("ECR_LIB")), std::exception);
+    test::creerBaseFamille(QStringLiteral("D_COMPTA"), chemin).fermer();
+    // A text, a long and an amount.
+    EXPECT_EQ(TailleChampDAO(chemin, QStringLiteral("ligne_ecriture"), QStringLiteral("LE_LIB")), 50);
+    EXPECT_EQ(TailleChampDAO(chemin, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("le_folio")), 4);
+    EXPECT_EQ(TailleChampDAO(chemin, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("LE_DEB_PIV")), 8);
+    EXPECT_THROW(TailleChampDAO(chemin, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ABSENT")), Exception);
+    EXPECT_THROW(TailleChampDAO(chemin, QStringLiteral("ABSENTE"), QStringLiteral("LE_LIB")), std::exception);
 }
 
 TEST_F(BaseScriptable, LigneSQLDeLaMacro) {

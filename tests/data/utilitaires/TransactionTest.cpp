@@ -2,6 +2,7 @@
 #include "BaseJet.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "generateur/StructuresCabinet.h"
 #include "tests/support/Serveur.h"
 #include <QtCore/QCoreApplication>
 
@@ -117,9 +118,10 @@ protected:
         moteur = base.Moteur();
         moteur->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + Schema());
         moteur->Executer(QStringLiteral("CREATE DATABASE ") + Schema());
-        moteur->Executer(QStringLiteral("CREATE TABLE %1.categorie (CAT_CODE INT PRIMARY KEY, CAT_LIB VARCHAR(40)) "
-                                        "ENGINE=InnoDB")
-                             .arg(Schema()));
+        // The account categories of the firm's accounting commons, as on the server.
+        for (const generateur::TTableStructure& t : generateur::FamilleBase(QStringLiteral("C_COMPTA")).tables)
+            if (qstrcmp(t.nom, "CATEGORIE") == 0)
+                moteur->Executer(generateur::CreationTableMySQL(t, Schema()));
         base.Open();
     }
     void TearDown() override {
@@ -144,43 +146,43 @@ protected:
 TEST_F(LotMySQL, GroupesEnvoyesEnUneRequete) {
     TTransaction t(base);
     t.SetMaxRequetes(4);
-    t.ExecuterSQL(QStringLiteral("DELETE * FROM categorie"));
+    t.ExecuterSQL(QStringLiteral("DELETE * FROM CATEGORIE"));
     const QStringList libelles{QStringLiteral("L'apostrophe; et point-virgule"), QStringLiteral("C:\\dossier\\"),
                                QStringLiteral("\"guillemets\""), QStringLiteral("Élan")};
     for (int i = 0; i < libelles.size(); ++i)
-        t.ExecuterSQL(QStringLiteral("INSERT INTO [categorie] ([CAT_CODE], [CAT_LIB]) VALUES (%1, %2)")
+        t.ExecuterSQL(QStringLiteral("INSERT INTO [CATEGORIE] ([CAT_CODE], [CAT_LIB]) VALUES (%1, %2)")
                           .arg(i + 1)
                           .arg(ValeurSQL(ftString, libelles[i])));
     // The fourth statement sent the first group; the fifth waits.
     EXPECT_EQ(t.Requetes().size(), 1);
-    EXPECT_EQ(Lire(QStringLiteral("SELECT COUNT(*) FROM %1.categorie")), QStringLiteral("3"));
+    EXPECT_EQ(Lire(QStringLiteral("SELECT COUNT(*) FROM %1.CATEGORIE")), QStringLiteral("3"));
     t.Valider();
-    EXPECT_EQ(Lire(QStringLiteral("SELECT CAT_LIB FROM %1.categorie ORDER BY CAT_CODE")), libelles.join(u','));
+    EXPECT_EQ(Lire(QStringLiteral("SELECT CAT_LIB FROM %1.CATEGORIE ORDER BY CAT_CODE")), libelles.join(u','));
 }
 
 TEST_F(LotMySQL, GroupeEnEchecAnnuleEtJournalise) {
     TTransaction t(base);
     t.SetMaxRequetes(100);
     for (int i = 1; i <= 3; ++i)
-        t.ExecuterSQL(QStringLiteral("INSERT INTO categorie VALUES (%1, 'a')").arg(i));
+        t.ExecuterSQL(QStringLiteral("INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (%1, 'a')").arg(i));
     t.Valider();
-    t.ExecuterSQL(QStringLiteral("INSERT INTO categorie VALUES (4, 'b')"));
-    t.ExecuterSQL(QStringLiteral("INSERT INTO categorie VALUES (2, 'doublon')"));
-    t.ExecuterSQL(QStringLiteral("INSERT INTO categorie VALUES (5, 'c')"));
+    t.ExecuterSQL(QStringLiteral("INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (4, 'b')"));
+    t.ExecuterSQL(QStringLiteral("INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (2, 'doublon')"));
+    t.ExecuterSQL(QStringLiteral("INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (5, 'c')"));
     try {
         t.Valider();
         FAIL() << "duplicate key accepted";
     } catch (const TZuvDALException& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Ordre n°2 : INSERT INTO categorie VALUES (2, 'doublon');")))
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Ordre n°2 : INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (2, 'doublon');")))
             << e.Message().toStdString();
     }
     // The whole group was rolled back, it stays to be sent again, and the error is in the log.
-    EXPECT_EQ(Lire(QStringLiteral("SELECT COUNT(*) FROM %1.categorie")), QStringLiteral("3"));
+    EXPECT_EQ(Lire(QStringLiteral("SELECT COUNT(*) FROM %1.CATEGORIE")), QStringLiteral("3"));
     EXPECT_EQ(t.Requetes().size(), 3);
     EXPECT_TRUE(AnsiVersUnicode(test::lireFichier(NomFichierErreurs())).contains(QStringLiteral("doublon")));
     t.Annuler(1);
     t.Valider();
-    EXPECT_EQ(Lire(QStringLiteral("SELECT CAT_CODE FROM %1.categorie ORDER BY CAT_CODE")), QStringLiteral("1,2,3,4"));
+    EXPECT_EQ(Lire(QStringLiteral("SELECT CAT_CODE FROM %1.CATEGORIE ORDER BY CAT_CODE")), QStringLiteral("1,2,3,4"));
 }
 
 // The Jet store runs one statement per request: a group of several is refused whole and stays in
@@ -211,8 +213,8 @@ TEST_F(BaseJet, LotSurLeMoteurJet) {
 
 // A compound statement is not a group: it goes to the server whole.
 TEST_F(LotMySQL, InstructionComposeeEnvoyeeEntiere) {
-    moteur->EnvoyerRequete(QStringLiteral("CREATE PROCEDURE p_vider() BEGIN DELETE FROM categorie; "
-                                          "INSERT INTO categorie VALUES (9, 'p;q'); END"));
+    moteur->EnvoyerRequete(QStringLiteral("CREATE PROCEDURE p_vider() BEGIN DELETE FROM CATEGORIE; "
+                                          "INSERT INTO CATEGORIE (CAT_CODE, CAT_LIB) VALUES (9, 'p;q'); END"));
     EXPECT_EQ(Lire(QStringLiteral("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = '%1'")),
               QStringLiteral("p_vider"));
 }

@@ -66,7 +66,7 @@ protected:
         p.texteStatut = texte;
         service->definirPannes(p);
     }
-    QString selectTout() const { return QStringLiteral("SELECT ECR_CODE, JNL_CODE, ECR_LIB FROM ECRITURE ORDER BY ECR_CODE"); }
+    QString selectTout() const { return QStringLiteral("SELECT ECR_CODE, JNL_CODE, ECR_REF FROM ECRITURE ORDER BY ECR_CODE"); }
     void lireTout(bool forcerEnvoi = false) {
         ds.Close();
         moteur.ExecuterSQL(&ds, selectTout(), ds.FieldCount() == 0, false, false, forcerEnvoi);
@@ -141,7 +141,7 @@ TEST_F(MoteurWS, LectureDansLeJeuEtCacheDeRepetition) {
     lireTout();
     ASSERT_EQ(ds.RecordCount(), 2);
     ds.Last();
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Achat"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_REF"))->AsString(), QStringLiteral("Achat"));
     EXPECT_EQ(nbRequetes(QStringLiteral("Select")), 1);
 
     lireTout(); // the fields exist now: a body without fields
@@ -151,13 +151,13 @@ TEST_F(MoteurWS, LectureDansLeJeuEtCacheDeRepetition) {
     EXPECT_EQ(ds.RecordCount(), 2);
 
     // An update in between: sent in the background, and the next read sees it.
-    moteur.ExecuterSQL(&ds, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"Vente 2\" WHERE ECR_CODE = 1"), false, false,
+    moteur.ExecuterSQL(&ds, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"Vente 2\" WHERE ECR_CODE = 1"), false, false,
                        false, false);
     lireTout();
     EXPECT_EQ(nbRequetes(QStringLiteral("Update")), 1);
     EXPECT_EQ(nbRequetes(QStringLiteral("Select")), 3);
     ds.First();
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Vente 2"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_REF"))->AsString(), QStringLiteral("Vente 2"));
 
     lireTout(true); // forced
     EXPECT_EQ(nbRequetes(QStringLiteral("Select")), 4);
@@ -174,7 +174,7 @@ TEST_F(MoteurWS, InsertionAvecCompteur) {
     ds.ChampAutoInc = QStringLiteral("ECR_CODE");
     ds.Append();
     ds.FieldByName(QStringLiteral("JNL_CODE"))->SetAsString(QStringLiteral("OD"));
-    moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_LIB) VALUES (\"OD\", \"Divers\")"), false,
+    moteur.ExecuterSQL(&ds, QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_REF) VALUES (\"OD\", \"Divers\")"), false,
                        false, false, false);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger(), 3);
 
@@ -202,7 +202,7 @@ TEST_F(MoteurWS, ErreurEnArrierePlanLeveeUneSeuleFoisParLaRequeteSuivante) {
     test::PannesServiceWeb p;
     p.requeteEnErreur = QStringLiteral("REFUS");
     service->definirPannes(p);
-    moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"REFUS\" WHERE ECR_CODE = 1"), false,
+    moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"REFUS\" WHERE ECR_CODE = 1"), false,
                        false, false, false);
     moteur.AttendreThreadSuspendu();
     ASSERT_FALSE(moteur.ErreurAsynchrone().isEmpty());
@@ -229,7 +229,7 @@ TEST_F(MoteurWS, BlocsDeTroisCentsInstructions) {
         TZuvDALException);
     moteur.DebutBlocTransactionnel();
     auto modifier = [&](int i) {
-        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"L%1\" WHERE ECR_CODE = 1").arg(i),
+        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"L%1\" WHERE ECR_CODE = 1").arg(i),
                            false, false, false, false);
     };
     for (int i = 1; i < 300; ++i)
@@ -247,7 +247,7 @@ TEST_F(MoteurWS, BlocsDeTroisCentsInstructions) {
     EXPECT_EQ(nbRequetes(QStringLiteral("Update")), 0);
     lireTout();
     ds.First();
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("L305"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_REF"))->AsString(), QStringLiteral("L305"));
 }
 
 TEST_F(MoteurWS, FermetureAvecInstructionsEnAttente) {
@@ -257,7 +257,7 @@ TEST_F(MoteurWS, FermetureAvecInstructionsEnAttente) {
     lireTout();
     moteur.DebutBlocTransactionnel();
     for (int i = 1; i <= 3; ++i)
-        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"P%1\"").arg(i), false, false, false,
+        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"P%1\"").arg(i), false, false, false,
                            false);
     EXPECT_THROW(moteur.FermerConnexion(), TZuvDALException);
     EXPECT_FALSE(moteur.Connecte());
@@ -268,7 +268,7 @@ TEST_F(MoteurWS, FermetureAvecInstructionsEnAttente) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString journal = QString::fromLatin1(f.readAll());
     EXPECT_EQ(journal.count(QStringLiteral("D_COMPTA - Transaction non envoy")), 3);
-    EXPECT_TRUE(journal.contains(QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"P3\"")));
+    EXPECT_TRUE(journal.contains(QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"P3\"")));
     EXPECT_TRUE(journal.contains(QStringLiteral("3 transaction(s) non envoy")));
     EXPECT_FALSE(journal.contains(QStringLiteral("@QX_Vemlor_#5830")));
     EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 0);
@@ -391,20 +391,20 @@ TEST_F(MoteurWS, DetailEtEnregistrementsParCle) {
     ds.Open();
     moteur.RenseignerTableDetail(ds, QStringLiteral("JNL_CODE"), {QStringLiteral("AC")});
     ASSERT_EQ(ds.RecordCount(), 1);
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Achat"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_REF"))->AsString(), QStringLiteral("Achat"));
 
     // The reference has the dataset's fields before any row is read, and typed values after.
-    ds.FieldByName(QStringLiteral("ECR_LIB"))->SetDisplayLabel(QStringLiteral("Libellé"));
-    ds.FieldByName(QStringLiteral("ECR_LIB"))->Visible = false;
+    ds.FieldByName(QStringLiteral("ECR_REF"))->SetDisplayLabel(QStringLiteral("Libellé"));
+    ds.FieldByName(QStringLiteral("ECR_REF"))->Visible = false;
     std::unique_ptr<TDataSetReference> ref = moteur.ObtenirDataSetReference(ds, QStringLiteral("ECR_CODE"));
     auto* refWS = dynamic_cast<TDataSetReferenceWS*>(ref.get());
     ASSERT_NE(refWS, nullptr);
     ASSERT_EQ(ref->FieldCount(), 3);
-    EXPECT_EQ(ref->FieldName(2), QStringLiteral("ECR_LIB"));
+    EXPECT_EQ(ref->FieldName(2), QStringLiteral("ECR_REF"));
     const TField* lib = refWS->Lignes.Fields(2);
     EXPECT_EQ(lib->DisplayLabel(), QStringLiteral("Libellé"));
     EXPECT_FALSE(lib->Visible);
-    EXPECT_EQ(lib->Size(), ds.FieldByName(QStringLiteral("ECR_LIB"))->Size());
+    EXPECT_EQ(lib->Size(), ds.FieldByName(QStringLiteral("ECR_REF"))->Size());
     EXPECT_EQ(refWS->Lignes.Fields(0)->DataType(), ds.Fields(0)->DataType());
     EXPECT_TRUE(ref->Eof());
 
@@ -485,7 +485,7 @@ TEST(FormErreurServeur, CompteAReboursEtConfirmationDeLAnnulation) {
 TEST_F(MoteurWS, ExecuterEtEnregistrementUnique) {
     EXPECT_EQ(moteur.Executer(QStringLiteral("UPDATE ECRITURE SET JNL_CODE = \"X\" WHERE ECR_CODE > 0")), 2);
     QStringList liste;
-    moteur.Executer(QStringLiteral("SELECT ECR_LIB FROM ECRITURE ORDER BY ECR_CODE"), liste);
+    moteur.Executer(QStringLiteral("SELECT ECR_REF FROM ECRITURE ORDER BY ECR_CODE"), liste);
     EXPECT_EQ(liste, QStringList({QStringLiteral("Vente"), QStringLiteral("Achat")}));
     EXPECT_TRUE(moteur.BaseDeDonneesExiste(QStringLiteral("D_COMPTA")));
     EXPECT_FALSE(moteur.BaseDeDonneesExiste(QStringLiteral("AUTRE")));
@@ -494,7 +494,7 @@ TEST_F(MoteurWS, ExecuterEtEnregistrementUnique) {
     ds.Close();
     ds.Open();
     EXPECT_TRUE(moteur.ChargerEnregistrement(ds, QStringLiteral("ECR_CODE"), {2}));
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Achat"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_REF"))->AsString(), QStringLiteral("Achat"));
     EXPECT_FALSE(moteur.ChargerEnregistrement(ds, QStringLiteral("ECR_CODE"), {9}));
 }
 
@@ -535,7 +535,7 @@ TEST_F(MoteurWS, TransactionsBloqueesAbandonneLaFile) {
     lireTout();
     moteur.DebutBlocTransactionnel();
     for (int i = 1; i <= 3; ++i)
-        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_LIB = \"B%1\"").arg(i), false, false, false,
+        moteur.ExecuterSQL(nullptr, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"B%1\"").arg(i), false, false, false,
                            false);
     ASSERT_EQ(moteur.NbTransactionsEnAttente(), 3);
     moteur.SetTransactionsBloquees(true);
@@ -545,7 +545,7 @@ TEST_F(MoteurWS, TransactionsBloqueesAbandonneLaFile) {
     EXPECT_EQ(nbRequetes(QStringLiteral("BlocTransactionnel")), 0);
     lireTout(true);
     ds.First();
-    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_LIB"))->AsString(), QStringLiteral("Vente"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("ECR_REF"))->AsString(), QStringLiteral("Vente"));
     // Nothing was left: closing raises nothing.
     EXPECT_NO_THROW(moteur.FermerConnexion());
 }

@@ -98,7 +98,7 @@ TEST_F(ServiceWS, LecturesEtEcritures) {
     MoteurWS moteur;
     DataSetWS ds;
     ds.SetDataBase(&base);
-    const QString sql = QStringLiteral("SELECT ECR_CODE, JNL_CODE, ECR_LIB FROM ECRITURE ORDER BY ECR_CODE");
+    const QString sql = QStringLiteral("SELECT ECR_CODE, JNL_CODE, ECR_REF FROM ECRITURE ORDER BY ECR_CODE");
     const Reponse select = envoyer(QStringLiteral("Select"), corps.Select(sql, QStringLiteral("ECRITURE"), true));
     ASSERT_FALSE(select.erreur) << select.texte.toStdString();
     AlimenterDataSetWS(moteur, &base, ds, LireJeuResultat(select.texte), true);
@@ -112,7 +112,7 @@ TEST_F(ServiceWS, LecturesEtEcritures) {
               QStringList({QStringLiteral("1£¤VT£¤Vente"), QStringLiteral("2£¤AC£¤Achat")}));
 
     // Insert with its new counter value, then a plain statement.
-    const QString insert = QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_LIB) VALUES (\"OD\", \"L'\"\"été\"\"\")");
+    const QString insert = QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_REF) VALUES (\"OD\", \"L'\"\"été\"\"\")");
     qint64 compteur = 0;
     ASSERT_TRUE(LireEntierWS(envoyer(QStringLiteral("Insert"),
                                      corps.Transaction(insert, QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE")))
@@ -126,7 +126,7 @@ TEST_F(ServiceWS, LecturesEtEcritures) {
                              n));
     EXPECT_EQ(n, 2);
     EXPECT_EQ(LireListeLignes(envoyer(QStringLiteral("Select"),
-                                      corps.SelectListe(QStringLiteral("SELECT ECR_LIB FROM ECRITURE WHERE ECR_CODE = 3")))
+                                      corps.SelectListe(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE = 3")))
                                   .texte),
               QStringList(QStringLiteral("L'\"été\"")));
 

@@ -1164,8 +1164,8 @@ TEST_F(StoreJet, ChampEtIndexAjoutes) {
 }
 
 // A Yes/No field appended as the upgrade steps do (not required, no default) is False in the rows
-// already there and required from then on, as when it comes with the table; a default of True
-// only reaches new rows.
+// already there and required from then on, as when it comes with the table; a default of True,
+// given as a number or as the DAO gives it, only reaches new rows.
 TEST_F(StoreJet, ChampOuiNonAjoute) {
     TJetStore& s = store();
     s.executer(QStringLiteral("CREATE TABLE T (A TEXT(5))"));
@@ -1175,7 +1175,8 @@ TEST_F(StoreJet, ChampOuiNonAjoute) {
     for (const char* table : {"T", "VIDE"}) {
         SCOPED_TRACE(table);
         const QString t = QString::fromLatin1(table);
-        for (const auto& [nom, defaut] : {std::pair{"SANS", ""}, std::pair{"VRAI", "-1"}}) {
+        for (const auto& [nom, defaut] :
+             {std::pair{"SANS", ""}, std::pair{"VRAI", "-1"}, std::pair{"OUI", "True"}, std::pair{"NON", "false"}}) {
             TColonneJet c;
             c.nom = QString::fromLatin1(nom);
             c.type = TTypeJet::OuiNon;
@@ -1183,11 +1184,20 @@ TEST_F(StoreJet, ChampOuiNonAjoute) {
             s.ajouterChamp(t, c);
             EXPECT_TRUE(s.colonnes(t).last().requis) << nom;
         }
-        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SANS = False AND VRAI = False").arg(t)),
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SANS = False AND VRAI = False AND OUI = False "
+                                         "AND NON = False").arg(t)),
                   compter(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)));
         s.executer(QStringLiteral("INSERT INTO %1 (A) VALUES ('z')").arg(t));
-        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE A = 'z' AND SANS = False AND VRAI = True").arg(t)), 1);
+        EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE A = 'z' AND SANS = False AND VRAI = True AND OUI = True "
+                                         "AND NON = False").arg(t)),
+                  1);
         EXPECT_THROW(s.executer(QStringLiteral("UPDATE %1 SET SANS = Null").arg(t)), EJetStore);
     }
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T")), 3);
+    // Any other word is no default the store knows.
+    TColonneJet autre;
+    autre.nom = QStringLiteral("AUTRE");
+    autre.type = TTypeJet::OuiNon;
+    autre.defaut = QStringLiteral("Peut-être");
+    EXPECT_THROW(s.ajouterChamp(QStringLiteral("T"), autre), EJetStore);
 }

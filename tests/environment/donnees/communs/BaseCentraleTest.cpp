@@ -5,6 +5,7 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/U_Cryptage.h"
 #include "foundation/U_Test.h"
+#include "generateur/StructuresCabinet.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/DoubleYavClient.h"
 #include "tests/support/Serveur.h"
@@ -206,7 +207,9 @@ protected:
                           QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
         admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + YavClientSqlBase);
         admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + YavClientSqlBase);
-        admin.Moteur()->Executer(QStringLiteral("CREATE TABLE %1.COLLABORATEUR (COL_CODE VARCHAR(10))").arg(YavClientSqlBase));
+        for (const QString& sql :
+             generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("YAV_CLIENT")), YavClientSqlBase))
+            admin.Moteur()->Executer(sql);
     }
     void TearDown() override {
         if (!test::serveurMariaDB().disponible())
@@ -229,8 +232,8 @@ TEST_F(CentralMariaDB, ConnexionAuPremierUsage) {
     EXPECT_EQ(moteur->Port(), test::serveurMariaDB().port);
     EXPECT_EQ(moteur->NomBaseDeDonnees(), YavClientSqlBase);
     // The schema's tables answer without qualification.
-    admin.Moteur()->Executer(QStringLiteral("INSERT INTO %1.COLLABORATEUR VALUES ('ADM')").arg(YavClientSqlBase));
-    EXPECT_EQ(NbEnregRequeteDAL(base, QStringLiteral("SELECT COL_CODE FROM COLLABORATEUR")), 1);
+    admin.Moteur()->Executer(QStringLiteral("INSERT INTO %1.ADRESSE (ADR_ID, ADR_CODE) VALUES (1, 'ADM')").arg(YavClientSqlBase));
+    EXPECT_EQ(NbEnregRequeteDAL(base, QStringLiteral("SELECT ADR_CODE FROM ADRESSE")), 1);
     // Already connected: the same component, no new account request.
     EXPECT_EQ(&m._MySQLDataBaseDB_YAV_CLIENT(), &base);
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Connexion.getCompteZuvSys")), 1);

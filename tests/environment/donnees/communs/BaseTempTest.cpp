@@ -44,7 +44,8 @@ TEST_F(BaseTemp, PremierNumeroLibre) {
     EXPECT_EQ(m.ObtenirFicBaseTemp(), baseTemp(0));
     EXPECT_TRUE(journal().contains(QStringLiteral("Connexion au temporaires : \"%1\"").arg(baseTemp(0))));
     m.DatabaseTEMP.Close();
-    EXPECT_EQ(tables(baseTemp(0)), QStringList{QStringLiteral("MODELE")});
+    EXPECT_TRUE(tables(baseTemp(0)).contains(QStringLiteral("TMP_LISTE")));
+    EXPECT_EQ(tables(baseTemp(0)), tables(repBase + QStringLiteral("/TEMP.MDB")));
     EXPECT_EQ(tables(baseTemp(1)), QStringList{QStringLiteral("AUTRE")});
 }
 

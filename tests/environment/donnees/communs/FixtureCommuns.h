@@ -1,4 +1,4 @@
-// A firm for the common data module's tests: the Base folder with its "TEMP.MDB", a private
+// A firm for the common data module's tests: the Base folder with its model "TEMP.MDB", a private
 // temporary folder, the error log, and the settings the module reads restored afterwards.
 #pragma once
 #include "data/U_EnregistrementDonnees.h"
@@ -11,6 +11,7 @@
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QCoreApplication>
@@ -24,7 +25,7 @@ protected:
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
         repBase = dossier.fichier(QStringLiteral("Base"));
         QDir().mkpath(repBase);
-        TJetStore::creer(repBase + QStringLiteral("/TEMP.MDB")).executer(QStringLiteral("CREATE TABLE MODELE (X INTEGER)"));
+        test::creerBaseFamille(QStringLiteral("TEMP"), repBase + QStringLiteral("/TEMP.MDB"), repBase);
         ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("communs.rpt"), true));
         repTemporaire = RepTemporaire;

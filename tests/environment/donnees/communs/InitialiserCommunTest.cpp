@@ -7,6 +7,7 @@
 #include "foundation/U_Registre.h"
 #include "foundation/U_Test.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
+#include "tests/support/BasesFamilles.h"
 
 #include <QtCore/QFileInfo>
 
@@ -18,11 +19,8 @@ protected:
         FixtureCommuns::SetUp();
         repCommun = dossier.fichier(QStringLiteral("Commun"));
         QDir().mkpath(repCommun);
-        TJetStore c = TJetStore::creer(repCommun + QStringLiteral("/C_COMMUN.MDB"));
-        c.executer(QStringLiteral("CREATE TABLE UTILISATEUR (UTI_CODE TEXT(30), UTI_APPLI TEXT(1), UTI_DATE_HEURE DATETIME)"));
-        c.executer(QStringLiteral("CREATE TABLE VERSION (VER_NUM INTEGER)"));
-        c.executer(QStringLiteral("CREATE TABLE COLLABORATEUR (COL_CODE TEXT(10), COL_LIB TEXT(50))"));
-        c.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)"));
+        test::creerBaseFamille(QStringLiteral("C_COMMUN"), repCommun + QStringLiteral("/C_COMMUN.MDB"))
+            .executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (100)"));
         config = dossier.ecrire(QStringLiteral("firme.cfg"),
                                 (QStringLiteral("RepCommun=%1\r\nRepTemporaire=%2\r\n").arg(repCommun, RepTemporaire)).toUtf8());
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + config);

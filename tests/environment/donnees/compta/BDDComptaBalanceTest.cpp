@@ -11,6 +11,7 @@
 #include "environment/miseajour/U_Semaphore.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Test.h"
+#include "generateur/StructuresCabinet.h"
 #include "platform/Plateforme.h"
 #include "tests/environment/donnees/compta/FixtureCompta.h"
 #include "tests/support/Serveur.h"
@@ -31,14 +32,14 @@ protected:
     // with that review date, after the rows given.
     TDataModuleBDDCompta& ouvrir(double revision, const QStringList& lignes = {}) {
         TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
-        c.executer(QStringLiteral("INSERT INTO RACINE_CYCLE VALUES ('40', 'A')"));
-        c.executer(QStringLiteral("INSERT INTO RACINE_CYCLE VALUES ('60', 'C')"));
+        c.executer(QStringLiteral("INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('40', 'A')"));
+        c.executer(QStringLiteral("INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('60', 'C')"));
         c.fermer();
         QStringList sql = {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_INIT_ECR_SIMU) "
                                           "VALUES (1, #%1#, FALSE)")
                                .arg(JourEnDate(revision).toString(QStringLiteral("yyyy-MM-dd")))};
-        for (const char* compte : {"601", "120", "411CLI"})
-            sql << QStringLiteral("INSERT INTO COMPTE VALUES ('%1', FALSE, 'N')").arg(QString::fromLatin1(compte));
+        for (const char* code : {"601", "120", "411CLI"})
+            sql << compte(QString::fromLatin1(code));
         creerDossier(sql + lignes).fermer();
         TDataModuleBDDCompta& m = DataModuleBDDCompta();
         m.OuvrirCommun(false);
@@ -48,18 +49,11 @@ protected:
     TJetStore base() { return TJetStore(RepCompta + QStringLiteral("/CD1/D_COMPTA.MDB")); }
     // The firm's commons C_COMMUN.MDB with those collaborators and the dossier D1, opened.
     TJetStore communsAvecCollaborateurs(const QStringList& collaborateurs) {
-        TJetStore c = test::creerBaseDecrite(
-            RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
-            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-             {QStringLiteral("COLLABORATEUR"), {QStringLiteral("COL_CODE:VARCHAR:10")}, {QStringLiteral("COL_CODE")}},
-             {QStringLiteral("DOSSIER"), cols({"CAB_CODE:VARCHAR:1", "DOS_CODE:VARCHAR:10", "BQE_CODE:INTEGER", "DOS_OBS:VARCHAR:100",
-                                                  "DOS_MDP:VARCHAR:41", "DOS_APPLI:VARCHAR:20"}),
-              cols({"CAB_CODE", "DOS_CODE"})},
-             {QStringLiteral("BANQUE"), cols({"BQE_CODE:INTEGER", "BQE_REGL:VARCHAR:5"}), cols({"BQE_CODE"})}});
-        c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, '', '', '')"));
+        TJetStore c = creerCommuns(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
+        c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_OBS, DOS_MDP, DOS_APPLI) "
+                                  "VALUES ('C', 'D1', 0, '', '', '')"));
         for (const QString& code : collaborateurs)
-            c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES (?)"), {code});
+            c.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE) VALUES (?)"), {code});
         InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
         return c;
     }
@@ -141,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasMaintenance{"revision_apres_fin_charge",
                        jour(2022, 3, 31),
                        {ligneRevisee("601"), ligneRevisee("120"),
-                        QStringLiteral("INSERT INTO ECRITURE VALUES (1, 'SIMU_1')")},
+                        QStringLiteral("INSERT INTO ECRITURE (ECR_CODE, ECR_REF) VALUES (1, 'SIMU_1')")},
                        [](TDataModuleBDDCompta& m) {
                            m.MAJBalance(QStringLiteral("601"), cent, Monnaie(), jour(2021, 6, 15), false, false, false, true);
                        },
@@ -293,8 +287,8 @@ TEST_F(Balance, ReconstructionDeLaBalance) {
                                  {QStringLiteral("999"), {1, 1, 1, 1}}},
                                 &periodes);
     TDataModuleBDDCompta& m = ouvrir(jour(2021, 6, 30), {ligneRevisee("401"), ligneRevisee("601"),
-                                                         QStringLiteral("INSERT INTO COMPTE_DEREVISE VALUES ('601', TRUE, FALSE)"),
-                                                         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2020, '512', 1, 0)"),
+                                                         QStringLiteral("INSERT INTO COMPTE_DEREVISE (CPT_CODE, CD_N, CD_NP1) VALUES ('601', TRUE, FALSE)"),
+                                                         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2020, '512', 1, 0)"),
                                                          QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_VER_CYCLE = 1")});
     TInterceptionMessages messages;
     m.CreerBalance();
@@ -352,9 +346,9 @@ TEST_F(Balance, SansMoteurDeBalanceLaReconstructionEstRefusee) {
 }
 
 TEST_F(Balance, ActivationDesComptesSelonLeurUtilisation) {
-    TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2020, '401', 1, 0)"),
-                                           QStringLiteral("INSERT INTO LIGNE_ECRITURE VALUES (1, 1, '512')"),
-                                           QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE VALUES (1, '120')"),
+    TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2020, '401', 1, 0)"),
+                                           QStringLiteral("INSERT INTO LIGNE_ECRITURE (ECR_CODE, LE_ORDRE, CPT_CODE) VALUES (1, 1, '512')"),
+                                           QStringLiteral("INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, CPT_CODE) VALUES (1, '120')"),
                                            QStringLiteral("UPDATE COMPTE SET CPT_ACT = 'O' WHERE CPT_CODE = '601'")});
     TInterceptionMessages messages;
     m.RecadrerCompteActiveDesactive();
@@ -367,8 +361,8 @@ TEST_F(Balance, ActivationDesComptesSelonLeurUtilisation) {
 
 TEST_F(Balance, CycleDeLaRacineLaPlusLongue) {
     TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
-    for (const char* r : {"INSERT INTO RACINE_CYCLE VALUES ('401', 'D')", "INSERT INTO RACINE_CYCLE VALUES ('4011', 'E')",
-                          "INSERT INTO RACINE_CYCLE VALUES ('402', 'F')"})
+    for (const char* r : {"INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('401', 'D')", "INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('4011', 'E')",
+                          "INSERT INTO RACINE_CYCLE (RC_RACINE, CYC_CODE) VALUES ('402', 'F')"})
         c.executer(QString::fromLatin1(r));
     c.fermer();
     TDataModuleBDDCompta& m = ouvrir(fin);
@@ -406,7 +400,7 @@ TEST_F(Balance, OuvertureReclasseEtRecalculeLaBalance) {
 // the opening and the closing.
 TEST_F(Balance, VerrousLaissesParLeCollaborateurLibresALOuverture) {
     ContexteGestion().Collaborateur = QStringLiteral("MOI");
-    TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO SEMAPHORE VALUES ('AILLEURS', 'MOI')")});
+    TDataModuleBDDCompta& m = ouvrir(fin, {QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES ('AILLEURS', 'MOI')")});
     ASSERT_TRUE(TSemaphore::Create().ActiverSemaphore(QStringLiteral("LETTRAGE"), QStringLiteral("MOI"), 1, 0));
     m.FermerDossier();
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
@@ -452,9 +446,7 @@ protected:
         Balance::SetUp();
         EXIGER_SERVEUR_MARIADB();
         dossier.ecrire(QStringLiteral("Base/DB_D_QUOREL.STRUCT"),
-                       QByteArray("#STRUCTURE VERSION: 1\r\nCOMPTE;CPT_CODE;VARCHAR;13;N;O;\r\nCOMPTE;CPT_ACT;VARCHAR;1;O;N;\r\n"
-                                  "BALANCE;CPT_CODE;VARCHAR;13;N;O;\r\nBALANCE;BAL_DEB_N;DECIMAL;;O;N;\r\n"
-                                  "#INDEX\r\nCOMPTE;PrimaryKey;P;CPT_CODE;A\r\nBALANCE;PrimaryKey;P;CPT_CODE;A\r\n"));
+                       generateur::TexteStructure(generateur::FamilleBase(QStringLiteral("D_QUOREL"))));
         const test::ServeurMariaDB s = test::serveurMariaDB();
         TZuvDataBase& miroir = DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA;
         miroir.SetDatabaseName(schema());
@@ -462,21 +454,10 @@ protected:
                            schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
         moteur = miroir.Moteur();
         const QString S = schema() + u'.';
-        AccesMoteur::Executer(*moteur, QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
-        AccesMoteur::Executer(*moteur, QStringLiteral("CREATE DATABASE ") + schema());
+        creerBaseWeb(schema());
         AccesMoteur::Executer(
-            *moteur,
-            QStringLiteral("CREATE TABLE %1COMPTE (CPT_CODE VARCHAR(13) PRIMARY KEY, CPT_ACT VARCHAR(1)) "
-                           "ENGINE=InnoDB")
-                .arg(S));
-        AccesMoteur::Executer(
-            *moteur,
-            QStringLiteral("CREATE TABLE %1BALANCE (CPT_CODE VARCHAR(13) PRIMARY KEY, CPT_CATEG VARCHAR(1), "
-                           "CYC_CODE VARCHAR(1), BAL_DEB_N DECIMAL(15,4), BAL_CRE_N DECIMAL(15,4), "
-                           "BAL_DEB_NP1 DECIMAL(15,4), BAL_CRE_NP1 DECIMAL(15,4)) ENGINE=InnoDB")
-                .arg(S));
-        AccesMoteur::Executer(
-            *moteur, QStringLiteral("INSERT INTO %1COMPTE VALUES ('401', 'N'), ('O''B\"\\\\', 'O')").arg(S));
+            *moteur, QStringLiteral("INSERT INTO %1COMPTE (CPT_CODE, CPT_ACT) VALUES ('401', 'N'), ('O''B\"\\\\', 'O')").arg(S));
+        // A table the structure file does not name is left alone.
         AccesMoteur::Executer(*moteur, QStringLiteral("CREATE TABLE %1AUTRE (X INT)").arg(S));
         miroir.SetRepertoireStructure(repBase);
         miroir.SetNomFichierStruct(QStringLiteral("DB_D_QUOREL.STRUCT"));
@@ -495,6 +476,13 @@ protected:
         Balance::TearDown();
     }
     static QString schema() { return QStringLiteral("d_d1_%1").arg(QCoreApplication::applicationPid()); }
+    // The dossier's web base `nom`, made anew with the firm's tables.
+    void creerBaseWeb(const QString& nom) {
+        AccesMoteur::Executer(*moteur, QStringLiteral("DROP DATABASE IF EXISTS ") + nom);
+        AccesMoteur::Executer(*moteur, QStringLiteral("CREATE DATABASE ") + nom);
+        for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), nom))
+            AccesMoteur::Executer(*moteur, sql);
+    }
     QString miroir(const QString& sql) {
         auto q = CreerObjetRequeteDAL(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA, sql);
         QStringList r;
@@ -532,6 +520,8 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
     EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_CODE, BAL_DEB_N * 100 FROM BALANCE WHERE CPT_CODE <> '401'")),
               code + QStringLiteral("|10000"));
 
+    // A column taken out of the web copy makes the server refuse the next update; put back as the
+    // firm's web base has it, the update goes through again.
     AccesMoteur::Executer(*moteur, QStringLiteral("ALTER TABLE %1.BALANCE DROP COLUMN BAL_CRE_NP1").arg(schema()));
     {
         TInterceptionMessages messages;
@@ -541,7 +531,7 @@ TEST_F(BalanceMiroir, LignesDuMiroirApresUneMiseAJour) {
     EXPECT_EQ(miroir(QStringLiteral("SELECT COUNT(*) FROM BALANCE")), QStringLiteral("2"));
     EXPECT_EQ(miroir(QStringLiteral("SELECT CPT_ACT FROM COMPTE WHERE CPT_CODE = '401'")), QStringLiteral("O"));
     AccesMoteur::Executer(*moteur,
-                          QStringLiteral("ALTER TABLE %1.BALANCE ADD COLUMN BAL_CRE_NP1 DECIMAL(15,4)").arg(schema()));
+                          QStringLiteral("ALTER TABLE %1.BALANCE ADD COLUMN BAL_CRE_NP1 DECIMAL(19,4)").arg(schema()));
     EXPECT_TRUE(m.MAJBalanceMySQL(QStringLiteral("512"), QStringLiteral("B"), u'G'));
     EXPECT_EQ(miroir(QStringLiteral("SELECT CYC_CODE, BAL_DEB_N, BAL_DEB_NP1 * 100 FROM BALANCE WHERE CPT_CODE = '512'")),
               QStringLiteral("B|0|10000"));
@@ -558,7 +548,7 @@ TEST_F(Balance, ChampsCalculesDeLaBalanceEtDesJournaux) {
     EXPECT_EQ(m.TableEXTRA_COMPTABLE()->FindField(QStringLiteral("EC_CODE"))->EditMask, QStringLiteral(">ccccccccccccc;1;_"));
     EXPECT_EQ(m.TableEXTRA_COMPTABLE()->FieldCount(), 14);
     ouvrir(fin, {QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_FIN_EX1 = #2020-12-31#"),
-                 QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2020, '401', 70, 20)"),
+                 QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2020, '401', 70, 20)"),
                  QStringLiteral("INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, BAL_DEB_N_REV, "
                                 "BAL_CRE_N_REV) VALUES ('401', 100, 30, 0, 5, 0, 0)"),
                  QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_DER_MOIS, JNL_DER_ANNEE, JNL_DATE_BLOQ) VALUES "
@@ -606,17 +596,14 @@ TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
     AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
     const QString code = schema().mid(2); // the mirror is "d_" + the dossier code
     ContexteGestion().EnregDossier.DOS_CODE = code.toUpper();
-    AccesMoteur::Executer(
-        *moteur,
-        QStringLiteral("CREATE TABLE %1.PARAMETRE (PAR_CODE INT PRIMARY KEY, PAR_QUOREL INT)").arg(schema()));
-    AccesMoteur::Executer(*moteur, QStringLiteral("INSERT INTO %1.PARAMETRE VALUES (1, 0)").arg(schema()));
+    AccesMoteur::Executer(*moteur, QStringLiteral("INSERT INTO %1.PARAMETRE (PAR_CODE, PAR_QUOREL) VALUES (1, 0)").arg(schema()));
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
     TInterceptionMessages messages;
     EXPECT_FALSE(m.OuvrirDossierMySQL(true));
     EXPECT_EQ(messages.Textes(),
               QStringList(QStringLiteral("Vous devez créer le code collaborateur \"ADMIN\" pour vous connecter à la base YavClient !")));
-    c.executer(QStringLiteral("INSERT INTO COLLABORATEUR VALUES ('ADMIN')"));
+    c.executer(QStringLiteral("INSERT INTO COLLABORATEUR (COL_CODE) VALUES ('ADMIN')"));
     messages.Vider();
     commun.ServeurYavAccessible = false;
     EXPECT_FALSE(m.OuvrirDossierMySQL(true));
@@ -631,10 +618,9 @@ TEST_F(BalanceMiroir, OuvertureDuMiroirDuDossier) {
     EXPECT_TRUE(m.ParQuorel());
     EXPECT_EQ(miroir(QStringLiteral("SELECT PAR_QUOREL FROM PARAMETRE")), QStringLiteral("1"));
     // The web user's functions: its own rights when it has some, else every function.
-    for (const char* sql : {"CREATE TABLE %1.FONCTION (FONC_CODE VARCHAR(10) PRIMARY KEY)",
-                            "INSERT INTO %1.FONCTION VALUES ('SAIS'), ('EDIT'), ('LETT')",
-                            "CREATE TABLE %1.WUSER_DROIT (WUSER_ID INT, WUSERDRT_CODE VARCHAR(10), WUSERDRT_I_TYPE INT)",
-                            "INSERT INTO %1.WUSER_DROIT VALUES (7, 'edit', 1), (7, 'SAIS', 2), (8, 'LETT', 1)"})
+    for (const char* sql : {"INSERT INTO %1.FONCTION (FONC_CODE) VALUES ('SAIS'), ('EDIT'), ('LETT')",
+                            "INSERT INTO %1.WUSER_DROIT (WUSER_ID, WUSERDRT_CODE, WUSERDRT_I_TYPE) "
+                            "VALUES (7, 'edit', 1), (7, 'SAIS', 2), (8, 'LETT', 1)"})
         m.MySQLDataBaseDB_D_COMPTA.Executer(QString::fromLatin1(sql).arg(schema()));
     const std::pair<int, int> cas[] = {{-1, 3}, {9, 3}, {7, 1}};
     for (const auto& [utilisateur, nombre] : cas) {
@@ -738,11 +724,9 @@ TEST_F(BalanceMiroir, DossierPublieOuvertAvecSonMiroir) {
     YavClientSQLServeur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
     AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
     AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
-    for (const char* sql : {"DROP DATABASE IF EXISTS d_d1", "CREATE DATABASE d_d1",
-                            "CREATE TABLE d_d1.PARAMETRE (PAR_CODE INT PRIMARY KEY, PAR_QUOREL INT)",
-                            "INSERT INTO d_d1.PARAMETRE VALUES (1, 1)",
-                            "CREATE TABLE d_d1.FONCTION (FONC_CODE VARCHAR(10) PRIMARY KEY)",
-                            "INSERT INTO d_d1.FONCTION VALUES ('SAIS')"})
+    creerBaseWeb(QStringLiteral("d_d1"));
+    for (const char* sql : {"INSERT INTO d_d1.PARAMETRE (PAR_CODE, PAR_QUOREL) VALUES (1, 1)",
+                            "INSERT INTO d_d1.FONCTION (FONC_CODE) VALUES ('SAIS')"})
         AccesMoteur::Executer(*moteur, QString::fromLatin1(sql));
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     const auto nettoyage = qScopeGuard([&m] {

@@ -161,10 +161,12 @@ TEST_F(BDDCompta, DossierAbsentRenvoieFauxAvecLeMessage) {
 // marked as not valid.
 TEST_F(BDDCompta, TableIllisibleArreteLOuvertureSaufEnModeMasque) {
     TJetStore d = creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
-    // TVA is no longer described by the structure file.
+    // TVA is no longer described by the structure file: its fields and indexes are taken out.
     const QString structure = repBase + QStringLiteral("/DB_D_COMPTA.STRUCT");
-    QByteArray texte = test::lireFichier(structure);
-    texte.replace("TVA;TVA_CODE;INTEGER;;N;O;\r\n", "").replace("TVA;PrimaryKey;P;TVA_CODE;A\r\n", "");
+    QByteArray texte;
+    for (const QByteArray& ligne : test::lireFichier(structure).split('\n'))
+        if (!ligne.startsWith("TVA;") && !ligne.isEmpty())
+            texte += ligne + '\n';
     QFile f(structure);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(texte);
@@ -189,9 +191,9 @@ TEST_F(BDDCompta, BalanceAnterieureDepuisLesArchives) {
     TJetStore d = creerDossier(
         {QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE, PAR_FIN_EX1, PAR_FIN_EX2) VALUES "
                         "(1, #2021-12-31#, #2020-12-31#, #2019-12-31#)"),
-         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2020, '401', 100, 40)"),
-         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2019, '401', 655.957, 0)"),
-         QStringLiteral("INSERT INTO ARCHIVAGE VALUES (12, 2018, '401', 7, 7)")});
+         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2020, '401', 100, 40)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2019, '401', 655.957, 0)"),
+         QStringLiteral("INSERT INTO ARCHIVAGE (ARC_MOIS, ARC_ANNEE, CPT_CODE, ARC_DEB_CUM, ARC_CRE_CUM) VALUES (12, 2018, '401', 7, 7)")});
     ContexteGestion().EnregDossier.DOS_MON_EX0 = u'E';
     struct Remise {
         std::function<QChar(int)> f = MonnaieExerciceAnterieur;
@@ -223,7 +225,8 @@ TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
     // Natures other than purchases and sales need no firm.
     EXPECT_EQ(m.ArbogedIDNature(3), -1);
     TJetStore(RepCommun + QStringLiteral("/C_COMPTA.MDB"))
-        .executer(QStringLiteral("INSERT INTO CABINET_PARAMETRE VALUES ('C', '', 3, 4)"));
+        .executer(QStringLiteral("INSERT INTO CABINET_PARAMETRE (CAB_CODE, CAB_LA0, ARBOGED_ID_AC, ARBOGED_ID_VE) "
+                                  "VALUES ('C', '', 3, 4)"));
     m.OuvrirCommun(false);
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("D1"))) << journal().toStdString();
     // With analytics the sections are opened on their index; the firm parameters get their row.
@@ -249,18 +252,11 @@ TEST_F(BDDCompta, DossiersGEDDesJournauxEtDesNatures) {
 
 // The payment mode comes from the dossier's bank in the commons; the codes are plain literals.
 TEST_F(BDDCompta, ModeDeReglementDeLaBanqueDuDossier) {
-    TJetStore c = test::creerBaseDecrite(
-        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
-        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-         {QStringLiteral("DOSSIER"),
-          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("BQE_CODE:INTEGER"),
-           QStringLiteral("DOS_MDP:VARCHAR:41")},
-          {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}},
-         {QStringLiteral("BANQUE"), {QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("BQE_REGL:VARCHAR:5")},
-          {QStringLiteral("BQE_CODE")}}});
-    for (const char* sql : {"INSERT INTO VERSION VALUES (100)", "INSERT INTO BANQUE VALUES (1, 'Vir')",
-                            "INSERT INTO BANQUE VALUES (2, '')", "INSERT INTO DOSSIER VALUES ('C', 'D1', 1, '')",
-                            "INSERT INTO DOSSIER VALUES ('C', 'D2', 2, '')", "INSERT INTO DOSSIER VALUES ('C', 'D\"3', 0, '')"})
+    TJetStore c = creerCommuns(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
+    for (const char* sql : {"INSERT INTO BANQUE (BQE_CODE, BQE_REGL) VALUES (1, 'V')", "INSERT INTO BANQUE (BQE_CODE, BQE_REGL) VALUES (2, '')",
+                            "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_MDP) VALUES ('C', 'D1', 1, '')",
+                            "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_MDP) VALUES ('C', 'D2', 2, '')",
+                            "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_MDP) VALUES ('C', 'D\"3', 0, '')"})
         c.executer(QString::fromLatin1(sql));
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
@@ -279,18 +275,9 @@ TEST_F(BDDCompta, ObservationDuDossierRecopieeVersLesCommunsDOrigine) {
     RepCommun = dossier.fichier(QStringLiteral("Replicas/RCommun"));
     QDir().mkpath(RepCommun);
     auto commun = [&](const QString& fichier) {
-        TJetStore c = test::creerBaseDecrite(
-            fichier, repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
-            {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-             {QStringLiteral("DOSSIER"),
-              {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"),
-               QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("DOS_OBS:VARCHAR:100"), QStringLiteral("DOS_MDP:VARCHAR:41"),
-               QStringLiteral("DOS_APPLI:VARCHAR:20")},
-              {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}},
-             {QStringLiteral("BANQUE"), {QStringLiteral("BQE_CODE:INTEGER"), QStringLiteral("BQE_REGL:VARCHAR:5")},
-              {QStringLiteral("BQE_CODE")}}});
-        c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-        c.executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('C', 'D1', 0, 'avant', '', 'P')"));
+        TJetStore c = creerCommuns(fichier);
+        c.executer(QStringLiteral("INSERT INTO DOSSIER (CAB_CODE, DOS_CODE, BQE_CODE, DOS_OBS, DOS_MDP, DOS_APPLI) "
+                                  "VALUES ('C', 'D1', 0, 'avant', '', 'P')"));
         return c;
     };
     TJetStore origine = commun(dossier.fichier(QStringLiteral("C_COMMUN.MDB")));
@@ -309,14 +296,7 @@ TEST_F(BDDCompta, ObservationDuDossierRecopieeVersLesCommunsDOrigine) {
 
 TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
     creerDossier({QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_REV_DATE) VALUES (1, #2021-12-31#)")});
-    TJetStore c = test::creerBaseDecrite(
-        RepCommun + QStringLiteral("/C_COMMUN.MDB"), repBase + QStringLiteral("/DB_C_COMMUN.STRUCT"),
-        {{QStringLiteral("VERSION"), {QStringLiteral("VER_NUM:INTEGER")}, {}},
-         {QStringLiteral("DOSSIER"),
-          {QStringLiteral("CAB_CODE:VARCHAR:1"), QStringLiteral("DOS_CODE:VARCHAR:10"), QStringLiteral("DOS_OBS:VARCHAR:100"),
-           QStringLiteral("DOS_APPLI:VARCHAR:20"), QStringLiteral("DOS_MDP:VARCHAR:41")},
-          {QStringLiteral("CAB_CODE"), QStringLiteral("DOS_CODE")}}});
-    c.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+    creerCommuns(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
     InitBDD(&DataModuleBDDCommun().DatabaseC_COMMUN, RepCommun + QStringLiteral("/C_COMMUN.MDB"), false);
     EXPECT_FALSE(DataModuleBDDCompta().OuvrirDossier(QStringLiteral("D1")));
     EXPECT_TRUE(journal().contains(QStringLiteral("Dossier \"CD1\" non trouvé !")));
@@ -345,7 +325,7 @@ TEST_F(BDDCompta, CyclesDesOutilsDeRevision) {
         TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
         c.executer(QStringLiteral("DELETE * FROM CYCLE"));
         for (QChar cycle : QString::fromLatin1(cas.cycles))
-            c.executer(QStringLiteral("INSERT INTO CYCLE VALUES ('%1', %2)")
+            c.executer(QStringLiteral("INSERT INTO CYCLE (CYC_CODE, CYC_AUTRES) VALUES ('%1', %2)")
                            .arg(cycle)
                            .arg(cycle == u'B' ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
         c.fermer();

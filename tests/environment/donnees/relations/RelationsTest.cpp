@@ -1,6 +1,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "environment/donnees/U_RelationsComptaVantor.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QMap>
@@ -61,6 +62,15 @@ public:
                                 .arg(t, ddl.join(QStringLiteral(", ")), cle(t)));
         }
         dossier.ecrire(nomBase + QStringLiteral(".STRUCT"), structure + index + tables);
+        ouvrir(nomBase, chemin);
+    }
+    // The firm's base of that family, as the firm's description makes it.
+    explicit BaseDefinie(const QString& famille) {
+        const QString chemin = dossier.fichier(famille + QStringLiteral(".MDB"));
+        store.emplace(test::creerBaseFamille(famille, chemin, dossier.chemin()));
+        ouvrir(QStringLiteral("DB_") + famille, chemin);
+    }
+    void ouvrir(const QString& nomBase, const QString& chemin) {
         EnregistrerMoteurJet();
         base.SetDatabaseName(nomBase);
         base.SetRepertoireStructure(dossier.chemin() + u'/');
@@ -132,26 +142,27 @@ TEST_P(Definitions, RefuseeSurUneBaseFermee) {
     EXPECT_THROW(GetParam().installer(fermee), TZuvDALException);
 }
 
+// On the firm's commons as generated.
 TEST(RelationsCommuns, CodeDeProfilChangeDansToutesLesTablesQuiLeCitent) {
-    BaseDefinie b(QStringLiteral("DB_C_COMMUN"), TIntegritesC_COMMUN::Definition(),
-                  {{QStringLiteral("SECURITE"), QStringLiteral("SECU_CODE")}});
+    BaseDefinie b(QStringLiteral("C_COMMUN"));
     TIntegritesBase::Installer<TIntegritesC_COMMUN>(b.base);
-    b.executer(QStringLiteral("INSERT INTO SECURITE (SECU_CODE) VALUES ('S1')"));
-    b.executer(QStringLiteral("INSERT INTO SECURITE (SECU_CODE) VALUES ('S2')"));
-    b.executer(QStringLiteral("INSERT INTO SECURITE_FONCTION (SECURITE_FONCTION_ID, SECU_CODE) VALUES ('F', 'S1')"));
-    b.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (DOSSIER_COLLABORATEUR_SECURITE_ID, "
-                              "SECU_CODE) VALUES ('C', 'S1')"));
-    b.executer(QStringLiteral("INSERT INTO DOSSIER_SECU_EVOLUTION (DOSSIER_SECU_EVOLUTION_ID, SECU_CODE, "
-                              "DSE_SECU_EVO) VALUES ('E1', 'S1', 'S2')"));
-    b.executer(QStringLiteral("INSERT INTO DOSSIER_SECU_EVOLUTION (DOSSIER_SECU_EVOLUTION_ID, SECU_CODE, "
-                              "DSE_SECU_EVO) VALUES ('E2', 'S2', 'S1')"));
+    for (const char* sql : {
+             "INSERT INTO SECURITE (SECU_CODE) VALUES ('S1')",
+             "INSERT INTO SECURITE (SECU_CODE) VALUES ('S2')",
+             "INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES ('S1', 'F')",
+             "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE) "
+             "VALUES ('C', 'S1', '1', '0001')",
+             "INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) VALUES ('1', '0001', 'S1', 'S2')",
+             "INSERT INTO DOSSIER_SECU_EVOLUTION (CAB_CODE, DOS_CODE, SECU_CODE, DSE_SECU_EVO) VALUES ('1', '0002', 'S2', 'S1')",
+         })
+        b.executer(QString::fromLatin1(sql));
 
     b.noeud("SECURITE").Modifier(QStringLiteral("S1"), QStringLiteral("S9"), nullptr);
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT SECU_CODE FROM SECURITE_FONCTION")), QStringList{QStringLiteral("S9")});
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE")),
               QStringList{QStringLiteral("S9")});
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT SECU_CODE & '>' & DSE_SECU_EVO FROM DOSSIER_SECU_EVOLUTION "
-                                       "ORDER BY DOSSIER_SECU_EVOLUTION_ID")),
+                                       "ORDER BY DOS_CODE")),
               (QStringList{QStringLiteral("S9>S2"), QStringLiteral("S2>S9")}));
 
     // Deleting a profile removes the replacements in which it is the replacing one as well.

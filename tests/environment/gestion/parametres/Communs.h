@@ -39,16 +39,18 @@ protected:
                 c.executer(QString::fromLatin1(sql));
         }
         {
-            TJetStore d = TJetStore::creer(dossier.fichier(QStringLiteral("D_COMPTA.MDB")));
-            d.executer(QStringLiteral("CREATE TABLE PARITES_JOUR (PARITES_CODE TEXT(3), PARITES_JOUR_DATE DATETIME, "
-                                      "PARITES_JOUR_TAUX DOUBLE, PARITES_JOUR_TAUX_DIV DOUBLE)"));
+            // The dossier base, its structure file DB_D_COMPTA.STRUCT beside it.
+            TJetStore d = test::creerBaseFamille(QStringLiteral("D_COMPTA"), dossier.fichier(QStringLiteral("D_COMPTA.MDB")),
+                                                 dossier.chemin());
             for (const char* sql : {
-                     "INSERT INTO PARITES_JOUR VALUES (\"D\", #01/10/2024#, 1.10, 0.90)",
-                     "INSERT INTO PARITES_JOUR VALUES (\"D\", #01/20/2024#, 1.20, 0.80)",
-                     "INSERT INTO PARITES_JOUR VALUES (\"D\", #01/30/2024#, 1.30, 0.70)",
-                     "INSERT INTO PARITES_JOUR VALUES (\"L\", #06/01/2030#, 0.85, 1.18)",
+                     "(\"D\", #01/10/2024#, 1.10, 0.90)",
+                     "(\"D\", #01/20/2024#, 1.20, 0.80)",
+                     "(\"D\", #01/30/2024#, 1.30, 0.70)",
+                     "(\"L\", #06/01/2030#, 0.85, 1.18)",
                  })
-                d.executer(QString::fromLatin1(sql));
+                d.executer(QStringLiteral("INSERT INTO PARITES_JOUR (PARITES_CODE, PARITES_JOUR_DATE, PARITES_JOUR_TAUX, "
+                                          "PARITES_JOUR_TAUX_DIV) VALUES ") +
+                           QString::fromLatin1(sql));
             completerCompta(d);
         }
         commun = base(QStringLiteral("DB_C_COMMUN"), QStringLiteral("C_COMMUN.MDB"));

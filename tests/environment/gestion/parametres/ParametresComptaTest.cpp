@@ -20,49 +20,33 @@ class Compta : public test::CabinetGestion {
 protected:
     void completerCompta(TJetStore& d) override {
         for (const char* sql : {
-                 "CREATE TABLE COMPTE (CPT_CODE TEXT(20), CPT_LIB TEXT(50), CPT_LIB1 TEXT(50), CPT_QTE TEXT(1), "
-                 "CPT_ASSIMILE TEXT(20), CPT_REGROUP_EC TEXT(10))",
-                 "CREATE TABLE COLLECTIF (CPT_CODE TEXT(20), CPT_LIB TEXT(50), CPT_LIB1 TEXT(50))",
-                 "CREATE TABLE REGROUPEMENT (REG_CODE TEXT(10), REG_LIBELLE TEXT(50))",
-                 "CREATE TABLE ECRITURE (ECR_CODE LONG, ECR_REF TEXT(20), ECR_MON TEXT(1), ECR_MOIS LONG, ECR_ANNEE LONG)",
-                 "CREATE TABLE LIGNE_ECRITURE (LE_CODE LONG, ECR_CODE LONG)",
-                 "CREATE TABLE BALANCE (CPT_CODE TEXT(20), BAL_DEB_N DOUBLE, BAL_CRE_N DOUBLE, BAL_DEB_N_REV DOUBLE, "
-                 "BAL_CRE_N_REV DOUBLE)",
-                 "CREATE TABLE BUDGET (CPT_CODE TEXT(20))",
-                 "CREATE TABLE SECTION_ANA_REV (SECR_N1 TEXT(10), SECR_N2 TEXT(10), SECR_N3 TEXT(10))",
-                 "INSERT INTO COMPTE VALUES (\"601000\", \"Achats\", \"Purchases\", \"O\", \"\", \" R1 \")",
-                 "INSERT INTO COMPTE VALUES (\"607000\", \"Marchandises\", \"\", \"N\", \"601\", \"R1\")",
-                 "INSERT INTO COMPTE VALUES (\"512000\", \"Banque\", \"\", \"\", \"\", \"R2\")",
-                 "INSERT INTO COMPTE VALUES (\"706000\", \"Prestations\", \"\", \"\", \"\", \"\")",
-                 "INSERT INTO COLLECTIF VALUES (\"41\", \"CLIENTS\", \"\")",
-                 "INSERT INTO COLLECTIF VALUES (\"411\", \"Clients divers\", \"Customers\")",
-                 "INSERT INTO REGROUPEMENT VALUES (\"R2\", \"Trésorerie\")",
-                 "INSERT INTO ECRITURE VALUES (7, \"SIMU_1\", \"E\", 3, 2024)",
-                 "INSERT INTO LIGNE_ECRITURE VALUES (70, 7)",
-                 "INSERT INTO BALANCE VALUES (\"601000\", 1000.5, 0, 900, 0)",
-                 "INSERT INTO BALANCE VALUES (\"706000\", 0, 1500.25, 0, 1200)",
-                 "INSERT INTO BALANCE VALUES (\"512000\", 99999, 0, 0, 0)",
-                 "INSERT INTO SECTION_ANA_REV VALUES (\"A\", \"B\", \"C\")",
-                 "INSERT INTO SECTION_ANA_REV VALUES (\"A\", \"B\", \"D\")",
+                 "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_LIB1, CPT_QTE, CPT_ASSIMILE, CPT_REGROUP_EC) "
+                 "VALUES (\"601000\", \"Achats\", \"Purchases\", \"O\", \"\", \" R1 \")",
+                 "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_LIB1, CPT_QTE, CPT_ASSIMILE, CPT_REGROUP_EC) "
+                 "VALUES (\"607000\", \"Marchandises\", \"\", \"N\", \"601\", \"R1\")",
+                 "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_LIB1, CPT_QTE, CPT_ASSIMILE, CPT_REGROUP_EC) "
+                 "VALUES (\"512000\", \"Banque\", \"\", \"\", \"\", \"R2\")",
+                 "INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_LIB1, CPT_QTE, CPT_ASSIMILE, CPT_REGROUP_EC) "
+                 "VALUES (\"706000\", \"Prestations\", \"\", \"\", \"\", \"\")",
+                 "INSERT INTO COLLECTIF (CPT_CODE, CPT_LIB, CPT_LIB1) VALUES (\"41\", \"CLIENTS\", \"\")",
+                 "INSERT INTO COLLECTIF (CPT_CODE, CPT_LIB, CPT_LIB1) VALUES (\"411\", \"Clients divers\", \"Customers\")",
+                 "INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE) VALUES (\"R2\", \"Trésorerie\")",
+                 "INSERT INTO ECRITURE (ECR_CODE, ECR_REF, ECR_MON, ECR_MOIS, ECR_ANNEE) VALUES (7, \"SIMU_1\", \"E\", 3, 2024)",
+                 "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE) VALUES (70, 7)",
+                 "INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_N_REV, BAL_CRE_N_REV) "
+                 "VALUES (\"601000\", 1000.5, 0, 900, 0)",
+                 "INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_N_REV, BAL_CRE_N_REV) "
+                 "VALUES (\"706000\", 0, 1500.25, 0, 1200)",
+                 "INSERT INTO BALANCE (CPT_CODE, BAL_DEB_N, BAL_CRE_N, BAL_DEB_N_REV, BAL_CRE_N_REV) "
+                 "VALUES (\"512000\", 99999, 0, 0, 0)",
+                 "INSERT INTO SECTION_ANA_REV (SECR_N1, SECR_N2, SECR_N3) VALUES (\"A\", \"B\", \"C\")",
+                 "INSERT INTO SECTION_ANA_REV (SECR_N1, SECR_N2, SECR_N3) VALUES (\"A\", \"B\", \"D\")",
              })
             d.executer(QString::fromUtf8(sql));
     }
     void SetUp() override {
         test::CabinetGestion::SetUp();
-        // The tables that joins name are described, as the product's structure file describes them.
-        QFile f(dossier.fichier(QStringLiteral("DB_D_COMPTA.STRUCT")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#STRUCTURE VERSION: 1\r\n"
-                "ECRITURE;ECR_CODE;INTEGER;;N;O;\r\nECRITURE;ECR_REF;VARCHAR;20;O;N;\r\n"
-                "ECRITURE;ECR_MON;VARCHAR;1;O;N;\r\nECRITURE;ECR_MOIS;INTEGER;;O;N;\r\n"
-                "ECRITURE;ECR_ANNEE;INTEGER;;O;N;\r\n"
-                "LIGNE_ECRITURE;LE_CODE;INTEGER;;N;O;\r\nLIGNE_ECRITURE;ECR_CODE;INTEGER;;O;N;\r\n"
-                "COMPTE;CPT_CODE;VARCHAR;20;N;O;\r\nCOMPTE;CPT_LIB;VARCHAR;50;O;N;\r\n"
-                "COMPTE;CPT_LIB1;VARCHAR;50;O;N;\r\nCOMPTE;CPT_QTE;VARCHAR;1;O;N;\r\n"
-                "COMPTE;CPT_ASSIMILE;VARCHAR;20;O;N;\r\nCOMPTE;CPT_REGROUP_EC;VARCHAR;10;O;N;\r\n"
-                "REGROUPEMENT;REG_CODE;VARCHAR;10;N;O;\r\nREGROUPEMENT;REG_LIBELLE;VARCHAR;50;O;N;\r\n"
-                "#TABLES\r\nECRITURE\r\nLIGNE_ECRITURE\r\nCOMPTE\r\nREGROUPEMENT\r\n");
-        f.close();
+        // The tables that joins name are described by the firm's structure file.
         compta->SetRepertoireStructure(dossier.chemin());
         compta->ChargerStructure();
     }
@@ -336,11 +320,7 @@ TEST_F(Compta, CommunsRepliques) {
     EXPECT_FALSE(EstCommunReplique());
     const QString source = dossier.fichier(QStringLiteral("origine/c_commun.mdb"));
     QDir().mkpath(dossier.fichier(QStringLiteral("origine/Replicas/RCommun")));
-    {
-        TJetStore s = TJetStore::creer(source);
-        s.executer(QStringLiteral("CREATE TABLE LANGUES (LAN_CONTEXTE TEXT(50), LAN_LIB_FR TEXT(100), "
-                                  "LAN_LIB_L1 TEXT(100), LAN_LIB_L2 TEXT(100))"));
-    }
+    test::creerBaseFamille(QStringLiteral("C_COMMUN"), source).fermer();
     RepCommun = dossier.fichier(QStringLiteral("origine/Replicas/RCommun"));
     EXPECT_TRUE(EstCommunReplique());
     AdrSrvDonnees = QStringLiteral("serveur"); // commons on a server: no replica

@@ -7,6 +7,7 @@
 #include "environment/miseajour/F_AProposDetailsConnexions.h"
 #include "platform/Formats.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtGui/QFont>
@@ -22,9 +23,7 @@ protected:
         EnregistrerCoucheDonnees();
         FormatSettings() = TFormatSettings();
         chemin = dossier.fichier(QStringLiteral("C_COMMUN.MDB"));
-        TJetStore store = TJetStore::creer(chemin);
-        store.executer(QStringLiteral("CREATE TABLE UTILISATEUR (UTI_CODE TEXT(30), UTI_DATE_HEURE DATETIME, UTI_APPLI TEXT(1))"));
-        store.fermer();
+        test::creerBaseFamille(QStringLiteral("C_COMMUN"), chemin).fermer();
         commun = CreerDataBase(chemin, QStringLiteral("DB_C_COMMUN"), true, QString(), dossier.chemin() + u'/', QString());
     }
     void TearDown() override {

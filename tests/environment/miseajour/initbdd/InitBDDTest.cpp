@@ -14,6 +14,7 @@
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
 #include "tests/support/Serveur.h"
@@ -71,7 +72,7 @@ QStringList colonne(TZuvDataBase& base, const QString& sql) {
     return r;
 }
 
-const QString kScript = QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES ('ajout 311')\n");
+const QString kScript = QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES ('ajout 311')\n");
 
 // A firm: the Base folder with the scripts, a commons folder, the local application folder, and
 // the settings restored afterwards.
@@ -228,9 +229,10 @@ protected:
     void SetUp() override {
         Cabinet::SetUp();
         chemin = repDossier + QStringLiteral("/D_COMPTA.MDB");
-        creerBase(chemin, {QStringLiteral("CREATE TABLE VERSION (VER_NUM INTEGER)"),
-                           QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (310)"),
-                           QStringLiteral("CREATE TABLE JOURNAL (TXT TEXT(50))")});
+        // The firm's dossier base at version 310, with the table the upgrade script writes.
+        TJetStore s = test::creerBaseFamille(QStringLiteral("D_COMPTA"), chemin);
+        s.executer(QStringLiteral("UPDATE VERSION SET VER_NUM = 310"));
+        s.executer(QStringLiteral("CREATE TABLE TRACE (TXT TEXT(50))"));
         base.SetDatabaseName(QStringLiteral("DB_D_COMPTA_TEST"));
     }
     QString chemin;
@@ -251,7 +253,7 @@ TEST_F(BaseJet, OuvertureAvecMiseAJour) {
     ASSERT_TRUE(AccesMoteur::SourceJet(base.Moteur(), source));
     EXPECT_EQ(source, chemin);
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")), QStringList{QStringLiteral("311")});
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("ajout 311")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("ajout 311")});
 }
 
 // Without the check, with a version 0, or without script, nothing is upgraded and the base opens.
@@ -281,7 +283,7 @@ TEST_F(BaseJet, SansMiseAJour) {
     EXPECT_TRUE(journal().contains(QStringLiteral("InitBDD : (%1/DB_D_COMPTA.ver/%1/donnees.ver) non trouvé !").arg(repBase)))
         << journal().toStdString();
     base.Close();
-    EXPECT_TRUE(colonneJet(chemin, QStringLiteral("SELECT TXT FROM JOURNAL")).isEmpty());
+    EXPECT_TRUE(colonneJet(chemin, QStringLiteral("SELECT TXT FROM TRACE")).isEmpty());
 }
 
 // In client-access mode a base older than its structure file is pointed out once per run; the
@@ -289,7 +291,7 @@ TEST_F(BaseJet, SansMiseAJour) {
 TEST_F(BaseJet, AvertissementAccesClient) {
     ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), kScript);
     ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"),
-               QStringLiteral("#STRUCTURE VERSION: 312\nJOURNAL;TXT;VARCHAR;50;O;N;\n#INDEX\n"));
+               QStringLiteral("#STRUCTURE VERSION: 312\nTRACE;TXT;VARCHAR;50;O;N;\n#INDEX\n"));
     AccesDastel = true;
     AvertissementStructureAffiche = false;
     TInterceptionMessages messages;
@@ -315,7 +317,7 @@ TEST_F(BaseJet, StructureSuivieDOuvertureEnOuverture) {
         TZuvDataBase b;
         b.SetDatabaseName(QStringLiteral("D_COMPTA"));
         const QString minuscules = repBase + QStringLiteral("/db_d_compta.struct");
-        ecrireAnsi(minuscules, QStringLiteral("#STRUCTURE VERSION: 7\nJOURNAL;TXT;VARCHAR;50;O;N;\n"));
+        ecrireAnsi(minuscules, QStringLiteral("#STRUCTURE VERSION: 7\nTRACE;TXT;VARCHAR;50;O;N;\n"));
         const struct {
             std::function<void()> avant;
             int version;
@@ -447,7 +449,7 @@ protected:
         const QString S = schemaTest() + u'.';
         for (const QString& sql : {QStringLiteral("CREATE TABLE %1VERSION_COMPTA (VER_NUM INT)"),
                                    QStringLiteral("INSERT INTO %1VERSION_COMPTA (VER_NUM) VALUES (310)"),
-                                   QStringLiteral("CREATE TABLE %1JOURNAL (TXT VARCHAR(50))")})
+                                   QStringLiteral("CREATE TABLE %1TRACE (TXT VARCHAR(50))")})
             AccesMoteur::Executer(m, sql.arg(S));
         ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"), kScript);
         base.SetDatabaseName(QStringLiteral("DB_D_COMPTA_SQL"));
@@ -477,7 +479,7 @@ TEST_F(SchemaMariaDB, OuvertureAvecMiseAJour) {
     ASSERT_TRUE(AccesMoteur::SchemaMySQL(base.Moteur(), schema));
     EXPECT_EQ(schema, schemaTest());
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION_COMPTA")), QStringList{QStringLiteral("311")});
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("ajout 311")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("ajout 311")});
     const auto maj = yav->Appels(QStringLiteral("Connexion.isMajNecessaire"));
     ASSERT_EQ(maj.size(), 1u);
     EXPECT_EQ(maj.front().Arguments.value(0), schemaTest());

@@ -10,10 +10,10 @@
 #include "foundation/U_ZuvException.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -27,9 +27,7 @@ protected:
         ModifierParametre(QStringLiteral("/REPBASE="), dossier.fichier(QStringLiteral("Base")), QStringLiteral("="));
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("sem.rpt"), true));
         chemin = dossier.fichier(QStringLiteral("AB 0001/D_COMPTA.MDB"));
-        QDir().mkpath(QFileInfo(chemin).path());
-        TJetStore s = TJetStore::creer(chemin);
-        s.executer(QStringLiteral("CREATE TABLE SEMAPHORE (SE_CODE TEXT(50) PRIMARY KEY, SE_VAL TEXT(50))"));
+        test::creerBaseFamille(QStringLiteral("D_COMPTA"), chemin).fermer();
         base.SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
         InitBDD(&base, chemin, false);
         ContexteGestion().Collaborateur = QStringLiteral("ADM");

@@ -13,6 +13,7 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QCoreApplication>
@@ -48,7 +49,7 @@ public:
         traces().donnees = Donnees;
         traces().avecDB = DB != nullptr;
         if (DB)
-            DB->Executer(QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"etape\")"));
+            DB->Executer(QStringLiteral("INSERT INTO TRACE (TXT) VALUES (\"etape\")"));
     }
 };
 class TEtapeEchec : public TExecuter {
@@ -84,11 +85,11 @@ public:
                                                                QFileInfo(Param).path() + u'/', QString());
         {
             TBlocTransactionnel bloc(*db);
-            ExecuterSQLDAL(*db, QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"bloc\")"));
+            ExecuterSQLDAL(*db, QStringLiteral("INSERT INTO TRACE (TXT) VALUES (\"bloc\")"));
             bloc.Valider();
         }
         TBlocTransactionnel bloc(*db);
-        ExecuterSQLDAL(*db, QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"abandonné\")"));
+        ExecuterSQLDAL(*db, QStringLiteral("INSERT INTO TRACE (TXT) VALUES (\"abandonné\")"));
         throw EGestion(QStringLiteral("bloc abandonné"));
     }
 };
@@ -103,7 +104,7 @@ public:
         try {
             Sauvegarder(sauvegarde);
             Compacter();
-            DB->Executer(QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"fichier\")"));
+            DB->Executer(QStringLiteral("INSERT INTO TRACE (TXT) VALUES (\"fichier\")"));
             if (traces().tuer)
                 ::raise(SIGKILL);
             if (traces().echecFichier)
@@ -194,18 +195,18 @@ protected:
         creerBaseDossier();
         ecrireAnsi(repBase + QStringLiteral("/donnees.ver"), donneesTest);
     }
-    // The dossier base at version 310 (made again when it exists).
+    // The dossier base at version 310 (made again when it exists): the firm's dossier base, with the
+    // tables these tests' scripts write (T, TRACE, REF, U) and the parameters also under their former
+    // name PARAMETRE, as a base kept both from before PARAMETRE_COMPTA.
     void creerBaseDossier() {
         QFile::remove(base);
-        creerBase(base, {QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"),
-                         QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (310)"),
-                         QStringLiteral("CREATE TABLE T (A TEXT(50), N LONG)"),
-                         QStringLiteral("CREATE TABLE JOURNAL (TXT TEXT(50))"),
-                         QStringLiteral("CREATE TABLE REF (CODE TEXT(10), LIB TEXT(50), CONSTRAINT PK PRIMARY KEY (CODE))"),
-                         QStringLiteral("CREATE TABLE U (CODE TEXT(10), LIB TEXT(50))"),
-                         QStringLiteral("CREATE TABLE PARAMETRE (X LONG)"),
-                         QStringLiteral("CREATE TABLE PARAMETRE_COMPTA (X LONG)"),
-                         QStringLiteral("INSERT INTO PARAMETRE_COMPTA (X) VALUES (0)")});
+        TJetStore s = test::creerBaseFamille(QStringLiteral("D_COMPTA"), base);
+        for (const char* sql : {"UPDATE VERSION SET VER_NUM = 310", "CREATE TABLE T (A TEXT(50), N LONG)",
+                                "CREATE TABLE TRACE (TXT TEXT(50))",
+                                "CREATE TABLE REF (CODE TEXT(10), LIB TEXT(50), CONSTRAINT PK PRIMARY KEY (CODE))",
+                                "CREATE TABLE U (CODE TEXT(10), LIB TEXT(50))", "CREATE TABLE PARAMETRE (PAR_NIV_ANA LONG)",
+                                "INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_NIV_ANA) VALUES (1, 0)"})
+            s.executer(QString::fromLatin1(sql));
     }
     void TearDown() override { FermerFichierErreurs(); }
 
@@ -220,7 +221,7 @@ protected:
     }
     QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
     QString version() const { return colonne(base, QStringLiteral("SELECT VER_NUM FROM VERSION")).join(u','); }
-    QStringList journalBase() const { return colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL ORDER BY TXT")); }
+    QStringList journalBase() const { return colonne(base, QStringLiteral("SELECT TXT FROM TRACE ORDER BY TXT")); }
     QString reprise() const { return TJetStore(base).propriete(QStringLiteral("MiseAJourReprise")); }
     bool marqueurs() const {
         return QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.MAJ")) ||

@@ -89,7 +89,7 @@ TEST(ProcessusEnfantMAJ, Role) {
 // A marker left by a process that ended is removed without a word; a held one stops the opening
 // with the name of the user who upgrades.
 TEST_F(MiseAJourJet, GardeMarqueursAbandonnesEtTenus) {
-    script(QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"x\")\n"));
+    script(QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"x\")\n"));
     const QString maj = repDossier + QStringLiteral("/d_compta.maj"), utl = repDossier + QStringLiteral("/D_COMPTA.UTL");
     ecrireAnsi(maj, QString());
     ecrireAnsi(utl, QStringLiteral("ANCIEN\n"));
@@ -145,7 +145,7 @@ TEST_F(MiseAJourJet, BaseOuverteAilleurs) {
         if (c.nom != u"D_COMPTA")
             QFile::copy(base, chemin);
         ecrireAnsi(repBase + QStringLiteral("/DB_") + c.nom + QStringLiteral(".ver"),
-                   c.nom + QStringLiteral("=312\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"x\")\n"));
+                   c.nom + QStringLiteral("=312\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"x\")\n"));
         const QString fin = dossier.fichier(QStringLiteral("fin_") + c.nom);
         std::unique_ptr<QProcess> enfant(lancerEnfant({QStringLiteral("ouvrir"), chemin, fin}));
         ASSERT_TRUE(attendreFichier(fin + QStringLiteral(".pret")));
@@ -167,13 +167,13 @@ TEST_F(MiseAJourJet, BaseOuverteAilleurs) {
 
 // Two processes racing to upgrade one base: the script runs once.
 TEST_F(MiseAJourJet, DeuxProcessusNeJouentLeScriptQuUneFois) {
-    script(QStringLiteral("D_COMPTA=312\n#311\nEXE=TEtapeLente\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"311\")\n"
-                          "#312\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"312\")\n"));
+    script(QStringLiteral("D_COMPTA=312\n#311\nEXE=TEtapeLente\nSQL=INSERT INTO TRACE (TXT) VALUES (\"311\")\n"
+                          "#312\nSQL=INSERT INTO TRACE (TXT) VALUES (\"312\")\n"));
     for (int tour = 0; tour < 3; ++tour) {
         SCOPED_TRACE(tour);
         {
             TJetStore s(base);
-            s.executer(QStringLiteral("DELETE * FROM JOURNAL"));
+            s.executer(QStringLiteral("DELETE * FROM TRACE"));
             s.executer(QStringLiteral("UPDATE VERSION SET VER_NUM = 310"));
         }
         const QString signal = dossier.fichier(QStringLiteral("go%1").arg(tour));
@@ -193,7 +193,7 @@ TEST_F(MiseAJourJet, DeuxProcessusNeJouentLeScriptQuUneFois) {
             obtenus.append(QString::fromLatin1(test::lireFichier(resultats.at(i))));
         }
         EXPECT_EQ(obtenus.count(QString::number(int(TResultatMiseAJour::Effectuee))), 1) << obtenus.join(u',').toStdString();
-        EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL ORDER BY TXT")),
+        EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE ORDER BY TXT")),
                   QStringList({QStringLiteral("311"), QStringLiteral("312")}));
         EXPECT_EQ(version(), QStringLiteral("312"));
         EXPECT_FALSE(marqueurs());
@@ -224,16 +224,16 @@ TEST_F(MiseAJourJet, ProcessusTueAuMilieuDuScript) {
         script(QStringLiteral("D_COMPTA=313\n"
                               "#311\n"
                               "SQL=CREATE TABLE T311 (X LONG)\n"
-                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311\")\n"
+                              "SQL=INSERT INTO TRACE (TXT) VALUES (\"311\")\n"
                               "MAJ=REF\n"
                               "#312\n"
                               "SQL=CREATE TABLE T312 (X LONG)\n"
-                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312a\")\n"
+                              "SQL=INSERT INTO TRACE (TXT) VALUES (\"312a\")\n"
                               "DAO=RENOMMER;T;N;N2\n"
                               "EXE=%1\n"
-                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312b\")\n"
+                              "SQL=INSERT INTO TRACE (TXT) VALUES (\"312b\")\n"
                               "#313\n"
-                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"313\")\n")
+                              "SQL=INSERT INTO TRACE (TXT) VALUES (\"313\")\n")
                    .arg(QLatin1String(c.etape)));
         std::unique_ptr<QProcess> enfant(lancerEnfant({QStringLiteral("tuer"), repBase, repDossier}));
         ASSERT_TRUE(enfant->waitForFinished(60000));

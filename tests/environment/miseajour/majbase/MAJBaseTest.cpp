@@ -8,10 +8,10 @@ using namespace test_maj;
 TEST_F(MiseAJourJet, LesBlocsSuivantsMenentALaDerniereVersion) {
     script(QStringLiteral("; script de test\n"
                           "#309\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"309\")\n"
+                          "SQL=INSERT INTO TRACE (TXT) VALUES (\"309\")\n"
                           "D_COMPTA = 312\n"
                           "#310\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"310\")\n"
+                          "SQL=INSERT INTO TRACE (TXT) VALUES (\"310\")\n"
                           "  #311  \n"
                           "SQL = INSERT INTO T (A, N) VALUES ('x = y', 1)\n"
                           "SQL=UPDATE T SET N = 2 WHERE A = 'x = y'\n"
@@ -20,7 +20,7 @@ TEST_F(MiseAJourJet, LesBlocsSuivantsMenentALaDerniereVersion) {
                           "; commentaire\n"
                           "SQL=UPDATE T SET N = 6 WHERE A = NULL\n"
                           "SQL=INSERT INTO TABLE_ABSENTE (X) VALUES (1)\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (CONCAT(\"a\", \"b\"))\n"
+                          "SQL=INSERT INTO TRACE (TXT) VALUES (CONCAT(\"a\", \"b\"))\n"
                           "MAJ=REF\n"
                           "MAJ=VIDE\n"
                           "SQL=INSERT INTO U (CODE, LIB) VALUES (\"1\", \"vieux\")\n"
@@ -30,11 +30,11 @@ TEST_F(MiseAJourJet, LesBlocsSuivantsMenentALaDerniereVersion) {
                           "EXE=TClasseInconnue\n"
                           "EXE=TEtapeEchec\n"
                           "EXE=TCompacterDatabase\n"
-                          "SQL=UPDATE PARAMETRE SET X=1\n"
-                          "SQL=INSERT INTO PARAMETRE(X) VALUES (7)\n"
+                          "SQL=UPDATE PARAMETRE SET PAR_NIV_ANA=1\n"
+                          "SQL=INSERT INTO PARAMETRE(PAR_NIV_ANA) VALUES (7)\n"
                           "#312\n"
                           "EXE=TCompacterDatabase\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312\")\n"));
+                          "SQL=INSERT INTO TRACE (TXT) VALUES (\"312\")\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
@@ -43,15 +43,15 @@ TEST_F(MiseAJourJet, LesBlocsSuivantsMenentALaDerniereVersion) {
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT A & \"/\" & N FROM T ORDER BY N")),
               QStringList({QStringLiteral("x = y/2"), QStringLiteral("/6")}))
         << "blanks inside literals are kept; = NULL after WHERE is IS NULL";
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")),
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")),
               QStringList({QStringLiteral("ab"), QStringLiteral("etape"), QStringLiteral("312")}));
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT CODE & \"=\" & LIB FROM REF ORDER BY CODE")),
               QStringList({QStringLiteral("A=un; deux"), QStringLiteral("B=Bé")}));
     EXPECT_EQ(colonne(base, QStringLiteral("SELECT LIB FROM U ORDER BY CODE")),
               QStringList({QStringLiteral("NOUVELLE \"VALEUR\""), QStringLiteral("autre")}));
     // The dossier base has PARAMETRE_COMPTA: "UPDATE PARAMETRE SET" goes to it, "PARAMETRE(" stays.
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT X FROM PARAMETRE_COMPTA")), QStringList{QStringLiteral("1")});
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT X FROM PARAMETRE")), QStringList{QStringLiteral("7")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT PAR_NIV_ANA FROM PARAMETRE_COMPTA")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT PAR_NIV_ANA FROM PARAMETRE")), QStringList{QStringLiteral("7")});
 
     EXPECT_EQ(traces().compactions, 1) << "TCompacterDatabase runs only in the last version's block";
     EXPECT_TRUE(traces().avecDB);
@@ -67,11 +67,11 @@ TEST_F(MiseAJourJet, LesBlocsSuivantsMenentALaDerniereVersion) {
 }
 
 TEST_F(MiseAJourJet, BaseAJourOuScriptSansVersion) {
-    script(QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"x\")\n"));
+    script(QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"x\")\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(312), TResultatMiseAJour::AJour);
     EXPECT_EQ(executer(313), TResultatMiseAJour::AJour);
-    EXPECT_TRUE(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")).isEmpty());
+    EXPECT_TRUE(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")).isEmpty());
 
     script(QStringLiteral("C_COMMUN=312\n#311\n"));
     EXPECT_THROW(executer(), EGestion);
@@ -107,13 +107,13 @@ TEST_F(MiseAJourJet, LesArretsLaissentLaVersion) {
         SCOPED_TRACE(c.nom);
         {
             TJetStore s(base);
-            s.executer(QStringLiteral("DELETE * FROM JOURNAL"));
+            s.executer(QStringLiteral("DELETE * FROM TRACE"));
             s.executer(QStringLiteral("DELETE * FROM REF"));
         }
         script(QStringLiteral("D_COMPTA=312\n") +
                QString(c.bloc).replace(QStringLiteral("AVANT"),
-                                       QStringLiteral("SQL=INSERT INTO JOURNAL (TXT) VALUES (\"avant\")")) +
-               QStringLiteral("#312\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"apres\")\n"));
+                                       QStringLiteral("SQL=INSERT INTO TRACE (TXT) VALUES (\"avant\")")) +
+               QStringLiteral("#312\nSQL=INSERT INTO TRACE (TXT) VALUES (\"apres\")\n"));
         TInterceptionMessages messages;
         EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
         ASSERT_EQ(messages.Textes().size(), 1);
@@ -121,8 +121,8 @@ TEST_F(MiseAJourJet, LesArretsLaissentLaVersion) {
             EXPECT_TRUE(messages.Textes().first().contains(c.message)) << messages.Textes().first().toStdString();
         }
         EXPECT_EQ(version(), QStringLiteral("310"));
-        EXPECT_FALSE(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")).contains(QStringLiteral("apres")));
-        EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList());
+        EXPECT_FALSE(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")).contains(QStringLiteral("apres")));
+        EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")), QStringList());
         EXPECT_FALSE(marqueurs());
     }
     EXPECT_TRUE(journal().contains(QStringLiteral("colonnes de sécurité")));
@@ -139,10 +139,10 @@ TEST_F(MiseAJourJet, CodesFonctionDansLesCommuns) {
                        QStringLiteral("CREATE TABLE FONCTION (FONC_CODE TEXT(20), FONC_LIB TEXT(50), "
                                       "CONSTRAINT PK PRIMARY KEY (FONC_CODE))"),
                        QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (\"ANCIEN\", \"a\")"),
-                       QStringLiteral("CREATE TABLE JOURNAL (TXT TEXT(50))")});
+                       QStringLiteral("CREATE TABLE TRACE (TXT TEXT(50))")});
     ecrireAnsi(repBase + QStringLiteral("/DB_C_COMMUN.ver"),
                QStringLiteral("C_COMMUN=6\n#6\nFCT=A1;CODE1;Libellé \"un\"\nFCT=B2;CODE1;autre\nFCT=C0;ANCIEN;x\n"
-                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"suite\")\n"));
+                              "SQL=INSERT INTO TRACE (TXT) VALUES (\"suite\")\n"));
     TInterceptionMessages messages;
     TMiseAJourBase maj;
     maj.SetBase(QStringLiteral("C_COMMUN"));
@@ -157,7 +157,7 @@ TEST_F(MiseAJourJet, CodesFonctionDansLesCommuns) {
         << "a level of 0 leaves the level columns empty";
     EXPECT_EQ(colonne(commun, QStringLiteral("SELECT FONC_CODE FROM FONCTION ORDER BY FONC_CODE")),
               QStringList({QStringLiteral("ANCIEN"), QStringLiteral("CODE1")}));
-    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("suite")});
+    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("suite")});
     EXPECT_EQ(colonne(commun, QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("6")});
 }
 
@@ -216,7 +216,7 @@ TEST(FamilleMiseAJour, RepertoireBase) {
 TEST_F(MiseAJourJet, CommandesDAO) {
     script(QStringLiteral("D_COMPTA=311\n#311\n"
                           "DAO=RENOMMER_TABLE;U;U2\n"
-                          "DAO=MODIFIER;PARAMETRE;X;5;VRAI;FAUX\n"
+                          "DAO=MODIFIER;PARAMETRE;PAR_NIV_ANA;5;VRAI;FAUX\n"
                           "DAO=MODIFIER;T;A;\"a;b\";FAUX;VRAI\n"
                           "DAO=RENOMMER;T;N;N2\n"
                           "DAO=RELATION_CASCADE;R1;T;U2;A;CODE\n"
@@ -233,10 +233,10 @@ TEST_F(MiseAJourJet, CommandesDAO) {
                 return c;
         return TColonneJet{};
     };
-    const TColonneJet x = colonneDe(QStringLiteral("PARAMETRE_COMPTA"), QStringLiteral("X"));
+    const TColonneJet x = colonneDe(QStringLiteral("PARAMETRE_COMPTA"), QStringLiteral("PAR_NIV_ANA"));
     EXPECT_TRUE(x.requis);
     EXPECT_EQ(x.defaut, QStringLiteral("5"));
-    EXPECT_TRUE(colonneDe(QStringLiteral("PARAMETRE"), QStringLiteral("X")).defaut.isEmpty());
+    EXPECT_TRUE(colonneDe(QStringLiteral("PARAMETRE"), QStringLiteral("PAR_NIV_ANA")).defaut.isEmpty());
     EXPECT_EQ(s.requete(QStringLiteral("SELECT A FROM T WHERE N2 = 9")).lignes.value(0).value(0).toString(),
               QStringLiteral("a;b"));
     bool relation = false;
@@ -249,7 +249,7 @@ TEST_F(MiseAJourJet, CommandesDAO) {
 
 // The version check of an open logical database against its family's script.
 TEST_F(MiseAJourJet, VersionBaseAJour) {
-    script(QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"x\")\n"));
+    script(QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"x\")\n"));
     TInterceptionMessages messages;
     std::unique_ptr<TZuvDataBase> db =
         CreerDataBase(base, QStringLiteral("DB_D_COMPTA"), true, QString(), repBase, QString());
@@ -274,12 +274,12 @@ TEST_F(MiseAJourJet, InstructionTropImbriqueeJournalisee) {
     const QString profonde = QStringLiteral("INSERT INTO T (N) VALUES (") + QStringLiteral("(").repeated(3000) +
                              u'1' + QStringLiteral(")").repeated(3000) + u')';
     script(QStringLiteral("D_COMPTA=311\n#311\nSQL=") + profonde +
-           QStringLiteral("\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"apres\")\n"));
+           QStringLiteral("\nSQL=INSERT INTO TRACE (TXT) VALUES (\"apres\")\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty());
     EXPECT_EQ(version(), QStringLiteral("311"));
-    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("apres")});
+    EXPECT_EQ(colonne(base, QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("apres")});
     EXPECT_TRUE(journal().contains(QStringLiteral("parenthèses imbriquées"))) << journal().left(2000).toStdString();
     EXPECT_TRUE(journal().contains(QStringLiteral("1 commande(s) en erreur")));
     EXPECT_FALSE(marqueurs());
@@ -292,13 +292,13 @@ TEST_F(MiseAJourJet, InstructionTropImbriqueeJournalisee) {
 TEST_F(MiseAJourJet, EtapesDansLeurBlocEtReprise) {
     script(QStringLiteral("D_COMPTA=312\n"
                           "#311\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311a\")\n"
+                          "SQL=INSERT INTO TRACE (TXT) VALUES (\"311a\")\n"
                           "EXE=TEtapeBlocs\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311b\")\n"
+                          "SQL=INSERT INTO TRACE (TXT) VALUES (\"311b\")\n"
                           "EXE=TEtapeFichier\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"311c\")\n"
+                          "SQL=INSERT INTO TRACE (TXT) VALUES (\"311c\")\n"
                           "#312\n"
-                          "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"312\")\n"));
+                          "SQL=INSERT INTO TRACE (TXT) VALUES (\"312\")\n"));
     traces().echecFichier = true;
     {
         TInterceptionMessages messages;

@@ -52,7 +52,7 @@ protected:
         for (const QString& sql :
              {QStringLiteral("CREATE TABLE %1VERSION_COMPTA (VER_NUM INT)"),
               QStringLiteral("INSERT INTO %1VERSION_COMPTA (VER_NUM) VALUES (310)"),
-              QStringLiteral("CREATE TABLE %1JOURNAL (TXT VARCHAR(50))"),
+              QStringLiteral("CREATE TABLE %1TRACE (TXT VARCHAR(50))"),
               QStringLiteral("CREATE TABLE %1REF (CODE VARCHAR(10) PRIMARY KEY, LIB VARCHAR(50))"),
               QStringLiteral("CREATE TABLE %1U (CODE VARCHAR(10), LIB VARCHAR(50))"),
               QStringLiteral("INSERT INTO %1U (CODE, LIB) VALUES ('1', 'vieux')"),
@@ -107,22 +107,22 @@ protected:
 TEST_F(MiseAJourMySQL, DossierSurServeur) {
     ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
                QStringLiteral("D_COMPTA=312\n#311\n"
-                              "SQL=ALTER TABLE JOURNAL ADD COLUMN Z INT\n"
-                              "DAO=RENOMMER_TABLE;JOURNAL;J2\n"
-                              "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"l'un\")\n"
+                              "SQL=ALTER TABLE TRACE ADD COLUMN Z INT\n"
+                              "DAO=RENOMMER_TABLE;TRACE;J2\n"
+                              "SQL=INSERT INTO TRACE (TXT) VALUES (\"l'un\")\n"
                               "SQL=INSERT INTO ABSENTE (X) VALUES (1)\n"
                               "MAJ=REF\n"
                               "CHG=U\n"
                               "FCT=A2;CODE1;Libellé\n"
                               "EXE=TEtapeTest\n"
                               "#312\n"
-                              "SQL=UPDATE JOURNAL SET TXT = 'deux' WHERE TXT = 'l''un'\n"));
+                              "SQL=UPDATE TRACE SET TXT = 'deux' WHERE TXT = 'l''un'\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
 
     EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("312")});
-    EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("deux")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("deux")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") +
                       schema() + QStringLiteral("' AND COLUMN_NAME = 'Z'")),
               QStringList{QStringLiteral("0")});
@@ -146,29 +146,29 @@ TEST_F(MiseAJourMySQL, DossierSurServeur) {
 
 TEST_F(MiseAJourMySQL, ArretSansEcrireLaVersion) {
     ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
-               QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"avant\")\nMAJ=ABSENTE\n"));
+               QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"avant\")\nMAJ=ABSENTE\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Mise à jour de la base (d_compta), version 311 : "
                                                             "Section \"ABSENTE\" non trouvée ! -> MAJ=ABSENTE")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("310")});
-    EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("avant")});
 }
 
 // On a server the version is recorded right after each block: a stop in the second block keeps
 // the first one's rows and mark, so the next run starts at the second.
 TEST_F(MiseAJourMySQL, ArretApresUnBlocGardeSaMarque) {
     ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
-               QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"311\")\n"
-                              "#312\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"312\")\nMAJ=ABSENTE\n"));
+               QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"311\")\n"
+                              "#312\nSQL=INSERT INTO TRACE (TXT) VALUES (\"312\")\nMAJ=ABSENTE\n"));
     TInterceptionMessages messages;
     EXPECT_EQ(executer(), TResultatMiseAJour::Interrompue);
     EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("311")});
     ecrireAnsi(repBase + QStringLiteral("/DB_D_COMPTA.ver"),
-               QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"311\")\n"
-                              "#312\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"fin\")\n"));
+               QStringLiteral("D_COMPTA=312\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES (\"311\")\n"
+                              "#312\nSQL=INSERT INTO TRACE (TXT) VALUES (\"fin\")\n"));
     EXPECT_EQ(executer(), TResultatMiseAJour::Effectuee);
-    EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM JOURNAL ORDER BY TXT")),
+    EXPECT_EQ(colonne(QStringLiteral("SELECT TXT FROM TRACE ORDER BY TXT")),
               QStringList({QStringLiteral("311"), QStringLiteral("312"), QStringLiteral("fin")}));
     EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("312")});
 }

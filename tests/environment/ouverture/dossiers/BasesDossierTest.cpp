@@ -192,18 +192,13 @@ protected:
         OublierMotsDePasseDossiers();
         FixtureDossiers::TearDown();
     }
-    // Models of the Base folder: from the firm's structure file when it has one (with their VERSION
-    // row), else with an empty parameter table.
+    // Models of the Base folder, made from the firm's structure files as the program makes them.
     void creerModeles(std::initializer_list<const char*> modeles) {
         for (const char* modele : modeles) {
             const QString nom = QString::fromLatin1(modele);
             const QString structure = cabinet.repBase + QStringLiteral("/DB_") + nom.section(u'.', 0, 0) + QStringLiteral(".STRUCT");
-            if (QFileInfo::exists(structure))
-                CreerBaseModele(structure, cabinet.repBase + u'/' + nom);
-            else
-                test::creerBaseDecrite(cabinet.repBase + u'/' + nom, dossier.fichier(QStringLiteral("DB_MODELE.STRUCT")),
-                                       {{QStringLiteral("PARAMETRE"), {QStringLiteral("PAR_CODE:AUTOINC"), QStringLiteral("PAR_MDP:VARCHAR:41")},
-                                         {QStringLiteral("PAR_CODE")}}});
+            ASSERT_TRUE(QFileInfo::exists(structure)) << structure.toStdString();
+            CreerBaseModele(structure, cabinet.repBase + u'/' + nom);
         }
     }
     QString fichier(const QString& racine, const QString& code, const QString& nom) const {
@@ -521,11 +516,6 @@ TEST_F(DossiersSurServeur, MoteurSelonLeSchemaDuDossier) {
 // The dossier's password written straight into its schema: the column added where missing, the
 // value stored as given (quotes and backslashes included), over any former one.
 TEST_F(DossiersSurServeur, MotDePasseTransfereDansLeSchemaDuDossier) {
-    struct Table {
-        const char* nom;
-        const char* colonnes;
-        const char* cle;
-    };
     const QString schema = QStringLiteral("compta_") + code.toLower();
     auto lire = [&](const QString& table) {
         QStringList valeurs;
@@ -533,11 +523,14 @@ TEST_F(DossiersSurServeur, MotDePasseTransfereDansLeSchemaDuDossier) {
         return valeurs;
     };
     const QString valeur = QStringLiteral("#4A'\"\\x");
-    for (const auto& [tables, table] :
-         {std::pair{std::vector<Table>{{"PARAMETRE_COMPTA", "PAR_CODE:INTEGER", "PAR_CODE"}, {"PARAMETRE", "PAR_CODE:INTEGER", "PAR_CODE"}},
-                    QStringLiteral("PARAMETRE_COMPTA")},
-          std::pair{std::vector<Table>{{"PARAMETRE", "PAR_CODE:INTEGER PAR_MDP:VARCHAR:41", "PAR_CODE"}}, QStringLiteral("PARAMETRE")}}) {
-        test::creerSchemaMySQL(*admin.Moteur(), schema, tables);
+    // The dossier's schema as the firm's are made, then changed into an older one: without PAR_MDP
+    // (made before the dossier password), or with the parameters under their former name PARAMETRE.
+    const std::pair<const char*, QString> formes[] = {
+        {"ALTER TABLE %1.PARAMETRE_COMPTA DROP COLUMN PAR_MDP", QStringLiteral("PARAMETRE_COMPTA")},
+        {"RENAME TABLE %1.PARAMETRE_COMPTA TO %1.PARAMETRE", QStringLiteral("PARAMETRE")}};
+    for (const auto& [forme, table] : formes) {
+        test::creerSchemaMySQL(*admin.Moteur(), schema, generateur::FamilleBase(QStringLiteral("D_COMPTA")).tables);
+        admin.Executer(QString::fromLatin1(forme).arg(schema));
         admin.Executer(QStringLiteral("INSERT INTO %1.%2 (PAR_CODE) VALUES (1)").arg(schema, table));
         TransfererMDPDossierDansBaseMariaDB(code, QStringLiteral("ancien"));
         TransfererMDPDossierDansBaseMariaDB(code, valeur);

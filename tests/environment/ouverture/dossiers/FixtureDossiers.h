@@ -12,7 +12,6 @@
 #include "foundation/U_LigneCommande.h"
 #include "generateur/GenerateurCabinet.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
-#include "tests/environment/donnees/compta/BaseDecrite.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Serveur.h"
 

@@ -23,19 +23,25 @@ protected:
         FixtureDossiers::TearDown();
     }
     QString fichierDossier() const { return RepCompta + QStringLiteral("/10042/D_COMPTA.MDB"); }
-    // The dossier's D_COMPTA.MDB with one parameter row (PAR_MDP only when `avecMdp`).
+    // The dossier's D_COMPTA.MDB with one parameter row. Without `avecMdp` the base is one made
+    // before the dossier password: its PAR_MDP column is taken out.
     TJetStore creerBaseDossier(const QString& cabdos, bool avecMdp, const QString& mdp = QString(),
                                const QString& motDePasseJet = QString()) {
-        QDir().mkpath(QFileInfo(fichierDossier()).path());
-        QStringList colonnes = {QStringLiteral("PAR_CODE:INTEGER"), QStringLiteral("PAR_CABDOS:VARCHAR:41")};
-        if (avecMdp)
-            colonnes << QStringLiteral("PAR_MDP:VARCHAR:41");
-        TJetStore d = test::creerBaseDecrite(fichierDossier(), repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"),
-                                             {{QStringLiteral("PARAMETRE_COMPTA"), colonnes, {QStringLiteral("PAR_CODE")}}});
-        if (avecMdp)
-            d.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA VALUES (1, ?, ?)"), {cabdos, mdp});
-        else
-            d.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA VALUES (1, ?)"), {cabdos});
+        TJetStore d = test::creerBaseFamille(QStringLiteral("D_COMPTA"), fichierDossier(), repBase);
+        if (avecMdp) {
+            d.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_CABDOS, PAR_MDP) VALUES (1, ?, ?)"),
+                       {cabdos, mdp});
+        } else {
+            // The column is out of the base and of its structure file alike.
+            d.executer(QStringLiteral("ALTER TABLE PARAMETRE_COMPTA DROP COLUMN PAR_MDP"));
+            d.executer(QStringLiteral("INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_CABDOS) VALUES (1, ?)"), {cabdos});
+            const QString structure = repBase + QStringLiteral("/DB_D_COMPTA.STRUCT");
+            QByteArray texte = test::lireFichier(structure);
+            texte.replace("PARAMETRE_COMPTA;PAR_MDP;VARCHAR;41;O;N;\r\n", "");
+            QFile f(structure);
+            if (!f.open(QIODevice::WriteOnly) || f.write(texte) != texte.size())
+                throw std::runtime_error("structure file not written");
+        }
         if (!motDePasseJet.isEmpty())
             d.changerMotDePasse(QString(), motDePasseJet);
         return d;
@@ -148,9 +154,10 @@ TEST_F(LiaisonBaseDossier, VerificationImpossibleRefusee) {
     EXPECT_FALSE(VerifierMDPDossierBDD(t, QStringLiteral("0007")));
 }
 
-// The dossier's stored password written into its base: a new row, over the expected former value
-// (through the Jet password of protected bases), never over another value; the column added to an
-// older base; every failure answers false.
+// The dossier's stored password written into its base: into the parameter row without one, over
+// the expected former value (through the Jet password of protected bases), never over another
+// value; the column added to an older base; every failure answers false (an empty parameter table
+// among them: the new row lacks its key).
 TEST_F(LiaisonBaseDossier, TransfertDuMotDePasseDansLaBase) {
     const QString ancien = brouille(QStringLiteral("ANCIEN")), nouveau = brouille(QStringLiteral("NOUVEAU\"'"));
     auto mdpStocke = [&](const QString& motDePasseJet = QString()) {
@@ -158,8 +165,8 @@ TEST_F(LiaisonBaseDossier, TransfertDuMotDePasseDansLaBase) {
             .requete(QStringLiteral("SELECT PAR_MDP FROM PARAMETRE_COMPTA"))
             .lignes;
     };
-    // Empty table: a new row.
-    creerBaseDossier(QString(), true).executer(QStringLiteral("DELETE FROM PARAMETRE_COMPTA"));
+    // The parameter row without password yet: written.
+    creerBaseDossier(QString(), true);
     EXPECT_TRUE(TransfererMDPDossierDansBDD(fichierDossier(), QString(), nouveau));
     EXPECT_EQ(mdpStocke(), (QList<QVariantList>{{nouveau}}));
 
