@@ -72,7 +72,11 @@ const char* const kColonnesEtablissement =
     "ETA_CODE:VARCHAR:4 ETA_AVANC:VARCHAR:12 ETA_SIREN:VARCHAR:9 ETA_RS:VARCHAR:80 ETA_NUM_VOIE:VARCHAR:4 "
     "ETA_NAT_VOIE:VARCHAR:27 ETA_CPLT:VARCHAR:32 ETA_HAMEAU:VARCHAR:32 ETA_POSTAL:VARCHAR:5 ETA_BUREAU:VARCHAR:27 "
     "ETA_PAYS:VARCHAR:3 ETA_TEL:VARCHAR:20 ETA_FAX:VARCHAR:20 ETA_NIC:VARCHAR:5 ETA_APE:VARCHAR:5 "
-    "ETA_ACT_PRAT:VARCHAR:50 ETA_EMAIL:VARCHAR:100 ETA_INSEE:VARCHAR:5 BQE_CODE:INTEGER PC_CODE:VARCHAR:10";
+    "ETA_ACT_PRAT:VARCHAR:50 ETA_EMAIL:VARCHAR:100 ETA_INSEE:VARCHAR:5 BQE_CODE:INTEGER PC_CODE:VARCHAR:10 "
+    // The 2020 health-crisis exemption: its period and the two later ones (-1: none chosen), then
+    // the first and last period of the 2021 one.
+    "ETA_PER_EXO_COVID_19:SMALLINT ETA_EXO_COVID_19_JUIN_SEPT:SMALLINT ETA_EXO_COVID_19_OCT_DEC:SMALLINT "
+    "ETA_EXO_COVID_DEB:INTEGER ETA_EXO_COVID_FIN:INTEGER";
 
 // The firm's general variables, one row per variable and month of change.
 const char* const kColonnesVariableGenerale =
@@ -656,10 +660,20 @@ std::vector<TFamilleBase> familles() {
               "SAL_CODE:VARCHAR:6 SAL_NOM:VARCHAR:32 SAL_NOM_MAR:VARCHAR:32 SAL_PRE:VARCHAR:60 SAL_DATE_NAISS:DATETIME "
               "SAL_DATE_ENT:DATETIME SAL_NB_ENF:VARCHAR:2 SAL_ID_DSN:INTEGER",
               "SAL_CODE"},
-             {"ACTIVITE", "ACT_CODE:AUTOINC SAL_CODE:VARCHAR:6 ETA_CODE:VARCHAR:4 PC_CODE:VARCHAR:10", "ACT_CODE"},
+             {"ACTIVITE",
+              "ACT_CODE:AUTOINC SAL_CODE:VARCHAR:6 ETA_CODE:VARCHAR:4 PC_CODE:VARCHAR:10 "
+              // Entry and leaving dates, the date seniority in the establishment counts from, the
+              // seniority code, monthly and hourly hours, pay type; the declared status: professional
+              // status and category, INSEE code, health-insurance scheme.
+              "ACT_DATE_ENT:DATETIME ACT_DATE_SOR:DATETIME ACT_DATE_ENT_ETAB:DATETIME ACT_ANC_CODE:INTEGER "
+              "ACT_HRES_MENS:FLOAT ACT_HRES_HOR:FLOAT ACT_REM_TYPE:VARCHAR:2 ACT_STATUT_PROF:VARCHAR:2 "
+              "ACT_STATUT_CATEG:VARCHAR:2 ACT_INSEE:VARCHAR:4 ACT_REG_RISQ_MALADIE:VARCHAR:3",
+              "ACT_CODE"},
              {"BULLETIN",
               "BUL_CODE:AUTOINC ACT_CODE:INTEGER BUL_MONNAIE:VARCHAR:1 BUL_PERIODE:SMALLINT BUL_GRP:INTEGER "
-              "BUL_REG:INTEGER PP_CODE:VARCHAR:2",
+              "BUL_REG:INTEGER PP_CODE:VARCHAR:2 "
+              // The days the payslip covers and its payment date.
+              "BUL_DEB:DATETIME BUL_FIN:DATETIME BUL_DATE_REGL:DATETIME",
               "BUL_CODE"},
              {"LIGNE_BULLETIN",
               "LB_CODE:AUTOINC BUL_CODE:INTEGER RUB_CODE:INTEGER LB_LIB:VARCHAR:32 LB_MT_1:FLOAT LB_MT_2:FLOAT "
@@ -672,7 +686,10 @@ std::vector<TFamilleBase> familles() {
              {"FICHE_PARAM", "FP_ID:INTEGER", "FP_ID"},
              {"FICHE_PARAM_ACTIVITE", "FP_ID:INTEGER ACT_CODE:INTEGER", "FP_ID;ACT_CODE"},
              {"FICHE_PARAM_RUBRIQUE",
-              "FPR_ID:INTEGER FP_ID:INTEGER FPR_RUB_CODE:INTEGER FPR_TYPE_BASE:VARCHAR:2 FPR_EXCEDENT_RETPREV:INTEGER", "FPR_ID"},
+              "FPR_ID:INTEGER FP_ID:INTEGER FPR_RUB_CODE:INTEGER FPR_TYPE_BASE:VARCHAR:2 FPR_EXCEDENT_RETPREV:INTEGER "
+              // The item's label and what its contributions are subject to.
+              "FPR_LIB_RUB:VARCHAR:50 FPR_BASE_COTIS:INTEGER FPR_CRDS:BOOLEAN FPR_FORF_SOC:BOOLEAN",
+              "FPR_ID"},
              {"FICHE_PARAM_EVO",
               "FPE_ID:AUTOINC FPR_ID:INTEGER FPE_PERIODE_DEBUT:SMALLINT FPE_PERIODE_FIN:SMALLINT FPE_DATE_DEBUT:DATETIME "
               "FPE_DATE_FIN:DATETIME FPE_TAUX_FORF_SOC:FLOAT",
