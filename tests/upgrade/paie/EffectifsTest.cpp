@@ -83,8 +83,6 @@ TEST_F(Effectifs, MasseSalariale) {
 TEST_F(Effectifs, RadioBoxTaxeAssujettissement) {
     const int a = 2019;
     QStringList instructions({u"DELETE FROM ETABLISSEMENT"_s});
-    for (const char* taxe : {"FORMA_PRO", "APPRENTISSAGE", "CONSTRUCTION", "CPF_CDD", "SUPP_APPRENTISSAGE"})
-        instructions << u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_ASS_TAXE_%1 BIT"_s.arg(QLatin1String(taxe));
     // Establishment, its items.
     const struct {
         const char* code;
