@@ -79,7 +79,11 @@ const char* const kColonnesEtablissement =
     "ETA_EXO_COVID_DEB:INTEGER ETA_EXO_COVID_FIN:INTEGER "
     // The taxes the establishment is liable to.
     "ETA_ASS_TAXE_FORMA_PRO:BOOLEAN ETA_ASS_TAXE_APPRENTISSAGE:BOOLEAN ETA_ASS_TAXE_CONSTRUCTION:BOOLEAN "
-    "ETA_ASS_TAXE_CPF_CDD:BOOLEAN ETA_ASS_TAXE_SUPP_APPRENTISSAGE:BOOLEAN";
+    "ETA_ASS_TAXE_CPF_CDD:BOOLEAN ETA_ASS_TAXE_SUPP_APPRENTISSAGE:BOOLEAN "
+    // Left out of the annual declarations, and the apprenticeship and training tax settings they
+    // carry.
+    "ETA_DADSU_EXCLURE:BOOLEAN ETA_CODE_TAXE_APP:VARCHAR:10 ETA_CODE_FMT_PROF:VARCHAR:10 ETA_TA_CHOIX:INTEGER "
+    "ETA_FC_CHOIX:INTEGER ETA_TA_MTT:DECIMAL ETA_FC_CDD_MTT:DECIMAL ETA_FC_MTT:DECIMAL";
 
 // The firm's general variables, one row per variable and month of change.
 const char* const kColonnesVariableGenerale =
@@ -673,7 +677,9 @@ std::vector<TFamilleBase> familles() {
               // status and category, INSEE code, health-insurance scheme.
               "ACT_DATE_ENT:DATETIME ACT_DATE_SOR:DATETIME ACT_DATE_ENT_ETAB:DATETIME ACT_ANC_CODE:INTEGER "
               "ACT_HRES_MENS:FLOAT ACT_HRES_HOR:FLOAT ACT_REM_TYPE:VARCHAR:2 ACT_STATUT_PROF:VARCHAR:2 "
-              "ACT_STATUT_CATEG:VARCHAR:2 ACT_INSEE:VARCHAR:4 ACT_REG_RISQ_MALADIE:VARCHAR:3",
+              "ACT_STATUT_CATEG:VARCHAR:2 ACT_INSEE:VARCHAR:4 ACT_REG_RISQ_MALADIE:VARCHAR:3 "
+              // Left out of the annual declarations.
+              "ACT_DADSU_EXCLURE:BOOLEAN",
               "ACT_CODE"},
              {"BULLETIN",
               "BUL_CODE:AUTOINC ACT_CODE:INTEGER BUL_MONNAIE:VARCHAR:1 BUL_PERIODE:SMALLINT BUL_GRP:INTEGER "
@@ -712,6 +718,19 @@ std::vector<TFamilleBase> familles() {
              {"PENIBILITE",
               "PEN_CODE:VARCHAR:10 PEN_LIBELLE:VARCHAR:50 TMP_SAL_CODE:VARCHAR:6 ACT_CODE:INTEGER "
               "PEN_DATE_DEBUT:DATETIME PEN_DATE_FIN:DATETIME",
+              ""},
+             // The fee recipients, and the annual declarations (DADS-U) made for the vintage: the
+             // establishments, activities and fee recipients each covers, its activities' tax and
+             // social rows, the establishments' tax settings it was made with.
+             {"HONORAIRE", "HN_CODE:INTEGER HN_DADSU_EXCLURE:BOOLEAN", "HN_CODE"},
+             {"DADS_GENERATION", "DADS_CODE:INTEGER DADS_TYPE_DEST:VARCHAR:1 DADS_NAT_DECL:VARCHAR:2", "DADS_CODE"},
+             {"DADS_GEN_ACTIVITE", "DADS_CODE:INTEGER ACT_CODE:INTEGER", ""},
+             {"DADS_GEN_ETABLISSEMENT", "DADS_CODE:INTEGER ETA_CODE:VARCHAR:4", ""},
+             {"DADS_GEN_HONORAIRE", "DADS_CODE:INTEGER HN_CODE:INTEGER", ""},
+             {"DADS_FISCALE_SOCIALE", "DADS_CODE:INTEGER ACT_CODE:INTEGER", ""},
+             {"DADS_TAXE_ETABLISSEMENT",
+              "DADS_CODE:INTEGER ETA_CODE:VARCHAR:4 DTE_CODE_TAXE_APP:VARCHAR:10 DTE_CODE_FMT_PROF:VARCHAR:10 "
+              "DTE_TA_CHOIX:INTEGER DTE_FC_CHOIX:INTEGER DTE_TA_MTT:DECIMAL DTE_FC_CDD_MTT:DECIMAL DTE_FC_MTT:DECIMAL",
               ""},
          }},
         // The central database's two tables the verification reads (a MariaDB schema).

@@ -37,7 +37,6 @@ struct CasCatalogue {
 constexpr const char* kParametreAncien = "written for the accounting base before PARAMETRE became "
                                          "PARAMETRE_COMPTA; the generated firm has the later structure";
 constexpr const char* kRapprochementTVA = "no RAPPROCHEMENT_TVA table in the generated D_REVISION";
-constexpr const char* kDadsGeneration = "no DADS_GENERATION table in the generated D_PAIE";
 
 // The base each step is written for (the family whose script names it), with the vintage a
 // vintage-bound payroll step acts on: every step of the catalogue, those that cannot run on the
@@ -207,12 +206,9 @@ const CasCatalogue kCas[] = {
     {"TMajSeparationLBVaresk2019", TBaseCas::Paie, 2019},
     {"TMajMdpParamPaie", TBaseCas::Paie, 2019},
     {"TMajExoCovidEff2020", TBaseCas::Paie, 2020},
-    {.nom = "TMajDadsCode", .base = TBaseCas::Paie, .millesime = 2010, .raison = kDadsGeneration},
-    {.nom = "TMajDadsTaxeEtab",
-     .base = TBaseCas::Paie,
-     .millesime = 2010,
-     .raison = "no DADS_GENERATION table in the generated D_PAIE"},
-    {.nom = "TMajNettoyageDFS", .base = TBaseCas::Paie, .millesime = 2010, .raison = kDadsGeneration},
+    {"TMajDadsCode", TBaseCas::Paie, 2010},
+    {"TMajDadsTaxeEtab", TBaseCas::Paie, 2010},
+    {"TMajNettoyageDFS", TBaseCas::Paie, 2010},
     {"TMajDateAncienneteEtablissement", TBaseCas::Paie, 2011},
     {"TMajMornayDossier", TBaseCas::Paie, 2011},
     {"TMajVaresk2011", TBaseCas::Paie, 2011},
