@@ -73,7 +73,18 @@ const char* const kColonnesEtablissement =
     "ETA_CODE:VARCHAR:4 ETA_AVANC:VARCHAR:12 ETA_SIREN:VARCHAR:9 ETA_RS:VARCHAR:80 ETA_NUM_VOIE:VARCHAR:4 "
     "ETA_NAT_VOIE:VARCHAR:27 ETA_CPLT:VARCHAR:32 ETA_HAMEAU:VARCHAR:32 ETA_POSTAL:VARCHAR:5 ETA_BUREAU:VARCHAR:27 "
     "ETA_PAYS:VARCHAR:3 ETA_TEL:VARCHAR:20 ETA_FAX:VARCHAR:20 ETA_NIC:VARCHAR:5 ETA_APE:VARCHAR:5 "
-    "ETA_ACT_PRAT:VARCHAR:50 ETA_EMAIL:VARCHAR:100 ETA_INSEE:VARCHAR:5 BQE_CODE:INTEGER PC_CODE:VARCHAR:10";
+    "ETA_ACT_PRAT:VARCHAR:50 ETA_EMAIL:VARCHAR:100 ETA_INSEE:VARCHAR:5 BQE_CODE:INTEGER PC_CODE:VARCHAR:10 "
+    // The 2020 health-crisis exemption: its period and the two later ones (-1: none chosen), then
+    // the first and last period of the 2021 one.
+    "ETA_PER_EXO_COVID_19:SMALLINT ETA_EXO_COVID_19_JUIN_SEPT:SMALLINT ETA_EXO_COVID_19_OCT_DEC:SMALLINT "
+    "ETA_EXO_COVID_DEB:INTEGER ETA_EXO_COVID_FIN:INTEGER "
+    // The taxes the establishment is liable to.
+    "ETA_ASS_TAXE_FORMA_PRO:BOOLEAN ETA_ASS_TAXE_APPRENTISSAGE:BOOLEAN ETA_ASS_TAXE_CONSTRUCTION:BOOLEAN "
+    "ETA_ASS_TAXE_CPF_CDD:BOOLEAN ETA_ASS_TAXE_SUPP_APPRENTISSAGE:BOOLEAN "
+    // Left out of the annual declarations, and the apprenticeship and training tax settings they
+    // carry.
+    "ETA_DADSU_EXCLURE:BOOLEAN ETA_CODE_TAXE_APP:VARCHAR:10 ETA_CODE_FMT_PROF:VARCHAR:10 ETA_TA_CHOIX:INTEGER "
+    "ETA_FC_CHOIX:INTEGER ETA_TA_MTT:DECIMAL ETA_FC_CDD_MTT:DECIMAL ETA_FC_MTT:DECIMAL";
 
 // The firm's general variables, one row per variable and month of change.
 const char* const kColonnesVariableGenerale =
@@ -99,11 +110,12 @@ const char* const kColonnesLigneCaisse =
 const char* const kColonnesLibelleDucs =
     "TB_CODE:VARCHAR:10 LD_CODE:VARCHAR:10 LD_LIB:VARCHAR:50 LD_FORMAT:VARCHAR:10 LD_PLAF:BOOLEAN "
     "LD_DEPLAF:BOOLEAN LD_VERSION_CAISSE:INTEGER";
-const char* const kColonnesBordereaux =
-    "BDX_CODE:VARCHAR:10 BDX_LIB:VARCHAR:50 BDX_ADR1:VARCHAR:50 BDX_ADR2:VARCHAR:50 BDX_CP:VARCHAR:5 "
-    "BDX_VILLE:VARCHAR:50 BDX_ART:VARCHAR:50 BDX_TYPE:VARCHAR:2 BDX_SIREN:VARCHAR:9 BDX_NIC:VARCHAR:5 "
-    "BDX_NUM_AGR:VARCHAR:20 TB_CODE:VARCHAR:10 BDX_TOTAUX:BOOLEAN BDX_PAS_ARRONDIR:BOOLEAN GI_CODE:VARCHAR:10 "
-    "BDX_ETAB:VARCHAR:5 BDX_GUICHET:VARCHAR:5 BDX_COMPTE:VARCHAR:11 BDX_CODE_ORG:VARCHAR:10";
+#define COLONNES_BORDEREAUX                                                                                           \
+    "BDX_CODE:VARCHAR:10 BDX_LIB:VARCHAR:50 BDX_ADR1:VARCHAR:50 BDX_ADR2:VARCHAR:50 BDX_CP:VARCHAR:5 "                 \
+    "BDX_VILLE:VARCHAR:50 BDX_ART:VARCHAR:50 BDX_TYPE:VARCHAR:2 BDX_SIREN:VARCHAR:9 BDX_NIC:VARCHAR:5 "                \
+    "BDX_NUM_AGR:VARCHAR:20 TB_CODE:VARCHAR:10 BDX_TOTAUX:BOOLEAN BDX_PAS_ARRONDIR:BOOLEAN GI_CODE:VARCHAR:10 "        \
+    "BDX_ETAB:VARCHAR:5 BDX_GUICHET:VARCHAR:5 BDX_COMPTE:VARCHAR:11 BDX_CODE_ORG:VARCHAR:10"
+const char* const kColonnesBordereaux = COLONNES_BORDEREAUX;
 const char* const kColonnesGrille =
     "GRI_CODE:VARCHAR:10 GRI_LIB:VARCHAR:50 GRI_REF_VAL_E1:VARCHAR:20 GRI_REF_VAL_E2:VARCHAR:20 "
     "GRI_LIB_VAL_E1:VARCHAR:50 GRI_LIB_VAL_E2:VARCHAR:50 GRI_SORTIE_BASE_SAL:BOOLEAN GRI_SORTIE_TAUX_SAL:BOOLEAN "
@@ -656,8 +668,10 @@ std::vector<TFamilleBase> familles() {
               "VAR_CODE_OPTION:VARCHAR:30 VAR_TYPE_BASE:VARCHAR:2 VAR_BASE_COTIS:INTEGER "
               "VAR_NBR_JOURS_PSS:INTEGER VAR_ID_PAS:VARCHAR:18",
               "ETA_CODE;ACT_CODE;VAR_CODE;VAR_PERIODE"},
-             {"LIGNE_CAISSE", "ETA_CODE:VARCHAR:4 RUB_CODE:INTEGER TB_CODE:VARCHAR:10", "ETA_CODE;RUB_CODE"},
-             {"BORDEREAUX", kColonnesBordereaux, "BDX_CODE"},
+             // A dossier's returns are its establishments': a fund line names the return it goes to.
+             {"LIGNE_CAISSE", "ETA_CODE:VARCHAR:4 RUB_CODE:INTEGER TB_CODE:VARCHAR:10 BDX_CODE:VARCHAR:10",
+              "ETA_CODE;RUB_CODE"},
+             {"BORDEREAUX", "ETA_CODE:VARCHAR:4 " COLONNES_BORDEREAUX, "ETA_CODE;BDX_CODE"},
              {"LIBELLE", "ETA_CODE:VARCHAR:4 LIB_TYPE:VARCHAR:1 LIB_CODE:INTEGER LIB_LIB:VARCHAR:50",
               "ETA_CODE;LIB_TYPE;LIB_CODE"},
              // Employees and their activities in the establishments.
@@ -665,10 +679,22 @@ std::vector<TFamilleBase> familles() {
               "SAL_CODE:VARCHAR:6 SAL_NOM:VARCHAR:32 SAL_NOM_MAR:VARCHAR:32 SAL_PRE:VARCHAR:60 SAL_DATE_NAISS:DATETIME "
               "SAL_DATE_ENT:DATETIME SAL_NB_ENF:VARCHAR:2 SAL_ID_DSN:INTEGER",
               "SAL_CODE"},
-             {"ACTIVITE", "ACT_CODE:AUTOINC SAL_CODE:VARCHAR:6 ETA_CODE:VARCHAR:4 PC_CODE:VARCHAR:10", "ACT_CODE"},
+             {"ACTIVITE",
+              "ACT_CODE:AUTOINC SAL_CODE:VARCHAR:6 ETA_CODE:VARCHAR:4 PC_CODE:VARCHAR:10 "
+              // Entry and leaving dates, the date seniority in the establishment counts from, the
+              // seniority code, monthly and hourly hours, pay type; the declared status: professional
+              // status and category, INSEE code, health-insurance scheme.
+              "ACT_DATE_ENT:DATETIME ACT_DATE_SOR:DATETIME ACT_DATE_ENT_ETAB:DATETIME ACT_ANC_CODE:INTEGER "
+              "ACT_HRES_MENS:FLOAT ACT_HRES_HOR:FLOAT ACT_REM_TYPE:VARCHAR:2 ACT_STATUT_PROF:VARCHAR:2 "
+              "ACT_STATUT_CATEG:VARCHAR:2 ACT_INSEE:VARCHAR:4 ACT_REG_RISQ_MALADIE:VARCHAR:3 "
+              // Left out of the annual declarations.
+              "ACT_DADSU_EXCLURE:BOOLEAN",
+              "ACT_CODE"},
              {"BULLETIN",
               "BUL_CODE:AUTOINC ACT_CODE:INTEGER BUL_MONNAIE:VARCHAR:1 BUL_PERIODE:SMALLINT BUL_GRP:INTEGER "
-              "BUL_REG:INTEGER PP_CODE:VARCHAR:2",
+              "BUL_REG:INTEGER PP_CODE:VARCHAR:2 "
+              // The days the payslip covers and its payment date.
+              "BUL_DEB:DATETIME BUL_FIN:DATETIME BUL_DATE_REGL:DATETIME",
               "BUL_CODE"},
              {"LIGNE_BULLETIN",
               "LB_CODE:AUTOINC BUL_CODE:INTEGER RUB_CODE:INTEGER LB_LIB:VARCHAR:32 LB_MT_1:FLOAT LB_MT_2:FLOAT "
@@ -681,7 +707,10 @@ std::vector<TFamilleBase> familles() {
              {"FICHE_PARAM", "FP_ID:INTEGER", "FP_ID"},
              {"FICHE_PARAM_ACTIVITE", "FP_ID:INTEGER ACT_CODE:INTEGER", "FP_ID;ACT_CODE"},
              {"FICHE_PARAM_RUBRIQUE",
-              "FPR_ID:INTEGER FP_ID:INTEGER FPR_RUB_CODE:INTEGER FPR_TYPE_BASE:VARCHAR:2 FPR_EXCEDENT_RETPREV:INTEGER", "FPR_ID"},
+              "FPR_ID:INTEGER FP_ID:INTEGER FPR_RUB_CODE:INTEGER FPR_TYPE_BASE:VARCHAR:2 FPR_EXCEDENT_RETPREV:INTEGER "
+              // The item's label and what its contributions are subject to.
+              "FPR_LIB_RUB:VARCHAR:50 FPR_BASE_COTIS:INTEGER FPR_CRDS:BOOLEAN FPR_FORF_SOC:BOOLEAN",
+              "FPR_ID"},
              {"FICHE_PARAM_EVO",
               "FPE_ID:AUTOINC FPR_ID:INTEGER FPE_PERIODE_DEBUT:SMALLINT FPE_PERIODE_FIN:SMALLINT FPE_DATE_DEBUT:DATETIME "
               "FPE_DATE_FIN:DATETIME FPE_TAUX_FORF_SOC:FLOAT",
@@ -698,6 +727,19 @@ std::vector<TFamilleBase> familles() {
              {"PENIBILITE",
               "PEN_CODE:VARCHAR:10 PEN_LIBELLE:VARCHAR:50 TMP_SAL_CODE:VARCHAR:6 ACT_CODE:INTEGER "
               "PEN_DATE_DEBUT:DATETIME PEN_DATE_FIN:DATETIME",
+              ""},
+             // The fee recipients, and the annual declarations (DADS-U) made for the vintage: the
+             // establishments, activities and fee recipients each covers, its activities' tax and
+             // social rows, the establishments' tax settings it was made with.
+             {"HONORAIRE", "HN_CODE:INTEGER HN_DADSU_EXCLURE:BOOLEAN", "HN_CODE"},
+             {"DADS_GENERATION", "DADS_CODE:INTEGER DADS_TYPE_DEST:VARCHAR:1 DADS_NAT_DECL:VARCHAR:2", "DADS_CODE"},
+             {"DADS_GEN_ACTIVITE", "DADS_CODE:INTEGER ACT_CODE:INTEGER", ""},
+             {"DADS_GEN_ETABLISSEMENT", "DADS_CODE:INTEGER ETA_CODE:VARCHAR:4", ""},
+             {"DADS_GEN_HONORAIRE", "DADS_CODE:INTEGER HN_CODE:INTEGER", ""},
+             {"DADS_FISCALE_SOCIALE", "DADS_CODE:INTEGER ACT_CODE:INTEGER", ""},
+             {"DADS_TAXE_ETABLISSEMENT",
+              "DADS_CODE:INTEGER ETA_CODE:VARCHAR:4 DTE_CODE_TAXE_APP:VARCHAR:10 DTE_CODE_FMT_PROF:VARCHAR:10 "
+              "DTE_TA_CHOIX:INTEGER DTE_FC_CHOIX:INTEGER DTE_TA_MTT:DECIMAL DTE_FC_CDD_MTT:DECIMAL DTE_FC_MTT:DECIMAL",
               ""},
          }},
         // The central database's two tables the verification reads (a MariaDB schema).

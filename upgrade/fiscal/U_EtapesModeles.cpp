@@ -2,10 +2,12 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
+#include "environment/miseajour/U_MAJBase.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "upgrade/fiscal/U_SelectionsModeles.h"
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -13,14 +15,33 @@ const QString kConnexion = QStringLiteral("DB_MAJ_D_COMPTA");
 const QString kCommun = QStringLiteral("DB_C_COMMUN");
 const QString kPlaquette = QStringLiteral("DB_C_PLAQCD");
 
+const QString kPlaquetteEtape = QStringLiteral("DB_MAJ_C_PLAQCD");
+
+bool referencePlaquetteOuverte() {
+    const TZuvDataBase* b = TrouverDataBase(kPlaquette);
+    return b && b->Connected();
+}
+
 // The frame of the family: the application bases the step reads are checked before anything is
-// written, then the step's own connection to the dossier base is opened for the work.
+// written, then the step's own connection to the dossier base is opened for the work. The page
+// labels come from the plaquette reference; only the plaquette opens it with the firm, so when an
+// upgrade runs in another program (the accounting program opening a dossier) the step reads the
+// same file through a connection of its own, closed with the step.
 void executerSurDossier(const QString& base, const QStringList& basesLues,
                         const std::function<void(TConnexionEtape&, const TSelectionsModeles&)>& travail) {
-    VerifierBasesOuvertes(basesLues);
+    const bool referencePropre = basesLues.contains(kPlaquette) && !referencePlaquetteOuverte();
+    QStringList aVerifier = basesLues;
+    if (referencePropre)
+        aVerifier.removeAll(kPlaquette);
+    VerifierBasesOuvertes(aVerifier);
+    std::optional<TConnexionEtape> reference;
+    if (referencePropre) {
+        reference.emplace(kPlaquetteEtape);
+        reference->OuvrirBase(RepertoireBase() + QStringLiteral("/C_PLAQCD.DB"));
+    }
     TConnexionEtape connexion(kConnexion);
     connexion.OuvrirBaseDossier(base);
-    const TSelectionsModeles selections(connexion.NomLogique());
+    const TSelectionsModeles selections(connexion.NomLogique(), reference ? reference->NomLogique() : kPlaquette);
     travail(connexion, selections);
 }
 

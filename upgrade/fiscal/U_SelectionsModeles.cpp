@@ -5,8 +5,6 @@
 
 namespace {
 
-const QString kPlaquette = QStringLiteral("DB_C_PLAQCD");
-
 QString litteral(const QString& texte) { return LitteralTexteJet(texte); }
 
 } // namespace
@@ -30,7 +28,7 @@ QString OrdreSelection(const QString& info) {
 int OrdreEntier(const QString& ordre) { return TexteEnEntier(ordre); }
 
 QString TSelectionsModeles::Libelle(const QString& code) const {
-    auto q = CreerObjetRequete(kPlaquette,
+    auto q = CreerObjetRequete(reference_,
                                QStringLiteral("SELECT ETA_LIB FROM ETAT WHERE (ETA_CODE = %1)").arg(litteral(code)));
     return q->IsEmpty() ? QStringLiteral("?") : q->Fields(0)->AsString();
 }

@@ -18,12 +18,14 @@ QString OrdreSelection(const QString& info);
 // An order as a whole number; EConvertError when it is not one (an empty text is not).
 int OrdreEntier(const QString& ordre);
 
-// The building blocks, all run on the logical base given (the step's "DB_MAJ_D_COMPTA").
+// The building blocks, all run on the logical base given (the step's "DB_MAJ_D_COMPTA"); the
+// labels are read on the plaquette reference open under the second name.
 class TSelectionsModeles {
 public:
-    explicit TSelectionsModeles(QString base) : base_(std::move(base)) {}
+    explicit TSelectionsModeles(QString base, QString reference = QStringLiteral("DB_C_PLAQCD"))
+        : base_(std::move(base)), reference_(std::move(reference)) {}
 
-    // ETA_LIB of the page in ETAT of DB_C_PLAQCD; "?" when no row holds that code.
+    // ETA_LIB of the page in ETAT of the plaquette reference; "?" when no row holds that code.
     QString Libelle(const QString& code) const;
     // The order of the model's selection row of the highest IM_CODE (the page added last): "0"
     // when the model has none, else that row's order field as stored (empty stays empty).
@@ -51,4 +53,5 @@ public:
 private:
     void reecrireLigne(qint64 imCode, const QString& code, const QString& ordre) const;
     QString base_;
+    QString reference_;
 };

@@ -258,8 +258,8 @@ TEST_F(Caisses, BordereauxDuDossier) {
     for (const int annee : {2014, 2015}) {
         TJetStore d(baseMillesime(annee));
         d.executer(
-            QStringLiteral("INSERT INTO BORDEREAUX (BDX_CODE, BDX_LIB, TB_CODE, BDX_TOTAUX, BDX_COMPTE) "
-                           "VALUES ('B1', 'Ancien', 'X', ?, '999')"),
+            QStringLiteral("INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, BDX_LIB, TB_CODE, BDX_TOTAUX, BDX_COMPTE) "
+                           "VALUES ('E1', 'B1', 'Ancien', 'X', ?, '999')"),
             {false});
     }
     const QString sql = QStringLiteral("SELECT BDX_CODE, BDX_LIB, BDX_ADR1, BDX_VILLE, TB_CODE, BDX_TOTAUX, "

@@ -51,13 +51,24 @@ public:
     using FixtureEtapesPaie::cPaieCD;
     using FixtureEtapesPaie::executer;
     using FixtureEtapesPaie::lignes;
+    QString referencePlaquette() const { return cabinet.repBase + QStringLiteral("/C_PLAQCD.DB"); }
 
 protected:
     void SetUp() override {
         FixtureEtapesPaieEnregistree::SetUp();
-        // The reference bases a firm opening gives the plaquette and review applications.
-        DataModuleBDDPlaq().OuvrirCommun();
-        DataModuleBDDGuideRev().OuvrirCommun();
+        // The firm opening reaches the data modules as the start-up wires it; the plaquette's
+        // opening is there, for a program whose applications hold it.
+        crochetsCommuns = CrochetsOuvertureCommuns();
+        CrochetsOuvertureCommuns().OuvrirCommuns = [](const QString& cabinet, const QString& collaborateur,
+                                                      TAppli applis, TAttente& attente) {
+            DataModuleBDDCommun().OuvrirCommunGeneral(cabinet, collaborateur, applis, &attente);
+        };
+        CrochetsOuvertureCommuns().OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
+        EnregistrerDataModuleBDDPlaq();
+    }
+    void TearDown() override {
+        CrochetsOuvertureCommuns() = crochetsCommuns;
+        FixtureEtapesPaieEnregistree::TearDown();
     }
 
     int version(const QString& chemin) const {
@@ -85,6 +96,10 @@ protected:
             ASSERT_TRUE(DataModuleBDDCommun().DatabaseC_COMMUN.Connected());
             break;
         case TOuverture::DossierCompta:
+            // The accounting program opens the firm for its own application: the plaquette
+            // reference stays closed.
+            OuvrirCommunsCabinet(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta);
+            ASSERT_FALSE(DataModuleBDDPlaq().DatabaseC_PLAQCD.Connected());
             DataModuleBDDCommun().InitialiserDossier(code);
             ASSERT_TRUE(DataModuleBDDCompta().OuvrirDossier(code, true)) << journal().toStdString();
             break;
@@ -102,6 +117,9 @@ protected:
             break;
         }
     }
+
+private:
+    TCrochetsOuvertureCommuns crochetsCommuns;
 };
 
 const CasOuverture kCasOuverture[] = {
@@ -141,16 +159,19 @@ const CasOuverture kCasOuverture[] = {
      "EC_CODE",
      {QStringLiteral("36°00123"), QStringLiteral("VERSION#164")}},
     // The statement models of 2013: the 2072 page C4 detail 2 becomes C8 at its order, with C8
-    // detail 1 after it (labels the plaquette reference does not hold: "?").
+    // detail 1 after it; the labels come from the plaquette reference, which the accounting
+    // program leaves closed ("?": a page it does not hold).
     {"TMajModel2013",
      TOuverture::DossierCompta,
      [](OuverturesAvecEtape& f) {
          f.executer(f.base(TOuverture::DossierCompta),
                     {QStringLiteral("INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (3, "
                                     "'SELECTION=C2072C4_DET2;ancien;-1;-1;7;;Vrai;;;Vrai')")});
+         test::executerSQLite(f.referencePlaquette(),
+                              {QByteArray("INSERT INTO ETAT VALUES ('C2072C8', 'Annexe 2072 C8', 0)")});
      },
      "SELECT IM_INFO FROM INFOS_MODELE WHERE MOD_CODE = 3 ORDER BY IM_CODE",
-     {QStringLiteral("SELECTION=C2072C8;?;-1;-1;7;;Vrai;;;Vrai"),
+     {QStringLiteral("SELECTION=C2072C8;Annexe 2072 C8;-1;-1;7;;Vrai;;;Vrai"),
       QStringLiteral("SELECTION=C2072C8_DET1;?;-1;-1;8;;Vrai;;;Vrai")}},
     // Pointing details take the account number of their reciprocal account's code.
     {"TMajTransfertCRCodeDetailCRPointage",

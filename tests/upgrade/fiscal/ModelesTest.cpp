@@ -141,16 +141,28 @@ TEST_F(Modeles, EchecSansPerteDesPages) {
     EXPECT_EQ(selections(), avant);
 }
 
-// Application bases the step reads must be open: nothing is written otherwise.
+// A firm opened without the plaquette (the accounting program alone) leaves the plaquette
+// reference closed: the step reads its labels from the reference itself, and leaves it closed.
 TEST_F(Modeles, BaseDeLibellesFermee) {
     remplir();
+    definirProfession(QStringLiteral("BIC"));
     DataModuleBDDPlaq().FermerCommun();
+    ASSERT_TRUE(executerEtape(QStringLiteral("TMajModel2013"), compta));
+    EXPECT_EQ(selectionsModele(3), QStringList({sel("C2072C8", "Annexe 2072 C8", "7"), sel("C2072C5", "Immeubles \"C5\" %2", "9"),
+                                    sel("C2072C5_DET1", "détail gardé", "10"), sel("C2072C8_DET1", "Détail C8 n°1", "11")}));
+    EXPECT_FALSE(DataModuleBDDPlaq().DatabaseC_PLAQCD.Connected());
+}
+
+// The firm's commons must be open: nothing is written otherwise.
+TEST_F(Modeles, CommunsFermes) {
+    remplir();
+    DataModuleBDDCommun().DatabaseC_COMMUN.Close();
     const QStringList avant = selections();
     try {
         executerEtape(QStringLiteral("TMajModel2013"), compta);
         ADD_FAILURE();
     } catch (const EGestion& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("La base DB_C_PLAQCD n'est pas ouverte !"));
+        EXPECT_EQ(e.Message(), QStringLiteral("La base DB_C_COMMUN n'est pas ouverte !"));
     }
     EXPECT_EQ(selections(), avant);
 }

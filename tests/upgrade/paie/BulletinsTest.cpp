@@ -122,8 +122,7 @@ TEST_F(Bulletins, ExoCovidEff2020) {
 // has open; an establishment already cleared is left out.
 TEST_F(Bulletins, PerExoCovid2021) {
     for (int a : {2021, 2022}) {
-        executer(basePaie(a), {u"DELETE FROM ETABLISSEMENT"_s, u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_EXO_COVID_DEB LONG"_s,
-                               u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_EXO_COVID_FIN LONG"_s,
+        executer(basePaie(a), {u"DELETE FROM ETABLISSEMENT"_s,
                                u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_EXO_COVID_DEB, ETA_EXO_COVID_FIN) VALUES ('E1', 1, 4)"_s,
                                u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_EXO_COVID_DEB, ETA_EXO_COVID_FIN) VALUES ('E\"2', 2, 3)"_s,
                                u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_EXO_COVID_DEB, ETA_EXO_COVID_FIN) VALUES ('E3', -1, -1)"_s,

@@ -138,9 +138,7 @@ protected:
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
         for (int m : {2014, 2015})
-            executer(basePaie(m), {kSansBordereaux, kBordereaux,
-                                   u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_ENT DATETIME"_s,
-                                   u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_SOR DATETIME"_s});
+            executer(basePaie(m), {kSansBordereaux, kBordereaux});
     }
     QString effectif(int millesime) const {
         return lignes(basePaie(millesime), u"SELECT PAR_EFF_3112_URSSAF FROM PARAMETRE"_s).join(u',');

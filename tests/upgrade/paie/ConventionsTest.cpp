@@ -55,13 +55,6 @@ protected:
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
-        for (int m : {2013, 2014})
-            executer(basePaie(m), {u"ALTER TABLE ACTIVITE ADD COLUMN ACT_ANC_CODE LONG"_s,
-                                   u"ALTER TABLE ACTIVITE ADD COLUMN ACT_HRES_MENS DOUBLE"_s,
-                                   u"ALTER TABLE ACTIVITE ADD COLUMN ACT_HRES_HOR DOUBLE"_s,
-                                   u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_ENT DATETIME"_s,
-                                   u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_SOR DATETIME"_s,
-                                   u"ALTER TABLE ACTIVITE ADD COLUMN ACT_REM_TYPE TEXT(2)"_s});
     }
     // An activity: code, seniority code, monthly and hourly hours (SQL), dates (Jet, "0" for
     // none), pay type.

@@ -25,14 +25,7 @@ protected:
                         "ACT_CARACT_ACTIVITE TEXT(2), ACT_CP_CODE TEXT(2), ACT_REG_RISQ_MALADIE TEXT(3), "
                         "ACT_REG_BASE_OBLIG TEXT(3), ACT_REG_RISQ_ACC TEXT(3), ACT_REG_RISQ_VIEIL_PP TEXT(3))"_s,
                         // A vintage before the monthly declaration: its employees have no identifier yet.
-                        u"ALTER TABLE SALARIE DROP COLUMN SAL_ID_DSN"_s,
-                        u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_DADSU_EXCLURE BIT"_s,
-                        u"CREATE TABLE HONORAIRE (HN_CODE LONG, HN_DADSU_EXCLURE BIT)"_s,
-                        u"CREATE TABLE DADS_GENERATION (DADS_CODE LONG, DADS_TYPE_DEST TEXT(1), DADS_NAT_DECL TEXT(2))"_s,
-                        u"CREATE TABLE DADS_GEN_ACTIVITE (DADS_CODE LONG, ACT_CODE LONG)"_s,
-                        u"CREATE TABLE DADS_GEN_ETABLISSEMENT (DADS_CODE LONG, ETA_CODE TEXT(4))"_s,
-                        u"CREATE TABLE DADS_GEN_HONORAIRE (DADS_CODE LONG, HN_CODE LONG)"_s,
-                        u"CREATE TABLE DADS_FISCALE_SOCIALE (DADS_CODE LONG, ACT_CODE LONG)"_s});
+                        u"ALTER TABLE SALARIE DROP COLUMN SAL_ID_DSN"_s});
         // Two amounts in each table that a declaration dates (the bonuses are a table of the vintage).
         for (const char* t : {"OPS_ACTIVITE", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
             executer(base, {u"CREATE TABLE %1 (MT_CODE LONG, DADS_CODE LONG)"_s.arg(QLatin1String(t))});
@@ -154,18 +147,8 @@ TEST_F(Declarations, NettoyageDFS) {
 // Declarations without tax rows get one per establishment, amounts with their decimals and a
 // code holding a double quote stored as read; a declaration with rows keeps them alone.
 TEST_F(Declarations, DadsTaxeEtab) {
-    executer(base, {u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_CODE_TAXE_APP TEXT(10)"_s,
-                    u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_CODE_FMT_PROF TEXT(10)"_s,
-                    u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_TA_CHOIX LONG"_s,
-                    u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_FC_CHOIX LONG"_s,
-                    u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_TA_MTT CURRENCY"_s,
-                    u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_FC_CDD_MTT CURRENCY"_s,
-                    u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_FC_MTT CURRENCY"_s,
-                    u"UPDATE ETABLISSEMENT SET ETA_CODE_TAXE_APP = 'T\"A', ETA_CODE_FMT_PROF = 'F1', ETA_TA_CHOIX = 2, "
+    executer(base, {u"UPDATE ETABLISSEMENT SET ETA_CODE_TAXE_APP = 'T\"A', ETA_CODE_FMT_PROF = 'F1', ETA_TA_CHOIX = 2, "
                     "ETA_FC_CHOIX = 1, ETA_TA_MTT = 1234.56, ETA_FC_CDD_MTT = 0.5, ETA_FC_MTT = 10 WHERE ETA_CODE = 'E1'"_s,
-                    u"CREATE TABLE DADS_TAXE_ETABLISSEMENT (DADS_CODE LONG, ETA_CODE TEXT(4), DTE_CODE_TAXE_APP TEXT(10), "
-                    "DTE_CODE_FMT_PROF TEXT(10), DTE_TA_CHOIX LONG, DTE_FC_CHOIX LONG, DTE_TA_MTT CURRENCY, "
-                    "DTE_FC_CDD_MTT CURRENCY, DTE_FC_MTT CURRENCY)"_s,
                     u"INSERT INTO DADS_GENERATION VALUES (1, 'D', '01')"_s,
                     u"INSERT INTO DADS_GENERATION VALUES (2, 'X', '01')"_s,
                     u"INSERT INTO DADS_TAXE_ETABLISSEMENT (DADS_CODE, ETA_CODE) VALUES (2, 'E9')"_s});

@@ -40,7 +40,6 @@ TEST_F(Effectifs, MasseSalariale) {
                            u"DELETE FROM ETABLISSEMENT"_s,
                            u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC) VALUES ('E1', 'F           ')"_s,
                            u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC) VALUES ('E2', 'FF')"_s,
-                           u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_SOR DATETIME"_s,
                            u"ALTER TABLE ACTIVITE ADD COLUMN ACT_CONTRAT_TRAVAIL TEXT(2)"_s,
                            u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (1, 'E1', #2021-12-15#, '04')"_s,
                            u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (2, 'E2', 0, '01')"_s,
@@ -84,8 +83,6 @@ TEST_F(Effectifs, MasseSalariale) {
 TEST_F(Effectifs, RadioBoxTaxeAssujettissement) {
     const int a = 2019;
     QStringList instructions({u"DELETE FROM ETABLISSEMENT"_s});
-    for (const char* taxe : {"FORMA_PRO", "APPRENTISSAGE", "CONSTRUCTION", "CPF_CDD", "SUPP_APPRENTISSAGE"})
-        instructions << u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_ASS_TAXE_%1 BIT"_s.arg(QLatin1String(taxe));
     // Establishment, its items.
     const struct {
         const char* code;

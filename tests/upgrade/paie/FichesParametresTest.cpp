@@ -79,7 +79,8 @@ protected:
     void fiche(int m, int fp, int act, int fpr, int rubrique, const char* typeBase, int excedent = 0) {
         executer(basePaie(m), {u"INSERT INTO FICHE_PARAM VALUES (%1)"_s.arg(fp),
                                u"INSERT INTO FICHE_PARAM_ACTIVITE VALUES (%1, %2)"_s.arg(fp).arg(act),
-                               u"INSERT INTO FICHE_PARAM_RUBRIQUE VALUES (%1, %2, %3, '%4', %5)"_s.arg(fpr).arg(fp).arg(rubrique)
+                               u"INSERT INTO FICHE_PARAM_RUBRIQUE (FPR_ID, FP_ID, FPR_RUB_CODE, FPR_TYPE_BASE, FPR_EXCEDENT_RETPREV) "
+                                 "VALUES (%1, %2, %3, '%4', %5)"_s.arg(fpr).arg(fp).arg(rubrique)
                                    .arg(QString::fromLatin1(typeBase).replace(u'\'', u"''"_s))
                                    .arg(excedent)});
     }

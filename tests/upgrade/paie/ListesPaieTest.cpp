@@ -124,8 +124,7 @@ protected:
                              u"INSERT INTO LIGNE_CAISSE (TB_CODE, RUB_CODE, LD_CODE) VALUES ('#RET_GEN', 7003, 'COT_SUP')"_s,
                              u"INSERT INTO LIGNE_CAISSE (TB_CODE, RUB_CODE, LD_CODE) VALUES ('#RET_GEN', 7004, 'AUTRE')"_s,
                              u"INSERT INTO LIGNE_CAISSE (TB_CODE, RUB_CODE, LD_CODE) VALUES ('#RET_AUT', 7005, 'CEG')"_s});
-        executer(base, {u"ALTER TABLE LIGNE_CAISSE ADD COLUMN BDX_CODE TEXT(10)"_s,
-                        u"ALTER TABLE BORDEREAUX ADD COLUMN ETA_CODE TEXT(4)"_s, u"DELETE FROM ETABLISSEMENT"_s,
+        executer(base, {u"DELETE FROM ETABLISSEMENT"_s,
                         u"DELETE FROM ACTIVITE"_s, u"DELETE FROM VARIABLE"_s,
                         u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC) VALUES ('E1', 'NNNNNNNNNNNN')"_s,
                         u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE) VALUES (901, 'S1', 'E1')"_s});

@@ -288,8 +288,7 @@ TEST_F(VariablesDossier, Bonification) {
 // module has the next vintage open.
 TEST_F(VariablesDossier, DateAncienneteEtablissement) {
     for (int m : {2011, 2012})
-        executer(basePaie(m), {u"ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_ENT_ETAB DATETIME"_s,
-                               u"INSERT INTO SALARIE (SAL_CODE, SAL_DATE_ENT) VALUES ('S1', #2005-03-15#), ('S2', NULL)"_s,
+        executer(basePaie(m), {u"INSERT INTO SALARIE (SAL_CODE, SAL_DATE_ENT) VALUES ('S1', #2005-03-15#), ('S2', NULL)"_s,
                                u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE) VALUES (1, 'S1')"_s,
                                u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE) VALUES (2, 'S2')"_s,
                                u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ACT_DATE_ENT_ETAB) VALUES (3, 'S1', #2010-01-04#)"_s});

@@ -159,8 +159,11 @@ TEST_F(FileRecalcul, RegulePlafondOCAddsMissingVariables) {
     executer(basePaie(2020),
              {u"UPDATE ETABLISSEMENT SET ETA_AVANC = 'FFV' WHERE ETA_CODE = 'E1'"_s,
               u"UPDATE ETABLISSEMENT SET ETA_AVANC = 'FFFFFFFFFFFF' WHERE ETA_CODE = 'E2'"_s,
-              u"INSERT INTO FICHE_PARAM_RUBRIQUE VALUES (1, 900, 2, TRUE, FALSE, '3', 1, 'Prévoyance \"cadre\"')"_s,
-              u"INSERT INTO FICHE_PARAM_EVO VALUES (1, 8, DATESERIAL(2020, 1, 1), NULL)"_s,
+              u"INSERT INTO FICHE_PARAM_RUBRIQUE (FPR_ID, FPR_RUB_CODE, FPR_BASE_COTIS, FPR_CRDS, FPR_FORF_SOC, "
+              "FPR_TYPE_BASE, FPR_EXCEDENT_RETPREV, FPR_LIB_RUB) VALUES (1, 900, 2, TRUE, FALSE, '3', 1, "
+              "'Prévoyance \"cadre\"')"_s,
+              u"INSERT INTO FICHE_PARAM_EVO (FPR_ID, FPE_TAUX_FORF_SOC, FPE_DATE_DEBUT, FPE_DATE_FIN) VALUES (1, 8, "
+              "DATESERIAL(2020, 1, 1), NULL)"_s,
               u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_LIB) VALUES ('', 1, 900, 2, 'gardée')"_s});
     bulletin(21, 1, 1, {u"900:LB_MT_2=1.5,LB_MT_5=2.25"_s, u"900:LB_MT_2=9"_s});
     bulletin(22, 1, 2, {u"900:LB_MT_2=3"_s});

@@ -1,6 +1,6 @@
 // The payroll bases of the recalculation steps: the generated vintage of the steps' firm copied to
-// the years the steps are written for, with the columns and tables they read added and a small
-// set of establishments, activities, payslips and lines; the queue of DB_TEMP read back in order.
+// the years the steps are written for, with a small set of establishments, activities, payslips
+// and lines; the queue of DB_TEMP read back in order.
 #pragma once
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -18,23 +18,7 @@ protected:
         EnregistrerEtapesMiseAJour();
         DetruireTableTemp(QStringLiteral("DB_TEMP"), QStringLiteral("TMP_RECALCUL"));
         executer(basePaie(2020),
-                 {QStringLiteral("ALTER TABLE BULLETIN ADD COLUMN BUL_DEB DATETIME"),
-                  QStringLiteral("ALTER TABLE BULLETIN ADD COLUMN BUL_FIN DATETIME"),
-                  QStringLiteral("ALTER TABLE BULLETIN ADD COLUMN BUL_DATE_REGL DATETIME"),
-                  QStringLiteral("ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_ENT DATETIME"),
-                  QStringLiteral("ALTER TABLE ACTIVITE ADD COLUMN ACT_DATE_SOR DATETIME"),
-                  QStringLiteral("ALTER TABLE ACTIVITE ADD COLUMN ACT_STATUT_PROF VARCHAR(2)"),
-                  QStringLiteral("ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_PER_EXO_COVID_19 SMALLINT"),
-                  QStringLiteral("ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_EXO_COVID_19_JUIN_SEPT SMALLINT"),
-                  QStringLiteral("ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_EXO_COVID_19_OCT_DEC SMALLINT"),
-                  // The generated base has these two tables with other columns: the steps' layout.
-                  QStringLiteral("DROP TABLE FICHE_PARAM_RUBRIQUE"), QStringLiteral("DROP TABLE FICHE_PARAM_EVO"),
-                  QStringLiteral("CREATE TABLE FICHE_PARAM_RUBRIQUE (FPR_ID INTEGER, FPR_RUB_CODE INTEGER, FPR_BASE_COTIS "
-                                 "INTEGER, FPR_CRDS BIT, FPR_FORF_SOC BIT, FPR_TYPE_BASE VARCHAR(2), FPR_EXCEDENT_RETPREV "
-                                 "INTEGER, FPR_LIB_RUB VARCHAR(50))"),
-                  QStringLiteral("CREATE TABLE FICHE_PARAM_EVO (FPR_ID INTEGER, FPE_TAUX_FORF_SOC FLOAT, FPE_DATE_DEBUT "
-                                 "DATETIME, FPE_DATE_FIN DATETIME)"),
-                  QStringLiteral("DELETE FROM LIGNE_BULLETIN"), QStringLiteral("DELETE FROM BULLETIN"),
+                 {QStringLiteral("DELETE FROM LIGNE_BULLETIN"), QStringLiteral("DELETE FROM BULLETIN"),
                   QStringLiteral("DELETE FROM ACTIVITE"), QStringLiteral("DELETE FROM VARIABLE"),
                   QStringLiteral("DELETE FROM ETABLISSEMENT"),
                   QStringLiteral("INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC, ETA_PER_EXO_COVID_19, "
