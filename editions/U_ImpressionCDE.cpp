@@ -734,6 +734,8 @@ void TImpressionCDE::EvaluerEnfants(TCBande& Bande, bool Fusion) {
             cd->Calculer(false);
             try {
                 cd->MAJDonnees();
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception& e) {
                 // The print goes on; the failure is kept in the log.
                 EcrireErreur(QStringLiteral("Mise à jour du calcul \"%1\" impossible (%2)")
@@ -953,6 +955,8 @@ void TImpressionCDE::ImprimerCommentaire() {
             precedente = com->LgnDebut;
             ImprimerBandeEnPage(bande.get());
         } while (com->LgnDebut > precedente);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         EcrireErreur(QStringLiteral("Impression du commentaire \"%1\" impossible (%2)")
                          .arg(FHeader._FichierCom, MessageException(e)));

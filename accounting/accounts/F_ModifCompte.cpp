@@ -28,6 +28,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtGui/QGuiApplication>
@@ -1725,6 +1726,8 @@ void noterRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
             return; // the same window saved again
         liste.append(renumerotation);
         ecrireRenumerotationsWeb(liste);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         EcrireLigneErreur(QStringLiteral("Renumérotation web du compte %1 en %2 : %3")
                               .arg(Ancien, Nouveau, MessageException(e)));
