@@ -2,6 +2,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "foundation/U_JournalErreurs.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include <QtCore/QFileInfo>
 #include <QtCore/QItemSelectionModel>
@@ -31,6 +32,8 @@ bool DetruireTableTemp(const QString& Base, const QString& Table) {
     try {
         ExecuterSQL(Base, QStringLiteral("DROP TABLE %1").arg(Table));
         return true;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
+#include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include <QtCore/QElapsedTimer>
 
@@ -257,6 +258,8 @@ void RafraichirTables(const QList<TZuvDataSet*>& Tables) {
         } else if (!ds->Eof()) {
             try {
                 ds->Refresh();
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception&) {
                 ds->Close();
                 ds->Open();

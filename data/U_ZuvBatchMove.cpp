@@ -7,6 +7,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Monnaie.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QScopeGuard>
 #include <QtCore/QVariant>
 
@@ -203,6 +204,8 @@ void TZuvBatchMove::CopierValeur(TField* Source, const QString& NomDestination) 
         if (Source->IsNull() && texte.isEmpty() && !EstTexte(Source->DataType()))
             texte = QStringLiteral("null");
         AccesMoteur::AttribuerValeurChamp(destination.Moteur(), *cible, texte);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         NoterProbleme(e);
     }
@@ -228,6 +231,8 @@ void TZuvBatchMove::AjouterLigne() {
                 CopierValeur(f, f->FieldName());
         }
         destination.Post();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         EchecLigne(e);
     }
@@ -344,6 +349,8 @@ void TZuvBatchMove::MettreAJour() {
             } else if (Mode == batAppendUpdate) {
                 AjouterLigne();
             }
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             EchecLigne(e);
         }
@@ -372,6 +379,8 @@ void TZuvBatchMove::Copier() {
                 if (!source.Fields(i)->Calcule())
                     CopierValeur(source.Fields(i), source.Fields(i)->FieldName());
             destination.Post();
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             EchecLigne(e);
         }

@@ -180,6 +180,8 @@ void ReduireTableVersion(TZuvDataBase& Base, const QString& MotDePasse) {
             ExecuterSQLDAL(Base, QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(max));
             bloc.Valider();
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         EcrireLigneErreur(MessageException(e));
     }
@@ -216,6 +218,8 @@ bool CompacterBaseAvecAttente(TZuvDataBase& Base, const QString& MotDePasse) {
         try {
             CompacterBase(Base, MotDePasse);
             reussi = true;
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             EcrireErreur(MessageException(e));
         }

@@ -3,6 +3,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvType.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
@@ -453,6 +454,8 @@ void TZuvTable::ChargementDiffere() {
         ChargerTable();
     } catch (const TZuvDALException&) {
         EnableControls();
+        throw;
+    } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
         EnableControls();

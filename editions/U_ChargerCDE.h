@@ -102,7 +102,7 @@ std::optional<TPoliceCDE> PoliceZoneCommentaire(const QString& FichierStyle);
 // engine does not read it).
 QString NomBaseCommuneCDE();
 
-// Start-up of the loader, from the print unit's: the plaquette module loads sheets through it
+// Start-up of the loader, from the editions' start-up: the plaquette module loads sheets through it
 // and the commons opening reaches the common base name. The shut-down removes both.
 void DemarrerChargeurCDE();
 void ArreterChargeurCDE();

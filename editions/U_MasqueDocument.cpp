@@ -11,6 +11,7 @@
 #include "foundation/U_UtilsDiversFichiers.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
 #include <array>
@@ -112,6 +113,8 @@ QString date(double Jour) {
 template <class F> QString sansErreur(F&& Lire) {
     try {
         return Lire();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         return QString();
     }
@@ -199,6 +202,8 @@ QString TMasqueDocument::AppliquerMasque(const QString& Masque, const QString& N
         const auto bornes = [&paie](int periode) {
             try {
                 return paie.BornesPeriodePaie ? paie.BornesPeriodePaie(periode) : TPeriode{};
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception&) {
                 return TPeriode{};
             }

@@ -1,13 +1,5 @@
 #include "editions/U_MoteurImpression.h"
 
-#include "editions/U_AppelEditeurDestNote.h"
-#include "editions/F_PrevisuGen.h"
-
-#include "editions/U_PrinterPrevu.h"
-#include "editions/U_ChargerCDE.h"
-#include "editions/U_IntegrationQR.h"
-#include "editions/U_UtilsCDE.h"
-
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsDivers.h"
@@ -122,7 +114,6 @@ void TWPPDFPrinterOrientable::CreerSignet(const QString& Nom) {
 
 namespace {
 struct TObjetsImpression {
-    int demarrages = 0;
     std::unique_ptr<TImprimante> imprimante;
     std::unique_ptr<TWPPDFPrinterOrientable> pdfDefaut;
     std::unique_ptr<TSpecialPrinterWrapper> wrapper;
@@ -130,17 +121,11 @@ struct TObjetsImpression {
     TWPPrinterWrapper* wrapperPrecedent = nullptr;
     TCiblePrevu* prevuMontree = nullptr;
     TCiblePrevu* prevuSilencieuse = nullptr;
-    std::unique_ptr<TPrinterPrevu> printerPrevu;
-    std::unique_ptr<TPrinterPrevu> printerPrevuNeant;
 };
 
 TObjetsImpression& Objets() {
     static TObjetsImpression objets;
     return objets;
-}
-
-[[noreturn]] void NonDemarree() {
-    throw EMoteurImpression(ceAutreErreur, QStringLiteral("L'impression n'est pas démarrée !"));
 }
 
 TCiblePrevu& CiblePrevu(TDestinationImpression Destination) {
@@ -156,28 +141,20 @@ TCiblePrevu& CiblePrevu(TDestinationImpression Destination) {
 }
 } // namespace
 
+void ImpressionNonDemarree() {
+    throw EMoteurImpression(ceAutreErreur, QStringLiteral("L'impression n'est pas démarrée !"));
+}
+
 TImprimante& Imprimante() {
     if (!Objets().imprimante)
-        NonDemarree();
+        ImpressionNonDemarree();
     return *Objets().imprimante;
 }
 
 TSpecialPrinterWrapper& SpecialPrinterWrapper() {
     if (!Objets().wrapper)
-        NonDemarree();
+        ImpressionNonDemarree();
     return *Objets().wrapper;
-}
-
-TPrinterPrevu& PrinterPrevu() {
-    if (!Objets().printerPrevu)
-        NonDemarree();
-    return *Objets().printerPrevu;
-}
-
-TPrinterPrevu& PrinterPrevuNeant() {
-    if (!Objets().printerPrevuNeant)
-        NonDemarree();
-    return *Objets().printerPrevuNeant;
 }
 
 void DefinirCiblesPrevu(TCiblePrevu* Montree, TCiblePrevu* Silencieuse) {
@@ -189,7 +166,7 @@ TWPPDFPrinterOrientable& ImprimantePDF(TWPPDFPrinterOrientable* Pdf) {
     if (Pdf)
         return *Pdf;
     if (!Objets().pdfDefaut)
-        NonDemarree();
+        ImpressionNonDemarree();
     return *Objets().pdfDefaut;
 }
 
@@ -313,15 +290,10 @@ void TSpecialPrinterWrapper::EndDoc() {
 // =============================================================================================
 // Start-up and shut-down
 
-void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique) {
+void DemarrerMoteurImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique) {
     TObjetsImpression& o = Objets();
-    if (o.demarrages++ > 0)
+    if (o.imprimante)
         return;
-    // Database windows preview their reports through the preview window of the editions.
-    EnregistrerPrevisuFiche();
-    DemarrerUtilsCDE();
-    DemarrerChargeurCDE();
-    CreerAppelEditeurDestNote();
     o.imprimante = std::make_unique<TImprimante>(std::move(Peripherique));
     o.pdfDefaut = std::make_unique<TWPPDFPrinterOrientable>();
     // The foundation's private folder; never the working folder, should it not be set yet.
@@ -330,26 +302,17 @@ void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique) {
     o.wrapper = std::make_unique<TSpecialPrinterWrapper>();
     o.wrapperPrecedent = DefinirWrapperImpression(o.wrapper.get());
     o.imprimantePrecedente = DefinirImprimanteCourante(o.imprimante.get());
-    // The shown preview target first, then the silent one.
-    o.printerPrevu = std::make_unique<TPrinterPrevu>();
-    o.printerPrevuNeant = std::make_unique<TPrinterPrevu>();
-    DefinirCiblesPrevu(o.printerPrevu.get(), o.printerPrevuNeant.get());
     CrochetsPDF().MotDePasseChange = [](const QString& MotDePasse) {
         if (Objets().pdfDefaut)
             Objets().pdfDefaut->Options.MotDePasseProprietaire = MotDePasse;
     };
 }
 
-void ArreterImpression() {
+void ArreterMoteurImpression() {
     TObjetsImpression& o = Objets();
-    if (o.demarrages == 0 || --o.demarrages > 0)
+    if (!o.imprimante)
         return;
     CrochetsPDF().MotDePasseChange = nullptr;
-    LibererAppelEditeurDestNote();
-    // The registered report objects go with the print unit (their forms before the application).
-    ListeIntegrationQR().Vider();
-    ArreterChargeurCDE();
-    ArreterUtilsCDE();
     DefinirImprimanteCourante(o.imprimantePrecedente);
     DefinirWrapperImpression(o.wrapperPrecedent);
     o.imprimantePrecedente = nullptr;
@@ -357,9 +320,6 @@ void ArreterImpression() {
     o.imprimante.reset();
     o.pdfDefaut.reset();
     o.wrapper.reset();
-    DefinirCiblesPrevu(nullptr, nullptr);
-    o.printerPrevuNeant.reset();
-    o.printerPrevu.reset();
 }
 
-bool ImpressionDemarree() { return Objets().demarrages > 0; }
+bool ImpressionDemarree() { return Objets().imprimante != nullptr; }

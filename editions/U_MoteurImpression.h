@@ -10,6 +10,7 @@
 
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <memory>
 
 enum TDestinationImpression { diNeant, diImprimante, diFichiers, diFenModif, diPrevu, diEMF, diPDF };
 
@@ -121,8 +122,8 @@ public:
     bool ImpressionSeparee = false; // this wrapper began the job itself
 };
 
-// The preview targets as the engine drives them: the start-up makes the two TPrinterPrevu of
-// U_PrinterPrevu these targets.
+// The preview targets as the engine drives them: the editions' start-up makes the two
+// TPrinterPrevu of U_PrinterPrevu these targets.
 class TCiblePrevu {
 public:
     virtual ~TCiblePrevu() = default;
@@ -135,7 +136,7 @@ public:
 // raise).
 void DefinirCiblesPrevu(TCiblePrevu* Montree, TCiblePrevu* Silencieuse);
 
-// The process-wide objects (valid between DemarrerImpression and ArreterImpression).
+// The process-wide objects (valid between DemarrerMoteurImpression and ArreterMoteurImpression).
 TImprimante& Imprimante();
 TSpecialPrinterWrapper& SpecialPrinterWrapper();
 
@@ -152,13 +153,15 @@ void FinImpression(TDestinationImpression Destination, TWPPDFPrinterOrientable* 
 void AjouterDecalageConception(const QRect& Source, QRect& Resultat);
 void RetirerDecalageConception(const QRect& Source, QRect& Resultat);
 
-// Start-up of the print unit (counted: the first call works): creates the application printer
-// (over Peripherique, or the system's printers), the default PDF target and the wrapper, makes
-// the printer the process's current one and the wrapper the rich-text one, and gives the PDF
-// password hook of the foundation to the default target, installs the database windows'
-// report preview and makes the review notes' window caller. Runs after the foundation's start-up.
-void DemarrerImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique = nullptr);
-// Shut-down (the last call works): frees the registered report objects, puts the previous printer
-// and wrapper back and frees them, with the notes' caller and its windows.
-void ArreterImpression();
+// The engine's objects (the editions' start-up makes them, see U_EnregistrementEditions): creates
+// the application printer (over Peripherique, or the system's printers), the default PDF target
+// and the wrapper, makes the printer the process's current one and the wrapper the rich-text one,
+// and gives the PDF password hook of the foundation to the default target. Runs after the
+// foundation's start-up; a second call does nothing.
+void DemarrerMoteurImpression(std::unique_ptr<TPeripheriqueImpression> Peripherique = nullptr);
+// Removes the hook, puts the previous printer and wrapper back and frees the engine's objects.
+void ArreterMoteurImpression();
+// The engine's objects exist.
 bool ImpressionDemarree();
+// Raises the engine's error for an object asked outside the engine's life.
+[[noreturn]] void ImpressionNonDemarree();

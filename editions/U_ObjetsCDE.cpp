@@ -9,6 +9,7 @@
 #include "platform/Dessin.h"
 #include "platform/DessinRTF.h"
 #include "platform/Graphique.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QFile>
@@ -211,6 +212,8 @@ QString TCCommentaire::EvaluerCodeCommentaire(const QString& Code) {
         if (droite)
             texte = texte.rightJustified(12, u' ');
         return texte;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         return QStringLiteral("#VALEUR");
     }

@@ -216,3 +216,46 @@ void TPrinterPrevu::Preview() {
     else
         _MessageDlg(QStringLiteral("Aucun écran de prévisualisation n'a été défini !"), mtError, mbOK);
 }
+
+// =============================================================================================
+// Process-wide targets
+
+namespace {
+struct TCiblesPrevu {
+    std::unique_ptr<TPrinterPrevu> montree;
+    std::unique_ptr<TPrinterPrevu> silencieuse;
+};
+
+TCiblesPrevu& ciblesPrevu() {
+    static TCiblesPrevu cibles;
+    return cibles;
+}
+} // namespace
+
+TPrinterPrevu& PrinterPrevu() {
+    if (!ciblesPrevu().montree)
+        ImpressionNonDemarree();
+    return *ciblesPrevu().montree;
+}
+
+TPrinterPrevu& PrinterPrevuNeant() {
+    if (!ciblesPrevu().silencieuse)
+        ImpressionNonDemarree();
+    return *ciblesPrevu().silencieuse;
+}
+
+void CreerCiblesPrevu() {
+    TCiblesPrevu& c = ciblesPrevu();
+    if (c.montree)
+        return;
+    c.montree = std::make_unique<TPrinterPrevu>();
+    c.silencieuse = std::make_unique<TPrinterPrevu>();
+    DefinirCiblesPrevu(c.montree.get(), c.silencieuse.get());
+}
+
+void LibererCiblesPrevu() {
+    TCiblesPrevu& c = ciblesPrevu();
+    DefinirCiblesPrevu(nullptr, nullptr);
+    c.silencieuse.reset();
+    c.montree.reset();
+}

@@ -108,7 +108,11 @@ private:
     TOrientationImpression orientation_ = TOrientationImpression::poPortrait;
 };
 
-// The process-wide targets, made by the print unit's start-up: the shown one (diPrevu, diEMF)
-// and the silent one (diNeant). Raise EMoteurImpression outside the print unit's life.
+// The process-wide targets, made by the editions' start-up: the shown one (diPrevu, diEMF) and
+// the silent one (diNeant). Raise EMoteurImpression outside their life.
 TPrinterPrevu& PrinterPrevu();
 TPrinterPrevu& PrinterPrevuNeant();
+// Makes the two targets and gives them to the engine (the shown one first); a second call does
+// nothing. The release takes them back from the engine and frees them.
+void CreerCiblesPrevu();
+void LibererCiblesPrevu();

@@ -75,7 +75,7 @@ QImage CopierFeuilleExcelEnImage(const QString& Classeur, bool PlageUtilisee, QI
 QString RepEtatCDE();
 void DefinirRepEtatCDE(const QString& Repertoire);
 
-// Start-up and shut-down of the sheet utilities (called by the print unit's): the report folder
+// Start-up and shut-down of the sheet utilities (called by the editions' start-up): the report folder
 // hook of the environment loading; shut-down empties the cache and the copy.
 void DemarrerUtilsCDE();
 void ArreterUtilsCDE();

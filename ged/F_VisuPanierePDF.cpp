@@ -46,6 +46,8 @@ constexpr int ZoomMax = 500;
 constexpr int PasDefilement = 10;
 const int kPourcentages[] = {25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 300, 450, 500};
 
+void NommerComposantPaniere(QObject* Objet, const char* Nom) { Objet->setObjectName(QLatin1String(Nom)); }
+
 // The type belongs to the family shown: 1 purchases, 2 sales (family 4 of the portal), 99 all.
 bool TypeDeLaFamille(int IdId, int Famille) {
     switch (IdId) {
@@ -132,40 +134,67 @@ TFormVisuPanierePDF::TFormVisuPanierePDF(QWidget* Owner)
       documentPDF_(std::make_unique<TDocumentPDF>()) {
     setObjectName(QStringLiteral("FormVisuPanierePDF"));
     setWindowTitle(QStringLiteral("Panière"));
-    auto nommer = [](QObject* o, const char* nom) { o->setObjectName(QLatin1String(nom)); };
+    ConstruireListe();
+    ConstruireDisposition(ConstruireVisualisateur());
+    ConstruireMenu();
+    ConstruireAttentes();
+    ConnecterCommandes();
+    resize(1000, 700);
+}
 
+// The left panel: the type choice, the documents' list with its count and the add button, and
+// the selected document's comment.
+void TFormVisuPanierePDF::ConstruireListe() {
     PanelGauche = new QWidget(this);
-    nommer(PanelGauche, "PanelGauche");
+    NommerComposantPaniere(PanelGauche, "PanelGauche");
     GroupBoxListe = new QGroupBox(QStringLiteral("Listes des doc. Varlo"), PanelGauche);
-    nommer(GroupBoxListe, "GroupBoxListe");
+    NommerComposantPaniere(GroupBoxListe, "GroupBoxListe");
     ComboBoxTypeDoc = new QComboBox(GroupBoxListe);
-    nommer(ComboBoxTypeDoc, "ComboBoxTypeDoc");
+    NommerComposantPaniere(ComboBoxTypeDoc, "ComboBoxTypeDoc");
     ListBoxDocuments = new QListWidget(GroupBoxListe);
-    nommer(ListBoxDocuments, "ListBoxDocuments");
+    NommerComposantPaniere(ListBoxDocuments, "ListBoxDocuments");
     ListBoxDocuments->setItemDelegate(new TDessinListeDocuments(ListBoxDocuments));
     ListBoxDocuments->setContextMenuPolicy(Qt::CustomContextMenu);
     LabelNbDoc = new QLabel(QStringLiteral("0 document à saisir"), GroupBoxListe);
-    nommer(LabelNbDoc, "LabelNbDoc");
+    NommerComposantPaniere(LabelNbDoc, "LabelNbDoc");
     BitBtnAjouter = new QPushButton(QStringLiteral("&Ajouter..."), GroupBoxListe);
-    nommer(BitBtnAjouter, "BitBtnAjouter");
+    NommerComposantPaniere(BitBtnAjouter, "BitBtnAjouter");
     auto* lListe = new QVBoxLayout(GroupBoxListe);
     lListe->addWidget(ComboBoxTypeDoc);
     lListe->addWidget(ListBoxDocuments, 1);
     lListe->addWidget(LabelNbDoc);
     lListe->addWidget(BitBtnAjouter);
     GroupBoxCommentaire = new QGroupBox(QStringLiteral("Commentaire"), PanelGauche);
-    nommer(GroupBoxCommentaire, "GroupBoxCommentaire");
+    NommerComposantPaniere(GroupBoxCommentaire, "GroupBoxCommentaire");
     MemoCommentaire = new QPlainTextEdit(GroupBoxCommentaire);
-    nommer(MemoCommentaire, "MemoCommentaire");
+    NommerComposantPaniere(MemoCommentaire, "MemoCommentaire");
     MemoCommentaire->setReadOnly(true);
     (new QVBoxLayout(GroupBoxCommentaire))->addWidget(MemoCommentaire);
     auto* lGauche = new QVBoxLayout(PanelGauche);
     lGauche->addWidget(GroupBoxListe, 3);
     lGauche->addWidget(GroupBoxCommentaire, 1);
+}
 
+// The right panel: the tool bar, the shown file's name and the PDF viewer.
+QWidget* TFormVisuPanierePDF::ConstruireVisualisateur() {
     auto* droite = new QWidget(this);
-    ToolBar = new QToolBar(droite);
-    nommer(ToolBar, "ToolBar");
+    ConstruireBarreOutils(droite);
+    LabelNomFichierSelectionne = new QLabel(droite);
+    NommerComposantPaniere(LabelNomFichierSelectionne, "LabelNomFichierSelectionne");
+    WPViewPDFSelectionner = new TVisualisateurPDF(droite);
+    NommerComposantPaniere(WPViewPDFSelectionner, "WPViewPDFSelectionner");
+    auto* lDroite = new QVBoxLayout(droite);
+    lDroite->addWidget(ToolBar);
+    lDroite->addWidget(LabelNomFichierSelectionne);
+    lDroite->addWidget(WPViewPDFSelectionner, 1);
+    return droite;
+}
+
+// The tool bar: printing and mail, page moves, zooms, the page entry and count, the percentage
+// and the keys' help.
+void TFormVisuPanierePDF::ConstruireBarreOutils(QWidget* Parent) {
+    ToolBar = new QToolBar(Parent);
+    NommerComposantPaniere(ToolBar, "ToolBar");
     auto action = [this](const char* nom, const char* texte, auto&& methode) {
         QAction* a = ToolBar->addAction(QString::fromUtf8(texte));
         a->setObjectName(QLatin1String(nom));
@@ -225,16 +254,16 @@ TFormVisuPanierePDF::TFormVisuPanierePDF(QWidget* Owner)
     }));
     ToolBar->addSeparator();
     EditPageEnCour = new QLineEdit(QStringLiteral("0"), ToolBar);
-    nommer(EditPageEnCour, "EditPageEnCour");
+    NommerComposantPaniere(EditPageEnCour, "EditPageEnCour");
     EditPageEnCour->setMaximumWidth(50);
     ToolBar->addWidget(EditPageEnCour);
     ToolBar->addWidget(new QLabel(QStringLiteral(" / "), ToolBar));
     LabelNbrPage = new QLabel(QStringLiteral("0"), ToolBar);
-    nommer(LabelNbrPage, "LabelNbrPage");
+    NommerComposantPaniere(LabelNbrPage, "LabelNbrPage");
     ToolBar->addWidget(LabelNbrPage);
     ToolBar->addSeparator();
     ComboBoxPourcentage = new QComboBox(ToolBar);
-    nommer(ComboBoxPourcentage, "ComboBoxPourcentage");
+    NommerComposantPaniere(ComboBoxPourcentage, "ComboBoxPourcentage");
     ComboBoxPourcentage->setEditable(true);
     ComboBoxPourcentage->setInsertPolicy(QComboBox::NoInsert);
     for (int p : kPourcentages)
@@ -243,30 +272,24 @@ TFormVisuPanierePDF::TFormVisuPanierePDF(QWidget* Owner)
     ComboBoxPourcentage->setEditText(QString());
     ToolBar->addWidget(ComboBoxPourcentage);
     ImageAide = new QToolButton(ToolBar);
-    nommer(ImageAide, "ImageAide");
+    NommerComposantPaniere(ImageAide, "ImageAide");
     ImageAide->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
     ToolBar->addWidget(ImageAide);
     connect(ImageAide, &QToolButton::clicked, this, [this] { AfficherAide(); });
+}
 
-    LabelNomFichierSelectionne = new QLabel(droite);
-    nommer(LabelNomFichierSelectionne, "LabelNomFichierSelectionne");
-    WPViewPDFSelectionner = new TVisualisateurPDF(droite);
-    nommer(WPViewPDFSelectionner, "WPViewPDFSelectionner");
-    auto* lDroite = new QVBoxLayout(droite);
-    lDroite->addWidget(ToolBar);
-    lDroite->addWidget(LabelNomFichierSelectionne);
-    lDroite->addWidget(WPViewPDFSelectionner, 1);
-
+// The two panels side by side over the validation and closing buttons.
+void TFormVisuPanierePDF::ConstruireDisposition(QWidget* Droite) {
     Splitter = new QSplitter(this);
-    nommer(Splitter, "Splitter");
+    NommerComposantPaniere(Splitter, "Splitter");
     Splitter->addWidget(PanelGauche);
-    Splitter->addWidget(droite);
+    Splitter->addWidget(Droite);
     Splitter->setStretchFactor(1, 1);
 
     XPBitBtnValider = new QPushButton(QStringLiteral("&Valider"), this);
-    nommer(XPBitBtnValider, "XPBitBtnValider");
+    NommerComposantPaniere(XPBitBtnValider, "XPBitBtnValider");
     XPBitBtnFermer = new QPushButton(QStringLiteral("&Fermer"), this);
-    nommer(XPBitBtnFermer, "XPBitBtnFermer");
+    NommerComposantPaniere(XPBitBtnFermer, "XPBitBtnFermer");
     connect(XPBitBtnValider, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(XPBitBtnFermer, &QPushButton::clicked, this, [this] { done(mrCancel); });
     auto* boutons = new QHBoxLayout;
@@ -276,19 +299,22 @@ TFormVisuPanierePDF::TFormVisuPanierePDF(QWidget* Owner)
     auto* l = new QVBoxLayout(this);
     l->addWidget(Splitter, 1);
     l->addLayout(boutons);
+}
 
+// The list's context menu: reload, the portal, save as, delete.
+void TFormVisuPanierePDF::ConstruireMenu() {
     PopupMenu = new QMenu(this);
-    nommer(PopupMenu, "PopupMenu");
+    NommerComposantPaniere(PopupMenu, "PopupMenu");
     MenuRafraichir = PopupMenu->addAction(QStringLiteral("Rafraichir la liste des documents"));
     MenuRafraichir->setShortcut(Qt::Key_F5);
     PopupMenu->addSeparator();
     MenuVarlo = PopupMenu->addAction(QStringLiteral("Varlo"));
     MenuEnregistrerSous = PopupMenu->addAction(QStringLiteral("Enregister le document sous..."));
     MenuSupprimer = PopupMenu->addAction(QStringLiteral("Supprimer le document d'Varlo"));
-    nommer(MenuRafraichir, "MenuRafraichir");
-    nommer(MenuVarlo, "MenuVarlo");
-    nommer(MenuEnregistrerSous, "MenuEnregistrerSous");
-    nommer(MenuSupprimer, "MenuSupprimer");
+    NommerComposantPaniere(MenuRafraichir, "MenuRafraichir");
+    NommerComposantPaniere(MenuVarlo, "MenuVarlo");
+    NommerComposantPaniere(MenuEnregistrerSous, "MenuEnregistrerSous");
+    NommerComposantPaniere(MenuSupprimer, "MenuSupprimer");
     connect(PopupMenu, &QMenu::aboutToShow, this, [this] { MettreAJourMenu(); });
     connect(MenuRafraichir, &QAction::triggered, this, [this] {
         Commande([this] {
@@ -301,9 +327,12 @@ TFormVisuPanierePDF::TFormVisuPanierePDF(QWidget* Owner)
     connect(MenuSupprimer, &QAction::triggered, this, [this] { Commande([this] { SupprimerDocument(); }); });
     connect(ListBoxDocuments, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PopupMenu->popup(ListBoxDocuments->viewport()->mapToGlobal(p)); });
+}
 
+// The save dialog and the two waits: the documents' list and the single document.
+void TFormVisuPanierePDF::ConstruireAttentes() {
     SaveDialog = new QFileDialog(this);
-    nommer(SaveDialog, "SaveDialog");
+    NommerComposantPaniere(SaveDialog, "SaveDialog");
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setNameFilter(QStringLiteral("PDF (*.pdf)"));
     SaveDialog->setDefaultSuffix(QStringLiteral("pdf"));
@@ -312,15 +341,19 @@ TFormVisuPanierePDF::TFormVisuPanierePDF(QWidget* Owner)
     SaveDialog->setOption(QFileDialog::DontUseNativeDialog);
 
     AttenteChargerDocuments = new TAttente(this);
-    nommer(AttenteChargerDocuments, "AttenteChargerDocuments");
+    NommerComposantPaniere(AttenteChargerDocuments, "AttenteChargerDocuments");
     AttenteChargerDocuments->SetTitre(QStringLiteral("Patientez"));
     AttenteChargerDocuments->SetTexte(QStringLiteral("Récupération des documents..."));
     AttenteChargerDocument = new TAttente(this);
-    nommer(AttenteChargerDocument, "AttenteChargerDocument");
+    NommerComposantPaniere(AttenteChargerDocument, "AttenteChargerDocument");
     AttenteChargerDocument->SetTitre(QStringLiteral("Patientez"));
     AttenteChargerDocument->SetTexte(QStringLiteral("Récupération du document..."));
     AttenteChargerDocument->SurTraitement = [this](QObject*) { ChargerDocument(); };
+}
 
+// The list's and the percentage's commands, and the key filters of the list, the viewer and the
+// two entries.
+void TFormVisuPanierePDF::ConnecterCommandes() {
     connect(ComboBoxTypeDoc, &QComboBox::currentIndexChanged, this, [this] {
         if (!remplissage_)
             Commande([this] { ChargerListeDocuments(); });
@@ -337,7 +370,6 @@ TFormVisuPanierePDF::TFormVisuPanierePDF(QWidget* Owner)
     WPViewPDFSelectionner->viewport()->installEventFilter(this);
     ComboBoxPourcentage->lineEdit()->installEventFilter(this);
     EditPageEnCour->installEventFilter(this);
-    resize(1000, 700);
 }
 
 TFormVisuPanierePDF::~TFormVisuPanierePDF() {

@@ -178,6 +178,15 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // The window's building steps, in the constructor's order.
+    void ConstruireListe();
+    QWidget* ConstruireVisualisateur();
+    void ConstruireBarreOutils(QWidget* Parent);
+    void ConstruireDisposition(QWidget* Droite);
+    void ConstruireMenu();
+    void ConstruireAttentes();
+    void ConnecterCommandes();
+
     TWebServicePaniere& Portail();
     // Connected central service, nullptr when the connection failed (an error box was shown).
     TVarloYav* ServiceVarlo();

@@ -23,6 +23,7 @@
 #include "platform/Chemins.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QDate>
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QListWidget>
@@ -92,6 +93,8 @@ TPeriodeGED periodeCompta(TExerciceGED e) {
         }
         const int n = int(e) - int(tegN);
         return {DateDebutExercice(n), DateFinExercice(n)};
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         return {};
     }
@@ -158,6 +161,8 @@ int TGedVantor::NombreExercicesGED() const {
         double fin = 0;
         try {
             fin = DateFinExercice(n - 1);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception&) {
         }
         if (fin <= 0)
@@ -466,6 +471,8 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
                 base = RepCompta + u'/' + NomRepertoireDossier(CodeCabinet, code) + QStringLiteral("/D_Compta.mdb");
                 appli = aCompta;
             }
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             erreur(code, e);
             continue;
@@ -493,6 +500,10 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
                 decrire();
                 AjouterDonneesDossier(BqeSeules, !DosCode.isEmpty());
                 FermerDossierGeneral(appli);
+            } catch (const EAbort&) {
+                if (DossierOuvert())
+                    FermerDossierGeneral(appli);
+                throw;
             } catch (const std::exception& e) {
                 erreur(code, e);
                 try {
@@ -509,6 +520,8 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
                 decrire();
                 FDossierOuvert = false;
                 AjouterDonneesDossier(BqeSeules, !DosCode.isEmpty());
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception& e) {
                 erreur(code, e);
             }

@@ -11,6 +11,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -110,6 +111,8 @@ bool TWSVOVUzo::Initialisation() {
         if (accepte)
             registre() = std::make_unique<QMap<QString, QStringList>>();
         return accepte;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         LancerException(e);
         return false;
@@ -221,6 +224,8 @@ void TWSVOVUzo::RenseignerGUIDDepot() {
                 ExecuterSQL(kCompta, QStringLiteral("UPDATE GEN_EDI_TDFC SET GET_GUID = %1, GET_TYPE_DEPOT = \"P\", "
                                                     "GET_PORTAIL = \"A\" WHERE GET_NUM = %2")
                                          .arg(texte(it.key()), texte(numero)));
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception& e) {
                 EcrireErreur(MessageException(e));
             }

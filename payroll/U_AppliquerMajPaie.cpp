@@ -10,6 +10,7 @@
 #include "foundation/U_ZuvException.h"
 #include "platform/Chemins.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QFileInfo>
 
@@ -424,6 +425,8 @@ void AppliquerLigneRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg) {
             Maj.RapportRubrique
                 << QStringLiteral(" - Rubrique %1: Suppression de la rubrique.").arg(l.RubCode);
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
     }
 }
@@ -490,6 +493,8 @@ void AppliquerLignePlanPaie(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                 QStringLiteral(" - Plan de paie: %1. Ajout de la rubrique %2 %3 %4"), plan, rubrique,
                 l.Tb_Code, l.Rub_Lib);
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
     }
 }

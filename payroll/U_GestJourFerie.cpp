@@ -7,6 +7,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/dataset/TModeleDataSet.h"
 
@@ -461,6 +462,8 @@ void TGestJourFerie::AjouterJoursFeriesNationaux() {
                 if (!JourExiste(d))
                     ValiderJour(d, QString::fromUtf8(f.Libelle), false, true);
             }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         EcrireErreur(
             QStringLiteral("TGestJourFerie.AjouterJoursFeriesNationaux : Echec de calcul des jours fériés "

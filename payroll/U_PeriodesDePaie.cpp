@@ -8,6 +8,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ QVariant TPeriodesDePaie::lireParametre(int Millesime, const QString& NomChamp) 
     if (d >= -4 && d <= -1) {
         try {
             return s.LireParametre(d, NomChamp);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception&) {
             return QVariant();
         }
@@ -140,6 +143,8 @@ bool TPeriodesDePaie::BaseMillesimeConnectee(int Millesime) {
     if (d >= -4 && d <= -1) {
         try {
             return s.BaseConnectee(d);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception&) {
             return false;
         }

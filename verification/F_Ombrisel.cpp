@@ -423,6 +423,8 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
         // start-up are not deleted; refused when it cannot be read.
         try {
             chargerInstantane();
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             JournaliserErreur(e);
         }

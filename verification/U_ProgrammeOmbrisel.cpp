@@ -3,7 +3,7 @@
 #include "accounting/U_EnregistrementCompta.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "editions/U_MoteurImpression.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_QRTexte.h"
 #include "environment/configuration/F_Configuration.h"
 #include "environment/donnees/D_BDDCommun.h"

@@ -15,6 +15,7 @@
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/EntreeTrouvee.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -135,6 +136,8 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
             numeroLu = true;
             comparaison.Comparer(l);
         });
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         if (!texteLu && numeroLu)
             dernierNumero = QString::number(dernierDAA_ID);
@@ -161,6 +164,8 @@ void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const
                     EcrireLigneErreur(QStringLiteral("Correction sans effet sur la base %1 : %2").arg(nom, sql));
             }
             bloc.Valider();
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             arreter(codeDossier, nom,
                     QStringLiteral("une correction a échoué, les corrections de cette base ont été annulées."), e);
@@ -225,6 +230,8 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                 base.SetMoteur(nullptr);
                 try {
                     OuvrirBase(base, fichier, p.codeCabinet, d.code);
+                } catch (const EAbort&) {
+                    throw;
                 } catch (const std::exception& e) {
                     if (nom != u"D_COMPTA")
                         arreter(d.code, nom,
@@ -245,6 +252,8 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                     for (const TColonneReference& c : ColonnesReference)
                         if (QString::fromLatin1(c.base) == nom)
                             chargerLignesBase(base, c, d.code, comparaison);
+                } catch (const EAbort&) {
+                    throw;
                 } catch (const std::exception& e) {
                     EcrireLigneErreur(HeureJournal() + u' ' + d.code + u' ' + nettoyer(MessageException(e)));
                 }

@@ -3,6 +3,7 @@
 #include "data/U_LigneLue.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/U_UtilsGestionGeneral.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <algorithm>
@@ -392,6 +393,8 @@ void TComparaisonDossier::Comparer(const TLigneReference& l) {
         case TInstantaneYav::Resultat::CodeVide:
             break;
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         Resultat.journal << HeureJournal() + QStringLiteral(" ComparerDossier Dossier:") + l.DOS_CODE +
                                 QStringLiteral(" DAA_ID:") + QString::number(l.DAA_ID);

@@ -394,6 +394,8 @@ void TFormGestionRegroupementPC::closeEvent(QCloseEvent* e) {
     if (DonneeModifie && RepliquerSurBaseWeb(true)) {
         try {
             EcrireRegroupementsWeb();
+        } catch (const EAbort&) {
+            // the silent abort ends the closing quietly
         } catch (const std::exception& erreur) {
             _MessageDlg(TexteException(erreur), mtError, mbOK);
         }

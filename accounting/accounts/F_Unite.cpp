@@ -16,6 +16,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/Monnaie.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TModeleDataSet.h"
 
 #include <QtCore/QTimer>
@@ -404,6 +405,8 @@ void TFormUnite::closeEvent(QCloseEvent* e) {
     if (DonneesModifiees && RepliquerSurBaseWeb(true)) {
         try {
             EcrireUnitesWeb();
+        } catch (const EAbort&) {
+            // the silent abort ends the closing quietly
         } catch (const std::exception& erreur) {
             _MessageDlg(TexteException(erreur), mtError, mbOK);
         }

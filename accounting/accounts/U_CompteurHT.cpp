@@ -5,6 +5,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_JournalErreurs.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 #include <algorithm>
 
@@ -187,6 +188,8 @@ void TGestionCompteurHTJet::Enregistrer()
             if (!trouve)
                 throw EGestion(QStringLiteral("Gestion compteur HT : compte \"%1\" non trouvé !").arg(FCptCode));
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         const QString libelle =
             QStringLiteral("Erreur lors de l'enregistrement du compteur multi HT pour le compte %1").arg(FCptCode);

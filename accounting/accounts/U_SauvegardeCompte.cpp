@@ -13,6 +13,7 @@
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversTexte.h"
+#include "platform/Plateforme.h"
 
 namespace {
 
@@ -112,6 +113,8 @@ void noterRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
             return; // the same window saved again
         liste.append(renumerotation);
         ecrireRenumerotationsWeb(liste);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         EcrireLigneErreur(QStringLiteral("Renumérotation web du compte %1 en %2 : %3")
                               .arg(Ancien, Nouveau, MessageException(e)));
@@ -303,6 +306,11 @@ void repliquerCompteWeb(const TSaisieSauvegardeCompte& s, bool Creation, bool Ch
             CopierAutresComptesHTWeb(ecritures, numero);
         if (!webEnRetard && ecritures.Envoyer())
             renumerotationEnvoyee = true;
+    } catch (const EAbort&) {
+        // Cancelled: the local save stands, the renumbering waits for the next save.
+        if (!renumerotationEnvoyee)
+            noterRenumerotationWeb(ancien, numero);
+        throw;
     } catch (const std::exception& e) {
         _MessageDlg(QStringLiteral("Erreur lors de la mise à jour du compte web !\r\n\r\n") + TexteException(e),
                     mtError, mbOK);
@@ -412,6 +420,8 @@ TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegar
         if (numero != Saisie.Origine.CptCodeNum || change || creation)
             RafraichirTables({DataModuleBDDCompta().TableCOMPTE()});
         repliquerCompteWeb(Saisie, creation, change);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         return issueEchec(Table, numero, e);
     }

@@ -17,6 +17,7 @@
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
@@ -753,6 +754,8 @@ void TCreationTableBalArcEcritures::creerTable() {
             }
             ExecuterSQL(kTemp, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(NomTable, noms.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))));
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             erreurs.AjouterLigne(QStringLiteral("Compte ") + cle + QStringLiteral(" : ") + MessageException(e));
         }

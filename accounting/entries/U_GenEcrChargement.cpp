@@ -15,6 +15,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_JournalErreurs.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 
 #include <vector>
 
@@ -180,6 +181,8 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
             try {
                 if (table->Active())
                     RafraichirTables({table});
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception& erreur) {
                 EcrireLigneErreur(MessageException(erreur));
             }

@@ -22,6 +22,7 @@
 #include "foundation/U_UtilsDiversFormat.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
 #include <algorithm>
@@ -314,6 +315,8 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
                     SetEcrQuorelSupprime(false);
                 }
             }
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             SignalerEchecBaseWeb(QStringLiteral("Ecriture %1").arg(nouvelle.ECR_CODE), e);
         }
@@ -614,6 +617,8 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
                 ModifierLigneWeb(Ligne, debit, credit);
             else
                 InsererLigneWeb(Ligne, ecriture_.ECR_CODE_MYSQL, debit, credit);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             SignalerEchecBaseWeb(QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE), e);
         }

@@ -439,6 +439,8 @@ void TGenererEcriture::CopierDansQuorel() {
         // The task would tell of a copy that did not happen, and the next run writes its own.
         try {
             ExecuterSQL(kDossier, QStringLiteral("DELETE FROM TACHE WHERE TA_CODE = %1").arg(n(taCode)));
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             EcrireLigneErreur(QStringLiteral("Copie de l'écriture %1 : tâche %2 non retirée : %3")
                                   .arg(n(ecriture_.ECR_CODE), n(taCode), MessageException(e)));

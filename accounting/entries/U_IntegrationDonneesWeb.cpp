@@ -76,6 +76,8 @@ TRecupIOrdane ModeIntegrationDonneesWeb() {
         if (!registre.Existe(ValeurModeIntegrationWeb))
             return risToutesLesEcritures;
         valeur = registre.Champ(ValeurModeIntegrationWeb, qint32(0)).GetAsInteger();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         EcrireLigneErreur(
             QStringLiteral("Mode de l'intégration des données web illisible : %1").arg(MessageException(e)));
@@ -163,6 +165,8 @@ void appliquerPuisRetirer(int SeCode, const QString& Marque, const std::function
         try {
             appliquees << Marque;
             EcrireListeWebDossier(kOperationsWebAppliquees, appliquees);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             EcrireLigneErreur(QStringLiteral("Opération web n° %1 intégrée, non notée : %2")
                                   .arg(SeCode)

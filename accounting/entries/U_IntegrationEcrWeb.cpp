@@ -29,6 +29,7 @@
 #include "ged/U_UtilsGed.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QList>
@@ -344,6 +345,8 @@ void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, const QList<int>& Li
         ExecuterSQL(kDossier, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
         ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
         bloc.Valider();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         EcrireLigneErreur(MasquerParametresSecrets(QStringLiteral("Intégration web (écriture %1) : %2").arg(EcrCode).arg(MessageException(e))));
     }
@@ -444,6 +447,8 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         }
         if (multiHT_)
             compterAutresComptesHT(comptesLignes, pieces);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         ajouterErreur(QStringLiteral("Erreur dans la récupération de l'écriture : (EcrCode = %1) Journal : \"%2\" du %3/%4 "
                                      "Message : %5")

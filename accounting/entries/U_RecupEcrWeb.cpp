@@ -111,6 +111,8 @@ int CodeControleSuppression(const TEnteteSuppression& Entete, bool Superviseur) 
                 return 23;
         }
         return 0;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         return 14;
     }

@@ -19,6 +19,7 @@
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
 #include <vector>
@@ -220,6 +221,8 @@ void RelireTablesModuleCompta(const QString& Contexte) {
         try {
             if (t && t->Active())
                 RafraichirTables({t});
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             EcrireLigneErreur(Contexte + QStringLiteral(" : ") + MessageException(e));
         }
@@ -293,6 +296,8 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
             web.Envoyer();
         }
         return false;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         EcrireLigneErreur(QStringLiteral("SupprimerLignesEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
         RelireTablesModuleCompta(QStringLiteral("SupprimerLignesEcriture"));

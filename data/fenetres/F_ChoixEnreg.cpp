@@ -7,6 +7,7 @@
 #include "foundation/U_Registre.h"
 #include "foundation/U_Test.h"
 #include "platform/Formats.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TModeleDataSet.h"
 
 #include <QtGui/QFont>
@@ -585,6 +586,8 @@ void TFormChoixEnreg::Valider() {
         if (valeurs.size() > 1) {
             try {
                 org->Locate(cleOrg_, QVariant(valeurs), 0);
+            } catch (const EAbort&) {
+                return; // the silent abort ends the validation quietly, the window stays
             } catch (const std::exception& e) {
                 EcrireLigneErreur(QStringLiteral("TFormChoixEnreg : %1").arg(TexteException(e)));
                 org->Locate(cleOrg_.section(QLatin1Char(';'), 0, 0).trimmed(), valeurs[0], 0);

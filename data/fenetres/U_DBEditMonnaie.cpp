@@ -4,6 +4,7 @@
 #include "foundation/U_EditMonnaie.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_ZuvUtilsTheme.h"
+#include "platform/Plateforme.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
@@ -99,6 +100,10 @@ bool TDBEditMonnaie::EcrireChamp() {
     FEcritureEnCours = true;
     try {
         champ->SetText(text());
+    } catch (const EAbort&) {
+        // Called on leaving the field: the silent abort refuses the value without a box.
+        FEcritureEnCours = false;
+        return false;
     } catch (const std::exception& e) {
         FEcritureEnCours = false;
         SignalerErreur(e);
@@ -142,6 +147,8 @@ void TDBEditMonnaie::keyPressEvent(QKeyEvent* Evenement) {
     try {
         if (!MettreEnEdition())
             return;
+    } catch (const EAbort&) {
+        return; // the silent abort: the key is refused without a box
     } catch (const std::exception& e) {
         SignalerErreur(e);
         return;

@@ -293,6 +293,8 @@ void TFormConfiguration::FormShow() {
                 base.Executer(QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET WHERE (CAB_CODE = \"1\")"), valeurs);
                 yavVisible = !valeurs.isEmpty() && valeurs.first().trimmed() == u"O";
                 base.Close();
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception&) {
                 yavVisible = false; // an unreadable commons base hides the page
             }

@@ -268,6 +268,8 @@ void TDataModuleBDDCommun::InitialiserCommun() {
             copie.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet));
             InitBDDAvecMiseAJour(&copie, TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")));
             copie.Close();
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             if (ModeTrace)
                 Tracer(QStringLiteral("TDataModuleBDDCommun.InitialiserCommun"),

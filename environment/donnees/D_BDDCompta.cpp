@@ -24,6 +24,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDate>
@@ -446,6 +447,8 @@ void TDataModuleBDDCompta::ouvrirTableDossier(TZuvTable* table) {
         const QString index = table->property("indexOuverture").toString();
         if (!index.isEmpty())
             table->SetIndexName(index);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         const QString message = QString::fromUtf8(e.what());
         Tracer(QStringLiteral("TDataModuleBDDCompta.AttenteOuvrirDossierSurTraitement"), message);

@@ -20,6 +20,7 @@
 #include "foundation/U_UtilsGestionGeneral.h"
 #include "foundation/U_ZuvException.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QScopeGuard>
@@ -222,6 +223,8 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
                     b->Post();
                     b->ForcerOrdreSynchrone = false;
                     nouveau = true;
+                } catch (const EAbort&) {
+                    throw;
                 } catch (const std::exception& e) {
                     // Another workstation created the row meanwhile: it is used as it is now.
                     b->ForcerOrdreSynchrone = false;
@@ -541,6 +544,8 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
             // The memory copy follows the base, where the old rows are back.
             try {
                 rafraichir(b);
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception& e) {
                 EcrireLigneErreur(MessageException(e));
             }

@@ -16,6 +16,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "foundation/U_ZuvException.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 
 
@@ -112,6 +113,8 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
                                .arg(serveurEtPort(), nom,
                                     miroir.Connected() ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
             }
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             _MessageDlg(QStringLiteral("Erreur lors de la connexion à la base de données du dossier accessible sur le web !\r\n"
                                        "Nous vous invitons à vérifier les noms du serveur et de la base MySQL dans le menu \r\n"
@@ -146,6 +149,8 @@ TZuvDataBase& TDataModuleBDDCompta::_MySQLDatabaseDB_C_COMPTA() {
         if (base.Executer(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = \"%1\"")
                               .arg(nom)) > 0)
             base.Open();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         throw EGestion(QStringLiteral("Erreur lors de la connexion à la base de données de YavClient !\r\n\r\nNous vous invitons à "
                                       "vérifier les noms du serveur et de la base MySQL dans le menu Configuration des "

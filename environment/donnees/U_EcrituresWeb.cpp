@@ -16,6 +16,7 @@
 #include "platform/Chemins.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -179,6 +180,8 @@ bool TEcrituresWeb::Envoyer() {
     try {
         EnvoyerOuLever();
         return true;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         // Logged; shown once the connection is free again.
         montrerEchec(messageEchec_, e);

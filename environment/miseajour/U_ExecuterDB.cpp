@@ -4,6 +4,7 @@
 #include "data/U_ZuvBdd.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
 #include "platform/Chemins.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
@@ -223,6 +224,8 @@ bool TExecuterDB::Compacter() {
             ApresTravailSurFichier();
     } catch (const std::exception& e) {
         viderDB();
+        if (EstAbandonSilencieux(e))
+            throw;
         const QString message = MessageException(e);
         EcrireLigneErreur(message);
         throw EExecuterDB(QStringLiteral("Compactage non effectué : ") + message);
@@ -257,6 +260,8 @@ void TExecuterDB::SauvegarderExecuter(const std::function<void()>& procedure) {
     } catch (const std::exception& e) {
         viderDB();
         Restaurer(sauvegarde);
+        if (EstAbandonSilencieux(e))
+            throw;
         throw EExecuterDB(QStringLiteral("TExecuterDB.SauvegarderExecuter: Erreur lors de l'exécution de la procédure de "
                                          "mise à jour sur le fichier \"%1\".\r\n")
                               .arg(Param) +

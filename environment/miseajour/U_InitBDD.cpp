@@ -157,6 +157,8 @@ void mettreAJourScript(const QString& chemin, int version, const QString& motDeP
 int lireVersion(TZuvDataBase& base, const QString& chemin) {
     try {
         return VersionBase(base.DatabaseName(), base.NomTableVersion);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         TZuvDAL* m = base.Moteur();
         const bool serveur =

@@ -93,6 +93,8 @@ bool TSemaphore::ActiverSemaphore(const QString& Nom, const QString& Valeur, int
             ExecuterSQL(kBase, sql, true);
             noterVerrou(Nom, Valeur);
             return true;
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             QThread::msleep(static_cast<unsigned long>(Delai));
             // A row of that name is the expected refusal; anything else is logged as it is.

@@ -17,6 +17,7 @@
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/Chemins.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QFileInfo>
 
@@ -61,6 +62,8 @@ bool VerifierMDPDossierBDD(TZuvTable& TablePARAMETRE, const QString& DosCode) {
         // since it was copied into the base.
         const TField* mdp = TablePARAMETRE.FindField(kMDP);
         identiques = MotsDePasseStockesConcordent(dossier, mdp ? mdp->AsString() : QString());
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         // The check could not be made: the base is not taken as the dossier's.
         EcrireLigneErreur(QStringLiteral("Vérification du mot de passe du dossier \"%1\" impossible : %2")
@@ -96,11 +99,15 @@ bool TransfererMDPDossierDansBDD(const QString& FichierMDB, const QString& Ancie
         };
         try {
             return ecrire(true);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception&) {
             // A base from before the password column.
             ExecuterSQL(nom, QStringLiteral("ALTER TABLE %1 ADD %2 TEXT(41)").arg(table, kMDP));
             return ecrire(false);
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         EcrireLigneErreur(QStringLiteral("Transfert du mot de passe du dossier impossible dans \"%1\"").arg(FichierMDB));
         return false;

@@ -17,6 +17,7 @@
 #include "foundation/U_UtilsDiversDAO.h"
 #include "platform/Chemins.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/jet/JetErreur.h"
 #include "platform/jet/JetStore.h"
@@ -145,6 +146,8 @@ bool verifierDossier(const QString& codeCabinet, const QString& codeDossier, con
             ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET DOS_MDP = %1 WHERE (CAB_CODE = %2) AND (DOS_CODE = %3)")
                                      .arg(litteral(EmpreinteMotDePasse(motDePasse)), litteral(codeCabinet),
                                           litteral(codeDossier)));
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             EcrireLigneErreur(QStringLiteral("Sécurité dossier \"%1\" : le mot de passe n'a pas pu être réécrit : %2")
                                   .arg(NomRepertoireDossier(codeCabinet, codeDossier), MessageException(e)));
@@ -381,6 +384,8 @@ bool VerifierMotDePasseCollaborateur(const QString& CodeCollaborateur, const QSt
         try {
             ecrireCollaborateurMotDePasse(CodeCollaborateur, EmpreinteMotDePasse(MotDePasse));
             ReinitialiserControleSecu(kCommun);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             EcrireLigneErreur(QStringLiteral("Collaborateur \"%1\" : le mot de passe n'a pas pu être réécrit : %2")
                                   .arg(CodeCollaborateur, MessageException(e)));
@@ -499,6 +504,8 @@ QString MotDePasseCollaborateurCourant() {
         if (q->Eof())
             return QString();
         stocke = q->FieldByName(QStringLiteral("COL_MDP"))->AsString();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         // The central client then gets no password and refuses the login.
         EcrireLigneErreur(QStringLiteral("Collaborateur \"%1\" : mot de passe illisible : %2").arg(code, MessageException(e)));

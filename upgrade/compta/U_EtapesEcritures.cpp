@@ -6,6 +6,7 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
+#include "platform/Plateforme.h"
 #include "platform/jet/JetDAO.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 
@@ -77,6 +78,8 @@ void TRecupLettrage5Caracteres::Executer() {
             try {
                 sonde->Open();
                 break;
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception&) {
                 if (Attendre)
                     Attendre(1000);

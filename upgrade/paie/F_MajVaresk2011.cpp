@@ -6,6 +6,7 @@
 #include "foundation/mdBUTTONS.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "upgrade/paie/U_MajVaresk2011.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QFrame>
@@ -138,6 +139,8 @@ TFormMajVaresk2011::TFormMajVaresk2011(QWidget* AOwner) : QDialog(AOwner) {
     connect(XPBitBtnEdition, &QPushButton::clicked, this, [this] {
         try {
             XPBitBtnEditionClick();
+        } catch (const EAbort&) {
+            // the silent abort ends the click quietly
         } catch (const std::exception& e) {
             _MessageDlg(MessageException(e), mtError, mbOK);
         }

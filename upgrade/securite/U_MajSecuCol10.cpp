@@ -5,6 +5,7 @@
 #include "data/U_ZuvQuery.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/U_JournalErreurs.h"
+#include "foundation/U_Test.h"
 #include "platform/jet/JetDAO.h"
 
 #include <QtCore/QScopeGuard>
@@ -133,6 +134,8 @@ void TMajSecuCol10::Executer() {
             DB->DAO().Close();
         DB = nullptr;
         Restaurer(sauvegarde);
+        if (EstAbandonSilencieux(e))
+            throw;
         throw EErreurMajSecuCol10(QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des ") +
                                   QStringLiteral("champs collaborateur et sécurité. \r\n") + MessageException(e));
     }

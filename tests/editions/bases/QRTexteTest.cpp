@@ -6,6 +6,7 @@
 
 #include "editions/F_PrevisuGen.h"
 #include "editions/U_ExportTexte.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_MoteurImpression.h"
 #include "editions/U_QRTexte.h"
 #include "foundation/F_HintFenetre.h"

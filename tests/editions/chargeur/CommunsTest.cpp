@@ -5,6 +5,7 @@
 
 #include "editions/U_ChargerCDE.h"
 #include "editions/U_FichierCDE.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_MoteurImpression.h"
 #include "environment/donnees/D_BDDPlaq.h"
 #include "environment/gestion/U_TypesGestion.h"

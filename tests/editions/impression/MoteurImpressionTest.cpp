@@ -4,6 +4,7 @@
 #include "FixtureImpression.h"
 
 #include "data/U_EnregistrementDonnees.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_MoteurImpression.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"

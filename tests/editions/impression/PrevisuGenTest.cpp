@@ -7,6 +7,7 @@
 #include "data/fenetres/U_FicheBDD.h"
 #include "editions/F_ChoixImpression.h"
 #include "editions/F_PrevisuGen.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_MoteurImpression.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_LigneCommande.h"

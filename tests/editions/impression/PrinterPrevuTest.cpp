@@ -3,6 +3,7 @@
 // PDF document, the missing preview window, and the two targets the print unit makes.
 #include "FixtureImpression.h"
 
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_PrinterPrevu.h"
 #include "foundation/U_Test.h"
 #include "foundation/U_UtilsDiversFichiers.h"

@@ -11,6 +11,7 @@
 #include "editions/F_PrevisuGen.h"
 #include "editions/U_FichierCDE.h"
 #include "editions/U_ImpressionCDE.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_MoteurImpression.h"
 #include "editions/U_PrinterPrevu.h"
 #include "editions/U_QRTexte.h"

@@ -4,6 +4,7 @@
 // failures and the thumbnail. Positions are read from the markers each band carries: a dynamic
 // field at the band's top edge whose printed Top is the band's position on the page.
 #include "data/U_ZuvDataBase.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_FichierCDE.h"
 #include "editions/U_ImpressionCDE.h"
 #include "editions/U_ObjetsCDE.h"

@@ -4,6 +4,7 @@
 // report classes found by name, their pages stretched over every destination.
 #include "editions/U_ImpressionCDE.h"
 #include "editions/U_IntegrationQR.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_PrinterPrevu.h"
 #include "foundation/U_CreerFiches.h"
 #include "platform/Rapport.h"

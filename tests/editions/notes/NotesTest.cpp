@@ -7,7 +7,7 @@
 // of "EC 1".
 #include "editions/F_SelectionChampDyna.h"
 #include "editions/U_AppelEditeurDestNote.h"
-#include "editions/U_MoteurImpression.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "foundation/U_UtilsDiversFormat.h"
 
 #include "tests/accounting/support/FixtureCompta.h"

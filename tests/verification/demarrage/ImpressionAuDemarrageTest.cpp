@@ -1,8 +1,9 @@
 // The program's start-up: the print unit starts after the foundation (its printer is the
 // process's current one, the foundation's PDF password hook reaches its default PDF target, the
 // preview targets exist, database windows reach the report preview, text lists print through the
-// text-list reports) and stops with the program.
+// text-list reports, the review notes have their window caller) and stops with the program.
 #include "data/fenetres/U_PrevisuFiche.h"
+#include "editions/U_AppelEditeurDestNote.h"
 #include "editions/U_IntegrationQR.h"
 #include "editions/U_MoteurImpression.h"
 #include "editions/U_PrinterPrevu.h"
@@ -68,6 +69,8 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
         EXPECT_TRUE(bool(FabriquePrevisuFiche()));
         // Error lists and the other text lists print through the editions' text-list reports.
         EXPECT_TRUE(ImpressionTexteDisponible());
+        // The review notes open through the editions' window caller.
+        EXPECT_NE(AppelEditeurDestNote(), nullptr);
         return false;
     };
     TInterceptionMessages boites;
@@ -79,6 +82,7 @@ TEST(DemarrageProgramme, LImpressionDemarreApresLaFondationEtSArreteAvecLeProgra
     EXPECT_FALSE(bool(CrochetsPDF().MotDePasseChange));
     EXPECT_THROW(PrinterPrevu(), EMoteurImpression);
     EXPECT_FALSE(ImpressionTexteDisponible());
+    EXPECT_EQ(AppelEditeurDestNote(), nullptr);
     EXPECT_TRUE(etat.isNull());
     EXPECT_EQ(ListeIntegrationQR().Count(), 0);
 

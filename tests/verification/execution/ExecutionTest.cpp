@@ -6,7 +6,7 @@
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "editions/F_PrevisuGen.h"
-#include "editions/U_MoteurImpression.h"
+#include "editions/U_EnregistrementEditions.h"
 #include "editions/U_QRTexte.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
