@@ -109,7 +109,6 @@ TEST_F(EtapesCommun, FonctionEASS) {
 // code as stored, a code absent from FONCTION skipped.
 TEST_F(EtapesCommun, MasquesDesDocuments) {
     EXPECT_EQ(MasquesDocuments().size(), 125u);
-    executer(QStringLiteral("ALTER TABLE PLAN_CLASSEMENT ADD COLUMN PC_MASQUE TEXT(255)"));
     executer(QStringLiteral("DELETE FROM PLAN_CLASSEMENT"));
     executer(QStringLiteral("DELETE FROM FONCTION WHERE FONC_CODE IN ('CBGT', 'CEB1', 'CCOL', 'PTRC')"));
     executer(QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (\"CEB1\", \"\")"));
