@@ -186,9 +186,10 @@ const char* const kColonnesLigneEcriture = COLONNES_LIGNE_ECRITURE;
 const char* const kColonnesEcheance = COLONNES_ECHEANCE;
 const char* const kColonnesAnalytique = COLONNES_ANALYTIQUE;
 const char* const kColonnesTache = COLONNES_TACHE;
-// The chart of accounts, the same in the dossier base and its web base.
+// The chart of accounts, the same in the dossier base and its web base; CPT_LIB1 and CPT_LIB2 are
+// the labels in the firm's two other languages.
 const char* const kColonnesCompte =
-    "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_COL:BOOLEAN CPT_ACT:VARCHAR:1 CPT_QTE:VARCHAR:1 "
+    "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_LIB1:VARCHAR:50 CPT_LIB2:VARCHAR:50 CPT_COL:BOOLEAN CPT_ACT:VARCHAR:1 CPT_QTE:VARCHAR:1 "
     "CPT_ASSIMILE:VARCHAR:13 CPT_REGROUP_EC:VARCHAR:10 CPT_CPT_COL:VARCHAR:13 CPT_LETTRABLE:VARCHAR:1 "
     "CPT_DER_LET:VARCHAR:4 CPT_NIV_REL:INTEGER CPT_ANA:VARCHAR:1 CPT_INTERDIT_SAISIE:BOOLEAN CPT_TYPE_TVA:VARCHAR:1 "
     "CPT_JNL_CENTR:VARCHAR:4 CPT_CATEG:VARCHAR:1 CR_CODE:VARCHAR:10 CPT_HT_AUTO:BOOLEAN TVA_CODE:VARCHAR:16 "
@@ -433,7 +434,7 @@ std::vector<TFamilleBase> familles() {
              kAvancement,
              // Forced amounts of customers and suppliers, entry masks, budget sections and amounts.
              // Collective accounts, whose labels the listings also look for.
-             {"COLLECTIF", "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50", "CPT_CODE"},
+             {"COLLECTIF", "CPT_CODE:VARCHAR:13 CPT_LIB:VARCHAR:50 CPT_LIB1:VARCHAR:50 CPT_LIB2:VARCHAR:50", "CPT_CODE"},
              {"CLT_MT_FORCE", "CMF_CPT:VARCHAR:13 CMF_MT:DECIMAL", "CMF_CPT"},
              {"FOURN_MT_FORCE", "FMF_CPT:VARCHAR:13 FMF_MT:DECIMAL", "FMF_CPT"},
              {"CLT_MT_FORCE_ECHEANCE", "MFE_CODE:INTEGER MFE_CPT:VARCHAR:13 MFE_VAL_ECR:INTEGER", ""},

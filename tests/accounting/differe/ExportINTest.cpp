@@ -22,7 +22,7 @@ class ExportIN : public FixtureDossierCompta {
 protected:
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
-        base.executer(QStringLiteral("INSERT INTO COLLECTIF VALUES (\"411\", \"Clients\")"));
+        base.executer(QStringLiteral("INSERT INTO COLLECTIF (CPT_CODE, CPT_LIB) VALUES (\"411\", \"Clients\")"));
     }
     void SetUp() override {
         FixtureDossierCompta::SetUp();
