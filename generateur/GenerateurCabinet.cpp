@@ -235,8 +235,9 @@ QString baseVide(const char* famille) {
             if (!d->isValid())
                 throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1").arg(d->errorString()));
             for (const TFamilleBase& f : FamillesBases()) {
-                if (qstrcmp(f.nom, "YAV_CLIENT") == 0 || qstrcmp(f.nom, "D_QUOREL") == 0)
-                    continue; // a server schema, no file
+                if (qstrcmp(f.nom, "YAV_CLIENT") == 0 || qstrcmp(f.nom, "D_QUOREL") == 0 || qstrcmp(f.nom, "C_GRCD") == 0 ||
+                    qstrcmp(f.nom, "C_PLAQCD") == 0)
+                    continue; // a server schema or a SQLite reference base, no Jet file
                 const QString structure = d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
                 ecrireFichier(structure, TexteStructure(f));
                 CreerBaseModele(structure, d->path() + u'/' + l1(f.nom) + QStringLiteral(".MDB"));
@@ -365,6 +366,9 @@ struct TEcrivainReferences {
                      QStringLiteral("LE_PIECE"), QStringLiteral("LE_DEB_ORG"), QStringLiteral("LE_CRE_ORG"),
                      QStringLiteral("LE_GED")},
                     {rang + 1, 1, QStringLiteral("60600000"), comp, 100.0, 0.0, valeur});
+        else if (table == u"IMMOBILISATIONS") // keyed by the asset number
+            inserer(s, "IMMOBILISATIONS", {QStringLiteral("IM_NUM"), QStringLiteral("IM_DAA_ID")},
+                    {QStringLiteral("%1").arg(rang + 1, 6, 10, QLatin1Char('0')), daaId});
         else if (c.compagnon)
             inserer(s, c.table, {l1(c.colonne), l1(c.compagnon)}, {c.numerique ? QVariant(daaId) : QVariant(valeur), comp});
         else

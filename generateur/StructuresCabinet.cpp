@@ -139,6 +139,35 @@ const char* const kColonnesLigneRubrique =
     "LR_E1:SMALLINT LR_F2:VARCHAR:1 LR_R2:INTEGER LR_E2:SMALLINT LR_F3:VARCHAR:1 LR_R3:INTEGER LR_E3:SMALLINT "
     "LR_NOTE:VARCHAR:255";
 
+// The assets of the fixed-asset module, in the order of its persistent fields (the net book values
+// and the current value are calculated, not stored).
+const char* const kColonnesImmobilisations =
+    "IM_NUM:VARCHAR:6 IM_LIB:VARCHAR:30 IM_NPCI:VARCHAR:12 IM_NPCA:VARCHAR:12 IM_NPCD:VARCHAR:12 "
+    "IM_NPCC:VARCHAR:12 IM_REG:VARCHAR:20 IM_SEC:VARCHAR:20 IM_CODETP:BOOLEAN IM_FOUR:VARCHAR:30 "
+    "IM_DATE:DATETIME IM_VAL:DECIMAL IM_VAL_OR:DECIMAL IM_TVA:DECIMAL IM_ECO_DATE:DATETIME "
+    "IM_ECO_MODE:VARCHAR:1 IM_ECO_DUR:DECIMAL IM_ECO_COEFF:DECIMAL IM_ECO_TAUX:DECIMAL "
+    "IM_ECO_BASE:DECIMAL IM_ECO_AMPRA:DECIMAL IM_FIS_DATE:DATETIME IM_FIS_MODE:VARCHAR:1 "
+    "IM_FIS_DUR:DECIMAL IM_FIS_BASE:DECIMAL IM_FIS_AMPRA:DECIMAL IM_FIS_COEFF:DECIMAL "
+    "IM_FIS_TAUX:DECIMAL IM_MTMINI:DECIMAL IM_CODEAMOR:BOOLEAN IM_MONNAIE:VARCHAR:1 "
+    "IM_COL_TP_1003:VARCHAR:1 IM_NEG:BOOLEAN IM_CPT_VIR:VARCHAR:12 IM_PREV:BOOLEAN IM_30PCTS:BOOLEAN "
+    "IM_VEH_PART:BOOLEAN IM_VEH_DATE:DATETIME IM_DAA_ID:INTEGER IM_STRUCT:VARCHAR:6 IM_VENALE:DECIMAL "
+    "IM_STRUCT_TYPE:BOOLEAN IM_NOTES:MEMO IM_USAGE:DECIMAL IM_NPCDEP:VARCHAR:13 IM_UO_ECO:VARCHAR:8 "
+    "IM_TOTAL_UO_ECO:DECIMAL IM_ANNUEL_UO_ECO:DECIMAL IM_UO_FIS:VARCHAR:8 IM_TOTAL_UO_FIS:DECIMAL "
+    "IM_ANNUEL_UO_FIS:DECIMAL IM_UO_AUTO_ECO:BOOLEAN IM_UO_AUTO_FIS:BOOLEAN IM_AMPRA_DEPREC_ECO:DECIMAL "
+    "IM_AMPRA_DEPREC_FIS:DECIMAL IM_PRAT_UO_ECO:DECIMAL IM_PRAT_UO_FIS:DECIMAL IM_DECOMP_DATE:DATETIME "
+    "IM_DECOMP_BASE_ORIG:DECIMAL IM_DECOMP_AMPRA_ORIG:DECIMAL IM_DECOMP_AMPRA_DEPREC_ORIG:DECIMAL "
+    "IM_DECOMP_AMPRA:DECIMAL IM_DECOMP_AMPRA_DEPREC:DECIMAL IM_DECOMP_MODE:VARCHAR:1 "
+    "IM_DECOMP_DUREE:DECIMAL IM_DECOMP_COEFF:DECIMAL IM_DECOMP_TAUX:DECIMAL IM_DECOMP_METHODE:VARCHAR:1 "
+    "IM_DECOMP_FIS:BOOLEAN IM_DECOMP_BASE_ORIG_FIS:DECIMAL IM_DECOMP_AMPRA_ORIG_FIS:DECIMAL "
+    "IM_DECOMP_AMPRA_DEPREC_ORIG_FIS:DECIMAL IM_DECOMP_AMPRA_FIS:DECIMAL "
+    "IM_DECOMP_AMPRA_DEPREC_FIS:DECIMAL IM_DECOMP_MODE_FIS:VARCHAR:1 IM_DECOMP_DUREE_FIS:DECIMAL "
+    "IM_DECOMP_COEFF_FIS:DECIMAL IM_DECOMP_TAUX_FIS:DECIMAL IM_RESIDUELLE:DECIMAL IM_DED_VR_FIS:BOOLEAN "
+    "TVTS_CODE:INTEGER IM_CO2:INTEGER IM_SOUMIS_TVS:BOOLEAN IM_CALC:BOOLEAN IM_DEGREV_INVEST:BOOLEAN "
+    "IM_QTE:DECIMAL SEC_N1:VARCHAR:20 SEC_N2:VARCHAR:20 SEC_N3:VARCHAR:20 CR_CODE:VARCHAR:16 "
+    "IM_ANNOTATIONS_INV:MEMO DOC_INCLUS_DA:BOOLEAN IM_SURAMORT_40PCT:BOOLEAN "
+    "IM_AMPRA_SURAMORT_40PCT:DECIMAL IM_VEH_EXCE:VARCHAR:1 IM_INTIT_ORIG_INT:INTEGER "
+    "IM_MTDOT_FIS:DECIMAL IM_SURAMORT_TX:INTEGER IM_TVA_CODE:VARCHAR:16";
+
 // The entry tables, the same in the dossier base and, with their "_MDB" columns, in its web base.
 #define COLONNES_ECRITURE                                                                                             \
     "ECR_CODE:AUTOINC ECR_ANNEE:SMALLINT ECR_MOIS:SMALLINT ECR_MON:VARCHAR:1 ECR_EXT:BOOLEAN ECR_EXT_AFF:BOOLEAN "     \
@@ -224,6 +253,29 @@ const TTableStructure kAvancement = {"AVANCEMENT", "CPT_CODE:VARCHAR:13 AVA_ETAT
 const TTableStructure kLigneBordereau = {
     "LIGNE_BORDEREAU", "LB_CODE:AUTOINC BOR_CODE:INTEGER CPT_CODE:VARCHAR:13 LB_MT:DECIMAL LB_LE_CODE:MEMO", "LB_CODE"};
 
+// The review guide's chapters, letters and questions.
+const std::vector<TTableStructure> kTablesGuide = {
+    {"CHAPITRE", "CHA_CODE:VARCHAR:10 CHA_LIB:VARCHAR:50", "CHA_CODE"},
+    {"LETTRE", "LET_CODE:VARCHAR:10 LET_LIB:VARCHAR:50", "LET_CODE"},
+    {"QUESTION", "QUE_CODE:VARCHAR:10 QUE_LIB:VARCHAR:50", "QUE_CODE"},
+    {"QUESTION_LETTRE", "LET_CODE:VARCHAR:10 CHA_CODE:VARCHAR:10 QUE_CODE:VARCHAR:10", "LET_CODE;CHA_CODE;QUE_CODE",
+     "ChaQueKey=CHA_CODE;QUE_CODE"},
+};
+// The booklet's groupings, statements (detailed by grouping level or not), controls and the
+// groupings of each statement.
+const std::vector<TTableStructure> kTablesPlaquette = {
+    {"REGROUPEMENT", "REG_CODE:VARCHAR:20 REG_LIB:VARCHAR:50", "REG_CODE"},
+    {"ETAT", "ETA_CODE:VARCHAR:20 ETA_LIB:VARCHAR:50 ETA_DETAIL:BOOLEAN", "ETA_CODE"},
+    {"CONTROLE", "CON_CODE:VARCHAR:20 CON_LIB:VARCHAR:50", "CON_CODE"},
+    {"ETAT_REGROUPEMENT", "ETA_CODE:VARCHAR:20 REG_CODE:VARCHAR:20 ER_NIVEAU:INTEGER", "ETA_CODE;REG_CODE"},
+};
+
+std::vector<TTableStructure> avecVersion(const std::vector<TTableStructure>& tables) {
+    std::vector<TTableStructure> r = {{"VERSION", "VER_NUM:INTEGER", ""}};
+    r.insert(r.end(), tables.begin(), tables.end());
+    return r;
+}
+
 std::vector<TFamilleBase> familles() {
     return {
         {"C_COMMUN",
@@ -246,8 +298,10 @@ std::vector<TFamilleBase> familles() {
              {"CONTROLESECU", "SOMME:VARCHAR:20", ""},
              {"PARAMETRES_APPLICATION",
               "PAR_CODE:AUTOINC PAR_GENECR_LOCAL:BOOLEAN PAR_UTILISATION:DATETIME", "PAR_CODE"},
+             // The GED folder of each function and the title mask of its printed documents.
              {"PLAN_CLASSEMENT",
-              "FONC_CODE:VARCHAR:4 ARBOGED_CH:VARCHAR:255 ARBOGED_ID:INTEGER PC_MODE_AUTO:BOOLEAN", "FONC_CODE"},
+              "FONC_CODE:VARCHAR:4 ARBOGED_CH:VARCHAR:255 ARBOGED_ID:INTEGER PC_MODE_AUTO:BOOLEAN PC_MASQUE:VARCHAR:255",
+              "FONC_CODE"},
              {"PLAN_REFERENCE", "PR_CODE:VARCHAR:3 PR_LIB:VARCHAR:50", "PR_CODE"},
              {"RACINE_REFERENCE", "RR_CODE:AUTOINC PR_CODE:VARCHAR:3 RR_RAC:VARCHAR:13 RR_LIB:VARCHAR:50", "RR_CODE",
               "RR_RAC=RR_RAC"},
@@ -529,7 +583,20 @@ std::vector<TFamilleBase> familles() {
          100,
          {
              {"VERSION", "VER_NUM:INTEGER", ""},
-             {"IMMOBILISATIONS", "IM_CODE:AUTOINC IM_LIB:VARCHAR:50 IM_DAA_ID:INTEGER", "IM_CODE"},
+             // The assets with every field the fixed-asset module loads (amounts and rates CURRENCY),
+             // their sections, groupings, parameters, disposals, manual depreciations and archive.
+             {"IMMOBILISATIONS", kColonnesImmobilisations, "IM_NUM"},
+             {"SECTION", "CODE_SEC:VARCHAR:20 LIB_SEC:VARCHAR:50", "CODE_SEC"},
+             {"REGROUPEMENT_IMMO", "CODE_REG:VARCHAR:20 LIB_REG:VARCHAR:50", "CODE_REG"},
+             {"PARAMS",
+              "PA_CODE:AUTOINC PA_COD_JOUR:VARCHAR:4 PA_DI:VARCHAR:12 PA_DC:VARCHAR:12 PA_CI:VARCHAR:12 PA_CC:VARCHAR:12 "
+              "PA_AD:VARCHAR:12 PA_DD:VARCHAR:12 PA_DATE:DATETIME PA_CLOTURE:BOOLEAN PA_MR:VARCHAR:12 PA_DR:VARCHAR:12",
+              "PA_CODE"},
+             {"CESSION", "CES_CODE:AUTOINC IM_NUM:VARCHAR:6", "CES_CODE"},
+             {"IMMO_MANUELLES", "IM_NUM:VARCHAR:6 IMM_ANNEE:INTEGER IMM_MT:DECIMAL", "IM_NUM;IMM_ANNEE"},
+             {"IMMO_MANUELLES_FIS", "IM_NUM:VARCHAR:6 IMF_ANNEE:INTEGER IMF_MT:DECIMAL", "IM_NUM;IMF_ANNEE"},
+             {"PLAFOND_VEH_PART", "PVP_CODE:AUTOINC PVP_MT:DECIMAL", "PVP_CODE"},
+             {"ARCHIVAGE_IMMO", "IM_NUM:VARCHAR:6 ARC_ANNEE:INTEGER ARC_VAL:DECIMAL", "IM_NUM;ARC_ANNEE"},
          }},
         {"D_REVISION",
          100,
@@ -558,12 +625,40 @@ std::vector<TFamilleBase> familles() {
               "CAO_CODE"},
              // VAT roots of the dossier: tax-inclusive, investment and exempt-purchase accounts.
              {"PARAM_TVA", "TP_RAC_TTC:MEMO TP_RAC_INV6:MEMO TP_RAC_ACH_FRAN:MEMO", ""},
+             // The dossier's VAT reconciliation by line of the firm's list: review date and rates.
+             {"RAPPROCHEMENT_TVA",
+              "RT_CODE:INTEGER RT_DATE_REVISION:DATETIME RT_TX1:DECIMAL RT_TX2:DECIMAL RT_TX3:DECIMAL RT_TX4:DECIMAL "
+              "RT_TX5:DECIMAL RT_TX6:DECIMAL RT_TX7:DECIMAL RT_TX8:DECIMAL RT_TX9:DECIMAL RT_TX10:DECIMAL "
+              "RT_TX11:DECIMAL RT_TX12:DECIMAL RT_TX13:DECIMAL RT_TX14:DECIMAL RT_TX15:DECIMAL RT_TX16:DECIMAL "
+              "RT_TX17:DECIMAL RT_TX18:DECIMAL RT_TX19:DECIMAL RT_TX20:DECIMAL",
+              "RT_CODE"},
              {"CET_CVAE", "CVAE_CODE:INTEGER CVAE_CAGR_N1:FLOAT CVAE_CAGR_N2:FLOAT CVAE_CAGR_N3:FLOAT", "CVAE_CODE"},
              // Company-car tax: the vehicles.
              {"TVTS", "TVTS_CODE:INTEGER TVTS_WLTP:BOOLEAN TVTS_DATE_PREMIER:DATETIME TVTS_GENRE:VARCHAR:10", "TVTS_CODE"},
              {"DAS2_DETAIL",
               "DD_CODE:INTEGER DAS2_D_MT:FLOAT LE_CODE:INTEGER HLE_CODE:INTEGER TIER_CODE:INTEGER", "DD_CODE"},
          }},
+        // The review commons: the firm's review parameters (VAT roots of the accounts).
+        {"C_REVISION",
+         100,
+         {
+             {"VERSION", "VER_NUM:INTEGER", ""},
+             {"PARAM_TVA", "TP_RAC_TTC:MEMO TP_RAC_INV6:MEMO TP_RAC_ACH_FRAN:MEMO", ""},
+             // The firm's list of VAT reconciliation lines: assistant, kind, debit or end of
+             // exercise, sign, collected or deductible.
+             {"RAPPROCHEMENT_TVA",
+              "RT_CODE:INTEGER RT_ASSISTANT:VARCHAR:10 RT_TYPE_RAPP:VARCHAR:10 RT_DEB_FIN:VARCHAR:1 RT_SIGNE:VARCHAR:1 "
+              "RT_COL_DED:VARCHAR:1",
+              "RT_CODE"},
+         }},
+        // The review guide: the maker's reference (a SQLite file of the Base folder, no VERSION)
+        // and the firm's own base of the commons, the same tables.
+        {"C_GRCD", 100, kTablesGuide},
+        {"C_GRPERS", 100, avecVersion(kTablesGuide)},
+        // The statements of the financial booklet: the maker's reference (SQLite, no VERSION) and
+        // the firm's personalised base "C_PLAQ<radical>.MDB".
+        {"C_PLAQCD", 100, kTablesPlaquette},
+        {"C_PLAQPERS", 100, avecVersion(kTablesPlaquette)},
         // The payroll commons: the maker's reference base and the firm's own, and a dossier's
         // payroll base of one vintage (D_PAIE<year>.MDB).
         {"C_PAIECD",

@@ -25,9 +25,11 @@ struct TFamilleBase {
     std::vector<TTableStructure> tables;
 };
 
-// Every family the firm uses: C_COMMUN, C_COMPTA, D_COMPTA, D_IMMO, D_REVISION, the payroll
-// families C_PAIECD, C_PAIE and D_PAIE, the central database YAV_CLIENT and the dossier's web
-// base D_QUOREL (structure files only: server schemas) and TEMP.
+// Every family the firm uses: C_COMMUN, C_COMPTA, D_COMPTA, D_IMMO, D_REVISION, the review
+// commons C_REVISION and C_GRPERS, the booklet's C_PLAQPERS, the maker's reference bases C_GRCD
+// and C_PLAQCD (SQLite files), the payroll families C_PAIECD, C_PAIE and D_PAIE, the central
+// database YAV_CLIENT and the dossier's web base D_QUOREL (structure files only: server schemas)
+// and TEMP.
 const std::vector<TFamilleBase>& FamillesBases();
 const TFamilleBase& FamilleBase(const QString& nom);
 

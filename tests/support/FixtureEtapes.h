@@ -37,10 +37,11 @@ protected:
 
     QString codeDossier() const { return cabinet.codesDossiers.first(); }
     QString baseDossier(const QString& nom) const { return TrouverFichierSansCasse(repertoireDossier(), nom); }
-    // The dossier's payroll base of a vintage, created with the given statements.
+    // The dossier's payroll base of a vintage, made empty from the firm's description, then the
+    // given statements run on it.
     QString creerBasePaie(int millesime, const QStringList& instructions) {
         const QString chemin = repDossierPaie + QStringLiteral("/D_PAIE%1.MDB").arg(millesime);
-        TJetStore s = TJetStore::creer(chemin);
+        TJetStore s = test::creerBaseFamille(QStringLiteral("D_PAIE"), chemin);
         for (const QString& sql : instructions)
             s.executer(sql);
         return chemin;

@@ -662,7 +662,6 @@ class BalancesTraduites : public Balances {
 protected:
     void completerDossier(TJetStore& base) override {
         Balances::completerDossier(base);
-        base.executer(QStringLiteral("ALTER TABLE COMPTE ADD COLUMN CPT_LIB2 TEXT(50)"));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LIB2 = \"Sales of goods\" WHERE CPT_CODE = \"70700000\""));
     }
 };

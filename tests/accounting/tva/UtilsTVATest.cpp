@@ -4,6 +4,7 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "tests/accounting/support/FixtureCompta.h"
+#include "tests/support/BasesFamilles.h"
 
 #include <gtest/gtest.h>
 
@@ -181,16 +182,15 @@ TEST_F(TVA, RacinesDonnees) {
 
 // The dossier's review base gives its lists, the firm's fills those it leaves empty.
 TEST_F(TVA, RacinesDesBasesDeRevision) {
-    const QString creation = QStringLiteral("CREATE TABLE PARAM_TVA (TP_RAC_TTC MEMO, TP_RAC_INV6 MEMO, TP_RAC_ACH_FRAN MEMO)");
     const QString fichierDossier =
         RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, dossierCompta()) + QStringLiteral("/D_REVISION.MDB");
     {
         TJetStore d(fichierDossier);
-        d.executer(QStringLiteral("INSERT INTO PARAM_TVA VALUES (?, \"\", NULL)"),
+        d.executer(QStringLiteral("INSERT INTO PARAM_TVA (TP_RAC_TTC, TP_RAC_INV6, TP_RAC_ACH_FRAN) VALUES (?, \"\", NULL)"),
                    {QVariant(QStringLiteral(" 411\r\n512") + QChar(0))});
-        TJetStore c = TJetStore::creer(cabinet.repCommun + QStringLiteral("/C_REVISION.MDB"));
-        c.executer(creation);
-        c.executer(QStringLiteral("INSERT INTO PARAM_TVA VALUES (\"999\", \"601;2154;6\r\n215\", \"607\r\n6081\")"));
+        TJetStore c = test::creerBaseFamille(QStringLiteral("C_REVISION"), cabinet.repCommun + QStringLiteral("/C_REVISION.MDB"));
+        c.executer(QStringLiteral("INSERT INTO PARAM_TVA (TP_RAC_TTC, TP_RAC_INV6, TP_RAC_ACH_FRAN) VALUES (\"999\", "
+                                  "\"601;2154;6\r\n215\", \"607\r\n6081\")"));
     }
     AppliEnCours |= aORI;
     TDataModuleBDDGuideRev& rev = DataModuleBDDGuideRev();

@@ -57,8 +57,6 @@ protected:
         test::ParametresDossier().clear();
         test::ParametresDossier().insert(QStringLiteral("PAR_AFF_DATE_EDITION"), QStringLiteral("O"));
         ori = TableORI();
-        // The generated commons have no masks column yet; the masks' upgrade step adds it.
-        executer(QStringLiteral("ALTER TABLE PLAN_CLASSEMENT ADD COLUMN PC_MASQUE TEXT(255)"));
         TAttente attente;
         DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("A"), QStringLiteral("ALICE"), aCompta,
                                                   &attente);

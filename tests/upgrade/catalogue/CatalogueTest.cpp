@@ -9,6 +9,7 @@
 #include "platform/CodePages.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/EtapeNonConstruite.h"
 #include "upgrade/U_CatalogueEtapes.h"
@@ -27,8 +28,8 @@ class TEtapeCadreEnEchec : public TExecuterDB {
 public:
     void Executer() override {
         SauvegarderExecuter([this] {
-            DB->Executer(QStringLiteral("DELETE * FROM JOURNAL"));
-            AjouterChamp(QStringLiteral("JOURNAL"), QStringLiteral("NOUVEAU"), 5, PasDeValeurParDefaut, true, false);
+            DB->Executer(QStringLiteral("DELETE * FROM T_ESSAI"));
+            AjouterChamp(QStringLiteral("T_ESSAI"), QStringLiteral("NOUVEAU"), 5, PasDeValeurParDefaut, true, false);
             throw EGestion(QStringLiteral("colonne refusée"));
         });
     }
@@ -92,7 +93,8 @@ TEST(Catalogue, Enregistrement) {
 
 namespace {
 
-// A dossier folder with its D_COMPTA.MDB at version 310 and the Base folder of the scripts.
+// A dossier folder with its D_COMPTA.MDB at version 310 (an empty base of the firm's description)
+// and the Base folder of the scripts.
 class ScriptAvecCatalogue : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,11 +106,11 @@ protected:
         repDossier = dossier.fichier(QStringLiteral("A0001"));
         QDir().mkpath(repDossier);
         base = repDossier + QStringLiteral("/D_COMPTA.MDB");
-        TJetStore s = TJetStore::creer(base);
-        s.executer(QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"));
-        s.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (310)"));
-        s.executer(QStringLiteral("CREATE TABLE JOURNAL (TXT TEXT(50))"));
-        s.executer(QStringLiteral("INSERT INTO JOURNAL (TXT) VALUES (\"avant\")"));
+        TJetStore s = test::creerBaseFamille(QStringLiteral("D_COMPTA"), base);
+        s.executer(QStringLiteral("UPDATE VERSION SET VER_NUM = 310"));
+        // The scripts' own table, which the steps of these tests write.
+        s.executer(QStringLiteral("CREATE TABLE T_ESSAI (TXT TEXT(50))"));
+        s.executer(QStringLiteral("INSERT INTO T_ESSAI (TXT) VALUES (\"avant\")"));
         QFile d(repBase + QStringLiteral("/donnees.ver"));
         ASSERT_TRUE(d.open(QIODevice::WriteOnly));
     }
@@ -150,7 +152,7 @@ TEST_F(ScriptAvecCatalogue, EtapesTrouveesEtEchecJournalise) {
     if (inconnue.isEmpty())
         inconnue = QStringLiteral("TMajEtapeAbsente");
     EXPECT_EQ(executer(QStringLiteral("D_COMPTA=311\n#311\nEXE=TTransfertRubrique\nEXE = %1\n"
-                                      "EXE=TEtapeCadreEnEchec\nSQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")
+                                      "EXE=TEtapeCadreEnEchec\nSQL=INSERT INTO T_ESSAI (TXT) VALUES (\"après\")\n")
                            .arg(inconnue)),
               TResultatMiseAJour::Effectuee);
     EXPECT_TRUE(messages.Textes().isEmpty());
@@ -163,10 +165,10 @@ TEST_F(ScriptAvecCatalogue, EtapesTrouveesEtEchecJournalise) {
     EXPECT_EQ(valeurs(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("311")});
     // The frame put the base back: the deleted row is there, the column is not; the engine's
     // connection was opened again for the next line.
-    EXPECT_EQ(valeurs(QStringLiteral("SELECT TXT FROM JOURNAL ORDER BY TXT")),
+    EXPECT_EQ(valeurs(QStringLiteral("SELECT TXT FROM T_ESSAI ORDER BY TXT")),
               QStringList({QStringLiteral("après"), QStringLiteral("avant")}));
     TDatabaseDAO db(base, QString());
-    EXPECT_EQ(db.TableDef(QStringLiteral("JOURNAL")).Fields().size(), 1);
+    EXPECT_EQ(db.TableDef(QStringLiteral("T_ESSAI")).Fields().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.savscript")));
 }
 
@@ -176,13 +178,13 @@ TEST_F(ScriptAvecCatalogue, EtapesTrouveesEtEchecJournalise) {
 TEST_F(ScriptAvecCatalogue, ErreurSecuriteArreteLaMiseAJour) {
     TInterceptionMessages messages;
     EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nEXE=TEtapeSecuEnEchec\n#312\n"
-                                      "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")),
+                                      "SQL=INSERT INTO T_ESSAI (TXT) VALUES (\"après\")\n")),
               TResultatMiseAJour::Interrompue);
     const QString message = QStringLiteral("Mise à jour de la base (d_compta), version 311 : codes de sécurité trop longs "
                                            "-> EXE=TEtapeSecuEnEchec");
     EXPECT_EQ(messages.Textes(), QStringList{message});
     EXPECT_EQ(valeurs(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("310")});
-    EXPECT_EQ(valeurs(QStringLiteral("SELECT TXT FROM JOURNAL")), QStringList{QStringLiteral("avant")});
+    EXPECT_EQ(valeurs(QStringLiteral("SELECT TXT FROM T_ESSAI")), QStringList{QStringLiteral("avant")});
     EXPECT_EQ(journal().count(QStringLiteral("codes de sécurité trop longs")), 1) << journal().toStdString();
     EXPECT_TRUE(journal().contains(message));
 }
@@ -193,7 +195,7 @@ TEST_F(ScriptAvecCatalogue, ErreurSecuriteArreteLaMiseAJour) {
 TEST_F(ScriptAvecCatalogue, CompactageSeulementAuDernierBloc) {
     TInterceptionMessages messages;
     EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nEXE=TCompacterDatabase\n#312\n"
-                                      "SQL=INSERT INTO JOURNAL (TXT) VALUES (\"après\")\n")),
+                                      "SQL=INSERT INTO T_ESSAI (TXT) VALUES (\"après\")\n")),
               TResultatMiseAJour::Effectuee);
     EXPECT_FALSE(journal().contains(QStringLiteral("DB_C_COMMUN"))) << journal().toStdString();
     EXPECT_FALSE(QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.AOK")));
@@ -201,7 +203,7 @@ TEST_F(ScriptAvecCatalogue, CompactageSeulementAuDernierBloc) {
         TJetStore s(base);
         s.executer(QStringLiteral("UPDATE VERSION SET VER_NUM = 310"));
     }
-    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nSQL=DELETE FROM JOURNAL WHERE TXT = \"après\"\n#312\n"
+    EXPECT_EQ(executer(QStringLiteral("D_COMPTA=312\n#311\nSQL=DELETE FROM T_ESSAI WHERE TXT = \"après\"\n#312\n"
                                       "EXE=TCompacterDatabase\n")),
               TResultatMiseAJour::Effectuee);
     // The step asked the commons for the dossier's password.

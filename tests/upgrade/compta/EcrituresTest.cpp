@@ -142,6 +142,8 @@ TEST_F(Ecritures, CptLibLet) {
 // exercises after the end of exercise 1 (not the day itself), each day and journal once, none for
 // a statement already there (journal compared without regard to case).
 TEST_F(Ecritures, RecupDateRappro) {
+    // The older dossier base the step upgrades: statements keyed by account and date, parameters
+    // still in PARAMETRE.
     recreer(compta, u"RELEVE_BQ"_s, "CREATE TABLE RELEVE_BQ (JNL_CPT_CODE TEXT(13), RBQ_DATE DATETIME, RBQ_SOLDE CURRENCY, "
                                     "CONSTRAINT PrimaryKey PRIMARY KEY (JNL_CPT_CODE, RBQ_DATE))");
     recreer(compta, u"PARAMETRE"_s, "CREATE TABLE PARAMETRE (PAR_CODE LONG, PAR_FIN_EX1 DATETIME)");
@@ -228,6 +230,7 @@ TEST_F(Ecritures, MarquesPanier) {
 // The row of key 0 is inserted again under a key of the base with its values (quotes in the
 // account kept); without such a row nothing changes.
 TEST_F(Ecritures, TableArchivage) {
+    // The former archive, keyed by a counter, that the step converts.
     recreer(compta, u"ARCHIVAGE"_s, "CREATE TABLE ARCHIVAGE (ARC_CODE COUNTER, ARC_MOIS SHORT, ARC_ANNEE SHORT, ARC_DEB CURRENCY, "
                                     "ARC_CRE CURRENCY, ARC_DEB_CUM CURRENCY, ARC_CRE_CUM CURRENCY, CPT_CODE TEXT(13), "
                                     "CONSTRAINT PrimaryKey PRIMARY KEY (ARC_CODE))");

@@ -109,15 +109,11 @@ class RapprochementTVA : public FixtureCompta {
 protected:
     void SetUp() override {
         FixtureCompta::SetUp();
-        recreer(cabinet.repCommun + u"/C_REVISION.MDB"_s, u"RAPPROCHEMENT_TVA"_s,
-                "CREATE TABLE RAPPROCHEMENT_TVA (RT_CODE LONG, RT_ASSISTANT TEXT(10), RT_TYPE_RAPP TEXT(10), "
-                "RT_DEB_FIN TEXT(1), RT_SIGNE TEXT(1), RT_COL_DED TEXT(1), CONSTRAINT PrimaryKey PRIMARY KEY (RT_CODE))");
         QStringList montants;
         for (int i = 1; i <= 20; ++i)
             montants << u"RT_TX%1 CURRENCY"_s.arg(i);
+        // The former reconciliation table, which the recovery step reads.
         TJetStore s(revision);
-        s.executer(u"CREATE TABLE RAPPROCHEMENT_TVA (RT_CODE LONG, RT_DATE_REVISION DATETIME, %1, CONSTRAINT PrimaryKey "
-                   "PRIMARY KEY (RT_CODE))"_s.arg(montants.join(u", ")));
         s.executer(u"CREATE TABLE RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT TEXT(10), RT_TYPE_RAPP TEXT(10), RT_DEB_FIN TEXT(1), "
                    "RT_SIGNE TEXT(1), %1)"_s.arg(montants.join(u", ")));
         executer(compta, {"DELETE FROM PARAMETRE_COMPTA",
@@ -128,7 +124,8 @@ protected:
     void lignesCabinet(std::initializer_list<const char*> valeurs) {
         TJetStore s(cabinet.repCommun + u"/C_REVISION.MDB"_s);
         for (const char* v : valeurs)
-            s.executer(u"INSERT INTO RAPPROCHEMENT_TVA VALUES (%1)"_s.arg(QString::fromUtf8(v)));
+            s.executer(u"INSERT INTO RAPPROCHEMENT_TVA (RT_CODE, RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, "
+                       "RT_COL_DED) VALUES (%1)"_s.arg(QString::fromUtf8(v)));
     }
     // "code:date" of the dossier's rows, the date as yyyymmdd (empty when none).
     QStringList rapprochements() {
@@ -207,7 +204,8 @@ TEST_F(RapprochementTVA, DatesIlliblesNeRienEcrire) {
     lignesCabinet({"29, 'A', 'T', 'F', '+', 'D'", "12, 'A', 'T', 'D', '+', ''"});
     executer(revision, {"INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE) VALUES "
                         "('A', 'T', 'D', '+')"});
-    recreer(compta, u"PARAMETRE_COMPTA"_s, "CREATE TABLE PARAMETRE_COMPTA (PAR_CODE LONG, PAR_REV_DATE DATETIME)");
+    // A dossier base whose parameters lack the end of the first exercise.
+    executer(compta, {"ALTER TABLE PARAMETRE_COMPTA DROP COLUMN PAR_FIN_EX1"});
     for (const char* nom : {"TRecupererRapprochementTVA", "TMajDateRevORITVADecaiss"}) {
         TInterceptionMessages boites;
         EXPECT_ANY_THROW(etape(nom, revision)) << nom;

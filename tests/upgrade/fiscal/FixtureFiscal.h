@@ -13,11 +13,11 @@ protected:
         FixtureEtapes::SetUp();
         compta = baseDossier(QStringLiteral("D_COMPTA.MDB"));
         test::executerSQLite(cabinet.repBase + QStringLiteral("/C_PLAQCD.DB"),
-                             {"INSERT INTO ETAT VALUES ('C2072C8', 'Annexe 2072 C8', 0)",
-                              "INSERT INTO ETAT VALUES ('C2072C8_DET1', 'Détail C8 n°1', 0)",
-                              "INSERT INTO ETAT VALUES ('C2072C5', 'Immeubles \"C5\" %2', 0)",
-                              "INSERT INTO ETAT VALUES ('OGBIC00', 'OG BIC 0', 0)",
-                              "INSERT INTO ETAT VALUES ('OGBA03_DET1', 'OG BA détail 1', 0)"});
+                             {"INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('C2072C8', 'Annexe 2072 C8', 0)",
+                              "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('C2072C8_DET1', 'Détail C8 n°1', 0)",
+                              "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('C2072C5', 'Immeubles \"C5\" %2', 0)",
+                              "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('OGBIC00', 'OG BIC 0', 0)",
+                              "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('OGBA03_DET1', 'OG BA détail 1', 0)"});
         DataModuleBDDPlaq().OuvrirCommun();
         repEtat = RepEtat;
         RepEtat = dossier.fichier(QStringLiteral("Etats"));

@@ -130,12 +130,12 @@ TEST_F(Modeles, Pages2072De2013) {
 // Any failure after the deletion leaves every model as it was: here the insertion of the 15th
 // page, refused by the base (its label makes the text longer than the column).
 TEST_F(Modeles, EchecSansPerteDesPages) {
-    executerCompta({"DROP TABLE INFOS_MODELE", "CREATE TABLE INFOS_MODELE (IM_CODE COUNTER, MOD_CODE LONG, "
-                                               "IM_INFO TEXT(60), CONSTRAINT PrimaryKey PRIMARY KEY (IM_CODE))"});
+    // A page text narrower than the generated base's.
+    executerCompta({"ALTER TABLE INFOS_MODELE ALTER COLUMN IM_INFO TEXT(60)"});
     remplir();
     definirProfession(QStringLiteral("BIC"));
     test::executerSQLite(cabinet.repBase + QStringLiteral("/C_PLAQCD.DB"),
-                         {QStringLiteral("INSERT INTO ETAT VALUES ('OGBIC04', '%1', 0)").arg(QString(40, u'x')).toUtf8()});
+                         {QStringLiteral("INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('OGBIC04', '%1', 0)").arg(QString(40, u'x')).toUtf8()});
     const QStringList avant = selections();
     EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajModel2013"), compta));
     EXPECT_EQ(selections(), avant);

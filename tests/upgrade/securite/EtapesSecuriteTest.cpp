@@ -109,7 +109,6 @@ TEST_F(EtapesCommun, FonctionEASS) {
 // code as stored, a code absent from FONCTION skipped.
 TEST_F(EtapesCommun, MasquesDesDocuments) {
     EXPECT_EQ(MasquesDocuments().size(), 125u);
-    executer(QStringLiteral("ALTER TABLE PLAN_CLASSEMENT ADD COLUMN PC_MASQUE TEXT(255)"));
     executer(QStringLiteral("DELETE FROM PLAN_CLASSEMENT"));
     executer(QStringLiteral("DELETE FROM FONCTION WHERE FONC_CODE IN ('CBGT', 'CEB1', 'CCOL', 'PTRC')"));
     executer(QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (\"CEB1\", \"\")"));
@@ -124,9 +123,7 @@ TEST_F(EtapesCommun, MasquesDesDocuments) {
 // A dossier base without tile gets the program's tiles in order; one with a tile keeps it.
 TEST_F(EtapesCommun, TuilesParDefaut) {
     const QString compta = baseDossier(QStringLiteral("D_COMPTA.MDB"));
-    const QString paie = creerBasePaie(2024, {QStringLiteral("CREATE TABLE TUILE (TUI_CODE COUNTER, TUI_NOM_ACTION "
-                                                             "TEXT(50), TUI_ORDRE INTEGER)"),
-                                              QStringLiteral("INSERT INTO TUILE (TUI_NOM_ACTION, TUI_ORDRE) VALUES "
+    const QString paie = creerBasePaie(2024, {QStringLiteral("INSERT INTO TUILE (TUI_NOM_ACTION, TUI_ORDRE) VALUES "
                                                              "(\"ActionPerso\", 4)")});
     etape("TAjouterTuileParDefautD_Compta", compta);
     etape("TAjouterTuileParDefautD_Compta", compta);

@@ -21,6 +21,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
+#include "generateur/BasesServeur.h"
 #include "generateur/GenerateurCabinet.h"
 #include "verification/U_VerificationDossiers.h"
 
@@ -122,38 +123,16 @@ protected:
         return v.ListeRapport;
     }
 
-    // The dossier's bases on the dossiers server: the tables of the nineteen reference columns
-    // (reference and companion columns, rows as in its files) in one schema, which the run's
-    // opening then finds for the dossier.
+    // The dossier's bases on the dossiers server: its three accounting bases copied into one
+    // schema as the generator puts a firm there, which the run's opening then finds for the dossier.
     void dossierSurServeur(const QString& code) {
         const test::ServeurMariaDB s = test::serveurMariaDB();
-        const QString nom = schema(QStringLiteral("compta_") + code);
-        TZuvDAL& a = admin();
-        a.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + nom);
-        a.Executer(QStringLiteral("CREATE DATABASE ") + nom);
         const QString repertoire = cabinet.repertoiresDossiers[cabinet.codesDossiers.indexOf(code)];
-        for (const TColonneGeneree& c : ColonnesGenerees()) {
-            QStringList colonnes = {l1(c.colonne)};
-            QStringList ddl = {QStringLiteral("ID INT AUTO_INCREMENT PRIMARY KEY"),
-                               l1(c.colonne) + (c.numerique ? QStringLiteral(" BIGINT") : QStringLiteral(" VARCHAR(50)"))};
-            if (c.compagnon) {
-                colonnes << l1(c.compagnon);
-                ddl << l1(c.compagnon) + QStringLiteral(" VARCHAR(20)");
-            }
-            a.Executer(QStringLiteral("CREATE TABLE %1.%2 (%3) ENGINE=InnoDB").arg(nom, l1(c.table), ddl.join(u',')));
-            QStringList valeurs;
-            TJetStore base(repertoire + u'/' + l1(c.base) + QStringLiteral(".MDB"));
-            for (const QVariantList& ligne :
-                 base.requete(QStringLiteral("SELECT %1 FROM %2").arg(colonnes.join(u','), l1(c.table))).lignes) {
-                QStringList v;
-                for (const QVariant& x : ligne)
-                    v << (x.isNull() ? QStringLiteral("NULL") : u'\'' + x.toString().replace(u'\'', QStringLiteral("''")) + u'\'');
-                valeurs << u'(' + v.join(u',') + u')';
-            }
-            if (!valeurs.isEmpty())
-                a.Executer(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES %4")
-                               .arg(nom, l1(c.table), colonnes.join(u','), valeurs.join(u',')));
-        }
+        QList<generateur::TBaseACopier> bases;
+        for (const QString& b : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")})
+            bases.append({b, repertoire + u'/' + b + QStringLiteral(".MDB"), QString()});
+        generateur::CopierBasesSurServeur(TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port}, bases,
+                                          schema(QStringLiteral("compta_") + code));
         // The environment's opening: this dossier's accounting bases on the server, in that schema.
         AdrSrvDonnees = AdrSrvDossiers = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
         DefinirBaseDossierSurServeur([code](const QString& base, const QString& dossier) {

@@ -44,7 +44,7 @@ protected:
             compta.executer(QString::fromLatin1(sql));
         compta.fermer();
         TJetStore immo = test::creerBaseFamille(QStringLiteral("D_IMMO"), dossier.fichier(QStringLiteral("compta/A0042/D_IMMO.MDB")));
-        immo.executer(QStringLiteral("INSERT INTO IMMOBILISATIONS (IM_DAA_ID) VALUES (300)")); // empty central code
+        immo.executer(QStringLiteral("INSERT INTO IMMOBILISATIONS (IM_NUM, IM_DAA_ID) VALUES (\"000001\", 300)")); // empty central code
         immo.fermer();
         yav.Ajouter(QStringLiteral("0042"), 100);
         yav.Ajouter(QStringLiteral("0042"), 150);

@@ -1,7 +1,8 @@
 // A generated firm opened as the firm opening does (commons and accounting commons for ADMIN),
-// completed with small fixtures of the other applications' bases: the SQLite reference bases
-// "C_PLAQCD.DB" and "C_GRCD.DB" of the Base folder, the firm's "C_PLAQPERS.MDB", "C_GRPERS.MDB",
-// "C_REVISION.MDB", and a first dossier whose "D_IMMO.MDB" holds the fixed-asset tables.
+// completed with the other applications' bases made from the firm's description: the SQLite
+// reference bases "C_PLAQCD.DB" and "C_GRCD.DB" of the Base folder with a few rows, the firm's
+// "C_PLAQPERS.MDB", "C_GRPERS.MDB", "C_REVISION.MDB", and a few assets in the first dossier's
+// "D_IMMO.MDB".
 #pragma once
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -22,7 +23,7 @@
 #include "generateur/GenerateurCabinet.h"
 #include "platform/Chemins.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
-#include "tests/environment/donnees/compta/BaseDecrite.h"
+#include "tests/support/BasesFamilles.h"
 
 #include <QtCore/QFileInfo>
 #include <sqlite3.h>
@@ -49,9 +50,33 @@ inline QStringList liste(std::initializer_list<const char*> l) {
     return r;
 }
 
-inline TableDecrite tab(const char* nom, std::initializer_list<const char*> c, std::initializer_list<const char*> cle,
-                        std::initializer_list<const char*> index = {}) {
-    return TableDecrite{QString::fromLatin1(nom), liste(c), liste(cle), liste(index)};
+// The SQLite reference base `fichier` (a file of the Base folder, whose structure file the
+// generator leaves beside it) with the tables of the family `famille`, then the given rows.
+inline void creerBaseSQLiteFamille(const QString& famille, const QString& fichier, const std::vector<QByteArray>& lignes) {
+    std::vector<QByteArray> sql;
+    for (const generateur::TTableStructure& t : generateur::FamilleBase(famille).tables) {
+        QStringList colonnes;
+        for (const QString& c : QString::fromLatin1(t.colonnes).split(u' ', Qt::SkipEmptyParts)) {
+            const QStringList p = c.split(u':');
+            const QString type = p[1] == u"VARCHAR"   ? QStringLiteral("VARCHAR(%1)").arg(p[2])
+                                 : p[1] == u"DECIMAL" ? QStringLiteral("CURRENCY")
+                                 : p[1] == u"AUTOINC" ? QStringLiteral("INTEGER")
+                                                      : p[1];
+            colonnes << p[0] + u' ' + type;
+        }
+        const QString cle = QString::fromLatin1(t.cle).replace(u';', u',');
+        if (!cle.isEmpty())
+            colonnes << QStringLiteral("CONSTRAINT PrimaryKey PRIMARY KEY (%1)").arg(cle);
+        sql.push_back(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.nom), colonnes.join(QStringLiteral(", "))).toUtf8());
+        for (const QString& i : QString::fromLatin1(t.index).split(u' ', Qt::SkipEmptyParts)) {
+            const QStringList p = i.split(u'=');
+            sql.push_back(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                              .arg(p[0], QLatin1String(t.nom), QString(p[1]).remove(u'-').replace(u';', u','))
+                              .toUtf8());
+        }
+    }
+    sql.insert(sql.end(), lignes.begin(), lignes.end());
+    executerSQLite(fichier, sql);
 }
 
 } // namespace test
@@ -133,136 +158,53 @@ protected:
 
     // A personalised plaquette base of the commons named after its radical.
     TJetStore creerPlaquettePersonnalisee(const QString& radical) {
-        TJetStore p = test::creerBaseDecrite(
-            cabinet.repCommun + QStringLiteral("/C_PLAQ%1.MDB").arg(radical),
-            cabinet.repBase + QStringLiteral("/DB_C_PLAQPERS.STRUCT"),
-            {test::tab("VERSION", {"VER_NUM:INTEGER"}, {}),
-             test::tab("REGROUPEMENT", {"REG_CODE:VARCHAR:20", "REG_LIB:VARCHAR:50"}, {"REG_CODE"}),
-             test::tab("ETAT", {"ETA_CODE:VARCHAR:20", "ETA_LIB:VARCHAR:50", "ETA_DETAIL:BOOLEAN"}, {"ETA_CODE"}),
-             test::tab("CONTROLE", {"CON_CODE:VARCHAR:20", "CON_LIB:VARCHAR:50"}, {"CON_CODE"}),
-             test::tab("ETAT_REGROUPEMENT", {"ETA_CODE:VARCHAR:20", "REG_CODE:VARCHAR:20", "ER_NIVEAU:INTEGER"},
-                       {"ETA_CODE", "REG_CODE"})});
-        p.executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-        return p;
+        return test::creerBaseFamille(QStringLiteral("C_PLAQPERS"), cabinet.repCommun + QStringLiteral("/C_PLAQ%1.MDB").arg(radical));
     }
 
 private:
-    // A reference base of the Base folder: its structure file and the SQLite file "<nom>.DB".
-    void creerBaseReference(const QString& nom, const std::vector<test::TableDecrite>& tables,
-                            std::initializer_list<const char*> lignes) {
-        // The structure is written beside a scratch Jet file of the same description.
-        test::creerBaseDecrite(dossier.fichier(nom + QStringLiteral(".MDB")),
-                               cabinet.repBase + QStringLiteral("/DB_") + nom + QStringLiteral(".STRUCT"), tables);
-        std::vector<QByteArray> sql;
-        for (const test::TableDecrite& t : tables) {
-            QStringList colonnes;
-            for (const QString& c : t.colonnes) {
-                const QStringList p = c.split(u':');
-                const QString type = p[1] == u"VARCHAR"   ? QStringLiteral("VARCHAR(%1)").arg(p[2])
-                                     : p[1] == u"BOOLEAN" ? QStringLiteral("BIT")
-                                                          : p[1];
-                colonnes << p[0] + u' ' + type;
-            }
-            colonnes << QStringLiteral("CONSTRAINT PrimaryKey PRIMARY KEY (%1)").arg(t.cle.join(u','));
-            sql.push_back(QStringLiteral("CREATE TABLE %1 (%2)").arg(t.nom, colonnes.join(QStringLiteral(", "))).toUtf8());
-            for (const QString& i : t.index) {
-                const QStringList p = i.split(u'=');
-                sql.push_back(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(p[0], t.nom, p[1].split(u';').join(u',')).toUtf8());
-            }
-        }
-        for (const char* l : lignes)
-            sql.push_back(QByteArray(l));
-        test::executerSQLite(cabinet.repBase + u'/' + nom + QStringLiteral(".DB"), sql);
-    }
-
     void creerBasesPlaquette() {
-        creerBaseReference(QStringLiteral("C_PLAQCD"),
-                           {test::tab("REGROUPEMENT", {"REG_CODE:VARCHAR:20", "REG_LIB:VARCHAR:50"}, {"REG_CODE"}),
-                            test::tab("ETAT", {"ETA_CODE:VARCHAR:20", "ETA_LIB:VARCHAR:50", "ETA_DETAIL:BOOLEAN"}, {"ETA_CODE"}),
-                            test::tab("CONTROLE", {"CON_CODE:VARCHAR:20", "CON_LIB:VARCHAR:50"}, {"CON_CODE"}),
-                            test::tab("ETAT_REGROUPEMENT", {"ETA_CODE:VARCHAR:20", "REG_CODE:VARCHAR:20", "ER_NIVEAU:INTEGER"},
-                                      {"ETA_CODE", "REG_CODE"})},
-                           {"INSERT INTO REGROUPEMENT VALUES ('ACT#', 'Actif standard')",
-                            "INSERT INTO REGROUPEMENT VALUES ('PAS', 'Passif standard')",
-                            "INSERT INTO ETAT VALUES ('BILAN', 'Bilan standard', 1)",
-                            "INSERT INTO ETAT VALUES ('CR', 'Compte de résultat', 1)",
-                            "INSERT INTO ETAT VALUES ('FIXE', 'Sans détail', 0)",
-                            "INSERT INTO ETAT VALUES ('NIV0', 'Regroupé au niveau 0', 1)",
-                            "INSERT INTO ETAT_REGROUPEMENT VALUES ('NIV0', 'ACT#', 0)",
-                            "INSERT INTO ETAT_REGROUPEMENT VALUES ('CR', 'PAS', 1)",
-                            "INSERT INTO CONTROLE VALUES ('C1', 'Contrôle standard')",
-                            "INSERT INTO CONTROLE VALUES ('C2', 'Contrôle standard 2')"});
+        test::creerBaseSQLiteFamille(
+            QStringLiteral("C_PLAQCD"), cabinet.repBase + QStringLiteral("/C_PLAQCD.DB"),
+            {"INSERT INTO REGROUPEMENT (REG_CODE, REG_LIB) VALUES ('ACT#', 'Actif standard')",
+             "INSERT INTO REGROUPEMENT (REG_CODE, REG_LIB) VALUES ('PAS', 'Passif standard')",
+             "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('BILAN', 'Bilan standard', 1)",
+             "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('CR', 'Compte de résultat', 1)",
+             "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('FIXE', 'Sans détail', 0)",
+             "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('NIV0', 'Regroupé au niveau 0', 1)",
+             "INSERT INTO ETAT_REGROUPEMENT (ETA_CODE, REG_CODE, ER_NIVEAU) VALUES ('NIV0', 'ACT#', 0)",
+             "INSERT INTO ETAT_REGROUPEMENT (ETA_CODE, REG_CODE, ER_NIVEAU) VALUES ('CR', 'PAS', 1)",
+             "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C1', 'Contrôle standard')",
+             "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C2', 'Contrôle standard 2')"});
         TJetStore p = creerPlaquettePersonnalisee(QStringLiteral("PERS"));
-        for (const char* sql : {"INSERT INTO REGROUPEMENT VALUES ('ACT#', 'Actif du cabinet')",
-                                "INSERT INTO ETAT VALUES ('BILAN', 'Bilan du cabinet', FALSE)",
-                                "INSERT INTO CONTROLE VALUES ('C1', 'Contrôle du cabinet')"})
+        for (const char* sql : {"INSERT INTO REGROUPEMENT (REG_CODE, REG_LIB) VALUES ('ACT#', 'Actif du cabinet')",
+                                "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('BILAN', 'Bilan du cabinet', FALSE)",
+                                "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C1', 'Contrôle du cabinet')"})
             p.executer(QString::fromUtf8(sql));
     }
 
     void creerBasesGuide() {
-        const std::vector<test::TableDecrite> tablesGuide = {
-            test::tab("VERSION", {"VER_NUM:INTEGER"}, {}),
-            test::tab("CHAPITRE", {"CHA_CODE:VARCHAR:10", "CHA_LIB:VARCHAR:50"}, {"CHA_CODE"}),
-            test::tab("LETTRE", {"LET_CODE:VARCHAR:10", "LET_LIB:VARCHAR:50"}, {"LET_CODE"}),
-            test::tab("QUESTION", {"QUE_CODE:VARCHAR:10", "QUE_LIB:VARCHAR:50"}, {"QUE_CODE"}),
-            test::tab("QUESTION_LETTRE", {"LET_CODE:VARCHAR:10", "CHA_CODE:VARCHAR:10", "QUE_CODE:VARCHAR:10"},
-                      {"LET_CODE", "CHA_CODE", "QUE_CODE"}, {"ChaQueKey=CHA_CODE;QUE_CODE"})};
-        creerBaseReference(QStringLiteral("C_GRCD"), {tablesGuide.begin() + 1, tablesGuide.end()},
-                           {"INSERT INTO CHAPITRE VALUES ('A', 'Chapitre standard')",
-                            "INSERT INTO QUESTION_LETTRE VALUES ('L1', 'B', 'Q1')",
-                            "INSERT INTO QUESTION_LETTRE VALUES ('L2', 'A', 'Q2')"});
-        test::creerBaseDecrite(cabinet.repCommun + QStringLiteral("/C_GRPERS.MDB"),
-                               cabinet.repBase + QStringLiteral("/DB_C_GRPERS.STRUCT"), tablesGuide)
-            .executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
-        test::creerBaseDecrite(cabinet.repCommun + QStringLiteral("/C_REVISION.MDB"),
-                               cabinet.repBase + QStringLiteral("/DB_C_REVISION.STRUCT"),
-                               {test::tab("VERSION", {"VER_NUM:INTEGER"}, {}),
-                                test::tab("PARAM_TVA", {"PT_CODE:INTEGER", "PT_TAUX:FLOAT"}, {"PT_CODE"})})
-            .executer(QStringLiteral("INSERT INTO VERSION VALUES (100)"));
+        test::creerBaseSQLiteFamille(QStringLiteral("C_GRCD"), cabinet.repBase + QStringLiteral("/C_GRCD.DB"),
+                                     {"INSERT INTO CHAPITRE (CHA_CODE, CHA_LIB) VALUES ('A', 'Chapitre standard')",
+                                      "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L1', 'B', 'Q1')",
+                                      "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L2', 'A', 'Q2')"});
+        test::creerBaseFamille(QStringLiteral("C_GRPERS"), cabinet.repCommun + QStringLiteral("/C_GRPERS.MDB"));
+        test::creerBaseFamille(QStringLiteral("C_REVISION"), cabinet.repCommun + QStringLiteral("/C_REVISION.MDB"));
     }
 
-    // D_IMMO of the first dossier, its IMMOBILISATIONS holding the module's stored fields.
+    // A few assets in the first dossier's generated D_IMMO, and their accounts.
     void creerBaseImmo() {
-        QStringList colonnes;
-        TDataModuleBDDImmo modele;
-        for (int i = 0; i < modele.TableIMMOBILISATIONS->FieldCount(); ++i) {
-            TField* f = modele.TableIMMOBILISATIONS->Fields(i);
-            if (f->Calcule())
-                continue;
-            const QString type = f->DataType() == ftCurrency ? QStringLiteral("FLOAT")
-                                 : f->DataType() == ftDateTime ? QStringLiteral("DATETIME")
-                                                               : TZuvDataBase::NomTypeChamp(f->DataType());
-            colonnes << f->FieldName() + u':' + type + (f->DataType() == ftString ? u':' + QString::number(f->Size()) : QString());
-        }
-        const QString base = repertoireDossier() + QStringLiteral("/D_IMMO.MDB");
-        QFile::remove(base);
-        TJetStore s = test::creerBaseDecrite(
-            base, cabinet.repBase + QStringLiteral("/DB_D_IMMO.STRUCT"),
-            {test::tab("VERSION", {"VER_NUM:INTEGER"}, {}),
-             test::TableDecrite{QStringLiteral("IMMOBILISATIONS"), colonnes, {QStringLiteral("IM_NUM")}},
-             test::tab("SECTION", {"CODE_SEC:VARCHAR:20", "LIB_SEC:VARCHAR:50"}, {"CODE_SEC"}),
-             test::tab("REGROUPEMENT_IMMO", {"CODE_REG:VARCHAR:20", "LIB_REG:VARCHAR:50"}, {"CODE_REG"}),
-             test::tab("PARAMS", {"PA_CODE:AUTOINC", "PA_COD_JOUR:VARCHAR:4", "PA_DI:VARCHAR:12", "PA_DATE:DATETIME"},
-                       {"PA_CODE"}),
-             test::tab("CESSION", {"CES_CODE:AUTOINC", "IM_NUM:VARCHAR:6"}, {"CES_CODE"}),
-             test::tab("IMMO_MANUELLES", {"IM_NUM:VARCHAR:6", "IMM_ANNEE:INTEGER", "IMM_MT:FLOAT"}, {"IM_NUM", "IMM_ANNEE"}),
-             test::tab("IMMO_MANUELLES_FIS", {"IM_NUM:VARCHAR:6", "IMF_ANNEE:INTEGER", "IMF_MT:FLOAT"},
-                       {"IM_NUM", "IMF_ANNEE"}),
-             test::tab("PLAFOND_VEH_PART", {"PVP_CODE:AUTOINC", "PVP_MT:FLOAT"}, {"PVP_CODE"}),
-             test::tab("ARCHIVAGE_IMMO", {"IM_NUM:VARCHAR:6", "ARC_ANNEE:INTEGER", "ARC_VAL:FLOAT"},
-                       {"IM_NUM", "ARC_ANNEE"})});
-        for (const char* sql : {"INSERT INTO VERSION VALUES (100)",
-                                "INSERT INTO SECTION VALUES ('S1', 'Atelier')",
+        TJetStore s(repertoireDossier() + QStringLiteral("/D_IMMO.MDB"));
+        for (const char* sql : {"INSERT INTO SECTION (CODE_SEC, LIB_SEC) VALUES ('S1', 'Atelier')",
                                 "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB, IM_NPCI, IM_SEC, IM_REG, IM_DATE) VALUES "
                                 "('000002', 'Tour', '2154', 'S1', 'R2', #03/15/2020#)",
                                 "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB, IM_NPCI, IM_SEC, IM_REG, IM_DATE) VALUES "
                                 "('000005', 'Fraiseuse', '2183', 'S2', 'R1', #06/01/2021#)",
                                 "INSERT INTO IMMOBILISATIONS (IM_NUM, IM_LIB, IM_NPCI, IM_SEC, IM_REG, IM_DATE) VALUES "
                                 "('000010', 'Camion', '2182', 'S1', 'R3', #01/10/2019#)",
-                                "INSERT INTO ARCHIVAGE_IMMO VALUES ('000005', 2020, 100)",
-                                "INSERT INTO ARCHIVAGE_IMMO VALUES ('000005', 2021, 80)",
-                                "INSERT INTO ARCHIVAGE_IMMO VALUES ('000010', 2020, 50)",
-                                "INSERT INTO IMMO_MANUELLES VALUES ('000010', 2020, 12.5)"})
+                                "INSERT INTO ARCHIVAGE_IMMO (IM_NUM, ARC_ANNEE, ARC_VAL) VALUES ('000005', 2020, 100)",
+                                "INSERT INTO ARCHIVAGE_IMMO (IM_NUM, ARC_ANNEE, ARC_VAL) VALUES ('000005', 2021, 80)",
+                                "INSERT INTO ARCHIVAGE_IMMO (IM_NUM, ARC_ANNEE, ARC_VAL) VALUES ('000010', 2020, 50)",
+                                "INSERT INTO IMMO_MANUELLES (IM_NUM, IMM_ANNEE, IMM_MT) VALUES ('000010', 2020, 12.5)"})
             s.executer(QString::fromUtf8(sql));
         TJetStore compta(repertoireDossier() + QStringLiteral("/D_COMPTA.MDB"));
         for (const char* sql : {"INSERT INTO COMPTE (CPT_CODE, CPT_LIB, CPT_COL, CPT_ACT) VALUES ('2154', 'Matériel', FALSE, 'O')",

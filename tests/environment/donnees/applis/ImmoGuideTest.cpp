@@ -172,7 +172,7 @@ TEST_F(Applis, GuideDeRevisionAvecLeGuideStandard) {
     m.TableQuestionLettreCD->First();
     EXPECT_EQ(m.TableQuestionLettreCD->FieldByName(QStringLiteral("CHA_CODE"))->AsString(), QStringLiteral("A"));
 
-    ExecuterSQL(QStringLiteral("DB_C_GRPERS"), QStringLiteral("INSERT INTO CHAPITRE VALUES ('P', 'Chapitre du cabinet')"));
+    ExecuterSQL(QStringLiteral("DB_C_GRPERS"), QStringLiteral("INSERT INTO CHAPITRE (CHA_CODE, CHA_LIB) VALUES ('P', 'Chapitre du cabinet')"));
     m.RafraichirLesTables();
     EXPECT_EQ(m.TableChapitrePERS->RecordCount(), 1);
 

@@ -29,7 +29,7 @@ TEST_F(Plaquette, RadicalPERSEcritAuPremierUsage) {
     m.FermerCommun();
     EXPECT_FALSE(m.DatabaseC_PLAQPERS.Connected());
     creerPlaquettePersonnalisee(QStringLiteral("AUTRE"))
-        .executer(QStringLiteral("INSERT INTO ETAT VALUES ('CR', 'Résultat du cabinet AUTRE', TRUE)"));
+        .executer(QStringLiteral("INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('CR', 'Résultat du cabinet AUTRE', TRUE)"));
     ecrireRadical(QStringLiteral("AUTRE"));
     m.OuvrirCommun();
     EXPECT_EQ(m.Radical(), QStringLiteral("AUTRE"));
