@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <utility>
 
 using jet::Lier;
 using jet::MotDePasseValide;
@@ -360,13 +361,15 @@ void TConnexionJet::versions(qint64 (&v)[2]) {
 // Before a statement that writes: the text rules of every table as temporary triggers (a row
 // longer than its column, or empty where a zero length is refused, fails the statement). Columns
 // of bases written before the rules left the schema keep their own CHECK constraints.
+// A trigger's name ends with a digest of its text: after a change of structure only the triggers
+// whose text changed are made again, and the temporary schema itself tells which ones are in
+// place (a rollback included).
 void TConnexionJet::exigerRegles() {
     terminerLecture();
     qint64 v[2];
     versions(v);
     if (v[0] == versionRegles[0] && v[1] == versionRegles[1])
         return;
-    retirerRegles();
     QHash<QString, QString> definitions; // upper-cased table name -> its SQL
     {
         TStmt t;
@@ -379,17 +382,21 @@ void TConnexionJet::exigerRegles() {
     if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise FROM MSysJetColonnes "
                                "ORDER BY nom_table, position", -1, &s.s, nullptr) != SQLITE_OK)
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
-    QString sql, table;
+    QHash<QString, QString> voulus; // trigger name -> its statement
+    auto voulu = [&](const QString& prefixe, const QString& table, const QString& corps) {
+        const QString nom = prefixe + table + u'_' + QString::number(qHash(corps, 0), 36);
+        voulus.insert(nom, QStringLiteral("CREATE TEMP TRIGGER %1 ").arg(NomSqlite(nom)) + corps);
+    };
+    QString table;
     QStringList conditions, colonnes;
     auto terminer = [&] {
         if (!conditions.isEmpty()) {
             QString message = TexteChampTropPetit(table);
             const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, '%2'); END;")
                                       .arg(conditions.join(QStringLiteral(" OR ")), message.replace(u'\'', QStringLiteral("''")));
-            sql += QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON main.%2")
-                       .arg(NomSqlite(QStringLiteral("jet_regles_ajout_") + table), NomSqlite(table)) + raise;
-            sql += QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE UPDATE OF %2 ON main.%3")
-                       .arg(NomSqlite(QStringLiteral("jet_regles_modif_") + table), colonnes.join(u','), NomSqlite(table)) + raise;
+            voulu(QStringLiteral("jet_regles_ajout_"), table, QStringLiteral("BEFORE INSERT ON main.%1").arg(NomSqlite(table)) + raise);
+            voulu(QStringLiteral("jet_regles_modif_"), table,
+                  QStringLiteral("BEFORE UPDATE OF %1 ON main.%2").arg(colonnes.join(u','), NomSqlite(table)) + raise);
         }
         conditions.clear();
         colonnes.clear();
@@ -414,25 +421,40 @@ void TConnexionJet::exigerRegles() {
         }
     }
     terminer();
+    QString sql;
+    for (const QString& nom : nomsRegles()) {
+        if (voulus.remove(nom) == 0)
+            sql += QStringLiteral("DROP TRIGGER IF EXISTS temp.%1;").arg(NomSqlite(nom));
+    }
+    for (const QString& creation : std::as_const(voulus))
+        sql += creation;
     if (!sql.isEmpty())
         executerBrut(sql.toUtf8().constData());
     versions(versionRegles);
 }
 
-// Drops the temporary triggers of the text rules (before a change of structure, which they could
-// hinder, and before they are made again).
-void TConnexionJet::retirerRegles() {
-    versionRegles[0] = versionRegles[1] = -1;
+// The temporary triggers of the text rules in place, all of them or those of one table.
+QStringList TConnexionJet::nomsRegles(const QString& table) {
     QStringList noms;
-    {
-        TStmt t;
-        sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*'",
-                           -1, &t.s, nullptr);
-        while (t.s && sqlite3_step(t.s) == SQLITE_ROW)
-            noms << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0)));
+    TStmt t;
+    sqlite3_prepare_v2(db, "SELECT name FROM temp.sqlite_master WHERE type = 'trigger' AND name GLOB 'jet_regles_*' "
+                           "AND (?1 IS NULL OR tbl_name = ?1 COLLATE NOCASE)", -1, &t.s, nullptr);
+    if (t.s && !table.isNull()) {
+        const QByteArray nom = table.toUtf8();
+        sqlite3_bind_text(t.s, 1, nom.constData(), int(nom.size()), SQLITE_TRANSIENT);
     }
+    while (t.s && sqlite3_step(t.s) == SQLITE_ROW)
+        noms << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0)));
+    return noms;
+}
+
+// Drops the temporary triggers of the text rules of a table, or of every table when none is
+// named (before a change of structure, which they could hinder); the next write makes again
+// those that are missing.
+void TConnexionJet::retirerRegles(const QString& table) {
+    versionRegles[0] = versionRegles[1] = -1;
     QString sql;
-    for (const QString& nom : noms)
+    for (const QString& nom : nomsRegles(table))
         sql += QStringLiteral("DROP TRIGGER IF EXISTS temp.%1;").arg(NomSqlite(nom));
     if (!sql.isEmpty())
         executerBrut(sql.toUtf8().constData());

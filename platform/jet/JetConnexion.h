@@ -37,8 +37,8 @@ struct TConnexionJet {
     int iterations = 0;
     std::shared_ptr<TSchemaPartage> schema = std::make_shared<TSchemaPartage>();
     // The text rules kept on write by temporary triggers of this connection, made before its first
-    // write and again after a change of the base's structure (or of theirs, a rollback included):
-    // the schema versions of the base and of the temporary triggers when they were made.
+    // write and brought up to date after a change of the base's structure (or of theirs, a rollback
+    // included): the schema versions of the base and of the temporary triggers when last checked.
     qint64 versionRegles[2] = {-1, -1};
     bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
     // Grouped readings (TJetStore::debutLecture) open on this connection, and whether the read
@@ -71,7 +71,9 @@ struct TConnexionJet {
     void exigerFonctions();
     void versions(qint64 (&v)[2]);
     void exigerRegles();
-    void retirerRegles();
+    // table: only that table's (a null name: every table's).
+    void retirerRegles(const QString& table = QString());
+    QStringList nomsRegles(const QString& table = QString());
     QList<TColonneJet> lireColonnes(const QString& table) const;
     QList<TRelationJet> lireRelations(const QString& table = QString()) const;
     void declencheursRelations(const QString& table, bool recreer, const QString& jet);

@@ -551,7 +551,7 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
                      t->ordre == TOrdreJet::SupprimerIndex || t->ordre == TOrdreJet::SupprimerColonne;
     if (ddl) {
         cx.executerBrut("SAVEPOINT jet_ddl");
-        cx.retirerRegles();
+        cx.retirerRegles(t->table.isEmpty() ? QString() : t->table);
     } else if (t->ordre != TOrdreJet::Select) {
         cx.exigerRegles();
     }

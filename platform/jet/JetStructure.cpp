@@ -86,11 +86,12 @@ QList<TIndexJet> TJetStore::index(const QString& table) const {
 
 namespace {
 
-// Runs a structural change inside a savepoint: all of it or nothing.
+// Runs a structural change of the tables named inside a savepoint: all of it or nothing.
 template <class Fonction>
-void EnBloc(TConnexionJet& cx, Fonction&& fonction) {
+void EnBloc(TConnexionJet& cx, const QStringList& tables, Fonction&& fonction) {
     cx.executerBrut("SAVEPOINT jet_ddl");
-    cx.retirerRegles();
+    for (const QString& table : tables)
+        cx.retirerRegles(table);
     try {
         fonction();
         cx.executerBrut("RELEASE jet_ddl");
@@ -108,7 +109,7 @@ void EnBloc(TConnexionJet& cx, Fonction&& fonction) {
 void TJetStore::modifierColonnes(const QString& table, const QList<TColonneJet>& cols, const QString& contexte) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
-    EnBloc(cx, [&] {
+    EnBloc(cx, {table}, [&] {
         for (const TColonneJet& col : cols) {
             TStmt m;
             sqlite3_prepare_v2(cx.db,
@@ -138,7 +139,7 @@ void TJetStore::creerRelation(const TRelationJet& r) {
     if (r.champs.isEmpty() || r.champs.size() != r.champsEtrangers.size())
         throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Les champs de la relation \"%1\" ne se correspondent "
                                                                "pas.").arg(r.nom), 0, contexte);
-    EnBloc(cx, [&] {
+    EnBloc(cx, {r.table, r.tableEtrangere}, [&] {
         TStmt m;
         sqlite3_prepare_v2(cx.db, "INSERT INTO MSysJetRelations (nom, nom_table, champs, table_etrangere, "
                                   "champs_etrangers, attributs) VALUES (?, ?, ?, ?, ?, ?)", -1, &m.s, nullptr);
@@ -176,7 +177,7 @@ void TJetStore::supprimerRelation(const QString& nom) {
     for (const TRelationJet& r : cx.lireRelations()) {
         if (r.nom.compare(nom, Qt::CaseInsensitive) != 0)
             continue;
-        EnBloc(cx, [&] {
+        EnBloc(cx, {r.table, r.tableEtrangere}, [&] {
             cx.declencheursRelations(r.table, false, nom);
             TStmt m;
             sqlite3_prepare_v2(cx.db, "DELETE FROM MSysJetRelations WHERE nom = ?", -1, &m.s, nullptr);
@@ -193,7 +194,7 @@ void TJetStore::renommerChamp(const QString& table, const QString& ancien, const
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     const QString contexte = table + u'.' + ancien + QStringLiteral(" -> ") + nouveau;
-    EnBloc(cx, [&] {
+    EnBloc(cx, {table}, [&] {
         cx.supprimerDeclencheurs(table);
         cx.declencheursRelations(table, false, contexte);
         cx.executerBrut(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
@@ -227,7 +228,7 @@ void TJetStore::renommerTable(const QString& ancien, const QString& nouveau) {
     TConnexionJet& cx = c();
     std::lock_guard<std::recursive_mutex> v(cx.verrou);
     const QString contexte = ancien + QStringLiteral(" -> ") + nouveau;
-    EnBloc(cx, [&] {
+    EnBloc(cx, {ancien}, [&] {
         // the indexes carry the table's name in theirs ("T_IDX"): made again under the new one
         QList<QPair<QString, QString>> index;
         {
@@ -347,7 +348,7 @@ void TJetStore::ajouterChamp(const QString& table, const TColonneJet& champ) {
         if (col.defaut.isEmpty())
             col.defaut = QStringLiteral("0");
     }
-    EnBloc(cx, [&] {
+    EnBloc(cx, {table}, [&] {
         bool lignes = false;
         {
             TStmt q;
@@ -410,7 +411,7 @@ void TJetStore::creerIndex(const QString& table, const TIndexJet& ix) {
     if (std::any_of(existants.begin(), existants.end(), [](const TIndexJet& i) { return i.primaire; }))
         throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("La table \"%1\" a déjà une clé primaire.").arg(table), 0,
                         contexte);
-    EnBloc(cx, [&] {
+    EnBloc(cx, {table}, [&] {
         for (const QString& champ : ix.champs) {
             TStmt m;
             sqlite3_prepare_v2(cx.db, "UPDATE MSysJetColonnes SET requis = -1 WHERE nom_table = ? AND nom_colonne = ?", -1,
@@ -439,7 +440,7 @@ void TJetStore::supprimerIndex(const QString& table, const QString& nom) {
             throw EJetStore(TCategorieJet::Syntaxe,
                             QStringLiteral("La clé primaire d'un champ NuméroAuto ne peut pas être supprimée."), 0, contexte);
         const QStringList aucune;
-        EnBloc(cx, [&] { cx.reconstruireTable(table, contexte, &aucune); });
+        EnBloc(cx, {table}, [&] { cx.reconstruireTable(table, contexte, &aucune); });
         return;
     }
     throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("L'index \"%1\" est introuvable.").arg(nom), 0, contexte);

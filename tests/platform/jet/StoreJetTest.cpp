@@ -10,10 +10,12 @@
 #include <QtCore/QFileInfo>
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -260,6 +262,65 @@ TEST_F(StoreJet, TexteTropLongRefuse) {
         }
     }
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 1);
+}
+
+// The text rules follow each change of structure: those of the changed table become its new
+// ones, the other tables keep theirs, a change rolled back leaves the rules it replaced, and a
+// connection opened anew has them all.
+TEST_F(StoreJet, ReglesDeTexteSuiventLaStructure) {
+    struct Regle {
+        const char* table;
+        const char* champ;
+        int taille;
+    };
+    struct Etape {
+        const char* nom;
+        std::function<void(TJetStore&)> changer;
+        std::vector<Regle> regles;
+    };
+    auto jet = [](const char* instruction) {
+        return [instruction](TJetStore& s) { s.executer(QString::fromUtf8(instruction)); };
+    };
+    store().executer(QStringLiteral("CREATE TABLE A (T TEXT(5), N LONG)"));
+    store().executer(QStringLiteral("CREATE TABLE B (U TEXT(3))"));
+    const std::vector<Etape> etapes = {
+        {"départ", [](TJetStore&) {}, {{"A", "T", 5}, {"B", "U", 3}}},
+        {"colonne agrandie", jet("ALTER TABLE A ALTER COLUMN T TEXT(8)"), {{"A", "T", 8}, {"B", "U", 3}}},
+        {"changement annulé",
+         [](TJetStore& s) {
+             TJetTransaction t(s);
+             s.executer(QStringLiteral("ALTER TABLE B ALTER COLUMN U TEXT(6)"));
+             s.executer(QStringLiteral("INSERT INTO B (U) VALUES ('abcdef')"));
+         },
+         {{"A", "T", 8}, {"B", "U", 3}}},
+        {"index", jet("CREATE INDEX IX_N ON A (N)"), {{"A", "T", 8}, {"B", "U", 3}}},
+        {"table renommée", [](TJetStore& s) { s.renommerTable(QStringLiteral("a"), QStringLiteral("C")); },
+         {{"C", "T", 8}, {"B", "U", 3}}},
+        {"champ renommé", [](TJetStore& s) { s.renommerChamp(QStringLiteral("B"), QStringLiteral("U"), QStringLiteral("V")); },
+         {{"C", "T", 8}, {"B", "V", 3}}},
+        {"champ ajouté", jet("ALTER TABLE B ADD COLUMN W TEXT(2)"), {{"C", "T", 8}, {"B", "V", 3}, {"B", "W", 2}}},
+        {"colonne réduite", jet("ALTER TABLE C ALTER COLUMN T TEXT(4)"), {{"C", "T", 4}, {"B", "V", 3}, {"B", "W", 2}}},
+        {"connexion nouvelle", [this](TJetStore&) { store_.emplace(chemin_); },
+         {{"C", "T", 4}, {"B", "V", 3}, {"B", "W", 2}}},
+    };
+    for (const Etape& e : etapes) {
+        e.changer(store());
+        for (const Regle& r : e.regles) {
+            const QString ajout = QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(QString::fromUtf8(r.table), QString::fromUtf8(r.champ));
+            const QString modif = QStringLiteral("UPDATE %1 SET %2 = ?").arg(QString::fromUtf8(r.table), QString::fromUtf8(r.champ));
+            store().executer(ajout, {QString(r.taille, u'x')});
+            store().executer(modif, {QString(r.taille, u'y')});
+            for (const QString& instruction : {ajout, modif}) {
+                try {
+                    store().executer(instruction, {QString(r.taille + 1, u'z')});
+                    ADD_FAILURE() << e.nom << " " << instruction.toStdString();
+                } catch (const EJetStore& x) {
+                    EXPECT_EQ(x.categorie(), TCategorieJet::Contrainte) << e.nom << " " << instruction.toStdString();
+                }
+            }
+            store().executer(QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(r.table)));
+        }
+    }
 }
 
 // A base opened anew registers Jet's functions when a statement first needs them: a reading that
