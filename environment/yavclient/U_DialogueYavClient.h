@@ -2,7 +2,7 @@
 // collaborator to the configured central server and base, and keep a numbered environment's
 // folders in the JSON form the central database stores.
 #pragma once
-#include "environment/yavclient/U_DialogueYavClientCrossTalk.h"
+#include "environment/yavclient/U_DialogueYavClientCrossTalkServices.h"
 
 #include <QtCore/QDate>
 #include <functional>
