@@ -5,7 +5,6 @@
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/configuration/U_Environnement.h"
-#include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
