@@ -204,6 +204,7 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"ouverture du dossier des immobilisations", dossier.OuvrirDossierImmo && dossier.FermerDossierImmo},
         {"ouverture du dossier du guide de révision", dossier.OuvrirDossierGuideRev && dossier.FermerDossierGuideRev},
         {"connexion du collaborateur", bool(environnement.ConnecterCollaborateurViaYAV)},
+        {"compte système des serveurs", bool(environnement.CompteSysteme)},
         {"environnement central", bool(environnement.EnvironnementCentral)},
         {"mode accès client", bool(yav.ModeAccesClient)},
         {"cabinet lié au client central", bool(yav.CabinetLieYavClient)},
