@@ -178,8 +178,8 @@ TZuvTable* persoPuisReference(TZuvTable* perso, TZuvTable* reference, const QVar
 }
 
 // The payroll file of a vintage in the dossier's payroll folder (found without regard to case).
-QString fichierMillesime(const QString& DosCode, int annee) {
-    return CheminBaseDossier(QStringLiteral("D_PAIE%1.MDB").arg(annee), CodeCabinetCourant(), DosCode);
+QString fichierMillesime(const TEmplacementDossier& dossier, int annee) {
+    return dossier.Fichier(QStringLiteral("D_PAIE%1.MDB").arg(annee));
 }
 
 int premierEntier(const QString& base, const QString& sql) {
@@ -505,9 +505,11 @@ void TDataModuleBDDPaie::ouvrirParametre(const QString& DosCode) {
 bool TDataModuleBDDPaie::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert,
                                        bool /*VerifierReparerCompacterSiBesoin*/) {
     const QString cabinet = CodeCabinetCourant();
+    // The dossier's payroll folder, found once for the vintage and its neighbours.
+    const TEmplacementDossier dossier = EmplacementDossier(RepPaie, cabinet, DosCode);
     DatabaseD_PAIE.Close();
-    DatabaseD_PAIE.CreerMoteur(TypeMoteurDossier(DosCode, aPaie));
-    if (!OuvrirBaseDossier(cabinet, DosCode, RepPaie, QStringLiteral("D_PAIE"), DatabaseD_PAIE, Script) ||
+    DatabaseD_PAIE.CreerMoteur(TypeMoteurDossier(DosCode, aPaie, &dossier));
+    if (!OuvrirBaseDossier(dossier, QStringLiteral("D_PAIE"), DatabaseD_PAIE, Script) ||
         !DatabaseD_PAIE.Connected()) {
         DetruireTableTemp(QStringLiteral("DB_TEMP"), QStringLiteral("TMP_RECALCUL"));
         if (LeverErreurSiPasOuvert)
@@ -519,7 +521,7 @@ bool TDataModuleBDDPaie::OuvrirDossier(const QString& DosCode, bool Script, bool
 
     auto ouvrirVoisine = [&](TZuvDataBase& db, int annee) {
         db.Close();
-        const QString fichier = fichierMillesime(DosCode, annee);
+        const QString fichier = fichierMillesime(dossier, annee);
         if (!QFileInfo(fichier).isFile())
             return;
         db.SetNomFichierStruct(DatabaseD_PAIE.NomFichierStruct());

@@ -5,6 +5,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "editions/U_EnregistrementEditions.h"
 #include "editions/U_QRTexte.h"
+#include "environment/U_EnregistrementEnvironnement.h"
 #include "environment/configuration/F_Configuration.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_UtilsGestion.h"
@@ -52,7 +53,7 @@ void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
     EnregistrerCoucheDonnees();
     EnregistrerEtapesMiseAJour();
     EnregistrerComptabilite();
-    InitialiserUtilsGestion();
+    EnregistrerEnvironnement();
     EnregistrerConfiguration();
     EnregistrerGed();
     InitialiserClientYav();
@@ -62,7 +63,7 @@ void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
 void ArreterProgrammeOmbrisel() {
     // The payroll module holds tables of the environment's bases: it goes before them.
     LibererDataModuleBDDPaie();
-    FinaliserUtilsGestion();
+    LibererEnvironnement();
     if (imprimeurTexteDuProgramme) {
         DefinirImprimeurTexte({});
         imprimeurTexteDuProgramme = false;

@@ -13,6 +13,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ParametresCompta.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "foundation/F_IntErreurs.h"
 #include "foundation/U_UtilsDiversFormat.h"
 #include "foundation/U_UtilsDiversTexte.h"

@@ -4,7 +4,6 @@
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/configuration/U_Environnement.h"
-#include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
@@ -955,9 +954,9 @@ void TFormConfiguration::Connecter(bool communs) {
             break;
         avertir(QStringLiteral("Le système de gestion de base de données du serveur doit être en MariaDB !"));
     }
-    TZuvConnexionSysteme compte;
+    TCompteSystemeBDD compte;
     try {
-        compte = DataModuleBDDCommun().GetCompteSysteme();
+        CrochetsEnvironnement().CompteSysteme(compte.Login, compte.Password);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {

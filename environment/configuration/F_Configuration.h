@@ -18,12 +18,14 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QTabWidget;
+class QVBoxLayout;
 class QWidget;
 
 // ---- Rules
@@ -136,6 +138,17 @@ private:
     QLineEdit* ligne(const QString& nom) const;
     QWidget* ligneDossier(QWidget* page, const char* libelle, const char* nom, bool bouton = true);
     void construire();
+    void construireChoixConfiguration(QVBoxLayout& principal);
+    void construireBoutonsListe(QHBoxLayout& centre);
+    void construirePageProduction();
+    void construirePageYavClient();
+    void construirePageGed();
+    void construirePageDOS();
+    void construirePagePreferences();
+    void construireParametrageParDefaut(QVBoxLayout& principal);
+    void brancherChoixSpeciaux();
+    // A button named `nom` added to the layout of `parent`.
+    static QPushButton* boutonDans(QWidget* parent, const char* nom, const char* texte);
     void changerModeEdition(bool actif);
     void activerControle(const QString& nom, bool pageGed);
     void choisirDossier(QPushButton* bouton);

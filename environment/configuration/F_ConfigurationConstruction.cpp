@@ -5,7 +5,6 @@
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/configuration/U_Environnement.h"
-#include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
@@ -79,9 +78,40 @@ QWidget* TFormConfiguration::ligneDossier(QWidget* page, const char* libelle, co
     return rangee;
 }
 
+QPushButton* TFormConfiguration::boutonDans(QWidget* parent, const char* nom, const char* texte) {
+    auto* b = new QPushButton(QString::fromUtf8(texte), parent);
+    b->setObjectName(QString::fromLatin1(nom));
+    parent->layout()->addWidget(b);
+    return b;
+}
+
+// The window is built top-down: the configuration choice, the pages beside the list buttons, the
+// default parameters' buttons below; the creation order is the order of the children.
 void TFormConfiguration::construire() {
     auto* principal = new QVBoxLayout(this);
-    // top: the configuration choice
+    construireChoixConfiguration(*principal);
+    auto* centre = new QHBoxLayout();
+    principal->addLayout(centre, 1);
+    PageControl = new QTabWidget(this);
+    PageControl->setObjectName(QStringLiteral("PageControl"));
+    centre->addWidget(PageControl, 1);
+    construireBoutonsListe(*centre);
+    construirePageProduction();
+    construirePageYavClient();
+    construirePageGed();
+    construirePageDOS();
+    construirePagePreferences();
+    PageControl->addTab(TabSheetProduction, QStringLiteral("Applications de production"));
+    PageControl->addTab(TabSheetYavClient, QStringLiteral("YavClient SQL"));
+    PageControl->addTab(TabSheetGED, QStringLiteral("G.E.D."));
+    PageControl->addTab(TabSheetDOS, QStringLiteral("Applications DOS"));
+    PageControl->addTab(TabSheetPreferences, QStringLiteral("Préférences"));
+    construireParametrageParDefaut(*principal);
+    brancherChoixSpeciaux();
+}
+
+// Top: the configuration choice and its number.
+void TFormConfiguration::construireChoixConfiguration(QVBoxLayout& principal) {
     auto* haut = new QHBoxLayout();
     haut->addWidget(new QLabel(QStringLiteral("Choix de la configuration"), this));
     ComboBoxConfig = new QComboBox(this);
@@ -90,34 +120,24 @@ void TFormConfiguration::construire() {
     LabelNumero = new QLabel(QStringLiteral("N° :"), this);
     LabelNumero->setObjectName(QStringLiteral("LabelNumero"));
     haut->addWidget(LabelNumero);
-    principal->addLayout(haut);
+    principal.addLayout(haut);
     connect(ComboBoxConfig, &QComboBox::activated, this, &TFormConfiguration::ChangerConfiguration);
+}
 
-    auto* centre = new QHBoxLayout();
-    principal->addLayout(centre, 1);
-    PageControl = new QTabWidget(this);
-    PageControl->setObjectName(QStringLiteral("PageControl"));
-    centre->addWidget(PageControl, 1);
-
-    // right: the list buttons
+// Right: the list buttons, the note and "Fermer".
+void TFormConfiguration::construireBoutonsListe(QHBoxLayout& centre) {
     PanelBoutons = new QWidget(this);
     PanelBoutons->setObjectName(QStringLiteral("PanelBoutons"));
     auto* droite = new QVBoxLayout(PanelBoutons);
-    auto bouton = [this](QWidget* parent, const char* nom, const char* texte) {
-        auto* b = new QPushButton(QString::fromUtf8(texte), parent);
-        b->setObjectName(QString::fromLatin1(nom));
-        parent->layout()->addWidget(b);
-        return b;
-    };
-    BitBtnAjouter = bouton(PanelBoutons, "BitBtnAjouter", "&Ajouter config.");
-    BitBtnModifier = bouton(PanelBoutons, "BitBtnModifier", "&Modifier le lib.");
-    BitBtnSupprimer = bouton(PanelBoutons, "BitBtnSupprimer", "&Suppr. config.");
+    BitBtnAjouter = boutonDans(PanelBoutons, "BitBtnAjouter", "&Ajouter config.");
+    BitBtnModifier = boutonDans(PanelBoutons, "BitBtnModifier", "&Modifier le lib.");
+    BitBtnSupprimer = boutonDans(PanelBoutons, "BitBtnSupprimer", "&Suppr. config.");
     LabelNote = new QLabel(QStringLiteral("* : Configuration en cours d'utilisation"), PanelBoutons);
     LabelNote->setObjectName(QStringLiteral("LabelNote"));
     LabelNote->setWordWrap(true);
     droite->addWidget(LabelNote);
     droite->addStretch(1);
-    centre->addWidget(PanelBoutons);
+    centre.addWidget(PanelBoutons);
     BitBtnFermer = new QPushButton(QStringLiteral("&Fermer"), this);
     BitBtnFermer->setObjectName(QStringLiteral("BitBtnFermer"));
     droite->addWidget(BitBtnFermer);
@@ -125,8 +145,11 @@ void TFormConfiguration::construire() {
     connect(BitBtnModifier, &QPushButton::clicked, this, &TFormConfiguration::ModifierLibelle);
     connect(BitBtnSupprimer, &QPushButton::clicked, this, &TFormConfiguration::Supprimer);
     connect(BitBtnFermer, &QPushButton::clicked, this, &QWidget::close);
+}
 
-    // page "Applications de production"
+// Page "Applications de production": the folders, the SQL servers with their connection buttons,
+// the root and the advanced mode.
+void TFormConfiguration::construirePageProduction() {
     TabSheetProduction = new QWidget(this);
     TabSheetProduction->setObjectName(QStringLiteral("TabSheetProduction"));
     new QVBoxLayout(TabSheetProduction);
@@ -200,8 +223,10 @@ void TFormConfiguration::construire() {
         connect(e, &QLineEdit::editingFinished, this, [this, e] { remplacerLocalAppData(e); });
     }
     connect(ligne(QStringLiteral("EditRepExeSpec")), &QLineEdit::editingFinished, this, &TFormConfiguration::repExeSpecQuitte);
+}
 
-    // page "YavClient SQL"
+// Page "YavClient SQL": the central client's server, base and program.
+void TFormConfiguration::construirePageYavClient() {
     TabSheetYavClient = new QWidget(this);
     TabSheetYavClient->setObjectName(QStringLiteral("TabSheetYavClient"));
     new QVBoxLayout(TabSheetYavClient);
@@ -215,8 +240,10 @@ void TFormConfiguration::construire() {
     TabSheetYavClient->layout()->addWidget(CheckBoxYavClientForcerCodeCabinet);
     for (const char* nom : {"EditYavClientServeur", "EditYavClientBase"})
         connect(ligne(QString::fromLatin1(nom)), &QLineEdit::editingFinished, this, &TFormConfiguration::yavClientQuitte);
+}
 
-    // page "G.E.D."
+// Page "G.E.D.": the product used and, for the document store, its server or its program.
+void TFormConfiguration::construirePageGed() {
     TabSheetGED = new QWidget(this);
     TabSheetGED->setObjectName(QStringLiteral("TabSheetGED"));
     auto* lged = new QVBoxLayout(TabSheetGED);
@@ -270,8 +297,10 @@ void TFormConfiguration::construire() {
             adapterPageGed();
         }
     });
+}
 
-    // page "Applications DOS"
+// Page "Applications DOS": the folders of the DOS applications.
+void TFormConfiguration::construirePageDOS() {
     TabSheetDOS = new QWidget(this);
     TabSheetDOS->setObjectName(QStringLiteral("TabSheetDOS"));
     new QVBoxLayout(TabSheetDOS);
@@ -284,8 +313,10 @@ void TFormConfiguration::construire() {
     PanelRevAO = ligneDossier(TabSheetDOS, "Répertoire de configuration REV'AO", "EditDOSRevAO");
     PanelRevAO->setObjectName(QStringLiteral("PanelRevAO"));
     PanelRevAO->hide();
+}
 
-    // page "Préférences"
+// Page "Préférences": the background image and the start-up checks.
+void TFormConfiguration::construirePagePreferences() {
     TabSheetPreferences = new QWidget(this);
     TabSheetPreferences->setObjectName(QStringLiteral("TabSheetPreferences"));
     new QVBoxLayout(TabSheetPreferences);
@@ -303,24 +334,22 @@ void TFormConfiguration::construire() {
     connect(CheckBoxActuPaie, &QCheckBox::clicked, this, [this] { actualitesModifiees(CheckBoxActuPaie, QStringLiteral("JoxPaie")); });
     connect(CheckBoxActuCompta, &QCheckBox::clicked, this,
             [this] { actualitesModifiees(CheckBoxActuCompta, QStringLiteral("DazAdoroz")); });
+}
 
-    PageControl->addTab(TabSheetProduction, QStringLiteral("Applications de production"));
-    PageControl->addTab(TabSheetYavClient, QStringLiteral("YavClient SQL"));
-    PageControl->addTab(TabSheetGED, QStringLiteral("G.E.D."));
-    PageControl->addTab(TabSheetDOS, QStringLiteral("Applications DOS"));
-    PageControl->addTab(TabSheetPreferences, QStringLiteral("Préférences"));
-
-    // bottom: the default parameters
+// Bottom: the default parameters' buttons.
+void TFormConfiguration::construireParametrageParDefaut(QVBoxLayout& principal) {
     PanelBas = new QWidget(this);
     PanelBas->setObjectName(QStringLiteral("PanelBas"));
     new QHBoxLayout(PanelBas);
-    BitBtnDefinirParDefaut = bouton(PanelBas, "BitBtnDefinirParDefaut", "&Définir comme paramétrage par défaut");
-    BitBtnReprendreParDefaut = bouton(PanelBas, "BitBtnReprendreParDefaut", "Reprendre le &paramétrage par défaut");
-    principal->addWidget(PanelBas);
+    BitBtnDefinirParDefaut = boutonDans(PanelBas, "BitBtnDefinirParDefaut", "&Définir comme paramétrage par défaut");
+    BitBtnReprendreParDefaut = boutonDans(PanelBas, "BitBtnReprendreParDefaut", "Reprendre le &paramétrage par défaut");
+    principal.addWidget(PanelBas);
     connect(BitBtnDefinirParDefaut, &QPushButton::clicked, this, &TFormConfiguration::DefinirParDefaut);
     connect(BitBtnReprendreParDefaut, &QPushButton::clicked, this, &TFormConfiguration::ReprendreParDefaut);
+}
 
-    // the "..." of the special rows
+// The "..." of the special rows: the root, the specific programs' folder and the background image.
+void TFormConfiguration::brancherChoixSpeciaux() {
     disconnect(findChild<QPushButton*>(QStringLiteral("XPBitBtnRacine")), nullptr, this, nullptr);
     connect(findChild<QPushButton*>(QStringLiteral("XPBitBtnRacine")), &QPushButton::clicked, this, [this] {
         const QString r = choisirRepertoire(QStringLiteral("Choix du répertoire racine"), ligne(QStringLiteral("EditRacine"))->text());

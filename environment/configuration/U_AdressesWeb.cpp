@@ -1,8 +1,8 @@
 #include "environment/configuration/U_AdressesWeb.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/webservice/U_ZuvProtocoleWS.h"
-#include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_UtilsDiversTexte.h"
@@ -27,8 +27,8 @@ QString RacineUrlQuorel(const QString& Url) {
 QString AdresseSourceWeb() {
     if (ParametrePresent(kUrlIordane))
         return ValeurParametre(kUrlIordane).toLower();
-    const TParametresServiceWeb* parametres =
-        AccesMoteur::ParametresWebService(DataModuleBDDCommun().DatabaseC_COMMUN.Moteur());
+    const TZuvDataBase* communs = TrouverDataBase(QStringLiteral("DB_C_COMMUN"));
+    const TParametresServiceWeb* parametres = communs ? AccesMoteur::ParametresWebService(communs->Moteur()) : nullptr;
     if (!parametres)
         throw EGestion(QStringLiteral("Les communs ne sont pas ouverts sur le service web de données : "
                                       "l'adresse du portail ne peut pas en être déduite !"));

@@ -20,6 +20,9 @@ QString CleFichierAutoConfig();
 struct TCrochetsEnvironnement {
     // Connects the collaborator through the central database; true when connected.
     std::function<bool()> ConnecterCollaborateurViaYAV;
+    // The database servers' system account (the configuration window creates it on a new server);
+    // failures pass on.
+    std::function<void(QString& login, QString& motDePasse)> CompteSysteme;
     // Label of the configuration in use (the numbered registry configuration is found by it).
     std::function<QString()> LibelleConfigurationCourante;
     // The central environment record of a configuration number, when it can be fetched.

@@ -533,6 +533,11 @@ void installerCrochetsModule() {
         DataModuleBDDCommun().ConnecterCollaborateurViaYAV();
         return DataModuleBDDCommun().ConnexionCollaborateurViaYav;
     };
+    CrochetsEnvironnement().CompteSysteme = [](QString& login, QString& motDePasse) {
+        const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+        login = compte.Login;
+        motDePasse = compte.Password;
+    };
     TCrochetsYavClient& yav = CrochetsYavClient();
     yav.ModeAccesClient = [] { return g_module && g_module->ModeAccesClient; };
     yav.ConnexionCollaborateurViaYav = [] { return g_module && g_module->ConnexionCollaborateurViaYav; };
@@ -589,6 +594,7 @@ void LibererDataModuleBDDCommun() {
         DefinirCompteSystemeServeurs({});
         CrochetsOuvertureCommuns().OuvrirCommuns = {};
         CrochetsEnvironnement().ConnecterCollaborateurViaYAV = {};
+        CrochetsEnvironnement().CompteSysteme = {};
         TCrochetsYavClient& yav = CrochetsYavClient();
         yav.ModeAccesClient = {};
         yav.ConnexionCollaborateurViaYav = {};

@@ -1,7 +1,6 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/F_Attente.h"
 #include "foundation/U_UtilsDiversFormat.h"
 #include "platform/Plateforme.h"
@@ -195,16 +194,6 @@ QString EmailCabinetCourant() {
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Cabinet \"%1\" non trouvé !").arg(CodeCabinetCourant()));
     return q->FieldByName(QStringLiteral("CAB_ADR_EMAIL"))->AsString();
-}
-
-bool CabinetLieYavClientCommuns(const QString& codeCabinet) {
-    if (ModeAccesClientYav() || YavClientSQLServeur.isEmpty())
-        return false;
-    if (codeCabinet.isEmpty() || codeCabinet == CodeCabinetCourant())
-        return ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O';
-    auto q = CreerObjetRequete(
-        kCommun, QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET WHERE CAB_CODE = %1").arg(litteral(codeCabinet)));
-    return !q->IsEmpty() && q->Fields(0)->AsString() == u"O";
 }
 
 Monnaie ConvertirEuroFranc(QChar cible, Monnaie montant) {

@@ -131,10 +131,6 @@ QString NomDossier(const QString& codeCabinet, const QString& codeDossier);
 QString EmailDossierCourant();
 // CAB_ADR_EMAIL of the current firm; empty without dossier; EGestion when the CABINET row is missing.
 QString EmailCabinetCourant();
-// Whether the firm (the current one for an empty code) is linked to the central client; false in
-// the client-access mode and without central SQL server. The start-up of the management layer
-// installs it as the central client's CabinetLieYavClient.
-bool CabinetLieYavClientCommuns(const QString& codeCabinet);
 
 // Conversions between francs, euros and the dossier's other currencies (6.55957 francs for a euro).
 Monnaie ConvertirEuroFranc(QChar monnaieCible, Monnaie montant);

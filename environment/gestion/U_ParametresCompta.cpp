@@ -4,7 +4,6 @@
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
-#include "environment/miseajour/U_InitBDD.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Registre.h"
 #include <QtCore/QDir>
@@ -394,37 +393,6 @@ QString ParametreRepBase() {
     QString valeur = ValeurParametre(QStringLiteral("/REPBASE"), u'=', u' ');
     valeur.remove(u'"'); // a quote would end the argument early
     return QStringLiteral(" /REPBASE=\"") + valeur + u'"';
-}
-
-void ExecuterSQLCommunEtOrigine(const QString& nomBase, const QString& sql, bool dejaExecute) {
-    if (!dejaExecute)
-        ExecuterSQL(nomBase, sql);
-    if (!EstCommunReplique())
-        return;
-    QString fichier;
-    if (nomBase.compare(kCommun, Qt::CaseInsensitive) == 0)
-        fichier = QStringLiteral("C_COMMUN.MDB");
-    else if (nomBase.compare(QStringLiteral("DB_C_COMPTA"), Qt::CaseInsensitive) == 0)
-        fichier = QStringLiteral("C_COMPTA.MDB");
-    else
-        return;
-    // The source commons: the folder holding "Replicas/RCommun" (two levels up, never a folder
-    // made of a cut name).
-    QDir origine(normaliser(RepCommun));
-    if (!origine.cdUp() || !origine.cdUp())
-        throw EGestion(QStringLiteral("Communs d'origine introuvables (%1) !").arg(RepCommun));
-    QString chemin;
-    for (const QString& nom : origine.entryList(QDir::Files))
-        if (nom.compare(fichier, Qt::CaseInsensitive) == 0) {
-            chemin = origine.filePath(nom);
-            break;
-        }
-    if (chemin.isEmpty())
-        throw EGestion(QStringLiteral("Fichier \"%1\" introuvable !").arg(origine.filePath(fichier)));
-    TZuvDataBase base;
-    base.SetDatabaseName(QStringLiteral("DB_COMMUN_ORIGINE"));
-    InitBDD(&base, chemin, false);
-    ExecuterSQLDAL(base, sql);
 }
 
 void ParametreMotDePasse(const QString& motDePasse, QString& parametre) {

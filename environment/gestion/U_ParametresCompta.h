@@ -91,7 +91,6 @@ void SupprimerSectionAnaRev(const QString& n1, const QString& n2, const QString&
 int NombreSynchroEnreg(const QString& codeFonction);
 bool EstCommunReplique();
 QString ParametreRepBase();
-void ExecuterSQLCommunEtOrigine(const QString& nomBase, const QString& sql, bool dejaExecute = false);
 // The password argument for a program of the product line, never in clear (HKCU
 // "Software\ZuvOrdane" "MDPCrypt" = "1": MotDePasse is the stored scrambled form).
 void ParametreMotDePasse(const QString& motDePasse, QString& parametre);

@@ -1,20 +1,7 @@
 #include "environment/gestion/U_UtilsGestion.h"
-#include "environment/donnees/D_BDDCommun.h"
-#include "environment/donnees/D_BDDCompta.h"
 
-#include "environment/configuration/U_Environnement.h"
-#include "environment/donnees/D_BDDGuideRev.h"
-#include "environment/donnees/D_BDDImmo.h"
-#include "environment/donnees/D_BDDPlaq.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "environment/miseajour/F_AProposDetailsConnexions.h"
-#include "environment/miseajour/U_InitBDD.h"
-#include "environment/miseajour/U_Semaphore.h"
-#include "environment/ouverture/U_BasesDossier.h"
-#include "environment/securite/U_Securite.h"
-#include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/D_Theme.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_Registre.h"
@@ -73,7 +60,6 @@ void InitialiserUtilsGestion() {
     f.CurrencyString.clear();
 
     ViderReglagesEnvironnement();
-    InstallerEnvironnementZuv();
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         const QScreen* ecran = app->primaryScreen();
@@ -92,44 +78,15 @@ void InitialiserUtilsGestion() {
 
     AppliEnCours = 0;
     EnregistrerChargementLangages(std::make_unique<TChargementTableLANGUES>());
-    InstallerParametresCompta();
-    InstallerSecurite();
-    if (!CrochetsYavClient().CabinetLieYavClient)
-        CrochetsYavClient().CabinetLieYavClient = CabinetLieYavClientCommuns;
-    AvertissementStructureAffiche = false;
-    // The upgrade engine opens its own components as every base is opened.
-    EnregistrerOuvertureInitBDD();
-    // The upgrade shows who is still in a common base it could not take.
-    EnregistrerFenetreDetailsConnexions();
-    // Where a dossier's base is and the schema it has on a server, for every opening.
-    EnregistrerBasesDossier();
-    // The data modules answer the firm and dossier openings, the central client and the accounting
-    // parameters.
-    EnregistrerDataModuleBDDCommun();
-    EnregistrerDataModuleBDDCompta();
-    EnregistrerDataModuleBDDImmo();
-    EnregistrerDataModuleBDDGuideRev();
-    EnregistrerDataModuleBDDPlaq();
-    TSemaphore::Create();
     if (CrochetsGestion().CreerSingletons)
         CrochetsGestion().CreerSingletons();
     ToucheSuppression = EstSessionDistante() ? Qt::Key_F12 : Qt::Key_F2;
 }
 
 void FinaliserUtilsGestion() {
-    // The data modules go while the data layer they use is still there (freed with the process's
-    // statics they would outlive the lists their tables are registered in).
-    LibererDataModuleBDDImmo();
-    LibererDataModuleBDDGuideRev();
-    LibererDataModuleBDDPlaq();
-    LibererDataModuleBDDCompta();
-    LibererDataModuleBDDCommun();
     LibererDictionnaire();
     if (CrochetsGestion().LibererSingletons)
         CrochetsGestion().LibererSingletons();
-    TEnvironnementZuv::LibererInstance();
-    TZuvPaieYavClient::LibererInstance();
-    TZuvWSVOVUzo::LiberationInstance();
     ViderReglagesEnvironnement();
 }
 

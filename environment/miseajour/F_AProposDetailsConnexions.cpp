@@ -3,7 +3,6 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/miseajour/U_MAJBase.h"
-#include "environment/securite/U_Utilisateur.h"
 #include "foundation/U_CreerFiches.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDiversTexte.h"
@@ -44,11 +43,19 @@ public:
     void TitresChanges() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
 };
 
+namespace {
+// The commons' load-balancing flag, as the environment's start-up registered its reader.
+std::function<bool()>& lectureModeLoadBalancing() {
+    static std::function<bool()> lecture;
+    return lecture;
+}
+} // namespace
+
 TFormAProposDetailsConnexions::TFormAProposDetailsConnexions(QWidget* Owner) : TFicheBDD(Owner) {
     setObjectName(QStringLiteral("FormAProposDetailsConnexions"));
     setWindowTitle(QStringLiteral("Détail connexions"));
     setModal(true);
-    LireModeLoadBalancing = [] { return EstModeLoadBalancing(); };
+    LireModeLoadBalancing = lectureModeLoadBalancing();
 
     auto* vertical = new QVBoxLayout(this);
     PanelHaut = new QFrame(this);
@@ -244,7 +251,8 @@ void TFormAProposDetailsConnexions::hideEvent(QHideEvent* e) {
     QueryUTILISATEUR->Close();
 }
 
-void EnregistrerFenetreDetailsConnexions() {
+void EnregistrerFenetreDetailsConnexions(std::function<bool()> ModeLoadBalancing) {
+    lectureModeLoadBalancing() = std::move(ModeLoadBalancing);
     DefinirFenetreConnexionsMiseAJour([](const QString& nomBase) {
         // A window only in the user's thread of a program with windows; the upgrade's answer
         // (base in use) stands whatever happens here.

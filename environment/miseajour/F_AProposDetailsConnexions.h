@@ -62,5 +62,6 @@ private:
     TModeleDetailsConnexions* modele_ = nullptr;
 };
 
-// Installs the window as the upgrade's connection details (shown modally in ModeMajBase).
-void EnregistrerFenetreDetailsConnexions();
+// Installs the window as the upgrade's connection details (shown modally in ModeMajBase);
+// ModeLoadBalancing reads the commons' load-balancing flag for every window made after.
+void EnregistrerFenetreDetailsConnexions(std::function<bool()> ModeLoadBalancing);

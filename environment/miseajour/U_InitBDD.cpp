@@ -1,7 +1,10 @@
 #include "environment/miseajour/U_InitBDD.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/miseajour/U_ZuvGestionBdd.h"
@@ -41,8 +44,6 @@ TCompteSystemeServeurs& compteSysteme() {
     static TCompteSystemeServeurs f;
     return f;
 }
-
-TCompteSystemeBDD compteSystemeServeurs() { return compteSysteme() ? compteSysteme()() : TCompteSystemeBDD{}; }
 
 QString schemaBase(TZuvDAL& moteur, const QString& nomBase, const QString& codeCabinet, const QString& codeDossier) {
     const QString cabinet = codeCabinet.isEmpty() ? CodeCabinetCourant() : codeCabinet;
@@ -108,7 +109,7 @@ void mettreAJourSchema(const QString& schema, const QString& nomBase) {
         signalerOuLever(QStringLiteral("Impossible de dialoguer avec YavClient !"));
         return;
     }
-    const TCompteSystemeBDD compte = compteSystemeServeurs();
+    const TCompteSystemeBDD compte = CompteSystemeServeurs();
     if (!connexion->ConnectMaintenance(compte.Login, compte.Password, AdresseServeurBase(nomBase))) {
         signalerOuLever(connexion->MessageErreur(), true);
         Tracer(kLibelleTrace, QStringLiteral("Erreur connexion Yav : ") + connexion->MessageErreurComplet());
@@ -214,6 +215,7 @@ void libererMoteurPerime(TZuvDataBase& base, const QString& chemin, const QStrin
 void DefinirBaseDossierSurServeur(TBaseDossierSurServeur f) { baseDossierSurServeur() = std::move(f); }
 void DefinirNomSchemaBase(TNomSchemaBase f) { nomSchemaBase() = std::move(f); }
 void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f) { compteSysteme() = std::move(f); }
+TCompteSystemeBDD CompteSystemeServeurs() { return compteSysteme() ? compteSysteme()() : TCompteSystemeBDD{}; }
 
 QString NomBaseInitBDD(const QString& chemin) { return QFileInfo(CheminUnix(chemin)).completeBaseName().toUpper(); }
 
@@ -358,7 +360,7 @@ void initBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
         if (AdrSrvDonnees.trimmed().isEmpty())
             throw EGestion(QStringLiteral("Adresse du serveur de données n'a pas été renseignée !"));
         emplacement = genre == TGenreMoteur::WebService ? AdrSrvDonnees.trimmed() : AdresseServeurBase(nomBase).trimmed();
-        const TCompteSystemeBDD compte = compteSystemeServeurs();
+        const TCompteSystemeBDD compte = CompteSystemeServeurs();
         utilisateur = compte.Login;
         motDePasse = compte.Password;
     }
@@ -457,4 +459,35 @@ void EnregistrerOuvertureInitBDD() {
             base.CreerMoteur(ObtenirTypeMoteur(serveur));
         InitBDD(&base, chemin, false, motDePasse, codeCabinet, codeDossier);
     });
+}
+
+void ExecuterSQLCommunEtOrigine(const QString& nomBase, const QString& sql, bool dejaExecute) {
+    if (!dejaExecute)
+        ExecuterSQL(nomBase, sql);
+    if (!EstCommunReplique())
+        return;
+    QString fichier;
+    if (nomBase.compare(QStringLiteral("DB_C_COMMUN"), Qt::CaseInsensitive) == 0)
+        fichier = QStringLiteral("C_COMMUN.MDB");
+    else if (nomBase.compare(QStringLiteral("DB_C_COMPTA"), Qt::CaseInsensitive) == 0)
+        fichier = QStringLiteral("C_COMPTA.MDB");
+    else
+        return;
+    // The source commons: the folder holding "Replicas/RCommun" (two levels up, never a folder
+    // made of a cut name).
+    QDir origine(CheminUnix(RepCommun));
+    if (!origine.cdUp() || !origine.cdUp())
+        throw EGestion(QStringLiteral("Communs d'origine introuvables (%1) !").arg(RepCommun));
+    QString chemin;
+    for (const QString& nom : origine.entryList(QDir::Files))
+        if (nom.compare(fichier, Qt::CaseInsensitive) == 0) {
+            chemin = origine.filePath(nom);
+            break;
+        }
+    if (chemin.isEmpty())
+        throw EGestion(QStringLiteral("Fichier \"%1\" introuvable !").arg(origine.filePath(fichier)));
+    TZuvDataBase base;
+    base.SetDatabaseName(QStringLiteral("DB_COMMUN_ORIGINE"));
+    InitBDD(&base, chemin, false);
+    ExecuterSQLDAL(base, sql);
 }

@@ -25,6 +25,8 @@ struct TCompteSystemeBDD {
 };
 using TCompteSystemeServeurs = std::function<TCompteSystemeBDD()>;
 void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f);
+// The system account as the registered reader gives it (its failures pass on).
+TCompteSystemeBDD CompteSystemeServeurs();
 
 // ---- Pieces of the opening, public for their callers and tests
 
@@ -66,6 +68,12 @@ void InitBDDJet(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVers
 // A local Jet base with the recovery dialog on failure (retry starts the program again; both
 // answers end this run).
 void InitBDDLocale(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion);
+
+// Runs the SQL on the named base (unless the caller already did), then, when the commons are a
+// replica ("Replicas" in their folder, no data server), on the same base of the source commons
+// two folders up ("DB_C_COMMUN": C_COMMUN.MDB, "DB_C_COMPTA": C_COMPTA.MDB; other bases: only
+// the first run). A missing source raises EGestion.
+void ExecuterSQLCommunEtOrigine(const QString& nomBase, const QString& sql, bool dejaExecute = false);
 
 // Makes InitBDD (without version check) the opening the upgrade engine uses for its components.
 void EnregistrerOuvertureInitBDD();

@@ -49,9 +49,8 @@ bool estBasePaie(const QString& n) { return n == u"D_DSN.MDB" || n.startsWith(QS
 
 bool fichierExiste(const QString& chemin) { return QFileInfo(chemin).isFile(); }
 
-// The dossier's folder under a root, its names found without regard to case.
 QString repertoireDossier(const QString& racine, const QString& codeCabinet, const QString& codeDossier) {
-    return TrouverFichierSansCasse(CheminUnix(racine), NomRepertoireDossier(codeCabinet, codeDossier));
+    return EmplacementDossier(racine, codeCabinet, codeDossier).Repertoire;
 }
 
 QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
@@ -131,6 +130,13 @@ bool serveurDossiersMariaDB() {
 }
 
 } // namespace
+
+QString TEmplacementDossier::Fichier(const QString& Nom) const { return TrouverFichierSansCasse(Repertoire, Nom); }
+
+TEmplacementDossier EmplacementDossier(const QString& Racine, const QString& CodeCabinet, const QString& CodeDossier) {
+    return {CodeCabinet, CodeDossier,
+            TrouverFichierSansCasse(CheminUnix(Racine), NomRepertoireDossier(CodeCabinet, CodeDossier))};
+}
 
 TCrochetsBasesDossier& CrochetsBasesDossier() {
     static TCrochetsBasesDossier crochets;
@@ -225,9 +231,11 @@ QString CheminBaseDossier(const QString& NomBase, const QString& CodeCabinet, co
     throw Exception(QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !").arg(NomBase));
 }
 
-bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
+namespace {
+
+// BaseExiste for the base's path already found.
+bool baseExisteA(const QString& NomBase, const QString& chemin, const QString& CodeCabinet, const QString& CodeDossier) {
     const QString n = nomNormalise(NomBase);
-    const QString chemin = CheminBaseDossier(NomBase, CodeCabinet, CodeDossier);
     if (estBaseReference(n))
         return fichierExiste(chemin);
     TZuvDAL* communs = moteurCommuns();
@@ -244,35 +252,50 @@ bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QStrin
     return fichierExiste(chemin);
 }
 
-const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis) {
+} // namespace
+
+bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
+    return baseExisteA(NomBase, CheminBaseDossier(NomBase, CodeCabinet, CodeDossier), CodeCabinet, CodeDossier);
+}
+
+const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis, const TEmplacementDossier* DossierPaie) {
     const QString serveur = AdrSrvDossiers.trimmed();
     const TClasseMoteur* classe = serveur.isEmpty() ? ClasseMoteur(TGenreMoteur::Jet) : ObtenirTypeMoteur(serveur);
     if (classe != ClasseMoteur(TGenreMoteur::MySQL))
         return classe;
     const TAppli applis = applisOuEnCours(Applis);
     const QString cabinet = CodeCabinetCourant();
-    QString reference;
+    QString reference, chemin;
     if (applis & aCompta) {
         reference = kCompta;
+        chemin = CheminBaseDossier(reference, cabinet, CodeDossier);
     } else if (applis & aPaie) {
-        const QStringList paie = EntreesSelonMasque(repertoireDossier(RepPaie, cabinet, CodeDossier),
-                                                    QStringLiteral("D_PAIE*.MDB"), false);
+        const TEmplacementDossier paie = DossierPaie ? *DossierPaie : EmplacementDossier(RepPaie, cabinet, CodeDossier);
+        const QStringList fichiers = EntreesSelonMasque(paie.Repertoire, QStringLiteral("D_PAIE*.MDB"), false);
         // Without any payroll file the dossier has nothing left on files.
-        if (paie.isEmpty())
+        if (fichiers.isEmpty())
             return classe;
-        reference = paie.last();
+        reference = fichiers.last();
+        chemin = paie.Fichier(nomNormalise(reference));
     } else {
         throw EGestion(QStringLiteral("Impossible d'identifier le type de moteur à utiliser !"));
     }
     // A dossier whose base is still a file of its folder and not on the server stays on Jet.
-    if (BaseExiste(reference, cabinet, CodeDossier) && !BaseDossierSurServeur(reference, CodeDossier))
+    if (baseExisteA(reference, chemin, cabinet, CodeDossier) && !BaseDossierSurServeur(reference, CodeDossier))
         return ClasseMoteur(TGenreMoteur::Jet);
     return classe;
 }
 
 bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, const QString& Racine,
                        const QString& NomBase, TZuvDataBase& DataBase, bool VerifierVersion) {
-    const QString repertoire = repertoireDossier(Racine, CodeCabinet, CodeDossier);
+    return OuvrirBaseDossier(EmplacementDossier(Racine, CodeCabinet, CodeDossier), NomBase, DataBase, VerifierVersion);
+}
+
+bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& NomBase, TZuvDataBase& DataBase,
+                       bool VerifierVersion) {
+    const QString& CodeCabinet = Emplacement.CodeCabinet;
+    const QString& CodeDossier = Emplacement.CodeDossier;
+    const QString& repertoire = Emplacement.Repertoire;
     QString fichier = NomBase, modele = NomBase;
     const bool paie = NomBase.compare(QStringLiteral("D_PAIE"), Qt::CaseInsensitive) == 0;
     if (paie) {
@@ -282,7 +305,7 @@ bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, c
         fichier = QStringLiteral("D_PAIE%1.MDB").arg(millesime);
         modele = QStringLiteral("D_PAIE.MDB");
     }
-    const QString chemin = TrouverFichierSansCasse(repertoire, fichier);
+    const QString chemin = Emplacement.Fichier(fichier);
     const TClasseMoteur* classe = DataBase.Moteur() ? AccesMoteur::Classe(*DataBase.Moteur())
                                                     : ClasseMoteurBase(NomBaseInitBDD(chemin), CodeDossier);
     const bool jet = classe && classe->genre == TGenreMoteur::Jet;

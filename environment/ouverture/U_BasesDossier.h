@@ -37,6 +37,17 @@ struct TCrochetsBasesDossier {
 };
 TCrochetsBasesDossier& CrochetsBasesDossier();
 
+// Where a dossier's files are under one root (RepCompta or RepPaie): the codes and the dossier's
+// folder, its name found once without regard to case (as built when absent). An opening resolves it
+// once and hands it to what looks for a base of the folder.
+struct TEmplacementDossier {
+    QString CodeCabinet, CodeDossier;
+    QString Repertoire;
+    // A file of the folder, its name found without regard to case (as given when absent).
+    QString Fichier(const QString& Nom) const;
+};
+TEmplacementDossier EmplacementDossier(const QString& Racine, const QString& CodeCabinet, const QString& CodeDossier);
+
 // Registers the dossier bases' answers with the database opening (where a dossier base is, the
 // schema name of a base).
 void EnregistrerBasesDossier();
@@ -62,13 +73,17 @@ QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& Co
 // Where a base of the dossier lives as a file; Exception for a name no rule knows.
 QString CheminBaseDossier(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);
 bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);
-// The engine class for the dossier's bases (empty Applis: the running applications).
-const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis);
+// The engine class for the dossier's bases (empty Applis: the running applications); DossierPaie is
+// the dossier's payroll folder when the caller has already resolved it.
+const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis,
+                                       const TEmplacementDossier* DossierPaie = nullptr);
 
 // Prepares the dossier's base file (folder, copy of the model, password) and opens it through the
 // dossier opening with its password checks; true when opened.
 bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, const QString& Racine,
                        const QString& NomBase, TZuvDataBase& DataBase, bool VerifierVersion);
+bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& NomBase, TZuvDataBase& DataBase,
+                       bool VerifierVersion);
 // Copies the accounting bases missing from the dossier's folder from the Base folder.
 void CompleterBasesDossier(const QString& CodeCabinet, const QString& CodeDossier);
 // Creates the dossier's schema on the dossiers server through the central client, then marks the

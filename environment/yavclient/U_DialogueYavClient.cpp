@@ -1,5 +1,6 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 
+#include "data/U_UtilsDiversRequetes.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/yavclient/U_DonneesVarlo.h"
@@ -121,6 +122,17 @@ TCrochetsYavClient& CrochetsYavClient() {
 bool ModeAccesClientYav() {
     const auto& f = CrochetsYavClient().ModeAccesClient;
     return f && f();
+}
+
+bool CabinetLieYavClientCommuns(const QString& codeCabinet) {
+    if (ModeAccesClientYav() || YavClientSQLServeur.isEmpty())
+        return false;
+    if (codeCabinet.isEmpty() || codeCabinet == CodeCabinetCourant())
+        return ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O';
+    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+                               QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET WHERE CAB_CODE = %1")
+                                   .arg(ValeurSQL(ftString, codeCabinet)));
+    return !q->IsEmpty() && q->Fields(0)->AsString() == u"O";
 }
 
 bool CabinetLieYavClient(const QString& CodeCabinet) {

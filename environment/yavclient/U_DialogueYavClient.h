@@ -2,7 +2,7 @@
 // collaborator to the configured central server and base, and keep a numbered environment's
 // folders in the JSON form the central database stores.
 #pragma once
-#include "environment/yavclient/U_DialogueYavClientCrossTalk.h"
+#include "environment/yavclient/U_DialogueYavClientCrossTalkServices.h"
 
 #include <QtCore/QDate>
 #include <functional>
@@ -40,6 +40,10 @@ struct TCrochetsYavClient {
 };
 TCrochetsYavClient& CrochetsYavClient();
 bool ModeAccesClientYav();
+// Whether the firm (the current one for an empty code) is linked to the central client; false in
+// the client-access mode and without central SQL server. The environment's start-up installs it as
+// the central client's CabinetLieYavClient.
+bool CabinetLieYavClientCommuns(const QString& codeCabinet);
 bool CabinetLieYavClient(const QString& CodeCabinet = QString());
 // Default: "Content-Type: application/json" and "Accept-Encoding: gzip", the server, port and
 // secure mode of AdrSrvDonnees when it is an "http(s)://" address.

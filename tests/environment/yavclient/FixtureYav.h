@@ -1,7 +1,7 @@
 // Shared fixture of the central client tests: the double installed, the error log in a temporary
 // folder, trace mode off.
 #pragma once
-#include "environment/yavclient/U_DialogueYavClientCrossTalk.h"
+#include "environment/yavclient/U_DialogueYavClientCrossTalkServices.h"
 #include "foundation/U_JournalErreurs.h"
 #include "foundation/U_UtilsDivers.h"
 #include "platform/CodePages.h"

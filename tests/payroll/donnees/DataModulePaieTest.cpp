@@ -12,7 +12,9 @@
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -241,6 +243,25 @@ TEST_F(DonneesPaie, MillesimesVoisins) {
     for (const auto& [nom, attendu] : connexions)
         EXPECT_FALSE(m.BaseDPaieConnecte(QString::fromLatin1(nom))) << nom;
     m.FermerDossier(); // nothing open: nothing happens
+}
+
+// The dossier's folder and its vintages' files written in another case than the opening builds
+// them ("Ab 0001", "D_PAIE2020.MDB"): the vintage and its neighbours are found and opened.
+TEST_F(DonneesPaie, MillesimesDansUnDossierEnAutreCasse) {
+    ouvrirCabinetPaie({2019, 2020, 2021}, aPaie, 1, false, QStringLiteral("Ab"));
+    const QString autre = cabinet.repPaie + QStringLiteral("/AB 0001");
+    ASSERT_TRUE(QDir().rename(repPaieDossier(), autre));
+    for (const auto& [avant, apres] : {std::pair{"D_PAIE2019.MDB", "d_paie2019.mdb"},
+                                       std::pair{"D_PAIE2020.MDB", "D_Paie2020.mdb"}})
+        ASSERT_TRUE(QDir(autre).rename(QString::fromLatin1(avant), QString::fromLatin1(apres))) << avant;
+    ASSERT_TRUE(ouvrirDossierPaie(2020));
+    TDataModuleBDDPaie& m = DataModuleBDDPaie();
+    for (const char* nom : {"DB_D_PAIE", "DB_D_PAIE_NM1", "DB_D_PAIE_NP1"})
+        EXPECT_TRUE(m.BaseDPaieConnecte(QString::fromLatin1(nom))) << nom;
+    EXPECT_FALSE(m.BaseDPaieConnecte(QStringLiteral("DB_D_PAIE_NM2")));
+    // Nothing was made beside the files found: the folder holds the three vintages only.
+    EXPECT_EQ(QDir(autre).entryList(QStringList{QStringLiteral("*.mdb")}, QDir::Files).size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(repPaieDossier()));
 }
 
 // The latest vintage of a folder, names found without regard to case; other names are passed over.

@@ -35,9 +35,10 @@ protected:
     }
 
     // The firm with dossiers 0001 (and 0002...) holding the vintages, commons opened for `applis`;
-    // with the generator's payroll working data when `donneesPaie`.
+    // with the generator's payroll working data when `donneesPaie`; under the generator's firm code
+    // unless `codeCabinet` is given.
     void ouvrirCabinetPaie(const QList<int>& millesimes, TAppli applis = aPaie, int nbDossiers = 1,
-                           bool donneesPaie = false) {
+                           bool donneesPaie = false, const QString& codeCabinet = QString()) {
         generateur::TOptionsCabinet options;
         options.racine = dossier.fichier(QStringLiteral("cabinet"));
         options.nbDossiers = nbDossiers;
@@ -46,6 +47,8 @@ protected:
         options.anomalies = false;
         options.millesimesPaie = millesimes;
         options.donneesPaie = donneesPaie;
+        if (!codeCabinet.isEmpty())
+            options.codeCabinet = codeCabinet;
         cabinet = generateur::GenererCabinet(options);
         ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);

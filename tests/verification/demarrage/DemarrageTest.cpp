@@ -19,6 +19,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "environment/miseajour/F_AProposDetailsConnexions.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -187,6 +188,7 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
     const TCrochetsEnvironnement& environnement = CrochetsEnvironnement();
     const TCrochetsYavClient& yav = CrochetsYavClient();
     const TCrochetsParametresCompta& compta = CrochetsParametresCompta();
+    const bool loadBalancingConnexions = bool(TFormAProposDetailsConnexions().LireModeLoadBalancing);
     const struct {
         const char* nom;
         bool installe;
@@ -202,9 +204,11 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"ouverture du dossier des immobilisations", dossier.OuvrirDossierImmo && dossier.FermerDossierImmo},
         {"ouverture du dossier du guide de révision", dossier.OuvrirDossierGuideRev && dossier.FermerDossierGuideRev},
         {"connexion du collaborateur", bool(environnement.ConnecterCollaborateurViaYAV)},
+        {"compte système des serveurs", bool(environnement.CompteSysteme)},
         {"environnement central", bool(environnement.EnvironnementCentral)},
         {"mode accès client", bool(yav.ModeAccesClient)},
         {"cabinet lié au client central", bool(yav.CabinetLieYavClient)},
+        {"répartition de charge lue par le détail des connexions", loadBalancingConnexions},
         {"service du portail", bool(yav.ParametrerServicePortail)},
         {"collaborateur connecté par le client central", yav.ConnexionCollaborateurViaYav && yav.ConnecterCollaborateurViaYav},
         {"choix et dialogue de la configuration",

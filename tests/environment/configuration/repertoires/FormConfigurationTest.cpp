@@ -607,6 +607,7 @@ TEST_F(ConnexionServeurs, BoucleMariaDBEtCreationDesCommuns) {
     ASSERT_GT(srv.port, 0);
     preparer();
     collaborateurCourant();
+    EnregistrerDataModuleBDDCommun(); // the window takes the system account from the commons' module
     yav->CompteSysteme = {srv.utilisateur, srv.motDePasse};
     yav->MariaDb = false;
     AjouterParametre(QStringLiteral("/UTIL=ADM"));

@@ -1,5 +1,6 @@
 #include "Communs.h"
 #include "data/U_ZuvQuery.h"
+#include "environment/U_EnregistrementEnvironnement.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
@@ -67,10 +68,10 @@ TEST_F(CabinetGestion, CabinetLieAuClientCentral) {
     // The start-up installs it as the central client's answer.
     TInterceptionMessages boites;
     CrochetsYavClient().CabinetLieYavClient = nullptr;
-    InitialiserUtilsGestion();
+    EnregistrerEnvironnement();
     YavClientSQLServeur = QStringLiteral("srv");
     EXPECT_TRUE(CabinetLieYavClient(QStringLiteral("C")));
-    FinaliserUtilsGestion();
+    LibererEnvironnement();
     FormatSettings() = TFormatSettings();
     CrochetsYavClient().ModeAccesClient = [] { return true; }; // client access: never linked
     EXPECT_FALSE(CabinetLieYavClient(QStringLiteral("C")));
@@ -165,8 +166,8 @@ TEST_F(CabinetGestion, OuvertureDesCommunsParLesModules) {
     // review-guide module, the commons and accounting openings their modules.
     {
         TInterceptionMessages boitesDemarrage;
-        InitialiserUtilsGestion();
-        FinaliserUtilsGestion();
+        EnregistrerEnvironnement();
+        LibererEnvironnement();
         FormatSettings() = TFormatSettings();
     }
     EXPECT_TRUE(bool(c.OuvrirCommuns));

@@ -2,6 +2,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "foundation/U_LigneCommande.h"
 #include "foundation/U_Registre.h"
 #include "foundation/U_UtilsGestionGeneral.h"

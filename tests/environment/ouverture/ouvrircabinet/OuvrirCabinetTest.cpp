@@ -2,6 +2,7 @@
 // password checks and the commons opened after their upgrade, the refusals, the interactive
 // choice, the client access and the portal's session reply.
 #include "data/U_EnregistrementDonnees.h"
+#include "environment/U_EnregistrementEnvironnement.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 
 #include "data/U_AccesMoteur.h"
@@ -98,7 +99,7 @@ protected:
         LibererDataModuleBDDCompta();
         LibererDataModuleBDDCommun();
         if (demarre) {
-            FinaliserUtilsGestion();
+            LibererEnvironnement();
             ArreterUtilsDivers();
         }
         FermerFichierErreurs();
@@ -123,7 +124,7 @@ protected:
         demarre = true;
         DemarrerUtilsDivers(QStringList{QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration} + parametres);
         EnregistrerCoucheDonnees();
-        InitialiserUtilsGestion();
+        EnregistrerEnvironnement();
         TOuvrirCabinet o;
         o.Appli = aCompta;
         return o.Executer();
