@@ -4,10 +4,10 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_SauvegardeCompte.h"
 #include "accounting/fiscal/U_RecupDetail.h"
-#include "accounting/entries/F_SaisieAna.h"
+#include "accounting/entries/analytique/F_SaisieAna.h"
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "accounting/entries/U_GenEcr.h"
-#include "accounting/entries/U_IntegrationDonneesWeb.h"
+#include "accounting/entries/web/U_IntegrationDonneesWeb.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_UtilsGestion.h"
 

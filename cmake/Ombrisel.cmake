@@ -29,7 +29,7 @@ endfunction()
 
 # ombrisel_library(<subsystem> [PUBLIC deps...])
 # Every .cpp/.h below the current folder belongs to the library ombrisel_<subsystem>;
-# headers are included by their path from the project root ("foundation/U_UtilsDivers.h").
+# headers are included by their path from the project root ("foundation/noyau/U_UtilsDivers.h").
 function(ombrisel_library name)
   cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS

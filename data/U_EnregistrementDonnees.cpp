@@ -3,8 +3,8 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/fenetres/F_AjoutEnreg.h"
 #include "data/fenetres/U_FicheBDD.h"
-#include "foundation/U_ErreurJournalisee.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_ErreurJournalisee.h"
+#include "foundation/noyau/U_Test.h"
 
 void EnregistrerCoucheDonnees() {
     EnregistrerMoteurJet();

@@ -2,7 +2,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include <QtCore/QRegularExpression>
 
 namespace {

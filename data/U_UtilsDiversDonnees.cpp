@@ -1,7 +1,7 @@
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include <QtCore/QFileInfo>

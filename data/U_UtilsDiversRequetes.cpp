@@ -2,9 +2,9 @@
 #include "data/U_AccesMoteur.h"
 #include "data/mysql/U_DialecteMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include <QtCore/QElapsedTimer>

@@ -2,8 +2,8 @@
 #include "data/U_BlocImmediat.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sql/U_AdaptationSQL.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>

@@ -1,7 +1,7 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvDAL.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include <algorithm>
 
 namespace {

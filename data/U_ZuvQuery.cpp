@@ -2,10 +2,10 @@
 #include "data/U_ZuvDAL.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_UtilsDiversTexte.h"
-#include "foundation/U_ZuvType.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_ZuvType.h"
 #include "platform/DateJour.h"
 #include <QtCore/QScopeGuard>
 

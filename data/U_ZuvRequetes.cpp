@@ -3,8 +3,8 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_BlancsFinaux.h"
 #include "data/U_ZuvDataSet.h"
-#include "foundation/U_UtilsDiversTexte.h"
-#include "foundation/U_ZuvType.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_ZuvType.h"
 #include "platform/DateJour.h"
 #include "platform/dataset/ColonneMem.h"
 #include <QtCore/QRegularExpression>

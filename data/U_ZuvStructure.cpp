@@ -3,7 +3,7 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"

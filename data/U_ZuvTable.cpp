@@ -1,8 +1,8 @@
 #include "data/U_ZuvTable.h"
 #include "data/U_ZuvDAL.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_ZuvType.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_ZuvType.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/ColonneMem.h"
 #include <QtCore/QCryptographicHash>

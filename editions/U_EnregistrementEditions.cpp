@@ -1,12 +1,12 @@
 #include "editions/U_EnregistrementEditions.h"
 
-#include "editions/F_PrevisuGen.h"
-#include "editions/U_AppelEditeurDestNote.h"
-#include "editions/U_ChargerCDE.h"
-#include "editions/U_IntegrationQR.h"
-#include "editions/U_MoteurImpression.h"
-#include "editions/U_PrinterPrevu.h"
-#include "editions/U_UtilsCDE.h"
+#include "editions/impression/F_PrevisuGen.h"
+#include "editions/rtf/U_AppelEditeurDestNote.h"
+#include "editions/cde/U_ChargerCDE.h"
+#include "editions/cde/U_IntegrationQR.h"
+#include "editions/impression/U_MoteurImpression.h"
+#include "editions/impression/U_PrinterPrevu.h"
+#include "editions/cde/U_UtilsCDE.h"
 
 namespace {
 int demarragesEditions = 0;

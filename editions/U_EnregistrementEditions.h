@@ -2,7 +2,7 @@
 // preview targets, the sheet loader and utilities, the database windows' report preview and the
 // review notes' window caller.
 #pragma once
-#include "platform/Impression.h"
+#include "platform/rendu/Impression.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "ged/F_AjouterDocVarlo.h"
 
 #include "environment/yavclient/U_DonneesVarlo.h"
-#include "foundation/F_Attente.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Test.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
 #include "ged/U_PaniereGED.h"
 
 #include <QtGui/QShowEvent>

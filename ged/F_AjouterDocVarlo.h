@@ -2,7 +2,7 @@
 // document type and a comment, one file after the other in a wait window; the first failure stops
 // the deposit. Opened modally by the basket viewer in client-access mode.
 #pragma once
-#include "foundation/U_FicheMacro.h"
+#include "foundation/macros/U_FicheMacro.h"
 
 #include <QtCore/QStringList>
 #include <memory>

@@ -2,13 +2,13 @@
 
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/F_Attente.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversMail.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/echanges/U_UtilsDiversMail.h"
 #include "ged/F_AjouterDocVarlo.h"
 #include "ged/U_PaniereGED.h"
-#include "platform/DocumentPDF.h"
+#include "platform/rendu/DocumentPDF.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QFile>

@@ -1,6 +1,6 @@
 #include "ged/U_FichierIni.h"
 
-#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/CodePages.h"
 #include <QtCore/QFile>
 #include <cerrno>

@@ -4,9 +4,9 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDiversFormat.h"
-#include "foundation/U_WebPostService.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QFile>

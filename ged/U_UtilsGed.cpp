@@ -2,7 +2,7 @@
 #include "ged/U_UtilsGed.h"
 
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_JSON.h"
+#include "foundation/echanges/U_JSON.h"
 #include <algorithm>
 #include <iterator>
 

@@ -10,9 +10,9 @@
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsGestionGeneral.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "ged/U_FichierIni.h"
 #include "platform/Chemins.h"
 #include <QtCore/QFileInfo>

@@ -1,11 +1,11 @@
 #include "ged/U_WebServiceGED.h"
 
 #include "environment/yavclient/U_DonneesVarlo.h"
-#include "foundation/U_JSON.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_UtilsDiversProcessus.h"
-#include "foundation/U_WebPostService.h"
+#include "foundation/echanges/U_JSON.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/echanges/U_WebPostService.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>

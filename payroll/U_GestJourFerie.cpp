@@ -3,9 +3,9 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"

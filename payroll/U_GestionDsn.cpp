@@ -2,13 +2,13 @@
 
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_UtilsDiversFichiers.h"
-#include "foundation/U_UtilsDiversProcessus.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Exception.h"
 
 #include <QtCore/QDateTime>

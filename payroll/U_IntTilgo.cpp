@@ -1,7 +1,7 @@
 #include "payroll/U_IntTilgo.h"
 
-#include "foundation/U_UtilsDiversTexte.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_ZuvException.h"
 
 void ExtraireChamp(const QString& Ligne, int Index, TChamps Champs, QString& Valeur, bool ConvertirOEM) {
     Valeur.clear();

@@ -11,8 +11,8 @@
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_UtilsDiversFichiers.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QFileInfo>

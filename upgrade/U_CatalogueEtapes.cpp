@@ -1,6 +1,6 @@
 #include "upgrade/U_CatalogueEtapes.h"
 
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "upgrade/compta/U_EtapesComptes.h"
 #include "upgrade/compta/U_EtapesEcritures.h"

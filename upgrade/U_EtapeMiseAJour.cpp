@@ -5,7 +5,7 @@
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "platform/Chemins.h"
 #include "platform/DateJour.h"

@@ -2,7 +2,7 @@
 // ranges, the hidden repair chords, and the run with its report window.
 #pragma once
 #include <QtCore/QHash>
-#include "foundation/U_FicheMacro.h"
+#include "foundation/macros/U_FicheMacro.h"
 #include "verification/U_VerificationDossiers.h"
 #include <QtCore/QPointer>
 #include <functional>

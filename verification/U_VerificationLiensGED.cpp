@@ -2,7 +2,7 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_LigneLue.h"
 #include "data/U_ZuvDataSet.h"
-#include "foundation/U_UtilsGestionGeneral.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>

@@ -7,8 +7,8 @@
 #include "data/U_ZuvQuery.h"
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "foundation/F_Attente.h"
-#include "foundation/U_Test.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/TModeleDataSet.h"
 

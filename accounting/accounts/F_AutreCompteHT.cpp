@@ -8,9 +8,9 @@
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
-#include "foundation/U_AideEnLigne.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/fenetres/U_AideEnLigne.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Monnaie.h"
 #include "platform/dataset/TModeleDataSet.h"
 

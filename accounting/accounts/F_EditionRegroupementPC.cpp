@@ -1,9 +1,9 @@
 #include "accounting/accounts/F_EditionRegroupementPC.h"
 
 #include "data/U_ZuvQuery.h"
-#include "editions/U_ElementsEdition.h"
+#include "editions/impression/U_ElementsEdition.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "platform/Rapport.h"
+#include "platform/rendu/Rapport.h"
 
 TFormEditionRegroupementPC::TFormEditionRegroupementPC(QWidget* Owner)
     : TFicheBDDEdition(Owner), rapport_(NouveauRapportEdition()) {

@@ -1,7 +1,7 @@
 // The print of the chart-of-accounts groupings: an A4 list of the codes and their labels under the
 // dossier's name, with the firm, the date, the time and the page at the foot of each page.
 #pragma once
-#include "editions/U_FicheBDDEdition.h"
+#include "editions/impression/U_FicheBDDEdition.h"
 
 #include <memory>
 

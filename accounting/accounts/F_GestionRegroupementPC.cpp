@@ -11,9 +11,9 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/GestionClavier.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/fenetres/GestionClavier.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/TModeleDataSet.h"
 

@@ -19,8 +19,8 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_Test.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/theme/mdBUTTONS.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>

@@ -9,9 +9,9 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_CreerFiches.h"
-#include "foundation/U_Test.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/noyau/U_CreerFiches.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/theme/mdBUTTONS.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>

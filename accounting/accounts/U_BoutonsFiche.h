@@ -1,6 +1,6 @@
 // A named button of the account windows, with its caption and hint.
 #pragma once
-#include "foundation/mdBUTTONS.h"
+#include "foundation/theme/mdBUTTONS.h"
 
 inline TXPBitBtn* CreerBoutonFiche(QWidget* Parent, const char* Nom, const QString& Texte,
                                    const QString& Bulle = QString()) {

@@ -4,7 +4,7 @@
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 #include <algorithm>

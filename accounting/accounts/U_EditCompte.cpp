@@ -4,8 +4,8 @@
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsGestionGeneral.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/Exception.h"
 
 #include <QtCore/QTimer>

@@ -7,9 +7,9 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversTexte.h"
-#include "foundation/U_UtilsGestionGeneral.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_UtilsGestionGeneral.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QRegularExpression>

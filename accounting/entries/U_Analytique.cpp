@@ -7,8 +7,8 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_UtilsDiversFormat.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
 
 #include <stdexcept>
 

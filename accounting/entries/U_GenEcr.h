@@ -12,7 +12,7 @@
 // which never own it.
 #pragma once
 #include "accounting/entries/U_UtilsTVA.h"          // TTypeTVAEncaissDecaiss
-#include "foundation/U_UtilsGestionGeneral.h" // TErreurEcriture
+#include "foundation/texte/U_UtilsGestionGeneral.h" // TErreurEcriture
 #include "platform/Monnaie.h"
 
 #include <QtCore/QChar>

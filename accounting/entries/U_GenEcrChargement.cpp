@@ -13,7 +13,7 @@
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
 

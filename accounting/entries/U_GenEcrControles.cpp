@@ -10,8 +10,8 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QDate>

@@ -13,7 +13,7 @@
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QDate>

@@ -8,8 +8,8 @@
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ParametresCompta.h"
-#include "foundation/U_UtilsDiversFichiers.h"
-#include "foundation/U_UtilsDiversFormat.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
 

@@ -11,8 +11,8 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_UtilsDiversFormat.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QDate>

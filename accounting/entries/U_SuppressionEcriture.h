@@ -5,7 +5,7 @@
 // the deletion is repeated on the web copy. A validated entry, or one on a locked journal, may be
 // reversed instead: the opposite entry is booked through the entry engine.
 #pragma once
-#include "foundation/U_UtilsGestionGeneral.h" // TErreurEcriture
+#include "foundation/texte/U_UtilsGestionGeneral.h" // TErreurEcriture
 
 #include <QtCore/QString>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "environment/donnees/D_BDDPlaq.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 

@@ -8,8 +8,8 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_UtilsDiversTexte.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/DateJour.h"
 
 #include <QtCore/QFileInfo>

@@ -5,7 +5,7 @@
 // end of the statement period ("2025;31/12/2025"); a period ending in the exercise end's month
 // covers the whole exercise. The CICE checks total the rows of a 2079 detail file of the dossier.
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 #include "platform/Monnaie.h"
 
 #include <QtCore/QString>

@@ -4,7 +4,7 @@
 #include "accounting/fiscal/U_RecupEcritures.h"
 #include "environment/donnees/D_BDDPlaq.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

@@ -6,7 +6,7 @@
 // when it has none). Amounts are written in their shortest form with the decimal comma ("1234,5",
 // "0"); an unused amount column is "0,00". Every ";" of a label becomes a blank.
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

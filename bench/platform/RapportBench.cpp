@@ -3,7 +3,7 @@
 // lays out and draws the same lines with QPainter into QPicture pages (same font, same width,
 // same page breaks by height). Both measure text with the installed fonts. Counters: pages and
 // octets_par_ligne, the heap the prepared pages keep per line.
-#include "platform/Rapport.h"
+#include "platform/rendu/Rapport.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>

@@ -4,7 +4,7 @@
 // row should grow as its size does; the plain row is set beside QTextDocument's own floor. Counter:
 // pages drawn.
 #include "platform/CodecRTF.h"
-#include "platform/DessinRTF.h"
+#include "platform/rendu/DessinRTF.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>

@@ -31,7 +31,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_LigneCommande.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/jet/JetFonctions.h"
 #include "verification/U_VerificationDossiers.h"

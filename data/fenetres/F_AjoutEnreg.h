@@ -2,7 +2,7 @@
 // key is typed as a code (letters upper-cased, a blank becomes "_", "#" only when allowed, no
 // wildcards) and "&OK" is enabled only while the key is not blank.
 #pragma once
-#include "foundation/U_FicheMacro.h"
+#include "foundation/macros/U_FicheMacro.h"
 #include <QtCore/QString>
 
 class QLabel;

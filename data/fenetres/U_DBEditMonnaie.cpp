@@ -1,9 +1,9 @@
 #include "data/fenetres/U_DBEditMonnaie.h"
 
 #include "data/U_ZuvDataSet.h"
-#include "foundation/U_EditMonnaie.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_ZuvUtilsTheme.h"
+#include "foundation/monnaie/U_EditMonnaie.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/theme/U_ZuvUtilsTheme.h"
 #include "platform/Plateforme.h"
 
 #include <QtGui/QFocusEvent>

@@ -3,7 +3,7 @@
 // leaving the box writes the text to the field); without the focus it paints the field's amount
 // formatted, right-aligned, in the amount colours.
 #pragma once
-#include "foundation/U_ControlesMacro.h"
+#include "foundation/macros/U_ControlesMacro.h"
 #include "platform/Monnaie.h"
 
 #include <QtCore/QPointer>

@@ -13,7 +13,7 @@
 // open at hide.
 #pragma once
 #include "data/fenetres/U_PrevisuFiche.h"
-#include "foundation/U_FicheMacro.h"
+#include "foundation/macros/U_FicheMacro.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPointer>

@@ -3,7 +3,7 @@
 // through which a database window opens the preview of its report. The editions library owns the
 // preview window and installs the hook at start-up.
 #pragma once
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include <QtCore/QString>
 #include <functional>
 

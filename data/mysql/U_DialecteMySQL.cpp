@@ -1,7 +1,7 @@
 #include "data/mysql/U_DialecteMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Exception.h"
 #include <QtCore/QHash>
 

@@ -5,7 +5,7 @@
 #include "data/mysql/U_DialecteMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include <QtCore/QDate>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>

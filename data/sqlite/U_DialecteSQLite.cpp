@@ -1,7 +1,7 @@
 #include "data/sqlite/U_DialecteSQLite.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Exception.h"
 
 using namespace OutilsTexteSQL;

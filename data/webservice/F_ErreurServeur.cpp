@@ -1,7 +1,7 @@
 #include "data/webservice/F_ErreurServeur.h"
 
-#include "foundation/U_Test.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/theme/mdBUTTONS.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>

@@ -2,12 +2,12 @@
 
 #include "data/U_ZuvDataSet.h"
 #include "data/webservice/F_ErreurServeur.h"
-#include "foundation/F_Attente.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_WebPostService.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QElapsedTimer>

@@ -7,7 +7,7 @@
 // functions, tested without a display; the window applies their answers.
 #pragma once
 #include "environment/configuration/U_ConfigRep.h"
-#include "foundation/U_FicheMacro.h"
+#include "foundation/macros/U_FicheMacro.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>

@@ -4,9 +4,9 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_UtilsDiversTexte.h"
-#include "foundation/U_WebPostService.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/echanges/U_WebPostService.h"
 
 #include <QtCore/QRegularExpression>
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/Monnaie.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 #include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_ZuvTable.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 
 namespace {
 

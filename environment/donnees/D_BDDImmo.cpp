@@ -7,8 +7,8 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_BasesApplis.h"
 #include "environment/ouverture/U_BasesDossier.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 
 #include <QtCore/QScopeGuard>
 #include <span>

@@ -10,10 +10,10 @@
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/ouverture/U_BasesApplis.h"
-#include "foundation/F_Attente.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Registre.h"
-#include "foundation/U_Test.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Chemins.h"
 
 #include <QtCore/QDir>

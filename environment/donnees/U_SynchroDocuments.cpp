@@ -2,10 +2,10 @@
 
 #include "data/webservice/U_ZuvMoteurWebService.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/F_Attente.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDiversFichiers.h"
-#include "foundation/U_ZuvHachage.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/fichiers/U_ZuvHachage.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 

@@ -1,8 +1,8 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/F_Attente.h"
-#include "foundation/U_UtilsDiversFormat.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>

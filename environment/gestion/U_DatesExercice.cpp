@@ -1,6 +1,6 @@
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Registre.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/fichiers/U_Registre.h"
 #include <QtCore/QDir>
 #include <QtWidgets/QWidget>
 #include <algorithm>

@@ -4,7 +4,7 @@
 // reach the source commons of a replica, and launch helpers. Values put into SQL are escaped.
 #pragma once
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_UtilsGestionGeneral.h" // EstCompteImmobilisation, ObtenirTypeCompte
+#include "foundation/texte/U_UtilsGestionGeneral.h" // EstCompteImmobilisation, ObtenirTypeCompte
 #include "platform/Monnaie.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>

@@ -1,7 +1,7 @@
 // Shared types of the management layer: the refusal exception `EGestion` and the sorted memory
 // table of debit, credit and budget amounts by account and period `TTableMemBalArc`.
 #pragma once
-#include "foundation/U_Traduction.h"
+#include "foundation/noyau/U_Traduction.h"
 #include "platform/Exception.h"
 #include "platform/Monnaie.h"
 #include <QtCore/QString>

@@ -3,9 +3,9 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/miseajour/U_MAJBase.h"
-#include "foundation/U_CreerFiches.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/noyau/U_CreerFiches.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Formats.h"
 #include "platform/dataset/TModeleDataSet.h"
 

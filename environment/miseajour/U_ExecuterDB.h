@@ -11,7 +11,7 @@
 // back in place of the base file and raises EExecuterDB.
 #pragma once
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QString>
 #include <functional>

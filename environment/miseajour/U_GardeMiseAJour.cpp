@@ -2,10 +2,10 @@
 #include <QtCore/QThread>
 
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_ErreurJournalisee.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_ErreurJournalisee.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"

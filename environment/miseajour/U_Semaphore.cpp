@@ -4,8 +4,8 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QFile>

@@ -6,7 +6,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

@@ -3,11 +3,11 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_FenetresCabinet.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_WebPostService.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/echanges/U_WebPostService.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QLabel>

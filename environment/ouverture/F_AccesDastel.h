@@ -2,7 +2,7 @@
 // password typed here, or given on the command line for a silent login, are sent to the portal's
 // login service; the reply gives the central dossier code and the session identifier.
 #pragma once
-#include "foundation/U_FicheMacro.h"
+#include "foundation/macros/U_FicheMacro.h"
 
 #include <QtCore/QList>
 #include <QtCore/QPair>

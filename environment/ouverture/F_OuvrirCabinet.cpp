@@ -5,7 +5,7 @@
 #include "environment/ouverture/U_FenetresCabinet.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QComboBox>

@@ -1,6 +1,6 @@
 // Read-only window of the connection parameters of a configuration.
 #pragma once
-#include "foundation/U_FicheMacro.h"
+#include "foundation/macros/U_FicheMacro.h"
 
 class QLabel;
 class QLineEdit;

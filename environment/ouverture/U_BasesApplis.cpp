@@ -6,7 +6,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_ZuvGestionBdd.h"
 #include "environment/ouverture/U_BasesDossier.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 
 #include <QtCore/QFileInfo>
 

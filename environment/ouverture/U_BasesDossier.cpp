@@ -14,9 +14,9 @@
 #include "environment/ouverture/U_LiaisonBaseDossier.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/Chemins.h"
 #include "platform/Plateforme.h"
 

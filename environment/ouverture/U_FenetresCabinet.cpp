@@ -1,7 +1,7 @@
 #include "environment/ouverture/U_FenetresCabinet.h"
 #include "environment/gestion/U_UtilsGestion.h"
-#include "foundation/U_Registre.h"
-#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>

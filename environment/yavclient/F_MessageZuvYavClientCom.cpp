@@ -1,6 +1,6 @@
 #include "environment/yavclient/F_MessageZuvYavClientCom.h"
 
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>

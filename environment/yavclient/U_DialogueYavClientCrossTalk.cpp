@@ -1,11 +1,11 @@
 #include "environment/yavclient/U_DialogueYavClientCrossTalk.h"
 
 #include "environment/yavclient/F_MessageZuvYavClientCom.h"
-#include "foundation/U_CreerFiches.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/noyau/U_CreerFiches.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/Plateforme.h"
 
 #include <atomic>

@@ -1,10 +1,10 @@
 #include "environment/yavclient/U_DialogueYavClientCrossTalkServices.h"
 
 #include "environment/yavclient/U_DonneesVarlo.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/Plateforme.h"
 
 #include <algorithm>

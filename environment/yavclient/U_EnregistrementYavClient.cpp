@@ -2,9 +2,9 @@
 
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "environment/yavclient/U_ServicesYavClient.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/Chemins.h"
 #include "platform/Plateforme.h"
 

@@ -1,7 +1,7 @@
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_Cryptage.h"
+#include "foundation/texte/U_Cryptage.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>

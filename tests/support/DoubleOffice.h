@@ -7,7 +7,7 @@
 //   ... EnregistrerFichierExcelEnPdf(...) ...
 //   office->Appels                              // {Source, Cible} of each call
 #pragma once
-#include "foundation/U_Office.h"
+#include "foundation/echanges/U_Office.h"
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <mutex>

@@ -3,7 +3,7 @@
 // of two vintages (the fixture's choice, 2013 and 2014 unless a test asks for others), with
 // helpers to shape and read those bases through the Jet store.
 #pragma once
-#include "foundation/F_Attente.h"
+#include "foundation/fenetres/F_Attente.h"
 #include "payroll/D_BDDPaie.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"

@@ -1,6 +1,6 @@
 #include "tests/support/Macros.h"
 
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>

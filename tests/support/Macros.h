@@ -2,7 +2,7 @@
 // reports it prints kept, and a watchdog so that a window the script does not close fails the
 // test instead of holding it.
 #pragma once
-#include "foundation/U_ImpressionTexte.h"
+#include "foundation/noyau/U_ImpressionTexte.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QByteArray>

@@ -1,7 +1,7 @@
 // While it lives, every showing of the report window of the management tasks (FormIntErreurs) is
 // recorded with its title and lines, then the window is closed.
 #pragma once
-#include "foundation/F_IntErreurs.h"
+#include "foundation/fenetres/F_IntErreurs.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>

@@ -4,7 +4,7 @@
 #pragma once
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
-#include "foundation/U_LigneCommande.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QCoreApplication>

@@ -1,6 +1,6 @@
 #include "tests/support/ServiceWebTest.h"
 
-#include "foundation/U_Cryptage.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Serveur.h"

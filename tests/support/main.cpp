@@ -3,8 +3,8 @@
 // error log, fixed-name files or registry values, nor read the user's), sets the amounts'
 // settings as the program's start-up does, and runs under a QApplication on the offscreen
 // platform, so widget tests need no display.
-#include "foundation/U_CreerFiches.h"
-#include "foundation/U_ReglagesMonnaie.h"
+#include "foundation/noyau/U_CreerFiches.h"
+#include "foundation/noyau/U_ReglagesMonnaie.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>

@@ -4,7 +4,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Chemins.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "upgrade/paie/U_LecturesPaie.h"

@@ -7,7 +7,7 @@
 // The firm and dossier codes are those of the upgraded base's folder.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // Each building's check boxes turned into the codes of the four target columns: per target the
 // code of the first true box in the group's order; a group without a true box leaves its column.

@@ -4,7 +4,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_MAJBase.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetDAO.h"

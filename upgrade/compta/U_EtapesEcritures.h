@@ -6,7 +6,7 @@
 // "DB_MAJ_D_COMPTA".
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <functional>
 

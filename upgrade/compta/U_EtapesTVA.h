@@ -4,7 +4,7 @@
 // "DB_MAJ_D_REVISION", the dossier dates read from the D_COMPTA beside it as "DB_MAJ_COMPTA").
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // Moves the rows of the earlier layout RAPPROCHEMENT_TVA_OLD into RAPPROCHEMENT_TVA under the
 // firm's reconciliation code (0 when the firm's list has no such line), skipping a code already

@@ -6,7 +6,7 @@
 // written.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QStringList>
 

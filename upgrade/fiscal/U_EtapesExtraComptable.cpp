@@ -3,7 +3,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/Chemins.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "upgrade/U_EtapeMiseAJour.h"

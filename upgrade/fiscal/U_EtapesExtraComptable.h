@@ -5,7 +5,7 @@
 // the member companies of a group.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // The text with "0" inserted right after its first "°"; unchanged without "°".
 QString ElargirIndice(const QString& texte);

@@ -4,7 +4,7 @@
 // transaction, so that a failure leaves the models as they were.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // Management-centre pages chosen by the dossier's profession (PR_CODE of DOSSIER in DB_C_COMMUN),
 // the 2072 detail pages of 2013 renamed, refreshed and appended.

@@ -3,7 +3,7 @@
 // copy "36°01", the 2069 tax-credit lines of 2016 into the two numbered lists "RCI_OBL_" and
 // "RCI_DIS_". Each step runs only while its new layout is absent.
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>

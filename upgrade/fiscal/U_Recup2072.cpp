@@ -2,7 +2,7 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Monnaie.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 

@@ -3,7 +3,7 @@
 // stay; a new row is added only where its code is still absent), and the fiscal regime of an SCI
 // dossier set in the commons from the new codes.
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QString>
 

@@ -1,7 +1,7 @@
 #include "upgrade/fiscal/U_SelectionsModeles.h"
 
 #include "data/U_UtilsDiversRequetes.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 
 namespace {
 

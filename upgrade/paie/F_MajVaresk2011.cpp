@@ -1,9 +1,9 @@
 #include "upgrade/paie/F_MajVaresk2011.h"
 
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_ZuvException.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_ZuvException.h"
+#include "foundation/theme/mdBUTTONS.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "upgrade/paie/U_MajVaresk2011.h"
 #include "platform/Plateforme.h"

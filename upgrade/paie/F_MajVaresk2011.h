@@ -3,7 +3,7 @@
 // modally by TMajVaresk2011 for a payroll dossier base of a vintage after 2011; the window lives
 // once per process in the form factory and reopens its connection at each showing.
 #pragma once
-#include "foundation/U_ImpressionTexte.h"
+#include "foundation/noyau/U_ImpressionTexte.h"
 
 #include <QtWidgets/QDialog>
 #include <exception>

@@ -4,7 +4,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_ZuvFichier.h"
+#include "foundation/fichiers/U_ZuvFichier.h"
 #include "platform/DateJour.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "upgrade/paie/U_LecturesPaie.h"

@@ -5,7 +5,7 @@
 // base's own (the data module may have another vintage open while it upgrades an older one).
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // The contract start date of the activities without one: the start date of the activity of the
 // same employee, in an establishment of the same SIREN and NIC, that ended the day before (on this

@@ -4,7 +4,7 @@
 // Each works on the base it is given through its own "DB_MAJ_D_PAIE".
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 #include "platform/Monnaie.h"
 
 // Base × Taux / 100 to the ten-thousandth, ties to even, computed without loss.

@@ -5,7 +5,7 @@
 // each fund type come from the firm's commons open in the application ("DB_C_PAIE"), the URSSAF
 // offices from the reference commons ("DB_C_PAIECD").
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // Rebuilds each establishment's lines of the fund type "#URS_ALSMO" from the commons; a failure for
 // one establishment is logged and the next one follows.

@@ -3,7 +3,7 @@
 // base, the rubrique lines and formulas that named variable 2551 in the firm's commons, the firm's
 // copies of reference grids, and the seniority and age bounds of the grid lines.
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // First and last payroll periods (1 to 12) of an activity's presence in a vintage, -1 for none.
 // The vintage runs from 1 January to 31 December, or with a shifted payroll from 1 December of the

@@ -5,7 +5,7 @@
 // "DB_MAJ_D_PAIE", the commons through "DB_MAJ_C_PAIE"; the firm's commons already open in the
 // application are reached as "DB_C_PAIE".
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 class QString;
 

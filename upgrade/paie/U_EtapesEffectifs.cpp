@@ -4,7 +4,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/ouverture/U_BasesDossier.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "payroll/U_Paie.h"
 #include "payroll/U_PeriodesDePaie.h"
 #include "platform/DateJour.h"

@@ -4,7 +4,7 @@
 // given through its own "DB_MAJ_D_PAIE".
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // 2019, when the dossier has a 2018 base: the URSSAF headcount at 31 December set to -1 (to be
 // computed again), at every run.

@@ -5,7 +5,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "payroll/U_PeriodesDePaie.h"
 #include "platform/DateJour.h"
 #include "upgrade/U_EtapeMiseAJour.h"

@@ -5,7 +5,7 @@
 // whichever vintage the payroll data module has open.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QString>
 

@@ -4,7 +4,7 @@
 // the fund lines of the general retirement items of 2019 with the flag variable 7951.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // Deletes the firm's active holidays that the reference commons hold as every-year holidays.
 class TNettoyageJFPerso : public TExecuter {

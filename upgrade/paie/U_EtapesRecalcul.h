@@ -6,7 +6,7 @@
 // by establishment). A base of another vintage is left alone: nothing is opened.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QString>
 #include <span>

@@ -1,7 +1,7 @@
 // Payroll item transfers named by older script blocks: kept registered so that the scripts naming
 // them run without error; they do nothing.
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 class TTransfertRubrique : public TExecuter {
 public:

@@ -3,7 +3,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "payroll/U_Paie.h"
 #include "platform/Chemins.h"
 #include "platform/DateJour.h"

@@ -4,7 +4,7 @@
 // and two obsolete statement models. The firm's commons hold their variables by year and month
 // (VARIABLE "VAR_", VAR_CAISSE "VARC_" per fund); a dossier base by period.
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // 2010: the January levy flag of a fixed dossier variable spreads to all its periods.
 class TMAJForfaitSociale2010 : public TExecuter {

@@ -3,7 +3,7 @@
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "foundation/U_CreerFiches.h"
+#include "foundation/noyau/U_CreerFiches.h"
 #include "platform/DateJour.h"
 #include "upgrade/paie/F_MajVaresk2011.h"
 

@@ -3,7 +3,7 @@
 // in the first weeks of 2012 (F_MajVaresk2011), and the two pieces it runs on the base: the list
 // of those employees and the reset of every establishment's progress for a new calculation.
 #pragma once
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>

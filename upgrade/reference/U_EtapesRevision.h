@@ -3,7 +3,7 @@
 // depreciation ceilings to the firm's accounting commons (DB_C_COMPTA).
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 // Zeroes the fee-declaration detail amounts that come from entries (LE_CODE or HLE_CODE set) of
 // the third parties booked on an expense account (class 6) of the dossier's D_COMPTA, unless

@@ -6,7 +6,7 @@
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/jet/JetDAO.h"
 
 TBaseDAO& BaseDAOEtape(const TExecuterDB& etape, const QString& nomEtape) {

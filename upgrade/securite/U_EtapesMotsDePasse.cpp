@@ -7,9 +7,9 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_LiaisonBaseDossier.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDiversFichiers.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/Chemins.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 

@@ -3,7 +3,7 @@
 // then take the dossier bases' Jet password.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 class TMajMDPCrypter : public TExecuter {
 public:

@@ -5,7 +5,7 @@
 // into the statements as escaped literals.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 #include <QtCore/QStringList>
 #include <span>

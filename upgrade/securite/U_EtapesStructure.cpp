@@ -3,8 +3,8 @@
 #include "data/U_ZuvBdd.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_Zip.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/echanges/U_Zip.h"
 #include "platform/Chemins.h"
 #include "platform/jet/JetDAO.h"
 

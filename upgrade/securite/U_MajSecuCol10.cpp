@@ -4,8 +4,8 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/miseajour/U_MAJBase.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/jet/JetDAO.h"
 
 #include <QtCore/QScopeGuard>

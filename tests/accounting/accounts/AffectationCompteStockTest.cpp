@@ -3,9 +3,9 @@
 // written on "&Ok" (the removals in statements of at most 150 accounts each time).
 #include "accounting/accounts/F_AffectationCompteStock.h"
 #include "accounting/accounts/U_EditCompte.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/mdBUTTONS.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/theme/mdBUTTONS.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/CodePages.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include "tests/accounting/support/FixtureCompta.h"

@@ -2,7 +2,7 @@
 // adding, removing and resetting, and what reaches the web copy.
 #include "accounting/accounts/F_AutreCompteHT.h"
 #include "data/U_ZuvTable.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/theme/mdBUTTONS.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include "tests/accounting/accounts/FixtureAutresComptesHT.h"
 

@@ -4,10 +4,10 @@
 #include "accounting/accounts/F_EditionRegroupementPC.h"
 #include "accounting/accounts/F_GestionRegroupementPC.h"
 #include "data/U_ZuvTable.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/theme/mdBUTTONS.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include "tests/accounting/accounts/FixtureAutresComptesHT.h"
-#include "tests/platform/rapport/FixtureRapport.h"
+#include "tests/platform/rendu/rapport/FixtureRapport.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>

@@ -2,8 +2,8 @@
 // copy rewritten on closing, and the transfer of the entry lines from one unit to another.
 #include "accounting/accounts/F_Unite.h"
 #include "data/U_ZuvTable.h"
-#include "foundation/U_EditMonnaie.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/monnaie/U_EditMonnaie.h"
+#include "foundation/theme/mdBUTTONS.h"
 #include "tests/accounting/accounts/FixtureAutresComptesHT.h"
 
 #include <QtWidgets/QApplication>

@@ -9,8 +9,8 @@
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 
 #include "data/U_UtilsDiversDonnees.h"
-#include "foundation/F_Erreurs.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/fenetres/F_Erreurs.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>

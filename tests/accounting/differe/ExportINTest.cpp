@@ -3,8 +3,8 @@
 #include "tests/accounting/support/FixtureCompta.h"
 
 #include "accounting/entries/U_GenEcr.h"
-#include "foundation/U_UtilsDiversFichiers.h"
-#include "foundation/U_UtilsDiversFormat.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "platform/CodePages.h"
 
 #include <QtCore/QDir>

@@ -6,7 +6,7 @@
 #include "accounting/fiscal/U_EtatCourant.h"
 #include "accounting/fiscal/U_FichierDetail.h"
 #include "accounting/fiscal/U_RecupDetail.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
 #include "tests/accounting/support/MessageGestion.h"

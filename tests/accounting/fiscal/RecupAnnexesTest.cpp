@@ -5,8 +5,8 @@
 #include "accounting/fiscal/U_RecupAnnexes.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/donnees/D_BDDCompta.h"
-#include "foundation/U_UtilsDiversTexte.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_ZuvException.h"
 
 class RecupAnnexes : public FixtureRecup {
 protected:

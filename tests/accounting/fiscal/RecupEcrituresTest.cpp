@@ -6,7 +6,7 @@
 #include "accounting/fiscal/U_RecupEcritures.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/miseajour/U_MAJBase.h"
-#include "foundation/U_Executer.h"
+#include "foundation/noyau/U_Executer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "accounting/entries/U_CacheEcriture.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_ListesEcriture.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 
 #include <gtest/gtest.h>
 

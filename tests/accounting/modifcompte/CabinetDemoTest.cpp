@@ -3,7 +3,7 @@
 // number check makes it), then renumbered with its entry line, each save read back from the base.
 #include "accounting/accounts/U_EditCompte.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/theme/mdBUTTONS.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
 #include "tests/accounting/support/MessageGestion.h"
 

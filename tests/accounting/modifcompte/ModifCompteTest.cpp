@@ -14,7 +14,7 @@
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/theme/mdBUTTONS.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
 #include "tests/accounting/support/MessageGestion.h"
 #include "tests/support/Macros.h"

@@ -9,7 +9,7 @@
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 
 #include <gtest/gtest.h>
 #include <utility>

@@ -6,8 +6,8 @@
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_ZuvTable.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 
 #include <gtest/gtest.h>
 

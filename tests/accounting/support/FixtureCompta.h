@@ -19,7 +19,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/ouverture/U_BasesDossier.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include "generateur/StructuresCabinet.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"

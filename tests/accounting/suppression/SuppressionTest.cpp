@@ -11,7 +11,7 @@
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_UtilsGestion.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 
 #include <QtCore/QScopeGuard>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

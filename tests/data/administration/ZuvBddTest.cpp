@@ -6,7 +6,7 @@
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"

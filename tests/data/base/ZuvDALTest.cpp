@@ -1,7 +1,7 @@
 #include "data/U_BlancsFinaux.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_ZuvDAL.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>

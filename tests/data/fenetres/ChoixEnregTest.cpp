@@ -1,8 +1,8 @@
 // Record picker driven headless: the modal window is operated from a timer once its event loop runs.
 #include "data/fenetres/F_ChoixEnreg.h"
-#include "foundation/F_HintFenetre.h"
-#include "foundation/U_Registre.h"
-#include "foundation/U_UtilsDiversImages.h"
+#include "foundation/fenetres/F_HintFenetre.h"
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_UtilsDiversImages.h"
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QTimer>

@@ -5,7 +5,7 @@
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Plateforme.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"

@@ -1,9 +1,9 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/fenetres/U_DBEditMonnaie.h"
-#include "foundation/U_ControlesMacro.h"
-#include "foundation/U_StylesTheme.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/macros/U_ControlesMacro.h"
+#include "foundation/theme/U_StylesTheme.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFocusEvent>

@@ -2,7 +2,7 @@
 // given, and fails on demand. The real engines run the same tests later through this interface.
 #pragma once
 #include "data/U_ZuvDataBase.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QList>

@@ -1,6 +1,6 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
 #include "tests/support/Dossiers.h"

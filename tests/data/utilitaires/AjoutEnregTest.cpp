@@ -4,7 +4,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/fenetres/F_AjoutEnreg.h"
 #include "data/fenetres/U_FicheBDD.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>

@@ -3,7 +3,7 @@
 #pragma once
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_ZuvDataBase.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"

@@ -3,10 +3,10 @@
 #include "data/U_ZuvDataSet.h"
 #include "data/webservice/F_ErreurServeur.h"
 #include "data/webservice/U_ZuvMoteurWebService.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/mdBUTTONS.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/theme/mdBUTTONS.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
 #include "tests/data/webservice/BaseEcritures.h"
@@ -15,7 +15,7 @@
 #include "tests/support/ServiceWebTest.h"
 #include <QtCore/QFile>
 #include <nlohmann/json.hpp>
-#include "foundation/U_WebPostService.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include <algorithm>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>

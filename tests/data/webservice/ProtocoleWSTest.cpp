@@ -1,8 +1,8 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/webservice/U_ZuvProtocoleWS.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/webservice/U_ZuvProtocoleWS.h"
-#include "foundation/U_WebPostService.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include "tests/data/webservice/BaseEcritures.h"

@@ -4,8 +4,8 @@
 // mode, and the printer list with a real CUPS queue and without any printer.
 #include "FixtureImpression.h"
 
-#include "editions/F_ChoixImpression.h"
-#include "foundation/U_Test.h"
+#include "editions/impression/F_ChoixImpression.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Registre.h"
 #include "platform/Verrous.h"
 #include "tests/support/Dossiers.h"

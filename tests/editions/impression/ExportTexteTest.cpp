@@ -1,9 +1,9 @@
 // The text export of reports: the reading order of a page's texts with its tolerance of 6
 // pixels, the quoted fields with ";", the replaced characters, Windows-1252 with CR LF, empty
 // pages, several pages, a whole report exported through the engine, and file errors.
-#include "editions/U_ExportTexte.h"
-#include "foundation/U_UtilsDiversFichiers.h"
-#include "platform/Dessin.h"
+#include "editions/impression/U_ExportTexte.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "platform/rendu/Dessin.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QDir>

@@ -1,7 +1,7 @@
 // Tools of the print tests: a PDF read back with the qpdf program, a print device that records
 // its calls, and a private CUPS server with one raw queue writing to a file.
 #pragma once
-#include "platform/Impression.h"
+#include "platform/rendu/Impression.h"
 
 #include <QtCore/QList>
 #include <QtCore/QSize>

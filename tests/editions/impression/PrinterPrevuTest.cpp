@@ -4,11 +4,11 @@
 #include "FixtureImpression.h"
 
 #include "editions/U_EnregistrementEditions.h"
-#include "editions/U_PrinterPrevu.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversFichiers.h"
-#include "platform/DocumentPDF.h"
-#include "platform/ImpressionPDF.h"
+#include "editions/impression/U_PrinterPrevu.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "platform/rendu/DocumentPDF.h"
+#include "platform/rendu/ImpressionPDF.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QDir>

@@ -6,7 +6,7 @@
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/ouverture/U_LiaisonBaseDossier.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/environment/securite/FixtureSecurite.h"
 
 #include <QtCore/QQueue>

@@ -1,7 +1,7 @@
 // Function rights of the collaborators on a generated firm: profiles by firm and dossier, the
 // special profiles, a collaborator without profile, the firm without collaborators, and the
 // client-access mode.
-#include "foundation/F_Attente.h"
+#include "foundation/fenetres/F_Attente.h"
 #include "tests/environment/securite/FixtureSecurite.h"
 
 namespace {

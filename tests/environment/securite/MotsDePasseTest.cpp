@@ -2,9 +2,9 @@
 // and the password input box.
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetErreur.h"
 #include "platform/jet/JetStore.h"

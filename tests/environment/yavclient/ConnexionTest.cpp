@@ -3,7 +3,7 @@
 
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_Cryptage.h"
+#include "foundation/texte/U_Cryptage.h"
 
 #include <any>
 #include <functional>

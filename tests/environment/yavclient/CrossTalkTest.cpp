@@ -3,8 +3,8 @@
 
 #include "environment/yavclient/F_MessageZuvYavClientCom.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_ZuvException.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>

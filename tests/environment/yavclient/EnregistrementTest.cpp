@@ -2,7 +2,7 @@
 #include "environment/yavclient/U_EnregistrementYavClient.h"
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "environment/yavclient/U_ServicesYavClient.h"
-#include "foundation/U_LigneCommande.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QtGlobal>

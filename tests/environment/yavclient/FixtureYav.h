@@ -2,8 +2,8 @@
 // folder, trace mode off.
 #pragma once
 #include "environment/yavclient/U_DialogueYavClientCrossTalkServices.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"

@@ -4,7 +4,7 @@
 
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
-#include "foundation/U_Cryptage.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "tests/support/Serveur.h"
 
 #include <QtCore/QFile>

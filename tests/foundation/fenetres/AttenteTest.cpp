@@ -1,5 +1,5 @@
 #include "Outils.h"
-#include "foundation/F_Attente.h"
+#include "foundation/fenetres/F_Attente.h"
 #include "platform/Plateforme.h"
 
 #include <QtWidgets/QLabel>

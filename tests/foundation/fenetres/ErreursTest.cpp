@@ -1,5 +1,5 @@
 #include "Outils.h"
-#include "foundation/F_IntErreurs.h"
+#include "foundation/fenetres/F_IntErreurs.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtWidgets/QListWidget>

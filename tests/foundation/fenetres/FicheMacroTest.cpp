@@ -1,6 +1,6 @@
 #include "Outils.h"
-#include "foundation/U_FicheMacro.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/macros/U_FicheMacro.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QClipboard>

@@ -1,5 +1,5 @@
 #include "Outils.h"
-#include "foundation/U_TestImpression.h"
+#include "foundation/macros/U_TestImpression.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtPrintSupport/QPrintDialog>

@@ -1,6 +1,6 @@
 // Helpers of the window tests: acting inside a modal loop and sending keys without a display.
 #pragma once
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>

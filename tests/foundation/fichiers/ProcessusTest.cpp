@@ -1,5 +1,5 @@
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversProcessus.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "Impression.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QCoreApplication>

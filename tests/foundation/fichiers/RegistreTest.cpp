@@ -1,4 +1,4 @@
-#include "foundation/U_Registre.h"
+#include "foundation/fichiers/U_Registre.h"
 #include "tests/support/Dossiers.h"
 #include <gtest/gtest.h>
 

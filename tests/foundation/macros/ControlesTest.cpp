@@ -1,6 +1,6 @@
 // The control actions of the script on each kind of Qt control, and how components are found.
-#include "foundation/U_ControlesMacro.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/macros/U_ControlesMacro.h"
+#include "foundation/texte/U_ZuvException.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>

@@ -1,7 +1,7 @@
 // Small windows driven by the macro tests: a client form and the detail window it opens.
 #pragma once
-#include "foundation/U_FicheMacro.h"
-#include "foundation/U_Test.h"
+#include "foundation/macros/U_FicheMacro.h"
+#include "foundation/noyau/U_Test.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>

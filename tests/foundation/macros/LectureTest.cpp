@@ -1,10 +1,10 @@
 // Replay of UI macro scripts on test windows: a whole input session, windows opened by the
 // script, errors of the script, the control file and the instructions that reach outside.
 #include "Fiches.h"
-#include "foundation/U_Executer.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_UtilsDiversProcessus.h"
+#include "foundation/noyau/U_Executer.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "platform/CodePages.h"
 #include "tests/support/Macros.h"
 

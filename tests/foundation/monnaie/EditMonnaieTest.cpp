@@ -1,11 +1,11 @@
-#include "foundation/U_EditMonnaie.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_ZuvUtilsTheme.h"
-#include "platform/Dessin.h"
+#include "foundation/monnaie/U_EditMonnaie.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/theme/U_ZuvUtilsTheme.h"
+#include "platform/rendu/Dessin.h"
 #include "platform/Formats.h"
 #include "platform/dataset/TMemDataSet.h"
-#include "tests/foundation/themes/FixtureTheme.h"
+#include "tests/foundation/theme/FixtureTheme.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QFocusEvent>

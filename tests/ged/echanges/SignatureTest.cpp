@@ -1,5 +1,5 @@
 #include "FauxProgrammes.h"
-#include "foundation/U_Cryptage.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "ged/U_SignVantor.h"
 #include "platform/Registre.h"
 #include <QtCore/QDir>

@@ -3,7 +3,7 @@
 #include "ged/U_PaniereGED.h"
 
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_WebPostService.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/ServeurHttp.h"

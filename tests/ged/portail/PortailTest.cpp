@@ -1,11 +1,11 @@
 // The portal client against a loopback HTTP server programmed with the portal's paths, statuses
 // and bodies; every request is recorded (method, path, headers, body).
 #include "environment/yavclient/U_DonneesVarlo.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_UtilsDiversProcessus.h"
-#include "foundation/U_WebPostService.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "ged/U_WebServiceGED.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"

@@ -1,7 +1,7 @@
 // Error-list windows of the GED tests: each one that shows modally is recorded (its lines and its
 // title) and closed at once, while the object lives.
 #pragma once
-#include "foundation/F_Erreurs.h"
+#include "foundation/fenetres/F_Erreurs.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>

@@ -3,8 +3,8 @@
 #include "ged/U_WebServiceEDI.h"
 
 #include "environment/donnees/D_BDDCommun.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/DoubleYavClient.h"

@@ -2,7 +2,7 @@
 // the checks before a run, the answers, the interactive operations and the client access.
 #include "FixtureGed.h"
 #include "data/U_ZuvDataBase.h"
-#include "foundation/U_UtilsDiversProcessus.h"
+#include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/BasesFamilles.h"

@@ -5,7 +5,7 @@
 #include "environment/configuration/F_Configuration.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/configuration/U_ConfigRep.h"
-#include "foundation/F_Attente.h"
+#include "foundation/fenetres/F_Attente.h"
 #include "ged/U_EnregistrementGed.h"
 #include "platform/Registre.h"
 #include "tests/environment/securite/FixtureSecurite.h"

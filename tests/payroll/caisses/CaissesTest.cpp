@@ -3,8 +3,8 @@
 #include "payroll/U_CaissesPaie.h"
 #include "tests/payroll/donnees/FixturePaie.h"
 
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Formats.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"

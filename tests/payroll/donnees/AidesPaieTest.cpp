@@ -7,7 +7,7 @@
 
 #include "data/U_ZuvQuery.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 
 #include <QtWidgets/QWidget>
 

@@ -7,8 +7,8 @@
 
 #include "data/U_ZuvQuery.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 

@@ -3,8 +3,8 @@
 #include "payroll/U_GestionDsn.h"
 
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Exception.h"
 #include "tests/support/Dossiers.h"
 

@@ -5,7 +5,7 @@
 #include "tests/payroll/donnees/FixturePaie.h"
 
 #include "environment/miseajour/U_InitBDD.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Chemins.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/jet/JetStore.h"

@@ -1,8 +1,8 @@
 // The appliers of the change records on the generated firm's payroll commons.
 #include "FixtureMajPaie.h"
 
-#include "foundation/U_Test.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/jet/JetErreur.h"
 
 #include <QtCore/QFile>

@@ -6,7 +6,7 @@
 #include "payroll/U_MajPaie.h"
 
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "tests/payroll/seqrub/FixtureSeqRub.h"
 #include "tests/support/FixtureEtapesPaie.h"
 

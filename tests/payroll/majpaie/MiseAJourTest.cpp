@@ -1,7 +1,7 @@
 // The update of the firm's payroll commons from the reference commons' MAJ_PAIE.
 #include "FixtureMajPaie.h"
 
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

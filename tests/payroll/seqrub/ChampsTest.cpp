@@ -2,7 +2,7 @@
 // parsing of one line of the update file.
 #include "payroll/U_MajPaie.h"
 
-#include "foundation/U_ZuvException.h"
+#include "foundation/texte/U_ZuvException.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "payroll/U_MajPaie.h"
 #include "tests/payroll/seqrub/FixtureSeqRub.h"
 
-#include "foundation/U_Test.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/Plateforme.h"
 
 #include <QtCore/QFileInfo>

@@ -3,8 +3,8 @@
 // that records and closes the report window each time it is shown.
 #pragma once
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/F_IntErreurs.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/fenetres/F_IntErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/ObservateurRapports.h"

@@ -7,7 +7,7 @@
 
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_ZuvDataBase.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 

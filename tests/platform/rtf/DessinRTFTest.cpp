@@ -1,6 +1,6 @@
 #include "platform/CodecRTF.h"
-#include "platform/Dessin.h"
-#include "platform/DessinRTF.h"
+#include "platform/rendu/Dessin.h"
+#include "platform/rendu/DessinRTF.h"
 #include "tests/support/AppareilPeinture.h"
 #include <QtGui/QImage>
 #include <QtGui/QPaintEngine>

@@ -3,7 +3,7 @@
 // that reads again, and draw page after page to its end. The generator is seeded, so a failure
 // names a text that can be replayed.
 #include "platform/CodecRTF.h"
-#include "platform/DessinRTF.h"
+#include "platform/rendu/DessinRTF.h"
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>

@@ -3,7 +3,7 @@
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"

@@ -2,8 +2,8 @@
 // its base's script, on a freshly generated firm, through the upgrade engine. The step called alone
 // afterwards must find nothing left to do (the upgrade did what the step does), the version must
 // stay passed (a second upgrade changes nothing), and what the step reports on that firm is known.
-#include "foundation/U_Test.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapesPaie.h"
 #include "upgrade/U_CatalogueEtapes.h"

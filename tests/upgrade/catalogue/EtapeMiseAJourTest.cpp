@@ -3,7 +3,7 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/securite/F_SaisieMotDePasse.h"
-#include "foundation/U_Cryptage.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "tests/support/FixtureEtapes.h"
 #include "tests/support/EtapeNonConstruite.h"
 #include "upgrade/U_CatalogueEtapes.h"

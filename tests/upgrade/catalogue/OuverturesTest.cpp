@@ -2,7 +2,7 @@
 // "EXE=<step>" in the block after the base's version, then the opening that checks the version
 // (the firm's commons, a dossier's accounting base, the payroll commons, a payroll dossier of a
 // vintage), then the rows the step changes read back from the base, and the version passed.
-#include "foundation/U_ZuvException.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/EnregistrementPaieTest.h"
 

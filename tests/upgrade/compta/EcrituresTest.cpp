@@ -2,8 +2,8 @@
 // bank statements of reconciled lines, free-field accounts, web-basket marks, the archive row of
 // key 0 and the quantity units.
 #include "FixtureCompta.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "upgrade/compta/U_EtapesEcritures.h"
 

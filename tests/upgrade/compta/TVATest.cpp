@@ -1,7 +1,7 @@
 // The VAT steps: rate rows and accounts' return line codes of D_COMPTA, and the reconciliation
 // rows of D_REVISION dated from the dossier's parameters.
 #include "FixtureCompta.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include "upgrade/compta/U_EtapesTVA.h"
 
 using namespace Qt::StringLiterals;

@@ -2,7 +2,7 @@
 // lines of 2016 into their two numbered lists.
 #include "accounting/fiscal/U_FichierDetail.h"
 #include "FixtureFiscal.h"
-#include "foundation/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "tests/support/Dossiers.h"
 #include "upgrade/fiscal/U_Recup2036.h"
 

@@ -4,7 +4,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_Cryptage.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/DateJour.h"
 #include "tests/support/FixtureEtapesPaie.h"
 #include "upgrade/U_CatalogueEtapes.h"

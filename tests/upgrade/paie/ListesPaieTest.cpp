@@ -1,6 +1,6 @@
 // Public holidays of the firm's commons and of a dossier, DUCS labels, item 2561 of the pay plans,
 // the 2019 retirement fund lines and variable 7951.
-#include "foundation/U_ZuvException.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_EnregistrementPaie.h"
 #include "tests/support/FixtureEtapesPaie.h"

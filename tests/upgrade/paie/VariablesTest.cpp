@@ -3,7 +3,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_BasesDossier.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "payroll/U_EnregistrementPaie.h"
 #include "payroll/U_ServicesPaie.h"
 #include "platform/DateJour.h"

@@ -2,8 +2,8 @@
 // window itself shown by its step, driven through its components' names.
 #include "FixtureRecalcul.h"
 
-#include "foundation/mdBUTTONS.h"
-#include "foundation/U_ImpressionTexte.h"
+#include "foundation/theme/mdBUTTONS.h"
+#include "foundation/noyau/U_ImpressionTexte.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "upgrade/paie/F_MajVaresk2011.h"
 #include "upgrade/paie/U_MajVaresk2011.h"

@@ -7,7 +7,7 @@
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_LigneCommande.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"

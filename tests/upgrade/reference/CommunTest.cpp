@@ -2,7 +2,7 @@
 // rights, the account categories and their check against the reference plans, the agricultural
 // plan; the obsolete files of the program and commons folders.
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"

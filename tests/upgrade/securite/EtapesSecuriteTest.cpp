@@ -4,8 +4,8 @@
 
 #include "environment/securite/F_SaisieMotDePasse.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "upgrade/securite/U_EtapesMotsDePasse.h"
 #include "upgrade/securite/U_EtapesStructure.h"
 

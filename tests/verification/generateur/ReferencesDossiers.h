@@ -3,7 +3,7 @@
 #pragma once
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
-#include "foundation/U_UtilsGestionGeneral.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/jet/JetStore.h"
 

@@ -1,6 +1,6 @@
 #include "data/U_ZuvDAL.h"
 #include "data/jet/U_ZuvMoteurJet.h"
-#include "foundation/U_JournalErreurs.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "platform/Plateforme.h"

@@ -8,10 +8,10 @@
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_UtilsDivers.h"
-#include "foundation/U_WebPostService.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/echanges/U_WebPostService.h"
+#include "foundation/texte/U_ZuvException.h"
 
 #include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>

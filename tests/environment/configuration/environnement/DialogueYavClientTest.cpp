@@ -3,7 +3,7 @@
 #include "FixtureEnvironnement.h"
 
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_ZuvException.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/Plateforme.h"
 #include "tests/support/ServeurHttp.h"
 

@@ -2,7 +2,7 @@
 // registry, clean command line and settings) with the configuration hooks emptied.
 #pragma once
 #include "environment/configuration/U_ConfigRep.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Registre.h"
 #include "tests/environment/configuration/environnement/FixtureEnvironnement.h"
 

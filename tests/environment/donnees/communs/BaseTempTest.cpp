@@ -1,7 +1,7 @@
 // The per-user temporary base: file names, the choice among running instances, the kept file and
 // the failures that end the program.
 #include "environment/donnees/D_BDDCommun.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/Verrous.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 

@@ -4,8 +4,8 @@
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/U_RelationsCommuns.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_Registre.h"
-#include "foundation/U_Test.h"
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_Test.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
 

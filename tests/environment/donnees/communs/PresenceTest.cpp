@@ -1,8 +1,8 @@
 // Presence rows of UTILISATEUR in the commons and in a dossier base.
 #include "data/U_ZuvDataBase.h"
 #include "environment/securite/U_Utilisateur.h"
-#include "foundation/U_Conteneurs.h"
-#include "foundation/U_Test.h"
+#include "foundation/texte/U_Conteneurs.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/DateJour.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"

@@ -6,9 +6,9 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
-#include "foundation/F_Attente.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/fenetres/F_Attente.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 #include "tests/environment/donnees/compta/FixtureCompta.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"

@@ -4,7 +4,7 @@
 #include "data/U_AccesMoteur.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/CodePages.h"
 #include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 #include "tests/support/ServiceWebTest.h"

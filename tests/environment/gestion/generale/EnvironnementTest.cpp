@@ -1,11 +1,11 @@
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_JournalErreurs.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Registre.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>

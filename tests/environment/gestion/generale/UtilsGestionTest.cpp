@@ -1,8 +1,8 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include <QtWidgets/QWidget>

@@ -4,7 +4,7 @@
 #pragma once
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"

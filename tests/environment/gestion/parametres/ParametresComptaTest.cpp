@@ -3,9 +3,9 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_Registre.h"
-#include "foundation/U_UtilsGestionGeneral.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/DateJour.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>

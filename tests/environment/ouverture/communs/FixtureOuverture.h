@@ -3,7 +3,7 @@
 #pragma once
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDCommun.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
 

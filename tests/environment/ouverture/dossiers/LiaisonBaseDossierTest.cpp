@@ -3,8 +3,8 @@
 #include "data/U_ZuvTable.h"
 #include "environment/ouverture/U_LiaisonBaseDossier.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/U_Test.h"
-#include "foundation/U_UtilsDivers.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
 #include "tests/support/BasesFamilles.h"
 

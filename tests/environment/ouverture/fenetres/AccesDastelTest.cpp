@@ -4,9 +4,9 @@
 #include "FixtureFenetres.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/ouverture/F_AccesDastel.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_LigneCommande.h"
-#include "foundation/U_WebPostService.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "tests/support/ServeurHttp.h"
 
 #include <QtGui/QKeyEvent>

@@ -8,7 +8,7 @@
 #include "environment/ouverture/U_FenetresCabinet.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/U_Test.h"
+#include "foundation/noyau/U_Test.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/DoubleYavClient.h"

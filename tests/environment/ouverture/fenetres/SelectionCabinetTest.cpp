@@ -3,8 +3,8 @@
 // configuration, and the choice with the collaborator authenticated again for the chosen firm.
 #include "FixtureFenetres.h"
 #include "environment/ouverture/F_SelectionCabinet.h"
-#include "foundation/U_Cryptage.h"
-#include "foundation/U_LigneCommande.h"
+#include "foundation/texte/U_Cryptage.h"
+#include "foundation/noyau/U_LigneCommande.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>

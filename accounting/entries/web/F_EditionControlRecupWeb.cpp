@@ -1,0 +1,213 @@
+#include "accounting/entries/web/F_EditionControlRecupWeb.h"
+
+#include "accounting/entries/web/U_ControleRecupWeb.h"
+#include "editions/impression/U_ElementsEdition.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "platform/rendu/Rapport.h"
+#include "platform/dataset/TMemDataSet.h"
+
+TFormEditionControlRecupWeb* FormEditionControlRecupWeb = nullptr;
+
+namespace {
+
+const QString kTitre = QStringLiteral("Contrôle de l'intégration i-Ordane Vantor");
+
+Monnaie arrondi(Monnaie m) {
+    return m.arrondie(NbDecimalesMonnaie, Arrondi::AuPlusProcheLoinDeZero);
+}
+
+// Left edges of the columns: account, label, local balance, web balance, difference.
+constexpr int kCompte = 0, kIntitule = 95, kSolde = 350, kSoldei = 475, kEcart = 600;
+constexpr int kLargeurMontant = 115;
+
+} // namespace
+
+TFormEditionControlRecupWeb::TFormEditionControlRecupWeb(QWidget* Owner)
+    : TFicheBDDEdition(Owner), rapport_(NouveauRapportEdition()) {
+    setObjectName(QStringLiteral("FormEditionControlRecupWeb"));
+    setWindowTitle(QStringLiteral("Contrôle de l'intégration Quorel"));
+
+    ::QuickRep& r = *rapport_;
+    QuickRep = rapport_.get();
+    r.ReportTitle = kTitre;
+    const int largeur = r.ZoneImprimable().width();
+
+    TQRBand* entete = r.AjouterBande(rbPageHeader, QStringLiteral("QRBandEntete"));
+    entete->Height = 56;
+    QRLabelNomDossier = AjouterLibelleEdition(*entete, QStringLiteral("QRLabelNomDossier"), QString(), 0, 0,
+                                              largeur / 2, PoliceEdition(10));
+    AjouterFormeEdition(*entete, QStringLiteral("QRShapeEntete"), qrsHorLine, 0, 20, largeur, 5);
+    QRLabelTitre = AjouterLibelleEdition(*entete, QStringLiteral("QRLabelTitre"), kTitre, 0, 28, largeur,
+                                         PoliceEdition(14, true), Qt::AlignHCenter);
+    QRLabelTitre->Height = 24;
+
+    // The column heads, under the title on every page.
+    TQRChildBand* colonnes = r.AjouterEnfant(*entete, QStringLiteral("QRChildBandColonnes"));
+    colonnes->Top = 60;
+    colonnes->Height = 36;
+    AjouterFormeEdition(*colonnes, QStringLiteral("QRShapeColonnes"), qrsRectangle, 0, 0, largeur, 36);
+    const QFont titreColonne = PoliceEdition(9, true);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelCompte"), QStringLiteral("Compte"), kCompte + 4,
+                          10, kIntitule - 8, titreColonne);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelIntitule"), QStringLiteral("Intitulé"),
+                          kIntitule + 4, 10, kSolde - kIntitule - 8, titreColonne);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeCE"), QStringLiteral("Solde"), kSolde, 2,
+                          kLargeurMontant, titreColonne, Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelComptaCE"), QStringLiteral("Comptabilité Vantor"),
+                          kSolde, 18, kLargeurMontant, PoliceEdition(8), Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeIC"), QStringLiteral("Solde"), kSoldei, 2,
+                          kLargeurMontant, titreColonne, Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelComptaIC"), QStringLiteral("Quorel"), kSoldei, 18,
+                          kLargeurMontant, PoliceEdition(8), Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelEcart"), QStringLiteral("Ecart"), kEcart, 10,
+                          largeur - kEcart, titreColonne, Qt::AlignHCenter);
+
+    // One line per account.
+    TQRBand* compte = r.AjouterBande(rbDetail, QStringLiteral("QRBandCompte"));
+    compte->Top = 100;
+    compte->Height = 18;
+    compte->Frame.DrawLeft = compte->Frame.DrawRight = compte->Frame.DrawBottom = true;
+    const auto champ = [&](const char* Nom, const char* Champ, int Gauche, int Largeur,
+                           Qt::Alignment Alignement) {
+        auto* t = compte->Ajouter<TQRDBText>(QLatin1String(Nom));
+        t->DataField = QLatin1String(Champ);
+        t->Left = Gauche;
+        t->Top = 2;
+        t->Width = Largeur;
+        t->Font = PoliceEdition(8);
+        t->AutoSize = false;
+        t->SetAlignment(Alignement);
+        return t;
+    };
+    QRDBTextCompte = champ("QRDBTextCompte", "CPT_CODE", kCompte + 4, kIntitule - 8, Qt::AlignLeft);
+    QRDBTextIntitule =
+        champ("QRDBTextIntitule", "CPT_LIB", kIntitule + 4, kSolde - kIntitule - 8, Qt::AlignLeft);
+    QRDBTextSolde = champ("QRDBTextSolde", "SOLDE", kSolde, kLargeurMontant - 4, Qt::AlignRight);
+    QRDBTextSoldei = champ("QRDBTextSoldei", "SOLDE_I", kSoldei, kLargeurMontant - 4, Qt::AlignRight);
+    QRDBTextEcart = champ("QRDBTextEcart", "ECART_SOLDE", kEcart, largeur - kEcart - 4, Qt::AlignRight);
+    for (int x : {kIntitule, kSolde, kSoldei, kEcart})
+        AjouterFormeEdition(*compte, QStringLiteral("QRShapeSeparation"), qrsVertLine, x - 2, 0, 5, 18);
+    compte->SetAfterPrint([this](TQRCustomBand&, bool Imprimee) {
+        if (Imprimee)
+            AjouterLigne();
+    });
+
+    // The totals, once after the last account (a strings band of one line prints after the
+    // detail lines).
+    QRBandTotal = r.AjouterStringsBand(QStringLiteral("QRBandTotal"));
+    QRBandTotal->Items = QStringList{QString()};
+    QRBandTotal->Top = 130;
+    QRBandTotal->Height = 100;
+    QRBandTotal->Frame.DrawTop = true;
+    const QFont total = PoliceEdition(8, true);
+    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTotaux"), QStringLiteral("Totaux "),
+                          kIntitule + 4, 4, kSolde - kIntitule - 8, total, Qt::AlignRight);
+    const auto montant = [&](const char* Nom, int Gauche, int Haut) {
+        return AjouterLibelleEdition(*QRBandTotal, QLatin1String(Nom), QString(), Gauche, Haut,
+                                     kLargeurMontant - 4, total, Qt::AlignRight);
+    };
+    QRLabelTotalSolde = montant("QRLabelTotalSolde", kSolde, 4);
+    QRLabelTotalSoldei = montant("QRLabelTotalSoldei", kSoldei, 4);
+    QRLabelTotalEcart = montant("QRLabelTotalEcart", kEcart, 4);
+    // Debit, credit and balance of both bases and of their differences.
+    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreCE"),
+                          QStringLiteral("Comptabilité Vantor"), kSolde, 30, kLargeurMontant, total,
+                          Qt::AlignHCenter);
+    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreIC"), QStringLiteral("Quorel"), kSoldei,
+                          30, kLargeurMontant, total, Qt::AlignHCenter);
+    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreEcarts"), QStringLiteral("Ecarts"),
+                          kEcart, 30, largeur - kEcart, total, Qt::AlignHCenter);
+    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTotalDebit"), QStringLiteral("Total débit"),
+                          kIntitule + 4, 48, kSolde - kIntitule - 8, PoliceEdition(8), Qt::AlignRight);
+    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTotalCredit"), QStringLiteral("Total crédit"),
+                          kIntitule + 4, 64, kSolde - kIntitule - 8, PoliceEdition(8), Qt::AlignRight);
+    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelSolde"), QStringLiteral("Solde"),
+                          kIntitule + 4, 80, kSolde - kIntitule - 8, PoliceEdition(8), Qt::AlignRight);
+    QRLabelDebitCE = montant("QRLabelDebitCE", kSolde, 48);
+    QRLabelCreditCE = montant("QRLabelCreditCE", kSolde, 64);
+    QRLabelSoldeCE = montant("QRLabelSoldeCE", kSolde, 80);
+    QRLabelDebitIC = montant("QRLabelDebitIC", kSoldei, 48);
+    QRLabelCreditIC = montant("QRLabelCreditIC", kSoldei, 64);
+    QRLabelSoldeIC = montant("QRLabelSoldeIC", kSoldei, 80);
+    QRLabelEcartDebit = montant("QRLabelEcartDebit", kEcart, 48);
+    QRLabelEcartCredit = montant("QRLabelEcartCredit", kEcart, 64);
+    QRLabelEcartSolde = montant("QRLabelEcartSolde", kEcart, 80);
+    QRBandTotal->SetBeforePrint([this](TQRCustomBand&, bool&) { AfficherTotaux(); });
+
+    TQRBand* pied = r.AjouterBande(rbPageFooter, QStringLiteral("QRBandPiedPage"));
+    pied->Top = 1000;
+    pied->Height = 24;
+    AjouterFormeEdition(*pied, QStringLiteral("QRShapePiedPage"), qrsHorLine, 0, 0, largeur, 5);
+    QRLabelNomCabinet = AjouterLibelleEdition(*pied, QStringLiteral("QRLabelNomCabinet"), QString(), 0, 6,
+                                              largeur / 2, PoliceEdition(8));
+    AjouterDonneesSystemeEdition(*pied, largeur, 6);
+
+    // Each preparation starts the totals again from the first account.
+    r.BeforePrint = [this](::QuickRep& Rapport, bool&) {
+        Rapport.ReportTitle = kTitre;
+        QRLabelNomDossier->SetCaption(
+            QStringLiteral(" %1 - %2").arg(NomRepertoireDossierCourant(), NomDossierCourant()));
+        QRLabelNomCabinet->SetCaption(RaisonSocialeCabinetCourant());
+        RazTotaux();
+    };
+    SetFctCode(QStringLiteral("TDOS"));
+    TerminerCreation();
+}
+
+TFormEditionControlRecupWeb::~TFormEditionControlRecupWeb() {
+    QuickRep = nullptr;
+}
+
+void TFormEditionControlRecupWeb::SetKbmmemTableCtrl(TMemDataSet* Table) {
+    if (FKbmmemTableCtrl)
+        disconnect(FKbmmemTableCtrl, nullptr, this, nullptr);
+    FKbmmemTableCtrl = Table;
+    rapport_->DataSet = Table;
+    for (TQRDBText* t : rapport_->ControlesDeType<TQRDBText>())
+        t->DataSet = Table;
+    // The table belongs to the control window: the report lets go of it when it goes.
+    if (Table)
+        connect(Table, &QObject::destroyed, this, [this] {
+            FKbmmemTableCtrl = nullptr;
+            SetKbmmemTableCtrl(nullptr);
+        });
+}
+
+void TFormEditionControlRecupWeb::RazTotaux() {
+    for (Monnaie* m : {&TotalSolde, &TotalSoldei, &TotalEcart, &DebitCE, &CreditCE, &SoldeCE, &DebitIC,
+                       &CreditIC, &SoldeIC, &EcartDebit, &EcartCredit, &EcartSolde})
+        *m = Monnaie();
+}
+
+void TFormEditionControlRecupWeb::AjouterLigne() {
+    TMemDataSet& t = *FKbmmemTableCtrl;
+    const auto ajouter = [&](Monnaie& Total, const char* Champ) {
+        Total = arrondi(Total + t.FieldByName(QLatin1String(Champ))->AsCurrency());
+    };
+    ajouter(TotalSolde, "SOLDE");
+    ajouter(TotalSoldei, "SOLDE_I");
+    ajouter(TotalEcart, "ECART_SOLDE");
+    ajouter(DebitCE, "SOMME_DEBIT");
+    ajouter(CreditCE, "SOMME_CREDIT");
+    ajouter(SoldeCE, "SOLDE");
+    ajouter(DebitIC, "SOMME_DEBIT_I");
+    ajouter(CreditIC, "SOMME_CREDIT_I");
+    ajouter(SoldeIC, "SOLDE_I");
+    EcartDebit = DebitCE - DebitIC;
+    EcartCredit = CreditCE - CreditIC;
+    EcartSolde = SoldeCE - SoldeIC;
+}
+
+void TFormEditionControlRecupWeb::AfficherTotaux() {
+    const struct {
+        TQRLabel* label;
+        const Monnaie& valeur;
+    } totaux[] = {
+        {QRLabelTotalSolde, TotalSolde}, {QRLabelTotalSoldei, TotalSoldei}, {QRLabelTotalEcart, TotalEcart},
+        {QRLabelDebitCE, DebitCE},       {QRLabelCreditCE, CreditCE},       {QRLabelSoldeCE, SoldeCE},
+        {QRLabelDebitIC, DebitIC},       {QRLabelCreditIC, CreditIC},       {QRLabelSoldeIC, SoldeIC},
+        {QRLabelEcartDebit, EcartDebit}, {QRLabelEcartCredit, EcartCredit}, {QRLabelEcartSolde, EcartSolde}};
+    for (const auto& t : totaux)
+        t.label->SetCaption(TControleRecupWeb::TexteMontant(t.valeur));
+}

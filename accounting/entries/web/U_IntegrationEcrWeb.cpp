@@ -1,0 +1,482 @@
+#include "accounting/entries/web/U_IntegrationEcrWeb.h"
+
+#include "accounting/accounts/U_CompteurHT.h"
+#include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
+#include "accounting/entries/U_Analytique.h"
+#include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/web/U_RecupEcrWeb.h"
+#include "accounting/entries/U_SuppressionEcriture.h"
+#include "data/U_BlocImmediat.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "data/U_ZuvTable.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_DatesExercice.h"
+#include "environment/gestion/U_ParametresCompta.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/fenetres/F_IntErreurs.h"
+#include "foundation/noyau/U_CreerFiches.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
+#include "foundation/texte/U_UtilsGestionGeneral.h"
+#include "ged/U_PaniereGED.h"
+#include "ged/U_UtilsGed.h"
+#include "platform/DateJour.h"
+#include "platform/Exception.h"
+#include "platform/Plateforme.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QList>
+#include <QtWidgets/QListWidget>
+
+namespace {
+
+const QString kDossier = QStringLiteral("DB_D_COMPTA");
+
+TZuvDataBase& baseWeb() { return BaseWebDossierConnectee(); }
+
+// A text as a double-quoted literal of a web statement.
+QString texteWeb(const QString& texte) { return TexteWeb(texte); }
+
+std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(baseWeb(), sql); }
+
+double aujourdhui() { return DateEnJour(QDate::currentDate()); }
+
+// The web value into the local field, typed: never through locale text.
+void copierValeur(const TField& web, TField& local) {
+    if (web.IsNull()) {
+        local.Clear();
+        return;
+    }
+    switch (local.DataType()) {
+    case ftBoolean:
+        local.SetAsBoolean(web.DataType() == ftBoolean ? web.AsBoolean() : web.AsLargeInt() != 0);
+        break;
+    case ftCurrency:
+        local.SetAsCurrency(web.AsCurrency());
+        break;
+    case ftFloat:
+        local.SetAsFloat(web.AsFloat());
+        break;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        local.SetAsDateTime(web.AsDateTime());
+        break;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+        local.SetAsLargeInt(web.AsLargeInt());
+        break;
+    case ftBlob:
+        local.SetAsBytes(web.AsBytes());
+        break;
+    default:
+        local.SetAsString(web.AsString());
+        break;
+    }
+}
+
+// The label of a section on the web, "Section créée automatiquement" when it has none.
+QString libelleSectionWeb(const QString& N1, const QString& N2, const QString& N3) {
+    QString sql;
+    if (AnalytiqueHierarchique())
+        sql = QStringLiteral("select sec_lib from section_ana where (SEC_N1 = %1) and (SEC_N2 = %2) and (SEC_N3 = %3)")
+                  .arg(texteWeb(N1), texteWeb(N2), texteWeb(N3));
+    else if (!N3.isEmpty())
+        sql = QStringLiteral("select sec_lib from section_ana where SEC_N3 = %1").arg(texteWeb(N3));
+    else if (!N2.isEmpty())
+        sql = QStringLiteral("select sec_lib from section_ana where SEC_N2 = %1").arg(texteWeb(N2));
+    else
+        sql = QStringLiteral("select sec_lib from section_ana where SEC_N1 = %1").arg(texteWeb(N1));
+    auto q = requeteWeb(sql);
+    QString libelle;
+    if (!q->IsEmpty()) {
+        q->First();
+        libelle = q->Fields(0)->AsString();
+    }
+    return libelle.trimmed().isEmpty() ? QStringLiteral("Section créée automatiquement") : libelle;
+}
+
+QString listeCodes(const QList<int>& codes) {
+    QStringList t;
+    for (int c : codes)
+        t << QString::number(c);
+    return t.join(u',');
+}
+
+} // namespace
+
+TIntegrationEcrWeb::TIntegrationEcrWeb(TRecupEcrWeb& Revue, TFormProgressionRecupEcrWeb* Progression)
+    : revue_(Revue), progression_(Progression) {}
+
+TIntegrationEcrWeb::~TIntegrationEcrWeb() = default;
+
+int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, const QString& Cle, const QString& Lien,
+                                             bool EcrireLien, const QString& ChampParent, int ValeurParent,
+                                             TEcrituresWeb* Collecteur) {
+    const auto collecter = [&](const QString& sql) {
+        if (Collecteur)
+            Collecteur->Ajouter(sql);
+    };
+    AjouterEnreg(Local, -1);
+    for (int i = 0; i < Local.FieldCount(); ++i) {
+        TField& f = *Local.Fields(i);
+        if (f.Calcule() || f.DataType() == ftAutoInc || (!Cle.isEmpty() && f.FieldName().compare(Cle, Qt::CaseInsensitive) == 0))
+            continue;
+        const TField* w = Web.FindField(f.FieldName());
+        if (!w)
+            continue;
+        const QString nom = f.FieldName().toUpper();
+        if ((nom == u"LE_UNITE" || nom == u"CPT_LIB") && w->AsString().isEmpty())
+            f.SetAsString(QStringLiteral(" "));
+        else
+            copierValeur(*w, f);
+    }
+    if (Local.TableName().compare(QStringLiteral("ECRITURE"), Qt::CaseInsensitive) == 0) {
+        const int codeWeb = Web.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger();
+        const double jour = aujourdhui();
+        const auto web = [&](const char* nom) { return Web.FindField(QLatin1String(nom)) != nullptr; };
+        const auto local = [&](const char* nom) { return Local.FindField(QLatin1String(nom)); };
+        if (EcrireLien && local("ECR_GED")) {
+            local("ECR_GED")->SetAsString(Lien);
+            if (web("ECR_GED"))
+                collecter(QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)").arg(texteWeb(Lien)).arg(codeWeb));
+        }
+        if (local("ECR_QUOREL")) {
+            local("ECR_QUOREL")->SetAsDateTime(jour);
+            if (web("ECR_QUOREL"))
+                collecter(QStringLiteral("UPDATE ECRITURE SET ECR_QUOREL = %1 WHERE (ECR_CODE = %2)")
+                              .arg(FormaterDateMySQL(JourEnDate(jour)))
+                              .arg(codeWeb));
+        }
+        if (local("ECR_COL_SAI") && local("ECR_DATE_SAI")) {
+            local("ECR_COL_SAI")->SetAsString(CodeCollaborateurCourant());
+            local("ECR_DATE_SAI")->SetAsDateTime(jour);
+            if (web("ECR_COL_SAI") && web("ECR_DATE_SAI"))
+                collecter(QStringLiteral("UPDATE ECRITURE SET ECR_COL_SAI = %1, ECR_DATE_SAI = %2 WHERE (ECR_CODE = %3)")
+                              .arg(texteWeb(CodeCollaborateurCourant()), FormaterDateMySQL(JourEnDate(jour)))
+                              .arg(codeWeb));
+        }
+        if (local("ECR_STATUT")) {
+            local("ECR_STATUT")->SetAsInteger(int(tesIOrdane));
+            if (web("ECR_STATUT"))
+                collecter(QStringLiteral("update ecriture set ecr_statut = %1 where (ecr_code = %2)").arg(int(tesIOrdane)).arg(codeWeb));
+        }
+        if (local("ECR_REF"))
+            local("ECR_REF")->SetAsString(QString());
+    }
+    if (!ChampParent.isEmpty())
+        Local.FieldByName(ChampParent)->SetAsInteger(ValeurParent);
+    // A refused row must fail its entry: the post raises.
+    Local.Post();
+    if (Cle.isEmpty())
+        return 0;
+    const int code = Local.FieldByName(Cle)->AsInteger();
+    collecter(QStringLiteral("UPDATE %1 SET %2_MDB = %3 WHERE (%2 = %4)")
+                  .arg(Local.TableName(), Cle)
+                  .arg(code)
+                  .arg(Web.FieldByName(Cle)->AsInteger()));
+    return code;
+}
+
+void TIntegrationEcrWeb::rendrePresent(const QString& Cle, const QString& Valeur, TZuvTable& Table) {
+    if (Table.FindKey({QVariant(Valeur)}, false))
+        return;
+    auto q = requeteWeb(QStringLiteral("SELECT * FROM %1 WHERE (%2 = %3)").arg(Table.TableName(), Cle, texteWeb(Valeur)));
+    if (q->IsEmpty())
+        throw EGestion(QStringLiteral("Code \"%1\" non trouvé dans la table %2 du web !").arg(Valeur, Table.TableName()));
+    q->First();
+    CopierEnregistrement(*q, Table, QString(), QString(), false, QString(), 0, nullptr);
+}
+
+void TIntegrationEcrWeb::preparer() {
+    journaux_.clear();
+    comptes_.clear();
+    comptesRevises_.clear();
+    erreurs_.clear();
+    compteur_ = std::make_unique<TGestionCompteurHTJet>();
+    multiHT_ = GestionMultiHT();
+    echeances_.reset();
+    if (GestionEcheances())
+        echeances_ = CreerObjetTable(kDossier, QStringLiteral("ECHEANCE"), QString(), true, mcPartiel);
+    CreerFiche<TFormIntErreurs>(FormIntErreurs);
+    FormIntErreurs->ListBoxErreurs->clear();
+    const QString fonction = QStringLiteral("CSAI");
+    dossierGedDefaut_ =
+        U_UtilsGed::ModeAutoPlanClassement(fonction) ? U_UtilsGed::ArbogedIdPlanClassement(fonction) : -1;
+    paniere_.reset();
+    if (DataModuleBDDCommun().ModeAccesClient) {
+        paniere_ = std::make_unique<TWebServicePaniere>();
+        paniere_->SetCNX(ValeurParametre(QStringLiteral("/CNX="), u'=', u' '));
+        paniere_->SetUUID(ValeurParametre(QStringLiteral("/UUID="), u'=', u' '));
+    }
+}
+
+void TIntegrationEcrWeb::ajouterErreur(const QString& Ligne) {
+    const QString l = MasquerParametresSecrets(Ligne);
+    erreurs_ << l;
+    FormIntErreurs->AjouterLigne(l);
+}
+
+void TIntegrationEcrWeb::IntegrerEcritures() {
+    if (progression_) {
+        progression_->SetPositionBarreEcritures(0);
+        progression_->SetMaxBarreEcritures(revue_.FListeEcr.Count());
+    }
+    preparer();
+    auto q = requeteWeb(QStringLiteral(
+        "select journal.jnl_nature, journal.jnl_type, ecriture.*, ligne_ecriture.le_jour, ligne_ecriture.le_piece, "
+        "ligne_ecriture.cpt_code, (ligne_ecriture.le_deb_org - ligne_ecriture.le_cre_org) as MT_TTC, compte.cpt_lib "
+        "from journal inner join (ecriture inner join (ligne_ecriture inner join compte on ligne_ecriture.cpt_code = "
+        "compte.cpt_code) on ecriture.ecr_code = ligne_ecriture.ecr_code) on journal.jnl_code = ecriture.jnl_code "
+        "where (ecr_code_mdb = 0) or (ecr_code_mdb is null) group by ecriture.ecr_code order by jnl_code, "
+        "ecriture.ecr_code, ligne_ecriture.le_ordre"));
+    for (q->First(); !q->Eof(); q->Next()) {
+        if (!revue_.EstSelectionnee(q->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger()))
+            continue;
+        integrerEcriture(*q);
+    }
+    if (multiHT_)
+        copierAutresComptesHTWeb();
+    if (!erreurs_.isEmpty())
+        FormIntErreurs->AfficherFeuille();
+}
+
+QString TIntegrationEcrWeb::transfererDocument(TZuvQuery& Ligne, qint64 DocId, const QString& Journal, int Annee,
+                                               int Mois) {
+    int dossier = DataModuleBDDCompta().ArbogedIdJournal(Journal);
+    if (dossier == -1)
+        dossier = dossierGedDefaut_;
+    const double date =
+        DateDansPeriode(Annee, Mois, Ligne.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
+    QString nom;
+    NomDocumentPiece(Journal, Ligne.FieldByName(QStringLiteral("LE_PIECE"))->AsString(), QString(),
+                     Ligne.FieldByName(QStringLiteral("CPT_CODE"))->AsString(),
+                     Ligne.FieldByName(QStringLiteral("CPT_LIB"))->AsString(), date,
+                     Ligne.FieldByName(QStringLiteral("MT_TTC"))->AsCurrency(),
+                     Ligne.FieldByName(QStringLiteral("ECR_MON"))->AsString(), QString(), nom);
+    qint64 ged = -1;
+    if (paniere_) {
+        ged = paniere_->TransfertDocumentEnGed(qint32(DocId), qint32(dossier), date, nom);
+        if (ged <= 0)
+            throw EGestion(QStringLiteral("Erreur lors du transfert du document dans la GED (DocID = %1)").arg(DocId));
+    } else {
+        TVarloYav* varlo = revue_.GetVarlo();
+        if (varlo)
+            ged = varlo->TransfertDocumentEnGed(DocId, dossier, JourEnDate(date), nom);
+        if (ged <= 0)
+            throw EGestion(QStringLiteral("Erreur lors du transfert du document dans la GED (DocID = %1), %2")
+                               .arg(DocId)
+                               .arg(varlo ? varlo->MessageErreurComplet() : QString()));
+    }
+    return QStringLiteral("GED;%1").arg(ged);
+}
+
+void TIntegrationEcrWeb::razRevision(const QString& Compte, double DateLigne) {
+    TZuvTable& b = *DataModuleBDDCompta().TableBALANCEBrute();
+    if (!b.FindKey({QVariant(Compte)}, false))
+        return;
+    if (b.FieldByName(QStringLiteral("BAL_REV"))->AsString().trimmed() == u"N" &&
+        b.FieldByName(QStringLiteral("COL_CODE_SUP"))->AsString().trimmed().isEmpty())
+        return;
+    const double reference = EstRevisionSituation() ? DateRevisionDossier() : DateFinExerciceCourant();
+    if (reference < DateLigne)
+        return;
+    b.Edit();
+    b.FieldByName(QStringLiteral("BAL_REV"))->SetAsString(QStringLiteral("N"));
+    b.FieldByName(QStringLiteral("COL_CODE_REV"))->SetAsString(QString());
+    b.FieldByName(QStringLiteral("COL_CODE_SUP"))->SetAsString(QString());
+    b.Post();
+}
+
+void TIntegrationEcrWeb::copierAnalytique(int LeCodeWeb, int LeCodeLocal) {
+    auto q = requeteWeb(QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(LeCodeWeb));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const QString n1 = q->FieldByName(QStringLiteral("ANA_N1"))->AsString(),
+                      n2 = q->FieldByName(QStringLiteral("ANA_N2"))->AsString(),
+                      n3 = q->FieldByName(QStringLiteral("ANA_N3"))->AsString();
+        CreerSectionAnaAuto(libelleSectionWeb(n1, n2, n3), n1, n2, n3);
+        const auto montant = [&](const char* nom) { return MontantEnTexteSQL(q->FieldByName(QLatin1String(nom))->AsCurrency()); };
+        ExecuterSQL(kDossier,
+                    QStringLiteral("INSERT INTO ANALYTIQUE (ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, ANA_CRE_PIV, LE_CODE, ANA_N1, "
+                                   "ANA_N2, ANA_N3) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
+                        .arg(montant("ANA_DEB_ORG"), montant("ANA_CRE_ORG"), montant("ANA_DEB_PIV"), montant("ANA_CRE_PIV"))
+                        .arg(LeCodeLocal)
+                        .arg(LitteralTexteJet(n1), LitteralTexteJet(n2), LitteralTexteJet(n3)),
+                    true);
+    }
+}
+
+void TIntegrationEcrWeb::compterAutresComptesHT(const QStringList& Comptes, bool Pieces) {
+    TGestionCompteurHTJet& c = *compteur_;
+    c.Raz();
+    if (Pieces)
+        for (const QString& compte : Comptes) {
+            if (EstCompteTiers(compte)) {
+                if (c.Actif())
+                    c.Enregistrer();
+                c.Charger(compte);
+            } else if (c.Actif() && EstCompteImmoChargeProduit(compte)) {
+                c.Incrementer(compte, false);
+            }
+        }
+    if (c.Actif()) {
+        c.Enregistrer();
+        c.Raz();
+    }
+}
+
+void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, const QList<int>& Lignes) {
+    try {
+        TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+        if (!Lignes.isEmpty()) {
+            const QString codes = listeCodes(Lignes);
+            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(codes), true);
+            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN (%1)").arg(codes), true);
+        }
+        ExecuterSQL(kDossier, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
+        ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
+        bloc.Valider();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        EcrireLigneErreur(MasquerParametresSecrets(QStringLiteral("Intégration web (écriture %1) : %2").arg(EcrCode).arg(MessageException(e))));
+    }
+}
+
+void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
+    TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    const int codeWeb = Ligne.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger();
+    const QString journal = Ligne.FieldByName(QStringLiteral("JNL_CODE"))->AsString();
+    const int mois = Ligne.FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger();
+    const int annee = Ligne.FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger();
+    int codeLocal = 0;
+    QList<int> lignesLocales;
+    if (progression_)
+        progression_->SetPositionBarreEcritures(progression_->PositionBarreEcritures() + 1);
+    try {
+        // Journals and accounts made present stay, whatever becomes of the entry.
+        if (!journaux_.contains(journal)) {
+            rendrePresent(QStringLiteral("JNL_CODE"), journal, *m.TableJOURNAL());
+            journaux_.insert(journal);
+        }
+        QString lien;
+        const qint64 docId = NumeroReferencePaniere(Ligne.FieldByName(QStringLiteral("ECR_GED"))->AsString());
+        const bool ecrireLien = docId >= 0;
+        if (ecrireLien && !revue_.LienVarloSupprime(codeWeb)) {
+            lien = transfererDocument(Ligne, docId, journal, annee, mois);
+            // The document is in the GED now, whatever becomes of the entry: its web row says so
+            // at once, so that a later run copies the link and files nothing twice.
+            EnvoyerSurBaseWeb(QStringLiteral("Document de l'écriture web %1").arg(codeWeb),
+                              QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
+                                  .arg(texteWeb(lien))
+                                  .arg(codeWeb));
+        }
+
+        auto lignes = requeteWeb(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1) ORDER BY LE_ORDRE").arg(codeWeb));
+        // The first line of an account in the run resets its review flags; a failed entry's
+        // reset is rolled back with it, so the next entry's line does it.
+        QSet<QString> aReviser;
+        for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+            const QString compte = lignes->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+            if (!comptes_.contains(compte)) {
+                rendrePresent(QStringLiteral("CPT_CODE"), compte, *m.TableCOMPTE());
+                comptes_.insert(compte);
+            }
+            if (!comptesRevises_.contains(compte))
+                aReviser.insert(compte);
+        }
+        const QSet<QString> revises = aReviser;
+        const bool pieces = Ligne.FieldByName(QStringLiteral("JNL_TYPE"))->AsString() == u"P" &&
+                            (Ligne.FieldByName(QStringLiteral("JNL_NATURE"))->AsInteger() == 1 ||
+                             Ligne.FieldByName(QStringLiteral("JNL_NATURE"))->AsInteger() == 2);
+        QStringList comptesLignes;
+        // The web marks of the copied rows: sent in one web transaction once the local rows are
+        // committed, dropped with them on a failure.
+        TEcrituresWeb marques(QStringLiteral("Intégration de l'écriture web %1").arg(codeWeb));
+        {
+            TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
+            codeLocal = CopierEnregistrement(Ligne, *m.TableECRITURE(), QStringLiteral("ECR_CODE"), lien, ecrireLien, QString(),
+                                             0, &marques);
+
+            QList<QPair<int, int>> codesLignes;
+            TZuvTable& detail = *m.TableLIGNE_ECRITURE();
+            for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+                const QString compte = lignes->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+                if (aReviser.remove(compte))
+                    razRevision(compte,
+                                DateDansPeriode(annee, mois,
+                                                lignes->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger()));
+                detail.RecordCount(); // a deferred read is made before the row is appended
+                const int leCode = CopierEnregistrement(*lignes, detail, QStringLiteral("LE_CODE"), QString(), false,
+                                                        QStringLiteral("ECR_CODE"), codeLocal, &marques);
+                lignesLocales << leCode;
+                const int leCodeWeb = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
+                codesLignes.append({leCodeWeb, leCode});
+                const QString compteLocal = detail.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
+                comptesLignes << compteLocal;
+                if (echeances_ && EstCompteTiers(compteLocal)) {
+                    auto ech = requeteWeb(QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1)").arg(leCodeWeb));
+                    for (ech->First(); !ech->Eof(); ech->Next())
+                        CopierEnregistrement(*ech, *echeances_, QStringLiteral("ECH_CODE"), QString(), false,
+                                             QStringLiteral("LE_CODE"), leCode, &marques);
+                }
+            }
+            // The analytic rows take the local line codes known here.
+            if (AnalytiqueActive())
+                for (const auto& [web, local] : codesLignes)
+                    copierAnalytique(web, local);
+            bloc.Valider();
+        }
+        comptesRevises_.unite(revises);
+        try {
+            marques.EnvoyerOuLever();
+        } catch (...) {
+            // None of the marks reached the web: the entry stays listed there and is taken back
+            // here, for the next run to copy it once.
+            retirerEcritureLocale(codeLocal, lignesLocales);
+            throw;
+        }
+        if (multiHT_)
+            compterAutresComptesHT(comptesLignes, pieces);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ajouterErreur(QStringLiteral("Erreur dans la récupération de l'écriture : (EcrCode = %1) Journal : \"%2\" du %3/%4 "
+                                     "Message : %5")
+                          .arg(codeWeb)
+                          .arg(journal)
+                          .arg(mois)
+                          .arg(annee)
+                          .arg(MessageException(e)));
+        // The rolled-back rows leave the data module's tables too.
+        RelireTablesModuleCompta(QStringLiteral("Intégration web"));
+        if (echeances_)
+            RafraichirTables({echeances_.get()});
+    }
+}
+
+void TIntegrationEcrWeb::copierAutresComptesHTWeb() {
+    // The web copy's table is replaced by the dossier's in one web transaction.
+    TEcrituresWeb web(QStringLiteral("Autres comptes hors taxe"));
+    web.Ajouter(QStringLiteral("delete from autre_compte_ht"));
+    auto q = CreerObjetRequete(kDossier,
+                               QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT ORDER BY CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE DESC"));
+    for (q->First(); !q->Eof(); q->Next())
+        web.Ajouter(
+            QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
+                           "values(%1, %2, %3, %4)")
+                .arg(texteWeb(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString()),
+                     texteWeb(q->FieldByName(QStringLiteral("ACH_CPT_CODE"))->AsString()))
+                .arg(q->FieldByName(QStringLiteral("ACH_FREQUENCE"))->AsInteger())
+                .arg(q->FieldByName(QStringLiteral("ACH_ORDRE"))->AsInteger()));
+    web.EnvoyerOuLever();
+}

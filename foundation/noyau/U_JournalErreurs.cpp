@@ -1,0 +1,164 @@
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "platform/CodePages.h"
+#include "platform/Formats.h"
+#include "platform/Plateforme.h"
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QSysInfo>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <malloc.h>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_verrou;
+QString g_fichier; // guarded by g_verrou
+
+const QString kRecreation = QStringLiteral(
+    "*** Droits insuffisants sur le répertoire (droit de listage) ou fichier de log recréé suite à effacement !");
+
+QString ligneDatee(const QString& texte) {
+    const TFormatSettings& f = FormatSettings();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString horodatage = QStringLiteral("%1%2%3%4%5 %6%7%8%9%10")
+                                   .arg(d.day(), 2, 10, QChar(u'0'))
+                                   .arg(f.DateSeparator)
+                                   .arg(d.month(), 2, 10, QChar(u'0'))
+                                   .arg(f.DateSeparator)
+                                   .arg(d.year(), 4, 10, QChar(u'0'))
+                                   .arg(t.hour(), 2, 10, QChar(u'0'))
+                                   .arg(f.TimeSeparator)
+                                   .arg(t.minute(), 2, 10, QChar(u'0'))
+                                   .arg(f.TimeSeparator)
+                                   .arg(t.second(), 2, 10, QChar(u'0'));
+    return horodatage + u' ' + texte + QStringLiteral("\r\n");
+}
+
+// Opens the log file without following a symbolic link; -1 on failure (errno set).
+int ouvrir(const QString& chemin, int drapeaux) {
+    return ::open(QFile::encodeName(chemin).constData(), drapeaux | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+bool ecrireTout(int fd, const QByteArray& octets) {
+    const char* p = octets.constData();
+    qsizetype reste = octets.size();
+    while (reste > 0) {
+        const ssize_t n = ::write(fd, p, size_t(reste));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        reste -= n;
+    }
+    return true;
+}
+
+// Writes one dated line; the file is created (and emptied) when `creer`. Under the lock.
+bool ecrireLigne(const QString& chemin, const QString& texte, bool creer) {
+    const int fd = ouvrir(chemin, creer ? (O_CREAT | O_TRUNC) : O_APPEND);
+    if (fd < 0)
+        return false;
+    const bool ok = ecrireTout(fd, UnicodeVersAnsi(ligneDatee(texte)));
+    return ::close(fd) == 0 && ok;
+}
+
+void signalerPanne(const QString& chemin, const QString& texte) {
+    const QString message = QStringLiteral("Ecriture dans le fichier de log impossible (\"%1\"/\"%2\"/\"%3\"/\"%4\") !")
+                                .arg(NomUtilisateurWindows(), chemin, texte.left(200),
+                                     QString::fromLocal8Bit(std::strerror(errno)));
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+qint64 octetsAlloues() {
+    const struct mallinfo2 mi = mallinfo2();
+    return qint64(mi.uordblks) + qint64(mi.hblkhd);
+}
+
+} // namespace
+
+bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichier) {
+    std::lock_guard<std::mutex> garde(g_verrou);
+    if (mode == 0 || mode == 1) {
+        QString dossier = texte;
+        dossier.replace(u'\\', u'/');
+        if (!dossier.isEmpty() && !dossier.endsWith(u'/'))
+            dossier += u'/';
+        const QString nom = fichier.isEmpty() ? QStringLiteral("erreurs_%1.rpt").arg(NomProgramme()) : fichier;
+        g_fichier = dossier + nom;
+        const QString entete =
+            QStringLiteral("Rapport d'erreurs (%1/%2)").arg(NomOrdinateur(), NomUtilisateurWindows());
+        if (dossier.isEmpty() || !ecrireLigne(g_fichier, entete, true))
+            g_fichier.clear();
+        return !g_fichier.isEmpty();
+    }
+    if (g_fichier.isEmpty())
+        return false;
+    QString ligne = texte;
+    ligne.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    bool ok = true;
+    if (!QFile::exists(g_fichier))
+        ok = ecrireLigne(g_fichier, kRecreation, true);
+    ok = ok && ecrireLigne(g_fichier, ligne, false);
+    if (!ok) {
+        signalerPanne(g_fichier, texte);
+        g_fichier.clear();
+    }
+    return ok;
+}
+
+bool InitialiserFichierErreurs(const QString& dossier, const QString& fichier, bool forcer) {
+    return GererFichierErreurs(forcer ? 1 : 0, dossier, fichier);
+}
+
+bool EcrireLigneErreur(const QString& texte) { return GererFichierErreurs(2, texte, QString()); }
+
+bool EcrireErreur(const QString& texte) { return GererFichierErreurs(2, texte, QString()); }
+
+void Tracer(const QString& libelle, const QString& texte) {
+    if (!ModeTrace)
+        return;
+    QString t = MasquerParametresSecrets(texte);
+    if (t.size() > 256)
+        t = t.left(256) + QStringLiteral("[...]");
+    if (!t.isEmpty())
+        t = QStringLiteral(" -> ") + t.replace(QStringLiteral("\r\n"), QStringLiteral("<CRLF>"));
+    const qint64 octets = qMin<qint64>(octetsAlloues(), INT_MAX);
+    EcrireLigneErreur(QStringLiteral("TRACE|(%1)|").arg(octets) + libelle + t);
+}
+
+QString FormaterDuree(qint64 ms) {
+    return QStringLiteral("%1 s %2 ms").arg(ms / 1000, 2, 10, QChar(u'0')).arg(ms % 1000, 3, 10, QChar(u'0'));
+}
+
+QString NomFichierErreurs() {
+    std::lock_guard<std::mutex> garde(g_verrou);
+    return g_fichier;
+}
+
+void FermerFichierErreurs() {
+    std::lock_guard<std::mutex> garde(g_verrou);
+    g_fichier.clear();
+}
+
+QString NomOrdinateur() {
+    const QString nom = QSysInfo::machineHostName().left(15);
+    return nom.trimmed().isEmpty() ? QStringLiteral("?") : nom;
+}
+
+QString NomUtilisateurWindows() {
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name).left(256);
+    return qEnvironmentVariable("USER").left(256);
+}

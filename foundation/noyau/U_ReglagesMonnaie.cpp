@@ -1,0 +1,7 @@
+#include "foundation/noyau/U_ReglagesMonnaie.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+
+void InitialiserReglagesMonnaie() {
+    NbDecimalesMonnaie = 2;
+    LimitePourcentage = 1000;
+}

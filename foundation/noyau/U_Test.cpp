@@ -1,0 +1,478 @@
+#include "foundation/noyau/U_Test.h"
+
+#include "foundation/noyau/U_ErreurJournalisee.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "platform/Chemins.h"
+#include "platform/CodePages.h"
+#include "platform/Exception.h"
+#include "platform/Plateforme.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QThread>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMessageBox>
+
+#include <array>
+
+std::unique_ptr<QStringList> ScriptMacro;
+int LigneMacro = 0;
+int DelaiMacro = 100;
+bool ModeNoms = false;
+std::unique_ptr<TTexteAImprimer> CompteRenduMacro;
+
+namespace {
+
+// The script's lines as typed, line for line with ScriptMacro.
+QStringList& lignesSaisies() {
+    static QStringList lignes;
+    return lignes;
+}
+
+TExecuteurSQLMacro& executeurSQL() {
+    static TExecuteurSQLMacro courant;
+    return courant;
+}
+
+const TSaisieEnCours*& saisieEnCours() {
+    static const TSaisieEnCours* courante = nullptr;
+    return courante;
+}
+
+TGestionnaireMessages& gestionnaire() {
+    static TGestionnaireMessages courant;
+    return courant;
+}
+
+struct TBouton {
+    TMsgDlgBtn Bouton;
+    QMessageBox::StandardButton Standard;
+    int Resultat;
+    const char16_t* Libelle;
+};
+
+// In the order the platform lays the buttons out.
+constexpr std::array<TBouton, 12> Boutons{{
+    {mbYes, QMessageBox::Yes, mrYes, u"&Oui"},
+    {mbNo, QMessageBox::No, mrNo, u"&Non"},
+    {mbOK, QMessageBox::Ok, mrOk, u"OK"},
+    {mbCancel, QMessageBox::Cancel, mrCancel, u"Annuler"},
+    {mbAbort, QMessageBox::Abort, mrAbort, u"&Abandonner"},
+    {mbRetry, QMessageBox::Retry, mrRetry, u"&Réessayer"},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore, u"&Ignorer"},
+    {mbAll, QMessageBox::YesAll, mrAll, u"&Tous"},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll, u"N&on à tout"},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll, u"Oui à &tout"},
+    {mbHelp, QMessageBox::Help, mrNone, u"&Aide"},
+    {mbClose, QMessageBox::Close, mrClose, u"&Fermer"},
+}};
+
+QString TitreBoite(TMsgDlgType Type) {
+    switch (Type) {
+    case mtWarning: return QStringLiteral("Avertissement");
+    case mtError: return QStringLiteral("Erreur");
+    case mtInformation: return QStringLiteral("Information");
+    case mtConfirmation: return QStringLiteral("Confirmation");
+    case mtCustom: break;
+    }
+    return QCoreApplication::applicationName();
+}
+
+QMessageBox::Icon IconeBoite(TMsgDlgType Type) {
+    switch (Type) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    case mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+std::unique_ptr<QMessageBox> CreerBoite(const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
+    auto boite = std::make_unique<QMessageBox>(IconeBoite(Type), TitreBoite(Type), Msg);
+    boite->setObjectName(QStringLiteral("MessageDlg"));
+    QMessageBox::StandardButtons standards;
+    for (const auto& b : Boutons)
+        if (Buttons.testFlag(b.Bouton))
+            standards |= b.Standard;
+    if (standards == QMessageBox::NoButton)
+        standards = QMessageBox::Ok;
+    boite->setStandardButtons(standards);
+    for (const auto& b : Boutons)
+        if (QAbstractButton* bouton = boite->button(b.Standard))
+            bouton->setText(QString::fromUtf16(b.Libelle));
+    const int defaut = ReponseParDefaut(Buttons);
+    for (const auto& b : Boutons)
+        if (b.Resultat == defaut && Buttons.testFlag(b.Bouton))
+            boite->setDefaultButton(b.Standard);
+    return boite;
+}
+
+int ResultatBouton(int Standard) {
+    for (const auto& b : Boutons)
+        if (b.Standard == Standard)
+            return b.Resultat;
+    return mrCancel; // closed without a button
+}
+
+// A box shown modally on screen, or handed to the installed handler.
+int BoiteModale(const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
+    if (gestionnaire()) {
+        const TGestionnaireMessages g = gestionnaire();
+        return g(Msg, Type, Buttons);
+    }
+    auto boite = CreerBoite(Msg, Type, Buttons);
+    return ResultatBouton(boite->exec());
+}
+
+// Answer of a box from the script in macro mode; mrNone when the script gives none.
+int ReponseScript(const QString& Msg, TMsgDlgButtons Buttons, int ReponseMacro) {
+    QString mot, reste;
+    LigneMacroCourante(mot, reste);
+    if (Buttons == TMsgDlgButtons(mbOK)) {
+        AjouterCompteRendu(Msg);
+        return mrOk;
+    }
+    if (mot != QStringLiteral("CONFIRMATION"))
+        return ReponseMacro;
+    ++LigneMacro;
+    const QString r = reste.trimmed();
+    static const std::array<std::pair<const char16_t*, int>, 6> reponses{{
+        {u"OK", mrOk}, {u"ANNULER", mrCancel}, {u"OUI", mrYes},
+        {u"NON", mrNo}, {u"IGNORER", mrIgnore}, {u"RECOMMENCER", mrRetry}}};
+    for (const auto& [texte, resultat] : reponses)
+        if (r == QStringView(texte))
+            return resultat;
+    return mrNone;
+}
+
+// Lines of a text file as a string list loads them: CR LF, LF or CR end a line; a text ending
+// with a line end has no empty last line. UTF-8 with its mark or when the bytes are valid UTF-8
+// (scripts written on Linux), else Windows-1252.
+QStringList LireLignesFichier(const QString& Fichier) {
+    QFile f(Fichier);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray octets = f.readAll();
+    if (octets.startsWith("\xEF\xBB\xBF"))
+        octets.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texte = utf8.decode(octets);
+    if (utf8.hasError())
+        texte = AnsiVersUnicode(octets);
+    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texte.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (texte.endsWith(QLatin1Char('\n')))
+        texte.chop(1);
+    return texte.isEmpty() ? QStringList() : texte.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// ---- Message boxes
+
+int ReponseParDefaut(TMsgDlgButtons Buttons) {
+    if (Buttons.testFlag(mbOK))
+        return mrOk;
+    if (Buttons.testFlag(mbYes))
+        return mrYes;
+    if (Buttons.testFlag(mbRetry))
+        return mrRetry;
+    for (const auto& b : Boutons)
+        if (Buttons.testFlag(b.Bouton))
+            return b.Resultat;
+    return mrOk;
+}
+
+TGestionnaireMessages DefinirGestionnaireMessages(TGestionnaireMessages Gestionnaire) {
+    TGestionnaireMessages precedent = std::move(gestionnaire());
+    gestionnaire() = std::move(Gestionnaire);
+    return precedent;
+}
+
+int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
+    return BoiteModale(Msg, DlgType, Buttons);
+}
+
+int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int,
+                int ReponseMacro, bool) {
+    Tracer(QStringLiteral("_MessageDlg"), Msg);
+    if (EstModeMacro()) {
+        const int reponse = ReponseScript(Msg, Buttons, ReponseMacro);
+        if (reponse != mrNone) {
+            if (gestionnaire()) {
+                const TGestionnaireMessages g = gestionnaire();
+                g(Msg, DlgType, Buttons);
+            } else {
+                // Left on screen a moment, so that whoever watches the script sees it.
+                auto boite = CreerBoite(Msg, DlgType, Buttons);
+                boite->setModal(false);
+                boite->show();
+                boite->repaint();
+                QCoreApplication::processEvents();
+                QThread::msleep(800);
+            }
+            return reponse;
+        }
+    }
+    return BoiteModale(Msg, DlgType, Buttons);
+}
+
+const TSaisieEnCours* SaisieEnCours() { return saisieEnCours(); }
+
+bool _InputQuery(const QString& Titre, const QString& Invite, QString& Valeur) {
+    Tracer(QStringLiteral("_InputQuery"), Titre + QStringLiteral(" : ") + Invite);
+    const TSaisieEnCours saisie{Titre, &Valeur};
+    struct TGarde {
+        const TSaisieEnCours* precedente = saisieEnCours();
+        ~TGarde() { saisieEnCours() = precedente; }
+    } garde;
+    saisieEnCours() = &saisie;
+    const auto prevenir = [&] {
+        if (gestionnaire()) {
+            const TGestionnaireMessages g = gestionnaire();
+            g(Invite, mtConfirmation, mbOKCancel);
+        }
+    };
+    if (EstModeMacro()) {
+        QString mot, reste;
+        LigneMacroCourante(mot, reste);
+        if (mot == QStringLiteral("SAISIE")) {
+            QString motSaisi, texte;
+            DecouperLigneMacro(LigneMacroSaisie(LigneMacro), motSaisi, texte);
+            ++LigneMacro;
+            prevenir();
+            Valeur = texte.trimmed();
+            return true;
+        }
+        if (mot == QStringLiteral("CONFIRMATION")) {
+            const int reponse = ReponseScript(Invite, mbOKCancel, mrNone);
+            if (reponse == mrOk || reponse == mrCancel) {
+                const QString avant = Valeur;
+                prevenir();
+                Valeur = avant;
+                return reponse == mrOk;
+            }
+        }
+    }
+    if (gestionnaire()) {
+        const TGestionnaireMessages g = gestionnaire();
+        return g(Invite, mtConfirmation, mbOKCancel) == mrOk;
+    }
+    bool ok = false;
+    const QString texte = QInputDialog::getText(QApplication::activeWindow(), Titre, Invite, QLineEdit::Normal, Valeur, &ok);
+    if (ok)
+        Valeur = texte;
+    return ok;
+}
+
+TInterceptionMessages::TInterceptionMessages(int ReponseFixe) : reponseFixe_(ReponseFixe) {
+    precedent_ = DefinirGestionnaireMessages([this](const QString& t, TMsgDlgType type, TMsgDlgButtons b) {
+        int reponse = reponseFixe_ != mrNone ? reponseFixe_ : ReponseParDefaut(b);
+        if (!reponses_.isEmpty())
+            reponse = reponses_.takeFirst();
+        TMessageIntercepte m{t, type, b, reponse, QString(), QString()};
+        if (const TSaisieEnCours* s = saisieEnCours()) {
+            m.Titre = s->Titre;
+            m.Saisie = *s->Valeur;
+            if (reponse == mrOk && !saisies_.isEmpty())
+                *s->Valeur = saisies_.takeFirst();
+        }
+        messages_.append(m);
+        return reponse;
+    });
+}
+
+TInterceptionMessages::~TInterceptionMessages() {
+    DefinirGestionnaireMessages(std::move(precedent_));
+}
+
+void TInterceptionMessages::AjouterReponse(int Reponse) {
+    reponses_.append(Reponse);
+}
+
+void TInterceptionMessages::AjouterSaisie(const QString& Texte) {
+    saisies_.append(Texte);
+}
+
+QStringList TInterceptionMessages::Textes() const {
+    QStringList textes;
+    for (const auto& m : messages_)
+        textes.append(m.Texte);
+    return textes;
+}
+
+QString TexteException(const std::exception& e) {
+    return MessageException(e);
+}
+
+bool EstAbandonSilencieux(const std::exception& e) {
+    return dynamic_cast<const EAbort*>(&e) != nullptr;
+}
+
+bool ExecuterTacheFenetre(const std::function<void()>& Tache, const std::function<void()>& AvantMessage,
+                          std::exception_ptr& Etrangere) {
+    try {
+        Tache();
+        return true;
+    } catch (const std::exception& e) {
+        if (AvantMessage)
+            AvantMessage();
+        // The error log keeps what the box shows (once): an unattended run leaves no one to read it.
+        if (!EstAbandonSilencieux(e)) {
+            JournaliserErreur(e);
+            _MessageDlg(TexteException(e), mtError, mbOK);
+        }
+    } catch (...) {
+        Etrangere = std::current_exception();
+    }
+    return false;
+}
+
+// ---- Macro state
+
+QString FichierControleMacro() {
+    const QString dossier = RepertoireTemporairePrive();
+    return dossier.isEmpty() ? QString() : QDir(dossier).filePath(QStringLiteral("MACRO.LPS"));
+}
+
+QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisies) {
+    QStringList resultat;
+    if (Saisies)
+        Saisies->clear();
+    for (const QString& brute : Lignes) {
+        const QString ligne = brute.trimmed();
+        if (ligne.isEmpty() || ligne.startsWith(QLatin1Char(';')))
+            continue;
+        if (Saisies)
+            Saisies->append(ligne);
+        const auto blanc = ligne.indexOf(QLatin1Char(' '));
+        const QString mot = (blanc < 0 ? ligne : ligne.left(blanc)).toUpper();
+        if (mot == QStringLiteral("DEBUT") || mot == QStringLiteral("FIN") || mot == QStringLiteral("MESSAGE")) {
+            QString texte = mot;
+            if (blanc >= 0)
+                texte += QLatin1Char(' ') + ligne.mid(blanc + 1).left(255);
+            resultat.append(texte);
+        } else {
+            resultat.append(ligne.toUpper());
+        }
+    }
+    return resultat;
+}
+
+void InitialiserMacros(const QString& Fichier) {
+    ModeNoms = ParametrePresent(QStringLiteral("/NOMS"));
+    const QString controle = FichierControleMacro();
+    if (!controle.isEmpty())
+        QFile::remove(controle);
+    LigneMacro = 0;
+    QString script = Fichier;
+    if (script.isEmpty()) {
+        script = ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ');
+        if (script.isEmpty() || !QFile::exists(CheminUnix(script))) {
+            ScriptMacro.reset();
+            lignesSaisies().clear();
+            return;
+        }
+    }
+    if (!ScriptMacro)
+        ScriptMacro = std::make_unique<QStringList>();
+    *ScriptMacro = NormaliserScriptMacro(LireLignesFichier(CheminUnix(script)), &lignesSaisies());
+    if (!CompteRenduMacro) {
+        CompteRenduMacro = std::make_unique<TTexteAImprimer>();
+        CompteRenduMacro->Titre = QStringLiteral("Compte-rendu multi-traitement");
+    }
+}
+
+void LibererMacros() {
+    ScriptMacro.reset();
+    lignesSaisies().clear();
+    CompteRenduMacro.reset();
+    LigneMacro = 0;
+    DelaiMacro = 100;
+    ModeNoms = false;
+}
+
+bool EstModeMacro() {
+    return ScriptMacro && LigneMacro >= 0 && LigneMacro < ScriptMacro->size();
+}
+
+bool LigneMacroCourante(QString& PremierMot, QString& Reste) {
+    PremierMot.clear();
+    Reste.clear();
+    if (!EstModeMacro())
+        return false;
+    DecouperLigneMacro(ScriptMacro->at(LigneMacro), PremierMot, Reste);
+    return true;
+}
+
+void DecouperLigneMacro(const QString& Ligne, QString& PremierMot, QString& Reste) {
+    const auto blanc = Ligne.indexOf(QLatin1Char(' '));
+    PremierMot = blanc < 0 ? Ligne : Ligne.left(blanc);
+    Reste = blanc < 0 ? QString() : Ligne.mid(blanc + 1);
+}
+
+bool LireParametreMacro(const QString& MotCle, QString& Valeur) {
+    Valeur.clear();
+    QString mot, reste;
+    if (!LigneMacroCourante(mot, reste) || mot != MotCle)
+        return false;
+    const auto pointVirgule = reste.indexOf(QLatin1Char(';'));
+    Valeur = (pointVirgule < 0 ? reste : reste.left(pointVirgule)).trimmed();
+    ++LigneMacro;
+    return true;
+}
+
+void AjouterCompteRendu(const QString& Texte) {
+    if (Texte.isEmpty() || !CompteRenduMacro)
+        return;
+    QString t = Texte;
+    t.remove(QLatin1Char('"'));
+    CompteRenduMacro->Donnees.append(t);
+}
+
+void ImprimerCompteRendu() {
+    if (CompteRenduMacro)
+        ImprimerTexte(*CompteRenduMacro);
+}
+
+void TerminerMacro(const QString& Texte) {
+    AjouterCompteRendu(Texte);
+    // Once the last line has been taken, the script stays ended: a failing last line is not
+    // played again (and again).
+    if (ScriptMacro)
+        LigneMacro = std::max(LigneMacro, static_cast<int>(ScriptMacro->size()) - 1);
+}
+
+QString LigneMacroSaisie(int Index) {
+    const QStringList& lignes = lignesSaisies();
+    return ScriptMacro && Index >= 0 && Index < lignes.size() ? lignes.at(Index) : QString();
+}
+
+QString TexteControleMacro() {
+    const QString controle = FichierControleMacro();
+    if (controle.isEmpty())
+        return {};
+    return LireLignesFichier(controle).join(QStringLiteral("\r\n"));
+}
+
+TExecuteurSQLMacro DefinirExecuteurSQLMacro(TExecuteurSQLMacro Executeur) {
+    TExecuteurSQLMacro precedent = std::move(executeurSQL());
+    executeurSQL() = std::move(Executeur);
+    return precedent;
+}
+
+bool ExecuterSQLMacro(const QString& Base, const QString& SQL) {
+    EcrireLigneErreur(QStringLiteral("Macro->SQL sur la base %1 : %2").arg(Base, SQL));
+    if (!executeurSQL())
+        return false;
+    const TExecuteurSQLMacro executeur = executeurSQL();
+    executeur(Base, SQL);
+    return true;
+}

@@ -1,0 +1,41 @@
+#include "foundation/texte/U_ZuvException.h"
+
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeinfo>
+
+QString NomClasseException(const std::exception& e) {
+    const char* brut = typeid(e).name();
+    int statut = 0;
+    char* nom = abi::__cxa_demangle(brut, nullptr, nullptr, &statut);
+    QString resultat = QString::fromUtf8(statut == 0 && nom ? nom : brut);
+    std::free(nom);
+    const qsizetype pos = resultat.lastIndexOf(QLatin1String("::"));
+    return pos >= 0 ? resultat.mid(pos + 2) : resultat;
+}
+
+QString EZuvException::ConstruireMessage(const QString& fonction, const QString& details, quint16 code) {
+    if (code != 0)
+        return fonction + QLatin1String(" (") + QString::number(code) + QLatin1String(") : ") + details;
+    return fonction + QLatin1String(" : ") + details;
+}
+
+EZuvException::EZuvException(const QString& fonction, const QString& details, quint16 code)
+    : Exception(ConstruireMessage(fonction, details, code)), m_fonction(fonction), m_details(details),
+      m_code(code) {}
+
+EZuvException::EZuvException(const QString& fonction, const std::exception& e, bool masquerClasse, quint16 code)
+    : EZuvException(fonction, QString(), e, masquerClasse, code) {}
+
+namespace {
+QString DetailsEnveloppe(const QString& details, const std::exception& e, bool masquerClasse) {
+    QString texte = details + QLatin1String("\n  ");
+    if (!masquerClasse)
+        texte += QLatin1Char('[') + NomClasseException(e) + QLatin1Char(']');
+    return texte + MessageException(e);
+}
+}  // namespace
+
+EZuvException::EZuvException(const QString& fonction, const QString& details, const std::exception& e,
+                             bool masquerClasse, quint16 code)
+    : EZuvException(fonction, DetailsEnveloppe(details, e, masquerClasse), code) {}

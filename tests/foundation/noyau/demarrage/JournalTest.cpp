@@ -1,0 +1,126 @@
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "platform/CodePages.h"
+#include "tests/support/Dossiers.h"
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+class Journal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("journal.rpt"), true));
+        ModeTrace = false;
+    }
+    void TearDown() override {
+        FermerFichierErreurs();
+        ModeTrace = false;
+    }
+    // Lines of the log without their date and time.
+    QStringList lignes() const {
+        const QString texte = AnsiVersUnicode(test::lireFichier(NomFichierErreurs()));
+        QStringList r;
+        for (const QString& l : texte.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            r << l.mid(20);
+        return r;
+    }
+    test::DossierTemporaire dossier;
+};
+
+} // namespace
+
+TEST_F(Journal, EnteteEtLignesDatees) {
+    EXPECT_TRUE(EcrireLigneErreur(QStringLiteral("a\r\nb")));
+    EXPECT_TRUE(EcrireErreur(QStringLiteral("montant 12 €")));
+    const QByteArray brut = test::lireFichier(NomFichierErreurs());
+    EXPECT_TRUE(brut.contains("12 \x80\r\n")); // Windows-1252, CR LF
+    const QStringList l = lignes();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_TRUE(l[0].startsWith(QStringLiteral("Rapport d'erreurs (")));
+    EXPECT_EQ(l[1], QStringLiteral("a b"));
+    // dd/mm/yyyy hh:nn:ss and one blank
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d ")).match(QString::fromLatin1(brut)).hasMatch());
+}
+
+TEST_F(Journal, FichierEffaceRecree) {
+    EcrireLigneErreur(QStringLiteral("avant"));
+    QFile::remove(NomFichierErreurs());
+    EXPECT_TRUE(EcrireLigneErreur(QStringLiteral("après")));
+    const QStringList l = lignes();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0], QStringLiteral("*** Droits insuffisants sur le répertoire (droit de listage) ou fichier de log recréé suite à effacement !"));
+    EXPECT_EQ(l[1], QStringLiteral("après"));
+}
+
+TEST_F(Journal, TraceTronqueeMasqueeEtSansTexte) {
+    Tracer(QStringLiteral("Hors trace"), QStringLiteral("x"));
+    ModeTrace = true;
+    const QString long300 = QStringLiteral("a\r\n") + QString(297, u'z');
+    Tracer(QStringLiteral("L"), long300);
+    Tracer(QStringLiteral("Vide"));
+    Tracer(QStringLiteral("Paramètres"), QStringLiteral(" /UTIL=JEAN /PASSCRYPTE=secret /MDPC=abc /UUID=u-1 /CNX=42"));
+    const QStringList l = lignes();
+    ASSERT_EQ(l.size(), 4);
+    const QRegularExpression prefixe(QStringLiteral("^TRACE\\|\\(\\d+\\)\\|"));
+    EXPECT_TRUE(prefixe.match(l[1]).hasMatch()) << l[1].toStdString();
+    const QString corps = l[1].mid(l[1].indexOf(u"|L") + 2);
+    EXPECT_EQ(corps, QStringLiteral(" -> a<CRLF>") + QString(253, u'z') + QStringLiteral("[...]"));
+    EXPECT_TRUE(l[2].endsWith(QStringLiteral("|Vide")));
+    EXPECT_TRUE(l[3].endsWith(QStringLiteral(" ->  /UTIL=JEAN /PASSCRYPTE=**** /MDPC=**** /UUID=**** /CNX=****"))) << l[3].toStdString();
+}
+
+TEST_F(Journal, EcrituresConcurrentesNeSEntremelentPas) {
+    constexpr int kThreads = 8, kLignes = 200;
+    std::vector<std::thread> t;
+    for (int i = 0; i < kThreads; ++i)
+        t.emplace_back([i] {
+            for (int j = 0; j < kLignes; ++j)
+                EcrireLigneErreur(QStringLiteral("thread %1 ligne %2 ").arg(i).arg(j) + QString(50, u'x'));
+        });
+    for (auto& th : t)
+        th.join();
+    const QStringList l = lignes();
+    ASSERT_EQ(l.size(), 1 + kThreads * kLignes);
+    const QRegularExpression forme(QStringLiteral("^thread \\d ligne \\d+ x{50}$"));
+    for (int i = 1; i < l.size(); ++i)
+        ASSERT_TRUE(forme.match(l[i]).hasMatch()) << l[i].toStdString();
+}
+
+TEST(JournalPanne, DossierAbsentOuLienSymboliqueLaisseLeJournalEteint) {
+    test::DossierTemporaire d;
+    EXPECT_FALSE(InitialiserFichierErreurs(d.chemin() + QStringLiteral("/absent"), QString(), true));
+    EXPECT_FALSE(EcrireLigneErreur(QStringLiteral("x")));
+    // A log name that is a symbolic link is not followed.
+    const QString cible = d.ecrire(QStringLiteral("cible"), "intact");
+    ASSERT_EQ(symlink(QFile::encodeName(cible).constData(), QFile::encodeName(d.fichier(QStringLiteral("lien.rpt"))).constData()), 0);
+    EXPECT_FALSE(InitialiserFichierErreurs(d.chemin(), QStringLiteral("lien.rpt"), true));
+    EXPECT_EQ(test::lireFichier(cible), QByteArray("intact"));
+}
+
+TEST(JournalPanne, EcritureImpossibleEteintLeJournalSansLever) {
+    test::DossierTemporaire d;
+    ASSERT_TRUE(InitialiserFichierErreurs(d.chemin(), QStringLiteral("j.rpt"), true));
+    // Replace the log by a folder: the next write fails, is reported once, and the log goes off.
+    QFile::remove(NomFichierErreurs());
+    QDir().mkpath(NomFichierErreurs());
+    EXPECT_NO_THROW(EXPECT_FALSE(EcrireLigneErreur(QStringLiteral("perdu"))));
+    EXPECT_TRUE(NomFichierErreurs().isEmpty());
+    EXPECT_FALSE(EcrireLigneErreur(QStringLiteral("encore")));
+}
+
+TEST(JournalDuree, Format) {
+    EXPECT_EQ(FormaterDuree(0), QStringLiteral("00 s 000 ms"));
+    EXPECT_EQ(FormaterDuree(3042), QStringLiteral("03 s 042 ms"));
+    EXPECT_EQ(FormaterDuree(125007), QStringLiteral("125 s 007 ms"));
+}
+
+TEST(JournalNoms, OrdinateurEtUtilisateur) {
+    EXPECT_FALSE(NomOrdinateur().isEmpty());
+    EXPECT_LE(NomOrdinateur().size(), 15);
+    EXPECT_FALSE(NomUtilisateurWindows().isEmpty());
+}

@@ -1,0 +1,69 @@
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include <gtest/gtest.h>
+
+namespace {
+const QChar Y(0x00FF);
+}
+
+TEST(LigneCommande, Normalisation) {
+    CollecterLigneDeCommande({QStringLiteral("/Macro=/home/a b/script.txt"), QStringLiteral("/config:Prod"),
+                              QStringLiteral("/base=X=y"), QStringLiteral("/noms")});
+    EXPECT_EQ(LigneDeCommande, QStringLiteral(" /MACRO=/home/a") + Y + QStringLiteral("b/script.txt /CONFIG:PROD /BASE=X=y /NOMS"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/MACRO"), u'=', u' '), QStringLiteral("/home/a b/script.txt"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/config"), u':', u' '), QStringLiteral("PROD"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/BASE"), u'=', u' '), QStringLiteral("X=y"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/ABSENT"), u'=', u' '), QString());
+    CollecterLigneDeCommande({});
+    EXPECT_TRUE(LigneDeCommande.isEmpty());
+}
+
+TEST(LigneCommande, PresenceEnDebutDArgumentSeulement) {
+    CollecterLigneDeCommande({QStringLiteral("/NOMS"), QStringLiteral("/DOSSIER=/TRACER")});
+    EXPECT_TRUE(ParametrePresent(QStringLiteral("/nom")));   // prefix of a switch
+    EXPECT_TRUE(ParametrePresent(QStringLiteral("/NOMS")));
+    EXPECT_FALSE(ParametrePresent(QStringLiteral("/TRACER"))); // only inside a value
+    EXPECT_FALSE(ParametrePresent(QStringLiteral("NOMS")));
+}
+
+TEST(LigneCommande, ModificationEtAjout) {
+    CollecterLigneDeCommande({QStringLiteral("/BASE=AB"), QStringLiteral("/UTIL=X")});
+    ModifierParametre(QStringLiteral("/BASE="), QStringLiteral("ABC"), QStringLiteral("="));
+    EXPECT_EQ(LigneDeCommande, QStringLiteral(" /BASE=ABC /UTIL=X"));
+    ModifierParametre(QStringLiteral("/DOSSIER="), QStringLiteral("D1"), QStringLiteral("="));
+    EXPECT_EQ(LigneDeCommande, QStringLiteral(" /BASE=ABC /UTIL=X /DOSSIER=D1"));
+    // A value holding blanks is replaced and read back whole.
+    ModifierParametre(QStringLiteral("/UTIL="), QStringLiteral("Jean Dupont"), QStringLiteral("="));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL="), u'=', u' '), QStringLiteral("Jean Dupont"));
+    ModifierParametre(QStringLiteral("/UTIL="), QStringLiteral("Paul"), QStringLiteral("="));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL"), u'=', u' '), QStringLiteral("Paul"));
+    AjouterParametre(QStringLiteral("/REPBASE=/srv/base commune"));
+    EXPECT_EQ(ValeurParametre(QStringLiteral("/REPBASE"), u'=', u' '), QStringLiteral("/srv/base commune"));
+}
+
+TEST(LigneCommande, ValeurDansUneAdresse) {
+    const QString url = QStringLiteral("https://h/p?Id=12&ZuvId=&x=a=b");
+    EXPECT_EQ(ValeurParametreURL(url, QStringLiteral("id")), QStringLiteral("12"));
+    EXPECT_EQ(ValeurParametreURL(url, QStringLiteral("ZUVID")), QString());
+    EXPECT_EQ(ValeurParametreURL(url, QStringLiteral("x")), QStringLiteral("a=b"));
+    EXPECT_EQ(ValeurParametreURL(QStringLiteral("https://h/p"), QStringLiteral("id")), QString());
+}
+
+// Values of passwords and of the portal's session identifiers never reach the log; other values
+// stay readable.
+TEST(LigneCommande, MasquageDesSecrets) {
+    struct Cas {
+        const char* ligne;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {" /UTIL=JEAN /PASSCRYPTE=secret /MDPC=abc", " /UTIL=JEAN /PASSCRYPTE=**** /MDPC=****"},
+        {" /UUID=6f1c-22ab /CNX=981273", " /UUID=**** /CNX=****"},
+        {" /uuid=abc /cnx:xyz -CNX=1 -UUID=2", " /uuid=**** /cnx:**** -CNX=**** -UUID=****"},
+        {"/CNX=en\xc3\xbftete", "/CNX=****"},                     // a value with a blank (U+00FF) is masked whole
+        {" /CNXA=1 /XUUID=2 /DOSSIER=CNX=3", " /CNXA=1 /XUUID=2 /DOSSIER=CNX=3"}, // other names stay
+        {" /TRACER /CNX", " /TRACER /CNX"},                            // a switch without value
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(MasquerParametresSecrets(QString::fromUtf8(c.ligne)), QString::fromUtf8(c.attendu)) << c.ligne;
+}
