@@ -36,7 +36,6 @@ struct CasCatalogue {
 // Reasons shared by several steps.
 constexpr const char* kParametreAncien = "written for the accounting base before PARAMETRE became "
                                          "PARAMETRE_COMPTA; the generated firm has the later structure";
-constexpr const char* kRapprochementTVA = "no RAPPROCHEMENT_TVA table in the generated D_REVISION";
 
 // The base each step is written for (the family whose script names it), with the vintage a
 // vintage-bound payroll step acts on: every step of the catalogue, those that cannot run on the
@@ -166,8 +165,12 @@ const CasCatalogue kCas[] = {
     {"TMajSupp2072C10", TBaseCas::Compta},
     // The dossier's review base.
     {"TMajTVS2020", TBaseCas::Revision},
-    {.nom = "TRecupererRapprochementTVA", .base = TBaseCas::Revision, .raison = kRapprochementTVA},
-    {.nom = "TMajDateRevORITVADecaiss", .base = TBaseCas::Revision, .raison = kRapprochementTVA},
+    {.nom = "TRecupererRapprochementTVA",
+     .base = TBaseCas::Revision,
+     .raison = "converts RAPPROCHEMENT_TVA_OLD, the table of a former layout the generated D_REVISION no longer has"},
+    {.nom = "TMajDateRevORITVADecaiss",
+     .base = TBaseCas::Revision,
+     .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA"},
     {"TMajCVAEInitMtGroupe", TBaseCas::Revision},
     {"TMajReinitCpt6DAS2", TBaseCas::Revision},
     // Payroll commons of the firm.
