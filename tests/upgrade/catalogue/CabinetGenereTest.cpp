@@ -5,6 +5,7 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/AnciennesStructures.h"
 #include "tests/support/FixtureEtapesPaie.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
@@ -19,6 +20,13 @@ namespace {
 
 enum class TBaseCas { Commun, CommunCompta, Compta, Revision, CommunPaie, Paie };
 
+// What the preparation of a case works on: the case's base, the firm's commons folder, the firm's
+// and the dossier's codes.
+struct TBaseAPreparer {
+    QString base, commun, cabinet, dossier;
+};
+using TPreparation = void (*)(const TBaseAPreparer&);
+
 struct CasCatalogue {
     const char* nom;
     TBaseCas base;
@@ -31,11 +39,88 @@ struct CasCatalogue {
                                   // it runs again; empty: the same as by the upgrade
     bool seule = false;           // the program upgrades the base before its data module connects it:
                                   // the case runs with the module's connection closed
+    TPreparation preparation = nullptr; // a step written for a former layout of its base: turns the
+                                        // generated base back into the layout the step meets at its
+                                        // version block, with the rows it converts
 };
 
-// Reasons shared by several steps.
-constexpr const char* kParametreAncien = "written for the accounting base before PARAMETRE became "
-                                         "PARAMETRE_COMPTA; the generated firm has the later structure";
+void executerSur(const QString& base, std::initializer_list<const char*> instructions, const QVariantList& parametres = {}) {
+    TJetStore s(base);
+    for (const char* sql : instructions)
+        s.executer(QString::fromUtf8(sql), QString::fromUtf8(sql).contains(u'?') ? parametres : QVariantList());
+}
+QString baseCommun(const TBaseAPreparer& b, const char* nom) {
+    return TrouverFichierSansCasse(b.commun, QString::fromLatin1(nom));
+}
+
+// The steps written before the dossier's parameters moved to PARAMETRE_COMPTA find them in
+// PARAMETRE: the reconciled bank lines of the generated entries then lack their statements of the
+// bank journal, and the dossier's base accounts their analytic flag (analytics on class 6).
+void parametreAncien(const TBaseAPreparer& b) {
+    ancien::parametreCompta(b.base);
+}
+void analytiqueAncien(const TBaseAPreparer& b) {
+    ancien::parametreCompta(b.base);
+    executerSur(b.base, {"UPDATE PARAMETRE SET PAR_ANA6 = TRUE"});
+}
+// The dossier's membership number of its management centre, known to the accounting commons only.
+void adherentAncien(const TBaseAPreparer& b) {
+    ancien::parametreCompta(b.base);
+    executerSur(baseCommun(b, "C_COMPTA.MDB"),
+                {"INSERT INTO DESTINATAIRE (DEST_CODE, DEST_TYPE, DEST_LIB) VALUES ('CGA1', 'OGA', 'Centre de gestion')",
+                 "INSERT INTO LISTE_DOSSIER (DEST_CODE, DOS_CODE, CAB_CODE, LD_NUM_ADHERENT) VALUES ('CGA1', ?, ?, 'ADH-4521')"},
+                {b.dossier, b.cabinet});
+}
+// Relaunch levels taken from the firm's dossier list: the dossier's customer account in the firm's
+// own accounting is the generated customer account.
+void niveauRelanceAncien(const TBaseAPreparer& b) {
+    ancien::parametreCompta(b.base);
+    executerSur(b.base, {"UPDATE PARAMETRE SET PAR_REL_DOSSIER = TRUE"});
+    executerSur(baseCommun(b, "C_COMMUN.MDB"), {"UPDATE DOSSIER SET CPT_CODE = 'CGEN001', DOS_NIV_REL = 2 WHERE DOS_CODE = ?"},
+                {b.dossier});
+}
+// Associates without an account (empty and null) and one with its own.
+void associesAncien(const TBaseAPreparer& b) {
+    ancien::parametreCompta(b.base);
+    executerSur(b.base, {"INSERT INTO ASSOCIE (ASS_CODE, ASS_NUM_CPT) VALUES (1, '')",
+                         "INSERT INTO ASSOCIE (ASS_CODE, ASS_NUM_CPT) VALUES (2, NULL)",
+                         "INSERT INTO ASSOCIE (ASS_CODE, ASS_NUM_CPT) VALUES (3, '45510000')"});
+}
+// The management-centre column of the VAT rates, holding the exempt line's former number.
+void tvaOgbic03Ancien(const TBaseAPreparer& b) {
+    ancien::colonneTvaOgbic03(b.base);
+    executerSur(b.base, {"UPDATE TVA SET TVA_COL_OGBIC03 = '[6] Exo'"});
+}
+// Lettering codes parked while their columns were widened, a history line's among them.
+void lettrageParqueAncien(const TBaseAPreparer& b) {
+    ancien::lettragesParques(b.base);
+    executerSur(b.base, {"INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) VALUES (1, 'BQ', 2015, 4)",
+                         "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, TMP_HLE_LET) VALUES (1, 1, "
+                         "'FGEN001', 'H')"});
+}
+// Labels and lettering codes parked on a base at version 347: the block that brings it to 348 gets
+// both back in the same step.
+void libelleParqueAncien(const TBaseAPreparer& b) {
+    lettrageParqueAncien(b);
+    ancien::colonneLibelleParquee(b.base);
+    executerSur(b.base, {"UPDATE COMPTE SET TMP_CPT_LIB = CPT_LIB, CPT_LIB = ''", "UPDATE VERSION SET VER_NUM = 347"});
+}
+// The review base's former reconciliation rows: two lines of the firm's list (a closing one and
+// another) and one the list does not hold.
+void rapprochementAncien(const TBaseAPreparer& b) {
+    ancien::rapprochementTvaAncien(b.base);
+    executerSur(baseCommun(b, "C_REVISION.MDB"),
+                {"INSERT INTO RAPPROCHEMENT_TVA (RT_CODE, RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_COL_DED) "
+                 "VALUES (12, 'GEN', 'TVA', 'D', '+', '')",
+                 "INSERT INTO RAPPROCHEMENT_TVA (RT_CODE, RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_COL_DED) "
+                 "VALUES (13, 'GEN', 'TVA', 'F', '+', '')"});
+    executerSur(b.base, {"INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_TX1, RT_TX20) "
+                         "VALUES ('GEN', 'TVA', 'D', '+', 1.5, 20.25)",
+                         "INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_TX1) "
+                         "VALUES ('GEN', 'TVA', 'F', '+', 7)",
+                         "INSERT INTO RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT, RT_TYPE_RAPP, RT_DEB_FIN, RT_SIGNE, RT_TX1) "
+                         "VALUES ('ANC', 'X', 'F', '-', 8)"});
+}
 
 // The base each step is written for (the family whose script names it), with the vintage a
 // vintage-bound payroll step acts on: every step of the catalogue, those that cannot run on the
@@ -113,9 +198,18 @@ const CasCatalogue kCas[] = {
     {"TMajTVA2022Ca3", TBaseCas::Compta},
     {"TMajTransfertCRCodeDetailCRPointage", TBaseCas::Compta},
     {.nom = "TCompacterDatabase", .base = TBaseCas::Compta, .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
-    {.nom = "TTransfertLISTE_DOSSIERVersPARAMETRE", .base = TBaseCas::Compta, .raison = kParametreAncien},
-    {.nom = "TRecupDateRappro", .base = TBaseCas::Compta, .raison = kParametreAncien},
-    {.nom = "TMajRecupDOS_NIV_REL", .base = TBaseCas::Compta, .raison = kParametreAncien},
+    {.nom = "TTransfertLISTE_DOSSIERVersPARAMETRE",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:PARAMETRE",
+     .preparation = adherentAncien},
+    {.nom = "TRecupDateRappro",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:RELEVE_BQ",
+     .preparation = parametreAncien},
+    {.nom = "TMajRecupDOS_NIV_REL",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE",
+     .preparation = niveauRelanceAncien},
     {.nom = "TMajFormatIndice",
      .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE"},
@@ -131,13 +225,20 @@ const CasCatalogue kCas[] = {
     {"TMajCodeTVA201403", TBaseCas::Compta},
     {.nom = "TMajColOGCodeTVAExo",
      .base = TBaseCas::Compta,
-     .raison = "converts TVA_COL_OGBIC03, a former column the generated D_COMPTA no longer has"},
-    {.nom = "TMajCptAssocie", .base = TBaseCas::Compta, .raison = kParametreAncien},
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:TVA",
+     .preparation = tvaOgbic03Ancien},
+    {.nom = "TMajCptAssocie",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:ASSOCIE",
+     .preparation = associesAncien},
     {"TMajModel2015", TBaseCas::Compta},
     {"TMajCerfaTVADosReg", TBaseCas::Compta},
     {"TMajUnite", TBaseCas::Compta},
     {"TMajModel2016", TBaseCas::Compta},
-    {.nom = "TMajAnaCpt", .base = TBaseCas::Compta, .raison = kParametreAncien},
+    {.nom = "TMajAnaCpt",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE",
+     .preparation = analytiqueAncien},
     {.nom = "TMajCompacterBase", .base = TBaseCas::Compta, .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
     {"TMajModel042016", TBaseCas::Compta},
     {"TMajMirfMySQL", TBaseCas::Compta},
@@ -151,13 +252,15 @@ const CasCatalogue kCas[] = {
      .raison = "no ARC_CODE in ARCHIVAGE of the generated D_COMPTA"},
     {.nom = "TRecupLettrage5Caracteres",
      .base = TBaseCas::Compta,
-     .raison = "converts the parked lettering columns (HLE_LET...) of a former layout the generated D_COMPTA "
-               "no longer has"},
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
+                "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
+     .preparation = lettrageParqueAncien},
     {"TMajTableInfosModele", TBaseCas::Compta},
     {.nom = "TMajCptLibLet",
      .base = TBaseCas::Compta,
-     .raison =
-         "converts TMP_CPT_LIB, a parked column of a former layout the generated D_COMPTA no longer has"},
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
+                "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
+     .preparation = libelleParqueAncien},
     {"TMajConvLibExtraStatutSocMembres", TBaseCas::Compta},
     {"TMajModel2021", TBaseCas::Compta},
     {"TMajCptChampLibre", TBaseCas::Compta},
@@ -167,7 +270,8 @@ const CasCatalogue kCas[] = {
     {"TMajTVS2020", TBaseCas::Revision},
     {.nom = "TRecupererRapprochementTVA",
      .base = TBaseCas::Revision,
-     .raison = "converts RAPPROCHEMENT_TVA_OLD, the table of a former layout the generated D_REVISION no longer has"},
+     .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA",
+     .preparation = rapprochementAncien},
     {.nom = "TMajDateRevORITVADecaiss",
      .base = TBaseCas::Revision,
      .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA"},
@@ -404,6 +508,8 @@ TEST_P(CatalogueSurCabinet, ParMiseAJourCommeSeule) {
     const QString nom = QString::fromLatin1(c.nom);
     const QString base = cheminBase(c);
     ASSERT_TRUE(QFileInfo::exists(base)) << base.toStdString();
+    if (c.preparation)
+        c.preparation({base, cabinet.repCommun, cabinet.codeCabinet, codeDossier()});
     if (c.seule)
         fermerModule(c.base);
 

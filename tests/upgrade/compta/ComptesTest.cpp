@@ -1,5 +1,6 @@
 // The account and dossier record repairs on the dossier's D_COMPTA, with the firm's commons.
 #include "FixtureCompta.h"
+#include "tests/support/AnciennesStructures.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "upgrade/compta/U_EtapesComptes.h"
 
@@ -28,15 +29,16 @@ TEST(ReglesComptes, CompteAssocie) {
 
 namespace {
 
-// A PARAMETRE table of the former layout in the dossier's D_COMPTA.
+// The dossier's D_COMPTA at these steps' version blocks: its parameters still in PARAMETRE (the
+// former name of PARAMETRE_COMPTA), without analytics, account length, relaunch list or number.
 class Comptes : public FixtureCompta {
 protected:
     void SetUp() override {
         FixtureCompta::SetUp();
-        recreer(compta, u"PARAMETRE"_s, "CREATE TABLE PARAMETRE (PAR_CODE LONG, PAR_ANA6 YESNO, PAR_ANA7 YESNO, PAR_ANA12345 "
-                                        "YESNO, PAR_LONG_CPT LONG, PAR_REL_DOSSIER YESNO, PAR_NUMADH TEXT(20), "
-                                        "CONSTRAINT PrimaryKey PRIMARY KEY (PAR_CODE))");
-        executer(compta, {"INSERT INTO PARAMETRE VALUES (1, FALSE, FALSE, FALSE, 0, FALSE, '')", "DELETE FROM COMPTE"});
+        ancien::parametreCompta(compta);
+        executer(compta, {"UPDATE PARAMETRE SET PAR_ANA6 = FALSE, PAR_ANA7 = FALSE, PAR_ANA12345 = FALSE, PAR_LONG_CPT = 0, "
+                          "PAR_REL_DOSSIER = FALSE, PAR_NUMADH = ''",
+                          "DELETE FROM COMPTE"});
     }
     void parametre(const QString& affectation) { TJetStore(compta).executer(u"UPDATE PARAMETRE SET "_s + affectation); }
     QString communCompta() const { return cabinet.repCommun + u"/C_COMPTA.MDB"_s; }

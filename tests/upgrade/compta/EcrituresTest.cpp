@@ -2,6 +2,7 @@
 // bank statements of reconciled lines, free-field accounts, web-basket marks, the archive row of
 // key 0 and the quantity units.
 #include "FixtureCompta.h"
+#include "tests/support/AnciennesStructures.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "environment/miseajour/U_MAJBase.h"
@@ -32,12 +33,7 @@ protected:
     // The parked lettering columns, an entry line holding a code already and one that does not,
     // history lines and accounts without codes.
     void lettragesParques(bool sondeLignes = true) {
-        TJetStore s(compta);
-        if (sondeLignes)
-            s.executer(u"ALTER TABLE LIGNE_ECRITURE ADD COLUMN TMP_LE_LET TEXT(4)"_s);
-        s.executer(u"ALTER TABLE HISTO_LIGNE_ECRITURE ADD COLUMN HLE_LET TEXT(4)"_s);
-        s.executer(u"ALTER TABLE HISTO_LIGNE_ECRITURE ADD COLUMN TMP_HLE_LET TEXT(4)"_s);
-        s.executer(u"ALTER TABLE COMPTE ADD COLUMN TMP_CPT_DER_LET TEXT(4)"_s);
+        ancien::colonnesLettrageParquees(compta, sondeLignes);
         lignesParquees(sondeLignes);
     }
     void lignesParquees(bool sondeLignes = true) {
@@ -105,7 +101,7 @@ TEST_F(Ecritures, CptLibLet) {
         {347, "D_COMPTA=349", false, false},
         {347, "VERSION=348", false, true},
     };
-    TJetStore(compta).executer(u"ALTER TABLE COMPTE ADD COLUMN TMP_CPT_LIB TEXT(50)"_s);
+    ancien::colonneLibelleParquee(compta);
     lettragesParques();
     for (const auto& c : cas) {
         lignesParquees();
@@ -142,13 +138,11 @@ TEST_F(Ecritures, CptLibLet) {
 // exercises after the end of exercise 1 (not the day itself), each day and journal once, none for
 // a statement already there (journal compared without regard to case).
 TEST_F(Ecritures, RecupDateRappro) {
-    // The older dossier base the step upgrades: statements keyed by account and date, parameters
-    // still in PARAMETRE.
-    recreer(compta, u"RELEVE_BQ"_s, "CREATE TABLE RELEVE_BQ (JNL_CPT_CODE TEXT(13), RBQ_DATE DATETIME, RBQ_SOLDE CURRENCY, "
-                                    "CONSTRAINT PrimaryKey PRIMARY KEY (JNL_CPT_CODE, RBQ_DATE))");
-    recreer(compta, u"PARAMETRE"_s, "CREATE TABLE PARAMETRE (PAR_CODE LONG, PAR_FIN_EX1 DATETIME)");
-    executer(compta, {"INSERT INTO PARAMETRE VALUES (1, DATESERIAL(2019, 12, 31))",
-                      "INSERT INTO RELEVE_BQ VALUES ('BQ2', DATESERIAL(2020, 1, 20), 150)",
+    // The older dossier base the step upgrades: its parameters still in PARAMETRE. The statements'
+    // own key numbers itself: a statement added twice would show.
+    ancien::parametreCompta(compta);
+    executer(compta, {"UPDATE PARAMETRE SET PAR_FIN_EX1 = DATESERIAL(2019, 12, 31)", "DELETE FROM RELEVE_BQ",
+                      "INSERT INTO RELEVE_BQ (JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE) VALUES ('BQ2', DATESERIAL(2020, 1, 20), 150)",
                       "DELETE FROM ECRITURE", "DELETE FROM LIGNE_ECRITURE",
                       "INSERT INTO ECRITURE (ECR_CODE, JNL_CODE) VALUES (1, 'BQ1')",
                       "INSERT INTO ECRITURE (ECR_CODE, JNL_CODE) VALUES (2, 'bq2')",
@@ -209,6 +203,8 @@ TEST_F(Ecritures, CptChampLibre) {
 // The basket marks move to the status and check columns of the tables that have them; no check
 // column, no copy; without the engine's DAO database (MySQL) the step fails at once.
 TEST_F(Ecritures, MarquesPanier) {
+    // The entry tables of the layout the step was written for: the basket marks, the check column of
+    // the entries and the status of the history entries, which later layouts dropped.
     executer(compta, {"ALTER TABLE ECRITURE ADD COLUMN ECR_VERIF_PANIERE TEXT(1)", "ALTER TABLE ECRITURE ADD COLUMN ECR_VERIF TEXT(1)",
                       "ALTER TABLE HISTO_ECRITURE ADD COLUMN HE_VERIF_PANIERE TEXT(1)",
                       "ALTER TABLE HISTO_ECRITURE ADD COLUMN HE_STATUT LONG", "DELETE FROM ECRITURE",

@@ -1,6 +1,7 @@
 // The VAT steps: rate rows and accounts' return line codes of D_COMPTA, and the reconciliation
 // rows of D_REVISION dated from the dossier's parameters.
 #include "FixtureCompta.h"
+#include "tests/support/AnciennesStructures.h"
 #include "foundation/noyau/U_Test.h"
 #include "upgrade/compta/U_EtapesTVA.h"
 
@@ -12,9 +13,8 @@ class TVA : public FixtureCompta {
 protected:
     void SetUp() override {
         FixtureCompta::SetUp();
-        TJetStore s(compta);
         // The former management-centre column of the rate rows, which the steps still read.
-        s.executer(u"ALTER TABLE TVA ADD COLUMN TVA_COL_OGBIC03 TEXT(20)"_s);
+        ancien::colonneTvaOgbic03(compta);
         // Room for a regime stored with blanks around it.
         TJetStore(cabinet.repCommun + u"/C_COMMUN.MDB"_s).executer(u"ALTER TABLE DOSSIER ALTER COLUMN DOS_REG TEXT(10)"_s);
     }
@@ -109,13 +109,8 @@ class RapprochementTVA : public FixtureCompta {
 protected:
     void SetUp() override {
         FixtureCompta::SetUp();
-        QStringList montants;
-        for (int i = 1; i <= 20; ++i)
-            montants << u"RT_TX%1 CURRENCY"_s.arg(i);
         // The former reconciliation table, which the recovery step reads.
-        TJetStore s(revision);
-        s.executer(u"CREATE TABLE RAPPROCHEMENT_TVA_OLD (RT_ASSISTANT TEXT(10), RT_TYPE_RAPP TEXT(10), RT_DEB_FIN TEXT(1), "
-                   "RT_SIGNE TEXT(1), %1)"_s.arg(montants.join(u", ")));
+        ancien::rapprochementTvaAncien(revision);
         executer(compta, {"DELETE FROM PARAMETRE_COMPTA",
                           "INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_FIN_EX1, PAR_REV_DATE) VALUES (1, "
                           "DATESERIAL(2019, 12, 31), DATESERIAL(2020, 3, 15))"});
