@@ -1,5 +1,6 @@
-// A dossier folder with a small commons-like Jet base (firms, dossiers, rights, CONTROLESECU) and
-// a step whose body each test gives, run on the base's DAO face as the upgrade engine runs it.
+// A dossier folder with the firm's commons made from the generator's description, put back in the
+// layout of the older programs the structure routines were written for, and a step whose body each
+// test gives, run on the base's DAO face as the upgrade engine runs it.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_MAJBase.h"
@@ -7,6 +8,7 @@
 #include "platform/CodePages.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QDir>
@@ -39,16 +41,17 @@ protected:
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("etapes.rpt"), true));
         base = dossier.fichier(QStringLiteral("A0001/C_COMMUN.MDB"));
         QDir().mkpath(dossier.fichier(QStringLiteral("A0001")));
-        TJetStore s = TJetStore::creer(base);
+        TJetStore s = test::creerBaseFamille(QStringLiteral("C_COMMUN"), base);
+        // The commons of the older programs: firm codes of four characters where the firm code
+        // widening finds them, and an index of their own on the firm code.
         for (const char* sql : {
-                 "CREATE TABLE CABINET (CAB_CODE TEXT(4), CAB_NOM TEXT(50), CONSTRAINT PK PRIMARY KEY (CAB_CODE))",
+                 "ALTER TABLE CABINET ALTER COLUMN CAB_CODE TEXT(4)",
+                 "ALTER TABLE DOSSIER ALTER COLUMN CAB_CODE TEXT(4)",
+                 "ALTER TABLE DOSSIER_COLLABORATEUR_SECURITE ALTER COLUMN CAB_CODE TEXT(4)",
                  "CREATE INDEX CODE_CAB ON CABINET (CAB_CODE)",
-                 "CREATE TABLE DOSSIER (CAB_CODE TEXT(4), DOS_CODE TEXT(10), CONSTRAINT PK PRIMARY KEY (CAB_CODE, DOS_CODE))",
-                 "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (COL_CODE TEXT(10), CAB_CODE TEXT(4), DOS_CODE TEXT(10))",
-                 "CREATE TABLE CONTROLESECU (SOMME TEXT(20))",
                  "INSERT INTO CONTROLESECU (SOMME) VALUES (\"ancien\")",
-                 "INSERT INTO CABINET (CAB_CODE, CAB_NOM) VALUES (\"C1\", \"Premier\")",
-                 "INSERT INTO CABINET (CAB_CODE, CAB_NOM) VALUES (\"C22\", \"Second\")",
+                 "INSERT INTO CABINET (CAB_CODE, CAB_RS) VALUES (\"C1\", \"Premier\")",
+                 "INSERT INTO CABINET (CAB_CODE, CAB_RS) VALUES (\"C22\", \"Second\")",
                  "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE) VALUES (\"C1\", \"0001\")",
                  "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE) VALUES (\"C22\", \"0001\")",
                  "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE) VALUES (\"C22\", \"0002\")",

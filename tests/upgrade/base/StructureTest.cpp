@@ -21,7 +21,7 @@ void elargirCodeCabinet(TExecuterDB& e) {
     e.AjouterChamp(QStringLiteral("DOSSIER"), QStringLiteral("CAB_CODE"), 10, TExecuterDB::PasDeValeurParDefaut, false, false);
     e.AjouterChamp(dcs, QStringLiteral("CAB_CODE"), 10, QStringLiteral("1"), false, true);
     // Already there: nothing changes, neither its size nor its rules.
-    e.AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_NOM"), 10, QStringLiteral("1"), false, true);
+    e.AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_RS"), 10, QStringLiteral("1"), false, true);
     for (const QString& t : {QStringLiteral("CABINET"), QStringLiteral("DOSSIER"), dcs})
         e.RemplacerNull(t, QStringLiteral("CAB_CODE_1"), QStringLiteral("CAB_CODE"));
     e.AjouterIndex(QStringLiteral("CABINET"), QStringLiteral("PrimaryKey"), QStringLiteral("CAB_CODE"), true);
@@ -66,7 +66,7 @@ TEST_F(FixtureBase, ElargissementDUnCodeDeuxFois) {
             {&cabinet, QStringLiteral("CAB_CODE"), 10, QString(), true, false}, // required as primary key
             {&dossierT, QStringLiteral("CAB_CODE"), 10, QString(), true, false},
             {&dcs, QStringLiteral("CAB_CODE"), 10, QStringLiteral("1"), true, false},
-            {&cabinet, QStringLiteral("CAB_NOM"), 50, QString(), false, true},
+            {&cabinet, QStringLiteral("CAB_RS"), 50, QString(), false, true},
             {&cabinet, QStringLiteral("CAB_CODE_1"), 4, QString(), false, true},
         };
         for (const Cas& c : cas) {
@@ -122,24 +122,26 @@ TEST_F(FixtureBase, ElargissementDUnCodeDeuxFois) {
 TEST_F(FixtureBase, RemplacerNullAtteintChaqueLigneNulle) {
     {
         TJetStore s(base);
-        s.executer(QStringLiteral("UPDATE CABINET SET CAB_NOM = NULL WHERE CAB_CODE = \"C1\""));
+        s.executer(QStringLiteral("UPDATE CABINET SET CAB_RS = NULL WHERE CAB_CODE = \"C1\""));
         s.executer(QStringLiteral("INSERT INTO CABINET (CAB_CODE) VALUES (\"C3\")"));
     }
-    executer([](TEtapeCorps& e) { e.RemplacerNull(QStringLiteral("CABINET"), QStringLiteral("\"sans nom\""), QStringLiteral("CAB_NOM")); });
-    EXPECT_EQ(lignes(base, QStringLiteral("SELECT CAB_NOM FROM CABINET ORDER BY CAB_CODE")),
+    executer([](TEtapeCorps& e) { e.RemplacerNull(QStringLiteral("CABINET"), QStringLiteral("\"sans nom\""), QStringLiteral("CAB_RS")); });
+    EXPECT_EQ(lignes(base, QStringLiteral("SELECT CAB_RS FROM CABINET ORDER BY CAB_CODE")),
               QStringList({QStringLiteral("sans nom"), QStringLiteral("Second"), QStringLiteral("sans nom")}));
 }
 
 // Lookups by name, whatever the case; -1 for what is not there.
 TEST_F(FixtureBase, Recherches) {
     executer([](TEtapeCorps& e) {
-        EXPECT_EQ(e.IndexTable(QStringLiteral("dossier")), 2); // CABINET, CONTROLESECU, DOSSIER...
+        const int table = e.IndexTable(QStringLiteral("dossier"));
+        ASSERT_GE(table, 0);
+        EXPECT_EQ(e.DB->DAO().TableDefs().at(table), QStringLiteral("DOSSIER"));
         EXPECT_EQ(e.IndexTable(QStringLiteral("ABSENTE")), -1);
         EXPECT_TRUE(e.TableExiste(QStringLiteral("Controlesecu")));
         EXPECT_GE(e.IndexRelation(QStringLiteral("cabinetdossier2")), 0);
         EXPECT_EQ(e.IndexRelation(QStringLiteral("ABSENTE")), -1);
         const TTableDefDAO t = e.DB->DAO().TableDef(QStringLiteral("CABINET"));
-        EXPECT_EQ(TExecuterDB::IndexChamp(t, QStringLiteral("cab_nom")), 1);
+        EXPECT_EQ(TExecuterDB::IndexChamp(t, QStringLiteral("cab_rs")), 1);
         EXPECT_EQ(t.Indexes().at(TExecuterDB::IndexIndex(t, QStringLiteral("primarykey"))).Name, QStringLiteral("PrimaryKey"));
         EXPECT_EQ(TExecuterDB::IndexIndex(t, QStringLiteral("ABSENT")), -1);
         // A closed database is an error, never a silent success, for what was read from it too.

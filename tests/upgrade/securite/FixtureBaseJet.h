@@ -5,6 +5,7 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
 #include <QtCore/QFile>
@@ -18,6 +19,13 @@ protected:
     // The base made of these statements.
     void creerBase(std::initializer_list<const char*> instructions) {
         TJetStore s = TJetStore::creer(base());
+        for (const char* sql : instructions)
+            s.executer(texte(sql));
+    }
+    // The base of a family of the firm made from the generator's description, then these
+    // statements run on it (the former layout a step was written for, and its rows).
+    void creerBaseFamille(const char* famille, std::initializer_list<const char*> instructions) {
+        TJetStore s = test::creerBaseFamille(texte(famille), base());
         for (const char* sql : instructions)
             s.executer(texte(sql));
     }

@@ -12,22 +12,18 @@ class SecuCol10 : public FixtureBaseJet {
 protected:
     // The step reads and writes the administrator's row through the data layer.
     void SetUp() override { EnregistrerCoucheDonnees(); }
-    // The commons of the older programs: four-character codes, keys, and two relations.
+    // The firm's commons as the older programs left them: collaborator codes of four characters
+    // (profile codes still have four), an index of their own on the profiles' functions, and the
+    // two cascading relations below.
     void creer(std::initializer_list<const char*> collaborateurs, bool avecSecurite = true) {
-        creerBase({"CREATE TABLE COLLABORATEUR (COL_CODE TEXT(4), CAB_CODE TEXT(10), COL_MDP TEXT(100))",
-                   "CREATE UNIQUE INDEX PrimaryKey ON COLLABORATEUR (COL_CODE) WITH PRIMARY",
-                   "CREATE TABLE SECURITE (SECU_CODE TEXT(4), SECU_LIB TEXT(50))",
-                   "CREATE UNIQUE INDEX PrimaryKey ON SECURITE (SECU_CODE) WITH PRIMARY",
-                   "CREATE TABLE SECURITE_FONCTION (SECU_CODE TEXT(4), FONC_CODE TEXT(4))",
-                   "CREATE UNIQUE INDEX PrimaryKey ON SECURITE_FONCTION (SECU_CODE, FONC_CODE) WITH PRIMARY",
-                   "CREATE INDEX SECU_CODE ON SECURITE_FONCTION (SECU_CODE)",
-                   "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (COL_CODE TEXT(4), CAB_CODE TEXT(10), DOS_CODE TEXT(10), "
-                   "SECU_CODE TEXT(4))",
-                   "CREATE INDEX COL_CAB_DOS ON DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE)",
-                   "CREATE TABLE CONTROLESECU (SOMME TEXT(20))", "INSERT INTO CONTROLESECU VALUES (\"ancien\")",
-                   "INSERT INTO SECURITE VALUES (\"COMP\", \"Comptable\")",
-                   "INSERT INTO SECURITE_FONCTION VALUES (\"COMP\", \"QGEN\")",
-                   "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES (\"JD\", \"1\", \"0001\", \"COMP\")"});
+        creerBaseFamille("C_COMMUN",
+                         {"ALTER TABLE COLLABORATEUR ALTER COLUMN COL_CODE TEXT(4)",
+                          "ALTER TABLE DOSSIER_COLLABORATEUR_SECURITE ALTER COLUMN COL_CODE TEXT(4)",
+                          "CREATE INDEX SECU_CODE ON SECURITE_FONCTION (SECU_CODE)",
+                          "INSERT INTO CONTROLESECU VALUES (\"ancien\")", "INSERT INTO SECURITE VALUES (\"COMP\", \"Comptable\")",
+                          "INSERT INTO SECURITE_FONCTION VALUES (\"COMP\", \"QGEN\")",
+                          "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES (\"JD\", "
+                          "\"1\", \"0001\", \"COMP\")"});
         {
             TJetStore s(base());
             for (const char* c : collaborateurs)

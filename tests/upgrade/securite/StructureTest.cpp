@@ -15,16 +15,15 @@ class Structure : public FixtureBaseJet {};
 // The commons: codes kept in the new columns, keys and the cascading relation rebuilt on them,
 // the backup deleted; a second run changes no structure and fills only the null codes.
 TEST_F(Structure, CodeCabinetDesCommunsDeuxFois) {
-    creerBase({"CREATE TABLE CABINET (CAB_CODE TEXT(1), CAB_NOM TEXT(50))",
-               "CREATE UNIQUE INDEX PrimaryKey ON CABINET (CAB_CODE) WITH PRIMARY",
-               "CREATE TABLE DOSSIER (CAB_CODE TEXT(1), DOS_CODE TEXT(10))",
-               "CREATE UNIQUE INDEX PrimaryKey ON DOSSIER (CAB_CODE, DOS_CODE) WITH PRIMARY",
-               "CREATE TABLE BANQUE (BQE_CODE INTEGER, CAB_CODE TEXT(1))",
-               "CREATE TABLE DOSSIER_COLLABORATEUR_SECURITE (COL_CODE TEXT(10), CAB_CODE TEXT(1), DOS_CODE TEXT(10), "
-               "SECU_CODE TEXT(10))",
-               "CREATE TABLE CONTROLESECU (SOMME TEXT(20))", "INSERT INTO CABINET VALUES (\"1\", \"Cabinet\")",
-               "INSERT INTO DOSSIER VALUES (\"1\", \"0042\")", "INSERT INTO BANQUE VALUES (1, \"1\")",
-               "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE VALUES (\"JD\", \"1\", \"0042\", \"COMP\")"});
+    // The firm's commons of the programs whose firm codes had one character.
+    creerBaseFamille("C_COMMUN", {"ALTER TABLE CABINET ALTER COLUMN CAB_CODE TEXT(1)", "ALTER TABLE DOSSIER ALTER COLUMN CAB_CODE TEXT(1)",
+                                  "ALTER TABLE BANQUE ALTER COLUMN CAB_CODE TEXT(1)",
+                                  "ALTER TABLE DOSSIER_COLLABORATEUR_SECURITE ALTER COLUMN CAB_CODE TEXT(1)",
+                                  "INSERT INTO CABINET (CAB_CODE, CAB_RS) VALUES (\"1\", \"Cabinet\")",
+                                  "INSERT INTO DOSSIER (CAB_CODE, DOS_CODE) VALUES (\"1\", \"0042\")",
+                                  "INSERT INTO BANQUE (BQE_CODE, CAB_CODE) VALUES (1, \"1\")",
+                                  "INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, SECU_CODE) VALUES (\"JD\", "
+                                  "\"1\", \"0042\", \"COMP\")"});
     executer<TMajCodeCab10Commun>();
     EXPECT_FALSE(QFile::exists(dossier.fichier(QStringLiteral("C_COMMUN.savscript"))));
     const QString s = structure({"CABINET", "DOSSIER", "BANQUE", "DOSSIER_COLLABORATEUR_SECURITE"});
@@ -66,11 +65,20 @@ TEST_F(Structure, CodeCabinetDeLaPaieSansGenerationDADSU) {
 
 // A failure inside the change (a key refused on repeated codes) puts the file back as it was.
 TEST_F(Structure, EchecRestaureLaBase) {
-    creerBase({"CREATE TABLE CABINET_PARAMETRE (CAB_CODE TEXT(1), CP_LIB TEXT(20))",
-               "INSERT INTO CABINET_PARAMETRE VALUES (\"1\", \"a\")", "INSERT INTO CABINET_PARAMETRE VALUES (\"1\", \"b\")",
-               "CREATE TABLE ZUV_BANQUE (ZUV_CODE INTEGER, CAB_CODE TEXT(1))"});
+    // The accounting commons of one-character firm codes, from before the tele-declarations'
+    // table, whose firm parameters lost their key and hold the same code twice.
+    creerBaseFamille("C_COMPTA", {"DROP TABLE GEN_EDI_TDFC", "DROP INDEX PrimaryKey ON CABINET_PARAMETRE",
+                                  "ALTER TABLE CABINET_PARAMETRE ALTER COLUMN CAB_CODE TEXT(1)",
+                                  "ALTER TABLE ZUV_BANQUE ALTER COLUMN CAB_CODE TEXT(1)",
+                                  "INSERT INTO CABINET_PARAMETRE (CAB_CODE, CAB_LA0) VALUES (\"1\", \"a\")",
+                                  "INSERT INTO CABINET_PARAMETRE (CAB_CODE, CAB_LA0) VALUES (\"1\", \"b\")"});
     const QByteArray avant = octets(base());
-    EXPECT_THROW(executer<TMajCodeCab10Compta>(), EExecuterDB);
+    try {
+        executer<TMajCodeCab10Compta>();
+        ADD_FAILURE();
+    } catch (const EExecuterDB& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("créeraient des doublons"))) << e.Message().toStdString();
+    }
     EXPECT_EQ(octets(base()), avant);
 }
 
