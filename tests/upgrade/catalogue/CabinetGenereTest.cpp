@@ -2,6 +2,8 @@
 // its base's script, on a freshly generated firm, through the upgrade engine. The step called alone
 // afterwards must find nothing left to do (the upgrade did what the step does), the version must
 // stay passed (a second upgrade changes nothing), and what the step reports on that firm is known.
+// A step written for a former layout of its base meets it in that layout at its version block: its
+// case first turns the generated base back into that layout, with the rows the step converts.
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/jet/JetStore.h"

@@ -1,5 +1,6 @@
-// A step working on the engine's own component when the base is upgraded on the private MariaDB
-// server: no DAO database, the structure routines do nothing, the data routines go to the server.
+// A step working on the engine's own component when the firm's commons are upgraded on the private
+// MariaDB server: no DAO database, the structure routines do nothing, the data routines go to the
+// server.
 #include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataSet.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -9,6 +10,8 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
+#include "generateur/BasesServeur.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "upgrade/U_CatalogueEtapes.h"
@@ -42,13 +45,13 @@ public:
         r.indexTable = IndexTable(QStringLiteral("CABINET"));
         r.indexRelation = IndexRelation(QStringLiteral("R"));
         AjouterChamp(QStringLiteral("CABINET"), QStringLiteral("NOUVEAU"), 5, PasDeValeurParDefaut, true, false);
-        RenommerChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_NOM"), QStringLiteral("CAB_NOM_2"));
-        AjouterIndex(QStringLiteral("CABINET"), QStringLiteral("IX"), QStringLiteral("CAB_NOM"), false);
+        RenommerChamp(QStringLiteral("CABINET"), QStringLiteral("CAB_RS"), QStringLiteral("CAB_RS_2"));
+        AjouterIndex(QStringLiteral("CABINET"), QStringLiteral("IX"), QStringLiteral("CAB_RS"), false);
         SupprimerIndex(QStringLiteral("CABINET"), QStringLiteral("PRIMARY"));
         SupprimerRelations(QStringLiteral("CABINET"), QStringLiteral("CONTROLESECU"));
         r.compacte = Compacter();
         ControleSecu();
-        RemplacerNull(QStringLiteral("CABINET"), QStringLiteral("CAB_CODE"), QStringLiteral("CAB_NOM"));
+        RemplacerNull(QStringLiteral("CABINET"), QStringLiteral("CAB_CODE"), QStringLiteral("CAB_RS"));
     }
 };
 
@@ -72,24 +75,24 @@ protected:
         QDir().mkpath(repBase);
         ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("serveur.rpt"), true));
-        repDossier = dossier.fichier(QStringLiteral("AB 0001"));
-        QDir().mkpath(repDossier);
+        repCommun = dossier.fichier(QStringLiteral("Commun"));
+        QDir().mkpath(repCommun);
         QFile(repBase + QStringLiteral("/donnees.ver")).open(QIODevice::WriteOnly);
-        QFile st(repBase + QStringLiteral("/DB_D_COMPTA.STRUCT"));
-        ASSERT_TRUE(st.open(QIODevice::WriteOnly));
-        st.write("#STRUCTURE VERSION: 1\r\nCABINET;CAB_CODE;VARCHAR;10;N;O;\r\nCABINET;CAB_NOM;VARCHAR;50;O;N;\r\n"
-                 "CONTROLESECU;SOMME;VARCHAR;20;O;N;\r\n#INDEX\r\nCABINET;PrimaryKey;P;CAB_CODE;A\r\n"
-                 "#TABLES\r\nCABINET\r\nCONTROLESECU\r\n");
-        st.close();
-        QFile sc(repBase + QStringLiteral("/DB_D_COMPTA.ver"));
+        // The firm's commons on the server, made from the generator's description (whose structure
+        // file the engine's component reads), at version 310.
+        const QString modele = dossier.fichier(QStringLiteral("Modele/C_COMMUN.MDB"));
+        test::creerBaseFamille(QStringLiteral("C_COMMUN"), modele, repBase);
+        generateur::CopierBasesSurServeur(generateur::TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port},
+                                          {{QStringLiteral("C_COMMUN"), modele, QString()}}, schema());
+        QFile sc(repBase + QStringLiteral("/DB_C_COMMUN.ver"));
         ASSERT_TRUE(sc.open(QIODevice::WriteOnly));
-        sc.write("D_COMPTA=311\r\n#311\r\nEXE=TEtapeSurServeur\r\n");
+        sc.write("C_COMMUN=311\r\n#311\r\nEXE=TEtapeSurServeur\r\n");
         sc.close();
         DefinirOuvertureBaseMiseAJour([this](TZuvDataBase& b, const QString& srv, const QString&, const QString&,
                                              const QString&, const QString&) {
             const test::ServeurMariaDB s = test::serveurMariaDB();
             b.SetRepertoireStructure(repBase);
-            b.SetNomFichierStruct(QStringLiteral("DB_D_COMPTA"));
+            b.SetNomFichierStruct(QStringLiteral("DB_C_COMMUN"));
             b.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), srv, s.motDePasse, schema() + QStringLiteral(".MDB"), QString(),
                           s.utilisateur);
             b.Open();
@@ -99,15 +102,10 @@ protected:
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema() + QStringLiteral(".MDB"),
                          QString(), s.utilisateur);
         TZuvDAL& m = *base.Moteur();
-        AccesMoteur::Executer(m, QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
-        AccesMoteur::Executer(m, QStringLiteral("CREATE DATABASE ") + schema());
         const QString S = schema() + u'.';
         for (const QString& sql :
-             {QStringLiteral("CREATE TABLE %1VERSION_COMPTA (VER_NUM INT)"),
-              QStringLiteral("INSERT INTO %1VERSION_COMPTA (VER_NUM) VALUES (310)"),
-              QStringLiteral("CREATE TABLE %1CABINET (CAB_CODE VARCHAR(10) PRIMARY KEY, CAB_NOM VARCHAR(50))"),
-              QStringLiteral("INSERT INTO %1CABINET (CAB_CODE, CAB_NOM) VALUES ('C1', NULL), ('C2', 'nommé'), ('C3', NULL)"),
-              QStringLiteral("CREATE TABLE %1CONTROLESECU (SOMME VARCHAR(20))"),
+             {QStringLiteral("DELETE FROM %1VERSION_COMMUN"), QStringLiteral("INSERT INTO %1VERSION_COMMUN (VER_NUM) VALUES (310)"),
+              QStringLiteral("INSERT INTO %1CABINET (CAB_CODE, CAB_RS) VALUES ('C1', NULL), ('C2', 'nommé'), ('C3', NULL)"),
               QStringLiteral("INSERT INTO %1CONTROLESECU (SOMME) VALUES ('a'), ('b')")})
             AccesMoteur::Executer(m, sql.arg(S));
         base.Open();
@@ -135,16 +133,20 @@ protected:
     }
 
     test::DossierTemporaire dossier;
-    QString serveur, repBase, repDossier, adrDonnees, adrDossiers;
+    QString serveur, repBase, repCommun, adrDonnees, adrDossiers;
     TZuvDataBase base;
 };
 
 } // namespace
 
 TEST_F(EtapeSurServeur, ComposantDuMoteurEtRoutinesDeDonnees) {
+    const QString colonnesCabinet = QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") +
+                                    schema() + QStringLiteral("' AND TABLE_NAME = 'CABINET' ORDER BY ORDINAL_POSITION");
+    const QStringList structure = colonne(colonnesCabinet);
+    ASSERT_TRUE(structure.contains(QStringLiteral("CAB_RS")));
     TMiseAJourBase maj;
-    maj.SetBase(QStringLiteral("D_COMPTA"));
-    maj.RepBase = repDossier;
+    maj.SetBase(QStringLiteral("C_COMMUN"));
+    maj.RepBase = repCommun;
     maj.Donnees = repBase + QStringLiteral("/donnees.ver");
     maj.ServeurSQLDossiers = serveur;
     maj.ServeurSQLCommuns = serveur;
@@ -163,11 +165,9 @@ TEST_F(EtapeSurServeur, ComposantDuMoteurEtRoutinesDeDonnees) {
     EXPECT_EQ(r.indexRelation, -1);
     EXPECT_TRUE(r.compacte);
     // The structure is as it was; the data routines reached the server.
-    EXPECT_EQ(colonne(QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '") + schema() +
-                      QStringLiteral("' AND TABLE_NAME = 'CABINET' ORDER BY ORDINAL_POSITION")),
-              QStringList({QStringLiteral("CAB_CODE"), QStringLiteral("CAB_NOM")}));
+    EXPECT_EQ(colonne(colonnesCabinet), structure);
     EXPECT_EQ(colonne(QStringLiteral("SELECT SOMME FROM CONTROLESECU")), QStringList{QStringLiteral("123456789")});
-    EXPECT_EQ(colonne(QStringLiteral("SELECT CAB_NOM FROM CABINET ORDER BY CAB_CODE")),
+    EXPECT_EQ(colonne(QStringLiteral("SELECT CAB_RS FROM CABINET ORDER BY CAB_CODE")),
               QStringList({QStringLiteral("C1"), QStringLiteral("nommé"), QStringLiteral("C3")}));
-    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMPTA")), QStringList{QStringLiteral("311")});
+    EXPECT_EQ(colonne(QStringLiteral("SELECT VER_NUM FROM VERSION_COMMUN")), QStringList{QStringLiteral("311")});
 }
