@@ -1,4 +1,4 @@
-// Ten-character collaborator and profile codes on a small commons of four-character codes: codes
+// Ten-character collaborator and profile codes on the firm's commons of four-character codes: codes
 // kept, keys and cascading relations on the new columns, nothing more on a second run, the file
 // restored byte for byte when a table is missing, and the administrator cases.
 #include "upgrade/securite/U_MajSecuCol10.h"
