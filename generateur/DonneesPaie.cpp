@@ -82,13 +82,16 @@ void EcrireDonneesCommunsPaie(TJetStore& reference, TJetStore& cabinet, const QL
 
 void EcrireDonneesDossierPaie(TJetStore& s, const QString& codeDossier, int millesime) {
     InsererLigne(s, "ETABLISSEMENT",
-                 noms("ETA_CODE ETA_RS ETA_SIREN ETA_NIC ETA_APE ETA_NUM_VOIE ETA_NAT_VOIE ETA_POSTAL ETA_BUREAU ETA_PAYS PC_CODE"),
+                 noms("ETA_CODE ETA_RS ETA_SIREN ETA_NIC ETA_APE ETA_NUM_VOIE ETA_NAT_VOIE ETA_POSTAL ETA_BUREAU ETA_PAYS PC_CODE "
+                      "ETA_ID_DSN"),
                  {codeDossier, u8("Établissement principal"), QStringLiteral("552100554"), QStringLiteral("00012"),
                   QStringLiteral("6920Z"), QStringLiteral("12"), QStringLiteral("RUE"), QStringLiteral("75011"),
-                  QStringLiteral("PARIS"), QStringLiteral("FR"), QStringLiteral("GENCC")});
-    InsererLigne(s, "ETABLISSEMENT", noms("ETA_CODE ETA_RS ETA_SIREN ETA_NIC ETA_POSTAL ETA_BUREAU ETA_PAYS PC_CODE"),
+                  QStringLiteral("PARIS"), QStringLiteral("FR"), QStringLiteral("GENCC"), V::IdDsnEtablissement});
+    InsererLigne(s, "ETABLISSEMENT", noms("ETA_CODE ETA_RS ETA_SIREN ETA_NIC ETA_POSTAL ETA_BUREAU ETA_PAYS PC_CODE ETA_ID_DSN"),
                  {QStringLiteral("GE02"), QStringLiteral("Agence de Lyon"), QStringLiteral("552100554"),
-                  QStringLiteral("00020"), QStringLiteral("69002"), QStringLiteral("LYON"), QStringLiteral("FR"), QString()});
+                  QStringLiteral("00020"), QStringLiteral("69002"), QStringLiteral("LYON"), QStringLiteral("FR"), QString(),
+                  V::IdDsnEtablissement + 1});
+    InsererLigne(s, "LIEU_TRAVAIL", noms("LT_CODE LT_ID_DSN"), {1, V::IdDsnLieuTravail});
     for (const int rub : {7300, 7400})
         InsererLigne(s, "LIGNE_CAISSE", noms("ETA_CODE RUB_CODE TB_CODE"), {codeDossier, rub, QStringLiteral("GENURS")});
     InsererLigne(s, "VARIABLE_BRUT_ETAB", noms("ETA_CODE RUB_CODE VBE_SAL_RET VBE_ELEM_NON_AFFECT VBE_BASE_MIN_COT"),
@@ -106,14 +109,29 @@ void EcrireDonneesDossierPaie(TJetStore& s, const QString& codeDossier, int mill
         {"GEN003", "ROUX", "Léa", QDate(1999, 6, 30), QDate(millesime, 1, 1), "GE02"},
     };
     qint64 premiereActivite = 0;
+    int rang = 0;
     for (const TSalarie& e : salaries) {
-        InsererLigne(s, "SALARIE", noms("SAL_CODE SAL_NOM SAL_PRE SAL_DATE_NAISS SAL_DATE_ENT SAL_NB_ENF"),
+        ++rang;
+        InsererLigne(s, "SALARIE", noms("SAL_CODE SAL_NOM SAL_PRE SAL_DATE_NAISS SAL_DATE_ENT SAL_NB_ENF SAL_ID_DSN"),
                      {QString::fromLatin1(e.code), QString::fromLatin1(e.nom), u8(e.prenom), DateEnJour(e.naissance),
-                      DateEnJour(e.entree), QStringLiteral("0")});
-        InsererLigne(s, "ACTIVITE", noms("SAL_CODE ETA_CODE PC_CODE"),
-                     {QString::fromLatin1(e.code), e.etablissement ? QString::fromLatin1(e.etablissement) : eta, QString()});
+                      DateEnJour(e.entree), QStringLiteral("0"), V::IdDsnSalarie + rang});
+        // A permanent full-time contract of the general scheme, hired ("001"), in the monthly
+        // declaration's lists: what the declaration upgrades leave on a current base.
+        InsererLigne(s, "ACTIVITE",
+                     noms("SAL_CODE ETA_CODE PC_CODE ACT_CONTRAT_TRAVAIL ACT_INTITULE_CONTRAT_TVL ACT_TEF ACT_MOD_EX_TVL "
+                          "ACT_CARACT_ACTIVITE ACT_SITUATION_ADMIN ACT_CP_CODE ACT_REG_BASE_OBLIG ACT_REG_RISQ_MALADIE "
+                          "ACT_REG_RISQ_ACC ACT_REG_RISQ_VIEIL_PP ACT_MOTIF_DEBUT ACT_DATE_DEB_CONTRAT ACT_ID_DSN"),
+                     {QString::fromLatin1(e.code), e.etablissement ? QString::fromLatin1(e.etablissement) : eta, QString(),
+                      QStringLiteral("01"), QStringLiteral("90"), QStringLiteral("10"), QStringLiteral("10"),
+                      QStringLiteral("90"), QStringLiteral("10"), QStringLiteral("01"), QStringLiteral("200"),
+                      QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("001"),
+                      DateEnJour(e.entree), V::IdDsnActivite + rang});
+        const qint64 activite = s.dernierCompteur();
         if (premiereActivite == 0)
-            premiereActivite = s.dernierCompteur();
+            premiereActivite = activite;
+        // Codes of the declaration's current lists (three digits).
+        InsererLigne(s, "EVENEMENT_ACTIVITE", noms("ACT_CODE PAP_DADSU_CODE"), {activite, QStringLiteral("501")});
+        InsererLigne(s, "SITUATION_PARTICULIERE", noms("ACT_CODE SP_TYPE"), {activite, QStringLiteral("100")});
     }
     // Own rows: the establishment's monthly hours, the first employee's hourly rate.
     InsererLigne(s, "VARIABLE", noms("ETA_CODE ACT_CODE VAR_CODE VAR_PERIODE VAR_BASE_SAL VAR_ORIGINE"),

@@ -9,10 +9,11 @@
 //             firm's fund "GENURS" (lines of 7300 and 7400, values of 7300 in January), the
 //             firm's agreement "GENCC" (values of 7400 in January), its label of 7100
 //   D_PAIE<year>: the establishment named by the dossier code (agreement "GENCC", fund lines
-//             to "GENURS", own row of 7100 in period 1) and "GE02" (no agreement), employees
-//             GEN001 to GEN003 with one activity each (the first with its own row of 7100 in
-//             period 1), payslips of periods 1 to 3 with a line per rubrique, a public holiday
-//             of the dossier
+//             to "GENURS", own row of 7100 in period 1) and "GE02" (no agreement), a workplace,
+//             employees GEN001 to GEN003 with one activity each (the first with its own row of
+//             7100 in period 1; each with a permanent contract, an event and a special situation
+//             in the declaration's current codes), the DSN identifiers of all of them, payslips
+//             of periods 1 to 3 with a line per rubrique, a public holiday of the dossier
 #pragma once
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -36,6 +37,12 @@ struct TValeursPaieGenerees {
     static constexpr double HeuresMensuelles = 151.67;       // the establishment's base of 7100
     static constexpr double TauxHoraire = 15.5;              // the first activity's rate of 7100
     static constexpr int NbPeriodes = 3;                     // payslips of periods 1 to 3
+    // Identifiers in the monthly declaration: the establishments' (this one and the next), the
+    // employees' and activities' (plus their rank, 1 to 3), the workplace's.
+    static constexpr int IdDsnEtablissement = 501;
+    static constexpr int IdDsnSalarie = 600;
+    static constexpr int IdDsnActivite = 700;
+    static constexpr int IdDsnLieuTravail = 801;
 };
 
 } // namespace generateur

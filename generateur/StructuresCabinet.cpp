@@ -66,7 +66,9 @@ const char* const kColonnesParametrePaie =
     "PAR_MOD_BUL_CLARIFIE:VARCHAR:50 PAR_MODELE_CLARIFIE:BOOLEAN PAR_MODELE_DETAIL:BOOLEAN "
     "PAR_TOLVI_INTEG_ENCOURS:BOOLEAN PAR_JDC_COMPTE:VARCHAR:32 PAR_JDC_MDP:VARCHAR:50 PAR_NE_NOM:VARCHAR:64 "
     "PAR_NE_PRENOM:VARCHAR:29 PAR_NE_TEST:BOOLEAN PAR_NE_REGIME:INTEGER PAR_NE_MDP:VARCHAR:61 "
-    "PAR_REGUL_LODEOM:INTEGER PAR_RECALCUL_DECROISSANT:BOOLEAN PAR_EFFECTIF:INTEGER PAR_MASSE_SALARIALE_M1:FLOAT";
+    "PAR_REGUL_LODEOM:INTEGER PAR_RECALCUL_DECROISSANT:BOOLEAN PAR_EFFECTIF:INTEGER PAR_MASSE_SALARIALE_M1:FLOAT "
+    // The dossier's password, copied from the commons (stored form).
+    "PAR_MDP:VARCHAR:41";
 
 // Establishments of a payroll vintage: progress letters, identity copied from the dossier, bank.
 const char* const kColonnesEtablissement =
@@ -84,7 +86,10 @@ const char* const kColonnesEtablissement =
     // Left out of the annual declarations, and the apprenticeship and training tax settings they
     // carry.
     "ETA_DADSU_EXCLURE:BOOLEAN ETA_CODE_TAXE_APP:VARCHAR:10 ETA_CODE_FMT_PROF:VARCHAR:10 ETA_TA_CHOIX:INTEGER "
-    "ETA_FC_CHOIX:INTEGER ETA_TA_MTT:DECIMAL ETA_FC_CDD_MTT:DECIMAL ETA_FC_MTT:DECIMAL";
+    "ETA_FC_CHOIX:INTEGER ETA_TA_MTT:DECIMAL ETA_FC_CDD_MTT:DECIMAL ETA_FC_MTT:DECIMAL "
+    // The point value of the 2011 vintage, and the establishment's identifier in the monthly
+    // declaration (0: none yet).
+    "ETA_VAL_PT:DECIMAL ETA_ID_DSN:INTEGER";
 
 // The firm's general variables, one row per variable and month of change.
 const char* const kColonnesVariableGenerale =
@@ -116,6 +121,13 @@ const char* const kColonnesLibelleDucs =
     "BDX_NUM_AGR:VARCHAR:20 TB_CODE:VARCHAR:10 BDX_TOTAUX:BOOLEAN BDX_PAS_ARRONDIR:BOOLEAN GI_CODE:VARCHAR:10 "        \
     "BDX_ETAB:VARCHAR:5 BDX_GUICHET:VARCHAR:5 BDX_COMPTE:VARCHAR:11 BDX_CODE_ORG:VARCHAR:10"
 const char* const kColonnesBordereaux = COLONNES_BORDEREAUX;
+// A payroll plan's line: its item and validity, with the posting accounts, return, DUCS label and
+// declaration codes the reference-data update gives it.
+const char* const kColonnesLignePlanPaie =
+    "LPP_CODE:AUTOINC PP_CODE:VARCHAR:2 RUB_CODE:INTEGER LPP_PER_DEB_VAL:DATETIME LPP_PER_FIN_VAL:DATETIME "
+    "LPP_CPT_SAL_DEB:VARCHAR:13 LPP_CPT_SAL_CRE:VARCHAR:13 LPP_CPT_PAT_DEB:VARCHAR:13 LPP_CPT_PAT_CRE:VARCHAR:13 "
+    "LPP_NAT_ASS:VARCHAR:10 LPP_CODE_ORG:VARCHAR:10 TB_CODE:VARCHAR:10 LD_CODE:VARCHAR:10 "
+    "LPP_CODE_SPEC:VARCHAR:10 LPP_CODE_QUAL:VARCHAR:10";
 const char* const kColonnesGrille =
     "GRI_CODE:VARCHAR:10 GRI_LIB:VARCHAR:50 GRI_REF_VAL_E1:VARCHAR:20 GRI_REF_VAL_E2:VARCHAR:20 "
     "GRI_LIB_VAL_E1:VARCHAR:50 GRI_LIB_VAL_E2:VARCHAR:50 GRI_SORTIE_BASE_SAL:BOOLEAN GRI_SORTIE_TAUX_SAL:BOOLEAN "
@@ -669,10 +681,7 @@ std::vector<TFamilleBase> familles() {
              {"CONV_COL", "CC_CODE:VARCHAR:10 CC_LIB:VARCHAR:50", "CC_CODE"},
              {"RUBRIQUE", kColonnesRubrique, "RUB_CODE"},
              {"PLAN_PAIE", "PP_CODE:VARCHAR:2 PP_LIB:VARCHAR:50 PP_MIL_VAL:VARCHAR:4", "PP_CODE"},
-             {"LIGNE_PLAN_PAIE",
-              "LPP_CODE:AUTOINC PP_CODE:VARCHAR:2 RUB_CODE:INTEGER LPP_PER_DEB_VAL:DATETIME "
-              "LPP_PER_FIN_VAL:DATETIME",
-              "LPP_CODE", "PLAN_RUB=PP_CODE;RUB_CODE"},
+             {"LIGNE_PLAN_PAIE", kColonnesLignePlanPaie, "LPP_CODE", "PLAN_RUB=PP_CODE;RUB_CODE"},
              {"GRILLE", kColonnesGrille, "GRI_CODE"},
              {"LIGNE_GRILLE", kColonnesLigneGrille, "LGR_CODE", "LIGNES_DATE=GRI_CODE;LGR_DATE"},
              {"LIGNE_RUBRIQUE", kColonnesLigneRubrique, "LR_CODE", "RUB_ORDRE=RUB_CODE;LR_ORDRE"},
@@ -709,10 +718,7 @@ std::vector<TFamilleBase> familles() {
              {"LIBELLE", "LIB_TYPE:VARCHAR:1 LIB_CODE:INTEGER LIB_LIB:VARCHAR:50", "LIB_TYPE;LIB_CODE"},
              {"RUBRIQUE", kColonnesRubrique, "RUB_CODE"},
              {"PLAN_PAIE", "PP_CODE:VARCHAR:2 PP_LIB:VARCHAR:50 PP_MIL_VAL:VARCHAR:4", "PP_CODE"},
-             {"LIGNE_PLAN_PAIE",
-              "LPP_CODE:AUTOINC PP_CODE:VARCHAR:2 RUB_CODE:INTEGER LPP_PER_DEB_VAL:DATETIME "
-              "LPP_PER_FIN_VAL:DATETIME",
-              "LPP_CODE", "PLAN_RUB=PP_CODE;RUB_CODE"},
+             {"LIGNE_PLAN_PAIE", kColonnesLignePlanPaie, "LPP_CODE", "PLAN_RUB=PP_CODE;RUB_CODE"},
              {"GRILLE", kColonnesGrille, "GRI_CODE"},
              {"LIGNE_GRILLE", kColonnesLigneGrille, "LGR_CODE", "LIGNES_DATE=GRI_CODE;LGR_DATE"},
              {"LIBELLE_DUCS", kColonnesLibelleDucs, "TB_CODE;LD_CODE"},
@@ -766,7 +772,13 @@ std::vector<TFamilleBase> familles() {
              // A dossier's returns are its establishments': a fund line names the return it goes to.
              {"LIGNE_CAISSE", "ETA_CODE:VARCHAR:4 RUB_CODE:INTEGER TB_CODE:VARCHAR:10 BDX_CODE:VARCHAR:10",
               "ETA_CODE;RUB_CODE"},
-             {"BORDEREAUX", "ETA_CODE:VARCHAR:4 " COLONNES_BORDEREAUX, "ETA_CODE;BDX_CODE"},
+             // A dossier's return also carries the payer number the URSSAF office gave and the
+             // provident return's identifier in the monthly declaration.
+             {"BORDEREAUX",
+              "ETA_CODE:VARCHAR:4 " COLONNES_BORDEREAUX " BDX_NUM_PAYEUR:VARCHAR:20 PREV_ID_DSN:INTEGER",
+              "ETA_CODE;BDX_CODE"},
+             // The workplaces of the monthly declaration.
+             {"LIEU_TRAVAIL", "LT_CODE:INTEGER LT_ID_DSN:INTEGER", "LT_CODE"},
              {"LIBELLE", "ETA_CODE:VARCHAR:4 LIB_TYPE:VARCHAR:1 LIB_CODE:INTEGER LIB_LIB:VARCHAR:50",
               "ETA_CODE;LIB_TYPE;LIB_CODE"},
              // Employees and their activities in the establishments.
@@ -783,8 +795,23 @@ std::vector<TFamilleBase> familles() {
               "ACT_HRES_MENS:FLOAT ACT_HRES_HOR:FLOAT ACT_REM_TYPE:VARCHAR:2 ACT_STATUT_PROF:VARCHAR:2 "
               "ACT_STATUT_CATEG:VARCHAR:2 ACT_INSEE:VARCHAR:4 ACT_REG_RISQ_MALADIE:VARCHAR:3 "
               // Left out of the annual declarations.
-              "ACT_DADSU_EXCLURE:BOOLEAN",
+              "ACT_DADSU_EXCLURE:BOOLEAN "
+              // The declared contract: its kind and title, the fixed-term reason, work-time unit
+              // and working-time arrangement, the activity's character, the administrative
+              // situation, the employment status code, the paid-leave code; the base scheme and
+              // the schemes of the accident and old-age risks.
+              "ACT_CONTRAT_TRAVAIL:VARCHAR:2 ACT_INTITULE_CONTRAT_TVL:VARCHAR:2 ACT_CDD_MOTIF:INTEGER "
+              "ACT_TEF:VARCHAR:2 ACT_MOD_EX_TVL:VARCHAR:2 ACT_CARACT_ACTIVITE:VARCHAR:2 "
+              "ACT_SITUATION_ADMIN:VARCHAR:2 ACT_CODE_STATUT_EMP:VARCHAR:2 ACT_CP_CODE:VARCHAR:2 "
+              "ACT_REG_BASE_OBLIG:VARCHAR:3 ACT_REG_RISQ_ACC:VARCHAR:3 ACT_REG_RISQ_VIEIL_PP:VARCHAR:3 "
+              // The reasons the activity started and ended, the contract's start date (0: not
+              // set) and the activity's identifier in the monthly declaration (0: none yet).
+              "ACT_MOTIF_DEBUT:VARCHAR:3 ACT_MOTIF_FIN:VARCHAR:3 ACT_DATE_DEB_CONTRAT:DATETIME ACT_ID_DSN:INTEGER",
               "ACT_CODE"},
+             // The events of an activity (a period code of the declaration) and its special
+             // situations.
+             {"EVENEMENT_ACTIVITE", "ACT_CODE:INTEGER PAP_DADSU_CODE:VARCHAR:3", ""},
+             {"SITUATION_PARTICULIERE", "ACT_CODE:INTEGER SP_TYPE:VARCHAR:3", ""},
              {"BULLETIN",
               "BUL_CODE:AUTOINC ACT_CODE:INTEGER BUL_MONNAIE:VARCHAR:1 BUL_PERIODE:SMALLINT BUL_GRP:INTEGER "
               "BUL_REG:INTEGER PP_CODE:VARCHAR:2 "
@@ -819,6 +846,11 @@ std::vector<TFamilleBase> familles() {
              // Pension bonuses of an activity (with the declaration that carries them) and the
              // hardship exposures of an activity over the vintage.
              {"BONIFICATION", "ACT_CODE:INTEGER SAL_CODE:VARCHAR:6 DADS_CODE:INTEGER", ""},
+             // The other amounts an annual declaration carries: of an activity, isolated, of a fee
+             // recipient.
+             {"OPS_ACTIVITE", "ACT_CODE:INTEGER DADS_CODE:INTEGER", ""},
+             {"MONTANT_ISOLE", "ACT_CODE:INTEGER DADS_CODE:INTEGER", ""},
+             {"MONTANT_HONORAIRE", "HN_CODE:INTEGER DADS_CODE:INTEGER", ""},
              {"PENIBILITE",
               "PEN_CODE:VARCHAR:10 PEN_LIBELLE:VARCHAR:50 TMP_SAL_CODE:VARCHAR:6 ACT_CODE:INTEGER "
               "PEN_DATE_DEBUT:DATETIME PEN_DATE_FIN:DATETIME",

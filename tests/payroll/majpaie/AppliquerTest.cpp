@@ -121,6 +121,7 @@ TEST_F(Appliquer, LignesRubrique) {
     EXPECT_EQ(paie(u"SELECT COUNT(*) FROM RUBRIQUE WHERE RUB_CODE = 100"_s), QStringList{u"0"_s});
     EXPECT_EQ(maj.RapportRubrique, QStringList({u" - Rubrique 100: Suppression de la ligne 1"_s,
                                                 u" - Rubrique 100: Suppression de la rubrique."_s}));
+    // A commons base without the lines' table makes the removal fail: nothing reported, no error.
     executer(cPaie(), {u"DROP TABLE LIGNE_RUBRIQUE"_s});
     TMajPaie echec;
     EXPECT_NO_THROW(AppliquerLigneRubrique(echec, enreg(u"RUB;ASUP;100;4;;;1"_s)));

@@ -1,7 +1,6 @@
-// The generated firm's payroll commons opened by the payroll data module, with the structure the
-// update writes that the generated commons lack (the OD and DUCS parameters, the accounts and
-// codes of the payroll plan lines), a firm rubrique 100 and a reference rubrique 200, the plans
-// 01 to 03, the temporary folder and the error log in the test's folder.
+// The generated firm's payroll commons opened by the payroll data module, with a firm rubrique
+// 100 and a reference rubrique 200, the plans 01 to 03, the temporary folder and the error log in
+// the test's folder.
 #pragma once
 #include "payroll/U_MajPaie.h"
 
@@ -26,10 +25,6 @@ protected:
             u"INSERT INTO PLAN_PAIE (PP_CODE) VALUES ('02')"_s,
             u"INSERT INTO PLAN_PAIE (PP_CODE) VALUES ('03')"_s,
         };
-        for (const char* c :
-             {"LPP_CPT_SAL_DEB", "LPP_CPT_SAL_CRE", "LPP_CPT_PAT_DEB", "LPP_CPT_PAT_CRE", "LPP_NAT_ASS",
-              "LPP_CODE_ORG", "TB_CODE", "LD_CODE", "LPP_CODE_SPEC", "LPP_CODE_QUAL"})
-            instructions << u"ALTER TABLE LIGNE_PLAN_PAIE ADD COLUMN %1 TEXT(13)"_s.arg(QLatin1String(c));
         TJetStore s(cPaie());
         for (const QString& sql : instructions)
             s.executer(sql);

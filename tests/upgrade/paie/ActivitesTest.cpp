@@ -24,16 +24,12 @@ protected:
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
+        // The tests' own establishments, employees, activities and workplaces in place of the
+        // generated ones.
         for (int m : {2015, 2016})
             executer(basePaie(m),
-                     {u"DROP TABLE ACTIVITE"_s, u"DROP TABLE BORDEREAUX"_s, u"DELETE FROM ETABLISSEMENT"_s,
-                      u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_ID_DSN INTEGER"_s,
-                      u"CREATE TABLE ACTIVITE (ACT_CODE INTEGER, SAL_CODE TEXT(6), ETA_CODE TEXT(4), ACT_DATE_ENT DATETIME, "
-                      "ACT_DATE_SOR DATETIME, ACT_MOTIF_DEBUT TEXT(3), ACT_MOTIF_FIN TEXT(3), ACT_DATE_DEB_CONTRAT DATETIME, "
-                      "ACT_ANC_CODE INTEGER, ACT_ID_DSN INTEGER, ACT_SITUATION_ADMIN TEXT(2), "
-                      "CONSTRAINT PrimaryKey PRIMARY KEY (ACT_CODE))"_s,
-                      u"CREATE TABLE LIEU_TRAVAIL (LT_CODE INTEGER, LT_ID_DSN INTEGER)"_s,
-                      u"CREATE TABLE BORDEREAUX (ETA_CODE TEXT(4), BDX_CODE TEXT(10), PREV_ID_DSN INTEGER)"_s,
+                     {u"DELETE FROM ACTIVITE"_s, u"DELETE FROM SALARIE"_s, u"DELETE FROM LIEU_TRAVAIL"_s,
+                      u"DELETE FROM ETABLISSEMENT"_s,
                       // E1 and E2 share their SIREN and NIC, E3 has another NIC.
                       u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_SIREN, ETA_NIC, ETA_ID_DSN) VALUES ('E1', '111111111', '00011', 0)"_s,
                       u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_SIREN, ETA_NIC, ETA_ID_DSN) VALUES ('E2', '111111111', '00011', 0)"_s,
@@ -54,7 +50,9 @@ protected:
     };
     static void activites(const QString& base, std::initializer_list<Activite> l) {
         for (const Activite& a : l)
-            executer(base, {u"INSERT INTO ACTIVITE VALUES (%1, '%2', '%3', %4, %5, '%6', '%7', %8, %9, %10, '%11')"_s
+            executer(base, {u"INSERT INTO ACTIVITE (ACT_CODE, SAL_CODE, ETA_CODE, ACT_DATE_ENT, ACT_DATE_SOR, "
+                            "ACT_MOTIF_DEBUT, ACT_MOTIF_FIN, ACT_DATE_DEB_CONTRAT, ACT_ANC_CODE, ACT_ID_DSN, "
+                            "ACT_SITUATION_ADMIN) VALUES (%1, '%2', '%3', %4, %5, '%6', '%7', %8, %9, %10, '%11')"_s
                                 .arg(a.code)
                                 .arg(QLatin1String(a.salarie), QLatin1String(a.etablissement), a.entree, a.sortie,
                                      QLatin1String(a.motifDebut), QLatin1String(a.motifFin), a.contrat)
@@ -142,13 +140,13 @@ TEST_F(Activites, IdDSN) {
                    u"UPDATE ETABLISSEMENT SET ETA_ID_DSN = 33 WHERE ETA_CODE = 'E3'"_s,
                    u"INSERT INTO SALARIE (SAL_CODE, SAL_DATE_NAISS, SAL_ID_DSN) VALUES ('S1', #1980-05-04#, 21), "
                    "('S2', #1980-05-04#, 22), ('S3', 0, 23), ('S4', 0, 24)"_s,
-                   u"INSERT INTO LIEU_TRAVAIL VALUES (1, 41)"_s,
-                   u"INSERT INTO BORDEREAUX VALUES ('E1', 'B\"1', 51)"_s});
+                   u"INSERT INTO LIEU_TRAVAIL (LT_CODE, LT_ID_DSN) VALUES (1, 41)"_s,
+                   u"INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, PREV_ID_DSN) VALUES ('E1', 'B\"1', 51)"_s});
     executer(b, {u"UPDATE ETABLISSEMENT SET ETA_ID_DSN = 99 WHERE ETA_CODE = 'E3'"_s,
                  u"INSERT INTO SALARIE (SAL_CODE, SAL_DATE_NAISS, SAL_ID_DSN) VALUES ('S1', #1980-05-04#, 0), "
                  "('S2', #1981-05-04#, 0), ('S3', 0, 0), ('S4', NULL, 0)"_s,
-                 u"INSERT INTO LIEU_TRAVAIL VALUES (1, 0)"_s, u"INSERT INTO LIEU_TRAVAIL VALUES (2, 0)"_s,
-                 u"INSERT INTO BORDEREAUX VALUES ('E1', 'B\"1', 0)"_s});
+                 u"INSERT INTO LIEU_TRAVAIL (LT_CODE, LT_ID_DSN) VALUES (1, 0), (2, 0)"_s,
+                 u"INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, PREV_ID_DSN) VALUES ('E1', 'B\"1', 0)"_s});
     activites(nm1, {{7, "S1", "E1", date(2015, 2, 1), u"0"_s, "", "", u"0"_s, 31, "", 0},
                     {8, "S1", "E1", date(2015, 6, 1), u"0"_s, "", "", u"0"_s, 32, "", 0}});
     activites(b, {{1, "S1", "E1", date(2015, 2, 1), u"0"_s, "", "", u"0"_s, 0, "", 0},

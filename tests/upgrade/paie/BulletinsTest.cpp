@@ -85,7 +85,9 @@ TEST_F(Bulletins, SeparationInterrompue) {
         ligne(a, bul, 2561, u"0, 0, 0, 0, 0, 250, 0"_s);
         ligne(a, bul, 7460, u"0, 0, 0, 0, 0, 0, 40"_s);
     }
-    // An empty 2563 line does not mark payslip 2 as split, but a second one is refused.
+    // An empty 2563 line does not mark payslip 2 as split, but a second one is refused: the base
+    // is given a unique index on the payslip's items, which the layout does not have, to make the
+    // new line fail.
     ligne(a, 2, 2563, u"0, 0, 0, 0, 0, 0, 0"_s);
     executer(basePaie(a), {u"CREATE UNIQUE INDEX BUL_RUB ON LIGNE_BULLETIN (BUL_CODE, RUB_CODE)"_s});
     EXPECT_ANY_THROW(executerEtape(u"TMajSeparationLBVaresk2019"_s, basePaie(a)));

@@ -6,15 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The generated dossier bases hold BORDEREAUX without the establishment: it is dropped before
-// being made again with the columns these steps read.
-const QString kSansBordereaux = u"DROP TABLE BORDEREAUX"_s;
-const QString kBordereaux = u"CREATE TABLE BORDEREAUX (ETA_CODE TEXT(4), BDX_CODE TEXT(10), BDX_NUM_AGR TEXT(4), "
-                            "TB_CODE TEXT(10), BDX_LIB TEXT(50), BDX_TYPE TEXT(1), BDX_SIREN TEXT(9), BDX_NIC TEXT(5), "
-                            "BDX_ADR1 TEXT(32), BDX_ADR2 TEXT(32), BDX_CP TEXT(5), BDX_VILLE TEXT(32), "
-                            "BDX_NUM_PAYEUR TEXT(20), BDX_DATE DATETIME, BDX_TAUX DOUBLE, "
-                            "CONSTRAINT PrimaryKey PRIMARY KEY (ETA_CODE, BDX_CODE))"_s;
-
 class Caisses : public FixtureEtapesPaie {
 protected:
     Caisses() : FixtureEtapesPaie({2010, 2011}) {}
@@ -24,7 +15,7 @@ protected:
         base = basePaie(2011);
         executer(cPaie(), {u"DELETE FROM LIGNE_CAISSE"_s, u"DELETE FROM TYPE_BORDEREAU"_s});
         for (const QString& b : {basePaie(2010), base})
-            executer(b, {kSansBordereaux, kBordereaux, u"DELETE FROM LIGNE_CAISSE"_s});
+            executer(b, {u"DELETE FROM LIGNE_CAISSE"_s});
     }
     void lignesCommun(std::initializer_list<std::pair<const char*, int>> l) {
         for (const auto& [type, rubrique] : l)
@@ -41,13 +32,13 @@ protected:
         return lignes(b, u"SELECT ETA_CODE, RUB_CODE, TB_CODE FROM LIGNE_CAISSE ORDER BY ETA_CODE, RUB_CODE"_s);
     }
     QStringList bordereaux(const QString& b) const {
-        return lignes(b, u"SELECT ETA_CODE, BDX_CODE, BDX_NUM_AGR, TB_CODE, BDX_LIB, BDX_TYPE, BDX_VILLE, BDX_DATE, BDX_TAUX "
+        return lignes(b, u"SELECT ETA_CODE, BDX_CODE, BDX_NUM_AGR, TB_CODE, BDX_LIB, BDX_TYPE, BDX_VILLE, BDX_TOTAUX, PREV_ID_DSN "
                          "FROM BORDEREAUX ORDER BY ETA_CODE, BDX_CODE"_s);
     }
     void bordereau(const QString& b, const char* eta, const char* code, const char* agrement, const char* type,
                    const char* libelle) {
         executer(b, {u"INSERT INTO BORDEREAUX (ETA_CODE, BDX_CODE, BDX_NUM_AGR, TB_CODE, BDX_LIB, BDX_TYPE, BDX_VILLE, "
-                      "BDX_DATE, BDX_TAUX) VALUES ('%1', '%2', '%3', '%4', '%5', 'X', 'Lille', #2011-03-04#, 1.25)"_s
+                      "BDX_TOTAUX, PREV_ID_DSN) VALUES ('%1', '%2', '%3', '%4', '%5', 'X', 'Lille', TRUE, 42)"_s
                           .arg(QLatin1String(eta), QLatin1String(code), QLatin1String(agrement), QLatin1String(type),
                                QString::fromUtf8(libelle))});
     }
@@ -66,15 +57,14 @@ TEST_F(Caisses, MornayDossier) {
     bordereau(base, "E1", "P1", "G025", "CAISSE", "Prev \"B\"");
     bordereau(base, "E2", "R3", "G023", "CAISSE", "Ret E2");
     bordereau(base, "E2", "MORNAY_RT", "X023", "#MORNAY_RT", "Existant");
-    // BDX_DATE is read back as its day number (4 March 2011).
     const QStringList attendus = {
-        u"E1|DO_PREV|H025|#DO_PREV|Prevoyance D&O IPRIAC/CARCEPT prévoyance|I|Lille|40606|1.25"_s,
-        u"E1|MORNAY_RT|G023|#MORNAY_RT|MORNAY retraite|X|Lille|40606|1.25"_s,
-        u"E1|P1|G025|CAISSE|Prev \"B\"|X|Lille|40606|1.25"_s,
-        u"E1|R1|H023|CAISSE|Prevoyance Retraite A|I|Lille|40606|1.25"_s,
-        u"E1|R2|G023|#DADSU|DADSU|X|Lille|40606|1.25"_s,
-        u"E2|MORNAY_RT|X023|#MORNAY_RT|Existant|X|Lille|40606|1.25"_s,
-        u"E2|R3|H023|CAISSE|Prevoyance Ret E2|I|Lille|40606|1.25"_s,
+        u"E1|DO_PREV|H025|#DO_PREV|Prevoyance D&O IPRIAC/CARCEPT prévoyance|I|Lille|true|42"_s,
+        u"E1|MORNAY_RT|G023|#MORNAY_RT|MORNAY retraite|X|Lille|true|42"_s,
+        u"E1|P1|G025|CAISSE|Prev \"B\"|X|Lille|true|42"_s,
+        u"E1|R1|H023|CAISSE|Prevoyance Retraite A|I|Lille|true|42"_s,
+        u"E1|R2|G023|#DADSU|DADSU|X|Lille|true|42"_s,
+        u"E2|MORNAY_RT|X023|#MORNAY_RT|Existant|X|Lille|true|42"_s,
+        u"E2|R3|H023|CAISSE|Prevoyance Ret E2|I|Lille|true|42"_s,
     };
     const QStringList lignesAttendues = {u"E1|10|URSSAF"_s,     u"E1|100|#MORNAY_RT"_s, u"E1|101|#MORNAY_RT"_s,
                                          u"E1|200|#DO_PREV"_s,  u"E2|100|#MORNAY_RT"_s, u"E2|101|#MORNAY_RT"_s};
@@ -137,8 +127,6 @@ protected:
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
-        for (int m : {2014, 2015})
-            executer(basePaie(m), {kSansBordereaux, kBordereaux});
     }
     QString effectif(int millesime) const {
         return lignes(basePaie(millesime), u"SELECT PAR_EFF_3112_URSSAF FROM PARAMETRE"_s).join(u',');

@@ -17,18 +17,12 @@ protected:
         FixtureEtapesPaie::SetUp();
         EnregistrerEtapesMiseAJour();
         base = basePaie(2010);
-        executer(base, {u"DROP TABLE ACTIVITE"_s,
-                        u"CREATE TABLE ACTIVITE (ACT_CODE LONG, SAL_CODE TEXT(6), ETA_CODE TEXT(4), ACT_DADSU_EXCLURE BIT, "
-                        "ACT_TEF TEXT(2), ACT_CDD_MOTIF LONG, ACT_CONTRAT_TRAVAIL TEXT(2), ACT_INTITULE_CONTRAT_TVL TEXT(2), "
-                        "ACT_MOD_EX_TVL TEXT(2), ACT_CODE_STATUT_EMP TEXT(2), ACT_STATUT_CATEG TEXT(2), "
-                        "ACT_STATUT_PROF TEXT(2), ACT_INSEE TEXT(4), ACT_SITUATION_ADMIN TEXT(2), "
-                        "ACT_CARACT_ACTIVITE TEXT(2), ACT_CP_CODE TEXT(2), ACT_REG_RISQ_MALADIE TEXT(3), "
-                        "ACT_REG_BASE_OBLIG TEXT(3), ACT_REG_RISQ_ACC TEXT(3), ACT_REG_RISQ_VIEIL_PP TEXT(3))"_s,
+        // The tests' own establishments, employees and activities in place of the generated ones.
+        executer(base, {u"DELETE FROM ACTIVITE"_s, u"DELETE FROM ETABLISSEMENT"_s, u"DELETE FROM SALARIE"_s,
+                        u"DELETE FROM EVENEMENT_ACTIVITE"_s, u"DELETE FROM SITUATION_PARTICULIERE"_s,
                         // A vintage before the monthly declaration: its employees have no identifier yet.
                         u"ALTER TABLE SALARIE DROP COLUMN SAL_ID_DSN"_s});
-        // Two amounts in each table that a declaration dates (the bonuses are a table of the vintage).
-        for (const char* t : {"OPS_ACTIVITE", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
-            executer(base, {u"CREATE TABLE %1 (MT_CODE LONG, DADS_CODE LONG)"_s.arg(QLatin1String(t))});
+        // Two amounts in each table that a declaration dates.
         for (const char* t : {"OPS_ACTIVITE", "BONIFICATION", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
             executer(base, {u"INSERT INTO %1 (%2, DADS_CODE) VALUES (1, 0)"_s.arg(QLatin1String(t), cleMontant(t)),
                             u"INSERT INTO %1 (%2, DADS_CODE) VALUES (2, 7)"_s.arg(QLatin1String(t), cleMontant(t))});
@@ -40,8 +34,9 @@ protected:
                         u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DADSU_EXCLURE) VALUES (3, 'E2', FALSE)"_s,
                         u"INSERT INTO HONORAIRE (HN_CODE, HN_DADSU_EXCLURE) VALUES (7, FALSE)"_s});
     }
+    // The member an amount belongs to: a fee recipient's amounts, or an activity's.
     static QString cleMontant(const char* table) {
-        return qstrcmp(table, "BONIFICATION") == 0 ? u"ACT_CODE"_s : u"MT_CODE"_s;
+        return qstrcmp(table, "MONTANT_HONORAIRE") == 0 ? u"HN_CODE"_s : u"ACT_CODE"_s;
     }
     QStringList membres(const char* table, const char* colonne) const {
         return lignes(base, u"SELECT DADS_CODE, %2 FROM %1 ORDER BY DADS_CODE, %2"_s.arg(QLatin1String(table),
@@ -107,7 +102,7 @@ TEST_F(Declarations, DadsCodeSansCommun) {
         EXPECT_EQ(MessageException(e), u"La base DB_C_PAIE n'est pas ouverte !"_s);
     }
     EXPECT_TRUE(membres("DADS_GEN_ACTIVITE", "ACT_CODE").isEmpty());
-    EXPECT_EQ(lignes(base, u"SELECT DADS_CODE FROM OPS_ACTIVITE ORDER BY MT_CODE"_s), QStringList({u"0"_s, u"7"_s}));
+    EXPECT_EQ(lignes(base, u"SELECT DADS_CODE FROM OPS_ACTIVITE ORDER BY ACT_CODE"_s), QStringList({u"0"_s, u"7"_s}));
 }
 
 // The commons mark the rows not yet tied: -1 for the natures other than "04", -2 for "04".
@@ -190,10 +185,9 @@ TEST_F(Declarations, SituationsParticulieres) {
 // The dossier's conversion: activity codes completed (a NULL compared as "= NULL" counts as
 // empty), then the special situations of the three tables.
 TEST_F(Declarations, N4DSDossier) {
-    executer(base, {u"CREATE TABLE EVENEMENT_ACTIVITE (PAP_DADSU_CODE TEXT(3))"_s,
-                    u"CREATE TABLE SITUATION_PARTICULIERE (SP_TYPE TEXT(3))"_s,
-                    u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_DADSU_CODE) VALUES ('P', '05')"_s, u"INSERT INTO EVENEMENT_ACTIVITE VALUES ('14')"_s,
-                    u"INSERT INTO SITUATION_PARTICULIERE VALUES ('99')"_s,
+    executer(base, {u"INSERT INTO PARAM_PERIODE (PAP_CODE, PAP_DADSU_CODE) VALUES ('P', '05')"_s,
+                    u"INSERT INTO EVENEMENT_ACTIVITE (ACT_CODE, PAP_DADSU_CODE) VALUES (1, '14')"_s,
+                    u"INSERT INTO SITUATION_PARTICULIERE (ACT_CODE, SP_TYPE) VALUES (1, '99')"_s,
                     u"INSERT INTO SALARIE (SAL_CODE, SAL_NB_ENF) VALUES ('S1', NULL), ('S2', '02')"_s,
                     u"UPDATE ACTIVITE SET ACT_STATUT_PROF = '34', ACT_CARACT_ACTIVITE = '01', ACT_TEF = '#', "
                     "ACT_CP_CODE = '05', ACT_REG_BASE_OBLIG = '200', ACT_CONTRAT_TRAVAIL = '28' WHERE ACT_CODE = 1"_s,
@@ -254,7 +248,8 @@ TEST_F(Declarations, DADSUDSN) {
         attendu << u"%1|%2"_s.arg(QLatin1String(c.tefApres)).arg(c.motifApres);
     EXPECT_EQ(lignes(base, requete), attendu);
 
-    executer(base, {u"ALTER TABLE SALARIE ADD COLUMN SAL_ID_DSN TEXT(20)"_s});
+    // The identifier back, as a base of the monthly declaration holds it.
+    executer(base, {u"ALTER TABLE SALARIE ADD COLUMN SAL_ID_DSN LONG"_s});
     ASSERT_TRUE(executerEtape(u"TMajDADSUDSN"_s, base));
     EXPECT_EQ(lignes(base, requete), attendu);
 }

@@ -40,7 +40,6 @@ TEST_F(Effectifs, MasseSalariale) {
                            u"DELETE FROM ETABLISSEMENT"_s,
                            u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC) VALUES ('E1', 'F           ')"_s,
                            u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_AVANC) VALUES ('E2', 'FF')"_s,
-                           u"ALTER TABLE ACTIVITE ADD COLUMN ACT_CONTRAT_TRAVAIL TEXT(2)"_s,
                            u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (1, 'E1', #2021-12-15#, '04')"_s,
                            u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (2, 'E2', 0, '01')"_s,
                            u"INSERT INTO ACTIVITE (ACT_CODE, ETA_CODE, ACT_DATE_SOR, ACT_CONTRAT_TRAVAIL) VALUES (3, 'E2', #2021-11-30#, '05')"_s,

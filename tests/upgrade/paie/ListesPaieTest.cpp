@@ -3,6 +3,7 @@
 #include "foundation/texte/U_ZuvException.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_EnregistrementPaie.h"
+#include "tests/support/Dossiers.h"
 #include "tests/support/FixtureEtapesPaie.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
@@ -81,16 +82,13 @@ TEST_F(ListesPaie, LibelleDUCS) {
             << passe;
     }
 
-    // The firm's table now refuses new rows (a required column the reference lacks): the deleted
-    // labels come back.
+    // The firm's table now refuses the reference's new label "U2": the labels reloaded before it
+    // go back too.
     const QStringList avant = libellesDucs();
     executer(cPaieCD(), {u"INSERT INTO LIBELLE_DUCS VALUES ('URSSAF', 'U2', 'Nouveau', 'X', FALSE, FALSE, 6)"_s});
-    executer(cPaie(), {u"DROP TABLE LIBELLE_DUCS"_s,
-                       u"CREATE TABLE LIBELLE_DUCS (TB_CODE TEXT(10), LD_CODE TEXT(10), LD_LIB TEXT(50), LD_FORMAT TEXT(10), "
-                       "LD_PLAF BIT, LD_DEPLAF BIT, LD_VERSION_CAISSE INTEGER, LD_REQUIS TEXT(1) NOT NULL)"_s,
-                       u"INSERT INTO LIBELLE_DUCS VALUES ('AGIRC', 'G9', 'Propre', 'X', TRUE, TRUE, 1, 'x')"_s,
-                       u"INSERT INTO LIBELLE_DUCS VALUES ('ASSEDIC', 'A1', 'Chômage', 'X', FALSE, TRUE, 4, 'x')"_s,
-                       u"INSERT INTO LIBELLE_DUCS VALUES ('URSSAF', 'U1', 'Réduction \"Fillon\"', '9.99', TRUE, FALSE, 3, 'x')"_s});
+    ASSERT_EQ(test::erreurSQLite(cPaie(), "CREATE TRIGGER refus BEFORE INSERT ON LIBELLE_DUCS WHEN NEW.LD_CODE = 'U2' "
+                                          "BEGIN SELECT RAISE(ABORT, 'refus'); END"),
+              QString());
     ASSERT_EQ(libellesDucs(), avant);
     EXPECT_ANY_THROW(executerEtape(u"TMajLibelleDUCS"_s, cPaie()));
     EXPECT_EQ(libellesDucs(), avant);

@@ -187,8 +187,7 @@ TEST_F(VariablesDossier, VintageSteps) {
 // base only; an existing period keeps its value.
 TEST_F(VariablesDossier, ValeurPoint) {
     for (int m : {2011, 2012})
-        executer(basePaie(m), {u"ALTER TABLE ETABLISSEMENT ADD COLUMN ETA_VAL_PT CURRENCY"_s,
-                               u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_VAL_PT) VALUES ('E1', 4.85)"_s,
+        executer(basePaie(m), {u"INSERT INTO ETABLISSEMENT (ETA_CODE, ETA_VAL_PT) VALUES ('E1', 4.85)"_s,
                                u"INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_TX_SAL) "
                                "VALUES ('E1', 0, 23, 3, 'F', 9)"_s});
     ASSERT_TRUE(executerEtape(u"TMajValeurPoint"_s, basePaie(2012)));

@@ -247,8 +247,7 @@ TEST_F(EtapesCommun, MotsDePasseDesDossiers) {
     const QString compta = baseDossier(QStringLiteral("D_COMPTA.MDB"));
     QStringList fichiers = {compta};
     for (int millesime : {2023, 2024})
-        fichiers << creerBasePaie(millesime, {QStringLiteral("CREATE TABLE PARAMETRE_PAIE (PAR_CODE INTEGER, PAR_MDP TEXT(41))"),
-                                              QStringLiteral("INSERT INTO PARAMETRE_PAIE (PAR_CODE) VALUES (1)")});
+        fichiers << creerBasePaie(millesime, {QStringLiteral("INSERT INTO PARAMETRE (PAR_CODE) VALUES (1)")});
     const QString autre = JoindreChemin(RepCompta, NomRepertoireDossier(QStringLiteral("AB"), QStringLiteral("0042")));
     QDir().mkpath(autre);
     ASSERT_TRUE(QFile::copy(compta, autre + QStringLiteral("/D_COMPTA.MDB")));
@@ -266,7 +265,7 @@ TEST_F(EtapesCommun, MotsDePasseDesDossiers) {
         SCOPED_TRACE(f.toStdString());
         EXPECT_ANY_THROW(TJetStore(f, QString()));
         TJetStore b(f, MotDePasseBaseJetDossier());
-        const QString table = f.contains(QStringLiteral("D_PAIE")) ? QStringLiteral("PARAMETRE_PAIE") : QStringLiteral("PARAMETRE_COMPTA");
+        const QString table = f.contains(QStringLiteral("D_PAIE")) ? QStringLiteral("PARAMETRE") : QStringLiteral("PARAMETRE_COMPTA");
         const QString copie = b.requete(QStringLiteral("SELECT PAR_MDP FROM ") + table).lignes.value(0).value(0).toString();
         EXPECT_EQ(copie, stocke);
         EXPECT_TRUE(MotsDePasseStockesConcordent(copie, stocke));
