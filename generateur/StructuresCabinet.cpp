@@ -290,7 +290,11 @@ std::vector<TFamilleBase> familles() {
              {"DOSSIER", kColonnesDossier, "CAB_CODE;DOS_CODE"},
              {"COLLABORATEUR", "COL_CODE:VARCHAR:10 COL_LIB:VARCHAR:100 COL_MDP:VARCHAR:100 CAB_CODE:VARCHAR:10", "COL_CODE"},
              {"FONCTION", "FONC_CODE:VARCHAR:4 FONC_LIB:VARCHAR:100", "FONC_CODE"},
-             {"INST_FONCTION", "FONC_CODE:VARCHAR:4 FONC_ACCESCLIENT:BOOLEAN", "FONC_CODE"},
+             // The functions installed by the upgrade scripts, with their security level (also
+             // the former one).
+             {"INST_FONCTION",
+              "FONC_CODE:VARCHAR:4 FONC_LIB:VARCHAR:100 NIV_CODE:INTEGER NIV_ANC_CODE:INTEGER FONC_ACCESCLIENT:BOOLEAN",
+              "FONC_CODE"},
              {"SECURITE", "SECU_CODE:VARCHAR:4 SECU_LIB:VARCHAR:50", "SECU_CODE"},
              {"SECURITE_FONCTION", "SECU_CODE:VARCHAR:4 FONC_CODE:VARCHAR:4", "SECU_CODE;FONC_CODE"},
              {"DOSSIER_COLLABORATEUR_SECURITE",
