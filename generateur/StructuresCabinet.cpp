@@ -244,11 +244,15 @@ const char* const kColonnesZuvBanqueLigne =
 
 // Tables of the dossier base that its web base holds as well: those whose CPT_CODE follows a
 // renumbered account, the units and the groupings.
-const TTableStructure kArchivage = {
-    "ARCHIVAGE",
-    "ARC_MOIS:SMALLINT ARC_ANNEE:SMALLINT CPT_CODE:VARCHAR:13 ARC_DEB_CUM:DECIMAL ARC_CRE_CUM:DECIMAL ARC_DEB:DECIMAL "
-    "ARC_CRE:DECIMAL",
-    "ARC_MOIS;ARC_ANNEE;CPT_CODE", "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"};
+#define COLONNES_ARCHIVAGE                                                                                            \
+    "ARC_MOIS:SMALLINT ARC_ANNEE:SMALLINT CPT_CODE:VARCHAR:13 ARC_DEB_CUM:DECIMAL ARC_CRE_CUM:DECIMAL ARC_DEB:DECIMAL " \
+    "ARC_CRE:DECIMAL"
+// The web copy keys the month-end archive on its month and account; the dossier base numbers its
+// rows (ARC_CODE, given by the base).
+const TTableStructure kArchivage = {"ARCHIVAGE", COLONNES_ARCHIVAGE, "ARC_MOIS;ARC_ANNEE;CPT_CODE",
+                                    "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"};
+const TTableStructure kArchivageDossier = {"ARCHIVAGE", "ARC_CODE:AUTOINC " COLONNES_ARCHIVAGE, "ARC_CODE",
+                                           "MOIS_ANNEE_CPT=ARC_MOIS;ARC_ANNEE;CPT_CODE"};
 const TTableStructure kArchivageNotes = {"ARCHIVAGE_NOTES", "AN_ID:INTEGER CPT_CODE:VARCHAR:13 AN_TEXTE:MEMO", "AN_ID"};
 const TTableStructure kAutreCompteHT = {
     "AUTRE_COMPTE_HT", "CPT_CODE:VARCHAR:13 ACH_CPT_CODE:VARCHAR:13 ACH_FREQUENCE:INTEGER ACH_ORDRE:INTEGER",
@@ -298,7 +302,11 @@ std::vector<TFamilleBase> familles() {
              {"DOSSIER", kColonnesDossier, "CAB_CODE;DOS_CODE"},
              {"COLLABORATEUR", "COL_CODE:VARCHAR:10 COL_LIB:VARCHAR:100 COL_MDP:VARCHAR:100 CAB_CODE:VARCHAR:10", "COL_CODE"},
              {"FONCTION", "FONC_CODE:VARCHAR:4 FONC_LIB:VARCHAR:100", "FONC_CODE"},
-             {"INST_FONCTION", "FONC_CODE:VARCHAR:4 FONC_ACCESCLIENT:BOOLEAN", "FONC_CODE"},
+             // The functions installed by the upgrade scripts, with their security level (also
+             // the former one).
+             {"INST_FONCTION",
+              "FONC_CODE:VARCHAR:4 FONC_LIB:VARCHAR:100 NIV_CODE:INTEGER NIV_ANC_CODE:INTEGER FONC_ACCESCLIENT:BOOLEAN",
+              "FONC_CODE"},
              {"SECURITE", "SECU_CODE:VARCHAR:4 SECU_LIB:VARCHAR:50", "SECU_CODE"},
              {"SECURITE_FONCTION", "SECU_CODE:VARCHAR:4 FONC_CODE:VARCHAR:4", "SECU_CODE;FONC_CODE"},
              {"DOSSIER_COLLABORATEUR_SECURITE",
@@ -368,9 +376,14 @@ std::vector<TFamilleBase> familles() {
               "CAB_CODE"},
              // Tele-declarations of the firm: declaration number, deposit identifier, dates, reports.
              {"GEN_EDI_TDFC",
-              "GET_CODE:AUTOINC GET_NUM:VARCHAR:50 GET_GUID:VARCHAR:50 GET_TYPE_DEPOT:VARCHAR:1 GET_PORTAIL:VARCHAR:1 "
-              "GET_TYPE_DECL:VARCHAR:1 GET_DATE:DATETIME GET_FIC_MOTIF_ARS:VARCHAR:255",
+              "GET_CODE:AUTOINC CAB_CODE:VARCHAR:10 GET_NUM:VARCHAR:50 GET_GUID:VARCHAR:50 GET_TYPE_DEPOT:VARCHAR:1 "
+              "GET_PORTAIL:VARCHAR:1 GET_TYPE_DECL:VARCHAR:1 GET_DATE:DATETIME GET_FIC_MOTIF_ARS:VARCHAR:255",
               "GET_CODE"},
+             // The firm's 2561 tele-declarations (the library reads only their firm code).
+             {"EDI2561", "CAB_CODE:VARCHAR:10", ""},
+             // The word lists of each word type ("AVOIR", "DATE", "HT"...), loaded from the program folder.
+             {"MIRF", "MI_TYPE:VARCHAR:10 MI_VALEUR:VARCHAR:50", "MI_TYPE;MI_VALEUR",
+              "MI_TYPE_VALEUR=MI_TYPE;MI_VALEUR"},
              {"DOCUMENT_CYCLE", "DCY_CODE:AUTOINC CYC_CODE:VARCHAR:1 DCY_LIB:VARCHAR:50", "DCY_CODE"},
              // Review cycles of the GED folders.
              {"PLAN_CLASSEMENT_CYCLE", "ARBOGED_ID:INTEGER CYC_CODE:VARCHAR:1", "ARBOGED_ID;CYC_CODE"},
@@ -453,7 +466,7 @@ std::vector<TFamilleBase> familles() {
               "BAL_REV:VARCHAR:1 COL_CODE_REV:VARCHAR:10 COL_CODE_SUP:VARCHAR:10 BAL_REV_NP1:VARCHAR:1 "
               "COL_CODE_REV_NP1:VARCHAR:10 COL_CODE_SUP_NP1:VARCHAR:10",
               "CPT_CODE"},
-             kArchivage,
+             kArchivageDossier,
              {"COMPTE_DEREVISE", "CPT_CODE:VARCHAR:13 CD_N:BOOLEAN CD_NP1:BOOLEAN", "CPT_CODE"},
              // The month-end analytic archive of the previous exercises.
              {"ARCHIVAGE_ANALYTIQUE",
@@ -523,6 +536,17 @@ std::vector<TFamilleBase> familles() {
              {"PARAM_EDITION_DA", "PED_CODE:INTEGER PED_NOM:MEMO", "PED_CODE"},
              {"COMPTE_RECIPROQUE", "CR_ID:AUTOINC CR_CODE:INTEGER CR_NUM:INTEGER CR_CAB_PARA:VARCHAR:10", "CR_ID"},
              {"DETAIL_CR_POINTAGE", "DCP_CODE:AUTOINC CR_CODE:INTEGER CR_NUM:INTEGER", "DCP_CODE"},
+             // Buildings: the check boxes of the former layout and the codes that replaced them
+             // (special deduction, depreciation deduction, nature).
+             {"IMMEUBLE",
+              "IMM_CODE:INTEGER IMM_BN:BOOLEAN IMM_RZ:BOOLEAN IMM_BA:BOOLEAN IMM_SZ:BOOLEAN IMM_SI:BOOLEAN "
+              "IMM_CG:BOOLEAN IMM_CASI:BOOLEAN IMM_CASS:BOOLEAN IMM_CATS:BOOLEAN IMM_CALD:BOOLEAN IMM_PERR:BOOLEAN "
+              "IMM_RC:BOOLEAN IMM_RR:BOOLEAN IMM_BEN:BOOLEAN IMM_RCZ:BOOLEAN IMM_RRZ:BOOLEAN IMM_BON:BOOLEAN "
+              "IMM_URB:BOOLEAN IMM_RUR:BOOLEAN IMM_APP:BOOLEAN IMM_IMMREP:BOOLEAN IMM_MAI:BOOLEAN IMM_PAR:BOOLEAN "
+              "IMM_SEC:BOOLEAN IMM_MON:BOOLEAN IMM_ESP:BOOLEAN IMM_NUE:BOOLEAN IMM_AUT:BOOLEAN IMM_BAT:BOOLEAN "
+              "IMM_NBA:BOOLEAN IMM_DEDUCTION_SPE:VARCHAR:2 IMM_DEDUCTION_AMORT:VARCHAR:2 IMM_NATURE_A:VARCHAR:2 "
+              "IMM_NATURE_B:VARCHAR:2",
+              "IMM_CODE"},
              {"JOURNAL",
               "JNL_CODE:VARCHAR:4 JNL_LIB:VARCHAR:50 JNL_NATURE:INTEGER ARBOGED_ID:INTEGER JNL_DER_MOIS:SMALLINT "
               "JNL_DER_ANNEE:SMALLINT JNL_DATE_BLOQ:DATETIME JNL_CPT_CODE:VARCHAR:13 JNL_TYPE:VARCHAR:1 "

@@ -7,6 +7,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/noyau/U_Executer.h"
+#include "tests/support/BasesFamilles.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST_F(RecupEcritures, CopieRefaiteOuGardee) {
     // The user's rows stay when the filling fails.
     const QByteArray saisi = UnicodeVersAnsi(QString(kEntete2053 + QStringLiteral("\r\nSaisi à la main;12;0,00;\r\n")));
     ecrire(copie(nom), saisi);
+    // The filling fails on a base that lost its entries table (a damaged base).
     ExecuterSQL(QStringLiteral("DB_D_COMPTA"), QStringLiteral("DROP TABLE ECRITURE"));
     EXPECT_ANY_THROW(executer(QStringLiteral("TRecup2053Detail")));
     EXPECT_EQ(test::lireFichier(copie(nom)), saisi);
@@ -176,15 +178,13 @@ TEST_F(RecupEcritures, LigneEXEDUnScriptDeMiseAJour) {
     etat(2025);
     const QString rep = dossier.fichier(QStringLiteral("maj"));
     QDir().mkpath(rep);
-    {
-        TJetStore s = TJetStore::creer(rep + QStringLiteral("/D_ESSAI.MDB"));
-        s.executer(QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"));
-        s.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (1)"));
-    }
-    ecrire(cabinet.repBase + QStringLiteral("/DB_D_ESSAI.ver"),
-           QByteArray("D_ESSAI=2\r\n#2\r\nEXE=trecup2035bdet2\r\nEXE=TRecupAnnexeCAP\r\nEXE=TRecup2035\r\n"));
+    // A review commons base of its own at version 1, upgraded by a script of that family.
+    test::creerBaseFamille(QStringLiteral("C_REVISION"), rep + QStringLiteral("/C_REVISION.MDB"))
+        .executer(QStringLiteral("UPDATE VERSION SET VER_NUM = 1"));
+    ecrire(cabinet.repBase + QStringLiteral("/DB_C_REVISION.ver"),
+           QByteArray("C_REVISION=2\r\n#2\r\nEXE=trecup2035bdet2\r\nEXE=TRecupAnnexeCAP\r\nEXE=TRecup2035\r\n"));
     TMiseAJourBase maj;
-    maj.SetBase(QStringLiteral("d_essai"));
+    maj.SetBase(QStringLiteral("c_revision"));
     maj.RepBase = rep;
     maj.Donnees = cabinet.repBase + QStringLiteral("/donnees.ver");
     maj.CurrVer = 1;

@@ -198,8 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Pannes, SuppressionWeb,
 // its letters stay on both sides.
 TEST_F(RepliqueWeb, UneSuppressionAnnuleeLocalementNeTouchePasLeWeb) {
     const auto [facture, reglement] = factureEtReglement();
-    executerDossier(
-        QStringLiteral("INSERT INTO REFUS_LIGNE (LE_CODE) VALUES (%1)").arg(premiereLigne(facture) + 1));
+    retenirLigne(premiereLigne(facture) + 1);
     EXPECT_EQ(SupprimerEcriture(facture, false, false, nullptr, true, false, false), eeFichier);
     EXPECT_EQ(lettrage(premiereLigne(reglement)), QStringLiteral("A|False"));
     EXPECT_EQ(lettrageWeb(premiereLigne(reglement)), QStringLiteral("A"));

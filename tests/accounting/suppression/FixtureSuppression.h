@@ -4,11 +4,19 @@
 #pragma once
 #include "tests/accounting/support/FixtureCompta.h"
 
-#include "platform/jet/JetTypes.h"
+#include "tests/support/Dossiers.h"
 
 namespace test {
 
 inline const QString kDossierSupp = QStringLiteral("DB_D_COMPTA");
+
+// The line a deletion must leave is labelled "REFUS" (retenirLigne); the triggers that refuse its deletion on the Jet store and, "%1" naming the schema, on MariaDB.
+inline const char* const kTriggerRefusLigneSQLite =
+    "CREATE TRIGGER REFUS_LIGNE BEFORE DELETE ON LIGNE_ECRITURE WHEN OLD.LE_LIB = 'REFUS' "
+    "BEGIN SELECT RAISE(ABORT, 'ligne retenue'); END";
+inline const QString kTriggerRefusLigneMariaDB =
+    QStringLiteral("CREATE TRIGGER %1.REFUS_LIGNE BEFORE DELETE ON %1.LIGNE_ECRITURE FOR EACH ROW IF OLD.LE_LIB = 'REFUS' "
+                   "THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'ligne retenue'; END IF");
 
 // A line to write: account, debit, credit, lettering code (partial with a final "?"), label.
 struct L {
@@ -27,10 +35,25 @@ protected:
         Base::completerDossier(base);
         base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_LET_PARTIEL = TRUE"));
         base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"O\", CPT_DER_LET = \"\", CPT_NIV_REL = 3"));
-        // A row of REFUS_LIGNE keeps its line from being deleted.
-        base.executer(QStringLiteral("CREATE TABLE REFUS_LIGNE (LE_CODE INTEGER)"));
-        base.creerRelation({QStringLiteral("LIGNE_ECRITUREREFUS"), QStringLiteral("LIGNE_ECRITURE"),
-                            {QStringLiteral("LE_CODE")}, QStringLiteral("REFUS_LIGNE"), {QStringLiteral("LE_CODE")}, 0});
+    }
+    void SetUp() override {
+        Base::SetUp();
+        if (this->HasFatalFailure())
+            return;
+        // A line labelled "REFUS" cannot be deleted: a trigger stands for a row held by another
+        // workstation, the only way to make the store refuse one line of a deletion.
+        ASSERT_EQ(test::erreurSQLite(RepCompta + u'/' + NomRepertoireDossier(this->cabinet.codeCabinet, this->dossierCompta()) +
+                                         QStringLiteral("/D_COMPTA.MDB"),
+                                     kTriggerRefusLigneSQLite),
+                  QString());
+    }
+
+    // The line stands for one held elsewhere: deleting it is refused, until liberer().
+    static void retenirLigne(int ligne) {
+        FixtureDossierCompta::executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LIB = \"REFUS\" WHERE LE_CODE = %1").arg(ligne));
+    }
+    static void libererLignes() {
+        FixtureDossierCompta::executerDossier(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LIB = \"Ligne\" WHERE LE_LIB = \"REFUS\""));
     }
 
     static int inserer(const QString& sql) { return int(ExecuterSQLInsert(kDossierSupp, sql, true)); }

@@ -239,8 +239,7 @@ protected:
                            "'N', 'OD', 0, '2025-06-30', '2025-01-31', 'C', 'N')"),
             QStringLiteral("INSERT INTO %1.JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE, ARBOGED_ID, JNL_DATE_BLOQ) VALUES ('OD', "
                            "'Opérations diverses', 4, 0, NULL)"),
-            QStringLiteral("CREATE TABLE %1.REFUS_LIGNE (LE_CODE INT, FOREIGN KEY (LE_CODE) REFERENCES %1.LIGNE_ECRITURE "
-                           "(LE_CODE)) ENGINE=InnoDB")};
+            test::kTriggerRefusLigneMariaDB};
         for (const char* c : {"C000001", "F000123", "60700000", "70700000", "44571000"})
             lignes << test::lignesCompteMariaDB(QLatin1String(c));
         mariaDB_.emplace(QStringLiteral("d_compta_supp"));
@@ -313,7 +312,7 @@ TEST_P(SuppressionLignes, EchecSansTrace) {
     const int ecr = ecriture(5, "OD", QStringLiteral("FAC2"),
                              {{"C000001", "100", "0", "A"}, {"70700000", "0", "30"}, {"70700000", "0", "70"}});
     const int autre = ecriture(6, "OD", QStringLiteral("REG2"), {{"C000001", "0", "100", "A"}, {"60700000", "100"}});
-    executerDossier(QStringLiteral("INSERT INTO REFUS_LIGNE (LE_CODE) VALUES (%1)").arg(premiereLigne(ecr) + 2));
+    retenirLigne(premiereLigne(ecr) + 2);
     const QString avant = balance("70700000") + u' ' + balance("C000001");
     EXPECT_EQ(SupprimerEcriture(ecr, false, false, nullptr, true, false, false), eeFichier);
     EXPECT_EQ(nbLignes(ecr), 3);
@@ -323,7 +322,7 @@ TEST_P(SuppressionLignes, EchecSansTrace) {
     EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE_SUPPRIMEE")), QStringLiteral("0"));
     EXPECT_TRUE(journal().contains(QStringLiteral("SupprimerLignesEcriture (écriture %1)").arg(ecr))) << journal().toStdString();
     // The module's copies follow the base again: the deletion succeeds once the line is free.
-    executerDossier(QStringLiteral("DELETE FROM REFUS_LIGNE"));
+    libererLignes();
     EXPECT_EQ(SupprimerEcriture(ecr, false, false, nullptr, true, false, false), eeOk);
     EXPECT_EQ(balance("70700000"), QStringLiteral("0|-100"));
 }

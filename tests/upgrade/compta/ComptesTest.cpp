@@ -46,14 +46,7 @@ protected:
 
 // Each group takes the code of its first true box; a group without one keeps its column.
 TEST_F(Comptes, ConversionInfosImmeubles) {
-    QStringList colonnes{u"IMM_CODE LONG"_s};
-    for (const TGroupeImmeuble& g : GroupesImmeuble) {
-        colonnes << u"%1 TEXT(2)"_s.arg(QLatin1String(g.Cible));
-        for (int i = 0; i < g.NbCases; ++i)
-            colonnes << u"%1 YESNO"_s.arg(QLatin1String(g.Cases[i].Colonne));
-    }
     TJetStore s(compta);
-    s.executer(u"CREATE TABLE IMMEUBLE (%1, CONSTRAINT PrimaryKey PRIMARY KEY (IMM_CODE))"_s.arg(colonnes.join(u", ")));
     for (int code : {1, 2, 3})
         s.executer(u"INSERT INTO IMMEUBLE (IMM_CODE, IMM_DEDUCTION_SPE, IMM_DEDUCTION_AMORT, IMM_NATURE_A, IMM_NATURE_B) "
                    "VALUES (%1, 'x', 'x', 'x', 'x')"_s.arg(code));

@@ -226,12 +226,10 @@ TEST_F(Ecritures, MarquesPanier) {
 // The row of key 0 is inserted again under a key of the base with its values (quotes in the
 // account kept); without such a row nothing changes.
 TEST_F(Ecritures, TableArchivage) {
-    // The former archive, keyed by a counter, that the step converts.
-    recreer(compta, u"ARCHIVAGE"_s, "CREATE TABLE ARCHIVAGE (ARC_CODE COUNTER, ARC_MOIS SHORT, ARC_ANNEE SHORT, ARC_DEB CURRENCY, "
-                                    "ARC_CRE CURRENCY, ARC_DEB_CUM CURRENCY, ARC_CRE_CUM CURRENCY, CPT_CODE TEXT(13), "
-                                    "CONSTRAINT PrimaryKey PRIMARY KEY (ARC_CODE))");
-    executer(compta, {"INSERT INTO ARCHIVAGE VALUES (5, 1, 2020, 1, 2, 3, 4, '512')",
-                      "INSERT INTO ARCHIVAGE VALUES (0, 12, 2019, 10.5, 0.25, -3, 1234.5678, '4\"01''X')"});
+    executer(compta, {"INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
+                      "CPT_CODE) VALUES (5, 1, 2020, 1, 2, 3, 4, '512')",
+                      "INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
+                      "CPT_CODE) VALUES (0, 12, 2019, 10.5, 0.25, -3, 1234.5678, '4\"01''X')"});
     const char* sql = "SELECT ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, CPT_CODE FROM "
                       "ARCHIVAGE ORDER BY ARC_CODE";
     const QStringList attendu = {u"5:1:2020:1:2:3:4:512"_s, u"6:12:2019:10.5:0.25:-3:1234.5678:4\"01'X"_s};

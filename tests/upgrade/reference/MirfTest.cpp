@@ -21,8 +21,6 @@ protected:
         QDir().mkpath(programmes);
         repProgramme = RepProgramme;
         RepProgramme = programmes;
-        ExecuterSQL(kBase, QStringLiteral("CREATE TABLE MIRF (MI_TYPE TEXT(10), MI_VALEUR TEXT(50))"));
-        ExecuterSQL(kBase, QStringLiteral("CREATE UNIQUE INDEX MI_TYPE_VALEUR ON MIRF (MI_TYPE, MI_VALEUR)"));
     }
     void TearDown() override {
         RepProgramme = repProgramme;

@@ -277,11 +277,13 @@ TEST_F(IntegrationEcrWeb, FailingEntriesLeaveNothingOnEitherSideAndAreListed) {
 TEST_F(IntegrationEcrWeb, AWebMarkRefusedAfterTheCommitTakesTheEntryBack) {
     const int entreesAvant = localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE"));
     const int lignesAvant = localEntier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE"));
-    // The web refuses the header's mark, sent last, after the lines' marks went through.
-    executerWeb(QStringLiteral("ALTER TABLE ECRITURE ADD CONSTRAINT REFUS_MARQUE CHECK (ECR_CODE_MDB IS NULL OR "
-                               "ECR_CODE_MDB = 0 OR JNL_CODE <> 'BQB')"));
+    // The web refuses the header's mark, sent last, after the lines' marks went through: a
+    // trigger, the only way to have the server refuse that one write.
+    executerSchemaWeb(QStringLiteral("CREATE TRIGGER $.panne BEFORE UPDATE ON $.ECRITURE FOR EACH ROW IF NEW.ECR_CODE_MDB > 0 "
+                                     "AND NEW.JNL_CODE = 'BQB' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'panne web'; "
+                                     "END IF"));
     const QStringList erreurs = integrer({301});
-    executerWeb(QStringLiteral("ALTER TABLE ECRITURE DROP CONSTRAINT REFUS_MARQUE"));
+    reparer();
     ASSERT_EQ(erreurs.size(), 1);
     EXPECT_TRUE(erreurs[0].startsWith(S("Erreur dans la récupération de l'écriture : (EcrCode = 301) Journal : \"BQB\"")));
     EXPECT_EQ(localEntier(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), entreesAvant);

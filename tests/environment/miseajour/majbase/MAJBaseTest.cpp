@@ -132,17 +132,14 @@ TEST_F(MiseAJourJet, LesArretsLaissentLaVersion) {
 TEST_F(MiseAJourJet, CodesFonctionDansLesCommuns) {
     const QString repCommun = dossier.fichier(QStringLiteral("Commun"));
     const QString commun = repCommun + QStringLiteral("/C_COMMUN.MDB");
-    creerBase(commun, {QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"),
-                       QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (5)"),
-                       QStringLiteral("CREATE TABLE INST_FONCTION (FONC_CODE TEXT(20), FONC_LIB TEXT(50), NIV_CODE LONG, "
-                                      "NIV_ANC_CODE LONG, CONSTRAINT PK PRIMARY KEY (FONC_CODE))"),
-                       QStringLiteral("CREATE TABLE FONCTION (FONC_CODE TEXT(20), FONC_LIB TEXT(50), "
-                                      "CONSTRAINT PK PRIMARY KEY (FONC_CODE))"),
-                       QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (\"ANCIEN\", \"a\")"),
-                       QStringLiteral("CREATE TABLE TRACE (TXT TEXT(50))")});
+    {
+        TJetStore s = test::creerBaseFamille(QStringLiteral("C_COMMUN"), commun);
+        s.executer(QStringLiteral("UPDATE VERSION SET VER_NUM = 5"));
+        s.executer(QStringLiteral("INSERT INTO FONCTION (FONC_CODE, FONC_LIB) VALUES (\"ANC\", \"a\")"));
+    }
     ecrireAnsi(repBase + QStringLiteral("/DB_C_COMMUN.ver"),
-               QStringLiteral("C_COMMUN=6\n#6\nFCT=A1;CODE1;Libellé \"un\"\nFCT=B2;CODE1;autre\nFCT=C0;ANCIEN;x\n"
-                              "SQL=INSERT INTO TRACE (TXT) VALUES (\"suite\")\n"));
+               QStringLiteral("C_COMMUN=6\n#6\nFCT=A1;COD1;Libellé \"un\"\nFCT=B2;COD1;autre\nFCT=C0;ANC;x\n"
+                              "SQL=INSERT INTO TAMPON (TAM_LIB) VALUES (\"suite\")\n"));
     TInterceptionMessages messages;
     TMiseAJourBase maj;
     maj.SetBase(QStringLiteral("C_COMMUN"));
@@ -153,11 +150,11 @@ TEST_F(MiseAJourJet, CodesFonctionDansLesCommuns) {
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
     EXPECT_EQ(colonne(commun, QStringLiteral("SELECT FONC_CODE & \"|\" & FONC_LIB & \"|\" & NIV_CODE & \"|\" & "
                                              "NIV_ANC_CODE FROM INST_FONCTION ORDER BY FONC_CODE")),
-              QStringList({QStringLiteral("ANCIEN|x||"), QStringLiteral("CODE1|Libellé \"un\"|1|1")}))
+              QStringList({QStringLiteral("ANC|x||"), QStringLiteral("COD1|Libellé \"un\"|1|1")}))
         << "a level of 0 leaves the level columns empty";
     EXPECT_EQ(colonne(commun, QStringLiteral("SELECT FONC_CODE FROM FONCTION ORDER BY FONC_CODE")),
-              QStringList({QStringLiteral("ANCIEN"), QStringLiteral("CODE1")}));
-    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT TXT FROM TRACE")), QStringList{QStringLiteral("suite")});
+              QStringList({QStringLiteral("ANC"), QStringLiteral("COD1")}));
+    EXPECT_EQ(colonne(commun, QStringLiteral("SELECT TAM_LIB FROM TAMPON")), QStringList{QStringLiteral("suite")});
     EXPECT_EQ(colonne(commun, QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringList{QStringLiteral("6")});
 }
 

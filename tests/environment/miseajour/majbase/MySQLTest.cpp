@@ -4,6 +4,7 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataSet.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "generateur/StructuresCabinet.h"
 #include "tests/support/Serveur.h"
 
 using namespace test_maj;
@@ -55,11 +56,12 @@ protected:
               QStringLiteral("CREATE TABLE %1TRACE (TXT VARCHAR(50))"),
               QStringLiteral("CREATE TABLE %1REF (CODE VARCHAR(10) PRIMARY KEY, LIB VARCHAR(50))"),
               QStringLiteral("CREATE TABLE %1U (CODE VARCHAR(10), LIB VARCHAR(50))"),
-              QStringLiteral("INSERT INTO %1U (CODE, LIB) VALUES ('1', 'vieux')"),
-              QStringLiteral("CREATE TABLE %1INST_FONCTION (FONC_CODE VARCHAR(20) PRIMARY KEY, FONC_LIB VARCHAR(50), "
-                             "NIV_CODE INT, NIV_ANC_CODE INT)"),
-              QStringLiteral("CREATE TABLE %1FONCTION (FONC_CODE VARCHAR(20) PRIMARY KEY, FONC_LIB VARCHAR(50))")})
+              QStringLiteral("INSERT INTO %1U (CODE, LIB) VALUES ('1', 'vieux')")})
             AccesMoteur::Executer(m, sql.arg(S));
+        // The commons' function tables, as the firm's description makes them.
+        for (const generateur::TTableStructure& t : generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables)
+            if (qstrcmp(t.nom, "INST_FONCTION") == 0 || qstrcmp(t.nom, "FONCTION") == 0)
+                AccesMoteur::Executer(m, generateur::CreationTableMySQL(t, schema()));
         base.Open();
         adrDonnees = AdrSrvDonnees;
         adrDossiers = AdrSrvDossiers;
@@ -113,7 +115,7 @@ TEST_F(MiseAJourMySQL, DossierSurServeur) {
                               "SQL=INSERT INTO ABSENTE (X) VALUES (1)\n"
                               "MAJ=REF\n"
                               "CHG=U\n"
-                              "FCT=A2;CODE1;Libellé\n"
+                              "FCT=A2;COD1;Libellé\n"
                               "EXE=TEtapeTest\n"
                               "#312\n"
                               "SQL=UPDATE TRACE SET TXT = 'deux' WHERE TXT = 'l''un'\n"));
@@ -129,7 +131,7 @@ TEST_F(MiseAJourMySQL, DossierSurServeur) {
     EXPECT_EQ(colonne(QStringLiteral("SELECT LIB FROM REF ORDER BY CODE")),
               QStringList({QStringLiteral("un; deux"), QStringLiteral("Bé")}));
     EXPECT_EQ(colonne(QStringLiteral("SELECT LIB FROM U")), QStringList{QStringLiteral("NOUVELLE \"VALEUR\"")});
-    EXPECT_EQ(colonne(QStringLiteral("SELECT NIV_CODE FROM INST_FONCTION WHERE FONC_CODE = 'CODE1'")),
+    EXPECT_EQ(colonne(QStringLiteral("SELECT NIV_CODE FROM INST_FONCTION WHERE FONC_CODE = 'COD1'")),
               QStringList{QStringLiteral("2")});
     EXPECT_EQ(colonne(QStringLiteral("SELECT FONC_LIB FROM FONCTION")), QStringList{QStringLiteral("Libellé")});
     EXPECT_FALSE(traces().avecDB);
