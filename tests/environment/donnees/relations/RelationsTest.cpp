@@ -78,8 +78,9 @@ TEST_P(Definitions, TrouveSesTablesEtSesLiens) {
         TTableIntegrite* noeud = d->Noeud(QString::fromLatin1(n.Nom));
         ASSERT_NE(noeud, nullptr);
         EXPECT_EQ(noeud->NomTable(), QString::fromLatin1(n.Nom).section(QStringLiteral("__"), 0, 0));
-        if (!n.Enfants.empty())
+        if (!n.Enfants.empty()) {
             EXPECT_FALSE(noeud->IndexTable().isEmpty());
+        }
         ASSERT_EQ(noeud->ListeTablesReliees().size(), qsizetype(n.Enfants.size()));
         for (size_t i = 0; i < n.Enfants.size(); ++i)
             EXPECT_EQ(noeud->ListeTablesReliees()[qsizetype(i)], d->Noeud(QString::fromLatin1(n.Enfants[i])));
