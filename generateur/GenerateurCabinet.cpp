@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -256,6 +257,26 @@ QString baseVide(const char* famille) {
         }
     }
     return modeles + u'/' + l1(famille) + QStringLiteral(".MDB");
+}
+
+// A SQLite reference base of the Base folder with the tables of its family, empty.
+void creerBaseSQLite(const char* famille, const QString& fichier) {
+    sqlite3* db = nullptr;
+    const int ouverture = sqlite3_open_v2(fichier.toUtf8().constData(), &db,
+                                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> garde(db, sqlite3_close);
+    if (ouverture != SQLITE_OK)
+        throw Exception(QStringLiteral("Impossible de créer la base \"%1\" !").arg(fichier));
+    QString sql = QStringLiteral("BEGIN;");
+    for (const QString& instruction : CreationTablesSQLite(FamilleBase(l1(famille))))
+        sql += instruction + u';';
+    sql += QStringLiteral("COMMIT;");
+    char* erreur = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &erreur) != SQLITE_OK) {
+        const QString texte = QString::fromUtf8(erreur ? erreur : "");
+        sqlite3_free(erreur);
+        throw Exception(QStringLiteral("Impossible de créer la base \"%1\" : %2").arg(fichier, texte));
+    }
 }
 
 // The payroll commons with the rubrique cache files of the reference commons, the vintages' model
@@ -594,6 +615,14 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         remplirCommunCompta(s, o);
         t.valider();
     }
+
+    // The review guide and the booklet: the maker's reference bases in the Base folder, the firm's
+    // own bases in the commons (the booklet's under the default radical "PERS"), where the
+    // review-guide and plaquette modules open them; and the review commons.
+    creerBaseSQLite("C_GRCD", r.repBase + QStringLiteral("/C_GRCD.DB"));
+    creerBaseSQLite("C_PLAQCD", r.repBase + QStringLiteral("/C_PLAQCD.DB"));
+    for (const char* famille : {"C_GRPERS", "C_PLAQPERS", "C_REVISION"})
+        copierFichier(baseVide(famille), r.repCommun + u'/' + l1(famille) + QStringLiteral(".MDB"));
 
     if (!o.millesimesPaie.isEmpty())
         genererPaie(r, o);

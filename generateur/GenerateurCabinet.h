@@ -5,6 +5,9 @@
 //   <racine>/Commun/Base/            structure files DB_*.STRUCT and TEMP.MDB
 //   <racine>/Commun/C_COMMUN.MDB     commons: firm, dossiers, collaborators, rights, parameters
 //   <racine>/Commun/C_COMPTA.MDB     accounting commons
+//   <racine>/Commun/C_GRPERS.MDB, C_PLAQPERS.MDB, C_REVISION.MDB   the firm's review guide,
+//                                    booklet and review commons (their maker's reference bases
+//                                    C_GRCD.DB and C_PLAQCD.DB, SQLite files, in Base/)
 //   <racine>/Commun/C_PAIECD.MDB, C_PAIE.MDB, CacheRUBRIQUE.ZUV, CacheLIGNE_RUBRIQUE.ZUV (payroll)
 //   <racine>/Compta/<dossier>/       D_COMPTA.MDB, D_IMMO.MDB, D_REVISION.MDB with the document
 //                                    references of the nineteen reference columns

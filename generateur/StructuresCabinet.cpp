@@ -266,6 +266,24 @@ const TTableStructure kUnite = {
 const TTableStructure kRegroupement = {"REGROUPEMENT", "REG_CODE:VARCHAR:10 REG_LIBELLE:VARCHAR:50", "REG_CODE"};
 // Progress of the review by account.
 const TTableStructure kAvancement = {"AVANCEMENT", "CPT_CODE:VARCHAR:13 AVA_ETAT:VARCHAR:1", "CPT_CODE"};
+// Entry models of the commons and the dossier: the model and its lines.
+const TTableStructure kEcritureType = {"ECRITURE_TYPE", "ET_CODE:VARCHAR:6 ET_LIB:VARCHAR:30 ET_MASQUE_SAISIE:BOOLEAN",
+                                       "ET_CODE"};
+const TTableStructure kLigneType = {
+    "LIGNE_TYPE",
+    "LT_CODE:AUTOINC ET_CODE:VARCHAR:6 LT_ORDRE:INTEGER CPT_CODE:VARCHAR:13 LT_LIB:VARCHAR:50 LT_SENS:VARCHAR:1 "
+    "LT_MT:DECIMAL TVA_CODE:VARCHAR:5",
+    "LT_CODE", "ET_ORDRE=ET_CODE;LT_ORDRE"};
+// Statement models and the page selections of each.
+const TTableStructure kModele = {"MODELE", "MOD_CODE:AUTOINC MOD_LIB:VARCHAR:50 MOD_TYPE:VARCHAR:10", "MOD_CODE"};
+const TTableStructure kInfosModele = {"INFOS_MODELE", "IM_CODE:AUTOINC MOD_CODE:INTEGER IM_INFO:VARCHAR:255", "IM_CODE",
+                                      "MOD_CODE=MOD_CODE"};
+// The recognition zones of a third party's scanned invoices.
+const TTableStructure kRecoTiers = {
+    "RECO_TIERS",
+    "RECO_CODE:AUTOINC RECO_TYPE:VARCHAR:10 RECO_TAUX:FLOAT RECO_LEFT:FLOAT RECO_RIGHT:FLOAT RECO_TOP:FLOAT "
+    "RECO_BOTTOM:FLOAT TIER_CODE:INTEGER",
+    "RECO_CODE", "TIER_CODE=TIER_CODE"};
 const TTableStructure kLigneBordereau = {
     "LIGNE_BORDEREAU", "LB_CODE:AUTOINC BOR_CODE:INTEGER CPT_CODE:VARCHAR:13 LB_MT:DECIMAL LB_LE_CODE:MEMO", "LB_CODE"};
 
@@ -284,6 +302,10 @@ const std::vector<TTableStructure> kTablesPlaquette = {
     {"ETAT", "ETA_CODE:VARCHAR:20 ETA_LIB:VARCHAR:50 ETA_DETAIL:BOOLEAN", "ETA_CODE"},
     {"CONTROLE", "CON_CODE:VARCHAR:20 CON_LIB:VARCHAR:50", "CON_CODE"},
     {"ETAT_REGROUPEMENT", "ETA_CODE:VARCHAR:20 REG_CODE:VARCHAR:20 ER_NIVEAU:INTEGER", "ETA_CODE;REG_CODE"},
+    // Sequences of statements printed together, and their statements in order.
+    {"ENCHAINEMENT", "ENC_CODE:VARCHAR:20 ENC_LIB:VARCHAR:50", "ENC_CODE"},
+    {"ETAT_ENCHAINEMENT", "ENC_CODE:VARCHAR:20 ETA_CODE:VARCHAR:20 EE_ORDRE:INTEGER", "ENC_CODE;ETA_CODE",
+     "ENC_ORDRE=ENC_CODE;EE_ORDRE"},
 };
 
 std::vector<TTableStructure> avecVersion(const std::vector<TTableStructure>& tables) {
@@ -392,6 +414,27 @@ std::vector<TFamilleBase> familles() {
              {"PLAFOND_CO2", "PLC_CODE:AUTOINC PLC_DATE:DATETIME PLC_TX_CO2:INTEGER PLC_MONTANT:INTEGER", "PLC_CODE"},
              // Due-date plans of the accounts.
              {"PLAN_ECHEANCIER", "PEC_CODE:VARCHAR:10 PEC_LIB:VARCHAR:60", "PEC_CODE"},
+             // Its due dates: days after the entry (from the month's end or not) and share in percent.
+             {"LIGNE_PLAN_ECHEANCIER",
+              "LPE_CODE:AUTOINC PEC_CODE:VARCHAR:10 LPE_ORDRE:INTEGER LPE_NB_JOURS:INTEGER LPE_FIN_MOIS:BOOLEAN "
+              "LPE_POURCENT:FLOAT LPE_REGL:VARCHAR:1",
+              "LPE_CODE", "PEC_ORDRE=PEC_CODE;LPE_ORDRE"},
+             // The firm's entry models, statement models and third parties shared by its dossiers.
+             kEcritureType,
+             kLigneType,
+             kModele,
+             kInfosModele,
+             {"TIERS", kColonnesTiers, "TIER_CODE", "CPT_CODE=CPT_CODE"},
+             {"BANQUE_TIERS",
+              "BT_CODE:AUTOINC TIER_CODE:INTEGER BT_LIB:VARCHAR:50 BT_DOM:VARCHAR:50 BT_ETAB:VARCHAR:5 "
+              "BT_GUICHET:VARCHAR:5 BT_CPT:VARCHAR:11 BT_IBAN:VARCHAR:34 BT_SWIFT:VARCHAR:11",
+              "BT_CODE", "TIER_CODE=TIER_CODE"},
+             kRecoTiers,
+             // The fixed-asset interfaces: the accounts of each and their posting.
+             {"INT_IMMO", "INT_CODE:AUTOINC INT_LIB:VARCHAR:50", "INT_CODE"},
+             {"INT_IMMO_DETAIL",
+              "IID_CODE:AUTOINC INT_CODE:INTEGER IID_CPT:VARCHAR:13 IID_CPT_DEST:VARCHAR:13 IID_LIB:VARCHAR:50",
+              "IID_CODE", "INT_CODE=INT_CODE"},
              // Account categories of each reference chart: their roots separated by ";".
              {"CATEGORIE", "CAT_CODE:AUTOINC CAT_LIB:VARCHAR:50 CAT_RACINES:MEMO PR_CODE:VARCHAR:3", "CAT_CODE",
               "PR_CODE=PR_CODE"},
@@ -494,7 +537,8 @@ std::vector<TFamilleBase> familles() {
               "LE_QTE:DECIMAL UN_CODE:VARCHAR:5 LE_PIECE:VARCHAR:20 LE_FACTURE:VARCHAR:20 LE_LIB:VARCHAR:50 "
               "ECR_DATE_ORG:DATETIME ECR_COL_ORG:VARCHAR:10 LE_QTE2:DECIMAL UN_CODE2:VARCHAR:5",
               ""},
-             {"ECRITURE_TYPE", "ET_CODE:VARCHAR:6 ET_LIB:VARCHAR:30 ET_MASQUE_SAISIE:BOOLEAN", "ET_CODE"},
+             kEcritureType,
+             kLigneType,
              {"BUDGET_SECTION", "BS_CODE:VARCHAR:16 BS_LIB:VARCHAR:40 BR_CODE:VARCHAR:16", "BS_CODE"},
              // Payment slips and their lines.
              {"BORDEREAU", "BOR_CODE:AUTOINC JNL_CODE:VARCHAR:4 BOR_DATE:DATETIME", "BOR_CODE"},
@@ -533,6 +577,17 @@ std::vector<TFamilleBase> familles() {
              // Reciprocal accounts between the dossiers of a group and their pointing details.
              // The dossier's associates (their current account) and its print parameters.
              {"ASSOCIE", "ASS_CODE:INTEGER ASS_NUM_CPT:VARCHAR:13", "ASS_CODE"},
+             // The dividend of each associate, and the usufructuaries of an associate's shares
+             // (USU_CODE_NUPRO: the bare owner).
+             {"LIGNE_DIVIDENDE",
+              "LD_CODE:AUTOINC DIV_CODE:INTEGER ASS_CODE:INTEGER LD_MT_SAISI:FLOAT LD_MT_RSI:FLOAT "
+              "LD_PRLV_CPT_COURANT:FLOAT LD_MT_ZERO:BOOLEAN LD_MT_ICC_SAISI:FLOAT LD_MT_ICC:FLOAT LD_ICC_ZERO:BOOLEAN "
+              "LD_NBPART:FLOAT LD_MT_RSI_SAISI:FLOAT LD_RSI_ZERO:BOOLEAN ASS_INFO_RSI:INTEGER LD_ERR_CALC_RSI:BOOLEAN",
+              "LD_CODE", "DIV_CODE=DIV_CODE"},
+             {"USUFRUITIER",
+              "USU_CODE:AUTOINC USU_CODE_NUPRO:INTEGER ASS_CODE:INTEGER USU_TITRE:VARCHAR:5 USU_NOM:VARCHAR:30 "
+              "USU_PRENOM:VARCHAR:20 USU_SIRET:VARCHAR:14 USU_NBPART:FLOAT USU_DATN:DATETIME USU_MORALE:BOOLEAN",
+              "USU_CODE", "USU_CODE_NUPRO=USU_CODE_NUPRO"},
              {"PARAM_EDITION_DA", "PED_CODE:INTEGER PED_NOM:MEMO", "PED_CODE"},
              {"COMPTE_RECIPROQUE", "CR_ID:AUTOINC CR_CODE:INTEGER CR_NUM:INTEGER CR_CAB_PARA:VARCHAR:10", "CR_ID"},
              {"DETAIL_CR_POINTAGE", "DCP_CODE:AUTOINC CR_CODE:INTEGER CR_NUM:INTEGER", "DCP_CODE"},
@@ -605,15 +660,44 @@ std::vector<TFamilleBase> familles() {
              {"ZUV_BANQUE_PARAM", "ZBP_CODE:AUTOINC ZBP_VALEUR:VARCHAR:50", "ZBP_CODE"},
              {"ZUV_BANQUE_LIGNE", kColonnesZuvBanqueLigne, "ZUV_LI_CODE"},
              {"CERFA_TVA", "CT_CODE:AUTOINC CT_DAA_ID:INTEGER CT_DOS_REG:VARCHAR:5", "CT_CODE"},
+             // A VAT return's lines, the net amounts entered on a line by account, and its
+             // regularisations, VAT due, collected and deductible by rate.
+             {"LIGNE_CERFA_TVA", "LCT_CODE:AUTOINC CT_CODE:INTEGER LCT_LIGNE:VARCHAR:10 LCT_BASE:DECIMAL LCT_MT:DECIMAL",
+              "LCT_CODE", "CT_CODE=CT_CODE"},
+             {"SAISIE_HT",
+              "SH_CODE:AUTOINC LCT_CODE:INTEGER CPT_CODE:VARCHAR:13 SH_MT_HT:DECIMAL SH_TAUX:FLOAT "
+              "SH_DATE_TAUX:DATETIME SH_REF_REPART:VARCHAR:4",
+              "SH_CODE", "LCT_CODE=LCT_CODE"},
+             {"REGUL_TVA", "RGT_CODE:AUTOINC CT_CODE:INTEGER RGT_LIB:VARCHAR:50 RGT_MT:DECIMAL RGT_DATE_TAUX:DATETIME",
+              "RGT_CODE", "CT_CODE=CT_CODE"},
+             {"DUS_TVA",
+              "DUT_CODE:AUTOINC CT_CODE:INTEGER TVA_CODE:VARCHAR:5 DUT_BASE:DECIMAL DUT_MT:DECIMAL "
+              "DUT_DATE_TAUX:DATETIME",
+              "DUT_CODE", "CT_CODE=CT_CODE"},
+             {"ENC_TVA",
+              "ENC_CODE:AUTOINC CT_CODE:INTEGER TVA_CODE:VARCHAR:5 ENC_BASE:DECIMAL ENC_MT:DECIMAL "
+              "ENC_DATE_TAUX:DATETIME",
+              "ENC_CODE", "CT_CODE=CT_CODE"},
+             {"DEC_TVA",
+              "DCT_CODE:AUTOINC CT_CODE:INTEGER TVA_CODE:VARCHAR:5 DCT_BASE:DECIMAL DCT_MT:DECIMAL "
+              "DCT_DATE_TAUX:DATETIME",
+              "DCT_CODE", "CT_CODE=CT_CODE"},
              {"CORRESP_MODELES_CYCLES", "CMC_CODE:AUTOINC DAA_ID_DOCUMENT:INTEGER", "CMC_CODE"},
              {"DOCUMENT_COMPTE", "DC_CODE:AUTOINC CPT_CODE:VARCHAR:13 DAA_ID:INTEGER", "DC_CODE"},
              {"DOCUMENT_CYCLE", "DCY_CODE:AUTOINC CYC_CODE:VARCHAR:1 DAA_ID:INTEGER", "DCY_CODE"},
              {"RELEVE_BQ", kColonnesReleveBq, "RBQ_CODE", "JNL_CPT_DATE=JNL_CPT_CODE;RBQ_DATE"},
-             // The page selections of the statement models and the home screen's tiles.
-             {"INFOS_MODELE", "IM_CODE:AUTOINC MOD_CODE:INTEGER IM_INFO:VARCHAR:255", "IM_CODE"},
+             // The statement models with their page selections, the recognition zones of the third
+             // parties, and the home screen's tiles.
+             kModele,
+             kInfosModele,
+             kRecoTiers,
              {"TUILE", "TUI_CODE:AUTOINC TUI_NOM_ACTION:VARCHAR:50 TUI_ORDRE:INTEGER", "TUI_CODE"},
              // The member companies of a group, by legal-status code.
              {"LISTE_SOCIETE_MEMBRE", "LSM_CODE:AUTOINC STA_CODE:VARCHAR:10", "LSM_CODE"},
+             {"DETAIL_SOC_MEMBRE", "DSM_CODE:AUTOINC LSM_CODE:INTEGER DSM_LIB:VARCHAR:50 DSM_MT:DECIMAL", "DSM_CODE",
+              "LSM_CODE=LSM_CODE"},
+             // The entities owning the dossier's buildings.
+             {"LISTE_IMMEUBLE_ENTITE", "LIE_CODE:AUTOINC LIE_LIB:VARCHAR:50", "LIE_CODE"},
          }},
         {"D_IMMO",
          100,
@@ -673,6 +757,70 @@ std::vector<TFamilleBase> familles() {
              {"TVTS", "TVTS_CODE:INTEGER TVTS_WLTP:BOOLEAN TVTS_DATE_PREMIER:DATETIME TVTS_GENRE:VARCHAR:10", "TVTS_CODE"},
              {"DAS2_DETAIL",
               "DD_CODE:INTEGER DAS2_D_MT:FLOAT LE_CODE:INTEGER HLE_CODE:INTEGER TIER_CODE:INTEGER", "DD_CODE"},
+             // The detail of the review's working papers, below the tables above: securities
+             // movements, loan repayments, drawdowns, schedule and suspensions, the entry lines of a
+             // receivable, leasing instalments, subsidy spreading, charge transfers by year, the
+             // subscription spreads and their months.
+             {"LIGNE_VMP", "LV_CODE:AUTOINC VMP_CODE:INTEGER LV_DATE:DATETIME LV_QTE:FLOAT LV_MT:DECIMAL", "LV_CODE",
+              "VMP_CODE=VMP_CODE"},
+             {"REMBOURSEMENT",
+              "REM_CODE:AUTOINC EMP_CODE:INTEGER REM_DATE:DATETIME REM_CAPITAL:DECIMAL REM_INTERETS:DECIMAL "
+              "REM_ASSURANCE:DECIMAL",
+              "REM_CODE", "EMP_CODE=EMP_CODE"},
+             {"DEBLOCAGE", "DEB_CODE:AUTOINC EMP_CODE:INTEGER DEB_DATE:DATETIME DEB_MT:DECIMAL", "DEB_CODE",
+              "EMP_CODE=EMP_CODE"},
+             {"AMORTISSEMENT",
+              "AMO_CODE:AUTOINC EMP_CODE:INTEGER AMO_DATE:DATETIME AMO_CAPITAL:DECIMAL AMO_INTERETS:DECIMAL "
+              "AMO_CRD:DECIMAL",
+              "AMO_CODE", "EMP_CODE=EMP_CODE"},
+             {"SUSPENSION", "SUS_CODE:AUTOINC EMP_CODE:INTEGER SUS_DATE_DEB:DATETIME SUS_DATE_FIN:DATETIME", "SUS_CODE",
+              "EMP_CODE=EMP_CODE"},
+             {"LE_SUPPL", "LS_CODE:AUTOINC CRE_CODE:INTEGER LE_CODE:INTEGER LS_MT:DECIMAL", "LS_CODE",
+              "CRE_CODE=CRE_CODE"},
+             {"LE_CREANCE", "LC_CODE:AUTOINC CRE_CODE:INTEGER LE_CODE:INTEGER LC_MT:DECIMAL", "LC_CODE",
+              "CRE_CODE=CRE_CODE"},
+             {"CB_ECHEANCIER", "CBE_CODE:AUTOINC CB_CODE:INTEGER CBE_DATE:DATETIME CBE_MT:DECIMAL", "CBE_CODE",
+              "CB_CODE=CB_CODE"},
+             {"SUB_ETAL", "SEA_CODE:AUTOINC SE_CODE:INTEGER SEA_ANNEE:SMALLINT SEA_MT:DECIMAL", "SEA_CODE",
+              "SE_CODE=SE_CODE"},
+             {"TC_ARCHIVAGE", "TCA_CODE:AUTOINC TC_CODE:INTEGER TCA_ANNEE:SMALLINT TCA_MT:DECIMAL", "TCA_CODE",
+              "TC_CODE=TC_CODE"},
+             {"ABO_REPART_DET", "ARD_CODE:AUTOINC AR_CODE:INTEGER CPT_CODE:VARCHAR:13 ARD_MT:DECIMAL", "ARD_CODE",
+              "AR_CODE=AR_CODE"},
+             {"ABO_REPART_MASQUE", "ARM_CODE:AUTOINC ARD_CODE:INTEGER ARM_MOIS:SMALLINT ARM_COCHE:BOOLEAN", "ARM_CODE",
+              "ARD_CODE=ARD_CODE"},
+             // Social charges computed on the payroll parameters.
+             {"CHARGES_SOCIALES",
+              "CS_CODE:AUTOINC PCS_CODE:INTEGER CS_LIB:VARCHAR:50 CS_BASE:DECIMAL CS_TAUX:FLOAT CS_MT:DECIMAL", "CS_CODE",
+              "PCS_CODE=PCS_CODE"},
+             // Periodic charges by list (an account each) and their periods.
+             {"CHARGE_LISTE", "CL_CODE:AUTOINC CL_LIB:VARCHAR:50 CPT_CODE:VARCHAR:13", "CL_CODE"},
+             {"CHARGE_PERIODIQUE",
+              "CP_CODE:AUTOINC CL_CODE:INTEGER CP_DATE_DEB:DATETIME CP_DATE_FIN:DATETIME CP_MT:DECIMAL", "CP_CODE",
+              "CL_CODE=CL_CODE"},
+             // The guide's generations and the answers each holds by chapter, question and letter.
+             {"GENERATION", "GEN_CODE:AUTOINC GEN_DATE:DATETIME GEN_COLLAB:VARCHAR:10 GEN_LIB:VARCHAR:100", "GEN_CODE"},
+             {"GUIDE_REVISION",
+              "GR_CODE:AUTOINC GEN_CODE:INTEGER CHA_CODE:VARCHAR:10 QUE_CODE:VARCHAR:10 LET_CODE:VARCHAR:10 "
+              "GR_REPONSE:VARCHAR:1 GR_COMMENTAIRE:MEMO",
+              "GR_CODE", "GEN_CODE=GEN_CODE"},
+             // Margin analysis: its items and the accounts of each.
+             {"POSTE_ANALYSE", "PA_CODE:AUTOINC PA_LIB:VARCHAR:50 PA_ORDRE:INTEGER", "PA_CODE"},
+             {"MARGE_ANALYSE", "MA_CODE:AUTOINC PA_CODE:INTEGER CPT_CODE:VARCHAR:13 MA_SENS:VARCHAR:1", "MA_CODE",
+              "PA_CODE=PA_CODE"},
+             // Payroll tax: establishments, their tax by year, employees and each one's share.
+             {"TS_ETABLISSEMENT", "TSE_CODE:AUTOINC TSE_LIB:VARCHAR:50 TSE_SIRET:VARCHAR:14", "TSE_CODE"},
+             {"TS_TAXE_ETABLISSEMENT", "TTE_CODE:AUTOINC TSE_CODE:INTEGER TTE_ANNEE:SMALLINT TTE_MT:DECIMAL", "TTE_CODE",
+              "TSE_CODE=TSE_CODE"},
+             {"TS_SALARIE", "TSS_CODE:AUTOINC TSS_NOM:VARCHAR:50 TSS_PRENOM:VARCHAR:50", "TSS_CODE"},
+             {"TS_TAXE_SALARIE",
+              "TTS_CODE:AUTOINC TTE_CODE:INTEGER TSS_CODE:INTEGER TTS_REMUNERATION:DECIMAL TTS_TAXE:DECIMAL", "TTS_CODE",
+              "TTE_CODE=TTE_CODE TSS_CODE=TSS_CODE"},
+             // Stock provisions (DPI) and their uses: the provision used (DS_CODE) by the year's
+             // (DS_CODE_UTIL).
+             {"DPI_STOCK", "DS_CODE:AUTOINC DS_ANNEE:SMALLINT DS_MT:DECIMAL", "DS_CODE"},
+             {"DPI_STOCK_UTIL", "DSU_CODE:AUTOINC DS_CODE:INTEGER DS_CODE_UTIL:INTEGER DSU_MT:DECIMAL", "DSU_CODE",
+              "DS_CODE=DS_CODE DS_CODE_UTIL=DS_CODE_UTIL"},
          }},
         // The review commons: the firm's review parameters (VAT roots of the accounts).
         {"C_REVISION",
@@ -1053,6 +1201,31 @@ QStringList CreationTablesMySQL(const TFamilleBase& famille, const QString& sche
     QStringList r;
     for (const TTableStructure& t : famille.tables)
         r << CreationTableMySQL(t, schema);
+    return r;
+}
+
+QStringList CreationTablesSQLite(const TFamilleBase& famille) {
+    QStringList r;
+    for (const TTableStructure& t : famille.tables) {
+        QStringList defs;
+        for (const QString& c : mots(t.colonnes)) {
+            const QStringList p = c.split(u':');
+            const QString type = p[1] == u"VARCHAR"   ? QStringLiteral("VARCHAR(%1)").arg(p.value(2))
+                                 : p[1] == u"DECIMAL" ? QStringLiteral("CURRENCY")
+                                 : p[1] == u"AUTOINC" ? QStringLiteral("INTEGER")
+                                                      : p[1];
+            defs << p[0] + u' ' + type;
+        }
+        const QString cle = QString::fromLatin1(t.cle).replace(u';', u',');
+        if (!cle.isEmpty())
+            defs << QStringLiteral("CONSTRAINT PrimaryKey PRIMARY KEY (%1)").arg(cle);
+        r << QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.nom), defs.join(QStringLiteral(", ")));
+        for (const QString& i : mots(t.index)) {
+            const QStringList p = i.split(u'=');
+            r << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                     .arg(p[0], QLatin1String(t.nom), QString(p[1]).remove(u'-').replace(u';', u','));
+        }
+    }
     return r;
 }
 

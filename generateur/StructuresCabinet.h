@@ -41,4 +41,8 @@ QByteArray TexteStructure(const TFamilleBase& famille);
 QString CreationTableMySQL(const TTableStructure& table, const QString& schema = QString());
 QStringList CreationTablesMySQL(const TFamilleBase& famille, const QString& schema = QString());
 
+// The SQLite statements creating a family's tables and indexes, typed as the SQLite engine reads
+// them (VARCHAR(n), CURRENCY for amounts, INTEGER for counters): the maker's reference bases.
+QStringList CreationTablesSQLite(const TFamilleBase& famille);
+
 } // namespace generateur

@@ -4,7 +4,6 @@
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "tests/accounting/support/FixtureCompta.h"
-#include "tests/support/BasesFamilles.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +187,7 @@ TEST_F(TVA, RacinesDesBasesDeRevision) {
         TJetStore d(fichierDossier);
         d.executer(QStringLiteral("INSERT INTO PARAM_TVA (TP_RAC_TTC, TP_RAC_INV6, TP_RAC_ACH_FRAN) VALUES (?, \"\", NULL)"),
                    {QVariant(QStringLiteral(" 411\r\n512") + QChar(0))});
-        TJetStore c = test::creerBaseFamille(QStringLiteral("C_REVISION"), cabinet.repCommun + QStringLiteral("/C_REVISION.MDB"));
+        TJetStore c(cabinet.repCommun + QStringLiteral("/C_REVISION.MDB"));
         c.executer(QStringLiteral("INSERT INTO PARAM_TVA (TP_RAC_TTC, TP_RAC_INV6, TP_RAC_ACH_FRAN) VALUES (\"999\", "
                                   "\"601;2154;6\r\n215\", \"607\r\n6081\")"));
     }

@@ -1,6 +1,7 @@
 // The generator's description of the firm's bases against the SQL of the library: every table a
 // statement of the code reads or writes, and every column it names for a described table, is in
 // the description, save the names listed below as not described yet.
+#include "environment/donnees/U_RelationsComptaVantor.h"
 #include "generateur/StructuresCabinet.h"
 
 #include <QtCore/QDirIterator>
@@ -9,6 +10,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 using namespace generateur;
 
@@ -137,6 +139,55 @@ TNomsSQL NomsDeLaBibliotheque() {
     return noms;
 }
 
+// The names the integrity definitions need in their base's family and the family lacks: a node's
+// table ("TABLE"), the key of a table that other tables reference ("TABLE.[cle]"), and the
+// referencing columns of each child ("TABLE.COLUMN": the parent's key columns, or the child's own
+// referencing column when it has one).
+QStringList NomsAbsentsDUneDefinition(const char* famille, const std::vector<TNoeudIntegrite>& noeuds) {
+    QMap<QString, const TTableStructure*> tables;
+    for (const TTableStructure& t : FamilleBase(QLatin1String(famille)).tables)
+        tables[QString::fromLatin1(t.nom)] = &t;
+    const auto table = [](const char* noeud) { return QString::fromLatin1(noeud).section(QStringLiteral("__"), 0, 0); };
+    QStringList manquants;
+    for (const TNoeudIntegrite& n : noeuds) {
+        const QString parent = table(n.Nom);
+        if (!tables.contains(parent)) {
+            manquants << parent;
+            continue;
+        }
+        const QStringList cle = QString::fromLatin1(tables[parent]->cle).split(u';', Qt::SkipEmptyParts);
+        if (!n.Enfants.empty() && cle.isEmpty())
+            manquants << parent + QStringLiteral(".[cle]");
+        for (const char* e : n.Enfants) {
+            const QString enfant = table(e);
+            if (!tables.contains(enfant))
+                continue; // reported as a node of its own
+            const auto noeudEnfant =
+                std::find_if(noeuds.begin(), noeuds.end(), [&](const TNoeudIntegrite& x) { return qstrcmp(x.Nom, e) == 0; });
+            const QStringList reference = noeudEnfant != noeuds.end() && noeudEnfant->ChampRenommeDetail
+                                              ? QString::fromLatin1(noeudEnfant->ChampRenommeDetail).split(u';')
+                                              : cle;
+            QSet<QString> tenues;
+            for (const QString& c : QString::fromLatin1(tables[enfant]->colonnes).split(u' ', Qt::SkipEmptyParts))
+                tenues.insert(c.section(u':', 0, 0));
+            for (const QString& c : reference)
+                if (!tenues.contains(c))
+                    manquants << enfant + u'.' + c;
+        }
+    }
+    return manquants;
+}
+
+QStringList NomsDesRelationsAbsents() {
+    return NomsAbsentsDUneDefinition("C_COMMUN", TIntegritesC_COMMUN::Definition()) +
+           NomsAbsentsDUneDefinition("C_COMPTA", TIntegritesC_COMPTA::Definition()) +
+           NomsAbsentsDUneDefinition("C_GRPERS", TIntegritesC_GRPERS::Definition()) +
+           NomsAbsentsDUneDefinition("C_PLAQPERS", TIntegritesC_PLAQPERS::Definition()) +
+           NomsAbsentsDUneDefinition("D_COMPTA", TIntegritesD_COMPTA::Definition()) +
+           NomsAbsentsDUneDefinition("D_IMMO", TIntegritesD_IMMO::Definition()) +
+           NomsAbsentsDUneDefinition("D_REVISION", TIntegritesD_REVISION::Definition());
+}
+
 // Names the code reads that the description does not hold yet, each with its reason.
 const QSet<QString>& NomsNonDecrits() {
     static const QSet<QString> noms = {
@@ -169,8 +220,27 @@ TEST(NomsSchema, NomsDUneInstruction) {
     EXPECT_EQ(noms.creees, QSet<QString>{QStringLiteral("TMP_Z")});
 }
 
-// Every table and column the library's SQL names is described, or listed as not described yet;
-// a listed name that the description now holds leaves the list.
+// A node's table missing from its family, a parent without key, a child without the parent's key
+// column or without its own referencing column: each is named; a table of another family is not
+// taken for one of this family.
+TEST(NomsSchema, NomsDUneDefinition) {
+    const std::vector<TNoeudIntegrite> definition = {
+        {"LETTRE_MAIL", {}},
+        {"DOSSIER_SECU_EVOLUTION", {}, "SECU_CODE"},
+        {"DOSSIER_SECU_EVOLUTION__2", {}, "DSE_AUTRE"},
+        {"PARITES_JOUR", {}},
+        {"SECURITE", {"DOSSIER_SECU_EVOLUTION", "DOSSIER_SECU_EVOLUTION__2"}},
+        {"COLLABORATEUR", {"LETTRE_MAIL"}},
+        {"UTILISATEUR", {"PARITES_JOUR"}},
+        {"COMPTE", {}},
+    };
+    EXPECT_EQ(NomsAbsentsDUneDefinition("C_COMMUN", definition),
+              QStringList({QStringLiteral("DOSSIER_SECU_EVOLUTION.DSE_AUTRE"), QStringLiteral("LETTRE_MAIL.COL_CODE"),
+                           QStringLiteral("UTILISATEUR.[cle]"), QStringLiteral("COMPTE")}));
+}
+
+// Every table and column the library's SQL and integrity definitions name is described, or listed
+// as not described yet; a listed name that the description now holds leaves the list.
 TEST(NomsSchema, LaDescriptionTientLesNomsDuCode) {
     QMap<QString, QSet<QString>> decrites; // table -> its columns in every family
     QSet<QString> toutesColonnes;
@@ -197,6 +267,7 @@ TEST(NomsSchema, LaDescriptionTientLesNomsDuCode) {
             if (toutesDecrites && !connues.contains(it.key()))
                 manquants << tables + u'.' + it.key();
         }
+    manquants << NomsDesRelationsAbsents();
     manquants.removeDuplicates();
     manquants.sort();
     QStringList nouveaux, decritsDepuis;

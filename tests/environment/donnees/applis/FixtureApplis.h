@@ -1,8 +1,7 @@
 // A generated firm opened as the firm opening does (commons and accounting commons for ADMIN),
-// completed with the other applications' bases made from the firm's description: the SQLite
-// reference bases "C_PLAQCD.DB" and "C_GRCD.DB" of the Base folder with a few rows, the firm's
-// "C_PLAQPERS.MDB", "C_GRPERS.MDB", "C_REVISION.MDB", and a few assets in the first dossier's
-// "D_IMMO.MDB".
+// with a few rows in the other applications' bases the generator made: the SQLite reference bases
+// "C_PLAQCD.DB" and "C_GRCD.DB" of the Base folder, the firm's "C_PLAQPERS.MDB", and a few assets
+// in the first dossier's "D_IMMO.MDB".
 #pragma once
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -50,35 +49,6 @@ inline QStringList liste(std::initializer_list<const char*> l) {
     return r;
 }
 
-// The SQLite reference base `fichier` (a file of the Base folder, whose structure file the
-// generator leaves beside it) with the tables of the family `famille`, then the given rows.
-inline void creerBaseSQLiteFamille(const QString& famille, const QString& fichier, const std::vector<QByteArray>& lignes) {
-    std::vector<QByteArray> sql;
-    for (const generateur::TTableStructure& t : generateur::FamilleBase(famille).tables) {
-        QStringList colonnes;
-        for (const QString& c : QString::fromLatin1(t.colonnes).split(u' ', Qt::SkipEmptyParts)) {
-            const QStringList p = c.split(u':');
-            const QString type = p[1] == u"VARCHAR"   ? QStringLiteral("VARCHAR(%1)").arg(p[2])
-                                 : p[1] == u"DECIMAL" ? QStringLiteral("CURRENCY")
-                                 : p[1] == u"AUTOINC" ? QStringLiteral("INTEGER")
-                                                      : p[1];
-            colonnes << p[0] + u' ' + type;
-        }
-        const QString cle = QString::fromLatin1(t.cle).replace(u';', u',');
-        if (!cle.isEmpty())
-            colonnes << QStringLiteral("CONSTRAINT PrimaryKey PRIMARY KEY (%1)").arg(cle);
-        sql.push_back(QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.nom), colonnes.join(QStringLiteral(", "))).toUtf8());
-        for (const QString& i : QString::fromLatin1(t.index).split(u' ', Qt::SkipEmptyParts)) {
-            const QStringList p = i.split(u'=');
-            sql.push_back(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                              .arg(p[0], QLatin1String(t.nom), QString(p[1]).remove(u'-').replace(u';', u','))
-                              .toUtf8());
-        }
-    }
-    sql.insert(sql.end(), lignes.begin(), lignes.end());
-    executerSQLite(fichier, sql);
-}
-
 } // namespace test
 
 class FixtureApplis : public FixtureCommuns {
@@ -103,8 +73,8 @@ protected:
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
         // The reference bases open where they are shipped.
         AjouterParametre(QStringLiteral("/BASECDLOCALE-"));
-        creerBasesPlaquette();
-        creerBasesGuide();
+        remplirBasesPlaquette();
+        remplirBasesGuide();
         creerBaseImmo();
 
         TDataModuleBDDCommun& m = DataModuleBDDCommun();
@@ -162,9 +132,9 @@ protected:
     }
 
 private:
-    void creerBasesPlaquette() {
-        test::creerBaseSQLiteFamille(
-            QStringLiteral("C_PLAQCD"), cabinet.repBase + QStringLiteral("/C_PLAQCD.DB"),
+    void remplirBasesPlaquette() {
+        test::executerSQLite(
+            cabinet.repBase + QStringLiteral("/C_PLAQCD.DB"),
             {"INSERT INTO REGROUPEMENT (REG_CODE, REG_LIB) VALUES ('ACT#', 'Actif standard')",
              "INSERT INTO REGROUPEMENT (REG_CODE, REG_LIB) VALUES ('PAS', 'Passif standard')",
              "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('BILAN', 'Bilan standard', 1)",
@@ -175,20 +145,18 @@ private:
              "INSERT INTO ETAT_REGROUPEMENT (ETA_CODE, REG_CODE, ER_NIVEAU) VALUES ('CR', 'PAS', 1)",
              "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C1', 'Contrôle standard')",
              "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C2', 'Contrôle standard 2')"});
-        TJetStore p = creerPlaquettePersonnalisee(QStringLiteral("PERS"));
+        TJetStore p(cabinet.repCommun + QStringLiteral("/C_PLAQPERS.MDB"));
         for (const char* sql : {"INSERT INTO REGROUPEMENT (REG_CODE, REG_LIB) VALUES ('ACT#', 'Actif du cabinet')",
                                 "INSERT INTO ETAT (ETA_CODE, ETA_LIB, ETA_DETAIL) VALUES ('BILAN', 'Bilan du cabinet', FALSE)",
                                 "INSERT INTO CONTROLE (CON_CODE, CON_LIB) VALUES ('C1', 'Contrôle du cabinet')"})
             p.executer(QString::fromUtf8(sql));
     }
 
-    void creerBasesGuide() {
-        test::creerBaseSQLiteFamille(QStringLiteral("C_GRCD"), cabinet.repBase + QStringLiteral("/C_GRCD.DB"),
-                                     {"INSERT INTO CHAPITRE (CHA_CODE, CHA_LIB) VALUES ('A', 'Chapitre standard')",
-                                      "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L1', 'B', 'Q1')",
-                                      "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L2', 'A', 'Q2')"});
-        test::creerBaseFamille(QStringLiteral("C_GRPERS"), cabinet.repCommun + QStringLiteral("/C_GRPERS.MDB"));
-        test::creerBaseFamille(QStringLiteral("C_REVISION"), cabinet.repCommun + QStringLiteral("/C_REVISION.MDB"));
+    void remplirBasesGuide() {
+        test::executerSQLite(cabinet.repBase + QStringLiteral("/C_GRCD.DB"),
+                             {"INSERT INTO CHAPITRE (CHA_CODE, CHA_LIB) VALUES ('A', 'Chapitre standard')",
+                              "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L1', 'B', 'Q1')",
+                              "INSERT INTO QUESTION_LETTRE (LET_CODE, CHA_CODE, QUE_CODE) VALUES ('L2', 'A', 'Q2')"});
     }
 
     // A few assets in the first dossier's generated D_IMMO, and their accounts.

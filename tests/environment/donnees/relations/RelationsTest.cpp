@@ -4,75 +4,21 @@
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
-#include <QtCore/QMap>
-#include <QtCore/QSet>
 #include <gtest/gtest.h>
 #include <functional>
 #include <optional>
 
 namespace {
 
-// A base holding the tables of a definition: each table keyed on one text column (the names
-// given, else table + "_ID"), with the referencing column of every link declared to it, plus
-// any extra columns asked for. The structure file and the Jet store agree.
+// A firm's base of one family, empty, as the firm's description makes it, its structure file
+// beside it where the data layer reads the keys.
 class BaseDefinie {
 public:
-    BaseDefinie(const QString& nomBase, const std::vector<TNoeudIntegrite>& def, const QMap<QString, QString>& cles,
-                const QMap<QString, QStringList>& extras = {}) {
-        QMap<QString, QStringList> colonnes; // table -> columns, key first
-        QStringList ordre;
-        auto table = [](const char* nom) { return QString::fromLatin1(nom).section(QStringLiteral("__"), 0, 0); };
-        auto cle = [&](const QString& t) { return cles.value(t, t + QStringLiteral("_ID")); };
-        auto ajouter = [&](const QString& t, const QString& c) {
-            if (!colonnes.contains(t)) {
-                ordre << t;
-                colonnes[t] << cle(t);
-            }
-            if (!colonnes[t].contains(c))
-                colonnes[t] << c;
-        };
-        for (const TNoeudIntegrite& n : def) {
-            ajouter(table(n.Nom), cle(table(n.Nom)));
-            for (const char* e : n.Enfants) {
-                const auto enfant = std::find_if(def.begin(), def.end(),
-                                                 [&](const TNoeudIntegrite& x) { return qstrcmp(x.Nom, e) == 0; });
-                ajouter(table(e), enfant->ChampRenommeDetail ? QString::fromLatin1(enfant->ChampRenommeDetail)
-                                                             : cle(table(n.Nom)));
-            }
-        }
-        for (auto it = extras.begin(); it != extras.end(); ++it)
-            for (const QString& c : it.value())
-                ajouter(it.key(), c);
-        QByteArray structure = "#STRUCTURE VERSION: 1\r\n";
-        QByteArray index = "#INDEX\r\n", tables = "#TABLES\r\n";
-        const QString chemin = dossier.fichier(nomBase + QStringLiteral(".MDB"));
-        store.emplace(TJetStore::creer(chemin));
-        for (const QString& t : ordre) {
-            QStringList ddl;
-            for (const QString& c : colonnes[t]) {
-                structure += QStringLiteral("%1;%2;VARCHAR;20;%3;%4;\r\n")
-                                 .arg(t, c, c == cle(t) ? QStringLiteral("N") : QStringLiteral("O"),
-                                      c == cle(t) ? QStringLiteral("O") : QStringLiteral("N"))
-                                 .toLatin1();
-                ddl << c + QStringLiteral(" TEXT(20)");
-            }
-            index += QStringLiteral("%1;PK_%1;P;%2;A\r\n").arg(t, cle(t)).toLatin1();
-            tables += t.toLatin1() + "\r\n";
-            store->executer(QStringLiteral("CREATE TABLE %1 (%2, CONSTRAINT PK_%1 PRIMARY KEY (%3))")
-                                .arg(t, ddl.join(QStringLiteral(", ")), cle(t)));
-        }
-        dossier.ecrire(nomBase + QStringLiteral(".STRUCT"), structure + index + tables);
-        ouvrir(nomBase, chemin);
-    }
-    // The firm's base of that family, as the firm's description makes it.
     explicit BaseDefinie(const QString& famille) {
         const QString chemin = dossier.fichier(famille + QStringLiteral(".MDB"));
         store.emplace(test::creerBaseFamille(famille, chemin, dossier.chemin()));
-        ouvrir(QStringLiteral("DB_") + famille, chemin);
-    }
-    void ouvrir(const QString& nomBase, const QString& chemin) {
         EnregistrerMoteurJet();
-        base.SetDatabaseName(nomBase);
+        base.SetDatabaseName(QStringLiteral("DB_") + famille);
         base.SetRepertoireStructure(dossier.chemin() + u'/');
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), chemin);
         base.Open();
@@ -92,15 +38,15 @@ public:
 };
 
 struct CasDefinition {
-    const char* base;
+    const char* famille;
     std::function<const std::vector<TNoeudIntegrite>&()> definition;
     std::function<void(TZuvDataBase&)> installer;
     size_t nbNoeuds;
 };
 
 template <class T>
-CasDefinition cas(const char* base, size_t nbNoeuds) {
-    return {base, &T::Definition, [](TZuvDataBase& b) { TIntegritesBase::Installer<T>(b); }, nbNoeuds};
+CasDefinition cas(const char* famille, size_t nbNoeuds) {
+    return {famille, &T::Definition, [](TZuvDataBase& b) { TIntegritesBase::Installer<T>(b); }, nbNoeuds};
 }
 
 class Definitions : public ::testing::TestWithParam<CasDefinition> {};
@@ -108,20 +54,21 @@ class Definitions : public ::testing::TestWithParam<CasDefinition> {};
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(Relations, Definitions,
-                         ::testing::Values(cas<TIntegritesC_COMMUN>("DB_C_COMMUN", 16),
-                                           cas<TIntegritesC_COMPTA>("DB_C_COMPTA", 13),
-                                           cas<TIntegritesC_GRPERS>("DB_C_GRPERS", 2),
-                                           cas<TIntegritesC_PLAQPERS>("DB_C_PLAQPERS", 5),
-                                           cas<TIntegritesD_COMPTA>("DB_D_COMPTA", 55),
-                                           cas<TIntegritesD_IMMO>("DB_D_IMMO", 5),
-                                           cas<TIntegritesD_REVISION>("DB_D_REVISION", 34)),
-                         [](const auto& info) { return std::string(info.param.base); });
+                         ::testing::Values(cas<TIntegritesC_COMMUN>("C_COMMUN", 16),
+                                           cas<TIntegritesC_COMPTA>("C_COMPTA", 13),
+                                           cas<TIntegritesC_GRPERS>("C_GRPERS", 2),
+                                           cas<TIntegritesC_PLAQPERS>("C_PLAQPERS", 5),
+                                           cas<TIntegritesD_COMPTA>("D_COMPTA", 55),
+                                           cas<TIntegritesD_IMMO>("D_IMMO", 5),
+                                           cas<TIntegritesD_REVISION>("D_REVISION", 34)),
+                         [](const auto& info) { return std::string(info.param.famille); });
 
-// Every node finds its table and its children in the base's structure, and the definition
+// On the firm's base of its family, every node finds its table and its children, every table
+// that others reference has its key in the structure the data layer reads, and the definition
 // becomes the base's own.
 TEST_P(Definitions, TrouveSesTablesEtSesLiens) {
     const CasDefinition& c = GetParam();
-    BaseDefinie b(QString::fromLatin1(c.base), c.definition(), {});
+    BaseDefinie b(QString::fromLatin1(c.famille));
     c.installer(b.base);
     TIntegritesBase* d = b.base.RelationsIntegrites();
     ASSERT_NE(d, nullptr);
@@ -131,6 +78,9 @@ TEST_P(Definitions, TrouveSesTablesEtSesLiens) {
         TTableIntegrite* noeud = d->Noeud(QString::fromLatin1(n.Nom));
         ASSERT_NE(noeud, nullptr);
         EXPECT_EQ(noeud->NomTable(), QString::fromLatin1(n.Nom).section(QStringLiteral("__"), 0, 0));
+        if (!n.Enfants.empty()) {
+            EXPECT_FALSE(noeud->IndexTable().isEmpty());
+        }
         ASSERT_EQ(noeud->ListeTablesReliees().size(), qsizetype(n.Enfants.size()));
         for (size_t i = 0; i < n.Enfants.size(); ++i)
             EXPECT_EQ(noeud->ListeTablesReliees()[qsizetype(i)], d->Noeud(QString::fromLatin1(n.Enfants[i])));
@@ -171,27 +121,25 @@ TEST(RelationsCommuns, CodeDeProfilChangeDansToutesLesTablesQuiLeCitent) {
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT SECU_CODE FROM SECURITE")), QStringList{QStringLiteral("S9")});
 }
 
+// On the firm's dossier base as generated.
 class RelationsDossier : public ::testing::Test {
 protected:
-    RelationsDossier()
-        : b(QStringLiteral("DB_D_COMPTA"), TIntegritesD_COMPTA::Definition(),
-            {{QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE")},
-             {QStringLiteral("JOURNAL"), QStringLiteral("JNL_CODE")},
-             {QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE")},
-             {QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("LE_ID")}},
-            {{QStringLiteral("LIGNE_ECRITURE"), {QStringLiteral("JNL_CODE")}}}) {
+    RelationsDossier() : b(QStringLiteral("D_COMPTA")) {
         TIntegritesBase::Installer<TIntegritesD_COMPTA>(b.base);
         for (const char* sql : {
                  "INSERT INTO COMPTE (CPT_CODE) VALUES ('401')",
                  "INSERT INTO COMPTE (CPT_CODE) VALUES ('512')",
-                 "INSERT INTO AUTRE_COMPTE_HT (AUTRE_COMPTE_HT_ID, CPT_CODE, ACH_CPT_CODE) VALUES ('A1', '401', '512')",
-                 "INSERT INTO AUTRE_COMPTE_HT (AUTRE_COMPTE_HT_ID, CPT_CODE, ACH_CPT_CODE) VALUES ('A2', '512', '401')",
-                 "INSERT INTO AUTRE_COMPTE_HT (AUTRE_COMPTE_HT_ID, CPT_CODE, ACH_CPT_CODE) VALUES ('A3', '512', '512')",
+                 "INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE) VALUES ('401', '512')",
+                 "INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE) VALUES ('512', '401')",
+                 "INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE) VALUES ('512', '512')",
+                 "INSERT INTO TIERS (TIER_CODE, CPT_CODE) VALUES (7, '401')",
+                 "INSERT INTO RECO_TIERS (RECO_CODE, TIER_CODE) VALUES (70, 7)",
                  "INSERT INTO JOURNAL (JNL_CODE) VALUES ('AC')",
-                 "INSERT INTO ECRITURE (ECR_CODE, JNL_CODE) VALUES ('E1', 'AC')",
-                 "INSERT INTO LIGNE_ECRITURE (LE_ID, ECR_CODE, CPT_CODE, JNL_CODE) VALUES ('L1', 'E1', '512', 'AC')",
-                 "INSERT INTO ANALYTIQUE (ANALYTIQUE_ID, LE_ID) VALUES ('N1', 'L1')",
-                 "INSERT INTO BORDEREAU (BORDEREAU_ID, JNL_CODE) VALUES ('B1', 'AC')",
+                 "INSERT INTO ECRITURE (ECR_CODE, JNL_CODE) VALUES (1, 'AC')",
+                 "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, CPT_CODE) VALUES (10, 1, '512')",
+                 "INSERT INTO ANALYTIQUE (ANA_CODE, LE_CODE) VALUES (100, 10)",
+                 "INSERT INTO BORDEREAU (BOR_CODE, JNL_CODE) VALUES (2, 'AC')",
+                 "INSERT INTO LIGNE_BORDEREAU (LB_CODE, BOR_CODE, CPT_CODE) VALUES (20, 2, '401')",
              })
             b.executer(QString::fromLatin1(sql));
     }
@@ -200,18 +148,25 @@ protected:
 
 TEST_F(RelationsDossier, CompteSupprimeParSesDeuxLiensAvecLesAutresComptesHT) {
     b.noeud("COMPTE").Supprimer({QStringLiteral("401")}, nullptr);
-    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT AUTRE_COMPTE_HT_ID FROM AUTRE_COMPTE_HT")), QStringList{QStringLiteral("A3")});
-    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT LE_ID FROM LIGNE_ECRITURE")), QStringList{QStringLiteral("L1")});
+    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT CPT_CODE & '>' & ACH_CPT_CODE FROM AUTRE_COMPTE_HT")),
+              QStringList{QStringLiteral("512>512")});
+    // Its third party goes with its recognition zones, two levels down.
+    EXPECT_TRUE(b.valeurs(QStringLiteral("SELECT TIER_CODE FROM TIERS")).isEmpty());
+    EXPECT_TRUE(b.valeurs(QStringLiteral("SELECT RECO_CODE FROM RECO_TIERS")).isEmpty());
+    EXPECT_TRUE(b.valeurs(QStringLiteral("SELECT LB_CODE FROM LIGNE_BORDEREAU")).isEmpty());
+    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE")), QStringList{QStringLiteral("10")});
 }
 
+// A journal's new code reaches its entries and slips; the entry lines, which hold no journal code,
+// are not touched (a change carried further down would fail on them).
 TEST_F(RelationsDossier, JournalSupprimeJusquAuxLignesAnalytiquesMaisSonCodeNeDescendQueDUnNiveau) {
     b.noeud("JOURNAL").Modifier(QStringLiteral("AC"), QStringLiteral("HA"), nullptr);
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT JNL_CODE FROM ECRITURE")), QStringList{QStringLiteral("HA")});
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT JNL_CODE FROM BORDEREAU")), QStringList{QStringLiteral("HA")});
-    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT JNL_CODE FROM LIGNE_ECRITURE")), QStringList{QStringLiteral("AC")});
+    EXPECT_EQ(b.valeurs(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE")), QStringList{QStringLiteral("1")});
 
     b.noeud("JOURNAL").Supprimer({QStringLiteral("HA")}, nullptr);
-    for (const char* t : {"JOURNAL", "ECRITURE", "LIGNE_ECRITURE", "ANALYTIQUE", "BORDEREAU"})
+    for (const char* t : {"JOURNAL", "ECRITURE", "LIGNE_ECRITURE", "ANALYTIQUE", "BORDEREAU", "LIGNE_BORDEREAU"})
         EXPECT_TRUE(b.valeurs(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t))).isEmpty()) << t;
     EXPECT_EQ(b.valeurs(QStringLiteral("SELECT CPT_CODE FROM COMPTE ORDER BY CPT_CODE")),
               (QStringList{QStringLiteral("401"), QStringLiteral("512")}));

@@ -342,18 +342,19 @@ TEST_F(Compta, CommunsRepliques) {
     EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("origine/C_COMMUN.MDB"))));
 }
 
+// On the review bases as the firm has them (their VAT roots).
 TEST_F(Compta, TextesDeRevision) {
-    for (const char* nom : {"D_REVISION.MDB", "C_REVISION.MDB"}) {
-        TJetStore s = TJetStore::creer(dossier.fichier(QString::fromLatin1(nom)));
-        s.executer(QStringLiteral("CREATE TABLE TEXTES (TXT_NOTE TEXT(50), TXT_VIDE TEXT(50))"));
-        s.executer(QStringLiteral("INSERT INTO TEXTES VALUES (?, \"\")"),
-                   QVariantList{QVariant(QString::fromLatin1(nom).left(1) + QStringLiteral(" note ") + QChar(0))});
+    for (const char* famille : {"D_REVISION", "C_REVISION"}) {
+        TJetStore s = test::creerBaseFamille(QLatin1String(famille), dossier.fichier(QLatin1String(famille) + QStringLiteral(".MDB")));
+        s.executer(QStringLiteral("INSERT INTO PARAM_TVA (TP_RAC_TTC, TP_RAC_INV6) VALUES (?, \"\")"),
+                   QVariantList{QVariant(QString::fromLatin1(famille).left(1) + QStringLiteral(" 411 ") + QChar(0))});
     }
     auto dRev = base(QStringLiteral("DB_D_REVISION"), QStringLiteral("D_REVISION.MDB"));
     auto cRev = base(QStringLiteral("DB_C_REVISION"), QStringLiteral("C_REVISION.MDB"));
     // The dossier's text, trimmed and without its final NUL; an empty one gives the firm's.
-    EXPECT_EQ(LireTexteRevision(QStringLiteral("TEXTES"), QStringLiteral("TXT_NOTE")), QStringLiteral("D note"));
-    EXPECT_EQ(LireTexteRevision(QStringLiteral("TEXTES"), QStringLiteral("TXT_VIDE")), QString());
-    TJetStore(dossier.fichier(QStringLiteral("D_REVISION.MDB"))).executer(QStringLiteral("DELETE * FROM TEXTES"));
-    EXPECT_EQ(LireTexteRevision(QStringLiteral("TEXTES"), QStringLiteral("TXT_NOTE")), QStringLiteral("C note"));
+    const QString table = QStringLiteral("PARAM_TVA");
+    EXPECT_EQ(LireTexteRevision(table, QStringLiteral("TP_RAC_TTC")), QStringLiteral("D 411"));
+    EXPECT_EQ(LireTexteRevision(table, QStringLiteral("TP_RAC_INV6")), QString());
+    TJetStore(dossier.fichier(QStringLiteral("D_REVISION.MDB"))).executer(QStringLiteral("DELETE * FROM PARAM_TVA"));
+    EXPECT_EQ(LireTexteRevision(table, QStringLiteral("TP_RAC_TTC")), QStringLiteral("C 411"));
 }
