@@ -592,9 +592,10 @@ std::vector<TFamilleBase> familles() {
              {"COMPTE_RECIPROQUE", "CR_ID:AUTOINC CR_CODE:INTEGER CR_NUM:INTEGER CR_CAB_PARA:VARCHAR:10", "CR_ID"},
              {"DETAIL_CR_POINTAGE", "DCP_CODE:AUTOINC CR_CODE:INTEGER CR_NUM:INTEGER", "DCP_CODE"},
              // Buildings: the check boxes of the former layout and the codes that replaced them
-             // (special deduction, depreciation deduction, nature).
+             // (special deduction, depreciation deduction, nature); LIE_CODE ties a building to its
+             // entity of LISTE_IMMEUBLE_ENTITE.
              {"IMMEUBLE",
-              "IMM_CODE:INTEGER IMM_BN:BOOLEAN IMM_RZ:BOOLEAN IMM_BA:BOOLEAN IMM_SZ:BOOLEAN IMM_SI:BOOLEAN "
+              "IMM_CODE:INTEGER LIE_CODE:INTEGER IMM_BN:BOOLEAN IMM_RZ:BOOLEAN IMM_BA:BOOLEAN IMM_SZ:BOOLEAN IMM_SI:BOOLEAN "
               "IMM_CG:BOOLEAN IMM_CASI:BOOLEAN IMM_CASS:BOOLEAN IMM_CATS:BOOLEAN IMM_CALD:BOOLEAN IMM_PERR:BOOLEAN "
               "IMM_RC:BOOLEAN IMM_RR:BOOLEAN IMM_BEN:BOOLEAN IMM_RCZ:BOOLEAN IMM_RRZ:BOOLEAN IMM_BON:BOOLEAN "
               "IMM_URB:BOOLEAN IMM_RUR:BOOLEAN IMM_APP:BOOLEAN IMM_IMMREP:BOOLEAN IMM_MAI:BOOLEAN IMM_PAR:BOOLEAN "
