@@ -448,9 +448,11 @@ int TConnexionJet::preparerEcriture(const QByteArray& sql, sqlite3_stmt** s) {
     tablesEcrites = &ecrites;
     int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), s, nullptr);
     tablesEcrites = nullptr;
+    if (rc != SQLITE_OK)
+        return rc; // the engine's message stays the connection's last, for the caller
     QString ddl;
     for (const QString& table : std::as_const(ecrites)) {
-        if (rc != SQLITE_OK || tablesReglees.contains(table))
+        if (tablesReglees.contains(table))
             continue;
         QHash<QString, QString> voulus = reglesVoulues(table);
         for (const QString& nom : nomsRegles(table)) {
@@ -471,6 +473,8 @@ int TConnexionJet::preparerEcriture(const QByteArray& sql, sqlite3_stmt** s) {
             throw;
         }
         rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), s, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
     }
     versions(versionRegles);
     return rc;

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 #include <QtCore/QFile>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -55,7 +57,8 @@ const CasRegles kCasRegles[] = {
 
 void PrintTo(const CasRegles& c, std::ostream* os) { *os << c.nom; }
 
-class ReglesEcriture : public BaseJetTest, public ::testing::WithParamInterface<CasRegles> {
+// Two tables tied by a relation whose changes cascade, on a connection of their own.
+class TablesReliees : public BaseJetTest {
 protected:
     void SetUp() override {
         BaseJetTest::SetUp();
@@ -69,6 +72,8 @@ protected:
     }
 };
 
+class ReglesEcriture : public TablesReliees, public ::testing::WithParamInterface<CasRegles> {};
+
 TEST_P(ReglesEcriture, EnPlaceAvantLEcriture) {
     const CasRegles& c = GetParam();
     c.preparer(store(), chemin_);
@@ -81,6 +86,23 @@ TEST_P(ReglesEcriture, EnPlaceAvantLEcriture) {
     }
     store().executer(QString::fromUtf8(c.acceptee));
     EXPECT_EQ(compter(QString::fromUtf8(c.controle)), 1);
+}
+
+// A write that cannot be prepared reports the engine's own reason, in the store's words.
+TEST_F(TablesReliees, EcritureImpossibleDitPourquoi) {
+    const std::pair<const char*, const char*> cas[] = {
+        {"DELETE FROM ABSENTE", "La table \"ABSENTE\" est introuvable."},
+        {"UPDATE LIGNE SET LI_ABSENT = 'x'", "Le champ \"LI_ABSENT\" est introuvable."},
+    };
+    for (const auto& [jet, message] : cas) {
+        try {
+            store().executer(QString::fromUtf8(jet));
+            ADD_FAILURE() << "accepté : " << jet;
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.categorie(), TCategorieJet::Syntaxe) << jet;
+            EXPECT_EQ(e.message().toStdString(), std::string(message)) << jet;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cas, ReglesEcriture, ::testing::ValuesIn(kCasRegles),
