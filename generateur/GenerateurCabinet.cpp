@@ -209,6 +209,14 @@ void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
 
 // ---- The dossier bases
 
+// Whether the family's bases are Jet files (not a server schema nor a SQLite reference base).
+bool baseJet(const char* famille) {
+    for (const char* autre : {"YAV_CLIENT", "D_QUOREL", "C_GRCD", "C_PLAQCD"})
+        if (qstricmp(famille, autre) == 0)
+            return false;
+    return true;
+}
+
 // The empty bases of every family, made once per process from their structure files: a firm's
 // bases are copies of them. A failed making is raised and tried again at the next call.
 // Making them is most of a small firm's cost; the processes of one test run share them through
@@ -236,9 +244,8 @@ QString baseVide(const char* famille) {
             if (!d->isValid())
                 throw Exception(QStringLiteral("Impossible de créer un répertoire temporaire : %1").arg(d->errorString()));
             for (const TFamilleBase& f : FamillesBases()) {
-                if (qstrcmp(f.nom, "YAV_CLIENT") == 0 || qstrcmp(f.nom, "D_QUOREL") == 0 || qstrcmp(f.nom, "C_GRCD") == 0 ||
-                    qstrcmp(f.nom, "C_PLAQCD") == 0)
-                    continue; // a server schema or a SQLite reference base, no Jet file
+                if (!baseJet(f.nom))
+                    continue;
                 const QString structure = d->path() + QStringLiteral("/DB_") + l1(f.nom) + QStringLiteral(".STRUCT");
                 ecrireFichier(structure, TexteStructure(f));
                 CreerBaseModele(structure, d->path() + u'/' + l1(f.nom) + QStringLiteral(".MDB"));
@@ -736,6 +743,14 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     }
     progresser(total, QStringLiteral("Cabinet généré"));
     return r;
+}
+
+QString BaseVideFamille(const QString& famille) {
+    const QByteArray nom = famille.toUpper().toLatin1();
+    for (const TFamilleBase& f : FamillesBases())
+        if (nom == f.nom)
+            return baseJet(f.nom) ? baseVide(f.nom) : QString();
+    return {};
 }
 
 } // namespace generateur

@@ -153,6 +153,12 @@ inline QString CodeDossierEtranger() { return QStringLiteral("ZZ99"); }
 // failure.
 TCabinetGenere GenererCabinet(const TOptionsCabinet& options);
 
+// The empty Jet base of a family ("D_COMPTA"...) as the generator copies it into a firm: made once
+// per process, or once per test run through OMBRISEL_MODELES_BASES. A model to copy, never to
+// open for writing. Empty for a family without Jet base (a server schema, a SQLite reference base)
+// or unknown.
+QString BaseVideFamille(const QString& famille);
+
 // Code of the dossier of rank i (0-based): "0001", "0002"... (five digits from 10,000).
 QString CodeDossierGenere(int i);
 

@@ -358,79 +358,126 @@ void TConnexionJet::versions(qint64 (&v)[2]) {
     }
 }
 
-// Before a statement that writes: the text rules of every table as temporary triggers (a row
-// longer than its column, or empty where a zero length is refused, fails the statement). Columns
-// of bases written before the rules left the schema keep their own CHECK constraints.
-// A trigger's name ends with a digest of its text: after a change of structure only the triggers
-// whose text changed are made again, and the temporary schema itself tells which ones are in
-// place (a rollback included).
-void TConnexionJet::exigerRegles() {
-    terminerLecture();
-    qint64 v[2];
-    versions(v);
-    if (v[0] == versionRegles[0] && v[1] == versionRegles[1])
-        return;
-    QHash<QString, QString> definitions; // upper-cased table name -> its SQL
+namespace {
+
+// The authorizer of a Jet connection: while a write is prepared, notes the tables of the base it
+// writes, those its triggers write included (their programs are compiled with the statement).
+int NoterTablesEcrites(void* donnees, int action, const char* table, const char*, const char* base, const char*) {
+    auto* cx = static_cast<TConnexionJet*>(donnees);
+    if (cx->tablesEcrites && table && (action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) &&
+        (!base || qstrcmp(base, "main") == 0))
+        cx->tablesEcrites->insert(QString::fromUtf8(table).toUpper());
+    return SQLITE_OK;
+}
+
+} // namespace
+
+// The text rules of a table as temporary triggers (a row longer than its column, or empty where a
+// zero length is refused, fails the statement). Columns of bases written before the rules left
+// the schema keep their own CHECK constraints. A trigger's name ends with a digest of its text.
+QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
+    QHash<QString, QString> voulus;
+    QString definition;
     {
         TStmt t;
-        sqlite3_prepare_v2(db, "SELECT name, sql FROM main.sqlite_master WHERE type = 'table'", -1, &t.s, nullptr);
-        while (t.s && sqlite3_step(t.s) == SQLITE_ROW)
-            definitions.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0))).toUpper(),
-                               QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 1))));
+        sqlite3_prepare_v2(db, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                           -1, &t.s, nullptr);
+        const QByteArray nom = table.toUtf8();
+        if (t.s && sqlite3_bind_text(t.s, 1, nom.constData(), int(nom.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(t.s) == SQLITE_ROW)
+            definition = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(t.s, 0)));
     }
+    if (definition.isEmpty())
+        return voulus;
     TStmt s;
     if (sqlite3_prepare_v2(db, "SELECT nom_table, nom_colonne, type_jet, taille, vide_autorise FROM MSysJetColonnes "
-                               "ORDER BY nom_table, position", -1, &s.s, nullptr) != SQLITE_OK)
+                               "WHERE nom_table = ?1 ORDER BY position", -1, &s.s, nullptr) != SQLITE_OK)
         erreur(sqlite3_extended_errcode(db), QStringLiteral("MSysJetColonnes"));
-    QHash<QString, QString> voulus; // trigger name -> its statement
-    auto voulu = [&](const QString& prefixe, const QString& table, const QString& corps) {
-        const QString nom = prefixe + table + u'_' + QString::number(qHash(corps, 0), 36);
-        voulus.insert(nom, QStringLiteral("CREATE TEMP TRIGGER %1 ").arg(NomSqlite(nom)) + corps);
-    };
-    QString table;
+    Lier(*this, s.s, {table}, table);
+    QString nomTable; // as the metadata writes it
     QStringList conditions, colonnes;
-    auto terminer = [&] {
-        if (!conditions.isEmpty()) {
-            QString message = TexteChampTropPetit(table);
-            const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, '%2'); END;")
-                                      .arg(conditions.join(QStringLiteral(" OR ")), message.replace(u'\'', QStringLiteral("''")));
-            voulu(QStringLiteral("jet_regles_ajout_"), table, QStringLiteral("BEFORE INSERT ON main.%1").arg(NomSqlite(table)) + raise);
-            voulu(QStringLiteral("jet_regles_modif_"), table,
-                  QStringLiteral("BEFORE UPDATE OF %1 ON main.%2").arg(colonnes.join(u','), NomSqlite(table)) + raise);
-        }
-        conditions.clear();
-        colonnes.clear();
-    };
     while (sqlite3_step(s.s) == SQLITE_ROW) {
-        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
-        if (t != table) {
-            terminer();
-            table = t;
-        }
+        nomTable = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)));
         TColonneJet col;
         col.nom = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1)));
         col.type = TypeDepuisNom(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2))));
         col.taille = sqlite3_column_int(s.s, 3);
         col.videAutorise = sqlite3_column_int(s.s, 4) != 0;
-        const QString def = definitions.value(table.toUpper());
-        const QString condition =
-            def.isEmpty() ? QString() : ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), def);
+        const QString condition = ConditionReglesTexte(col, QStringLiteral("NEW.") + NomSqlite(col.nom), definition);
         if (!condition.isEmpty()) {
             conditions << condition;
             colonnes << NomSqlite(col.nom);
         }
     }
-    terminer();
-    QString sql;
-    for (const QString& nom : nomsRegles()) {
-        if (voulus.remove(nom) == 0)
-            sql += QStringLiteral("DROP TRIGGER IF EXISTS temp.%1;").arg(NomSqlite(nom));
+    if (conditions.isEmpty())
+        return voulus;
+    auto voulu = [&](const QString& prefixe, const QString& corps) {
+        const QString nom = prefixe + nomTable + u'_' + QString::number(qHash(corps, 0), 36);
+        voulus.insert(nom, QStringLiteral("CREATE TEMP TRIGGER %1 ").arg(NomSqlite(nom)) + corps);
+    };
+    QString message = TexteChampTropPetit(nomTable);
+    const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, '%2'); END;")
+                              .arg(conditions.join(QStringLiteral(" OR ")), message.replace(u'\'', QStringLiteral("''")));
+    voulu(QStringLiteral("jet_regles_ajout_"), QStringLiteral("BEFORE INSERT ON main.%1").arg(NomSqlite(nomTable)) + raise);
+    voulu(QStringLiteral("jet_regles_modif_"),
+          QStringLiteral("BEFORE UPDATE OF %1 ON main.%2").arg(colonnes.join(u','), NomSqlite(nomTable)) + raise);
+    return voulus;
+}
+
+// A statement that may write is prepared once to learn the tables it writes; those whose rules
+// are not known to be in place get them (outdated ones of theirs dropped), and the statement is
+// prepared again with them. After a change of the base's structure every rule is dropped first:
+// one naming a column that went away would fail the preparation; the next writes make again
+// those they need. The temporary schema itself tells which rules are in place (a rollback
+// included).
+int TConnexionJet::preparerEcriture(const QByteArray& sql, sqlite3_stmt** s) {
+    terminerLecture();
+    qint64 v[2];
+    versions(v);
+    if (v[0] != versionRegles[0]) {
+        retirerRegles();
+        versions(v);
+    } else if (v[1] != versionRegles[1]) {
+        tablesReglees.clear();
     }
-    for (const QString& creation : std::as_const(voulus))
-        sql += creation;
-    if (!sql.isEmpty())
-        executerBrut(sql.toUtf8().constData());
+    if (!noteEcritures) {
+        sqlite3_set_authorizer(db, NoterTablesEcrites, this);
+        noteEcritures = true;
+    }
+    QSet<QString> ecrites;
+    tablesEcrites = &ecrites;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), s, nullptr);
+    tablesEcrites = nullptr;
+    if (rc != SQLITE_OK)
+        return rc; // the engine's message stays the connection's last, for the caller
+    QString ddl;
+    for (const QString& table : std::as_const(ecrites)) {
+        if (tablesReglees.contains(table))
+            continue;
+        QHash<QString, QString> voulus = reglesVoulues(table);
+        for (const QString& nom : nomsRegles(table)) {
+            if (voulus.remove(nom) == 0)
+                ddl += QStringLiteral("DROP TRIGGER IF EXISTS temp.%1;").arg(NomSqlite(nom));
+        }
+        for (const QString& creation : std::as_const(voulus))
+            ddl += creation;
+        tablesReglees.insert(table);
+    }
+    if (!ddl.isEmpty()) {
+        sqlite3_finalize(*s);
+        *s = nullptr;
+        try {
+            executerBrut(ddl.toUtf8().constData());
+        } catch (...) {
+            tablesReglees.clear();
+            throw;
+        }
+        rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), s, nullptr);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
     versions(versionRegles);
+    return rc;
 }
 
 // The temporary triggers of the text rules in place, all of them or those of one table.
@@ -453,6 +500,7 @@ QStringList TConnexionJet::nomsRegles(const QString& table) {
 // those that are missing.
 void TConnexionJet::retirerRegles(const QString& table) {
     versionRegles[0] = versionRegles[1] = -1;
+    tablesReglees.clear();
     QString sql;
     for (const QString& nom : nomsRegles(table))
         sql += QStringLiteral("DROP TRIGGER IF EXISTS temp.%1;").arg(NomSqlite(nom));

@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -36,10 +37,14 @@ struct TConnexionJet {
     QByteArray dejaAccepte; // quick digest of the password accepted last (see MotDePasseValide)
     int iterations = 0;
     std::shared_ptr<TSchemaPartage> schema = std::make_shared<TSchemaPartage>();
-    // The text rules kept on write by temporary triggers of this connection, made before its first
-    // write and brought up to date after a change of the base's structure (or of theirs, a rollback
-    // included): the schema versions of the base and of the temporary triggers when last checked.
+    // The text rules kept on write by temporary triggers of this connection, made for a table when
+    // a statement first writes it (itself or through its triggers) and dropped after a change of
+    // the base's structure: the tables whose rules are in place, as long as the schema versions of
+    // the base and of the temporary triggers stay those recorded (a rollback changes them too).
     qint64 versionRegles[2] = {-1, -1};
+    QSet<QString> tablesReglees; // upper-cased names
+    QSet<QString>* tablesEcrites = nullptr; // while a write is prepared: the tables it writes
+    bool noteEcritures = false; // the authorizer that fills tablesEcrites is set
     bool fonctions = true; // every Jet function registered (a shared connection registers them on first need)
     // Grouped readings (TJetStore::debutLecture) open on this connection, and whether the read
     // transaction they share is open. A write, a change of structure or a transaction ends it first.
@@ -70,7 +75,11 @@ struct TConnexionJet {
     void supprimerDeclencheurs(const QString& table);
     void exigerFonctions();
     void versions(qint64 (&v)[2]);
-    void exigerRegles();
+    // Prepares a statement that may write, the text rules of every table it writes in place
+    // first (SQLite's return code, as sqlite3_prepare_v2's).
+    int preparerEcriture(const QByteArray& sql, sqlite3_stmt** s);
+    // The rule triggers a table needs: name -> statement making it.
+    QHash<QString, QString> reglesVoulues(const QString& table);
     // table: only that table's (a null name: every table's).
     void retirerRegles(const QString& table = QString());
     QStringList nomsRegles(const QString& table = QString());

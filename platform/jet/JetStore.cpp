@@ -552,8 +552,6 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
     if (ddl) {
         cx.executerBrut("SAVEPOINT jet_ddl");
         cx.retirerRegles(t->table.isEmpty() ? QString() : t->table);
-    } else if (t->ordre != TOrdreJet::Select) {
-        cx.exigerRegles();
     }
     if (t->ordre == TOrdreJet::SupprimerColonne) // the triggers name the column: made again below
         cx.supprimerDeclencheurs(t->table);
@@ -561,7 +559,9 @@ int TJetStore::executer(const QString& jet, const QVariantList& parametres) {
         cx.declencheursRelations(t->table, false, jet);
     try {
         TStmt s;
-        int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
+        int rc = ddl || t->ordre == TOrdreJet::Select
+                     ? sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr)
+                     : cx.preparerEcriture(t->sql, &s.s);
         if (rc != SQLITE_OK)
             cx.erreur(rc, jet);
         Lier(cx, s.s, parametres, jet);
@@ -629,10 +629,10 @@ TJetCurseur TJetStore::curseur(const QString& jet, const QVariantList& parametre
     const auto t = cx.traduction(jet);
     if (t->ordre != TOrdreJet::Select)
         cx.exigerFonctions();
-    if (t->ordre == TOrdreJet::Insert || t->ordre == TOrdreJet::Update || t->ordre == TOrdreJet::Delete)
-        cx.exigerRegles();
+    const bool ecriture = t->ordre == TOrdreJet::Insert || t->ordre == TOrdreJet::Update || t->ordre == TOrdreJet::Delete;
     TStmt s;
-    int rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
+    int rc = ecriture ? cx.preparerEcriture(t->sql, &s.s)
+                      : sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);
     if (rc != SQLITE_OK && !cx.fonctions && qstrncmp(sqlite3_errmsg(cx.db), "no such function", 16) == 0) {
         cx.exigerFonctions(); // a reading that calls Jet's functions
         rc = sqlite3_prepare_v2(cx.db, t->sql.constData(), int(t->sql.size()), &s.s, nullptr);

@@ -3,6 +3,7 @@
 // generator makes them. Tests that need a lone base of a firm take it from here and add rows only.
 #pragma once
 #include "data/U_ModeleBase.h"
+#include "generateur/GenerateurCabinet.h"
 #include "generateur/StructuresCabinet.h"
 #include "platform/jet/JetStore.h"
 
@@ -27,7 +28,14 @@ inline TJetStore creerBaseFamille(const QString& famille, const QString& fichier
         throw std::runtime_error("structure file not written: " + structure.toStdString());
     f.close();
     QDir().mkpath(QFileInfo(fichier).absolutePath());
-    CreerBaseModele(structure, fichier);
+    // The family's empty base is made once (per run, when the run shares its models) and copied.
+    if (const QString modele = generateur::BaseVideFamille(famille); !modele.isEmpty()) {
+        QFile::remove(fichier);
+        if (!QFile::copy(modele, fichier))
+            throw std::runtime_error("base not copied: " + fichier.toStdString());
+    } else {
+        CreerBaseModele(structure, fichier);
+    }
     return TJetStore(fichier);
 }
 

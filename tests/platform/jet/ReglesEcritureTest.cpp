@@ -1,0 +1,111 @@
+// The text rules of a base opened anew: in place for every table a statement writes, itself or
+// through the triggers of a relation, and again after a rollback or a change of structure made by
+// another connection took them away.
+#include "FixtureJet.h"
+#include "platform/jet/JetFonctions.h"
+#include <sqlite3.h>
+#include <QtCore/QFile>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Another connection renames a column and shrinks it, as another program's upgrade would.
+void ChangerAilleurs(const QString& chemin) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(chemin).constData(), &db), SQLITE_OK);
+    jet::EnregistrerFonctionsJet(db);
+    char* erreur = nullptr;
+    const int rc = sqlite3_exec(db,
+                                "ALTER TABLE LIGNE RENAME COLUMN LI_LIB TO LI_TEXTE; UPDATE MSysJetColonnes SET "
+                                "nom_colonne = 'LI_TEXTE', taille = 3 WHERE nom_table = 'LIGNE' AND nom_colonne = 'LI_LIB'",
+                                nullptr, nullptr, &erreur);
+    EXPECT_EQ(rc, SQLITE_OK) << (erreur ? erreur : "");
+    sqlite3_free(erreur);
+    sqlite3_close(db);
+}
+
+struct CasRegles {
+    const char* nom;
+    std::function<void(TJetStore&, const QString&)> preparer;
+    const char* refusee;  // too long for a column it writes
+    const char* acceptee; // then runs
+    const char* controle; // counts 1 when only the accepted statement wrote
+};
+
+const CasRegles kCasRegles[] = {
+    {"ParLaCascadeDUneRelation", [](TJetStore&, const QString&) {},
+     "UPDATE COMPTE SET CPT_CODE = '41100' WHERE CPT_CODE = '411'",
+     "UPDATE COMPTE SET CPT_CODE = '4110' WHERE CPT_CODE = '411'", "SELECT COUNT(*) FROM LIGNE WHERE LI_COMPTE = '4110'"},
+    {"ApresUneAnnulation",
+     [](TJetStore& s, const QString&) {
+         TJetTransaction t(s); // rolled back with the rules it made
+         s.executer(QStringLiteral("INSERT INTO LIGNE (LI_LIB) VALUES ('b')"));
+     },
+     "INSERT INTO LIGNE (LI_LIB) VALUES ('abcdefg')", "INSERT INTO LIGNE (LI_LIB) VALUES ('abcdef')",
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_LIB <> 'a'"},
+    {"StructureChangeeParUneAutreConnexion",
+     [](TJetStore& s, const QString& chemin) {
+         s.executer(QStringLiteral("INSERT INTO LIGNE (LI_LIB) VALUES ('b')")); // rules naming LI_LIB
+         s.executer(QStringLiteral("DELETE FROM LIGNE WHERE LI_LIB = 'b'"));
+         ChangerAilleurs(chemin);
+     },
+     "INSERT INTO LIGNE (LI_TEXTE) VALUES ('abcd')", "INSERT INTO LIGNE (LI_TEXTE) VALUES ('abc')",
+     "SELECT COUNT(*) FROM LIGNE WHERE LI_TEXTE <> 'a'"},
+};
+
+void PrintTo(const CasRegles& c, std::ostream* os) { *os << c.nom; }
+
+// Two tables tied by a relation whose changes cascade, on a connection of their own.
+class TablesReliees : public BaseJetTest {
+protected:
+    void SetUp() override {
+        BaseJetTest::SetUp();
+        for (const char* jet : {"CREATE TABLE COMPTE (CPT_CODE TEXT(10), CONSTRAINT PK PRIMARY KEY (CPT_CODE))",
+                                "CREATE TABLE LIGNE (LI_COMPTE TEXT(4), LI_LIB TEXT(6))",
+                                "INSERT INTO COMPTE VALUES ('411')", "INSERT INTO LIGNE VALUES ('411', 'a')"})
+            store().executer(QString::fromUtf8(jet));
+        store().creerRelation({QStringLiteral("COMPTELIGNE"), QStringLiteral("COMPTE"), {QStringLiteral("CPT_CODE")},
+                               QStringLiteral("LIGNE"), {QStringLiteral("LI_COMPTE")}, TRelationJet::MiseAJourEnCascade});
+        store_.emplace(chemin_); // a connection of its own: no rule made yet
+    }
+};
+
+class ReglesEcriture : public TablesReliees, public ::testing::WithParamInterface<CasRegles> {};
+
+TEST_P(ReglesEcriture, EnPlaceAvantLEcriture) {
+    const CasRegles& c = GetParam();
+    c.preparer(store(), chemin_);
+    try {
+        store().executer(QString::fromUtf8(c.refusee));
+        ADD_FAILURE() << "accepté : " << c.refusee;
+    } catch (const EJetStore& e) {
+        EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Le champ est trop petit"))) << e.message().toStdString();
+    }
+    store().executer(QString::fromUtf8(c.acceptee));
+    EXPECT_EQ(compter(QString::fromUtf8(c.controle)), 1);
+}
+
+// A write that cannot be prepared reports the engine's own reason, in the store's words.
+TEST_F(TablesReliees, EcritureImpossibleDitPourquoi) {
+    const std::pair<const char*, const char*> cas[] = {
+        {"DELETE FROM ABSENTE", "La table \"ABSENTE\" est introuvable."},
+        {"UPDATE LIGNE SET LI_ABSENT = 'x'", "Le champ \"LI_ABSENT\" est introuvable."},
+    };
+    for (const auto& [jet, message] : cas) {
+        try {
+            store().executer(QString::fromUtf8(jet));
+            ADD_FAILURE() << "accepté : " << jet;
+        } catch (const EJetStore& e) {
+            EXPECT_EQ(e.categorie(), TCategorieJet::Syntaxe) << jet;
+            EXPECT_EQ(e.message().toStdString(), std::string(message)) << jet;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ReglesEcriture, ::testing::ValuesIn(kCasRegles),
+                         [](const ::testing::TestParamInfo<CasRegles>& i) { return std::string(i.param.nom); });
+
+} // namespace
