@@ -39,11 +39,11 @@ QByteArray litteral(MYSQL* m, const QVariant& v, const QString& type, bool cle) 
         return LitteralMariaDB(m, v.toString());
     if (type == u"BOOLEAN")
         return v.toBool() ? "1" : "0";
-    if (type == u"DATETIME") {
+    if (type == u"DATETIME" || type == u"DATE") {
         const double jour = v.toDouble();
         if (jour == 0 && !cle)
             return "NULL";
-        return '\'' + JourEnDateHeure(jour).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + '\'';
+        return '\'' + JourEnDateHeure(jour).toString(type == u"DATE" ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + '\'';
     }
     if (type == u"DECIMAL")
         return QByteArray::number(v.toDouble(), 'f', 4);
@@ -136,6 +136,12 @@ void PublierCopieWeb(const TConnexionMariaDB& serveur, const QString& fichierCom
     const TFamilleBase& compta = FamilleBase(QStringLiteral("D_COMPTA"));
     TJetStore source(fichierCompta, motDePasse);
     for (const TTableStructure& t : web.tables) {
+        // The copy is published at the last version of its structure catch-up.
+        if (qstrcmp(t.nom, "VERSION") == 0) {
+            ExecuterMariaDB(m.get(), CreationTableMySQL(t, schema).toUtf8());
+            ExecuterMariaDB(m.get(), QStringLiteral("INSERT INTO %1.VERSION (VER_NUM) VALUES (%2)").arg(schema).arg(web.version).toUtf8());
+            continue;
+        }
         // The web parameter row is the dossier's.
         const TTableStructure* local = tableDe(compta, qstrcmp(t.nom, "PARAMETRE") == 0 ? "PARAMETRE_COMPTA" : t.nom);
         if (local)

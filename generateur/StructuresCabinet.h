@@ -10,7 +10,8 @@
 namespace generateur {
 
 // One table. Columns: "NAME:TYPE[:SIZE]" separated by blanks (structure types VARCHAR, MEMO,
-// SMALLINT, INTEGER, BIGINT, AUTOINC, BOOLEAN, FLOAT, DATETIME); key: columns separated by ";"; indexes:
+// SMALLINT, INTEGER, BIGINT, AUTOINC, BOOLEAN, FLOAT, DATETIME, DATE: a day
+// without time, in the web copy only); key: columns separated by ";"; indexes:
 // "NAME=COL;COL" separated by blanks, a column ending in "-" sorted descending.
 struct TTableStructure {
     const char* nom;
