@@ -81,6 +81,11 @@ void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource
         types << c.type;
         cles << cle.contains(c.nom);
     }
+    // A target whose key the source does not hold (a web table laid out otherwise than the
+    // dossier base's) stays empty: its rows would have no key of their own.
+    for (const TColonneStructure& c : colonnes(cible))
+        if (cle.contains(c.nom) && c.type != u"AUTOINC" && !ecrits.contains(c.nom))
+            return;
     if (lus.isEmpty())
         return;
     TInsertionGroupee insertion(m, QStringLiteral("INSERT INTO %1.%2 (%3) VALUES ")
