@@ -310,7 +310,7 @@ const TTableWeb kTablesWeb[] = {
      "PAR_URL_PIECE:BOOLEAN PAR_DESACTIVE_OCR:BOOLEAN PAR_CPT_VALIDATION:VARCHAR:13 "
      "PAR_AFF_DATE_EDITION:VARCHAR:1 PAR_HISTO_WEB:INTEGER PAR_SITU_TVA:VARCHAR:1 "
      "PAR_COEF_DEDUC:FLOAT PAR_IMPORT_XUM:VARCHAR:17 PAR_MODE_PUBLICATION_TESSALD:INTEGER "
-     "PAR_DATE_VALEUR_TESSALD:DATETIME PAR_RAN_SUPP_LIEN_DA:BOOLEAN PAR_QUOREL:BOOLEAN "
+     "PAR_DATE_VALEUR_TESSALD:DATETIME PAR_RAN_SUPP_LIEN_DA:BOOLEAN PAR_QUOREL:TINYINT "
      "PAR_DATE_BLOC_ENT:DATETIME PAR_ADHER_SCONS:BOOLEAN PAR_SAISIE:VARCHAR:1 PAR_LET_PARTIEL:BOOLEAN",
      "PAR_CODE", ""},
     {"COMPTE", kColonnesCompte,
@@ -1214,8 +1214,10 @@ QByteArray TexteStructure(const TFamilleBase& famille) {
             const bool estCle = cle.contains(p[0]);
             const bool texte = p[1] == u"VARCHAR" || p[1] == u"MEMO";
             // TABLE;FIELD;TYPE;SIZE;EMPTY ALLOWED;NULL FORBIDDEN;
-            champs += nom + u';' + p[0] + u';' + p[1] + u';' + p.value(2) + u';' +
-                      (texte && !estCle ? u'O' : u'N') + u';' + (estCle ? u'O' : u'N') + QStringLiteral(";\r\n");
+            // A TINYINT is a Yes/No column of the server that the program reads as a number.
+            champs += nom + u';' + p[0] + u';' + (p[1] == u"TINYINT" ? QStringLiteral("SMALLINT") : p[1]) +
+                      u';' + p.value(2) + u';' + (texte && !estCle ? u'O' : u'N') + u';' +
+                      (estCle ? u'O' : u'N') + QStringLiteral(";\r\n");
         }
         if (!cle.isEmpty())
             index += nom + QStringLiteral(";PrimaryKey;P;") + cle.join(QStringLiteral(";A;")) + QStringLiteral(";A\r\n");
@@ -1246,7 +1248,7 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
             sql = QStringLiteral("INT");
         else if (type == u"AUTOINC")
             sql = QStringLiteral("INT NOT NULL AUTO_INCREMENT");
-        else if (type == u"BOOLEAN")
+        else if (type == u"BOOLEAN" || type == u"TINYINT")
             sql = QStringLiteral("TINYINT(1) DEFAULT 0"); // as the program adds Yes/No columns there
         else if (type == u"FLOAT")
             sql = QStringLiteral("DOUBLE");

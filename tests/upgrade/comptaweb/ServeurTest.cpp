@@ -175,10 +175,9 @@ TEST_F(ComptaWeb, DeLaVersionZeroA315PuisPlusRien) {
                   .toUpper(),
               QStringLiteral("AUTRE_COMPTE_HT|ACH_ID_UNIQUE\nECRITURE|ECR_CODE_MDB\nECRITURE|ECR_GED\nLIGNE_ECRITURE|LE_CODE_MDB"));
     // New columns filled: the choice of entry, the publication flag outside client access, the
-    // entry lines' validation copy; the settlement code "B" became "X". The publication flag is a
-    // Yes/No column of the copy.
+    // entry lines' validation copy; the settlement code "B" became "X".
     EXPECT_EQ(valeur(QStringLiteral("SELECT PAR_CHOIX_SAISIE, PAR_QUOREL, PAR_MODE_PUBLICATION_TESSALD FROM PARAMETRE")),
-              QStringLiteral("1|True|0"));
+              QStringLiteral("1|1|0"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT LE_CODE_MDB, LE_VAL_ECR, LE_REGL FROM LIGNE_ECRITURE ORDER BY 1")),
               QStringLiteral("1|7|X\n2|0|R"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT FONC_CODE, FONC_LIB FROM FONCTION WHERE FONC_CODE IN ('OEBA', 'OTAB') ORDER BY 1")),
