@@ -39,11 +39,11 @@ QByteArray litteral(MYSQL* m, const QVariant& v, const QString& type, bool cle) 
         return LitteralMariaDB(m, v.toString());
     if (type == u"BOOLEAN")
         return v.toBool() ? "1" : "0";
-    if (type == u"DATETIME") {
+    if (type == u"DATETIME" || type == u"DATE") {
         const double jour = v.toDouble();
         if (jour == 0 && !cle)
             return "NULL";
-        return '\'' + JourEnDateHeure(jour).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + '\'';
+        return '\'' + JourEnDateHeure(jour).toString(type == u"DATE" ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + '\'';
     }
     if (type == u"DECIMAL")
         return QByteArray::number(v.toDouble(), 'f', 4);
@@ -81,6 +81,11 @@ void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource
         types << c.type;
         cles << cle.contains(c.nom);
     }
+    // A target whose key the source does not hold (a web table laid out otherwise than the
+    // dossier base's) stays empty: its rows would have no key of their own.
+    for (const TColonneStructure& c : colonnes(cible))
+        if (cle.contains(c.nom) && c.type != u"AUTOINC" && !ecrits.contains(c.nom))
+            return;
     if (lus.isEmpty())
         return;
     TInsertionGroupee insertion(m, QStringLiteral("INSERT INTO %1.%2 (%3) VALUES ")
@@ -136,6 +141,12 @@ void PublierCopieWeb(const TConnexionMariaDB& serveur, const QString& fichierCom
     const TFamilleBase& compta = FamilleBase(QStringLiteral("D_COMPTA"));
     TJetStore source(fichierCompta, motDePasse);
     for (const TTableStructure& t : web.tables) {
+        // The copy is published at the last version of its structure catch-up.
+        if (qstrcmp(t.nom, "VERSION") == 0) {
+            ExecuterMariaDB(m.get(), CreationTableMySQL(t, schema).toUtf8());
+            ExecuterMariaDB(m.get(), QStringLiteral("INSERT INTO %1.VERSION (VER_NUM) VALUES (%2)").arg(schema).arg(web.version).toUtf8());
+            continue;
+        }
         // The web parameter row is the dossier's.
         const TTableStructure* local = tableDe(compta, qstrcmp(t.nom, "PARAMETRE") == 0 ? "PARAMETRE_COMPTA" : t.nom);
         if (local)

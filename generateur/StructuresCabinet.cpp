@@ -2,6 +2,8 @@
 #include "platform/CodePages.h"
 
 #include <QtCore/QStringList>
+#include <algorithm>
+#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -314,8 +316,331 @@ std::vector<TTableStructure> avecVersion(const std::vector<TTableStructure>& tab
     return r;
 }
 
+// A table of the dossier's web copy: its columns (nullptr: those of the dossier base's table of
+// that name, with its key and indexes), then what the copy's structure catch-up adds or widens
+// there ("NAME:TYPE[:SIZE]", a column of the same name taking that type), its key and its indexes
+// (added to the dossier base's ones when the columns are taken from there). A table the catch-up
+// creates has the columns and keys it creates it with. The web copy also keeps the former
+// validation column LE_VAL, which the catch-up copies into LE_VAL_ECR.
+struct TTableWeb {
+    const char* nom;
+    const char* colonnes;
+    const char* ajouts;
+    const char* cle;
+    const char* index;
+};
+
+const TTableWeb kTablesWeb[] = {
+    // The tables the copy shares with the dossier base, and its own.
+    {"VERSION", "VER_NUM:INTEGER", nullptr, "", ""},
+    {"PARAMETRE", "PAR_CODE:INTEGER",
+     "PAR_REL_ADR:BOOLEAN PAR_CHOIX_SAISIE:INTEGER PAR_REGROUP_WEB:BOOLEAN "
+     "PAR_GESTION_MULTI_HT:BOOLEAN PAR_JNX_BLOQ:MEMO PAR_ASSOCIE_YAV:BOOLEAN PAR_SEUIL_LET:FLOAT "
+     "PAR_FP_TEXTE:MEMO PAR_MULTI_DEVISE:BOOLEAN PAR_AFF_TAB_BORD:VARCHAR:1 "
+     "PAR_ACT_FAMILLE_OGA:VARCHAR:6 PAR_ACT_LIBRE_OGA:VARCHAR:70 PAR_ORI_AFF:MEMO "
+     "PAR_MULTI_DEVISE_DIV:BOOLEAN PAR_GROUPE_TVA:BOOLEAN PAR_DOS_PAIE:VARCHAR:10 "
+     "PAR_CABDOS:VARCHAR:41 PAR_ANA_LIB_N1:VARCHAR:20 PAR_ANA_LIB_N2:VARCHAR:20 "
+     "PAR_ANA_LIB_N3:VARCHAR:20 PAR_CLT_LIB:VARCHAR:100 PAR_MASQUE_RUM:VARCHAR:255 "
+     "PAR_TAILLE_PIED:INTEGER PAR_RAN_DUP_NOTES:BOOLEAN PAR_ENVOI_EMAIL_CLI:BOOLEAN "
+     "PAR_MAIL_ZUV_BANQUE:BOOLEAN PAR_DA_FM_SDPBG:BOOLEAN PAR_DA_FM_DCF:BOOLEAN PAR_DA_FM_CG:BOOLEAN "
+     "PAR_DA_FM_ARCH:BOOLEAN PAR_DA_NC_NC:BOOLEAN PAR_TRF_JNL:MEMO PAR_INIT_ECR_SIMU:BOOLEAN "
+     "PAR_FOUR_LIB:VARCHAR:100 PAR_PASEXPRIM_EURO:BOOLEAN PAR_ZUV_BANQUE_LET:BOOLEAN "
+     "PAR_URL_PIECE:BOOLEAN PAR_DESACTIVE_OCR:BOOLEAN PAR_CPT_VALIDATION:VARCHAR:13 "
+     "PAR_AFF_DATE_EDITION:VARCHAR:1 PAR_HISTO_WEB:INTEGER PAR_SITU_TVA:VARCHAR:1 "
+     "PAR_COEF_DEDUC:FLOAT PAR_IMPORT_XUM:VARCHAR:17 PAR_MODE_PUBLICATION_TESSALD:INTEGER "
+     "PAR_DATE_VALEUR_TESSALD:DATETIME PAR_RAN_SUPP_LIEN_DA:BOOLEAN PAR_QUOREL:TINYINT "
+     "PAR_DATE_BLOC_ENT:DATETIME PAR_ADHER_SCONS:BOOLEAN PAR_SAISIE:VARCHAR:1 PAR_LET_PARTIEL:BOOLEAN",
+     "PAR_CODE", ""},
+    {"COMPTE", kColonnesCompte,
+     "CPT_REGROUP_EC:VARCHAR:20 CPT_DER_LET:VARCHAR:5 CPT_LIB:VARCHAR:50 CPT_POSTE_LIB:VARCHAR:50 "
+     "CPT_POSTE_NOTE:MEMO CPT_PEC_CODE:VARCHAR:10 CPT_ASSIMILE:VARCHAR:12 CPT_PT_SUSPENS:BOOLEAN "
+     "CPT_PT_REGLE:BOOLEAN CPT_MON:VARCHAR:1 CPT_SEUIL_REL:FLOAT CPT_NOTA_NP1:MEMO "
+     "CPT_CALCUL_NP1:MEMO CPT_PT_SUSPENS_NP1:BOOLEAN CPT_PT_REGLE_NP1:BOOLEAN CPT_NOTE_IMPGL:BOOLEAN "
+     "CPT_PERM:BOOLEAN CPT_PERM_NP1:BOOLEAN CPT_NOTE_LET:BOOLEAN CPT_ANA:VARCHAR:1 "
+     "CPT_LET_NON_RAN:BOOLEAN",
+     "CPT_CODE", ""},
+    {"TIERS", kColonnesTiers, "TIER_PROFESSION:VARCHAR:48 TIER_ZONE_OCR:VARCHAR:50 TIER_TITRE:VARCHAR:30",
+     "TIER_CODE", "CPT_CODE=CPT_CODE"},
+    {"ARCHIVAGE", kArchivage.colonnes, nullptr, kArchivage.cle, kArchivage.index},
+    {"ARCHIVAGE_NOTES", kArchivageNotes.colonnes, nullptr, kArchivageNotes.cle, ""},
+    {"AVANCEMENT", kAvancement.colonnes,
+     "AVA_TOTALISATION:BOOLEAN AVA_CPT_NON_MOUV:BOOLEAN AVA_MASQUER_ORI:BOOLEAN "
+     "AVA_CPT_SUSPENS:BOOLEAN AVA_CPT_NON_MOUV_N:BOOLEAN AVA_CPT_NON_MOUV_NM1:BOOLEAN "
+     "AVA_CPT_NON_MOUV_NM2:BOOLEAN AVA_COLLECTIF:VARCHAR:20 AVA_COMPARER_FIN_EX:BOOLEAN "
+     "AVA_EVIT_CYC_NON_MOUV:BOOLEAN",
+     kAvancement.cle, ""},
+    {"LIGNE_BORDEREAU", kLigneBordereau.colonnes, "LB_LE_CODE:MEMO", kLigneBordereau.cle, ""},
+    {"JOURNAL",
+     "JNL_CODE:VARCHAR:4 JNL_LIB:VARCHAR:50 JNL_NATURE:INTEGER JNL_TYPE:VARCHAR:1 JNL_DATE_BLOQ:DATETIME",
+     "JNL_EXT:BOOLEAN JNL_MASQ_PIECE:VARCHAR:128 JNL_MSQ_DATE:VARCHAR:20 JNL_RUPT_JOUR:BOOLEAN", "JNL_CODE",
+     ""},
+    {"BALANCE",
+     "CPT_CODE:VARCHAR:13 CPT_CATEG:VARCHAR:1 CYC_CODE:VARCHAR:1 BAL_DEB_N:DECIMAL BAL_CRE_N:DECIMAL "
+     "BAL_DEB_NP1:DECIMAL BAL_CRE_NP1:DECIMAL BAL_REV:VARCHAR:1 BAL_REV_NP1:VARCHAR:1",
+     "BAL_REV_NP1:VARCHAR:1 COL_CODE_REV_NP1:VARCHAR:10 COL_CODE_SUP_NP1:VARCHAR:10", "CPT_CODE", ""},
+    {"ECRITURE", COLONNES_ECRITURE " ECR_CODE_MDB:INTEGER",
+     "ECR_COL_VAL:VARCHAR:10 ECR_DATE_SAI:DATE ECR_COL_SAI:VARCHAR:10 ECR_NUM_FEC:INTEGER "
+     "ECR_URL:VARCHAR:255 ECR_NOTE:MEMO ECR_STATUT:INTEGER ECR_VERIF_PANIERE:VARCHAR:1 "
+     "ECR_ENCOURS:VARCHAR:10 ECR_DATE_VALEUR_TESSALD:DATETIME ECR_VERIF:VARCHAR:1 ECR_CODE_TEMP:FLOAT",
+     "ECR_CODE", "ECR_CODE_MDB=ECR_CODE_MDB ECR_GED=ECR_GED"},
+    {"LIGNE_ECRITURE", COLONNES_LIGNE_ECRITURE " LE_CODE_MDB:INTEGER LE_VAL:INTEGER",
+     "LE_LIB:VARCHAR:50 LE_LET:VARCHAR:5 LE_VAL_ECR:INTEGER UN_CODE:VARCHAR:5 LE_URL:VARCHAR:255 "
+     "LE_NOTE:MEMO LE_TAUX:FLOAT LE_LET_PARTIEL:BOOLEAN LE_QTE2:FLOAT UN_CODE2:VARCHAR:5 "
+     "LE_CODE_TEMP:FLOAT LE_DATE_LET:DATETIME",
+     "LE_CODE", "LE_CODE_MDB=LE_CODE_MDB ECR_CODE=ECR_CODE"},
+    {"ECHEANCE", COLONNES_ECHEANCE " ECH_CODE_MDB:INTEGER", nullptr, "ECH_CODE", "ECH_CODE_MDB=ECH_CODE_MDB"},
+    {"ANALYTIQUE", COLONNES_ANALYTIQUE " ANA_CODE_MDB:INTEGER", "ANA_QTE:FLOAT ANA_QTE2:FLOAT", "ANA_CODE",
+     ""},
+    {"HISTO_LIGNE_ECRITURE",
+     "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_RAPP:DATETIME UN_CODE:VARCHAR:5 "
+     "RBQ_CODE:INTEGER "
+     "HLE_LIB:VARCHAR:30 HLE_LET:VARCHAR:4",
+     "HLE_LIB:VARCHAR:50 HLE_LET:VARCHAR:5 UN_CODE:VARCHAR:5 HLE_TAUX:FLOAT HLE_URL:VARCHAR:255 "
+     "HLE_NOTE:MEMO HLE_REGL:VARCHAR:1 HLE_DATE_TVA:DATETIME HLE_LET_PARTIEL:BOOLEAN HLE_QTE2:FLOAT "
+     "UN_CODE2:VARCHAR:5 HLE_DATE_LET:DATETIME",
+     "HLE_CODE", ""},
+    {"LETTRE", "LET_CODE:INTEGER LET_LETTRE:VARCHAR:4 LET_LIB:VARCHAR:50 LET_TXT_HAUT:MEMO LET_TXT_BAS:MEMO",
+     "LET_TXT_MAIL:MEMO", "LET_CODE", ""},
+    {"SECTION_ANA", "SEC_N1:VARCHAR:20 SEC_N2:VARCHAR:20 SEC_N3:VARCHAR:20 SEC_LIB:VARCHAR:50", nullptr,
+     "SEC_N1;SEC_N2;SEC_N3", ""},
+    {"RELEVE_BQ", kColonnesReleveBq, "DAA_ID:INTEGER DOC_INCLUS_DA:BOOLEAN", "RBQ_CODE",
+     "JNL_CPT_DATE=JNL_CPT_CODE;RBQ_DATE"},
+    {"SYNCHRO_ENREG",
+     "SE_CODE:AUTOINC SE_FONC_CODE:VARCHAR:4 SE_REQUETE:MEMO SE_BASE:VARCHAR:20 SE_COMMENTAIRE:MEMO", nullptr,
+     "SE_CODE", ""},
+    {"TACHE", COLONNES_TACHE, nullptr, "TA_CODE", ""},
+    // The tables the catch-up creates, as it creates them.
+    {"ZUV_BANQUE_INFO",
+     "ZUV_BQE_INFO_CODE:AUTOINC ZUV_CODE:INTEGER ZUV_LI_CODE:INTEGER ZUV_LIB:VARCHAR:50 "
+     "ZUV_DATE:DATETIME ZUV_LIBCPLT:VARCHAR:250 ZUV_RELEVE:FLOAT ZUV_PIECE:VARCHAR:8 "
+     "ZUV_CPT:VARCHAR:13 ZUV_NOTE:VARCHAR:250 ZUV_DEB:FLOAT ZUV_CRE:FLOAT",
+     "ZUV_LI_OPE:VARCHAR:2 ZUV_LI_GED:VARCHAR:32", "ZUV_BQE_INFO_CODE", ""},
+    {"ZUV_BANQUE_VENTILE",
+     "ZUV_BQE_VEN_CODE:AUTOINC ZUV_CODE:INTEGER ZUV_LI_CODE:INTEGER ZUV_LIB:VARCHAR:50 "
+     "ZUV_DATE:DATETIME ZUV_LIBCPLT:VARCHAR:250 ZUV_RELEVE:FLOAT ZUV_PIECE:VARCHAR:8 "
+     "ZUV_CPT:VARCHAR:13 ZUV_NOTE:VARCHAR:45 ZUV_DEB:FLOAT ZUV_CRE:FLOAT",
+     "ZUV_LI_GED:VARCHAR:32", "ZUV_BQE_VEN_CODE", ""},
+    {"ARCHIVAGE_ANALYTIQUE",
+     "ARC_ANA_CODE:AUTOINC ARC_ANA_MOIS:INTEGER ARC_ANA_ANNEE:INTEGER ANA_N1:VARCHAR:20 "
+     "ANA_N2:VARCHAR:20 ANA_N3:VARCHAR:20 ARC_ANA_DEB:FLOAT ARC_ANA_CRE:FLOAT CPT_CODE:VARCHAR:13",
+     nullptr, "ARC_ANA_CODE", "MOIS_ANNEE_123_CPT=ARC_ANA_MOIS;ARC_ANA_ANNEE;ANA_N1;ANA_N2;ANA_N3;CPT_CODE"},
+    {"AUTRE_COMPTE_HT", "CPT_CODE:VARCHAR:13 ACH_CPT_CODE:VARCHAR:13 ACH_FREQUENCE:INTEGER ACH_ORDRE:INTEGER",
+     "ACH_ID:AUTOINC", "CPT_CODE;ACH_CPT_CODE",
+     "CPT_CODE=CPT_CODE CptFreqCptKeyDesc=CPT_CODE;ACH_FREQUENCE-;ACH_CPT_CODE "
+     "CptOrdreCptKey=CPT_CODE;ACH_ORDRE;ACH_CPT_CODE ACH_ID_UNIQUE=ACH_ID"},
+    {"CLT_MT_FORCE_ECHEANCE",
+     "MFE_CODE:AUTOINC MFE_CPT:VARCHAR:13 MFE_DATE:DATETIME MFE_MONTANT:FLOAT MFE_VAL:BOOLEAN "
+     "MFE_VAL_ECR:INTEGER",
+     nullptr, "MFE_CODE", "MFE_CPT=MFE_CPT"},
+    {"COMMENTAIRE_RAPP", "CR_CODE_FCT:VARCHAR:10 CR_DATE_REV:DATETIME CR_COMMENTAIRE:MEMO", nullptr,
+     "CR_CODE_FCT;CR_DATE_REV", ""},
+    {"COMPTE_RECIPROQUE",
+     "CR_CODE:AUTOINC CR_LOT:INTEGER CR_DOS:VARCHAR:10 CR_CPT:VARCHAR:13 CR_DOS_PARA:VARCHAR:10 "
+     "CR_CPT_PARA:VARCHAR:13 CR_RUPT:BOOLEAN CR_COMMENTAIRE:MEMO",
+     nullptr, "CR_LOT;CR_CODE",
+     "CptPara=CR_DOS_PARA;CR_CPT_PARA Compte=CR_CPT Comparaison=CR_DOS;CR_CPT;CR_DOS_PARA;CR_CPT_PARA"},
+    {"CORRESP_MODELES_CYCLES",
+     "CYC_CODE:VARCHAR:1 DAA_ID_MODELE:INTEGER NOM_ORIGINE:VARCHAR:255 DAA_ID_DOCUMENT:INTEGER", nullptr,
+     "CYC_CODE;DAA_ID_MODELE;NOM_ORIGINE", ""},
+    {"DETAIL_CR_POINTAGE",
+     "DET_CODE:AUTOINC CR_CODE:INTEGER LE_POINT:INTEGER LE_PARA_POINT:INTEGER HLE_PARA_POINT:INTEGER",
+     nullptr, "DET_CODE", "ECR_PARA=LE_PARA_POINT;HLE_PARA_POINT ECR=LE_POINT"},
+    {"DOCUMENT_COMPTE",
+     "DCPT_CODE:AUTOINC CPT_CODE:VARCHAR:13 DAA_ID:INTEGER ARBOGED_CH:VARCHAR:255 "
+     "DCPT_LIB:VARCHAR:200 DCPT_DATE:DATETIME DOC_INCLUS_DA:BOOLEAN",
+     nullptr, "DCPT_CODE", "LibKey=DCPT_LIB"},
+    {"DOCUMENT_CYCLE",
+     "DOC_CODE:AUTOINC DOC_CHEMIN:VARCHAR:255 CYC_CODE:VARCHAR:1 DAA_ID:INTEGER "
+     "ARBOGED_CH:VARCHAR:255 DOC_MODELE_GED:BOOLEAN DOC_INCLUS_DA:BOOLEAN",
+     nullptr, "DOC_CODE", ""},
+    {"FONCTION", "FONC_CODE:VARCHAR:4 FONC_LIB:VARCHAR:50", nullptr, "FONC_CODE", ""},
+    {"INTERFACE",
+     "INT_CODE:VARCHAR:32 INT_LIB:VARCHAR:128 INT_CPT_C_DEB:VARCHAR:13 INT_CPT_C_FIN:VARCHAR:13 "
+     "INT_CPT_F_DEB:VARCHAR:13 INT_CPT_F_FIN:VARCHAR:13 INT_RADICAL:BOOLEAN INT_TYPE_SEP:VARCHAR:1 "
+     "INT_FORMAT_WIN:BOOLEAN INT_RAZ_FICHIERS:BOOLEAN INT_CENT:BOOLEAN IB_CODE:INTEGER "
+     "IE_CODE:INTEGER INT_SUPPR_ZERO:BOOLEAN INT_COMMENTAIRE:MEMO",
+     nullptr, "INT_CODE", "INT_CODE=INT_CODE IE_CODE=IE_CODE IB_CODE=IB_CODE"},
+    {"INTERFACE_BALANCE",
+     "IB_CODE:AUTOINC IB_CPT_POS:INTEGER IB_CPT_LG:INTEGER IB_INT_POS:INTEGER IB_INT_LG:INTEGER "
+     "IB_DEB_N_POS:INTEGER IB_DEB_N_LG:INTEGER IB_CRE_N_POS:INTEGER IB_CRE_N_LG:INTEGER "
+     "IB_DC_N_POS:INTEGER IB_DC_N_LG:INTEGER IB_DC_N_VAL:VARCHAR:8 IB_DEB_NM1_POS:INTEGER "
+     "IB_DEB_NM1_LG:INTEGER IB_CRE_NM1_POS:INTEGER IB_CRE_NM1_LG:INTEGER IB_DC_NM1_POS:INTEGER "
+     "IB_DC_NM1_LG:INTEGER IB_DC_NM1_VAL:VARCHAR:8 IB_DEB_NM2_POS:INTEGER IB_DEB_NM2_LG:INTEGER "
+     "IB_CRE_NM2_POS:INTEGER IB_CRE_NM2_LG:INTEGER IB_DC_NM2_POS:INTEGER IB_DC_NM2_LG:INTEGER "
+     "IB_DC_NM2_VAL:VARCHAR:8 IB_DEB_NP1_POS:INTEGER IB_DEB_NP1_LG:INTEGER IB_CRE_NP1_POS:INTEGER "
+     "IB_CRE_NP1_LG:INTEGER IB_DC_NP1_POS:INTEGER IB_DC_NP1_LG:INTEGER IB_DC_NP1_VAL:VARCHAR:8 "
+     "IB_ENTETE:INTEGER IB_CAR_IGNORE:VARCHAR:5 IB_DATE_IMPORT:DATETIME IB_SEP_TXT:VARCHAR:1",
+     nullptr, "IB_CODE", "PI_CODE=IB_CODE"},
+    {"LIBELLE_ABREGE",
+     "LIB_ABR_CODE:AUTOINC LIB_ABR_0:VARCHAR:10 LIB_ABR_1:VARCHAR:10 LIB_ABR_2:VARCHAR:10 "
+     "LIB_ABR_3:VARCHAR:10 LIB_ABR_4:VARCHAR:10 LIB_ABR_5:VARCHAR:10 LIB_ABR_6:VARCHAR:10 "
+     "LIB_ABR_7:VARCHAR:10 LIB_ABR_8:VARCHAR:10 LIB_ABR_9:VARCHAR:10",
+     nullptr, "LIB_ABR_CODE", ""},
+    {"LIGNE_DIVIDENDE",
+     "LD_CODE:AUTOINC DIV_CODE:INTEGER ASS_CODE:INTEGER LD_MT_SAISI:FLOAT LD_MT_RSI:FLOAT "
+     "LD_PRLV_CPT_COURANT:FLOAT LD_MT_ZERO:BOOLEAN LD_MT_ICC_SAISI:FLOAT LD_MT_ICC:FLOAT "
+     "LD_ICC_ZERO:BOOLEAN LD_NBPART:FLOAT LD_MT_RSI_SAISI:FLOAT LD_RSI_ZERO:BOOLEAN "
+     "ASS_INFO_RSI:INTEGER LD_ERR_CALC_RSI:BOOLEAN",
+     nullptr, "LD_CODE", ""},
+    {"LOCAUX",
+     "LOC_INVARIANT:VARCHAR:70 LOC_REFERENCE:VARCHAR:70 LOC_OCCUPATION:VARCHAR:1 LOC_PARKING:BOOLEAN "
+     "LOC_SOUSSOL:BOOLEAN LOC_ADR1:VARCHAR:35 LOC_ADR2:VARCHAR:35 LOC_DESCR_LOT:MEMO "
+     "LOC_SIREN:VARCHAR:9 LOC_NOM_DENOM:VARCHAR:35 LOC_PRENOM_SUITE:VARCHAR:35 "
+     "LOC_TITRE_FJ:VARCHAR:35 LOC_TRF_EDI:BOOLEAN LOC_MODE_OCCUP:VARCHAR:80 LOC_MONTANT_LOYER:FLOAT "
+     "LOC_DATE_FIN_OCCUP:DATETIME OCFI_ROF:VARCHAR:13 OCFI_ACTIVITE:VARCHAR:30 "
+     "OCFI_ADR_NUMVOIE:VARCHAR:35 OCFI_ADR_COMPL:VARCHAR:35 OCFI_ADR_CP:VARCHAR:17 "
+     "OCFI_ADR_VILLE:VARCHAR:35 LOC_SURF_PRINC:FLOAT LOC_SURF_SEC_COUV:FLOAT "
+     "LOC_SURF_SEC_NON_COUV:FLOAT LOC_SURF_PARK_COUV:FLOAT LOC_SURF_PARK_NON_COUV:FLOAT "
+     "LOC_CATEG_REVISE:VARCHAR:4 LOC_CADASTRAL_DEPART:VARCHAR:4 LOC_CADASTRAL_COMMUNE:VARCHAR:3 "
+     "LOC_CADASTRAL_PREFIXE_SEC:VARCHAR:3 LOC_CADASTRAL_SEC:VARCHAR:2 "
+     "LOC_CADASTRAL_NUM_PLAN:VARCHAR:4",
+     nullptr, "LOC_INVARIANT", ""},
+    {"NOTE_CONTROLE_BAL", "NCB_CODE:VARCHAR:32 NCB_NOTE:MEMO NCB_VISA:BOOLEAN", nullptr, "NCB_CODE", ""},
+    {"NOTES_CYCLE",
+     "CYC_CODE:VARCHAR:1 NOTE_CYCLE_N:MEMO NOTE_CYCLE_N1:MEMO NOTE_CYCLE_N2:MEMO NOTE_CYCLE_N3:MEMO "
+     "NOTE_CYCLE_N4:MEMO NOTE_CYCLE_N5:MEMO NOTE_CYCLE_N6:MEMO NOTE_CYCLE_N7:MEMO NOTE_CYCLE_N8:MEMO "
+     "NOTE_CYCLE_N9:MEMO NOTE_CYCLE_NP1:MEMO",
+     nullptr, "CYC_CODE", ""},
+    {"PARAM_EDITION_DA",
+     "PED_CODE:AUTOINC CYC_CODE:VARCHAR:1 PED_NOM:VARCHAR:128 PED_OPTIONS:VARCHAR:255 "
+     "PED_ORDRE:INTEGER PED_INCLUS:BOOLEAN",
+     nullptr, "PED_CODE", "CYC_CODE_PED_NOM=CYC_CODE;PED_NOM"},
+    {"PARAM_FEUILLE_SAISIE",
+     "PFS_CODE:AUTOINC PFS_ORDRE:INTEGER CPT_CODE:VARCHAR:13 PFS_TITRE:VARCHAR:30 PFS_TYPE:BOOLEAN", nullptr,
+     "PFS_CODE", "PfsOrdreKey=PFS_ORDRE CptCodeKey=CPT_CODE"},
+    {"PARAM_IMPORT",
+     "PIM_ID:AUTOINC PIM_CLE:VARCHAR:30 PIM_VALEUR:VARCHAR:30 PIM_DATE_IMPORT:DATETIME "
+     "LIM_CODE_IHM:INTEGER",
+     nullptr, "PIM_ID", ""},
+    {"RECO_TIERS",
+     "RECO_CODE:AUTOINC RECO_TYPE:VARCHAR:10 RECO_TAUX:FLOAT RECO_LEFT:FLOAT RECO_RIGHT:FLOAT "
+     "RECO_TOP:FLOAT RECO_BOTTOM:FLOAT TIER_CODE:INTEGER",
+     nullptr, "RECO_CODE", ""},
+    {"REGROUPEMENT", "REG_CODE:VARCHAR:20 REG_LIBELLE:VARCHAR:50", nullptr, "REG_CODE", ""},
+    {"ROF", "ROF_TYP:VARCHAR:13 ROF_VALEUR:VARCHAR:13", nullptr, "ROF_TYP", ""},
+    {"SECTION_ANA_REV",
+     "SECR_CODE:AUTOINC SECR_N1:VARCHAR:20 SECR_N2:VARCHAR:20 SECR_N3:VARCHAR:20 SECR_COLL:VARCHAR:10 "
+     "SECR_SUPERV:VARCHAR:10",
+     nullptr, "SECR_CODE", "N1_N2_N3=SECR_N1;SECR_N2;SECR_N3"},
+    {"SEMAPHORE", "SE_CODE:VARCHAR:30 SE_VAL:VARCHAR:10", nullptr, "SE_CODE", ""},
+    {"UNITE",
+     "UN_CODE:VARCHAR:5 UN_LIB:VARCHAR:50 UN_DEC:INTEGER UN_MINQTE:FLOAT UN_MAXQTE:FLOAT "
+     "UN_MINPRIXUNI:FLOAT UN_MAXPRIXUNI:FLOAT",
+     nullptr, "UN_CODE", ""},
+    {"UNITE_COMPTE", "CPT_CODE:VARCHAR:13 UN_CODE:VARCHAR:5", "UN_ID:AUTOINC UC_NUM_QTE:INTEGER",
+     "CPT_CODE;UN_CODE", "CPT_CODE=CPT_CODE UN_CODE=UN_CODE UN_ID_UNIQUE=UN_ID"},
+    {"USUFRUITIER",
+     "USU_CODE:AUTOINC USU_CODE_NUPRO:INTEGER ASS_CODE:INTEGER USU_TITRE:VARCHAR:5 USU_NOM:VARCHAR:30 "
+     "USU_PRENOM:VARCHAR:20 USU_SIRET:VARCHAR:14 USU_COMN_CODE:VARCHAR:5 USU_COMN:VARCHAR:26 "
+     "USU_PAYSN:VARCHAR:3 USU_NUM_DEB:INTEGER USU_ADRESSE_DEB:VARCHAR:26 USU_CPLT_DEB:VARCHAR:32 "
+     "USU_CP_DEB:VARCHAR:5 USU_VILLE_DEB:VARCHAR:26 USU_PAYS_DEB:VARCHAR:3 USU_NUM_FIN:INTEGER "
+     "USU_ADRESSE_FIN:VARCHAR:26 USU_CPLT_FIN:VARCHAR:32 USU_CP_FIN:VARCHAR:5 "
+     "USU_VILLE_FIN:VARCHAR:26 USU_PAYS_FIN:VARCHAR:3 USU_NBPART:FLOAT USU_DATN:DATETIME "
+     "USU_MORALE:BOOLEAN USU_NOMJF:VARCHAR:30 USU_DEPN:VARCHAR:2",
+     nullptr, "USU_CODE", ""},
+    {"WUSER_DROIT", "WUSERDRT_ID:AUTOINC WUSER_ID:INTEGER WUSERDRT_CODE:VARCHAR:20 WUSERDRT_I_TYPE:INTEGER",
+     nullptr, "WUSERDRT_ID", "CLEUNIQUE=WUSER_ID;WUSERDRT_CODE;WUSERDRT_I_TYPE"},
+    {"ZUV_BANQUE_RELEVE",
+     "BQR_CODE:AUTOINC ZUV_CODE:INTEGER BQR_ETAB:VARCHAR:5 BQR_GUICHET:VARCHAR:5 BQR_CPT:VARCHAR:11 "
+     "BQR_RIB:VARCHAR:2 BQR_IBAN:VARCHAR:50 BQR_SWIFT:VARCHAR:16 BQR_LIB:VARCHAR:50",
+     nullptr, "BQR_CODE", ""},
+    // Tables of the dossier base the catch-up adds columns to.
+    {"ASSOCIE", nullptr,
+     "ASS_NUM_CPT:VARCHAR:12 ASS_NUM_CPT_ICC:VARCHAR:12 ASS_PFL_ICC:BOOLEAN ASS_RETENU_AUTRE:INTEGER "
+     "ASS_RETTX_AUTRE:FLOAT ASS_NUMV_FIN:INTEGER ASS_NATV_FIN:VARCHAR:26 ASS_CPLT_FIN:VARCHAR:32 "
+     "ASS_CP_FIN:VARCHAR:5 ASS_BUR_FIN:VARCHAR:26 ASS_PAYS_FIN:VARCHAR:3 ASS_INFO_RSI:INTEGER",
+     nullptr, ""},
+    {"BANQUE", nullptr, "BQE_RUM:VARCHAR:35 BQE_DATE_RUM:DATETIME BQE_DATE_FRST:DATETIME", nullptr, ""},
+    {"BORDEREAU", nullptr, "BOR_SELECT:BOOLEAN", nullptr, ""},
+    {"CERFA_TVA", nullptr,
+     "CT_GROUPE:BOOLEAN CT_DOS_REG:VARCHAR:3 CT_CUM_F_HT:FLOAT CT_CUM_F_TVA:FLOAT "
+     "CT_DEJA_DECL_HT_DEC:FLOAT CT_DEJA_DECL_TVA_DEC:FLOAT CT_CUM_F_HT_DEC:FLOAT "
+     "CT_CUM_F_TVA_DEC:FLOAT CT_CUM_F_HT_DEC_SAISIE:FLOAT CT_CUM_F_TVA_DEC_SAISIE:FLOAT "
+     "CT_SAISIE_DEC:VARCHAR:1",
+     nullptr, ""},
+    {"DESTINATAIRE_NOTE", nullptr, "DN_NP1:MEMO", nullptr, ""},
+    {"DIVIDENDE", nullptr,
+     "DIV_PRVT_SOCIAUX:FLOAT DIV_COMMENTAIRE:MEMO DIV_2561:DATETIME DIV_PAIEMENT_ICC:DATETIME "
+     "DIV_ASSIETTE_IS:FLOAT DIV_NONCOMPRIS_IS:FLOAT DIV_IS_DU:FLOAT DIV_COMPRIS_IS:FLOAT",
+     nullptr, ""},
+    {"EXTRA_COMPTABLE", nullptr, "EC_ID:AUTOINC", nullptr, "EC_ID_UNIQUE=EC_ID"},
+    {"HISTO_ANALYTIQUE", nullptr, "HANA_QTE:FLOAT HANA_QTE2:FLOAT", nullptr, ""},
+    {"HISTO_ECRITURE", nullptr,
+     "HE_DATE_VAL:DATE HE_COL_VAL:VARCHAR:10 HE_DATE_SAI:DATE HE_COL_SAI:VARCHAR:10 "
+     "HE_URL:VARCHAR:255 HE_NOTE:MEMO HE_EXT:BOOLEAN HE_NUM_FEC:INTEGER HE_STATUT:INTEGER "
+     "HE_VERIF_PANIERE:VARCHAR:1 HE_VERIF:VARCHAR:1",
+     nullptr, ""},
+    {"LIGNE_TVA_ENCAISSEMENT", nullptr, "LTE_DATE_TAUX:DATETIME", nullptr, ""},
+    {"LISTE_SOCIETE_MEMBRE", nullptr,
+     "LSM_CA_2058RG:FLOAT TMP_LSM_SOC_INTER_2029B:BOOLEAN TMP_LSM_SOC_INTER_2029BBIS:BOOLEAN "
+     "LSM_CESSEE_MEMBRE_NP1:BOOLEAN LSM_PREM_EX_NP1:BOOLEAN LSM_TX_DET_DIR_2029BBIS:FLOAT "
+     "LSM_TX_DET_IND_2029BBIS:FLOAT LSM_DATE_SORTIE_2058IFA:DATETIME LSM_COL1_2902:FLOAT "
+     "LSM_COL2_2902:FLOAT LSM_COL3_2902:FLOAT LSM_COL4_2902:FLOAT LSM_COL5_2902:FLOAT "
+     "LSM_CREDIT_IMPOT_COMPET_EMPLOI:FLOAT LSM_2029B_INFOS_SOC:INTEGER LSM_2029BBIS_INFOS_SOC:INTEGER "
+     "LSM_IMP_ETR_2029BBIS:FLOAT LSM_RAZ_2257:BOOLEAN LSM_RAZ_2258:BOOLEAN "
+     "LSM_NON_INTEGRE_FISC:BOOLEAN",
+     nullptr, ""},
+    {"TVA", nullptr, "TVA_ID:AUTOINC TVA_COL_OGBIC03:VARCHAR:32", nullptr, "TVA_ID_UNIQUE=TVA_ID"},
+    {"ZUV_BANQUE_LIGNE", nullptr,
+     "ZUV_LI_LIBCPLT:VARCHAR:250 ZUV_LI_CPER_CODE:INTEGER ZUV_LI_OPE:VARCHAR:2 ZUV_LI_REGL:VARCHAR:1 "
+     "ZUV_LI_NOTE:VARCHAR:250 LE_CODE:INTEGER",
+     nullptr, ""},
+    {"ZUV_BANQUE_PARAM", nullptr,
+     "ZUV_CODE_OPE:VARCHAR:2 ZUV_PARAM_REG_CODE:INTEGER ZUV_PARAM_REG_PARAM:VARCHAR:255 "
+     "ZUV_PARAM_JNL:VARCHAR:4",
+     nullptr, ""},
+    // Tables the catch-up adds columns to, which nothing of the program reads on the web copy: their
+    // key only before the catch-up.
+    {"DUS_TVA", "DUT_CODE:AUTOINC", "DUT_DATE_TAUX:DATETIME", "DUT_CODE", ""},
+    {"ENC_TVA", "ENC_CODE:AUTOINC", "ENC_DATE_TAUX:DATETIME", "ENC_CODE", ""},
+    {"INFOS_FENETRE", "IF_CODE:AUTOINC", "IF_INFO_SUPP:MEMO", "IF_CODE", ""},
+    {"REGUL_TVA", "RGT_CODE:AUTOINC", "RGT_DATE_TAUX:DATETIME", "RGT_CODE", ""},
+    {"SAISIE_HT", "SH_CODE:AUTOINC", "SH_DATE_TAUX:DATETIME SH_TAUX:FLOAT SH_REF_REPART:VARCHAR:4", "SH_CODE",
+     ""},
+};
+
+// A text that lives as long as the description.
+const char* texteDurable(const QString& texte) {
+    static std::deque<std::string> textes;
+    return textes.emplace_back(texte.toStdString()).c_str();
+}
+
+QString colonnesFusionnees(const char* colonnes, const char* ajouts) {
+    QStringList r = QString::fromLatin1(colonnes).split(u' ', Qt::SkipEmptyParts);
+    for (const QString& a : QString::fromLatin1(ajouts).split(u' ', Qt::SkipEmptyParts)) {
+        const QString nom = a.section(u':', 0, 0) + u':';
+        const auto it = std::find_if(r.begin(), r.end(), [&nom](const QString& c) { return c.startsWith(nom); });
+        if (it != r.end())
+            *it = a;
+        else
+            r << a;
+    }
+    return r.join(u' ');
+}
+
+std::vector<TTableStructure> tablesWeb(const TFamilleBase& compta) {
+    std::vector<TTableStructure> r;
+    for (const TTableWeb& w : kTablesWeb) {
+        const TTableStructure* local = nullptr;
+        if (!w.colonnes) {
+            const auto it = std::find_if(compta.tables.begin(), compta.tables.end(),
+                                         [&w](const TTableStructure& t) { return qstrcmp(t.nom, w.nom) == 0; });
+            if (it == compta.tables.end())
+                throw std::logic_error("table de la copie web absente de la base du dossier");
+            local = &*it;
+        }
+        const QString index = local ? QStringList{QString::fromLatin1(local->index), QString::fromLatin1(w.index)}
+                                          .join(u' ')
+                                          .trimmed()
+                                    : QString::fromLatin1(w.index);
+        r.push_back({w.nom, texteDurable(colonnesFusionnees(local ? local->colonnes : w.colonnes, w.ajouts ? w.ajouts : "")),
+                     local ? local->cle : w.cle, texteDurable(index)});
+    }
+    return r;
+}
+
 std::vector<TFamilleBase> familles() {
-    return {
+    std::vector<TFamilleBase> f = {
         {"C_COMMUN",
          100,
          {
@@ -1049,63 +1374,9 @@ std::vector<TFamilleBase> familles() {
              {"ADRESSE", "ADR_ID:INTEGER ADR_CODE:VARCHAR:20", "ADR_ID"},
              {"DOC_ARBO_ADR", "DAA_ID:BIGINT ADR_ID:INTEGER", "DAA_ID;ADR_ID", "ADR_ID=ADR_ID"},
          }},
-        // The dossier's web base (a MariaDB schema): the entry tables with the local keys in their
-        // "_MDB" columns, the web journal of operations, tasks, bank-statement assignments.
-        {"D_QUOREL",
-         100,
-         {
-             {"PARAMETRE", "PAR_CODE:INTEGER PAR_QUOREL:INTEGER PAR_MODE_PUBLICATION_TESSALD:INTEGER", "PAR_CODE"},
-             {"COMPTE", kColonnesCompte, "CPT_CODE"},
-             {"TIERS", kColonnesTiers, "TIER_CODE", "CPT_CODE=CPT_CODE"},
-             kArchivage,
-             kArchivageNotes,
-             kAutreCompteHT,
-             kAvancement,
-             kLigneBordereau,
-             kUnite,
-             kRegroupement,
-             {"JOURNAL", "JNL_CODE:VARCHAR:4 JNL_LIB:VARCHAR:50 JNL_NATURE:INTEGER JNL_TYPE:VARCHAR:1 JNL_DATE_BLOQ:DATETIME",
-              "JNL_CODE"},
-             {"BALANCE",
-              "CPT_CODE:VARCHAR:13 CPT_CATEG:VARCHAR:1 CYC_CODE:VARCHAR:1 BAL_DEB_N:DECIMAL BAL_CRE_N:DECIMAL "
-              "BAL_DEB_NP1:DECIMAL BAL_CRE_NP1:DECIMAL BAL_REV:VARCHAR:1 BAL_REV_NP1:VARCHAR:1",
-              "CPT_CODE"},
-             {"ECRITURE", COLONNES_ECRITURE " ECR_CODE_MDB:INTEGER", "ECR_CODE", "ECR_CODE_MDB=ECR_CODE_MDB"},
-             {"LIGNE_ECRITURE", COLONNES_LIGNE_ECRITURE " LE_CODE_MDB:INTEGER", "LE_CODE",
-              "LE_CODE_MDB=LE_CODE_MDB ECR_CODE=ECR_CODE"},
-             {"ECHEANCE", COLONNES_ECHEANCE " ECH_CODE_MDB:INTEGER", "ECH_CODE", "ECH_CODE_MDB=ECH_CODE_MDB"},
-             {"ANALYTIQUE", COLONNES_ANALYTIQUE " ANA_CODE_MDB:INTEGER", "ANA_CODE"},
-             {"HISTO_LIGNE_ECRITURE",
-              "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_RAPP:DATETIME UN_CODE:VARCHAR:5 RBQ_CODE:INTEGER",
-              "HLE_CODE"},
-             // Reminder letters: their label and the RTF texts above and below the list.
-             {"LETTRE", "LET_CODE:INTEGER LET_LETTRE:VARCHAR:4 LET_LIB:VARCHAR:50 LET_TXT_HAUT:MEMO LET_TXT_BAS:MEMO",
-              "LET_CODE"},
-             {"SECTION_ANA", "SEC_N1:VARCHAR:20 SEC_N2:VARCHAR:20 SEC_N3:VARCHAR:20 SEC_LIB:VARCHAR:50",
-              "SEC_N1;SEC_N2;SEC_N3"},
-             {"RELEVE_BQ", kColonnesReleveBq, "RBQ_CODE", "JNL_CPT_DATE=JNL_CPT_CODE;RBQ_DATE"},
-             {"SYNCHRO_ENREG",
-              "SE_CODE:AUTOINC SE_FONC_CODE:VARCHAR:4 SE_REQUETE:MEMO SE_BASE:VARCHAR:20 SE_COMMENTAIRE:MEMO", "SE_CODE"},
-             {"TACHE", COLONNES_TACHE, "TA_CODE"},
-             {"ZUV_BANQUE_INFO",
-              "ZBI_CODE:AUTOINC ZUV_CODE:INTEGER ZUV_LI_CODE:INTEGER ZUV_CPT:VARCHAR:13 ZUV_LIB:VARCHAR:100 "
-              "ZUV_LIBCPLT:VARCHAR:255 ZUV_NOTE:MEMO ZUV_DEB:DECIMAL ZUV_CRE:DECIMAL ZUV_DATE:DATETIME "
-              "ZUV_PIECE:VARCHAR:10 ZUV_LI_OPE:VARCHAR:20 ZUV_LI_GED:VARCHAR:50",
-              "ZBI_CODE"},
-             {"ZUV_BANQUE_VENTILE",
-              "ZBV_CODE:AUTOINC ZUV_CODE:INTEGER ZUV_LI_CODE:INTEGER ZUV_CPT:VARCHAR:13 ZUV_LIB:VARCHAR:100 "
-              "ZUV_NOTE:MEMO ZUV_DEB:DECIMAL ZUV_CRE:DECIMAL",
-              "ZBV_CODE"},
-             {"ZUV_BANQUE_RELEVE",
-              "ZUV_CODE:INTEGER BQR_ETAB:VARCHAR:5 BQR_GUICHET:VARCHAR:5 BQR_IBAN:VARCHAR:34 BQR_SWIFT:VARCHAR:11 "
-              "BQR_CPT:VARCHAR:11 BQR_RIB:VARCHAR:2",
-              "ZUV_CODE"},
-             // The functions of the web accounting module and the rights of each web user on them.
-             {"FONCTION", "FONC_CODE:VARCHAR:4 FONC_LIB:VARCHAR:50", "FONC_CODE"},
-             {"WUSER_DROIT",
-              "WUSERDRT_ID:AUTOINC WUSER_ID:INTEGER WUSERDRT_CODE:VARCHAR:20 WUSERDRT_I_TYPE:INTEGER", "WUSERDRT_ID",
-              "CLEUNIQUE=WUSER_ID;WUSERDRT_CODE;WUSERDRT_I_TYPE"},
-         }},
+        // The dossier's web copy (a MariaDB schema), at the last version of its structure catch-up:
+        // its tables are made from the dossier base's below, once that family is known.
+        {"D_QUOREL", 315, {}},
         {"TEMP",
          100,
          {
@@ -1114,6 +1385,11 @@ std::vector<TFamilleBase> familles() {
              {"TMP_ZUV", "TMP_CPT:VARCHAR:13 TMP_NATM:VARCHAR:1", ""},
          }},
     };
+    const auto famille = [&f](const char* nom) -> TFamilleBase& {
+        return *std::find_if(f.begin(), f.end(), [nom](const TFamilleBase& x) { return qstrcmp(x.nom, nom) == 0; });
+    };
+    famille("D_QUOREL").tables = tablesWeb(famille("D_COMPTA"));
+    return f;
 }
 
 QStringList mots(const char* texte) { return QString::fromLatin1(texte).split(u' ', Qt::SkipEmptyParts); }
@@ -1143,8 +1419,10 @@ QByteArray TexteStructure(const TFamilleBase& famille) {
             const bool estCle = cle.contains(p[0]);
             const bool texte = p[1] == u"VARCHAR" || p[1] == u"MEMO";
             // TABLE;FIELD;TYPE;SIZE;EMPTY ALLOWED;NULL FORBIDDEN;
-            champs += nom + u';' + p[0] + u';' + p[1] + u';' + p.value(2) + u';' +
-                      (texte && !estCle ? u'O' : u'N') + u';' + (estCle ? u'O' : u'N') + QStringLiteral(";\r\n");
+            // A TINYINT is a Yes/No column of the server that the program reads as a number.
+            champs += nom + u';' + p[0] + u';' + (p[1] == u"TINYINT" ? QStringLiteral("SMALLINT") : p[1]) +
+                      u';' + p.value(2) + u';' + (texte && !estCle ? u'O' : u'N') + u';' +
+                      (estCle ? u'O' : u'N') + QStringLiteral(";\r\n");
         }
         if (!cle.isEmpty())
             index += nom + QStringLiteral(";PrimaryKey;P;") + cle.join(QStringLiteral(";A;")) + QStringLiteral(";A\r\n");
@@ -1175,13 +1453,13 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
             sql = QStringLiteral("INT");
         else if (type == u"AUTOINC")
             sql = QStringLiteral("INT NOT NULL AUTO_INCREMENT");
-        else if (type == u"BOOLEAN")
+        else if (type == u"BOOLEAN" || type == u"TINYINT")
             sql = QStringLiteral("TINYINT(1) DEFAULT 0"); // as the program adds Yes/No columns there
         else if (type == u"FLOAT")
             sql = QStringLiteral("DOUBLE");
         else if (type == u"DECIMAL")
             sql = QStringLiteral("DECIMAL(19,4)");
-        else if (type == u"SMALLINT" || type == u"BIGINT" || type == u"DATETIME")
+        else if (type == u"SMALLINT" || type == u"BIGINT" || type == u"DATETIME" || type == u"DATE")
             sql = type;
         else
             throw std::invalid_argument("type de colonne inconnu");
@@ -1195,7 +1473,15 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
         defs << QStringLiteral("KEY %1 (%2)").arg(p[0], QString(p[1]).remove(u'-').replace(u';', u','));
     }
     const QString nom = schema.isEmpty() ? QString::fromLatin1(t.nom) : schema + u'.' + QLatin1String(t.nom);
-    return QStringLiteral("CREATE TABLE %1 (%2) ENGINE=InnoDB").arg(nom, defs.join(QStringLiteral(", ")));
+    // A counter behind the key's first column numbers the rows within each value of the columns
+    // before it: only MyISAM does that (the web copy's reciprocal accounts, numbered by batch).
+    const QString premiere = cle.section(u',', 0, 0);
+    const bool compteurInterne = !premiere.isEmpty() && std::any_of(defs.cbegin(), defs.cend(), [&](const QString& d) {
+        return d.endsWith(QStringLiteral("AUTO_INCREMENT")) && cle.split(u',').contains(d.section(u' ', 0, 0)) &&
+               d.section(u' ', 0, 0) != premiere;
+    });
+    return QStringLiteral("CREATE TABLE %1 (%2) ENGINE=%3")
+        .arg(nom, defs.join(QStringLiteral(", ")), compteurInterne ? QStringLiteral("MyISAM") : QStringLiteral("InnoDB"));
 }
 
 QStringList CreationTablesMySQL(const TFamilleBase& famille, const QString& schema) {

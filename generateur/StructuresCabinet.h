@@ -10,8 +10,10 @@
 namespace generateur {
 
 // One table. Columns: "NAME:TYPE[:SIZE]" separated by blanks (structure types VARCHAR, MEMO,
-// SMALLINT, INTEGER, BIGINT, AUTOINC, BOOLEAN, FLOAT, DATETIME); key: columns separated by ";"; indexes:
-// "NAME=COL;COL" separated by blanks, a column ending in "-" sorted descending.
+// SMALLINT, INTEGER, BIGINT, AUTOINC, BOOLEAN, FLOAT, DATETIME, and in the web copy only DATE, a
+// day without time, and TINYINT, a TINYINT(1) the program reads as a number); key: columns
+// separated by ";"; indexes: "NAME=COL;COL" separated by blanks, a column ending in "-" sorted
+// descending.
 struct TTableStructure {
     const char* nom;
     const char* colonnes;

@@ -886,7 +886,7 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
         tmp.FieldByName(QStringLiteral("ZUV_VENTILE"))->SetAsBoolean(ventile);
         tmp.Post();
     };
-    auto l = requeteWeb(QStringLiteral("SELECT * FROM ZUV_BANQUE_INFO WHERE ZUV_CODE IN (%1) ORDER BY ZBI_CODE")
+    auto l = requeteWeb(QStringLiteral("SELECT * FROM ZUV_BANQUE_INFO WHERE ZUV_CODE IN (%1) ORDER BY ZUV_BQE_INFO_CODE")
                             .arg(LotsReleves()));
     int lotPrecedent = 0;
     bool premier = true;
@@ -909,7 +909,7 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
         auto v = requeteWeb(
             QStringLiteral(
                 "SELECT * FROM ZUV_BANQUE_VENTILE WHERE ZUV_CODE = %1 AND ZUV_LI_CODE = %2 ORDER BY "
-                "ZBV_CODE")
+                "ZUV_BQE_VEN_CODE")
                 .arg(lot)
                 .arg(l->FieldByName(QStringLiteral("ZUV_LI_CODE"))->AsInteger()));
         if (v->IsEmpty()) {

@@ -1,5 +1,5 @@
-// The catch-up of a dossier's web accounting base on the private MariaDB server: a base line
-// schema at version 0 brought to 315 and left as it is by a second run, a refused statement that
+// The catch-up of a dossier's web accounting base on the private MariaDB server: the described
+// copy taken back to version 0 brought to 315 with exactly the described layout and left as it is by a second run, a refused statement that
 // stops the run at the last block applied, the bank copy from the Jet base, the date repair of the
 // published entries, the session mode the statements need, and the catch-up run by the opening
 // of a published dossier.
@@ -12,82 +12,45 @@
 #include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
+#include "generateur/StructuresCabinet.h"
 #include "platform/CodePages.h"
 #include "tests/accounting/support/FixtureCompta.h"
+#include "tests/support/CopieWebAncienne.h"
 #include "tests/support/Serveur.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
-// The tables the base line alters without creating them, with the columns its unconditional
-// statements and the later blocks' widenings touch.
-const char* const TablesDeBase[] = {
-    "VERSION (VER_NUM INT)",
-    "PARAMETRE (PAR_CODE INT PRIMARY KEY)",
-    "ECRITURE (ECR_CODE INT AUTO_INCREMENT PRIMARY KEY, ECR_CODE_MDB INT, ECR_QUOREL DATETIME, ECR_GED VARCHAR(50))",
-    "LIGNE_ECRITURE (LE_CODE INT AUTO_INCREMENT PRIMARY KEY, LE_CODE_MDB INT, LE_VAL INT, LE_LIB VARCHAR(30), "
-    "LE_LET VARCHAR(4), LE_REGL VARCHAR(1))",
-    "HISTO_ECRITURE (HE_CODE INT PRIMARY KEY)",
-    "HISTO_LIGNE_ECRITURE (HLE_CODE INT PRIMARY KEY, HLE_LIB VARCHAR(30), HLE_LET VARCHAR(4))",
-    "HISTO_ANALYTIQUE (HANA_CODE INT PRIMARY KEY)",
-    "ANALYTIQUE (ANA_CODE INT PRIMARY KEY)",
-    "COMPTE (CPT_CODE VARCHAR(13) PRIMARY KEY, CPT_LIB VARCHAR(30), CPT_DER_LET VARCHAR(4), CPT_REGROUP_EC VARCHAR(10))",
-    "BANQUE (BQE_CODE INT PRIMARY KEY, BQE_LIB VARCHAR(50), BQE_DOM VARCHAR(50), BQE_ETAB VARCHAR(5), "
-    "BQE_GUICHET VARCHAR(5), BQE_CPT VARCHAR(11), BQE_REGL VARCHAR(1), TIER_CODE INT, BQE_NUM_VOIE VARCHAR(10), "
-    "BQE_NAT_VOIE VARCHAR(26), BQE_HAMEAU VARCHAR(32), BQE_CPLT VARCHAR(32), BQE_POSTAL VARCHAR(5), "
-    "BQE_BUREAU VARCHAR(26), BQE_IBAN VARCHAR(34), BQE_SWIFT VARCHAR(11))",
-    "ZUV_BANQUE_LIGNE (ZUV_LI_CODE INT PRIMARY KEY)",
-    "ZUV_BANQUE_PARAM (ZBP_CODE INT PRIMARY KEY)",
-    "ECHEANCE (ECH_CODE INT PRIMARY KEY, ECH_REGL VARCHAR(1))",
-    "TIERS (TIER_CODE INT PRIMARY KEY, TIER_REGL VARCHAR(1))",
-    "TVA (TVA_CODE INT)",
-    "UNITE_COMPTE (CPT_CODE VARCHAR(13), UN_CODE VARCHAR(5), PRIMARY KEY (CPT_CODE, UN_CODE))",
-    "LISTE_SOCIETE_MEMBRE (LSM_CODE INT PRIMARY KEY)",
-    "CERFA_TVA (CT_CODE INT PRIMARY KEY)",
-    "EXTRA_COMPTABLE (EC_CODE VARCHAR(13))",
-    "ASSOCIE (ASS_CODE INT)",
-    "AVANCEMENT (AVA_CODE INT)",
-    "BALANCE (CPT_CODE VARCHAR(13))",
-    "BORDEREAU (BOR_CODE INT)",
-    "DESTINATAIRE_NOTE (DN_CODE INT)",
-    "DIVIDENDE (DIV_CODE INT)",
-    "DUS_TVA (DUT_CODE INT)",
-    "ENC_TVA (ENC_CODE INT)",
-    "INFOS_FENETRE (IF_CODE INT)",
-    "JOURNAL (JNL_CODE VARCHAR(4))",
-    "LETTRE (LET_CODE INT)",
-    "LIGNE_BORDEREAU (LB_CODE INT)",
-    "LIGNE_TVA_ENCAISSEMENT (LTE_CODE INT)",
-    "REGUL_TVA (RGT_CODE INT)",
-    "RELEVE_BQ (RB_CODE INT)",
-    "SAISIE_HT (SH_CODE INT)",
-};
-
 // A statement run on the server outside any schema (creating and dropping schemas).
-void executerServeur(const QString& sql) {
+std::function<void(const QString&)> connexionServeur() {
     const test::ServeurMariaDB s = test::serveurMariaDB();
-    TConnexionMySQL c;
-    c.Host = s.hote;
-    c.Port = s.port;
-    c.UserName = s.utilisateur;
-    c.Password = s.motDePasse;
-    c.Connecter();
-    c.Executer(sql.toUtf8());
+    auto c = std::make_shared<TConnexionMySQL>();
+    c->Host = s.hote;
+    c->Port = s.port;
+    c->UserName = s.utilisateur;
+    c->Password = s.motDePasse;
+    c->Connecter();
+    return [c](const QString& sql) { c->Executer(sql.toUtf8()); };
 }
+void executerServeur(const QString& sql) { connexionServeur()(sql); }
 
-// The base line's tables in a schema: version 0, one parameter row, two entry lines, four entries.
-void creerTablesDeBase(const QString& schema) {
-    for (const char* t : TablesDeBase)
-        executerServeur(QStringLiteral("CREATE TABLE %1.").arg(schema) + QString::fromLatin1(t));
-    for (const char* sql : {"INSERT INTO %1.VERSION VALUES (0)", "INSERT INTO %1.PARAMETRE VALUES (1)",
+// The web copy at version 0 in a schema, with one parameter row, two entry lines (the former
+// validation column LE_VAL set on the first) and four entries.
+void creerCopieVersionZero(const QString& schema) {
+    const auto executer = connexionServeur();
+    test::CreerCopieWebVersionZero(executer, schema);
+    for (const char* sql : {"INSERT INTO %1.PARAMETRE (PAR_CODE) VALUES (1)",
                             "INSERT INTO %1.LIGNE_ECRITURE (LE_CODE_MDB, LE_VAL, LE_REGL) VALUES (1, 7, 'B'), (2, NULL, 'R')",
                             "INSERT INTO %1.ECRITURE (ECR_CODE_MDB) VALUES (5), (6), (7), (8)"})
-        executerServeur(QString::fromLatin1(sql).arg(schema));
+        executer(QString::fromLatin1(sql).arg(schema));
 }
 
 // Bank texts that the Jet-to-MySQL rewriting must leave alone once inside their literal.
@@ -115,7 +78,7 @@ protected:
             }
         }
     }
-    void creerTablesWeb() override { creerTablesDeBase(schemaWeb()); }
+    void creerTablesWeb() override { creerCopieVersionZero(schemaWeb()); }
 
     void completerDossier(TJetStore& base) override {
         FixtureDossierCompta::completerDossier(base);
@@ -151,6 +114,26 @@ protected:
                valeur(QStringLiteral("SELECT * FROM FONCTION ORDER BY FONC_CODE")) +
                valeur(QStringLiteral("SELECT BQE_CODE, HEX(BQE_LIB), BQE_DATE_RUM FROM BANQUE ORDER BY BQE_CODE")) +
                valeur(QStringLiteral("SELECT * FROM PARAMETRE")) + valeur(QStringLiteral("SELECT * FROM VERSION"));
+    }
+    // The layout of a schema as the server reports it: one line per column with its type (the
+    // display width and sign of an integer apart: the description does not note them) and one
+    // per column of each key, in position order.
+    QStringList structure(const QString& s) {
+        static const QRegularExpression entier(QStringLiteral("^int\\(\\d+\\)( unsigned)?$"));
+        QStringList r;
+        for (const QString& l : valeur(QStringLiteral("SELECT UPPER(TABLE_NAME), UPPER(COLUMN_NAME), COLUMN_TYPE FROM "
+                                                      "information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1'").arg(s))
+                                    .split(u'\n', Qt::SkipEmptyParts)) {
+            QStringList p = l.split(u'|');
+            p[2].replace(entier, QStringLiteral("int"));
+            r << p.join(u' ');
+        }
+        r << valeur(QStringLiteral("SELECT UPPER(TABLE_NAME), UPPER(INDEX_NAME), SEQ_IN_INDEX, UPPER(COLUMN_NAME) FROM "
+                                   "information_schema.STATISTICS WHERE TABLE_SCHEMA = '%1'").arg(s))
+                 .replace(u'|', u' ')
+                 .split(u'\n', Qt::SkipEmptyParts);
+        r.sort();
+        return r;
     }
     bool colonne(const char* table, const char* nom) {
         return valeur(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '%1' AND "
@@ -207,6 +190,34 @@ TEST_F(ComptaWeb, DeLaVersionZeroA315PuisPlusRien) {
     executerServeur(QStringLiteral("UPDATE %1.VERSION SET VER_NUM = 0").arg(schema()));
     MettreAJourStructureComptaMySQL(web());
     EXPECT_EQ(empreinte(), apres);
+}
+
+// From version 0 the catch-up gives the copy exactly the described layout (tables, columns with
+// their types and sizes, keys), and a second run leaves it so: the description and the orders
+// cannot drift apart.
+TEST_F(ComptaWeb, DeLaVersionZeroALaCopieDecrite) {
+    const QString decrit = schema() + QStringLiteral("_decrit");
+    const auto executer = connexionServeur();
+    executer(QStringLiteral("DROP DATABASE IF EXISTS ") + decrit);
+    executer(QStringLiteral("CREATE DATABASE ") + decrit);
+    const auto suppression = qScopeGuard([&] { executer(QStringLiteral("DROP DATABASE IF EXISTS ") + decrit); });
+    for (const QString& sql : generateur::CreationTablesMySQL(generateur::FamilleBase(QStringLiteral("D_QUOREL")), decrit))
+        executer(sql);
+    const QStringList attendu = structure(decrit);
+    ASSERT_FALSE(attendu.isEmpty());
+    for (int passage = 1; passage <= 2; ++passage) {
+        MettreAJourStructureComptaMySQL(web());
+        const QStringList obtenu = structure(schema());
+        QStringList manquants, enTrop;
+        for (const QString& l : attendu)
+            if (!obtenu.contains(l))
+                manquants << l;
+        for (const QString& l : obtenu)
+            if (!attendu.contains(l))
+                enTrop << l;
+        EXPECT_TRUE(manquants.isEmpty()) << "passage " << passage << ", absent : " << manquants.join(u'\n').toStdString();
+        EXPECT_TRUE(enTrop.isEmpty()) << "passage " << passage << ", en trop : " << enTrop.join(u'\n').toStdString();
+    }
 }
 
 // A statement the server refuses in block 298 ends the call with its error: VERSION holds 297,
@@ -286,7 +297,7 @@ TEST_F(ComptaWeb, OuvertureDUnDossierPublie) {
     const QString miroir = miroirDossier();
     executerServeur(QStringLiteral("DROP DATABASE IF EXISTS ") + miroir);
     executerServeur(QStringLiteral("CREATE DATABASE ") + miroir);
-    creerTablesDeBase(miroir);
+    creerCopieVersionZero(miroir);
     FermerDossierGeneral(aCompta);
     DefinirMiseAJourStructureComptaMySQL({});
     ASSERT_FALSE(MiseAJourStructureComptaMySQLDefinie());

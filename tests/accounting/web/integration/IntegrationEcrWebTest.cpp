@@ -65,7 +65,8 @@ protected:
             "(2, '2025-02-28', 15.75)"));
         // 301 already filed into the GED.
         executerSchemaWeb(QStringLiteral("UPDATE $.ECRITURE SET ECR_GED = 'GED;45' WHERE ECR_CODE = 301"));
-        executerSchemaWeb(QStringLiteral("INSERT INTO $.AUTRE_COMPTE_HT VALUES ('X', 'Y', 1, 1)"));
+        executerSchemaWeb(QStringLiteral("INSERT INTO $.AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, "
+                                         "ACH_FREQUENCE, ACH_ORDRE) VALUES ('X', 'Y', 1, 1)"));
     }
     void SetUp() override {
         FixtureRecupEcrWeb::SetUp();

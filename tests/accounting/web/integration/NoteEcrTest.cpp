@@ -75,6 +75,7 @@ protected:
     }
     void completerDossier(TJetStore& base) override {
         FixtureBaseWeb::completerDossier(base);
+        // Operation codes are two characters long on the web copy.
         const struct {
             int code;
             const char* cpt;
@@ -84,7 +85,7 @@ protected:
             base.executer(QStringLiteral("INSERT INTO ZUV_BANQUE_LIGNE (ZUV_LI_CODE, ZUV_CODE, ZUV_LI_CPT, ZUV_LI_NATM, "
                                          "ZUV_LI_LIB, ZUV_LI_LIBCPLT, ZUV_LI_DAT, ZUV_LI_CRE, ZUV_LI_DEB, ZUV_LI_PIE, "
                                          "ZUV_LI_NOTE, ZUV_LI_OPE, ZUV_LI_GED) VALUES (?, 7, ?, ?, ?, \"complément\", ?, "
-                                         "125.5, 0, \"P12\", ?, \"VIR\", \"GED;42\")"),
+                                         "125.5, 0, \"P12\", ?, \"VI\", \"GED;42\")"),
                           {l.code, QString::fromLatin1(l.cpt), QString::fromLatin1(l.natm),
                            QStringLiteral("Ligne %1").arg(l.code), test::jourCompta(2025, 3, 14), kPiege});
     }
@@ -312,7 +313,7 @@ TEST_F(NoteEcr, TheBatchIsPublishedAgainOnTheWebOnlyWithItsUnassignedLines) {
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*), ZUV_LI_CODE, ZUV_LIB, ZUV_LIBCPLT, DATE(ZUV_DATE) = '2025-03-14', "
                                        "ZUV_PIECE, ZUV_CRE = 125.5, ZUV_DEB = 0, ZUV_LI_OPE, ZUV_LI_GED FROM ZUV_BANQUE_INFO "
                                        "WHERE ZUV_CODE = 7")),
-              S("1|1|Ligne 1|complément|1|P12|1|1|VIR|GED;42"));
+              S("1|1|Ligne 1|complément|1|P12|1|1|VI|GED;42"));
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ZUV_NOTE FROM ZUV_BANQUE_INFO WHERE ZUV_CODE = 7")), kPiege);
     EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ZUV_BANQUE_RELEVE")), QStringLiteral("2"));
 }
