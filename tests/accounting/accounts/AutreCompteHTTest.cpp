@@ -132,10 +132,11 @@ TEST_F(AutreCompteHT, RemovalsAskFirstAndLeaveTheWebCopyAloneWhenItIsNotConnecte
 class AutreCompteHTWeb : public FixtureWebComptes {};
 
 TEST_F(AutreCompteHTWeb, RemovalsReachTheWebCopy) {
-    for (const char* sql : {"INSERT INTO AUTRE_COMPTE_HT VALUES ('F000123', '60700000', 5, 3)",
-                            "INSERT INTO AUTRE_COMPTE_HT VALUES ('F000123', '70700000', 0, 1)",
-                            "INSERT INTO AUTRE_COMPTE_HT VALUES ('C000001', '60700000', 3, 2)"})
-        executerWeb(QString::fromLatin1(sql));
+    // The web copy numbers its rows itself (ACH_ID): the inserts name their columns.
+    for (const char* valeurs : {"('F000123', '60700000', 5, 3)", "('F000123', '70700000', 0, 1)",
+                                "('C000001', '60700000', 3, 2)"})
+        executerWeb(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) VALUES ")
+                    + QLatin1String(valeurs));
     const auto web = [](const char* cpt) {
         return valeurWeb(QStringLiteral("SELECT COUNT(*) FROM AUTRE_COMPTE_HT WHERE CPT_CODE = '%1'").arg(QLatin1String(cpt)));
     };
@@ -169,7 +170,9 @@ TEST_F(AutreCompteHTWeb, ARefusedRemovalLeavesTheWebRowsAsTheyWere) {
         SCOPED_TRACE(c.nom);
         executerWeb(QStringLiteral("DELETE FROM AUTRE_COMPTE_HT"));
         for (const char* ach : {"60700000", "70700000", "21540000"})
-            executerWeb(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT VALUES ('C000001', '%1', 1, 1)").arg(QLatin1String(ach)));
+            executerWeb(QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE) "
+                                       "VALUES ('C000001', '%1', 1, 1)")
+                            .arg(QLatin1String(ach)));
         const auto web = [] {
             return valeurWeb(QStringLiteral("SELECT GROUP_CONCAT(ACH_CPT_CODE ORDER BY ACH_CPT_CODE) FROM AUTRE_COMPTE_HT "
                                             "WHERE CPT_CODE = 'C000001'"));
