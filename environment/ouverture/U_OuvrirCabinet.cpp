@@ -12,6 +12,7 @@
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_JournalErreurs.h"

@@ -16,6 +16,7 @@
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
+#include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
