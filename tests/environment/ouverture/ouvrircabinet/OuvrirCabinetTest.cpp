@@ -74,6 +74,10 @@ class Firme : public ::testing::Test {
 protected:
     void SetUp() override {
         EnregistrerCoucheDonnees();
+        // The opening reaches the commons and accounting modules through what they install at
+        // the program's start-up.
+        EnregistrerDataModuleBDDCommun();
+        EnregistrerDataModuleBDDCompta();
         AnnulerFinApplication();
         generateur::TOptionsCabinet options;
         options.racine = dossier.fichier(QStringLiteral("firme"));
