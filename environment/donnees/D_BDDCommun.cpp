@@ -568,7 +568,6 @@ bool DataModuleBDDCommunCree() { return g_module != nullptr; }
 
 void LibererDataModuleBDDCommun() {
     if (g_module) {
-        DefinirCreationModuleCommuns({});
         DefinirCompteSystemeServeurs({});
         CrochetsOuvertureCommuns().OuvrirCommuns = {};
         CrochetsEnvironnement().ConnecterCollaborateurViaYAV = {};

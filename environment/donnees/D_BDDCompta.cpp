@@ -704,7 +704,7 @@ void TDataModuleBDDCompta::FermerDossier() {
 namespace {
 
 // The openings reach the module through its bases and openings (U_ModuleCompta); installed at
-// start-up and with the module.
+// start-up and with the module, cleared by the environment's stop.
 void installerCreationModuleCompta() {
     DefinirCreationModuleCompta([]() -> TModuleCompta& { return DataModuleBDDCompta(); });
 }
@@ -719,11 +719,7 @@ TDataModuleBDDCompta& DataModuleBDDCompta() {
     return *instance;
 }
 
-void LibererDataModuleBDDCompta() {
-    if (instance)
-        DefinirCreationModuleCompta({});
-    instance.reset();
-}
+void LibererDataModuleBDDCompta() { instance.reset(); }
 
 void EnregistrerDataModuleBDDCompta() {
     installerCreationModuleCompta();

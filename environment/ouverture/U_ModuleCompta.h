@@ -35,7 +35,7 @@ protected:
 TModuleCompta& ModuleCompta();
 // Whether the instance exists (without creating it).
 bool ModuleComptaCree();
-// The creation of the instance, installed by the accounting data module at start-up and cleared
-// when it is freed.
+// The creation of the instance, installed by the accounting data module at start-up (and at its
+// creation), cleared by the environment's stop; the instance freed, the next use creates another.
 void DefinirCreationModuleCompta(std::function<TModuleCompta&()> creation);
 bool CreationModuleComptaDefinie();

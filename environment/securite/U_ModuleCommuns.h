@@ -86,7 +86,7 @@ protected:
 TModuleCommuns& ModuleCommuns();
 // Whether the instance exists (without creating it).
 bool ModuleCommunsCree();
-// The creation of the instance, installed by the commons' data module at start-up and cleared when
-// it is freed.
+// The creation of the instance, installed by the commons' data module at start-up (and at its
+// creation), cleared by the environment's stop; the instance freed, the next use creates another.
 void DefinirCreationModuleCommuns(std::function<TModuleCommuns&()> creation);
 bool CreationModuleCommunsDefinie();
