@@ -2,6 +2,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include <QtCore/QFileInfo>
@@ -11,6 +12,26 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTableView>
 #include <algorithm>
+
+QString TexteChamp(const TMemDataSet& DataSet, const char* Nom) {
+    const TField* f = DataSet.FindField(QString::fromLatin1(Nom));
+    return f ? f->AsString() : QString();
+}
+
+int EntierChamp(const TMemDataSet& DataSet, const char* Nom) {
+    const TField* f = DataSet.FindField(QString::fromLatin1(Nom));
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+bool BooleenChamp(const TMemDataSet& DataSet, const char* Nom) {
+    const TField* f = DataSet.FindField(QString::fromLatin1(Nom));
+    return f && f->AsBoolean();
+}
+
+QDate DateChamp(const TMemDataSet& DataSet, const char* Nom) {
+    const TField* f = DataSet.FindField(QString::fromLatin1(Nom));
+    return f && !f->IsNull() && f->AsDateTime() != 0 ? JourEnDate(f->AsDateTime()) : QDate();
+}
 
 // ---- Temporary tables
 

@@ -11,8 +11,17 @@
 #include <QtCore/QStringList>
 #include <memory>
 
+class QDate;
 class QTableView;
 
+// ---- Fields of the current row read by name where the dataset may lack them (columns that vary
+// with the base's version): a missing field reads as the empty text, 0, false or no date; so does
+// a Null number or date, and a date at 0.
+
+QString TexteChamp(const TMemDataSet& DataSet, const char* Nom);
+int EntierChamp(const TMemDataSet& DataSet, const char* Nom);
+bool BooleenChamp(const TMemDataSet& DataSet, const char* Nom);
+QDate DateChamp(const TMemDataSet& DataSet, const char* Nom);
 
 // ---- Temporary tables (names beginning with "TMP_", letter case counting)
 

@@ -13,6 +13,8 @@
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_Semaphore.h"
 #include "environment/ouverture/U_BasesDossier.h"
+#include "environment/ouverture/U_ModuleCompta.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/securite/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -49,6 +51,9 @@ void LibererEnvironnement() {
     LibererDataModuleBDDPlaq();
     LibererDataModuleBDDCompta();
     LibererDataModuleBDDCommun();
+    // Security and the openings can no longer create them.
+    DefinirCreationModuleCompta({});
+    DefinirCreationModuleCommuns({});
     TEnvironnementZuv::LibererInstance();
     TZuvPaieYavClient::LibererInstance();
     TZuvWSVOVUzo::LiberationInstance();

@@ -2,6 +2,7 @@
 
 #include "accounting/accounts/F_AutreCompteHT.h"
 #include "accounting/entries/U_Analytique.h"
+#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -37,14 +38,6 @@ QString categorie(const QString& numero) {
            : EstNumeroFournisseur(numero) ? QStringLiteral("F")
                                           : QStringLiteral("G");
 }
-bool booleenChamp(TMemDataSet& d, const char* nom) {
-    const TField* f = d.FindField(QLatin1String(nom));
-    return f && f->AsBoolean();
-}
-QString texteChamp(TMemDataSet& d, const char* nom) {
-    const TField* f = d.FindField(QLatin1String(nom));
-    return f ? f->AsString() : QString();
-}
 // The dataset has both "Poste" columns (the web copy then receives them).
 bool aPoste(TMemDataSet& d) {
     return d.FindField(QStringLiteral("CPT_POSTE_LIB")) && d.FindField(QStringLiteral("CPT_POSTE_NOTE"));
@@ -55,20 +48,20 @@ QString requeteCompteWeb(TMemDataSet& Comptes, const QString& Cle) {
     QString poste;
     if (aPoste(Comptes))
         poste = QStringLiteral(", CPT_POSTE_LIB = %1, CPT_POSTE_NOTE = %2 ")
-                    .arg(web(texteChamp(Comptes, "CPT_POSTE_LIB")),
-                         web(RetirerZeroTerminal(texteChamp(Comptes, "CPT_POSTE_NOTE"))));
+                    .arg(web(TexteChamp(Comptes, "CPT_POSTE_LIB")),
+                         web(RetirerZeroTerminal(TexteChamp(Comptes, "CPT_POSTE_NOTE"))));
     return QStringLiteral("UPDATE COMPTE SET CPT_CATEG = %1, CPT_LIB = %2, CPT_LETTRABLE = %3, "
                           "CPT_JNL_CENTR = %4, CPT_ACT = %5, CPT_REGROUP_EC = %6, TVA_CODE = %7, "
                           "CPT_COMPTE_REF = %8, CPT_ECR_TYPE = %9, CPT_HT_AUTO = %10, "
                           "CPT_INTERDIT_SAISIE = %11, CPT_ANA = %12, CR_CODE = %13, "
                           "CPT_INTRA_COMM = %14 %15 WHERE (CPT_CODE = %16)")
-        .arg(web(texteChamp(Comptes, "CPT_CATEG")), web(texteChamp(Comptes, "CPT_LIB")),
-             web(texteChamp(Comptes, "CPT_LETTRABLE")), web(texteChamp(Comptes, "CPT_JNL_CENTR")),
-             web(texteChamp(Comptes, "CPT_ACT")), web(texteChamp(Comptes, "CPT_REGROUP_EC")),
-             web(texteChamp(Comptes, "TVA_CODE")), web(texteChamp(Comptes, "CPT_COMPTE_REF")),
-             web(texteChamp(Comptes, "CPT_ECR_TYPE")), zeroUn(booleenChamp(Comptes, "CPT_HT_AUTO")),
-             zeroUn(booleenChamp(Comptes, "CPT_INTERDIT_SAISIE")), web(texteChamp(Comptes, "CPT_ANA")),
-             web(texteChamp(Comptes, "CR_CODE")), zeroUn(booleenChamp(Comptes, "CPT_INTRA_COMM")), poste,
+        .arg(web(TexteChamp(Comptes, "CPT_CATEG")), web(TexteChamp(Comptes, "CPT_LIB")),
+             web(TexteChamp(Comptes, "CPT_LETTRABLE")), web(TexteChamp(Comptes, "CPT_JNL_CENTR")),
+             web(TexteChamp(Comptes, "CPT_ACT")), web(TexteChamp(Comptes, "CPT_REGROUP_EC")),
+             web(TexteChamp(Comptes, "TVA_CODE")), web(TexteChamp(Comptes, "CPT_COMPTE_REF")),
+             web(TexteChamp(Comptes, "CPT_ECR_TYPE")), zeroUn(BooleenChamp(Comptes, "CPT_HT_AUTO")),
+             zeroUn(BooleenChamp(Comptes, "CPT_INTERDIT_SAISIE")), web(TexteChamp(Comptes, "CPT_ANA")),
+             web(TexteChamp(Comptes, "CR_CODE")), zeroUn(BooleenChamp(Comptes, "CPT_INTRA_COMM")), poste,
              web(Cle));
 }
 
@@ -170,8 +163,8 @@ void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
         if (aPoste(DataSet)) {
             colonnes = QStringLiteral(", CPT_POSTE_LIB, CPT_POSTE_NOTE");
             valeurs = QStringLiteral(", %1, %2 ")
-                          .arg(web(texteChamp(DataSet, "CPT_POSTE_LIB")),
-                               web(RetirerZeroTerminal(texteChamp(DataSet, "CPT_POSTE_NOTE"))));
+                          .arg(web(TexteChamp(DataSet, "CPT_POSTE_LIB")),
+                               web(RetirerZeroTerminal(TexteChamp(DataSet, "CPT_POSTE_NOTE"))));
         }
         ecritures.Ajouter(
             QStringLiteral(
@@ -179,12 +172,12 @@ void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
                 "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
                 "CPT_INTRA_COMM %1) VALUES (%2, %3, %4, %5, %6, 0, \"N\", %7, %8, %9, %10, %11, %12, %13 "
                 "%14)")
-                .arg(colonnes, web(texteChamp(DataSet, "CPT_CODE")), web(texteChamp(DataSet, "CPT_CATEG")),
-                     web(texteChamp(DataSet, "CPT_LIB")), web(texteChamp(DataSet, "CPT_LETTRABLE")),
-                     web(texteChamp(DataSet, "CPT_JNL_CENTR")), web(texteChamp(DataSet, "TVA_CODE")),
-                     web(texteChamp(DataSet, "CPT_COMPTE_REF")), web(texteChamp(DataSet, "CPT_ECR_TYPE")),
-                     zeroUn(booleenChamp(DataSet, "CPT_HT_AUTO")), web(texteChamp(DataSet, "CPT_ANA")),
-                     web(texteChamp(DataSet, "CR_CODE")), zeroUn(booleenChamp(DataSet, "CPT_INTRA_COMM")),
+                .arg(colonnes, web(TexteChamp(DataSet, "CPT_CODE")), web(TexteChamp(DataSet, "CPT_CATEG")),
+                     web(TexteChamp(DataSet, "CPT_LIB")), web(TexteChamp(DataSet, "CPT_LETTRABLE")),
+                     web(TexteChamp(DataSet, "CPT_JNL_CENTR")), web(TexteChamp(DataSet, "TVA_CODE")),
+                     web(TexteChamp(DataSet, "CPT_COMPTE_REF")), web(TexteChamp(DataSet, "CPT_ECR_TYPE")),
+                     zeroUn(BooleenChamp(DataSet, "CPT_HT_AUTO")), web(TexteChamp(DataSet, "CPT_ANA")),
+                     web(TexteChamp(DataSet, "CR_CODE")), zeroUn(BooleenChamp(DataSet, "CPT_INTRA_COMM")),
                      valeurs));
     }
     ecritures.Envoyer();
@@ -243,12 +236,12 @@ void definirColonnesDerivees(TMemDataSet& t, const TSaisieSauvegardeCompte& s) {
 bool compteModifie(TMemDataSet& t, const TSaisieSauvegardeCompte& s) {
     const TEnregDetailOrigineCompte& o = s.Origine;
     const auto differe = [&t](const char* champ, const QString& origine) {
-        return texteChamp(t, champ) != origine;
+        return TexteChamp(t, champ) != origine;
     };
     const auto differeSiColonne = [&t, &differe](const char* champ, const QString& origine) {
         return t.FindField(QLatin1String(champ)) && differe(champ, origine);
     };
-    const auto differeBool = [&t](const char* champ, bool origine) { return booleenChamp(t, champ) != origine; };
+    const auto differeBool = [&t](const char* champ, bool origine) { return BooleenChamp(t, champ) != origine; };
     return s.FaireMajCptHtAuto || differe("CPT_CATEG", o.CptCateg) || differe("CPT_LIB", o.CptLib) ||
            differe("CPT_LETTRABLE", o.CptLettrable) || differe("CPT_JNL_CENTR", o.CptJnlCentr) ||
            differe("CPT_ACT", o.CptAct) || differe("CPT_REGROUP_EC", o.CptRegroupEC) ||
@@ -302,7 +295,7 @@ void repliquerCompteWeb(const TSaisieSauvegardeCompte& s, bool Creation, bool Ch
             AjouterCompteWeb(*comptes, numero);
         }
         if (!webEnRetard && comptes->Locate(QStringLiteral("CPT_CODE"), numero) &&
-            !booleenChamp(*comptes, "CPT_HT_AUTO"))
+            !BooleenChamp(*comptes, "CPT_HT_AUTO"))
             CopierAutresComptesHTWeb(ecritures, numero);
         if (!webEnRetard && ecritures.Envoyer())
             renumerotationEnvoyee = true;
@@ -323,7 +316,7 @@ void repliquerCompteWeb(const TSaisieSauvegardeCompte& s, bool Creation, bool Ch
 // label, a number already taken), else failed with the error's text.
 TIssueSauvegardeCompte issueEchec(TMemDataSet& t, const QString& Numero, const std::exception& e) {
     using R = TResultatSauvegardeCompte;
-    if (texteChamp(t, "CPT_LIB").trimmed().isEmpty())
+    if (TexteChamp(t, "CPT_LIB").trimmed().isEmpty())
         return {R::Refuse, QStringLiteral("Le compte doit avoir un intitulé !")};
     if (EnregExiste(kBaseDossierCompta, QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), Numero))
         return {R::Refuse, QStringLiteral("Le compte indiqué existe déjà !")};

@@ -7,7 +7,7 @@
 #include "editions/cde/U_LabelsCDE.h"
 #include "editions/impression/U_MoteurImpression.h"
 #include "editions/cde/U_ObjetsCDE.h"
-#include "environment/donnees/D_BDDCommun.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDPlaq.h"
 #include "foundation/fichiers/U_ZuvFichier.h"
 #include "platform/Chemins.h"

@@ -956,7 +956,7 @@ void TFormConfiguration::Connecter(bool communs) {
     }
     TCompteSystemeBDD compte;
     try {
-        CrochetsEnvironnement().CompteSysteme(compte.Login, compte.Password);
+        compte = CompteSystemeServeurs();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {

@@ -115,6 +115,11 @@ TCrochetsEnvironnement& CrochetsEnvironnement() {
     return c;
 }
 
+TCrochetsCommun& CrochetsCommun() {
+    static TCrochetsCommun c;
+    return c;
+}
+
 QString ResoudreCheminRelatif(const QString& chemin) {
     if (chemin.isEmpty())
         return chemin;

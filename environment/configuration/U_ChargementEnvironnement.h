@@ -20,9 +20,6 @@ QString CleFichierAutoConfig();
 struct TCrochetsEnvironnement {
     // Connects the collaborator through the central database; true when connected.
     std::function<bool()> ConnecterCollaborateurViaYAV;
-    // The database servers' system account (the configuration window creates it on a new server);
-    // failures pass on.
-    std::function<void(QString& login, QString& motDePasse)> CompteSysteme;
     // Label of the configuration in use (the numbered registry configuration is found by it).
     std::function<QString()> LibelleConfigurationCourante;
     // The central environment record of a configuration number, when it can be fetched.
@@ -39,6 +36,17 @@ struct TCrochetsEnvironnement {
     std::function<void(int code)> TerminerProgramme;
 };
 TCrochetsEnvironnement& CrochetsEnvironnement();
+
+// What the commons' opening needs from the configuration windows, registered by them. Defaults:
+// the numbered registry configuration must exist (it is then read by the environment loading); the
+// configuration dialog is not available (nothing happens). The sheet loader keeps the name of the
+// common base that the commons opening gives it (nothing without it).
+struct TCrochetsCommun {
+    std::function<void(int numero)> ChoisirConfiguration;
+    std::function<void()> ExecuterConfiguration;
+    std::function<void(const QString& nom)> NomBaseCommuneEtats;
+};
+TCrochetsCommun& CrochetsCommun();
 
 // Path rule of the environment values: ".", "./x", "..", "../x" relative to the program folder.
 QString ResoudreCheminRelatif(const QString& chemin);

@@ -65,26 +65,6 @@ QString CheminBaseTemp(const QString& repertoire, const QString& utilisateur, in
                          QStringLiteral("TEMP(%1_%2).MDB").arg(PartieUtilisateurBaseTemp(utilisateur)).arg(numero));
 }
 
-void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port) {
-    const QString s = serveur.trimmed();
-    const qsizetype deuxPoints = s.indexOf(u':');
-    hote = (deuxPoints < 0 ? s : s.left(deuxPoints)).trimmed();
-    port = 0;
-    if (deuxPoints >= 0) {
-        bool ok = false;
-        const int p = s.mid(deuxPoints + 1).trimmed().toInt(&ok);
-        if (ok)
-            port = p;
-    }
-}
-
-// ---- Configuration hooks
-
-TCrochetsCommun& CrochetsCommun() {
-    static TCrochetsCommun c;
-    return c;
-}
-
 namespace {
 
 void choisirConfiguration(int numero) {
@@ -528,15 +508,12 @@ namespace {
 
 // The hooks through which the layers read the module; installed with the module, and at start-up.
 void installerCrochetsModule() {
+    // Security and the openings reach the module through its state (U_ModuleCommuns).
+    DefinirCreationModuleCommuns([]() -> TModuleCommuns& { return DataModuleBDDCommun(); });
     // The environment loading and the central client's wrappers read the module through hooks.
     CrochetsEnvironnement().ConnecterCollaborateurViaYAV = [] {
         DataModuleBDDCommun().ConnecterCollaborateurViaYAV();
         return DataModuleBDDCommun().ConnexionCollaborateurViaYav;
-    };
-    CrochetsEnvironnement().CompteSysteme = [](QString& login, QString& motDePasse) {
-        const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
-        login = compte.Login;
-        motDePasse = compte.Password;
     };
     TCrochetsYavClient& yav = CrochetsYavClient();
     yav.ModeAccesClient = [] { return g_module && g_module->ModeAccesClient; };
@@ -550,11 +527,11 @@ void installerCrochetsModule() {
                                                   TAttente& attente) {
         DataModuleBDDCommun().OuvrirCommunGeneral(cabinet, collaborateur, applis, &attente);
     };
-    // The database openings take the system account from here.
+    // The database openings, the dossier server's connections and the configuration window take
+    // the system account from here; the module is created on demand, as a server base may be
+    // opened before the commons.
     DefinirCompteSystemeServeurs([] {
-        if (!g_module)
-            return TCompteSystemeBDD{};
-        const TZuvConnexionSysteme c = g_module->GetCompteSysteme();
+        const TZuvConnexionSysteme c = DataModuleBDDCommun().GetCompteSysteme();
         return TCompteSystemeBDD{c.Login, c.Password};
     });
 }
@@ -594,7 +571,6 @@ void LibererDataModuleBDDCommun() {
         DefinirCompteSystemeServeurs({});
         CrochetsOuvertureCommuns().OuvrirCommuns = {};
         CrochetsEnvironnement().ConnecterCollaborateurViaYAV = {};
-        CrochetsEnvironnement().CompteSysteme = {};
         TCrochetsYavClient& yav = CrochetsYavClient();
         yav.ModeAccesClient = {};
         yav.ConnexionCollaborateurViaYav = {};

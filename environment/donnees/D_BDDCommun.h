@@ -2,10 +2,8 @@
 // per-user temporary base "DB_TEMP", the central database reached on first use, the collaborator
 // logged in and the system account of the database servers.
 #pragma once
-#include "data/U_ZuvDataBase.h"
-#include "environment/gestion/U_ContexteGestion.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
-#include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QString>
 #include <functional>
@@ -20,20 +18,6 @@ class TZuvTable;
 QString PartieUtilisateurBaseTemp(const QString& utilisateur);
 // Folder + "/TEMP(<user part>_<numero>).MDB".
 QString CheminBaseTemp(const QString& repertoire, const QString& utilisateur, int numero);
-// Host and port of a "host[:port]" server text; the port stays 0 (the engine's default) when
-// absent or not a number.
-void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port);
-
-// What the module needs from the configuration windows, registered by them. Defaults: the
-// numbered registry configuration must exist (it is then read by the environment loading); the
-// configuration dialog is not available (nothing happens). The sheet loader keeps the name of the
-// common base that the commons opening gives it (nothing without it).
-struct TCrochetsCommun {
-    std::function<void(int numero)> ChoisirConfiguration;
-    std::function<void()> ExecuterConfiguration;
-    std::function<void(const QString& nom)> NomBaseCommuneEtats;
-};
-TCrochetsCommun& CrochetsCommun();
 
 // The presence row of this workstation follows the active window: its caption and component name,
 // or "busy" while a wait window is active. Nothing for a window without caption, nor when the
@@ -43,54 +27,11 @@ void MettreAJourPresenceFenetre(QWidget* fenetre);
 void InstallerCrochetPresence();
 bool CrochetPresenceInstalle();
 
-class TDataModuleBDDCommun {
+// The commons module: its state (U_ModuleCommuns) and what opens, connects and closes the commons.
+class TDataModuleBDDCommun : public TModuleCommuns {
 public:
     TDataModuleBDDCommun();
-    ~TDataModuleBDDCommun();
-    TDataModuleBDDCommun(const TDataModuleBDDCommun&) = delete;
-    TDataModuleBDDCommun& operator=(const TDataModuleBDDCommun&) = delete;
-
-    TZuvDataBase DatabaseC_COMMUN;            // "DB_C_COMMUN"
-    TZuvDataBase DatabaseTEMP;                // "DB_TEMP"
-    TZuvDataBase MySQLDataBaseDB_YAV_CLIENT;  // named at its first connection
-
-    QString Collaborateur;
-    int NbCollaborateurs = 0;
-    bool ModeAccesClient = false;
-    bool AccesCollabComptaDastelWeb = false;
-    bool ServeurYavAccessible = false;
-    bool ConnexionCollaborateurViaYav = false;
-    bool ConnexionFenetreYavAuto = true;
-    bool CommunValide = false;
-    bool ModeMasque = false;
-    bool ModeSilencieux = false;
-    // Load-balanced terminal servers: the presence name is the user name alone.
-    bool ModeLoadBalancing = false;
-    // A temporary base to use instead of the per-user file (empty: the per-user file).
-    QString FBaseTemp;
-    int NbRacineReference = 0;
-    bool GenerationEcritureLocale = false;
-    bool VerifierXumActif = false;
-    QString CodeDossierAccesClient, MDPAccesClient, CodeCabProdDeYavClient, CodeDosProdDeYavClient;
-    int WebUserId = -1;
-
-    // Records of the current firm and dossier (kept in the management context).
-    TEnregCabinet& EnregCabinet() { return ContexteGestion().EnregCabinet; }
-    TEnregDossier& EnregDossier() { return ContexteGestion().EnregDossier; }
-
-    // Tables of the commons every program keeps open (on "DB_C_COMMUN").
-    std::unique_ptr<TZuvTable> TablePLAN_CLASSEMENT, TableCABINET, TableIDENTITE, TableCOLLABORATEUR,
-        TablePARITES_JOUR, TableINST_FONCTION, TablePLAN_REFERENCE, TableFONCTION, TableSECURITE_FONCTION,
-        TableDOSSIER_SECU_EVOLUTION, TableDOSSIER_COLLABORATEUR_SECURITE, TableMENU_COMPLEMENTAIRE, TableDOSSIER;
-
-    // Rights in memory, rebuilt at each opening (ChargerSecuritesEnMemoire); each has its unique
-    // index active: FONCTION "PrimaryKey" (FONC_CODE), SECURITE_FONCTION "PrimaryKey"
-    // (SECU_CODE;FONC_CODE), DOSSIER_COLLABORATEUR_SECURITE "COL_DOS" (COL_CODE;CAB_CODE;DOS_CODE,
-    // COL_CODE trimmed), DOSSIER_SECU_EVOLUTION "SECU_EVO_DOS" (CAB_CODE;DOS_CODE;SECU_CODE).
-    TMemDataSet kbmMemTableFONCTION, kbmMemTableSECURITE_FONCTION, kbmMemTableDOSSIER_COLLABORATEUR_SECURITE,
-        KbmMemTableDOSSIER_SECU_EVOLUTION;
-    // Reference roots of the current dossier: "PrimaryKey" (RR_CODE) and "RR_RAC" (RR_RAC, active).
-    TMemDataSet kbmMemTableRACINE_REFERENCE;
+    ~TDataModuleBDDCommun() override;
 
     // The module's wait window of the commons opening ("Patientez...", "Ouverture des communs...").
     std::unique_ptr<TAttente> AttenteOuvrirCommun;
@@ -105,25 +46,22 @@ public:
     // The opening itself, moving W's progress when given.
     void AttenteOuvrirCommunSurTraitement(TAttente* W);
     // Rebuilds the four rights tables in memory from the commons.
-    void ChargerSecuritesEnMemoire();
+    void ChargerSecuritesEnMemoire() override;
     // Fills EnregCabinet from CABINET; EGestion when the firm is missing.
-    void InitialiserCabinet(const QString& CabCode);
+    void InitialiserCabinet(const QString& CabCode) override;
     // Fills EnregDossier from DOSSIER for the current firm; EGestion when the dossier is missing.
-    void InitialiserDossier(const QString& DosCode);
+    void InitialiserDossier(const QString& DosCode) override;
     // Forgets the dossier.
-    void ReinitialiserDossier();
+    void ReinitialiserDossier() override;
     // Reference roots of the current dossier's reference plan (empty without dossier).
     void ChargerKbmMemTableRACINE_REFERENCE();
     // Filing plan of the GED: a row for a function (added when missing), and its folder.
     void AjouterPlanClassement(const QString& FoncCode);
     void ModifierPlanClassement(const QString& FoncCode, const QString& ArbogedCh, int ArbogedID, bool PcModeAuto);
-    // The client company itself (not a collaborator of the firm) works in the web access.
-    bool AccesClientComptaDastelWeb() const { return ModeAccesClient && !AccesCollabComptaDastelWeb; }
-
     // Connects the commons: configuration, engines, remote-access list, temporary base, the
     // commons base opened with its upgrade, the server check of MySQL commons, "/DOSSIER=" in
     // upper case.
-    void InitialiserCommun();
+    void InitialiserCommun() override;
     // Chooses and loads the configuration; a wrong "/CONFIG:" shows its message and asks the
     // program to end (EAbort).
     void Parametrer();

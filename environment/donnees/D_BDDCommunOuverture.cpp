@@ -6,6 +6,7 @@
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/securite/U_Utilisateur.h"

@@ -701,15 +701,28 @@ void TDataModuleBDDCompta::FermerDossier() {
     FermerDossierMySQL();
 }
 
+namespace {
+
+// The openings reach the module through its bases and openings (U_ModuleCompta); installed at
+// start-up and with the module, cleared by the environment's stop.
+void installerCreationModuleCompta() {
+    DefinirCreationModuleCompta([]() -> TModuleCompta& { return DataModuleBDDCompta(); });
+}
+
+} // namespace
+
 TDataModuleBDDCompta& DataModuleBDDCompta() {
-    if (!instance)
+    if (!instance) {
         instance = std::make_unique<TDataModuleBDDCompta>();
+        installerCreationModuleCompta();
+    }
     return *instance;
 }
 
 void LibererDataModuleBDDCompta() { instance.reset(); }
 
 void EnregistrerDataModuleBDDCompta() {
+    installerCreationModuleCompta();
     CrochetsOuvertureCommuns().OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
     CrochetsGestion().CommunsComptaConnectes = [] { return instance && instance->DatabaseC_COMPTA.Connected(); };
     TCrochetsParametresCompta& p = CrochetsParametresCompta();

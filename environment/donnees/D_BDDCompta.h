@@ -4,6 +4,7 @@
 // tables through the module: several are replaced at each dossier opening.
 #pragma once
 #include "data/U_ZuvDataBase.h"
+#include "environment/ouverture/U_ModuleCompta.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QString>
@@ -72,15 +73,13 @@ enum TIndexTableCompta : int {
 
 class TSynchroDocuments;
 
-class TDataModuleBDDCompta {
+// The accounting module: its bases (U_ModuleCompta), the dossier's tables, its parameters and
+// balances.
+class TDataModuleBDDCompta : public TModuleCompta {
 public:
     TDataModuleBDDCompta();
-    ~TDataModuleBDDCompta();
-    TDataModuleBDDCompta(const TDataModuleBDDCompta&) = delete;
-    TDataModuleBDDCompta& operator=(const TDataModuleBDDCompta&) = delete;
+    ~TDataModuleBDDCompta() override;
 
-    TZuvDataBase DatabaseD_COMPTA; // "DB_D_COMPTA"
-    TZuvDataBase DatabaseC_COMPTA; // "DB_C_COMPTA"
     TZuvDataBase MySQLDataBaseDB_D_COMPTA; // web mirror of the dossier base, named when connected
     TZuvDataBase MySQLDatabaseDB_C_COMPTA; // the firm's web commons, named when connected
 
@@ -154,9 +153,9 @@ public:
     // Opens "C_COMPTA.MDB" of the commons folder with its upgrade, its integrity definition, the
     // cycles, the firm parameters and the firm's row of CABINET_PARAMETRE (added when missing);
     // in its wait window with GestionAttente (a failure is shown there and raises EAbort).
-    void OuvrirCommun(bool GestionAttente = false);
+    void OuvrirCommun(bool GestionAttente = false) override;
     void AttenteOuvrirCommunSurTraitement(TAttente& Attente);
-    void FermerCommun();
+    void FermerCommun() override;
     // Code of the cycle of the accounts that no account root matches, from the firm's cycles.
     void AffectationORICycles();
 
@@ -167,9 +166,9 @@ public:
     // OuvrirDossierQuorel: a dossier published on the web opens its web mirror too (the
     // accounting and payroll programs only).
     bool OuvrirDossier(const QString& DosCode, bool Script = false, bool LeverErreurSiPasOuvert = false,
-                       bool OuvrirDossierQuorel = true);
+                       bool OuvrirDossierQuorel = true) override;
     void AttenteOuvrirDossierSurTraitement(TAttente& Attente);
-    void FermerDossier();
+    void FermerDossier() override;
     // Payment mode of the dossier's bank in the commons ("R" when none).
     void ChargerModeReglBqDossier();
     QChar ModeReglBqDossier() const { return modeReglBqDossier_; }

@@ -2,7 +2,7 @@
 
 #include "data/U_AccesMoteur.h"
 #include "data/U_ZuvBdd.h"
-#include "environment/miseajour/U_MAJBase.h"
+#include "environment/miseajour/U_BaseDAO.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "platform/Chemins.h"

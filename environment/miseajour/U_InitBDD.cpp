@@ -214,7 +214,21 @@ void libererMoteurPerime(TZuvDataBase& base, const QString& chemin, const QStrin
 
 void DefinirBaseDossierSurServeur(TBaseDossierSurServeur f) { baseDossierSurServeur() = std::move(f); }
 void DefinirNomSchemaBase(TNomSchemaBase f) { nomSchemaBase() = std::move(f); }
+void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port) {
+    const QString s = serveur.trimmed();
+    const qsizetype deuxPoints = s.indexOf(u':');
+    hote = (deuxPoints < 0 ? s : s.left(deuxPoints)).trimmed();
+    port = 0;
+    if (deuxPoints >= 0) {
+        bool ok = false;
+        const int p = s.mid(deuxPoints + 1).trimmed().toInt(&ok);
+        if (ok)
+            port = p;
+    }
+}
+
 void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f) { compteSysteme() = std::move(f); }
+bool CompteSystemeServeursDefini() { return bool(compteSysteme()); }
 TCompteSystemeBDD CompteSystemeServeurs() { return compteSysteme() ? compteSysteme()() : TCompteSystemeBDD{}; }
 
 QString NomBaseInitBDD(const QString& chemin) { return QFileInfo(CheminUnix(chemin)).completeBaseName().toUpper(); }

@@ -19,12 +19,14 @@ void DefinirBaseDossierSurServeur(TBaseDossierSurServeur f);
 using TNomSchemaBase = std::function<QString(TZuvDAL& moteur, const QString& nomBase, const QString& codeCabinet,
                                              const QString& codeDossier)>;
 void DefinirNomSchemaBase(TNomSchemaBase f);
-// System account of the database servers; default: none (empty login and password).
+// System account of the database servers, for every server connection (bases, the dossiers
+// server's administration, the configuration window); default: none (empty login and password).
 struct TCompteSystemeBDD {
     QString Login, Password;
 };
 using TCompteSystemeServeurs = std::function<TCompteSystemeBDD()>;
 void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f);
+bool CompteSystemeServeursDefini();
 // The system account as the registered reader gives it (its failures pass on).
 TCompteSystemeBDD CompteSystemeServeurs();
 
@@ -32,6 +34,9 @@ TCompteSystemeBDD CompteSystemeServeurs();
 
 // Base name of a path: the file name without extension, upper case ("d_compta.mdb" -> "D_COMPTA").
 QString NomBaseInitBDD(const QString& chemin);
+// Host and port of a "host[:port]" server text; the port stays 0 (the engine's default) when
+// absent or not a number.
+void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port);
 // Server address of a base: the dossiers server for a name beginning with "D", else the commons.
 QString AdresseServeurBase(const QString& nomBase);
 // Engine class for a base: "C_PLAQCD" and "C_GRCD" SQLite, "C_PAIECD" Jet, any other the class of

@@ -1,7 +1,7 @@
 #include "environment/ouverture/F_AccesDastel.h"
-#include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_FenetresCabinet.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -175,7 +175,7 @@ bool TFormAccesDastel::AuthenticationLogin() {
 void TFormAccesDastel::accepter(const TReponseConnexionPortail& Reponse, const QString& Login,
                                 const QString& MotDePasse) {
     CodeDossierIOrdane = Reponse.DossierEnCours;
-    TDataModuleBDDCommun& commun = DataModuleBDDCommun();
+    TModuleCommuns& commun = ModuleCommuns();
     for (const auto& [cle, valeur] : Reponse.Variables) {
         if (cle == QStringLiteral("CABCOMPTA"))
             commun.CodeCabProdDeYavClient = valeur;

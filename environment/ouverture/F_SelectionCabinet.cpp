@@ -2,9 +2,9 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
-#include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/ouverture/U_FenetresCabinet.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/texte/U_Cryptage.h"
@@ -55,7 +55,7 @@ void basculerConfiguration(const QString& numero) {
     if (const auto& f = CrochetsSelectionCabinet().ReconnecterCommuns)
         f();
     else
-        DataModuleBDDCommun().InitialiserCommun();
+        ModuleCommuns().InitialiserCommun();
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #include "environment/ouverture/U_BasesApplis.h"
 
 #include "data/U_AccesMoteur.h"
-#include "environment/donnees/D_BDDCommun.h"
-#include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_ZuvGestionBdd.h"
 #include "environment/ouverture/U_BasesDossier.h"
+#include "environment/ouverture/U_ModuleCompta.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 
 #include <QtCore/QFileInfo>
@@ -49,7 +49,7 @@ QString NomTableVersionAppli(const TZuvDataBase& base, const QString& nomBase) {
 
 void MoteurBaseCommunAppli(TZuvDataBase& base, const QString& nomBase) {
     base.Close();
-    base.CreerMoteurReference(ObtenirTypeMoteur(AdrSrvDonnees), DataModuleBDDCommun().DatabaseC_COMMUN, true);
+    base.CreerMoteurReference(ObtenirTypeMoteur(AdrSrvDonnees), ModuleCommuns().DatabaseC_COMMUN, true);
     base.NomTableVersion = NomTableVersionAppli(base, nomBase);
 }
 
@@ -60,7 +60,7 @@ void OuvrirBaseDossierAppli(TZuvDataBase& base, const QString& fichier, TAppli a
     MettreAJourApplisDossier(cabinet, dossier, appli);
 
     base.Close();
-    TZuvDataBase& compta = DataModuleBDDCompta().DatabaseD_COMPTA;
+    TZuvDataBase& compta = ModuleCompta().DatabaseD_COMPTA;
     const TTypeMoteurZuv classe = TypeMoteurDossier(dossier, AppliEnCours);
     if (compta.Moteur())
         base.CreerMoteurReference(classe, compta, true);

@@ -5,13 +5,13 @@
 #include "data/U_ZuvBdd.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/configuration/U_Environnement.h"
-#include "environment/donnees/D_BDDCommun.h"
-#include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/miseajour/U_ZuvGestionBdd.h"
 #include "environment/ouverture/U_LiaisonBaseDossier.h"
+#include "environment/ouverture/U_ModuleCompta.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -31,7 +31,7 @@ const QString kCommun = QStringLiteral("DB_C_COMMUN");
 const QString kCompta = QStringLiteral("D_COMPTA.MDB");
 
 // The engine of the commons component, nullptr when it has none (or the module does not exist).
-TZuvDAL* moteurCommuns() { return DataModuleBDDCommunCree() ? DataModuleBDDCommun().DatabaseC_COMMUN.Moteur() : nullptr; }
+TZuvDAL* moteurCommuns() { return ModuleCommunsCree() ? ModuleCommuns().DatabaseC_COMMUN.Moteur() : nullptr; }
 
 TAppli applisOuEnCours(TAppli applis) { return applis ? applis : AppliEnCours; }
 
@@ -61,7 +61,7 @@ QString clauseDossier(const QString& codeCabinet, const QString& codeDossier) {
 // The synchronisation block of the commons on their file, ended whatever happens.
 class TBlocSynchronisationCommuns {
 public:
-    TBlocSynchronisationCommuns() : base_(DataModuleBDDCommun().DatabaseC_COMMUN) {
+    TBlocSynchronisationCommuns() : base_(ModuleCommuns().DatabaseC_COMMUN) {
         base_.DebutBlocSynchronisation(TrouverFichierSansCasse(CheminUnix(RepCommun), QStringLiteral("C_COMMUN.MDB")),
                                        QString(), RepertoireBase(), QStringLiteral("DB_C_COMMUN.STRUCT"));
     }
@@ -88,7 +88,7 @@ std::unique_ptr<TIConnexion> connexionMaintenanceDossiers() {
     }
     if (!connexion)
         throw EGestion(QStringLiteral("Impossible de dialoguer avec YavClient !"));
-    const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+    const TCompteSystemeBDD compte = CompteSystemeServeurs();
     if (!connexion->ConnectMaintenance(compte.Login, compte.Password, AdrSrvDossiers.trimmed()))
         throw EGestion(QStringLiteral("Erreur connexion Yav : ") + connexion->MessageErreurComplet());
     return connexion;
@@ -116,7 +116,7 @@ void protegerNouvelleBase(const QString& codeCabinet, const QString& codeDossier
 }
 
 // The common data module loads the record of a dossier of the current firm.
-void chargerDossier(const QString& codeDossier) { DataModuleBDDCommun().InitialiserDossier(codeDossier); }
+void chargerDossier(const QString& codeDossier) { ModuleCommuns().InitialiserDossier(codeDossier); }
 
 void exiger(bool present, const QString& module) {
     if (!present)
@@ -125,7 +125,7 @@ void exiger(bool present, const QString& module) {
 
 // Whether the dossiers server is a MariaDB server (asked through the central client).
 bool serveurDossiersMariaDB() {
-    const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+    const TCompteSystemeBDD compte = CompteSystemeServeurs();
     return ZuvGestionBddSQL::ConnexionMariaDB(compte.Login, compte.Password, AdrSrvDossiers.trimmed());
 }
 
@@ -163,7 +163,7 @@ bool CommunsSurServeurSQL() {
     if (AppliEnCours == aPaie)
         return false;
     if (moteurCommuns())
-        return EstBaseSQL(DataModuleBDDCommun().DatabaseC_COMMUN);
+        return EstBaseSQL(ModuleCommuns().DatabaseC_COMMUN);
     if (!SansServeurCommuns())
         return ObtenirTypeMoteur(AdrSrvDonnees.trimmed()) == ClasseMoteur(TGenreMoteur::MySQL);
     TEnvironnementZuv& environnement = EnvironnementZuv();
@@ -177,7 +177,7 @@ std::unique_ptr<TZuvDataBase> CreerComposantServeurDossiers(const QString& Schem
     QString hote;
     int port = 0;
     DecomposerServeurMySQL(AdrSrvDossiers, hote, port);
-    const TZuvConnexionSysteme compte = DataModuleBDDCommun().GetCompteSysteme();
+    const TCompteSystemeBDD compte = CompteSystemeServeurs();
     return ZuvBdd::CreerConnexionMariaDB(Schema, hote, port ? QString::number(port) : QString(), compte.Login,
                                          compte.Password, RepertoireBase(), QString(), false);
 }
@@ -188,7 +188,7 @@ bool DossierSurServeurSQL(const QString& CodeDossier) {
     if (CodeDossier.isEmpty()) {
         if (!DossierOuvert())
             throw EGestion(QStringLiteral("La récupération du moteur est impossible lorsque le dossier est fermé !"));
-        return EstBaseSQL(DataModuleBDDCompta().DatabaseD_COMPTA);
+        return EstBaseSQL(ModuleCompta().DatabaseD_COMPTA);
     }
     TZuvDAL* communs = moteurCommuns();
     if (AccesMoteur::EstDuGenre(communs, TGenreMoteur::WebService))
@@ -382,7 +382,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
             // The accounting data module reads the current dossier's rows while it opens.
             if (!DossierOuvert())
                 chargerDossier(CodeDossier);
-            if (DataModuleBDDCompta().OuvrirDossier(CodeDossier, Script, false)) {
+            if (ModuleCompta().OuvrirDossier(CodeDossier, Script, false)) {
                 TCrochetsBasesDossier& c = CrochetsBasesDossier();
                 if (applis & aImmo) {
                     exiger(bool(c.OuvrirDossierImmo), QStringLiteral("Immobilisations"));
@@ -399,7 +399,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
             }
         }
     }
-    TZuvDataBase& compta = DataModuleBDDCompta().DatabaseD_COMPTA;
+    TZuvDataBase& compta = ModuleCompta().DatabaseD_COMPTA;
     if (compta.Connected() && EstBaseSQL(compta) && !serveurDossiersMariaDB()) {
         _MessageDlg(QStringLiteral("Le système de gestion de base de données du serveur des dossiers doit être en MariaDB !"),
                     mtError, mbOK);
@@ -415,7 +415,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
     if (!DossierOuvert()) {
         if (LeverErreurSiPasOuvert)
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
-        if (DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeAccesClient)
+        if (ModuleCommunsCree() && ModuleCommuns().ModeAccesClient)
             TerminerApplication();
     }
 }
@@ -424,14 +424,14 @@ void FermerDossierGeneral(TAppli Applis) {
     const TAppli applis = applisOuEnCours(Applis);
     TCrochetsBasesDossier& c = CrochetsBasesDossier();
     if (applis & aCompta)
-        DataModuleBDDCompta().FermerDossier();
+        ModuleCompta().FermerDossier();
     if ((applis & aImmo) && c.FermerDossierImmo)
         c.FermerDossierImmo();
     if ((applis & aORI) && c.FermerDossierGuideRev)
         c.FermerDossierGuideRev();
     if ((applis & aPaie) && c.FermerDossierPaie)
         c.FermerDossierPaie();
-    DataModuleBDDCommun().ReinitialiserDossier();
+    ModuleCommuns().ReinitialiserDossier();
 }
 
 void MettreAJourApplisDossier(const QString& CodeCabinet, const QString& CodeDossier, TAppli Applis) {

@@ -3,15 +3,16 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "environment/donnees/D_BDDCommun.h"
-#include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/ouverture/F_AccesDastel.h"
 #include "environment/ouverture/F_OuvrirCabinet.h"
 #include "environment/ouverture/F_SelectionCabinet.h"
+#include "environment/ouverture/U_ModuleCompta.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -86,7 +87,7 @@ void avertirModeTrace(const QString& texte) {
 void installerOuverturesCommuns() {
     TCrochetsOuvertureCommuns& c = CrochetsOuvertureCommuns();
     if (!c.OuvrirCommunsCompta)
-        c.OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
+        c.OuvrirCommunsCompta = [] { ModuleCompta().OuvrirCommun(); };
 }
 
 QString texteJSON(const nlohmann::json& objet, const char* cle) {
@@ -123,7 +124,7 @@ bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabC
     if (AdrCode.isEmpty() || AdrCode.compare(QStringLiteral("null"), Qt::CaseInsensitive) == 0)
         throw EGestion(QStringLiteral("Dossier n'existe pas dans Yav !"));
     ValiderCodeExterne(AdrCode, QStringLiteral("dossier"));
-    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TModuleCommuns& m = ModuleCommuns();
     const QString cabProd = m.CodeCabProdDeYavClient, dosProd = m.CodeDosProdDeYavClient;
     const QString plusieurs = QStringLiteral("Plusieurs dossiers sont reliés au même code dossier \"%1\" de YavClient !");
     auto q = CreerObjetRequete(
@@ -172,7 +173,7 @@ TSessionPortail LireReponseSessionPortail(const QString& reponse) {
     nlohmann::json j = nlohmann::json::parse(reponse.toStdString(), nullptr, false);
     if (!j.is_object())
         throw EGestion(QStringLiteral("Réponse du portail illisible !"));
-    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TModuleCommuns& m = ModuleCommuns();
     TSessionPortail session{texteJSON(j, "dossierEnCours"), texteJSON(j, "collabEnCours").toUpper()};
     m.AccesCollabComptaDastelWeb = session.CollabEnCours != QStringLiteral("NULL");
     // A trace the user asked for on the command line stays on; the session may switch it on.
@@ -213,7 +214,7 @@ TSessionPortail LireReponseSessionPortail(const QString& reponse) {
 
 QString TOuvrirCabinet::AuthentifierParUUID() {
     try {
-        if (!AccesMoteur::MoteurWebService(DataModuleBDDCommun().DatabaseC_COMMUN.Moteur()))
+        if (!AccesMoteur::MoteurWebService(ModuleCommuns().DatabaseC_COMMUN.Moteur()))
             throw EGestion(QStringLiteral("Paramètre \"UUID\" non autorisé pour ce type de moteur !"));
         TWebPostService service;
         ParametrerServicePortail(service);
@@ -249,7 +250,7 @@ bool TOuvrirCabinet::Executer() {
 bool TOuvrirCabinet::executer() {
     try {
         TInfosConnexionCabinet infos;
-        TDataModuleBDDCommun& m = DataModuleBDDCommun();
+        TModuleCommuns& m = ModuleCommuns();
         if (!m.DatabaseC_COMMUN.Connected())
             m.InitialiserCommun();
         installerOuverturesCommuns();
@@ -358,7 +359,7 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
 bool TOuvrirCabinet::SelectionnerCabinet(TInfosConnexionCabinet& Infos) {
     Infos = {};
     QString cabinet, collaborateur;
-    if (DataModuleBDDCommun().ConnexionCollaborateurViaYav) {
+    if (ModuleCommuns().ConnexionCollaborateurViaYav) {
         collaborateur = ValeurParametre(QStringLiteral("/UTIL="));
         if (!selectionCabinet(collaborateur, cabinet))
             return false;
@@ -372,7 +373,7 @@ bool TOuvrirCabinet::SelectionnerCabinet(TInfosConnexionCabinet& Infos) {
 }
 
 void TOuvrirCabinet::lierCabinetYavClient(const QString& cabinet, const QString& collaborateur) {
-    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TModuleCommuns& m = ModuleCommuns();
     if (!m.CommunValide || collaborateur.isEmpty() || YavClientSQLServeur.isEmpty() || !m.ServeurYavAccessible ||
         ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O' || !ClientVeskelInstalle() || !CabinetSansDossier(cabinet))
         return;

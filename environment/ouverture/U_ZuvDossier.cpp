@@ -4,10 +4,10 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "environment/donnees/D_BDDCommun.h"
-#include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/ouverture/U_BasesDossier.h"
+#include "environment/ouverture/U_ModuleCompta.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/securite/U_Securite.h"
 #include "environment/securite/U_Utilisateur.h"
 #include "foundation/noyau/U_Test.h"
@@ -47,8 +47,8 @@ QString dossierNonTrouve(const QString& dos) { return QStringLiteral("Dossier %1
 
 // The commons are files of the Jet store (the component's engine, else the settings).
 bool communsSurJet() {
-    if (DataModuleBDDCommunCree())
-        if (TZuvDAL* m = DataModuleBDDCommun().DatabaseC_COMMUN.Moteur())
+    if (ModuleCommunsCree())
+        if (TZuvDAL* m = ModuleCommuns().DatabaseC_COMMUN.Moteur())
             return AccesMoteur::EstDuGenre(m, TGenreMoteur::Jet);
     return SansServeurCommuns();
 }
@@ -58,14 +58,14 @@ bool communsSurJet() {
 class TCommunsComptaPourPaie {
 public:
     TCommunsComptaPourPaie()
-        : ouverts_((AppliEnCours & aPaie) && !DataModuleBDDCompta().DatabaseC_COMPTA.Connected()) {
+        : ouverts_((AppliEnCours & aPaie) && !ModuleCompta().DatabaseC_COMPTA.Connected()) {
         if (ouverts_)
-            DataModuleBDDCompta().OuvrirCommun();
+            ModuleCompta().OuvrirCommun();
     }
     ~TCommunsComptaPourPaie() {
         if (ouverts_)
             try {
-                DataModuleBDDCompta().FermerCommun();
+                ModuleCompta().FermerCommun();
             } catch (...) {
             }
     }
@@ -139,7 +139,7 @@ QString motifLikeLitteral(const QString& texte) {
 }
 
 TZuvDAL& moteurCommuns() {
-    TZuvDAL* m = DataModuleBDDCommun().DatabaseC_COMMUN.Moteur();
+    TZuvDAL* m = ModuleCommuns().DatabaseC_COMMUN.Moteur();
     if (!m)
         throw EGestion(QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
     return *m;
@@ -387,7 +387,7 @@ TZuvEtatSupprDossier ZuvDossier::Supprimer(const QString& CodeCab, const QString
     ExecuterSQL(kCommun, QStringLiteral("DELETE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE ") + condition);
     ExecuterSQL(kCommun, QStringLiteral("DELETE FROM DOSSIER_SECU_EVOLUTION WHERE ") + condition);
     ReinitialiserControleSecu(kCommun);
-    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TModuleCommuns& m = ModuleCommuns();
     rafraichir(m.TableDOSSIER_COLLABORATEUR_SECURITE);
     rafraichir(m.TableDOSSIER_SECU_EVOLUTION);
     m.ChargerSecuritesEnMemoire();

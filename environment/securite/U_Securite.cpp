@@ -2,12 +2,12 @@
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "environment/donnees/D_BDDCommun.h"
-#include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/securite/F_SaisieMotDePasse.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -71,7 +71,7 @@ std::unique_ptr<TZuvQuery> requete(const QString& sql) {
 }
 
 bool communsConnectes() {
-    return DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Connected();
+    return ModuleCommunsCree() && ModuleCommuns().DatabaseC_COMMUN.Connected();
 }
 
 // ---- Memory tables
@@ -242,9 +242,9 @@ TCrochetsSecurite& CrochetsSecurite() {
 }
 
 TTablesSecurite TablesSecuriteCommun() {
-    if (!DataModuleBDDCommunCree())
+    if (!ModuleCommunsCree())
         return {};
-    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TModuleCommuns& m = ModuleCommuns();
     return {&m.kbmMemTableFONCTION, &m.kbmMemTableSECURITE_FONCTION, &m.kbmMemTableDOSSIER_COLLABORATEUR_SECURITE,
             &m.KbmMemTableDOSSIER_SECU_EVOLUTION};
 }
@@ -260,7 +260,7 @@ bool AccesFonctionAutoriseCabinet(const QString& CodeCollaborateur, const QStrin
     const TTablesSecurite tables = TablesSecuriteCommun();
     if (!localiser(tables.Fonction, QStringLiteral("FONC_CODE"), {CodeFonction}))
         return false;
-    TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    TModuleCommuns& m = ModuleCommuns();
     // A firm collaborator's right needs his identity, whatever the command line says.
     const auto droitCollaborateurIdentifie = [&] {
         return !CodeCollaborateur.trimmed().isEmpty() &&
@@ -286,7 +286,9 @@ bool AccesFonctionAutoriseCabinet(const QString& CodeCollaborateur, const QStrin
             return droitCollaborateurIdentifie();
         QStringList fonctions;
         const auto& liste = CrochetsSecurite().FonctionsAccesClient;
-        if (liste && DossierOuvert() && RepliquerSurBaseWeb(true) && liste(fonctions) && !fonctions.isEmpty())
+        // The client's functions are listed on the dossier's web base, when it is connected.
+        const auto baseWeb = CrochetsParametresCompta().BaseWebDossier;
+        if (liste && DossierOuvert() && baseWeb && baseWeb() && liste(fonctions) && !fonctions.isEmpty())
             return fonctions.contains(CodeFonction.trimmed(), Qt::CaseInsensitive);
         return true;
     }
@@ -422,7 +424,7 @@ bool AuthentifierCollaborateurViaYav(const QString& Utilisateur, const QString& 
 
 void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QString& MotDePasse,
                                    const QString& CodeCabinet) {
-    if (DataModuleBDDCommun().ModeAccesClient)
+    if (ModuleCommuns().ModeAccesClient)
         throw EGestion(QStringLiteral(
             "Erreur: en mode accès client final, la mise à jour d'un collaborateur n'est pas autorisée !"));
     const QString code = Collab.Code;
@@ -493,8 +495,8 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
 }
 
 QString MotDePasseCollaborateurCourant() {
-    if (DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeAccesClient)
-        return DataModuleBDDCommun().MDPAccesClient;
+    if (ModuleCommunsCree() && ModuleCommuns().ModeAccesClient)
+        return ModuleCommuns().MDPAccesClient;
     const QString code = CodeCollaborateurCourant();
     if (code.isEmpty() || !communsConnectes())
         return QString();
@@ -592,7 +594,7 @@ bool InitBDDDossier(const QString& CodeCabinet, const QString& CodeDossier, TZuv
     if (communsConnectes()) {
         stocke = lireMotDePasseDossier(CodeCabinet, CodeDossier, CodeCabinet + CodeDossier);
     } else {
-        const bool communsAvecMoteur = DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Moteur();
+        const bool communsAvecMoteur = ModuleCommunsCree() && ModuleCommuns().DatabaseC_COMMUN.Moteur();
         if (!ParametrePresent(QStringLiteral("/MAJ_AUTONOME")) || communsAvecMoteur ||
             dossierProtegeSansCommuns(Chemin, CodeDossier))
             throw EGestion(kErreurSecuriteDossier + QStringLiteral("les communs ne sont pas ouverts !"));
@@ -614,7 +616,7 @@ bool InitBDDDossier(const QString& CodeCabinet, const QString& CodeDossier, TZuv
             break;
         }
         // The company's own web access to the dossier the portal authenticated it for.
-        const TDataModuleBDDCommun& m = DataModuleBDDCommun();
+        const TModuleCommuns& m = ModuleCommuns();
         const bool accesClientWeb = m.AccesClientComptaDastelWeb() && !m.CodeDossierAccesClient.isEmpty() &&
                                     memesCodes(m.CodeDossierAccesClient, CodeDossier);
         if (!valide && !accesClientWeb && !DemanderMotDePasseDossier(CodeCabinet, CodeDossier))

@@ -4,8 +4,8 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
-#include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/theme/D_Theme.h"
 #include "foundation/texte/U_Conteneurs.h"
@@ -78,9 +78,9 @@ void tracerErreur(const std::exception& e) {
 }
 
 bool accesClientSansCollab() {
-    if (!DataModuleBDDCommunCree())
+    if (!ModuleCommunsCree())
         return false;
-    const TDataModuleBDDCommun& m = DataModuleBDDCommun();
+    const TModuleCommuns& m = ModuleCommuns();
     return m.ModeAccesClient && !m.AccesCollabComptaDastelWeb;
 }
 
@@ -113,7 +113,7 @@ QString LettreAppliConnexion(TListeAppli appli) {
     }
 }
 
-bool EstModeLoadBalancing() { return DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeLoadBalancing; }
+bool EstModeLoadBalancing() { return ModuleCommunsCree() && ModuleCommuns().ModeLoadBalancing; }
 
 QString TConnexionUtilisateur::NomConnexion() {
     return NomConnexionPour(QSysInfo::machineHostName(), NomUtilisateurWindows(), EstModeLoadBalancing(),
@@ -217,7 +217,7 @@ void TConnexionDossier::MAJConnexion() {
 
 bool TConnexionDossier::VerifierUtilisateursConnectes(bool AfficherErreur, bool DossierOuvert, const QString&,
                                                       const QString&) {
-    if (accesClientSansCollab() || (DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeAccesClient))
+    if (accesClientSansCollab() || (ModuleCommunsCree() && ModuleCommuns().ModeAccesClient))
         return false;
     if (!DossierOuvert)
         return false;
@@ -315,10 +315,10 @@ TZuvInfosUtilisateur TConnexionUtilisateur::RecupererInfosUtilisateur() {
     }
 
     QString nom;
-    if (DataModuleBDDCommunCree() && DataModuleBDDCommun().ModeAccesClient) {
+    if (ModuleCommunsCree() && ModuleCommuns().ModeAccesClient) {
         nom = NomUtilisateurWindows();
     } else if (!r.CodeCollaborateur.isEmpty()) {
-        TZuvTable& t = *DataModuleBDDCommun().TableCOLLABORATEUR;
+        TZuvTable& t = *ModuleCommuns().TableCOLLABORATEUR;
         if (!t.Active())
             t.Open();
         if (!t.FindKey(QVariantList{r.CodeCollaborateur}, true))

@@ -1,4 +1,5 @@
-// Library start-up and the process-wide settings of the foundation.
+// The process-wide settings of the foundation (its start-up is U_DemarrageFondation) and small
+// facts about the process and its installation.
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
@@ -45,21 +46,6 @@ extern QString LigneDeCommande;
 extern bool ModeTrace;
 extern int CouleurFiches;
 extern quint8 ModeApplicatif;
-
-// Hooks that higher layers or later units install before start-up runs; each may stay empty.
-struct TCrochetsDemarrage {
-    // Warning dialog of trace mode (platform dialog); tests replace it.
-    void (*AvertirModeTrace)(const QString& texte) = nullptr;
-};
-TCrochetsDemarrage& CrochetsDemarrage();
-
-// Prepares the process: error log, command line, trace mode, UI macro script, PDF settings, form
-// colour.
-// arguments: the process's arguments without the program's own path.
-void DemarrerUtilsDivers(const QStringList& arguments);
-// Frees what start-up created (macro state, dictionary, form factory) and clears the settings
-// (end of the process, before the application object goes; between tests).
-void ArreterUtilsDivers();
 
 // True when the program runs as the development environment's own process; never on Linux, so
 // start-up always runs.

@@ -1,6 +1,7 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 
 #include "data/U_LitteralMySQL.h"
+#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvDataBase.h"
@@ -43,21 +44,6 @@ private:
     TZuvDataBase& base_;
     TInfoSchemaMySQL info_;
 };
-
-QString TexteChamp(TZuvQuery& q, const char* nom) {
-    const TField* f = q.FindField(QString::fromLatin1(nom));
-    return f ? f->AsString() : QString();
-}
-
-int EntierChamp(TZuvQuery& q, const char* nom) {
-    const TField* f = q.FindField(QString::fromLatin1(nom));
-    return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-QDate DateChamp(TZuvQuery& q, const char* nom) {
-    const TField* f = q.FindField(QString::fromLatin1(nom));
-    return f && !f->IsNull() && f->AsDateTime() != 0 ? JourEnDate(f->AsDateTime()) : QDate();
-}
 
 // The integer of the first column of the first row of a query on the web base (0 without row):
 // straight on the connection on MySQL, as every opening asks it, else through a query dataset.

@@ -1,6 +1,8 @@
 // Data utility routines on the Jet engine over a Jet-store file, and the grid copy.
 #include "BaseJet.h"
+#include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "platform/DateJour.h"
 #include "platform/dataset/TModeleDataSet.h"
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -148,4 +150,42 @@ TEST(CopierGrille, TexteEtPressePapier) {
     // A grid without a dataset model copies nothing.
     QTableView vide;
     EXPECT_EQ(CopierGrillePressePapier(vide, true), QString());
+}
+
+// Fields read by name where the dataset may lack them (columns that vary with the base's
+// version): a missing field, a Null value and a date at 0 read as empty; a value as itself.
+TEST(ChampsParNom, AbsentsEtNulsLusVides) {
+    TMemDataSet ds;
+    ds.CreerChamp(QStringLiteral("TXT"), ftString, 10);
+    ds.CreerChamp(QStringLiteral("NUM"), ftInteger);
+    ds.CreerChamp(QStringLiteral("OUI"), ftBoolean);
+    ds.CreerChamp(QStringLiteral("JOUR"), ftDateTime);
+    ds.Open();
+    ds.Append();
+    ds.Post();
+    for (const char* nom : {"TXT", "ABSENT"})
+        EXPECT_EQ(TexteChamp(ds, nom), QString()) << nom;
+    for (const char* nom : {"NUM", "ABSENT"}) {
+        EXPECT_EQ(EntierChamp(ds, nom), 0) << nom;
+        EXPECT_FALSE(BooleenChamp(ds, nom)) << nom;
+    }
+    EXPECT_FALSE(BooleenChamp(ds, "OUI"));
+    for (const char* nom : {"JOUR", "ABSENT"})
+        EXPECT_FALSE(DateChamp(ds, nom).isValid()) << nom;
+
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("JOUR"))->SetAsDateTime(0);
+    ds.Post();
+    EXPECT_FALSE(DateChamp(ds, "JOUR").isValid());
+
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("TXT"))->SetAsString(QStringLiteral("401000"));
+    ds.FieldByName(QStringLiteral("NUM"))->SetAsInteger(-7);
+    ds.FieldByName(QStringLiteral("OUI"))->SetAsBoolean(true);
+    ds.FieldByName(QStringLiteral("JOUR"))->SetAsDateTime(DateEnJour(QDate(2024, 2, 29)) + 0.5);
+    ds.Post();
+    EXPECT_EQ(TexteChamp(ds, "TXT"), QStringLiteral("401000"));
+    EXPECT_EQ(EntierChamp(ds, "NUM"), -7);
+    EXPECT_TRUE(BooleenChamp(ds, "OUI"));
+    EXPECT_EQ(DateChamp(ds, "JOUR"), QDate(2024, 2, 29));
 }

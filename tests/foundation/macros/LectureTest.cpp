@@ -1,6 +1,7 @@
 // Replay of UI macro scripts on test windows: a whole input session, windows opened by the
 // script, errors of the script, the control file and the instructions that reach outside.
 #include "Fiches.h"
+#include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/noyau/U_Executer.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"

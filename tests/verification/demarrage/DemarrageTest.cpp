@@ -20,8 +20,11 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/miseajour/F_AProposDetailsConnexions.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "environment/ouverture/U_BasesDossier.h"
+#include "environment/ouverture/U_ModuleCompta.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
+#include "environment/securite/U_ModuleCommuns.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_Executer.h"
@@ -204,7 +207,9 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"ouverture du dossier des immobilisations", dossier.OuvrirDossierImmo && dossier.FermerDossierImmo},
         {"ouverture du dossier du guide de révision", dossier.OuvrirDossierGuideRev && dossier.FermerDossierGuideRev},
         {"connexion du collaborateur", bool(environnement.ConnecterCollaborateurViaYAV)},
-        {"compte système des serveurs", bool(environnement.CompteSysteme)},
+        {"compte système des serveurs", CompteSystemeServeursDefini()},
+        {"module des communs pour la sécurité et les ouvertures", CreationModuleCommunsDefinie()},
+        {"module comptable pour les ouvertures", CreationModuleComptaDefinie()},
         {"environnement central", bool(environnement.EnvironnementCentral)},
         {"mode accès client", bool(yav.ModeAccesClient)},
         {"cabinet lié au client central", bool(yav.CabinetLieYavClient)},
@@ -252,10 +257,17 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         EXPECT_EQ(ProgrammeGedEnCours(), programme);
     }
     U_UtilsGed::OublierCachesGed();
+    // Security and the openings create the data modules on first use through what the modules
+    // installed; the program's stop frees them and clears it.
+    EXPECT_EQ(&ModuleCommuns(), static_cast<TModuleCommuns*>(&DataModuleBDDCommun()));
+    EXPECT_EQ(&ModuleCompta(), static_cast<TModuleCompta*>(&DataModuleBDDCompta()));
     // A payroll module left by the run is freed by the program's stop, before the bases it holds.
     DataModuleBDDPaie();
     ArreterProgrammeOmbrisel();
     EXPECT_FALSE(DataModuleBDDPaieCree());
+    EXPECT_FALSE(ModuleCommunsCree() || ModuleComptaCree());
+    EXPECT_FALSE(CreationModuleCommunsDefinie() || CreationModuleComptaDefinie());
+    EXPECT_FALSE(CompteSystemeServeursDefini());
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
     AnnulerFinApplication();
 }

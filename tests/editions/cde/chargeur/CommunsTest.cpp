@@ -7,6 +7,7 @@
 #include "editions/cde/U_FichierCDE.h"
 #include "editions/U_EnregistrementEditions.h"
 #include "editions/impression/U_MoteurImpression.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDPlaq.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/fenetres/F_Attente.h"

@@ -4,6 +4,7 @@
 
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/configuration/F_Configuration.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/ouverture/F_ParamComptaNomade.h"
 #include "platform/CodePages.h"

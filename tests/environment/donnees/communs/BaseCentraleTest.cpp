@@ -1,7 +1,10 @@
 // The system account and the central database reached through the common data module.
+#include "data/U_AccesMoteur.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/configuration/U_Environnement.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_Test.h"
@@ -247,6 +250,63 @@ TEST_F(CentralMariaDB, MauvaisMotDePasse) {
     EXPECT_THROW(m._MySQLDataBaseDB_YAV_CLIENT(), EGestion);
     EXPECT_FALSE(m.MySQLDataBaseDB_YAV_CLIENT.Connected());
     EXPECT_FALSE(journal().contains(QStringLiteral("pas-le-bon")));
+}
+
+// A dossier base on the server opened before anything created the commons' module: the opening
+// asks the module for the servers' system account, which creates it and reads the account from the
+// command line.
+class CompteSystemeAvantCommuns : public FixtureCommuns {
+protected:
+    void SetUp() override {
+        EXIGER_SERVEUR_MARIADB();
+        FixtureCommuns::SetUp();
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        serveurMariaDB = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
+        adresses = {AdrSrvDonnees, AdrSrvDossiers};
+        AdrSrvDonnees = AdrSrvDossiers = serveurMariaDB;
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveurMariaDB, s.motDePasse, QStringLiteral("mysql.MDB"),
+                          QString(), s.utilisateur);
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        admin.Moteur()->Executer(QStringLiteral("CREATE DATABASE ") + schema());
+        DefinirBaseDossierSurServeur([](const QString&, const QString&) { return true; });
+        DefinirNomSchemaBase([](TZuvDAL&, const QString&, const QString&, const QString&) { return schema(); });
+    }
+    void TearDown() override {
+        if (!test::serveurMariaDB().disponible())
+            return;
+        DefinirBaseDossierSurServeur({});
+        DefinirNomSchemaBase({});
+        DefinirCompteSystemeServeurs({});
+        admin.Moteur()->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        admin.Close();
+        AdrSrvDonnees = adresses.first;
+        AdrSrvDossiers = adresses.second;
+        FixtureCommuns::TearDown();
+    }
+    static QString schema() { return QStringLiteral("test_compte_sys_%1").arg(QCoreApplication::applicationPid()); }
+
+    QString serveurMariaDB;
+    std::pair<QString, QString> adresses;
+    TZuvDataBase admin;
+};
+
+TEST_F(CompteSystemeAvantCommuns, LaBaseSeConnecteAvecLeCompteSysteme) {
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
+    AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+    LibererDataModuleBDDCommun();
+    EnregistrerDataModuleBDDCommun();
+    ASSERT_FALSE(DataModuleBDDCommunCree());
+    TZuvDataBase base;
+    base.SetDatabaseName(QStringLiteral("DB_D_COMPTA_SQL"));
+    InitBDD(&base, dossier.fichier(QStringLiteral("AB 0001/D_COMPTA.MDB")), false, QString(), QStringLiteral("AB"),
+            QStringLiteral("0001"));
+    ASSERT_TRUE(base.Connected());
+    QString schemaOuvert;
+    ASSERT_TRUE(AccesMoteur::SchemaMySQL(base.Moteur(), schemaOuvert));
+    EXPECT_EQ(schemaOuvert, schema());
+    EXPECT_TRUE(DataModuleBDDCommunCree());
+    base.Close();
 }
 
 } // namespace

@@ -32,6 +32,10 @@ protected:
         ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("1");
         ContexteGestion().EnregDossier = {};
         EnregistrerBasesDossier();
+        // As the program's start-up does: the openings reach the commons and accounting modules,
+        // and the servers' system account, through what the modules install.
+        EnregistrerDataModuleBDDCommun();
+        EnregistrerDataModuleBDDCompta();
     }
     void TearDown() override {
         LibererDataModuleBDDCompta();

@@ -16,6 +16,7 @@
 #include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
+#include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
@@ -73,6 +74,10 @@ class Firme : public ::testing::Test {
 protected:
     void SetUp() override {
         EnregistrerCoucheDonnees();
+        // The opening reaches the commons and accounting modules through what they install at
+        // the program's start-up.
+        EnregistrerDataModuleBDDCommun();
+        EnregistrerDataModuleBDDCompta();
         AnnulerFinApplication();
         generateur::TOptionsCabinet options;
         options.racine = dossier.fichier(QStringLiteral("firme"));

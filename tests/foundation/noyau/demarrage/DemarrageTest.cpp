@@ -1,3 +1,4 @@
+#include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/fichiers/U_Registre.h"
 #include "platform/Registre.h"

@@ -1,0 +1,93 @@
+#include "foundation/noyau/U_DemarrageFondation.h"
+
+#include "foundation/fichiers/U_Registre.h"
+#include "foundation/noyau/U_CreerFiches.h"
+#include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_ReglagesMonnaie.h"
+#include "foundation/noyau/U_Test.h"
+#include "foundation/noyau/U_Traduction.h"
+#include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/noyau/U_UtilsDiversImages.h"
+#include "foundation/noyau/mdTHEMES.h"
+#include "platform/Plateforme.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
+
+TCrochetsDemarrage& CrochetsDemarrage() {
+    static TCrochetsDemarrage crochets;
+    return crochets;
+}
+
+namespace {
+
+// The platform's plain warning box (this one does not go through _MessageDlg).
+void avertirModeTraceParDefaut(const QString& texte) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        MessageDlg(texte, mtWarning, mbOK);
+}
+
+} // namespace
+
+void DemarrerUtilsDivers(const QStringList& arguments) {
+    const TCrochetsDemarrage& crochets = CrochetsDemarrage();
+    MotDePassePDF = MotDePassePDFParDefaut();
+    InitialiserReglagesMonnaie();
+
+    // The error log goes to the private per-user temporary folder, rewritten at each start.
+    const QString prive = RepertoireTemporairePrive();
+    RepTempSysteme = prive.isEmpty() ? QString() : prive + u'/';
+    if (!RepTempSysteme.isEmpty())
+        InitialiserFichierErreurs(RepTempSysteme, QString(), false);
+    EcrireLigneErreur(QStringLiteral("Compilé avec les directives suivantes : DAL"));
+
+    CreerImagesDemarrage();
+    CollecterLigneDeCommande(arguments);
+
+    ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));
+    if (!ModeTrace)
+        ModeTrace = LireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
+                                    QStringLiteral("Tracer")) == QStringLiteral("1");
+    if (ModeTrace)
+        (crochets.AvertirModeTrace ? crochets.AvertirModeTrace : avertirModeTraceParDefaut)(
+            QStringLiteral("Mode trace : l'application peut subir quelques ralentissements !"));
+    Tracer(QStringLiteral("Paramètres"), LigneDeCommande);
+
+    if (!ParametrePresent(QStringLiteral("/THEME-")))
+        ChargerUxTheme();
+    InitialiserMacros();
+
+    OptionsCryptagePDF = ppImprimer | ppCopier | ppFormulaires;
+    if (!ParametrePresent(QStringLiteral("/CRYPTER-")))
+        OptionsCryptagePDF |= ppCrypterFichier;
+    ModePDFA = TModePDFA::Aucun;
+    NiveauSecuritePDF = TNiveauSecuritePDF::Bits40;
+    AffichageSansCentimes = false;
+    ModeApplicatif = 0;
+
+    CouleurFiches = 0;
+    if (ParametrePresent(QStringLiteral("/COULEUR"))) {
+        const QString valeur = ValeurParametre(QStringLiteral("/COULEUR"), u'=', u' ');
+        bool ok = false;
+        const int couleur = valeur.trimmed().toInt(&ok);
+        if (ok)
+            CouleurFiches = couleur;
+        else if (!valeur.isEmpty())
+            EcrireLigneErreur(QStringLiteral("Valeur de /COULEUR ignorée (entier attendu) : ") + valeur);
+    }
+}
+
+void ArreterUtilsDivers() {
+    LibererMacros();
+    LibererDictionnaire();
+    LibererFabriqueFiches();
+    LibererImagesDemarrage();
+    LibererUxTheme();
+    RepTempSysteme.clear();
+    LigneDeCommande.clear();
+    MotDePassePDF.clear();
+    FermerFichierErreurs();
+    ModeTrace = false;
+    ModeApplicatif = 0;
+}
