@@ -9,6 +9,7 @@
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 
 #include "data/U_UtilsDiversDonnees.h"
+#include "environment/donnees/D_BDDCompta.h"
 #include "foundation/fenetres/F_Erreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 
@@ -346,6 +347,9 @@ TEST_F(Balances, ResultatDansLExerciceSuivant) {
     } cas[] = {{500, "120", "0.00/500.00"}, {-300, "129", "300.00/0.00"}};
     for (const auto& c : cas) {
         executerDossier(QStringLiteral("UPDATE BALANCE SET BAL_CRE_N = %1 WHERE CPT_CODE = \"70700000\"").arg(c.credit7));
+        // The balance changed behind the data module: its remembered result goes, as after the
+        // program's own balance updates.
+        DataModuleBDDCompta().ResultatAJour = false;
         auto m = moteur({{jourCompta(2026, 1, 1), jourCompta(2026, 12, 31)}});
         m->SimulANouveauNp1 = true;
         m->Executer();
