@@ -6,7 +6,7 @@
 #include "accounting/accounts/U_EditCompte.h"
 #include "accounting/accounts/U_LiaisonChamps.h"
 #include "accounting/accounts/U_ModifCompteRegles.h"
-#include "accounting/entries/U_UtilsTVA.h"
+#include "accounting/accounts/U_UtilsTVA.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 

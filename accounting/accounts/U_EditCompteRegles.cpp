@@ -1,6 +1,8 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -460,4 +462,29 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
         }
     }
     return true;
+}
+
+namespace {
+
+bool requeteCompteAvecLignes(const QString& sql) {
+    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql);
+    return !q->IsEmpty() && q->FieldByName(QStringLiteral("NbEnreg"))->AsInteger() > 0;
+}
+
+} // namespace
+
+bool CompteADesLignesValidees(const QString& CptCode) {
+    return requeteCompteAvecLignes(
+        QStringLiteral("SELECT COUNT(ECRITURE.ECR_CODE) As NbEnreg FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
+                       "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (LIGNE_ECRITURE.CPT_CODE = %1) AND "
+                       "(ECR_DATE_VAL <> 0)")
+            .arg(LitteralTexteJet(CptCode)));
+}
+
+bool CompteADesLignesHistorisees(const QString& CptCode) {
+    return requeteCompteAvecLignes(
+        QStringLiteral("SELECT COUNT(HISTO_ECRITURE.HE_CODE) As NbEnreg FROM HISTO_LIGNE_ECRITURE INNER JOIN "
+                       "HISTO_ECRITURE ON HISTO_LIGNE_ECRITURE.HE_CODE = HISTO_ECRITURE.HE_CODE WHERE "
+                       "(HISTO_LIGNE_ECRITURE.CPT_CODE = %1)")
+            .arg(LitteralTexteJet(CptCode)));
 }

@@ -163,3 +163,8 @@ TCreationCompte& CreationCompte();
 // shown with _MessageDlg; Texte holds the resolved number. A failed query propagates.
 bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, TZuvTable& TableCompte,
                            const QString& CodeJournal, bool CreationAutorisee, QWidget* CentrerSurForm, double DateEcr);
+
+// The account has lines in validated entries, or in the entries' history: its number and nature
+// are then locked.
+bool CompteADesLignesValidees(const QString& CptCode);
+bool CompteADesLignesHistorisees(const QString& CptCode);

@@ -1,6 +1,6 @@
 #include "accounting/accounts/U_ModifCompteRegles.h"
 
-#include "accounting/entries/U_UtilsTVA.h"
+#include "accounting/accounts/U_UtilsTVA.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"

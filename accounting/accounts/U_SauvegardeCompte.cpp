@@ -1,7 +1,7 @@
 #include "accounting/accounts/U_SauvegardeCompte.h"
 
 #include "accounting/accounts/F_AutreCompteHT.h"
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"

@@ -11,7 +11,7 @@
 // meaning none. Callers hold the engine (std::unique_ptr) and hand out IGenererEcriture pointers,
 // which never own it.
 #pragma once
-#include "accounting/entries/U_UtilsTVA.h"          // TTypeTVAEncaissDecaiss
+#include "accounting/accounts/U_UtilsTVA.h"          // TTypeTVAEncaissDecaiss
 #include "foundation/texte/U_UtilsGestionGeneral.h" // TErreurEcriture
 #include "platform/Monnaie.h"
 
@@ -627,5 +627,3 @@ bool EcritureBloquee(int EcrCode, bool Afficher);
 bool EcritureValidee(int EcrCode, bool Afficher);
 // A line's account was supervised for the entry's period and the collaborator may not change it.
 bool CompteSuperviseDansEcriture(int EcrCode, bool Afficher);
-bool CompteADesLignesValidees(const QString& CptCode);
-bool CompteADesLignesHistorisees(const QString& CptCode);

@@ -2,7 +2,7 @@
 // and cancelling the entry the engine holds.
 #include "accounting/entries/U_GenEcr.h"
 
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_CacheEcriture.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "data/U_BlocImmediat.h"

@@ -52,11 +52,6 @@ std::unique_ptr<TZuvQuery> ligneEcriture(int EcrCode, const QString& colonnes) {
     return q;
 }
 
-bool compterPositif(const QString& sql) {
-    auto q = CreerObjetRequete(kDossier, sql);
-    return !q->IsEmpty() && q->FieldByName(QStringLiteral("NbEnreg"))->AsInteger() > 0;
-}
-
 enum class TGenreMessage { Aucun, Erreur, Avertissement, Confirmation };
 
 struct TMessageErreur {
@@ -347,16 +342,3 @@ bool CompteSuperviseDansEcriture(int EcrCode, bool Afficher) {
     return supervise;
 }
 
-bool CompteADesLignesValidees(const QString& CptCode) {
-    return compterPositif(QStringLiteral("SELECT COUNT(ECRITURE.ECR_CODE) As NbEnreg FROM LIGNE_ECRITURE INNER JOIN "
-                                         "ECRITURE ON LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE "
-                                         "(LIGNE_ECRITURE.CPT_CODE = %1) AND (ECR_DATE_VAL <> 0)")
-                              .arg(LitteralTexteJet(CptCode)));
-}
-
-bool CompteADesLignesHistorisees(const QString& CptCode) {
-    return compterPositif(QStringLiteral("SELECT COUNT(HISTO_ECRITURE.HE_CODE) As NbEnreg FROM HISTO_LIGNE_ECRITURE "
-                                         "INNER JOIN HISTO_ECRITURE ON HISTO_LIGNE_ECRITURE.HE_CODE = "
-                                         "HISTO_ECRITURE.HE_CODE WHERE (HISTO_LIGNE_ECRITURE.CPT_CODE = %1)")
-                              .arg(LitteralTexteJet(CptCode)));
-}

@@ -3,11 +3,11 @@
 // helpers of the entry engine.
 #include "accounting/entries/U_GenEcr.h"
 
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
-#include "accounting/entries/U_UtilsTVA.h"
+#include "accounting/accounts/U_UtilsTVA.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_VerrouMoteur.h"
 #include "data/U_ZuvDataBase.h"

@@ -4,7 +4,7 @@
 #include "accounting/entries/U_GenEcr.h"
 
 #include "accounting/accounts/U_EditCompteRegles.h"
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"

@@ -3,7 +3,7 @@
 #include "accounting/accounts/U_EditCompte.h"
 #include "accounting/entries/analytique/F_RechSectionAna.h"
 #include "accounting/entries/analytique/F_RechSectionAnaNonHierarchique.h"
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/analytique/U_EditListe.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_ZuvQuery.h"

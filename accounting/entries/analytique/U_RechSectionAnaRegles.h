@@ -3,7 +3,7 @@
 // sections of the dossier (the accounting data module's table) or of another base (by its
 // logical name, every typed code reaching SQL as a quoted literal).
 #pragma once
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
 #include "accounting/entries/analytique/U_SaisieAna.h"
 
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"

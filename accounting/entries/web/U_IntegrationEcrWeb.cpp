@@ -2,7 +2,7 @@
 
 #include "accounting/accounts/U_CompteurHT.h"
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "accounting/entries/U_SuppressionEcriture.h"

@@ -3,7 +3,7 @@
 #include "accounting/entries/web/F_DoubleBarreProgression.h"
 #include "accounting/entries/U_GenEcr.h" // DateSerialSQL
 #include "accounting/entries/web/U_RecupEcrWeb.h"
-#include "accounting/entries/U_UtilsTVA.h"
+#include "accounting/accounts/U_UtilsTVA.h"
 #include "data/U_BlocImmediat.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"

@@ -1,7 +1,7 @@
 #include "accounting/entries/web/U_RecupEcrWeb.h"
 
 #include "accounting/accounts/U_EditCompteRegles.h"
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"

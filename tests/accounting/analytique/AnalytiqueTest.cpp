@@ -1,6 +1,6 @@
 // Analytic parameters and sections on the accounting fixture: three levels "Activité", "Site",
 // "Projet", analytics on classes 1 to 5 and 7, not on class 6.
-#include "accounting/entries/U_Analytique.h"
+#include "accounting/accounts/U_Analytique.h"
 #include "data/U_ZuvTable.h"
 #include "tests/accounting/support/BaseAnalytiqueAutre.h"
 #include "tests/accounting/support/FixtureCompta.h"

@@ -1,5 +1,6 @@
 // The lock predicates: journal lock date, collaborator lock, validation, supervision, and the
 // accounts with validated or archived lines.
+#include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "tests/accounting/support/FixtureCompta.h"
 

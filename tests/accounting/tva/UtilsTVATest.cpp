@@ -1,6 +1,6 @@
 // VAT routines: account classification, the VAT table at a date, the review bases' roots and the
 // receipts tests on the accounting fixture.
-#include "accounting/entries/U_UtilsTVA.h"
+#include "accounting/accounts/U_UtilsTVA.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "tests/accounting/support/FixtureCompta.h"

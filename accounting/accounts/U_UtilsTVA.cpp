@@ -1,4 +1,4 @@
-#include "accounting/entries/U_UtilsTVA.h"
+#include "accounting/accounts/U_UtilsTVA.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
