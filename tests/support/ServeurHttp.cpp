@@ -142,15 +142,15 @@ CertificatServeur AutoriteTest::emettre(const QStringList& noms, int debutJours,
 namespace {
 
 // One connection, plain or TLS.
-class Connexion {
+class ConnexionHttp {
 public:
-    Connexion(int socket, SSL_CTX* ctx) : socket_(socket) {
+    ConnexionHttp(int socket, SSL_CTX* ctx) : socket_(socket) {
         if (ctx) {
             ssl_ = SSL_new(ctx);
             SSL_set_fd(ssl_, socket);
         }
     }
-    ~Connexion() {
+    ~ConnexionHttp() {
         if (ssl_) {
             SSL_shutdown(ssl_);
             SSL_free(ssl_);
@@ -180,7 +180,7 @@ private:
 };
 
 // Reads one request: header block, then Content-Length bytes or a chunked body.
-bool lireRequete(Connexion& c, RequeteHttp& requete) {
+bool lireRequete(ConnexionHttp& c, RequeteHttp& requete) {
     QByteArray tampon;
     char bloc[16384];
     qsizetype finEntete = -1;
@@ -305,7 +305,7 @@ void ServeurHttp::accepter() {
 }
 
 void ServeurHttp::servir(int socket) {
-    Connexion c(socket, static_cast<SSL_CTX*>(ssl_));
+    ConnexionHttp c(socket, static_cast<SSL_CTX*>(ssl_));
     RequeteHttp requete;
     if (!c.ouvrir() || !lireRequete(c, requete))
         return;

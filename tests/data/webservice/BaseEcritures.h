@@ -1,6 +1,7 @@
 // The small base the service runs the statements on: a dossier's accounting base with the entries
-// (counter ECR_CODE, JNL_CODE, ECR_REF) 1 "VT" "Vente" and 2 "AC" "Achat".
+// (counter ECR_CODE, JNL_CODE, ECR_REF) 1 "VT" "Vente" and 2 "AC" "Achat", and a dataset on their table.
 #pragma once
+#include "data/U_ZuvDataSet.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
@@ -15,3 +16,7 @@ inline QString CreerBaseEcritures(test::DossierTemporaire& dossier) {
     store.fermer();
     return chemin;
 }
+
+struct DataSetWS : TZuvDataSet {
+    QString NomTable(bool) const override { return QStringLiteral("ECRITURE"); }
+};

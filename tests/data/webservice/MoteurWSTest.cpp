@@ -25,10 +25,6 @@
 
 namespace {
 
-struct DataSetWS : TZuvDataSet {
-    QString NomTable(bool) const override { return QStringLiteral("ECRITURE"); }
-};
-
 // Answers the retry dialog from a script (true: "Réessayer"), recording the counters shown.
 struct DialogueScripte : TDialogueErreurServeur {
     QList<bool> reponses;

@@ -5,6 +5,7 @@
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "tests/data/webservice/BaseEcritures.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -299,12 +300,8 @@ TEST(ValeurDateHeureWS, MySQLEtAutresBases) {
 
 namespace {
 
-struct DataSetWS : TZuvDataSet {
-    QString NomTable(bool) const override { return QStringLiteral("ECRITURE"); }
-};
-
-struct MoteurWS : TZuvDAL {
-    MoteurWS() : TZuvDAL(ClasseMoteur(TGenreMoteur::WebService)) {}
+struct MoteurDatesWS : TZuvDAL {
+    MoteurDatesWS() : TZuvDAL(ClasseMoteur(TGenreMoteur::WebService)) {}
     QString ValeurDateHeure(double dh, int a, int m, int j) override { return ValeurDateHeureWS(false, dh, a, m, j); }
 };
 
@@ -320,7 +317,7 @@ protected:
         base.CreerChamp(ds, ftString, QStringLiteral("Libellé"), QStringLiteral("LIB"), 20, true, false);
     }
     TZuvDataBase base;
-    MoteurWS moteur;
+    MoteurDatesWS moteur;
     DataSetWS ds;
 };
 

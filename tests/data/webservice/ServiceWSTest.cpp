@@ -18,12 +18,8 @@
 
 namespace {
 
-struct DataSetWS : TZuvDataSet {
-    QString NomTable(bool) const override { return QStringLiteral("ECRITURE"); }
-};
-
-struct MoteurWS : TZuvDAL {
-    MoteurWS() : TZuvDAL(ClasseMoteur(TGenreMoteur::WebService)) {}
+struct MoteurServiceWS : TZuvDAL {
+    MoteurServiceWS() : TZuvDAL(ClasseMoteur(TGenreMoteur::WebService)) {}
 };
 
 struct Reponse {
@@ -95,7 +91,7 @@ TEST_F(ServiceWS, OuvertureTransportEtEnTetes) {
 TEST_F(ServiceWS, LecturesEtEcritures) {
     // Result set with fields into a dataset.
     TZuvDataBase base;
-    MoteurWS moteur;
+    MoteurServiceWS moteur;
     DataSetWS ds;
     ds.SetDataBase(&base);
     const QString sql = QStringLiteral("SELECT ECR_CODE, JNL_CODE, ECR_REF FROM ECRITURE ORDER BY ECR_CODE");

@@ -1,6 +1,8 @@
 // The text export of reports: the reading order of a page's texts with its tolerance of 6
 // pixels, the quoted fields with ";", the replaced characters, Windows-1252 with CR LF, empty
 // pages, several pages, a whole report exported through the engine, and file errors.
+#include "FixtureImpression.h"
+
 #include "editions/impression/U_ExportTexte.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "platform/rendu/Dessin.h"
@@ -68,12 +70,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "\"A\";\r\n\"B\";\r\n\"C\";\r\n"},
         CasExport{"AucunePage", {}, ""}),
     [](const ::testing::TestParamInfo<CasExport>& i) { return std::string(i.param.nom); });
-
-class MesureFixe final : public TMesureTexte {
-public:
-    int LargeurTexte(const QFont&, const QString& texte) const override { return int(texte.size()) * 7; }
-    int HauteurTexte(const QFont&) const override { return 13; }
-};
 
 TEST(ExportTexteEtat, UnEtatEntierPasseParLeMoteur) {
     const auto precedente = DefinirMesureTexte(std::make_shared<MesureFixe>());

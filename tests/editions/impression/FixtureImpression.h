@@ -1,6 +1,8 @@
 // Tools of the print tests: a PDF read back with the qpdf program, a print device that records
-// its calls, and a private CUPS server with one raw queue writing to a file.
+// its calls, a private CUPS server with one raw queue writing to a file, and a text measure that
+// does not depend on the fonts installed.
 #pragma once
+#include "platform/rendu/Dessin.h"
 #include "platform/rendu/Impression.h"
 
 #include <QtCore/QList>
@@ -9,6 +11,16 @@
 #include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <memory>
+
+constexpr TOrientationImpression Portrait = TOrientationImpression::poPortrait;
+constexpr TOrientationImpression Paysage = TOrientationImpression::poLandscape;
+
+// Every character 7 pixels wide, every line 13 pixels high.
+class MesureFixe final : public TMesureTexte {
+public:
+    int LargeurTexte(const QFont&, const QString& texte) const override { return 7 * int(texte.size()); }
+    int HauteurTexte(const QFont&) const override { return 13; }
+};
 
 // What the tests look at in a PDF file, as qpdf reads it.
 struct TPdfLu {

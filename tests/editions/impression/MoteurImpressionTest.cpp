@@ -28,9 +28,6 @@
 
 namespace {
 
-const TOrientationImpression Portrait = TOrientationImpression::poPortrait;
-const TOrientationImpression Paysage = TOrientationImpression::poLandscape;
-
 // ---------------------------------------------------------------------------------------------
 // Messages
 

@@ -48,12 +48,6 @@ namespace {
 
 const QString CleChoix = u"Software\\TILGO-DREMU\\DazAdoroz\\PrevisuGenTest"_s;
 
-class MesureFixe final : public TMesureTexte {
-public:
-    int LargeurTexte(const QFont&, const QString& Texte) const override { return 7 * int(Texte.size()); }
-    int HauteurTexte(const QFont&) const override { return 13; }
-};
-
 // A device with one printer that records its jobs: "BeginDoc <title>" and "Page".
 class PeripheriqueJournal final : public TPeripheriqueImpression {
 public:

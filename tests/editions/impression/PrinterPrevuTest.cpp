@@ -23,9 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const TOrientationImpression Portrait = TOrientationImpression::poPortrait;
-const TOrientationImpression Paysage = TOrientationImpression::poLandscape;
-
 // Page n carries a black square 30 pixels wide at x = 40 n.
 void Enregistrer(TPrinterPrevu& cible, int pages) {
     cible.BeginDoc();

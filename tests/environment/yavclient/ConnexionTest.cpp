@@ -26,10 +26,6 @@ struct Transmission {
     QString defaut;    // the wrapper's result when the service fails
 };
 
-QString b(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
-QString n(int v) { return QString::number(v); }
-QString L(const char* s) { return QString::fromUtf8(s); }
-
 std::vector<Transmission> transmissions() {
     using C = TIConnexionBase;
     return {

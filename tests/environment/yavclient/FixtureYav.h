@@ -1,5 +1,6 @@
 // Shared fixture of the central client tests: the double installed, the error log in a temporary
-// folder, trace mode off.
+// folder, trace mode off; and the texts the wrappers exchange: L("é") from UTF-8, b(true) "1",
+// n(42) "42".
 #pragma once
 #include "environment/yavclient/U_DialogueYavClientCrossTalkServices.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -11,6 +12,16 @@
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
 #include <memory>
+
+inline QString L(const char* s) {
+    return QString::fromUtf8(s);
+}
+inline QString b(bool v) {
+    return v ? QStringLiteral("1") : QStringLiteral("0");
+}
+inline QString n(qint64 v) {
+    return QString::number(v);
+}
 
 class FixtureYav : public ::testing::Test {
 protected:

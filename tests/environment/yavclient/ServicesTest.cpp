@@ -11,16 +11,6 @@ namespace {
 
 using Services = FixtureYav;
 
-QString L(const char* s) {
-    return QString::fromUtf8(s);
-}
-QString b(bool v) {
-    return v ? L("1") : L("0");
-}
-QString n(qint64 v) {
-    return QString::number(v);
-}
-
 // The payroll wrapper with its five getters.
 class TPaieTest : public TZuvPaieYavClientBase {
 public:
@@ -38,7 +28,7 @@ protected:
 // One forwarding operation: the call on a fresh wrapper (its result as text, its full error
 // text in `complet`), the component operation and arguments expected, the answer programmed
 // and the results with that answer and when the service raises.
-struct Transmission {
+struct TransmissionService {
     const char* nom;
     std::function<QString(QString& complet)> appeler;
     QString operation;
@@ -56,7 +46,7 @@ template <class W, class F> std::function<QString(QString&)> sur(F f) {
     };
 }
 
-std::vector<Transmission> transmissions() {
+std::vector<TransmissionService> transmissionsServices() {
     using V = TVarloYavBase;
     using G = TRecupZuvGedBase;
     using X = TLiaisonXumBase;
@@ -395,7 +385,7 @@ private:
 };
 
 TEST_F(ServicesAvecTypes, OperationsTransmisesEtResultatsRendus) {
-    for (const Transmission& t : transmissions()) {
+    for (const TransmissionService& t : transmissionsServices()) {
         SCOPED_TRACE(t.nom);
         yav->RetirerProgrammation();
         yav->EffacerAppels();
@@ -411,7 +401,7 @@ TEST_F(ServicesAvecTypes, OperationsTransmisesEtResultatsRendus) {
 }
 
 TEST_F(ServicesAvecTypes, ExceptionDuServiceDevientResultatParDefautEtMessage) {
-    for (const Transmission& t : transmissions()) {
+    for (const TransmissionService& t : transmissionsServices()) {
         SCOPED_TRACE(t.nom);
         yav->RetirerProgrammation();
         yav->InjecterException(t.operation, L("Service injoignable"));

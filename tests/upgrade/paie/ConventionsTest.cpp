@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
+double jourDate(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
 
 struct CasPresence {
     const char* nom;
@@ -22,20 +22,20 @@ struct CasPresence {
 // Vintage 2013, without and with the shift (period 1 is then December 2012); times of day do not
 // count.
 const CasPresence kCasPresence[] = {
-    {"MarsASeptembre", false, jour(2013, 3, 15), jour(2013, 9, 20), {3, 9}},
-    {"SortiAvant", false, jour(2010, 1, 1), jour(2012, 12, 31), {1, -1}},
-    {"SansSortie", false, jour(2010, 1, 1), 0, {1, 12}},
+    {"MarsASeptembre", false, jourDate(2013, 3, 15), jourDate(2013, 9, 20), {3, 9}},
+    {"SortiAvant", false, jourDate(2010, 1, 1), jourDate(2012, 12, 31), {1, -1}},
+    {"SansSortie", false, jourDate(2010, 1, 1), 0, {1, 12}},
     {"SansDates", false, 0, 0, {1, 12}},
-    {"EntreApres", false, jour(2014, 1, 2), 0, {-1, 12}},
-    {"DernierJour", false, jour(2013, 12, 31) + 0.75, jour(2013, 12, 31) + 0.5, {12, 12}},
-    {"SortiPremierJour", false, jour(2012, 6, 1), jour(2013, 1, 1), {1, 1}},
-    {"SortiAnneeSuivante", false, jour(2013, 5, 1), jour(2014, 2, 1), {5, 12}},
-    {"DecaleMarsASeptembre", true, jour(2013, 3, 15), jour(2013, 9, 20), {4, 10}},
-    {"DecaleSorti31Decembre", true, jour(2010, 1, 1), jour(2012, 12, 31), {1, 1}},
-    {"DecaleSortiNovembre", true, jour(2010, 1, 1), jour(2012, 11, 30), {1, -1}},
-    {"DecaleEntreDecembre", true, jour(2012, 12, 15), 0, {1, 12}},
-    {"DecaleEntreNovembre", true, jour(2013, 11, 30), jour(2013, 12, 20), {12, 12}},
-    {"DecaleEntreDecembreSuivant", true, jour(2013, 12, 1), 0, {-1, 12}},
+    {"EntreApres", false, jourDate(2014, 1, 2), 0, {-1, 12}},
+    {"DernierJour", false, jourDate(2013, 12, 31) + 0.75, jourDate(2013, 12, 31) + 0.5, {12, 12}},
+    {"SortiPremierJour", false, jourDate(2012, 6, 1), jourDate(2013, 1, 1), {1, 1}},
+    {"SortiAnneeSuivante", false, jourDate(2013, 5, 1), jourDate(2014, 2, 1), {5, 12}},
+    {"DecaleMarsASeptembre", true, jourDate(2013, 3, 15), jourDate(2013, 9, 20), {4, 10}},
+    {"DecaleSorti31Decembre", true, jourDate(2010, 1, 1), jourDate(2012, 12, 31), {1, 1}},
+    {"DecaleSortiNovembre", true, jourDate(2010, 1, 1), jourDate(2012, 11, 30), {1, -1}},
+    {"DecaleEntreDecembre", true, jourDate(2012, 12, 15), 0, {1, 12}},
+    {"DecaleEntreNovembre", true, jourDate(2013, 11, 30), jourDate(2013, 12, 20), {12, 12}},
+    {"DecaleEntreDecembreSuivant", true, jourDate(2013, 12, 1), 0, {-1, 12}},
 };
 
 class Presence : public ::testing::TestWithParam<CasPresence> {};

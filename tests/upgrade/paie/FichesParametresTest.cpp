@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString jour(int a, int m, int j) { return QString::number(DateEnJour(QDate(a, m, j))); }
+QString jourTexte(int a, int m, int j) { return QString::number(DateEnJour(QDate(a, m, j))); }
 
 struct CasConversion {
     const char* nom;
@@ -95,7 +95,7 @@ protected:
 // written.
 TEST_F(FichesParametres, DateGestionCaisses) {
     for (int m : {2019, 2020}) {
-        evolution(m, 1, 1, 3, jour(2000, 1, 1), jour(2000, 1, 1));
+        evolution(m, 1, 1, 3, jourTexte(2000, 1, 1), jourTexte(2000, 1, 1));
         evolution(m, 1, 4, 0);
         evolution(m, 1, 12, 12);
     }
@@ -106,18 +106,18 @@ TEST_F(FichesParametres, DateGestionCaisses) {
     const QStringList ouvert = dates(2020);
 
     ASSERT_TRUE(executerEtape(u"TMajDateGestionCaisses"_s, basePaie(2019)));
-    EXPECT_EQ(dates(2019), QStringList({u"1|%1|%2"_s.arg(jour(2019, 1, 1), jour(2019, 3, 1)), u"2|%1|0"_s.arg(jour(2019, 4, 1)),
-                                        u"3|%1|%1"_s.arg(jour(2019, 12, 1))}));
+    EXPECT_EQ(dates(2019), QStringList({u"1|%1|%2"_s.arg(jourTexte(2019, 1, 1), jourTexte(2019, 3, 1)), u"2|%1|0"_s.arg(jourTexte(2019, 4, 1)),
+                                        u"3|%1|%1"_s.arg(jourTexte(2019, 12, 1))}));
     decaler(2019, true);
     ASSERT_TRUE(executerEtape(u"TMajDateGestionCaisses"_s, basePaie(2019)));
-    EXPECT_EQ(dates(2019), QStringList({u"1|%1|%2"_s.arg(jour(2018, 12, 1), jour(2019, 2, 1)), u"2|%1|0"_s.arg(jour(2019, 3, 1)),
-                                        u"3|%1|%1"_s.arg(jour(2019, 11, 1))}));
+    EXPECT_EQ(dates(2019), QStringList({u"1|%1|%2"_s.arg(jourTexte(2018, 12, 1), jourTexte(2019, 2, 1)), u"2|%1|0"_s.arg(jourTexte(2019, 3, 1)),
+                                        u"3|%1|%1"_s.arg(jourTexte(2019, 11, 1))}));
     EXPECT_EQ(dates(2020), ouvert);
 
     decaler(2019, false);
     executer(basePaie(2019), {u"UPDATE FICHE_PARAM_EVO SET FPE_PERIODE_FIN = 13 WHERE FPE_ID = 2"_s});
     EXPECT_THROW(executerEtape(u"TMajDateGestionCaisses"_s, basePaie(2019)), EGestion);
-    EXPECT_EQ(dates(2019).first(), u"1|%1|%2"_s.arg(jour(2019, 1, 1), jour(2019, 3, 1)));
+    EXPECT_EQ(dates(2019).first(), u"1|%1|%2"_s.arg(jourTexte(2019, 1, 1), jourTexte(2019, 3, 1)));
 }
 
 // Dates moved to the first day of their month; a first day, the date 0 and no date stay.
@@ -128,8 +128,8 @@ TEST_F(FichesParametres, DatesContratsOC) {
     evolution(m, 1, 1, 1, u"#2018-01-01#"_s, u"NULL"_s);
     for (int passe = 0; passe < 2; ++passe) {
         ASSERT_TRUE(executerEtape(u"TMajDatesContratsOC"_s, basePaie(m)));
-        EXPECT_EQ(dates(m), QStringList({u"1|%1|%1"_s.arg(jour(2018, 3, 1)), u"2|0|%1"_s.arg(jour(2018, 12, 1)),
-                                         u"3|%1|<nul>"_s.arg(jour(2018, 1, 1))}));
+        EXPECT_EQ(dates(m), QStringList({u"1|%1|%1"_s.arg(jourTexte(2018, 3, 1)), u"2|0|%1"_s.arg(jourTexte(2018, 12, 1)),
+                                         u"3|%1|<nul>"_s.arg(jourTexte(2018, 1, 1))}));
     }
 }
 

@@ -1,12 +1,11 @@
 // The tree of a hierarchical dossier's sections and the node chosen by the codes typed, without a
 // display.
 #include "accounting/entries/analytique/U_RechSectionAnaRegles.h"
+#include "tests/support/Textes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
 
 // "level:parent:text" per node, in tree order.
 QStringList decrire(const QList<TNoeudSectionAna>& noeuds) {

@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "tests/accounting/support/BaseAnalytiqueAutre.h"
 #include "tests/accounting/support/FixtureCompta.h"
+#include "tests/support/Textes.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -22,8 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
 
 void taper(QWidget* w, const QString& texte) {
     for (const QChar c : texte) {

@@ -13,6 +13,7 @@
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "foundation/monnaie/U_EditMonnaie.h"
 #include "foundation/noyau/U_Test.h"
+#include "tests/support/Textes.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
@@ -25,10 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 void touche(QWidget* w, int Touche, Qt::KeyboardModifiers Modificateurs = Qt::NoModifier,
             const QString& Texte = {}) {

@@ -2,6 +2,7 @@
 // and their caps, the check of a typed row, the remainders through recording, modifying and
 // giving back rows, the application of a distribution key and the split of quantities.
 #include "accounting/entries/analytique/U_SaisieAnaRegles.h"
+#include "tests/support/Textes.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -9,9 +10,6 @@
 
 namespace {
 
-QString S(const char* t) {
-    return QString::fromUtf8(t);
-}
 // "12.34" as an amount, quantity or percentage.
 Monnaie M(const char* t) {
     return Monnaie::depuisDouble(QString::fromLatin1(t).toDouble(), Arrondi::AuPlusProcheLoinDeZero);

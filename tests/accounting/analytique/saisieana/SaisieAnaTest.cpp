@@ -4,14 +4,11 @@
 #include "FixtureSaisieAna.h"
 
 #include "foundation/noyau/U_Test.h"
+#include "tests/support/Textes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 class SaisieAna : public FixtureSaisieAna {
 protected:

@@ -7,6 +7,7 @@
 #include "data/U_ZuvTable.h"
 #include "foundation/fenetres/F_HintFenetre.h"
 #include "foundation/noyau/U_Test.h"
+#include "tests/support/Textes.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -25,10 +26,6 @@
 #include <functional>
 
 namespace {
-
-QString S(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // Runs Action on the first modal window of type W to show (the wait window of the loading comes
 // first), then leaves it.

@@ -17,14 +17,13 @@
 #include "tests/support/DoubleYavClient.h"
 #include "tests/support/ObservateurRapports.h"
 #include "tests/support/ServeurHttp.h"
+#include "tests/support/Textes.h"
 
 #include <QtCore/QDate>
 #include <optional>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
 
 class IntegrationEcrWeb : public FixtureRecupEcrWeb {
 protected:

@@ -1,14 +1,11 @@
 // The account changes of the review without the window: their groups, what is kept and the web
 // account against the local one.
 #include "FixtureRecupEcrWeb.h"
+#include "tests/support/Textes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 class ModifsCompteRecupEcrWeb : public FixtureModifsCompteRecupEcrWeb {
 protected:

@@ -14,6 +14,7 @@
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/echanges/U_UtilsDiversMail.h"
 #include "tests/accounting/support/FixtureCompta.h"
+#include "tests/support/Textes.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QTimer>
@@ -28,8 +29,6 @@
 #include <memory>
 
 namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
 
 // A text that every careless quoting breaks: both quotes, a backslash, a placeholder, brackets, a
 // Jet function name and a line feed.

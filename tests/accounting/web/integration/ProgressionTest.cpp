@@ -8,6 +8,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_Test.h"
 #include "platform/Plateforme.h"
+#include "tests/support/Textes.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -20,8 +21,6 @@
 #include <functional>
 
 namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
 
 // What a message box does to the window beneath it: takes the activation away and gives it back.
 void reactiver(QWidget* fenetre) {

@@ -7,15 +7,12 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/Textes.h"
 #include <QtCore/QDate>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 const QString kPlanIncomplet =
     S("L'intégration des écritures de i-Ordane Vantor n'est pas réalisable. \r\nLes écritures sélectionnées "

@@ -4,14 +4,11 @@
 
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
+#include "tests/support/Textes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 class SuppressionsRecupEcrWeb : public FixtureSuppressionsRecupEcrWeb {
 protected:

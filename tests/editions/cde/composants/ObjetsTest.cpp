@@ -15,9 +15,9 @@ namespace {
 
 using namespace test;
 
-class Champ final : public TCChampDynamique {
+class ChampValeur final : public TCChampDynamique {
 public:
-    Champ(const QString& code, const QString& valeur) {
+    ChampValeur(const QString& code, const QString& valeur) {
         Code = code;
         Valeur = valeur;
     }
@@ -131,7 +131,7 @@ TEST_F(ComposantsTest, ImageIntrouvableJournaliseeEtNommee) {
 
 TEST_F(ComposantsTest, GraphiqueSeriesEtValeurs) {
     TListeComposants liste;
-    Champ ca(QStringLiteral("CA"), QStringLiteral("1 250,5")), marge(QStringLiteral("MARGE"), QStringLiteral("abc"));
+    ChampValeur ca(QStringLiteral("CA"), QStringLiteral("1 250,5")), marge(QStringLiteral("MARGE"), QStringLiteral("abc"));
     liste.Ajoute(&ca);
     liste.Ajoute(&marge);
     TCChart chart;

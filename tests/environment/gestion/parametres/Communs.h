@@ -1,16 +1,21 @@
 // A small firm "A" for the management-layer routines: commons (C_COMMUN.MDB, made from the firm's
 // description) and the base of dossier 0042 (D_COMPTA.MDB), reachable as DB_C_COMMUN and
-// DB_D_COMPTA.
+// DB_D_COMPTA. M(12.5) is an amount, rounded half away from zero.
 #pragma once
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "platform/Monnaie.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QHash>
 #include <gtest/gtest.h>
 #include <memory>
+
+inline Monnaie M(double v) {
+    return Monnaie::depuisDouble(v, Arrondi::AuPlusProcheLoinDeZero);
+}
 
 namespace test {
 

@@ -18,10 +18,6 @@
 
 using test::CabinetGestion;
 
-namespace {
-Monnaie M(double v) { return Monnaie::depuisDouble(v, Arrondi::AuPlusProcheLoinDeZero); }
-} // namespace
-
 TEST_F(CabinetGestion, NomsEtAdressesDesDossiersLusDansLesCommuns) {
     EXPECT_EQ(NomDossier(QStringLiteral("A"), QStringLiteral("0042")), QStringLiteral("SARL Martin"));
     EXPECT_EQ(NomDossier(QStringLiteral("A"), QStringLiteral("0043")), QStringLiteral("Durand Marie"));

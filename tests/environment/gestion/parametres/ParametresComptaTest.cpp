@@ -14,8 +14,6 @@
 
 namespace {
 
-Monnaie M(double v) { return Monnaie::depuisDouble(v, Arrondi::AuPlusProcheLoinDeZero); }
-
 // The dossier base with its chart of accounts, entries, balance and groupings.
 class Compta : public test::CabinetGestion {
 protected:

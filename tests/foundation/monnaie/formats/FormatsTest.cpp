@@ -8,10 +8,9 @@
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "tests/support/Textes.h"
 
 namespace {
-QString T(const char16_t* s) { return QString::fromUtf16(s); }
-
 // Forced formats of the firm and the library's settings after start-up.
 class FormatValeurTest : public ReglagesFormatTest {
 protected:

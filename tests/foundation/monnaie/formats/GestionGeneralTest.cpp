@@ -6,10 +6,7 @@
 #include "foundation/texte/U_NumeroSecu.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "foundation/texte/U_ZuvException.h"
-
-namespace {
-QString T(const char16_t* s) { return QString::fromUtf16(s); }
-}  // namespace
+#include "tests/support/Textes.h"
 
 TEST(ReferencesDocuments, FormesDeReference) {
     struct Cas { const char16_t* texte; int ged; qint64 paniere; int type; };
