@@ -1,4 +1,5 @@
 #include "payroll/D_BDDInfosVariables.h"
+#include "payroll/U_ConstantesPaie.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_Paie.h"
 
@@ -111,8 +112,6 @@ static_assert(std::tuple_size_v<decltype(kChampsDossier)> == dNombre);
 enum { rTypeCharge, rSaiType, rLib };
 const std::array<QString, 3> kChampsRubrique = {u"RUB_TYPE_CHARGE"_s, u"RUB_SAI_TYPE"_s, u"RUB_LIB"_s};
 
-const QString kCPaie = QStringLiteral("DB_C_PAIE");
-const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
 
 QString sansZeroFinal(QString texte) {
     if (texte.endsWith(QChar(0)))

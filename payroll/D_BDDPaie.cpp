@@ -1,4 +1,5 @@
 #include "payroll/D_BDDPaie.h"
+#include "payroll/U_ConstantesPaie.h"
 #include "payroll/U_Paie.h"
 #include "payroll/U_ServicesPaie.h"
 
@@ -26,9 +27,6 @@
 
 namespace {
 
-const QString kCPaie = QStringLiteral("DB_C_PAIE");
-const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
-const QString kDPaie = QStringLiteral("DB_D_PAIE");
 const QString kPrimaryKey = QStringLiteral("PrimaryKey");
 
 std::unique_ptr<TDataModuleBDDPaie> instance;

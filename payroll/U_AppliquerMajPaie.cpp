@@ -1,5 +1,6 @@
 // The appliers of the change records of the payroll reference data to the firm's commons.
 #include "payroll/U_CaissesPaie.h"
+#include "payroll/U_ConstantesPaie.h"
 #include "payroll/U_MajPaie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
@@ -16,11 +17,6 @@
 
 namespace {
 
-const QString kPaie = QStringLiteral("DB_C_PAIE");
-const QString kPaieCD = QStringLiteral("DB_C_PAIECD");
-const QString kAjout = QStringLiteral("AJOU");
-const QString kModification = QStringLiteral("AMOD");
-const QString kSuppression = QStringLiteral("ASUP");
 
 constexpr const char* kOperateurs[] = {"ADD", "SOU", "DIV", "MUL", "CEN", "MIL", "TRA", "TRC", "MIN", "MAX",
                                        "=",   ">",   "<",   "N=",  "N>",  "N<",  "VAS", "SAI", "CUM", "CFE"};
@@ -50,7 +46,7 @@ template <typename... T> QString remplir(const QString& modele, const T&... vale
 }
 
 // The first column of the first row of a query as an integer; 0 without a row.
-int premierEntier(const QString& base, const QString& sql) {
+int premierEntierMaj(const QString& base, const QString& sql) {
     auto q = CreerObjetRequete(base, sql);
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
@@ -132,7 +128,7 @@ void insererPOD(TMajPaie& maj, const TypeParamODDucs& p) {
     if (!TypeBordereauExiste(p.Tb_Code))
         AjouterTypeBordereau(p.Tb_Code);
     ExecuterSQL(
-        kPaie,
+        kCPaie,
         remplir(QStringLiteral(
                     "INSERT INTO PARAM_OD_DUCS(RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE, "
                     "POD_ICP_DEB, POD_ICP_CRE, POD_EXCLURE, POD_NAT_ASS, POD_CODE_ORG, TB_CODE, LD_CODE, "
@@ -150,7 +146,7 @@ void modifierPOD(TMajPaie& maj, const TypeParamODDucs& p) {
     if (!p.Tb_Code.isEmpty() && !TypeBordereauExiste(p.Tb_Code))
         return;
     ExecuterSQL(
-        kPaie,
+        kCPaie,
         remplir(QStringLiteral(
                     "UPDATE PARAM_OD_DUCS SET LD_CODE = %1, TB_CODE = %2, POD_CODE_SPEC = %3, POD_CODE_QUAL "
                     "= %4, POD_EXCLURE = %5, POD_NAT_ASS = %6, POD_CODE_ORG = %7,  POD_SAL_DEB = %8, "
@@ -165,7 +161,7 @@ void modifierPOD(TMajPaie& maj, const TypeParamODDucs& p) {
 }
 
 void supprimerPOD(TMajPaie& maj, int rubrique) {
-    ExecuterSQL(kPaie, QStringLiteral("DELETE FROM PARAM_OD_DUCS WHERE (RUB_CODE=%1) ").arg(rubrique));
+    ExecuterSQL(kCPaie, QStringLiteral("DELETE FROM PARAM_OD_DUCS WHERE (RUB_CODE=%1) ").arg(rubrique));
     maj.RapportParamODDucs
         << QStringLiteral("  - Suppression du paramètrage OD DUCS pour la rubrique %1.").arg(rubrique);
 }
@@ -173,7 +169,7 @@ void supprimerPOD(TMajPaie& maj, int rubrique) {
 // No row for the rubrique, or one whose texts are all empty and which is not excluded.
 bool lignePODVide(int rubrique) {
     auto q = CreerObjetRequete(
-        kPaie, QStringLiteral("SELECT POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE, "
+        kCPaie, QStringLiteral("SELECT POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE, "
                               "POD_ICP_DEB, POD_ICP_CRE, POD_EXCLURE, POD_NAT_ASS, POD_CODE_ORG, "
                               "TB_CODE, LD_CODE, POD_CODE_SPEC, POD_CODE_QUAL FROM PARAM_OD_DUCS "
                               "WHERE (RUB_CODE=%1) ")
@@ -193,8 +189,8 @@ bool lignePODVide(int rubrique) {
 // ---- Variables
 
 void ajouterVariable(TMajPaie& maj, const TypeVariable& v) {
-    if (premierEntier(
-            kPaie,
+    if (premierEntierMaj(
+            kCPaie,
             remplir(QStringLiteral("SELECT COUNT(VAR_CODE) AS NB_ENREG FROM VARIABLE WHERE (VAR_CODE = %1) "
                                    "AND (VAR_ANNEE = %2) AND (VAR_MOIS = %3) "),
                     v.Var_Code, v.Var_Annee, v.Var_Mois)) != 0)
@@ -203,7 +199,7 @@ void ajouterVariable(TMajPaie& maj, const TypeVariable& v) {
         return recupere ? MontantEnTexteSQL(m) : QStringLiteral("NULL");
     };
     ExecuterSQL(
-        kPaie, remplir(QStringLiteral(
+        kCPaie, remplir(QStringLiteral(
                            "INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_NAT, VAR_LIB, VAR_CRDS, "
                            "VAR_TCPP, VAR_BASE_SAL, VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, "
                            "VAR_MT_PAT) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 ,%12, %13)"),
@@ -218,7 +214,7 @@ void ajouterVariable(TMajPaie& maj, const TypeVariable& v) {
 
 void supprimerVariable(TMajPaie& maj, const TypeVariable& v) {
     ExecuterSQL(
-        kPaie,
+        kCPaie,
         remplir(QStringLiteral(
                     "DELETE * FROM VARIABLE WHERE (VAR_CODE = %1) AND (VAR_ANNEE = %2) AND (VAR_MOIS = "
                     "%3) "),
@@ -270,19 +266,19 @@ QString OperandeLigneRubrique(const QString& Valeur) {
 bool RubriqueExiste(int Code) {
     const QString sql =
         QStringLiteral("SELECT count(RUB_CODE) as NbEnreg FROM RUBRIQUE WHERE RUB_CODE=%1 ").arg(Code);
-    return premierEntier(kPaieCD, sql) > 0 || premierEntier(kPaie, sql) > 0;
+    return premierEntierMaj(kCPaieCD, sql) > 0 || premierEntierMaj(kCPaie, sql) > 0;
 }
 
 bool TypeBordereauExiste(const QString& TbCode) {
-    return premierEntier(
-               kPaie, QStringLiteral("SELECT count(TB_CODE) as NbEnreg FROM TYPE_BORDEREAU WHERE TB_CODE=%1 ")
+    return premierEntierMaj(
+               kCPaie, QStringLiteral("SELECT count(TB_CODE) as NbEnreg FROM TYPE_BORDEREAU WHERE TB_CODE=%1 ")
                           .arg(lit(TbCode))) > 0;
 }
 
 void AjouterTypeBordereau(const QString& TbCode) {
     const QString code = TbCode.trimmed();
     if (!code.isEmpty())
-        ExecuterSQL(kPaie, QStringLiteral("INSERT INTO TYPE_BORDEREAU(TB_CODE) VALUES(%1) ").arg(lit(code)));
+        ExecuterSQL(kCPaie, QStringLiteral("INSERT INTO TYPE_BORDEREAU(TB_CODE) VALUES(%1) ").arg(lit(code)));
 }
 
 // ---- Working records
@@ -374,7 +370,7 @@ TypeVariable LireVariable(const TypeMajPaie& Enreg) {
     r.Var_Mois = entier(ExtraireElement(v, u'!'), "Le mois");
     r.Var_Annee = entier(ExtraireElement(v, u'!'), "L'année");
     auto q = CreerObjetRequete(
-        kPaie, QStringLiteral("SELECT LIB_LIB FROM LIBELLE WHERE ((LIB_CODE = %1) AND (LIB_TYPE = \"B\"))")
+        kCPaie, QStringLiteral("SELECT LIB_LIB FROM LIBELLE WHERE ((LIB_CODE = %1) AND (LIB_TYPE = \"B\"))")
                    .arg(r.Var_Code));
     if (!q->IsEmpty())
         r.Var_Lib = q->Fields(0)->AsString().trimmed();
@@ -388,18 +384,18 @@ void AppliquerLigneRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         return;
     const TypeLigneRubrique l = LireLigneRubrique(Enreg);
     if (Enreg.Commande == kAjout) {
-        if (premierEntier(
-                kPaie,
+        if (premierEntierMaj(
+                kCPaie,
                 QStringLiteral("SELECT COUNT(RUB_CODE) As NB_ENREG FROM RUBRIQUE WHERE (RUB_CODE = %1) ")
                     .arg(l.RubCode)) == 0 ||
-            premierEntier(
-                kPaie, remplir(QStringLiteral(
+            premierEntierMaj(
+                kCPaie, remplir(QStringLiteral(
                                    "SELECT COUNT(LR_ORDRE) As NB_ENREG FROM LIGNE_RUBRIQUE WHERE (RUB_CODE "
                                    "= %1) AND (LR_ORDRE = %2) "),
                                l.RubCode, l.LrOrdre)) != 0)
             return;
         ExecuterSQL(
-            kPaie,
+            kCPaie,
             remplir(QStringLiteral(
                         "INSERT INTO LIGNE_RUBRIQUE (LR_OPE, LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, "
                         "LR_F3, LR_R3, LR_E3, LR_ORDRE, LR_NOTE, RUB_CODE) VALUES (%1, %2, %3, %4, %5, "
@@ -414,13 +410,13 @@ void AppliquerLigneRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     try {
         if (l.LrOrdre != 0) {
             ExecuterSQL(
-                kPaie, remplir(QStringLiteral(
+                kCPaie, remplir(QStringLiteral(
                                    "DELETE * FROM LIGNE_RUBRIQUE WHERE (RUB_CODE = %1) AND (LR_ORDRE = %2) "),
                                l.RubCode, l.LrOrdre));
             Maj.RapportRubrique << remplir(QStringLiteral(" - Rubrique %1: Suppression de la ligne %2"),
                                            l.RubCode, l.LrOrdre);
         } else {
-            ExecuterSQL(kPaie,
+            ExecuterSQL(kCPaie,
                         QStringLiteral("DELETE * FROM RUBRIQUE WHERE (RUB_CODE = %1) ").arg(l.RubCode));
             Maj.RapportRubrique
                 << QStringLiteral(" - Rubrique %1: Suppression de la rubrique.").arg(l.RubCode);
@@ -443,14 +439,14 @@ void AppliquerLignePlanPaie(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         const QString cle = Enreg.Cle.startsWith(u'*') ? QString() : Enreg.Cle.trimmed();
         const bool tousLesPlans = options == QLatin1String("0000");
         const auto planExiste = [](const QString& plan) {
-            return premierEntier(
-                       kPaie,
+            return premierEntierMaj(
+                       kCPaie,
                        QStringLiteral("SELECT count(PP_CODE) as NbEnreg FROM PLAN_PAIE WHERE PP_CODE=%1 ")
                            .arg(lit(plan))) > 0;
         };
         const auto planALaRubrique = [rubriqueOptions](const QString& plan) {
-            return premierEntier(
-                       kPaie,
+            return premierEntierMaj(
+                       kCPaie,
                        remplir(QStringLiteral("SELECT Count(RUB_CODE) as NBENREG FROM LIGNE_PLAN_PAIE WHERE "
                                               "((PP_CODE=%1) and (RUB_CODE=%2)) "),
                                lit(plan), rubriqueOptions)) > 0;
@@ -458,7 +454,7 @@ void AppliquerLignePlanPaie(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         QStringList plans;
         if (cle.isEmpty()) {
             auto q =
-                CreerObjetRequete(kPaie, QStringLiteral("SELECT PP_CODE FROM PLAN_PAIE ORDER BY PP_CODE"));
+                CreerObjetRequete(kCPaie, QStringLiteral("SELECT PP_CODE FROM PLAN_PAIE ORDER BY PP_CODE"));
             for (q->First(); !q->Eof(); q->Next()) {
                 const QString plan = q->Fields(0)->AsString();
                 if (tousLesPlans || planALaRubrique(plan))
@@ -469,14 +465,14 @@ void AppliquerLignePlanPaie(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         }
         for (const QString& plan : plans) {
             const TypeLignePlanPaie l = LireLignePlanPaie(Enreg);
-            if (premierEntier(
-                    kPaie,
+            if (premierEntierMaj(
+                    kCPaie,
                     remplir(QStringLiteral("SELECT Count(RUB_CODE) as NBENREG FROM LIGNE_PLAN_PAIE WHERE "
                                            "((PP_CODE=%1) and (TB_CODE = %2) and (RUB_CODE=%3)) "),
                             lit(plan), lit(l.Tb_Code), rubrique)) != 0)
                 continue;
             ExecuterSQL(
-                kPaie,
+                kCPaie,
                 remplir(
                     QStringLiteral(
                         "INSERT INTO LIGNE_PLAN_PAIE(LPP_CPT_SAL_DEB, LPP_CPT_SAL_CRE, LPP_CPT_PAT_DEB, "
@@ -507,10 +503,10 @@ void AppliquerParamODDucs(TMajPaie& Maj, const TypeMajPaie& Enreg) {
             "PARAM_OD_DUCS WHERE (RUB_CODE = %1)")
             .arg(p.Rub_Code);
     if (Enreg.Commande == kAjout && RubriqueExiste(p.Rub_Code)) {
-        if (podADuContenu(p) && !aDesLignes(kPaie, rowSql))
+        if (podADuContenu(p) && !aDesLignes(kCPaie, rowSql))
             insererPOD(Maj, p);
     } else if (Enreg.Commande == kModification) {
-        auto q = CreerObjetRequete(kPaie, rowSql);
+        auto q = CreerObjetRequete(kCPaie, rowSql);
         if (!q->IsEmpty()) {
             // The firm's own accounts stay.
             QString* comptes[] = {&p.Pod_Sal_Deb, &p.Pod_Sal_Cre, &p.Pod_Chg_Deb,
@@ -536,14 +532,14 @@ void AppliquerLibelle(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     QString v = Enreg.Valeur;
     const QString libelle = ExtraireElement(v, u'!');
     const bool existe =
-        premierEntier(kPaie, QStringLiteral(
+        premierEntierMaj(kCPaie, QStringLiteral(
                                  "SELECT COUNT(LIB_CODE) As NBENREG FROM LIBELLE WHERE ((LIB_TYPE=\"B\") AND "
                                  "(LIB_CODE=%1)) ")
                                  .arg(code)) > 0;
     if (Enreg.Commande == kAjout && RubriqueExiste(code)) {
         if (existe)
             return;
-        ExecuterSQL(kPaie,
+        ExecuterSQL(kCPaie,
                     remplir(QStringLiteral(
                                 "INSERT INTO LIBELLE (LIB_TYPE, LIB_CODE, LIB_LIB) VALUES(\"B\", %1, %2) "),
                             code, lit(libelle)));
@@ -551,14 +547,14 @@ void AppliquerLibelle(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     } else if (Enreg.Commande == kModification) {
         if (!existe)
             return;
-        ExecuterSQL(kPaie,
+        ExecuterSQL(kCPaie,
                     remplir(QStringLiteral(
                                 "UPDATE LIBELLE SET LIB_LIB=%1 WHERE ((LIB_TYPE=\"B\") AND (LIB_CODE=%2))"),
                             lit(libelle), code));
         Maj.RapportLibelle << QStringLiteral("  - Modification du libellé : %1.").arg(code);
     } else if (Enreg.Commande == kSuppression) {
         ExecuterSQL(
-            kPaie,
+            kCPaie,
             QStringLiteral("DELETE FROM LIBELLE WHERE ((LIB_TYPE=\"B\") AND (LIB_CODE=%1)) ").arg(code));
         Maj.RapportLibelle << QStringLiteral("  - Suppression du libellé : %1.").arg(code);
     }
@@ -578,21 +574,21 @@ void AppliquerLibelleDucs(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         deplafond = ExtraireElement(v, u'!') == QLatin1String("TRUE");
     }
     if (Enreg.Commande == kAjout) {
-        if (premierEntier(kPaie, QStringLiteral(
+        if (premierEntierMaj(kCPaie, QStringLiteral(
                                      "SELECT COUNT(TB_CODE) as NBENREG FROM LIBELLE_DUCS WHERE ((TB_CODE=%1) "
                                      "AND (LD_CODE=%2)) ")
                                      .arg(lit(tb), lit(ld))) != 0)
             return;
         if (!TypeBordereauExiste(tb))
             AjouterTypeBordereau(tb);
-        ExecuterSQL(kPaie,
+        ExecuterSQL(kCPaie,
                     QStringLiteral("INSERT INTO LIBELLE_DUCS (TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, "
                                    "LD_DEPLAF) VALUES(%1, %2, %3, %4, %5, %6) ")
                         .arg(lit(tb), lit(ld), lit(libelle), lit(format), BooleenEnTexteAnglais(plafond),
                              BooleenEnTexteAnglais(deplafond)));
         Maj.RapportLibelleDucs << QStringLiteral("  - Ajout du libellé DUCS: %1 %2 %3.").arg(tb, ld, libelle);
     } else {
-        ExecuterSQL(kPaie, QStringLiteral("DELETE FROM LIBELLE_DUCS WHERE ((TB_CODE=%1) AND (LD_CODE=%2)) ")
+        ExecuterSQL(kCPaie, QStringLiteral("DELETE FROM LIBELLE_DUCS WHERE ((TB_CODE=%1) AND (LD_CODE=%2)) ")
                                .arg(lit(tb), lit(ld)));
         Maj.RapportLibelleDucs << QStringLiteral("  - Suppression du libellé DUCS: %1 %2.").arg(tb, ld);
     }
@@ -621,7 +617,7 @@ void AppliquerFichierDonnees(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         QString chemin = TrouverFichierSansCasse(repertoire, nom);
         if (chemin.isEmpty())
             chemin = repertoire + u'/' + nom;
-        fait = caisses ? ImporterCaisses(chemin, messages, kPaie) : ImporterGrilles(chemin, messages, false);
+        fait = caisses ? ImporterCaisses(chemin, messages, kCPaie) : ImporterGrilles(chemin, messages, false);
     }
     Maj.RapportFicDonnees << (fait ? QStringLiteral("Importation du fichier %1 effectuée.")
                                    : QStringLiteral("Importation du fichier %1 non effectuée."))
@@ -633,15 +629,15 @@ void AppliquerSuppressionRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     if (Enreg.Commande != kSuppression)
         return;
     const int rubrique = cleEntiere(Enreg.Cle);
-    if (aDesLignes(kPaie,
+    if (aDesLignes(kCPaie,
                    QStringLiteral("SELECT RUB_CODE FROM RUBRIQUE WHERE (RUB_CODE = %1)").arg(rubrique)))
         return;
-    ExecuterSQL(kPaie, QStringLiteral("DELETE * FROM PARAM_OD_DUCS WHERE (RUB_CODE = %1)").arg(rubrique));
-    ExecuterSQL(kPaie, QStringLiteral("DELETE * FROM LIGNE_CAISSE WHERE (RUB_CODE = %1)").arg(rubrique));
-    ExecuterSQL(kPaie, QStringLiteral("DELETE * FROM LIBELLE WHERE (LIB_CODE = %1)").arg(rubrique));
-    if (aDesLignes(kPaie,
+    ExecuterSQL(kCPaie, QStringLiteral("DELETE * FROM PARAM_OD_DUCS WHERE (RUB_CODE = %1)").arg(rubrique));
+    ExecuterSQL(kCPaie, QStringLiteral("DELETE * FROM LIGNE_CAISSE WHERE (RUB_CODE = %1)").arg(rubrique));
+    ExecuterSQL(kCPaie, QStringLiteral("DELETE * FROM LIBELLE WHERE (LIB_CODE = %1)").arg(rubrique));
+    if (aDesLignes(kCPaie,
                    QStringLiteral("SELECT * FROM LIGNE_PLAN_PAIE WHERE (RUB_CODE = %1)").arg(rubrique))) {
-        ExecuterSQL(kPaie,
+        ExecuterSQL(kCPaie,
                     QStringLiteral("DELETE * FROM LIGNE_PLAN_PAIE WHERE (RUB_CODE = %1)").arg(rubrique));
         Maj.RapportSuppRubrique << QString::number(rubrique);
     }
@@ -653,12 +649,12 @@ void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     const QString tb = ExtraireElement(options, u'!'), ld = options;
     const QString cle = remplir(QStringLiteral("(TB_CODE = %1) AND (LD_CODE = %2) AND (RUB_CODE = %3)"),
                                 lit(tb), lit(ld), rubrique);
-    const bool existe = aDesLignes(kPaie, QStringLiteral("SELECT * FROM LIGNE_CAISSE WHERE ") + cle);
+    const bool existe = aDesLignes(kCPaie, QStringLiteral("SELECT * FROM LIGNE_CAISSE WHERE ") + cle);
     if (Enreg.Commande == kSuppression && existe) {
-        ExecuterSQL(kPaie, remplir(QStringLiteral(
+        ExecuterSQL(kCPaie, remplir(QStringLiteral(
                                        "DELETE * FROM VAR_CAISSE WHERE (TB_CODE = %1) AND (VARC_CODE = %2)"),
                                    lit(tb), rubrique));
-        ExecuterSQL(kPaie, QStringLiteral("DELETE * FROM LIGNE_CAISSE WHERE ") + cle);
+        ExecuterSQL(kCPaie, QStringLiteral("DELETE * FROM LIGNE_CAISSE WHERE ") + cle);
         Maj.RapportLigneCaisse << remplir(
             QStringLiteral("Rubrique %1 supprimée de la ligne \"%2\" de la caisse \"%3\""), rubrique, ld, tb);
         return;
@@ -675,7 +671,7 @@ void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     const int version = entier(c[11], "La version de caisse");
     if (ajout) {
         ExecuterSQL(
-            kPaie,
+            kCPaie,
             remplir(QStringLiteral(
                         "INSERT INTO LIGNE_CAISSE(TB_CODE, LD_CODE, RUB_CODE, PODC_SAL_DEB, PODC_SAL_CRE, "
                         "PODC_CHG_DEB, PODC_CHG_CRE, PODC_EXCLURE, PODC_NAT_ASS, PODC_CODE_ORG, "
@@ -687,7 +683,7 @@ void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg) {
             QStringLiteral("Rubrique %1 ajoutée à la ligne \"%2\" de la caisse \"%3\""), rubrique, ld, tb);
     } else {
         ExecuterSQL(
-            kPaie,
+            kCPaie,
             remplir(QStringLiteral(
                         "UPDATE LIGNE_CAISSE SET PODC_SAL_DEB = %1, PODC_SAL_CRE = %2, PODC_CHG_DEB = "
                         "%3, PODC_CHG_CRE = %4, PODC_EXCLURE = %5, PODC_NAT_ASS = %6, PODC_CODE_ORG = "

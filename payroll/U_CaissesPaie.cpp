@@ -1,4 +1,5 @@
 #include "payroll/U_CaissesPaie.h"
+#include "payroll/U_ConstantesPaie.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_Paie.h"
 
@@ -20,11 +21,8 @@
 
 namespace {
 
-const QString kCPaie = QStringLiteral("DB_C_PAIE");
-const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
-const QString kDPaie = QStringLiteral("DB_D_PAIE");
 
-QString lit(const QString& texte) {
+QString litteral(const QString& texte) {
     return LitteralTexteJet(texte);
 }
 
@@ -172,9 +170,9 @@ QStringList lignesFichier(const QString& Fichier) {
 }
 
 // The fields of a line; a field past the end reads as empty.
-class TChamps {
+class TChampsCaisse {
 public:
-    explicit TChamps(const QString& ligne) : champs_(ligne.split(u';')) {}
+    explicit TChampsCaisse(const QString& ligne) : champs_(ligne.split(u';')) {}
     QString operator[](qsizetype i) const { return champs_.value(i); }
     qsizetype Nombre() const { return champs_.size(); }
 
@@ -297,11 +295,11 @@ int VersionCaisseReference() {
 
 void CopierBordereauDossier(const QString& BdxCode) {
     auto q = CreerObjetRequete(
-        kCPaie, QStringLiteral("SELECT * FROM BORDEREAUX WHERE (BDX_CODE = %1)").arg(lit(BdxCode)));
+        kCPaie, QStringLiteral("SELECT * FROM BORDEREAUX WHERE (BDX_CODE = %1)").arg(litteral(BdxCode)));
     // A statement the commons do not hold would blank the dossier's own.
     if (q->Eof())
         return;
-    auto texte = [&q](const char* champ) { return lit(q->FieldByName(QLatin1String(champ))->AsString()); };
+    auto texte = [&q](const char* champ) { return litteral(q->FieldByName(QLatin1String(champ))->AsString()); };
     auto booleen = [&q](const char* champ) {
         return q->FieldByName(QLatin1String(champ))->AsBoolean() ? QStringLiteral("TRUE")
                                                                  : QStringLiteral("FALSE");
@@ -318,10 +316,10 @@ void CopierBordereauDossier(const QString& BdxCode) {
                      texte("BDX_NIC")) +
             QStringLiteral("BDX_NUM_AGR = %1, TB_CODE = %2, BDX_TOTAUX = %3, BDX_PAS_ARRONDIR = %4, "
                            "GI_CODE = %5, BDX_ETAB = %6, BDX_GUICHET = %7, BDX_COMPTE = %8, ")
-                .arg(texte("BDX_NUM_AGR"), lit(caisse), booleen("BDX_TOTAUX"), booleen("BDX_PAS_ARRONDIR"),
+                .arg(texte("BDX_NUM_AGR"), litteral(caisse), booleen("BDX_TOTAUX"), booleen("BDX_PAS_ARRONDIR"),
                      texte("GI_CODE"), texte("BDX_ETAB"), texte("BDX_GUICHET"), texte("BDX_COMPTE")) +
             QStringLiteral("BDX_CODE_ORG = %1 WHERE (BDX_CODE = %2)")
-                .arg(texte("BDX_CODE_ORG"), lit(BdxCode)));
+                .arg(texte("BDX_CODE_ORG"), litteral(BdxCode)));
 }
 
 void AjouterNouvellesLignesCaisse() {
@@ -340,7 +338,7 @@ void AjouterNouvellesLignesCaisse() {
             auto q =
                 CreerObjetRequete(kDPaie, QStringLiteral("SELECT TB_CODE, ETA_CODE FROM LIGNE_CAISSE WHERE "
                                                          "(TB_CODE = %1) GROUP BY TB_CODE, ETA_CODE")
-                                              .arg(lit(caisse)));
+                                              .arg(litteral(caisse)));
             for (q->First(); !q->Eof(); q->Next())
                 etablissements << q->FieldByName(QStringLiteral("ETA_CODE"))->AsString();
         }
@@ -349,7 +347,7 @@ void AjouterNouvellesLignesCaisse() {
             auto q = CreerObjetRequete(
                 kCPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = %1) "
                                        "AND (PODC_VERSION_CAISSE > %2)")
-                            .arg(lit(caisse))
+                            .arg(litteral(caisse))
                             .arg(version));
             for (q->First(); !q->Eof(); q->Next())
                 rubriques << q->FieldByName(QStringLiteral("RUB_CODE"))->AsInteger();
@@ -360,12 +358,12 @@ void AjouterNouvellesLignesCaisse() {
                                    QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (RUB_CODE = %1) "
                                                   "AND (ETA_CODE = %2)")
                                        .arg(rub)
-                                       .arg(lit(eta))) > 0)
+                                       .arg(litteral(eta))) > 0)
                     continue;
                 ExecuterSQL(kDPaie,
                             QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, TB_CODE, RUB_CODE) VALUES "
                                            "(%1, %2, %3)")
-                                .arg(lit(eta), lit(caisse))
+                                .arg(litteral(eta), litteral(caisse))
                                 .arg(rub));
                 EcrireErreur(
                     QStringLiteral("Ajout de rubrique de caisse : %1, %2, %3").arg(eta, caisse).arg(rub));
@@ -387,7 +385,7 @@ bool ImporterCaisses(const QString& Fichier, QStringList& Compte, const QString&
     auto lignesCaisse = CreerObjetTable(Base, QStringLiteral("LIGNE_CAISSE"), QString(), mcComplet);
     auto variables = CreerObjetTable(Base, QStringLiteral("VAR_CAISSE"), QString(), mcComplet);
     for (const QString& ligne : lignes) {
-        const TChamps f(ligne);
+        const TChampsCaisse f(ligne);
         const QString genre = f[0];
         if (genre == u"C") {
             TZuvTable& t = *types;
@@ -451,7 +449,7 @@ const char* const kSortiesGrille[] = {"GRI_SORTIE_BASE_SAL", "GRI_SORTIE_TAUX_SA
 
 // The six output values of a grid head: the explicit values when the line gives any, else the
 // digit's. False when neither tells them.
-bool valeursSortie(const TChamps& f, QStringList& Valeurs) {
+bool valeursSortie(const TChampsCaisse& f, QStringList& Valeurs) {
     Valeurs.clear();
     bool explicites = false;
     for (int i = 0; i < 6; ++i)
@@ -487,7 +485,7 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
     TZuvDataBase& db = reference ? m.DatabaseC_PAIECD : m.DatabaseC_PAIE;
     bool enCours = false;
     for (const QString& ligne : lignes) {
-        const TChamps f(ligne);
+        const TChampsCaisse f(ligne);
         const QString genre = f[0];
         QString code = f[1];
         if (!reference && code.startsWith(u'#'))
@@ -512,9 +510,9 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
             TBlocTransactionnel bloc(db);
             if (existe) {
                 ExecuterSQL(
-                    base, QStringLiteral("DELETE * FROM LIGNE_GRILLE WHERE (GRI_CODE = %1)").arg(lit(code)));
+                    base, QStringLiteral("DELETE * FROM LIGNE_GRILLE WHERE (GRI_CODE = %1)").arg(litteral(code)));
                 ExecuterSQL(base,
-                            QStringLiteral("DELETE * FROM GRILLE WHERE (GRI_CODE = %1)").arg(lit(code)));
+                            QStringLiteral("DELETE * FROM GRILLE WHERE (GRI_CODE = %1)").arg(litteral(code)));
             }
             ExecuterSQL(
                 base,
@@ -523,9 +521,9 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
                                "GRI_SORTIE_MTT_SAL, GRI_SORTIE_BASE_PAT, GRI_SORTIE_TAUX_PAT, "
                                "GRI_SORTIE_MTT_PAT, GRI_TYP_VAL_E1, GRI_TYP_VAL_E2) VALUES (%1, %2, %3, %4, "
                                "%5, %6, ")
-                        .arg(lit(code), lit(f[2]), lit(f[4]), lit(f[5]), lit(f[6]), lit(f[7])) +
+                        .arg(litteral(code), litteral(f[2]), litteral(f[4]), litteral(f[5]), litteral(f[6]), litteral(f[7])) +
                     sorties.join(QStringLiteral(", ")) +
-                    QStringLiteral(", %1, %2)").arg(lit(f[14]), lit(f[15])));
+                    QStringLiteral(", %1, %2)").arg(litteral(f[14]), litteral(f[15])));
             bloc.Valider();
             Compte << QStringLiteral("Importation de la grille - ") + code + u' ' + f[2];
             enCours = true;
@@ -534,8 +532,8 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
             ExecuterSQL(
                 base, QStringLiteral("INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_DATE, LGR_VAL_E1, LGR_VAL_E2, "
                                      "LGR_VAL_SORTIE) VALUES (%1, %2, %3, %4, %5)")
-                          .arg(lit(code), ValeurSQL(ftDateTime, f[2]), lit(nombreLocal(f[3])),
-                               lit(nombreLocal(f[4])), MontantEnTexteSQL(sortie)));
+                          .arg(litteral(code), ValeurSQL(ftDateTime, f[2]), litteral(nombreLocal(f[3])),
+                               litteral(nombreLocal(f[4])), MontantEnTexteSQL(sortie)));
         }
     }
     return true;

@@ -1,4 +1,5 @@
 #include "payroll/U_MajPaie.h"
+#include "payroll/U_ConstantesPaie.h"
 
 #include "payroll/U_Paie.h"
 
@@ -45,10 +46,6 @@ constexpr TDomaineLettre kDomaines[] = {
 };
 // Letters that turn back into their domain (a file letter F has no domain of its own).
 constexpr QLatin1StringView kLettresAvecDomaine("BCLOPRSV");
-
-const QString kAjout = QStringLiteral("AJOU");
-const QString kModification = QStringLiteral("AMOD");
-const QString kSuppression = QStringLiteral("ASUP");
 
 bool champIgnore(const TChamp& c) {
     for (QLatin1StringView nom : {c.Src.trimmed(), c.Dest.trimmed()})
@@ -555,8 +552,6 @@ QString TImportationSeqRub::ConstruireLigneMJP(const QString& Ligne, TChamps Enr
 // ---- TMajPaie
 
 namespace {
-
-const QString kCPaie = QStringLiteral("DB_C_PAIE");
 
 // A query's rows whole, each as the texts of its fields (read before the statements that change
 // the same table).

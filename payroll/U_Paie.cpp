@@ -1,4 +1,5 @@
 #include "payroll/U_Paie.h"
+#include "payroll/U_ConstantesPaie.h"
 #include "payroll/D_BDDInfosVariables.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_PeriodesDePaie.h"
@@ -22,7 +23,6 @@
 #include <QtCore/QRegularExpression>
 
 namespace {
-const QString kDPaie = QStringLiteral("DB_D_PAIE");
 
 // A table opened on its primary index (known once the table is open).
 std::unique_ptr<TZuvTable> tableParCle(const QString& base, const QString& table) {
