@@ -1,4 +1,5 @@
 #include "upgrade/compta/U_EtapesComptes.h"
+#include "upgrade/compta/U_ConnexionsCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-const QString kCompta = QStringLiteral("DB_MAJ_D_COMPTA");
-
 constexpr TCaseImmeuble kDeductionSpe[] = {{"IMM_BN", "9"},   {"IMM_RZ", "10"},  {"IMM_BA", "1"},  {"IMM_SZ", "2"},
                                            {"IMM_SI", "3"},   {"IMM_CG", "5"},   {"IMM_CASI", "4"}, {"IMM_CASS", "6"},
                                            {"IMM_CATS", "7"}, {"IMM_CALD", "8"}};
@@ -28,7 +27,7 @@ constexpr TCaseImmeuble kNatureB[] = {{"IMM_BAT", "B"}, {"IMM_NBA", "NB"}};
 
 // The first row of a query on the step's connection (null fields when it returns none).
 std::unique_ptr<TZuvQuery> PremiereLigne(const QString& sql) {
-    auto q = CreerObjetRequete(kCompta, sql);
+    auto q = CreerObjetRequete(kMajDCompta, sql);
     q->First();
     return q;
 }
@@ -70,16 +69,16 @@ QString DrapeauAnalytique(const QString& Code, bool Ana6, bool Ana7, bool Ana123
 QString CompteAssocie(int Longueur) { return QStringLiteral("457").leftJustified(std::max(Longueur, 3), u'0'); }
 
 void TMajConversionInfosImmeubles::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    auto immeubles = CreerObjetRequete(kCompta, QStringLiteral("SELECT * FROM IMMEUBLE ORDER BY IMM_CODE"));
+    auto immeubles = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT * FROM IMMEUBLE ORDER BY IMM_CODE"));
     for (immeubles->First(); !immeubles->Eof(); immeubles->Next()) {
         const qint32 code = immeubles->FieldByName(QStringLiteral("IMM_CODE"))->AsInteger();
         for (const TGroupeImmeuble& g : GroupesImmeuble)
             for (int i = 0; i < g.NbCases; ++i) {
                 if (!immeubles->FieldByName(QLatin1String(g.Cases[i].Colonne))->AsBoolean())
                     continue;
-                ExecuterSQL(kCompta, QStringLiteral("UPDATE IMMEUBLE SET %1 = \"%2\" WHERE IMM_CODE = %3")
+                ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE IMMEUBLE SET %1 = \"%2\" WHERE IMM_CODE = %3")
                                          .arg(QLatin1String(g.Cible), QLatin1String(g.Cases[i].Code))
                                          .arg(code));
                 break;
@@ -88,24 +87,24 @@ void TMajConversionInfosImmeubles::Executer() {
 }
 
 void TMajAnaCpt::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     auto parametres = PremiereLigne(QStringLiteral("SELECT PAR_ANA6, PAR_ANA7, PAR_ANA12345 FROM PARAMETRE"));
     const bool ana6 = Booleen(*parametres, 0), ana7 = Booleen(*parametres, 1), ana12345 = Booleen(*parametres, 2);
     for (const QStringList& compte :
-         LignesRequete(kCompta, QStringLiteral("SELECT CPT_CODE FROM COMPTE WHERE CPT_ANA = \"\" OR CPT_ANA = NULL"))) {
+         LignesRequete(kMajDCompta, QStringLiteral("SELECT CPT_CODE FROM COMPTE WHERE CPT_ANA = \"\" OR CPT_ANA = NULL"))) {
         const QString code = compte.value(0);
         if (code.isEmpty()) {
             EcrireErreur(QStringLiteral("TMajAnaCpt : compte sans numéro ignoré"));
             continue;
         }
-        ExecuterSQL(kCompta, QStringLiteral("UPDATE COMPTE SET CPT_ANA = \"%1\" WHERE CPT_CODE = %2")
+        ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE COMPTE SET CPT_ANA = \"%1\" WHERE CPT_CODE = %2")
                                  .arg(DrapeauAnalytique(code, ana6, ana7, ana12345), LitteralTexteJet(code)));
     }
 }
 
 void TMajCptAssocie::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     int longueur = PremiereLigne(QStringLiteral("SELECT PAR_LONG_CPT FROM PARAMETRE"))->Fields(0)->AsInteger();
     if (longueur <= 0) {
@@ -117,25 +116,25 @@ void TMajCptAssocie::Executer() {
         cabinet->First();
         longueur = cabinet->Eof() ? 0 : cabinet->Fields(0)->AsInteger();
     }
-    ExecuterSQL(kCompta, QStringLiteral("UPDATE ASSOCIE SET ASS_NUM_CPT = \"%1\" WHERE ASS_NUM_CPT = null OR ASS_NUM_CPT = \"\"")
+    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE ASSOCIE SET ASS_NUM_CPT = \"%1\" WHERE ASS_NUM_CPT = null OR ASS_NUM_CPT = \"\"")
                              .arg(CompteAssocie(longueur)));
 }
 
 void TMajRecupDOS_NIV_REL::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     if (!Booleen(*PremiereLigne(QStringLiteral("SELECT PAR_REL_DOSSIER FROM PARAMETRE")), 0))
         return;
     TConnexionEtape commun(QStringLiteral("DB_MAJ_C_COMMUNS"));
     commun.OuvrirBase(BaseCommun(QStringLiteral("C_COMMUN.MDB")));
     for (const QStringList& compte :
-         LignesRequete(kCompta, QStringLiteral("SELECT CPT_CODE FROM COMPTE WHERE (CPT_CATEG = \"C\")"))) {
+         LignesRequete(kMajDCompta, QStringLiteral("SELECT CPT_CODE FROM COMPTE WHERE (CPT_CATEG = \"C\")"))) {
         auto niveau = CreerObjetRequete(commun.NomLogique(), QStringLiteral("SELECT DOS_NIV_REL FROM DOSSIER WHERE CPT_CODE = %1")
                                                                  .arg(LitteralTexteJet(compte.value(0))));
         niveau->First();
         if (niveau->Eof())
             continue;
-        ExecuterSQL(kCompta, QStringLiteral("UPDATE COMPTE SET CPT_NIV_REL = %1 WHERE (CPT_CODE = %2) ")
+        ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE COMPTE SET CPT_NIV_REL = %1 WHERE (CPT_CODE = %2) ")
                                  .arg(niveau->Fields(0)->AsInteger())
                                  .arg(LitteralTexteJet(compte.value(0))));
     }
@@ -144,7 +143,7 @@ void TMajRecupDOS_NIV_REL::Executer() {
 void TTransfertLISTE_DOSSIERVersPARAMETRE::Executer() {
     TConnexionEtape communCompta(QStringLiteral("DB_MAJ_C_COMPTA"));
     communCompta.OuvrirBase(BaseCommun(QStringLiteral("C_COMPTA.MDB")));
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     if (!PremiereLigne(QStringLiteral("SELECT PAR_NUMADH FROM PARAMETRE"))->Fields(0)->AsString().isEmpty())
         return;
@@ -158,23 +157,23 @@ void TTransfertLISTE_DOSSIERVersPARAMETRE::Executer() {
     liste->First();
     if (liste->Eof())
         return;
-    ExecuterSQL(kCompta, QStringLiteral("UPDATE PARAMETRE SET PAR_NUMADH = %1 WHERE (PAR_NUMADH = \"\") OR (PAR_NUMADH IS NULL)")
+    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE PARAMETRE SET PAR_NUMADH = %1 WHERE (PAR_NUMADH = \"\") OR (PAR_NUMADH IS NULL)")
                              .arg(LitteralTexteJet(liste->Fields(0)->AsString())));
 }
 
 void TMajTransfertCRCodeDetailCRPointage::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     QHash<qint32, qint32> numeros;
     {
-        auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT CR_CODE, CR_NUM FROM COMPTE_RECIPROQUE"));
+        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT CR_CODE, CR_NUM FROM COMPTE_RECIPROQUE"));
         for (q->First(); !q->Eof(); q->Next())
             if (!numeros.contains(q->Fields(0)->AsInteger()))
                 numeros.insert(q->Fields(0)->AsInteger(), q->Fields(1)->AsInteger());
     }
     QStringList instructions;
     {
-        auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT DISTINCT(CR_CODE) FROM DETAIL_CR_POINTAGE"));
+        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT(CR_CODE) FROM DETAIL_CR_POINTAGE"));
         for (q->First(); !q->Eof(); q->Next()) {
             const auto it = numeros.constFind(q->Fields(0)->AsInteger());
             if (it != numeros.cend())
@@ -183,35 +182,35 @@ void TMajTransfertCRCodeDetailCRPointage::Executer() {
     }
     TBlocTransactionnel bloc(compta.Base());
     for (const QString& sql : instructions)
-        ExecuterSQL(kCompta, sql);
+        ExecuterSQL(kMajDCompta, sql);
     bloc.Valider();
 }
 
 void TMajRegroup::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    CompleterRegroupements(kCompta);
+    CompleterRegroupements(kMajDCompta);
 }
 
 void TMajDoublonDossierAnnuel::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     for (const QStringList& l :
-         LignesRequete(kCompta, QStringLiteral("SELECT PED_CODE FROM PARAM_EDITION_DA WHERE LEN(PED_NOM) > 125")))
-        ExecuterSQL(kCompta, QStringLiteral("DELETE * FROM PARAM_EDITION_DA WHERE PED_CODE = %1").arg(EntierSQL(l.value(0))));
+         LignesRequete(kMajDCompta, QStringLiteral("SELECT PED_CODE FROM PARAM_EDITION_DA WHERE LEN(PED_NOM) > 125")))
+        ExecuterSQL(kMajDCompta, QStringLiteral("DELETE * FROM PARAM_EDITION_DA WHERE PED_CODE = %1").arg(EntierSQL(l.value(0))));
 }
 
 void TMajCabinetReciprocite::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    ExecuterSQL(kCompta, QStringLiteral("UPDATE COMPTE_RECIPROQUE SET CR_CAB_PARA = %1 WHERE (CR_CAB_PARA = \"\") OR "
+    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE COMPTE_RECIPROQUE SET CR_CAB_PARA = %1 WHERE (CR_CAB_PARA = \"\") OR "
                                         "(CR_CAB_PARA IS NULL)")
                              .arg(LitteralTexteJet(CodeCabinetBase(Param))));
 }
 
 void TMaj27772018::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    ExecuterSQL(kCompta, QStringLiteral("UPDATE DIVIDENDE SET DIV_PRVT_SOCIAUX = 17.2 WHERE DIV_PAIEMENT >= DATESERIAL(2018, "
+    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE DIVIDENDE SET DIV_PRVT_SOCIAUX = 17.2 WHERE DIV_PAIEMENT >= DATESERIAL(2018, "
                                         "01, 01)"));
 }

@@ -1,4 +1,5 @@
 #include "upgrade/compta/U_EtapesEcritures.h"
+#include "upgrade/compta/U_ConnexionsCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -16,8 +17,6 @@
 #include <QtCore/QThread>
 
 namespace {
-
-const QString kCompta = QStringLiteral("DB_MAJ_D_COMPTA");
 
 // One table whose lettering codes were parked: the probe, the count of codes set, the copy back.
 struct TLettrageParque {
@@ -39,7 +38,7 @@ constexpr TLettrageParque kLettrages[] = {
 
 // Whether the free-field parameter of the first PARAMETRE_SAISIE row is set.
 bool ChampsLibresGeres() {
-    auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT PS_CHAMP_LIBRE1_GESTION FROM PARAMETRE_SAISIE"));
+    auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT PS_CHAMP_LIBRE1_GESTION FROM PARAMETRE_SAISIE"));
     q->First();
     return !q->Eof() && q->Fields(0)->AsBoolean();
 }
@@ -71,11 +70,11 @@ QStringList InstructionsParLots(const QString& Modele, const QStringList& Codes,
 }
 
 void TRecupLettrage5Caracteres::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     for (const TLettrageParque& t : kLettrages) {
         for (int essai = 0; essai < 3; ++essai) {
-            auto sonde = CreerObjetRequete(kCompta, QLatin1String(t.Sonde), false);
+            auto sonde = CreerObjetRequete(kMajDCompta, QLatin1String(t.Sonde), false);
             try {
                 sonde->Open();
                 break;
@@ -88,20 +87,20 @@ void TRecupLettrage5Caracteres::Executer() {
                     QThread::msleep(1000);
             }
         }
-        auto nombre = CreerObjetRequete(kCompta, QLatin1String(t.Compte));
+        auto nombre = CreerObjetRequete(kMajDCompta, QLatin1String(t.Compte));
         if (nombre->FieldByName(QStringLiteral("NB"))->AsInteger() == 0)
-            ExecuterSQL(kCompta, QLatin1String(t.Copie));
+            ExecuterSQL(kMajDCompta, QLatin1String(t.Copie));
     }
 }
 
 void TMajCptLibLet::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    ExecuterSQL(kCompta, QStringLiteral("UPDATE COMPTE SET CPT_LIB = TRIM(TMP_CPT_LIB) WHERE ((CPT_LIB = \"\") OR (CPT_LIB IS "
+    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE COMPTE SET CPT_LIB = TRIM(TMP_CPT_LIB) WHERE ((CPT_LIB = \"\") OR (CPT_LIB IS "
                                         "NULL)) AND (TMP_CPT_LIB IS NOT NULL) AND (TRIM(TMP_CPT_LIB) <> \"\")"));
     // The engine writes the new version after the script's last line: this is the version the
     // base had when its upgrade began.
-    if (VersionBase(kCompta, compta.Base().NomTableVersion) != 347)
+    if (VersionBase(kMajDCompta, compta.Base().NomTableVersion) != 347)
         return;
     QString derniere;
     bool trouvee = false;
@@ -122,15 +121,15 @@ void TMajCptLibLet::Executer() {
                             "UPDATE HISTO_LIGNE_ECRITURE SET HLE_LET = TMP_HLE_LET WHERE (HLE_LET = \"\") OR (HLE_LET IS NULL)",
                             "UPDATE COMPTE SET CPT_DER_LET = TMP_CPT_DER_LET WHERE (CPT_DER_LET = \"\") OR (CPT_DER_LET IS "
                             "NULL)"})
-        ExecuterSQL(kCompta, QLatin1String(sql));
+        ExecuterSQL(kMajDCompta, QLatin1String(sql));
 }
 
 void TRecupDateRappro::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     double finEx1 = 0;
     {
-        auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT PAR_FIN_EX1 FROM PARAMETRE"));
+        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT PAR_FIN_EX1 FROM PARAMETRE"));
         q->First();
         if (!q->Eof())
             finEx1 = q->Fields(0)->AsDateTime();
@@ -153,24 +152,24 @@ void TRecupDateRappro::Executer() {
             }
         }
     };
-    ajouter(*CreerObjetRequete(kCompta, QStringLiteral("SELECT DISTINCT (LE_RAPP) AS DATEREL, JNL_CODE FROM ECRITURE E INNER "
+    ajouter(*CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT (LE_RAPP) AS DATEREL, JNL_CODE FROM ECRITURE E INNER "
                                                        "JOIN LIGNE_ECRITURE L ON E.ECR_CODE = L.ECR_CODE WHERE (LE_RAPP <> 0);")),
             false);
-    ajouter(*CreerObjetRequete(kCompta, QStringLiteral("SELECT DISTINCT (HLE_RAPP) AS DATEREL, JNL_CODE FROM HISTO_ECRITURE E "
+    ajouter(*CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT (HLE_RAPP) AS DATEREL, JNL_CODE FROM HISTO_ECRITURE E "
                                                        "INNER JOIN HISTO_LIGNE_ECRITURE L ON E.HE_CODE = L.HE_CODE WHERE "
                                                        "(HLE_RAPP <> 0);")),
             true);
     // The statements as they were before the step (journal codes compare without regard to case).
     QSet<QPair<QString, qint64>> existants;
     {
-        auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT JNL_CPT_CODE, RBQ_DATE FROM RELEVE_BQ"));
+        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT JNL_CPT_CODE, RBQ_DATE FROM RELEVE_BQ"));
         for (q->First(); !q->Eof(); q->Next())
             existants.insert({q->Fields(0)->AsString().toUpper(), JourEnDate(q->Fields(1)->AsDateTime()).toJulianDay()});
     }
     for (const auto& [date, journal] : releves) {
         if (existants.contains({journal.toUpper(), date.toJulianDay()}))
             continue;
-        ExecuterSQL(kCompta, QStringLiteral("INSERT INTO RELEVE_BQ (JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE) VALUES (%1, "
+        ExecuterSQL(kMajDCompta, QStringLiteral("INSERT INTO RELEVE_BQ (JNL_CPT_CODE, RBQ_DATE, RBQ_SOLDE) VALUES (%1, "
                                             "DATESERIAL(%2,%3,%4), 0)")
                                  .arg(LitteralTexteJet(journal))
                                  .arg(date.year())
@@ -180,7 +179,7 @@ void TRecupDateRappro::Executer() {
 }
 
 void TMajCptChampLibre::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     if (!ChampsLibresGeres())
         return;
@@ -188,7 +187,7 @@ void TMajCptChampLibre::Executer() {
     QMap<QString, QString> premier, second;
     const auto joindre = [](QMap<QString, QString>& liste, const QString& code) { liste.insert(code.toUpper(), code); };
     {
-        auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT DISTINCT(CPT_CODE), HLE_CHAMP_LIBRE2 FROM "
+        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT(CPT_CODE), HLE_CHAMP_LIBRE2 FROM "
                                                            "HISTO_LIGNE_ECRITURE WHERE HLE_CHAMP_LIBRE1 <> \"\" OR "
                                                            "HLE_CHAMP_LIBRE2 <> \"\""));
         for (q->First(); !q->Eof(); q->Next())
@@ -198,7 +197,7 @@ void TMajCptChampLibre::Executer() {
             }
     }
     {
-        auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT DISTINCT(CPT_CODE), LE_CHAMP_LIBRE2 FROM LIGNE_ECRITURE "
+        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT(CPT_CODE), LE_CHAMP_LIBRE2 FROM LIGNE_ECRITURE "
                                                            "WHERE LE_CHAMP_LIBRE1 <> \"\" OR LE_CHAMP_LIBRE2 <> \"\""));
         for (q->First(); !q->Eof(); q->Next()) {
             joindre(premier, q->Fields(0)->AsString());
@@ -210,7 +209,7 @@ void TMajCptChampLibre::Executer() {
         InstructionsParLots(QStringLiteral("UPDATE COMPTE SET CPT_CH_LIBRE1 = True WHERE CPT_CODE IN (%1)"), premier.values(), 150) +
         InstructionsParLots(QStringLiteral("UPDATE COMPTE SET CPT_CH_LIBRE2 = True WHERE CPT_CODE IN (%1)"), second.values(), 150);
     for (const QString& sql : instructions)
-        ExecuterSQL(kCompta, sql);
+        ExecuterSQL(kMajDCompta, sql);
 }
 
 void TMajSuppChampsECR_HE_VERIF_PANIERE::Executer() {
@@ -221,9 +220,9 @@ void TMajSuppChampsECR_HE_VERIF_PANIERE::Executer() {
 }
 
 void TMajTableArchivage::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT * FROM ARCHIVAGE WHERE (ARC_CODE = 0)"));
+    auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT * FROM ARCHIVAGE WHERE (ARC_CODE = 0)"));
     q->First();
     if (q->Eof())
         return;
@@ -236,27 +235,27 @@ void TMajTableArchivage::Executer() {
             .arg(montant("ARC_DEB"), montant("ARC_CRE"), montant("ARC_DEB_CUM"), montant("ARC_CRE_CUM"),
                  LitteralTexteJet(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString()));
     TBlocTransactionnel bloc(compta.Base());
-    ExecuterSQL(kCompta, QStringLiteral("DELETE * FROM ARCHIVAGE WHERE (ARC_CODE = 0)"));
-    ExecuterSQL(kCompta, insertion);
+    ExecuterSQL(kMajDCompta, QStringLiteral("DELETE * FROM ARCHIVAGE WHERE (ARC_CODE = 0)"));
+    ExecuterSQL(kMajDCompta, insertion);
     bloc.Valider();
 }
 
 void TMajUnite::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     QSet<QString> existantes;
     {
-        auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT UN_CODE FROM UNITE"));
+        auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT UN_CODE FROM UNITE"));
         for (q->First(); !q->Eof(); q->Next())
             existantes.insert(q->Fields(0)->AsString().toUpper());
     }
-    auto codes = CreerObjetRequete(kCompta, QStringLiteral("SELECT DISTINCT UN_CODE FROM LIGNE_ECRITURE WHERE UN_CODE <> \"\" "
+    auto codes = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT DISTINCT UN_CODE FROM LIGNE_ECRITURE WHERE UN_CODE <> \"\" "
                                                            "AND UN_CODE <> NULL"));
     for (codes->First(); !codes->Eof(); codes->Next()) {
         const QString code = codes->Fields(0)->AsString();
         if (existantes.contains(code.toUpper()))
             continue;
-        ExecuterSQL(kCompta, QStringLiteral("INSERT INTO UNITE VALUES (%1, %2, %3, \"0\", \"999999\", \"0\", \"999999\")")
+        ExecuterSQL(kMajDCompta, QStringLiteral("INSERT INTO UNITE VALUES (%1, %2, %3, \"0\", \"999999\", \"0\", \"999999\")")
                                  .arg(LitteralTexteJet(code.toUpper()), LitteralTexteJet(code.toLower()))
                                  .arg(0));
         existantes.insert(code.toUpper());

@@ -1,4 +1,5 @@
 #include "upgrade/compta/U_EtapesTVA.h"
+#include "upgrade/compta/U_ConnexionsCompta.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -11,10 +12,8 @@
 
 namespace {
 
-const QString kRevision = QStringLiteral("DB_MAJ_D_REVISION");
 const QString kComptaDates = QStringLiteral("DB_MAJ_COMPTA");
 const QString kCommunRevision = QStringLiteral("DB_C_REVISION");
-const QString kCompta = QStringLiteral("DB_MAJ_D_COMPTA");
 
 // The end of exercise 1 and the review date of the dossier, read from the D_COMPTA beside the
 // review base through a connection of their own, closed once read.
@@ -67,7 +66,7 @@ void EnvoyerBlocTermine(TConnexionEtape& connexion, const QStringList& instructi
 // The reconciliation codes the dossier holds.
 QSet<qint32> CodesRapprochement() {
     QSet<qint32> codes;
-    auto q = CreerObjetRequete(kRevision, QStringLiteral("SELECT RT_CODE FROM RAPPROCHEMENT_TVA"));
+    auto q = CreerObjetRequete(kMajDRevision, QStringLiteral("SELECT RT_CODE FROM RAPPROCHEMENT_TVA"));
     for (q->First(); !q->Eof(); q->Next())
         codes.insert(q->Fields(0)->AsInteger());
     return codes;
@@ -94,7 +93,7 @@ QString MajColonne(const char* colonne, const char* code, const char* taux, cons
 
 void Envoyer(const QStringList& instructions) {
     for (const QString& sql : instructions)
-        ExecuterSQL(kCompta, sql);
+        ExecuterSQL(kMajDCompta, sql);
 }
 
 } // namespace
@@ -106,12 +105,12 @@ const TCodeCA3 CodesCA3Comptes2022[17] = {
 
 void TRecupererRapprochementTVA::Executer() {
     VerifierBasesOuvertes({kCommunRevision});
-    TConnexionEtape revision(kRevision);
+    TConnexionEtape revision(kMajDRevision);
     revision.OuvrirBaseDossier(Param);
     const TDatesDossier dates = LireDatesDossier(Param);
 
     QSet<qint32> codes = CodesRapprochement();
-    auto anciennes = CreerObjetRequete(kRevision, QStringLiteral("SELECT * FROM RAPPROCHEMENT_TVA_OLD"));
+    auto anciennes = CreerObjetRequete(kMajDRevision, QStringLiteral("SELECT * FROM RAPPROCHEMENT_TVA_OLD"));
     for (anciennes->First(); !anciennes->Eof(); anciennes->Next()) {
         const auto texte = [&](const char* nom) { return anciennes->FieldByName(QLatin1String(nom))->AsString(); };
         auto cabinet = CreerObjetRequete(
@@ -132,7 +131,7 @@ void TRecupererRapprochementTVA::Executer() {
             colonnes << colonne;
             valeurs << (montant->IsNull() ? QStringLiteral("NULL") : MontantEnTexteSQL(montant->AsCurrency()));
         }
-        ExecuterSQL(kRevision, QStringLiteral("INSERT INTO RAPPROCHEMENT_TVA (%1) VALUES (%2)")
+        ExecuterSQL(kMajDRevision, QStringLiteral("INSERT INTO RAPPROCHEMENT_TVA (%1) VALUES (%2)")
                                    .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))));
         codes.insert(code);
     }
@@ -140,7 +139,7 @@ void TRecupererRapprochementTVA::Executer() {
 
 void TMajDateRevORITVADecaiss::Executer() {
     VerifierBasesOuvertes({kCommunRevision});
-    TConnexionEtape revision(kRevision);
+    TConnexionEtape revision(kMajDRevision);
     revision.OuvrirBaseDossier(Param);
     const TDatesDossier dates = LireDatesDossier(Param);
 
@@ -153,7 +152,7 @@ void TMajDateRevORITVADecaiss::Executer() {
 
     QList<qint32> cloture, autres;
     {
-        auto q = CreerObjetRequete(kRevision, QStringLiteral("SELECT RT_CODE, RT_DATE_REVISION FROM RAPPROCHEMENT_TVA"));
+        auto q = CreerObjetRequete(kMajDRevision, QStringLiteral("SELECT RT_CODE, RT_DATE_REVISION FROM RAPPROCHEMENT_TVA"));
         for (q->First(); !q->Eof(); q->Next()) {
             if (q->Fields(1)->AsDateTime() != 0)
                 continue;
@@ -181,7 +180,7 @@ void TMajDateRevORITVADecaiss::Executer() {
 
 void TMajCodeTVA2014::Executer() {
     const QString regime = RegimeBase(Param);
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     const auto ancien = [](const char* colonne, const char* code) {
         return QStringLiteral("%1 = \"%2\"").arg(QLatin1String(colonne), QLatin1String(code));
@@ -200,7 +199,7 @@ void TMajCodeTVA2014::Executer() {
 
 void TMajCodeTVA201403::Executer() {
     const QString regime = RegimeBase(Param);
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     const QString collectee = QStringLiteral("TVA_CPT_COLLECTEE <> \"\"");
     QStringList instructions{MajColonne("TVA_CA3_COL", "08", "20", collectee),
@@ -216,7 +215,7 @@ void TMajCodeTVA201403::Executer() {
 }
 
 void TMajTVA2022Ca3::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     QStringList instructions{QStringLiteral("UPDATE TVA SET TVA_CA3_COL = \"P1\" WHERE (TVA_CA3_COL = \"8A\")"),
                              QStringLiteral("UPDATE TVA SET TVA_CA3_COL = \"P2\" WHERE (TVA_CA3_COL = \"9C\")")};
@@ -229,15 +228,15 @@ void TMajTVA2022Ca3::Executer() {
 }
 
 void TMajColOGCodeTVAExo::Executer() {
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    ExecuterSQL(kCompta, QStringLiteral("UPDATE TVA SET TVA_COL_OGBIC03 = \"[8] Exo\" WHERE TVA_COL_OGBIC03 = \"[6] Exo\""));
+    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE TVA SET TVA_COL_OGBIC03 = \"[8] Exo\" WHERE TVA_COL_OGBIC03 = \"[6] Exo\""));
 }
 
 void TMajCerfaTVADosReg::Executer() {
     const QString regime = RegimeBase(Param);
-    TConnexionEtape compta(kCompta);
+    TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
-    ExecuterSQL(kCompta, QStringLiteral("UPDATE CERFA_TVA SET CT_DOS_REG = %1 WHERE ((CT_DOS_REG = NULL) OR (CT_DOS_REG = \"\"))")
+    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE CERFA_TVA SET CT_DOS_REG = %1 WHERE ((CT_DOS_REG = NULL) OR (CT_DOS_REG = \"\"))")
                              .arg(LitteralTexteJet(regime)));
 }

@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesActivites.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -17,12 +18,6 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
-const QString kDossierNM1 = QStringLiteral("DB_MAJ_D_PAIE_NM1");
-const QString kCPaie = QStringLiteral("DB_C_PAIE");
-
-QString Texte(const QString& valeur) { return LitteralTexteJet(valeur); }
-
 QString DateSerial(const QDate& d) { return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day()); }
 
 // The previous vintage's base beside the upgraded one, opened read-only in use under
@@ -31,7 +26,7 @@ std::unique_ptr<TConnexionEtape> OuvrirMillesimePrecedent(const QString& chemin)
     const QString precedent = CheminMillesimePrecedent(chemin);
     if (precedent.isEmpty() || !ZuvFichier::Existe(precedent))
         return nullptr;
-    auto connexion = std::make_unique<TConnexionEtape>(kDossierNM1);
+    auto connexion = std::make_unique<TConnexionEtape>(kMajDPaieNM1);
     connexion->OuvrirBase(precedent);
     return connexion;
 }
@@ -48,7 +43,7 @@ struct TActiviteSansContrat {
 } // namespace
 
 void TMajACT_DATE_DEB_CONTRAT::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
     const std::unique_ptr<TConnexionEtape> precedente = OuvrirMillesimePrecedent(Param);
     const int millesime = MillesimeBase(Param);
@@ -56,7 +51,7 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
     std::vector<TActiviteSansContrat> activites;
     {
         auto q = CreerObjetRequete(
-            kDossier, QStringLiteral("SELECT ACT_CODE, ACT_MOTIF_DEBUT, ACT_DATE_ENT, ACT_DATE_DEB_CONTRAT, SAL_CODE, ETA_NIC, "
+            kMajDPaie, QStringLiteral("SELECT ACT_CODE, ACT_MOTIF_DEBUT, ACT_DATE_ENT, ACT_DATE_DEB_CONTRAT, SAL_CODE, ETA_NIC, "
                                      "ETA_SIREN FROM ACTIVITE A INNER JOIN ETABLISSEMENT E ON A.ETA_CODE = E.ETA_CODE WHERE "
                                      "(ACT_ANC_CODE = 0) ORDER BY ACT_DATE_ENT, ACT_DATE_SOR"));
         for (q->First(); !q->Eof(); q->Next())
@@ -79,9 +74,9 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
             const QDate veille = JourEnDate(a.entree).addDays(-1);
             QString base;
             if (veille.year() == millesime)
-                base = kDossier;
+                base = kMajDPaie;
             else if (veille.year() == millesime - 1 && precedente)
-                base = kDossierNM1;
+                base = kMajDPaieNM1;
             if (!base.isEmpty()) {
                 // Activities are read in order of entry: a predecessor of this vintage already has
                 // its own date when this one looks it up.
@@ -90,7 +85,7 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
                                          "ON A.ETA_CODE = E.ETA_CODE WHERE (SAL_CODE = %1) AND (ACT_DATE_SOR = %2)%3 AND "
                                          "(ETA_NIC = %4) AND (ETA_SIREN = %5) AND (ACT_ID_DSN <> 0) AND "
                                          "(ACT_SITUATION_ADMIN <> \"42\")")
-                              .arg(Texte(a.salarie), DateSerial(veille), exclusions, Texte(a.nic), Texte(a.siren)));
+                              .arg(LitteralTexteJet(a.salarie), DateSerial(veille), exclusions, LitteralTexteJet(a.nic), LitteralTexteJet(a.siren)));
                 q->First();
                 if (!q->Eof())
                     debut = q->FieldByName(QStringLiteral("ACT_DATE_DEB_CONTRAT"))->AsDateTime() != 0
@@ -100,14 +95,14 @@ void TMajACT_DATE_DEB_CONTRAT::Executer() {
         }
         if (debut == 0)
             debut = a.entree;
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE ACTIVITE SET ACT_DATE_DEB_CONTRAT = %1 WHERE (ACT_CODE = %2)")
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE ACTIVITE SET ACT_DATE_DEB_CONTRAT = %1 WHERE (ACT_CODE = %2)")
                                   .arg(DateSerialSQL(debut))
                                   .arg(a.code));
     }
 }
 
 void TMajID_DSN::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
     const std::unique_ptr<TConnexionEtape> precedente = OuvrirMillesimePrecedent(Param);
     if (!precedente)
@@ -115,22 +110,22 @@ void TMajID_DSN::Executer() {
     // Each pass reads the previous base and writes to the upgraded one, only where the
     // identifier is still 0.
     const auto passe = [](const QString& selection, const std::function<QString(const TZuvQuery&)>& instruction) {
-        auto q = CreerObjetRequete(kDossierNM1, selection);
+        auto q = CreerObjetRequete(kMajDPaieNM1, selection);
         for (q->First(); !q->Eof(); q->Next())
-            ExecuterSQL(kDossier, instruction(*q));
+            ExecuterSQL(kMajDPaie, instruction(*q));
     };
     passe(QStringLiteral("SELECT ETA_CODE, ETA_ID_DSN FROM ETABLISSEMENT"), [](const TZuvQuery& q) {
         return QStringLiteral(
                    "UPDATE ETABLISSEMENT SET ETA_ID_DSN = %1  WHERE (ETA_CODE = %2) AND (ETA_ID_DSN = 0)")
             .arg(q.FieldByName(QStringLiteral("ETA_ID_DSN"))->AsInteger())
-            .arg(Texte(q.FieldByName(QStringLiteral("ETA_CODE"))->AsString()));
+            .arg(LitteralTexteJet(q.FieldByName(QStringLiteral("ETA_CODE"))->AsString()));
     });
     passe(QStringLiteral("SELECT SAL_CODE, SAL_ID_DSN, SAL_DATE_NAISS FROM SALARIE"), [](const TZuvQuery& q) {
         return QStringLiteral(
                    "UPDATE SALARIE SET SAL_ID_DSN = %1 WHERE (SAL_CODE = %2) AND (SAL_DATE_NAISS = %3) AND "
                    "(SAL_ID_DSN = 0)")
             .arg(q.FieldByName(QStringLiteral("SAL_ID_DSN"))->AsInteger())
-            .arg(Texte(q.FieldByName(QStringLiteral("SAL_CODE"))->AsString()),
+            .arg(LitteralTexteJet(q.FieldByName(QStringLiteral("SAL_CODE"))->AsString()),
                  DateSerialSQL(q.FieldByName(QStringLiteral("SAL_DATE_NAISS"))->AsDateTime()));
     });
     // Activities are matched by employee, establishment and entry date: their codes differ from
@@ -142,8 +137,8 @@ void TMajID_DSN::Executer() {
                                     "(ETA_CODE = %4) AND (ACT_ID_DSN = 0)")
                   .arg(q.FieldByName(QStringLiteral("ACT_ID_DSN"))->AsInteger())
                   .arg(DateSerialSQL(q.FieldByName(QStringLiteral("ACT_DATE_ENT"))->AsDateTime()),
-                       Texte(q.FieldByName(QStringLiteral("SAL_CODE"))->AsString()),
-                       Texte(q.FieldByName(QStringLiteral("ETA_CODE"))->AsString()));
+                       LitteralTexteJet(q.FieldByName(QStringLiteral("SAL_CODE"))->AsString()),
+                       LitteralTexteJet(q.FieldByName(QStringLiteral("ETA_CODE"))->AsString()));
           });
     passe(QStringLiteral("SELECT LT_CODE, LT_ID_DSN FROM LIEU_TRAVAIL"), [](const TZuvQuery& q) {
         return QStringLiteral(
@@ -156,26 +151,26 @@ void TMajID_DSN::Executer() {
                    "UPDATE BORDEREAUX SET PREV_ID_DSN = %1 WHERE (ETA_CODE = %2) AND (BDX_CODE = %3) AND "
                    "(PREV_ID_DSN = 0)")
             .arg(q.FieldByName(QStringLiteral("PREV_ID_DSN"))->AsInteger())
-            .arg(Texte(q.FieldByName(QStringLiteral("ETA_CODE"))->AsString()),
-                 Texte(q.FieldByName(QStringLiteral("BDX_CODE"))->AsString()));
+            .arg(LitteralTexteJet(q.FieldByName(QStringLiteral("ETA_CODE"))->AsString()),
+                 LitteralTexteJet(q.FieldByName(QStringLiteral("BDX_CODE"))->AsString()));
     });
 }
 
 void TMajPenibilite::Executer() {
     const int millesime = MillesimeBaseExige(Param);
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
     const double premierJanvier = DateEnJour(QDate(millesime, 1, 1));
 
     // One row per hardship code, label, employee and activity of that employee, read whole before
     // the table changes.
     const QList<QStringList> lignes = LignesRequete(
-        kDossier, QStringLiteral("SELECT DISTINCT PEN_CODE, PEN_LIBELLE, TMP_SAL_CODE, ACTIVITE.ACT_CODE FROM PENIBILITE "
+        kMajDPaie, QStringLiteral("SELECT DISTINCT PEN_CODE, PEN_LIBELLE, TMP_SAL_CODE, ACTIVITE.ACT_CODE FROM PENIBILITE "
                                  "INNER JOIN ACTIVITE ON PENIBILITE.TMP_SAL_CODE = ACTIVITE.SAL_CODE"));
     const auto existe = [](const QString& code, const QString& salarie, const QString& activite) {
-        return !RequeteVide(kDossier, QStringLiteral("SELECT PEN_CODE FROM PENIBILITE WHERE (PEN_CODE = %1) AND "
+        return !RequeteVide(kMajDPaie, QStringLiteral("SELECT PEN_CODE FROM PENIBILITE WHERE (PEN_CODE = %1) AND "
                                                      "(TMP_SAL_CODE = %2) AND (ACT_CODE = %3)")
-                                          .arg(Texte(code), Texte(salarie), activite));
+                                          .arg(LitteralTexteJet(code), LitteralTexteJet(salarie), activite));
     };
     for (const QStringList& l : lignes) {
         const QString code = l.value(0), libelle = l.value(1), salarie = l.value(2), activite = EntierSQL(l.value(3));
@@ -184,18 +179,18 @@ void TMajPenibilite::Executer() {
         // the activity is kept as it is.
         if (!existe(code, salarie, activite)) {
             if (existe(code, salarie, QStringLiteral("0")))
-                ExecuterSQL(kDossier, QStringLiteral("UPDATE PENIBILITE SET ACT_CODE = %1 WHERE (TMP_SAL_CODE = %2) AND "
+                ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE PENIBILITE SET ACT_CODE = %1 WHERE (TMP_SAL_CODE = %2) AND "
                                                      "(PEN_CODE = %3) AND (ACT_CODE = 0)")
-                                          .arg(activite, Texte(salarie), Texte(code)));
+                                          .arg(activite, LitteralTexteJet(salarie), LitteralTexteJet(code)));
             else
-                ExecuterSQL(kDossier, QStringLiteral("INSERT INTO PENIBILITE (PEN_CODE, PEN_LIBELLE, ACT_CODE, TMP_SAL_CODE) "
+                ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO PENIBILITE (PEN_CODE, PEN_LIBELLE, ACT_CODE, TMP_SAL_CODE) "
                                                      "VALUES (%1, %2, %3, %4)")
-                                          .arg(Texte(code), Texte(libelle), activite, Texte(salarie)));
+                                          .arg(LitteralTexteJet(code), LitteralTexteJet(libelle), activite, LitteralTexteJet(salarie)));
         }
 
         double debut = premierJanvier, fin = 0;
         {
-            auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ACT_DATE_ENT, ACT_DATE_SOR FROM ACTIVITE INNER JOIN "
+            auto q = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ACT_DATE_ENT, ACT_DATE_SOR FROM ACTIVITE INNER JOIN "
                                                                 "PENIBILITE ON ACTIVITE.ACT_CODE = PENIBILITE.ACT_CODE WHERE "
                                                                 "PENIBILITE.ACT_CODE = %1")
                                                      .arg(activite));
@@ -206,22 +201,22 @@ void TMajPenibilite::Executer() {
                 fin = q->FieldByName(QStringLiteral("ACT_DATE_SOR"))->AsDateTime();
             }
         }
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE PENIBILITE SET PEN_DATE_DEBUT = %1, PEN_DATE_FIN = %2 WHERE (ACT_CODE = %3)")
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE PENIBILITE SET PEN_DATE_DEBUT = %1, PEN_DATE_FIN = %2 WHERE (ACT_CODE = %3)")
                                   .arg(DateSerialSQL(debut), DateSerialSQL(fin), activite));
     }
 }
 
 void TMajMotifAbsTolvi::Executer() {
     VerifierBasesOuvertes({kCPaie});
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     QString cabinet, dossier;
     CabinetDossierBase(Param, cabinet, dossier);
     if (!InitBDDDossier(cabinet, dossier, &connexion.Base(), Param, false))
         throw EGestion(QStringLiteral("TMajMotifAbsTolvi.Execute() : Erreur de connexion à la base dossier \"%1\"").arg(Param));
-    for (const QString& base : {kCPaie, kDossier})
+    for (const QString& base : {kCPaie, kMajDPaie})
         for (const QStringList& l : LignesRequete(base, QStringLiteral("SELECT PAP_CODE FROM PARAM_PERIODE WHERE PAP_ACTIF"))) {
-            const QString code = Texte(l.value(0));
-            if (RequeteVide(kDossier, QStringLiteral("SELECT PAP_CODE FROM PARAM_PERIODE_TOLVI WHERE (PAP_CODE = %1)").arg(code)))
-                ExecuterSQL(kDossier, QStringLiteral("INSERT INTO PARAM_PERIODE_TOLVI (PAP_CODE) VALUES (%1)").arg(code));
+            const QString code = LitteralTexteJet(l.value(0));
+            if (RequeteVide(kMajDPaie, QStringLiteral("SELECT PAP_CODE FROM PARAM_PERIODE_TOLVI WHERE (PAP_CODE = %1)").arg(code)))
+                ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO PARAM_PERIODE_TOLVI (PAP_CODE) VALUES (%1)").arg(code));
         }
 }

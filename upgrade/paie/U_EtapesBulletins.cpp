@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesBulletins.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -13,13 +14,9 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
-
-TField* Champ(TMemDataSet& ds, const char* nom) { return ds.FieldByName(QLatin1String(nom)); }
-
 // A memory copy of a query with one index on two fields, current.
 std::unique_ptr<TMemDataSet> CopieIndexee(const QString& sql, const QString& index, const QString& champs) {
-    return CreerMemTableRequeteIndexee(kDossier, sql, 0, {index}, {champs}, {0}, index);
+    return CreerMemTableRequeteIndexee(kMajDPaie, sql, 0, {index}, {champs}, {0}, index);
 }
 
 // The new line of a split, appended to the payslip.
@@ -47,9 +44,9 @@ Monnaie PourcentageMonnaie(Monnaie Base, Monnaie Taux) {
 void TMajSeparationLBVaresk2019::Executer() {
     if (MillesimeBase(Param) != 2019)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
-    auto lignes = CreerObjetTable(kDossier, QStringLiteral("LIGNE_BULLETIN"), QString(), true, mcRecherche);
+    auto lignes = CreerObjetTable(kMajDPaie, QStringLiteral("LIGNE_BULLETIN"), QString(), true, mcRecherche);
     lignes->SetIndexName(QStringLiteral("PrimaryKey"));
     // The lines that hold the parts to move out.
     const auto references = CopieIndexee(
@@ -58,7 +55,7 @@ void TMajSeparationLBVaresk2019::Executer() {
         QStringLiteral("BUL_RUB_CODE"), QStringLiteral("BUL_CODE;RUB_CODE"));
     // Payslips that already hold a new line are left out: a payslip is never split twice.
     auto aSeparer = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT LB_CODE, B.BUL_CODE, RUB_CODE, LB_MT_1, LB_MT_2, LB_MT_3, LB_MT_6 FROM LIGNE_BULLETIN LB "
+        kMajDPaie, QStringLiteral("SELECT LB_CODE, B.BUL_CODE, RUB_CODE, LB_MT_1, LB_MT_2, LB_MT_3, LB_MT_6 FROM LIGNE_BULLETIN LB "
                                  "INNER JOIN BULLETIN B ON LB.BUL_CODE = B.BUL_CODE WHERE (BUL_PERIODE <> 0) AND (((RUB_CODE = "
                                  "2561) AND (LB_MT_6 <> 0)) OR (RUB_CODE = 4995)) AND (B.BUL_CODE NOT IN ( SELECT "
                                  "DISTINCT(BUL_CODE) FROM LIGNE_BULLETIN WHERE (((RUB_CODE = 2563) AND (LB_MT_6 <> 0)) OR "
@@ -113,14 +110,14 @@ void TMajSeparationLBVaresk2019::Executer() {
 void TMajExoCovidEff2020::Executer() {
     if (MillesimeBase(Param) != 2020)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     const auto existantes = CopieIndexee(
         QStringLiteral("SELECT BULLETIN.BUL_CODE, RUB_CODE FROM BULLETIN INNER JOIN LIGNE_BULLETIN ON BULLETIN.BUL_CODE = "
                        "LIGNE_BULLETIN.BUL_CODE WHERE (RUB_CODE IN (2989, 2998, 2999))"),
         QStringLiteral("BUL_RUB_CODE"), QStringLiteral("BUL_CODE;RUB_CODE"));
     auto montants = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT RUB_CODE, BULLETIN.BUL_CODE, SUM(LB_MT_1+ LB_MT_2 + LB_MT_3 + LB_MT_4 + LB_MT_5) AS MTT "
+        kMajDPaie, QStringLiteral("SELECT RUB_CODE, BULLETIN.BUL_CODE, SUM(LB_MT_1+ LB_MT_2 + LB_MT_3 + LB_MT_4 + LB_MT_5) AS MTT "
                                  "FROM LIGNE_BULLETIN INNER JOIN BULLETIN ON LIGNE_BULLETIN.BUL_CODE = BULLETIN.BUL_CODE WHERE "
                                  "(RUB_CODE IN (7089, 7098, 7099)) AND ((LB_MT_1+ LB_MT_2 + LB_MT_3 + LB_MT_4 + LB_MT_5) <> 0) "
                                  "GROUP BY RUB_CODE, BULLETIN.BUL_CODE"));
@@ -133,7 +130,7 @@ void TMajExoCovidEff2020::Executer() {
         const int bulletin = Champ(*montants, "BUL_CODE")->AsInteger();
         if (existantes->FindKey({QVariant(bulletin), QVariant(exoneration)}))
             continue;
-        ExecuterSQL(kDossier, QStringLiteral("INSERT INTO LIGNE_BULLETIN (RUB_CODE, BUL_CODE, LB_MT_6, LB_LIB) VALUES (%1, %2, %3, "
+        ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO LIGNE_BULLETIN (RUB_CODE, BUL_CODE, LB_MT_6, LB_LIB) VALUES (%1, %2, %3, "
                                              "%4)")
                                   .arg(exoneration)
                                   .arg(bulletin)
@@ -144,13 +141,13 @@ void TMajExoCovidEff2020::Executer() {
 void TMajPerExoCovid2021::Executer() {
     if (MillesimeBase(Param) != 2021)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     // Every statement goes to the base upgraded: the payroll data module may hold another vintage.
     QStringList codes;
     {
         auto etablissements = CreerObjetRequete(
-            kDossier, QStringLiteral("SELECT ETA_EXO_COVID_DEB, ETA_EXO_COVID_FIN, ETA_CODE FROM ETABLISSEMENT WHERE "
+            kMajDPaie, QStringLiteral("SELECT ETA_EXO_COVID_DEB, ETA_EXO_COVID_FIN, ETA_CODE FROM ETABLISSEMENT WHERE "
                                      "(ETA_EXO_COVID_DEB <> -1) AND (ETA_EXO_COVID_FIN <> -1)"));
         for (etablissements->First(); !etablissements->Eof(); etablissements->Next())
             codes << LitteralTexteJet(Champ(*etablissements, "ETA_CODE")->AsString());
@@ -162,14 +159,14 @@ void TMajPerExoCovid2021::Executer() {
         QStringLiteral("SELECT ETA_CODE, VAR_PERIODE FROM VARIABLE WHERE (VAR_CODE = 2988) AND (ETA_CODE IN (%1))").arg(liste),
         QStringLiteral("ETA_VAR"), QStringLiteral("ETA_CODE;VAR_PERIODE"));
     auto mois = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT SUM(LB_MT_1) AS JANVIER, SUM(LB_MT_2) AS FEVRIER, SUM(LB_MT_4) AS MARS, SUM(LB_MT_5) AS "
+        kMajDPaie, QStringLiteral("SELECT SUM(LB_MT_1) AS JANVIER, SUM(LB_MT_2) AS FEVRIER, SUM(LB_MT_4) AS MARS, SUM(LB_MT_5) AS "
                                  "AVRIL, ETA_CODE, BUL_PERIODE FROM (LIGNE_BULLETIN INNER JOIN BULLETIN ON "
                                  "LIGNE_BULLETIN.BUL_CODE = BULLETIN.BUL_CODE) INNER JOIN ACTIVITE ON BULLETIN.ACT_CODE = "
                                  "ACTIVITE.ACT_CODE WHERE (RUB_CODE = 7088) AND (ETA_CODE IN (%1)) GROUP BY ETA_CODE, "
                                  "BUL_PERIODE")
                                   .arg(liste));
     const auto effacer = [](const QString& etablissement) {
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE ETABLISSEMENT SET ETA_EXO_COVID_DEB = -1, ETA_EXO_COVID_FIN = -1 WHERE "
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE ETABLISSEMENT SET ETA_EXO_COVID_DEB = -1, ETA_EXO_COVID_FIN = -1 WHERE "
                                              "(ETA_CODE = %1)")
                                   .arg(LitteralTexteJet(etablissement)));
     };
@@ -191,13 +188,13 @@ void TMajPerExoCovid2021::Executer() {
             }
         const int periode = Champ(*mois, "BUL_PERIODE")->AsInteger();
         if (existantes->FindKey({QVariant(code), QVariant(periode)}))
-            ExecuterSQL(kDossier, QStringLiteral("UPDATE VARIABLE SET VAR_ELT_9 = %1, VAR_ELT_10 = %2 WHERE (ETA_CODE = %3) AND "
+            ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE VARIABLE SET VAR_ELT_9 = %1, VAR_ELT_10 = %2 WHERE (ETA_CODE = %3) AND "
                                                  "(VAR_PERIODE = %4) AND (VAR_CODE = 2988)")
                                       .arg(QString::number(premierMois), QString::number(dernierMois), LitteralTexteJet(code),
                                            QString::number(periode)));
         else
             // An establishment's variable: no activity (0, as the key wants one).
-            ExecuterSQL(kDossier, QStringLiteral("INSERT INTO VARIABLE(VAR_CODE, ETA_CODE, ACT_CODE, VAR_PERIODE, VAR_ELT_9, "
+            ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO VARIABLE(VAR_CODE, ETA_CODE, ACT_CODE, VAR_PERIODE, VAR_ELT_9, "
                                                  "VAR_ELT_10) VALUES (2988, %1, 0, %2, %3, %4)")
                                       .arg(LitteralTexteJet(code), QString::number(periode), QString::number(premierMois),
                                            QString::number(dernierMois)));

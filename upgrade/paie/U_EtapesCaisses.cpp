@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesCaisses.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -13,39 +14,32 @@
 #include "upgrade/paie/U_LecturesPaie.h"
 #include "payroll/U_Paie.h"
 
-
 namespace {
 
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
-const QString kDossierNM1 = QStringLiteral("DB_MAJ_D_PAIE_NM1");
-const QString kCPaie = QStringLiteral("DB_C_PAIE");
-const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
 const QString kPaie = QStringLiteral("DB_PAIE");
 const QString kPaieCD = QStringLiteral("DB_PAIE_CD");
 const QString kAlsMo = QStringLiteral("#URS_ALSMO");
-
-QString Texte(const QString& valeur) { return LitteralTexteJet(valeur); }
 
 // The rubriques of a fund type in the firm's commons.
 QStringList RubriquesCommun(const QString& typeBordereau) {
     QStringList r;
     for (const QStringList& l : LignesRequete(kCPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = %1)")
-                                                          .arg(Texte(typeBordereau))))
+                                                          .arg(LitteralTexteJet(typeBordereau))))
         r << EntierSQL(l.value(0));
     return r;
 }
 
 void InsererLigneCaisse(const QString& etablissement, const QString& typeBordereau, const QString& rubrique) {
-    ExecuterSQL(kDossier, QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, TB_CODE, RUB_CODE) VALUES (%1, %2, %3)")
-                              .arg(Texte(etablissement), Texte(typeBordereau), rubrique));
+    ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, TB_CODE, RUB_CODE) VALUES (%1, %2, %3)")
+                              .arg(LitteralTexteJet(etablissement), LitteralTexteJet(typeBordereau), rubrique));
 }
 
 // The commons' lines of a fund type that the establishment lacks (looked up by establishment and
 // rubrique, whatever their fund type).
 void AjouterLignesCaisse(const QString& typeBordereau, const QString& etablissement) {
     for (const QString& rubrique : RubriquesCommun(typeBordereau))
-        if (RequeteVide(kDossier, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (ETA_CODE = %1) AND (RUB_CODE = %2)")
-                                      .arg(Texte(etablissement), rubrique)))
+        if (RequeteVide(kMajDPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (ETA_CODE = %1) AND (RUB_CODE = %2)")
+                                      .arg(LitteralTexteJet(etablissement), rubrique)))
             InsererLigneCaisse(etablissement, typeBordereau, rubrique);
 }
 
@@ -54,12 +48,12 @@ void AjouterLignesCaisse(const QString& typeBordereau, const QString& etablissem
 // when the new code is taken.
 void CopierBordereau(const QString& etablissement, const QString& ancien, const QString& nouveau, const QString& agrement,
                      const QString& typeBordereau, const QString& libelle) {
-    auto source = CreerObjetRequete(kDossier, QStringLiteral("SELECT * FROM BORDEREAUX WHERE (ETA_CODE = %1) AND (BDX_CODE = %2)")
-                                                  .arg(Texte(etablissement), Texte(ancien)));
+    auto source = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT * FROM BORDEREAUX WHERE (ETA_CODE = %1) AND (BDX_CODE = %2)")
+                                                  .arg(LitteralTexteJet(etablissement), LitteralTexteJet(ancien)));
     if (source->IsEmpty())
         return;
-    if (!RequeteVide(kDossier, QStringLiteral("SELECT BDX_CODE FROM BORDEREAUX WHERE (ETA_CODE = %1) AND (BDX_CODE = %2)")
-                                   .arg(Texte(etablissement), Texte(nouveau)))) {
+    if (!RequeteVide(kMajDPaie, QStringLiteral("SELECT BDX_CODE FROM BORDEREAUX WHERE (ETA_CODE = %1) AND (BDX_CODE = %2)")
+                                   .arg(LitteralTexteJet(etablissement), LitteralTexteJet(nouveau)))) {
         EcrireLigneErreur(QStringLiteral("Le bordereau \"%1\" existe déjà pour l'etablissement \"%2\"").arg(ancien, etablissement));
         return;
     }
@@ -69,13 +63,13 @@ void CopierBordereau(const QString& etablissement, const QString& ancien, const 
         const QString nom = f->FieldName();
         QString valeur;
         if (nom.compare(u"BDX_CODE", Qt::CaseInsensitive) == 0)
-            valeur = Texte(nouveau.trimmed());
+            valeur = LitteralTexteJet(nouveau.trimmed());
         else if (nom.compare(u"BDX_NUM_AGR", Qt::CaseInsensitive) == 0)
-            valeur = Texte(agrement.trimmed());
+            valeur = LitteralTexteJet(agrement.trimmed());
         else if (nom.compare(u"TB_CODE", Qt::CaseInsensitive) == 0)
-            valeur = Texte(typeBordereau.trimmed());
+            valeur = LitteralTexteJet(typeBordereau.trimmed());
         else if (nom.compare(u"BDX_LIB", Qt::CaseInsensitive) == 0)
-            valeur = Texte(libelle.trimmed());
+            valeur = LitteralTexteJet(libelle.trimmed());
         else if (f->IsNull())
             valeur = QStringLiteral("NULL");
         else {
@@ -90,7 +84,7 @@ void CopierBordereau(const QString& etablissement, const QString& ancien, const 
         champs << nom;
         valeurs << valeur;
     }
-    ExecuterSQL(kDossier, QStringLiteral("INSERT INTO BORDEREAUX (%1) VALUES (%2)")
+    ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO BORDEREAUX (%1) VALUES (%2)")
                               .arg(champs.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", "))));
 }
 
@@ -99,9 +93,9 @@ void CopierBordereau(const QString& etablissement, const QString& ancien, const 
 void CopierBordereauxAgrement(const QString& agrementSource, const QString& nouveau, const QString& agrement,
                               const QString& typeBordereau, const QString& libelle) {
     const QList<QStringList> bordereaux =
-        LignesRequete(kDossier, QStringLiteral("SELECT BDX_CODE, ETA_CODE FROM BORDEREAUX WHERE ((BDX_NUM_AGR = %1) AND "
+        LignesRequete(kMajDPaie, QStringLiteral("SELECT BDX_CODE, ETA_CODE FROM BORDEREAUX WHERE ((BDX_NUM_AGR = %1) AND "
                                                "(TB_CODE <> \"#DADSU\")) GROUP BY BDX_CODE, ETA_CODE")
-                                    .arg(Texte(agrementSource)));
+                                    .arg(LitteralTexteJet(agrementSource)));
     for (const QStringList& b : bordereaux) {
         CopierBordereau(b.value(1), b.value(0), nouveau, agrement, typeBordereau, libelle);
         AjouterLignesCaisse(typeBordereau, b.value(1));
@@ -127,15 +121,15 @@ QString CheminCommun(const QString& nom) {
 
 void TMajRubCaisseALS_MO::Executer() {
     VerifierBasesOuvertes({kCPaie});
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     const QList<QStringList> lignes = LignesRequete(
-        kDossier, QStringLiteral("SELECT ETA_CODE, TB_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = \"#URS_ALSMO\") GROUP BY "
+        kMajDPaie, QStringLiteral("SELECT ETA_CODE, TB_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = \"#URS_ALSMO\") GROUP BY "
                                  "ETA_CODE, TB_CODE"));
     for (const QStringList& l : lignes) {
         try {
-            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM LIGNE_CAISSE WHERE (ETA_CODE = %1) AND (TB_CODE = %2)")
-                                      .arg(Texte(l.value(0)), Texte(l.value(1))));
+            ExecuterSQL(kMajDPaie, QStringLiteral("DELETE FROM LIGNE_CAISSE WHERE (ETA_CODE = %1) AND (TB_CODE = %2)")
+                                      .arg(LitteralTexteJet(l.value(0)), LitteralTexteJet(l.value(1))));
             for (const QString& rubrique : RubriquesCommun(kAlsMo))
                 InsererLigneCaisse(l.value(0), l.value(1), rubrique);
         } catch (const EAbort&) {
@@ -148,22 +142,22 @@ void TMajRubCaisseALS_MO::Executer() {
 
 void TMajCaisseDossier::Executer() {
     VerifierBasesOuvertes({kCPaie});
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     const QList<QStringList> types =
         LignesRequete(kCPaie, QStringLiteral("SELECT TB_CODE FROM TYPE_BORDEREAU WHERE (TB_CODE LIKE \"[#]*\")"));
     for (const QStringList& t : types) {
         const QString type = t.value(0);
         const QList<QStringList> etablissements = LignesRequete(
-            kDossier, QStringLiteral("SELECT TB_CODE, ETA_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = %1) GROUP BY TB_CODE, ETA_CODE")
-                          .arg(Texte(type)));
+            kMajDPaie, QStringLiteral("SELECT TB_CODE, ETA_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = %1) GROUP BY TB_CODE, ETA_CODE")
+                          .arg(LitteralTexteJet(type)));
         const QStringList rubriques = RubriquesCommun(type);
         for (const QStringList& e : etablissements) {
             const QString etablissement = e.value(1);
             for (const QString& rubrique : rubriques) {
-                if (!RequeteVide(kDossier, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (RUB_CODE = %1) AND "
+                if (!RequeteVide(kMajDPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (RUB_CODE = %1) AND "
                                                           "(ETA_CODE = %2)")
-                                               .arg(rubrique, Texte(etablissement))))
+                                               .arg(rubrique, LitteralTexteJet(etablissement))))
                     continue;
                 InsererLigneCaisse(etablissement, type, rubrique);
                 EcrireLigneErreur(QStringLiteral("Ajout de rubrique de caisse : %1, %2, %3").arg(etablissement, type, rubrique));
@@ -175,19 +169,19 @@ void TMajCaisseDossier::Executer() {
 void TMajSupprAlsMo::Executer() {
     if (MillesimeBase(Param) < 2015)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE BORDEREAUX SET TB_CODE = \"URSSAF\" WHERE (TB_CODE = \"#URS_ALSMO\")"));
-    ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM LIGNE_CAISSE WHERE (TB_CODE = \"#URS_ALSMO\")"));
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE BORDEREAUX SET TB_CODE = \"URSSAF\" WHERE (TB_CODE = \"#URS_ALSMO\")"));
+    ExecuterSQL(kMajDPaie, QStringLiteral("DELETE * FROM LIGNE_CAISSE WHERE (TB_CODE = \"#URS_ALSMO\")"));
 }
 
 void TMajMornayDossier::Executer() {
     if (MillesimeBase(Param) != 2011)
         return;
     VerifierBasesOuvertes({kCPaie});
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    if (!RequeteVide(kDossier, QStringLiteral("SELECT ETA_CODE, BDX_CODE FROM BORDEREAUX WHERE ((BDX_NUM_AGR = \"H023\") OR "
+    if (!RequeteVide(kMajDPaie, QStringLiteral("SELECT ETA_CODE, BDX_CODE FROM BORDEREAUX WHERE ((BDX_NUM_AGR = \"H023\") OR "
                                               "(BDX_NUM_AGR = \"H025\"))")))
         return;
     // Each phase reads what the previous one wrote through a connection opened again.
@@ -195,18 +189,18 @@ void TMajMornayDossier::Executer() {
         connexion.Base().Close();
         connexion.OuvrirBaseDossier(Param);
     };
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE BORDEREAUX SET BDX_NUM_AGR = \"H023\" WHERE ((BDX_NUM_AGR = \"G023\") AND "
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE BORDEREAUX SET BDX_NUM_AGR = \"H023\" WHERE ((BDX_NUM_AGR = \"G023\") AND "
                                          "(TB_CODE <> \"#DADSU\"))"));
     rouvrir();
 
     // The fund lines the commons no longer know.
-    for (const QStringList& l : LignesRequete(kDossier, QStringLiteral("SELECT TB_CODE, ETA_CODE, RUB_CODE FROM LIGNE_CAISSE"))) {
+    for (const QStringList& l : LignesRequete(kMajDPaie, QStringLiteral("SELECT TB_CODE, ETA_CODE, RUB_CODE FROM LIGNE_CAISSE"))) {
         const QString rubrique = EntierSQL(l.value(2));
         if (RequeteVide(kCPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE ((TB_CODE = %1) AND (RUB_CODE = %2))")
-                                    .arg(Texte(l.value(0)), rubrique)))
-            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM LIGNE_CAISSE WHERE (TB_CODE = %1) and (ETA_CODE = %2) and "
+                                    .arg(LitteralTexteJet(l.value(0)), rubrique)))
+            ExecuterSQL(kMajDPaie, QStringLiteral("DELETE FROM LIGNE_CAISSE WHERE (TB_CODE = %1) and (ETA_CODE = %2) and "
                                                  "(RUB_CODE = %3)")
-                                      .arg(Texte(l.value(0)), Texte(l.value(1)), rubrique));
+                                      .arg(LitteralTexteJet(l.value(0)), LitteralTexteJet(l.value(1)), rubrique));
     }
     rouvrir();
 
@@ -217,13 +211,13 @@ void TMajMornayDossier::Executer() {
     rouvrir();
 
     const QList<QStringList> prevoyance =
-        LignesRequete(kDossier, QStringLiteral("SELECT BDX_CODE, ETA_CODE, BDX_LIB FROM BORDEREAUX WHERE ((BDX_NUM_AGR = "
+        LignesRequete(kMajDPaie, QStringLiteral("SELECT BDX_CODE, ETA_CODE, BDX_LIB FROM BORDEREAUX WHERE ((BDX_NUM_AGR = "
                                                "\"H023\") OR (BDX_NUM_AGR = \"H025\")) AND (TB_CODE <> \"#DADSU\")"));
     for (const QStringList& b : prevoyance)
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE BORDEREAUX SET BDX_TYPE = %1, BDX_LIB = %2 WHERE (BDX_CODE = %3) and "
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE BORDEREAUX SET BDX_TYPE = %1, BDX_LIB = %2 WHERE (BDX_CODE = %3) and "
                                              "(ETA_CODE = %4)")
-                                  .arg(Texte(QStringLiteral("I")), Texte(QStringLiteral("Prevoyance ") + b.value(2)),
-                                       Texte(b.value(0)), Texte(b.value(1))));
+                                  .arg(LitteralTexteJet(QStringLiteral("I")), LitteralTexteJet(QStringLiteral("Prevoyance ") + b.value(2)),
+                                       LitteralTexteJet(b.value(0)), LitteralTexteJet(b.value(1))));
 }
 
 void TMajURSSAFDossier::Executer() {
@@ -232,28 +226,28 @@ void TMajURSSAFDossier::Executer() {
     const QList<std::pair<QString, QString>> anciens = AnciensSiretURSSAF();
     if (MillesimeBase(Param) <= 2012)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseOuQuitter(Param);
     const QList<QStringList> retours =
-        LignesRequete(kDossier, QStringLiteral("SELECT BDX_SIREN, BDX_NIC FROM BORDEREAUX WHERE (BDX_TYPE = \"U\")"));
+        LignesRequete(kMajDPaie, QStringLiteral("SELECT BDX_SIREN, BDX_NIC FROM BORDEREAUX WHERE (BDX_TYPE = \"U\")"));
     for (const QStringList& r : retours) {
         const QString cle = r.value(0) + r.value(1);
         const auto it = std::find_if(anciens.cbegin(), anciens.cend(), [&](const auto& p) { return p.first == cle; });
         if (it == anciens.cend())
             continue;
-        auto office = CreerObjetRequete(kCPaieCD, QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_SIRET = %1)").arg(Texte(it->second)));
+        auto office = CreerObjetRequete(kCPaieCD, QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_SIRET = %1)").arg(LitteralTexteJet(it->second)));
         // The office is the one the pair came from; were it gone, the return keeps what it has.
         if (office->IsEmpty())
             continue;
-        const auto champ = [&](const char* nom) { return Texte(office->FieldByName(QLatin1String(nom))->AsString()); };
+        const auto champ = [&](const char* nom) { return LitteralTexteJet(office->FieldByName(QLatin1String(nom))->AsString()); };
         const QString siret = office->FieldByName(QStringLiteral("LU_SIRET"))->AsString();
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE BORDEREAUX SET BDX_LIB = %1, BDX_ADR1 = %2, BDX_ADR2 = %3, BDX_CP = %4, "
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE BORDEREAUX SET BDX_LIB = %1, BDX_ADR1 = %2, BDX_ADR2 = %3, BDX_CP = %4, "
                                              "BDX_VILLE = %5, BDX_SIREN = %6, BDX_NIC = %7, BDX_NUM_PAYEUR = %8 WHERE "
                                              "(BDX_SIREN = %9) AND (BDX_NIC = %10)")
                                   .arg(champ("LU_LIB"), champ("LU_ADRESSE_1"), champ("LU_ADRESSE_2"), champ("LU_CP"),
-                                       champ("LU_VILLE"), Texte(siret.left(9)), Texte(siret.mid(9, 5)), champ("LU_NNE"),
-                                       Texte(cle.left(9)))
-                                  .arg(Texte(cle.mid(9, 5))));
+                                       champ("LU_VILLE"), LitteralTexteJet(siret.left(9)), LitteralTexteJet(siret.mid(9, 5)), champ("LU_NNE"),
+                                       LitteralTexteJet(cle.left(9)))
+                                  .arg(LitteralTexteJet(cle.mid(9, 5))));
     }
 }
 
@@ -261,12 +255,12 @@ void TMajEffectifURSSAF::Executer() {
     const int millesime = MillesimeBase(Param);
     if (millesime <= 2012)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
-    const QString table = NomTableParametre(kDossier);
+    const QString table = NomTableParametre(kMajDPaie);
     bool decale = false;
     {
-        auto parametres = CreerObjetRequete(kDossier, QStringLiteral("SELECT PAR_PAIE_DECAL FROM ") + table);
+        auto parametres = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT PAR_PAIE_DECAL FROM ") + table);
         parametres->First();
         decale = !parametres->Eof() && parametres->Fields(0)->AsBoolean();
     }
@@ -279,16 +273,16 @@ void TMajEffectifURSSAF::Executer() {
     int effectif = 0;
     if (decale) {
         // A shifted payroll's vintage starts in December of the previous year.
-        effectif = NbEnregRequete(kDossier, presents);
+        effectif = NbEnregRequete(kMajDPaie, presents);
     } else {
         const QString precedent = CheminMillesimePrecedent(Param);
         if (!precedent.isEmpty() && ZuvFichier::Existe(precedent)) {
-            TConnexionEtape connexionNM1(kDossierNM1);
+            TConnexionEtape connexionNM1(kMajDPaieNM1);
             connexionNM1.OuvrirBase(precedent);
-            effectif = NbEnregRequete(kDossierNM1, presents);
+            effectif = NbEnregRequete(kMajDPaieNM1, presents);
         }
     }
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE %1 SET PAR_EFF_3112_URSSAF=%2 WHERE (PAR_EFF_3112_URSSAF = NULL)").arg(table).arg(effectif));
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE %1 SET PAR_EFF_3112_URSSAF=%2 WHERE (PAR_EFF_3112_URSSAF = NULL)").arg(table).arg(effectif));
 }
 
 void TMajTrfComptable::Executer() {

@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesConventions.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -14,16 +15,8 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
-const QString kCommun = QStringLiteral("DB_MAJ_C_PAIE");
-const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
-
-QString Texte(const QString& valeur) { return LitteralTexteJet(valeur); }
-
 // The six values of a variable, in the order of its elements 1 to 6.
 const char* const kMontants[] = {"VAR_BASE_SAL", "VAR_TX_SAL", "VAR_MT_SAL", "VAR_BASE_PAT", "VAR_TX_PAT", "VAR_MT_PAT"};
-
-TField* Champ(TMemDataSet& ds, const char* nom) { return ds.FieldByName(QLatin1String(nom)); }
 
 // A new row of variable 33, a fixed value, being inserted.
 void NouvelleVariable33(TZuvTable& variables, const QString& etablissement, int activite, int periode) {
@@ -91,26 +84,26 @@ TPeriodesPresence PeriodesPresence(int Millesime, bool Decale, double DateEntree
 }
 
 void TMajConvCollD_Paie::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
     bool decale = false;
     {
-        auto parametres = CreerObjetRequete(kDossier, QStringLiteral("SELECT PAR_PAIE_DECAL FROM ") + NomTableParametre(kDossier));
+        auto parametres = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT PAR_PAIE_DECAL FROM ") + NomTableParametre(kMajDPaie));
         parametres->First();
         decale = !parametres->Eof() && parametres->Fields(0)->AsBoolean();
     }
     // The activities that already have variable 33 are left as they are.
     QSet<int> avec33;
-    for (const QStringList& l : LignesRequete(kDossier, QStringLiteral("SELECT DISTINCT ACT_CODE FROM VARIABLE WHERE VAR_CODE = 33")))
+    for (const QStringList& l : LignesRequete(kMajDPaie, QStringLiteral("SELECT DISTINCT ACT_CODE FROM VARIABLE WHERE VAR_CODE = 33")))
         avec33.insert(l.value(0).trimmed().toInt());
     const int millesime = MillesimeBaseExige(Param);
-    auto variables = CreerObjetTable(kDossier, QStringLiteral("VARIABLE"), QString(), true, mcPartiel);
+    auto variables = CreerObjetTable(kMajDPaie, QStringLiteral("VARIABLE"), QString(), true, mcPartiel);
     variables->SetIndexName(QStringLiteral("PrimaryKey"));
 
     // Working hours: monthly hours for an activity paid by the month, the hourly hours otherwise.
     {
         auto activites = CreerObjetRequete(
-            kDossier, QStringLiteral("SELECT ACT_CODE, ACT_HRES_MENS, ACT_HRES_HOR, ETA_CODE, ACT_DATE_ENT, ACT_DATE_SOR FROM "
+            kMajDPaie, QStringLiteral("SELECT ACT_CODE, ACT_HRES_MENS, ACT_HRES_HOR, ETA_CODE, ACT_DATE_ENT, ACT_DATE_SOR FROM "
                                      "ACTIVITE WHERE (ACT_ANC_CODE = 0) AND (((ACT_HRES_MENS <> NULL) AND (ACT_HRES_MENS <> "
                                      "0)) OR ((ACT_HRES_HOR <> NULL) AND (ACT_HRES_HOR <> 0))) "));
         for (activites->First(); !activites->Eof(); activites->Next()) {
@@ -129,7 +122,7 @@ void TMajConvCollD_Paie::Executer() {
     // Employer base and rate of variable 2551 moved into variable 33.
     {
         auto lignes2551 = CreerObjetRequete(
-            kDossier, QStringLiteral("SELECT ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_BASE_SAL, VAR_TX_SAL, "
+            kMajDPaie, QStringLiteral("SELECT ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_BASE_SAL, VAR_TX_SAL, "
                                      "VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, VAR_MT_PAT FROM VARIABLE WHERE ((ETA_CODE = \"\") "
                                      "OR (ETA_CODE = NULL)) AND (VAR_CODE = 2551) AND (((VAR_BASE_PAT <> 0) AND "
                                      "(VAR_BASE_PAT <> NULL)) OR ((VAR_TX_PAT <> 0) AND (VAR_TX_PAT <> NULL))) ORDER BY "
@@ -141,7 +134,7 @@ void TMajConvCollD_Paie::Executer() {
             if (avec33.contains(activite))
                 continue;
             if (premiere || activite != activitePrecedente)
-                ExecuterSQL(kDossier, QStringLiteral("UPDATE ACTIVITE SET ACT_REM_TYPE = \"%1\" WHERE (ACT_CODE = %2) AND "
+                ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE ACTIVITE SET ACT_REM_TYPE = \"%1\" WHERE (ACT_CODE = %2) AND "
                                                      "((ACT_REM_TYPE = \"\") OR (ACT_REM_TYPE = NULL))")
                                           .arg(Champ(*lignes2551, "VAR_BASE_PAT")->AsFloat() != 0 ? QStringLiteral("20") : QStringLiteral("21"))
                                           .arg(activite));
@@ -178,7 +171,7 @@ void TMajConvCollD_Paie::Executer() {
     // The activities still without variable 33: rows without hours.
     {
         auto activites = CreerObjetRequete(
-            kDossier, QStringLiteral("SELECT ACT_CODE, ACT_DATE_SOR, ACT_DATE_ENT FROM ACTIVITE WHERE (ACT_ANC_CODE = 0) AND "
+            kMajDPaie, QStringLiteral("SELECT ACT_CODE, ACT_DATE_SOR, ACT_DATE_ENT FROM ACTIVITE WHERE (ACT_ANC_CODE = 0) AND "
                                      "(NOT (ACT_CODE IN (SELECT DISTINCT(ACT_CODE) FROM VARIABLE WHERE (VAR_CODE = 33))))"));
         for (activites->First(); !activites->Eof(); activites->Next())
             AjouterVariable33(*variables, Champ(*activites, "ACT_CODE")->AsInteger(),
@@ -187,24 +180,24 @@ void TMajConvCollD_Paie::Executer() {
                               0, QVariant());
     }
 
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE ACTIVITE SET ACT_REM_TYPE = \"10\" WHERE ((ACT_REM_TYPE = \"\") OR "
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE ACTIVITE SET ACT_REM_TYPE = \"10\" WHERE ((ACT_REM_TYPE = \"\") OR "
                                          "(ACT_REM_TYPE = NULL))"));
 }
 
 void TMajConvCollC_Paie::Executer() {
-    TConnexionEtape connexion(kCommun);
+    TConnexionEtape connexion(kMajCPaie);
     connexion.OuvrirBase(Param);
     for (int n = 1; n <= 3; ++n) {
         const QString nature = QStringLiteral("LR_F%1").arg(n), reference = QStringLiteral("LR_R%1").arg(n),
                       element = QStringLiteral("LR_E%1").arg(n);
-        ExecuterSQL(kCommun, QStringLiteral("UPDATE LIGNE_RUBRIQUE SET %2 = 33, %3 = 6 WHERE (%1 = \"V\") AND (%2 = 2551) AND "
+        ExecuterSQL(kMajCPaie, QStringLiteral("UPDATE LIGNE_RUBRIQUE SET %2 = 33, %3 = 6 WHERE (%1 = \"V\") AND (%2 = 2551) AND "
                                             "(%3 = 4)")
                                  .arg(nature, reference, element));
-        ExecuterSQL(kCommun, QStringLiteral("UPDATE LIGNE_RUBRIQUE SET %2 = 33, %3 = 3 WHERE (%1 = \"V\") AND (%2 = 2551) AND "
+        ExecuterSQL(kMajCPaie, QStringLiteral("UPDATE LIGNE_RUBRIQUE SET %2 = 33, %3 = 3 WHERE (%1 = \"V\") AND (%2 = 2551) AND "
                                             "(%3 = 5)")
                                  .arg(nature, reference, element));
     }
-    auto rubriques = CreerObjetTable(kCommun, QStringLiteral("RUBRIQUE"), QString(), true, mcComplet);
+    auto rubriques = CreerObjetTable(kMajCPaie, QStringLiteral("RUBRIQUE"), QString(), true, mcComplet);
     rubriques->SetIndexName(QStringLiteral("PrimaryKey"));
     const std::pair<QString, QString> remplacements[] = {{QStringLiteral("V4[2551]"), QStringLiteral("V6[33]")},
                                                          {QStringLiteral("V5[2551]"), QStringLiteral("V3[33]")}};
@@ -221,20 +214,20 @@ void TMajConvCollC_Paie::Executer() {
 
 void TMajGrilleC_PAIE::Executer() {
     VerifierBasesOuvertes({kCPaieCD});
-    TConnexionEtape connexion(kCommun);
+    TConnexionEtape connexion(kMajCPaie);
     connexion.OuvrirBase(Param);
-    for (const QStringList& g : LignesRequete(kCommun, QStringLiteral("SELECT GRI_CODE FROM GRILLE")))
+    for (const QStringList& g : LignesRequete(kMajCPaie, QStringLiteral("SELECT GRI_CODE FROM GRILLE")))
         if (EnregExiste(kCPaieCD, QStringLiteral("GRILLE"), QStringLiteral("GRI_CODE"), g.value(0)))
-            ExecuterSQL(kCommun, QStringLiteral("DELETE FROM GRILLE WHERE (GRI_CODE = %1)").arg(Texte(g.value(0))));
+            ExecuterSQL(kMajCPaie, QStringLiteral("DELETE FROM GRILLE WHERE (GRI_CODE = %1)").arg(LitteralTexteJet(g.value(0))));
 }
 
 void TMajLgnGrilleDesc1::Executer() {
-    TConnexionEtape connexion(kCommun);
+    TConnexionEtape connexion(kMajCPaie);
     connexion.OuvrirBase(Param);
-    if (!RequeteVide(kCommun, QStringLiteral("SELECT GRI_TYPE_SORTIE FROM GRILLE WHERE GRI_TYPE_SORTIE = 255")))
+    if (!RequeteVide(kMajCPaie, QStringLiteral("SELECT GRI_TYPE_SORTIE FROM GRILLE WHERE GRI_TYPE_SORTIE = 255")))
         return;
     const QList<QStringList> lignes = LignesRequete(
-        kCommun, QStringLiteral("SELECT LGR_CODE, LGR_VAL_E1, LGR_VAL_E2, GRI_REF_VAL_E1, GRI_REF_VAL_E2 FROM LIGNE_GRILLE "
+        kMajCPaie, QStringLiteral("SELECT LGR_CODE, LGR_VAL_E1, LGR_VAL_E2, GRI_REF_VAL_E1, GRI_REF_VAL_E2 FROM LIGNE_GRILLE "
                                 "INNER JOIN GRILLE ON (LIGNE_GRILLE.GRI_CODE = GRILLE.GRI_CODE)"));
     // The bounds and the mark go together: a second run after a half-done one would shift the
     // bounds already shifted.
@@ -247,11 +240,11 @@ void TMajLgnGrilleDesc1::Executer() {
             Monnaie montant;
             if (!MontantBorne(l.value(dimension), montant) || montant == Monnaie())
                 continue;
-            ExecuterSQL(kCommun, QStringLiteral("UPDATE LIGNE_GRILLE SET LGR_VAL_E%1 = %2 WHERE (LGR_CODE = %3)")
+            ExecuterSQL(kMajCPaie, QStringLiteral("UPDATE LIGNE_GRILLE SET LGR_VAL_E%1 = %2 WHERE (LGR_CODE = %3)")
                                      .arg(dimension)
-                                     .arg(Texte(MontantEnTexteSQL(montant - Monnaie::depuisUnites(1))), EntierSQL(l.value(0))));
+                                     .arg(LitteralTexteJet(MontantEnTexteSQL(montant - Monnaie::depuisUnites(1))), EntierSQL(l.value(0))));
         }
     }
-    ExecuterSQL(kCommun, QStringLiteral("UPDATE GRILLE SET GRI_TYPE_SORTIE = 255 "));
+    ExecuterSQL(kMajCPaie, QStringLiteral("UPDATE GRILLE SET GRI_TYPE_SORTIE = 255 "));
     bloc.Valider();
 }

@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesDeclarations.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -8,10 +9,6 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
-const QString kCommun = QStringLiteral("DB_MAJ_C_PAIE");
-const QString kCPaie = QStringLiteral("DB_C_PAIE");
-
 // The kinds of declaration members: column prefix, table, and whether the code is a text.
 struct TMembre {
     const char* Prefixe;
@@ -19,7 +16,6 @@ struct TMembre {
     bool Texte;
 };
 constexpr TMembre Membres[] = {{"ACT", "ACTIVITE", false}, {"ETA", "ETABLISSEMENT", true}, {"HN", "HONORAIRE", false}};
-
 
 void ConvertirSituations(const QString& base, const QString& table, const QString& colonne) {
     for (const TConversionCode& c : ConversionsSituationsParticulieres)
@@ -46,33 +42,33 @@ const TConversionCode ConversionsSituationsParticulieres[44] = {
 
 void TMajDadsCode::Executer() {
     VerifierBasesOuvertes({kCPaie});
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     QString cabinet, dossier;
     CabinetDossierBase(Param, cabinet, dossier);
     const int millesime = MillesimeBase(Param);
 
     const QList<QStringList> declarations = LignesRequete(
-        kDossier, QStringLiteral("SELECT DADS_CODE, DADS_TYPE_DEST, DADS_NAT_DECL FROM DADS_GENERATION ORDER BY DADS_CODE"));
+        kMajDPaie, QStringLiteral("SELECT DADS_CODE, DADS_TYPE_DEST, DADS_NAT_DECL FROM DADS_GENERATION ORDER BY DADS_CODE"));
     for (const QStringList& d : declarations) {
         const QString code = EntierSQL(d.value(0));
-        if (RequeteVide(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_GEN_ACTIVITE WHERE (DADS_CODE = %1) UNION "
+        if (RequeteVide(kMajDPaie, QStringLiteral("SELECT DADS_CODE FROM DADS_GEN_ACTIVITE WHERE (DADS_CODE = %1) UNION "
                                                  "SELECT DADS_CODE FROM DADS_GEN_ETABLISSEMENT WHERE (DADS_CODE = %1) "
                                                  "UNION SELECT DADS_CODE FROM DADS_GEN_HONORAIRE WHERE (DADS_CODE = %1)")
                                       .arg(code))) {
             for (const TMembre& m : Membres) {
                 const QString prefixe = QLatin1String(m.Prefixe), table = QLatin1String(m.Table);
                 const QList<QStringList> membres = LignesRequete(
-                    kDossier, QStringLiteral("SELECT %1_CODE FROM %2 WHERE %1_DADSU_EXCLURE = FALSE").arg(prefixe, table));
+                    kMajDPaie, QStringLiteral("SELECT %1_CODE FROM %2 WHERE %1_DADSU_EXCLURE = FALSE").arg(prefixe, table));
                 for (const QStringList& membre : membres)
-                    ExecuterSQL(kDossier, QStringLiteral("INSERT INTO DADS_GEN_%1(DADS_CODE, %2_CODE) VALUES (%3, %4)")
+                    ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO DADS_GEN_%1(DADS_CODE, %2_CODE) VALUES (%3, %4)")
                                               .arg(table, prefixe, code,
                                                    m.Texte ? LitteralTexteJet(membre.value(0)) : EntierSQL(membre.value(0))));
             }
         }
         if (d.value(1) == u"D")
             for (const char* table : {"OPS_ACTIVITE", "BONIFICATION", "MONTANT_ISOLE", "MONTANT_HONORAIRE"})
-                ExecuterSQL(kDossier, QStringLiteral("UPDATE %1 SET DADS_CODE = %2").arg(QLatin1String(table), code));
+                ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE %1 SET DADS_CODE = %2").arg(QLatin1String(table), code));
         // A declaration of nature "04" takes the rows the commons step marked -1, the others -2.
         const QString marqueur = d.value(2) == u"04" ? QStringLiteral("(GD_DADS_CODE = -1)") : QStringLiteral("GD_DADS_CODE = -2");
         ExecuterSQL(kCPaie, QStringLiteral("UPDATE GENERATION_DADSU SET GD_DADS_CODE = %1 WHERE %2 AND (CAB_CODE = %3) AND "
@@ -83,19 +79,19 @@ void TMajDadsCode::Executer() {
 }
 
 void TMajDADSCodeC_PAIE::Executer() {
-    TConnexionEtape connexion(kCommun);
+    TConnexionEtape connexion(kMajCPaie);
     connexion.OuvrirBase(Param);
-    ExecuterInstructions(kCommun, {"UPDATE GENERATION_DADSU SET GD_DADS_CODE = -1 WHERE (GD_NAT_DECL <> \"04\") AND (GD_DADS_CODE = NULL)",
+    ExecuterInstructions(kMajCPaie, {"UPDATE GENERATION_DADSU SET GD_DADS_CODE = -1 WHERE (GD_NAT_DECL <> \"04\") AND (GD_DADS_CODE = NULL)",
                        "UPDATE GENERATION_DADSU SET GD_DADS_CODE = -2 WHERE (GD_NAT_DECL = \"04\") AND (GD_DADS_CODE = NULL)"});
 }
 
 void TMajNettoyageDFS::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     const QList<QStringList> declarations =
-        LignesRequete(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_GENERATION ORDER BY DADS_CODE"));
+        LignesRequete(kMajDPaie, QStringLiteral("SELECT DADS_CODE FROM DADS_GENERATION ORDER BY DADS_CODE"));
     const QList<QStringList> activites =
-        LignesRequete(kDossier, QStringLiteral("SELECT ACT_CODE, ETA_CODE FROM ACTIVITE ORDER BY ETA_CODE, ACT_CODE"));
+        LignesRequete(kMajDPaie, QStringLiteral("SELECT ACT_CODE, ETA_CODE FROM ACTIVITE ORDER BY ETA_CODE, ACT_CODE"));
     for (const QStringList& d : declarations) {
         const QString code = EntierSQL(d.value(0));
         QString precedent;
@@ -103,15 +99,15 @@ void TMajNettoyageDFS::Executer() {
         for (const QStringList& a : activites) {
             const QString activite = EntierSQL(a.value(0));
             if (a.value(1) != precedent) {
-                etablissement = !RequeteVide(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_GEN_ETABLISSEMENT WHERE "
+                etablissement = !RequeteVide(kMajDPaie, QStringLiteral("SELECT DADS_CODE FROM DADS_GEN_ETABLISSEMENT WHERE "
                                                                       "(DADS_CODE = %1) AND (ETA_CODE = %2)")
                                                            .arg(code, LitteralTexteJet(a.value(1))));
                 precedent = a.value(1);
             }
-            if (!etablissement || RequeteVide(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_GEN_ACTIVITE WHERE "
+            if (!etablissement || RequeteVide(kMajDPaie, QStringLiteral("SELECT DADS_CODE FROM DADS_GEN_ACTIVITE WHERE "
                                                                        "(DADS_CODE = %1) AND (ACT_CODE = %2)")
                                                             .arg(code, activite)))
-                ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM DADS_FISCALE_SOCIALE WHERE ((DADS_CODE = %1) AND "
+                ExecuterSQL(kMajDPaie, QStringLiteral("DELETE * FROM DADS_FISCALE_SOCIALE WHERE ((DADS_CODE = %1) AND "
                                                      "(ACT_CODE = %2))")
                                           .arg(code, activite));
         }
@@ -119,16 +115,16 @@ void TMajNettoyageDFS::Executer() {
 }
 
 void TMajDadsTaxeEtab::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     const QList<QStringList> declarations =
-        LignesRequete(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_GENERATION ORDER BY DADS_CODE"));
+        LignesRequete(kMajDPaie, QStringLiteral("SELECT DADS_CODE FROM DADS_GENERATION ORDER BY DADS_CODE"));
     for (const QStringList& d : declarations) {
         const QString code = EntierSQL(d.value(0));
-        if (!RequeteVide(kDossier, QStringLiteral("SELECT DADS_CODE FROM DADS_TAXE_ETABLISSEMENT WHERE (DADS_CODE = %1)")
+        if (!RequeteVide(kMajDPaie, QStringLiteral("SELECT DADS_CODE FROM DADS_TAXE_ETABLISSEMENT WHERE (DADS_CODE = %1)")
                                        .arg(code)))
             continue;
-        auto e = CreerObjetRequete(kDossier, QStringLiteral("SELECT ETA_CODE, ETA_CODE_TAXE_APP, ETA_CODE_FMT_PROF, "
+        auto e = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE, ETA_CODE_TAXE_APP, ETA_CODE_FMT_PROF, "
                                                             "ETA_TA_CHOIX, ETA_FC_CHOIX, ETA_TA_MTT, ETA_FC_CDD_MTT, "
                                                             "ETA_FC_MTT FROM ETABLISSEMENT ORDER BY ETA_CODE"));
         QStringList insertions;
@@ -143,15 +139,15 @@ void TMajDadsTaxeEtab::Executer() {
                                    MontantEnTexteSQL(e->Fields(6)->AsCurrency()),
                                    MontantEnTexteSQL(e->Fields(7)->AsCurrency()));
         for (const QString& sql : insertions)
-            ExecuterSQL(kDossier, sql);
+            ExecuterSQL(kMajDPaie, sql);
     }
 }
 
 void TMajN4DSV01X06D_PAIE::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     ExecuterInstructions(
-        kDossier,
+        kMajDPaie,
         {"UPDATE ACTIVITE SET ACT_SITUATION_ADMIN = \"40\" WHERE ((ACT_SITUATION_ADMIN = NULL) OR (ACT_SITUATION_ADMIN = "
          "\"\")) AND (((ACT_STATUT_PROF = \"02\") OR (ACT_STATUT_PROF = \"03\") OR (ACT_STATUT_PROF = \"09\") OR "
          "(ACT_STATUT_PROF = \"10\") OR (ACT_STATUT_PROF = \"11\") OR (ACT_STATUT_PROF = \"12\") OR (ACT_STATUT_PROF = "
@@ -185,21 +181,21 @@ void TMajN4DSV01X06D_PAIE::Executer() {
          "UPDATE SALARIE SET SAL_NB_ENF = \"99\" WHERE (SAL_NB_ENF = NULL) OR (SAL_NB_ENF = \"\") OR (SAL_NB_ENF = \"90\")",
          "UPDATE ACTIVITE SET ACT_REG_RISQ_MALADIE = ACT_REG_BASE_OBLIG, ACT_REG_RISQ_ACC = ACT_REG_BASE_OBLIG, "
          "ACT_REG_RISQ_VIEIL_PP = ACT_REG_BASE_OBLIG WHERE (ACT_REG_RISQ_MALADIE = \"\") OR (ACT_REG_RISQ_MALADIE = NULL) "});
-    ConvertirSituations(kDossier, QStringLiteral("PARAM_PERIODE"), QStringLiteral("PAP_DADSU_CODE"));
-    ConvertirSituations(kDossier, QStringLiteral("EVENEMENT_ACTIVITE"), QStringLiteral("PAP_DADSU_CODE"));
-    ConvertirSituations(kDossier, QStringLiteral("SITUATION_PARTICULIERE"), QStringLiteral("SP_TYPE"));
+    ConvertirSituations(kMajDPaie, QStringLiteral("PARAM_PERIODE"), QStringLiteral("PAP_DADSU_CODE"));
+    ConvertirSituations(kMajDPaie, QStringLiteral("EVENEMENT_ACTIVITE"), QStringLiteral("PAP_DADSU_CODE"));
+    ConvertirSituations(kMajDPaie, QStringLiteral("SITUATION_PARTICULIERE"), QStringLiteral("SP_TYPE"));
 }
 
 void TMajN4DSV01X06C_PAIE::Executer() {
-    TConnexionEtape connexion(kCommun);
+    TConnexionEtape connexion(kMajCPaie);
     connexion.OuvrirBase(Param);
-    ConvertirSituations(kCommun, QStringLiteral("PARAM_PERIODE"), QStringLiteral("PAP_DADSU_CODE"));
+    ConvertirSituations(kMajCPaie, QStringLiteral("PARAM_PERIODE"), QStringLiteral("PAP_DADSU_CODE"));
 }
 
 void TMajStatutCategConv::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    ExecuterInstructions(kDossier,
+    ExecuterInstructions(kMajDPaie,
              {"UPDATE ACTIVITE SET ACT_STATUT_CATEG = \"03\" WHERE (ACT_STATUT_CATEG = \"01\") AND (ACT_REG_RISQ_MALADIE <> "
               "\"300\") AND ((ACT_STATUT_PROF = \"12\") OR (ACT_STATUT_PROF = \"13\")) ",
               "UPDATE ACTIVITE SET ACT_STATUT_CATEG = \"04\" WHERE (ACT_STATUT_CATEG = \"01\") AND (ACT_REG_RISQ_MALADIE <> "
@@ -214,13 +210,13 @@ void TMajStatutCategConv::Executer() {
 }
 
 void TMajDADSUDSN::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
-    if (CreerObjetRequete(kDossier, QStringLiteral("SELECT * FROM SALARIE"))->FindField(QStringLiteral("SAL_ID_DSN")))
+    if (CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT * FROM SALARIE"))->FindField(QStringLiteral("SAL_ID_DSN")))
         return;
     // The work-time code "02" ends as "03" with "01"; the fixed-term reasons 1 and 2 swap
     // through 9999.
-    ExecuterInstructions(kDossier, {"UPDATE ACTIVITE SET ACT_TEF = \"01\" WHERE (ACT_TEF = \"02\")",
+    ExecuterInstructions(kMajDPaie, {"UPDATE ACTIVITE SET ACT_TEF = \"01\" WHERE (ACT_TEF = \"02\")",
                         "UPDATE ACTIVITE SET ACT_TEF = \"03\" WHERE (ACT_TEF = \"01\")",
                         "UPDATE ACTIVITE SET ACT_TEF = \"99\" WHERE (ACT_TEF = \"00\")",
                         "UPDATE ACTIVITE SET ACT_CONTRAT_TRAVAIL = \"99\" WHERE (ACT_CONTRAT_TRAVAIL = \"90\")",

@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesEffectifs.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -16,10 +17,6 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
-
-TField* Champ(TMemDataSet& ds, const char* nom) { return ds.FieldByName(QLatin1String(nom)); }
-
 // A text as a single-quoted Jet literal, its quotes doubled.
 QString LitteralApostrophes(const QString& texte) { return u'\'' + QString(texte).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
@@ -32,20 +29,20 @@ void TMajCalculEffectifMoyen::Executer() {
     CabinetDossierBase(Param, cabinet, dossier);
     if (!BaseExiste(QStringLiteral("D_PAIE2018.MDB"), cabinet, dossier))
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE %1 SET PAR_EFF_3112_URSSAF = -1").arg(NomTableParametre(kDossier)));
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE %1 SET PAR_EFF_3112_URSSAF = -1").arg(NomTableParametre(kMajDPaie)));
 }
 
 void TMajMasseSalariale::Executer() {
     const int millesime = MillesimeBase(Param);
     if (millesime != 2022)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     int periode = 0;
     {
-        auto etablissements = CreerObjetRequete(kDossier, QStringLiteral("SELECT ETA_AVANC FROM ETABLISSEMENT"));
+        auto etablissements = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ETA_AVANC FROM ETABLISSEMENT"));
         for (etablissements->First(); !etablissements->Eof(); etablissements->Next()) {
             // Only while January is the last month closed everywhere.
             if (DernierePeriodeAvancement(Champ(*etablissements, "ETA_AVANC")->AsString()) != 1)
@@ -55,10 +52,10 @@ void TMajMasseSalariale::Executer() {
     }
     // The first day of the period in the vintage and shift of the base upgraded; without any
     // establishment, period 0 has no bounds and the step ends on that error.
-    const QDate jour = JourEnDate(BornesPeriode(periode, millesime, PaieDecaleeBase(kDossier)).Deb);
+    const QDate jour = JourEnDate(BornesPeriode(periode, millesime, PaieDecaleeBase(kMajDPaie)).Deb);
     const QString date = QStringLiteral("DATESERIAL(%1, %2, %3)").arg(jour.year()).arg(jour.month()).arg(jour.day());
     auto masse = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT SUM(LB_MT_1) AS MTT FROM (LIGNE_BULLETIN INNER JOIN BULLETIN ON LIGNE_BULLETIN.BUL_CODE "
+        kMajDPaie, QStringLiteral("SELECT SUM(LB_MT_1) AS MTT FROM (LIGNE_BULLETIN INNER JOIN BULLETIN ON LIGNE_BULLETIN.BUL_CODE "
                                  "= BULLETIN.BUL_CODE) INNER JOIN  ACTIVITE ON BULLETIN.ACT_CODE = ACTIVITE.ACT_CODE WHERE "
                                  "(RUB_CODE IN (2100, 2141, 2243, 2344, 2360, 2364)) AND (BUL_PERIODE = %1) AND ((ACT_DATE_SOR >= "
                                  "%2) OR (ACT_DATE_SOR = 0)) AND ((SELECT COUNT(ACT_CODE) FROM ACTIVITE WHERE "
@@ -68,16 +65,16 @@ void TMajMasseSalariale::Executer() {
     masse->First();
     // An empty sum is written as 0.
     const Monnaie montant = masse->Eof() ? Monnaie() : Champ(*masse, "MTT")->AsCurrency();
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE %1 SET PAR_MASSE_SALARIALE_M1 = %2")
-                              .arg(NomTableParametre(kDossier), MontantEnTexteSQL(montant)));
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE %1 SET PAR_MASSE_SALARIALE_M1 = %2")
+                              .arg(NomTableParametre(kMajDPaie), MontantEnTexteSQL(montant)));
 }
 
 void TMajRadioBoxTaxeAssujettissement::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     {
         auto completes = CreerObjetRequete(
-            kDossier, QStringLiteral("SELECT COUNT(*) AS ETA_NON_NULL FROM ETABLISSEMENT WHERE (ETA_ASS_TAXE_CPF_CDD) AND "
+            kMajDPaie, QStringLiteral("SELECT COUNT(*) AS ETA_NON_NULL FROM ETABLISSEMENT WHERE (ETA_ASS_TAXE_CPF_CDD) AND "
                                      "(ETA_ASS_TAXE_FORMA_PRO) AND (ETA_ASS_TAXE_CONSTRUCTION) AND "
                                      "(ETA_ASS_TAXE_APPRENTISSAGE)"));
         completes->First();
@@ -85,7 +82,7 @@ void TMajRadioBoxTaxeAssujettissement::Executer() {
         if (!completes->Eof() && Champ(*completes, "ETA_NON_NULL")->AsInteger() != 0)
             return;
     }
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE ETABLISSEMENT SET ETA_ASS_TAXE_FORMA_PRO = False,ETA_ASS_TAXE_APPRENTISSAGE = "
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE ETABLISSEMENT SET ETA_ASS_TAXE_FORMA_PRO = False,ETA_ASS_TAXE_APPRENTISSAGE = "
                                          "False, ETA_ASS_TAXE_CONSTRUCTION = False, ETA_ASS_TAXE_CPF_CDD = False, "
                                          "ETA_ASS_TAXE_SUPP_APPRENTISSAGE = False"));
     static const std::array<std::pair<int, const char*>, 4> kTaxes = {{
@@ -95,7 +92,7 @@ void TMajRadioBoxTaxeAssujettissement::Executer() {
         {4945, "UPDATE ETABLISSEMENT SET ETA_ASS_TAXE_CPF_CDD = True WHERE ETA_CODE = %1"},
     }};
     auto items = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT RUB_CODE, ETA_CODE AS ETAB_CODE FROM ((LIGNE_BULLETIN INNER JOIN BULLETIN  ON "
+        kMajDPaie, QStringLiteral("SELECT RUB_CODE, ETA_CODE AS ETAB_CODE FROM ((LIGNE_BULLETIN INNER JOIN BULLETIN  ON "
                                  "BULLETIN.BUL_CODE = LIGNE_BULLETIN.BUL_CODE) INNER JOIN ACTIVITE ON ACTIVITE.ACT_CODE = "
                                  "BULLETIN.ACT_CODE) WHERE RUB_CODE IN (4920, 4921, 4922, 4945) GROUP BY RUB_CODE, ETA_CODE "
                                  "ORDER BY ETA_CODE"));
@@ -103,7 +100,7 @@ void TMajRadioBoxTaxeAssujettissement::Executer() {
         const int rubrique = Champ(*items, "RUB_CODE")->AsInteger();
         for (const auto& [code, instruction] : kTaxes)
             if (code == rubrique)
-                ExecuterSQL(kDossier, QString::fromLatin1(instruction)
+                ExecuterSQL(kMajDPaie, QString::fromLatin1(instruction)
                                           .arg(LitteralApostrophes(Champ(*items, "ETAB_CODE")->AsString())));
     }
 }

@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesFichesParametres.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -14,13 +15,9 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
-
-TField* Champ(TMemDataSet& ds, const char* nom) { return ds.FieldByName(QLatin1String(nom)); }
-
 // The evolutions of the parameter sheets, in the order of their primary index.
 std::unique_ptr<TZuvTable> TableEvolutions() {
-    auto evolutions = CreerObjetTable(kDossier, QStringLiteral("FICHE_PARAM_EVO"), QString(), true, mcComplet);
+    auto evolutions = CreerObjetTable(kMajDPaie, QStringLiteral("FICHE_PARAM_EVO"), QString(), true, mcComplet);
     evolutions->SetIndexName(QStringLiteral("PrimaryKey"));
     return evolutions;
 }
@@ -44,9 +41,9 @@ int MoisPeriode2017(int Periode, bool Decale) {
 
 void TMajDateGestionCaisses::Executer() {
     const int millesime = MillesimeBaseExige(Param);
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
-    const bool decale = PaieDecaleeBase(kDossier);
+    const bool decale = PaieDecaleeBase(kMajDPaie);
     // The rows are those of the base upgraded: the payroll data module may hold another vintage.
     auto evolutions = TableEvolutions();
     for (evolutions->First(); !evolutions->Eof(); evolutions->Next()) {
@@ -61,7 +58,7 @@ void TMajDateGestionCaisses::Executer() {
 }
 
 void TMajDatesContratsOC::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     auto evolutions = TableEvolutions();
     for (evolutions->First(); !evolutions->Eof(); evolutions->Next())
@@ -80,11 +77,11 @@ void TMajDatesContratsOC::Executer() {
 }
 
 void TMajTypeBase::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    const bool decale = PaieDecaleeBase(kDossier);
+    const bool decale = PaieDecaleeBase(kMajDPaie);
     auto items = CreerObjetRequete(
-        kDossier,
+        kMajDPaie,
         QStringLiteral("SELECT A.ETA_CODE, FPA.ACT_CODE, FPR_RUB_CODE, FPE_DATE_DEBUT, FPE_DATE_FIN, FPR_TYPE_BASE FROM "
                        "((FICHE_PARAM AS FP INNER JOIN FICHE_PARAM_ACTIVITE AS FPA ON FP.FP_ID = FPA.FP_ID) INNER JOIN "
                        "(FICHE_PARAM_RUBRIQUE AS FPR INNER JOIN FICHE_PARAM_EVO AS FPE ON FPR.FPR_ID = FPE.FPR_ID) ON "
@@ -95,7 +92,7 @@ void TMajTypeBase::Executer() {
         const int premiere = PeriodeDuMois(MoisDate(Champ(*items, "FPE_DATE_DEBUT")->AsDateTime()), decale);
         const double fin = Champ(*items, "FPE_DATE_FIN")->AsDateTime();
         const int derniere = fin == 0 ? 12 : PeriodeDuMois(MoisDate(fin), decale);
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE VARIABLE SET VAR_TYPE_BASE = %1 WHERE (ACT_CODE = %2) AND (VAR_CODE = %3) "
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE VARIABLE SET VAR_TYPE_BASE = %1 WHERE (ACT_CODE = %2) AND (VAR_CODE = %3) "
                                              "AND (VAR_PERIODE >= %4) AND (VAR_PERIODE <= %5) AND (VAR_ORIGINE = \"P\")")
                                   .arg(LitteralTexteJet(Champ(*items, "FPR_TYPE_BASE")->AsString()),
                                        QString::number(Champ(*items, "ACT_CODE")->AsInteger()),
@@ -108,18 +105,18 @@ void TMajReintegrationExeFP::Executer() {
     constexpr int kAnnee = 2017;
     if (MillesimeBase(Param) != kAnnee)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    const bool decale = PaieDecaleeBase(kDossier);
+    const bool decale = PaieDecaleeBase(kMajDPaie);
     // The last period of each activity, item and rate.
     auto taux = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT ACT_CODE, VAR_CODE, VAR_ELT_9, MAX(VAR_PERIODE) AS PER FROM VARIABLE WHERE "
+        kMajDPaie, QStringLiteral("SELECT ACT_CODE, VAR_CODE, VAR_ELT_9, MAX(VAR_PERIODE) AS PER FROM VARIABLE WHERE "
                                  "(VAR_EXCEDENT_RETPREV = 1) AND (VAR_ORIGINE = \"P\") AND ((VAR_ELT_9 <> 0) OR (VAR_ELT_9 <> "
                                  "NULL)) AND (VAR_PERIODE > 0) GROUP BY ACT_CODE, VAR_CODE, VAR_ELT_9"));
     for (taux->First(); !taux->Eof(); taux->Next()) {
         const int mois = MoisPeriode2017(Champ(*taux, "PER")->AsInteger(), decale);
         ExecuterSQL(
-            kDossier,
+            kMajDPaie,
             QStringLiteral("UPDATE (FICHE_PARAM FP INNER JOIN FICHE_PARAM_ACTIVITE FPA ON FP.FP_ID = FPA.FP_ID) INNER JOIN "
                            "(FICHE_PARAM_RUBRIQUE FPR INNER JOIN FICHE_PARAM_EVO FPE ON FPR.FPR_ID = FPE.FPR_ID) ON FP.FP_ID = "
                            "FPR.FP_ID SET FPE_TAUX_FORF_SOC = %1 WHERE (ACT_CODE = %2) AND (FPR_RUB_CODE = %3) AND "
@@ -137,24 +134,24 @@ void TMajReintegrationExeFP::Executer() {
 
 void TMajCICE2018::Executer() {
     const int millesime = MillesimeBaseExige(Param);
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE CICE_DETAIL SET CD_MILLESIME = %1 WHERE (CD_MILLESIME = 0) OR (CD_MILLESIME = "
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE CICE_DETAIL SET CD_MILLESIME = %1 WHERE (CD_MILLESIME = 0) OR (CD_MILLESIME = "
                                          "NULL)")
                               .arg(millesime));
-    if (!PaieDecaleeBase(kDossier))
+    if (!PaieDecaleeBase(kMajDPaie))
         return;
     // The details of the previous vintage are the mark of a shift already made.
-    if (NbEnregRequete(kDossier, QStringLiteral("SELECT CD_MILLESIME FROM CICE_DETAIL WHERE (CD_MILLESIME = %1)")
+    if (NbEnregRequete(kMajDPaie, QStringLiteral("SELECT CD_MILLESIME FROM CICE_DETAIL WHERE (CD_MILLESIME = %1)")
                                      .arg(millesime - 1)) != 0)
         return;
     // Both moves or neither: after the first alone the mark would keep the second from ever running.
     TBlocTransactionnel bloc(connexion.Base());
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE CICE_DETAIL SET CD_PERIODE = 12, CD_MILLESIME = %1 WHERE (CD_PERIODE = 1) AND "
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE CICE_DETAIL SET CD_PERIODE = 12, CD_MILLESIME = %1 WHERE (CD_PERIODE = 1) AND "
                                          "(CD_MILLESIME = %2)")
                               .arg(millesime - 1)
                               .arg(millesime));
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE CICE_DETAIL SET CD_PERIODE = (CD_PERIODE - 1) WHERE (CD_MILLESIME = %1) AND "
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE CICE_DETAIL SET CD_PERIODE = (CD_PERIODE - 1) WHERE (CD_MILLESIME = %1) AND "
                                          "(CD_PERIODE > 0)")
                               .arg(millesime));
     bloc.Valider();

@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesListesPaie.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
-const QString kCommun = QStringLiteral("DB_MAJ_C_PAIE");
 const QString kReferenceCD = QStringLiteral("DB_C_PAIE_CD");
-const QString kCPaie = QStringLiteral("DB_C_PAIE");
-const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
-
-QString Texte(const QString& valeur) { return LitteralTexteJet(valeur); }
 
 // A rate to the fourth decimal.
 qint64 Taux(const TZuvQuery& q, const char* champ) {
@@ -73,7 +68,7 @@ const char* const kSerie4400 = "4400, 4401, 4403, 4404, 4405, 4406, 4407";
 const char* const kSerie4300 = "4300, 4302, 4304, 4305, 4307, 4315, 4323, 4333";
 
 std::unique_ptr<TZuvQuery> VariablesAvecTaux(const char* serie) {
-    return CreerObjetRequete(kDossier, QStringLiteral("SELECT ETA_CODE, ACT_CODE, VAR_CODE, VAR_TX_SAL, VAR_TX_PAT FROM VARIABLE "
+    return CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE, ACT_CODE, VAR_CODE, VAR_TX_SAL, VAR_TX_PAT FROM VARIABLE "
                                                       "WHERE (VAR_CODE IN (%1)) AND ((VAR_TX_SAL IS NOT NULL) OR (VAR_TX_PAT "
                                                       "IS NOT NULL))")
                                            .arg(QLatin1String(serie)));
@@ -82,24 +77,24 @@ std::unique_ptr<TZuvQuery> VariablesAvecTaux(const char* serie) {
 } // namespace
 
 void TNettoyageJFPerso::Executer() {
-    TConnexionEtape commun(kCommun);
+    TConnexionEtape commun(kMajCPaie);
     commun.OuvrirBase(Param);
     const QString repCommun = CheminUnix(RepCommun);
     const QString trouve = TrouverFichierSansCasse(repCommun, QStringLiteral("C_PAIECD.MDB"));
     TConnexionEtape reference(kReferenceCD);
     reference.OuvrirBase(trouve.isEmpty() ? JoindreChemin(repCommun, QStringLiteral("C_PAIECD.MDB")) : trouve);
-    for (const TJourFerie& j : JoursFeries(kCommun, QStringLiteral(" WHERE JF_ACTIF")))
+    for (const TJourFerie& j : JoursFeries(kMajCPaie, QStringLiteral(" WHERE JF_ACTIF")))
         if (!RequeteVide(kReferenceCD, QStringLiteral("SELECT JF_JOUR FROM JOUR_FERIE WHERE (JF_ANNEE = 0) AND (JF_MOIS = %1) "
                                                       "AND (JF_JOUR = %2)")
                                            .arg(j.mois)
                                            .arg(j.jour)))
-            ExecuterSQL(kCommun, SupprimerJourFerie(j.annee, j.mois, j.jour));
+            ExecuterSQL(kMajCPaie, SupprimerJourFerie(j.annee, j.mois, j.jour));
 }
 
 void TNettoyageJFDossier::Executer() {
-    TConnexionEtape dossier(kDossier);
+    TConnexionEtape dossier(kMajDPaie);
     dossier.OuvrirBase(Param);
-    for (const TJourFerie& j : JoursFeries(kDossier, QString())) {
+    for (const TJourFerie& j : JoursFeries(kMajDPaie, QString())) {
         if (j.annee == 0)
             continue;
         const QDate date(j.annee, j.mois, j.jour);
@@ -108,13 +103,13 @@ void TNettoyageJFDossier::Executer() {
         const auto annee = quint16(j.annee);
         if (date == TGestJourFerie::ObtenirDateLundiPaques(annee) || date == TGestJourFerie::ObtenirDateJeudiAscension(annee) ||
             date == TGestJourFerie::ObtenirDateLundiPentecote(annee))
-            ExecuterSQL(kDossier, SupprimerJourFerie(j.annee, j.mois, j.jour));
+            ExecuterSQL(kMajDPaie, SupprimerJourFerie(j.annee, j.mois, j.jour));
     }
 }
 
 void TMajLibelleDUCS::Executer() {
     VerifierBasesOuvertes({kCPaieCD});
-    TConnexionEtape commun(kCommun);
+    TConnexionEtape commun(kMajCPaie);
     commun.OuvrirBase(Param);
     const QString types = QStringLiteral(" WHERE (TB_CODE = \"URSSAF\") OR (TB_CODE = \"ASSEDIC\")");
     QStringList insertions;
@@ -127,26 +122,26 @@ void TMajLibelleDUCS::Executer() {
                 << QStringLiteral(
                        "INSERT INTO LIBELLE_DUCS (TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, LD_DEPLAF, "
                        "LD_VERSION_CAISSE) VALUES (%1, %2, %3, %4, %5, %6, %7)")
-                       .arg(Texte(q->FieldByName(QStringLiteral("TB_CODE"))->AsString()),
-                            Texte(q->FieldByName(QStringLiteral("LD_CODE"))->AsString()),
-                            Texte(q->FieldByName(QStringLiteral("LD_LIB"))->AsString()),
-                            Texte(q->FieldByName(QStringLiteral("LD_FORMAT"))->AsString()),
+                       .arg(LitteralTexteJet(q->FieldByName(QStringLiteral("TB_CODE"))->AsString()),
+                            LitteralTexteJet(q->FieldByName(QStringLiteral("LD_CODE"))->AsString()),
+                            LitteralTexteJet(q->FieldByName(QStringLiteral("LD_LIB"))->AsString()),
+                            LitteralTexteJet(q->FieldByName(QStringLiteral("LD_FORMAT"))->AsString()),
                             BooleenEnTexteAnglais(q->FieldByName(QStringLiteral("LD_PLAF"))->AsBoolean()),
                             BooleenEnTexteAnglais(q->FieldByName(QStringLiteral("LD_DEPLAF"))->AsBoolean()))
                        .arg(q->FieldByName(QStringLiteral("LD_VERSION_CAISSE"))->AsInteger());
     }
     // The labels are deleted and reloaded together: a failed insert leaves the former ones.
     TBlocTransactionnel transaction(commun.Base());
-    ExecuterSQL(kCommun, QStringLiteral("DELETE FROM LIBELLE_DUCS") + types);
+    ExecuterSQL(kMajCPaie, QStringLiteral("DELETE FROM LIBELLE_DUCS") + types);
     for (const QString& sql : insertions)
-        ExecuterSQL(kCommun, sql);
+        ExecuterSQL(kMajCPaie, sql);
     transaction.Valider();
 }
 
 void TMajVareskPerso::Executer() {
     VerifierBasesOuvertes({kCPaie});
     for (const QStringList& l : LignesRequete(kCPaie, QStringLiteral("SELECT PP_CODE FROM PLAN_PAIE"))) {
-        const QString plan = Texte(l.value(0));
+        const QString plan = LitteralTexteJet(l.value(0));
         if (RequeteVide(kCPaie, QStringLiteral("SELECT PP_CODE FROM LIGNE_PLAN_PAIE WHERE (PP_CODE = %1) AND (RUB_CODE = 2561)")
                                     .arg(plan)))
             ExecuterSQL(kCPaie, QStringLiteral("INSERT INTO LIGNE_PLAN_PAIE (PP_CODE, RUB_CODE) VALUES (%1, 2561)").arg(plan));
@@ -160,7 +155,7 @@ void TMajFussionAA::Executer() {
     if (base2018.isEmpty() || !ZuvFichier::Existe(base2018))
         return;
     VerifierBasesOuvertes({kCPaieCD});
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
 
     // Fund lines: the general retirement items go to the funds of each establishment whose single
@@ -171,22 +166,22 @@ void TMajFussionAA::Executer() {
                                                                        "\"CET\") OR (LD_CODE = \"COT_SUP\"))")))
         rubriques << EntierSQL(l.value(0));
     const QList<QStringList> groupes =
-        LignesRequete(kDossier, QStringLiteral("SELECT ETA_CODE, BDX_CODE, TB_CODE FROM LIGNE_CAISSE GROUP BY ETA_CODE, BDX_CODE, "
+        LignesRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE, BDX_CODE, TB_CODE FROM LIGNE_CAISSE GROUP BY ETA_CODE, BDX_CODE, "
                                                "TB_CODE"));
     for (const QStringList& g : groupes) {
         const QString etablissement = g.value(0), bordereau = g.value(1), type = g.value(2);
         const bool parType = !type.isEmpty();
         const QList<QStringList> retours = LignesRequete(
-            kDossier, QStringLiteral("SELECT BDX_CODE, TB_CODE FROM BORDEREAUX WHERE (ETA_CODE = %1) AND (BDX_TYPE = \"R\")")
-                          .arg(Texte(etablissement)));
+            kMajDPaie, QStringLiteral("SELECT BDX_CODE, TB_CODE FROM BORDEREAUX WHERE (ETA_CODE = %1) AND (BDX_TYPE = \"R\")")
+                          .arg(LitteralTexteJet(etablissement)));
         if (retours.size() != 1 || retours.first().value(parType ? 1 : 0) != (parType ? type : bordereau))
             continue;
         for (const QString& rubrique : rubriques)
-            if (RequeteVide(kDossier, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (ETA_CODE = %1) AND (RUB_CODE = %2)")
-                                          .arg(Texte(etablissement), rubrique)))
-                ExecuterSQL(kDossier, QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, BDX_CODE, TB_CODE) VALUES "
+            if (RequeteVide(kMajDPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (ETA_CODE = %1) AND (RUB_CODE = %2)")
+                                          .arg(LitteralTexteJet(etablissement), rubrique)))
+                ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, RUB_CODE, BDX_CODE, TB_CODE) VALUES "
                                                      "(%1, %2, %3, %4)")
-                                          .arg(Texte(etablissement), rubrique, Texte(bordereau), Texte(type)));
+                                          .arg(LitteralTexteJet(etablissement), rubrique, LitteralTexteJet(bordereau), LitteralTexteJet(type)));
     }
 
     // Rates: the first variable of the 4400 series against the first of the 4300 series of the
@@ -221,7 +216,7 @@ void TMajFussionAA::Executer() {
     QString etablissementVariable = etablissement;
     if (etablissementVariable.isEmpty()) {
         const QList<QStringList> l =
-            LignesRequete(kDossier, QStringLiteral("SELECT ETA_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)").arg(activite));
+            LignesRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)").arg(activite));
         if (!l.isEmpty())
             etablissementVariable = l.first().value(0);
     }

@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesRecalcul.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -12,9 +13,6 @@
 #include <functional>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
-const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
 
 #define SELECTION_LIGNES                                                                                             \
     "SELECT B.ACT_CODE, ETA_CODE, B.BUL_CODE, BUL_PERIODE, BUL_DEB, BUL_FIN, BUL_DATE_REGL FROM ((ACTIVITE A INNER " \
@@ -107,19 +105,19 @@ void Ouvrir(TConnexionEtape& connexion, const TEtapeRecalcul& e, const QString& 
 void Recalculer(const TEtapeRecalcul& e, const QString& chemin, const std::function<QString()>& preparer = {}) {
     if (MillesimeBaseExige(chemin) != e.Annee)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     Ouvrir(connexion, e, chemin);
     const QString formule = preparer ? preparer() : QString::fromLatin1(e.Formule);
     const QString selection = SelectionRecalcul(e);
     std::unique_ptr<TZuvQuery> bulletins;
     if (e.Creation == cfSiLignes) {
-        bulletins = CreerObjetRequete(kDossier, selection);
+        bulletins = CreerObjetRequete(kMajDPaie, selection);
         if (bulletins->IsEmpty())
             return;
     }
     TFileRecalcul file;
     if (!bulletins)
-        bulletins = CreerObjetRequete(kDossier, selection);
+        bulletins = CreerObjetRequete(kMajDPaie, selection);
     for (bulletins->First(); !bulletins->Eof(); bulletins->Next())
         file.Ajouter(*bulletins, e.Annee, formule);
 }
@@ -145,14 +143,14 @@ void AjouterVariablesPlafondOC() {
     // The establishments in the order of their key.
     QStringList etablissements;
     {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ETA_CODE FROM ETABLISSEMENT ORDER BY ETA_CODE"));
+        auto q = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE FROM ETABLISSEMENT ORDER BY ETA_CODE"));
         for (q->First(); !q->Eof(); q->Next())
             etablissements << q->FieldByName(QStringLiteral("ETA_CODE"))->AsString();
     }
     for (const QString& code : etablissements) {
         // The bound comes from the upgraded base itself, not from the dossier open in the
         // application, which may be another vintage.
-        const int borne = PeriodeSuivanteEtablissement(code, kDossier);
+        const int borne = PeriodeSuivanteEtablissement(code, kMajDPaie);
         if (borne == 0)
             continue;
         struct TLigne {
@@ -163,7 +161,7 @@ void AjouterVariablesPlafondOC() {
         QList<TLigne> lignes;
         {
             auto q = CreerObjetRequete(
-                kDossier,
+                kMajDPaie,
                 QStringLiteral(
                     "SELECT A.ACT_CODE, FPR_RUB_CODE, BUL_PERIODE, LB_MT_2, LB_MT_5, FPR_BASE_COTIS, FPR_CRDS, FPR_FORF_SOC, "
                     "FPR_TYPE_BASE, FPR_EXCEDENT_RETPREV, FPR_LIB_RUB, IIF((FPE_TAUX_FORF_SOC <> 0) AND "
@@ -185,13 +183,13 @@ void AjouterVariablesPlafondOC() {
                                NombreSQL(c("LB_MT_5")), NombreSQL(c("TAUX_FORF_SOC")), c("FPR_LIB_RUB")->AsString()});
         }
         for (const TLigne& l : lignes) {
-            if (NbEnregRequete(kDossier, QStringLiteral("SELECT * FROM VARIABLE WHERE (VAR_PERIODE = %1) AND (VAR_CODE = "
+            if (NbEnregRequete(kMajDPaie, QStringLiteral("SELECT * FROM VARIABLE WHERE (VAR_PERIODE = %1) AND (VAR_CODE = "
                                                         "%2) AND (ACT_CODE = %3)")
                                              .arg(l.Periode)
                                              .arg(l.Rub)
                                              .arg(l.Act)) != 0)
                 continue;
-            ExecuterSQL(kDossier,
+            ExecuterSQL(kMajDPaie,
                         QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, VAR_NAT, VAR_CRDS, "
                                        "VAR_FORF_SOC, VAR_BASE_SAL, VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, "
                                        "VAR_MT_PAT, VAR_ORIGINE, VAR_ELT_7, VAR_ELT_8, VAR_ELT_9, VAR_ELT_10, "
@@ -294,10 +292,10 @@ void TMajEditionExoCovidEff2020::Executer() {
     const TEtapeRecalcul& e = Etape("TMajEditionExoCovidEff2020");
     if (MillesimeBaseExige(Param) != e.Annee)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     Ouvrir(connexion, e, Param);
     auto sommesNulles = CreerMemTableRequeteIndexee(
-        kDossier,
+        kMajDPaie,
         QStringLiteral("SELECT SUM(LB_MT_7) AS MTT, RUB_CODE, ETA_CODE FROM (LIGNE_BULLETIN INNER JOIN BULLETIN ON "
                        "LIGNE_BULLETIN.BUL_CODE = BULLETIN.BUL_CODE) INNER JOIN ACTIVITE ON BULLETIN.ACT_CODE = "
                        "ACTIVITE.ACT_CODE WHERE (RUB_CODE IN (7099, 7098, 7089)) AND (LB_MT_10 <> 1) GROUP BY RUB_CODE, "
@@ -310,7 +308,7 @@ void TMajEditionExoCovidEff2020::Executer() {
     };
     QList<TEtablissement> etablissements;
     {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ETA_CODE, ETA_PER_EXO_COVID_19, "
+        auto q = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE, ETA_PER_EXO_COVID_19, "
                                                             "ETA_EXO_COVID_19_JUIN_SEPT, ETA_EXO_COVID_19_OCT_DEC FROM "
                                                             "ETABLISSEMENT"));
         for (q->First(); !q->Eof(); q->Next()) {
@@ -335,7 +333,7 @@ void TMajEditionExoCovidEff2020::Executer() {
             continue;
         }
         auto bulletins = CreerObjetRequete(
-            kDossier,
+            kMajDPaie,
             QStringLiteral("SELECT B.ACT_CODE, ETA_CODE, B.BUL_CODE, BUL_PERIODE, BUL_DEB, BUL_FIN, BUL_DATE_REGL, PP_CODE, "
                            "ACT_STATUT_PROF FROM ACTIVITE A INNER JOIN BULLETIN B ON A.ACT_CODE = B.ACT_CODE WHERE %1 AND "
                            "PP_CODE NOT IN (\"AUD1\", \"D1\", \"D2\", \"DB\", \"DQ\", \"DR\", \"MSAD\", \"MSADQ\", \"PI\", "

@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesVariables.h"
+#include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -14,12 +15,9 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_MAJ_D_PAIE");
 const QString kDossierMaj = QStringLiteral("MAJ_DB_D_PAIE");
 const QString kCommunMaj = QStringLiteral("MAJ_DB_C_PAIE");
-const QString kCPaieCD = QStringLiteral("DB_C_PAIECD");
 
-QString Texte(const QString& valeur) { return LitteralTexteJet(valeur); }
 QString Booleen(bool valeur) { return BooleenEnTexteAnglais(valeur); }
 
 // A table of the commons dated by year and month. The fund variables are kept per fund: a code's
@@ -85,46 +83,46 @@ QString RubriquesCaisses() {
 } // namespace
 
 void TMAJForfaitSociale2010::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     if (!NomFichierBaseEst(Param, QStringLiteral("D_PAIE2010.MDB")))
         return;
     const QList<QStringList> variables = LignesRequete(
-        kDossier, QStringLiteral("SELECT VAR_CODE, ETA_CODE, ACT_CODE FROM VARIABLE WHERE ((VAR_PERIODE = 1) AND "
+        kMajDPaie, QStringLiteral("SELECT VAR_CODE, ETA_CODE, ACT_CODE FROM VARIABLE WHERE ((VAR_PERIODE = 1) AND "
                                  "(VAR_FORF_SOC = TRUE))"));
     for (const QStringList& v : variables)
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE VARIABLE SET VAR_FORF_SOC = TRUE WHERE ((VAR_CODE = %1) AND (ETA_CODE "
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE VARIABLE SET VAR_FORF_SOC = TRUE WHERE ((VAR_CODE = %1) AND (ETA_CODE "
                                              "= %2) AND (ACT_CODE = %3) AND (VAR_NAT = \"F\"))")
-                                  .arg(EntierSQL(v.value(0)), Texte(v.value(1)), EntierSQL(v.value(2))));
+                                  .arg(EntierSQL(v.value(0)), LitteralTexteJet(v.value(1)), EntierSQL(v.value(2))));
 }
 
 void TMajValeurPoint::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     if (!NomFichierBaseEst(Param, QStringLiteral("D_PAIE2011.MDB")))
         return;
     QList<std::pair<QString, Monnaie>> etablissements;
     {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ETA_CODE, ETA_VAL_PT FROM ETABLISSEMENT"));
+        auto q = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT ETA_CODE, ETA_VAL_PT FROM ETABLISSEMENT"));
         for (q->First(); !q->Eof(); q->Next())
             etablissements.append({q->Fields(0)->AsString(), q->Fields(1)->AsCurrency()});
     }
     for (const auto& [code, valeur] : etablissements)
         for (int periode = 1; periode <= 12; ++periode)
-            if (RequeteVide(kDossier, QStringLiteral("SELECT ETA_CODE FROM VARIABLE WHERE ((VAR_CODE = 23) AND (ETA_CODE = "
+            if (RequeteVide(kMajDPaie, QStringLiteral("SELECT ETA_CODE FROM VARIABLE WHERE ((VAR_CODE = 23) AND (ETA_CODE = "
                                                      "%1) AND (ACT_CODE = 0) AND (VAR_PERIODE = %2))")
-                                          .arg(Texte(code), QString::number(periode))))
-                ExecuterSQL(kDossier, QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, "
+                                          .arg(LitteralTexteJet(code), QString::number(periode))))
+                ExecuterSQL(kMajDPaie, QStringLiteral("INSERT INTO VARIABLE (ETA_CODE, ACT_CODE, VAR_CODE, VAR_PERIODE, "
                                                      "VAR_NAT, VAR_TX_SAL) VALUES (%1, 0, 23, %2, \"F\", %3)")
-                                          .arg(Texte(code), QString::number(periode), MontantEnTexteSQL(valeur)));
+                                          .arg(LitteralTexteJet(code), QString::number(periode), MontantEnTexteSQL(valeur)));
 }
 
 void TMAJCocheCP::Executer() {
     VerifierBasesOuvertes({kCPaieCD});
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
     {
-        auto nombre = CreerObjetRequete(kDossier, QStringLiteral("SELECT COUNT(*) AS NB FROM VARIABLE WHERE "
+        auto nombre = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT COUNT(*) AS NB FROM VARIABLE WHERE "
                                                                  "(VAR_REGLE_DIXIEME = TRUE) OR  (VAR_REGLE_MAINTIEN = TRUE)"));
         if (nombre->FieldByName(QStringLiteral("NB"))->AsInteger() != 0)
             return;
@@ -136,7 +134,7 @@ void TMAJCocheCP::Executer() {
         // "1": the tenth rule, "2": the upkeep rule, "3": both.
         const QString type = r.value(1).trimmed();
         const bool dixieme = type != QLatin1String("2"), maintien = type != QLatin1String("1");
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE VARIABLE SET VAR_REGLE_DIXIEME = %1, VAR_REGLE_MAINTIEN = %2, "
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE VARIABLE SET VAR_REGLE_DIXIEME = %1, VAR_REGLE_MAINTIEN = %2, "
                                              "VAR_ELT_8 = 100 WHERE (VAR_CODE = %3)")
                                   .arg(Booleen(dixieme), Booleen(maintien), EntierSQL(r.value(0))));
     }
@@ -156,7 +154,7 @@ void TMajcoche10emeMaintien::Executer() {
                                        "WHERE (VAR_PERIODE > 1) AND (VAR_CODE = %4) AND (ETA_CODE = %5) AND (ACT_CODE = %6)")
                             .arg(Booleen(q->Fields(3)->AsBoolean()), Booleen(q->Fields(4)->AsBoolean()),
                                  MontantEnTexteSQL(q->Fields(5)->AsCurrency()), EntierSQL(q->Fields(0)->AsString()),
-                                 Texte(q->Fields(2)->AsString()), EntierSQL(q->Fields(1)->AsString()));
+                                 LitteralTexteJet(q->Fields(2)->AsString()), EntierSQL(q->Fields(1)->AsString()));
     for (const QString& sql : instructions)
         ExecuterSQL(kDossierMaj, sql);
 }
@@ -164,23 +162,23 @@ void TMajcoche10emeMaintien::Executer() {
 void TMAJSupprTCPP_D_PAIE::Executer() {
     if (MillesimeBaseExige(Param) <= 2011)
         return;
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE VARIABLE SET VAR_FORF_SOC = TRUE WHERE (VAR_TCPP = TRUE)"));
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE VARIABLE SET VAR_TCPP = FALSE WHERE (VAR_TCPP = TRUE)"));
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE VARIABLE SET VAR_FORF_SOC = TRUE WHERE (VAR_TCPP = TRUE)"));
+    ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE VARIABLE SET VAR_TCPP = FALSE WHERE (VAR_TCPP = TRUE)"));
 }
 
 void TMAJSupprTCPP_C_PAIE::Executer() {
     // Param is the payroll commons, which belong to no dossier: opened plainly (the dossier opening
     // could only fail on it).
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBase(Param);
     for (const TTableDatee& t : kTablesDatees) {
-        ReporterJanvier2012(kDossier, t, QStringLiteral("(%1_TCPP = TRUE)"), QString());
+        ReporterJanvier2012(kMajDPaie, t, QStringLiteral("(%1_TCPP = TRUE)"), QString());
         const QString table = QLatin1String(t.Table), prefixe = QLatin1String(t.Prefixe);
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE %1 SET %2_FORF_SOC = TRUE WHERE (%2_TCPP = TRUE) AND (%2_ANNEE >= 2012)")
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE %1 SET %2_FORF_SOC = TRUE WHERE (%2_TCPP = TRUE) AND (%2_ANNEE >= 2012)")
                                   .arg(table, prefixe));
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE %1 SET %2_TCPP = FALSE WHERE (%2_TCPP = TRUE) AND (%2_ANNEE >= 2012)")
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE %1 SET %2_TCPP = FALSE WHERE (%2_TCPP = TRUE) AND (%2_ANNEE >= 2012)")
                                   .arg(table, prefixe));
     }
 }
@@ -216,23 +214,23 @@ void TMajC_PAIE_CRDS2012::Executer() {
 }
 
 void TMajBonification::Executer() {
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    for (const QStringList& b : LignesRequete(kDossier, QStringLiteral("SELECT ACT_CODE FROM BONIFICATION"))) {
+    for (const QStringList& b : LignesRequete(kMajDPaie, QStringLiteral("SELECT ACT_CODE FROM BONIFICATION"))) {
         const QString activite = EntierSQL(b.value(0));
         const QList<QStringList> salaries =
-            LignesRequete(kDossier, QStringLiteral("SELECT SAL_CODE FROM ACTIVITE WHERE ACT_CODE = %1 ").arg(activite));
+            LignesRequete(kMajDPaie, QStringLiteral("SELECT SAL_CODE FROM ACTIVITE WHERE ACT_CODE = %1 ").arg(activite));
         const QString salarie = salaries.isEmpty() ? QString() : salaries.first().value(0);
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE BONIFICATION SET SAL_CODE = %1  WHERE (ACT_CODE = %2)")
-                                  .arg(Texte(salarie), activite));
+        ExecuterSQL(kMajDPaie, QStringLiteral("UPDATE BONIFICATION SET SAL_CODE = %1  WHERE (ACT_CODE = %2)")
+                                  .arg(LitteralTexteJet(salarie), activite));
     }
 }
 
 void TMajDateAncienneteEtablissement::Executer() {
     // The base of Param, whichever vintage it is: the application's dossier base may be another one.
-    TConnexionEtape connexion(kDossier);
+    TConnexionEtape connexion(kMajDPaie);
     connexion.OuvrirBaseDossier(Param);
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT SAL_DATE_ENT, ACTIVITE.ACT_CODE FROM SALARIE INNER JOIN "
+    auto q = CreerObjetRequete(kMajDPaie, QStringLiteral("SELECT SAL_DATE_ENT, ACTIVITE.ACT_CODE FROM SALARIE INNER JOIN "
                                                         "ACTIVITE ON SALARIE.SAL_CODE = ACTIVITE.SAL_CODE WHERE "
                                                         "(ACT_DATE_ENT_ETAB Is Null)"));
     QStringList instructions;
@@ -248,7 +246,7 @@ void TMajDateAncienneteEtablissement::Executer() {
                             .arg(EntierSQL(q->Fields(1)->AsString()));
     }
     for (const QString& sql : instructions)
-        ExecuterSQL(kDossier, sql);
+        ExecuterSQL(kMajDPaie, sql);
 }
 
 void TMajSupFdpage::Executer() {

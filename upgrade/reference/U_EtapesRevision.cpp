@@ -1,4 +1,5 @@
 #include "upgrade/reference/U_EtapesRevision.h"
+#include "upgrade/compta/U_ConnexionsCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -9,8 +10,6 @@
 
 namespace {
 
-const QString kRevision = QStringLiteral("DB_MAJ_D_REVISION");
-const QString kCompta = QStringLiteral("DB_MAJ_D_COMPTA");
 const QString kCommunCompta = QStringLiteral("DB_C_COMPTA");
 
 } // namespace
@@ -24,18 +23,18 @@ const TPlafondCO2 PlafondsCO2[20] = {
 };
 
 void TMajReinitCpt6DAS2::Executer() {
-    TConnexionEtape revision(kRevision);
+    TConnexionEtape revision(kMajDRevision);
     revision.OuvrirBaseDossier(Param);
     // The third parties' accounts come from the D_COMPTA beside the review base: the dossier being
     // upgraded, whichever dossier the application has open.
-    TConnexionEtape connexionCompta(kCompta);
+    TConnexionEtape connexionCompta(kMajDCompta);
     connexionCompta.OuvrirBaseDossier(CheminBaseVoisine(Param, QStringLiteral("D_COMPTA.MDB")));
     QHash<qint32, QString> comptes;
-    auto tiers = CreerObjetRequete(kCompta, QStringLiteral("SELECT TIER_CODE, CPT_CODE FROM TIERS"));
+    auto tiers = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT TIER_CODE, CPT_CODE FROM TIERS"));
     for (tiers->First(); !tiers->Eof(); tiers->Next())
         comptes.insert(tiers->Fields(0)->AsInteger(), tiers->Fields(1)->AsString());
 
-    auto das2 = CreerObjetRequete(kRevision, QStringLiteral("SELECT TIER_CODE, TIER_COM FROM DAS2 ORDER BY TIER_CODE"));
+    auto das2 = CreerObjetRequete(kMajDRevision, QStringLiteral("SELECT TIER_CODE, TIER_COM FROM DAS2 ORDER BY TIER_CODE"));
     TBlocTransactionnel transaction(revision.Base());
     for (das2->First(); !das2->Eof(); das2->Next()) {
         if (das2->Fields(1)->AsString() == u"C")
@@ -44,7 +43,7 @@ void TMajReinitCpt6DAS2::Executer() {
         const auto it = comptes.constFind(code);
         if (it == comptes.cend() || !it->startsWith(u'6'))
             continue;
-        ExecuterSQL(kRevision, QStringLiteral("UPDATE DAS2_DETAIL SET DAS2_D_MT = 0 WHERE (((LE_CODE <> 0) OR "
+        ExecuterSQL(kMajDRevision, QStringLiteral("UPDATE DAS2_DETAIL SET DAS2_D_MT = 0 WHERE (((LE_CODE <> 0) OR "
                                               "(HLE_CODE <> 0)) AND (TIER_CODE = %1))")
                                    .arg(code));
     }
@@ -58,19 +57,19 @@ void TMajCVAEInitMtGroupe::Executer() {
     const int annee = date.isValid() ? date.year() : DateOrigineJours().year();
     if (annee <= 2015)
         return;
-    TConnexionEtape revision(kRevision);
+    TConnexionEtape revision(kMajDRevision);
     revision.OuvrirBaseDossier(Param);
-    ExecuterSQL(kRevision, QStringLiteral("UPDATE CET_CVAE SET CVAE_CAGR_N1 = 0"));
+    ExecuterSQL(kMajDRevision, QStringLiteral("UPDATE CET_CVAE SET CVAE_CAGR_N1 = 0"));
     if (annee > 2016)
-        ExecuterSQL(kRevision, QStringLiteral("UPDATE CET_CVAE SET CVAE_CAGR_N2 = 0"));
+        ExecuterSQL(kMajDRevision, QStringLiteral("UPDATE CET_CVAE SET CVAE_CAGR_N2 = 0"));
     if (annee > 2017)
-        ExecuterSQL(kRevision, QStringLiteral("UPDATE CET_CVAE SET CVAE_CAGR_N3 = 0"));
+        ExecuterSQL(kMajDRevision, QStringLiteral("UPDATE CET_CVAE SET CVAE_CAGR_N3 = 0"));
 }
 
 void TMajTVS2020::Executer() {
-    TConnexionEtape revision(kRevision);
+    TConnexionEtape revision(kMajDRevision);
     revision.OuvrirBaseDossier(Param);
-    ExecuterSQL(kRevision, QStringLiteral("UPDATE TVTS SET TVTS_WLTP = TRUE WHERE TVTS_DATE_PREMIER >= DATESERIAL(2020, "
+    ExecuterSQL(kMajDRevision, QStringLiteral("UPDATE TVTS SET TVTS_WLTP = TRUE WHERE TVTS_DATE_PREMIER >= DATESERIAL(2020, "
                                           "01, 01) AND (TVTS_GENRE = \"VP\" OR TVTS_GENRE = \"CTTE\")"));
 }
 

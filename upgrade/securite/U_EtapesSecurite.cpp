@@ -16,9 +16,9 @@
 namespace {
 
 // Tables are opened on their primary key (the default index), where the lookups are made.
-const QString BaseCommun = QStringLiteral("DB_MAJ_C_COMMUN");
+const QString kBaseCommunSecurite = QStringLiteral("DB_MAJ_C_COMMUN");
 
-QString CheminCommun() { return TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")); }
+QString cheminCommunSecurite() { return TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")); }
 
 QString Lit(const QString& t) { return LitteralTexteJet(t); }
 
@@ -28,10 +28,10 @@ QString CheminNormalise(const QString& chemin) { return QDir::cleanPath(QString(
 } // namespace
 
 void AjouterFonctionsAuxProfils(const QString& Source, const QStringList& Codes, bool EnBloc) {
-    TConnexionEtape connexion(BaseCommun);
-    connexion.OuvrirBase(CheminCommun());
-    auto table = CreerObjetTable(BaseCommun, QStringLiteral("SECURITE_FONCTION"), QString(), true, mcComplet);
-    auto profils = CreerObjetRequete(BaseCommun,
+    TConnexionEtape connexion(kBaseCommunSecurite);
+    connexion.OuvrirBase(cheminCommunSecurite());
+    auto table = CreerObjetTable(kBaseCommunSecurite, QStringLiteral("SECURITE_FONCTION"), QString(), true, mcComplet);
+    auto profils = CreerObjetRequete(kBaseCommunSecurite,
                                      QStringLiteral("SELECT DISTINCT SECU_CODE FROM SECURITE_FONCTION WHERE (SECU_CODE <> "
                                                     "\"ADMI\") AND (SECU_CODE <> \"RIEN\") AND (FONC_CODE = %1)")
                                          .arg(Lit(Source)));
@@ -45,12 +45,12 @@ void AjouterFonctionsAuxProfils(const QString& Source, const QStringList& Codes,
     }
     if (!EnBloc) {
         for (const QString& r : requetes)
-            ExecuterSQL(BaseCommun, r);
+            ExecuterSQL(kBaseCommunSecurite, r);
         return;
     }
     TBlocTransactionnel bloc(connexion.Base());
     for (const QString& r : requetes)
-        ExecuterSQL(BaseCommun, r);
+        ExecuterSQL(kBaseCommunSecurite, r);
     bloc.Valider();
 }
 
@@ -84,7 +84,7 @@ void TMajSecuriteFonctionCTIM::Executer() {
 void TAjouterFonctionTGED::Executer() {
     const QString base = QStringLiteral("DB_MAJ_GED");
     TConnexionEtape connexion(base);
-    connexion.OuvrirBase(CheminCommun());
+    connexion.OuvrirBase(cheminCommunSecurite());
     auto profils = CreerObjetRequete(base, QStringLiteral("SELECT DISTINCT (SECU_CODE) FROM SECURITE_FONCTION WHERE "
                                                           "((SECU_CODE <> \"ADMI\") AND (SECU_CODE <> \"RIEN\")) "));
     for (profils->First(); !profils->Eof(); profils->Next()) {
@@ -101,7 +101,7 @@ void TAjouterFonctionTGED::Executer() {
 void TModifFctRevAO::Executer() {
     const QString base = QStringLiteral("DB_MAJ_REVAO");
     TConnexionEtape connexion(base);
-    connexion.OuvrirBase(CheminCommun());
+    connexion.OuvrirBase(cheminCommunSecurite());
     const QString table = QStringLiteral("FONCTION"), champ = QStringLiteral("FONC_CODE");
     if (!EnregExiste(base, table, champ, QStringLiteral("EASS")))
         return;
@@ -202,9 +202,9 @@ std::vector<std::vector<TEntreeMenu>> LotsMenu(const QStringList& Lignes) {
 }
 
 void TMajMenuComplementaireNivCommun::Executer() {
-    TConnexionEtape connexion(BaseCommun);
-    connexion.OuvrirBase(CheminCommun());
-    if (!CreerObjetRequete(BaseCommun, QStringLiteral("SELECT MCOMP_CODE FROM MENU_COMPLEMENTAIRE"))->IsEmpty())
+    TConnexionEtape connexion(kBaseCommunSecurite);
+    connexion.OuvrirBase(cheminCommunSecurite());
+    if (!CreerObjetRequete(kBaseCommunSecurite, QStringLiteral("SELECT MCOMP_CODE FROM MENU_COMPLEMENTAIRE"))->IsEmpty())
         return;
     const QString compta = CheminNormalise(JoindreChemin(RepCommun, QStringLiteral("complementcompta.zuv")));
     for (const QString& nom : {QStringLiteral("complementcompta.zuv"), QStringLiteral("ComplementPaie.zuv")}) {
@@ -217,7 +217,7 @@ void TMajMenuComplementaireNivCommun::Executer() {
         for (const std::vector<TEntreeMenu>& lot : LotsMenu(lignes)) {
             TBlocTransactionnel bloc(connexion.Base());
             for (const TEntreeMenu& e : lot)
-                ExecuterSQL(BaseCommun, QStringLiteral("INSERT INTO MENU_COMPLEMENTAIRE (MCOMP_ORDRE, MCOMP_LIBELLE, "
+                ExecuterSQL(kBaseCommunSecurite, QStringLiteral("INSERT INTO MENU_COMPLEMENTAIRE (MCOMP_ORDRE, MCOMP_LIBELLE, "
                                                        "MCOMP_COMMANDE, MCOMP_ACTIF, MCOMP_COMPTA)VALUES (%1, %2, %3, %4, %5)")
                                             .arg(QString::number(e.Ordre), Lit(e.Libelle), Lit(e.Commande),
                                                  e.Actif ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
