@@ -38,7 +38,7 @@ QString valeur(const QString& texte, const char* balise) {
 }
 
 // "yyyymmdd" of a day number.
-QString dateGed(double jour) { return JourEnDate(jour).toString(QStringLiteral("yyyyMMdd")); }
+QString dateGedClient(double jour) { return JourEnDate(jour).toString(QStringLiteral("yyyyMMdd")); }
 
 // A command-line value percent-encoded for a URL.
 QString valeurUrl(const QString& parametre) {
@@ -317,9 +317,9 @@ void TGedVantor::ajouterParametresExercice(TAction& action, TExerciceGED exercic
     }
     const TPeriodeGED p = PeriodeExerciceGED(exercice);
     if (p.Debut > 0)
-        action.AjouterParametre(QStringLiteral("EXO_DATE_DEBUT"), dateGed(p.Debut));
+        action.AjouterParametre(QStringLiteral("EXO_DATE_DEBUT"), dateGedClient(p.Debut));
     if (p.Fin > 0)
-        action.AjouterParametre(QStringLiteral("EXO_DATE_FIN"), dateGed(p.Fin));
+        action.AjouterParametre(QStringLiteral("EXO_DATE_FIN"), dateGedClient(p.Fin));
 }
 
 // ---- Interactive operations
@@ -666,7 +666,7 @@ void TGedVantor::AjouterArchivage(int _ArbogedID, const QString& _AdrCode, const
     a.AjouterParametre(QStringLiteral("ADR_CODE"), _AdrCode);
     a.AjouterParametre(vmAuto);
     a.AjouterParametreOrigine();
-    a.AjouterParametre(QStringLiteral("EXO_DATE_FIN"), dateGed(DateFin));
+    a.AjouterParametre(QStringLiteral("EXO_DATE_FIN"), dateGedClient(DateFin));
     a.AjouterRubrique(QStringLiteral("DOC_NOMFIC_ORIGINE"), EncoderEntitesXML(Fichier));
     a.AjouterRubrique(QStringLiteral("DOC_NOM"), EncoderEntitesXML(Nom));
     a.AjouterRubrique(QStringLiteral("DOC_DATE_CREAT"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));

@@ -49,7 +49,7 @@ void rubriquesColonnes(TAction& a, TZuvDataSet& d, std::initializer_list<std::pa
 }
 QString zeroUn(bool valeur) { return valeur ? QStringLiteral("1") : QStringLiteral("0"); }
 // "yyyymmdd", empty for no date.
-QString dateGed(double jour) {
+QString dateGedOuVide(double jour) {
     return jour > 0 ? JourEnDate(jour).toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 // Number and street, each trimmed, joined by a blank, trimmed.
@@ -342,9 +342,9 @@ void TGedVantor::AjouterBanquesDossier(bool ForcerCreerModif) {
             a.AjouterRubrique(QStringLiteral("RELTYPE_CODE"), QString());
             a.AjouterRubrique(QStringLiteral("RUM"),
                               xml(b.FieldByName(QStringLiteral("BQE_RUM"))->AsString()));
-            a.AjouterRubrique(QStringLiteral("DATE_RUM"), dateGed(b.FieldByName(QStringLiteral("BQE_DATE_RUM"))->AsDateTime()));
+            a.AjouterRubrique(QStringLiteral("DATE_RUM"), dateGedOuVide(b.FieldByName(QStringLiteral("BQE_DATE_RUM"))->AsDateTime()));
             a.AjouterRubrique(QStringLiteral("DATE_FRST"),
-                              dateGed(b.FieldByName(QStringLiteral("BQE_DATE_FRST"))->AsDateTime()));
+                              dateGedOuVide(b.FieldByName(QStringLiteral("BQE_DATE_FRST"))->AsDateTime()));
         }
     }
     for (auto& a : banques)
@@ -400,8 +400,8 @@ void TGedVantor::AjouterExercicesDossier() {
         TAction& a = AjouterAction(aExercice);
         a.AjouterParametre(QStringLiteral("ADR_CODE"), code);
         a.AjouterParametre(vtmCreerModif);
-        a.AjouterRubrique(QStringLiteral("EXO_DATE_DEB"), dateGed(p.Debut));
-        a.AjouterRubrique(QStringLiteral("EXO_DATE_FIN"), dateGed(p.Fin));
+        a.AjouterRubrique(QStringLiteral("EXO_DATE_DEB"), dateGedOuVide(p.Debut));
+        a.AjouterRubrique(QStringLiteral("EXO_DATE_FIN"), dateGedOuVide(p.Fin));
         a.AjouterRubrique(QStringLiteral("EXO_B_COURANT"), zeroUn(e == tegN));
         if (!compta)
             continue;
@@ -409,7 +409,7 @@ void TGedVantor::AjouterExercicesDossier() {
             a.AjouterRubrique(QStringLiteral("EXO_B_CLOTURE"), QStringLiteral("0"));
         } else if (e != tegN) {
             a.AjouterRubrique(QStringLiteral("EXO_B_CLOTURE"), QStringLiteral("1"));
-            a.AjouterRubrique(QStringLiteral("EXO_DATE_CLOTURE"), dateGed(p.Fin));
+            a.AjouterRubrique(QStringLiteral("EXO_DATE_CLOTURE"), dateGedOuVide(p.Fin));
         }
         a.AjouterRubrique(QStringLiteral("EXO_CODE_PRECEDENT"), precedent);
         precedent = QString::number(JourEnDate(p.Fin).year());
