@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString crlf = QStringLiteral("\r\n");
+const QString crlfLabels = QStringLiteral("\r\n");
 
 Qt::Alignment alignementQt(quint8 a) {
     return a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -71,7 +71,7 @@ void TCLabel::Peindre(QPainter& Canvas) {
         return;
     Canvas.setPen(CouleurCDE(FontColor));
     QString texte = Caption;
-    texte.replace(crlf, QStringLiteral("\n"));
+    texte.replace(crlfLabels, QStringLiteral("\n"));
     Canvas.drawText(client, int(alignementQt(Alignment) | Qt::AlignTop) | (RetourALaLigne ? Qt::TextWordWrap : 0), texte);
 }
 
@@ -109,7 +109,7 @@ void TCLabel::Imprime(TDestinationImpression Destination, QRect& Rect) {
     const TMesureTexte& mesure = MesureTexte();
     const int hauteurLigne = mesure.HauteurTexte(police);
     int y = Rect.top();
-    for (QString ligne : texte.split(crlf)) {
+    for (QString ligne : texte.split(crlfLabels)) {
         if (ligne.isEmpty())
             ligne = QStringLiteral(" ");
         int l = mesure.LargeurTexte(police, ligne);

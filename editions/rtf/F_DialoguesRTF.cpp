@@ -1,4 +1,5 @@
 #include "editions/rtf/F_DialoguesRTF.h"
+#include "editions/rtf/U_ComposantNomme.h"
 
 #include "foundation/noyau/U_Test.h"
 #include "platform/rendu/Impression.h"
@@ -32,15 +33,9 @@
 
 namespace {
 
-template <class T, class... A> T* creer(QWidget* parent, const char* nom, A&&... a) {
-    T* w = new T(std::forward<A>(a)..., parent);
-    w->setObjectName(QString::fromLatin1(nom));
-    return w;
-}
-
 QDoubleSpinBox* Mesure(QWidget* parent, const char* nom, double valeur, double min, double max, const QString& unite,
                        int decimales = 2) {
-    auto* s = creer<QDoubleSpinBox>(parent, nom);
+    auto* s = creerComposant<QDoubleSpinBox>(parent, nom);
     s->setRange(min, max);
     s->setDecimals(decimales);
     s->setSingleStep(0.1);
@@ -57,9 +52,9 @@ constexpr double PixelsParPoint = 96.0 / 72.0;
 
 QPushButton* AjouterBoutonsOkAnnuler(QDialog* Dialogue, QBoxLayout* Disposition) {
     auto* boutons = new QHBoxLayout;
-    auto* ok = creer<QPushButton>(Dialogue, "BtnOK", QStringLiteral("&OK"));
+    auto* ok = creerComposant<QPushButton>(Dialogue, "BtnOK", QStringLiteral("&OK"));
     ok->setDefault(true);
-    auto* annuler = creer<QPushButton>(Dialogue, "BtnAnnuler", QStringLiteral("A&nnuler"));
+    auto* annuler = creerComposant<QPushButton>(Dialogue, "BtnAnnuler", QStringLiteral("A&nnuler"));
     boutons->addStretch();
     boutons->addWidget(ok);
     boutons->addWidget(annuler);
@@ -76,10 +71,10 @@ TFormRTFTableau::TFormRTFTableau(QWidget* Parent) : QDialog(Parent) {
     setWindowTitle(QStringLiteral("Insérer un tableau"));
     auto* d = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    lignes_ = creer<QSpinBox>(this, "EditLignes");
+    lignes_ = creerComposant<QSpinBox>(this, "EditLignes");
     lignes_->setRange(1, 500);
     lignes_->setValue(2);
-    colonnes_ = creer<QSpinBox>(this, "EditColonnes");
+    colonnes_ = creerComposant<QSpinBox>(this, "EditColonnes");
     colonnes_->setRange(1, 63);
     colonnes_->setValue(2);
     f->addRow(QStringLiteral("Nombre de lignes :"), lignes_);
@@ -97,7 +92,7 @@ TFormRTFSymbole::TFormRTFSymbole(const QFont& Police, QWidget* Parent) : QDialog
     setObjectName(QStringLiteral("FormRTFSymbole"));
     setWindowTitle(QStringLiteral("Symbole"));
     auto* d = new QVBoxLayout(this);
-    grille_ = creer<QTableWidget>(this, "GrilleSymboles", 14, 16);
+    grille_ = creerComposant<QTableWidget>(this, "GrilleSymboles", 14, 16);
     grille_->setFont(Police);
     grille_->horizontalHeader()->hide();
     grille_->verticalHeader()->hide();
@@ -128,7 +123,7 @@ TFormRTFParagraphe::TFormRTFParagraphe(const QTextBlockFormat& Format, QWidget* 
     setWindowTitle(QStringLiteral("Paragraphe"));
     auto* d = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    alignement_ = creer<QComboBox>(this, "ComboAlignement");
+    alignement_ = creerComposant<QComboBox>(this, "ComboAlignement");
     alignement_->addItem(QStringLiteral("Gauche"), int(Qt::AlignLeft | Qt::AlignAbsolute));
     alignement_->addItem(QStringLiteral("Centré"), int(Qt::AlignHCenter));
     alignement_->addItem(QStringLiteral("Droite"), int(Qt::AlignRight | Qt::AlignAbsolute));
@@ -141,7 +136,7 @@ TFormRTFParagraphe::TFormRTFParagraphe(const QTextBlockFormat& Format, QWidget* 
     premiere_ = Mesure(this, "EditPremiereLigne", Format.textIndent() / PixelsParCm, -50, 50, cm);
     avant_ = Mesure(this, "EditEspaceAvant", Format.topMargin() / PixelsParPoint, 0, 500, pt);
     apres_ = Mesure(this, "EditEspaceApres", Format.bottomMargin() / PixelsParPoint, 0, 500, pt);
-    interligne_ = creer<QSpinBox>(this, "EditInterligne");
+    interligne_ = creerComposant<QSpinBox>(this, "EditInterligne");
     interligne_->setRange(50, 500);
     interligne_->setSuffix(QStringLiteral(" %"));
     interligne_->setValue(Format.lineHeightType() == QTextBlockFormat::ProportionalHeight ? int(Format.lineHeight()) : 100);
@@ -174,7 +169,7 @@ TFormRTFPuces::TFormRTFPuces(QTextListFormat::Style Style, QWidget* Parent) : QD
     setObjectName(QStringLiteral("FormRTFPuces"));
     setWindowTitle(QStringLiteral("Puces et numéros"));
     auto* d = new QVBoxLayout(this);
-    liste_ = creer<QListWidget>(this, "ListeStyles");
+    liste_ = creerComposant<QListWidget>(this, "ListeStyles");
     const std::pair<QString, QTextListFormat::Style> styles[] = {
         {QStringLiteral("Aucun"), QTextListFormat::ListStyleUndefined},
         {QStringLiteral("● Puces rondes"), QTextListFormat::ListDisc},
@@ -212,7 +207,7 @@ TFormRTFBordures::TFormRTFBordures(const QTextTableFormat& Format, QWidget* Pare
     auto* d = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     epaisseur_ = Mesure(this, "EditEpaisseur", Format.border() / PixelsParPoint, 0, 20, QStringLiteral("pt"));
-    style_ = creer<QComboBox>(this, "ComboStyle");
+    style_ = creerComposant<QComboBox>(this, "ComboStyle");
     style_->addItem(QStringLiteral("Aucune"), int(QTextFrameFormat::BorderStyle_None));
     style_->addItem(QStringLiteral("Continue"), int(QTextFrameFormat::BorderStyle_Solid));
     style_->addItem(QStringLiteral("Pointillés"), int(QTextFrameFormat::BorderStyle_Dotted));
@@ -221,7 +216,7 @@ TFormRTFBordures::TFormRTFBordures(const QTextTableFormat& Format, QWidget* Pare
     style_->setCurrentIndex(std::max(0, style_->findData(int(Format.borderStyle()))));
     marge_ = Mesure(this, "EditMargeCellules", Format.cellPadding() / PixelsParPoint, 0, 50, QStringLiteral("pt"));
     couleur_ = Format.borderBrush().color();
-    auto* couleur = creer<QPushButton>(this, "BtnCouleur", QStringLiteral("Couleur..."));
+    auto* couleur = creerComposant<QPushButton>(this, "BtnCouleur", QStringLiteral("Couleur..."));
     connect(couleur, &QPushButton::clicked, this, [this] {
         const QColor c = QColorDialog::getColor(couleur_, this, QStringLiteral("Couleur de la bordure"));
         if (c.isValid())
@@ -252,7 +247,7 @@ TFormRTFTabulations::TFormRTFTabulations(const QList<QTextOption::Tab>& Tabulati
     auto* d = new QVBoxLayout(this);
     auto* f = new QFormLayout;
     position_ = Mesure(this, "EditPosition", 0, 0, 50, QStringLiteral("cm"));
-    alignement_ = creer<QComboBox>(this, "ComboAlignement");
+    alignement_ = creerComposant<QComboBox>(this, "ComboAlignement");
     alignement_->addItem(QStringLiteral("Gauche"), int(QTextOption::LeftTab));
     alignement_->addItem(QStringLiteral("Centrée"), int(QTextOption::CenterTab));
     alignement_->addItem(QStringLiteral("Droite"), int(QTextOption::RightTab));
@@ -260,12 +255,12 @@ TFormRTFTabulations::TFormRTFTabulations(const QList<QTextOption::Tab>& Tabulati
     f->addRow(QStringLiteral("Position :"), position_);
     f->addRow(QStringLiteral("Alignement :"), alignement_);
     d->addLayout(f);
-    liste_ = creer<QListWidget>(this, "ListeTabulations");
+    liste_ = creerComposant<QListWidget>(this, "ListeTabulations");
     d->addWidget(liste_);
     auto* boutons = new QHBoxLayout;
-    auto* ajouter = creer<QPushButton>(this, "BtnDefinir", QStringLiteral("&Définir"));
-    auto* supprimer = creer<QPushButton>(this, "BtnSupprimer", QStringLiteral("&Supprimer"));
-    auto* tout = creer<QPushButton>(this, "BtnToutSupprimer", QStringLiteral("&Tout supprimer"));
+    auto* ajouter = creerComposant<QPushButton>(this, "BtnDefinir", QStringLiteral("&Définir"));
+    auto* supprimer = creerComposant<QPushButton>(this, "BtnSupprimer", QStringLiteral("&Supprimer"));
+    auto* tout = creerComposant<QPushButton>(this, "BtnToutSupprimer", QStringLiteral("&Tout supprimer"));
     for (QPushButton* b : {ajouter, supprimer, tout}) {
         b->setAutoDefault(false);
         boutons->addWidget(b);
@@ -320,9 +315,9 @@ TFormRTFMiseEnPage::TFormRTFMiseEnPage(bool Paysage, const int MargesTwips[4], Q
     setObjectName(QStringLiteral("FormRTFMiseEnPage"));
     setWindowTitle(QStringLiteral("Mise en page"));
     auto* d = new QVBoxLayout(this);
-    d->addWidget(creer<QLabel>(this, "LabelFormat", QStringLiteral("Format : A4 (21 x 29,7 cm)")));
-    portrait_ = creer<QRadioButton>(this, "RadioPortrait", QStringLiteral("&Portrait"));
-    paysage_ = creer<QRadioButton>(this, "RadioPaysage", QStringLiteral("Pa&ysage"));
+    d->addWidget(creerComposant<QLabel>(this, "LabelFormat", QStringLiteral("Format : A4 (21 x 29,7 cm)")));
+    portrait_ = creerComposant<QRadioButton>(this, "RadioPortrait", QStringLiteral("&Portrait"));
+    paysage_ = creerComposant<QRadioButton>(this, "RadioPaysage", QStringLiteral("Pa&ysage"));
     (Paysage ? paysage_ : portrait_)->setChecked(true);
     auto* orientation = new QHBoxLayout;
     orientation->addWidget(portrait_);
@@ -356,33 +351,33 @@ TFormRTFRecherche::TFormRTFRecherche(QTextEdit* RichText, bool Remplacer, QWidge
     setWindowTitle(Remplacer ? QStringLiteral("Remplacer") : QStringLiteral("Rechercher"));
     auto* d = new QVBoxLayout(this);
     auto* f = new QFormLayout;
-    recherche_ = creer<QLineEdit>(this, "EditRecherche");
+    recherche_ = creerComposant<QLineEdit>(this, "EditRecherche");
     recherche_->setText(RichText->textCursor().selectedText());
-    remplacement_ = creer<QLineEdit>(this, "EditRemplacement");
+    remplacement_ = creerComposant<QLineEdit>(this, "EditRemplacement");
     f->addRow(QStringLiteral("Rechercher :"), recherche_);
     if (Remplacer)
         f->addRow(QStringLiteral("Remplacer par :"), remplacement_);
     else
         remplacement_->hide();
     d->addLayout(f);
-    casse_ = creer<QCheckBox>(this, "CheckBoxCasse", QStringLiteral("Respecter la &casse"));
-    motEntier_ = creer<QCheckBox>(this, "CheckBoxMotEntier", QStringLiteral("&Mot entier"));
+    casse_ = creerComposant<QCheckBox>(this, "CheckBoxCasse", QStringLiteral("Respecter la &casse"));
+    motEntier_ = creerComposant<QCheckBox>(this, "CheckBoxMotEntier", QStringLiteral("&Mot entier"));
     d->addWidget(casse_);
     d->addWidget(motEntier_);
     auto* boutons = new QHBoxLayout;
-    auto* suivant = creer<QPushButton>(this, "BtnSuivant", QStringLiteral("&Suivant"));
+    auto* suivant = creerComposant<QPushButton>(this, "BtnSuivant", QStringLiteral("&Suivant"));
     suivant->setDefault(true);
     boutons->addWidget(suivant);
     connect(suivant, &QPushButton::clicked, this, [this] { Suivant(); });
     if (Remplacer) {
-        auto* un = creer<QPushButton>(this, "BtnRemplacer", QStringLiteral("&Remplacer"));
-        auto* tout = creer<QPushButton>(this, "BtnToutRemplacer", QStringLiteral("&Tout remplacer"));
+        auto* un = creerComposant<QPushButton>(this, "BtnRemplacer", QStringLiteral("&Remplacer"));
+        auto* tout = creerComposant<QPushButton>(this, "BtnToutRemplacer", QStringLiteral("&Tout remplacer"));
         boutons->addWidget(un);
         boutons->addWidget(tout);
         connect(un, &QPushButton::clicked, this, [this] { this->Remplacer(); });
         connect(tout, &QPushButton::clicked, this, [this] { ToutRemplacer(); });
     }
-    auto* fermer = creer<QPushButton>(this, "BtnFermer", QStringLiteral("&Fermer"));
+    auto* fermer = creerComposant<QPushButton>(this, "BtnFermer", QStringLiteral("&Fermer"));
     boutons->addWidget(fermer);
     connect(fermer, &QPushButton::clicked, this, &QDialog::close);
     d->addLayout(boutons);
@@ -479,7 +474,7 @@ TFormApercuRTF::TFormApercuRTF(const QTextDocument& Document, bool Paysage, cons
     setObjectName(QStringLiteral("FormApercuRTF"));
     setWindowTitle(QStringLiteral("Aperçu avant impression"));
     auto* d = new QVBoxLayout(this);
-    auto* zone = creer<QScrollArea>(this, "ZonePages");
+    auto* zone = creerComposant<QScrollArea>(this, "ZonePages");
     auto* pages = new QWidget;
     auto* colonne = new QVBoxLayout(pages);
 
@@ -502,9 +497,9 @@ TFormApercuRTF::TFormApercuRTF(const QTextDocument& Document, bool Paysage, cons
     zone->setWidgetResizable(false);
     d->addWidget(zone, 1);
     auto* boutons = new QHBoxLayout;
-    auto* imprimer = creer<QPushButton>(this, "BtnImprimer", QStringLiteral("&Imprimer"));
-    auto* fermer = creer<QPushButton>(this, "BtnFermer", QStringLiteral("&Fermer"));
-    boutons->addWidget(creer<QLabel>(this, "LabelPages", QStringLiteral("%1 page(s)").arg(pages_)));
+    auto* imprimer = creerComposant<QPushButton>(this, "BtnImprimer", QStringLiteral("&Imprimer"));
+    auto* fermer = creerComposant<QPushButton>(this, "BtnFermer", QStringLiteral("&Fermer"));
+    boutons->addWidget(creerComposant<QLabel>(this, "LabelPages", QStringLiteral("%1 page(s)").arg(pages_)));
     boutons->addStretch();
     boutons->addWidget(imprimer);
     boutons->addWidget(fermer);

@@ -1,4 +1,5 @@
 #include "editions/rtf/F_RTFSignets.h"
+#include "editions/rtf/U_ComposantNomme.h"
 
 #include "editions/rtf/F_DialoguesRTF.h"
 #include "editions/rtf/U_EditeurRTF.h"
@@ -19,12 +20,6 @@
 
 namespace {
 
-template <class T, class... A> T* creer(QWidget* parent, const char* nom, A&&... a) {
-    T* w = new T(std::forward<A>(a)..., parent);
-    w->setObjectName(QString::fromLatin1(nom));
-    return w;
-}
-
 // A key typed with a character: true when the event carries one.
 bool CaractereTape(QEvent* e, QChar& c) {
     if (e->type() != QEvent::KeyPress)
@@ -44,8 +39,8 @@ TFormRTFAjoutSignet::TFormRTFAjoutSignet(QWidget* Parent) : QDialog(Parent) {
     setObjectName(QStringLiteral("FormRTFAjoutSignet"));
     setWindowTitle(QStringLiteral("Ajout d'un signet"));
     auto* disposition = new QVBoxLayout(this);
-    disposition->addWidget(creer<QLabel>(this, "LabelNom", QStringLiteral("Nom du signet :")));
-    editNom_ = creer<QLineEdit>(this, "EditNom");
+    disposition->addWidget(creerComposant<QLabel>(this, "LabelNom", QStringLiteral("Nom du signet :")));
+    editNom_ = creerComposant<QLineEdit>(this, "EditNom");
     editNom_->setMaxLength(LongueurMaxNomSignet);
     editNom_->installEventFilter(this);
     disposition->addWidget(editNom_);
@@ -77,9 +72,9 @@ TFormRTFSelectionValeur::TFormRTFSelectionValeur(QWidget* Parent) : QDialog(Pare
     setObjectName(QStringLiteral("FormRTFSelectionValeur"));
     setWindowTitle(QStringLiteral("Largeur de colonne"));
     auto* disposition = new QVBoxLayout(this);
-    libelle_ = creer<QLabel>(this, "LabelValeur", QStringLiteral("Largeur de colonne"));
+    libelle_ = creerComposant<QLabel>(this, "LabelValeur", QStringLiteral("Largeur de colonne"));
     disposition->addWidget(libelle_);
-    edit_ = creer<QLineEdit>(this, "EditValeur");
+    edit_ = creerComposant<QLineEdit>(this, "EditValeur");
     edit_->installEventFilter(this);
     disposition->addWidget(edit_);
     ok_ = AjouterBoutonsOkAnnuler(this, disposition);
@@ -127,19 +122,19 @@ TFormRTFGestionSignet::TFormRTFGestionSignet(QTextEdit* RichText, bool AfficherS
     setWindowTitle(QStringLiteral("Gestion des signets"));
     auto* disposition = new QHBoxLayout(this);
     auto* gauche = new QVBoxLayout;
-    gauche->addWidget(creer<QLabel>(this, "LabelListe", QStringLiteral("Liste des signets")));
-    liste_ = creer<QListWidget>(this, "ListBoxSignets");
+    gauche->addWidget(creerComposant<QLabel>(this, "LabelListe", QStringLiteral("Liste des signets")));
+    liste_ = creerComposant<QListWidget>(this, "ListBoxSignets");
     liste_->installEventFilter(this);
     gauche->addWidget(liste_);
-    afficher_ = creer<QCheckBox>(this, "CheckBoxAfficher", QStringLiteral("Afficher les signets"));
+    afficher_ = creerComposant<QCheckBox>(this, "CheckBoxAfficher", QStringLiteral("Afficher les signets"));
     afficher_->setChecked(AfficherSignets);
     gauche->addWidget(afficher_);
     disposition->addLayout(gauche);
     auto* droite = new QVBoxLayout;
-    ajouter_ = creer<QPushButton>(this, "BtnAjouter", QStringLiteral("&Ajouter"));
-    supprimer_ = creer<QPushButton>(this, "BtnSupprimer", QStringLiteral("&Supprimer"));
-    aller_ = creer<QPushButton>(this, "BtnAller", QStringLiteral("A&ller au signet"));
-    fermer_ = creer<QPushButton>(this, "BtnFermer", QStringLiteral("&Fermer"));
+    ajouter_ = creerComposant<QPushButton>(this, "BtnAjouter", QStringLiteral("&Ajouter"));
+    supprimer_ = creerComposant<QPushButton>(this, "BtnSupprimer", QStringLiteral("&Supprimer"));
+    aller_ = creerComposant<QPushButton>(this, "BtnAller", QStringLiteral("A&ller au signet"));
+    fermer_ = creerComposant<QPushButton>(this, "BtnFermer", QStringLiteral("&Fermer"));
     for (QPushButton* b : {ajouter_, supprimer_, aller_, fermer_}) {
         b->setAutoDefault(false);
         droite->addWidget(b);

@@ -14,9 +14,9 @@
 namespace {
 
 // Text units: the document's pixels at 96 per inch.
-constexpr double PixelsParCm = 96.0 / 2.54;
+constexpr double PixelsParCmRegle = 96.0 / 2.54;
 // Dragged marks stand on quarters of a centimetre.
-constexpr double Pas = PixelsParCm / 4;
+constexpr double Pas = PixelsParCmRegle / 4;
 // How near a mark a press must be to take it, in pixels.
 constexpr double Prise = 5;
 // How far off the ruler a tab stop goes.
@@ -62,8 +62,8 @@ void TRegleRTF::paintEvent(QPaintEvent*) {
     p.setFont(PetitePolice(font()));
     const double largeur = LargeurTexte();
     const int h = height();
-    for (int demi = 0; demi * PixelsParCm / 2 <= largeur; ++demi) {
-        const double x = XTexte(demi * PixelsParCm / 2);
+    for (int demi = 0; demi * PixelsParCmRegle / 2 <= largeur; ++demi) {
+        const double x = XTexte(demi * PixelsParCmRegle / 2);
         if (demi % 2 == 0) {
             p.drawLine(QPointF(x, h - 6), QPointF(x, h));
             if (demi > 0)
@@ -135,11 +135,11 @@ double TRegleRTF::Position(double X) const {
     double d = prise_.marque == rmRetraitDroit ? largeur - std::round((largeur - brut) / Pas) * Pas
                                                : std::round(brut / Pas) * Pas;
     // A line keeps at least a centimetre between its indents.
-    const double droite = largeur - f.rightMargin() - PixelsParCm;
+    const double droite = largeur - f.rightMargin() - PixelsParCmRegle;
     switch (prise_.marque) {
     case rmPremiereLigne:
     case rmRetraitGauche: d = std::min(d, droite); break;
-    case rmRetraitDroit: d = std::max(d, std::max(f.leftMargin(), f.leftMargin() + f.textIndent()) + PixelsParCm); break;
+    case rmRetraitDroit: d = std::max(d, std::max(f.leftMargin(), f.leftMargin() + f.textIndent()) + PixelsParCmRegle); break;
     default: break;
     }
     return std::clamp(d, 0.0, std::max(0.0, largeur));
@@ -246,9 +246,9 @@ void TRegleVerticaleRTF::paintEvent(QPaintEvent*) {
         const double haut = YTexte(bloc.top() - marge), bas = YTexte(bloc.bottom() - marge);
         p.fillRect(QRectF(0, haut, l, bas - haut), palette().alternateBase());
     }
-    for (int demi = 0; demi * PixelsParCm / 2 <= hauteur; ++demi) {
-        const double y = YTexte(demi * PixelsParCm / 2);
-        if (y < -PixelsParCm || y > height() + PixelsParCm)
+    for (int demi = 0; demi * PixelsParCmRegle / 2 <= hauteur; ++demi) {
+        const double y = YTexte(demi * PixelsParCmRegle / 2);
+        if (y < -PixelsParCmRegle || y > height() + PixelsParCmRegle)
             continue;
         if (demi % 2 == 0) {
             p.drawLine(QPointF(l - 6, y), QPointF(l, y));

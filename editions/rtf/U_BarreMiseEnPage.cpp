@@ -14,29 +14,29 @@ struct TEnregInfo {
     std::function<TBoutonMiseEnPage*(QWidget*)> Creer;
 };
 
-template <class T> TBoutonMiseEnPage* creer(QWidget* Parent) { return new T(Parent); }
+template <class T> TBoutonMiseEnPage* creerBouton(QWidget* Parent) { return new T(Parent); }
 
 const std::array<TEnregInfo, NbBoutonsToolBar>& infos() {
     static const std::array<TEnregInfo, NbBoutonsToolBar> t{{
-        {"BitBtnGras", BtGras, creer<TBoutonGras>},
-        {"BitBtnItalique", BtItalique, creer<TBoutonItalique>},
-        {"BitBtnSouligne", BtSouligne, creer<TBoutonSouligne>},
-        {"BitBtnSeparateur1", BtSeparateur1, creer<TBoutonSeparateur>},
-        {"BitBtnGauche", BtGauche, creer<TBoutonGauche>},
-        {"BitBtnCentrer", BtCentrer, creer<TBoutonCentrer>},
-        {"BitBtnDroite", BtDroite, creer<TBoutonDroite>},
-        {"BitBtnSeparateur2", BtSeparateur2, creer<TBoutonSeparateur>},
-        {"BitBtnPolice", BtPolice, creer<TBoutonPolice>},
-        {"BitBtnAnnuler", BtAnnuler, creer<TBoutonAnnuler>},
-        {"BitBtnSeparateur3", BtSeparateur3, creer<TBoutonSeparateur>},
-        {"BitBtnCouper", BtCouper, creer<TBoutonCouper>},
-        {"BitBtnCopier", BtCopier, creer<TBoutonCopier>},
-        {"BitBtnColler", BtColler, creer<TBoutonColler>},
+        {"BitBtnGras", BtGras, creerBouton<TBoutonGras>},
+        {"BitBtnItalique", BtItalique, creerBouton<TBoutonItalique>},
+        {"BitBtnSouligne", BtSouligne, creerBouton<TBoutonSouligne>},
+        {"BitBtnSeparateur1", BtSeparateur1, creerBouton<TBoutonSeparateur>},
+        {"BitBtnGauche", BtGauche, creerBouton<TBoutonGauche>},
+        {"BitBtnCentrer", BtCentrer, creerBouton<TBoutonCentrer>},
+        {"BitBtnDroite", BtDroite, creerBouton<TBoutonDroite>},
+        {"BitBtnSeparateur2", BtSeparateur2, creerBouton<TBoutonSeparateur>},
+        {"BitBtnPolice", BtPolice, creerBouton<TBoutonPolice>},
+        {"BitBtnAnnuler", BtAnnuler, creerBouton<TBoutonAnnuler>},
+        {"BitBtnSeparateur3", BtSeparateur3, creerBouton<TBoutonSeparateur>},
+        {"BitBtnCouper", BtCouper, creerBouton<TBoutonCouper>},
+        {"BitBtnCopier", BtCopier, creerBouton<TBoutonCopier>},
+        {"BitBtnColler", BtColler, creerBouton<TBoutonColler>},
     }};
     return t;
 }
 
-QString L(const char* texte) { return QString::fromUtf8(texte); }
+QString texteUtf8(const char* texte) { return QString::fromUtf8(texte); }
 
 } // namespace
 
@@ -62,7 +62,7 @@ TBoutonMiseEnPage::~TBoutonMiseEnPage() {
 TBarreMiseEnPage* TBoutonMiseEnPage::BarreMiseEnPage() const {
     auto* barre = dynamic_cast<TBarreMiseEnPage*>(parentWidget());
     if (!barre)
-        throw EInvalidCast(L("Transtypage incorrect : le parent du bouton n'est pas une barre de mise en page"));
+        throw EInvalidCast(texteUtf8("Transtypage incorrect : le parent du bouton n'est pas une barre de mise en page"));
     return barre;
 }
 
@@ -99,7 +99,7 @@ TBoutonItalique::TBoutonItalique(QWidget* Parent) : TBoutonMiseEnPage(Parent) {
 void TBoutonItalique::Executer(QTextEdit& Edit) {
     appliquer(Edit, [this](QTextCharFormat& f) { f.setFontItalic(isChecked()); });
 }
-TBoutonSouligne::TBoutonSouligne(QWidget* Parent) : TBoutonMiseEnPage(Parent) { Preparer(L("Souligné"), true); }
+TBoutonSouligne::TBoutonSouligne(QWidget* Parent) : TBoutonMiseEnPage(Parent) { Preparer(texteUtf8("Souligné"), true); }
 void TBoutonSouligne::Executer(QTextEdit& Edit) {
     appliquer(Edit, [this](QTextCharFormat& f) { f.setFontUnderline(isChecked()); });
 }
@@ -173,7 +173,7 @@ void TBarreMiseEnPage::reconstruire() {
 void TBarreMiseEnPage::SetRichEditValide(QWidget* Edit) {
     auto* riche = qobject_cast<QTextEdit*>(Edit);
     if (Edit && !riche)
-        throw EInvalidCast(L("Seules les classes \"TRichEdit\" et \"TDBRichEdit\" sont gérées..."));
+        throw EInvalidCast(texteUtf8("Seules les classes \"TRichEdit\" et \"TDBRichEdit\" sont gérées..."));
     if (riche == FRichEditValide)
         return; // already followed: one connection, the edit's other handlers untouched
     disconnect(FConnexion);
