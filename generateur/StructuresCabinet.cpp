@@ -207,7 +207,8 @@ const char* const kColonnesImmobilisations =
 #define COLONNES_TACHE                                                                                                \
     "TA_CODE:AUTOINC TA_DATE_CREATION:DATETIME TA_SUJET:VARCHAR:100 TA_NOTE:MEMO TA_TERMINE:BOOLEAN "                \
     "TA_AVANCEMENT:INTEGER ECR_CODE:INTEGER ZUV_CODE:INTEGER TA_CATEGORIE:VARCHAR:20"
-const char* const kColonnesEcriture = COLONNES_ECRITURE;
+// The dossier's entries also keep the check mark the web basket's marks moved to.
+const char* const kColonnesEcriture = COLONNES_ECRITURE " ECR_VERIF:VARCHAR:1";
 const char* const kColonnesLigneEcriture = COLONNES_LIGNE_ECRITURE;
 const char* const kColonnesEcheance = COLONNES_ECHEANCE;
 const char* const kColonnesAnalytique = COLONNES_ANALYTIQUE;
@@ -966,8 +967,11 @@ std::vector<TFamilleBase> familles() {
               "LTD_CODE:AUTOINC LTD_OP:VARCHAR:10 TVA_CODE:VARCHAR:5 LTD_MT:DECIMAL LE_CODE:INTEGER "
               "LTD_DATE_TAUX:DATETIME",
               "LTD_CODE", "LE_CODE=LE_CODE"},
+             // The closed exercises' entries, with the status and check mark of the web basket.
              {"HISTO_ECRITURE",
-              "HE_CODE:AUTOINC JNL_CODE:VARCHAR:4 HE_ANNEE:SMALLINT HE_MOIS:SMALLINT HE_GED:VARCHAR:50", "HE_CODE"},
+              "HE_CODE:AUTOINC JNL_CODE:VARCHAR:4 HE_ANNEE:SMALLINT HE_MOIS:SMALLINT HE_GED:VARCHAR:50 HE_STATUT:INTEGER "
+              "HE_VERIF:VARCHAR:1",
+              "HE_CODE"},
              {"HISTO_LIGNE_ECRITURE",
               "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_JOUR:SMALLINT HLE_PIECE:VARCHAR:10 "
               "HLE_DEB_PIV:DECIMAL HLE_CRE_PIV:DECIMAL HLE_RAPP:DATETIME HLE_GED:VARCHAR:50 UN_CODE:VARCHAR:5 RBQ_CODE:INTEGER "
@@ -1242,6 +1246,10 @@ std::vector<TFamilleBase> familles() {
              {"GENERATION_DADSU",
               "CAB_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10 GD_MILLESIME:INTEGER GD_NAT_DECL:VARCHAR:2 GD_DADS_CODE:INTEGER",
               "CAB_CODE;DOS_CODE;GD_MILLESIME;GD_DADS_CODE", "CAB_CODE=CAB_CODE"},
+             // The firm's payroll settings and the declarations' sender contacts, by firm code
+             // (widened to ten characters by the upgrade).
+             {"CABINET_PARAMETRE", "CAB_CODE:VARCHAR:10", "CAB_CODE", "CAB_CODE=CAB_CODE"},
+             {"CONTACT_EMETTEUR", "CAB_CODE:VARCHAR:10", "", "CAB_CODE=CAB_CODE"},
          }},
         {"D_PAIE",
          100,
