@@ -306,13 +306,16 @@ void LireNomsDesHelpers(const QString& source, const QMap<QString, QString>& con
         for (auto m = appel.globalMatch(source); m.hasNext();) {
             qsizetype apres = -1;
             const QStringList arguments = ArgumentsAppel(source, m.next().capturedEnd(), apres);
+            // The table argument, or for an opener the first one past a base named by a constant.
             std::optional<QString> table;
-            for (qsizetype a = 0; a < arguments.size() && !table; ++a)
-                if (h.table < 0 ? a < 2 : a == h.table) {
-                    const auto v = ValeurArgument(arguments[a], constantes);
-                    if (v && nomTable.match(*v).hasMatch() && !v->startsWith(QStringLiteral("DB_")))
-                        table = v;
-                }
+            for (qsizetype a = h.table < 0 ? 0 : h.table; a < arguments.size() && a <= std::max(h.table, 1); ++a) {
+                const auto v = ValeurArgument(arguments[a], constantes);
+                if (h.table < 0 && v && v->startsWith(QStringLiteral("DB_")))
+                    continue;
+                if (v && nomTable.match(*v).hasMatch())
+                    table = v;
+                break;
+            }
             if (!table)
                 continue;
             noms.tables.insert(*table);
@@ -526,6 +529,7 @@ TEST(NomsSchema, NomsPassesEnArguments) {
         {"const QString kBase = QStringLiteral(\"DB_D_COMPTA\");\n"
          "n = LireValeurChampEntier(kBase, QStringLiteral(\"T3\"), QStringLiteral(\"K_CODE\"), 1, u\"V_VAL\"_s);\n"
          "a = nouvelleTable(kBase, QStringLiteral(\"T4\"), kPrimaryKey); b = nouvelleTable(QStringLiteral(\"T5\"));\n"
+         "c = nouvelleTable(nom, QStringLiteral(\"CLE_INDEX\"));\n"
          "int LireValeurChampEntier(const QString& Base, const QString& Table, const QString& C, int V, const QString& D);",
          "T3 T4 T5", "K_CODE=T3 V_VAL=T3"},
     };
