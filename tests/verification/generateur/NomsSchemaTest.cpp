@@ -281,7 +281,8 @@ QString FamilleDeLInstruction(const QString& source, const TLitteral& litteral, 
 }
 
 // The data layer's helpers that name a table, and a column, by their arguments: the rank of the
-// table argument (-1: the first argument that is a table's name) and of the column ones.
+// table argument (-1: the first argument past the base) and of the column ones. TableExiste only
+// asks whether a table is there (often one of a former layout): it reads none.
 struct THelperNoms {
     const char* fonction;
     int table;
