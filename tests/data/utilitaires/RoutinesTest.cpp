@@ -45,6 +45,7 @@ TEST_F(BaseJet, NomTableParametre) {
         {{QStringLiteral("PARAMETRE_PAIE"), QStringLiteral("PARAMETRE_COMPTA")}, QStringLiteral("PARAMETRE_COMPTA")},
     };
     for (const Cas& c : cas) {
+        // hors-description: only which of the parameter tables are there counts, not their columns.
         for (const QString& t : c.tables)
             ExecuterSQL(nom, QStringLiteral("CREATE TABLE %1 (X TEXT(5))").arg(t));
         EXPECT_EQ(NomTableParametre(nom), c.attendu) << c.tables.join(u',').toStdString();
