@@ -203,11 +203,8 @@ TEST_F(Ecritures, CptChampLibre) {
 // The basket marks move to the status and check columns of the tables that have them; no check
 // column, no copy; without the engine's DAO database (MySQL) the step fails at once.
 TEST_F(Ecritures, MarquesPanier) {
-    // The entry tables of the layout the step was written for: the basket marks, and history
-    // entries without their check column yet.
-    executer(compta, {"ALTER TABLE ECRITURE ADD COLUMN ECR_VERIF_PANIERE TEXT(1)",
-                      "ALTER TABLE HISTO_ECRITURE ADD COLUMN HE_VERIF_PANIERE TEXT(1)",
-                      "ALTER TABLE HISTO_ECRITURE DROP COLUMN HE_VERIF", "DELETE FROM ECRITURE",
+    ancien::marquesPanier(compta);
+    executer(compta, {"DELETE FROM ECRITURE",
                       "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (1, 1, '', 'O')",
                       "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (2, 1, '', 'N')",
                       "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (3, 1, 'V', 'X')",

@@ -51,20 +51,25 @@ protected:
     QString compta, repEtat;
 };
 
-// EXTRA_COMPTABLE with its columns and key (EC_CODE, EC_MOIS).
+// EXTRA_COMPTABLE of the generated base, emptied: each case writes the rows it reads.
 class FixtureExtra : public FixtureFiscal {
 protected:
     void SetUp() override {
         FixtureFiscal::SetUp();
-        creerExtraComptable(32, 255);
-    }
-    void creerExtraComptable(int tailleCode, int tailleLib) {
         TJetStore s(compta);
-        s.executer(QStringLiteral("DROP TABLE EXTRA_COMPTABLE"));
-        s.executer(QStringLiteral("CREATE TABLE EXTRA_COMPTABLE (EC_CODE TEXT(%1), EC_MOIS LONG DEFAULT 0, EC_LIB TEXT(%2), "
-                                  "EC_V0 CURRENCY, EC_REPRISE YESNO, CONSTRAINT PrimaryKey PRIMARY KEY (EC_CODE, EC_MOIS))")
-                       .arg(tailleCode)
-                       .arg(tailleLib));
+        s.executer(QStringLiteral("DELETE FROM EXTRA_COMPTABLE"));
+        // The month defaults to 0 in the firm's bases (form values are written without it); the
+        // generated base does not carry that default yet.
+        s.modifierProprietesChamp(QStringLiteral("EXTRA_COMPTABLE"), QStringLiteral("EC_MOIS"), QStringLiteral("0"), true,
+                                  true);
+    }
+    // A former, narrower layout of the table (code and label sizes), the one the widening steps
+    // meet, emptied.
+    void retrecirExtraComptable(int tailleCode, int tailleLib) {
+        TJetStore s(compta);
+        s.executer(QStringLiteral("DELETE FROM EXTRA_COMPTABLE"));
+        s.executer(QStringLiteral("ALTER TABLE EXTRA_COMPTABLE ALTER COLUMN EC_CODE TEXT(%1)").arg(tailleCode));
+        s.executer(QStringLiteral("ALTER TABLE EXTRA_COMPTABLE ALTER COLUMN EC_LIB TEXT(%1)").arg(tailleLib));
     }
     void inserer(std::initializer_list<const char*> codes) {
         TJetStore s(compta);
