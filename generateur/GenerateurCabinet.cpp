@@ -204,7 +204,7 @@ void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
              QStringLiteral("CAB_SAISIE_SUPERV"), QStringLiteral("CAB_ECH")},
             {o.codeCabinet, QStringLiteral(""), 1, 2, QStringLiteral(""), QStringLiteral("O"), QStringLiteral("N"), false});
     if (o.donneesDeTravail)
-        EcrireDonneesCommunCompta(s);
+        EcrireDonneesCommunCompta(s, o.codeCabinet);
 }
 
 // ---- The dossier bases
