@@ -723,6 +723,11 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
                                        {QStringLiteral("C_COMPTA"), r.repCommun + QStringLiteral("/C_COMPTA.MDB"), QString()}};
         if (!o.millesimesPaie.isEmpty())
             communs.append({QStringLiteral("C_PAIE"), r.repCommun + QStringLiteral("/C_PAIE.MDB"), QString()});
+        // The firm's review guide, booklet and review commons share the commons' schema, where the
+        // review-guide and plaquette modules open them on a data server (the maker's reference
+        // bases stay the SQLite files of the Base folder, which they open there too).
+        for (const char* famille : {"C_GRPERS", "C_PLAQPERS", "C_REVISION"})
+            communs.append({l1(famille), r.repCommun + u'/' + l1(famille) + QStringLiteral(".MDB"), QString()});
         CopierBasesSurServeur(*o.serveurCentral, communs, QStringLiteral("prod_commun"));
         for (int i = 0; i < o.nbDossiers; ++i) {
             const QString rep = r.repertoiresDossiers[i];
