@@ -208,7 +208,7 @@ void ecrireComptes(TJetStore& s) {
                       kFournisseur == QLatin1String(c.code) ? QStringLiteral("B") : QString(), 0,
                       c.analytique ? QStringLiteral("O") : QStringLiteral("N"), QStringLiteral("D"),
                       c.exploitation ? kCodeRegroupement : QString(),
-                      c.exploitation ? QStringLiteral("1") : QString(), QStringLiteral("EUR"),
+                      c.exploitation ? QStringLiteral("1") : QString(), QString(),
                       c.exploitation ? kSectionBudget : QString()});
     // The third parties of the customer and supplier accounts (numbers far from the small ones
     // a user's first third parties take).

@@ -397,6 +397,11 @@ struct TEcrivainReferences {
         else if (table == u"IMMOBILISATIONS") // keyed by the asset number
             inserer(s, "IMMOBILISATIONS", {QStringLiteral("IM_NUM"), QStringLiteral("IM_DAA_ID")},
                     {QStringLiteral("%1").arg(rang + 1, 6, 10, QLatin1Char('0')), daaId});
+        else if (table == u"CORRESP_MODELES_CYCLES") // keyed by cycle, model and name: one model per row
+            inserer(s, "CORRESP_MODELES_CYCLES",
+                    {QStringLiteral("CYC_CODE"), QStringLiteral("DAA_ID_MODELE"), QStringLiteral("NOM_ORIGINE"),
+                     QStringLiteral("DAA_ID_DOCUMENT")},
+                    {QStringLiteral("A"), rang + 1, QStringLiteral("Modèle %1.docx").arg(rang + 1), daaId});
         else if (c.compagnon)
             inserer(s, c.table, {l1(c.colonne), l1(c.compagnon)}, {c.numerique ? QVariant(daaId) : QVariant(valeur), comp});
         else
