@@ -323,6 +323,24 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
             admin.Moteur()->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.ECRITURE WHERE ECR_CODE_MDB = ECR_CODE").arg(web),
                                      ecrituresWeb);
             EXPECT_EQ(ecrituresWeb, lignesLocales(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")));
+            // The tables keyed otherwise than by a counter are published too: the review cycles'
+            // documents made from models, and the archive of the exercise before.
+            QStringList modelesWeb, archivesWeb;
+            admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', CYC_CODE, DAA_ID_MODELE, NOM_ORIGINE, DAA_ID_DOCUMENT) "
+                                                    "FROM %1.CORRESP_MODELES_CYCLES ORDER BY DAA_ID_MODELE")
+                                         .arg(web),
+                                     modelesWeb);
+            EXPECT_FALSE(modelesWeb.isEmpty());
+            EXPECT_EQ(modelesWeb, lignesLocales(QStringLiteral("SELECT CYC_CODE, DAA_ID_MODELE, NOM_ORIGINE, DAA_ID_DOCUMENT FROM "
+                                                               "CORRESP_MODELES_CYCLES ORDER BY DAA_ID_MODELE")));
+            admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', ARC_MOIS, ARC_ANNEE, CPT_CODE, CAST(ARC_DEB_CUM * 100 "
+                                                    "AS SIGNED), CAST(ARC_CRE_CUM * 100 AS SIGNED)) FROM %1.ARCHIVAGE "
+                                                    "ORDER BY CPT_CODE, ARC_MOIS")
+                                         .arg(web),
+                                     archivesWeb);
+            EXPECT_EQ(archivesWeb.size(), 8);
+            EXPECT_EQ(archivesWeb, lignesLocales(QStringLiteral("SELECT ARC_MOIS, ARC_ANNEE, CPT_CODE, CLNG(ARC_DEB_CUM * 100), "
+                                                                "CLNG(ARC_CRE_CUM * 100) FROM ARCHIVAGE ORDER BY CPT_CODE, ARC_MOIS")));
             admin.Executer(QStringLiteral("DROP DATABASE ") + web);
         }
     }
