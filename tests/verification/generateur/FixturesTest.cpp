@@ -83,11 +83,9 @@ TEST(Fixtures, AucunTestNeFaitUneTableDecrite) {
     ASSERT_FALSE(racine.isEmpty()) << "OMBRISEL_TEST_DATA";
     const QSet<QString> decrites = TablesDecrites();
     ASSERT_TRUE(decrites.contains(QStringLiteral("COMPTE")));
-    // The former layouts' own place, this file's cases, and the firm code widening's test, whose
-    // tables are being taken from the description on a branch of their own (it leaves the list then).
+    // The former layouts' own place and this file's cases.
     const QStringList exclus = {QStringLiteral("support/AnciennesStructures.h"),
-                                QStringLiteral("verification/generateur/FixturesTest.cpp"),
-                                QStringLiteral("upgrade/securite/StructureTest.cpp")};
+                                QStringLiteral("verification/generateur/FixturesTest.cpp")};
     QStringList trouvees;
     int fichiers = 0;
     QDirIterator it(racine, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
