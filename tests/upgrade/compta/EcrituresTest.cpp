@@ -223,13 +223,15 @@ TEST_F(Ecritures, MarquesPanier) {
 // The row of key 0 is inserted again under a key of the base with its values (quotes in the
 // account kept); without such a row nothing changes.
 TEST_F(Ecritures, TableArchivage) {
-    executer(compta, {"INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
+    executer(compta, {"DELETE FROM ARCHIVAGE", "INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
                       "CPT_CODE) VALUES (5, 1, 2020, 1, 2, 3, 4, '512')",
                       "INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
                       "CPT_CODE) VALUES (0, 12, 2019, 10.5, 0.25, -3, 1234.5678, '4\"01''X')"});
-    const char* sql = "SELECT ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, CPT_CODE FROM "
+    // The key the base gives the row again is its counter's next value (the emptied generated rows
+    // used the first ones): what counts is that no row keeps key 0 and none is lost.
+    const char* sql = "SELECT ARC_CODE > 5, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, CPT_CODE FROM "
                       "ARCHIVAGE ORDER BY ARC_CODE";
-    const QStringList attendu = {u"5:1:2020:1:2:3:4:512"_s, u"6:12:2019:10.5:0.25:-3:1234.5678:4\"01'X"_s};
+    const QStringList attendu = {u"0:1:2020:1:2:3:4:512"_s, u"1:12:2019:10.5:0.25:-3:1234.5678:4\"01'X"_s};
     for (int passage = 0; passage < 2; ++passage) {
         ASSERT_TRUE(etape("TMajTableArchivage", compta));
         EXPECT_EQ(lignes(compta, sql), attendu) << passage;

@@ -129,6 +129,7 @@ TEST_F(BaseWeb, CategorieSansCabinetLie) {
 // it was, and a second run gives the same rows.
 TEST_F(BaseWeb, MirfMySQL) {
     TJetStore c(compta);
+    c.executer(QStringLiteral("DELETE FROM MIRF"));
     c.executer(QStringLiteral("INSERT INTO MIRF (MI_TYPE, MI_VALEUR) VALUES ('AVOIR', 'l''avoir \"n\\x\" é'), "
                               "('HT', 'Hors taxe')"));
     // hors-description: a web table of another shape, left by an earlier version; the step replaces it.
