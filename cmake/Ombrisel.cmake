@@ -27,6 +27,19 @@ function(ombrisel_unity_seuls)
   endforeach()
 endfunction()
 
+# The test build may compile the code the tests spend little time in at a lighter optimisation
+# than its flags' (OMBRISEL_TEST_OPTIMISATION, -O0 in the test preset): the test programs' own units
+# and every library but the lower ones the tests run most (OMBRISEL_BIBLIOTHEQUES_OPTIMISEES, the
+# store, datasets and engines), a third cheaper to compile. Profiled under the sanitizers, the
+# tests spend a few percent of their time in the upper libraries, and the checks are the same.
+set(OMBRISEL_TEST_OPTIMISATION "" CACHE STRING "Lighter optimisation option of the test build")
+set(OMBRISEL_BIBLIOTHEQUES_OPTIMISEES platform data)
+function(ombrisel_optimisation_legere target)
+  if(OMBRISEL_TEST_OPTIMISATION)
+    target_compile_options(${target} PRIVATE ${OMBRISEL_TEST_OPTIMISATION})
+  endif()
+endfunction()
+
 # ombrisel_library(<subsystem> [PUBLIC deps...])
 # Every .cpp/.h below the current folder belongs to the library ombrisel_<subsystem>;
 # headers are included by their path from the project root ("foundation/noyau/U_UtilsDivers.h").
@@ -43,4 +56,7 @@ function(ombrisel_library name)
   target_link_libraries(ombrisel_${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   ombrisel_target_defaults(ombrisel_${name})
   target_precompile_headers(ombrisel_${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  if(NOT name IN_LIST OMBRISEL_BIBLIOTHEQUES_OPTIMISEES)
+    ombrisel_optimisation_legere(ombrisel_${name})
+  endif()
 endfunction()
