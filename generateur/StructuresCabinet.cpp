@@ -874,9 +874,10 @@ std::vector<TFamilleBase> familles() {
               "TVA_CA3_COL:VARCHAR:4 TVA_CA3_DED:VARCHAR:4 TVA_CA12_COL:VARCHAR:4 TVA_CA12_DED:VARCHAR:4 "
               "TVA_DATE_VALIDITE:DATETIME TVA_LIB:VARCHAR:32",
               "TVA_CODE;TVA_DATE_VALIDITE", "TVA_DATE_VALIDITE=TVA_DATE_VALIDITE"},
-             // Values entered on tax forms, one row per form code and month (0 for form values).
+             // Values entered on tax forms, one row per form code and month (0 for form values,
+             // the month's default: form values are written without it).
              {"EXTRA_COMPTABLE",
-              "EC_CODE:VARCHAR:32 EC_MOIS:INTEGER EC_LIB:VARCHAR:255 EC_V0:DECIMAL EC_V1:FLOAT EC_V2:FLOAT EC_V3:FLOAT "
+              "EC_CODE:VARCHAR:32 EC_MOIS:INTEGER=0 EC_LIB:VARCHAR:255 EC_V0:DECIMAL EC_V1:FLOAT EC_V2:FLOAT EC_V3:FLOAT "
               "EC_V4:FLOAT EC_V5:FLOAT EC_V6:FLOAT EC_V7:FLOAT EC_V8:FLOAT EC_V9:FLOAT EC_V10:FLOAT EC_REPRISE:BOOLEAN",
               "EC_CODE;EC_MOIS"},
              // Third parties and the dossier's bank accounts.
@@ -1265,8 +1266,10 @@ std::vector<TFamilleBase> familles() {
               "ETA_CODE:VARCHAR:4 RUB_CODE:INTEGER VBE_SAL_RET:BOOLEAN VBE_ELEM_NON_AFFECT:BOOLEAN "
               "VBE_BASE_MIN_COT:BOOLEAN",
               "ETA_CODE;RUB_CODE"},
+             // An establishment's variable has no activity: 0, the activity's default (the
+             // health-crisis exemption step writes its variables without it).
              {"VARIABLE",
-              "ETA_CODE:VARCHAR:4 ACT_CODE:INTEGER VAR_CODE:INTEGER VAR_PERIODE:SMALLINT VAR_VALEUR:FLOAT "
+              "ETA_CODE:VARCHAR:4 ACT_CODE:INTEGER=0 VAR_CODE:INTEGER VAR_PERIODE:SMALLINT VAR_VALEUR:FLOAT "
               "VAR_NAT:VARCHAR:1 VAR_LIB:VARCHAR:32 VAR_CRDS:BOOLEAN VAR_TCPP:BOOLEAN VAR_BASE_SAL:FLOAT "
               "VAR_TX_SAL:FLOAT VAR_MT_SAL:FLOAT VAR_BASE_PAT:FLOAT VAR_TX_PAT:FLOAT VAR_MT_PAT:FLOAT "
               "VAR_EXCEDENT_RETPREV:INTEGER VAR_FORF_SOC:BOOLEAN VAR_FORF_SOC_16:BOOLEAN VAR_ORIGINE:VARCHAR:1 "

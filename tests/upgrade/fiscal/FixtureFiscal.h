@@ -56,12 +56,7 @@ class FixtureExtra : public FixtureFiscal {
 protected:
     void SetUp() override {
         FixtureFiscal::SetUp();
-        TJetStore s(compta);
-        s.executer(QStringLiteral("DELETE FROM EXTRA_COMPTABLE"));
-        // The month defaults to 0 in the firm's bases (form values are written without it); the
-        // generated base does not carry that default yet.
-        s.modifierProprietesChamp(QStringLiteral("EXTRA_COMPTABLE"), QStringLiteral("EC_MOIS"), QStringLiteral("0"), true,
-                                  true);
+        TJetStore(compta).executer(QStringLiteral("DELETE FROM EXTRA_COMPTABLE"));
     }
     // A former, narrower layout of the table (code and label sizes), the one the widening steps
     // meet, emptied.
@@ -91,16 +86,18 @@ protected:
                                                   "VALUES (?, 0, ?, ?, ?)"),
                                    {QString::fromUtf8(code), QString::fromUtf8(lib), v0, reprise});
     }
-    // "code=label|amount|carried" of the rows whose code begins with the text.
+    // "code=label|amount|carried" of the rows whose code begins with the text; a row that is not
+    // a form value (month other than 0, or none) ends in "@<month>".
     QStringList lignesNouvelles(const QString& debut) {
         QStringList r;
         for (const QVariantList& l : TJetStore(compta)
-                                         .requete(QStringLiteral("SELECT EC_CODE, EC_LIB, EC_V0, EC_REPRISE FROM "
+                                         .requete(QStringLiteral("SELECT EC_CODE, EC_LIB, EC_V0, EC_REPRISE, EC_MOIS FROM "
                                                                  "EXTRA_COMPTABLE WHERE EC_CODE LIKE ? ORDER BY EC_CODE"),
                                                   {QVariant(debut + u'*')})
                                          .lignes)
             r << QStringLiteral("%1=%2|%3|%4").arg(l[0].toString(), l[1].toString(), l[2].toString(),
-                                                   l[3].toBool() ? QStringLiteral("R") : QString());
+                                                   l[3].toBool() ? QStringLiteral("R") : QString()) +
+                     (l[4].toString() == u"0" ? QString() : u'@' + l[4].toString());
         return r;
     }
     QStringList fichiersDossier() { return QDir(repertoireDossier()).entryList({QStringLiteral("*.det"), QStringLiteral("*.DET")}, QDir::Files, QDir::Name); }

@@ -105,6 +105,17 @@ protected:
                 QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN"),
                 QStringLiteral("/UTIL_SQL=") + serveur.utilisateur, QStringLiteral("/MDPC_SQL=") + serveur.motDePasse};
     }
+    // The program's error logs of the private temporary folder.
+    static void viderJournalErreurs() {
+        for (const QString& f : QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
+            QFile::remove(RepertoireTemporairePrive() + u'/' + f);
+    }
+    static QString journalErreurs() {
+        QString journal;
+        for (const QString& f : QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
+            journal += AnsiVersUnicode(test::lireFichier(RepertoireTemporairePrive() + u'/' + f));
+        return journal;
+    }
     TZuvDataBase& admin() {
         if (!admin_.Moteur())
             admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(serveur.hote).arg(serveur.port),
@@ -154,6 +165,7 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
 
     const QStringList fichiersAvant = test::ReferencesDossiers(c);
     ASSERT_EQ(test::ReferencesDossiers(c, &admin()), fichiersAvant);
+    viderJournalErreurs();
 
     // The program's run, with the demo's command line and a script that arms the repair.
     EnregistrerClasseExecuter<TChordReparation>(QStringLiteral("CTRLSUPPR"));
@@ -176,6 +188,9 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
     }
     DefinirImprimeurTexte(precedent);
     EXPECT_TRUE(FournisseurYavClientInstalle());
+    // Every base opened on the server read its version under its own table's name.
+    const QString journal = journalErreurs();
+    EXPECT_FALSE(journal.contains(QStringLiteral("doesn't exist"))) << journal.toStdString();
 
     // Both report files: every planted fault, and no line to verify.
     const QStringList anomalies = lignesRapport(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
@@ -218,8 +233,7 @@ TEST_F(CabinetServeur, LeFichierDUnAutreServeurNOffrePasSonCompte) {
             .toUtf8();
     dossier.ecrire(QStringLiteral("config/ombrisel/yavclient.json"), autre);
     ASSERT_EQ(::chmod(QFile::encodeName(FichierYavClientLocal()).constData(), 0600), 0);
-    for (const QString& f : QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
-        QFile::remove(RepertoireTemporairePrive() + u'/' + f);
+    viderJournalErreurs();
 
     const QByteArray script = "#FORMOMBRISEL\nTIMER 0\nDEBUT Vérification\nBitBtnTraitement CLIQUER\n"
                               "XPBitBtnFermer CLIQUER\nFINCR Fin\n";
@@ -236,9 +250,7 @@ TEST_F(CabinetServeur, LeFichierDUnAutreServeurNOffrePasSonCompte) {
 
     const QStringList anomalies = lignesRapport(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
     EXPECT_EQ(anomalies.value(anomalies.size() - 1), QStringLiteral("***%1 Enregistrement trouvés***").arg(c.anomalies.size()));
-    QString journal;
-    for (const QString& f : QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
-        journal += AnsiVersUnicode(test::lireFichier(RepertoireTemporairePrive() + u'/' + f));
+    const QString journal = journalErreurs();
     EXPECT_FALSE(journal.contains(QStringLiteral("Access denied"))) << journal.toStdString();
     const QString hote = serveur.hote.isEmpty() ? QStringLiteral("127.0.0.1") : serveur.hote;
     EXPECT_TRUE(journal.contains(QStringLiteral("Serveur inconnu du fichier de YavClient : %1:%2").arg(hote).arg(serveur.port)))

@@ -445,8 +445,8 @@ QStringList NomsAbsentsDUneDefinition(const char* famille, const std::vector<TNo
                                               ? QString::fromLatin1(noeudEnfant->ChampRenommeDetail).split(u';')
                                               : cle;
             QSet<QString> tenues;
-            for (const QString& c : QString::fromLatin1(tables[enfant]->colonnes).split(u' ', Qt::SkipEmptyParts))
-                tenues.insert(c.section(u':', 0, 0));
+            for (const TColonneDecrite& c : ColonnesDecrites(tables[enfant]->colonnes))
+                tenues.insert(c.nom);
             for (const QString& c : reference)
                 if (!tenues.contains(c))
                     manquants << enfant + u'.' + c;
@@ -614,9 +614,9 @@ TEST(NomsSchema, LaDescriptionTientLesNomsDuCode) {
     QSet<QString> toutesColonnes;
     for (const TFamilleBase& f : FamillesBases())
         for (const TTableStructure& t : f.tables)
-            for (const QString& c : QString::fromLatin1(t.colonnes).split(u' ', Qt::SkipEmptyParts)) {
-                decrites[QString::fromLatin1(t.nom)].insert(c.section(u':', 0, 0));
-                toutesColonnes.insert(c.section(u':', 0, 0));
+            for (const TColonneDecrite& c : ColonnesDecrites(t.colonnes)) {
+                decrites[QString::fromLatin1(t.nom)].insert(c.nom);
+                toutesColonnes.insert(c.nom);
             }
     const TNomsSQL noms = NomsDeLaBibliotheque();
     ASSERT_GT(noms.tables.size(), 100) << "sources introuvables";
@@ -627,8 +627,8 @@ TEST(NomsSchema, LaDescriptionTientLesNomsDuCode) {
         QMap<QString, QSet<QString>> tenues;
         try {
             for (const TTableStructure& t : FamilleBase(f.key()).tables)
-                for (const QString& c : QString::fromLatin1(t.colonnes).split(u' ', Qt::SkipEmptyParts))
-                    tenues[QString::fromLatin1(t.nom)].insert(c.section(u':', 0, 0));
+                for (const TColonneDecrite& c : ColonnesDecrites(t.colonnes))
+                    tenues[QString::fromLatin1(t.nom)].insert(c.nom);
         } catch (const std::invalid_argument&) {
             continue; // a base the description does not make
         }
