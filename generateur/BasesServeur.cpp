@@ -17,19 +17,6 @@ namespace generateur {
 
 namespace {
 
-struct TColonneStructure {
-    QString nom, type;
-};
-
-QList<TColonneStructure> colonnes(const TTableStructure& t) {
-    QList<TColonneStructure> r;
-    for (const QString& c : QString::fromLatin1(t.colonnes).split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList p = c.split(u':');
-        r.append({p[0], p[1]});
-    }
-    return r;
-}
-
 // A Jet value as a MySQL literal of its structure type: dates as DATETIME (no date: NULL, or the
 // days' origin in a key column), amounts with their four decimals, Yes/No as 1 or 0.
 QByteArray litteral(MYSQL* m, const QVariant& v, const QString& type, bool cle) {
@@ -62,9 +49,9 @@ void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource
     creation.nom = nomLatin.constData();
     ExecuterMariaDB(m, CreationTableMySQL(creation, schema).toUtf8());
 
-    const QList<TColonneStructure> sources = colonnes(tableSource);
+    const QList<TColonneDecrite> sources = ColonnesDecrites(tableSource.colonnes);
     auto typeSource = [&](const QString& n) {
-        for (const TColonneStructure& c : sources)
+        for (const TColonneDecrite& c : sources)
             if (c.nom == n)
                 return c.type;
         return QString();
@@ -72,7 +59,7 @@ void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource
     const QStringList cle = QString::fromLatin1(cible.cle).split(u';', Qt::SkipEmptyParts);
     QStringList lus, ecrits, types;
     QList<bool> cles;
-    for (const TColonneStructure& c : colonnes(cible)) {
+    for (const TColonneDecrite& c : ColonnesDecrites(cible.colonnes)) {
         const QString origine = c.nom.endsWith(QStringLiteral("_MDB")) ? c.nom.chopped(4) : c.nom;
         if (typeSource(origine).isEmpty())
             continue;
@@ -83,7 +70,7 @@ void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource
     }
     // A target whose key the source does not hold (a web table laid out otherwise than the
     // dossier base's) stays empty: its rows would have no key of their own.
-    for (const TColonneStructure& c : colonnes(cible))
+    for (const TColonneDecrite& c : ColonnesDecrites(cible.colonnes))
         if (cle.contains(c.nom) && c.type != u"AUTOINC" && !ecrits.contains(c.nom))
             return;
     if (lus.isEmpty())

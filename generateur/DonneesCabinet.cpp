@@ -208,7 +208,7 @@ void ecrireComptes(TJetStore& s) {
                       kFournisseur == QLatin1String(c.code) ? QStringLiteral("B") : QString(), 0,
                       c.analytique ? QStringLiteral("O") : QStringLiteral("N"), QStringLiteral("D"),
                       c.exploitation ? kCodeRegroupement : QString(),
-                      c.exploitation ? QStringLiteral("1") : QString(), QStringLiteral("EUR"),
+                      c.exploitation ? QStringLiteral("1") : QString(), QString(),
                       c.exploitation ? kSectionBudget : QString()});
     // The third parties of the customer and supplier accounts (numbers far from the small ones
     // a user's first third parties take).
@@ -329,6 +329,59 @@ void ecrireExtraComptable(TJetStore& s) {
                      {QString::fromLatin1(code), mois, t(lib), euros(centimes), false});
 }
 
+// The year-end archive of the exercise before the generated one (the balance's N-1 column reads
+// the cumulated amounts of its last month): the generated accounts' movements of that year, at
+// mid-year and at its end.
+void ecrireArchivage(TJetStore& s, int annee) {
+    struct TArchive {
+        const char* compte;
+        qint64 debit1, credit1, debit2, credit2; // first half, second half
+    };
+    const TArchive archives[] = {{"10130000", 0, 80000'00, 0, 0},
+                                 {"51210000", 81250'25, 12030'10, 23460'75, 9120'40},
+                                 {"60650000", 4210'35, 0, 3805'05, 0},
+                                 {"70650000", 0, 14150'15, 0, 18625'90}};
+    for (const TArchive& a : archives)
+        for (const auto& [mois, debit, credit, debitCum, creditCum] :
+             {std::tuple{6, a.debit1, a.credit1, a.debit1, a.credit1},
+              std::tuple{12, a.debit2, a.credit2, a.debit1 + a.debit2, a.credit1 + a.credit2}})
+            InsererLigne(s, "ARCHIVAGE",
+                         {QStringLiteral("ARC_MOIS"), QStringLiteral("ARC_ANNEE"), QStringLiteral("CPT_CODE"),
+                          QStringLiteral("ARC_DEB"), QStringLiteral("ARC_CRE"), QStringLiteral("ARC_DEB_CUM"),
+                          QStringLiteral("ARC_CRE_CUM")},
+                         {mois, annee - 1, QString::fromLatin1(a.compte), euros(debit), euros(credit), euros(debitCum),
+                          euros(creditCum)});
+}
+
+// The dossier's buildings, held by one entity, their check boxes of the former layout with the codes
+// that replaced them (where several boxes of a group are ticked, the first in the group's order
+// gives the code): a building let under special deduction rules, a plot of land, and one with no
+// box ticked.
+void ecrireImmeubles(TJetStore& s) {
+    InsererLigne(s, "LISTE_IMMEUBLE_ENTITE", {QStringLiteral("LIE_LIB")}, {QStringLiteral("SCI Les Tilleuls")});
+    const qint64 entite = s.dernierCompteur();
+    struct TImmeuble {
+        int code;
+        std::vector<const char*> cases;
+        const char *deductionSpe, *deductionAmort, *natureA, *natureB;
+    };
+    const TImmeuble immeubles[] = {{1, {"IMM_RZ", "IMM_BA", "IMM_RC", "IMM_RCZ", "IMM_URB", "IMM_APP", "IMM_BAT"}, "10", "2", "U", "B"},
+                                   {2, {"IMM_CASI", "IMM_SEC", "IMM_NUE", "IMM_NBA"}, "4", "", "AU", "NB"},
+                                   {3, {}, "", "", "", ""}};
+    for (const TImmeuble& i : immeubles) {
+        QStringList colonnes = {QStringLiteral("IMM_CODE"), QStringLiteral("LIE_CODE"), QStringLiteral("IMM_DEDUCTION_SPE"),
+                                QStringLiteral("IMM_DEDUCTION_AMORT"), QStringLiteral("IMM_NATURE_A"),
+                                QStringLiteral("IMM_NATURE_B")};
+        QVariantList valeurs = {i.code, entite, QString::fromLatin1(i.deductionSpe), QString::fromLatin1(i.deductionAmort),
+                                QString::fromLatin1(i.natureA), QString::fromLatin1(i.natureB)};
+        for (const char* c : i.cases) {
+            colonnes << QString::fromLatin1(c);
+            valeurs << true;
+        }
+        InsererLigne(s, "IMMEUBLE", colonnes, valeurs);
+    }
+}
+
 } // namespace
 
 QString TexteInsertion(const char* table, const QStringList& colonnes) {
@@ -343,7 +396,7 @@ void InsererLigne(TJetStore& s, const char* table, const QStringList& colonnes, 
     s.executer(TexteInsertion(table, colonnes), valeurs);
 }
 
-void EcrireDonneesCommunCompta(TJetStore& s) {
+void EcrireDonneesCommunCompta(TJetStore& s, const QString& codeCabinet) {
     // Categories of the reference chart, on roots of the generated accounts (numbers far from
     // a firm's first ones).
     const std::tuple<int, const char*, const char*> categories[] = {
@@ -353,6 +406,16 @@ void EcrireDonneesCommunCompta(TJetStore& s) {
         InsererLigne(s, "CATEGORIE",
                      {QStringLiteral("CAT_CODE"), QStringLiteral("CAT_LIB"), QStringLiteral("CAT_RACINES"), QStringLiteral("PR_CODE")},
                      {code, t(lib), QString::fromLatin1(racines), QStringLiteral("PCG")});
+    // The words the reading of scanned invoices looks for, by word type (what the word lists of the
+    // program folder load into an empty table).
+    const std::pair<const char*, const char*> mots[] = {
+        {"AVOIR", "avoir"}, {"AVOIR", "note de crédit"}, {"DATE", "date"},        {"DATE", "le"},
+        {"HT", "HT"},       {"HT", "hors taxe"},         {"PIECE", "facture"},    {"PIECE", "n°"},
+        {"SEPFACT", "/"},   {"TTC", "net à payer"},      {"TTC", "TTC"},          {"TVA", "TVA"}};
+    for (const auto& [type, mot] : mots)
+        InsererLigne(s, "MIRF", {QStringLiteral("MI_TYPE"), QStringLiteral("MI_VALEUR")}, {QString::fromLatin1(type), t(mot)});
+    // The firm's 2561 tele-declaration.
+    InsererLigne(s, "EDI2561", {QStringLiteral("CAB_CODE")}, {codeCabinet});
 }
 
 void EcrireDonneesDossierCompta(TJetStore& s, int anneeExercice, int premiereEcriture) {
@@ -360,6 +423,8 @@ void EcrireDonneesDossierCompta(TJetStore& s, int anneeExercice, int premiereEcr
     ecrireBudget(s, anneeExercice);
     ecrireEcritures(s, anneeExercice, premiereEcriture);
     ecrireExtraComptable(s);
+    ecrireArchivage(s, anneeExercice);
+    ecrireImmeubles(s);
 }
 
 QStringList BalanceGeneree(int anneeExercice) {

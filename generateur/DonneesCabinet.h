@@ -3,14 +3,16 @@
 // references and planted faults stay those of the seed, and none of these rows carries a
 // document reference (the verification's reports are those of the references alone).
 //
-//   commons C_COMPTA: the account categories of the reference chart
+//   commons C_COMPTA: the account categories of the reference chart, the word lists of the reading
+//             of scanned invoices (MIRF) and the firm's 2561 tele-declaration
 //   D_COMPTA: a chart of accounts of its own (general, customer and supplier accounts with their
 //             third parties, VAT accounts, a grouping, analytic sections, a budget section and
 //             its amounts), entries over the exercise and the next one in the four journals
 //             (lettered and unlettered lines, VAT lines, analytic lines, due dates, bank lines
 //             reconciled on a statement, a simulation entry, references empty, null and of the
-//             column's full width), the BALANCE rows of those lines, and tax-form values
-//             (EXTRA_COMPTABLE)
+//             column's full width), the BALANCE rows of those lines, tax-form values
+//             (EXTRA_COMPTABLE), the year-end archive of the exercise before (ARCHIVAGE), and
+//             buildings of an entity (IMMEUBLE, LISTE_IMMEUBLE_ENTITE)
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -25,7 +27,7 @@ QString TexteInsertion(const char* table, const QStringList& colonnes);
 void InsererLigne(TJetStore& s, const char* table, const QStringList& colonnes, const QVariantList& valeurs);
 
 // The accounting commons' part.
-void EcrireDonneesCommunCompta(TJetStore& s);
+void EcrireDonneesCommunCompta(TJetStore& s, const QString& codeCabinet);
 
 // The dossier's accounting data; the entries take their numbers from premiereEcriture on (the
 // reference rows written before keep theirs).

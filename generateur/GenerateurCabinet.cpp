@@ -204,7 +204,7 @@ void remplirCommunCompta(TJetStore& s, const TOptionsCabinet& o) {
              QStringLiteral("CAB_SAISIE_SUPERV"), QStringLiteral("CAB_ECH")},
             {o.codeCabinet, QStringLiteral(""), 1, 2, QStringLiteral(""), QStringLiteral("O"), QStringLiteral("N"), false});
     if (o.donneesDeTravail)
-        EcrireDonneesCommunCompta(s);
+        EcrireDonneesCommunCompta(s, o.codeCabinet);
 }
 
 // ---- The dossier bases
@@ -397,6 +397,11 @@ struct TEcrivainReferences {
         else if (table == u"IMMOBILISATIONS") // keyed by the asset number
             inserer(s, "IMMOBILISATIONS", {QStringLiteral("IM_NUM"), QStringLiteral("IM_DAA_ID")},
                     {QStringLiteral("%1").arg(rang + 1, 6, 10, QLatin1Char('0')), daaId});
+        else if (table == u"CORRESP_MODELES_CYCLES") // keyed by cycle, model and name: one model per row
+            inserer(s, "CORRESP_MODELES_CYCLES",
+                    {QStringLiteral("CYC_CODE"), QStringLiteral("DAA_ID_MODELE"), QStringLiteral("NOM_ORIGINE"),
+                     QStringLiteral("DAA_ID_DOCUMENT")},
+                    {QStringLiteral("A"), rang + 1, QStringLiteral("Modèle %1.docx").arg(rang + 1), daaId});
         else if (c.compagnon)
             inserer(s, c.table, {l1(c.colonne), l1(c.compagnon)}, {c.numerique ? QVariant(daaId) : QVariant(valeur), comp});
         else
@@ -723,6 +728,11 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
                                        {QStringLiteral("C_COMPTA"), r.repCommun + QStringLiteral("/C_COMPTA.MDB"), QString()}};
         if (!o.millesimesPaie.isEmpty())
             communs.append({QStringLiteral("C_PAIE"), r.repCommun + QStringLiteral("/C_PAIE.MDB"), QString()});
+        // The firm's review guide, booklet and review commons share the commons' schema, where the
+        // review-guide and plaquette modules open them on a data server (the maker's reference
+        // bases stay the SQLite files of the Base folder, which they open there too).
+        for (const char* famille : {"C_GRPERS", "C_PLAQPERS", "C_REVISION"})
+            communs.append({l1(famille), r.repCommun + u'/' + l1(famille) + QStringLiteral(".MDB"), QString()});
         CopierBasesSurServeur(*o.serveurCentral, communs, QStringLiteral("prod_commun"));
         for (int i = 0; i < o.nbDossiers; ++i) {
             const QString rep = r.repertoiresDossiers[i];

@@ -207,7 +207,8 @@ const char* const kColonnesImmobilisations =
 #define COLONNES_TACHE                                                                                                \
     "TA_CODE:AUTOINC TA_DATE_CREATION:DATETIME TA_SUJET:VARCHAR:100 TA_NOTE:MEMO TA_TERMINE:BOOLEAN "                \
     "TA_AVANCEMENT:INTEGER ECR_CODE:INTEGER ZUV_CODE:INTEGER TA_CATEGORIE:VARCHAR:20"
-const char* const kColonnesEcriture = COLONNES_ECRITURE;
+// The dossier's entries also keep the check mark the web basket's marks moved to.
+const char* const kColonnesEcriture = COLONNES_ECRITURE " ECR_VERIF:VARCHAR:1";
 const char* const kColonnesLigneEcriture = COLONNES_LIGNE_ECRITURE;
 const char* const kColonnesEcheance = COLONNES_ECHEANCE;
 const char* const kColonnesAnalytique = COLONNES_ANALYTIQUE;
@@ -219,7 +220,7 @@ const char* const kColonnesCompte =
     "CPT_DER_LET:VARCHAR:4 CPT_NIV_REL:INTEGER CPT_ANA:VARCHAR:1 CPT_INTERDIT_SAISIE:BOOLEAN CPT_TYPE_TVA:VARCHAR:1 "
     "CPT_JNL_CENTR:VARCHAR:4 CPT_CATEG:VARCHAR:1 CR_CODE:VARCHAR:10 CPT_HT_AUTO:BOOLEAN TVA_CODE:VARCHAR:16 "
     "CPT_COMPTE_REF:VARCHAR:13 CPT_DAS2:BOOLEAN CPT_LET_NON_RAN:BOOLEAN CPT_CA3:VARCHAR:4 CPT_CA12:VARCHAR:4 "
-    "CPT_INTRA_COMM:BOOLEAN CPT_ECR_TYPE:VARCHAR:6 CPT_SEUIL_REL:DECIMAL CPT_PEC_CODE:VARCHAR:10 CPT_MON:VARCHAR:3 "
+    "CPT_INTRA_COMM:BOOLEAN CPT_ECR_TYPE:VARCHAR:6 CPT_SEUIL_REL:DECIMAL CPT_PEC_CODE:VARCHAR:10 CPT_MON:VARCHAR:1 "
     "CPT_POSTE_LIB:VARCHAR:50 CPT_POSTE_NOTE:MEMO CPT_CH_LIBRE1:BOOLEAN CPT_CH_LIBRE2:BOOLEAN BS_CODE:VARCHAR:10";
 // In the dossier base only, the account's label in the firm's two other languages.
 const char* colonnesCompteDossier() {
@@ -241,7 +242,7 @@ const char* const kColonnesZuvBanqueLigne =
     "ZUV_LI_PIE:VARCHAR:10 ZUV_LI_PIEM:VARCHAR:10 ZUV_LI_LIB:VARCHAR:100 ZUV_LI_LIBM:VARCHAR:100 "
     "ZUV_LI_LIBCPLT:VARCHAR:255 ZUV_LI_DEBM:DECIMAL ZUV_LI_DEB:DECIMAL ZUV_LI_CREM:DECIMAL ZUV_LI_CRE:DECIMAL "
     "ZUV_LI_NAT:VARCHAR:1 ZUV_LI_NATM:VARCHAR:1 ZUV_LI_NOTE:MEMO ZUV_LI_DAT:DATETIME ZUV_LI_DATM:DATETIME "
-    "ZUV_LI_OPE:VARCHAR:20 ZUV_LI_GED:VARCHAR:50";
+    "ZUV_LI_OPE:VARCHAR:2 ZUV_LI_GED:VARCHAR:50";
 
 // Tables of the dossier base that its web base holds as well: those whose CPT_CODE follows a
 // renumbered account, the units and the groupings.
@@ -873,9 +874,10 @@ std::vector<TFamilleBase> familles() {
               "TVA_CA3_COL:VARCHAR:4 TVA_CA3_DED:VARCHAR:4 TVA_CA12_COL:VARCHAR:4 TVA_CA12_DED:VARCHAR:4 "
               "TVA_DATE_VALIDITE:DATETIME TVA_LIB:VARCHAR:32",
               "TVA_CODE;TVA_DATE_VALIDITE", "TVA_DATE_VALIDITE=TVA_DATE_VALIDITE"},
-             // Values entered on tax forms, one row per form code and month (0 for form values).
+             // Values entered on tax forms, one row per form code and month (0 for form values,
+             // the month's default: form values are written without it).
              {"EXTRA_COMPTABLE",
-              "EC_CODE:VARCHAR:32 EC_MOIS:INTEGER EC_LIB:VARCHAR:255 EC_V0:DECIMAL EC_V1:FLOAT EC_V2:FLOAT EC_V3:FLOAT "
+              "EC_CODE:VARCHAR:32 EC_MOIS:INTEGER=0 EC_LIB:VARCHAR:255 EC_V0:DECIMAL EC_V1:FLOAT EC_V2:FLOAT EC_V3:FLOAT "
               "EC_V4:FLOAT EC_V5:FLOAT EC_V6:FLOAT EC_V7:FLOAT EC_V8:FLOAT EC_V9:FLOAT EC_V10:FLOAT EC_REPRISE:BOOLEAN",
               "EC_CODE;EC_MOIS"},
              // Third parties and the dossier's bank accounts.
@@ -966,8 +968,11 @@ std::vector<TFamilleBase> familles() {
               "LTD_CODE:AUTOINC LTD_OP:VARCHAR:10 TVA_CODE:VARCHAR:5 LTD_MT:DECIMAL LE_CODE:INTEGER "
               "LTD_DATE_TAUX:DATETIME",
               "LTD_CODE", "LE_CODE=LE_CODE"},
+             // The closed exercises' entries, with the status and check mark of the web basket.
              {"HISTO_ECRITURE",
-              "HE_CODE:AUTOINC JNL_CODE:VARCHAR:4 HE_ANNEE:SMALLINT HE_MOIS:SMALLINT HE_GED:VARCHAR:50", "HE_CODE"},
+              "HE_CODE:AUTOINC JNL_CODE:VARCHAR:4 HE_ANNEE:SMALLINT HE_MOIS:SMALLINT HE_GED:VARCHAR:50 HE_STATUT:INTEGER "
+              "HE_VERIF:VARCHAR:1",
+              "HE_CODE"},
              {"HISTO_LIGNE_ECRITURE",
               "HLE_CODE:AUTOINC HE_CODE:INTEGER CPT_CODE:VARCHAR:13 HLE_JOUR:SMALLINT HLE_PIECE:VARCHAR:10 "
               "HLE_DEB_PIV:DECIMAL HLE_CRE_PIV:DECIMAL HLE_RAPP:DATETIME HLE_GED:VARCHAR:50 UN_CODE:VARCHAR:5 RBQ_CODE:INTEGER "
@@ -1007,7 +1012,11 @@ std::vector<TFamilleBase> familles() {
               "DCT_CODE:AUTOINC CT_CODE:INTEGER TVA_CODE:VARCHAR:5 DCT_BASE:DECIMAL DCT_MT:DECIMAL "
               "DCT_DATE_TAUX:DATETIME",
               "DCT_CODE", "CT_CODE=CT_CODE"},
-             {"CORRESP_MODELES_CYCLES", "CMC_CODE:AUTOINC DAA_ID_DOCUMENT:INTEGER", "CMC_CODE"},
+             // The document made from a GED model for a review cycle, keyed on the cycle, the model
+             // and the model's original name, as in the web copy.
+             {"CORRESP_MODELES_CYCLES",
+              "CYC_CODE:VARCHAR:1 DAA_ID_MODELE:INTEGER NOM_ORIGINE:VARCHAR:255 DAA_ID_DOCUMENT:INTEGER",
+              "CYC_CODE;DAA_ID_MODELE;NOM_ORIGINE"},
              {"DOCUMENT_COMPTE", "DC_CODE:AUTOINC CPT_CODE:VARCHAR:13 DAA_ID:INTEGER", "DC_CODE"},
              {"DOCUMENT_CYCLE", "DCY_CODE:AUTOINC CYC_CODE:VARCHAR:1 DAA_ID:INTEGER", "DCY_CODE"},
              {"RELEVE_BQ", kColonnesReleveBq, "RBQ_CODE", "JNL_CPT_DATE=JNL_CPT_CODE;RBQ_DATE"},
@@ -1242,6 +1251,10 @@ std::vector<TFamilleBase> familles() {
              {"GENERATION_DADSU",
               "CAB_CODE:VARCHAR:10 DOS_CODE:VARCHAR:10 GD_MILLESIME:INTEGER GD_NAT_DECL:VARCHAR:2 GD_DADS_CODE:INTEGER",
               "CAB_CODE;DOS_CODE;GD_MILLESIME;GD_DADS_CODE", "CAB_CODE=CAB_CODE"},
+             // The firm's payroll settings and the declarations' sender contacts, by firm code
+             // (widened to ten characters by the upgrade).
+             {"CABINET_PARAMETRE", "CAB_CODE:VARCHAR:10", "CAB_CODE", "CAB_CODE=CAB_CODE"},
+             {"CONTACT_EMETTEUR", "CAB_CODE:VARCHAR:10", "", "CAB_CODE=CAB_CODE"},
          }},
         {"D_PAIE",
          100,
@@ -1253,8 +1266,10 @@ std::vector<TFamilleBase> familles() {
               "ETA_CODE:VARCHAR:4 RUB_CODE:INTEGER VBE_SAL_RET:BOOLEAN VBE_ELEM_NON_AFFECT:BOOLEAN "
               "VBE_BASE_MIN_COT:BOOLEAN",
               "ETA_CODE;RUB_CODE"},
+             // An establishment's variable has no activity: 0, the activity's default (the
+             // health-crisis exemption step writes its variables without it).
              {"VARIABLE",
-              "ETA_CODE:VARCHAR:4 ACT_CODE:INTEGER VAR_CODE:INTEGER VAR_PERIODE:SMALLINT VAR_VALEUR:FLOAT "
+              "ETA_CODE:VARCHAR:4 ACT_CODE:INTEGER=0 VAR_CODE:INTEGER VAR_PERIODE:SMALLINT VAR_VALEUR:FLOAT "
               "VAR_NAT:VARCHAR:1 VAR_LIB:VARCHAR:32 VAR_CRDS:BOOLEAN VAR_TCPP:BOOLEAN VAR_BASE_SAL:FLOAT "
               "VAR_TX_SAL:FLOAT VAR_MT_SAL:FLOAT VAR_BASE_PAT:FLOAT VAR_TX_PAT:FLOAT VAR_MT_PAT:FLOAT "
               "VAR_EXCEDENT_RETPREV:INTEGER VAR_FORF_SOC:BOOLEAN VAR_FORF_SOC_16:BOOLEAN VAR_ORIGINE:VARCHAR:1 "

@@ -3,15 +3,17 @@
 // the empty bases are then made.
 #pragma once
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <vector>
 
 namespace generateur {
 
-// One table. Columns: "NAME:TYPE[:SIZE]" separated by blanks (structure types VARCHAR, MEMO,
-// SMALLINT, INTEGER, BIGINT, AUTOINC, BOOLEAN, FLOAT, DATETIME, and in the web copy only DATE, a
-// day without time, and TINYINT, a TINYINT(1) the program reads as a number); key: columns
+// One table. Columns: "NAME:TYPE[:SIZE][=DEFAULT]" separated by blanks (structure types VARCHAR,
+// MEMO, SMALLINT, INTEGER, BIGINT, AUTOINC, BOOLEAN, FLOAT, DATETIME, and in the web copy only
+// DATE, a day without time, and TINYINT, a TINYINT(1) the program reads as a number; the default,
+// where the firm's bases give one, as the structure file's DEFAUT column holds it); key: columns
 // separated by ";"; indexes: "NAME=COL;COL" separated by blanks, a column ending in "-" sorted
 // descending.
 struct TTableStructure {
@@ -20,6 +22,12 @@ struct TTableStructure {
     const char* cle;
     const char* index = "";
 };
+
+// One column of a table's text, read by ColonnesDecrites: size and default empty when not given.
+struct TColonneDecrite {
+    QString nom, type, taille, defaut;
+};
+QList<TColonneDecrite> ColonnesDecrites(const char* colonnes);
 
 struct TFamilleBase {
     const char* nom; // "C_COMMUN", "D_COMPTA"...

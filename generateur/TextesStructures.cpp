@@ -12,7 +12,33 @@ namespace {
 
 QStringList mots(const char* texte) { return QString::fromLatin1(texte).split(u' ', Qt::SkipEmptyParts); }
 
+bool colonneTexte(const TColonneDecrite& c) { return c.type == u"VARCHAR" || c.type == u"MEMO"; }
+
+// The DEFAULT clause of a column that has a default (Yes/No columns always have one: false
+// unless "VRAI"; a text default is quoted, "" standing for the empty text as in the structure
+// file), for the MySQL and SQLite creation texts.
+QString clauseDefaut(const TColonneDecrite& c) {
+    QString v = c.defaut;
+    if (c.type == u"BOOLEAN" || c.type == u"TINYINT")
+        v = v.compare(QStringLiteral("VRAI"), Qt::CaseInsensitive) == 0 ? QStringLiteral("1") : QStringLiteral("0");
+    else if (v.isEmpty())
+        return QString();
+    else if (colonneTexte(c))
+        v = v == u"\"\"" ? QStringLiteral("''") : u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\'';
+    return QStringLiteral(" DEFAULT ") + v;
+}
+
 } // namespace
+
+QList<TColonneDecrite> ColonnesDecrites(const char* colonnes) {
+    QList<TColonneDecrite> r;
+    for (const QString& mot : mots(colonnes)) {
+        const qsizetype egal = mot.indexOf(u'=');
+        const QStringList p = mot.left(egal).split(u':');
+        r.append({p[0], p.value(1), p.value(2), egal < 0 ? QString() : mot.mid(egal + 1)});
+    }
+    return r;
+}
 
 QByteArray TexteStructure(const TFamilleBase& famille) {
     QString champs = QStringLiteral("#STRUCTURE VERSION: %1\r\n").arg(famille.version);
@@ -20,15 +46,13 @@ QByteArray TexteStructure(const TFamilleBase& famille) {
     for (const TTableStructure& t : famille.tables) {
         const QString nom = QLatin1String(t.nom);
         const QStringList cle = QString::fromLatin1(t.cle).split(u';', Qt::SkipEmptyParts);
-        for (const QString& c : mots(t.colonnes)) {
-            const QStringList p = c.split(u':');
-            const bool estCle = cle.contains(p[0]);
-            const bool texte = p[1] == u"VARCHAR" || p[1] == u"MEMO";
-            // TABLE;FIELD;TYPE;SIZE;EMPTY ALLOWED;NULL FORBIDDEN;
+        for (const TColonneDecrite& c : ColonnesDecrites(t.colonnes)) {
+            const bool estCle = cle.contains(c.nom);
+            // TABLE;FIELD;TYPE;SIZE;EMPTY ALLOWED;NULL FORBIDDEN;DEFAULT (left out when none)
             // A TINYINT is a Yes/No column of the server that the program reads as a number.
-            champs += nom + u';' + p[0] + u';' + (p[1] == u"TINYINT" ? QStringLiteral("SMALLINT") : p[1]) +
-                      u';' + p.value(2) + u';' + (texte && !estCle ? u'O' : u'N') + u';' +
-                      (estCle ? u'O' : u'N') + QStringLiteral(";\r\n");
+            champs += nom + u';' + c.nom + u';' + (c.type == u"TINYINT" ? QStringLiteral("SMALLINT") : c.type) + u';' +
+                      c.taille + u';' + (colonneTexte(c) && !estCle ? u'O' : u'N') + u';' + (estCle ? u'O' : u'N') +
+                      u';' + (c.defaut.isEmpty() ? QString() : c.defaut + u';') + QStringLiteral("\r\n");
         }
         if (!cle.isEmpty())
             index += nom + QStringLiteral(";PrimaryKey;P;") + cle.join(QStringLiteral(";A;")) + QStringLiteral(";A\r\n");
@@ -46,10 +70,9 @@ QByteArray TexteStructure(const TFamilleBase& famille) {
 
 QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
     QStringList defs;
-    for (const QString& c : mots(t.colonnes)) {
-        const QStringList p = c.split(u':');
-        const QString& type = p[1];
-        const int taille = p.value(2).toInt();
+    for (const TColonneDecrite& c : ColonnesDecrites(t.colonnes)) {
+        const QString& type = c.type;
+        const int taille = c.taille.toInt();
         QString sql;
         if (type == u"VARCHAR")
             sql = taille > 0 && taille <= 255 ? QStringLiteral("VARCHAR(%1)").arg(taille) : QStringLiteral("LONGTEXT");
@@ -60,7 +83,7 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
         else if (type == u"AUTOINC")
             sql = QStringLiteral("INT NOT NULL AUTO_INCREMENT");
         else if (type == u"BOOLEAN" || type == u"TINYINT")
-            sql = QStringLiteral("TINYINT(1) DEFAULT 0"); // as the program adds Yes/No columns there
+            sql = QStringLiteral("TINYINT(1)"); // with the default false, as the program adds them there
         else if (type == u"FLOAT")
             sql = QStringLiteral("DOUBLE");
         else if (type == u"DECIMAL")
@@ -69,7 +92,7 @@ QString CreationTableMySQL(const TTableStructure& t, const QString& schema) {
             sql = type;
         else
             throw std::invalid_argument("type de colonne inconnu");
-        defs << p[0] + u' ' + sql;
+        defs << c.nom + u' ' + sql + clauseDefaut(c);
     }
     const QString cle = QString::fromLatin1(t.cle).replace(u';', u',');
     if (!cle.isEmpty())
@@ -101,13 +124,12 @@ QStringList CreationTablesSQLite(const TFamilleBase& famille) {
     QStringList r;
     for (const TTableStructure& t : famille.tables) {
         QStringList defs;
-        for (const QString& c : mots(t.colonnes)) {
-            const QStringList p = c.split(u':');
-            const QString type = p[1] == u"VARCHAR"   ? QStringLiteral("VARCHAR(%1)").arg(p.value(2))
-                                 : p[1] == u"DECIMAL" ? QStringLiteral("CURRENCY")
-                                 : p[1] == u"AUTOINC" ? QStringLiteral("INTEGER")
-                                                      : p[1];
-            defs << p[0] + u' ' + type;
+        for (const TColonneDecrite& c : ColonnesDecrites(t.colonnes)) {
+            const QString type = c.type == u"VARCHAR"   ? QStringLiteral("VARCHAR(%1)").arg(c.taille)
+                                 : c.type == u"DECIMAL" ? QStringLiteral("CURRENCY")
+                                 : c.type == u"AUTOINC" ? QStringLiteral("INTEGER")
+                                                        : c.type;
+            defs << c.nom + u' ' + type + (c.defaut.isEmpty() ? QString() : clauseDefaut(c));
         }
         const QString cle = QString::fromLatin1(t.cle).replace(u';', u',');
         if (!cle.isEmpty())

@@ -12,6 +12,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_MAJBase.h"
+#include "environment/ouverture/U_BasesApplis.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/securite/U_Utilisateur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -212,6 +213,8 @@ void TDataModuleBDDCommun::InitialiserCommun() {
     Parametrer();
     DatabaseC_COMMUN.Close();
     DatabaseC_COMMUN.CreerMoteur(ObtenirTypeMoteur(AdrSrvDonnees));
+    // On a server the commons keep their version in VERSION_COMMUN.
+    DatabaseC_COMMUN.NomTableVersion = NomTableVersionAppli(DatabaseC_COMMUN, QStringLiteral("C_COMMUN"));
     DatabaseTEMP.Close();
     DatabaseTEMP.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet));
 

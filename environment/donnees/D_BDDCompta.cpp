@@ -363,7 +363,15 @@ void TDataModuleBDDCompta::OuvrirCommun(bool GestionAttente) {
 }
 
 void TDataModuleBDDCompta::AttenteOuvrirCommunSurTraitement(TAttente&) {
-    DatabaseC_COMPTA.NomTableVersion = QStringLiteral("VERSION");
+    // The engine of the commons address, on the commons' connection when they are there; on a
+    // server the version table is VERSION_COMPTA, beside the commons' own.
+    DatabaseC_COMPTA.Close();
+    const TTypeMoteurZuv classe = ObtenirTypeMoteur(AdrSrvDonnees);
+    if (DataModuleBDDCommunCree())
+        DatabaseC_COMPTA.CreerMoteurReference(classe, DataModuleBDDCommun().DatabaseC_COMMUN, true);
+    else
+        DatabaseC_COMPTA.CreerMoteur(classe);
+    DatabaseC_COMPTA.NomTableVersion = NomTableVersionAppli(DatabaseC_COMPTA, QStringLiteral("C_COMPTA"));
     InitBDDAvecMiseAJour(&DatabaseC_COMPTA, RepCommun + QStringLiteral("/C_COMPTA.MDB"));
     if (DatabaseC_COMPTA.AutoriserGestionRelations())
         TIntegritesBase::Installer<TIntegritesC_COMPTA>(DatabaseC_COMPTA);

@@ -220,6 +220,12 @@ public:
     bool isDossierAutorise(int) override { return non("isDossierAutorise"); }
     bool isMySQLAccessible(const QString& adresse) override {
         s_.ViderErreur();
+        // The file's system account is that of the server it names: it is never sent to another
+        // one (a file left by a firm on another server would offer it a stale password).
+        if (!memeNom(adresse.trimmed(), s_.Config().serveur)) {
+            s_.Erreur(QStringLiteral("Serveur inconnu du fichier de YavClient : ") + adresse);
+            return false;
+        }
         QString erreur;
         const TZuvConnexionSysteme& compte = s_.Config().systeme;
         if (EssayerConnexionMySQL(adresse, compte.Login, compte.Password, s_.Config().tls, erreur))

@@ -38,6 +38,16 @@ inline void colonneLibelleParquee(const QString& compta) {
     TJetStore(compta).executer(QStringLiteral("ALTER TABLE COMPTE ADD COLUMN TMP_CPT_LIB TEXT(50)"));
 }
 
+// The entry tables of the layout the basket marks' step was written for: the basket marks, and
+// history entries without their check column yet.
+inline void marquesPanier(const QString& compta) {
+    TJetStore s(compta);
+    for (const char* sql : {"ALTER TABLE ECRITURE ADD COLUMN ECR_VERIF_PANIERE TEXT(1)",
+                            "ALTER TABLE HISTO_ECRITURE ADD COLUMN HE_VERIF_PANIERE TEXT(1)",
+                            "ALTER TABLE HISTO_ECRITURE DROP COLUMN HE_VERIF"})
+        s.executer(QString::fromLatin1(sql));
+}
+
 // The management-centre column of the VAT rates, which a later layout dropped.
 inline void colonneTvaOgbic03(const QString& compta) {
     TJetStore(compta).executer(QStringLiteral("ALTER TABLE TVA ADD COLUMN TVA_COL_OGBIC03 TEXT(20)"));

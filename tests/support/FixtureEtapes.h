@@ -82,8 +82,8 @@ protected:
         return true;
     }
 
-    // The step as the line "EXE=<nom>" of the block after the base's version (a base without
-    // VERSION gets one at 0): the base must reach that version, a second upgrade must find nothing
+    // The step as the line "EXE=<nom>" of the block after the base's version (every generated base
+    // holds VERSION): the base must reach that version, a second upgrade must find nothing
     // to do, and the step's failure, which the engine logs and passes over, is raised here again
     // from its log line.
     void executerEtapeParMiseAJour(const QString& nom, const QString& base, const QString& motDePasse) {
@@ -92,10 +92,6 @@ protected:
         int version = 0;
         {
             TJetStore s(base, motDePasse);
-            if (!s.tables().contains(QStringLiteral("VERSION"), Qt::CaseInsensitive)) {
-                s.executer(QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"));
-                s.executer(QStringLiteral("INSERT INTO VERSION (VER_NUM) VALUES (0)"));
-            }
             version = s.requete(QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).lignes.value(0).value(0).toInt();
         }
         const QString script = RepertoireBase() + QStringLiteral("/DB_") + SectionMiseAJour(nomBase) + QStringLiteral(".ver");

@@ -222,6 +222,7 @@ TEST_F(EnregistrementWeb, RenumberingUpdatesTheRowUnderItsOldNumberThenTheTenTab
 
 TEST_F(EnregistrementWeb, AWebFailureMidRenumberingLeavesTheWebCopyOnTheOldNumber) {
     TInterceptionMessages messages;
+    // A web table the renumbering updates is gone: the web copy fails midway.
     executerWeb(QStringLiteral("DROP TABLE LIGNE_BORDEREAU"));
     std::unique_ptr<TZuvTable> t;
     auto f = ouvrir(t, QStringLiteral("60610000"), QStringLiteral("60620000"));

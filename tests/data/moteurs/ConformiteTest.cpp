@@ -367,9 +367,9 @@ const CasDialecte kCasDialecte[] = {
      u"UPDATE CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI SET LIGNE.ORDRE = CLIENT.ID * 10 WHERE CLIENT.NOM = 'durand'",
      u"SELECT ID, ORDRE FROM LIGNE ORDER BY ID", u"10|10,11|10,12|0,13|0,14|0"},
     {"MiseAJourJointeImbriquee", Jet | SQLite | MySQL,
-     u"UPDATE CLIENT INNER JOIN (LIGNE INNER JOIN COMPTE ON LIGNE.CLI = COMPTE.CLI) ON CLIENT.ID = LIGNE.CLI "
-     u"SET COMPTE.SOLDE = LIGNE.QTE WHERE LIGNE.ID = 12",
-     u"SELECT ID, SOLDE FROM COMPTE ORDER BY ID", u"100|0,101|5"},
+     u"UPDATE CLIENT INNER JOIN (LIGNE INNER JOIN T_COMPTE ON LIGNE.CLI = T_COMPTE.CLI) ON CLIENT.ID = LIGNE.CLI "
+     u"SET T_COMPTE.SOLDE = LIGNE.QTE WHERE LIGNE.ID = 12",
+     u"SELECT ID, SOLDE FROM T_COMPTE ORDER BY ID", u"100|0,101|5"},
     {"MiseAJourJointePremiereTable", Jet | SQLite | MySQL,
      u"UPDATE CLIENT INNER JOIN LIGNE ON CLIENT.ID = LIGNE.CLI SET CLIENT.CP = 'X' WHERE LIGNE.QTE = 1",
      u"SELECT ID FROM CLIENT WHERE CP = 'X'", u"3"},
@@ -416,14 +416,14 @@ protected:
         ctx->structure(QStringLiteral("CREATE TABLE CLIENT (ID INTEGER, NOM VARCHAR(20), CP VARCHAR(5), NE DATETIME)"));
         ctx->structure(QStringLiteral("CREATE TABLE UN (ID INTEGER)"));
         ctx->structure(QStringLiteral("CREATE TABLE LIGNE (ID INTEGER, CLI INTEGER, QTE INTEGER, ORDRE INTEGER)"));
-        ctx->structure(QStringLiteral("CREATE TABLE COMPTE (ID INTEGER, CLI INTEGER, SOLDE INTEGER)"));
+        ctx->structure(QStringLiteral("CREATE TABLE T_COMPTE (ID INTEGER, CLI INTEGER, SOLDE INTEGER)"));
         for (const char* v : {"1, 'durand', '75001'", "2, 'Bernard', NULL", "3, 'martin', '69000'", "4, 'Dupont', '13000'"})
             executer(QStringLiteral("INSERT INTO CLIENT (ID, NOM, CP) VALUES (%1)").arg(QLatin1String(v)));
         for (const char* v : {"10, 1, 5", "11, 1, 3", "12, 2, 5", "13, 3, 1", "14, 4, 5"})
             executer(QStringLiteral("INSERT INTO LIGNE (ID, CLI, QTE, ORDRE) VALUES (%1, 0)").arg(QLatin1String(v)));
         executer(QStringLiteral("INSERT INTO UN (ID) VALUES (1)"));
         for (const char* v : {"100, 1", "101, 2"})
-            executer(QStringLiteral("INSERT INTO COMPTE (ID, CLI, SOLDE) VALUES (%1, 0)").arg(QLatin1String(v)));
+            executer(QStringLiteral("INSERT INTO T_COMPTE (ID, CLI, SOLDE) VALUES (%1, 0)").arg(QLatin1String(v)));
     }
 };
 

@@ -9,7 +9,8 @@
 
 namespace {
 
-// The structure file lists the tables of the dialect cases and names the counter of COMPTEUR, as
+// The structure file lists the tables of the dialect cases (scratch tables, T_COMPTE named apart
+// from the firm's account table) and names the counter of COMPTEUR, as
 // the firm's structure files do.
 const char* const kStructure = "#STRUCTURE VERSION: 1\n"
                                "COMPTEUR;NUM;AUTOINC;;N;O;\n"
@@ -23,9 +24,9 @@ const char* const kStructure = "#STRUCTURE VERSION: 1\n"
                                "LIGNE;CLI;INTEGER;;N;N;\n"
                                "LIGNE;QTE;INTEGER;;N;N;\n"
                                "LIGNE;ORDRE;INTEGER;;N;N;\n"
-                               "COMPTE;ID;INTEGER;;N;N;\n"
-                               "COMPTE;CLI;INTEGER;;N;N;\n"
-                               "COMPTE;SOLDE;INTEGER;;N;N;\n"
+                               "T_COMPTE;ID;INTEGER;;N;N;\n"
+                               "T_COMPTE;CLI;INTEGER;;N;N;\n"
+                               "T_COMPTE;SOLDE;INTEGER;;N;N;\n"
                                "#INDEX\n"
                                "COMPTEUR;PK;P;NUM;A\n";
 

@@ -72,12 +72,12 @@ protected:
     void SetUp() override {
         chemin = dossier.fichier(QStringLiteral("Base/C_GRCD.DB"));
         brute = std::make_unique<ConnexionBrute>(chemin);
-        brute->executer("CREATE TABLE ECRITURE (A INTEGER, B VARCHAR(10), C TEXT)");
-        brute->executer("CREATE TABLE RUBRIQUE (CODE VARCHAR(10), NUM INTEGER, LIB VARCHAR(40), ACTIF BIT, "
+        brute->executer("CREATE TABLE T_ECRITURE (A INTEGER, B VARCHAR(10), C TEXT)");
+        brute->executer("CREATE TABLE T_RUBRIQUE (CODE VARCHAR(10), NUM INTEGER, LIB VARCHAR(40), ACTIF BIT, "
                         "D DATETIME, MT FLOAT, CONSTRAINT \"PK\" PRIMARY KEY(CODE, NUM))");
-        brute->executer("INSERT INTO RUBRIQUE VALUES ('R1', 1, 'Un  ', 1, '2024-03-05 00:00:00', 1.5)");
-        brute->executer("INSERT INTO RUBRIQUE VALUES ('R1', 2, ' ', 0, '2024-03-05 14:05:09', NULL)");
-        brute->executer("INSERT INTO RUBRIQUE VALUES ('R2', 1, 'Deux', 1, 0, 2)");
+        brute->executer("INSERT INTO T_RUBRIQUE VALUES ('R1', 1, 'Un  ', 1, '2024-03-05 00:00:00', 1.5)");
+        brute->executer("INSERT INTO T_RUBRIQUE VALUES ('R1', 2, ' ', 0, '2024-03-05 14:05:09', NULL)");
+        brute->executer("INSERT INTO T_RUBRIQUE VALUES ('R2', 1, 'Deux', 1, 0, 2)");
         brute->executer("CREATE TABLE COMPTEUR (ID INTEGER, LIB VARCHAR(20), CONSTRAINT \"PK\" PRIMARY KEY(ID))");
         base = CreerDataBase(chemin, QStringLiteral("DB_GRCD"), true, QString(), dossier.chemin(), QString());
         moteur = dynamic_cast<TZuvMoteurSQLite*>(base->Moteur());
@@ -134,8 +134,8 @@ TEST_F(MoteurSQLite, ChoisiPourLesFichiersDB) {
     EXPECT_TRUE(moteur->BaseDeDonneesExiste(chemin));
     QStringList tables;
     moteur->ObtenirListeTables(tables);
-    EXPECT_EQ(tables, (QStringList{QStringLiteral("COMPTEUR"), QStringLiteral("ECRITURE"), QStringLiteral("RUBRIQUE")}));
-    EXPECT_TRUE(moteur->TableExiste(QStringLiteral("rubrique")));
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("COMPTEUR"), QStringLiteral("T_ECRITURE"), QStringLiteral("T_RUBRIQUE")}));
+    EXPECT_TRUE(moteur->TableExiste(QStringLiteral("t_rubrique")));
     try {
         moteur->Executer(QStringLiteral("SELECT 1"));
         FAIL();
@@ -205,13 +205,13 @@ TEST_F(MoteurSQLite, IndexNommesParTableEtRelus) {
         const char* stocke; // name in the file
         const char* relu;   // structure row
     } cas[] = {
-        {"CREATE INDEX IDX1 ON ECRITURE (A, B)", "ECRITURE_IDX1", "IDX1|D|A;B|C;C;"},
-        {"CREATE UNIQUE INDEX IDX2 ON ECRITURE ([B] DESC)", "ECRITURE_IDX2", "IDX2|U|B|D;"},
-        {"create index\r\n\tIDX3 on ecriture (C)", "ECRITURE_IDX3", "IDX3|D|C|C;"},
+        {"CREATE INDEX IDX1 ON T_ECRITURE (A, B)", "T_ECRITURE_IDX1", "IDX1|D|A;B|C;C;"},
+        {"CREATE UNIQUE INDEX IDX2 ON T_ECRITURE ([B] DESC)", "T_ECRITURE_IDX2", "IDX2|U|B|D;"},
+        {"create index\r\n\tIDX3 on t_ecriture (C)", "T_ECRITURE_IDX3", "IDX3|D|C|C;"},
     };
     for (const auto& c : cas)
         executer(nullptr, QString::fromLatin1(c.sql));
-    EXPECT_EQ(moteur->ListeTablesModifie, QStringList{QStringLiteral("ECRITURE")});
+    EXPECT_EQ(moteur->ListeTablesModifie, QStringList{QStringLiteral("T_ECRITURE")});
     EXPECT_TRUE(base->RafraichirBaseDeDonnees);
     for (const auto& c : cas)
         EXPECT_EQ(brute->lire(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(QLatin1String(c.stocke))),
@@ -223,30 +223,30 @@ TEST_F(MoteurSQLite, IndexNommesParTableEtRelus) {
     QStringList attendu;
     for (const auto& c : cas)
         attendu << QString::fromLatin1(c.relu);
-    EXPECT_EQ(index(QStringLiteral("ECRITURE")), attendu);
-    EXPECT_TRUE(base->StructureChampExiste(QStringLiteral("B"), QStringLiteral("ECRITURE")));
+    EXPECT_EQ(index(QStringLiteral("T_ECRITURE")), attendu);
+    EXPECT_TRUE(base->StructureChampExiste(QStringLiteral("B"), QStringLiteral("T_ECRITURE")));
 
     // Dropped through the name callers know.
-    executer(nullptr, QStringLiteral("DROP INDEX IDX1 ON ECRITURE"));
+    executer(nullptr, QStringLiteral("DROP INDEX IDX1 ON T_ECRITURE"));
     moteur->Rafraichir();
     attendu.removeFirst();
-    EXPECT_EQ(index(QStringLiteral("ECRITURE")), attendu);
+    EXPECT_EQ(index(QStringLiteral("T_ECRITURE")), attendu);
 
     // Keys declared by a constraint or on a column.
     brute->executer("CREATE TABLE CLE_COLONNE (K INTEGER PRIMARY KEY AUTOINCREMENT, V TEXT)");
-    rafraichir({QStringLiteral("RUBRIQUE"), QStringLiteral("CLE_COLONNE")});
-    EXPECT_EQ(index(QStringLiteral("RUBRIQUE")), QStringList{QStringLiteral("PK|P|CODE;NUM|C;C;")});
+    rafraichir({QStringLiteral("T_RUBRIQUE"), QStringLiteral("CLE_COLONNE")});
+    EXPECT_EQ(index(QStringLiteral("T_RUBRIQUE")), QStringList{QStringLiteral("PK|P|CODE;NUM|C;C;")});
     EXPECT_EQ(index(QStringLiteral("CLE_COLONNE")), QStringList{QStringLiteral("PrimaryKey|P|K|C;")});
     EXPECT_EQ(base->ObtenirChampAutoInc(QStringLiteral("CLE_COLONNE")), QStringLiteral("K"));
 }
 
 TEST_F(MoteurSQLite, ClePrimaireParReconstruction) {
-    executer(nullptr, QStringLiteral("CREATE INDEX IDX1 ON ECRITURE (B)"));
-    executer(nullptr, QStringLiteral("CREATE INDEX PK ON ECRITURE (A, B) WITH PRIMARY"));
-    EXPECT_EQ(sqlTable(QStringLiteral("ECRITURE")),
-              QStringLiteral("CREATE TABLE ECRITURE (A INTEGER, B VARCHAR(10), C TEXT, CONSTRAINT \"PK\" PRIMARY KEY(A, B))"));
+    executer(nullptr, QStringLiteral("CREATE INDEX IDX1 ON T_ECRITURE (B)"));
+    executer(nullptr, QStringLiteral("CREATE INDEX PK ON T_ECRITURE (A, B) WITH PRIMARY"));
+    EXPECT_EQ(sqlTable(QStringLiteral("T_ECRITURE")),
+              QStringLiteral("CREATE TABLE T_ECRITURE (A INTEGER, B VARCHAR(10), C TEXT, CONSTRAINT \"PK\" PRIMARY KEY(A, B))"));
     moteur->Rafraichir();
-    EXPECT_EQ(index(QStringLiteral("ECRITURE")),
+    EXPECT_EQ(index(QStringLiteral("T_ECRITURE")),
               (QStringList{QStringLiteral("IDX1|D|B|C;"), QStringLiteral("PK|P|A;B|C;C;")}));
 
     // A table with rows, a table with a key, and a failure after the checks: the table stays.
@@ -286,7 +286,7 @@ TEST_F(MoteurSQLite, ClePrimaireParReconstruction) {
 TEST_F(MoteurSQLite, ParcoursParUnDataSet) {
     // An engine without a cursor of its own reads the rows through a query dataset.
     QStringList lignes;
-    moteur->ParcourirRequete(QStringLiteral("SELECT CODE, NUM, MT FROM RUBRIQUE ORDER BY CODE, NUM"),
+    moteur->ParcourirRequete(QStringLiteral("SELECT CODE, NUM, MT FROM T_RUBRIQUE ORDER BY CODE, NUM"),
                              [&](const TLigneLue& l) { lignes << l.Texte(0) + u'|' + l.Texte(1) + u'|' + (l.EstNul(2) ? u'N' : u'V'); });
     EXPECT_EQ(lignes, (QStringList{QStringLiteral("R1|1|V"), QStringLiteral("R1|2|N"), QStringLiteral("R2|1|V")}));
 }
@@ -307,10 +307,10 @@ TEST_F(MoteurSQLite, LitterauxDeDates) {
         EXPECT_EQ(moteur->ValeurDateHeure(c.valeur, c.annee, c.mois, c.jour), QString::fromLatin1(c.attendu));
 
     // Written by the generated statements and read back as the same day numbers.
-    rafraichir({QStringLiteral("RUBRIQUE")});
+    rafraichir({QStringLiteral("T_RUBRIQUE")});
     TZuvTable t;
     t.SetDatabaseName(QStringLiteral("DB_GRCD"));
-    t.SetTableName(QStringLiteral("RUBRIQUE"));
+    t.SetTableName(QStringLiteral("T_RUBRIQUE"));
     t.Open();
     const double avecHeure = DateHeureEnJour(QDateTime(QDate(2023, 1, 31), QTime(23, 59, 58)));
     const double jours[] = {DateEnJour(QDate(2024, 2, 29)), avecHeure, 0};
@@ -322,11 +322,11 @@ TEST_F(MoteurSQLite, LitterauxDeDates) {
         t.FieldByName(QStringLiteral("ACTIF"))->SetAsBoolean(i == 1);
         t.Post();
     }
-    EXPECT_EQ(brute->lire(QStringLiteral("SELECT D, ACTIF FROM RUBRIQUE WHERE CODE = 'DATES' ORDER BY NUM")),
+    EXPECT_EQ(brute->lire(QStringLiteral("SELECT D, ACTIF FROM T_RUBRIQUE WHERE CODE = 'DATES' ORDER BY NUM")),
               QStringLiteral("2024-02-29 00:00:00|0,2023-01-31 23:59:58|1,0|0"));
     DataSetRequete q;
     q.SetDataBase(base.get());
-    moteur->ExecuterSQL(&q, QStringLiteral("SELECT D FROM RUBRIQUE WHERE CODE = \"DATES\" ORDER BY NUM"), true, false,
+    moteur->ExecuterSQL(&q, QStringLiteral("SELECT D FROM T_RUBRIQUE WHERE CODE = \"DATES\" ORDER BY NUM"), true, false,
                         false, false);
     ASSERT_EQ(q.RecordCount(), 3);
     for (const double j : jours) {
@@ -336,8 +336,8 @@ TEST_F(MoteurSQLite, LitterauxDeDates) {
 }
 
 TEST_F(MoteurSQLite, RequeteDeReferenceEtLectureParCles) {
-    rafraichir({QStringLiteral("RUBRIQUE")});
-    DataSetTable t(QStringLiteral("RUBRIQUE"));
+    rafraichir({QStringLiteral("T_RUBRIQUE")});
+    DataSetTable t(QStringLiteral("T_RUBRIQUE"));
     t.SetDataBase(base.get());
     base->CreerChampsPersistantsTable(t);
     moteur->NbEnregLecture = 2;
@@ -388,7 +388,7 @@ TEST_F(MoteurSQLite, RequeteDeReferenceEtLectureParCles) {
     EXPECT_EQ(n, 1);
 
     // One record by its index fields.
-    DataSetTable un(QStringLiteral("RUBRIQUE"));
+    DataSetTable un(QStringLiteral("T_RUBRIQUE"));
     un.SetDataBase(base.get());
     base->CreerChampsPersistantsTable(un);
     EXPECT_TRUE(moteur->ChargerEnregistrement(un, QStringLiteral("CODE;NUM"), {QStringLiteral("R1"), 1}));
@@ -404,10 +404,10 @@ TEST_F(MoteurSQLite, RequeteDeReferenceEtLectureParCles) {
 }
 
 TEST_F(MoteurSQLite, TableEnChargementPartielEcritEtRelit) {
-    rafraichir({QStringLiteral("RUBRIQUE"), QStringLiteral("COMPTEUR")});
+    rafraichir({QStringLiteral("T_RUBRIQUE"), QStringLiteral("COMPTEUR")});
     TZuvTable t;
     t.SetDatabaseName(QStringLiteral("DB_GRCD"));
-    t.SetTableName(QStringLiteral("RUBRIQUE"));
+    t.SetTableName(QStringLiteral("T_RUBRIQUE"));
     t.SetModeChargement(mcPartiel);
     t.Open();
     ASSERT_TRUE(t.FindKey({QStringLiteral("R1"), 1}));
@@ -418,7 +418,7 @@ TEST_F(MoteurSQLite, TableEnChargementPartielEcritEtRelit) {
     t.Post();
     ASSERT_TRUE(t.FindKey({QStringLiteral("R2"), 1}));
     t.Delete();
-    EXPECT_EQ(brute->lire(QStringLiteral("SELECT CODE, NUM, LIB, ACTIF FROM RUBRIQUE ORDER BY CODE, NUM")),
+    EXPECT_EQ(brute->lire(QStringLiteral("SELECT CODE, NUM, LIB, ACTIF FROM T_RUBRIQUE ORDER BY CODE, NUM")),
               QStringLiteral("R1|1|L'un & l'autre = TRUE|0,R1|2| |0"));
 
     // The counter comes back into the record.
@@ -448,40 +448,40 @@ TEST_F(MoteurSQLite, OrdresReconnus) {
     EXPECT_EQ(brute->lire(QStringLiteral("PRAGMA user_version")), QStringLiteral("7"));
 
     // A query's Jet SQL is rewritten for SQLite; statements of a table dataset are not.
-    DataSetRequete q(QStringLiteral("RUBRIQUE"));
+    DataSetRequete q(QStringLiteral("T_RUBRIQUE"));
     q.SetDataBase(base.get());
-    executer(&q, QStringLiteral("UPDATE RUBRIQUE SET LIB = MID(\"abcdef\", 2, 3) & \"!\" WHERE ACTIF = TRUE AND NUM = 1"));
-    EXPECT_EQ(brute->lire(QStringLiteral("SELECT LIB FROM RUBRIQUE WHERE NUM = 1 ORDER BY CODE")),
+    executer(&q, QStringLiteral("UPDATE T_RUBRIQUE SET LIB = MID(\"abcdef\", 2, 3) & \"!\" WHERE ACTIF = TRUE AND NUM = 1"));
+    EXPECT_EQ(brute->lire(QStringLiteral("SELECT LIB FROM T_RUBRIQUE WHERE NUM = 1 ORDER BY CODE")),
               QStringLiteral("bcd!,bcd!"));
-    DataSetTable t(QStringLiteral("RUBRIQUE"));
+    DataSetTable t(QStringLiteral("T_RUBRIQUE"));
     t.SetDataBase(base.get());
-    EXPECT_THROW(executer(&t, QStringLiteral("UPDATE RUBRIQUE SET LIB = MID(\"abcdef\", 2, 3)")), ESQLite);
+    EXPECT_THROW(executer(&t, QStringLiteral("UPDATE T_RUBRIQUE SET LIB = MID(\"abcdef\", 2, 3)")), ESQLite);
 }
 
 TEST_F(MoteurSQLite, VerrouLibereApresChaqueEchec) {
     DataSetRequete requete;
     requete.SetDataBase(base.get());
-    DataSetTable table(QStringLiteral("RUBRIQUE"));
+    DataSetTable table(QStringLiteral("T_RUBRIQUE"));
     table.SetDataBase(base.get());
     const struct {
         const char* cas;
         std::function<void()> appel;
     } echecs[] = {
-        {"réécriture", [&] { executer(&requete, QStringLiteral("SELECT MID(LIB, 2) FROM RUBRIQUE")); }},
+        {"réécriture", [&] { executer(&requete, QStringLiteral("SELECT MID(LIB, 2) FROM T_RUBRIQUE")); }},
         {"chargement", [&] { executer(&requete, QStringLiteral("SELECT * FROM ABSENTE")); }},
-        {"clé primaire", [&] { executer(nullptr, QStringLiteral("CREATE INDEX PK ON RUBRIQUE (CODE) WITH PRIMARY")); }},
+        {"clé primaire", [&] { executer(nullptr, QStringLiteral("CREATE INDEX PK ON T_RUBRIQUE (CODE) WITH PRIMARY")); }},
         {"ordre inconnu", [&] { executer(nullptr, QStringLiteral("VACUUM")); }},
         {"ordre refusé", [&] { executer(&table, QStringLiteral("UPDATE ABSENTE SET A = 1")); }},
         {"clés", [&] {
              auto ref = moteur->ObtenirDataSetReference(table, QStringLiteral("CODE"));
-             brute->executer("DROP TABLE RUBRIQUE");
+             brute->executer("DROP TABLE T_RUBRIQUE");
              moteur->RecupererEnregistrements(table, ref.get(), QStringLiteral("CODE"), {QStringLiteral("R1")});
          }},
     };
     for (const auto& e : echecs) {
         EXPECT_ANY_THROW(e.appel()) << e.cas;
         EXPECT_TRUE(verrouLibre()) << e.cas;
-        EXPECT_NO_THROW(executer(&table, QStringLiteral("UPDATE ECRITURE SET A = 1"))) << e.cas;
+        EXPECT_NO_THROW(executer(&table, QStringLiteral("UPDATE T_ECRITURE SET A = 1"))) << e.cas;
     }
 }
 
@@ -559,12 +559,12 @@ TEST_F(MoteurSQLite, DropTableSupprimeLaTableNommee) {
     executer(nullptr, QStringLiteral("CREATE TABLE X (A LONG, D DATE)"));
     EXPECT_EQ(sqlTable(QStringLiteral("X")), QStringLiteral("CREATE TABLE X (A LONG, D DATE)")); // not a query: as written
     EXPECT_TRUE(moteur->ListeTablesModifie.contains(QStringLiteral("X")));
-    DataSetTable y(QStringLiteral("ECRITURE"));
+    DataSetTable y(QStringLiteral("T_ECRITURE"));
     y.SetDataBase(base.get());
     executer(&y, QStringLiteral("DROP TABLE X"));
     QStringList tables;
     moteur->ObtenirListeTables(tables);
-    EXPECT_EQ(tables, (QStringList{QStringLiteral("COMPTEUR"), QStringLiteral("ECRITURE"), QStringLiteral("RUBRIQUE")}));
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("COMPTEUR"), QStringLiteral("T_ECRITURE"), QStringLiteral("T_RUBRIQUE")}));
     EXPECT_FALSE(moteur->ListeTablesModifie.contains(QStringLiteral("X")));
 
     // Through a query, the Jet types are rewritten; DetruireTable drops the dataset's table.
@@ -578,9 +578,9 @@ TEST_F(MoteurSQLite, DropTableSupprimeLaTableNommee) {
 }
 
 TEST_F(MoteurSQLite, RoutinesDeRequetesSurLaBase) {
-    ExecuterSQL(QStringLiteral("DB_GRCD"), QStringLiteral("UPDATE RUBRIQUE SET LIB = \"x\" & LIB WHERE CODE = \"R2\""));
+    ExecuterSQL(QStringLiteral("DB_GRCD"), QStringLiteral("UPDATE T_RUBRIQUE SET LIB = \"x\" & LIB WHERE CODE = \"R2\""));
     auto q = CreerObjetRequete(QStringLiteral("DB_GRCD"),
-                               QStringLiteral("SELECT CODE, LIB, D FROM RUBRIQUE WHERE LIB LIKE \"x*\" AND ACTIF = TRUE"));
+                               QStringLiteral("SELECT CODE, LIB, D FROM T_RUBRIQUE WHERE LIB LIKE \"x*\" AND ACTIF = TRUE"));
     ASSERT_EQ(q->RecordCount(), 1);
     EXPECT_EQ(q->FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("xDeux"));
     EXPECT_EQ(q->FieldByName(QStringLiteral("D"))->DataType(), ftDateTime);

@@ -1,7 +1,7 @@
 // A small firm base for the table and cascade tests: a structure file, a Jet store holding the
 // same tables, the database component on the recording engine or on the Jet engine, and an
-// integrity definition
-// CLIENT <- DOSSIER <- PIECE <- LIGNE, with TRANSFERT linked twice to CLIENT.
+// integrity definition (scratch tables, T_DOSSIER and T_JOURNAL named apart from the firm's own)
+// CLIENT <- T_DOSSIER <- PIECE <- LIGNE, with TRANSFERT linked twice to CLIENT.
 #pragma once
 #include "data/U_Relations.h"
 #include "data/U_ZuvDataBase.h"
@@ -19,10 +19,10 @@ inline const char* const kStructureTest =
     "CLIENT;CLI_NOM;VARCHAR;40;O;N;\r\n"
     "CLIENT;CLI_NOTE;MEMO;;O;N;\r\n"
     "CLIENT;CLI_ACTIF;BOOLEAN;;N;N;\r\n"
-    "DOSSIER;DOS_CODE;VARCHAR;10;N;O;\r\n"
-    "DOSSIER;DOS_NUM;INTEGER;;N;O;\r\n"
-    "DOSSIER;CLI_CODE;VARCHAR;10;O;N;\r\n"
-    "DOSSIER;DOS_LIB;VARCHAR;40;O;N;\r\n"
+    "T_DOSSIER;DOS_CODE;VARCHAR;10;N;O;\r\n"
+    "T_DOSSIER;DOS_NUM;INTEGER;;N;O;\r\n"
+    "T_DOSSIER;CLI_CODE;VARCHAR;10;O;N;\r\n"
+    "T_DOSSIER;DOS_LIB;VARCHAR;40;O;N;\r\n"
     "PIECE;PIE_ID;AUTOINC;;N;O;\r\n"
     "PIECE;DOS_CODE;VARCHAR;10;N;N;\r\n"
     "PIECE;DOS_NUM;INTEGER;;N;N;\r\n"
@@ -33,20 +33,18 @@ inline const char* const kStructureTest =
     "TRANSFERT;TRF_ID;INTEGER;;N;O;\r\n"
     "TRANSFERT;CLI_SOURCE;VARCHAR;10;O;N;\r\n"
     "TRANSFERT;CLI_DEST;VARCHAR;10;O;N;\r\n"
-    "JOURNAL;JOU_TEXTE;VARCHAR;40;O;N;\r\n"
-    "VERSION;VER_BASE;VARCHAR;10;N;O;\r\n"
-    "VERSION;VER_NUM;INTEGER;;N;N;\r\n"
+    "T_JOURNAL;JOU_TEXTE;VARCHAR;40;O;N;\r\n"
+    "VERSION;VER_NUM;INTEGER;;O;N;\r\n"
     "#INDEX\r\n"
     "CLIENT;PK_CLIENT;P;CLI_CODE;A\r\n"
-    "DOSSIER;PK_DOSSIER;P;DOS_CODE;A;DOS_NUM;A\r\n"
-    "DOSSIER;IDX_CLIENT;N;CLI_CODE;A\r\n"
+    "T_DOSSIER;PK_DOSSIER;P;DOS_CODE;A;DOS_NUM;A\r\n"
+    "T_DOSSIER;IDX_CLIENT;N;CLI_CODE;A\r\n"
     "PIECE;PK_PIECE;P;PIE_ID;A\r\n"
     "PIECE;IDX_DOSSIER;N;DOS_CODE;A;DOS_NUM;A\r\n"
     "LIGNE;PK_LIGNE;P;LIG_ID;A\r\n"
     "TRANSFERT;PK_TRANSFERT;P;TRF_ID;A\r\n"
-    "VERSION;PK_VERSION;P;VER_BASE;A\r\n"
     "#TABLES\r\n"
-    "CLIENT\r\nDOSSIER\r\nPIECE\r\nLIGNE\r\nTRANSFERT\r\nJOURNAL\r\nVERSION\r\n";
+    "CLIENT\r\nT_DOSSIER\r\nPIECE\r\nLIGNE\r\nTRANSFERT\r\nT_JOURNAL\r\nVERSION\r\n";
 
 // The engine under the base: the scriptable test engine (statements recorded, errors injected),
 // or the Jet engine itself on the same kind of store file.
@@ -63,15 +61,17 @@ protected:
         TJetStore& s = *store;
         s.executer(QStringLiteral("CREATE TABLE CLIENT (CLI_CODE TEXT(10) NOT NULL PRIMARY KEY, CLI_NOM TEXT(40), "
                                   "CLI_NOTE MEMO, CLI_ACTIF YESNO)"));
-        s.executer(QStringLiteral("CREATE TABLE DOSSIER (DOS_CODE TEXT(10), DOS_NUM LONG, CLI_CODE TEXT(10), "
+        s.executer(QStringLiteral("CREATE TABLE T_DOSSIER (DOS_CODE TEXT(10), DOS_NUM LONG, CLI_CODE TEXT(10), "
                                   "DOS_LIB TEXT(40), CONSTRAINT PK_DOSSIER PRIMARY KEY (DOS_CODE, DOS_NUM))"));
         s.executer(QStringLiteral("CREATE TABLE PIECE (PIE_ID COUNTER PRIMARY KEY, DOS_CODE TEXT(10), DOS_NUM LONG, "
                                   "PIE_LIB TEXT(40))"));
         s.executer(QStringLiteral("CREATE TABLE LIGNE (LIG_ID LONG PRIMARY KEY, PIE_ID LONG, LIG_MT DOUBLE)"));
         s.executer(QStringLiteral("CREATE TABLE TRANSFERT (TRF_ID LONG PRIMARY KEY, CLI_SOURCE TEXT(10), "
                                   "CLI_DEST TEXT(10))"));
-        s.executer(QStringLiteral("CREATE TABLE JOURNAL (JOU_TEXTE TEXT(40))"));
-        s.executer(QStringLiteral("CREATE TABLE VERSION (VER_BASE TEXT(10) PRIMARY KEY, VER_NUM LONG)"));
+        s.executer(QStringLiteral("CREATE TABLE T_JOURNAL (JOU_TEXTE TEXT(40))"));
+        // VERSION as every base of the firm holds it (one number, no key), which the data layer reads
+        // whole by its name (hors-description: the store is the engine's alone).
+        s.executer(QStringLiteral("CREATE TABLE VERSION (VER_NUM LONG)"));
         base.SetDatabaseName(QStringLiteral("DB_TEST"));
         base.SetRepertoireStructure(dossier.chemin() + u'/');
         if (Moteur() == TMoteur::Jet) {
@@ -98,7 +98,7 @@ protected:
         auto& d = TIntegritesBase::Installer(base);
         TTableIntegrite* ligne = d.AjouterRelation(QStringLiteral("LIGNE"), {});
         TTableIntegrite* piece = d.AjouterRelation(QStringLiteral("PIECE"), {ligne});
-        TTableIntegrite* dossierN = d.AjouterRelation(QStringLiteral("DOSSIER"), {piece});
+        TTableIntegrite* dossierN = d.AjouterRelation(QStringLiteral("T_DOSSIER"), {piece});
         TTableIntegrite* source = d.AjouterRelation(QStringLiteral("TRANSFERT"), {}, QStringLiteral("CLI_SOURCE"));
         TTableIntegrite* dest = d.AjouterRelation(QStringLiteral("TRANSFERT__2"), {}, QStringLiteral("CLI_DEST"));
         d.AjouterRelation(QStringLiteral("CLIENT"), {dossierN, source, dest});

@@ -11,8 +11,8 @@ protected:
         BaseTest::SetUp();
         executer(QStringLiteral("INSERT INTO CLIENT VALUES ('C1', 'Un', NULL, TRUE)"));
         executer(QStringLiteral("INSERT INTO CLIENT VALUES ('C2', 'Deux', NULL, TRUE)"));
-        executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D''A', 1, 'C1', 'Premier')"));
-        executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D''A', 2, 'C2', 'Autre client')"));
+        executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D''A', 1, 'C1', 'Premier')"));
+        executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D''A', 2, 'C2', 'Autre client')"));
         executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('D''A', 1, 'P1')"));
         executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('D''A', 2, 'P2')"));
         executer(QStringLiteral("INSERT INTO LIGNE VALUES (1, 1, 10.5)"));
@@ -28,7 +28,7 @@ protected:
     // Every row of the tables, to compare states.
     QString etat() {
         QString r;
-        for (const char* t : {"CLIENT", "DOSSIER", "PIECE", "LIGNE", "TRANSFERT"}) {
+        for (const char* t : {"CLIENT", "T_DOSSIER", "PIECE", "LIGNE", "TRANSFERT"}) {
             const TJetResultat res = store->requete(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(t)));
             for (const QVariantList& l : res.lignes) {
                 QStringList v;
@@ -50,8 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CascadesP, ::testing::Values(TMoteur::Enregistre
 TEST_F(Cascades, DefinitionSurUneBaseOuverteSeulement) {
     TZuvDataBase fermee;
     EXPECT_THROW(TIntegritesBase{fermee}, TZuvDALException);
-    EXPECT_EQ(noeud("DOSSIER").IndexTable(), QStringLiteral("DOS_CODE;DOS_NUM"));
-    EXPECT_EQ(noeud("DOSSIER").TypeChamps(), (std::vector<TFieldType>{ftString, ftInteger}));
+    EXPECT_EQ(noeud("T_DOSSIER").IndexTable(), QStringLiteral("DOS_CODE;DOS_NUM"));
+    EXPECT_EQ(noeud("T_DOSSIER").TypeChamps(), (std::vector<TFieldType>{ftString, ftInteger}));
     EXPECT_EQ(noeud("TRANSFERT__2").NomTable(), QStringLiteral("TRANSFERT"));
     EXPECT_THROW(base.RelationsIntegrites()->AjouterRelation(QStringLiteral("piece"), {}), TZuvDALException);
     base.Close();
@@ -67,17 +67,17 @@ TEST_P(CascadesP, SuppressionDescendNiveauParNiveauEtFinitParLaLigne) {
     if (moteur) {
         EXPECT_EQ(moteur->journal,
               (QStringList{QStringLiteral("DEBUT"),
-                           QStringLiteral("SELECT DOS_CODE,DOS_NUM FROM DOSSIER WHERE (CLI_CODE='C1')"),
+                           QStringLiteral("SELECT DOS_CODE,DOS_NUM FROM T_DOSSIER WHERE (CLI_CODE='C1')"),
                            QStringLiteral("SELECT PIE_ID FROM PIECE WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
                            QStringLiteral("DELETE * FROM LIGNE WHERE (PIE_ID=1)"),
                            QStringLiteral("DELETE * FROM PIECE WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
-                           QStringLiteral("DELETE * FROM DOSSIER WHERE (CLI_CODE='C1')"),
+                           QStringLiteral("DELETE * FROM T_DOSSIER WHERE (CLI_CODE='C1')"),
                            QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_SOURCE='C1')"),
                            QStringLiteral("DELETE * FROM TRANSFERT WHERE (CLI_DEST='C1')"),
                            QStringLiteral("DELETE * FROM CLIENT WHERE (CLI_CODE='C1')"), QStringLiteral("FIN")}));
     }
     EXPECT_EQ(compter(QStringLiteral("CLIENT")), 1);
-    EXPECT_EQ(compter(QStringLiteral("DOSSIER")), 1);
+    EXPECT_EQ(compter(QStringLiteral("T_DOSSIER")), 1);
     EXPECT_EQ(compter(QStringLiteral("PIECE")), 1);
     EXPECT_EQ(compter(QStringLiteral("LIGNE")), 1);
     EXPECT_EQ(compter(QStringLiteral("TRANSFERT")), 1); // both links of C1 gone, C2->C2 stays
@@ -86,13 +86,13 @@ TEST_P(CascadesP, SuppressionDescendNiveauParNiveauEtFinitParLaLigne) {
 
 TEST_P(CascadesP, LesNiveauxIntermediairesPassentParLotsDe200) {
     for (int i = 3; i <= 452; ++i) {
-        executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('M', %1, 'C2', '')").arg(i));
+        executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('M', %1, 'C2', '')").arg(i));
         executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('M', %1, '')").arg(i));
     }
     viderJournal();
     noeud("CLIENT").Supprimer({QStringLiteral("C2")}, nullptr);
     EXPECT_EQ(compter(QStringLiteral("PIECE")), 1);
-    EXPECT_EQ(compter(QStringLiteral("DOSSIER")), 1);
+    EXPECT_EQ(compter(QStringLiteral("T_DOSSIER")), 1);
     if (!moteur)
         return;
     const QStringList pieces = moteur->requetes(QStringLiteral("DELETE * FROM PIECE"));
@@ -101,25 +101,25 @@ TEST_P(CascadesP, LesNiveauxIntermediairesPassentParLotsDe200) {
     EXPECT_EQ(pieces[1].count(QStringLiteral(" OR ")) + 1, 200);
     EXPECT_EQ(pieces[2].count(QStringLiteral(" OR ")) + 1, 51); // 450 + the dossier D'A/2
     const qsizetype dernierePiece = moteur->journal.indexOf(pieces[2]);
-    EXPECT_LT(dernierePiece, moteur->journal.indexOf(QStringLiteral("DELETE * FROM DOSSIER WHERE (CLI_CODE='C2')")));
+    EXPECT_LT(dernierePiece, moteur->journal.indexOf(QStringLiteral("DELETE * FROM T_DOSSIER WHERE (CLI_CODE='C2')")));
     EXPECT_EQ(moteur->journal.last(), QStringLiteral("DELETE * FROM CLIENT WHERE (CLI_CODE='C2')"));
 }
 
 TEST_P(CascadesP, ModificationDeCleAtteintLesEnfantsDirectsSeulement) {
-    noeud("DOSSIER").Modifier(QStringLiteral("D'A£¤1"), QStringLiteral("D'B£¤7"), nullptr);
+    noeud("T_DOSSIER").Modifier(QStringLiteral("D'A£¤1"), QStringLiteral("D'B£¤7"), nullptr);
     if (moteur) {
         EXPECT_EQ(moteur->journal,
-              (QStringList{QStringLiteral("UPDATE DOSSIER SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
+              (QStringList{QStringLiteral("UPDATE T_DOSSIER SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)"),
                            QStringLiteral("UPDATE PIECE SET DOS_CODE='D''B', DOS_NUM=7 WHERE (DOS_CODE='D''A' AND DOS_NUM=1)")}));
     }
     EXPECT_EQ(compter(QStringLiteral("PIECE"), QStringLiteral("DOS_CODE='D''B' AND DOS_NUM=7")), 1);
     EXPECT_EQ(compter(QStringLiteral("LIGNE"), QStringLiteral("PIE_ID=1")), 1);
 
     const QString avant = etat();
-    noeud("DOSSIER").Modifier(QStringLiteral("D'B£¤7"), QStringLiteral("D'B£¤7"), nullptr);
+    noeud("T_DOSSIER").Modifier(QStringLiteral("D'B£¤7"), QStringLiteral("D'B£¤7"), nullptr);
     EXPECT_EQ(etat(), avant);
     try {
-        noeud("DOSSIER").Modifier(QStringLiteral("D'B£¤7"), QStringLiteral("D'C"), nullptr);
+        noeud("T_DOSSIER").Modifier(QStringLiteral("D'B£¤7"), QStringLiteral("D'C"), nullptr);
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Modification impossible : le nombre de données diffèrent"));
@@ -138,7 +138,7 @@ TEST_P(CascadesP, ValeursDeCleNeChangentJamaisLaRequete) {
 
 TEST_F(Cascades, EchecAuMilieuAnnuleToutLeBloc) {
     const QString avant = etat();
-    moteur->erreurs[QStringLiteral("DELETE * FROM DOSSIER")] = QStringLiteral("disque plein");
+    moteur->erreurs[QStringLiteral("DELETE * FROM T_DOSSIER")] = QStringLiteral("disque plein");
     auto t = table(QStringLiteral("CLIENT"), mcComplet);
     t->Open();
     ASSERT_TRUE(t->FindKey({QStringLiteral("C1")}));
@@ -157,10 +157,10 @@ TEST_F(Cascades, RelationsDuMagasinEtCascadesDeLaCoucheSAccordent) {
                              maj = QStringLiteral("UPDATE CLIENT SET CLI_CODE=");
         if (r.startsWith(sup)) {
             const QString cond = r.mid(sup.size());
-            store->executer(QStringLiteral("DELETE * FROM DOSSIER WHERE ") + cond);
+            store->executer(QStringLiteral("DELETE * FROM T_DOSSIER WHERE ") + cond);
         } else if (r.startsWith(maj)) {
             QString enfant = r;
-            store->executer(enfant.replace(QStringLiteral("UPDATE CLIENT"), QStringLiteral("UPDATE DOSSIER")));
+            store->executer(enfant.replace(QStringLiteral("UPDATE CLIENT"), QStringLiteral("UPDATE T_DOSSIER")));
         }
     };
     auto t = table(QStringLiteral("CLIENT"), mcComplet);
@@ -170,7 +170,7 @@ TEST_F(Cascades, RelationsDuMagasinEtCascadesDeLaCoucheSAccordent) {
     t->FieldByName(QStringLiteral("CLI_CODE"))->SetAsString(QStringLiteral("C9"));
     t->FieldByName(QStringLiteral("CLI_NOM"))->SetAsString(QStringLiteral("Neuf"));
     t->Post();
-    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_CODE FROM DOSSIER WHERE DOS_NUM=1")).toString(), QStringLiteral("C9"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_CODE FROM T_DOSSIER WHERE DOS_NUM=1")).toString(), QStringLiteral("C9"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT CLI_NOM FROM CLIENT WHERE CLI_CODE='C9'")).toString(), QStringLiteral("Neuf"));
     EXPECT_EQ(compter(QStringLiteral("TRANSFERT"), QStringLiteral("CLI_SOURCE='C9' OR CLI_DEST='C9'")), 2);
     const QString apresModification = etat();
@@ -179,7 +179,7 @@ TEST_F(Cascades, RelationsDuMagasinEtCascadesDeLaCoucheSAccordent) {
 
     t->Delete();
     const QString apresSuppression = etat();
-    EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("CLI_CODE='C9'")), 0);
+    EXPECT_EQ(compter(QStringLiteral("T_DOSSIER"), QStringLiteral("CLI_CODE='C9'")), 0);
     EXPECT_EQ(compter(QStringLiteral("PIECE")), 1);
     noeud("CLIENT").Supprimer({QStringLiteral("C9")}, nullptr);
     EXPECT_EQ(etat(), apresSuppression);
@@ -187,7 +187,7 @@ TEST_F(Cascades, RelationsDuMagasinEtCascadesDeLaCoucheSAccordent) {
 
 TEST_P(CascadesP, SansDefinitionLeMoteurSupprimeEtModifieSeul) {
     base.SetRelationsIntegrites(nullptr);
-    auto t = table(QStringLiteral("DOSSIER"), mcComplet);
+    auto t = table(QStringLiteral("T_DOSSIER"), mcComplet);
     t->Open();
     ASSERT_TRUE(t->FindKey({QStringLiteral("D'A"), 1}));
     viderJournal();
@@ -197,23 +197,23 @@ TEST_P(CascadesP, SansDefinitionLeMoteurSupprimeEtModifieSeul) {
     t->Delete();
     if (moteur) {
         EXPECT_EQ(moteur->journal,
-              (QStringList{QStringLiteral("uPDATE [DOSSIER] SET [DOS_NUM] = 5 WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 1"),
-                           QStringLiteral("dELETE FROM [DOSSIER] WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 5")}));
+              (QStringList{QStringLiteral("uPDATE [T_DOSSIER] SET [DOS_NUM] = 5 WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 1"),
+                           QStringLiteral("dELETE FROM [T_DOSSIER] WHERE [DOS_CODE] = 'D''A' AND [DOS_NUM] = 5")}));
     }
     EXPECT_EQ(compter(QStringLiteral("PIECE")), 2);
-    EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("DOS_NUM=5 OR DOS_NUM=1")), 0);
+    EXPECT_EQ(compter(QStringLiteral("T_DOSSIER"), QStringLiteral("DOS_NUM=5 OR DOS_NUM=1")), 0);
 }
 
 TEST_P(CascadesP, LesTablesToucheesQuittentLeCache) {
-    auto dossiers = table(QStringLiteral("DOSSIER"), mcPartiel);
+    auto dossiers = table(QStringLiteral("T_DOSSIER"), mcPartiel);
     dossiers->Open();
     dossiers->Close();
-    ASSERT_TRUE(base.TableIndexEnCache(QStringLiteral("DOSSIER")));
+    ASSERT_TRUE(base.TableIndexEnCache(QStringLiteral("T_DOSSIER")));
     auto clients = table(QStringLiteral("CLIENT"), mcComplet);
     clients->Open();
     ASSERT_TRUE(clients->FindKey({QStringLiteral("C1")}));
     clients->Delete();
-    EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("DOSSIER")));
+    EXPECT_FALSE(base.TableIndexEnCache(QStringLiteral("T_DOSSIER")));
     dossiers->Open();
     EXPECT_EQ(dossiers->RecordCount(), 1);
 }

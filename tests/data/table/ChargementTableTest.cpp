@@ -93,18 +93,18 @@ TEST_F(Chargement, PartielRefuseUneLigneQueLeMoteurNAPasEteDemandee) {
 }
 
 TEST_P(ChargementP, TablesLuesEnCompletEtTableSansCle) {
-    executer(QStringLiteral("INSERT INTO VERSION VALUES ('BASE', 7)"));
+    executer(QStringLiteral("INSERT INTO VERSION VALUES (7)"));
     auto v = table(QStringLiteral("VERSION"), mcPartiel);
     v->Open();
     EXPECT_EQ(v->ModeChargement(), mcComplet);
     EXPECT_EQ(v->FieldByName(QStringLiteral("VER_NUM"))->AsInteger(), 7);
 
-    auto j = table(QStringLiteral("JOURNAL"), mcPartiel);
+    auto j = table(QStringLiteral("T_JOURNAL"), mcPartiel);
     try {
         j->Open();
         FAIL();
     } catch (const TZuvDALException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Pas de clé primaire trouvée dans la table: \"JOURNAL\" !"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Pas de clé primaire trouvée dans la table: \"T_JOURNAL\" !"));
     }
     EXPECT_FALSE(j->Active());
     EXPECT_FALSE(j->EnAlimentation);
@@ -183,9 +183,9 @@ TEST_F(Chargement, TableTemporaireDUneFenetreAncree) {
 }
 
 TEST_P(ChargementP, RechercheCleEtIndex) {
-    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 1, 'C001', 'Un')"));
-    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 2, 'C001', 'Deux')"));
-    auto t = table(QStringLiteral("DOSSIER"), mcComplet);
+    executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D1', 1, 'C001', 'Un')"));
+    executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D1', 2, 'C001', 'Deux')"));
+    auto t = table(QStringLiteral("T_DOSSIER"), mcComplet);
     t->Open();
     // One value on a two-field key: a search on the first field.
     ASSERT_TRUE(t->FindKey({QStringLiteral("D1")}));
@@ -220,7 +220,7 @@ TEST_P(ChargementP, RechercheCleEtIndex) {
     EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_LIB"))->AsString(), QStringLiteral("Un"));
     EXPECT_FALSE(t->FindKey({QStringLiteral("D9"), 1}));
     // Added by someone else: found once the table is read again.
-    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D9', 1, 'C002', 'Neuf')"));
+    executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D9', 1, 'C002', 'Neuf')"));
     EXPECT_FALSE(t->FindKey(QVariantList{QStringLiteral("D9"), 1}, false));
     EXPECT_TRUE(t->FindKey(QVariantList{QStringLiteral("D9"), 1}, true));
     EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_LIB"))->AsString(), QStringLiteral("Neuf"));

@@ -11,9 +11,9 @@ protected:
         BaseTest::SetUp();
         executer(QStringLiteral("INSERT INTO CLIENT VALUES ('C1', 'Un', 'Note', TRUE)"));
         executer(QStringLiteral("INSERT INTO CLIENT VALUES ('C2', 'Deux', NULL, FALSE)"));
-        executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 1, 'C1', 'Premier')"));
-        executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D1', 2, 'C1', 'Second')"));
-        executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D2', 1, 'C2', 'Autre')"));
+        executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D1', 1, 'C1', 'Premier')"));
+        executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D1', 2, 'C1', 'Second')"));
+        executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D2', 1, 'C2', 'Autre')"));
         executer(QStringLiteral("INSERT INTO PIECE (DOS_CODE, DOS_NUM, PIE_LIB) VALUES ('D1', 1, 'P1')"));
         viderJournal();
     }
@@ -183,7 +183,7 @@ TEST_P(EditionP, LeCacheSuitLesEcritures) {
 
 TEST_P(EditionP, ChangementDeCleEtDesAutresChampsAvecCascade) {
     InstallerIntegrite();
-    auto t = table(QStringLiteral("DOSSIER"), mcPartiel);
+    auto t = table(QStringLiteral("T_DOSSIER"), mcPartiel);
     t->Open();
     ASSERT_TRUE(t->FindKey({QStringLiteral("D1"), 1}));
     viderJournal();
@@ -193,23 +193,23 @@ TEST_P(EditionP, ChangementDeCleEtDesAutresChampsAvecCascade) {
     t->Post();
     const QStringList attendu{
         QStringLiteral("DEBUT"),
-        QStringLiteral("UPDATE DOSSIER SET DOS_CODE='D9', DOS_NUM=1 WHERE (DOS_CODE='D1' AND DOS_NUM=1)"),
+        QStringLiteral("UPDATE T_DOSSIER SET DOS_CODE='D9', DOS_NUM=1 WHERE (DOS_CODE='D1' AND DOS_NUM=1)"),
         QStringLiteral("UPDATE PIECE SET DOS_CODE='D9', DOS_NUM=1 WHERE (DOS_CODE='D1' AND DOS_NUM=1)"),
-        QStringLiteral("uPDATE [DOSSIER] SET [DOS_LIB] = 'Renommé' WHERE [DOS_CODE] = 'D9' AND [DOS_NUM] = 1"),
+        QStringLiteral("uPDATE [T_DOSSIER] SET [DOS_LIB] = 'Renommé' WHERE [DOS_CODE] = 'D9' AND [DOS_NUM] = 1"),
         QStringLiteral("FIN")};
     if (moteur) {
         EXPECT_EQ(moteur->journal.mid(moteur->journal.indexOf(QStringLiteral("DEBUT"))), attendu);
     }
-    EXPECT_EQ(valeur(QStringLiteral("SELECT DOS_LIB FROM DOSSIER WHERE DOS_CODE='D9'")).toString(), QStringLiteral("Renommé"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT DOS_LIB FROM T_DOSSIER WHERE DOS_CODE='D9'")).toString(), QStringLiteral("Renommé"));
     EXPECT_EQ(compter(QStringLiteral("PIECE"), QStringLiteral("DOS_CODE='D9'")), 1);
-    EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("DOS_CODE='D1'")), 1);
+    EXPECT_EQ(compter(QStringLiteral("T_DOSSIER"), QStringLiteral("DOS_CODE='D1'")), 1);
     EXPECT_EQ(t->FieldByName(QStringLiteral("DOS_CODE"))->AsString(), QStringLiteral("D9"));
 }
 
 TEST_P(EditionP, MaitreDetailLitLesLignesDuMaitreALaDemande) {
     auto maitre = table(QStringLiteral("CLIENT"), mcComplet);
     maitre->Open();
-    auto detail = table(QStringLiteral("DOSSIER"), mcPartiel);
+    auto detail = table(QStringLiteral("T_DOSSIER"), mcPartiel);
     detail->SetIndexFieldNames(QStringLiteral("CLI_CODE"));
     detail->SetMasterSource(maitre.get());
     detail->SetMasterFields(QStringLiteral("CLI_CODE"));
@@ -219,12 +219,12 @@ TEST_P(EditionP, MaitreDetailLitLesLignesDuMaitreALaDemande) {
     EXPECT_EQ(detail->RecordCount(), 2);
     if (moteur) {
         EXPECT_EQ(moteur->requetes(QStringLiteral("sELECT")),
-                  QStringList{QStringLiteral("sELECT DOS_CODE,DOS_NUM,CLI_CODE,DOS_LIB FROM [DOSSIER] WHERE [CLI_CODE] = 'C1'")});
+                  QStringList{QStringLiteral("sELECT DOS_CODE,DOS_NUM,CLI_CODE,DOS_LIB FROM [T_DOSSIER] WHERE [CLI_CODE] = 'C1'")});
     }
     maitre->Next();
     EXPECT_EQ(detail->RecordCount(), 1);
     EXPECT_EQ(detail->FieldByName(QStringLiteral("DOS_LIB"))->AsString(), QStringLiteral("Autre"));
-    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D8', 1, 'C1', 'Ailleurs')"));
+    executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D8', 1, 'C1', 'Ailleurs')"));
     maitre->First();
     EXPECT_EQ(detail->RecordCount(), 2); // C1's rows were in memory: not read again
 
@@ -236,12 +236,12 @@ TEST_P(EditionP, MaitreDetailLitLesLignesDuMaitreALaDemande) {
     detail->Post();
     EXPECT_EQ(detail->RecordCount(), 3);
     EXPECT_EQ(detail->FieldByName(QStringLiteral("DOS_CODE"))->AsString(), QStringLiteral("D3"));
-    EXPECT_EQ(compter(QStringLiteral("DOSSIER"), QStringLiteral("CLI_CODE='C1'")), 4);
+    EXPECT_EQ(compter(QStringLiteral("T_DOSSIER"), QStringLiteral("CLI_CODE='C1'")), 4);
 
     // Detail reading switched off: the master's move only filters.
     detail->DesactiverChargementDetail = true;
     executer(QStringLiteral("INSERT INTO CLIENT VALUES ('C3', 'Trois', NULL, TRUE)"));
-    executer(QStringLiteral("INSERT INTO DOSSIER VALUES ('D4', 1, 'C3', '')"));
+    executer(QStringLiteral("INSERT INTO T_DOSSIER VALUES ('D4', 1, 'C3', '')"));
     maitre->Refresh();
     ASSERT_TRUE(maitre->Locate(QStringLiteral("CLI_CODE"), QStringLiteral("C3")));
     EXPECT_EQ(detail->RecordCount(), 0);

@@ -12,15 +12,15 @@
 using test::BaseJet;
 
 TEST_F(BaseJet, DetruireTableTemp) {
-    ExecuterSQL(nom, QStringLiteral("CREATE TABLE TMP_LISTE (X TEXT(5))"));
-    EXPECT_TRUE(DetruireTableTemp(nom, QStringLiteral("TMP_LISTE")));
-    EXPECT_FALSE(TableExiste(nom, QStringLiteral("TMP_LISTE")));
+    ExecuterSQL(nom, QStringLiteral("CREATE TABLE TMP_ESSAI (X TEXT(5))"));
+    EXPECT_TRUE(DetruireTableTemp(nom, QStringLiteral("TMP_ESSAI")));
+    EXPECT_FALSE(TableExiste(nom, QStringLiteral("TMP_ESSAI")));
     // A temporary table that does not exist: the error is swallowed.
-    EXPECT_FALSE(DetruireTableTemp(nom, QStringLiteral("TMP_LISTE")));
+    EXPECT_FALSE(DetruireTableTemp(nom, QStringLiteral("TMP_ESSAI")));
 
     // Names refused before any statement: not temporary (the test counts letter case), or not a
     // plain name that could change the statement.
-    for (const QString& table : {QStringLiteral("tmp_liste"), QStringLiteral("CLIENT"), QStringLiteral("TMP"),
+    for (const QString& table : {QStringLiteral("tmp_essai"), QStringLiteral("CLIENT"), QStringLiteral("TMP"),
                                  QStringLiteral("TMP_X; DROP TABLE CLIENT"), QStringLiteral("TMP_X, CLIENT")}) {
         try {
             DetruireTableTemp(nom, table);
@@ -45,6 +45,7 @@ TEST_F(BaseJet, NomTableParametre) {
         {{QStringLiteral("PARAMETRE_PAIE"), QStringLiteral("PARAMETRE_COMPTA")}, QStringLiteral("PARAMETRE_COMPTA")},
     };
     for (const Cas& c : cas) {
+        // hors-description: only which of the parameter tables are there counts, not their columns.
         for (const QString& t : c.tables)
             ExecuterSQL(nom, QStringLiteral("CREATE TABLE %1 (X TEXT(5))").arg(t));
         EXPECT_EQ(NomTableParametre(nom), c.attendu) << c.tables.join(u',').toStdString();

@@ -323,24 +323,25 @@ TEST(ServiceWSMariaDB, BaseMySQLDerriereLeService) {
         return client.PostResult();
     };
     EXPECT_TRUE(LireReponseOuverture(envoyer(QStringLiteral("OuvrirConnexion"), corps.OuvrirConnexion())).BaseMySQL);
-    envoyer(QStringLiteral("Executer"), corps.Executer(QStringLiteral("DROP TABLE IF EXISTS ecriture")));
+    envoyer(QStringLiteral("Executer"), corps.Executer(QStringLiteral("DROP TABLE IF EXISTS t_ecriture")));
     envoyer(QStringLiteral("Executer"),
-            corps.Executer(QStringLiteral("CREATE TABLE ecriture (ECR_CODE INT AUTO_INCREMENT PRIMARY KEY, "
+            corps.Executer(QStringLiteral("CREATE TABLE t_ecriture (ECR_CODE INT AUTO_INCREMENT PRIMARY KEY, "
                                           "ECR_LIB VARCHAR(50), ECR_DATE DATETIME)")));
     // The date literal written for a MySQL base is one MariaDB takes.
     const double dh = DateHeureEnJour(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
-    const QString insert = QStringLiteral("INSERT INTO ecriture (ECR_LIB, ECR_DATE) VALUES ('L''été', %1)")
+    const QString insert = QStringLiteral("INSERT INTO t_ecriture (ECR_LIB, ECR_DATE) VALUES ('L''été', %1)")
                                .arg(ValeurDateHeureWS(true, dh, 2024, 3, 5));
     qint64 compteur = 0;
-    ASSERT_TRUE(LireEntierWS(envoyer(QStringLiteral("Insert"), corps.Transaction(insert, QStringLiteral("ecriture"),
+    ASSERT_TRUE(LireEntierWS(envoyer(QStringLiteral("Insert"), corps.Transaction(insert, QStringLiteral("t_ecriture"),
                                                                                   QStringLiteral("ECR_CODE"))),
                              compteur));
     EXPECT_EQ(compteur, 1);
     EXPECT_EQ(LireListeLignes(envoyer(QStringLiteral("Select"),
-                                      corps.SelectListe(QStringLiteral("SELECT ECR_CODE, ECR_LIB, ECR_DATE FROM ecriture")))),
+                                      corps.SelectListe(QStringLiteral("SELECT ECR_CODE, ECR_LIB, ECR_DATE FROM t_ecriture")))),
               QStringList(QStringLiteral("1£¤L'été£¤2024-03-05 14:07:09")));
     const TJeuResultatWS jeu = LireJeuResultat(
-        envoyer(QStringLiteral("Select"), corps.Select(QStringLiteral("SELECT * FROM ecriture"), QStringLiteral("ecriture"), true)));
+        envoyer(QStringLiteral("Select"),
+                corps.Select(QStringLiteral("SELECT * FROM t_ecriture"), QStringLiteral("t_ecriture"), true)));
     ASSERT_EQ(jeu.Champs.size(), 3);
     EXPECT_EQ(jeu.Champs[0].Type, QStringLiteral("AUTOINC"));
     EXPECT_EQ(jeu.Champs[1].Taille, 50);

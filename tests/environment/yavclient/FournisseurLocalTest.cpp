@@ -138,14 +138,15 @@ TEST_F(FournisseurLocal, ServeurMariaDBRejointOuNon) {
     const TZuvConnexionSysteme compte = c.GetCompteZuvSys(AuthentificationCompteZuvSys());
     EXPECT_EQ(compte.Login, s.utilisateur);
     EXPECT_TRUE(c.MySqlAccessible(adresse)) << c.MessageErreurComplet().toStdString();
-    if (!s.socket.isEmpty()) {
-        EXPECT_TRUE(c.MySqlAccessible(s.socket)) << c.MessageErreurComplet().toStdString();
+    // Another address, of another server or even of the same one, is not the file's: its account
+    // is not sent there.
+    for (const QString& ailleurs : {s.socket, QStringLiteral("127.0.0.1:1"), QStringLiteral("127.0.0.1:99999")}) {
+        if (ailleurs.isEmpty())
+            continue;
+        EXPECT_FALSE(c.MySqlAccessible(ailleurs));
+        EXPECT_EQ(c.MessageErreur(), QStringLiteral("Serveur inconnu du fichier de YavClient : ") + ailleurs);
+        EXPECT_FALSE(c.MessageErreurComplet().isEmpty());
     }
-
-    EXPECT_FALSE(c.MySqlAccessible(QStringLiteral("127.0.0.1:1")));
-    EXPECT_TRUE(c.MessageErreur().contains(QStringLiteral("127.0.0.1:1")));
-    EXPECT_FALSE(c.MessageErreurComplet().isEmpty());
-    EXPECT_FALSE(c.MySqlAccessible(QStringLiteral("127.0.0.1:99999")));
 
     // maintenance login with the account given, then the server kind
     EXPECT_FALSE(c.ConnectMaintenance(s.utilisateur, QStringLiteral("faux"), adresse));
@@ -158,6 +159,8 @@ TEST_F(FournisseurLocal, ServeurMariaDBRejointOuNon) {
     EXPECT_TRUE(EssayerConnexionMySQL(adresse, s.utilisateur, s.motDePasse, false, erreur));
     EXPECT_FALSE(EssayerConnexionMySQL(adresse, s.utilisateur, s.motDePasse, true, erreur));
     EXPECT_FALSE(erreur.isEmpty());
+    EXPECT_FALSE(EssayerConnexionMySQL(QStringLiteral("127.0.0.1:99999"), s.utilisateur, s.motDePasse, false, erreur));
+    EXPECT_EQ(erreur, QStringLiteral("Adresse de serveur invalide : 127.0.0.1:99999"));
 }
 
 TEST_F(FournisseurLocal, ServeurInjoignableSansCompteSysteme) {

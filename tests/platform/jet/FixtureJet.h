@@ -1,4 +1,5 @@
-// A Jet store file in a temporary folder with the tables the cases read.
+// A Jet store file in a temporary folder with the tables the cases read: scratch tables named apart
+// from the firm's own (T_ECRITURE, T_COMPTE), the engine being tested below any base family.
 #pragma once
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
@@ -14,7 +15,7 @@ protected:
         s.executer(QStringLiteral("CREATE TABLE UN (X LONG)"));
         s.executer(QStringLiteral("INSERT INTO UN (X) VALUES (1)"));
         s.executer(QStringLiteral(
-            "CREATE TABLE [ECRITURE] (ID COUNTER, LE_COMPTE TEXT(20), LE_LIB TEXT(50), LE_DATE DATETIME, "
+            "CREATE TABLE [T_ECRITURE] (ID COUNTER, LE_COMPTE TEXT(20), LE_LIB TEXT(50), LE_DATE DATETIME, "
             "LE_DEB_PIV CURRENCY, LE_CRE_PIV CURRENCY, LE_LETTRE YESNO, LE_QTE LONG, LE_NOTE MEMO)"));
     }
 

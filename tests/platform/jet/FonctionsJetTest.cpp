@@ -215,11 +215,11 @@ TEST_P(LikeJet, SuitLesJokersDeJet) {
 INSTANTIATE_TEST_SUITE_P(Cas, LikeJet, ::testing::ValuesIn(casLike));
 
 TEST_F(BaseJetTest, LikeLitteralDansLInstruction) {
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (\"#AC@dupont\")"));
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (\"XAC@dupont\")"));
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE LIKE \"[#]AC@*\"")), 1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE NOT LIKE '*ac@*'")), 0);
-    EXPECT_THROW(store().requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE LIKE '[a'")),
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES (\"#AC@dupont\")"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES (\"XAC@dupont\")"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE LIKE \"[#]AC@*\"")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE NOT LIKE '*ac@*'")), 0);
+    EXPECT_THROW(store().requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE LIKE '[a'")),
                  EJetStore);
 }
 

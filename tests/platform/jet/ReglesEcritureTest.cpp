@@ -36,8 +36,8 @@ struct CasRegles {
 
 const CasRegles kCasRegles[] = {
     {"ParLaCascadeDUneRelation", [](TJetStore&, const QString&) {},
-     "UPDATE COMPTE SET CPT_CODE = '41100' WHERE CPT_CODE = '411'",
-     "UPDATE COMPTE SET CPT_CODE = '4110' WHERE CPT_CODE = '411'", "SELECT COUNT(*) FROM LIGNE WHERE LI_COMPTE = '4110'"},
+     "UPDATE T_COMPTE SET CPT_CODE = '41100' WHERE CPT_CODE = '411'",
+     "UPDATE T_COMPTE SET CPT_CODE = '4110' WHERE CPT_CODE = '411'", "SELECT COUNT(*) FROM LIGNE WHERE LI_COMPTE = '4110'"},
     {"ApresUneAnnulation",
      [](TJetStore& s, const QString&) {
          TJetTransaction t(s); // rolled back with the rules it made
@@ -62,11 +62,11 @@ class TablesReliees : public BaseJetTest {
 protected:
     void SetUp() override {
         BaseJetTest::SetUp();
-        for (const char* jet : {"CREATE TABLE COMPTE (CPT_CODE TEXT(10), CONSTRAINT PK PRIMARY KEY (CPT_CODE))",
+        for (const char* jet : {"CREATE TABLE T_COMPTE (CPT_CODE TEXT(10), CONSTRAINT PK PRIMARY KEY (CPT_CODE))",
                                 "CREATE TABLE LIGNE (LI_COMPTE TEXT(4), LI_LIB TEXT(6))",
-                                "INSERT INTO COMPTE VALUES ('411')", "INSERT INTO LIGNE VALUES ('411', 'a')"})
+                                "INSERT INTO T_COMPTE VALUES ('411')", "INSERT INTO LIGNE VALUES ('411', 'a')"})
             store().executer(QString::fromUtf8(jet));
-        store().creerRelation({QStringLiteral("COMPTELIGNE"), QStringLiteral("COMPTE"), {QStringLiteral("CPT_CODE")},
+        store().creerRelation({QStringLiteral("COMPTELIGNE"), QStringLiteral("T_COMPTE"), {QStringLiteral("CPT_CODE")},
                                QStringLiteral("LIGNE"), {QStringLiteral("LI_COMPTE")}, TRelationJet::MiseAJourEnCascade});
         store_.emplace(chemin_); // a connection of its own: no rule made yet
     }

@@ -23,13 +23,13 @@ class StoreJet : public BaseJetTest {
 protected:
     void remplirEcritures() {
         const char* lignes[] = {
-            "INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
             "VALUES (\"411A\", \"Facture\", DATESERIAL(2024,3,5), 0.10, 0, TRUE, 1)",
-            "INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
             "VALUES (\"411A\", \"Facture\", '05-03-2024 14:05:09', 0.20, 0, TRUE, 2)",
-            "INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
             "VALUES (\"411a\", \"Règlement\", #3/6/2024#, 0, 0.30, FALSE, 3)",
-            "INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
+            "INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_DATE, LE_DEB_PIV, LE_CRE_PIV, LE_LETTRE, LE_QTE) "
             "VALUES (\"512\", \"LE_COMPTE\", 0, 10.01, 0.01, FALSE, 4)",
         };
         for (const char* l : lignes)
@@ -48,35 +48,35 @@ struct CasInstruction {
 void PrintTo(const CasInstruction& c, std::ostream* os) { *os << c.nom; }
 
 const CasInstruction casInstructions[] = {
-    {"Crochets", "SELECT COUNT(*) FROM [ECRITURE] WHERE [LE_COMPTE] = '512'", 1},
-    {"LitteralEgalNomDeColonne", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LIB = \"LE_COMPTE\"", 1},
-    {"LitteralNomDeColonneAilleurs", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = \"LE_COMPTE\"", 0},
-    {"CasseIgnoree", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = \"411a\"", 3},
-    {"AccentCompte", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LIB = \"reglement\"", 0},
-    {"AccentCasse", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LIB = \"RÈGLEMENT\"", 1},
-    {"InCasse", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE IN (\"411A\", \"x\")", 3},
-    {"Vrai", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = TRUE", 2},
-    {"Faux", "SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = False", 2},
-    {"IsNull", "SELECT COUNT(*) FROM ECRITURE WHERE LE_NOTE Is Null", 4},
-    {"IsNotNull", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE IS NOT NULL", 4},
-    {"DateNonNulle", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE <> 0", 3},
-    {"DateLitteralDiese", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE >= #3/5/2024# AND LE_DATE < #3/6/2024#", 2},
-    {"DateLitteralCouche", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE = '05-03-2024 14:05:09'", 1},
-    {"DateLitteralEntre", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE BETWEEN '01/03/2024' AND '05/03/2024'", 1},
-    {"DateSerialComparee", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE > DATESERIAL(2024,3,5)", 2},
-    {"DateArithmetique", "SELECT COUNT(*) FROM ECRITURE WHERE LE_DATE + 1 = #3/7/2024#", 1},
-    {"Top", "SELECT TOP 2 LE_QTE FROM ECRITURE ORDER BY LE_QTE DESC", 4},
-    {"DistinctTop", "SELECT DISTINCT TOP 1 LE_QTE FROM ECRITURE ORDER BY LE_QTE", 1},
-    {"TopSousRequete", "SELECT COUNT(*) FROM ECRITURE WHERE LE_QTE IN (SELECT TOP 2 LE_QTE FROM ECRITURE ORDER BY LE_QTE)", 2},
-    {"ConcatEtoile", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE & \"-\" & LE_QTE = \"411a-3\"", 1},
-    {"PlusTexteColonne", "SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE + \"x\" = \"512X\"", 1},
-    {"ModEtDivision", "SELECT COUNT(*) FROM ECRITURE WHERE LE_QTE MOD 2 = 0 AND LE_QTE \\ 2 >= 1", 2},
-    {"GroupeCasse", "SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE)", 2},
-    {"ParametreNomme", "SELECT COUNT(*) FROM ECRITURE WHERE LE_QTE >= 3", 2},
-    {"FonctionDansWhere", "SELECT COUNT(*) FROM ECRITURE WHERE LEFT(LE_LIB, 3) = \"fac\"", 2},
+    {"Crochets", "SELECT COUNT(*) FROM [T_ECRITURE] WHERE [LE_COMPTE] = '512'", 1},
+    {"LitteralEgalNomDeColonne", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LIB = \"LE_COMPTE\"", 1},
+    {"LitteralNomDeColonneAilleurs", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = \"LE_COMPTE\"", 0},
+    {"CasseIgnoree", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = \"411a\"", 3},
+    {"AccentCompte", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LIB = \"reglement\"", 0},
+    {"AccentCasse", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LIB = \"RÈGLEMENT\"", 1},
+    {"InCasse", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE IN (\"411A\", \"x\")", 3},
+    {"Vrai", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = TRUE", 2},
+    {"Faux", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = False", 2},
+    {"IsNull", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_NOTE Is Null", 4},
+    {"IsNotNull", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE IS NOT NULL", 4},
+    {"DateNonNulle", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE <> 0", 3},
+    {"DateLitteralDiese", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE >= #3/5/2024# AND LE_DATE < #3/6/2024#", 2},
+    {"DateLitteralCouche", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE = '05-03-2024 14:05:09'", 1},
+    {"DateLitteralEntre", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE BETWEEN '01/03/2024' AND '05/03/2024'", 1},
+    {"DateSerialComparee", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE > DATESERIAL(2024,3,5)", 2},
+    {"DateArithmetique", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DATE + 1 = #3/7/2024#", 1},
+    {"Top", "SELECT TOP 2 LE_QTE FROM T_ECRITURE ORDER BY LE_QTE DESC", 4},
+    {"DistinctTop", "SELECT DISTINCT TOP 1 LE_QTE FROM T_ECRITURE ORDER BY LE_QTE", 1},
+    {"TopSousRequete", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_QTE IN (SELECT TOP 2 LE_QTE FROM T_ECRITURE ORDER BY LE_QTE)", 2},
+    {"ConcatEtoile", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE & \"-\" & LE_QTE = \"411a-3\"", 1},
+    {"PlusTexteColonne", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE + \"x\" = \"512X\"", 1},
+    {"ModEtDivision", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_QTE MOD 2 = 0 AND LE_QTE \\ 2 >= 1", 2},
+    {"GroupeCasse", "SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE)", 2},
+    {"ParametreNomme", "SELECT COUNT(*) FROM T_ECRITURE WHERE LE_QTE >= 3", 2},
+    {"FonctionDansWhere", "SELECT COUNT(*) FROM T_ECRITURE WHERE LEFT(LE_LIB, 3) = \"fac\"", 2},
     {"JointureParentheses",
-     "SELECT COUNT(*) FROM (ECRITURE AS E INNER JOIN UN ON E.LE_QTE = UN.X) INNER JOIN UN AS U2 ON U2.X = UN.X", 1},
-    {"PointVirguleFinal", "SELECT COUNT(*) FROM ECRITURE;", 4},
+     "SELECT COUNT(*) FROM (T_ECRITURE AS E INNER JOIN UN ON E.LE_QTE = UN.X) INNER JOIN UN AS U2 ON U2.X = UN.X", 1},
+    {"PointVirguleFinal", "SELECT COUNT(*) FROM T_ECRITURE;", 4},
 };
 
 class InstructionsJet : public StoreJet, public ::testing::WithParamInterface<CasInstruction> {};
@@ -91,15 +91,15 @@ INSTANTIATE_TEST_SUITE_P(Cas, InstructionsJet, ::testing::ValuesIn(casInstructio
                          [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(StoreJet, InstructionsIllisiblesRefusees) {
-    const char* mauvaises[] = {"SELECT * FROM ECRITURE WHERE LE_LIB = 'abc",
-                               "SELECT * FROM [ECRITURE WHERE",
+    const char* mauvaises[] = {"SELECT * FROM T_ECRITURE WHERE LE_LIB = 'abc",
+                               "SELECT * FROM [T_ECRITURE WHERE",
                                "SELECT (1 FROM UN",
                                "SELECT 1 FROM UN; DELETE * FROM UN",
-                               "SELECT * FROM ECRITURE WHERE LE_DATE = #32/13/2024#",
+                               "SELECT * FROM T_ECRITURE WHERE LE_DATE = #32/13/2024#",
                                "SELECT * FROM TABLE_ABSENTE",
                                "PRAGMA table_info(UN)",
-                               "UPDATE ECRITURE LEFT JOIN UN ON UN.X = ECRITURE.LE_QTE SET LE_QTE = 0",
-                               "UPDATE ECRITURE INNER JOIN UN ON UN.X = ECRITURE.LE_QTE SET ECRITURE.LE_QTE = 0, UN.X = 1",
+                               "UPDATE T_ECRITURE LEFT JOIN UN ON UN.X = T_ECRITURE.LE_QTE SET LE_QTE = 0",
+                               "UPDATE T_ECRITURE INNER JOIN UN ON UN.X = T_ECRITURE.LE_QTE SET T_ECRITURE.LE_QTE = 0, UN.X = 1",
                                "SELECT 2 ^ FROM UN"};
     for (const char* m : mauvaises) {
         try {
@@ -135,7 +135,7 @@ TEST_F(StoreJet, InstructionsIllisiblesRefusees) {
 TEST_F(StoreJet, ParametresDeclaresLiesDansLOrdreDeLaDeclaration) {
     remplirEcritures();
     const QString jet = QStringLiteral("PARAMETERS [Compte] TEXT(10), Qte LONG;\r\n"
-                                       "SELECT COUNT(*) FROM ECRITURE WHERE (LE_COMPTE = [compte] AND LE_QTE >= [Qte]) "
+                                       "SELECT COUNT(*) FROM T_ECRITURE WHERE (LE_COMPTE = [compte] AND LE_QTE >= [Qte]) "
                                        "OR LE_QTE = Qte + 100");
     EXPECT_EQ(store().requete(jet, {QStringLiteral("411a"), 2}).lignes[0][0].toLongLong(), 2);
     // a value is a value, never SQL
@@ -152,23 +152,23 @@ TEST_F(StoreJet, ParametresDeclaresLiesDansLOrdreDeLaDeclaration) {
 
 TEST_F(StoreJet, SuppressionsEtMisesAJourJet) {
     remplirEcritures();
-    store().executer(QStringLiteral("CREATE TABLE COMPTE (CPT_CODE TEXT(20), CPT_LIB TEXT(50), CPT_SOLDE CURRENCY)"));
-    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('411A', 'Clients', 0)"));
-    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('512', 'Banque', 0)"));
+    store().executer(QStringLiteral("CREATE TABLE T_COMPTE (CPT_CODE TEXT(20), CPT_LIB TEXT(50), CPT_SOLDE CURRENCY)"));
+    store().executer(QStringLiteral("INSERT INTO T_COMPTE VALUES ('411A', 'Clients', 0)"));
+    store().executer(QStringLiteral("INSERT INTO T_COMPTE VALUES ('512', 'Banque', 0)"));
 
     // UPDATE over a join, the target column qualified as Jet writes it; text keys match in any case
     EXPECT_EQ(store().executer(QStringLiteral(
-                  "UPDATE ECRITURE INNER JOIN COMPTE ON ECRITURE.LE_COMPTE = COMPTE.CPT_CODE "
-                  "SET ECRITURE.LE_LIB = COMPTE.CPT_LIB & \" \" & ECRITURE.LE_QTE WHERE ECRITURE.LE_QTE > 1")),
+                  "UPDATE T_ECRITURE INNER JOIN T_COMPTE ON T_ECRITURE.LE_COMPTE = T_COMPTE.CPT_CODE "
+                  "SET T_ECRITURE.LE_LIB = T_COMPTE.CPT_LIB & \" \" & T_ECRITURE.LE_QTE WHERE T_ECRITURE.LE_QTE > 1")),
               3);
-    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM ECRITURE WHERE LE_QTE = 3")).toString(),
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM T_ECRITURE WHERE LE_QTE = 3")).toString(),
               QStringLiteral("Clients 3"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM ECRITURE WHERE LE_QTE = 1")).toString(),
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM T_ECRITURE WHERE LE_QTE = 1")).toString(),
               QStringLiteral("Facture"));
     // aliases
-    store().executer(QStringLiteral("UPDATE COMPTE AS C INNER JOIN ECRITURE AS E ON C.CPT_CODE = E.LE_COMPTE "
+    store().executer(QStringLiteral("UPDATE T_COMPTE AS C INNER JOIN T_ECRITURE AS E ON C.CPT_CODE = E.LE_COMPTE "
                                     "SET C.CPT_SOLDE = E.LE_DEB_PIV WHERE E.LE_QTE = 4"));
-    EXPECT_DOUBLE_EQ(valeur(QStringLiteral("SELECT CPT_SOLDE FROM COMPTE WHERE CPT_CODE = '512'")).toDouble(), 10.01);
+    EXPECT_DOUBLE_EQ(valeur(QStringLiteral("SELECT CPT_SOLDE FROM T_COMPTE WHERE CPT_CODE = '512'")).toDouble(), 10.01);
     // nested joins, aliases without AS (the target's included), an unqualified SET column naming
     // the last table of the join, a null test in the WHERE
     for (const char* sql : {"CREATE TABLE FP (FP_ID LONG)", "CREATE TABLE FPA (FP_ID LONG, ACT LONG)",
@@ -184,27 +184,27 @@ TEST_F(StoreJet, SuppressionsEtMisesAJourJet) {
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM FPE WHERE TAUX IS NULL")), 1);
 
     // DELETE T.* over a join deletes only the target's rows
-    EXPECT_EQ(store().executer(QStringLiteral("DELETE ECRITURE.* FROM ECRITURE INNER JOIN COMPTE ON "
-                                              "ECRITURE.LE_COMPTE = COMPTE.CPT_CODE WHERE COMPTE.CPT_CODE = '512'")),
+    EXPECT_EQ(store().executer(QStringLiteral("DELETE T_ECRITURE.* FROM T_ECRITURE INNER JOIN T_COMPTE ON "
+                                              "T_ECRITURE.LE_COMPTE = T_COMPTE.CPT_CODE WHERE T_COMPTE.CPT_CODE = '512'")),
               1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM COMPTE")), 2);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 3);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_COMPTE")), 2);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 3);
     // the target may be the joined table, filtered on the first one
-    EXPECT_EQ(store().executer(QStringLiteral("DELETE COMPTE.* FROM ECRITURE INNER JOIN COMPTE ON "
-                                              "ECRITURE.LE_COMPTE = COMPTE.CPT_CODE WHERE ECRITURE.LE_QTE = 1")),
+    EXPECT_EQ(store().executer(QStringLiteral("DELETE T_COMPTE.* FROM T_ECRITURE INNER JOIN T_COMPTE ON "
+                                              "T_ECRITURE.LE_COMPTE = T_COMPTE.CPT_CODE WHERE T_ECRITURE.LE_QTE = 1")),
               1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM COMPTE")), 1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 3);
-    EXPECT_EQ(store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_QTE = 1")), 1);
-    EXPECT_EQ(store().executer(QStringLiteral("DELETE FROM ECRITURE")), 2);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_COMPTE")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 3);
+    EXPECT_EQ(store().executer(QStringLiteral("DELETE * FROM T_ECRITURE WHERE LE_QTE = 1")), 1);
+    EXPECT_EQ(store().executer(QStringLiteral("DELETE FROM T_ECRITURE")), 2);
 }
 
 TEST_F(StoreJet, LitteralNeDevientJamaisDuSql) {
     // a value holding quotes and SQL stays one literal, through the tokenizer
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB) VALUES (\"a'); DELETE FROM UN; --\")"));
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB) VALUES ('[x] & \"y\" #1/1/2024#')"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB) VALUES (\"a'); DELETE FROM UN; --\")"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB) VALUES ('[x] & \"y\" #1/1/2024#')"));
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1);
-    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM ECRITURE WHERE LE_LIB LIKE '[[]x]*'")).toString(),
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM T_ECRITURE WHERE LE_LIB LIKE '[[]x]*'")).toString(),
               QStringLiteral("[x] & \"y\" #1/1/2024#"));
 }
 
@@ -240,19 +240,19 @@ TEST_F(StoreJet, TexteTrieEtIndexeSansCasse) {
 }
 
 TEST_F(StoreJet, TexteTropLongRefuse) {
-    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (?)"),
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES (?)"),
                                   {QString(21, u'x')}),
                  EJetStore);
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (?)"), {QString(20, u'é')});
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES (?)"), {QString(20, u'é')});
     // The rules made again inside a transaction (after a change of structure) that is rolled back
     // still hold after it.
-    store().executer(QStringLiteral("CREATE INDEX IX_LIB ON ECRITURE (LE_LIB)"));
+    store().executer(QStringLiteral("CREATE INDEX IX_LIB ON T_ECRITURE (LE_LIB)"));
     {
         TJetTransaction t(store());
-        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('x')"));
+        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('x')"));
     }
-    for (const char* jet : {"INSERT INTO ECRITURE (LE_COMPTE) VALUES ('123456789012345678901')",
-                            "UPDATE ECRITURE SET LE_LIB = LE_COMPTE & LE_COMPTE & LE_COMPTE"}) {
+    for (const char* jet : {"INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('123456789012345678901')",
+                            "UPDATE T_ECRITURE SET LE_LIB = LE_COMPTE & LE_COMPTE & LE_COMPTE"}) {
         try {
             store().executer(QString::fromUtf8(jet));
             ADD_FAILURE() << jet;
@@ -261,7 +261,7 @@ TEST_F(StoreJet, TexteTropLongRefuse) {
             EXPECT_TRUE(e.message().startsWith(QStringLiteral("Le champ est trop petit"))) << e.message().toStdString();
         }
     }
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 1);
 }
 
 // The text rules follow each change of structure: those of the changed table become its new
@@ -328,19 +328,19 @@ TEST_F(StoreJet, ReglesDeTexteSuiventLaStructure) {
 TEST_F(StoreJet, FonctionsAuPremierBesoin) {
     remplirEcritures();
     store_.reset();
-    for (const char* jet : {"SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE LIKE '41*'",
-                            "SELECT COUNT(*) FROM ECRITURE WHERE LEFT(LE_COMPTE, 3) = '411'"}) {
+    for (const char* jet : {"SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE LIKE '41*'",
+                            "SELECT COUNT(*) FROM T_ECRITURE WHERE LEFT(LE_COMPTE, 3) = '411'"}) {
         TJetStore s(chemin_);
         EXPECT_EQ(s.requete(QString::fromUtf8(jet)).lignes.value(0).value(0).toLongLong(), 3) << jet;
     }
     TJetStore s(chemin_);
-    TJetCurseur c = s.curseur(QStringLiteral("SELECT LE_QTE FROM ECRITURE ORDER BY LE_QTE"));
+    TJetCurseur c = s.curseur(QStringLiteral("SELECT LE_QTE FROM T_ECRITURE ORDER BY LE_QTE"));
     ASSERT_TRUE(c.suivant());
-    s.executer(QStringLiteral("UPDATE ECRITURE SET LE_DEB_PIV = 1.23456 WHERE LE_QTE = 4"));
+    s.executer(QStringLiteral("UPDATE T_ECRITURE SET LE_DEB_PIV = 1.23456 WHERE LE_QTE = 4"));
     EXPECT_EQ(c.entier(0), 1);
     while (c.suivant()) {
     }
-    EXPECT_DOUBLE_EQ(s.requete(QStringLiteral("SELECT LE_DEB_PIV FROM ECRITURE WHERE LE_QTE = 4")).lignes[0][0].toDouble(),
+    EXPECT_DOUBLE_EQ(s.requete(QStringLiteral("SELECT LE_DEB_PIV FROM T_ECRITURE WHERE LE_QTE = 4")).lignes[0][0].toDouble(),
                      1.2346);
 }
 
@@ -394,34 +394,34 @@ TEST(StoreJetAncienFormat, ReglesDeTexteGardees) {
 // Dates and amounts
 // ---------------------------------------------------------------------------------------------
 TEST_F(StoreJet, OuiNonEtDatesNormalises) {
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LETTRE, LE_DATE) VALUES (1, ?)"),
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LETTRE, LE_DATE) VALUES (1, ?)"),
                      {QStringLiteral("05/03/2024")});
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LETTRE, LE_DATE) VALUES (?, '2024-03-05 12:00:00')"),
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LETTRE, LE_DATE) VALUES (?, '2024-03-05 12:00:00')"),
                      {true});
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = TRUE AND LE_DATE >= 45356 "
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = TRUE AND LE_DATE >= 45356 "
                                      "AND LE_DATE <= 45356.5")),
               2);
-    store().executer(QStringLiteral("UPDATE ECRITURE SET LE_LETTRE = 7, LE_DATE = '06/03/2024'"));
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_LETTRE = -1 AND LE_DATE = #3/6/2024#")), 2);
-    store().executer(QStringLiteral("DELETE FROM ECRITURE"));
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_DATE, LE_QTE) VALUES (?, 1), (?, 2)"),
+    store().executer(QStringLiteral("UPDATE T_ECRITURE SET LE_LETTRE = 7, LE_DATE = '06/03/2024'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_LETTRE = -1 AND LE_DATE = #3/6/2024#")), 2);
+    store().executer(QStringLiteral("DELETE FROM T_ECRITURE"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_DATE, LE_QTE) VALUES (?, 1), (?, 2)"),
                      {QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 5), QTime(12, 0))});
-    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_DATE) FROM ECRITURE")).toDouble(), 45356 * 2 + 0.5);
-    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_DATE) VALUES (?)"),
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_DATE) FROM T_ECRITURE")).toDouble(), 45356 * 2 + 0.5);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_DATE) VALUES (?)"),
                                   {QStringLiteral("pas une date")}),
                  EJetStore);
 }
 
 TEST_F(StoreJet, TriDesExpressionsSansCasse) {
     for (const char* n : {"b1", "A2", "a3", "B4"})
-        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (?)"), {QString::fromUtf8(n)});
+        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES (?)"), {QString::fromUtf8(n)});
     const TJetResultat r = store().requete(
-        QStringLiteral("SELECT LEFT(LE_COMPTE, 1) AS L, COUNT(*) FROM ECRITURE GROUP BY LEFT(LE_COMPTE, 1) "
+        QStringLiteral("SELECT LEFT(LE_COMPTE, 1) AS L, COUNT(*) FROM T_ECRITURE GROUP BY LEFT(LE_COMPTE, 1) "
                        "ORDER BY LEFT(LE_COMPTE, 1) DESC"));
     ASSERT_EQ(r.lignes.size(), 2);
     EXPECT_EQ(r.lignes[0][0].toString().toLower(), QStringLiteral("b"));
     EXPECT_EQ(r.lignes[0][1].toLongLong(), 2);
-    const TJetResultat t = store().requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE ORDER BY MID(LE_COMPTE, 1, 1), 1"));
+    const TJetResultat t = store().requete(QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE ORDER BY MID(LE_COMPTE, 1, 1), 1"));
     EXPECT_EQ(t.lignes[0][0].toString(), QStringLiteral("A2"));
     EXPECT_EQ(t.lignes[1][0].toString(), QStringLiteral("a3"));
 }
@@ -430,20 +430,20 @@ TEST_F(StoreJet, DatesLuesCommeDates) {
     remplirEcritures();
     const TJetResultat r = store().requete(
         QStringLiteral("SELECT LE_DATE, MAX(LE_DATE) AS DERNIERE, DATESERIAL(2024, 1, 1) AS D, LE_QTE "
-                       "FROM ECRITURE WHERE LE_QTE = 2"));
+                       "FROM T_ECRITURE WHERE LE_QTE = 2"));
     ASSERT_EQ(r.colonnes.size(), 4);
     EXPECT_EQ(r.colonnes[0].type, TTypeJet::DateHeure);
     EXPECT_EQ(r.colonnes[1].type, TTypeJet::DateHeure);
     EXPECT_EQ(r.colonnes[2].type, TTypeJet::DateHeure);
     EXPECT_EQ(r.colonnes[3].type, TTypeJet::EntierLong);
     EXPECT_NEAR(r.lignes[0][0].toDouble(), 45356 + (14 * 3600 + 5 * 60 + 9) / 86400.0, 1e-9);
-    const TJetResultat ordre = store().requete(QStringLiteral("SELECT LE_QTE FROM ECRITURE ORDER BY LE_DATE DESC"));
+    const TJetResultat ordre = store().requete(QStringLiteral("SELECT LE_QTE FROM T_ECRITURE ORDER BY LE_DATE DESC"));
     EXPECT_EQ(ordre.lignes[0][0].toLongLong(), 3);
     EXPECT_EQ(ordre.lignes[3][0].toLongLong(), 4); // no date (0) sorts first
-    EXPECT_EQ(store().requete(QStringLiteral("SELECT * FROM ECRITURE")).colonnes[3].type, TTypeJet::DateHeure);
+    EXPECT_EQ(store().requete(QStringLiteral("SELECT * FROM T_ECRITURE")).colonnes[3].type, TTypeJet::DateHeure);
     // the presence test of the firm's users: texts formatted from dates compared in seconds
     EXPECT_EQ(compter(QStringLiteral(
-                  "SELECT COUNT(*) FROM ECRITURE WHERE (DateDiff(\"s\", Format(LE_DATE, \"dd/mm/yyyy hh:mm:ss\"),"
+                  "SELECT COUNT(*) FROM T_ECRITURE WHERE (DateDiff(\"s\", Format(LE_DATE, \"dd/mm/yyyy hh:mm:ss\"),"
                   "Format(#3/5/2024 14:07:00#, \"dd/mm/yyyy hh:mm:ss\")) <= 135) AND LE_DATE > 0")),
               2);
 }
@@ -451,21 +451,21 @@ TEST_F(StoreJet, DatesLuesCommeDates) {
 TEST_F(StoreJet, MontantsExacts) {
     remplirEcritures();
     // 0,10 + 0,20 - 0,30 is exactly zero
-    const QVariant somme = valeur(QStringLiteral("SELECT SUM(LE_DEB_PIV - LE_CRE_PIV) FROM ECRITURE WHERE LE_COMPTE = '411A'"));
+    const QVariant somme = valeur(QStringLiteral("SELECT SUM(LE_DEB_PIV - LE_CRE_PIV) FROM T_ECRITURE WHERE LE_COMPTE = '411A'"));
     EXPECT_EQ(somme.toDouble(), 0.0);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE "
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
                                      "HAVING SUM(LE_DEB_PIV - LE_CRE_PIV) = 0)")),
               1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE "
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
                                      "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 0)")),
               1);
     // comparisons of amounts computed row by row or from sums
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV + 0.2 = 0.3")), 1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE 0.3 - LE_DEB_PIV = 0.1 AND LE_QTE = 2")), 1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE AS A, ECRITURE AS B WHERE "
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV + 0.2 = 0.3")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE 0.3 - LE_DEB_PIV = 0.1 AND LE_QTE = 2")), 1);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE AS A, T_ECRITURE AS B WHERE "
                                      "A.LE_DEB_PIV + B.LE_DEB_PIV = 0.3 AND A.LE_QTE < B.LE_QTE")),
               1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM ECRITURE GROUP BY LE_COMPTE "
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM (SELECT LE_COMPTE FROM T_ECRITURE GROUP BY LE_COMPTE "
                                      "HAVING SUM(LE_DEB_PIV) - SUM(LE_CRE_PIV) = 10)")),
               1);
     // the rows of 0,10 three times and -0,30
@@ -489,7 +489,7 @@ TEST_F(StoreJet, MontantsExacts) {
     store().executer(QStringLiteral("UPDATE M SET V = V / 3"));
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM M WHERE V = 0.0412 OR V = 0.6667")), 2);
     // SUM of whole numbers stays whole
-    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_QTE) FROM ECRITURE")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(valeur(QStringLiteral("SELECT SUM(LE_QTE) FROM T_ECRITURE")).typeId(), QMetaType::LongLong);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,7 +543,7 @@ TEST_F(StoreJet, LecturesGroupeesSousUnVerrou) {
     store().debutLecture();
     store().debutLecture(); // nested: the lock stays until the outer end
     EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM UN")), 1);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 0);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 0);
     EXPECT_FALSE(store().transactionActive());
     store().finLecture();
     EXPECT_EQ(autreEcrit(), SQLITE_BUSY);
@@ -612,11 +612,11 @@ TEST_F(StoreJet, JournalDuStoreRetabliALOuverture) {
 }
 
 TEST_F(StoreJet, CompteurNeReutiliseJamaisUneValeur) {
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('A')"));
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('B')"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('A')"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('B')"));
     EXPECT_EQ(store().dernierCompteur(), 2);
-    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE ID = 2"));
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('C')"));
+    store().executer(QStringLiteral("DELETE * FROM T_ECRITURE WHERE ID = 2"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('C')"));
     EXPECT_EQ(store().dernierCompteur(), 3);
     // a counter beside another primary key: the key stays unique
     store().executer(QStringLiteral("CREATE TABLE P (N COUNTER, CODE TEXT(5), CONSTRAINT PK PRIMARY KEY (CODE))"));
@@ -628,7 +628,7 @@ TEST_F(StoreJet, CompteurNeReutiliseJamaisUneValeur) {
 TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
     store().executer(QStringLiteral("CREATE TABLE [Ma Table] ([Nom Client] TEXT(30) NOT NULL, ACTIF YESNO, "
                                     "SOLDE CURRENCY DEFAULT 0, NOTE MEMO)"));
-    EXPECT_EQ(store().tables(), QStringList({QStringLiteral("ECRITURE"), QStringLiteral("Ma Table"), QStringLiteral("UN")}));
+    EXPECT_EQ(store().tables(), QStringList({QStringLiteral("Ma Table"), QStringLiteral("T_ECRITURE"), QStringLiteral("UN")}));
     const QList<TColonneJet> c = store().colonnes(QStringLiteral("ma table"));
     ASSERT_EQ(c.size(), 4);
     EXPECT_EQ(c[0].nom, QStringLiteral("Nom Client"));
@@ -639,7 +639,7 @@ TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
     EXPECT_EQ(c[2].type, TTypeJet::Monnaie);
     EXPECT_EQ(c[2].defaut, QStringLiteral("0"));
     EXPECT_EQ(c[3].type, TTypeJet::Memo);
-    EXPECT_TRUE(store().colonnes(QStringLiteral("ECRITURE"))[0].compteur);
+    EXPECT_TRUE(store().colonnes(QStringLiteral("T_ECRITURE"))[0].compteur);
     store().executer(QStringLiteral("INSERT INTO [Ma Table] ([Nom Client]) VALUES ('x')"));
     const TJetResultat r = store().requete(QStringLiteral("SELECT ACTIF, SOLDE FROM [Ma Table]"));
     EXPECT_EQ(r.lignes[0][0], QVariant(false));
@@ -647,8 +647,8 @@ TEST_F(StoreJet, DescriptionsDesColonnesEtTables) {
     EXPECT_EQ(store().colonnes(QStringLiteral("Ma Table")).last().type, TTypeJet::DateHeure);
     store().executer(QStringLiteral("DROP TABLE [Ma Table]"));
     EXPECT_TRUE(store().colonnes(QStringLiteral("Ma Table")).isEmpty());
-    store().executer(QStringLiteral("CREATE INDEX IDX1 ON ECRITURE (LE_COMPTE, LE_DATE DESC)"));
-    store().executer(QStringLiteral("DROP INDEX IDX1 ON ECRITURE"));
+    store().executer(QStringLiteral("CREATE INDEX IDX1 ON T_ECRITURE (LE_COMPTE, LE_DATE DESC)"));
+    store().executer(QStringLiteral("DROP INDEX IDX1 ON T_ECRITURE"));
     // the forms the data layer and the upgrade scripts write
     store().executer(QStringLiteral("CREATE TABLE CPT (CPT_CATEG TEXT(2), CPT_CODE TEXT(10), CPT_SOLDE CURRENCY)"));
     store().executer(QStringLiteral("INSERT INTO CPT VALUES (NULL, '1', 1)"));
@@ -734,7 +734,7 @@ TEST_F(StoreJet, FichierEtrangerRefuseAvecSonNom) {
 
 TEST_F(StoreJet, ConnexionPartageeParFichier) {
     TJetStore autre(chemin_);
-    autre.executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('A')"));
+    autre.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('A')"));
     EXPECT_EQ(store().dernierCompteur(), 1); // same connection
     store().debutTransaction();
     EXPECT_TRUE(autre.transactionActive());
@@ -823,7 +823,7 @@ TEST_F(StoreJet, BaseUtiliseeParUnAutreProcessus) {
 }
 
 TEST_F(StoreJet, ProcessusTueEnPleineTransaction) {
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('avant')"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('avant')"));
     store_.reset();
     const QString chemin = chemin_;
     const pid_t pid = Enfant([chemin] {
@@ -831,16 +831,16 @@ TEST_F(StoreJet, ProcessusTueEnPleineTransaction) {
         s.emplace(chemin);
         s->debutTransaction();
         for (int i = 0; i < 2000; ++i)
-            s->executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE, LE_QTE) VALUES ('pendant', ?)"), {i});
-        s->executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_COMPTE = 'avant'"));
+            s->executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE, LE_QTE) VALUES ('pendant', ?)"), {i});
+        s->executer(QStringLiteral("DELETE * FROM T_ECRITURE WHERE LE_COMPTE = 'avant'"));
     });
     ASSERT_GT(pid, 0);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     TJetStore s(chemin_);
-    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = 'pendant'")).lignes[0][0].toLongLong(), 0);
-    EXPECT_EQ(s.requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE")).lignes.size(), 1);
-    s.executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('après')"));
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = 'pendant'")).lignes[0][0].toLongLong(), 0);
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE")).lignes.size(), 1);
+    s.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('après')"));
 }
 
 TEST_F(StoreJet, BaseVerrouilleeParUnAutreProcessusAttendPuisEchoue) {
@@ -875,8 +875,8 @@ TEST_F(StoreJet, PlusieursThreadsSurUneConnexion) {
             try {
                 TJetStore propre(chemin_); // same connection, other handle
                 for (int i = 0; i < 100; ++i) {
-                    propre.executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (?)"), {t * 1000 + i});
-                    TJetCurseur c = propre.curseur(QStringLiteral("SELECT MAX(ID) FROM ECRITURE"));
+                    propre.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (?)"), {t * 1000 + i});
+                    TJetCurseur c = propre.curseur(QStringLiteral("SELECT MAX(ID) FROM T_ECRITURE"));
                     if (!c.suivant() || c.entier(0) < 1)
                         ++erreurs;
                 }
@@ -887,15 +887,15 @@ TEST_F(StoreJet, PlusieursThreadsSurUneConnexion) {
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(erreurs, 0);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 400);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 400);
 }
 
 TEST_F(StoreJet, CompactageDUneBaseFermee) {
     const QString cible = dossier_.fichier(QStringLiteral("D_COMPTA.AOK"));
     remplirEcritures();
     for (int i = 0; i < 300; ++i)
-        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_NOTE) VALUES (?)"), {QString(2000, u'x')});
-    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_NOTE IS NOT NULL"));
+        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_NOTE) VALUES (?)"), {QString(2000, u'x')});
+    store().executer(QStringLiteral("DELETE * FROM T_ECRITURE WHERE LE_NOTE IS NOT NULL"));
     store().changerMotDePasse(QString(), QStringLiteral("mdp"));
     // open here: refused, nothing written
     EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore);
@@ -905,10 +905,10 @@ TEST_F(StoreJet, CompactageDUneBaseFermee) {
     TJetStore::compacter(chemin_, cible, QStringLiteral("mdp"));
     EXPECT_LT(QFileInfo(cible).size(), QFileInfo(chemin_).size());
     TJetStore compacte(cible, QStringLiteral("mdp"));
-    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = '411a'")).lignes[0][0].toLongLong(), 3);
-    EXPECT_EQ(compacte.colonnes(QStringLiteral("ECRITURE")).size(), 9);
-    compacte.executer(QStringLiteral("INSERT INTO ECRITURE (LE_DEB_PIV) VALUES (0.123456)")); // triggers kept
-    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
+    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = '411a'")).lignes[0][0].toLongLong(), 3);
+    EXPECT_EQ(compacte.colonnes(QStringLiteral("T_ECRITURE")).size(), 9);
+    compacte.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_DEB_PIV) VALUES (0.123456)")); // triggers kept
+    EXPECT_EQ(compacte.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
     EXPECT_THROW(TJetStore::compacter(chemin_, cible, QStringLiteral("mdp")), EJetStore); // target exists
 }
 
@@ -924,11 +924,11 @@ TEST_F(StoreJet, CopieDUneBaseOuverte) {
     }
     EXPECT_THROW(CopierBaseJet(chemin_, cible, QStringLiteral("faux")), EJetStore);
     CopierBaseJet(chemin_, cible, QStringLiteral("mdp"));
-    store().executer(QStringLiteral("DELETE * FROM ECRITURE"));
+    store().executer(QStringLiteral("DELETE * FROM T_ECRITURE"));
     {
         EXPECT_THROW(TJetStore(cible, QStringLiteral("faux")), EJetStore);
         TJetStore copie(cible, QStringLiteral("mdp"));
-        EXPECT_EQ(copie.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = '411a'")).lignes[0][0].toLongLong(), 3);
+        EXPECT_EQ(copie.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = '411a'")).lignes[0][0].toLongLong(), 3);
     }
     const QString dossierCible = dossier_.fichier(QStringLiteral("occupe/C_PAIE.SAV"));
     ASSERT_TRUE(QDir().mkpath(dossierCible + QStringLiteral("/x")));
@@ -950,48 +950,48 @@ TEST_F(StoreJet, CurseurFiniResteFini) {
 
 TEST_F(StoreJet, ColonneModifieeParReconstruction) {
     remplirEcritures();
-    store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON ECRITURE (LE_QTE)"));
-    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_QTE = 4")); // counter reached 4
+    store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON T_ECRITURE (LE_QTE)"));
+    store().executer(QStringLiteral("DELETE * FROM T_ECRITURE WHERE LE_QTE = 4")); // counter reached 4
     // too short for the rows: refused, the table as it was
-    EXPECT_THROW(store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_LIB TEXT(5)")), EJetStore);
-    EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE"))[2].taille, 50);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 3);
+    EXPECT_THROW(store().executer(QStringLiteral("ALTER TABLE T_ECRITURE ALTER COLUMN LE_LIB TEXT(5)")), EJetStore);
+    EXPECT_EQ(store().colonnes(QStringLiteral("T_ECRITURE"))[2].taille, 50);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 3);
     // longer text, a currency column becoming a text, a text becoming a currency
-    store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_LIB TEXT(100)"));
-    store().executer(QStringLiteral("UPDATE ECRITURE SET LE_COMPTE = '12,345678'"));
-    store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_COMPTE CURRENCY"));
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = 12.3457")), 3);
-    EXPECT_EQ(store().requete(QStringLiteral("SELECT LE_COMPTE FROM ECRITURE")).colonnes[0].type, TTypeJet::Monnaie);
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB, LE_QTE) VALUES (?, 9)"), {QString(80, u'x')});
+    store().executer(QStringLiteral("ALTER TABLE T_ECRITURE ALTER COLUMN LE_LIB TEXT(100)"));
+    store().executer(QStringLiteral("UPDATE T_ECRITURE SET LE_COMPTE = '12,345678'"));
+    store().executer(QStringLiteral("ALTER TABLE T_ECRITURE ALTER COLUMN LE_COMPTE CURRENCY"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = 12.3457")), 3);
+    EXPECT_EQ(store().requete(QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE")).colonnes[0].type, TTypeJet::Monnaie);
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB, LE_QTE) VALUES (?, 9)"), {QString(80, u'x')});
     EXPECT_EQ(store().dernierCompteur(), 5); // never reused, indexes kept
-    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (9)")), EJetStore);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (9)")), EJetStore);
     // field properties
-    store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("le_lib"), QStringLiteral("\"sans\""),
+    store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("le_lib"), QStringLiteral("\"sans\""),
                                     false, false);
-    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB) VALUES ('')")), EJetStore);
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (10)"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM ECRITURE WHERE LE_QTE = 10")).toString(), QStringLiteral("sans"));
-    const TColonneJet lib = store().colonnes(QStringLiteral("ECRITURE"))[2];
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB) VALUES ('')")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (10)"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB FROM T_ECRITURE WHERE LE_QTE = 10")).toString(), QStringLiteral("sans"));
+    const TColonneJet lib = store().colonnes(QStringLiteral("T_ECRITURE"))[2];
     EXPECT_FALSE(lib.videAutorise);
     EXPECT_EQ(lib.taille, 100);
-    store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("LE_LIB"), QString(), true, true);
-    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (11)")), EJetStore);
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB, LE_QTE) VALUES ('', 11)"));
-    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("ABSENT"), QString(), false,
+    store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("LE_LIB"), QString(), true, true);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (11)")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB, LE_QTE) VALUES ('', 11)"));
+    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("ABSENT"), QString(), false,
                                                  true),
                  EJetStore);
     // a rule the rows break leaves everything as it was
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB, LE_QTE, LE_NOTE) VALUES ('x', 12, NULL)"));
-    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("ECRITURE"), QStringLiteral("LE_NOTE"), QString(), true,
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB, LE_QTE, LE_NOTE) VALUES ('x', 12, NULL)"));
+    EXPECT_THROW(store().modifierProprietesChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("LE_NOTE"), QString(), true,
                                                  true),
                  EJetStore);
-    EXPECT_FALSE(store().colonnes(QStringLiteral("ECRITURE"))[8].requis);
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 7);
+    EXPECT_FALSE(store().colonnes(QStringLiteral("T_ECRITURE"))[8].requis);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 7);
 }
 
 TEST_F(StoreJet, ProprietesDePlusieursChampsEnUneReconstruction) {
     remplirEcritures();
-    const QString t = QStringLiteral("ECRITURE");
+    const QString t = QStringLiteral("T_ECRITURE");
     auto colonne = [&](const char* nom) {
         for (const TColonneJet& c : store().colonnes(t))
             if (c.nom == QLatin1String(nom))
@@ -1003,13 +1003,13 @@ TEST_F(StoreJet, ProprietesDePlusieursChampsEnUneReconstruction) {
     EXPECT_EQ(colonne("LE_LIB").defaut, QStringLiteral("'sans'"));
     EXPECT_FALSE(colonne("LE_LIB").videAutorise);
     EXPECT_TRUE(colonne("LE_COMPTE").requis);
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE) VALUES (5)"));
-    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB & '/' & LE_COMPTE FROM ECRITURE WHERE LE_QTE = 5")).toString(),
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE) VALUES (5)"));
+    EXPECT_EQ(valeur(QStringLiteral("SELECT LE_LIB & '/' & LE_COMPTE FROM T_ECRITURE WHERE LE_QTE = 5")).toString(),
               QStringLiteral("sans/471"));
-    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_LIB) VALUES ('')")), EJetStore);
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_LIB) VALUES ('')")), EJetStore);
 
     // An unknown field, or rows breaking one field's new rule: no field of the call changes.
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_QTE, LE_NOTE) VALUES (6, NULL)"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_QTE, LE_NOTE) VALUES (6, NULL)"));
     const QList<QList<TJetStore::TProprietesChamp>> refuses = {
         {{QStringLiteral("LE_LIB"), QString(), false, true}, {QStringLiteral("ABSENT"), QString(), false, true}},
         {{QStringLiteral("LE_LIB"), QString(), false, true}, {QStringLiteral("LE_NOTE"), QString(), true, true}}};
@@ -1019,13 +1019,13 @@ TEST_F(StoreJet, ProprietesDePlusieursChampsEnUneReconstruction) {
         EXPECT_FALSE(colonne("LE_LIB").videAutorise);
         EXPECT_FALSE(colonne("LE_NOTE").requis);
     }
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 6);
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 6);
 }
 
 TEST_F(StoreJet, TableRenommee) {
     remplirEcritures();
-    store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON ECRITURE (LE_QTE)"));
-    store().renommerTable(QStringLiteral("ECRITURE"), QStringLiteral("ECRITURE_2024"));
+    store().executer(QStringLiteral("CREATE UNIQUE INDEX UQ ON T_ECRITURE (LE_QTE)"));
+    store().renommerTable(QStringLiteral("T_ECRITURE"), QStringLiteral("ECRITURE_2024"));
     EXPECT_EQ(store().tables(), QStringList({QStringLiteral("ECRITURE_2024"), QStringLiteral("UN")}));
     EXPECT_EQ(store().colonnes(QStringLiteral("ECRITURE_2024")).size(), 9);
     EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE_2024 (LE_QTE) VALUES (1)")), EJetStore);
@@ -1038,48 +1038,48 @@ TEST_F(StoreJet, TableRenommee) {
 }
 
 TEST_F(StoreJet, RelationsAvecCascades) {
-    store().executer(QStringLiteral("CREATE TABLE COMPTE (CPT_CODE TEXT(10), CPT_LIB TEXT(20), CONSTRAINT PK PRIMARY KEY (CPT_CODE))"));
-    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('411A', 'Clients')"));
-    store().executer(QStringLiteral("INSERT INTO COMPTE VALUES ('512', 'Banque')"));
+    store().executer(QStringLiteral("CREATE TABLE T_COMPTE (CPT_CODE TEXT(10), CPT_LIB TEXT(20), CONSTRAINT PK PRIMARY KEY (CPT_CODE))"));
+    store().executer(QStringLiteral("INSERT INTO T_COMPTE VALUES ('411A', 'Clients')"));
+    store().executer(QStringLiteral("INSERT INTO T_COMPTE VALUES ('512', 'Banque')"));
     remplirEcritures(); // 411A, 411A, 411a, 512
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('999')"));
-    TRelationJet r{QStringLiteral("COMPTEECRITURE"), QStringLiteral("COMPTE"), {QStringLiteral("CPT_CODE")},
-                   QStringLiteral("ECRITURE"), {QStringLiteral("LE_COMPTE")},
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('999')"));
+    TRelationJet r{QStringLiteral("COMPTEECRITURE"), QStringLiteral("T_COMPTE"), {QStringLiteral("CPT_CODE")},
+                   QStringLiteral("T_ECRITURE"), {QStringLiteral("LE_COMPTE")},
                    TRelationJet::MiseAJourEnCascade | TRelationJet::SuppressionEnCascade};
     EXPECT_THROW(store().creerRelation(r), EJetStore); // "999" has no account
     EXPECT_TRUE(store().relations().isEmpty());
-    store().executer(QStringLiteral("DELETE * FROM ECRITURE WHERE LE_COMPTE = '999'"));
+    store().executer(QStringLiteral("DELETE * FROM T_ECRITURE WHERE LE_COMPTE = '999'"));
     store().creerRelation(r);
     ASSERT_EQ(store().relations().size(), 1);
     EXPECT_EQ(store().relations()[0].champsEtrangers, QStringList(QStringLiteral("LE_COMPTE")));
     // a referencing row needs its row (case ignored, as keys compare); Null is free
-    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('401')")), EJetStore);
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES ('411a')"));
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE) VALUES (NULL)"));
+    EXPECT_THROW(store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('401')")), EJetStore);
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES ('411a')"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE) VALUES (NULL)"));
     // changes and deletions cascade
-    store().executer(QStringLiteral("UPDATE COMPTE SET CPT_CODE = '411C' WHERE CPT_CODE = '411A'"));
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_COMPTE = '411C'")), 4);
-    store().executer(QStringLiteral("DELETE * FROM COMPTE WHERE CPT_CODE = '512'"));
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 5);
+    store().executer(QStringLiteral("UPDATE T_COMPTE SET CPT_CODE = '411C' WHERE CPT_CODE = '411A'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_COMPTE = '411C'")), 4);
+    store().executer(QStringLiteral("DELETE * FROM T_COMPTE WHERE CPT_CODE = '512'"));
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 5);
     // kept through rebuilds and renames
-    store().executer(QStringLiteral("ALTER TABLE ECRITURE ALTER COLUMN LE_LIB TEXT(80)"));
-    store().renommerChamp(QStringLiteral("ECRITURE"), QStringLiteral("LE_COMPTE"), QStringLiteral("LE_CPT"));
-    store().renommerTable(QStringLiteral("COMPTE"), QStringLiteral("PLAN"));
+    store().executer(QStringLiteral("ALTER TABLE T_ECRITURE ALTER COLUMN LE_LIB TEXT(80)"));
+    store().renommerChamp(QStringLiteral("T_ECRITURE"), QStringLiteral("LE_COMPTE"), QStringLiteral("LE_CPT"));
+    store().renommerTable(QStringLiteral("T_COMPTE"), QStringLiteral("PLAN"));
     EXPECT_EQ(store().relations()[0].table, QStringLiteral("PLAN"));
     EXPECT_EQ(store().relations()[0].champsEtrangers, QStringList(QStringLiteral("LE_CPT")));
     try {
-        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_CPT) VALUES ('401')"));
+        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_CPT) VALUES ('401')"));
         ADD_FAILURE() << "ligne sans compte";
     } catch (const EJetStore& e) {
         EXPECT_EQ(e.categorie(), TCategorieJet::Contrainte);
         EXPECT_TRUE(e.message().contains(QStringLiteral("PLAN"))) << e.message().toStdString();
     }
     store().executer(QStringLiteral("DELETE * FROM PLAN"));
-    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")), 1); // the Null one
+    EXPECT_EQ(compter(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")), 1); // the Null one
     // without cascades: refused while referenced
     store().supprimerRelation(QStringLiteral("compteecriture"));
     store().executer(QStringLiteral("INSERT INTO PLAN VALUES ('6', 'Charges')"));
-    store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_CPT) VALUES ('6')"));
+    store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_CPT) VALUES ('6')"));
     r.table = QStringLiteral("PLAN");
     r.champsEtrangers = {QStringLiteral("LE_CPT")};
     r.attributs = 0;
@@ -1087,17 +1087,17 @@ TEST_F(StoreJet, RelationsAvecCascades) {
     EXPECT_THROW(store().executer(QStringLiteral("DELETE * FROM PLAN")), EJetStore);
     EXPECT_THROW(store().executer(QStringLiteral("UPDATE PLAN SET CPT_CODE = '7'")), EJetStore);
     store().executer(QStringLiteral("UPDATE PLAN SET CPT_LIB = 'Achats'"));
-    store().executer(QStringLiteral("DROP TABLE ECRITURE"));
+    store().executer(QStringLiteral("DROP TABLE T_ECRITURE"));
     EXPECT_TRUE(store().relations().isEmpty());
     store().executer(QStringLiteral("DELETE * FROM PLAN"));
 }
 
 TEST_F(StoreJet, ReparationDUneBaseEndommagee) {
     for (int i = 0; i < 400; ++i)
-        store().executer(QStringLiteral("INSERT INTO ECRITURE (LE_COMPTE, LE_LIB, LE_QTE) VALUES (?, ?, ?)"),
+        store().executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_COMPTE, LE_LIB, LE_QTE) VALUES (?, ?, ?)"),
                          {QStringLiteral("C%1").arg(i), QString(40, u'x'), i});
-    store().executer(QStringLiteral("CREATE INDEX IQ ON ECRITURE (LE_QTE)"));
-    const qint64 racine = compter(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ECRITURE'"));
+    store().executer(QStringLiteral("CREATE INDEX IQ ON T_ECRITURE (LE_QTE)"));
+    const qint64 racine = compter(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'T_ECRITURE'"));
     store_.reset();
     EXPECT_FALSE(TJetStore::reparer(chemin_)); // sound: left alone
     // a page of rows (a leaf below the table's root) overwritten
@@ -1110,19 +1110,19 @@ TEST_F(StoreJet, ReparationDUneBaseEndommagee) {
     EXPECT_TRUE(TJetStore::reparer(chemin_));
     EXPECT_FALSE(TJetStore::reparer(chemin_));
     TJetStore s(chemin_);
-    const qint64 n = s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")).lignes[0][0].toLongLong();
+    const qint64 n = s.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE")).lignes[0][0].toLongLong();
     EXPECT_GT(n, 300); // the rows of the other pages, found through the index
     EXPECT_LT(n, 400);
-    EXPECT_EQ(s.colonnes(QStringLiteral("ECRITURE")).size(), 9);
-    s.executer(QStringLiteral("INSERT INTO ECRITURE (LE_DEB_PIV) VALUES (0.123456)"));
-    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
+    EXPECT_EQ(s.colonnes(QStringLiteral("T_ECRITURE")).size(), 9);
+    s.executer(QStringLiteral("INSERT INTO T_ECRITURE (LE_DEB_PIV) VALUES (0.123456)"));
+    EXPECT_EQ(s.requete(QStringLiteral("SELECT COUNT(*) FROM T_ECRITURE WHERE LE_DEB_PIV = 0.1235")).lignes[0][0].toLongLong(), 1);
     EXPECT_GT(s.dernierCompteur(), 400); // the counter goes on
 }
 
 TEST_F(StoreJet, TraductionGardeeEnCache) {
-    const QString jet = QStringLiteral("SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = \"x\"");
+    const QString jet = QStringLiteral("SELECT LE_COMPTE FROM T_ECRITURE WHERE LE_LIB = \"x\"");
     EXPECT_EQ(store().traduire(jet), store().traduire(jet));
-    EXPECT_EQ(store().traduire(jet).toStdString(), "SELECT LE_COMPTE FROM ECRITURE WHERE LE_LIB = 'x' COLLATE JET");
+    EXPECT_EQ(store().traduire(jet).toStdString(), "SELECT LE_COMPTE FROM T_ECRITURE WHERE LE_LIB = 'x' COLLATE JET");
 }
 
 } // namespace

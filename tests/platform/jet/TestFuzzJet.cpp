@@ -82,7 +82,7 @@ TEST_F(FuzzJet, ImbricationBornee) {
 TEST_F(FuzzJet, InstructionsAuHasard) {
     const QStringList vocabulaire = {
         QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("UN"),
-        QStringLiteral("ECRITURE"), QStringLiteral("X"), QStringLiteral("LE_LIB"), QStringLiteral("LE_DATE"),
+        QStringLiteral("T_ECRITURE"), QStringLiteral("X"), QStringLiteral("LE_LIB"), QStringLiteral("LE_DATE"),
         QStringLiteral("LE_DEB_PIV"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral(","),
         QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"), QStringLiteral("\\"),
         QStringLiteral("&"), QStringLiteral("MOD"), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("AND"),

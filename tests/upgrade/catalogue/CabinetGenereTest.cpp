@@ -44,6 +44,7 @@ struct CasCatalogue {
     TPreparation preparation = nullptr; // a step written for a former layout of its base: turns the
                                         // generated base back into the layout the step meets at its
                                         // version block, with the rows it converts
+    TPreparation verification = nullptr; // reads back, after the upgrade, the rows the step converted
 };
 
 void executerSur(const QString& base, std::initializer_list<const char*> instructions, const QVariantList& parametres = {}) {
@@ -124,6 +125,50 @@ void rapprochementAncien(const TBaseAPreparer& b) {
                          "VALUES ('ANC', 'X', 'F', '-', 8)"});
 }
 
+// The rows of a query on a base, each "value|value|...".
+QStringList lignesDe(const QString& base, const char* sql) {
+    TJetStore s(base);
+    QStringList r;
+    for (const QVariantList& l : s.requete(QString::fromLatin1(sql)).lignes) {
+        QStringList champs;
+        for (const QVariant& v : l)
+            champs << v.toString();
+        r << champs.join(u'|');
+    }
+    return r;
+}
+
+// The generated buildings before their check boxes became codes: the code columns empty.
+void immeublesAnciens(const TBaseAPreparer& b) {
+    executerSur(b.base, {"UPDATE IMMEUBLE SET IMM_DEDUCTION_SPE = '', IMM_DEDUCTION_AMORT = '', IMM_NATURE_A = '', "
+                         "IMM_NATURE_B = ''"});
+}
+// Each group's code is that of its first ticked box in the group's order; a group without a ticked
+// box keeps its column empty.
+void immeublesConvertis(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT IMM_CODE, IMM_DEDUCTION_SPE, IMM_DEDUCTION_AMORT, IMM_NATURE_A, IMM_NATURE_B "
+                               "FROM IMMEUBLE ORDER BY IMM_CODE"),
+              (QStringList{QStringLiteral("1|10|2|U|B"), QStringLiteral("2|4||AU|NB"), QStringLiteral("3||||")}));
+}
+// An archive row stored with the key 0, as a former version wrote the first one.
+void archiveCleZero(const TBaseAPreparer& b) {
+    executerSur(b.base, {"UPDATE ARCHIVAGE SET ARC_CODE = 0 WHERE CPT_CODE = '10130000' AND ARC_MOIS = 6"});
+}
+// The row is back under a key of its own, with its month, account and amounts; the others stay.
+void archiveRenumerotee(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT COUNT(*) FROM ARCHIVAGE WHERE ARC_CODE = 0"), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(lignesDe(b.base, "SELECT ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM FROM ARCHIVAGE "
+                               "WHERE CPT_CODE = '10130000' ORDER BY ARC_MOIS"),
+              (QStringList{QStringLiteral("6|2024|0|80000|0|80000"), QStringLiteral("12|2024|0|0|0|80000")}));
+    EXPECT_EQ(lignesDe(b.base, "SELECT COUNT(*) FROM ARCHIVAGE"), QStringList{QStringLiteral("8")});
+}
+// The firm code widened in the accounting commons keeps its value, the former column beside it.
+void codeCabinetElargi(const TBaseAPreparer& b) {
+    const QString attendu = b.cabinet + u'|' + b.cabinet;
+    for (const char* sql : {"SELECT CAB_CODE, CAB_CODE_1 FROM EDI2561", "SELECT CAB_CODE, CAB_CODE_1 FROM CABINET_PARAMETRE"})
+        EXPECT_EQ(lignesDe(b.base, sql), QStringList{attendu}) << sql;
+}
+
 // The base each step is written for (the family whose script names it), with the vintage a
 // vintage-bound payroll step acts on: every step of the catalogue, those that cannot run on the
 // generated firm with the reason.
@@ -166,11 +211,14 @@ const CasCatalogue kCas[] = {
     // Accounting commons.
     {.nom = "TMajCodeCab10Compta",
      .base = TBaseCas::CommunCompta,
-     .modifie = "cabinet/Commun/C_COMPTA.MDB:CABINET_PARAMETRE, cabinet/Commun/C_COMPTA.AOK",
-     .seule = true},
+     .modifie = "cabinet/Commun/C_COMPTA.MDB:CABINET_PARAMETRE, cabinet/Commun/C_COMPTA.MDB:EDI2561, "
+                "cabinet/Commun/C_COMPTA.AOK",
+     .seule = true,
+     .verification = codeCabinetElargi},
     {.nom = "TMajPlafond",
      .base = TBaseCas::CommunCompta,
      .modifie = "cabinet/Commun/C_COMPTA.MDB:PLAFOND_CO2"},
+    // The generated firm holds its word lists: the step loads none.
     {"TMajMirf", TBaseCas::CommunCompta},
     {.nom = "TMajCategorie",
      .base = TBaseCas::CommunCompta,
@@ -245,9 +293,17 @@ const CasCatalogue kCas[] = {
     {"TMajModel042016", TBaseCas::Compta},
     {"TMajMirfMySQL", TBaseCas::Compta},
     {"TMajGestionMotsReserves_DET", TBaseCas::Compta},
-    {"TMajConversionInfosImmeubles", TBaseCas::Compta},
+    {.nom = "TMajConversionInfosImmeubles",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:IMMEUBLE",
+     .preparation = immeublesAnciens,
+     .verification = immeublesConvertis},
     {"TMaj2033B_DET2_1", TBaseCas::Compta},
-    {"TMajTableArchivage", TBaseCas::Compta},
+    {.nom = "TMajTableArchivage",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:ARCHIVAGE",
+     .preparation = archiveCleZero,
+     .verification = archiveRenumerotee},
     {.nom = "TRecupLettrage5Caracteres",
      .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
@@ -526,6 +582,8 @@ TEST_P(CatalogueSurCabinet, ParMiseAJourCommeSeule) {
         EXPECT_EQ(echec.toStdString(), std::string());
     const auto parMiseAJour = instantane();
     EXPECT_EQ(differences(avant, parMiseAJour).toStdString(), std::string(c.modifie));
+    if (c.verification)
+        c.verification({base, cabinet.repCommun, cabinet.codeCabinet, codeDossier()});
 
     // Alone, the step finds what the upgrade left: nothing more to do, and the same report.
     QString echecSeule;

@@ -47,6 +47,7 @@ protected:
 // Each group takes the code of its first true box; a group without one keeps its column.
 TEST_F(Comptes, ConversionInfosImmeubles) {
     TJetStore s(compta);
+    s.executer(u"DELETE FROM IMMEUBLE"_s); // buildings of this case's own, in place of the generated ones
     for (int code : {1, 2, 3})
         s.executer(u"INSERT INTO IMMEUBLE (IMM_CODE, IMM_DEDUCTION_SPE, IMM_DEDUCTION_AMORT, IMM_NATURE_A, IMM_NATURE_B) "
                    "VALUES (%1, 'x', 'x', 'x', 'x')"_s.arg(code));

@@ -203,11 +203,8 @@ TEST_F(Ecritures, CptChampLibre) {
 // The basket marks move to the status and check columns of the tables that have them; no check
 // column, no copy; without the engine's DAO database (MySQL) the step fails at once.
 TEST_F(Ecritures, MarquesPanier) {
-    // The entry tables of the layout the step was written for: the basket marks, the check column of
-    // the entries and the status of the history entries, which later layouts dropped.
-    executer(compta, {"ALTER TABLE ECRITURE ADD COLUMN ECR_VERIF_PANIERE TEXT(1)", "ALTER TABLE ECRITURE ADD COLUMN ECR_VERIF TEXT(1)",
-                      "ALTER TABLE HISTO_ECRITURE ADD COLUMN HE_VERIF_PANIERE TEXT(1)",
-                      "ALTER TABLE HISTO_ECRITURE ADD COLUMN HE_STATUT LONG", "DELETE FROM ECRITURE",
+    ancien::marquesPanier(compta);
+    executer(compta, {"DELETE FROM ECRITURE",
                       "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (1, 1, '', 'O')",
                       "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (2, 1, '', 'N')",
                       "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (3, 1, 'V', 'X')",
@@ -226,13 +223,15 @@ TEST_F(Ecritures, MarquesPanier) {
 // The row of key 0 is inserted again under a key of the base with its values (quotes in the
 // account kept); without such a row nothing changes.
 TEST_F(Ecritures, TableArchivage) {
-    executer(compta, {"INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
+    executer(compta, {"DELETE FROM ARCHIVAGE", "INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
                       "CPT_CODE) VALUES (5, 1, 2020, 1, 2, 3, 4, '512')",
                       "INSERT INTO ARCHIVAGE (ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, "
                       "CPT_CODE) VALUES (0, 12, 2019, 10.5, 0.25, -3, 1234.5678, '4\"01''X')"});
-    const char* sql = "SELECT ARC_CODE, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, CPT_CODE FROM "
+    // The key the base gives the row again is its counter's next value (the emptied generated rows
+    // used the first ones): what counts is that no row keeps key 0 and none is lost.
+    const char* sql = "SELECT ARC_CODE > 5, ARC_MOIS, ARC_ANNEE, ARC_DEB, ARC_CRE, ARC_DEB_CUM, ARC_CRE_CUM, CPT_CODE FROM "
                       "ARCHIVAGE ORDER BY ARC_CODE";
-    const QStringList attendu = {u"5:1:2020:1:2:3:4:512"_s, u"6:12:2019:10.5:0.25:-3:1234.5678:4\"01'X"_s};
+    const QStringList attendu = {u"0:1:2020:1:2:3:4:512"_s, u"1:12:2019:10.5:0.25:-3:1234.5678:4\"01'X"_s};
     for (int passage = 0; passage < 2; ++passage) {
         ASSERT_TRUE(etape("TMajTableArchivage", compta));
         EXPECT_EQ(lignes(compta, sql), attendu) << passage;

@@ -1,5 +1,6 @@
 // The statements of the web accounting base's catch-up, built without a server: which blocks a
 // stored version queues, how the guards read the schema, the bank copy and the text literals.
+// hors-description-fichier: the statements below are the builder's expected texts; none is run.
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 #include "data/U_LitteralMySQL.h"
 

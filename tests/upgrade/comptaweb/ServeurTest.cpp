@@ -234,7 +234,10 @@ TEST_F(ComptaWeb, UnRefusArreteAuDernierBlocApplique) {
     EXPECT_FALSE(colonne("LIGNE_ECRITURE", "LE_LET_PARTIEL"));
     EXPECT_EQ(valeur(QStringLiteral("SELECT COUNT(*) FROM FONCTION")), QStringLiteral("0"));
 
-    executerServeur(QStringLiteral("CREATE TABLE %1.HISTO_ECRITURE (HE_CODE INT)").arg(schema()));
+    // The cause gone: the table back as the copy's description has it.
+    for (const generateur::TTableStructure& t : generateur::FamilleBase(QStringLiteral("D_QUOREL")).tables)
+        if (QLatin1String(t.nom) == QLatin1String("HISTO_ECRITURE"))
+            executerServeur(generateur::CreationTableMySQL(t, schema()));
     MettreAJourStructureComptaMySQL(web());
     EXPECT_EQ(valeur(QStringLiteral("SELECT VER_NUM FROM VERSION")), QStringLiteral("315"));
     EXPECT_TRUE(colonne("HISTO_ECRITURE", "HE_VERIF"));

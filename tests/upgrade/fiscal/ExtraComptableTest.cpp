@@ -33,7 +33,7 @@ TEST_F(ExtraComptable, FormatIndice) {
     }
 
     // The marker cannot be written (its text is longer than the column): nothing is widened.
-    creerExtraComptable(32, 20);
+    retrecirExtraComptable(32, 20);
     inserer({"36°0123"});
     EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajFormatIndice"), compta));
     EXPECT_EQ(lignesExtra(), QStringList({QStringLiteral("36°0123=36°0123")}));
@@ -54,7 +54,7 @@ TEST_F(ExtraComptable, FormatIndiceA15Et2902) {
 
 // The code column widened through DAO with its values and key; nothing at 32 characters.
 TEST_F(ExtraComptable, CorrigerEccode) {
-    creerExtraComptable(13, 255);
+    retrecirExtraComptable(13, 255);
     TJetStore(compta).executer(QStringLiteral("CREATE INDEX EC_CODE ON EXTRA_COMPTABLE (EC_CODE)"));
     inserer({"A15°01X", "S2902"});
     for (int passage = 0; passage < 2; ++passage) {

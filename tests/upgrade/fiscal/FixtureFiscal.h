@@ -51,20 +51,20 @@ protected:
     QString compta, repEtat;
 };
 
-// EXTRA_COMPTABLE with its columns and key (EC_CODE, EC_MOIS).
+// EXTRA_COMPTABLE of the generated base, emptied: each case writes the rows it reads.
 class FixtureExtra : public FixtureFiscal {
 protected:
     void SetUp() override {
         FixtureFiscal::SetUp();
-        creerExtraComptable(32, 255);
+        TJetStore(compta).executer(QStringLiteral("DELETE FROM EXTRA_COMPTABLE"));
     }
-    void creerExtraComptable(int tailleCode, int tailleLib) {
+    // A former, narrower layout of the table (code and label sizes), the one the widening steps
+    // meet, emptied.
+    void retrecirExtraComptable(int tailleCode, int tailleLib) {
         TJetStore s(compta);
-        s.executer(QStringLiteral("DROP TABLE EXTRA_COMPTABLE"));
-        s.executer(QStringLiteral("CREATE TABLE EXTRA_COMPTABLE (EC_CODE TEXT(%1), EC_MOIS LONG DEFAULT 0, EC_LIB TEXT(%2), "
-                                  "EC_V0 CURRENCY, EC_REPRISE YESNO, CONSTRAINT PrimaryKey PRIMARY KEY (EC_CODE, EC_MOIS))")
-                       .arg(tailleCode)
-                       .arg(tailleLib));
+        s.executer(QStringLiteral("DELETE FROM EXTRA_COMPTABLE"));
+        s.executer(QStringLiteral("ALTER TABLE EXTRA_COMPTABLE ALTER COLUMN EC_CODE TEXT(%1)").arg(tailleCode));
+        s.executer(QStringLiteral("ALTER TABLE EXTRA_COMPTABLE ALTER COLUMN EC_LIB TEXT(%1)").arg(tailleLib));
     }
     void inserer(std::initializer_list<const char*> codes) {
         TJetStore s(compta);
@@ -86,16 +86,18 @@ protected:
                                                   "VALUES (?, 0, ?, ?, ?)"),
                                    {QString::fromUtf8(code), QString::fromUtf8(lib), v0, reprise});
     }
-    // "code=label|amount|carried" of the rows whose code begins with the text.
+    // "code=label|amount|carried" of the rows whose code begins with the text; a row that is not
+    // a form value (month other than 0, or none) ends in "@<month>".
     QStringList lignesNouvelles(const QString& debut) {
         QStringList r;
         for (const QVariantList& l : TJetStore(compta)
-                                         .requete(QStringLiteral("SELECT EC_CODE, EC_LIB, EC_V0, EC_REPRISE FROM "
+                                         .requete(QStringLiteral("SELECT EC_CODE, EC_LIB, EC_V0, EC_REPRISE, EC_MOIS FROM "
                                                                  "EXTRA_COMPTABLE WHERE EC_CODE LIKE ? ORDER BY EC_CODE"),
                                                   {QVariant(debut + u'*')})
                                          .lignes)
             r << QStringLiteral("%1=%2|%3|%4").arg(l[0].toString(), l[1].toString(), l[2].toString(),
-                                                   l[3].toBool() ? QStringLiteral("R") : QString());
+                                                   l[3].toBool() ? QStringLiteral("R") : QString()) +
+                     (l[4].toString() == u"0" ? QString() : u'@' + l[4].toString());
         return r;
     }
     QStringList fichiersDossier() { return QDir(repertoireDossier()).entryList({QStringLiteral("*.det"), QStringLiteral("*.DET")}, QDir::Files, QDir::Name); }

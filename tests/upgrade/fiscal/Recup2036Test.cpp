@@ -58,7 +58,8 @@ TEST_F(Recup2036, FichiersDetail2010) {
 }
 
 // Partner lines 1 and 3 (a label with a quote), an expense amount and the schedule lines move to
-// copy 01 with the partner numbers and one page; a second run changes nothing.
+// copy 01 with the partner numbers and one page, as form values (month 0: the step writes no
+// month, the base's default gives it); a second run changes nothing.
 TEST_F(Recup2036, Report2012) {
     ajouterLigne("3623113", "", 40);
     ajouterLigne("3623313", "", 10);
@@ -82,7 +83,8 @@ TEST_F(Recup2036, Report2012) {
     }
 }
 
-// The first line of a category wins; categories outside both lists give nothing.
+// The first line of a category wins; categories outside both lists give nothing; the new lines
+// are form values (month 0).
 TEST_F(Recup2036, Listes2069) {
     ajouterLigne("RCI_REP_101", "CIR recherche");
     ajouterLigne("RCI_REP_301", "", 100);

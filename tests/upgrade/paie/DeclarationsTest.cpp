@@ -108,14 +108,19 @@ TEST_F(Declarations, DadsCodeSansCommun) {
 // The commons mark the rows not yet tied: -1 for the natures other than "04", -2 for "04".
 TEST_F(Declarations, DadsCodeCommun) {
     // The table as it was before its code joined the key: a code could be left empty.
-    executer(cPaie(), {u"DROP TABLE GENERATION_DADSU"_s,
-                       u"CREATE TABLE GENERATION_DADSU (GD_ID LONG, GD_NAT_DECL TEXT(2), GD_DADS_CODE LONG)"_s,
-                       u"INSERT INTO GENERATION_DADSU VALUES (1, '04', NULL)"_s,
-                       u"INSERT INTO GENERATION_DADSU VALUES (2, '01', NULL)"_s,
-                       u"INSERT INTO GENERATION_DADSU VALUES (3, '04', 5)"_s,
-                       u"INSERT INTO GENERATION_DADSU VALUES (4, '01', 6)"_s});
+    {
+        TJetStore s(cPaie());
+        s.supprimerIndex(u"GENERATION_DADSU"_s, u"PrimaryKey"_s);
+        s.modifierProprietesChamp(u"GENERATION_DADSU"_s, u"GD_DADS_CODE"_s, QString(), false, true);
+    }
+    // The vintage orders the rows.
+    executer(cPaie(), {u"DELETE FROM GENERATION_DADSU"_s,
+                       u"INSERT INTO GENERATION_DADSU VALUES ('C1', 'D1', 1, '04', NULL)"_s,
+                       u"INSERT INTO GENERATION_DADSU VALUES ('C1', 'D1', 2, '01', NULL)"_s,
+                       u"INSERT INTO GENERATION_DADSU VALUES ('C1', 'D1', 3, '04', 5)"_s,
+                       u"INSERT INTO GENERATION_DADSU VALUES ('C1', 'D1', 4, '01', 6)"_s});
     ASSERT_TRUE(executerEtape(u"TMajDADSCodeC_PAIE"_s, cPaie()));
-    EXPECT_EQ(lignes(cPaie(), u"SELECT GD_DADS_CODE FROM GENERATION_DADSU ORDER BY GD_ID"_s),
+    EXPECT_EQ(lignes(cPaie(), u"SELECT GD_DADS_CODE FROM GENERATION_DADSU ORDER BY GD_MILLESIME"_s),
               QStringList({u"-2"_s, u"-1"_s, u"5"_s, u"6"_s}));
 }
 
@@ -249,6 +254,7 @@ TEST_F(Declarations, DADSUDSN) {
     EXPECT_EQ(lignes(base, requete), attendu);
 
     // The identifier back, as a base of the monthly declaration holds it.
+    // hors-description: the column the set-up removed, added again as the later vintage adds it.
     executer(base, {u"ALTER TABLE SALARIE ADD COLUMN SAL_ID_DSN LONG"_s});
     ASSERT_TRUE(executerEtape(u"TMajDADSUDSN"_s, base));
     EXPECT_EQ(lignes(base, requete), attendu);

@@ -99,7 +99,7 @@ TEST_F(BaseWeb, Categorie) {
     f.write(UnicodeVersAnsi(u"@CATEGORIE\r\n\r\nCAT_LIB;CAT_RACINES;PR_CODE\r\nAchats;\"601,602\";PCG\r\n"
                             "\"Frais \"\"é\"\" d'a\\b\";\"6064 , 411\";PCG\r\n"_s));
     f.close();
-    // A web table of another shape, left by an earlier version: the step replaces it.
+    // hors-description: a web table of another shape, left by an earlier version; the step replaces it.
     executerServeur(QStringLiteral("CREATE TABLE C_COMPTA.categorie (X INT)"));
     for (int passage = 0; passage < 2; ++passage) {
         ASSERT_TRUE(executerEtape(QStringLiteral("TMajCategorie"), compta));
@@ -129,9 +129,10 @@ TEST_F(BaseWeb, CategorieSansCabinetLie) {
 // it was, and a second run gives the same rows.
 TEST_F(BaseWeb, MirfMySQL) {
     TJetStore c(compta);
+    c.executer(QStringLiteral("DELETE FROM MIRF"));
     c.executer(QStringLiteral("INSERT INTO MIRF (MI_TYPE, MI_VALEUR) VALUES ('AVOIR', 'l''avoir \"n\\x\" é'), "
                               "('HT', 'Hors taxe')"));
-    // A web table of another shape, left by an earlier version: the step replaces it.
+    // hors-description: a web table of another shape, left by an earlier version; the step replaces it.
     executerServeur(QStringLiteral("CREATE TABLE C_COMPTA.mirf (X INT)"));
     executerServeur(QStringLiteral("INSERT INTO C_COMPTA.mirf VALUES (1)"));
     for (int passage = 0; passage < 2; ++passage) {

@@ -21,6 +21,8 @@ protected:
         QDir().mkpath(programmes);
         repProgramme = RepProgramme;
         RepProgramme = programmes;
+        // The step loads the word lists into an empty table only: the generated firm's words go.
+        ExecuterSQL(kBase, QStringLiteral("DELETE FROM MIRF"));
     }
     void TearDown() override {
         RepProgramme = repProgramme;

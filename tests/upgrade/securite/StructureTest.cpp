@@ -51,16 +51,18 @@ TEST_F(Structure, CodeCabinetDesCommunsDeuxFois) {
 
 // The payroll commons without GENERATION_DADSU: the other tables are widened.
 TEST_F(Structure, CodeCabinetDeLaPaieSansGenerationDADSU) {
-    creerBase({"CREATE TABLE CABINET_PARAMETRE (CAB_CODE TEXT(1), CP_LIB TEXT(20))",
-               "CREATE UNIQUE INDEX PrimaryKey ON CABINET_PARAMETRE (CAB_CODE) WITH PRIMARY",
-               "CREATE TABLE CONTACT_EMETTEUR (CE_CODE INTEGER, CAB_CODE TEXT(1))",
-               "INSERT INTO CABINET_PARAMETRE VALUES (\"1\", \"x\")", "INSERT INTO CONTACT_EMETTEUR VALUES (3, \"1\")"});
+    // The payroll commons of one-character firm codes, from before the DADS-U declarations' table.
+    creerBaseFamille("C_PAIE", {"DROP TABLE GENERATION_DADSU", "ALTER TABLE CABINET_PARAMETRE ALTER COLUMN CAB_CODE TEXT(1)",
+                                "ALTER TABLE CONTACT_EMETTEUR ALTER COLUMN CAB_CODE TEXT(1)",
+                                "INSERT INTO CABINET_PARAMETRE (CAB_CODE) VALUES (\"1\")",
+                                "INSERT INTO CONTACT_EMETTEUR (CAB_CODE) VALUES (\"1\")"});
     executer<TMajCodeCab10Paie>();
     const QString s = structure({"CABINET_PARAMETRE", "CONTACT_EMETTEUR"});
-    for (const char* attendu : {"CABINET_PARAMETRE.CAB_CODE(10)", "CONTACT_EMETTEUR.CAB_CODE(10)",
+    for (const char* attendu : {"CABINET_PARAMETRE.CAB_CODE(10)", "CABINET_PARAMETRE.CAB_CODE_1(1)", "CONTACT_EMETTEUR.CAB_CODE(10)",
                                 "CABINET_PARAMETRE index PrimaryKey primaire (CAB_CODE)", "CONTACT_EMETTEUR index CAB_CODE (CAB_CODE)"})
         EXPECT_TRUE(s.contains(texte(attendu))) << attendu << "\n" << s.toStdString();
-    EXPECT_EQ(lignes(QStringLiteral("SELECT CE_CODE, CAB_CODE FROM CONTACT_EMETTEUR")), QStringLiteral("3|1"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT CAB_CODE FROM CONTACT_EMETTEUR")), QStringLiteral("1"));
+    EXPECT_EQ(lignes(QStringLiteral("SELECT CAB_CODE FROM CABINET_PARAMETRE")), QStringLiteral("1"));
 }
 
 // A failure inside the change (a key refused on repeated codes) puts the file back as it was.
@@ -85,6 +87,7 @@ TEST_F(Structure, EchecRestaureLaBase) {
 // The compaction keeps a copy ".AOK" of the base as it was; the archive ".SAVZUV" is made once
 // from it, and never replaced.
 TEST_F(Structure, CopieAOKEtArchiveSAVZUV) {
+    // Any base will do: one table of the test's own, none of the firm's.
     creerBase({"CREATE TABLE T (A INTEGER)", "INSERT INTO T VALUES (1)"});
     const QString aok = dossier.fichier(QStringLiteral("C_COMMUN.AOK"));
     const QString savzuv = dossier.fichier(QStringLiteral("C_COMMUN.SAVZUV"));

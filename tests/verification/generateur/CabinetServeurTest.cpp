@@ -4,9 +4,12 @@
 // XDG_CONFIG_HOME, as the program's user has it), and a UI macro script that arms the repair of
 // faulty links and runs the verification. The two report files list the planted faults, and the
 // repair removed them from the server's bases, not from the dossiers' files.
+#include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
+#include "environment/donnees/D_BDDGuideRev.h"
+#include "environment/donnees/D_BDDPlaq.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
@@ -96,6 +99,23 @@ protected:
         else
             qputenv("XDG_CONFIG_HOME", configAvant);
     }
+    // The demo's command line: the firm's environment file, its administrator, the server's account.
+    QStringList argumentsDemo(const TCabinetGenere& c) const {
+        return {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
+                QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN"),
+                QStringLiteral("/UTIL_SQL=") + serveur.utilisateur, QStringLiteral("/MDPC_SQL=") + serveur.motDePasse};
+    }
+    // The program's error logs of the private temporary folder.
+    static void viderJournalErreurs() {
+        for (const QString& f : QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
+            QFile::remove(RepertoireTemporairePrive() + u'/' + f);
+    }
+    static QString journalErreurs() {
+        QString journal;
+        for (const QString& f : QDir(RepertoireTemporairePrive()).entryList({QStringLiteral("erreurs_*.rpt")}))
+            journal += AnsiVersUnicode(test::lireFichier(RepertoireTemporairePrive() + u'/' + f));
+        return journal;
+    }
     TZuvDataBase& admin() {
         if (!admin_.Moteur())
             admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(serveur.hote).arg(serveur.port),
@@ -145,6 +165,7 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
 
     const QStringList fichiersAvant = test::ReferencesDossiers(c);
     ASSERT_EQ(test::ReferencesDossiers(c, &admin()), fichiersAvant);
+    viderJournalErreurs();
 
     // The program's run, with the demo's command line and a script that arms the repair.
     EnregistrerClasseExecuter<TChordReparation>(QStringLiteral("CTRLSUPPR"));
@@ -154,13 +175,8 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
                               "CONFIRMATION OUI\n"
                               "XPBitBtnFermer CLIQUER\n"
                               "FINCR Fin\n";
-    const QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration,
-                                   QStringLiteral("/CABINET=") + c.codeCabinet,
-                                   QStringLiteral("/UTIL=ADMIN"),
-                                   QStringLiteral("/MDPC=ADMIN"),
-                                   QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-                                   QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
-                                   QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("reparation.mac"), script)};
+    const QStringList arguments =
+        argumentsDemo(c) << QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("reparation.mac"), script);
     QList<QStringList> comptesRendus;
     const TImprimeurTexte precedent =
         DefinirImprimeurTexte([&](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
@@ -172,6 +188,9 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
     }
     DefinirImprimeurTexte(precedent);
     EXPECT_TRUE(FournisseurYavClientInstalle());
+    // Every base opened on the server read its version under its own table's name.
+    const QString journal = journalErreurs();
+    EXPECT_FALSE(journal.contains(QStringLiteral("doesn't exist"))) << journal.toStdString();
 
     // Both report files: every planted fault, and no line to verify.
     const QStringList anomalies = lignesRapport(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
@@ -196,6 +215,76 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
             << f.valeur.toStdString();
     EXPECT_EQ(test::ReferencesDossiers(c, &admin()), attendues);
     EXPECT_EQ(test::ReferencesDossiers(c), fichiersAvant);
+}
+
+// A firm whose bases stay in its folders, checked against its central tables, on a workstation where
+// the central client's file of a firm on another server remains (its port and password of then):
+// the program's check of the central server does not offer that file's account to the firm's
+// server, and the run lists the planted faults.
+TEST_F(CabinetServeur, LeFichierDUnAutreServeurNOffrePasSonCompte) {
+    options.basesSurServeur = false;
+    const TCabinetGenere c = GenererCabinet(options);
+    QDir().mkpath(QFileInfo(FichierYavClientLocal()).absolutePath());
+    const QByteArray autre =
+        QStringLiteral(R"({"serveur": "127.0.0.1:1", "base": "yav_ancien",
+                          "compteSysteme": {"login": "%1", "motDePasse": "mot-de-passe-perime"},
+                          "collaborateurs": [{"code": "ADMIN", "nom": "ADMIN", "empreinte": "%2"}]})")
+            .arg(serveur.utilisateur, EmpreinteMotDePasseYav(QStringLiteral("ADMIN")))
+            .toUtf8();
+    dossier.ecrire(QStringLiteral("config/ombrisel/yavclient.json"), autre);
+    ASSERT_EQ(::chmod(QFile::encodeName(FichierYavClientLocal()).constData(), 0600), 0);
+    viderJournalErreurs();
+
+    const QByteArray script = "#FORMOMBRISEL\nTIMER 0\nDEBUT Vérification\nBitBtnTraitement CLIQUER\n"
+                              "XPBitBtnFermer CLIQUER\nFINCR Fin\n";
+    const QStringList arguments =
+        argumentsDemo(c) << QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("verification.mac"), script);
+    const TImprimeurTexte precedent = DefinirImprimeurTexte([](const TTexteAImprimer&) {});
+    TInterceptionMessages boites;
+    {
+        test::GardeFouFenetres gardeFou;
+        EXPECT_EQ(ExecuterProgrammeOmbrisel(arguments), 0);
+        EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
+    }
+    DefinirImprimeurTexte(precedent);
+
+    const QStringList anomalies = lignesRapport(c.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt"));
+    EXPECT_EQ(anomalies.value(anomalies.size() - 1), QStringLiteral("***%1 Enregistrement trouvés***").arg(c.anomalies.size()));
+    const QString journal = journalErreurs();
+    EXPECT_FALSE(journal.contains(QStringLiteral("Access denied"))) << journal.toStdString();
+    const QString hote = serveur.hote.isEmpty() ? QStringLiteral("127.0.0.1") : serveur.hote;
+    EXPECT_TRUE(journal.contains(QStringLiteral("Serveur inconnu du fichier de YavClient : %1:%2").arg(hote).arg(serveur.port)))
+        << journal.toStdString();
+}
+
+// The firm's review guide, booklet and review commons, opened as the program opens them for the
+// applications that hold the booklet and the review guide: on the data server named by the
+// environment file, in the commons' schema, the maker's references from the Base folder.
+TEST_F(CabinetServeur, LesCommunsDuGuideEtDeLaPlaquetteSOuvrentSurLeServeur) {
+    const TCabinetGenere c = GenererCabinet(options);
+    for (const QString& code : c.codesDossiers)
+        schemasDossiers << QStringLiteral("compta_") + code;
+    // The local files the server's bases came from are not what opens.
+    for (const char* f : {"C_GRPERS.MDB", "C_PLAQPERS.MDB", "C_REVISION.MDB"})
+        ASSERT_TRUE(QFile::remove(c.repCommun + u'/' + QString::fromLatin1(f))) << f;
+
+    TInterceptionMessages boites;
+    DemarrerProgrammeOmbrisel(argumentsDemo(c));
+    {
+        test::GardeFouFenetres gardeFou;
+        TOuvrirCabinet ouverture;
+        ouverture.Appli = aCompta | aPlaq | aORI;
+        EXPECT_TRUE(ouverture.Executer()) << boites.Textes().join(u'\n').toStdString();
+        EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
+        for (TZuvDataBase* base : {&DataModuleBDDGuideRev().DatabaseC_GRPERS, &DataModuleBDDGuideRev().DatabaseC_REVISION,
+                                   &DataModuleBDDPlaq().DatabaseC_PLAQPERS}) {
+            EXPECT_TRUE(base->Connected()) << base->Name.toStdString();
+            EXPECT_TRUE(AccesMoteur::EstDuGenre(base->Moteur(), TGenreMoteur::MySQL)) << base->Name.toStdString();
+        }
+        EXPECT_TRUE(DataModuleBDDGuideRev().DatabaseC_GRCD.Connected());
+        EXPECT_TRUE(DataModuleBDDPlaq().DatabaseC_PLAQCD.Connected());
+    }
+    ArreterProgrammeOmbrisel();
 }
 
 } // namespace

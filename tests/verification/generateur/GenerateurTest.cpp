@@ -22,6 +22,7 @@
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
+#include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include "ReferencesDossiers.h"
@@ -65,6 +66,35 @@ protected:
 };
 
 } // namespace
+
+// A row written without a column its base defaults, as the upgrade steps write them: the
+// generated base gives the column the firm's default, through the structure file the program
+// reads (its DEFAUT column).
+TEST(BasesGenerees, UneLigneEcriteSansSaColonneParDefautLaRecoit) {
+    const struct {
+        const char* famille;
+        const char* insertion;
+        const char* lecture;
+        int attendu;
+    } cas[] = {
+        // A form value, written without its month (the 2036 carry-over's page count).
+        {"D_COMPTA", "INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_V0) VALUES (\"365NBPAGE\", 1)",
+         "SELECT EC_MOIS FROM EXTRA_COMPTABLE WHERE EC_CODE = \"365NBPAGE\"", 0},
+        // An establishment's variable, written without an activity (the 2021 health-crisis
+        // exemption's months).
+        {"D_PAIE", "INSERT INTO VARIABLE(VAR_CODE, ETA_CODE, VAR_PERIODE, VAR_ELT_9, VAR_ELT_10) VALUES (2988, \"E1\", 3, 1, 2)",
+         "SELECT ACT_CODE FROM VARIABLE WHERE VAR_CODE = 2988", 0},
+    };
+    test::DossierTemporaire dossier;
+    for (const auto& c : cas) {
+        const QString famille = QString::fromLatin1(c.famille);
+        TJetStore base = test::creerBaseFamille(famille, dossier.fichier(famille + QStringLiteral(".MDB")));
+        base.executer(QString::fromLatin1(c.insertion));
+        const QList<QVariantList> lignes = base.requete(QString::fromLatin1(c.lecture)).lignes;
+        ASSERT_EQ(lignes.size(), 1) << c.famille;
+        EXPECT_EQ(lignes[0].value(0), QVariant(c.attendu)) << c.famille;
+    }
+}
 
 // The generator's columns are the verification's nineteen.
 TEST(ColonnesGenerees, SontCellesDeLaVerification) {
@@ -323,6 +353,24 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
             admin.Moteur()->Executer(QStringLiteral("SELECT COUNT(*) FROM %1.ECRITURE WHERE ECR_CODE_MDB = ECR_CODE").arg(web),
                                      ecrituresWeb);
             EXPECT_EQ(ecrituresWeb, lignesLocales(QStringLiteral("SELECT COUNT(*) FROM ECRITURE")));
+            // The tables keyed otherwise than by a counter are published too: the review cycles'
+            // documents made from models, and the archive of the exercise before.
+            QStringList modelesWeb, archivesWeb;
+            admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', CYC_CODE, DAA_ID_MODELE, NOM_ORIGINE, DAA_ID_DOCUMENT) "
+                                                    "FROM %1.CORRESP_MODELES_CYCLES ORDER BY DAA_ID_MODELE")
+                                         .arg(web),
+                                     modelesWeb);
+            EXPECT_FALSE(modelesWeb.isEmpty());
+            EXPECT_EQ(modelesWeb, lignesLocales(QStringLiteral("SELECT CYC_CODE, DAA_ID_MODELE, NOM_ORIGINE, DAA_ID_DOCUMENT FROM "
+                                                               "CORRESP_MODELES_CYCLES ORDER BY DAA_ID_MODELE")));
+            admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', ARC_MOIS, ARC_ANNEE, CPT_CODE, CAST(ARC_DEB_CUM * 100 "
+                                                    "AS SIGNED), CAST(ARC_CRE_CUM * 100 AS SIGNED)) FROM %1.ARCHIVAGE "
+                                                    "ORDER BY CPT_CODE, ARC_MOIS")
+                                         .arg(web),
+                                     archivesWeb);
+            EXPECT_EQ(archivesWeb.size(), 8);
+            EXPECT_EQ(archivesWeb, lignesLocales(QStringLiteral("SELECT ARC_MOIS, ARC_ANNEE, CPT_CODE, CLNG(ARC_DEB_CUM * 100), "
+                                                                "CLNG(ARC_CRE_CUM * 100) FROM ARCHIVAGE ORDER BY CPT_CODE, ARC_MOIS")));
             admin.Executer(QStringLiteral("DROP DATABASE ") + web);
         }
     }
@@ -393,6 +441,12 @@ TEST_F(Generateur, BasesSurServeur) {
         admin.Moteur()->Executer(QStringLiteral("SELECT VER_NUM FROM ") + QLatin1String(table), version);
         EXPECT_EQ(version, QStringList{QStringLiteral("100")}) << table;
     }
+    // A form value written without its month, as the tax-form steps write them, takes the month 0
+    // there as in the files.
+    admin.Executer(QStringLiteral("INSERT INTO compta_0001.EXTRA_COMPTABLE (EC_CODE, EC_V0) VALUES ('365NBPAGE', 1)"));
+    QStringList mois;
+    admin.Moteur()->Executer(QStringLiteral("SELECT EC_MOIS FROM compta_0001.EXTRA_COMPTABLE WHERE EC_CODE = '365NBPAGE'"), mois);
+    EXPECT_EQ(mois, QStringList{QStringLiteral("0")});
     QStringList dossiersServeur;
     admin.Moteur()->Executer(QStringLiteral("SELECT DOS_CODE FROM prod_commun.DOSSIER ORDER BY DOS_CODE"), dossiersServeur);
     EXPECT_EQ(dossiersServeur, c.codesDossiers);

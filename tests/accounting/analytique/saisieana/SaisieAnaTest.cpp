@@ -117,6 +117,7 @@ TEST_F(SaisieAna, LigneSaisieRefuseeOuEnregistree) {
 TEST_F(SaisieAna, EcritureEchoueeSansToucherAuxSoldes) {
     charger(1, 10);
     s.Regles.PreparerLigne();
+    // The analytic lines' table gone: the writing fails.
     executerDossier(QStringLiteral("DROP TABLE ANALYTIQUE"));
     TRefusAna refus;
     EXPECT_ANY_THROW(s.ValiderLigne(S("A"), S("B"), QString(), M("60"), refus));

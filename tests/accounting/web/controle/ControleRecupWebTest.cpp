@@ -147,6 +147,7 @@ TEST_F(ControleRecupWeb, IntegrationRoadReadsWebEntriesUpToTheLastCode) {
 
 TEST_F(ControleRecupWeb, AFailingQueryRaises) {
     premiereEcriture();
+    // The web copy without its entry lines: the comparison's query fails.
     executerWeb(QStringLiteral("DROP TABLE LIGNE_ECRITURE"));
     EXPECT_ANY_THROW(comparer(0));
     EXPECT_ANY_THROW(comparer(10));

@@ -214,6 +214,7 @@ TEST_F(FenetreControle, BalanceAndGapColumnsStayInView) {
 
 TEST_F(FenetreControle, AFailingQueryIsShownOnceAndAbortsSilently) {
     premiereEcriture();
+    // The web copy without its entry lines: the comparison's query fails.
     executerWeb(QStringLiteral("DROP TABLE LIGNE_ECRITURE"));
     TInterceptionMessages messages;
     PendantAffichage pendant(*FormControlRecupWeb, nullptr);

@@ -160,6 +160,7 @@ TEST(OperationWeb, OnlyOneChangingStatementOnTheDossierBaseMayRun) {
         {"DB_D_COMPTA", "UPDATE COMPTE SET CPT_LIB = \"X\"; DELETE FROM ECRITURE", false},
         {"DB_D_COMPTA", "DROP TABLE TACHE", false},
         {"DB_D_COMPTA", "CREATE TABLE X (A INTEGER)", false},
+        // hors-description: refused, never run.
         {"DB_D_COMPTA", "ALTER TABLE COMPTE ADD COLUMN X TEXT(5)", false},
         {"DB_D_COMPTA", "SELECT * FROM COMPTE", false},
         {"DB_D_COMPTA", "", false},

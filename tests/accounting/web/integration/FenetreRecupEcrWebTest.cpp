@@ -301,6 +301,7 @@ TEST_F(FenetreRecupEcrWeb, ValidationRefusesThenAsksAndWritesTheWebTaskOnYes) {
 
 
 TEST_F(FenetreRecupEcrWeb, AFailingLoadIsShownOnceAndTheWindowIsNotShown) {
+    // The web copy without its entry lines: the load fails.
     executerWeb(QStringLiteral("DROP TABLE LIGNE_ECRITURE"));
     TInterceptionMessages messages;
     try {

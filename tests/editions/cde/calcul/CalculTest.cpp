@@ -366,13 +366,14 @@ public:
     TMemDataSet d;
 };
 
+// A scratch base of its own (T_RUBRIQUE, named apart from the payroll headings table).
 const char* const kStructure = "#STRUCTURE VERSION: 1\r\n"
-                               "RUBRIQUE;RUB_CODE;VARCHAR;10;N;O;\r\n"
-                               "RUBRIQUE;RUB_NOM;VARCHAR;40;O;N;\r\n"
+                               "T_RUBRIQUE;RUB_CODE;VARCHAR;10;N;O;\r\n"
+                               "T_RUBRIQUE;RUB_NOM;VARCHAR;40;O;N;\r\n"
                                "#INDEX\r\n"
-                               "RUBRIQUE;PrimaryKey;P;RUB_CODE;A\r\n"
+                               "T_RUBRIQUE;PrimaryKey;P;RUB_CODE;A\r\n"
                                "#TABLES\r\n"
-                               "RUBRIQUE\r\n";
+                               "T_RUBRIQUE\r\n";
 
 // A table of a logical base named DB_RUBRIQUES, its engine given by the derived class.
 class SourceTable : public SourceRubriques {
@@ -397,7 +398,7 @@ public:
     std::unique_ptr<TZuvTable> nouvelleTable() {
         auto t = std::make_unique<TZuvTable>();
         t->SetDatabaseName(QStringLiteral("DB_RUBRIQUES"));
-        t->SetTableName(QStringLiteral("RUBRIQUE"));
+        t->SetTableName(QStringLiteral("T_RUBRIQUE"));
         return t;
     }
     TMemDataSet& donnees() override { return *table; }
@@ -417,9 +418,9 @@ public:
     explicit SourceJet(const DossierTemporaire& d) : SourceTable(d) {
         const QString fichier = dossier.fichier(QStringLiteral("RUBRIQUES.MDB"));
         TJetStore s = TJetStore::creer(fichier);
-        s.executer(QStringLiteral("CREATE TABLE RUBRIQUE (RUB_CODE TEXT(10) NOT NULL PRIMARY KEY, RUB_NOM TEXT(40))"));
-        s.executer(QStringLiteral("INSERT INTO RUBRIQUE VALUES ('R1', 'Dupont')"));
-        s.executer(QStringLiteral("INSERT INTO RUBRIQUE VALUES ('R2', 'Martin')"));
+        s.executer(QStringLiteral("CREATE TABLE T_RUBRIQUE (RUB_CODE TEXT(10) NOT NULL PRIMARY KEY, RUB_NOM TEXT(40))"));
+        s.executer(QStringLiteral("INSERT INTO T_RUBRIQUE VALUES ('R1', 'Dupont')"));
+        s.executer(QStringLiteral("INSERT INTO T_RUBRIQUE VALUES ('R2', 'Martin')"));
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet), fichier);
         ouvrir();
     }
@@ -435,8 +436,8 @@ public:
                           s.utilisateur);
         for (const QString& sql :
              {QStringLiteral("DROP DATABASE IF EXISTS %1"), QStringLiteral("CREATE DATABASE %1"),
-              QStringLiteral("CREATE TABLE %1.RUBRIQUE (RUB_CODE VARCHAR(10) NOT NULL PRIMARY KEY, RUB_NOM VARCHAR(40))"),
-              QStringLiteral("INSERT INTO %1.RUBRIQUE VALUES ('R1', 'Dupont'), ('R2', 'Martin')")})
+              QStringLiteral("CREATE TABLE %1.T_RUBRIQUE (RUB_CODE VARCHAR(10) NOT NULL PRIMARY KEY, RUB_NOM VARCHAR(40))"),
+              QStringLiteral("INSERT INTO %1.T_RUBRIQUE VALUES ('R1', 'Dupont'), ('R2', 'Martin')")})
             AccesMoteur::Executer(*admin.Moteur(), sql.arg(schema));
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), hote, s.motDePasse, schema + QStringLiteral(".MDB"), QString(),
                          s.utilisateur);

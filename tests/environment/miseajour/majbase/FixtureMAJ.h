@@ -205,7 +205,9 @@ protected:
         for (const char* sql : {"UPDATE VERSION SET VER_NUM = 310", "CREATE TABLE T (A TEXT(50), N LONG)",
                                 "CREATE TABLE TRACE (TXT TEXT(50))",
                                 "CREATE TABLE REF (CODE TEXT(10), LIB TEXT(50), CONSTRAINT PK PRIMARY KEY (CODE))",
-                                "CREATE TABLE U (CODE TEXT(10), LIB TEXT(50))", "CREATE TABLE PARAMETRE (PAR_NIV_ANA LONG)",
+                                "CREATE TABLE U (CODE TEXT(10), LIB TEXT(50))",
+                                // hors-description: the parameters' former table, beside the later one.
+                                "CREATE TABLE PARAMETRE (PAR_NIV_ANA LONG)",
                                 "INSERT INTO PARAMETRE_COMPTA (PAR_CODE, PAR_NIV_ANA) VALUES (1, 0)"})
             s.executer(QString::fromLatin1(sql));
     }
