@@ -200,6 +200,49 @@ QMap<QString, QString> ConstantesTexte(const QString& source) {
     return r;
 }
 
+// The project's headers a source includes, by their root-relative path ("dir/U_X.h"), each read
+// once; a path that is no file of the project reads as empty.
+struct TEntetesProjet {
+    QString racine; // empty: only the texts already held
+    QMap<QString, QString> textes;
+
+    const QString& Texte(const QString& chemin) {
+        if (!textes.contains(chemin)) {
+            QFile f(racine + u'/' + chemin);
+            textes[chemin] = !racine.isEmpty() && f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        }
+        return textes[chemin];
+    }
+};
+
+// The constants of `de` whose names `vers` does not hold yet, added to it.
+void AjouterConstantesAbsentes(QMap<QString, QString>& vers, const QMap<QString, QString>& de) {
+    for (auto it = de.cbegin(); it != de.cend(); ++it)
+        if (!vers.contains(it.key()))
+            vers.insert(it.key(), it.value());
+}
+
+// The text constants a source gets from the project headers it includes, and from theirs in turn:
+// in the order of the includes, a header's own before those of its includes, the first to name a
+// constant wins; `vus` holds the headers already read for this source.
+QMap<QString, QString> ConstantesDesInclus(const QString& source, TEntetesProjet& entetes, QSet<QString>& vus) {
+    static const QRegularExpression inclusion(QStringLiteral("^[ \\t]*#[ \\t]*include[ \\t]+\"([^\"]+)\""),
+                                              QRegularExpression::MultilineOption);
+    QMap<QString, QString> r;
+    QStringList chemins;
+    for (auto m = inclusion.globalMatch(source); m.hasNext();)
+        if (const QString chemin = m.next().captured(1); !vus.contains(chemin)) {
+            vus.insert(chemin);
+            chemins << chemin;
+        }
+    for (const QString& chemin : chemins) {
+        const QString texte = entetes.Texte(chemin); // a copy: the reads below grow the map
+        AjouterConstantesAbsentes(r, ConstantesTexte(texte));
+        AjouterConstantesAbsentes(r, ConstantesDesInclus(texte, entetes, vus));
+    }
+    return r;
+}
+
 // The text an argument stands for: a literal, or a constant of the file, possibly wrapped in a
 // string type (empty when it cannot be told from the expression).
 std::optional<QString> ValeurArgument(const QString& argument, const QMap<QString, QString>& constantes) {
@@ -339,7 +382,7 @@ void LireNomsDesHelpers(const QString& source, const QMap<QString, QString>& con
 // The tables and columns of the SQL statements among a source's literals (a literal that begins
 // with SELECT, INSERT INTO, UPDATE or DELETE, with the arguments its ".arg" calls give it; texts
 // between quotes left out), and of the data layer's helpers that name them.
-void LireNomsSQL(const QString& source, TNomsSQL& noms) {
+void LireNomsSQL(const QString& source, TNomsSQL& noms, const QMap<QString, QString>& constantesInclues = {}) {
     static const QRegularExpression instruction(QStringLiteral("^[\\s(]*(SELECT|INSERT\\s+INTO|UPDATE|DELETE)\\b"));
     static const QRegularExpression valeurs(QStringLiteral("'[^']*'|\"[^\"]*\""));
     static const QRegularExpression table(QStringLiteral(
@@ -351,7 +394,9 @@ void LireNomsSQL(const QString& source, TNomsSQL& noms) {
     // Words caught where a table name stands, and MySQL's dummy table.
     static const QStringList motsCles = {QStringLiteral("SET"), QStringLiteral("SELECT"),
                                          QStringLiteral("WHERE"), QStringLiteral("DUAL")};
-    const QMap<QString, QString> constantes = ConstantesTexte(source);
+    // The file's own constants win over those of the headers it includes.
+    QMap<QString, QString> constantes = ConstantesTexte(source);
+    AjouterConstantesAbsentes(constantes, constantesInclues);
     for (const TLitteral& litteral : LitterauxSource(source)) {
         // A marker glued before a name is a prefix the code chooses ("%1ECRITURE" for ECRITURE or
         // HISTO_ECRITURE): the name stands as it is without it.
@@ -398,6 +443,7 @@ TNomsSQL NomsDeLaBibliotheque() {
                                        QStringLiteral("/data/webservice/"), QStringLiteral("/data/sql/"),
                                        QStringLiteral("/data/jet/")};
     TNomsSQL noms;
+    TEntetesProjet entetes{racine, {}};
     for (const char* dossier : {"data", "environment", "verification", "ged", "editions", "accounting",
                                 "payroll", "upgrade", "foundation"}) {
         QDirIterator it(racine + u'/' + QLatin1String(dossier),
@@ -409,8 +455,11 @@ TNomsSQL NomsDeLaBibliotheque() {
                             [&](const QString& e) { return chemin.contains(e); }))
                 continue;
             QFile f(chemin);
-            if (f.open(QIODevice::ReadOnly))
-                LireNomsSQL(QString::fromUtf8(f.readAll()), noms);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QString source = QString::fromUtf8(f.readAll());
+                QSet<QString> vus;
+                LireNomsSQL(source, noms, ConstantesDesInclus(source, entetes, vus));
+            }
         }
     }
     return noms;
@@ -513,6 +562,7 @@ TEST(NomsSchema, NomsPassesEnArguments) {
         const char* source;
         const char* tables;   // separated by blanks
         const char* colonnes; // "COLUMN=TABLES", separated by blanks
+        const char* entete = nullptr; // the project header "t/U_Noms.h"
     };
     const TCas cas[] = {
         {"const QString kCol = QStringLiteral(\"C_A\");\n"
@@ -533,10 +583,21 @@ TEST(NomsSchema, NomsPassesEnArguments) {
          "c = nouvelleTable(nom, QStringLiteral(\"CLE_INDEX\"));\n"
          "int LireValeurChampEntier(const QString& Base, const QString& Table, const QString& C, int V, const QString& D);",
          "T3 T4 T5", "K_CODE=T3 V_VAL=T3"},
+        // A constant of an included header, unless the file gives the name its own literal.
+        {"#include \"t/U_Noms.h\"\nconst QString kTable = QStringLiteral(\"T9\");\n"
+         "x(QStringLiteral(\"SELECT %1 FROM %2\").arg(kCol, kTable));",
+         "T9", "C_B=T9",
+         "#pragma once\ninline const QString kCol = QStringLiteral(\"C_B\");\n"
+         "inline const QString kTable = QStringLiteral(\"T8\");"},
     };
     for (const TCas& c : cas) {
         TNomsSQL noms;
-        LireNomsSQL(QString::fromLatin1(c.source), noms);
+        const QString source = QString::fromLatin1(c.source);
+        TEntetesProjet entetes;
+        if (c.entete)
+            entetes.textes[QStringLiteral("t/U_Noms.h")] = QString::fromLatin1(c.entete);
+        QSet<QString> vus;
+        LireNomsSQL(source, noms, ConstantesDesInclus(source, entetes, vus));
         QStringList tables(noms.tables.begin(), noms.tables.end()), colonnes;
         tables.sort();
         for (auto it = noms.colonnes.cbegin(); it != noms.colonnes.cend(); ++it)
