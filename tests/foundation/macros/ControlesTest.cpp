@@ -1,6 +1,7 @@
 // The control actions of the script on each kind of Qt control, and how components are found.
 #include "foundation/macros/U_ControlesMacro.h"
 #include "foundation/texte/U_ZuvException.h"
+#include "tests/support/Textes.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
@@ -24,12 +25,8 @@ using R = TResultatActionMacro;
 
 namespace {
 
-QString S(const char* texte) {
-    return QString::fromUtf8(texte);
-}
-
 // Records the key presses it receives.
-class Clavier : public QWidget {
+class ClavierEnregistreur : public QWidget {
 public:
     struct Touche {
         int Code;
@@ -58,14 +55,14 @@ TEST(ControlesMacro, ToucheEnvoieLesTouchesDuTexte) {
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.texte);
-        Clavier clavier;
+        ClavierEnregistreur clavier;
         const R r = ExecuterActionMacro(&clavier, S("TOUCHE"), S(c.texte));
         if (c.code == 0) {
             EXPECT_EQ(r, R::SansEffet);
             EXPECT_TRUE(clavier.Appuis.isEmpty());
         } else {
             EXPECT_EQ(r, R::Executee);
-            EXPECT_EQ(clavier.Appuis, QList<Clavier::Touche>({{c.code, S(c.caractere)}}));
+            EXPECT_EQ(clavier.Appuis, QList<ClavierEnregistreur::Touche>({{c.code, S(c.caractere)}}));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/rendu/Dessin.h"
 #include "platform/Formats.h"
 #include "platform/dataset/TMemDataSet.h"
+#include "tests/foundation/support/Montants.h"
 #include "tests/foundation/theme/FixtureTheme.h"
 
 #include <QtGui/QClipboard>
@@ -102,8 +103,6 @@ protected:
     TInterceptionMessages messages;
     int decimales_ = 0;
 };
-
-Monnaie M(qint64 dixMilliemes) { return Monnaie::depuisDixMilliemes(dixMilliemes); }
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include <QtGui/QPainter>
 
 namespace {
-const QString kCle = QStringLiteral("Software\\TILGO-DREMU\\Theme");
+const QString kCleTheme = QStringLiteral("Software\\TILGO-DREMU\\Theme");
 
 // Number of pixels of an image that differ from a colour.
 int pixelsDifferents(const QImage& image, QRgb couleur) {
@@ -23,23 +23,23 @@ TEST_F(ThemeTest, RegistreAllerRetour) {
     // No style enabled: nothing happens, nothing written.
     m->AppliquerTheme(tasCompta, true);
     EXPECT_FALSE(m->EstThemeActif());
-    EXPECT_TRUE(LireRegistreIni(HKEY_CURRENT_USER, kCle, QStringLiteral("Sombre")).isEmpty());
+    EXPECT_TRUE(LireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre")).isEmpty());
 
     ASSERT_TRUE(DefinirStyleActif(QStringLiteral("DareduDarera")));
     m->AppliquerTheme(tasCompta); // a missing value reads "False"
     EXPECT_FALSE(m->EstThemeSombre());
     EXPECT_EQ(m->StyleEnCours()->Nom, QStringLiteral("Compta"));
-    EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, kCle, QStringLiteral("Sombre")), QStringLiteral("0"));
+    EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre")), QStringLiteral("0"));
 
     m->AppliquerTheme(tasCompta, true);
-    EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, kCle, QStringLiteral("Sombre")), QStringLiteral("-1"));
+    EXPECT_EQ(LireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre")), QStringLiteral("-1"));
     m->AppliquerTheme(tasPaie, false);
-    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, kCle, QStringLiteral("Sombre"), QStringLiteral("-1")));
+    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre"), QStringLiteral("-1")));
     m->AppliquerTheme(tasPaie);
     EXPECT_TRUE(m->EstThemeSombre());
     EXPECT_EQ(m->StyleEnCours()->Nom, QStringLiteral("Paie_Sombre"));
     EXPECT_EQ(m->ObtenirNomThemeApplication(), QStringLiteral("PAIE"));
-    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, kCle, QStringLiteral("Sombre"), QStringLiteral("True")));
+    ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, kCleTheme, QStringLiteral("Sombre"), QStringLiteral("True")));
     m->AppliquerTheme(tasDareduDarera);
     EXPECT_TRUE(m->EstThemeSombre());
     EXPECT_EQ(m->StyleEnCours()->Nom, QStringLiteral("DareduDarera_Sombre"));

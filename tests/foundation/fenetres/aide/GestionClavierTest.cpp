@@ -11,7 +11,7 @@
 namespace {
 
 // A form with its own key handler, to check that it still runs.
-class FicheTest : public QWidget {
+class FicheClavier : public QWidget {
 public:
     QList<int> touchesRecues;
 
@@ -48,7 +48,7 @@ protected:
     QString Noeud() const { return arbre->currentItem()->text(0); }
 
     TMemDataSet ds;
-    FicheTest fiche;
+    FicheClavier fiche;
     QLineEdit* edit = new QLineEdit(&fiche);
     QTreeWidget* arbre = new QTreeWidget(&fiche);
     TGestionClavier gestion{&fiche};

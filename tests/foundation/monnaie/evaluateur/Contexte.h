@@ -3,11 +3,8 @@
 #pragma once
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/Formats.h"
-#include <QtCore/QString>
+#include "tests/foundation/texte/chaines/ImpressionQString.h"
 #include <gtest/gtest.h>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace test {
 

@@ -16,9 +16,9 @@ struct EtapeB : TExecuter {
     void Executer() override {}
 };
 
-class FicheTest : public QDialog {
+class FicheFabriquee : public QDialog {
 public:
-    explicit FicheTest(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("FicheTest")); }
+    explicit FicheFabriquee(QWidget* parent) : QDialog(parent) { setObjectName(QStringLiteral("FicheTest")); }
 };
 
 class FicheQuiEchoue : public QDialog {
@@ -61,12 +61,12 @@ TEST(CreerFiches, UneSeuleFicheParVariableEtToutLibereALaFin) {
     TCreerFiches fabrique;
     QDialog* fiche = nullptr;
     QDialog* autre = nullptr;
-    fabrique.CreerFiche<FicheTest>(fiche);
+    fabrique.CreerFiche<FicheFabriquee>(fiche);
     ASSERT_NE(fiche, nullptr);
     QDialog* premiere = fiche;
-    fabrique.CreerFiche<FicheTest>(fiche);
+    fabrique.CreerFiche<FicheFabriquee>(fiche);
     EXPECT_EQ(fiche, premiere) << "a variable that holds a form is left alone";
-    fabrique.CreerFiche<FicheTest>(autre);
+    fabrique.CreerFiche<FicheFabriquee>(autre);
     EXPECT_EQ(fabrique.NombreFiches(), 2);
     EXPECT_EQ(fiche->parent(), nullptr);
 
@@ -82,10 +82,10 @@ TEST(CreerFiches, UneSeuleFicheParVariableEtToutLibereALaFin) {
 TEST(CreerFiches, FicheLibereeAilleursEtRecreee) {
     TCreerFiches fabrique;
     QDialog* fiche = nullptr;
-    fabrique.CreerFiche<FicheTest>(fiche);
+    fabrique.CreerFiche<FicheFabriquee>(fiche);
     delete fiche;
     EXPECT_EQ(fiche, nullptr) << "the variable no longer points to the deleted form";
-    fabrique.CreerFiche<FicheTest>(fiche);
+    fabrique.CreerFiche<FicheFabriquee>(fiche);
     ASSERT_NE(fiche, nullptr);
     EXPECT_EQ(fabrique.NombreFiches(), 1) << "the variable is remembered once";
     fabrique.DetruireFiches(); // no double free (ASan)
@@ -102,7 +102,7 @@ TEST(CreerFiches, ErreurDuConstructeurPropageeVariableVide) {
 
 TEST(CreerFiches, FabriqueDuProcessus) {
     static QDialog* fiche = nullptr;
-    CreerFiche<FicheTest>(fiche);
+    CreerFiche<FicheFabriquee>(fiche);
     ASSERT_NE(fiche, nullptr);
     EXPECT_EQ(FabriqueFiches().NombreFiches(), 1);
     LibererFabriqueFiches();

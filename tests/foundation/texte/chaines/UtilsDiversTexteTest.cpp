@@ -12,10 +12,7 @@
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
-
-namespace {
-QString T(const char16_t* s) { return QString::fromUtf16(s); }
-}  // namespace
+#include "tests/support/Textes.h"
 
 TEST(ExtraireElement, CoupeAuPremierSeparateur) {
     QString texte = QStringLiteral("a;b;c");

@@ -1,10 +1,10 @@
 #include "foundation/texte/U_Conteneurs.h"
 #include "platform/Formats.h"
+#include "tests/foundation/support/Montants.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-Monnaie M(qint64 dixMilliemes) { return Monnaie::depuisDixMilliemes(dixMilliemes); }
 QStringList L(const std::vector<const char*>& textes) {
     QStringList l;
     for (const char* t : textes)

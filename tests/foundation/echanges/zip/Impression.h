@@ -1,6 +1,0 @@
-// Readable QString values in test failure messages.
-#pragma once
-#include <QtCore/QString>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
