@@ -1,6 +1,7 @@
 #include "platform/CodecRTF.h"
 #include "platform/rendu/Dessin.h"
 #include "platform/rendu/DessinRTF.h"
+#include "tests/platform/support/MesureTexteFixe.h"
 #include "tests/support/AppareilPeinture.h"
 #include <QtGui/QImage>
 #include <QtGui/QPaintEngine>
@@ -13,16 +14,10 @@
 
 namespace {
 
-// 10 pixels a character, 20 a line.
-class MesureFixe final : public TMesureTexte {
-public:
-    int LargeurTexte(const QFont&, const QString& texte) const override { return int(texte.size()) * 10; }
-    int HauteurTexte(const QFont&) const override { return 20; }
-};
-
 class DessinRTF : public ::testing::Test {
 protected:
-    void SetUp() override { precedente = DefinirMesureTexte(std::make_shared<MesureFixe>()); }
+    // 10 pixels a character, 20 a line.
+    void SetUp() override { precedente = DefinirMesureTexte(std::make_shared<MesureFixe>(10, 20)); }
     void TearDown() override { DefinirMesureTexte(precedente); }
     std::shared_ptr<const TMesureTexte> precedente;
 };

@@ -4,6 +4,7 @@
 #include "platform/CodecRTF.h"
 #include "platform/rendu/Dessin.h"
 #include "platform/rendu/Impression.h"
+#include "tests/platform/support/MesureTexteFixe.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QPageLayout>
@@ -55,12 +56,6 @@ TEST(GeometrieImpression, DepuisLaMiseEnPageSurChaqueAxe) {
     const TGeometrieImpression paysage = GeometrieDepuisMiseEnPage(MiseEnPage(QPageLayout::Landscape), 72, 72);
     EXPECT_EQ(paysage, (TGeometrieImpression{800, 600, 10, 20, 72, 72, 760, 540}));
 }
-
-class MesureFixe final : public TMesureTexte {
-public:
-    int LargeurTexte(const QFont&, const QString& texte) const override { return int(texte.size()) * 7; }
-    int HauteurTexte(const QFont&) const override { return 13; }
-};
 
 TEST(MesureTexte, UneMesureInstalleeRemplaceCelleDesPolices) {
     const QFont police(QStringLiteral("Liberation Sans"), 10);

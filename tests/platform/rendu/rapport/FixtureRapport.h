@@ -6,6 +6,7 @@
 #include "platform/rendu/Dessin.h"
 #include "platform/rendu/Impression.h"
 #include "platform/rendu/Rapport.h"
+#include "tests/platform/support/MesureTexteFixe.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>
@@ -13,12 +14,6 @@
 #include <QtGui/QPainter>
 #include <gtest/gtest.h>
 #include <memory>
-
-class MesureFixe final : public TMesureTexte {
-public:
-    int LargeurTexte(const QFont&, const QString& texte) const override { return int(texte.size()) * 7; }
-    int HauteurTexte(const QFont&) const override { return 13; }
-};
 
 struct TexteRecu {
     double x = 0, y = 0;
