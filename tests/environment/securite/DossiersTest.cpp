@@ -103,7 +103,7 @@ TEST_F(Dossiers, Saisie) {
 
 // ---- Opening a dossier base ----
 
-class OuvertureDossier : public Dossiers {
+class OuvertureDossierProtege : public Dossiers {
 protected:
     void SetUp() override {
         Dossiers::SetUp();
@@ -125,7 +125,7 @@ protected:
     TZuvDataBase base;
 };
 
-TEST_F(OuvertureDossier, MotDePasseDemandeUneFois) {
+TEST_F(OuvertureDossierProtege, MotDePasseDemandeUneFois) {
     // Without a password: no question, the base opens without Jet password.
     EXPECT_TRUE(ouvrir(QStringLiteral("A"), QStringLiteral("0003"), repLibre + QStringLiteral("/D_COMPTA.MDB")));
     EXPECT_TRUE(base.Connected());
@@ -149,7 +149,7 @@ TEST_F(OuvertureDossier, MotDePasseDemandeUneFois) {
               QStringLiteral("Erreur \"Sécurité Dossier\" : mot de passe invalide !"));
 }
 
-TEST_F(OuvertureDossier, ErreursEtCommunsAbsents) {
+TEST_F(OuvertureDossierProtege, ErreursEtCommunsAbsents) {
     const QString chemin = repDossier + QStringLiteral("/D_IMMO.MDB");
     const QString prefixe = QStringLiteral("Erreur \"Sécurité Dossier\" : ");
     EXPECT_EQ(erreur([&] { ouvrir(QString(), QStringLiteral("0001"), chemin); }), prefixe + QStringLiteral("code cabinet non renseigné !"));
@@ -175,7 +175,7 @@ TEST_F(OuvertureDossier, ErreursEtCommunsAbsents) {
 
 // Through the dossier bases' opening: the password is asked once, DOS_MDP becomes a hash, and the
 // copy of the former value in the dossier's base still matches it.
-TEST_F(OuvertureDossier, ParLOuvertureDesBasesDuDossier) {
+TEST_F(OuvertureDossierProtege, ParLOuvertureDesBasesDuDossier) {
     const TCrochetsBasesDossier crochets = CrochetsBasesDossier();
     InstallerSecurite();
     ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("A");
@@ -198,7 +198,7 @@ TEST_F(OuvertureDossier, ParLOuvertureDesBasesDuDossier) {
 
 // The company's own web access passes for the dossier the portal authenticated it for, and only
 // for it; neither a firm collaborator in the web edition nor a switch passes without the password.
-TEST_F(OuvertureDossier, AccesClientSansSaisie) {
+TEST_F(OuvertureDossierProtege, AccesClientSansSaisie) {
     TDataModuleBDDCommun& m = DataModuleBDDCommun();
     m.ModeAccesClient = true;
     AjouterParametre(QStringLiteral("/ACCES_COLLAB_DSTW"));

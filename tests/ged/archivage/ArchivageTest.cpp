@@ -14,6 +14,10 @@
 #include "tests/support/DoubleYavClient.h"
 #include "tests/support/ServeurHttp.h"
 
+// The GED utilities' names are seen by this file's code alone: in a unity unit a directive at
+// file scope would make them meet the client library's document classes in the headers that
+// follow.
+namespace test_archivage {
 using namespace U_UtilsGed;
 using test::jourCompta;
 using test::liste;
@@ -255,3 +259,5 @@ TEST_F(Archivage, ClientAccessFilesThroughThePortal) {
         << boites.Textes().join(u'|').toStdString();
     EXPECT_EQ(yav->ServicesCrees(QStringLiteral("Ged")), 0);
 }
+
+} // namespace test_archivage

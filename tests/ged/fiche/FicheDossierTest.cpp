@@ -13,6 +13,10 @@
 
 #include <optional>
 
+// The GED utilities' names are seen by this file's code alone: in a unity unit a directive at
+// file scope would make them meet the client library's document classes in the headers that
+// follow.
+namespace test_fiche {
 using namespace U_UtilsGed;
 using test::jourCompta;
 using test::liste;
@@ -380,3 +384,5 @@ TEST_F(FicheDossier, NothingToSendShowsNothing) {
     EXPECT_TRUE(fenetres.isEmpty());
     EXPECT_TRUE(boites.Textes().isEmpty());
 }
+
+} // namespace test_fiche

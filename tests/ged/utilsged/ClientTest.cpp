@@ -10,7 +10,12 @@
 #include <QtCore/QDate>
 #include <functional>
 
+// The GED utilities' names are seen by this file's code alone: in a unity unit a directive at
+// file scope would make them meet the client library's document classes in the headers that
+// follow.
+namespace test_client {
 using namespace U_UtilsGed;
+using U_UtilsGed::TDocument;
 
 namespace {
 
@@ -460,3 +465,5 @@ TEST_F(ClientGed, AccesClientParLePortail) {
 }
 
 } // namespace
+
+} // namespace test_client

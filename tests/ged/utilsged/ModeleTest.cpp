@@ -4,7 +4,12 @@
 #include "ged/U_UtilsGed.h"
 #include <gtest/gtest.h>
 
+// The GED utilities' names are seen by this file's code alone: in a unity unit a directive at
+// file scope would make them meet the client library's document classes in the headers that
+// follow.
+namespace test_modele {
 using namespace U_UtilsGed;
+using U_UtilsGed::TDocument;
 
 namespace {
 
@@ -138,3 +143,5 @@ TEST(ModeleGed, RacineDuChemin) {
 }
 
 } // namespace
+
+} // namespace test_modele

@@ -11,6 +11,10 @@
 #include "tests/environment/securite/FixtureSecurite.h"
 #include <QtWidgets/QLineEdit>
 
+// The GED utilities' names are seen by this file's code alone: in a unity unit a directive at
+// file scope would make them meet the client library's document classes in the headers that
+// follow.
+namespace test_routines {
 using namespace U_UtilsGed;
 
 namespace {
@@ -256,3 +260,5 @@ TEST_F(RoutinesCabinet, ApprentissageDuPlan) {
 }
 
 } // namespace
+
+} // namespace test_routines

@@ -96,7 +96,7 @@ struct Document {
     const char* commentaire = "";
 };
 
-class Portail : public ::testing::Test {
+class PortailVisuPaniere : public ::testing::Test {
 protected:
     void SetUp() override {
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("/CNX=c1"), QStringLiteral("/UUID=u1")});
@@ -212,7 +212,7 @@ protected:
 
 // ---- Basket viewer: types, list and shown document
 
-TEST_F(Portail, TypesOfTheFamilyShown) {
+TEST_F(PortailVisuPaniere, TypesOfTheFamilyShown) {
     const struct {
         int famille;
         QStringList types;
@@ -234,7 +234,7 @@ TEST_F(Portail, TypesOfTheFamilyShown) {
     EXPECT_TRUE(boites.Textes().isEmpty());
 }
 
-TEST_F(Portail, TypesRefusedLeaveTheBoxAndStillLoadTheDocuments) {
+TEST_F(PortailVisuPaniere, TypesRefusedLeaveTheBoxAndStillLoadTheDocuments) {
     statutTypes = 500;
     auto f = ouvrir(1);
     EXPECT_EQ(boites.Textes(), test::liste({"Impossible de charger la liste des documents! 500 Erreur"}));
@@ -242,7 +242,7 @@ TEST_F(Portail, TypesRefusedLeaveTheBoxAndStillLoadTheDocuments) {
     EXPECT_EQ(f->ListBoxDocuments->count(), 3);
 }
 
-TEST_F(Portail, OnlyFreePdfDocumentsAreListed) {
+TEST_F(PortailVisuPaniere, OnlyFreePdfDocumentsAreListed) {
     documents = {{11, "alpha", "PDF", false, "note"}, {12, "beta", "PDF", true}, {13, "gamma", "DOCX"},
                  {14, "delta", "pdf"}, {15, "epsilon", "PDFX"}};
     auto f = ouvrir();
@@ -255,7 +255,7 @@ TEST_F(Portail, OnlyFreePdfDocumentsAreListed) {
     EXPECT_EQ(f->LabelNomFichierSelectionne->text(), QStringLiteral("alpha"));
 }
 
-TEST_F(Portail, AnEmptyBasket) {
+TEST_F(PortailVisuPaniere, AnEmptyBasket) {
     documents.clear();
     auto f = ouvrir();
     EXPECT_EQ(f->ListBoxDocuments->count(), 0);
@@ -271,7 +271,7 @@ TEST_F(Portail, AnEmptyBasket) {
     EXPECT_EQ(boites.Textes(), test::liste({"Aucun document disponible"}));
 }
 
-TEST_F(Portail, TheDownloadedFileHoldsTheServersBytesUntilTheNextLoad) {
+TEST_F(PortailVisuPaniere, TheDownloadedFileHoldsTheServersBytesUntilTheNextLoad) {
     auto f = ouvrir();
     int changements = 0;
     f->CallBackChangementDocument = [&changements] { ++changements; };
@@ -306,7 +306,7 @@ TEST_F(Portail, TheDownloadedFileHoldsTheServersBytesUntilTheNextLoad) {
     EXPECT_FALSE(QFileInfo::exists(fichier));
 }
 
-TEST_F(Portail, AReloadSelectsTheDocumentBeforeThePreviousSelection) {
+TEST_F(PortailVisuPaniere, AReloadSelectsTheDocumentBeforeThePreviousSelection) {
     auto f = ouvrir();
     const struct {
         int avant, apres;
@@ -319,7 +319,7 @@ TEST_F(Portail, AReloadSelectsTheDocumentBeforeThePreviousSelection) {
     }
 }
 
-TEST_F(Portail, OneDocumentShownAlone) {
+TEST_F(PortailVisuPaniere, OneDocumentShownAlone) {
     documents[1].reserve = true; // a document already attached is reserved
     TFormVisuPanierePDF f;
     f.SetDocIDAVisu(12);
@@ -348,7 +348,7 @@ TEST_F(Portail, OneDocumentShownAlone) {
 
 // ---- Transfer into the GED
 
-TEST_F(Portail, ArchiverReservesTransfersAndReleasesOnFailure) {
+TEST_F(PortailVisuPaniere, ArchiverReservesTransfersAndReleasesOnFailure) {
     const struct {
         const char* reservation;
         int statut;
@@ -388,7 +388,7 @@ TEST_F(Portail, ArchiverReservesTransfersAndReleasesOnFailure) {
 
 // ---- Zoom, pages and keys
 
-TEST_F(Portail, TheZoomBoxTakesDigitsAndCapsAt500) {
+TEST_F(PortailVisuPaniere, TheZoomBoxTakesDigitsAndCapsAt500) {
     auto f = ouvrir();
     QLineEdit* saisie = f->ComboBoxPourcentage->lineEdit();
     saisie->clear();
@@ -418,7 +418,7 @@ TEST_F(Portail, TheZoomBoxTakesDigitsAndCapsAt500) {
     EXPECT_EQ(f->ComboBoxPourcentage->currentText(), QStringLiteral("100 %"));
 }
 
-TEST_F(Portail, KeyMap) {
+TEST_F(PortailVisuPaniere, KeyMap) {
     auto f = ouvrir();
     f->resize(900, 700);
     QApplication::processEvents();
@@ -483,7 +483,7 @@ TEST_F(Portail, KeyMap) {
 
 // ---- Menu commands
 
-TEST_F(Portail, MenuStates) {
+TEST_F(PortailVisuPaniere, MenuStates) {
     auto f = ouvrir();
     bool accesClient = true, lie = false;
     CrochetsYavClient().ModeAccesClient = [&accesClient] { return accesClient; };
@@ -508,7 +508,7 @@ TEST_F(Portail, MenuStates) {
     }
 }
 
-TEST_F(Portail, SaveAsOntoAnExistingFile) {
+TEST_F(PortailVisuPaniere, SaveAsOntoAnExistingFile) {
     auto f = ouvrir();
     const QString cible = dossier.ecrire(QStringLiteral("copies/facture.pdf"), "ancien");
     {
@@ -535,7 +535,7 @@ TEST_F(Portail, SaveAsOntoAnExistingFile) {
     EXPECT_EQ(boites.Textes(), test::liste({"Fichier enregistré avec succès !"}));
 }
 
-TEST_F(Portail, DeleteAsksThenReloads) {
+TEST_F(PortailVisuPaniere, DeleteAsksThenReloads) {
     auto f = ouvrir();
     boites.AjouterReponse(mrNo);
     f->SupprimerDocument();
@@ -558,7 +558,7 @@ TEST_F(Portail, DeleteAsksThenReloads) {
     EXPECT_EQ(f->ListBoxDocuments->count(), 2);
 }
 
-TEST_F(Portail, MailHandsTheShownFileToTheMailClient) {
+TEST_F(PortailVisuPaniere, MailHandsTheShownFileToTheMailClient) {
     auto messagerie = std::make_shared<TMessagerieEnregistreuse>();
     const auto precedente = DefinirMessagerie(messagerie);
     auto f = ouvrir();
@@ -569,7 +569,7 @@ TEST_F(Portail, MailHandsTheShownFileToTheMailClient) {
     EXPECT_TRUE(messagerie->Envois.constFirst().Destinataires.isEmpty());
 }
 
-TEST_F(Portail, ClosingRunsTheCallbackAndForgetsTheDocument) {
+TEST_F(PortailVisuPaniere, ClosingRunsTheCallbackAndForgetsTheDocument) {
     auto f = std::make_unique<TFormVisuPanierePDF>();
     int fermetures = 0;
     f->AfficherFeuille(1, [&fermetures](QObject*) { ++fermetures; }, maDefaut);
@@ -585,7 +585,7 @@ TEST_F(Portail, ClosingRunsTheCallbackAndForgetsTheDocument) {
 
 // ---- Add-document window
 
-TEST_F(Portail, AddDocumentCountsTheFilesChosen) {
+TEST_F(PortailVisuPaniere, AddDocumentCountsTheFilesChosen) {
     const struct {
         int nombre;
         const char* texte;
@@ -617,7 +617,7 @@ TEST_F(Portail, AddDocumentCountsTheFilesChosen) {
     EXPECT_EQ(f.LabelNombreDocuments->text(), QStringLiteral("2 documents"));
 }
 
-TEST_F(Portail, AddDocumentWarnsWhenTheTypesCannotBeHad) {
+TEST_F(PortailVisuPaniere, AddDocumentWarnsWhenTheTypesCannotBeHad) {
     for (int statut : {500, 200}) {
         boites.Vider();
         // 200: a valid answer without any type.
@@ -633,7 +633,7 @@ TEST_F(Portail, AddDocumentWarnsWhenTheTypesCannotBeHad) {
     }
 }
 
-TEST_F(Portail, AddDocumentWithoutFiles) {
+TEST_F(PortailVisuPaniere, AddDocumentWithoutFiles) {
     TFormAjouterDocVarlo f;
     f.show();
     f.BitBtnValider->click();
@@ -642,7 +642,7 @@ TEST_F(Portail, AddDocumentWithoutFiles) {
     EXPECT_FALSE(f.isVisible());
 }
 
-TEST_F(Portail, AddDocumentStopsAtTheFirstFailure) {
+TEST_F(PortailVisuPaniere, AddDocumentStopsAtTheFirstFailure) {
     envois = {201, 500, 201};
     for (const char* n : {"un.pdf", "deux.pdf", "trois.pdf"})
         dossier.ecrire(QStringLiteral("depot/") + QLatin1String(n), unePage);

@@ -21,6 +21,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
+#include "tests/verification/support/Impression.h"
 #include "generateur/BasesServeur.h"
 #include "generateur/GenerateurCabinet.h"
 #include "verification/U_VerificationDossiers.h"
@@ -35,8 +36,6 @@
 #include <gtest/gtest.h>
 
 using namespace generateur;
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
+#include "tests/verification/support/Impression.h"
 #include "verification/F_Ombrisel.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 #include "verification/U_VerificationLiensGED.h"
@@ -39,8 +40,6 @@
 #include <gtest/gtest.h>
 
 using namespace generateur;
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDataSet.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
@@ -14,6 +13,7 @@
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
+#include "tests/environment/support/FichiersEtBases.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
@@ -36,41 +36,9 @@ QString sourceJet(TZuvDAL* moteur) {
     return source;
 }
 
-struct DataSetLecture : TZuvDataSet {
-    QString NomTable(bool) const override { return QString(); }
-};
-
-void ecrireAnsi(const QString& chemin, const QString& texte) {
-    QDir().mkpath(QFileInfo(chemin).path());
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(UnicodeVersAnsi(QString(texte).replace(u'\n', QStringLiteral("\r\n"))));
-}
-
-void creerBase(const QString& chemin, const QStringList& instructions) {
-    QDir().mkpath(QFileInfo(chemin).path());
-    TJetStore s = TJetStore::creer(chemin);
-    for (const QString& sql : instructions)
-        s.executer(sql);
-}
-
-QStringList colonneJet(const QString& chemin, const QString& sql) {
-    TJetStore s(chemin);
-    QStringList r;
-    for (const QVariantList& l : s.requete(sql).lignes)
-        r.append(l.first().toString());
-    return r;
-}
-
-QStringList colonne(TZuvDataBase& base, const QString& sql) {
-    DataSetLecture ds;
-    ds.SetDataBase(&base);
-    AccesMoteur::ExecuterSQL(*base.Moteur(), &ds, sql, true, false, false, false);
-    QStringList r;
-    for (ds.First(); !ds.Eof(); ds.Next())
-        r.append(ds.Fields(0)->AsString());
-    return r;
-}
+using test::colonne;
+using test::creerBase;
+using test::ecrireAnsi;
 
 const QString kScript = QStringLiteral("D_COMPTA=311\n#311\nSQL=INSERT INTO TRACE (TXT) VALUES ('ajout 311')\n");
 
@@ -283,7 +251,7 @@ TEST_F(BaseJet, SansMiseAJour) {
     EXPECT_TRUE(journal().contains(QStringLiteral("InitBDD : (%1/DB_D_COMPTA.ver/%1/donnees.ver) non trouvé !").arg(repBase)))
         << journal().toStdString();
     base.Close();
-    EXPECT_TRUE(colonneJet(chemin, QStringLiteral("SELECT TXT FROM TRACE")).isEmpty());
+    EXPECT_TRUE(colonne(chemin, QStringLiteral("SELECT TXT FROM TRACE")).isEmpty());
 }
 
 // In client-access mode a base older than its structure file is pointed out once per run; the

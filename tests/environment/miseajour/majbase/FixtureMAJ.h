@@ -14,6 +14,7 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetDAO.h"
 #include "platform/jet/JetStore.h"
+#include "tests/environment/support/FichiersEtBases.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 
@@ -137,27 +138,9 @@ inline void enregistrerEtapes() {
     (void)fait;
 }
 
-inline void ecrireAnsi(const QString& chemin, const QString& texte) {
-    QDir().mkpath(QFileInfo(chemin).path());
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(UnicodeVersAnsi(QString(texte).replace(u'\n', QStringLiteral("\r\n"))));
-}
-
-inline void creerBase(const QString& chemin, const QStringList& instructions) {
-    QDir().mkpath(QFileInfo(chemin).path());
-    TJetStore s = TJetStore::creer(chemin);
-    for (const QString& sql : instructions)
-        s.executer(sql);
-}
-
-inline QStringList colonne(const QString& chemin, const QString& sql) {
-    TJetStore s(chemin);
-    QStringList r;
-    for (const QVariantList& l : s.requete(sql).lignes)
-        r.append(l.first().isNull() ? QStringLiteral("<null>") : l.first().toString());
-    return r;
-}
+using test::colonne;
+using test::creerBase;
+using test::ecrireAnsi;
 
 inline const QString donneesTest = QStringLiteral(
     "; données de test\n"

@@ -2,7 +2,6 @@
 #include "FixtureMAJ.h"
 
 #include "data/U_AccesMoteur.h"
-#include "data/U_ZuvDataSet.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "generateur/StructuresCabinet.h"
 #include "tests/support/Serveur.h"
@@ -10,10 +9,6 @@
 using namespace test_maj;
 
 namespace {
-
-struct DataSetLecture : TZuvDataSet {
-    QString NomTable(bool) const override { return QString(); }
-};
 
 QString schema() { return QStringLiteral("test_majbase_%1").arg(QCoreApplication::applicationPid()); }
 
@@ -86,15 +81,7 @@ protected:
         maj.CurrVer = 310;
         return maj.Executer();
     }
-    QStringList colonne(const QString& sql) {
-        DataSetLecture ds;
-        ds.SetDataBase(&base);
-        AccesMoteur::ExecuterSQL(*base.Moteur(), &ds, sql, true, false, false, false);
-        QStringList r;
-        for (ds.First(); !ds.Eof(); ds.Next())
-            r.append(ds.Fields(0)->AsString());
-        return r;
-    }
+    QStringList colonne(const QString& sql) { return test::colonne(base, sql); }
 
     test::DossierTemporaire dossier;
     QString serveur, repBase, repDossier, adrDonnees, adrDossiers;

@@ -27,7 +27,7 @@
 
 namespace {
 
-template <class F> QString messageDe(F&& f) {
+template <class F> QString messageOuRien(F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -62,7 +62,7 @@ TEST_F(BasesDossier, CheminsDesBases) {
     EXPECT_EQ(CheminBaseDossier(QStringLiteral("D_COMPTA"), QStringLiteral("1"), QStringLiteral("0042")),
               RepCompta + QStringLiteral("/10042/d_compta.mdb"));
     for (const char* nom : {"D_TRUC.MDB", "X_COMPTA.MDB", ""})
-        EXPECT_EQ(messageDe([&] { CheminBaseDossier(QString::fromLatin1(nom), QStringLiteral("1"), QStringLiteral("0042")); }),
+        EXPECT_EQ(messageOuRien([&] { CheminBaseDossier(QString::fromLatin1(nom), QStringLiteral("1"), QStringLiteral("0042")); }),
                   QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !").arg(QString::fromLatin1(nom)));
 }
 
@@ -92,7 +92,7 @@ TEST_F(BasesDossier, NomDeSchemaSelonLeMoteur) {
             << c.base;
     }
     TZuvDataBase sansMoteur;
-    EXPECT_EQ(messageDe([&] { EstBaseSQL(sansMoteur); }),
+    EXPECT_EQ(messageOuRien([&] { EstBaseSQL(sansMoteur); }),
               QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
 }
 
@@ -113,7 +113,7 @@ TEST_F(BasesDossier, MoteurDesDossiersSansServeurMySQL) {
     AdrSrvDossiers = QStringLiteral("https://donnees.example/ws");
     EXPECT_EQ(TypeMoteurDossier(QStringLiteral("0042"), aCompta), ClasseMoteur(TGenreMoteur::WebService));
     AdrSrvDossiers = QStringLiteral("dossiers:3306");
-    EXPECT_EQ(messageDe([] { TypeMoteurDossier(QStringLiteral("0042"), aImmo); }),
+    EXPECT_EQ(messageOuRien([] { TypeMoteurDossier(QStringLiteral("0042"), aImmo); }),
               QStringLiteral("Impossible d'identifier le type de moteur à utiliser !"));
     // The commons are files: the dossier's existing file keeps it on Jet.
     EXPECT_EQ(TypeMoteurDossier(QStringLiteral("0042"), aCompta), ClasseMoteur(TGenreMoteur::Jet));
@@ -122,7 +122,7 @@ TEST_F(BasesDossier, MoteurDesDossiersSansServeurMySQL) {
     DataModuleBDDCommun().DatabaseC_COMMUN.Close();
     LibererDataModuleBDDCommun();
     EXPECT_TRUE(CommunsSurServeurSQL());
-    EXPECT_EQ(messageDe([] { DossierSurServeurSQL(QString()); }),
+    EXPECT_EQ(messageOuRien([] { DossierSurServeurSQL(QString()); }),
               QStringLiteral("La récupération du moteur est impossible lorsque le dossier est fermé !"));
     // Neither a commons engine nor an address: the firm's central environment answers (here it
     // cannot be reached), its current-connection switch left off.
@@ -158,17 +158,17 @@ TEST_F(BasesDossier, LettresDesApplicationsDuDossier) {
         QFile::remove(RepCommun + QStringLiteral("/C_COMMUN.MDB"));
     }
     creerCommuns({});
-    EXPECT_EQ(messageDe([] { MettreAJourApplisDossier(QStringLiteral("1"), QStringLiteral("0\"42"), aCompta); }),
+    EXPECT_EQ(messageOuRien([] { MettreAJourApplisDossier(QStringLiteral("1"), QStringLiteral("0\"42"), aCompta); }),
               QStringLiteral("Dossier \"10\"42\" non trouvé !"));
 }
 
 TEST_F(BasesDossier, OuvertureRefuseeSiUnAutreDossierEstActif) {
     ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("0007");
-    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0042"), aCompta); }),
+    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0042"), aCompta); }),
               QStringLiteral("Le dossier \"0042\" ne peut être ouvert car le dossier \"0007\" est déjà actif !"));
     ContexteGestion().EnregDossier = {};
     AppliEnCours = 0;
-    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0042"), 0); }),
+    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0042"), 0); }),
               QStringLiteral("Impossible d'ouvrir le dossier aucune application active !"));
 }
 
@@ -224,7 +224,7 @@ TEST_F(OuvertureDossier, DossierGenereOuvertPuisFerme) {
     EXPECT_FALSE(DossierSurServeurSQL(QString()));
     EXPECT_EQ(compta.TableJOURNAL()->RecordCount(), 4);
     EXPECT_TRUE(QFileInfo(fichier(RepCompta, QStringLiteral("0001"), QStringLiteral("D_IMMO.MDB"))).isFile());
-    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0002")); }),
+    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0002")); }),
               QStringLiteral("Le dossier \"0002\" ne peut être ouvert car le dossier \"0001\" est déjà actif !"));
     OuvrirDossierGeneral(QStringLiteral("0001")); // the same one again
     EXPECT_TRUE(compta.DatabaseD_COMPTA.Connected());
@@ -241,7 +241,7 @@ TEST_F(OuvertureDossier, DossierGenereOuvertPuisFerme) {
 // after it; without the module the opening says so.
 TEST_F(OuvertureDossier, ImmobilisationsEtGuideDeRevision) {
     ouvrirCabinetGenere();
-    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta | aImmo); }),
+    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta | aImmo); }),
               QStringLiteral("Le module de données \"Immobilisations\" n'est pas disponible !"));
     FermerDossierGeneral(aCompta);
     QStringList appels;
@@ -266,7 +266,7 @@ TEST_F(OuvertureDossier, DossierQuiNeSOuvrePas) {
     const QString compta = fichier(RepCompta, QStringLiteral("0001"), QStringLiteral("D_COMPTA.MDB"));
     QFile::remove(compta);
     QFile::remove(cabinet.repBase + QStringLiteral("/D_COMPTA.MDB"));
-    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, true); }),
+    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0001"), aCompta, false, false, true); }),
               QStringLiteral("Impossible d'ouvrir le dossier !"));
     EXPECT_FALSE(DossierOuvert());
     EXPECT_FALSE(QFileInfo::exists(compta));
@@ -277,7 +277,7 @@ TEST_F(OuvertureDossier, DossierQuiNeSOuvrePas) {
     EXPECT_TRUE(FinApplicationDemandee());
     // A dossier the commons do not know.
     DataModuleBDDCommun().ModeAccesClient = false;
-    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0099"), aCompta); }),
+    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0099"), aCompta); }),
               QStringLiteral("Dossier \"10099\" non trouvé !"));
 }
 
@@ -285,7 +285,7 @@ TEST_F(OuvertureDossier, DossierQuiNeSOuvrePas) {
 // says so.
 TEST_F(OuvertureDossier, DossierDePaie) {
     ouvrirCabinetGenere();
-    EXPECT_EQ(messageDe([] { OuvrirDossierGeneral(QStringLiteral("0001"), aPaie); }),
+    EXPECT_EQ(messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0001"), aPaie); }),
               QStringLiteral("Le module de données \"Paie\" n'est pas disponible !"));
     QStringList appels;
     bool ouvre = false;
@@ -313,7 +313,7 @@ TEST_F(OuvertureDossier, DossierDePaie) {
 TEST_F(OuvertureDossier, PaieSansMillesimeRefuseeAvantToutFichier) {
     ouvrirCabinetGenere();
     creerModeles({"D_PAIE.MDB"});
-    EXPECT_EQ(messageDe([&] {
+    EXPECT_EQ(messageOuRien([&] {
                   OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0001"), RepPaie, QStringLiteral("D_PAIE"), base, true);
               }),
               QStringLiteral("Millesime de \"Paie\" non indiqué ! Ouverture du dossier impossible !"));
@@ -391,7 +391,7 @@ TEST_F(OuvertureDossier, DossierProtegeOuvertParLeModuleComptable) {
         });
         TInterceptionMessages boites(mrOk);
         const QString erreur =
-            messageDe([] { OuvrirDossierGeneral(QStringLiteral("0003"), aCompta, false, false, true); });
+            messageOuRien([] { OuvrirDossierGeneral(QStringLiteral("0003"), aCompta, false, false, true); });
         EXPECT_EQ(DossierOuvert(), c.ouvert) << journal().toStdString();
         EXPECT_EQ(compta.DatabaseD_COMPTA.Connected(), c.ouvert);
         EXPECT_EQ(erreur, c.ouvert ? QStringLiteral("(rien)") : QStringLiteral("Impossible d'ouvrir le dossier !"));
@@ -447,7 +447,7 @@ TEST_F(OuvertureDossier, BaseSansModeleNiMotDePasse) {
     creerModeles({"D_COMPTA.MDB"});
     QDir(RepCompta + QStringLiteral("/10002")).removeRecursively();
     const QString revision = fichier(RepCompta, QStringLiteral("0002"), QStringLiteral("D_REVISION.MDB"));
-    EXPECT_EQ(messageDe([&] {
+    EXPECT_EQ(messageOuRien([&] {
                   OuvrirBaseDossier(QStringLiteral("1"), QStringLiteral("0002"), RepCompta, QStringLiteral("D_REVISION.MDB"), base, false);
               }),
               QStringLiteral("Fichier \"%1\" absent !").arg(revision));

@@ -27,6 +27,7 @@
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
+#include "tests/environment/support/FichiersEtBases.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
 #include "tests/support/ServeurHttp.h"
@@ -39,18 +40,8 @@
 
 namespace {
 
-QStringList colonne(const QString& base, const QString& sql) {
-    QStringList r;
-    for (const QVariantList& l : TJetStore(base).requete(sql).lignes)
-        r << (l.value(0).isNull() ? QStringLiteral("<null>") : l.value(0).toString());
-    return r;
-}
-
-void ecrireAnsi(const QString& chemin, const QString& texte) {
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(UnicodeVersAnsi(QString(texte).replace(u'\n', QStringLiteral("\r\n"))));
-}
+using test::colonne;
+using test::ecrireAnsi;
 
 // Warnings of the trace mode (the hook is a plain function).
 QStringList& avertissementsTrace() {
