@@ -1,5 +1,6 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "tests/data/support/JeuxDeDonnees.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include "tests/support/Dossiers.h"
@@ -7,12 +8,7 @@
 
 namespace {
 
-struct DataSetTable : TZuvDataSet {
-    QString table;
-    explicit DataSetTable(QString t) : table(std::move(t)) {}
-    QString NomTable(bool) const override { return table; }
-    bool EstTable() const override { return true; }
-};
+using test::DataSetTable;
 
 // Engine that records what it is asked to send; dates as the Jet engine writes them.
 struct MoteurTexte : TZuvDAL {
@@ -25,7 +21,7 @@ struct MoteurTexte : TZuvDAL {
     void OuvrirConnexion() override {}
 };
 
-const char* const kStructure =
+const char* const kStructureRequetes =
     "#STRUCTURE VERSION: 1\n"
     "ECRITURE;ECR_CODE;AUTOINC;;N;O;\n"
     "ECRITURE;JNL_CODE;VARCHAR;5;N;O;\n"
@@ -41,7 +37,7 @@ const char* const kStructure =
 class Requetes : public ::testing::Test {
 protected:
     void SetUp() override {
-        dossier.ecrire(QStringLiteral("DB_D_COMPTA.STRUCT"), QByteArray(kStructure));
+        dossier.ecrire(QStringLiteral("DB_D_COMPTA.STRUCT"), QByteArray(kStructureRequetes));
         base.SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
         base.SetRepertoireStructure(dossier.chemin());
         moteur = new MoteurTexte;

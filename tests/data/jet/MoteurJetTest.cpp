@@ -2,6 +2,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "tests/data/support/JeuxDeDonnees.h"
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
@@ -13,16 +14,8 @@
 
 namespace {
 
-struct DataSetRequete : TZuvDataSet {
-    QString table;
-    explicit DataSetRequete(QString t = QString()) : table(std::move(t)) {}
-    QString NomTable(bool) const override { return table; }
-};
-
-struct DataSetTable : DataSetRequete {
-    using DataSetRequete::DataSetRequete;
-    bool EstTable() const override { return true; }
-};
+using test::DataSetRequete;
+using test::DataSetTable;
 
 class MoteurJet : public ::testing::Test {
 protected:

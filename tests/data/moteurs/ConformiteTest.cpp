@@ -6,12 +6,11 @@
 #include "data/U_ZuvTable.h"
 #include "platform/DateJour.h"
 #include "tests/data/moteurs/ContexteMoteur.h"
+#include "tests/support/ImpressionQString.h"
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <tuple>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -26,7 +26,7 @@ struct DataSetTest : TZuvDataSet {
     bool EstTable() const override { return table_; }
 };
 
-const char* const kStructure = "#STRUCTURE VERSION: 1\n"
+const char* const kStructureMySQL = "#STRUCTURE VERSION: 1\n"
                                "CONV;ID;INTEGER;;N;O;\n"
                                "CONV;ACTIF;BOOLEAN;;N;N;\n"
                                "TEXTE;ID;INTEGER;;N;O;\n"
@@ -45,7 +45,7 @@ protected:
 
     void SetUp() override {
         EXIGER_SERVEUR_MARIADB();
-        dossier.ecrire(QStringLiteral("DB_COMPTA.STRUCT"), QByteArray(kStructure));
+        dossier.ecrire(QStringLiteral("DB_COMPTA.STRUCT"), QByteArray(kStructureMySQL));
         base.SetDatabaseName(QStringLiteral("DB_COMPTA"));
         base.SetRepertoireStructure(dossier.chemin());
         const test::ServeurMariaDB s = test::serveurMariaDB();

@@ -5,14 +5,13 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/ImpressionQString.h"
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace test {
 

@@ -4,10 +4,12 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "tests/data/support/JeuxDeDonnees.h"
 #include "data/U_ZuvTable.h"
 #include "data/sqlite/U_ZuvMoteurSQLite.h"
 #include "platform/DateJour.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/ImpressionQString.h"
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,20 +17,10 @@
 #include <functional>
 #include <thread>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
-struct DataSetRequete : TZuvDataSet {
-    QString table;
-    explicit DataSetRequete(QString t = QString()) : table(std::move(t)) {}
-    QString NomTable(bool) const override { return table; }
-};
-
-struct DataSetTable : DataSetRequete {
-    using DataSetRequete::DataSetRequete;
-    bool EstTable() const override { return true; }
-};
+using test::DataSetRequete;
+using test::DataSetTable;
 
 // A second connection to the file, as another program sees it.
 class ConnexionBrute {

@@ -1,5 +1,6 @@
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "tests/data/support/JeuxDeDonnees.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/CodePages.h"
 #include "platform/DateJour.h"
@@ -10,15 +11,9 @@
 
 namespace {
 
-// A table dataset of the structure's table, without engine reads.
-struct DataSetTable : TZuvDataSet {
-    QString table;
-    explicit DataSetTable(QString t) : table(std::move(t)) {}
-    QString NomTable(bool) const override { return table; }
-    bool EstTable() const override { return true; }
-};
+using test::DataSetTable;
 
-const char* const kStructure =
+const char* const kStructureFichier =
     "#STRUCTURE VERSION: 12\r\n"
     "DOSSIER;DOS_CODE;VARCHAR;10;N;O;\r\n"
     "DOSSIER;CAB_CODE;VARCHAR;5;N;O;\r\n"
@@ -40,7 +35,7 @@ const char* const kStructure =
 class Structure : public ::testing::Test {
 protected:
     void SetUp() override {
-        dossier.ecrire(QStringLiteral("db_c_commun.struct"), QByteArray(kStructure));
+        dossier.ecrire(QStringLiteral("db_c_commun.struct"), QByteArray(kStructureFichier));
         base.SetDatabaseName(QStringLiteral("DB_C_COMMUN"));
         base.SetRepertoireStructure(dossier.chemin() + u'/');
         base.ChargerStructure();

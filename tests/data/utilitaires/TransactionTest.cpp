@@ -9,8 +9,8 @@
 namespace {
 
 // Records the texts it is sent; a text holding echecSi fails.
-struct MoteurEnregistreur : TZuvDAL {
-    MoteurEnregistreur() : TZuvDAL(ClasseMoteur(TGenreMoteur::MySQL)) {}
+struct MoteurLot : TZuvDAL {
+    MoteurLot() : TZuvDAL(ClasseMoteur(TGenreMoteur::MySQL)) {}
     QStringList envois;
     QString echecSi;
     void EnvoyerRequete(const QString& requete) override {
@@ -23,11 +23,11 @@ struct MoteurEnregistreur : TZuvDAL {
 class Lot : public ::testing::Test {
 protected:
     Lot() {
-        moteur = new MoteurEnregistreur;
+        moteur = new MoteurLot;
         base.AdopterMoteur(std::unique_ptr<TZuvDAL>(moteur));
     }
     TZuvDataBase base;
-    MoteurEnregistreur* moteur;
+    MoteurLot* moteur;
 };
 
 QString Ordre(int i) { return QStringLiteral("DELETE * FROM [T] WHERE [N] = %1").arg(i); }

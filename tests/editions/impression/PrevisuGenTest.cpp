@@ -49,9 +49,9 @@ namespace {
 const QString CleChoix = u"Software\\TILGO-DREMU\\DazAdoroz\\PrevisuGenTest"_s;
 
 // A device with one printer that records its jobs: "BeginDoc <title>" and "Page".
-class PeripheriqueJournal final : public TPeripheriqueImpression {
+class PeripheriqueJournalPrevisu final : public TPeripheriqueImpression {
 public:
-    explicit PeripheriqueJournal(std::shared_ptr<QStringList> journal) : journal_(std::move(journal)) {}
+    explicit PeripheriqueJournalPrevisu(std::shared_ptr<QStringList> journal) : journal_(std::move(journal)) {}
     void BeginDoc(TOrientationImpression, const QString& Titre) override {
         journal_->append(u"BeginDoc "_s + Titre);
         nouvellePage();
@@ -109,7 +109,7 @@ protected:
         mesure = DefinirMesureTexte(std::make_shared<MesureFixe>());
         repTemp = RepTempSysteme;
         RepTempSysteme = dossier.chemin() + QLatin1Char('/');
-        DemarrerImpression(std::make_unique<PeripheriqueJournal>(journal));
+        DemarrerImpression(std::make_unique<PeripheriqueJournalPrevisu>(journal));
         messagerie = std::make_shared<TMessagerieEnregistreuse>();
         messageriePrecedente = DefinirMessagerie(messagerie);
         Registre(HKEY_CURRENT_USER).supprimerCle(CleChoix);

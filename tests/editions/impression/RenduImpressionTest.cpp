@@ -111,14 +111,14 @@ struct Passage {
 enum class Document { Rapport, Feuille, TexteRiche, Image };
 enum class Sortie { FichierPDF, Imprimante, ExportApercu };
 
-struct Cas {
+struct CasRendu {
     const char* nom;
     Document document;
     Sortie sortie;
     int copies;
 };
 
-std::ostream& operator<<(std::ostream& o, const Cas& c) { return o << c.nom; }
+std::ostream& operator<<(std::ostream& o, const CasRendu& c) { return o << c.nom; }
 
 // What one case produced: the output and the preview's reference, and how they relate.
 struct Resultat {
@@ -134,7 +134,7 @@ const QStringList Lignes = {u"0001 - D_COMPTA - CERFA_TVA - CT_DAA_ID - 10"_s,
                             u"0002 - D_IMMO - IMMOBILISATION - IM_DAA_ID - 2740"_s,
                             u"0003 - D_REVISION - REVISION - RV_GED - 99"_s};
 
-class RenduImpression : public ::testing::TestWithParam<Cas> {
+class RenduImpression : public ::testing::TestWithParam<CasRendu> {
 protected:
     static void SetUpTestSuite() { cups = new ServeurCups; }
     static void TearDownTestSuite() {
@@ -359,7 +359,7 @@ void Proche(const QRectF& obtenu, const QRectF& attendu, const std::string& quoi
 }
 
 TEST_P(RenduImpression, LaPageEstCelleDeLApercu) {
-    const Cas& cas = GetParam();
+    const CasRendu& cas = GetParam();
     Resultat r;
     switch (cas.document) {
     case Document::Rapport: r = rapport(cas.sortie); break;
@@ -393,14 +393,14 @@ TEST_P(RenduImpression, LaPageEstCelleDeLApercu) {
 
 INSTANTIATE_TEST_SUITE_P(
     DocumentsEtDestinations, RenduImpression,
-    ::testing::Values(Cas{"RapportFichierPDF", Document::Rapport, Sortie::FichierPDF, 1},
-                      Cas{"RapportExportApercu", Document::Rapport, Sortie::ExportApercu, 1},
-                      Cas{"RapportImprimante", Document::Rapport, Sortie::Imprimante, 2},
-                      Cas{"FeuilleFichierPDF", Document::Feuille, Sortie::FichierPDF, 1},
-                      Cas{"FeuilleImprimante", Document::Feuille, Sortie::Imprimante, 2},
-                      Cas{"ImageFichierPDF", Document::Image, Sortie::FichierPDF, 1},
-                      Cas{"ImageImprimante", Document::Image, Sortie::Imprimante, 3},
-                      Cas{"TexteRicheImprimante", Document::TexteRiche, Sortie::Imprimante, 2}),
-    [](const ::testing::TestParamInfo<Cas>& i) { return std::string(i.param.nom); });
+    ::testing::Values(CasRendu{"RapportFichierPDF", Document::Rapport, Sortie::FichierPDF, 1},
+                      CasRendu{"RapportExportApercu", Document::Rapport, Sortie::ExportApercu, 1},
+                      CasRendu{"RapportImprimante", Document::Rapport, Sortie::Imprimante, 2},
+                      CasRendu{"FeuilleFichierPDF", Document::Feuille, Sortie::FichierPDF, 1},
+                      CasRendu{"FeuilleImprimante", Document::Feuille, Sortie::Imprimante, 2},
+                      CasRendu{"ImageFichierPDF", Document::Image, Sortie::FichierPDF, 1},
+                      CasRendu{"ImageImprimante", Document::Image, Sortie::Imprimante, 3},
+                      CasRendu{"TexteRicheImprimante", Document::TexteRiche, Sortie::Imprimante, 2}),
+    [](const ::testing::TestParamInfo<CasRendu>& i) { return std::string(i.param.nom); });
 
 } // namespace

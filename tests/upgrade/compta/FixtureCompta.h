@@ -7,6 +7,7 @@
 #include "tests/support/FixtureEtapes.h"
 #include "tests/upgrade/reference/LignesJet.h"
 #include "upgrade/U_CatalogueEtapes.h"
+#include "tests/support/ImpressionQString.h"
 
 class FixtureCompta : public FixtureEtapes {
 protected:
@@ -43,4 +44,3 @@ protected:
     QString compta, revision;
 };
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -6,6 +6,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"
 #include "upgrade/U_CatalogueEtapes.h"
+#include "tests/support/ImpressionQString.h"
 
 class FixtureFiscal : public FixtureEtapes {
 protected:
@@ -102,5 +103,3 @@ protected:
     }
     QStringList fichiersDossier() { return QDir(repertoireDossier()).entryList({QStringLiteral("*.det"), QStringLiteral("*.DET")}, QDir::Files, QDir::Name); }
 };
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -217,7 +217,7 @@ TEST_F(Urssaf, SupprAlsMo) {
     EXPECT_EQ(lignes(basePaie(2015), u"SELECT RUB_CODE FROM LIGNE_CAISSE ORDER BY RUB_CODE"_s), QStringList({u"2"_s}));
 }
 
-class Comptes : public FixtureEtapesPaie {
+class ComptesPaie : public FixtureEtapesPaie {
 protected:
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
@@ -230,7 +230,7 @@ protected:
 };
 
 // Only pairs of empty accounts in the posted ranges become "#"; NULL is not empty here.
-TEST_F(Comptes, TrfComptable) {
+TEST_F(ComptesPaie, TrfComptable) {
     const struct {
         int rubrique;
         const char *avant, *apres;
@@ -254,7 +254,7 @@ TEST_F(Comptes, TrfComptable) {
 
 // Rows made for the rubriques of both commons at the ranges' bounds; an existing row keeps its
 // accounts; a second run changes nothing.
-TEST_F(Comptes, ParamOD) {
+TEST_F(ComptesPaie, ParamOD) {
     executer(cPaie(), {u"DELETE FROM RUBRIQUE"_s,
                        u"INSERT INTO PARAM_OD_DUCS (RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE) "
                        "VALUES (2050, '411', '421', '641', '431')"_s});

@@ -13,9 +13,9 @@ namespace {
 
 using namespace test;
 
-TCadreCDE cadre(int l, int t, int r, int b) { return {l, t, r, b}; }
+TCadreCDE cadreEnreg(int l, int t, int r, int b) { return {l, t, r, b}; }
 
-TPoliceCDE police() { return {5, QStringLiteral("Arial"), 12, 0x00112233}; }
+TPoliceCDE policeEnreg() { return {5, QStringLiteral("Arial"), 12, 0x00112233}; }
 
 // The record written by Ecrire, after its type byte.
 TEnregComposant ecrireEtRelire(const TCComposant& c, int* typeLu = nullptr) {
@@ -37,28 +37,28 @@ struct CasEnreg {
 };
 
 TEST_F(ComposantsTest, ChaqueEnregistrementSeRelitALIdentique) {
-    TEnregLabel label{cadre(10, 20, 300, 45), QStringLiteral("Total général"), false, true, 0x00AABBCC, police(), 2, esTexte2};
+    TEnregLabel label{cadreEnreg(10, 20, 300, 45), QStringLiteral("Total général"), false, true, 0x00AABBCC, policeEnreg(), 2, esTexte2};
     TEnregLabelCourt court;
     static_cast<TEnregLabel&>(court) = label;
     TEnregXLabel xlabel;
     static_cast<TEnregLabel&>(xlabel) = label;
     xlabel.Alignement = 0;
     xlabel.Angle = -45;
-    TEnregShape shape{cadre(0, 0, 80, 40), sbFDiagonale, 3, 0xFF, cstEllipse, 0x0000FF00, esForme2};
+    TEnregShape shape{cadreEnreg(0, 0, 80, 40), sbFDiagonale, 3, 0xFF, cstEllipse, 0x0000FF00, esForme2};
     TEnregLigneDer ligne;
     static_cast<TEnregShape&>(ligne) = shape;
     ligne.Forme = cstHBLigne;
     TEnregCommentaire comm;
     static_cast<TEnregShape&>(comm) = shape;
-    comm.Police = police();
+    comm.Police = policeEnreg();
     comm.CheminCom = QStringLiteral("C:\\Etats\\Com");
     comm.FichierCom = QStringLiteral("note.cmt");
     comm.Alignement = 1;
-    TEnregImage image{cadre(5, 5, 105, 55), QStringLiteral("absente.bmp"), esFDP, true};
-    TEnregOle ole{cadre(5, 5, 105, 55), QString(), esForme1, false};
-    TEnregChart chart{cadre(0, 0, 400, 300), 15, 0x00FFEEDD, 0x00CCBBAA, QStringLiteral("Ventes"), esAucun, true,
+    TEnregImage image{cadreEnreg(5, 5, 105, 55), QStringLiteral("absente.bmp"), esFDP, true};
+    TEnregOle ole{cadreEnreg(5, 5, 105, 55), QString(), esForme1, false};
+    TEnregChart chart{cadreEnreg(0, 0, 400, 300), 15, 0x00FFEEDD, 0x00CCBBAA, QStringLiteral("Ventes"), esAucun, true,
                       EncoderSeriesChart({{QStringLiteral("S1"), 1, QStringLiteral("V"), 0xFF, QString()}})};
-    TEnregBande bande{cadre(0, 100, 748, 160), 0x00C0C0C0, tbDetail, 7, QStringLiteral("lignes")};
+    TEnregBande bande{cadreEnreg(0, 100, 748, 160), 0x00C0C0C0, tbDetail, 7, QStringLiteral("lignes")};
     TEnregRupture rupture;
     static_cast<TEnregBande&>(rupture) = bande;
     rupture.TypeBande = tbFinRupture;
@@ -67,7 +67,7 @@ TEST_F(ComposantsTest, ChaqueEnregistrementSeRelitALIdentique) {
     rupture.ChampRupture = QStringLiteral("CPT_CODE");
     TEnregBande complementaire = bande;
     complementaire.TypeBande = tbComplementaire;
-    TEnregBouton bouton{cadre(10, 10, 85, 35), QStringLiteral("Calculer"), QStringLiteral("CALCUL(1)"), esAucun};
+    TEnregBouton bouton{cadreEnreg(10, 10, 85, 35), QStringLiteral("Calculer"), QStringLiteral("CALCUL(1)"), esAucun};
 
     const QList<CasEnreg> cas = {
         {"label", [] { return std::make_unique<TCLabel>(); }, label},
@@ -102,7 +102,7 @@ TEST_F(ComposantsTest, ChaqueEnregistrementSeRelitALIdentique) {
 
 TEST_F(ComposantsTest, LecturePositionneEnConceptionEtImposeLaTailleMinimale) {
     TEnregLabel e = EnregLabelDefaut();
-    e.Cadre = cadre(100, 200, 102, 201); // 2 x 1
+    e.Cadre = cadreEnreg(100, 200, 102, 201); // 2 x 1
     QBuffer b;
     b.open(QIODevice::ReadWrite);
     EcrireEnregCDE(b, e);

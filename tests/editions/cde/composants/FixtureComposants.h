@@ -18,7 +18,7 @@
 
 namespace test {
 
-class MesureFixe final : public TMesureTexte {
+class MesureTaillePixels final : public TMesureTexte {
 public:
     int LargeurTexte(const QFont& p, const QString& t) const override { return int(t.size()) * p.pixelSize() / 2; }
     int HauteurTexte(const QFont& p) const override { return p.pixelSize(); }
@@ -114,7 +114,7 @@ private:
 class ComposantsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        precedente = DefinirMesureTexte(std::make_shared<MesureFixe>());
+        precedente = DefinirMesureTexte(std::make_shared<MesureTaillePixels>());
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("composants.rpt"), true));
     }
     void TearDown() override {

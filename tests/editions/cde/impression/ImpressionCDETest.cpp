@@ -30,7 +30,7 @@ namespace {
 using test::DossierTemporaire;
 
 // A sheet in stored coordinates: bands stacked from the top, each with a marker field.
-TPoliceCDE police() {
+TPoliceCDE policeCDE() {
     return {0, QStringLiteral("Arial"), 8, 0};
 }
 
@@ -45,7 +45,7 @@ struct Modele {
         d.Cadre = {10, top, 200, top + 12};
         d.Code = code;
         d.Libelle = code;
-        d.Police = police();
+        d.Police = policeCDE();
         return d;
     }
     template <typename E = TEnregBande>
@@ -70,7 +70,7 @@ struct Modele {
     // A field inside the last band, below its marker.
     template <typename E> void champ(E e) {
         e.Cadre = {250, y - 20, 400, y - 8};
-        e.Police = police();
+        e.Police = policeCDE();
         enregs.append(e);
     }
 };
@@ -168,7 +168,7 @@ QByteArray CommentaireLong() {
 }
 
 // Page header 100, detail 64, footer 100.
-Modele Liste(quint32 couleurDetail = 0xFFFFFF) {
+Modele ModeleListe(quint32 couleurDetail = 0xFFFFFF) {
     Modele m;
     m.bande(tbHautDePage, 100, QStringLiteral("HDP"));
     m.bande(tbDetail, 64, QStringLiteral("DET"), couleurDetail);
@@ -315,7 +315,7 @@ TEST_F(ImpressionCDE, ListeQuiDeborde) {
         lignes.append({"A", 1});
     remplir(d, lignes);
     TImpressionCDE e(&proprietaire);
-    const QList<Evenement> evts = imprimer(e, Liste(), d);
+    const QList<Evenement> evts = imprimer(e, ModeleListe(), d);
 
     QList<Evenement> attendus{ev("HDP", 0, 1)};
     for (int i = 0; i < 13; ++i)
@@ -344,7 +344,7 @@ TEST_F(ImpressionCDE, BandeColoreeAvanceDUneUniteSaufEnPDF) {
         remplir(d, {{"A", 1}, {"A", 2}});
         TImpressionCDE e(&proprietaire);
         e.DestImp = c.destination;
-        const QList<Evenement> evts = imprimer(e, Liste(c.couleur), d);
+        const QList<Evenement> evts = imprimer(e, ModeleListe(c.couleur), d);
         QList<int> details;
         for (const Evenement& v : evts)
             if (v.marque == QStringLiteral("DET"))
@@ -426,7 +426,7 @@ TEST_F(ImpressionCDE, FichiersParPage) {
     e.FichierDestination = dossier.fichier(QStringLiteral("out/ETAT"));
     QDir().mkpath(dossier.fichier(QStringLiteral("out")));
     e.SetDonnees(&d);
-    const QString source = ecrire(Liste());
+    const QString source = ecrire(ModeleListe());
     e.SetFichierSource(source);
     e.Charger();
     auto* tampon = new TCTampon();
@@ -488,7 +488,7 @@ TEST_F(ImpressionCDE, TamponDArrierePlan) {
     TEnregLabel titre;
     titre.Cadre = {300, 300, 400, 320};
     titre.Libelle = QStringLiteral("Titre");
-    titre.Police = police();
+    titre.Police = policeCDE();
     m.enregs.append(titre);
     TImpressionCDE e;
     e.SetFichierSource(ecrire(m));
@@ -505,7 +505,7 @@ TEST_F(ImpressionCDE, TamponDArrierePlan) {
 // The comment file after a list continues on new pages, each with its page header.
 TEST_F(ImpressionCDE, CommentaireApresLaListe) {
     dossier.ecrire(QStringLiteral("suite.cmt"), CommentaireLong());
-    Modele m = Liste();
+    Modele m = ModeleListe();
     m.entete._FichierCom = QStringLiteral("suite.cmt");
     m.entete._CheminCom = dossier.chemin();
     TMemDataSet d;
@@ -654,7 +654,7 @@ TEST_F(ImpressionCDE, EchecEnveloppeEtVerrouLibere) {
     }
 
     // The next print of the engine writes its own file.
-    e.SetFichierSource(ecrire(Liste(), QStringLiteral("bon.cde")));
+    e.SetFichierSource(ecrire(ModeleListe(), QStringLiteral("bon.cde")));
     e.Charger();
     e.FichierDestination = dossier.fichier(QStringLiteral("reprise.pdf"));
     d.First();
@@ -669,7 +669,7 @@ TEST_F(ImpressionCDE, EchecEnveloppeEtVerrouLibere) {
         e2.MultiThread = true;
         e2.FichierDestination = dossier.fichier(QStringLiteral("apres.pdf"));
         e2.SetDonnees(&d2);
-        e2.SetFichierSource(ecrire(Liste(), QStringLiteral("liste.cde")));
+        e2.SetFichierSource(ecrire(ModeleListe(), QStringLiteral("liste.cde")));
         e2.Charger();
         e2.Imprimer();
         return e2.NbPagesReel;
@@ -680,7 +680,7 @@ TEST_F(ImpressionCDE, EchecEnveloppeEtVerrouLibere) {
 
 // A second engine that asks while the first prints starts only when the first has finished.
 TEST_F(ImpressionCDE, UnSeulEtatALaFois) {
-    const QString source = ecrire(Liste());
+    const QString source = ecrire(ModeleListe());
     TMemDataSet d1, d2;
     remplir(d1, {{"A", 1}, {"A", 2}, {"A", 3}});
     remplir(d2, {{"B", 1}});

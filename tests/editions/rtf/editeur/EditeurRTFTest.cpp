@@ -241,7 +241,7 @@ TEST(Signets, NomsNettoyes) {
         EXPECT_EQ(NettoyerNomSignet(c.saisi), c.garde) << c.saisi.toStdString();
 }
 
-TEST(Impression, DocumentSansTexteMasque) {
+TEST(ImpressionRTF, DocumentSansTexteMasque) {
     QTextDocument doc;
     QTextCursor c(&doc);
     c.insertText(QStringLiteral("vu "));
