@@ -5,6 +5,7 @@
 
 #include "accounting/accounts/U_EditCompte.h"
 #include "platform/Exception.h"
+#include "tests/accounting/support/Clavier.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -16,17 +17,8 @@
 
 namespace {
 
-void touche(QWidget* w, int code, const QString& texte = QString(), Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QKeyEvent appui(QEvent::KeyPress, code, m, texte);
-    QCoreApplication::sendEvent(w, &appui);
-    QKeyEvent relache(QEvent::KeyRelease, code, m, texte);
-    QCoreApplication::sendEvent(w, &relache);
-}
-
-void taper(QWidget* w, const QString& texte) {
-    for (const QChar c : texte)
-        touche(w, c.toUpper().unicode(), QString(c));
-}
+using test::taper;
+using test::touche;
 
 class EditCompte : public FixtureComptes {
 protected:

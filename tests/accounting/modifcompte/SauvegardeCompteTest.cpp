@@ -9,14 +9,14 @@
 
 namespace {
 
-using R = TResultatSauvegardeCompte;
+using ResultatSauvegarde = TResultatSauvegardeCompte;
 
 struct CasSauvegarde {
     const char* nom;
     const char* ouvert;  // the account the table is on; empty: a creation
     const char* numero;  // the number saved
     QString libelle;
-    R resultat;
+    ResultatSauvegarde resultat;
     const char* message; // the start of the text handed back
     const char* stocke;  // CPT_LIB of the number in the dossier base afterwards, "-" for no row
     bool ouiNonVide = false; // a Yes/No column left empty, which the dossier base refuses
@@ -40,7 +40,7 @@ TEST_P(SauvegardeCompte, EndsAsNamedWithItsText) {
     EXPECT_EQ(issue.Resultat, c.resultat);
     const QString debut = QString::fromUtf8(c.message);
     EXPECT_EQ(issue.Message.left(debut.size()), debut) << issue.Message.toStdString();
-    EXPECT_EQ(issue.Message.isEmpty(), c.resultat == R::Enregistre);
+    EXPECT_EQ(issue.Message.isEmpty(), c.resultat == ResultatSauvegarde::Enregistre);
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
     if (t->State() != dsBrowse)
         t->Cancel();
@@ -53,16 +53,16 @@ TEST_P(SauvegardeCompte, EndsAsNamedWithItsText) {
 INSTANTIATE_TEST_SUITE_P(
     Issues, SauvegardeCompte,
     ::testing::Values(
-        CasSauvegarde{"Created", "", "60630000", QStringLiteral("Eau"), R::Enregistre, "", "Eau"},
-        CasSauvegarde{"Modified", "60610000", "60610000", QStringLiteral("Papeterie"), R::Enregistre, "",
+        CasSauvegarde{"Created", "", "60630000", QStringLiteral("Eau"), ResultatSauvegarde::Enregistre, "", "Eau"},
+        CasSauvegarde{"Modified", "60610000", "60610000", QStringLiteral("Papeterie"), ResultatSauvegarde::Enregistre, "",
                       "Papeterie"},
         // The number is taken: refused, the user corrects it; a missing label is named first.
-        CasSauvegarde{"NumberTaken", "", "60610000", QStringLiteral("Doublon"), R::Refuse,
+        CasSauvegarde{"NumberTaken", "", "60610000", QStringLiteral("Doublon"), ResultatSauvegarde::Refuse,
                       "Le compte indiqué existe déjà !", "Fournitures"},
-        CasSauvegarde{"NumberTakenWithoutLabel", "", "60610000", QString(), R::Refuse,
+        CasSauvegarde{"NumberTakenWithoutLabel", "", "60610000", QString(), ResultatSauvegarde::Refuse,
                       "Le compte doit avoir un intitulé !", "Fournitures"},
         // Any other failure of the post: failed, with the base's own text.
-        CasSauvegarde{"PostFailed", "", "60630000", QStringLiteral("Eau"), R::Echec,
+        CasSauvegarde{"PostFailed", "", "60630000", QStringLiteral("Eau"), ResultatSauvegarde::Echec,
                       "Un champ obligatoire ne peut pas contenir de valeur Null", "-", true}),
     [](const auto& i) { return std::string(i.param.nom); });
 

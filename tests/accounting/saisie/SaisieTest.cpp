@@ -16,6 +16,7 @@ namespace {
 using test::euros;
 using test::jourCompta;
 using test::messageEGestion;
+using test::montantTexte;
 
 QStringList textes(const std::vector<const char*>& v) {
     QStringList r;
@@ -24,10 +25,8 @@ QStringList textes(const std::vector<const char*>& v) {
     return r;
 }
 
-QString texte(Monnaie m) { return QString::number(m.versDouble(), 'f', 2); }
-
 // Records the balance calls: "account debit credit dd/mm/yyyy", "REV ..." for GererDerevision.
-class TBalanceEnregistree final : public IBalanceEcriture {
+class BalanceEnregistreeSaisie final : public IBalanceEcriture {
 public:
     QStringList appels;
     void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double DateEcr, bool, bool, bool ActiverCompte,
@@ -39,7 +38,7 @@ public:
         appels << QStringLiteral("REV ") + ligne(CptCode, Debit, Credit, DateEcr);
     }
     static QString ligne(const QString& c, Monnaie d, Monnaie cr, double date) {
-        return QStringLiteral("%1 %2 %3 %4").arg(c, texte(d), texte(cr), JourEnDate(date).toString(QStringLiteral("dd/MM/yyyy")));
+        return QStringLiteral("%1 %2 %3 %4").arg(c, montantTexte(d), montantTexte(cr), JourEnDate(date).toString(QStringLiteral("dd/MM/yyyy")));
     }
 };
 
@@ -99,7 +98,7 @@ protected:
         return valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(ecrCode)).toInt();
     }
 
-    TBalanceEnregistree balance;
+    BalanceEnregistreeSaisie balance;
     std::unique_ptr<TGenererEcriture> moteur;
     QList<int> erreurs;
 };
@@ -225,7 +224,7 @@ TEST_F(Saisie, UneLigneEcriteEnBaseEtEnCache) {
               eeOk);
     const TLigneEcriture l = moteur->LLignes(0);
     EXPECT_EQ(l.CPT_CODE, QStringLiteral("411ABC"));
-    EXPECT_EQ(texte(l.LE_DEB_ORG), QStringLiteral("10.01"));
+    EXPECT_EQ(montantTexte(l.LE_DEB_ORG), QStringLiteral("10.01"));
     EXPECT_GT(l.LE_CODE, 0);
     EXPECT_EQ(colonne(l.LE_CODE, "CPT_CODE, LE_DEB_PIV, LE_ORDRE").replace(QStringLiteral(".0000"), QString()),
               QStringLiteral("411ABC|10.01|0"));
@@ -387,7 +386,7 @@ TEST_F(Saisie, Contrepartie) {
         for (int i = 0; i < moteur->GetNbLignes(); ++i) {
             const TLigneEcriture l = moteur->LLignes(i);
             EXPECT_EQ(l.LE_REGL, u'R');
-            lignes << QStringLiteral("%1 %2 %3").arg(l.CPT_CODE, texte(l.LE_DEB_ORG), texte(l.LE_CRE_ORG));
+            lignes << QStringLiteral("%1 %2 %3").arg(l.CPT_CODE, montantTexte(l.LE_DEB_ORG), montantTexte(l.LE_CRE_ORG));
         }
         EXPECT_EQ(lignes, textes(c.attendu));
     }

@@ -37,6 +37,8 @@ inline double jourCompta(int a, int m, int j) { return DateEnJour(QDate(a, m, j)
 inline Monnaie euros(const char* texte) {
     return Monnaie::depuisDouble(QString::fromLatin1(texte).toDouble(), Arrondi::AuPlusProcheLoinDeZero);
 }
+// An amount as the tests compare it: "1234.50".
+inline QString montantTexte(Monnaie m) { return QString::number(m.versDouble(), 'f', 2); }
 
 } // namespace test
 

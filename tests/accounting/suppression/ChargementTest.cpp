@@ -11,17 +11,16 @@
 namespace {
 
 using test::L;
-
-QString texte(Monnaie m) { return QString::number(m.versDouble(), 'f', 2); }
+using test::montantTexte;
 
 // Records the balance calls as "account debit credit".
-class TBalanceEnregistree final : public IBalanceEcriture {
+class BalanceEnregistreeChargement final : public IBalanceEcriture {
 public:
     void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool, bool, bool, bool) override {
-        appels << QStringLiteral("%1 %2 %3").arg(CptCode, texte(Debit), texte(Credit));
+        appels << QStringLiteral("%1 %2 %3").arg(CptCode, montantTexte(Debit), montantTexte(Credit));
     }
     void GererDerevision(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool) override {
-        appels << QStringLiteral("derevision %1 %2 %3").arg(CptCode, texte(Debit), texte(Credit));
+        appels << QStringLiteral("derevision %1 %2 %3").arg(CptCode, montantTexte(Debit), montantTexte(Credit));
     }
     QStringList appels;
 };
@@ -56,13 +55,13 @@ protected:
                 for (int e = 0; e < l.ListeEcheances->Count(); ++e)
                     t += QStringLiteral(" %1=%2")
                              .arg(JourEnDate(l.ListeEcheances->LEcheances(e).ECH_DATE).toString(QStringLiteral("dd/MM")),
-                                  texte(l.ListeEcheances->LEcheances(e).ECH_MONTANT));
+                                  montantTexte(l.ListeEcheances->LEcheances(e).ECH_MONTANT));
             r << t;
         }
         return r;
     }
 
-    TBalanceEnregistree balance;
+    BalanceEnregistreeChargement balance;
     TGenererEcriture moteur;
 };
 

@@ -21,13 +21,12 @@ namespace {
 using test::euros;
 using test::jourCompta;
 using test::messageEGestion;
-
-QString texte(Monnaie m) { return QString::number(m.versDouble(), 'f', 2); }
+using test::montantTexte;
 
 // Records the balance calls ("account debit credit" and whether the account was to be
 // activated); a call on 21540000 fails. Thread-safe: the balance thread
 // calls it.
-class TBalanceEnregistree final : public IBalanceEcriture {
+class BalanceEnregistreeValidation final : public IBalanceEcriture {
 public:
     void MAJBalance(const QString& CptCode, Monnaie Debit, Monnaie Credit, double, bool, bool, bool ActiverCompte,
                     bool) override {
@@ -36,7 +35,7 @@ public:
         std::lock_guard v(sc);
         if (CptCode == u"21540000")
             throw EGestion(QStringLiteral("Balance du compte %1 verrouillée !").arg(CptCode));
-        appels << QStringLiteral("%1 %2 %3%4").arg(CptCode, texte(Debit), texte(Credit),
+        appels << QStringLiteral("%1 %2 %3%4").arg(CptCode, montantTexte(Debit), montantTexte(Credit),
                                                   ActiverCompte ? QString() : QStringLiteral(" (thread)"));
     }
     void GererDerevision(const QString&, Monnaie, Monnaie, double, bool) override {}
@@ -109,7 +108,7 @@ protected:
         return r;
     }
 
-    TBalanceEnregistree balance;
+    BalanceEnregistreeValidation balance;
     std::unique_ptr<TGenererEcriture> moteur;
     QList<int> erreurs;
 };
@@ -211,8 +210,8 @@ TEST_F(Validation, EcartDeConversion) {
         EXPECT_EQ(conv.LE_LIB, QStringLiteral("Ecart de conversion"));
         EXPECT_EQ(conv.LE_ORDRE, 3);
         EXPECT_EQ(conv.LE_JOUR, 12);
-        EXPECT_EQ(texte(conv.LE_DEB_PIV), QLatin1String(c.debit));
-        EXPECT_EQ(texte(conv.LE_CRE_PIV), QLatin1String(c.credit));
+        EXPECT_EQ(montantTexte(conv.LE_DEB_PIV), QLatin1String(c.debit));
+        EXPECT_EQ(montantTexte(conv.LE_CRE_PIV), QLatin1String(c.credit));
         EXPECT_EQ(moteur->GetNbLignes(), 3);
         EXPECT_EQ(valeurDossier(QStringLiteral("SELECT COUNT(*) FROM LIGNE_ECRITURE WHERE LE_CODE = %1 AND LE_CONV = "
                                                "TRUE AND LE_TAUX = 1 AND CPT_CODE = \"%2\"")

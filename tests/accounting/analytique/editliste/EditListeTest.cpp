@@ -2,6 +2,7 @@
 // action, its list found by name.
 #include "accounting/entries/analytique/U_EditListe.h"
 #include "platform/Exception.h"
+#include "tests/accounting/support/Clavier.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
@@ -12,17 +13,8 @@
 
 namespace {
 
-void touche(QWidget* w, int code, const QString& texte = QString()) {
-    QKeyEvent appui(QEvent::KeyPress, code, Qt::NoModifier, texte);
-    QCoreApplication::sendEvent(w, &appui);
-    QKeyEvent relache(QEvent::KeyRelease, code, Qt::NoModifier, texte);
-    QCoreApplication::sendEvent(w, &relache);
-}
-
-void taper(QWidget* w, const QString& texte) {
-    for (const QChar c : texte)
-        touche(w, c.toUpper().unicode(), QString(c));
-}
+using test::taper;
+using test::touche;
 
 class EditListe : public ::testing::Test {
 protected:

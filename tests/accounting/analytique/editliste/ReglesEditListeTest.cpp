@@ -2,13 +2,12 @@
 // of the rows, the pre-selection and best match, the binding of a text or a code, picking a row
 // and the placement of the list.
 #include "accounting/entries/analytique/U_EditListeRegles.h"
+#include "tests/support/Textes.h"
 
 #include <QtCore/QObject>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
 
 QStringList liste(std::initializer_list<const char*> textes) {
     QStringList r;

@@ -24,7 +24,7 @@
 
 namespace {
 
-void taper(QWidget* w, const QString& texte) {
+void taperSections(QWidget* w, const QString& texte) {
     for (const QChar c : texte) {
         QKeyEvent appui(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(w, &appui);
@@ -32,7 +32,7 @@ void taper(QWidget* w, const QString& texte) {
 }
 
 template <class T>
-T* composant(QWidget* fenetre, const char* nom) {
+T* composantSections(QWidget* fenetre, const char* nom) {
     auto* c = qobject_cast<T*>(TrouverComposantMacro(fenetre, QLatin1String(nom)));
     EXPECT_NE(c, nullptr) << nom;
     return c;
@@ -42,7 +42,7 @@ QStringList codesListe(TEditListe* e) { return e->ListeCode().Textes(); }
 
 // Runs Action on the modal window once it shows; the window is cancelled afterwards if Action
 // left it open.
-void pendantLaFenetre(std::function<void(QDialog*)> Action) {
+void pendantLaFenetreSections(std::function<void(QDialog*)> Action) {
     QTimer::singleShot(0, [Action] {
         auto* f = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(f, nullptr);
@@ -83,7 +83,7 @@ TEST_F(FenetresSections, ArbreEtSaisieDesCodes) {
     TFormRechSectionAna f;
     f.Preparer();
     EXPECT_EQ(f.windowTitle(), S("Recherche de section analytique"));
-    QTreeWidget* arbre = composant<QTreeWidget>(&f, "TreeView");
+    QTreeWidget* arbre = composantSections<QTreeWidget>(&f, "TreeView");
     ASSERT_EQ(arbre->topLevelItemCount(), 2);
     QTreeWidgetItem* a = arbre->topLevelItem(0);
     EXPECT_EQ(a->text(0), S("A - Atelier"));
@@ -95,11 +95,11 @@ TEST_F(FenetresSections, ArbreEtSaisieDesCodes) {
     EXPECT_EQ(codesListe(f.EditListeN1), QStringList({S("A"), S("D")}));
 
     // Typing A then B selects B under A; the edits keep what is typed.
-    taper(f.EditListeN1, S("a"));
+    taperSections(f.EditListeN1, S("a"));
     EXPECT_EQ(etat(f), QStringList({S("A - Atelier"), S("A"), S(""), S("")}));
-    taper(f.EditListeN2, S("b"));
+    taperSections(f.EditListeN2, S("b"));
     EXPECT_EQ(etat(f), QStringList({S("B - Bureau"), S("A"), S("B"), S("")}));
-    taper(f.EditListeN2, S("x"));
+    taperSections(f.EditListeN2, S("x"));
     EXPECT_EQ(etat(f)[0], S("-"));
 
     // Choosing a node fills the edits, those below it emptied.
@@ -109,10 +109,10 @@ TEST_F(FenetresSections, ArbreEtSaisieDesCodes) {
     EXPECT_EQ(etat(f), QStringList({S("D - Dépôt"), S("D"), S(""), S("")}));
 
     // "+" and "-" typed in an edit expand and collapse the tree.
-    taper(f.EditListeN1, S("+"));
+    taperSections(f.EditListeN1, S("+"));
     EXPECT_TRUE(a->isExpanded() && a->child(0)->isExpanded());
     EXPECT_EQ(f.EditListeN1->text(), S("D"));
-    taper(f.EditListeN1, S("-"));
+    taperSections(f.EditListeN1, S("-"));
     EXPECT_FALSE(a->isExpanded());
 }
 
@@ -122,17 +122,17 @@ TEST_F(FenetresSections, ListesDeCodesEtSortieDesNiveaux) {
     f.show();
     QApplication::setActiveWindow(&f);
     f.EditListeN1->setFocus();
-    taper(f.EditListeN1, S("A"));
+    taperSections(f.EditListeN1, S("A"));
     f.EditListeN2->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(codesListe(f.EditListeN2), QStringList({S("B"), S("E")})) << "the list follows level 1";
-    taper(f.EditListeN2, S("B"));
+    taperSections(f.EditListeN2, S("B"));
     f.EditListeN3->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(codesListe(f.EditListeN3), QStringList({S("C")}));
 
     // Leaving level 2 on a level 3 that does not exist empties level 3 only.
-    taper(f.EditListeN3, S("Z"));
+    taperSections(f.EditListeN3, S("Z"));
     f.EditListeN2->setFocus();
     QCoreApplication::processEvents();
     f.EditListeN1->setFocus();
@@ -154,17 +154,17 @@ TEST_F(FenetresSections, DetailEtAnnulation) {
     r.N1 = S("D");
     r.Detail = true;
     // Cancel leaves the codes as given.
-    pendantLaFenetre([](QDialog* f) {
+    pendantLaFenetreSections([](QDialog* f) {
         auto* w = static_cast<TFormRechSectionAna*>(f);
         EXPECT_EQ(w->NoeudSelectionne(), 4) << "the given codes select their node";
         w->TreeView->setCurrentItem(w->TreeView->topLevelItem(0)->child(0));
-        composant<QPushButton>(f, "BitBtnAnnuler")->click();
+        composantSections<QPushButton>(f, "BitBtnAnnuler")->click();
     });
     EXPECT_FALSE(r.Executer());
     EXPECT_EQ(QStringList({r.N1, r.N2, r.N3}), QStringList({S("D"), S(""), S("")}));
 
     // With Detail a node above the last level is refused; the last level is taken.
-    pendantLaFenetre([](QDialog* f) {
+    pendantLaFenetreSections([](QDialog* f) {
         auto* w = static_cast<TFormRechSectionAna*>(f);
         w->TreeView->setCurrentItem(w->TreeView->topLevelItem(0)->child(0));
         w->BitBtnOK->click();
@@ -178,9 +178,9 @@ TEST_F(FenetresSections, DetailEtAnnulation) {
 
     // Without a selected node, OK closes as cancelled.
     r.Detail = false;
-    pendantLaFenetre([](QDialog* f) {
+    pendantLaFenetreSections([](QDialog* f) {
         auto* w = static_cast<TFormRechSectionAna*>(f);
-        taper(w->EditListeN1, S("Z"));
+        taperSections(w->EditListeN1, S("Z"));
         w->BitBtnOK->click();
         EXPECT_FALSE(f->isVisible());
     });
@@ -232,13 +232,13 @@ TEST_F(FenetreNonHierarchique, GrillesSaisieEtClic) {
     TRechSectionAnaNonHierarchique r;
     r.N2 = S(" SUD ");
     r.Detail = true;
-    pendantLaFenetre([&boites](QDialog* f) {
+    pendantLaFenetreSections([&boites](QDialog* f) {
         auto* w = static_cast<TFormRechSectionAnaNonHierarchique*>(f);
         EXPECT_EQ(w->windowTitle(), S("Recherche de section analytique non hierarchisée"));
-        EXPECT_EQ(composant<QGroupBox>(f, "GroupBoxSecN2")->title(), S("Site"));
+        EXPECT_EQ(composantSections<QGroupBox>(f, "GroupBoxSecN2")->title(), S("Site"));
         EXPECT_EQ(w->LabelN1->text(), S("Activité"));
         EXPECT_EQ(w->GroupBoxSecN1->height(), 136);
-        TGrilleSectionsAna* g1 = composant<TGrilleSectionsAna>(f, "AdvColumnGridNiv1");
+        TGrilleSectionsAna* g1 = composantSections<TGrilleSectionsAna>(f, "AdvColumnGridNiv1");
         ASSERT_EQ(g1->rowCount(), 2);
         EXPECT_EQ(g1->horizontalHeaderItem(1)->text(), S("Libellé"));
         EXPECT_EQ(g1->item(0, 0)->text() + g1->item(0, 1)->text(), S("ACHAchats"));
@@ -257,7 +257,7 @@ TEST_F(FenetreNonHierarchique, GrillesSaisieEtClic) {
         EXPECT_EQ(boites.Textes(), QStringList({S("Compte \"\" non trouvé !")}));
 
         // Typing selects the row; a click puts the code into the edit.
-        taper(w->EditListeN1, S("v"));
+        taperSections(w->EditListeN1, S("v"));
         EXPECT_EQ(g1->currentRow(), 1);
         ExecuterActionMacro(g1, S("INDEX"), S("0"));
         EXPECT_EQ(w->EditListeN1->text(), S("ACH"));
@@ -277,10 +277,10 @@ TEST_F(FenetreNonHierarchique, GrillesSaisieEtClic) {
 TEST_F(FenetreNonHierarchique, AnnulationEtEffacer) {
     TRechSectionAnaNonHierarchique r;
     r.N1 = S("VEN ");
-    pendantLaFenetre([](QDialog* f) {
+    pendantLaFenetreSections([](QDialog* f) {
         auto* w = static_cast<TFormRechSectionAnaNonHierarchique*>(f);
         EXPECT_EQ(w->EditListeN1->text(), S("VEN"));
-        composant<QPushButton>(f, "BitBtnEffacer")->click();
+        composantSections<QPushButton>(f, "BitBtnEffacer")->click();
         EXPECT_TRUE(w->EditListeN1->text().isEmpty());
         EXPECT_TRUE(w->EditListeN1->ListBox()->isVisible());
         w->BitBtnAnnuler->click();

@@ -27,14 +27,14 @@
 
 namespace {
 
-void touche(QWidget* w, int Touche, Qt::KeyboardModifiers Modificateurs = Qt::NoModifier,
+void toucheSaisieAna(QWidget* w, int Touche, Qt::KeyboardModifiers Modificateurs = Qt::NoModifier,
             const QString& Texte = {}) {
     QKeyEvent appui(QEvent::KeyPress, Touche, Modificateurs, Texte);
     QCoreApplication::sendEvent(w, &appui);
 }
 
 // Runs Action on the modal window of class T once it shows; cancels it if Action left it open.
-template <class T> void pendantLaFenetre(std::function<void(T&)> Action) {
+template <class T> void pendantLaSaisieAna(std::function<void(T&)> Action) {
     QTimer::singleShot(0, [Action] {
         auto* f = qobject_cast<T*>(QApplication::activeModalWidget());
         ASSERT_NE(f, nullptr);
@@ -70,7 +70,7 @@ protected:
         f->EditListeN2->setText(S(N2));
         entrerMontant();
         f->EditMonnaieMt->setText(S(Montant));
-        touche(f->EditMonnaieMt, Qt::Key_Return);
+        toucheSaisieAna(f->EditMonnaieMt, Qt::Key_Return);
     }
     std::unique_ptr<TFormSaisieAna> f;
 };
@@ -98,27 +98,27 @@ TEST_F(FenetreSaisieAna, FermetureRefuseeEtTouchePlus) {
     EXPECT_TRUE(f->EditListeN1->text().isEmpty());
     // One cent left: closing is refused, with the button as with Escape.
     f->BitBtnValider->click();
-    touche(f.get(), Qt::Key_Escape);
+    toucheSaisieAna(f.get(), Qt::Key_Escape);
     EXPECT_EQ(messages.Textes(), QStringList({kSolde, kSolde}));
     EXPECT_TRUE(f->isVisible());
 
     // The row modified from the grid: closing is refused while it is edited, even with "+".
     messages.Vider();
     f->DBGridAnalytique->setCurrentIndex(f->ModeleGrille()->index(0, 0));
-    touche(f->DBGridAnalytique, Qt::Key_Return);
+    toucheSaisieAna(f->DBGridAnalytique, Qt::Key_Return);
     EXPECT_FALSE(f->DBGridAnalytique->isEnabled());
     EXPECT_EQ(f->EditListeN2->text(), S("B"));
     EXPECT_EQ(f->EditMonnaieMt->Montant(), M("99.99"));
-    touche(f->EditListeN1, Qt::Key_Plus, Qt::NoModifier, S("+"));
+    toucheSaisieAna(f->EditListeN1, Qt::Key_Plus, Qt::NoModifier, S("+"));
     EXPECT_EQ(messages.Textes(), QStringList{S("Veuillez valider la ligne en cours !")});
     EXPECT_TRUE(f->isVisible());
 
     // Validated with the whole amount: updated, not duplicated; "+" then closes.
     f->EditMonnaieMt->setText(S("100"));
-    touche(f->EditMonnaieMt, Qt::Key_Return);
+    toucheSaisieAna(f->EditMonnaieMt, Qt::Key_Return);
     EXPECT_EQ(rangs(10), L({"A/B 100 0 100 0 10 4"}));
     EXPECT_TRUE(f->DBGridAnalytique->isEnabled());
-    touche(f->EditMonnaieMt, Qt::Key_Plus, Qt::NoModifier, S("+"));
+    toucheSaisieAna(f->EditMonnaieMt, Qt::Key_Plus, Qt::NoModifier, S("+"));
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(f->result(), int(mrOk));
     EXPECT_EQ(messages.Textes().size(), 1);
@@ -133,7 +133,7 @@ TEST_F(FenetreSaisieAna, MontantRefuseEtChampsLies) {
     EXPECT_TRUE(rangs(10).isEmpty());
     // 25 % typed: the amount follows on Enter, the quantities on leaving.
     f->EditMonnaiePourc->setText(S("25"));
-    touche(f->EditMonnaiePourc, Qt::Key_Return);
+    toucheSaisieAna(f->EditMonnaiePourc, Qt::Key_Return);
     EXPECT_EQ(f->EditMonnaieMt->Montant(), M("25"));
     QFocusEvent sortie(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(f->EditMonnaiePourc, &sortie);
@@ -156,34 +156,34 @@ TEST_F(FenetreSaisieAna, EcritureEnFrancsMontantEuros) {
 
 TEST_F(FenetreSaisieAna, ToucheF2RechercheEtChoixDeCle) {
     ouvrir(1, 10);
-    touche(f->EditListeN1, Qt::Key_F2);
+    toucheSaisieAna(f->EditListeN1, Qt::Key_F2);
     EXPECT_EQ(f->focusWidget(), f->DBGridAnalytique);
     // Shift+Enter in a section edit validates (refused: all is left); Enter moves on.
     TInterceptionMessages messages;
-    touche(f->EditListeN1, Qt::Key_Return, Qt::ShiftModifier);
+    toucheSaisieAna(f->EditListeN1, Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(messages.Textes(), QStringList{kSolde});
     EXPECT_TRUE(f->isVisible());
 
     // F6: the search window of the hierarchical dossier; its choice fills the section edits.
-    pendantLaFenetre<TFormRechSectionAna>([](TFormRechSectionAna& r) {
+    pendantLaSaisieAna<TFormRechSectionAna>([](TFormRechSectionAna& r) {
         EXPECT_TRUE(r.Detail);
         for (int i = 0; i < r.Noeuds().size(); ++i)
             if (r.Noeuds().at(i).Texte == S("C - Chantier"))
                 r.SelectionnerNoeud(i);
         r.BitBtnOK->click();
     });
-    touche(f->EditListeN1, Qt::Key_F6);
+    toucheSaisieAna(f->EditListeN1, Qt::Key_F6);
     EXPECT_EQ(f->EditListeN1->text(), S("A"));
     EXPECT_EQ(f->EditListeN2->text(), S("C"));
     EXPECT_EQ(f->focusWidget(), f->EditMonnaieMt);
 
     // F7 in a section edit: the key picker; the key chosen is applied, the window stays open.
-    pendantLaFenetre<TFormChoixEnreg>([](TFormChoixEnreg& c) {
+    pendantLaSaisieAna<TFormChoixEnreg>([](TFormChoixEnreg& c) {
         EXPECT_EQ(c.windowTitle(), S("Sélection d'une clé de répartition"));
         c.EditIdent->setText(S("SOIXANTE"));
         c.BitBtnOK->click();
     });
-    touche(f->EditListeN2, Qt::Key_F7);
+    toucheSaisieAna(f->EditListeN2, Qt::Key_F7);
     EXPECT_EQ(rangs(10), L({"A/B 60 0 60 0 6 2.4", "D/E 40 0 40 0 4 1.6"}));
     EXPECT_EQ(f->ModeleGrille()->rowCount(), 2);
     EXPECT_EQ(f->ModeleGrille()->item(1, 3)->text(), S("Entrepôt"));
@@ -271,7 +271,7 @@ TEST_F(FenetreSaisieAna, LeMoteurDEcritureOuvreLaFenetre) {
     moteur.AfficherSaisieAna = true;
     ASSERT_EQ(moteur._InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
     int vue = 0;
-    pendantLaFenetre<TFormSaisieAna>([&vue](TFormSaisieAna& fenetre) {
+    pendantLaSaisieAna<TFormSaisieAna>([&vue](TFormSaisieAna& fenetre) {
         vue = fenetre.LeCode();
         EXPECT_EQ(fenetre.EditMonnaieMt->Montant(), M("50"));
         fenetre.AppliquerCleRepartition(S("SOIXANTE"));
@@ -339,9 +339,9 @@ TEST_F(FenetreSaisieAnaWeb, CopieWebAChaqueFermeture) {
     // Opened again and a row changed: the web line's rows are replaced, not added to.
     ouvrir(1, 10);
     f->DBGridAnalytique->setCurrentIndex(f->ModeleGrille()->index(0, 0));
-    touche(f->DBGridAnalytique, Qt::Key_Return);
+    toucheSaisieAna(f->DBGridAnalytique, Qt::Key_Return);
     f->EditListeN2->setText(S("C"));
-    touche(f->EditMonnaieMt, Qt::Key_Return);
+    toucheSaisieAna(f->EditMonnaieMt, Qt::Key_Return);
     f->BitBtnValider->click();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(rangsWeb(), L({"A/C 60 6 2.4", "D/E 40 4 1.6"}));

@@ -15,7 +15,7 @@ Monnaie M(const char* t) {
     return Monnaie::depuisDouble(QString::fromLatin1(t).toDouble(), Arrondi::AuPlusProcheLoinDeZero);
 }
 
-TLigneCle L(const char* p, const char* n1, const char* n2, const char* n3) {
+TLigneCle ligneCle(const char* p, const char* n1, const char* n2, const char* n3) {
     return {M(p), S(n1), S(n2), S(n3)};
 }
 
@@ -228,19 +228,19 @@ TEST_F(ReglesSaisieAna, ClesDeRepartition) {
         {"trois tiers : le dernier prend le centime",
          "100",
          "0",
-         {L("33.33", "A", "", ""), L("33.33", "B", "", ""), L("33.33", "C", "", "")},
+         {ligneCle("33.33", "A", "", ""), ligneCle("33.33", "B", "", ""), ligneCle("33.33", "C", "", "")},
          true,
          {"A 33.33 0 0", "B 33.33 0 0", "C 33.34 0 0"}},
         {"60 % et 40 % d'une quantité de 10",
          "250",
          "10",
-         {L("60", "A", "", ""), L("40", "B", "", "")},
+         {ligneCle("60", "A", "", ""), ligneCle("40", "B", "", "")},
          false,
          {"A 150 6 0", "B 100 4 0"}},
         {"clé au-delà de 100 % : arrêt quand plus rien ne reste",
          "10",
          "0",
-         {L("70", "A", "", ""), L("30", "B", "", ""), L("50", "C", "", "")},
+         {ligneCle("70", "A", "", ""), ligneCle("30", "B", "", ""), ligneCle("50", "C", "", "")},
          true,
          {"A 7 0 0", "B 3 0 0"}},
     };
@@ -261,7 +261,7 @@ TEST_F(ReglesSaisieAna, ClesDeRepartition) {
     TReglesSaisieAna r = regles("100", "0");
     r.Retirer({QStringLiteral("X"), QString(), QString(), M("40"), Monnaie(), Monnaie()});
     r.PreparerLigne();
-    EXPECT_EQ(appliquer(r, {L("50", "A", "", ""), L("50", "B", "", "")}, true),
+    EXPECT_EQ(appliquer(r, {ligneCle("50", "A", "", ""), ligneCle("50", "B", "", "")}, true),
               QStringList({QStringLiteral("A 30 0 0"), QStringLiteral("B 30 0 0")}));
 }
 
@@ -272,7 +272,7 @@ TEST_F(ReglesSaisieAna, PartNulleDemandeUnPourcentage) {
     r.PreparerLigne();
     QStringList questions;
     const QStringList lignes =
-        appliquer(r, {L("60", "A", "B", ""), L("0", "ATELIERS", "BATIMENT", "CHANTIERS")}, false,
+        appliquer(r, {ligneCle("60", "A", "B", ""), ligneCle("0", "ATELIERS", "BATIMENT", "CHANTIERS")}, false,
                   {QStringLiteral("abc"), QStringLiteral("50"), QStringLiteral("40,00")}, &questions);
     EXPECT_EQ(lignes, QStringList({QStringLiteral("A 60 0 0"), QStringLiteral("ATELIERS 40 0 0")}));
     const QString invite = S("% Section ATELIERS/BATIMENT/CHANTIER");

@@ -17,6 +17,8 @@
 #include "platform/Plateforme.h"
 #include "platform/Registre.h"
 #include "tests/support/Macros.h"
+#include "tests/support/ObservateurRapports.h"
+#include "tests/support/Textes.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -27,11 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct RapportAffiche {
-    QString titre;
-    QStringList lignes;
-};
 
 // While it lives, every error-list window shown (the management tasks' one and those of the
 // steps) is recorded with its title and lines, then closed.
@@ -53,10 +50,6 @@ public:
 private:
     QTimer minuterie_;
 };
-
-QString S(const char* t) {
-    return QString::fromUtf8(t);
-}
 
 // The review window validated as it opens.
 const QByteArray kIntegrer = "#FORMRECUPECRWEB\nBitBtnIntegrer CLIQUER\nCONFIRMATION OUI\n";

@@ -52,17 +52,17 @@ void pendantLaRevue(std::function<void(TFormRecupEcrWeb*)> Action) {
     });
 }
 
-template <class T> T* composant(QObject* f, const char* nom) {
+template <class T> T* composantRecup(QObject* f, const char* nom) {
     T* c = f->findChild<T*>(QLatin1String(nom));
     EXPECT_NE(c, nullptr) << nom;
     return c;
 }
 
 void cliquer(QObject* f, const char* nom) {
-    composant<QPushButton>(f, nom)->click();
+    composantRecup<QPushButton>(f, nom)->click();
 }
 void declencher(QObject* f, const char* nom) {
-    composant<QAction>(f, nom)->trigger();
+    composantRecup<QAction>(f, nom)->trigger();
 }
 
 // Puts the grid on the first line of an entry of the journal shown.
@@ -85,7 +85,7 @@ void espaceSur(TFormRecupEcrWeb* f, int ecr) {
 }
 
 void onglet(TFormRecupEcrWeb* f, const QString& journal) {
-    auto* tabs = composant<QTabBar>(f, "TabBarJournaux");
+    auto* tabs = composantRecup<QTabBar>(f, "TabBarJournaux");
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabText(i) == journal) {
             tabs->setCurrentIndex(i);
@@ -117,37 +117,37 @@ using FenetreModifsCompteRecupEcrWeb = AvecFenetre<FixtureModifsCompteRecupEcrWe
 TEST_F(FenetreRecupEcrWeb, TogglesAndJournalSelectionOnTheLinesGrid) {
     TInterceptionMessages messages;
     pendantLaRevue([&](TFormRecupEcrWeb* f) {
-        auto* tabs = composant<QTabBar>(f, "TabBarJournaux");
+        auto* tabs = composantRecup<QTabBar>(f, "TabBarJournaux");
         ASSERT_EQ(tabs->count(), 3);
         EXPECT_EQ(tabs->tabText(0), QStringLiteral("AC"));
-        auto* pages = composant<QTabWidget>(f, "PageControl");
+        auto* pages = composantRecup<QTabWidget>(f, "PageControl");
         EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("TabSheetEcritures"));
-        EXPECT_FALSE(pages->isTabVisible(pages->indexOf(composant<QWidget>(f, "TabSheetSupEcr"))));
-        EXPECT_TRUE(composant<QLabel>(f, "LabelDesequilibre1")->isVisible());
-        EXPECT_EQ(composant<QPlainTextEdit>(f, "MemoAutresOperations")->toPlainText(),
+        EXPECT_FALSE(pages->isTabVisible(pages->indexOf(composantRecup<QWidget>(f, "TabSheetSupEcr"))));
+        EXPECT_TRUE(composantRecup<QLabel>(f, "LabelDesequilibre1")->isVisible());
+        EXPECT_EQ(composantRecup<QPlainTextEdit>(f, "MemoAutresOperations")->toPlainText(),
                   S(" - A l'intégration, une synchronisation du lettrage et du rapprochement bancaire sera "
                     "effectuée."));
 
         // The analytic panel shows the lines of the current line only when it has some.
-        auto* ana = composant<QTableWidget>(f, "GridAnalytique");
-        EXPECT_TRUE(composant<QWidget>(f, "PanelAnalytique")->isVisible());
+        auto* ana = composantRecup<QTableWidget>(f, "GridAnalytique");
+        EXPECT_TRUE(composantRecup<QWidget>(f, "PanelAnalytique")->isVisible());
         ASSERT_EQ(ana->rowCount(), 2);
         EXPECT_EQ(ana->item(0, 0)->text(), QStringLiteral("A1"));
         EXPECT_EQ(ana->item(0, 1)->text(), S("(Aucun libellé)"));
         EXPECT_EQ(ana->item(0, 2)->text(), QStringLiteral("60,00"));
 
         espaceSur(f, 103);
-        EXPECT_FALSE(composant<QWidget>(f, "PanelAnalytique")->isVisible());
+        EXPECT_FALSE(composantRecup<QWidget>(f, "PanelAnalytique")->isVisible());
         EXPECT_EQ(messages.Textes(),
                   QStringList{S("Cette écriture est déséquilibrée, elle n'est pas intégrable.")});
         EXPECT_FALSE(f->Modele.EstSelectionnee(103));
-        EXPECT_FALSE(composant<QPushButton>(f, "BitBtnTache")->isVisible());
+        EXPECT_FALSE(composantRecup<QPushButton>(f, "BitBtnTache")->isVisible());
         espaceSur(f, 101);
         EXPECT_FALSE(f->Modele.EstSelectionnee(101));
-        EXPECT_TRUE(composant<QPushButton>(f, "BitBtnTache")->isVisible());
+        EXPECT_TRUE(composantRecup<QPushButton>(f, "BitBtnTache")->isVisible());
         espaceSur(f, 101);
         EXPECT_TRUE(f->Modele.EstSelectionnee(101));
-        EXPECT_FALSE(composant<QPushButton>(f, "BitBtnTache")->isVisible());
+        EXPECT_FALSE(composantRecup<QPushButton>(f, "BitBtnTache")->isVisible());
 
         // Without analytics the arrows move by entry.
         ASSERT_TRUE(f->Modele.DeplacerParEcriture);
@@ -169,7 +169,7 @@ TEST_F(FenetreRecupEcrWeb, TogglesAndJournalSelectionOnTheLinesGrid) {
         EXPECT_EQ(liste(f->Modele.FListeEcr), QStringLiteral("301 302 303 401 402 101"));
 
         onglet(f, QStringLiteral("BQB"));
-        auto* bloque = composant<QLabel>(f, "LabelJournalBloque");
+        auto* bloque = composantRecup<QLabel>(f, "LabelJournalBloque");
         EXPECT_TRUE(bloque->isVisible());
         EXPECT_EQ(bloque->toolTip(), QStringLiteral("Date de blocage du journal 31/03/2025"));
         cliquer(f, "BitBtnDeselectTout");
@@ -185,9 +185,9 @@ TEST_F(FenetreRecupEcrWeb, PopupMenuActionsOnTheCurrentEntry) {
     pendantLaRevue([&](TFormRecupEcrWeb* f) {
         onglet(f, QStringLiteral("VT"));
         courante(f, 401);
-        EXPECT_TRUE(composant<QAction>(f, "MenuVisualiserVarlo")->isEnabled());
-        EXPECT_TRUE(composant<QAction>(f, "MenuVisualiserNote")->isEnabled());
-        EXPECT_FALSE(composant<QAction>(f, "MenuSupprimerTache")->isEnabled());
+        EXPECT_TRUE(composantRecup<QAction>(f, "MenuVisualiserVarlo")->isEnabled());
+        EXPECT_TRUE(composantRecup<QAction>(f, "MenuVisualiserNote")->isEnabled());
+        EXPECT_FALSE(composantRecup<QAction>(f, "MenuSupprimerTache")->isEnabled());
 
         // Removing the basket link, then restoring it, each after its question.
         messages.AjouterReponse(mrNo);
@@ -196,8 +196,8 @@ TEST_F(FenetreRecupEcrWeb, PopupMenuActionsOnTheCurrentEntry) {
         messages.AjouterReponse(mrYes);
         declencher(f, "MenuSupprimerLienVarlo");
         EXPECT_TRUE(f->Modele.LienVarloSupprime(401));
-        EXPECT_FALSE(composant<QAction>(f, "MenuSupprimerLienVarlo")->isVisible());
-        EXPECT_TRUE(composant<QAction>(f, "MenuRetablirLienVarlo")->isVisible());
+        EXPECT_FALSE(composantRecup<QAction>(f, "MenuSupprimerLienVarlo")->isVisible());
+        EXPECT_TRUE(composantRecup<QAction>(f, "MenuRetablirLienVarlo")->isVisible());
         messages.AjouterReponse(mrYes);
         declencher(f, "MenuRetablirLienVarlo");
         EXPECT_FALSE(f->Modele.LienVarloSupprime(401));
@@ -223,7 +223,7 @@ TEST_F(FenetreRecupEcrWeb, PopupMenuActionsOnTheCurrentEntry) {
 
         // A task written for the entry, then deleted on both bases.
         espaceSur(f, 401); // unselected: the task button shows
-        ASSERT_TRUE(composant<QPushButton>(f, "BitBtnTache")->isVisible());
+        ASSERT_TRUE(composantRecup<QPushButton>(f, "BitBtnTache")->isVisible());
         pendant<TFormNoteEcr>([](TFormNoteEcr* n) {
             EXPECT_EQ(n->windowTitle(), S("Note concernant l'écriture"));
             n->BitBtnOk->click();
@@ -235,7 +235,7 @@ TEST_F(FenetreRecupEcrWeb, PopupMenuActionsOnTheCurrentEntry) {
         messages.Vider();
         espaceSur(f, 401);
         EXPECT_EQ(messages.Textes(), QStringList{S("Une tâche est associée à cette écriture !")});
-        ASSERT_TRUE(composant<QAction>(f, "MenuSupprimerTache")->isEnabled());
+        ASSERT_TRUE(composantRecup<QAction>(f, "MenuSupprimerTache")->isEnabled());
         messages.AjouterReponse(mrYes);
         declencher(f, "MenuSupprimerTache");
         EXPECT_FALSE(f->Modele.AvecTacheEcrite(401));
@@ -325,7 +325,7 @@ void suppressionCourante(TFormRecupEcrWeb* f, int ecr) {
     f->DBGridSupEcr->setCurrentIndex(f->DBGridSupEcr->model()->index(r, 1));
 }
 
-void touche(QWidget* w, int cle, Qt::KeyboardModifiers modificateurs = Qt::NoModifier) {
+void toucheRecup(QWidget* w, int cle, Qt::KeyboardModifiers modificateurs = Qt::NoModifier) {
     QKeyEvent e(QEvent::KeyPress, cle, modificateurs, cle == Qt::Key_Space ? QStringLiteral(" ") : QString());
     QApplication::sendEvent(w, &e);
 }
@@ -333,9 +333,9 @@ void touche(QWidget* w, int cle, Qt::KeyboardModifiers modificateurs = Qt::NoMod
 TEST_F(FenetreSuppressionsRecupEcrWeb, DeletionsPageTogglesRefusesAndHints) {
     TInterceptionMessages messages;
     pendantLaRevue([&](TFormRecupEcrWeb* f) {
-        auto* pages = composant<QTabWidget>(f, "PageControl");
-        EXPECT_TRUE(pages->isTabVisible(pages->indexOf(composant<QWidget>(f, "TabSheetSupEcr"))));
-        auto* grille = composant<TDBGrid>(f, "DBGridSupEcr");
+        auto* pages = composantRecup<QTabWidget>(f, "PageControl");
+        EXPECT_TRUE(pages->isTabVisible(pages->indexOf(composantRecup<QWidget>(f, "TabSheetSupEcr"))));
+        auto* grille = composantRecup<TDBGrid>(f, "DBGridSupEcr");
         QStringList titres;
         for (int c = 0; c < grille->model()->columnCount(); ++c)
             titres << grille->model()->headerData(c, Qt::Horizontal).toString();
@@ -345,7 +345,7 @@ TEST_F(FenetreSuppressionsRecupEcrWeb, DeletionsPageTogglesRefusesAndHints) {
         suppressionCourante(f, 501);
         EXPECT_EQ(grille->toolTip(), S("Ecriture non supprimable. Ecriture validée par l'édition définitive !\r\n"
                                        "La suppression sera annulée dans i-Ordane Vantor."));
-        touche(grille, Qt::Key_Space);
+        toucheRecup(grille, Qt::Key_Space);
         EXPECT_TRUE(messages.Textes().isEmpty());
         emit grille->doubleClicked(grille->currentIndex());
         EXPECT_EQ(messages.Textes(),
@@ -357,18 +357,18 @@ TEST_F(FenetreSuppressionsRecupEcrWeb, DeletionsPageTogglesRefusesAndHints) {
         suppressionCourante(f, 506);
         EXPECT_TRUE(f->Modele.SuppressionConfirmee(506));
         EXPECT_EQ(grille->toolTip(), S("Cette écriture sera supprimée de Comptabilité Vantor."));
-        touche(grille, Qt::Key_Space);
+        toucheRecup(grille, Qt::Key_Space);
         EXPECT_FALSE(f->Modele.SuppressionConfirmee(506));
         EXPECT_EQ(grille->toolTip(), S("La suppression sera annulée dans i-Ordane Vantor."));
         emit grille->doubleClicked(grille->currentIndex());
         EXPECT_TRUE(f->Modele.SuppressionConfirmee(506));
 
         // Arrows move by entry (506 has two lines); Shift+Delete removes nothing.
-        touche(grille, Qt::Key_Down);
+        toucheRecup(grille, Qt::Key_Down);
         EXPECT_EQ(f->Modele.LignesSupEcr().at(grille->currentIndex().row()), 507);
-        touche(grille, Qt::Key_Up);
+        toucheRecup(grille, Qt::Key_Up);
         EXPECT_EQ(grille->currentIndex().row(), int(f->Modele.LignesSupEcr().indexOf(506)));
-        touche(grille, Qt::Key_Delete, Qt::ShiftModifier);
+        toucheRecup(grille, Qt::Key_Delete, Qt::ShiftModifier);
         EXPECT_EQ(grille->model()->rowCount(), 8);
     });
     EXPECT_FALSE(fenetre->AfficherFeuille());
@@ -381,14 +381,14 @@ namespace {
 TEST_F(FenetreRelevesRecupEcrWeb, TheBankOnlyModeShowsTheBankPageAlone) {
     fenetre->Modele.FRecupIOrdane = risFennorUniquement;
     pendantLaRevue([&](TFormRecupEcrWeb* f) {
-        auto* pages = composant<QTabWidget>(f, "PageControl");
+        auto* pages = composantRecup<QTabWidget>(f, "PageControl");
         QStringList visibles;
         for (int i = 0; i < pages->count(); ++i)
             if (pages->isTabVisible(i))
                 visibles << pages->widget(i)->objectName();
         EXPECT_EQ(visibles, QStringList{QStringLiteral("TabSheetZuvBanque")});
         EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("TabSheetZuvBanque"));
-        EXPECT_FALSE(composant<QWidget>(f, "PanelBoutonsEcritures")->isVisible());
+        EXPECT_FALSE(composantRecup<QWidget>(f, "PanelBoutonsEcritures")->isVisible());
     });
     EXPECT_FALSE(fenetre->AfficherFeuille());
 }
@@ -396,10 +396,10 @@ TEST_F(FenetreRelevesRecupEcrWeb, TheBankOnlyModeShowsTheBankPageAlone) {
 TEST_F(FenetreRelevesRecupEcrWeb, BankPageEditsOnlySplitRowsAndPlainLinesThenRetransmits) {
     TInterceptionMessages messages;
     pendantLaRevue([&](TFormRecupEcrWeb* f) {
-        auto* pages = composant<QTabWidget>(f, "PageControl");
-        auto* page = composant<QWidget>(f, "TabSheetZuvBanque");
+        auto* pages = composantRecup<QTabWidget>(f, "PageControl");
+        auto* page = composantRecup<QWidget>(f, "TabSheetZuvBanque");
         EXPECT_TRUE(pages->isTabVisible(pages->indexOf(page)));
-        auto* grille = composant<TDBGrid>(f, "DBGridZuvBanque");
+        auto* grille = composantRecup<TDBGrid>(f, "DBGridZuvBanque");
         QAbstractItemModel* m = grille->model();
         ASSERT_EQ(m->rowCount(), 7);
         constexpr int compte = 6;
@@ -413,7 +413,7 @@ TEST_F(FenetreRelevesRecupEcrWeb, BankPageEditsOnlySplitRowsAndPlainLinesThenRet
         const QModelIndex ventile = m->index(3, compte);
         grille->setCurrentIndex(ventile);
         grille->edit(ventile);
-        auto* edit = composant<QLineEdit>(grille, "EditCompteZuv");
+        auto* edit = composantRecup<QLineEdit>(grille, "EditCompteZuv");
         ASSERT_NE(edit, nullptr);
         edit->setText(QStringLiteral("99999999"));
         grille->itemDelegate()->setModelData(edit, m, ventile);
@@ -448,11 +448,11 @@ namespace {
 TEST_F(FenetreModifsCompteRecupEcrWeb, TreeExcludesAndKeepsGroupsAndPanelShowsClientChanges) {
     TInterceptionMessages messages;
     pendantLaRevue([&](TFormRecupEcrWeb* f) {
-        auto* pages = composant<QTabWidget>(f, "PageControl");
-        auto* page = composant<QWidget>(f, "TabSheetModifCompte");
+        auto* pages = composantRecup<QTabWidget>(f, "PageControl");
+        auto* page = composantRecup<QWidget>(f, "TabSheetModifCompte");
         EXPECT_TRUE(pages->isTabVisible(pages->indexOf(page)));
         pages->setCurrentWidget(page);
-        auto* arbre = composant<QTreeWidget>(f, "TreeViewModifCompte");
+        auto* arbre = composantRecup<QTreeWidget>(f, "TreeViewModifCompte");
         ASSERT_EQ(arbre->topLevelItemCount(), 1);
         QTreeWidgetItem* groupe = arbre->topLevelItem(0);
         EXPECT_EQ(arbre->currentItem(), groupe);
@@ -475,15 +475,15 @@ TEST_F(FenetreModifsCompteRecupEcrWeb, TreeExcludesAndKeepsGroupsAndPanelShowsCl
         arbre->setCurrentItem(groupe->child(0));
         declencher(f, "MenuExclure");
         EXPECT_FALSE(f->Modele.ReferenceGardee(S("C§60700000")));
-        EXPECT_TRUE(composant<QWidget>(f, "PanelCompte")->isVisible());
-        auto* grille = composant<QTableWidget>(f, "GridCompteWeb");
+        EXPECT_TRUE(composantRecup<QWidget>(f, "PanelCompte")->isVisible());
+        auto* grille = composantRecup<QTableWidget>(f, "GridCompteWeb");
         ASSERT_EQ(grille->rowCount(), 7);
         EXPECT_EQ(grille->item(1, 1)->text(), S("Achats modifiés"));
         EXPECT_NE(grille->item(1, 1)->foreground().color(), grille->item(0, 1)->foreground().color());
         EXPECT_EQ(grille->item(0, 1)->foreground().color(), grille->item(2, 1)->foreground().color());
         // A removal ("S") has no account panel.
         arbre->setCurrentItem(groupe->child(2));
-        EXPECT_FALSE(composant<QWidget>(f, "PanelCompte")->isVisible());
+        EXPECT_FALSE(composantRecup<QWidget>(f, "PanelCompte")->isVisible());
     });
     EXPECT_FALSE(fenetre->AfficherFeuille());
 }

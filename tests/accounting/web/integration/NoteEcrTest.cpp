@@ -36,7 +36,7 @@ const QString kPiege = S("Il a dit \"voir [pièce] 50% %1\" \\ len(x) l'autre\nf
 
 // Runs Action on the modal window once it shows; the window is cancelled afterwards if Action
 // left it open.
-void pendantLaFenetre(std::function<void(TFormNoteEcr*)> Action) {
+void pendantLaNote(std::function<void(TFormNoteEcr*)> Action) {
     QTimer::singleShot(0, [Action] {
         auto* f = qobject_cast<TFormNoteEcr*>(QApplication::activeModalWidget());
         ASSERT_NE(f, nullptr);
@@ -180,7 +180,7 @@ TEST_F(NoteEcr, ANewEntryTaskIsWrittenOnBothBasesWithTheSameCodeAndItsTextsUncha
                                 .arg(QDate::currentDate().toString(Qt::ISODate))), QStringLiteral("1"));
 
     // Opened again, the entry's task is found and rewritten with the texts as typed.
-    pendantLaFenetre([&](TFormNoteEcr* f) {
+    pendantLaNote([&](TFormNoteEcr* f) {
         EXPECT_TRUE(f->CheckBoxTerminee->isVisible());
         f->ComboBoxSujet->setCurrentText(S("Numéro de \"pièce\" [incorrect]"));
         f->MemoNote->setPlainText(kPiege);
@@ -209,7 +209,7 @@ TEST_F(NoteEcr, AnExistingTaskShowsItsStateAndTheDoneBoxAsksWhetherToReopen) {
         TInterceptionMessages messages;
         for (int r : c.reponses)
             messages.AjouterReponse(r);
-        pendantLaFenetre([&](TFormNoteEcr* f) {
+        pendantLaNote([&](TFormNoteEcr* f) {
             EXPECT_EQ(f->ComboBoxSujet->currentText(), QStringLiteral("Plan comptable"));
             EXPECT_EQ(f->MemoNote->toPlainText(), QStringLiteral("Compte 471 à solder"));
             EXPECT_TRUE(f->CheckBoxTerminee->isVisible());
@@ -233,7 +233,7 @@ TEST_F(NoteEcr, AnExistingTaskShowsItsStateAndTheDoneBoxAsksWhetherToReopen) {
 TEST_F(NoteEcr, ABatchWithoutDossierAddressOffersNoMail) {
     emailDossier(QStringLiteral("   "));
     mailParDefaut(true);
-    pendantLaFenetre([&](TFormNoteEcr* f) {
+    pendantLaNote([&](TFormNoteEcr* f) {
         EXPECT_EQ(f->ComboBoxSujet->currentText(), S("2 lignes de relevés bancaires non affectées"));
         EXPECT_EQ(f->MemoNote->toPlainText(), S("BNP Agence Centre, relevé du 01/03/2025 au 31/03/2025 sur journal BQ."));
         EXPECT_FALSE(f->CheckBoxTerminee->isVisible());
@@ -262,7 +262,7 @@ TEST_F(NoteEcr, ABatchWithDossierAddressSendsTheNoteAsTheDossierChose) {
         SCOPED_TRACE(testing::Message() << c.parametre << c.clic);
         mailParDefaut(c.parametre);
         messagerie->Envois.clear();
-        pendantLaFenetre([&](TFormNoteEcr* f) {
+        pendantLaNote([&](TFormNoteEcr* f) {
             EXPECT_TRUE(f->CheckBoxEnvoiMail->isEnabled());
             EXPECT_EQ(f->CheckBoxEnvoiMail->isChecked(), c.parametre);
             if (c.clic)
@@ -321,7 +321,7 @@ TEST_F(NoteEcr, TheBatchIsPublishedAgainOnTheWebOnlyWithItsUnassignedLines) {
 TEST_F(NoteEcr, AFailingWebStatementIsShownAfterTheLocalTaskWasWritten) {
     executerWeb(QStringLiteral("DROP TABLE TACHE"));
     TInterceptionMessages messages;
-    pendantLaFenetre([](TFormNoteEcr* f) { f->BitBtnOk->click(); });
+    pendantLaNote([](TFormNoteEcr* f) { f->BitBtnOk->click(); });
     EXPECT_NO_THROW(fenetre->AfficherFeuille(QStringLiteral("Note"), 41, 0, {}, true));
     EXPECT_FALSE(fenetre->isVisible());
     ASSERT_EQ(messages.Textes().size(), 1);

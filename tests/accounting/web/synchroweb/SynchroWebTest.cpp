@@ -8,12 +8,11 @@
 #include "foundation/fenetres/F_Attente.h"
 #include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/ObservateurRapports.h"
+#include "tests/support/Textes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString S(const char* t) { return QString::fromUtf8(t); }
 
 class SynchroWeb : public FixtureBaseWeb {
 protected:
