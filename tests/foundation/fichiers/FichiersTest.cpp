@@ -3,7 +3,7 @@
 #include "foundation/fichiers/U_ZuvFichier.h"
 #include "platform/Plateforme.h"
 #include "platform/Verrous.h"
-#include "tests/foundation/texte/chaines/ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -1,6 +1,6 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
-#include "tests/foundation/texte/chaines/ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 #include "tests/support/Dossiers.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <ostream>
 
-inline void PrintTo(const QString& texte, std::ostream* os) { *os << '"' << texte.toStdString() << '"'; }
+#include "tests/support/ImpressionQString.h"
 
 namespace test {
 

@@ -8,15 +8,11 @@
 #include "platform/Formats.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/ImpressionQString.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QScopeGuard>
 #include <gtest/gtest.h>
-
-// Failures show the texts.
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/AnciennesStructures.h"
 #include "tests/support/FixtureEtapesPaie.h"
+#include "tests/support/ImpressionQString.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include <QtCore/QCryptographicHash>
@@ -424,9 +425,6 @@ const CasCatalogue kCas[] = {
 
 void PrintTo(const CasCatalogue& c, std::ostream* os) {
     *os << c.nom;
-}
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
 }
 
 class CatalogueSurCabinet : public FixtureEtapesPaie, public ::testing::WithParamInterface<CasCatalogue> {

@@ -21,7 +21,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
-#include "tests/verification/support/Impression.h"
+#include "tests/support/ImpressionQString.h"
 #include "generateur/BasesServeur.h"
 #include "generateur/GenerateurCabinet.h"
 #include "verification/U_VerificationDossiers.h"

@@ -21,7 +21,7 @@
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
-#include "tests/verification/support/Impression.h"
+#include "tests/support/ImpressionQString.h"
 #include "verification/F_Ombrisel.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 #include "verification/U_VerificationLiensGED.h"

@@ -19,15 +19,11 @@
 #include "data/U_AccesMoteur.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "tests/accounting/support/FixtureCompta.h"
+#include "tests/support/ImpressionQString.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <ostream>
-
-// Texts print as text in the test messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 class FixtureRecupBanque : public FixtureBaseWeb {
 protected:

@@ -2,7 +2,7 @@
 #include "foundation/fenetres/U_UtilsDiversImprimante.h"
 #include "foundation/noyau/U_Test.h"
 #include "tests/support/Dossiers.h"
-#include "tests/foundation/texte/chaines/ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 #include "platform/rendu/Rapport.h"
 #include <QtCore/QFileInfo>
 #include <QtGui/QPageLayout>

@@ -2,7 +2,7 @@
 // with a chosen code), and the sending rules through the recording double.
 #include "foundation/echanges/U_UtilsDiversMail.h"
 #include "tests/support/Dossiers.h"
-#include "tests/foundation/texte/chaines/ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 

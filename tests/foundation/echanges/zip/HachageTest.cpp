@@ -1,7 +1,7 @@
 // MD5 digests of texts and files.
 #include "foundation/fichiers/U_ZuvHachage.h"
 #include "tests/support/Dossiers.h"
-#include "tests/foundation/texte/chaines/ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QFile>
 #include <unistd.h>

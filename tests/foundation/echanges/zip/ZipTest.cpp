@@ -5,7 +5,7 @@
 #include "foundation/echanges/U_Zip.h"
 #include "platform/Exception.h"
 #include "tests/support/Dossiers.h"
-#include "tests/foundation/texte/chaines/ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

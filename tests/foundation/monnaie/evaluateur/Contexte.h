@@ -3,7 +3,7 @@
 #pragma once
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/Formats.h"
-#include "tests/foundation/texte/chaines/ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 #include <gtest/gtest.h>
 
 namespace test {

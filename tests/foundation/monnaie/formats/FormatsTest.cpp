@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/foundation/texte/chaines/ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 
 #include "tests/foundation/texte/chaines/ReglagesFormat.h"
 #include "foundation/noyau/U_UtilsDivers.h"

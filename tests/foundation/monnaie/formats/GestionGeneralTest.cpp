@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/foundation/texte/chaines/ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/texte/U_NumeroSecu.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 
 #include <QtGui/QTextCursor>
 #include <QtWidgets/QTextEdit>

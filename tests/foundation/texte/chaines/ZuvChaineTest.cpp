@@ -1,7 +1,7 @@
 #include <QtCore/QDate>
 #include <gtest/gtest.h>
 
-#include "ImpressionQString.h"
+#include "tests/support/ImpressionQString.h"
 
 #include "ReglagesFormat.h"
 #include "foundation/texte/U_ZuvException.h"
