@@ -11,6 +11,7 @@
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "generateur/BasesServeur.h"
+#include "tests/environment/support/FichiersEtBases.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
@@ -53,10 +54,6 @@ public:
         ControleSecu();
         RemplacerNull(QStringLiteral("CABINET"), QStringLiteral("CAB_CODE"), QStringLiteral("CAB_RS"));
     }
-};
-
-struct DataSetLecture : TZuvDataSet {
-    QString NomTable(bool) const override { return QString(); }
 };
 
 QString schema() { return QStringLiteral("test_etapes_%1").arg(QCoreApplication::applicationPid()); }
@@ -122,15 +119,7 @@ protected:
         base.Close();
         base.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
     }
-    QStringList colonne(const QString& sql) {
-        DataSetLecture ds;
-        ds.SetDataBase(&base);
-        AccesMoteur::ExecuterSQL(*base.Moteur(), &ds, sql, true, false, false, false);
-        QStringList r;
-        for (ds.First(); !ds.Eof(); ds.Next())
-            r.append(ds.Fields(0)->AsString());
-        return r;
-    }
+    QStringList colonne(const QString& sql) { return test::colonne(base, sql); }
 
     test::DossierTemporaire dossier;
     QString serveur, repBase, repCommun, adrDonnees, adrDossiers;
