@@ -4,6 +4,7 @@
 #include "foundation/theme/U_StylesTheme.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "tests/support/Montants.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFocusEvent>
@@ -20,8 +21,6 @@ public:
     QString NomTable(bool) const override { return QStringLiteral("ECRITURES"); }
     bool EstTable() const override { return true; }
 };
-
-Monnaie M(qint64 dixMilliemes) { return Monnaie::depuisDixMilliemes(dixMilliemes); }
 
 void envoyer(QWidget* w, QEvent::Type type, Qt::FocusReason raison = Qt::TabFocusReason) {
     QFocusEvent e(type, raison);

@@ -5,7 +5,7 @@
 #include "platform/rendu/Dessin.h"
 #include "platform/Formats.h"
 #include "platform/dataset/TMemDataSet.h"
-#include "tests/foundation/support/Montants.h"
+#include "tests/support/Montants.h"
 #include "tests/foundation/theme/FixtureTheme.h"
 
 #include <QtGui/QClipboard>

@@ -1,6 +1,6 @@
 #include "foundation/texte/U_Conteneurs.h"
 #include "platform/Formats.h"
-#include "tests/foundation/support/Montants.h"
+#include "tests/support/Montants.h"
 
 #include <gtest/gtest.h>
 
