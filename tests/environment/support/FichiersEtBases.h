@@ -8,6 +8,7 @@
 #include "data/U_ZuvDataSet.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
+#include "tests/data/support/JeuxDeDonnees.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -40,14 +41,9 @@ inline QStringList colonne(const QString& chemin, const QString& sql) {
     return r;
 }
 
-// A dataset of no table of its own, holding a query's rows.
-struct DataSetLecture : TZuvDataSet {
-    QString NomTable(bool) const override { return QString(); }
-};
-
 // The first column of the rows of a query run by the base's engine.
 inline QStringList colonne(TZuvDataBase& base, const QString& sql) {
-    DataSetLecture ds;
+    DataSetRequete ds; // no table of its own: a query's rows
     ds.SetDataBase(&base);
     AccesMoteur::ExecuterSQL(*base.Moteur(), &ds, sql, true, false, false, false);
     QStringList r;
