@@ -9,6 +9,7 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/noyau/U_Executer.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "platform/Chemins.h"
@@ -108,6 +109,8 @@ protected:
             f.write(QStringLiteral("%1=%2\r\n#%2\r\nEXE=%3\r\n").arg(SectionMiseAJour(nomBase)).arg(version + 1).arg(nom).toLatin1());
         }
         const qint64 debutJournal = QFileInfo(NomFichierErreurs()).size();
+        // A step that cannot run stops the upgrade, which shows it once (and logs it).
+        TInterceptionMessages arret(mrOk);
         auto miseAJour = [&](int courante) {
             TMiseAJourBase maj;
             maj.SetBase(nomBase);

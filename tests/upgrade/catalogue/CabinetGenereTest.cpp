@@ -10,6 +10,7 @@
 #include "tests/support/AnciennesStructures.h"
 #include "tests/support/FixtureEtapesPaie.h"
 #include "tests/support/ImpressionQString.h"
+#include "tests/upgrade/support/EtapesParBase.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include <QtCore/QCryptographicHash>
@@ -18,10 +19,9 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <vector>
 
 namespace {
-
-enum class TBaseCas { Commun, CommunCompta, Compta, Revision, CommunPaie, Paie };
 
 // What the preparation of a case works on: the case's base, the firm's commons folder, the firm's
 // and the dossier's codes.
@@ -32,8 +32,8 @@ using TPreparation = void (*)(const TBaseAPreparer&);
 
 struct CasCatalogue {
     const char* nom;
-    TBaseCas base;
-    int millesime = 0;            // the payroll vintage of a dossier payroll base
+    TBaseCas base = TBaseCas::Commun; // the base and vintage of the catalogue's table (EtapesParBase.h)
+    int millesime = 0;
     const char* echec = "";       // the start of what the step reports on the generated firm; empty: none
     const char* modifie = "";     // what the step changes on the generated firm: its tables
                                   // ("file:table") and other files, as listed by differences()
@@ -170,258 +170,107 @@ void codeCabinetElargi(const TBaseAPreparer& b) {
         EXPECT_EQ(lignesDe(b.base, sql), QStringList{attendu}) << sql;
 }
 
-// The base each step is written for (the family whose script names it), with the vintage a
-// vintage-bound payroll step acts on: every step of the catalogue, those that cannot run on the
-// generated firm with the reason.
-const CasCatalogue kCas[] = {
-    // Commons of the firm.
-    {"TMajCollaborateur", TBaseCas::Commun},
-    {"TNettoyerRepExe", TBaseCas::Commun},
-    {"TModifFctRevAO", TBaseCas::Commun},
-    {"TAjouterFonctionTGED", TBaseCas::Commun},
-    {"TMajCodeMasque", TBaseCas::Commun},
-    {"TTransfertMDPDossierDansMDB", TBaseCas::Commun},
-    {"TMajMenuComplementaire", TBaseCas::Commun},
-    {"TMajSecuriteFonctionQGEN", TBaseCas::Commun},
-    {"TMajSecuriteFonctionTDBQ", TBaseCas::Commun},
-    {"TMajConvStatut", TBaseCas::Commun},
-    {"TMajSecuriteFonctionsPlaquette", TBaseCas::Commun},
-    {"TMajSecuriteFonctionCIPC", TBaseCas::Commun},
-    {"TMajMenuComplementaireNivCommun", TBaseCas::Commun},
-    {.nom = "TMajMDPCrypter",
-     .base = TBaseCas::Commun,
-     .modifie = "cabinet/Commun/C_COMMUN.MDB:COLLABORATEUR"},
+// What a step does on the generated firm beyond running without failure, by step; the base and
+// vintage of each step come from the catalogue's table.
+const CasCatalogue kDetails[] = {
     {.nom = "TMajSecuCol10",
-     .base = TBaseCas::Commun,
      .modifie =
          "cabinet/Commun/C_COMMUN.MDB:COLLABORATEUR, "
          "cabinet/Commun/C_COMMUN.MDB:DOSSIER_COLLABORATEUR_SECURITE, cabinet/Commun/C_COMMUN.MDB:SECURITE, "
          "cabinet/Commun/C_COMMUN.MDB:SECURITE_FONCTION, cabinet/Commun/C_COMMUN.AOK",
      .seule = true},
     {.nom = "TMajCodeCab10Commun",
-     .base = TBaseCas::Commun,
      .modifie = "cabinet/Commun/C_COMMUN.MDB:CABINET, cabinet/Commun/C_COMMUN.MDB:DOSSIER, "
                 "cabinet/Commun/C_COMMUN.MDB:DOSSIER_COLLABORATEUR_SECURITE, cabinet/Commun/C_COMMUN.AOK",
      .seule = true},
-    {"TMajSauvegarderAOK", TBaseCas::Commun},
-    {"TMajSecuriteFonctionCVAL", TBaseCas::Commun},
-    {"TMajSecuriteFonctionCTIM", TBaseCas::Commun},
     {.nom = "TMajRacineRefAGR",
-     .base = TBaseCas::Commun,
      .modifie = "cabinet/Commun/C_COMMUN.MDB:RACINE_REFERENCE"},
     // Accounting commons.
     {.nom = "TMajCodeCab10Compta",
-     .base = TBaseCas::CommunCompta,
      .modifie = "cabinet/Commun/C_COMPTA.MDB:CABINET_PARAMETRE, cabinet/Commun/C_COMPTA.MDB:EDI2561, "
                 "cabinet/Commun/C_COMPTA.AOK",
      .seule = true,
      .verification = codeCabinetElargi},
     {.nom = "TMajPlafond",
-     .base = TBaseCas::CommunCompta,
      .modifie = "cabinet/Commun/C_COMPTA.MDB:PLAFOND_CO2"},
-    // The generated firm holds its word lists: the step loads none.
-    {"TMajMirf", TBaseCas::CommunCompta},
     {.nom = "TMajCategorie",
-     .base = TBaseCas::CommunCompta,
      .modifie = "cabinet/Commun/C_COMPTA.MDB:CATEGORIE"},
-    // The dossier's accounting base.
-    {"TMajCdeOG56", TBaseCas::Compta},
-    {"TMaj2036DET", TBaseCas::Compta},
-    {"TMajRecup2072_2011", TBaseCas::Compta},
-    {"TMajRFSCI", TBaseCas::Compta},
-    {"TMaj2072DET", TBaseCas::Compta},
-    {"TMajRecup2036_2012", TBaseCas::Compta},
-    {"TTransfertRubrique", TBaseCas::Compta},
-    {"TCorrigerEccode", TBaseCas::Compta},
-    {"TMajCodeTVA2014", TBaseCas::Compta},
-    {"TMajOG_DET", TBaseCas::Compta},
-    {"TMajRegroup", TBaseCas::Compta},
-    {"TMajFormatIndiceA15", TBaseCas::Compta},
-    {"TMajRecup2069RCI_2016", TBaseCas::Compta},
-    {"TMaj2053DET", TBaseCas::Compta},
-    {"TMaj2035A", TBaseCas::Compta},
-    {"TMaj27772018", TBaseCas::Compta},
-    {"TMajSuppChampsECR_HE_VERIF_PANIERE", TBaseCas::Compta},
-    {"TMajChangeNomChamp2072C3_DET", TBaseCas::Compta},
-    {"TMajMdpParamCompta", TBaseCas::Compta},
-    {"TMajDoublonDossierAnnuel", TBaseCas::Compta},
-    {"TMajCabinetReciprocite", TBaseCas::Compta},
-    {"TMajTVA2022Ca3", TBaseCas::Compta},
-    {"TMajTransfertCRCodeDetailCRPointage", TBaseCas::Compta},
-    {.nom = "TCompacterDatabase", .base = TBaseCas::Compta, .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
+    {.nom = "TCompacterDatabase", .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
     {.nom = "TTransfertLISTE_DOSSIERVersPARAMETRE",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:PARAMETRE",
      .preparation = adherentAncien},
     {.nom = "TRecupDateRappro",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:RELEVE_BQ",
      .preparation = parametreAncien},
     {.nom = "TMajRecupDOS_NIV_REL",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE",
      .preparation = niveauRelanceAncien},
     {.nom = "TMajFormatIndice",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE"},
-    {"TMajModel2013", TBaseCas::Compta},
     {.nom = "TAjouterTuileParDefautD_Compta",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:TUILE"},
     {.nom = "TMaj2902",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE",
      .echecRejoue = "Les modifications apportées à la table n'ont pas été effectuées"},
-    {"TMajModel2014", TBaseCas::Compta},
-    {"TMajCodeTVA201403", TBaseCas::Compta},
     {.nom = "TMajColOGCodeTVAExo",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:TVA",
      .preparation = tvaOgbic03Ancien},
     {.nom = "TMajCptAssocie",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:ASSOCIE",
      .preparation = associesAncien},
-    {"TMajModel2015", TBaseCas::Compta},
-    {"TMajCerfaTVADosReg", TBaseCas::Compta},
-    {"TMajUnite", TBaseCas::Compta},
-    {"TMajModel2016", TBaseCas::Compta},
     {.nom = "TMajAnaCpt",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE",
      .preparation = analytiqueAncien},
-    {.nom = "TMajCompacterBase", .base = TBaseCas::Compta, .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
-    {"TMajModel042016", TBaseCas::Compta},
-    {"TMajMirfMySQL", TBaseCas::Compta},
-    {"TMajGestionMotsReserves_DET", TBaseCas::Compta},
+    {.nom = "TMajCompacterBase", .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
     {.nom = "TMajConversionInfosImmeubles",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:IMMEUBLE",
      .preparation = immeublesAnciens,
      .verification = immeublesConvertis},
-    {"TMaj2033B_DET2_1", TBaseCas::Compta},
     {.nom = "TMajTableArchivage",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:ARCHIVAGE",
      .preparation = archiveCleZero,
      .verification = archiveRenumerotee},
     {.nom = "TRecupLettrage5Caracteres",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
                 "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
      .preparation = lettrageParqueAncien},
-    {"TMajTableInfosModele", TBaseCas::Compta},
     {.nom = "TMajCptLibLet",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
                 "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
      .preparation = libelleParqueAncien},
-    {"TMajConvLibExtraStatutSocMembres", TBaseCas::Compta},
-    {"TMajModel2021", TBaseCas::Compta},
-    {"TMajCptChampLibre", TBaseCas::Compta},
-    {"TMajSupprFicZuv", TBaseCas::Compta},
-    {"TMajSupp2072C10", TBaseCas::Compta},
-    // The dossier's review base.
-    {"TMajTVS2020", TBaseCas::Revision},
     {.nom = "TRecupererRapprochementTVA",
-     .base = TBaseCas::Revision,
      .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA",
      .preparation = rapprochementAncien},
     {.nom = "TMajDateRevORITVADecaiss",
-     .base = TBaseCas::Revision,
      .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA"},
-    {"TMajCVAEInitMtGroupe", TBaseCas::Revision},
-    {"TMajReinitCpt6DAS2", TBaseCas::Revision},
-    // Payroll commons of the firm.
-    {"TMAJSupprTCPP_C_PAIE", TBaseCas::CommunPaie},
-    {"TTransfertRubriqueC_PAIE", TBaseCas::CommunPaie},
-    {"TMajLgnGrilleDesc1", TBaseCas::CommunPaie},
-    {"TMajLibelleDUCS", TBaseCas::CommunPaie},
-    {"TMajVareskPerso", TBaseCas::CommunPaie},
-    {"TMajSupFdpage", TBaseCas::CommunPaie},
-    {"TMajDADSCodeC_PAIE", TBaseCas::CommunPaie},
-    {"TMajTrfComptable", TBaseCas::CommunPaie},
-    {"TMajN4DSV01X06C_PAIE", TBaseCas::CommunPaie},
-    {"TMajC_PAIE_CRDS2012", TBaseCas::CommunPaie},
-    {"TMajParamOD", TBaseCas::CommunPaie},
     {.nom = "TMajCodeCab10Paie",
-     .base = TBaseCas::CommunPaie,
      .modifie = "cabinet/Commun/C_PAIE.AOK",
      .seule = true},
-    {"TMajGrilleC_PAIE", TBaseCas::CommunPaie},
-    {"TMajConvCollC_Paie", TBaseCas::CommunPaie},
-    {"TNettoyageJFPerso", TBaseCas::CommunPaie},
-    // The dossier's payroll base of a vintage.
-    {"TMajRubCaisseALS_MO", TBaseCas::Paie, 2013},
-    {"TMajCaisseDossier", TBaseCas::Paie, 2013},
-    {"TMAJForfaitSociale2010", TBaseCas::Paie, 2010},
-    {"TMAJCocheCP", TBaseCas::Paie, 2012},
-    {"TMajD_PAIE_CRDS2012", TBaseCas::Paie, 2012},
-    {"TMajcoche10emeMaintien", TBaseCas::Paie, 2012},
-    {"TMajURSSAFDossier", TBaseCas::Paie, 2013},
-    {"TMajSupprAlsMo", TBaseCas::Paie, 2015},
-    {"TMajDADSUDSN", TBaseCas::Paie, 2015},
-    {"TNettoyageJFDossier", TBaseCas::Paie, 2016},
-    {"TMajReintegrationExeFP", TBaseCas::Paie, 2017},
-    {"TMajCICE2018", TBaseCas::Paie, 2018},
-    {"TMajDatesContratsOC", TBaseCas::Paie, 2018},
-    {"TMajSeparationLBVaresk2019", TBaseCas::Paie, 2019},
-    {"TMajMdpParamPaie", TBaseCas::Paie, 2019},
-    {"TMajExoCovidEff2020", TBaseCas::Paie, 2020},
-    {"TMajDadsCode", TBaseCas::Paie, 2010},
-    {"TMajDadsTaxeEtab", TBaseCas::Paie, 2010},
-    {"TMajNettoyageDFS", TBaseCas::Paie, 2010},
-    {"TMajDateAncienneteEtablissement", TBaseCas::Paie, 2011},
-    {"TMajMornayDossier", TBaseCas::Paie, 2011},
-    {"TMajVaresk2011", TBaseCas::Paie, 2011},
-    {"TMajValeurPoint", TBaseCas::Paie, 2012},
-    {"TMajBonification", TBaseCas::Paie, 2011},
-    {"TMajN4DSV01X06D_PAIE", TBaseCas::Paie, 2010},
-    {"TMajStatutCategConv", TBaseCas::Paie, 2010},
-    {"TMAJSupprTCPP_D_PAIE", TBaseCas::Paie, 2012},
     {.nom = "TAjouterTuileParDefautD_Paie",
-     .base = TBaseCas::Paie,
-     .millesime = 2019,
      .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:TUILE"},
-    {"TMajConvCollD_Paie", TBaseCas::Paie, 2013},
     {.nom = "TMajEffectifURSSAF",
-     .base = TBaseCas::Paie,
-     .millesime = 2015,
      .modifie = "cabinet/Paie/10001/D_PAIE2015.MDB:PARAMETRE"},
-    {"TMajACT_DATE_DEB_CONTRAT", TBaseCas::Paie, 2016},
-    {"TMaj7561", TBaseCas::Paie, 2015},
-    {"TMajPenibilite", TBaseCas::Paie, 2016},
-    {"TMajID_DSN", TBaseCas::Paie, 2016},
-    {"TMajAF2016", TBaseCas::Paie, 2016},
-    {"TMajLODEOM2016", TBaseCas::Paie, 2016},
-    {"TMajLODEOM2016SansAf", TBaseCas::Paie, 2016},
-    {"TMajDateGestionCaisses", TBaseCas::Paie, 2019},
-    {"TMajTypeBase", TBaseCas::Paie, 2019},
-    {"TMajRecalculExoACCRE", TBaseCas::Paie, 2017},
-    {"TMajMotifAbsTolvi", TBaseCas::Paie, 2016},
     {.nom = "TMajCalculEffectifMoyen",
-     .base = TBaseCas::Paie,
-     .millesime = 2019,
      .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:PARAMETRE"},
-    {"TMajFussionAA", TBaseCas::Paie, 2019},
-    {"TMaj7560", TBaseCas::Paie, 2019},
-    {"TMajHSDefiscalisee", TBaseCas::Paie, 2019},
-    {"TMajVareskOct2019", TBaseCas::Paie, 2019},
-    {"TMajVareskDec2019", TBaseCas::Paie, 2019},
-    {"TMajAbattVaresk2020", TBaseCas::Paie, 2020},
-    {"TMajReguleCOVID", TBaseCas::Paie, 2020},
-    {"TMajRegulePlafondOC", TBaseCas::Paie, 2020},
-    {"TMajReguleOC", TBaseCas::Paie, 2021},
-    {"TMajPerExoCovid2021", TBaseCas::Paie, 2021},
-    {"TMajEditionExoCovidEff2020", TBaseCas::Paie, 2020},
-    {"TMajRadioBoxTaxeAssujettissement", TBaseCas::Paie, 2019},
     // Without any establishment the period to read has no bounds: the step ends on that message.
     {.nom = "TMajMasseSalariale",
-     .base = TBaseCas::Paie,
-     .millesime = 2022,
      .echec = "Période de paie 0 incorrecte !"},
-    {"TMajVareskRemInfSmic", TBaseCas::Paie, 2022},
 };
+
+// Every step of the catalogue, with its details.
+std::vector<CasCatalogue> casCatalogue() {
+    std::vector<CasCatalogue> r;
+    for (const TEtapeParBase& e : kEtapesParBase) {
+        CasCatalogue c{.nom = e.nom};
+        for (const CasCatalogue& d : kDetails)
+            if (qstrcmp(d.nom, e.nom) == 0)
+                c = d;
+        c.base = e.base;
+        c.millesime = e.millesime;
+        r.push_back(c);
+    }
+    return r;
+}
 
 void PrintTo(const CasCatalogue& c, std::ostream* os) {
     *os << c.nom;
@@ -599,7 +448,7 @@ TEST_P(CatalogueSurCabinet, ParMiseAJourCommeSeule) {
     EXPECT_EQ(instantane(), parMiseAJour) << differences(parMiseAJour, instantane()).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueSurCabinet, ::testing::ValuesIn(kCas),
+INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueSurCabinet, ::testing::ValuesIn(casCatalogue()),
                          [](const ::testing::TestParamInfo<CasCatalogue>& i) {
                              return std::string(i.param.nom);
                          });
