@@ -12,7 +12,8 @@
 // the central client's local file is then written for the program (mode 0600) into
 // $XDG_CONFIG_HOME/ombrisel/, or under the configuration folder --config-yavclient names (give it
 // to the program as XDG_CONFIG_HOME). Without --bases-serveur, that file is written only under the
-// folder --config-yavclient names.
+// folder --config-yavclient names. Those schemas bear the program's own names, after the dossier
+// code alone: a server where another firm generated elsewhere still holds one of them is refused.
 #include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCommandLineParser>

@@ -8,10 +8,13 @@
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/D_BDDPlaq.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "environment/yavclient/U_ServicesYavClient.h"
@@ -36,6 +39,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -104,6 +108,39 @@ protected:
         return {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
                 QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN"),
                 QStringLiteral("/UTIL_SQL=") + serveur.utilisateur, QStringLiteral("/MDPC_SQL=") + serveur.motDePasse};
+    }
+    // The accounting program opens dossier 0001 of a firm whose dossiers the generator published,
+    // through its own start-up on the given command line (the central server's check made with
+    // the central client's file the generator wrote) and its own dossier opening: the dossier's
+    // web copy is connected, the copy named after the dossier, and the writes of the dossier are
+    // repeated there.
+    void ouvrirDossierPublie(const TCabinetGenere& c, const QStringList& arguments) {
+        EXPECT_EQ(c.fichierYavClient, FichierYavClientLocal());
+        schemasDossiers << QStringLiteral("d_0001") << QStringLiteral("d_0002");
+        TInterceptionMessages boites;
+        DemarrerProgrammeOmbrisel(arguments);
+        TDataModuleBDDCompta& compta = DataModuleBDDCompta();
+        const auto fin = qScopeGuard([&] {
+            FermerDossierGeneral(aCompta);
+            compta.NomProgrammeCourant = {};
+            ArreterProgrammeOmbrisel();
+        });
+        test::GardeFouFenetres gardeFou;
+        TOuvrirCabinet ouverture;
+        ouverture.Appli = aCompta;
+        ASSERT_TRUE(ouverture.Executer()) << boites.Textes().join(u'\n').toStdString();
+        EXPECT_TRUE(DataModuleBDDCommun().ServeurYavAccessible) << journalErreurs().toStdString();
+        // What the start-up told the user (the workstation's date format) is not the dossier's.
+        boites.Vider();
+        compta.NomProgrammeCourant = [] { return QStringLiteral("DAZADOROZ.EXE"); };
+        OuvrirDossierGeneral(QStringLiteral("0001"), aCompta);
+        ASSERT_TRUE(DossierOuvert()) << boites.Textes().join(u'\n').toStdString();
+        EXPECT_TRUE(ContexteGestion().EnregDossier.DOS_PUBLI_WEB);
+        EXPECT_TRUE(compta.MySQLDataBaseDB_D_COMPTA.Connected()) << boites.Textes().join(u'\n').toStdString();
+        EXPECT_EQ(compta.MySQLDataBaseDB_D_COMPTA.DatabaseName(), QStringLiteral("d_0001"));
+        EXPECT_TRUE(RepliquerSurBaseWeb(false));
+        EXPECT_EQ(boites.Textes(), QStringList());
+        EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
     }
     // The program's error logs of the private temporary folder.
     static void viderJournalErreurs() {
@@ -215,6 +252,25 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
             << f.valeur.toStdString();
     EXPECT_EQ(test::ReferencesDossiers(c, &admin()), attendues);
     EXPECT_EQ(test::ReferencesDossiers(c), fichiersAvant);
+}
+
+// A firm in files with web copies, the central client's file asked where the program reads it.
+TEST_F(CabinetServeur, LeDossierPublieDUnCabinetEnFichiersOuvreSaCopieWeb) {
+    options.basesSurServeur = false;
+    options.copieWeb = true;
+    options.fichierYavClient = FichierYavClientLocal();
+    const TCabinetGenere c = GenererCabinet(options);
+    ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
+                            QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
+}
+
+// A firm on the server with web copies.
+TEST_F(CabinetServeur, LeDossierPublieDUnCabinetSurLeServeurOuvreSaCopieWeb) {
+    options.copieWeb = true;
+    const TCabinetGenere c = GenererCabinet(options);
+    for (const QString& code : c.codesDossiers)
+        schemasDossiers << QStringLiteral("compta_") + code;
+    ouvrirDossierPublie(c, argumentsDemo(c));
 }
 
 // A firm whose bases stay in its folders, checked against its central tables, on a workstation where
