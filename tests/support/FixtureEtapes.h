@@ -22,6 +22,8 @@
 #include <QtCore/QScopeGuard>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 class FixtureEtapes : public FixtureApplis {
 protected:
     void SetUp() override {
@@ -109,8 +111,14 @@ protected:
             f.write(QStringLiteral("%1=%2\r\n#%2\r\nEXE=%3\r\n").arg(SectionMiseAJour(nomBase)).arg(version + 1).arg(nom).toLatin1());
         }
         const qint64 debutJournal = QFileInfo(NomFichierErreurs()).size();
-        // A step that cannot run stops the upgrade, which shows it once (and logs it).
-        TInterceptionMessages arret(mrOk);
+        // A step that cannot run stops the upgrade, which shows it once (and logs it): answered
+        // here unless the test receives the boxes itself.
+        TGestionnaireMessages boitesDuTest = DefinirGestionnaireMessages(nullptr);
+        const bool boitesRecues = bool(boitesDuTest);
+        DefinirGestionnaireMessages(std::move(boitesDuTest));
+        std::optional<TInterceptionMessages> arret;
+        if (!boitesRecues)
+            arret.emplace(mrOk);
         auto miseAJour = [&](int courante) {
             TMiseAJourBase maj;
             maj.SetBase(nomBase);

@@ -26,6 +26,7 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/LignesJet.h"
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
@@ -74,8 +75,6 @@ const char* famille(TBaseCas b) {
     }
     return "";
 }
-
-bool estPaie(TBaseCas b) { return b == TBaseCas::CommunPaie || b == TBaseCas::Paie; }
 
 // What a step leaves on the generated firm: rows planted before the run (the rows it converts),
 // then a query on its base read back after the run. "%1" in the statements stands for the base's
@@ -192,7 +191,9 @@ const TEffetEtape kEffets[] = {
 };
 
 // Steps written for a former layout of their base: on the generated firm, in the current layout,
-// they report the table or column they convert from, and the upgrade goes on.
+// they report the table or column they convert from, and the upgrade goes on. (The lettering
+// step finds the generated firm's codes set in every table, its history lines' among them, and
+// copies nothing back.)
 const std::pair<const char*, const char*> kAnciennesStructures[] = {
     {"TTransfertLISTE_DOSSIERVersPARAMETRE", "La table \"PARAMETRE\" est introuvable."},
     {"TRecupDateRappro", "La table \"PARAMETRE\" est introuvable."},
@@ -200,7 +201,6 @@ const std::pair<const char*, const char*> kAnciennesStructures[] = {
     {"TMajCptAssocie", "La table \"PARAMETRE\" est introuvable."},
     {"TMajAnaCpt", "La table \"PARAMETRE\" est introuvable."},
     {"TMajColOGCodeTVAExo", "Le champ \"TVA_COL_OGBIC03\" est introuvable."},
-    {"TRecupLettrage5Caracteres", "Le champ \"HLE_LET\" est introuvable."},
     {"TMajCptLibLet", "Le champ \"TMP_CPT_LIB\" est introuvable."},
     {"TRecupererRapprochementTVA", "La table \"RAPPROCHEMENT_TVA_OLD\" est introuvable."},
 };
@@ -293,7 +293,7 @@ public:
             }
             r.journal = journalDepuis(debut);
             for (const TEffetEtape& e : kEffets)
-                if (executeIci(e.base) && !(e.jetSeul && genre_ == TGenreCabinet::Serveur))
+                if (!(e.jetSeul && surServeur(e.base)))
                     r.lectures[QString::fromLatin1(e.etape)] = lire(e.base, e.millesime, QString::fromUtf8(e.lecture));
             lireVersions(r);
             arreter();
@@ -323,10 +323,6 @@ public:
         return r;
     }
 
-    // Whether the kind of firm holds the base family: the generator makes no payroll on a server
-    // firm yet.
-    bool executeIci(TBaseCas b) const { return genre_ == TGenreCabinet::Jet || !estPaie(b); }
-
 private:
     void generer() {
         dossier_ = std::make_unique<test::DossierTemporaire>();
@@ -338,11 +334,10 @@ private:
         o.referencesParColonne = 0;
         o.documentsNonReferences = 0;
         o.anomalies = false;
-        if (genre_ == TGenreCabinet::Jet) {
-            for (int m = 2009; m <= 2022; ++m)
-                o.millesimesPaie << m;
-            o.donneesPaie = true;
-        } else {
+        for (int m = 2009; m <= 2022; ++m)
+            o.millesimesPaie << m;
+        o.donneesPaie = true;
+        if (genre_ == TGenreCabinet::Serveur) {
             serveur_ = test::serveurMariaDB();
             // The server's engine for the generator and for the rows planted and read back.
             EnregistrerCoucheDonnees();
@@ -375,7 +370,9 @@ private:
         }
         return QString();
     }
-    bool surServeur(TBaseCas b) const { return genre_ == TGenreCabinet::Serveur && !estPaie(b); }
+    // On a server firm every commons and the accounting dossier bases are schemas; the payroll
+    // dossier bases stay files.
+    bool surServeur(TBaseCas b) const { return genre_ == TGenreCabinet::Serveur && b != TBaseCas::Paie; }
 
     TZuvDataBase& admin() {
         if (!admin_.Moteur())
@@ -395,20 +392,10 @@ private:
         });
         return r;
     }
-    static QStringList lignesJet(const QString& base, const QString& sql) {
-        QStringList r;
-        for (const QVariantList& l : TJetStore(base).requete(sql).lignes) {
-            QStringList v;
-            for (const QVariant& x : l)
-                v << (x.isNull() ? QStringLiteral("<nul>") : x.toString());
-            r << v.join(u'|');
-        }
-        return r;
-    }
     QStringList lire(TBaseCas b, int millesime, const QString& sql) {
         if (surServeur(b))
             return lignesServeur(sql.arg(schema(b) + u'.'));
-        return lignesJet(fichier(b, millesime), sql.arg(QString()));
+        return test::LignesJet(fichier(b, millesime), sql.arg(QString()));
     }
 
     // Each family's script: its steps, one block each, after the version of its bases; the data
@@ -437,8 +424,6 @@ private:
 
     void planter() {
         for (const TEffetEtape& e : kEffets) {
-            if (!executeIci(e.base))
-                continue;
             for (const char* sql : e.plantation) {
                 const QString s = QString::fromUtf8(sql);
                 try {
@@ -465,18 +450,13 @@ private:
                       << QStringLiteral("/MDPC_SQL=") + serveur_.motDePasse;
         DemarrerProgrammeOmbrisel(arguments);
         demarre_ = true;
-        const TAppli applis = genre_ == TGenreCabinet::Jet ? TAppli(aCompta | aPaie | aORI) : TAppli(aCompta | aORI);
+        const TAppli applis = TAppli(aCompta | aPaie | aORI);
         TOuvrirCabinet ouverture;
         ouverture.Appli = applis;
         if (!ouverture.Executer()) {
             r.echec = QStringLiteral("Le cabinet ne s'ouvre pas : ") + journalDepuis(0);
             arreter();
             return false;
-        }
-        if (genre_ == TGenreCabinet::Serveur) {
-            OuvrirDossierGeneral(code_, applis, true);
-            FermerDossierGeneral(applis);
-            return true;
         }
         for (int millesime : kMillesimesOuverts) {
             CrochetsBasesDossier().DefinirMillesimePaie(millesime);
@@ -497,16 +477,12 @@ private:
     void lireVersions(TExecutionCabinet& r) {
         for (TBaseCas b : {TBaseCas::Commun, TBaseCas::CommunCompta, TBaseCas::Compta, TBaseCas::Revision,
                            TBaseCas::CommunPaie}) {
-            if (!executeIci(b))
-                continue;
             const QString nom = QString::fromLatin1(famille(b));
             const QString sql = surServeur(b) ? QStringLiteral("SELECT MAX(VER_NUM) FROM %1") + NomTableVersionAvecSuffixe(nom)
                                               : QStringLiteral("SELECT MAX(VER_NUM) FROM %1VERSION");
             r.versions[nom] = lire(b, 0, sql).value(0).toInt();
             r.attendues[nom] = derniere_.value(nom);
         }
-        if (genre_ != TGenreCabinet::Jet)
-            return;
         for (int m = kMillesimesOuverts[0] - 4; m <= 2022; ++m) {
             const QString nom = QStringLiteral("D_PAIE%1").arg(m);
             r.versions[nom] = lire(TBaseCas::Paie, m, QStringLiteral("SELECT MAX(VER_NUM) FROM %1VERSION")).value(0).toInt();
@@ -526,7 +502,7 @@ private:
                 continue;
             TJetStore s(f);
             for (const QString& table : s.tables()) {
-                QStringList lignes = lignesJet(f, QStringLiteral("SELECT * FROM [%1]").arg(table));
+                QStringList lignes = test::LignesJet(f, QStringLiteral("SELECT * FROM [%1]").arg(table));
                 lignes.sort();
                 r[QDir(cabinet_.racine).relativeFilePath(f) + u':' + table] = lignes;
             }
@@ -626,8 +602,6 @@ TEST_P(CatalogueParOuvertures, EtapeJoueeParLesOuvertures) {
     if (!r.saut.isEmpty())
         GTEST_SKIP() << r.saut.toStdString();
     ASSERT_EQ(r.echec.toStdString(), std::string());
-    if (c.genre == TGenreCabinet::Serveur && estPaie(c.etape.base))
-        GTEST_SKIP() << "the generated server firm has no payroll bases";
     const QString etape = QString::fromLatin1(c.etape.nom);
     // The step ran: its line in the error log is only the report of a step written for a former
     // layout (a stop would name the line too).
