@@ -34,6 +34,7 @@
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
+#include "OutilGenerateur.h"
 #include "ReferencesDossiers.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
@@ -262,6 +263,26 @@ TEST_F(CabinetServeur, LeDossierPublieDUnCabinetEnFichiersOuvreSaCopieWeb) {
     options.copieWeb = true;
     options.fichierYavClient = FichierYavClientLocal();
     const TCabinetGenere c = GenererCabinet(options);
+    ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
+                            QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
+}
+
+// The firm the tool makes with its central tables on the server and its bases in files, given no
+// option about the central client's file: the program, started as the user starts it after that
+// (same configuration folder), answers the central server's check and opens dossier 0001 on its
+// web copy.
+TEST_F(CabinetServeur, LeCabinetDeLOutilOuvreSaCopieWeb) {
+    TCabinetGenere c;
+    c.racine = options.racine;
+    c.codeCabinet = QStringLiteral("1");
+    c.fichierConfiguration = c.racine + QStringLiteral("/ombrisel.cfg");
+    c.fichierYavClient = FichierYavClientLocal();
+    const test::TExecutionOutil r =
+        test::GenererAvecOutil({c.racine, QStringLiteral("--dossiers"), QStringLiteral("2"), QStringLiteral("--references"),
+                                QStringLiteral("1"), QStringLiteral("--mariadb"), QStringLiteral("--schema"), options.schemaCentral,
+                                QStringLiteral("--silencieux")});
+    ASSERT_EQ(r.statut, 0) << r.erreurs.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(c.fichierYavClient));
     ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
                             QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
 }

@@ -26,13 +26,13 @@
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
+#include "OutilGenerateur.h"
 #include "ReferencesDossiers.h"
 #include "verification/U_VerificationDossiers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSysInfo>
 #include <gtest/gtest.h>
@@ -652,19 +652,6 @@ TEST_F(Generateur, DeuxCabinetsSurUnMemeServeur) {
     EXPECT_TRUE(copieWeb().contains(c.racine + u'|')) << copieWeb().toStdString();
 }
 
-// generer_cabinet as a user runs it, on the server of the OMBRISEL_MYSQL_* variables: its exit
-// status and what it wrote to its error output.
-struct TExecutionOutil {
-    int statut = -1;
-    QString erreurs;
-};
-TExecutionOutil genererAvecOutil(const QStringList& arguments) {
-    QProcess p;
-    p.start(QStringLiteral(GENERER_CABINET), arguments);
-    p.waitForFinished(-1);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
-}
-
 // A firm with payroll, its bases on a server that holds no firm yet, made by the tool: the
 // rows the upgrade steps convert are on the server (payroll commons beside the commons, the
 // dossier's schema and its web copy). The same command for a second firm on that server is
@@ -701,7 +688,7 @@ TEST_F(Generateur, OutilCabinetDePaieSurUnServeurNeuf) {
     };
 
     const QString premier = dossier.fichier(QStringLiteral("premier"));
-    const TExecutionOutil a = genererAvecOutil(arguments(premier));
+    const test::TExecutionOutil a = test::GenererAvecOutil(arguments(premier));
     ASSERT_EQ(a.statut, 0) << a.erreurs.toStdString();
     const QStringList avant = lignesDuServeur(false);
     EXPECT_EQ(avant, lignesDuServeur(true));
@@ -709,7 +696,7 @@ TEST_F(Generateur, OutilCabinetDePaieSurUnServeurNeuf) {
     ASSERT_FALSE(fichierYavClient.isEmpty());
 
     const QString second = dossier.fichier(QStringLiteral("second"));
-    const TExecutionOutil b = genererAvecOutil(arguments(second));
+    const test::TExecutionOutil b = test::GenererAvecOutil(arguments(second));
     EXPECT_EQ(b.statut, 1);
     EXPECT_TRUE(b.erreurs.startsWith(
         QStringLiteral("Erreur : Le serveur MariaDB contient déjà le schéma \"compta_0001\" du cabinet généré dans \"%1\" : ")
