@@ -24,7 +24,9 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
+#include "foundation/fenetres/F_Attente.h"
 #include "generateur/GenerateurCabinet.h"
+#include "payroll/D_BDDPaie.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
@@ -32,6 +34,7 @@
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
+#include "OutilGenerateur.h"
 #include "ReferencesDossiers.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
@@ -264,6 +267,26 @@ TEST_F(CabinetServeur, LeDossierPublieDUnCabinetEnFichiersOuvreSaCopieWeb) {
                             QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
 }
 
+// The firm the tool makes with its central tables on the server and its bases in files, given no
+// option about the central client's file: the program, started as the user starts it after that
+// (same configuration folder), answers the central server's check and opens dossier 0001 on its
+// web copy.
+TEST_F(CabinetServeur, LeCabinetDeLOutilOuvreSaCopieWeb) {
+    TCabinetGenere c;
+    c.racine = options.racine;
+    c.codeCabinet = QStringLiteral("1");
+    c.fichierConfiguration = c.racine + QStringLiteral("/ombrisel.cfg");
+    c.fichierYavClient = FichierYavClientLocal();
+    const test::TExecutionOutil r =
+        test::GenererAvecOutil({c.racine, QStringLiteral("--dossiers"), QStringLiteral("2"), QStringLiteral("--references"),
+                                QStringLiteral("1"), QStringLiteral("--mariadb"), QStringLiteral("--schema"), options.schemaCentral,
+                                QStringLiteral("--silencieux")});
+    ASSERT_EQ(r.statut, 0) << r.erreurs.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(c.fichierYavClient));
+    ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
+                            QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
+}
+
 // A firm on the server with web copies.
 TEST_F(CabinetServeur, LeDossierPublieDUnCabinetSurLeServeurOuvreSaCopieWeb) {
     options.copieWeb = true;
@@ -341,6 +364,49 @@ TEST_F(CabinetServeur, LesCommunsDuGuideEtDeLaPlaquetteSOuvrentSurLeServeur) {
         EXPECT_TRUE(DataModuleBDDPlaq().DatabaseC_PLAQCD.Connected());
     }
     ArreterProgrammeOmbrisel();
+}
+
+// A firm with payroll generated on a server that never held a firm: the payroll commons share
+// the commons' schema, where the program opens them for the payroll (the local file they came
+// from gone), and finds there the firm's grids and rubriques the generator wrote.
+TEST_F(CabinetServeur, LesCommunsDePaieSOuvrentSurLeServeur) {
+    for (const QString& s : {QStringLiteral("prod_commun"), QStringLiteral("compta_0001"), QStringLiteral("compta_0002")})
+        admin().Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
+    options.millesimesPaie = {2025};
+    options.donneesPaie = true;
+    const TCabinetGenere c = GenererCabinet(options);
+    for (const QString& code : c.codesDossiers)
+        schemasDossiers << QStringLiteral("compta_") + code;
+    ASSERT_TRUE(QFile::remove(c.repCommun + QStringLiteral("/C_PAIE.MDB")));
+
+    TInterceptionMessages boites;
+    DemarrerProgrammeOmbrisel(argumentsDemo(c));
+    const auto fin = qScopeGuard([] {
+        LibererDataModuleBDDPaie();
+        ArreterProgrammeOmbrisel();
+    });
+    test::GardeFouFenetres gardeFou;
+    TOuvrirCabinet ouverture;
+    ouverture.Appli = aCompta | aPaie;
+    ASSERT_TRUE(ouverture.Executer()) << boites.Textes().join(u'\n').toStdString();
+    // What the start-up told the user (the workstation's date format) is not the payroll's.
+    boites.Vider();
+    TAttente attente;
+    DataModuleBDDPaie().OuvrirCommun(&attente);
+    TZuvDataBase& paie = DataModuleBDDPaie().DatabaseC_PAIE;
+    ASSERT_TRUE(paie.Connected()) << boites.Textes().join(u'\n').toStdString();
+    EXPECT_TRUE(AccesMoteur::EstDuGenre(paie.Moteur(), TGenreMoteur::MySQL));
+    QString schema;
+    ASSERT_TRUE(AccesMoteur::SchemaMySQL(paie.Moteur(), schema));
+    EXPECT_EQ(schema, QStringLiteral("prod_commun"));
+    QStringList grilles, rubriques;
+    paie.Moteur()->Executer(
+        QStringLiteral("SELECT CONCAT_WS('|', GRI_CODE, GRI_REF_VAL_E1) FROM %1.GRILLE ORDER BY GRI_CODE").arg(schema), grilles);
+    EXPECT_EQ(grilles, (QStringList{QStringLiteral("GENGR1|ANC"), QStringLiteral("GENGRC|MOISANCIEN")}));
+    paie.Moteur()->Executer(QStringLiteral("SELECT RUB_CODE FROM %1.RUBRIQUE ORDER BY RUB_CODE").arg(schema), rubriques);
+    EXPECT_EQ(rubriques, (QStringList{QStringLiteral("8210"), QStringLiteral("8220")}));
+    EXPECT_EQ(boites.Textes(), QStringList());
+    EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
+#include "OutilGenerateur.h"
 #include "ReferencesDossiers.h"
 #include "verification/U_VerificationDossiers.h"
 
@@ -649,6 +650,61 @@ TEST_F(Generateur, DeuxCabinetsSurUnMemeServeur) {
     ASSERT_TRUE(QDir(premier.racine).removeRecursively());
     const TCabinetGenere c = GenererCabinet(second);
     EXPECT_TRUE(copieWeb().contains(c.racine + u'|')) << copieWeb().toStdString();
+}
+
+// A firm with payroll, its bases on a server that holds no firm yet, made by the tool: the
+// rows the upgrade steps convert are on the server (payroll commons beside the commons, the
+// dossier's schema and its web copy). The same command for a second firm on that server is
+// refused before it writes anything: no folder, the first firm's rows and central client's file
+// as they were.
+TEST_F(Generateur, OutilCabinetDePaieSurUnServeurNeuf) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB s = surServeur("test_outil");
+    TZuvDataBase admin;
+    connecterAdmin(admin, s);
+    const auto supprimerSchemas = [&] {
+        for (const QString& schema : {options.schemaCentral, QStringLiteral("prod_commun"), QStringLiteral("compta_0001"),
+                                      QStringLiteral("d_0001")})
+            admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+    };
+    supprimerSchemas();
+    const auto nettoyage = qScopeGuard(supprimerSchemas);
+    const QString config = dossier.fichier(QStringLiteral("config"));
+    const auto arguments = [&](const QString& racine) {
+        return QStringList{racine, QStringLiteral("--dossiers"), QStringLiteral("1"), QStringLiteral("--references"),
+                           QStringLiteral("1"), QStringLiteral("--paie"), QStringLiteral("2025"), QStringLiteral("--mariadb"),
+                           QStringLiteral("--bases-serveur"), QStringLiteral("--schema"), options.schemaCentral,
+                           QStringLiteral("--config-yavclient"), config, QStringLiteral("--silencieux")};
+    };
+    const auto lignesDuServeur = [&](bool attenduesSeules) {
+        QStringList r;
+        for (const TLignesEtapes& t : kLignesEtapes) {
+            const bool paie = qstrcmp(t.famille, "C_PAIE") == 0;
+            for (const QString& schema : t.copieWeb ? QStringList{QStringLiteral("compta_0001"), QStringLiteral("d_0001")}
+                                                    : QStringList{paie ? QStringLiteral("prod_commun") : QStringLiteral("compta_0001")})
+                r << (attenduesSeules ? attendues(t) : lignesServeur(admin, schema, t));
+        }
+        return r;
+    };
+
+    const QString premier = dossier.fichier(QStringLiteral("premier"));
+    const test::TExecutionOutil a = test::GenererAvecOutil(arguments(premier));
+    ASSERT_EQ(a.statut, 0) << a.erreurs.toStdString();
+    const QStringList avant = lignesDuServeur(false);
+    EXPECT_EQ(avant, lignesDuServeur(true));
+    const QByteArray fichierYavClient = test::lireFichier(config + QStringLiteral("/ombrisel/yavclient.json"));
+    ASSERT_FALSE(fichierYavClient.isEmpty());
+
+    const QString second = dossier.fichier(QStringLiteral("second"));
+    const test::TExecutionOutil b = test::GenererAvecOutil(arguments(second));
+    EXPECT_EQ(b.statut, 1);
+    EXPECT_TRUE(b.erreurs.startsWith(
+        QStringLiteral("Erreur : Le serveur MariaDB contient déjà le schéma \"compta_0001\" du cabinet généré dans \"%1\" : ")
+            .arg(premier)))
+        << b.erreurs.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(lignesDuServeur(false), avant);
+    EXPECT_EQ(test::lireFichier(config + QStringLiteral("/ombrisel/yavclient.json")), fichierYavClient);
 }
 
 // The schemas a firm is about to make on a server: free when absent, without the generator's
