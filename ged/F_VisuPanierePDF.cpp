@@ -199,7 +199,7 @@ void TFormVisuPanierePDF::ConstruireBarreOutils(QWidget* Parent) {
         QAction* a = ToolBar->addAction(QString::fromUtf8(texte));
         a->setObjectName(QLatin1String(nom));
         a->setToolTip(QString::fromUtf8(texte));
-        connect(a, &QAction::triggered, this, [this, methode] { Commande([this, methode] { methode(); }); });
+        connect(a, &QAction::triggered, this, [methode] { Commande([methode] { methode(); }); });
         return a;
     };
     ActionImprimer = action("ActionImprimer", "Imprimer...", [this] { ImprimerDocument(); });

@@ -81,7 +81,7 @@ public:
     void ChargerRubriques();
     // The agreement of every establishment that has one and the establishment and agreement of
     // every activity, read from the open dossier (emptied, and off, when no dossier is open).
-    void ParamConvEnCache(bool B);
+    void ParamConvEnCache(bool B) override;
     // The dossier's rows of each period module, kept in memory (off when no dossier is open).
     void InfosActEnCache(bool B);
     bool ParamConvEstEnCache() const { return paramConvEnCache_; }

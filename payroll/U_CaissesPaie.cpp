@@ -443,10 +443,6 @@ bool ImporterCaisses(const QString& Fichier, QStringList& Compte, const QString&
 
 namespace {
 
-// Output columns of a grid, in the order of the output digit.
-const char* const kSortiesGrille[] = {"GRI_SORTIE_BASE_SAL", "GRI_SORTIE_TAUX_SAL", "GRI_SORTIE_MTT_SAL",
-                                      "GRI_SORTIE_BASE_PAT", "GRI_SORTIE_TAUX_PAT", "GRI_SORTIE_MTT_PAT"};
-
 // The six output values of a grid head: the explicit values when the line gives any, else the
 // digit's. False when neither tells them.
 bool valeursSortie(const TChampsCaisse& f, QStringList& Valeurs) {

@@ -27,7 +27,7 @@ class TEditCompte;
 class TEditListe;
 class TEditMonnaie;
 class TGenererEcriture;
-class TLigneEcriture;
+struct TLigneEcriture;
 class TRechSectionAna;
 class TRechSectionAnaNonHierarchique;
 class TZuvTable;

@@ -70,7 +70,8 @@ TEST(ModeleGed, BalisesTypeesEtCopie) {
     a.Parametres().Copier(copie);
     ASSERT_EQ(copie.Count(), 5);
     EXPECT_EQ(copie[1].GetValeur(), QStringLiteral("LETTRE_MISSION"));
-    EXPECT_EQ(typeid(copie[1]), typeid(TBalise));
+    const auto& copiee = copie[1];
+    EXPECT_EQ(typeid(copiee), typeid(TBalise));
 }
 
 TEST(ModeleGed, OrigineSelonLesApplications) {
