@@ -216,9 +216,11 @@ TEST_F(Execution, CodesCentrauxAvecBlancsFinaux) {
     EXPECT_EQ(referencesServeur(QStringLiteral("0002")), serveur);
 }
 
-// A reference stored with a final blank ("GED;999000 ") is reported with its number, and the
-// repair reaches its row: the next run reports nothing. On the Jet store and on a dossier schema
-// of the dossiers server.
+// A reference stored with a final blank ("GED;999000 ") beside the same without it is reported
+// with its number on both rows, and the repair reaches both rows: the next run reports nothing. On
+// the Jet store the two texts differ, each repair changes its row; the server's comparison ignores
+// the final blank, so its first repair changes both rows and the second is logged as changing
+// nothing.
 TEST_F(Execution, ReferenceAvecBlancFinalReparee) {
     const QString ligne =
         QStringLiteral("VT - 0001 - D_COMPTA - ECRITURE - ECR_GED - 999000 n'est pas référencée dans la base YAV");
@@ -230,20 +232,30 @@ TEST_F(Execution, ReferenceAvecBlancFinalReparee) {
         cabinet = GenererCabinet(options);
         yav = TInstantaneYav();
         instantaneGenere();
-        TJetStore(cabinet.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB"))
-            .executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"GED;999000 \")"));
+        TJetStore compta(cabinet.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB"));
+        for (const char* valeur : {"GED;999000 ", "GED;999000"})
+            compta.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"%1\")").arg(l1(valeur)));
+        compta.fermer();
         if (serveur)
             dossierSurServeur(QStringLiteral("0001"));
         const QStringList avant = verifier();
-        EXPECT_EQ(avant.size(), rapportAttendu(cabinet).size() + 1);
-        EXPECT_EQ(avant.count(ligne), 1) << avant.join(u'\n').toStdString();
+        EXPECT_EQ(avant.size(), rapportAttendu(cabinet).size() + 2);
+        EXPECT_EQ(avant.count(ligne), 2) << avant.join(u'\n').toStdString();
 
+        const qsizetype sansEffetAvant = journal().count(QStringLiteral("Correction sans effet"));
         TModeVerification reparation;
         reparation.suppressionActivee = true;
         EXPECT_EQ(verifier(reparation), avant);
         EXPECT_EQ(verifier(), rienTrouve);
         const QStringList restantes = serveur ? referencesServeur(QStringLiteral("0001")) : referencesJet(QStringLiteral("0001"));
         EXPECT_TRUE(restantes.filter(QStringLiteral("999000")).isEmpty()) << restantes.join(u' ').toStdString();
+        const QString j = journal();
+        EXPECT_EQ(j.count(QStringLiteral("Correction sans effet")) - sansEffetAvant, serveur ? 1 : 0) << j.toStdString();
+        if (serveur) {
+            EXPECT_TRUE(j.contains(QStringLiteral(
+                "Correction sans effet sur la base D_COMPTA : UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;999000")))
+                << j.toStdString();
+        }
     }
 }
 
