@@ -5,7 +5,10 @@
 // line, then the script's section of the main window. Each scenario is a script and what it must
 // leave, whichever the firm: the states of the window it asked for, the boxes, the script's
 // report, both report files, the dossier bases and the repairs that changed nothing in the log.
+#include "data/U_AccesMoteur.h"
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_ZuvDataBase.h"
+#include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
@@ -33,6 +36,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -41,6 +46,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <tuple>
 
 using namespace generateur;
@@ -294,13 +300,50 @@ void supprimerSchemaCentral(const QString& schema) {
     }
 }
 
+// The scripts' own steps (a name already taken is kept).
+void enregistrerEtapesScript() {
+    EnregistrerClasseExecuter<TReleve>(QStringLiteral("RELEVER"));
+    EnregistrerClasseExecuter<TChord<Qt::Key_F2>>(QStringLiteral("CTRLF2"));
+    EnregistrerClasseExecuter<TChord<Qt::Key_F5>>(QStringLiteral("CTRLF5"));
+}
+
+// The program started on the firm's command line with the script's section of the main window
+// (then "&Fermer"), ended with `statut`, no window left waiting; the script's printed reports go to
+// `comptesRendus`.
+void executerScript(const TCabinetGenere& cabinet, const test::ServeurMariaDB& serveur, test::DossierTemporaire& dossier,
+                    const QString& section, bool centraleRefusee, int statut, QList<QStringList>& comptesRendus) {
+    const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Scénario\n") + section +
+                           QStringLiteral("XPBitBtnFermer CLIQUER\nFINCR Fin\n");
+    const QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
+                                   QStringLiteral("/CABINET=") + cabinet.codeCabinet,
+                                   QStringLiteral("/UTIL=ADMIN"),
+                                   QStringLiteral("/MDPC=ADMIN"),
+                                   QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+                                   QStringLiteral("/MDPC_SQL=") + (centraleRefusee ? QStringLiteral("faux") : serveur.motDePasse),
+                                   QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())};
+    const TImprimeurTexte precedent =
+        DefinirImprimeurTexte([&comptesRendus](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
+    test::GardeFouFenetres gardeFou;
+    EXPECT_EQ(ExecuterProgrammeOmbrisel(arguments), statut);
+    EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
+    DefinirImprimeurTexte(precedent);
+}
+
+// The program's error log.
+QString journalProgramme() {
+    return RepertoireTemporairePrive() + QStringLiteral("/erreurs_%1.rpt").arg(NomProgramme().toLower());
+}
+
+// The "Correction sans effet" lines of the program's error log.
+QStringList sansEffetJournal() {
+    return AnsiVersUnicode(test::lireFichier(journalProgramme()))
+        .split(QStringLiteral("\r\n"))
+        .filter(QStringLiteral("Correction sans effet"));
+}
+
 class ProgrammeParScript : public ::testing::TestWithParam<std::tuple<TScenario, TGenreCabinet>> {
 protected:
-    static void SetUpTestSuite() {
-        EnregistrerClasseExecuter<TReleve>(QStringLiteral("RELEVER"));
-        EnregistrerClasseExecuter<TChord<Qt::Key_F2>>(QStringLiteral("CTRLF2"));
-        EnregistrerClasseExecuter<TChord<Qt::Key_F5>>(QStringLiteral("CTRLF5"));
-    }
+    static void SetUpTestSuite() { enregistrerEtapesScript(); }
     static void TearDownTestSuite() { supprimerSchemaCentral(schema()); }
     static QString schema() { return QStringLiteral("test_macro_%1").arg(QCoreApplication::applicationPid()); }
 
@@ -323,7 +366,7 @@ protected:
                 .executer(QStringLiteral("UPDATE DOSSIER SET DOS_DAT_SORTIE = #12/31/2024# WHERE DOS_CODE = \"0002\""));
         doublerUneAnomalie();
         releves().clear();
-        QFile::remove(journal());
+        QFile::remove(journalProgramme());
     }
     void TearDown() override {
         if (surServeur)
@@ -334,10 +377,6 @@ protected:
     // Every document reference of the firm's dossier bases where the program reads them,
     // "<dossier> <table>.<column>=<value>", sorted.
     QStringList references() { return test::ReferencesDossiers(cabinet, surServeur ? &admin() : nullptr); }
-    // The program's error log.
-    static QString journal() {
-        return RepertoireTemporairePrive() + QStringLiteral("/erreurs_%1.rpt").arg(NomProgramme().toLower());
-    }
 
     // A planted fault of a column without companion written twice: another reference of its
     // column in its dossier takes its value. Its report line comes twice, and its repair's second
@@ -370,21 +409,7 @@ protected:
 
     // Runs the program with the script; the script's printed reports are kept.
     void executer(const QString& section, bool centraleRefusee, int statut) {
-        const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Scénario\n") + section +
-                               QStringLiteral("XPBitBtnFermer CLIQUER\nFINCR Fin\n");
-        const QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-                                       QStringLiteral("/CABINET=") + cabinet.codeCabinet,
-                                       QStringLiteral("/UTIL=ADMIN"),
-                                       QStringLiteral("/MDPC=ADMIN"),
-                                       QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-                                       QStringLiteral("/MDPC_SQL=") + (centraleRefusee ? QStringLiteral("faux") : serveur.motDePasse),
-                                       QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())};
-        const TImprimeurTexte precedent =
-            DefinirImprimeurTexte([this](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
-        test::GardeFouFenetres gardeFou;
-        EXPECT_EQ(ExecuterProgrammeOmbrisel(arguments), statut);
-        EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
-        DefinirImprimeurTexte(precedent);
+        executerScript(cabinet, serveur, dossier, section, centraleRefusee, statut, comptesRendus);
     }
 
     test::DossierTemporaire dossier;
@@ -492,14 +517,12 @@ TEST_P(ProgrammeParScript, Scenario) {
     }
     EXPECT_EQ(references(), apresAttendu);
     // Of the repairs, only the second of the fault written twice changed nothing.
-    const QStringList sansEffetJournal = AnsiVersUnicode(test::lireFichier(journal()))
-                                             .split(QStringLiteral("\r\n"))
-                                             .filter(QStringLiteral("Correction sans effet"));
+    const QStringList sansEffetLignes = sansEffetJournal();
     if (s.issue == TIssue::Reparees || s.issue == TIssue::PlageVidee) {
-        ASSERT_EQ(sansEffetJournal.size(), 1) << sansEffetJournal.join(u'\n').toStdString();
-        EXPECT_TRUE(sansEffetJournal[0].endsWith(sansEffet)) << sansEffetJournal[0].toStdString();
+        ASSERT_EQ(sansEffetLignes.size(), 1) << sansEffetLignes.join(u'\n').toStdString();
+        EXPECT_TRUE(sansEffetLignes[0].endsWith(sansEffet)) << sansEffetLignes[0].toStdString();
     } else {
-        EXPECT_TRUE(sansEffetJournal.isEmpty()) << sansEffetJournal.join(u'\n').toStdString();
+        EXPECT_TRUE(sansEffetLignes.isEmpty()) << sansEffetLignes.join(u'\n').toStdString();
     }
 
     // The script's report: its first and last lines around the boxes with only OK and the report
@@ -516,6 +539,19 @@ TEST_P(ProgrammeParScript, Scenario) {
     rapport << QStringLiteral("FIN"); // a "FINCR" line is upper-cased whole
     ASSERT_EQ(comptesRendus.size(), 1);
     EXPECT_EQ(comptesRendus[0], rapport);
+
+    // The next pass of a repair, the same script again, finds nothing left: no faulty reference
+    // or none in the range, no statement queued (so none without effect), the rows as they were.
+    if (s.issue == TIssue::Reparees || s.issue == TIssue::PlageVidee) {
+        test::OublierProgramme();
+        executer(remplacer(QString::fromUtf8(s.script)), s.centraleRefusee, s.statut);
+        EXPECT_EQ(lignesFichier(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")),
+                  (QStringList{enTeteAnomalies, QStringLiteral("***0 Enregistrement trouvés***")}));
+        EXPECT_EQ(lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt")),
+                  (QStringList{enTeteAVerifier, QStringLiteral("***0 Lignes à vérifier lien GED Compta***")}));
+        EXPECT_EQ(references(), apresAttendu);
+        EXPECT_TRUE(sansEffetJournal().isEmpty()) << sansEffetJournal().join(u'\n').toStdString();
+    }
 }
 
 // Each scenario on both kinds of firm, but the central base's refusal: on a firm on the server the
@@ -533,6 +569,75 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ProgrammeParScript, ::testing::ValuesIn(scen
                          [](const ::testing::TestParamInfo<std::tuple<TScenario, TGenreCabinet>>& i) {
                              return std::string(std::get<0>(i.param).nom) + '_' + NomGenre(std::get<1>(i.param));
                          });
+
+// A range deletion on a firm whose dossier bases live on the server, whose 401 statements for
+// D_COMPTA (a batch of 300, then 101) end with one the server refuses: the base's repairs are one
+// server transaction, so none of the first batch stays; the run ends the program in failure, its
+// box and the log say where and that the base's repairs were undone.
+TEST(ReparationSurServeur, DerniereCorrectionRefuseeToutEstAnnule) {
+    EXIGER_SERVEUR_MARIADB();
+    enregistrerEtapesScript();
+    EnregistrerCoucheDonnees(); // the set-up's own connection, before the program registers it
+    test::DossierTemporaire dossier;
+    test::CabinetSurServeur surServeur(dossier.fichier(QStringLiteral("config")));
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const QString schemaCentral = QStringLiteral("test_lot_%1").arg(QCoreApplication::applicationPid());
+    TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.nbDossiers = 1;
+    options.anomalies = false;
+    options.referencesParColonne = 44; // 9 columns of D_COMPTA: 396 statements, RELEVE_BQ's last
+    options.serveurCentral =
+        TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse, serveur.port};
+    options.schemaCentral = schemaCentral;
+    options.basesSurServeur = true;
+    const TCabinetGenere cabinet = GenererCabinet(options);
+    const auto nettoyer = qScopeGuard([&] {
+        surServeur.supprimerSchemas(test::SchemasDossiers(cabinet));
+        supprimerSchemaCentral(schemaCentral);
+        test::OublierProgramme();
+    });
+    // five bank statements more, read after the others: the 401st statement is the last one's
+    const QString base = QStringLiteral("compta_") + cabinet.codesDossiers[0].toLower();
+    for (int n = 990001; n <= 990005; ++n)
+        surServeur.admin().Executer(QStringLiteral("INSERT INTO %1.RELEVE_BQ (DAA_ID) VALUES (%2)").arg(base).arg(n));
+    AccesMoteur::ConnexionMySQL(surServeur.admin().Moteur())
+        ->Executer(QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW IF OLD.DAA_ID = "
+                                  "990005 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'; END IF")
+                       .arg(base)
+                       .toUtf8());
+    const QStringList avant = test::ReferencesDossiers(cabinet, &surServeur.admin());
+    ASSERT_EQ(avant.filter(QRegularExpression(QStringLiteral("^\\S+ (ECRITURE|HISTO_ECRITURE|HISTO_LIGNE_ECRITURE|"
+                                                              "LIGNE_ECRITURE|CERFA_TVA|CORRESP_MODELES_CYCLES|"
+                                                              "DOCUMENT_COMPTE|DOCUMENT_CYCLE|RELEVE_BQ)\\.")))
+                  .size(),
+              401);
+
+    TInterceptionMessages boites;
+    QList<QStringList> comptesRendus;
+    executerScript(cabinet, serveur, dossier,
+                   QStringLiteral("EXECUTER CTRLF5\nEditDebutDAAID SAISIR 1\nEditFinDAAID SAISIR 999999999\n"
+                                  "BitBtnTraitement CLIQUER\nCONFIRMATION OUI\n"),
+                   false, 1, comptesRendus);
+
+    EXPECT_EQ(test::ReferencesDossiers(cabinet, &surServeur.admin()), avant);
+    const QString arret = QStringLiteral("Traitement arrêté au dossier %1, base D_COMPTA : une correction a échoué, les "
+                                         "corrections de cette base ont été annulées.")
+                              .arg(cabinet.codesDossiers[0]);
+    const QStringList textes = boites.Textes();
+    EXPECT_TRUE(std::any_of(textes.begin(), textes.end(), [&](const QString& t) {
+        return t.startsWith(arret) && t.contains(QStringLiteral("releve verrouille")) &&
+               t.contains(QStringLiteral("Ordre n°101 : UPDATE RELEVE_BQ SET DAA_ID = -1 WHERE (DAA_ID = 990005);"));
+    })) << textes.join(u'\n').toStdString();
+    const QString journal = AnsiVersUnicode(test::lireFichier(journalProgramme()));
+    EXPECT_TRUE(journal.contains(arret)) << journal.toStdString();
+    // The report files are closed as they stand: the lines to verify of the dossier, no count.
+    const QStringList aVerifier =
+        lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt"));
+    ASSERT_FALSE(aVerifier.isEmpty());
+    EXPECT_EQ(aVerifier.first(), enTeteAVerifier);
+    EXPECT_FALSE(aVerifier.last().endsWith(QStringLiteral("Lignes à vérifier lien GED Compta***"))) << aVerifier.last().toStdString();
+}
 
 // Bad set-ups of a firm, each run as a scheduled check runs the program (the command line of the
 // firm, a script that asks for one run and closes): whatever goes wrong, the program ends with a
