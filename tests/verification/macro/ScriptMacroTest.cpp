@@ -138,8 +138,8 @@ std::ostream& operator<<(std::ostream& os, const TScenario& s) { return os << s.
 
 // Where the firm's commons and dossier bases live: its folders, or the MariaDB server
 // (TOptionsCabinet::basesSurServeur, the generator's --bases-serveur).
-enum class TGenreCabinet { Fichiers, Serveur };
-const char* NomGenre(TGenreCabinet g) { return g == TGenreCabinet::Serveur ? "Serveur" : "Fichiers"; }
+enum class TLieuBases { Fichiers, Serveur };
+const char* NomLieuBases(TLieuBases g) { return g == TLieuBases::Serveur ? "Serveur" : "Fichiers"; }
 
 const QString confirmationReparation =
     QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED erronés des dossiers sélectionnés !\r\n"
@@ -341,7 +341,7 @@ QStringList sansEffetJournal() {
         .filter(QStringLiteral("Correction sans effet"));
 }
 
-class ProgrammeParScript : public ::testing::TestWithParam<std::tuple<TScenario, TGenreCabinet>> {
+class ProgrammeParScript : public ::testing::TestWithParam<std::tuple<TScenario, TLieuBases>> {
 protected:
     static void SetUpTestSuite() { enregistrerEtapesScript(); }
     static void TearDownTestSuite() { supprimerSchemaCentral(schema()); }
@@ -350,7 +350,7 @@ protected:
     void SetUp() override {
         EXIGER_SERVEUR_MARIADB();
         serveur = test::serveurMariaDB();
-        surServeur = std::get<1>(GetParam()) == TGenreCabinet::Serveur;
+        surServeur = std::get<1>(GetParam()) == TLieuBases::Serveur;
         TOptionsCabinet options;
         options.racine = dossier.fichier(QStringLiteral("cabinet"));
         options.referencesParColonne = 1;
@@ -556,18 +556,18 @@ TEST_P(ProgrammeParScript, Scenario) {
 
 // Each scenario on both kinds of firm, but the central base's refusal: on a firm on the server the
 // same account opens the commons, and the refused account is a firm that does not open.
-std::vector<std::tuple<TScenario, TGenreCabinet>> scenariosParCabinet() {
-    std::vector<std::tuple<TScenario, TGenreCabinet>> r;
+std::vector<std::tuple<TScenario, TLieuBases>> scenariosParCabinet() {
+    std::vector<std::tuple<TScenario, TLieuBases>> r;
     for (const TScenario& s : scenarios)
-        for (TGenreCabinet g : {TGenreCabinet::Fichiers, TGenreCabinet::Serveur})
-            if (g == TGenreCabinet::Fichiers || !s.centraleRefusee)
+        for (TLieuBases g : {TLieuBases::Fichiers, TLieuBases::Serveur})
+            if (g == TLieuBases::Fichiers || !s.centraleRefusee)
                 r.emplace_back(s, g);
     return r;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ProgrammeParScript, ::testing::ValuesIn(scenariosParCabinet()),
-                         [](const ::testing::TestParamInfo<std::tuple<TScenario, TGenreCabinet>>& i) {
-                             return std::string(std::get<0>(i.param).nom) + '_' + NomGenre(std::get<1>(i.param));
+                         [](const ::testing::TestParamInfo<std::tuple<TScenario, TLieuBases>>& i) {
+                             return std::string(std::get<0>(i.param).nom) + '_' + NomLieuBases(std::get<1>(i.param));
                          });
 
 // A range deletion on a firm whose dossier bases live on the server, whose 401 statements for
