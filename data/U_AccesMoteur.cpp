@@ -29,6 +29,9 @@ void ExecuterSQL(TZuvDAL& moteur, TZuvDataSet* dataSet, const QString& requete, 
 }
 
 int LignesAffectees(const TZuvDAL& moteur) { return moteur.LignesAffectees(); }
+void ExecuterSQLCompte(TZuvDAL& moteur, const QString& requete, const std::function<void(int)>& surLignes) {
+    moteur.ExecuterSQLCompte(requete, surLignes);
+}
 void EnvoyerRequete(TZuvDAL& moteur, const QString& requete) { moteur.EnvoyerRequete(requete); }
 
 void ParcourirRequete(TZuvDAL& moteur, const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {

@@ -31,6 +31,7 @@ int Executer(TZuvDAL& moteur, const QString& requete, QStringList& liste);
 void ExecuterSQL(TZuvDAL& moteur, TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                  bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi);
 int LignesAffectees(const TZuvDAL& moteur);
+void ExecuterSQLCompte(TZuvDAL& moteur, const QString& requete, const std::function<void(int)>& surLignes);
 void EnvoyerRequete(TZuvDAL& moteur, const QString& requete);
 void ParcourirRequete(TZuvDAL& moteur, const QString& requete,
                       const std::function<void(const TLigneLue&)>& surLigne);

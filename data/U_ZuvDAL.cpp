@@ -130,6 +130,12 @@ void TZuvDAL::Modifier(TZuvDataSet&, const QString&, QStringList&, const QVarian
 void TZuvDAL::Supprimer(TZuvDataSet&) { NonGere("Supprimer"); }
 void TZuvDAL::EnvoyerRequete(const QString&) { NonGere("EnvoyerRequete"); }
 void TZuvDAL::ExecuterSQL(TZuvDataSet*, const QString&, bool, bool, bool, bool) { NonGere("ExecuterSQL"); }
+
+void TZuvDAL::ExecuterSQLCompte(const QString& requete, const std::function<void(int)>& surLignes) {
+    ExecuterSQL(nullptr, requete, false, true, false, false);
+    if (surLignes)
+        surLignes(LignesAffectees());
+}
 qint64 TZuvDAL::ExecuterSQLInsert(TZuvDataSet*, const QString&, bool) { NonGere("ExecuterSQLInsert"); }
 
 bool TLigneLue::Entier(int colonne, qint64& valeur) const {

@@ -102,6 +102,14 @@ public:
     virtual void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                              bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi);
     virtual qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc);
+    // Runs a caller's Jet-dialect write (rewritten for the engine, as ExecuterSQL with
+    // `forcerAdapterRequete`) and tells `surLignes` the rows it changed once the engine knows
+    // them: at once where the statement runs now; inside a transactional block of an engine that
+    // collects the block's statements (MySQL), when the batch carrying it returns, in the
+    // statements' order, those before a failing statement of the batch included (the failing one
+    // and those after it are never told). -1: the engine cannot tell (the remote data service's
+    // queue). Default: ExecuterSQL, then LignesAffectees.
+    virtual void ExecuterSQLCompte(const QString& requete, const std::function<void(int)>& surLignes);
     // Reads the rows of a selection one at a time, without keeping them: `surLigne` gets each row
     // through `TLigneLue`. Engines with a cursor read straight from it; the others through a
     // query dataset. The query is adapted to the engine as for ExecuterSQL.

@@ -157,12 +157,13 @@ void TVerificationDossiers::executerCorrections(const TResultatDossier& r, const
         TZuvDataBase& base = Base(nom);
         try {
             // All of a base's repairs apply, or none: a failing statement rolls the block back.
+            // A statement's count is known when it runs, or when the server answers its batch.
             TBlocTransactionnel bloc(base, false);
-            for (const QString& sql : requetes) {
-                AccesMoteur::ExecuterSQL(*base.Moteur(), nullptr, sql, false, true, false, false);
-                if (AccesMoteur::LignesAffectees(*base.Moteur()) == 0)
-                    EcrireLigneErreur(QStringLiteral("Correction sans effet sur la base %1 : %2").arg(nom, sql));
-            }
+            for (const QString& sql : requetes)
+                AccesMoteur::ExecuterSQLCompte(*base.Moteur(), sql, [nom, sql](int lignes) {
+                    if (lignes == 0)
+                        EcrireLigneErreur(QStringLiteral("Correction sans effet sur la base %1 : %2").arg(nom, sql));
+                });
             bloc.Valider();
         } catch (const EAbort&) {
             throw;

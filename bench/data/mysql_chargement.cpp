@@ -3,6 +3,7 @@
 // - with a plain Connector/C loop (mysql_use_result, each row's text and integer read).
 // Needs the server's variables OMBRISEL_MYSQL_HOST/_PORT/_USER/_PASSWORD (scripts/mariadb start).
 #include "data/U_ZuvDataSet.h"
+#include "bench/data/MoteurBench.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include <QtCore/QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -17,20 +18,12 @@ struct DataSetRequete : TZuvDataSet {
     QString NomTable(bool) const override { return QStringLiteral("ADRESSE"); }
 };
 
-QString variable(const char* nom) { return QString::fromLocal8Bit(qgetenv(nom)); }
 QString schema() { return QStringLiteral("bench_mysql_%1").arg(QCoreApplication::applicationPid()); }
 
 // The server's engine on the benchmark schema, with the table filled once.
 TZuvMoteurMySQL& moteur() {
     static TZuvMoteurMySQL* m = [] {
-        auto* e = new TZuvMoteurMySQL;
-        e->SetHost(variable("OMBRISEL_MYSQL_HOST"));
-        e->SetPort(variable("OMBRISEL_MYSQL_PORT").toInt());
-        e->SetNomUtilisateur(variable("OMBRISEL_MYSQL_USER"));
-        e->SetMotDePasse(variable("OMBRISEL_MYSQL_PASSWORD"));
-        e->SetNomBaseDeDonnees(schema());
-        e->Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
-        e->Executer(QStringLiteral("CREATE DATABASE ") + schema());
+        TZuvMoteurMySQL* e = &CreerMoteurBench(schema());
         e->Executer(QStringLiteral("CREATE TABLE %1.ADRESSE (ADR_CODE VARCHAR(20), DAA_ID INT)").arg(schema()));
         for (int debut = 0; debut < N; debut += 10000) {
             QString sql = QStringLiteral("INSERT INTO ADRESSE (ADR_CODE, DAA_ID) VALUES ");
@@ -38,27 +31,13 @@ TZuvMoteurMySQL& moteur() {
                 sql += QStringLiteral("%1('ADR%2', %3)").arg(i == debut ? QString() : QStringLiteral(",")).arg(i, 7, 10, QChar(u'0')).arg(i);
             e->EnvoyerRequete(sql);
         }
-        std::atexit([] {
-            try {
-                moteur().Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
-            } catch (...) {
-            }
-        });
         return e;
     }();
     return *m;
 }
 
-bool serveurAbsent(benchmark::State& etat) {
-    if (variable("OMBRISEL_MYSQL_PORT").isEmpty()) {
-        etat.SkipWithError("no server (source the env file of scripts/mariadb start)");
-        return true;
-    }
-    return false;
-}
-
 void BM_ChargementDataSet(benchmark::State& etat) {
-    if (serveurAbsent(etat))
+    if (ServeurAbsentBench(etat))
         return;
     TZuvMoteurMySQL& m = moteur();
     for (auto _ : etat) {
@@ -72,7 +51,7 @@ void BM_ChargementDataSet(benchmark::State& etat) {
 }
 
 void BM_BoucleConnecteur(benchmark::State& etat) {
-    if (serveurAbsent(etat))
+    if (ServeurAbsentBench(etat))
         return;
     TZuvMoteurMySQL& m = moteur();
     MYSQL* h = m.MySQLDataBase().Handle();

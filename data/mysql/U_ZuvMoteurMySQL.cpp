@@ -279,7 +279,7 @@ void TZuvMoteurMySQL::DebutBlocTransactionnelImmediat() {
 
 void TZuvMoteurMySQL::TerminerBloc() noexcept {
     AnnulerTransactionServeur(); // left open only by a failure
-    listeTransactions_.clear();
+    ordresCollectes_.clear();
     blocEchoue_ = false;
     blocImmediat_ = false;
     if (connexion_)
@@ -303,10 +303,10 @@ void TZuvMoteurMySQL::FinBlocTransactionnel() {
     Tracer(QStringLiteral("TZuvMoteurMySQL.FinBlocTransactionnel"));
     const auto fin = qScopeGuard([this] { TerminerBloc(); });
     if (blocEchoue_) {
-        listeTransactions_.clear();
+        ordresCollectes_.clear();
         BlocEchoue();
     }
-    while (!listeTransactions_.isEmpty())
+    while (!ordresCollectes_.isEmpty())
         EnvoyerBloc(true);
     if (transactionOuverte_) {
         // The last batch went when it filled, or the block ran its statements as they came: only
@@ -370,9 +370,9 @@ void TZuvMoteurMySQL::FermerConnexion() {
         connexion_.reset(); // the connection and its lock go with the last engine using it
         createur_ = false;
     }
-    if (!listeTransactions_.isEmpty()) {
-        const qsizetype n = listeTransactions_.size();
-        listeTransactions_.clear(); // reported once
+    if (!ordresCollectes_.isEmpty()) {
+        const qsizetype n = ordresCollectes_.size();
+        ordresCollectes_.clear(); // reported once
         const QString base = ZuvDataBaseReliee ? ZuvDataBaseReliee->DatabaseName() : nomBaseDeDonnees_;
         throw TZuvDALException(
             QStringLiteral("%1 - %2 transactions n'ont pas été envoyées au serveur de données !").arg(base).arg(n));
@@ -504,12 +504,19 @@ void TZuvMoteurMySQL::ExecuterTexte(const QString& requete) {
     });
 }
 
-void TZuvMoteurMySQL::AjouterTransaction(const QString& requete) {
+void TZuvMoteurMySQL::AjouterTransaction(const QString& requete, const std::function<void(int)>& surLignes) {
     if (blocEchoue_)
         return; // the block was rolled back: its end reports it
-    listeTransactions_.append(requete);
-    if (listeTransactions_.size() >= NbOrdresParLot)
+    ordresCollectes_.append({requete, surLignes});
+    if (ordresCollectes_.size() >= NbOrdresParLot)
         EnvoyerBloc();
+}
+
+QStringList TZuvMoteurMySQL::ListeTransactions() const {
+    QStringList textes;
+    for (const TOrdreCollecte& o : ordresCollectes_)
+        textes << o.texte;
+    return textes;
 }
 
 void TZuvMoteurMySQL::ExecuterModification(const QString& requete) {
@@ -526,8 +533,12 @@ void TZuvMoteurMySQL::ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, 
     ExecuterSQLInterne(dataSet, requete, creerChampsPersistants, adapter);
 }
 
+void TZuvMoteurMySQL::ExecuterSQLCompte(const QString& requete, const std::function<void(int)>& surLignes) {
+    ExecuterSQLInterne(nullptr, requete, false, true, surLignes);
+}
+
 void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
-                                         bool adapter) {
+                                         bool adapter, const std::function<void(int)>& surLignes) {
     auto verrou = Verrouiller();
     QString sql = requete.trimmed();
     Tracer(QStringLiteral("TZuvMoteurMySQL.ExecuterSQL"), sql);
@@ -546,6 +557,9 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
             AlimenterDataSetSansEvenements(*dataSet, creerChampsPersistants);
         else
             MySQLDataBase().Executer(utf8(sql));
+        verrou.unlock();
+        if (surLignes)
+            surLignes(-1);
         return;
     }
     TField* champAutoInc = nullptr;
@@ -557,7 +571,8 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
                 QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
         verrou.unlock();
         lignesAffectees_ = -1;
-        AjouterTransaction(sql);
+        // its count comes with its batch's answer
+        AjouterTransaction(sql, surLignes);
         return;
     }
     // Outside a block each write is its own; inside an immediate one it joins the block's.
@@ -581,6 +596,11 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
     } else {
         throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
     }
+    if (surLignes) {
+        if (verrou.owns_lock())
+            verrou.unlock();
+        surLignes(lignesAffectees_);
+    }
 }
 
 qint64 TZuvMoteurMySQL::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc) {
@@ -599,9 +619,11 @@ qint64 TZuvMoteurMySQL::ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& r
 void TZuvMoteurMySQL::EnvoyerBloc(bool finBloc) {
     Tracer(QStringLiteral("TZuvMoteurMySQL.EnvoyerBloc"));
     QStringList lot;
+    std::vector<std::function<void(int)>> comptes; // who is told each statement's rows
+    bool compter = false;
     qsizetype taille = 0;
-    while (!listeTransactions_.isEmpty() && lot.size() < NbOrdresParLot) {
-        QString ordre = listeTransactions_.first().trimmed();
+    while (!ordresCollectes_.isEmpty() && lot.size() < NbOrdresParLot) {
+        QString ordre = ordresCollectes_.first().texte.trimmed();
         if (!ordre.endsWith(u';'))
             ordre += u';';
         const qsizetype ajout = ordre.size() + (lot.isEmpty() ? 0 : 1);
@@ -609,26 +631,45 @@ void TZuvMoteurMySQL::EnvoyerBloc(bool finBloc) {
             break; // a statement longer than the limit goes alone
         lot << ordre;
         taille += ajout;
-        listeTransactions_.removeFirst();
+        compter = compter || bool(ordresCollectes_.first().surLignes);
+        comptes.push_back(std::move(ordresCollectes_.first().surLignes));
+        ordresCollectes_.removeFirst();
     }
     if (lot.isEmpty())
         return;
-    if (!BlocTransactionnelActif()) {
-        ExecuterLot(lot);
-        return;
-    }
-    // The block is one server transaction whatever its number of batches: opened with the first,
-    // committed with the last, rolled back when any fails.
+    // The server answers each statement of the request with its own count: those that ran are
+    // told, in order, whether the batch then succeeds or fails.
+    std::vector<int> lignes;
+    auto signaler = [&] {
+        for (size_t i = 0; i < comptes.size() && i < lignes.size() && lignes[i] >= 0; ++i)
+            if (comptes[i])
+                comptes[i](lignes[i]);
+    };
+    std::vector<int>* parOrdre = compter ? &lignes : nullptr;
+    // Inside a block, the block is one server transaction whatever its number of batches: opened
+    // with the first, committed with the last, rolled back when any fails.
+    const bool bloc = BlocTransactionnelActif();
     try {
-        ExecuterLot(lot, !transactionOuverte_, finBloc && listeTransactions_.isEmpty());
+        if (bloc)
+            ExecuterLot(lot, !transactionOuverte_, finBloc && ordresCollectes_.isEmpty(), parOrdre);
+        else
+            ExecuterLot(lot, true, true, parOrdre);
     } catch (...) {
-        listeTransactions_.clear(); // none of them may be applied now
-        blocEchoue_ = true;
+        if (bloc) {
+            ordresCollectes_.clear(); // none of them may be applied now
+            blocEchoue_ = true;
+        }
+        try {
+            signaler();
+        } catch (...) {
+            // the batch's own error is the one reported
+        }
         throw;
     }
+    signaler();
 }
 
-void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool valider) {
+void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool valider, std::vector<int>* lignes) {
     QStringList lot = ordres;
     for (QString& ordre : lot)
         if (!ordre.endsWith(u';'))
@@ -648,8 +689,13 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
     // Index of the statement that failed in the text (0: START TRANSACTION, lot.size() + 1: COMMIT;
     // a batch that continues the block's transaction starts at 1).
     int rang = ouvrir ? 0 : 1;
+    if (lignes)
+        lignes->assign(size_t(lot.size()), -1);
     bool echec = mysql_real_query(h, texte.constData(), static_cast<unsigned long>(texte.size())) != 0;
     while (!echec) {
+        // the count of the statement whose answer is being read
+        if (lignes && rang >= 1 && rang <= lot.size())
+            (*lignes)[size_t(rang - 1)] = int(mysql_affected_rows(h));
         if (MYSQL_RES* r = mysql_store_result(h))
             mysql_free_result(r);
         const int suite = mysql_next_result(h);

@@ -6,9 +6,11 @@
 #include "data/U_ZuvDAL.h"
 #include "data/mysql/U_ConnexionMySQL.h"
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,7 +58,7 @@ public:
     // not `NomBaseDeDonnees`.
     TConnexionMySQL& MySQLDataBase();
     // Statements collected during a transactional block.
-    const QStringList& ListeTransactions() const { return listeTransactions_; }
+    QStringList ListeTransactions() const;
     // Most statements, and most characters, of one batch.
     static constexpr int NbOrdresParLot = 300;
     static constexpr qsizetype TailleMaxLot = 4194304;
@@ -74,6 +76,10 @@ public:
     // Rows changed by the last statement ExecuterSQL ran (the server's count of changed rows);
     // -1 for a statement collected by a transactional block.
     int LignesAffectees() const override { return lignesAffectees_; }
+    // Inside a collecting block the statement is collected with `surLignes`, told the server's
+    // count of that statement when its batch returns (one count per statement of the
+    // multi-statement request).
+    void ExecuterSQLCompte(const QString& requete, const std::function<void(int)>& surLignes) override;
     void ParcourirRequete(const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) override;
     void AdapterRequete(QString& requete) override;
     void AlimenterDataSet(TZuvDataSet& dataSet, bool creerChampsPersistants) override;
@@ -120,17 +126,24 @@ private:
     template <class F> auto SansSchema(F&& executer);
     // The companion database's engine while a synchronisation block is active.
     TZuvDAL* Compagnon() const;
-    void ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants, bool adapter);
+    // `surLignes` (when set) is told the rows the write changed: at once, or when its batch
+    // returns for a collected one; -1 for a statement that changes no row (a read, a DROP).
+    void ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants, bool adapter,
+                            const std::function<void(int)>& surLignes = nullptr);
     // Sends the next batch of the block's statements; `finBloc`: the block ends with its last one.
+    // The rows each statement changed are then told to those who asked, in order, also for the
+    // statements that ran before a failing one (before its error is raised).
     void EnvoyerBloc(bool finBloc = false);
     // One multi-statement request in a transaction, rolled back when a statement fails. Inside a
     // transactional block the batches share the block's one server transaction: the first opens
-    // it (`ouvrir`), the last commits it (`valider`).
-    void ExecuterLot(const QStringList& ordres, bool ouvrir = true, bool valider = true);
+    // it (`ouvrir`), the last commits it (`valider`). `lignes` (when given) gets one count per
+    // statement of `ordres`: the server's count of changed rows, -1 for those that did not run.
+    void ExecuterLot(const QStringList& ordres, bool ouvrir = true, bool valider = true,
+                     std::vector<int>* lignes = nullptr);
     // Rolls the block's server transaction back, when one is open on the same session. Never raises.
     void AnnulerTransactionServeur() noexcept;
     void ExecuterTexte(const QString& requete);
-    void AjouterTransaction(const QString& requete);
+    void AjouterTransaction(const QString& requete, const std::function<void(int)>& surLignes = nullptr);
     // Statements are collected for the end of the block (a block that is not immediate).
     bool Collecter() const { return BlocTransactionnelActif() && !blocImmediat_; }
     // A write of an immediate block: refused once the block failed; its failure rolls the block's
@@ -145,7 +158,12 @@ private:
     QString nomUtilisateur_, motDePasse_, nomBaseDeDonnees_, host_;
     int port_ = 3306;
     std::shared_ptr<TConnexionMySQL> connexion_;
-    QStringList listeTransactions_;
+    // A statement collected by a transactional block, and who is told the rows it changed.
+    struct TOrdreCollecte {
+        QString texte;
+        std::function<void(int)> surLignes;
+    };
+    QList<TOrdreCollecte> ordresCollectes_;
     // The block's server transaction: open since its first batch, on the session numbered
     // `sessionTransaction_` (NbConnexions); a failed block sends nothing more.
     bool transactionOuverte_ = false;

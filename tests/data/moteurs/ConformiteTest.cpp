@@ -202,6 +202,49 @@ TEST_P(Conformite, BlocTransactionnelToutOuRien) {
     EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|7,2|0"));
 }
 
+// Inside a transactional block each write's changed rows are told once the engine knows them (at
+// once, or when the batch carrying it returns), in order, beyond the batches of the engines that
+// send a block in batches; a refused statement is never told, those before it are, and nothing of
+// that block stays. The data service's queue cannot tell (-1).
+TEST_P(Conformite, LignesAffecteesDansUnBloc) {
+    ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
+    ctx->structure(QStringLiteral("CREATE UNIQUE INDEX IX_ID ON T (ID)"));
+    for (int i = 1; i <= 4; ++i)
+        executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (%1, 0)").arg(i));
+    QList<int> recus, attendus;
+    auto compter = [&](const QString& sql, int lignes) {
+        ctx->dal().ExecuterSQLCompte(sql, [&recus](int n) { recus << n; });
+        attendus << (ctx->compteParExecuter ? -1 : lignes);
+    };
+    {
+        TBlocTransactionnel bloc(ctx->base());
+        for (int k = 0; k < 650; ++k) {
+            if (k % 2 == 0)
+                compter(QStringLiteral("UPDATE T SET N = N + 1 WHERE ID IN (1, 3)"), 2);
+            else
+                compter(QStringLiteral("UPDATE T SET N = 5 WHERE ID = 99"), 0); // the same value twice: nothing left
+        }
+        compter(QStringLiteral("DELETE * FROM T WHERE ID = 2"), 1);
+        bloc.Valider();
+    }
+    EXPECT_EQ(recus, attendus);
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|325,3|325,4|0"));
+
+    recus.clear();
+    attendus.clear();
+    EXPECT_ANY_THROW({
+        TBlocTransactionnel bloc(ctx->base());
+        compter(QStringLiteral("UPDATE T SET N = 7 WHERE ID = 1"), 1);
+        ctx->dal().ExecuterSQLCompte(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"), [&recus](int n) { recus << n; });
+        ctx->dal().ExecuterSQLCompte(QStringLiteral("UPDATE T SET N = 8 WHERE ID = 3"), [&recus](int n) { recus << n; });
+        bloc.Valider();
+    });
+    if (ctx->compteParExecuter)
+        attendus = {-1, -1, -1}; // told at once, before the service answers the block
+    EXPECT_EQ(recus, attendus);
+    EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|325,3|325,4|0"));
+}
+
 // A grouped reading changes no answer: its readings give the rows, a write or a transactional
 // block inside it applies as outside, and its end leaves the base to the next statements.
 TEST_P(Conformite, LectureGroupeeSansEffetSurLesReponses) {

@@ -279,6 +279,23 @@ TEST_F(MoteurMySQL, BlocEnvoyeParLotsDeTroisCents) {
     EXPECT_TRUE(moteur->ListeTransactions().isEmpty());
 }
 
+// Statements whose count is asked travel in the same batches: the first 300 are told when the
+// 300th is collected (their batch went, answered with one count each), the last at the end.
+TEST_F(MoteurMySQL, BlocCompteParLot) {
+    QList<int> recus;
+    base.DebutBlocTransactionnel();
+    for (int i = 1; i <= 301; ++i) {
+        moteur->ExecuterSQLCompte(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (%1, 'ligne')").arg(i),
+                                  [&recus](int n) { recus << n; });
+        if (i == 299) {
+            EXPECT_TRUE(recus.isEmpty());
+        }
+    }
+    EXPECT_EQ(recus.size(), 300);
+    base.FinBlocTransactionnel();
+    EXPECT_EQ(recus, QList<int>(301, 1));
+}
+
 // A block of more than one batch is one server transaction: what the first batch sent is seen
 // by no other session before the end, and a failure after it (a statement, or the session lost)
 // leaves none of the block.

@@ -1,9 +1,11 @@
 // The verification run on generated firms as a firm's own data meets it: stored values with final
 // blanks, dossiers whose bases live on the dossiers server (MariaDB), repairs of more than one
 // batch, runs that stop, dossier folders whose names differ in case.
+#include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
+#include "data/mysql/U_ConnexionMySQL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "editions/impression/F_PrevisuGen.h"
 #include "editions/U_EnregistrementEditions.h"
@@ -214,9 +216,11 @@ TEST_F(Execution, CodesCentrauxAvecBlancsFinaux) {
     EXPECT_EQ(referencesServeur(QStringLiteral("0002")), serveur);
 }
 
-// A reference stored with a final blank ("GED;999000 ") is reported with its number, and the
-// repair reaches its row: the next run reports nothing. On the Jet store and on a dossier schema
-// of the dossiers server.
+// A reference stored with a final blank ("GED;999000 ") beside the same without it is reported
+// with its number on both rows, and the repair reaches both rows: the next run reports nothing. On
+// the Jet store the two texts differ, each repair changes its row; the server's comparison ignores
+// the final blank, so its first repair changes both rows and the second is logged as changing
+// nothing.
 TEST_F(Execution, ReferenceAvecBlancFinalReparee) {
     const QString ligne =
         QStringLiteral("VT - 0001 - D_COMPTA - ECRITURE - ECR_GED - 999000 n'est pas référencée dans la base YAV");
@@ -228,37 +232,56 @@ TEST_F(Execution, ReferenceAvecBlancFinalReparee) {
         cabinet = GenererCabinet(options);
         yav = TInstantaneYav();
         instantaneGenere();
-        TJetStore(cabinet.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB"))
-            .executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"GED;999000 \")"));
+        TJetStore compta(cabinet.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB"));
+        for (const char* valeur : {"GED;999000 ", "GED;999000"})
+            compta.executer(QStringLiteral("INSERT INTO ECRITURE (JNL_CODE, ECR_GED) VALUES (\"VT\", \"%1\")").arg(l1(valeur)));
+        compta.fermer();
         if (serveur)
             dossierSurServeur(QStringLiteral("0001"));
         const QStringList avant = verifier();
-        EXPECT_EQ(avant.size(), rapportAttendu(cabinet).size() + 1);
-        EXPECT_EQ(avant.count(ligne), 1) << avant.join(u'\n').toStdString();
+        EXPECT_EQ(avant.size(), rapportAttendu(cabinet).size() + 2);
+        EXPECT_EQ(avant.count(ligne), 2) << avant.join(u'\n').toStdString();
 
+        const qsizetype sansEffetAvant = journal().count(QStringLiteral("Correction sans effet"));
         TModeVerification reparation;
         reparation.suppressionActivee = true;
         EXPECT_EQ(verifier(reparation), avant);
         EXPECT_EQ(verifier(), rienTrouve);
         const QStringList restantes = serveur ? referencesServeur(QStringLiteral("0001")) : referencesJet(QStringLiteral("0001"));
         EXPECT_TRUE(restantes.filter(QStringLiteral("999000")).isEmpty()) << restantes.join(u' ').toStdString();
+        const QString j = journal();
+        EXPECT_EQ(j.count(QStringLiteral("Correction sans effet")) - sansEffetAvant, serveur ? 1 : 0) << j.toStdString();
+        if (serveur) {
+            EXPECT_TRUE(j.contains(QStringLiteral(
+                "Correction sans effet sur la base D_COMPTA : UPDATE ECRITURE SET ECR_GED = \"\" WHERE (ECR_GED = \"GED;999000")))
+                << j.toStdString();
+        }
     }
 }
 
-// A dossier on the dossiers server whose range deletion queues more than one batch of statements
-// and fails after the first batch: the base's statements are one server transaction, so none
-// stays; the run stops saying where and that the base's repairs were undone.
+// A dossier on the dossiers server whose range deletion queues 401 statements (a full batch, then
+// 101) and whose last one is refused: the base's statements are one server transaction, so none
+// of the first batch stays; the run stops saying where, which statement failed and that the
+// base's repairs were undone.
 TEST_F(Execution, CorrectionsDuServeurToutOuRien) {
     EXIGER_SERVEUR_MARIADB();
     options.nbDossiers = 1;
-    options.referencesParColonne = 40; // 9 columns of D_COMPTA: 360 statements, RELEVE_BQ's last
+    options.anomalies = false;
+    options.referencesParColonne = 44; // 9 columns of D_COMPTA: 396 statements, RELEVE_BQ's last
     cabinet = GenererCabinet(options);
     instantaneGenere();
+    {   // five bank statements more, read after the others: the 401st statement is the last one's
+        TJetStore compta(cabinet.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB"));
+        for (int n = 990001; n <= 990005; ++n)
+            compta.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (%1)").arg(n));
+    }
     dossierSurServeur(QStringLiteral("0001"));
     const QString base = schema(QStringLiteral("compta_0001"));
-    admin().Executer(QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW "
-                                    "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'")
-                         .arg(base));
+    AccesMoteur::ConnexionMySQL(&admin())->Executer(
+        QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW "
+                       "IF OLD.DAA_ID = 990005 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'; END IF")
+            .arg(base)
+            .toUtf8());
     const QStringList avant = referencesServeur(QStringLiteral("0001"));
     ASSERT_GT(avant.size(), TZuvMoteurMySQL::NbOrdresParLot);
 
@@ -276,6 +299,9 @@ TEST_F(Execution, CorrectionsDuServeurToutOuRien) {
                                                       "échoué, les corrections de cette base ont été annulées.\r\n")))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("releve verrouille"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Erreur lors de l'envoi d'un lot de 101 ordres")) &&
+                    message.contains(QStringLiteral("Ordre n°101 : UPDATE RELEVE_BQ SET DAA_ID = -1 WHERE (DAA_ID = 990005);")))
+            << message.toStdString();
     }
     EXPECT_EQ(referencesServeur(QStringLiteral("0001")), avant);
     EXPECT_TRUE(journal().contains(QStringLiteral(" Traitement arrêté au dossier 0001, base D_COMPTA : une correction a échoué")))

@@ -34,6 +34,7 @@
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
+#include "CabinetSurServeur.h"
 #include "OutilGenerateur.h"
 #include "ReferencesDossiers.h"
 #include "verification/U_ProgrammeOmbrisel.h"
@@ -79,9 +80,6 @@ protected:
         EXIGER_SERVEUR_MARIADB();
         EnregistrerCoucheDonnees();
         serveur = test::serveurMariaDB();
-        configAvant = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.fichier(QStringLiteral("config"))));
-        DefinirFournisseurYavClient(nullptr);
         options.racine = dossier.fichier(QStringLiteral("cabinet"));
         options.nbDossiers = 2;
         options.referencesParColonne = 1;
@@ -93,18 +91,8 @@ protected:
     void TearDown() override {
         if (!serveur.disponible())
             return;
-        try {
-            for (const QString& s : QStringList{options.schemaCentral, QStringLiteral("prod_commun")} + schemasDossiers)
-                admin().Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << e.what();
-        }
-        DefinirFournisseurYavClient(nullptr);
+        surServeur.supprimerSchemas(QStringList{options.schemaCentral} + schemasDossiers);
         test::OublierProgramme();
-        if (configAvant.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", configAvant);
     }
     // The demo's command line: the firm's environment file, its administrator, the server's account.
     QStringList argumentsDemo(const TCabinetGenere& c) const {
@@ -156,18 +144,13 @@ protected:
             journal += AnsiVersUnicode(test::lireFichier(RepertoireTemporairePrive() + u'/' + f));
         return journal;
     }
-    TZuvDataBase& admin() {
-        if (!admin_.Moteur())
-            admin_.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(serveur.hote).arg(serveur.port),
-                               serveur.motDePasse, QStringLiteral("mysql.MDB"), QString(), serveur.utilisateur);
-        return admin_;
-    }
+    TZuvDataBase& admin() { return surServeur.admin(); }
     test::DossierTemporaire dossier;
+    // the user's configuration in the test's folder until the end
+    test::CabinetSurServeur surServeur{dossier.fichier(QStringLiteral("config"))};
     test::ServeurMariaDB serveur;
     TOptionsCabinet options;
     QStringList schemasDossiers;
-    QByteArray configAvant;
-    TZuvDataBase admin_;
 };
 
 TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
@@ -181,8 +164,7 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
     const TCabinetGenere c = GenererCabinet(options);
     ASSERT_FALSE(c.fichierYavClientPrecedent.isEmpty());
     EXPECT_EQ(test::lireFichier(c.fichierYavClientPrecedent), QByteArray("{\"serveur\": \"le mien\"}\n"));
-    for (const QString& code : c.codesDossiers)
-        schemasDossiers << QStringLiteral("compta_") + code;
+    schemasDossiers = test::SchemasDossiers(c);
 
     // The central client's file: where the program reads it, for the user alone, the firm's
     // central server and base, the server's login, and the collaborator by a hash of its password.
@@ -341,8 +323,7 @@ TEST_F(CabinetServeur, LeFichierDUnAutreServeurNOffrePasSonCompte) {
 // environment file, in the commons' schema, the maker's references from the Base folder.
 TEST_F(CabinetServeur, LesCommunsDuGuideEtDeLaPlaquetteSOuvrentSurLeServeur) {
     const TCabinetGenere c = GenererCabinet(options);
-    for (const QString& code : c.codesDossiers)
-        schemasDossiers << QStringLiteral("compta_") + code;
+    schemasDossiers = test::SchemasDossiers(c);
     // The local files the server's bases came from are not what opens.
     for (const char* f : {"C_GRPERS.MDB", "C_PLAQPERS.MDB", "C_REVISION.MDB"})
         ASSERT_TRUE(QFile::remove(c.repCommun + u'/' + QString::fromLatin1(f))) << f;

@@ -1,10 +1,14 @@
 // The verification program run from end to end by a UI macro script, as a firm's unattended job
-// runs it: a generated firm (three dossiers, 0002 exited) with its central tables on the private
-// MariaDB server, the program's own start-up and firm opening on the command line, then the
-// script's section of the main window. Each scenario is a script and what it must leave: the
-// states of the window it asked for, the boxes, the script's report, both report files and the
-// dossier bases.
+// runs it: a generated firm (three dossiers, 0002 exited, a faulty reference written twice in its
+// column) with its central tables on the private MariaDB server, its commons and dossier bases in
+// its folders or on that server too, the program's own start-up and firm opening on the command
+// line, then the script's section of the main window. Each scenario is a script and what it must
+// leave, whichever the firm: the states of the window it asked for, the boxes, the script's
+// report, both report files, the dossier bases and the repairs that changed nothing in the log.
+#include "data/U_AccesMoteur.h"
+#include "data/U_EnregistrementDonnees.h"
 #include "data/U_ZuvDataBase.h"
+#include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
@@ -22,6 +26,8 @@
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
 #include "tests/support/ImpressionQString.h"
+#include "tests/verification/generateur/CabinetSurServeur.h"
+#include "tests/verification/generateur/ReferencesDossiers.h"
 #include "verification/F_Ombrisel.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 #include "verification/U_VerificationLiensGED.h"
@@ -30,6 +36,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -38,6 +46,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <tuple>
 
 using namespace generateur;
 
@@ -98,29 +108,6 @@ QStringList lignesFichier(const QString& chemin) {
     return texte.split(QStringLiteral("\r\n"));
 }
 
-// Every document reference of the firm's dossier bases, "<dossier> <base>.<table>.<column>=<value>",
-// sorted; the numbers of those references in Numeros.
-QStringList references(const TCabinetGenere& c, QList<qint64>* Numeros = nullptr) {
-    QStringList r;
-    for (qsizetype i = 0; i < c.codesDossiers.size(); ++i)
-        for (const TColonneGeneree& col : ColonnesGenerees()) {
-            TJetStore base(c.repertoiresDossiers[i] + u'/' + QLatin1String(col.base) + QStringLiteral(".MDB"));
-            for (const QVariantList& l :
-                 base.requete(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(col.colonne), QLatin1String(col.table))).lignes) {
-                const QString v = l[0].toString();
-                const qint64 n = col.numerique ? v.toLongLong() : NumeroReferenceGED(v);
-                if (n <= 0)
-                    continue;
-                r << QStringLiteral("%1 %2.%3.%4=%5").arg(c.codesDossiers[i], QLatin1String(col.base), QLatin1String(col.table),
-                                                         QLatin1String(col.colonne), v);
-                if (Numeros)
-                    Numeros->append(n);
-            }
-        }
-    r.sort();
-    return r;
-}
-
 // What a scenario's run leaves in the report files and the bases.
 enum class TIssue {
     Rien,        // nothing ran: no report file, bases as generated
@@ -148,6 +135,11 @@ struct TScenario {
 };
 
 std::ostream& operator<<(std::ostream& os, const TScenario& s) { return os << s.nom; }
+
+// Where the firm's commons and dossier bases live: its folders, or the MariaDB server
+// (TOptionsCabinet::basesSurServeur, the generator's --bases-serveur).
+enum class TLieuBases { Fichiers, Serveur };
+const char* NomLieuBases(TLieuBases g) { return g == TLieuBases::Serveur ? "Serveur" : "Fichiers"; }
 
 const QString confirmationReparation =
     QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED erronés des dossiers sélectionnés !\r\n"
@@ -308,61 +300,136 @@ void supprimerSchemaCentral(const QString& schema) {
     }
 }
 
-class ProgrammeParScript : public ::testing::TestWithParam<TScenario> {
+// The scripts' own steps (a name already taken is kept).
+void enregistrerEtapesScript() {
+    EnregistrerClasseExecuter<TReleve>(QStringLiteral("RELEVER"));
+    EnregistrerClasseExecuter<TChord<Qt::Key_F2>>(QStringLiteral("CTRLF2"));
+    EnregistrerClasseExecuter<TChord<Qt::Key_F5>>(QStringLiteral("CTRLF5"));
+}
+
+// The program started on the firm's command line with the script's section of the main window
+// (then "&Fermer"), ended with `statut`, no window left waiting; the script's printed reports go to
+// `comptesRendus`.
+void executerScript(const TCabinetGenere& cabinet, const test::ServeurMariaDB& serveur, test::DossierTemporaire& dossier,
+                    const QString& section, bool centraleRefusee, int statut, QList<QStringList>& comptesRendus) {
+    const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Scénario\n") + section +
+                           QStringLiteral("XPBitBtnFermer CLIQUER\nFINCR Fin\n");
+    const QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
+                                   QStringLiteral("/CABINET=") + cabinet.codeCabinet,
+                                   QStringLiteral("/UTIL=ADMIN"),
+                                   QStringLiteral("/MDPC=ADMIN"),
+                                   QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+                                   QStringLiteral("/MDPC_SQL=") + (centraleRefusee ? QStringLiteral("faux") : serveur.motDePasse),
+                                   QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())};
+    const TImprimeurTexte precedent =
+        DefinirImprimeurTexte([&comptesRendus](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
+    test::GardeFouFenetres gardeFou;
+    EXPECT_EQ(ExecuterProgrammeOmbrisel(arguments), statut);
+    EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
+    DefinirImprimeurTexte(precedent);
+}
+
+// The program's error log.
+QString journalProgramme() {
+    return RepertoireTemporairePrive() + QStringLiteral("/erreurs_%1.rpt").arg(NomProgramme().toLower());
+}
+
+// The "Correction sans effet" lines of the program's error log.
+QStringList sansEffetJournal() {
+    return AnsiVersUnicode(test::lireFichier(journalProgramme()))
+        .split(QStringLiteral("\r\n"))
+        .filter(QStringLiteral("Correction sans effet"));
+}
+
+class ProgrammeParScript : public ::testing::TestWithParam<std::tuple<TScenario, TLieuBases>> {
 protected:
-    static void SetUpTestSuite() {
-        EnregistrerClasseExecuter<TReleve>(QStringLiteral("RELEVER"));
-        EnregistrerClasseExecuter<TChord<Qt::Key_F2>>(QStringLiteral("CTRLF2"));
-        EnregistrerClasseExecuter<TChord<Qt::Key_F5>>(QStringLiteral("CTRLF5"));
-    }
+    static void SetUpTestSuite() { enregistrerEtapesScript(); }
     static void TearDownTestSuite() { supprimerSchemaCentral(schema()); }
     static QString schema() { return QStringLiteral("test_macro_%1").arg(QCoreApplication::applicationPid()); }
 
     void SetUp() override {
         EXIGER_SERVEUR_MARIADB();
         serveur = test::serveurMariaDB();
+        surServeur = std::get<1>(GetParam()) == TLieuBases::Serveur;
         TOptionsCabinet options;
         options.racine = dossier.fichier(QStringLiteral("cabinet"));
         options.referencesParColonne = 1;
         options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse,
                                                    serveur.port};
         options.schemaCentral = schema();
+        options.basesSurServeur = surServeur;
         cabinet = GenererCabinet(options);
-        TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
-            .executer(QStringLiteral("UPDATE DOSSIER SET DOS_DAT_SORTIE = #12/31/2024# WHERE DOS_CODE = \"0002\""));
+        if (surServeur)
+            admin().Executer(QStringLiteral("UPDATE prod_commun.DOSSIER SET DOS_DAT_SORTIE = '2024-12-31' WHERE DOS_CODE = '0002'"));
+        else
+            TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))
+                .executer(QStringLiteral("UPDATE DOSSIER SET DOS_DAT_SORTIE = #12/31/2024# WHERE DOS_CODE = \"0002\""));
+        doublerUneAnomalie();
         releves().clear();
+        QFile::remove(journalProgramme());
     }
-    void TearDown() override { test::OublierProgramme(); }
+    void TearDown() override {
+        if (surServeur)
+            cabinetServeur.supprimerSchemas(test::SchemasDossiers(cabinet));
+        test::OublierProgramme();
+    }
+    TZuvDataBase& admin() { return cabinetServeur.admin(); }
+    // Every document reference of the firm's dossier bases where the program reads them,
+    // "<dossier> <table>.<column>=<value>", sorted.
+    QStringList references() { return test::ReferencesDossiers(cabinet, surServeur ? &admin() : nullptr); }
+
+    // A planted fault of a column without companion written twice: another reference of its
+    // column in its dossier takes its value. Its report line comes twice, and its repair's second
+    // statement finds nothing left to change.
+    void doublerUneAnomalie() {
+        const auto sansCompagnon = [](const TReferenceFautive& f) {
+            const auto& colonnes = ColonnesGenerees();
+            return std::any_of(colonnes.begin(), colonnes.end(), [&](const TColonneGeneree& c) {
+                return f.table == QLatin1String(c.table) && !c.compagnon;
+            });
+        };
+        const auto f = std::find_if(cabinet.anomalies.cbegin(), cabinet.anomalies.cend(), sansCompagnon);
+        ASSERT_NE(f, cabinet.anomalies.cend());
+        doublee = *f;
+        const QString colonne = QStringLiteral("%1 %2.%3=").arg(f->dossier, f->table, f->colonne);
+        QString autre;
+        for (const QString& r : references())
+            if (r.startsWith(colonne) && r.mid(colonne.size()) != f->valeur)
+                autre = r.mid(colonne.size());
+        ASSERT_FALSE(autre.isEmpty());
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 = %4").arg(f->table, f->colonne, f->valeur, autre);
+        if (surServeur)
+            admin().Executer(QString(sql).replace(QStringLiteral("UPDATE "),
+                                                  QStringLiteral("UPDATE compta_%1.").arg(f->dossier.toLower())));
+        else
+            TJetStore(cabinet.repertoiresDossiers[cabinet.codesDossiers.indexOf(f->dossier)] + u'/' + f->base +
+                      QStringLiteral(".MDB"))
+                .executer(sql);
+    }
 
     // Runs the program with the script; the script's printed reports are kept.
     void executer(const QString& section, bool centraleRefusee, int statut) {
-        const QString script = QStringLiteral("#FORMOMBRISEL\nTIMER 0\nDEBUT Scénario\n") + section +
-                               QStringLiteral("XPBitBtnFermer CLIQUER\nFINCR Fin\n");
-        const QStringList arguments = {QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration,
-                                       QStringLiteral("/CABINET=") + cabinet.codeCabinet,
-                                       QStringLiteral("/UTIL=ADMIN"),
-                                       QStringLiteral("/MDPC=ADMIN"),
-                                       QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
-                                       QStringLiteral("/MDPC_SQL=") + (centraleRefusee ? QStringLiteral("faux") : serveur.motDePasse),
-                                       QStringLiteral("/MACRO=") + dossier.ecrire(QStringLiteral("script.mac"), script.toUtf8())};
-        const TImprimeurTexte precedent =
-            DefinirImprimeurTexte([this](const TTexteAImprimer& t) { comptesRendus.append(t.Donnees); });
-        test::GardeFouFenetres gardeFou;
-        EXPECT_EQ(ExecuterProgrammeOmbrisel(arguments), statut);
-        EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
-        DefinirImprimeurTexte(precedent);
+        executerScript(cabinet, serveur, dossier, section, centraleRefusee, statut, comptesRendus);
     }
 
     test::DossierTemporaire dossier;
+    // where the generator writes the central client's file of a firm on the server
+    test::CabinetSurServeur cabinetServeur{dossier.fichier(QStringLiteral("config"))};
     test::ServeurMariaDB serveur;
+    bool surServeur = false;
     TCabinetGenere cabinet;
+    TReferenceFautive doublee; // the fault written twice
     QList<QStringList> comptesRendus;
 };
 
 TEST_P(ProgrammeParScript, Scenario) {
-    const TScenario& s = GetParam();
+    const TScenario& s = std::get<0>(GetParam());
+    const QStringList avant = references();
     QList<qint64> numeros;
-    const QStringList avant = references(cabinet, &numeros);
+    for (const QString& r : avant) {
+        const QString valeur = r.section(u'=', 1);
+        numeros << (valeur.startsWith(QStringLiteral("GED;")) ? NumeroReferenceGED(valeur) : valeur.toLongLong());
+    }
     ASSERT_FALSE(numeros.isEmpty());
     const QString min = QString::number(*std::min_element(numeros.begin(), numeros.end()));
     // The central server as the generated environment file names it.
@@ -399,9 +466,19 @@ TEST_P(ProgrammeParScript, Scenario) {
         ASSERT_NE(colonne, ColonnesReference.end());
         const TLigneReference l = LigneReference(*colonne, f.dossier, f.valeur, f.compagnon);
         anomalies << (f.autreDossier.isEmpty() ? LigneNonReferencee(l) : LigneAutreDossier(l, f.autreDossier));
+        if (f.dossier == doublee.dossier && f.table == doublee.table)
+            anomalies << anomalies.last(); // its two rows, one line each
     }
     anomalies.prepend(enTeteAnomalies);
-    anomalies << QStringLiteral("***%1 Enregistrement trouvés***").arg(cabinet.anomalies.size());
+    anomalies << QStringLiteral("***%1 Enregistrement trouvés***").arg(anomalies.size() - 1);
+    // The second statement of the fault written twice, in the runs that repair it.
+    const bool suppression = doublee.table == u"DOCUMENT_COMPTE" || doublee.table == u"DOCUMENT_CYCLE" ||
+                             doublee.table == u"CORRESP_MODELES_CYCLES";
+    const QString sansEffet =
+        QStringLiteral("Correction sans effet sur la base %1 : ").arg(doublee.base) +
+        (suppression ? QStringLiteral("DELETE * FROM %1 WHERE (%2 = %3)")
+                     : QStringLiteral("UPDATE %1 SET %2 = -1 WHERE (%2 = %3)"))
+            .arg(doublee.table, doublee.colonne, doublee.valeur);
     QStringList apresAttendu = avant;
     QStringList aVerifier; // the lines to verify the report window shows
     switch (s.issue) {
@@ -415,7 +492,8 @@ TEST_P(ProgrammeParScript, Scenario) {
         EXPECT_EQ(fichier2, (QStringList{enTeteAVerifier, QStringLiteral("***0 Lignes à vérifier lien GED Compta***")}));
         if (s.issue == TIssue::Reparees) {
             for (const TReferenceFautive& f : cabinet.anomalies)
-                EXPECT_EQ(apresAttendu.removeAll(QStringLiteral("%1 %2.%3.%4=%5").arg(f.dossier, f.base, f.table, f.colonne, f.valeur)), 1)
+                EXPECT_EQ(apresAttendu.removeAll(QStringLiteral("%1 %2.%3=%4").arg(f.dossier, f.table, f.colonne, f.valeur)),
+                          f.dossier == doublee.dossier && f.table == doublee.table ? 2 : 1)
                     << f.valeur.toStdString();
         }
         break;
@@ -437,7 +515,15 @@ TEST_P(ProgrammeParScript, Scenario) {
         break;
     }
     }
-    EXPECT_EQ(references(cabinet), apresAttendu);
+    EXPECT_EQ(references(), apresAttendu);
+    // Of the repairs, only the second of the fault written twice changed nothing.
+    const QStringList sansEffetLignes = sansEffetJournal();
+    if (s.issue == TIssue::Reparees || s.issue == TIssue::PlageVidee) {
+        ASSERT_EQ(sansEffetLignes.size(), 1) << sansEffetLignes.join(u'\n').toStdString();
+        EXPECT_TRUE(sansEffetLignes[0].endsWith(sansEffet)) << sansEffetLignes[0].toStdString();
+    } else {
+        EXPECT_TRUE(sansEffetLignes.isEmpty()) << sansEffetLignes.join(u'\n').toStdString();
+    }
 
     // The script's report: its first and last lines around the boxes with only OK and the report
     // window's lines.
@@ -453,10 +539,105 @@ TEST_P(ProgrammeParScript, Scenario) {
     rapport << QStringLiteral("FIN"); // a "FINCR" line is upper-cased whole
     ASSERT_EQ(comptesRendus.size(), 1);
     EXPECT_EQ(comptesRendus[0], rapport);
+
+    // The next pass of a repair, the same script again, finds nothing left: no faulty reference
+    // or none in the range, no statement queued (so none without effect), the rows as they were.
+    if (s.issue == TIssue::Reparees || s.issue == TIssue::PlageVidee) {
+        test::OublierProgramme();
+        executer(remplacer(QString::fromUtf8(s.script)), s.centraleRefusee, s.statut);
+        EXPECT_EQ(lignesFichier(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")),
+                  (QStringList{enTeteAnomalies, QStringLiteral("***0 Enregistrement trouvés***")}));
+        EXPECT_EQ(lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt")),
+                  (QStringList{enTeteAVerifier, QStringLiteral("***0 Lignes à vérifier lien GED Compta***")}));
+        EXPECT_EQ(references(), apresAttendu);
+        EXPECT_TRUE(sansEffetJournal().isEmpty()) << sansEffetJournal().join(u'\n').toStdString();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, ProgrammeParScript, ::testing::ValuesIn(scenarios),
-                         [](const ::testing::TestParamInfo<TScenario>& i) { return std::string(i.param.nom); });
+// Each scenario on both kinds of firm, but the central base's refusal: on a firm on the server the
+// same account opens the commons, and the refused account is a firm that does not open.
+std::vector<std::tuple<TScenario, TLieuBases>> scenariosParCabinet() {
+    std::vector<std::tuple<TScenario, TLieuBases>> r;
+    for (const TScenario& s : scenarios)
+        for (TLieuBases g : {TLieuBases::Fichiers, TLieuBases::Serveur})
+            if (g == TLieuBases::Fichiers || !s.centraleRefusee)
+                r.emplace_back(s, g);
+    return r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ProgrammeParScript, ::testing::ValuesIn(scenariosParCabinet()),
+                         [](const ::testing::TestParamInfo<std::tuple<TScenario, TLieuBases>>& i) {
+                             return std::string(std::get<0>(i.param).nom) + '_' + NomLieuBases(std::get<1>(i.param));
+                         });
+
+// A range deletion on a firm whose dossier bases live on the server, whose 401 statements for
+// D_COMPTA (a batch of 300, then 101) end with one the server refuses: the base's repairs are one
+// server transaction, so none of the first batch stays; the run ends the program in failure, its
+// box and the log say where and that the base's repairs were undone.
+TEST(ReparationSurServeur, DerniereCorrectionRefuseeToutEstAnnule) {
+    EXIGER_SERVEUR_MARIADB();
+    enregistrerEtapesScript();
+    EnregistrerCoucheDonnees(); // the set-up's own connection, before the program registers it
+    test::DossierTemporaire dossier;
+    test::CabinetSurServeur surServeur(dossier.fichier(QStringLiteral("config")));
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const QString schemaCentral = QStringLiteral("test_lot_%1").arg(QCoreApplication::applicationPid());
+    TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.nbDossiers = 1;
+    options.anomalies = false;
+    options.referencesParColonne = 44; // 9 columns of D_COMPTA: 396 statements, RELEVE_BQ's last
+    options.serveurCentral =
+        TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse, serveur.port};
+    options.schemaCentral = schemaCentral;
+    options.basesSurServeur = true;
+    const TCabinetGenere cabinet = GenererCabinet(options);
+    const auto nettoyer = qScopeGuard([&] {
+        surServeur.supprimerSchemas(test::SchemasDossiers(cabinet));
+        supprimerSchemaCentral(schemaCentral);
+        test::OublierProgramme();
+    });
+    // five bank statements more, read after the others: the 401st statement is the last one's
+    const QString base = QStringLiteral("compta_") + cabinet.codesDossiers[0].toLower();
+    for (int n = 990001; n <= 990005; ++n)
+        surServeur.admin().Executer(QStringLiteral("INSERT INTO %1.RELEVE_BQ (DAA_ID) VALUES (%2)").arg(base).arg(n));
+    AccesMoteur::ConnexionMySQL(surServeur.admin().Moteur())
+        ->Executer(QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW IF OLD.DAA_ID = "
+                                  "990005 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'; END IF")
+                       .arg(base)
+                       .toUtf8());
+    const QStringList avant = test::ReferencesDossiers(cabinet, &surServeur.admin());
+    ASSERT_EQ(avant.filter(QRegularExpression(QStringLiteral("^\\S+ (ECRITURE|HISTO_ECRITURE|HISTO_LIGNE_ECRITURE|"
+                                                              "LIGNE_ECRITURE|CERFA_TVA|CORRESP_MODELES_CYCLES|"
+                                                              "DOCUMENT_COMPTE|DOCUMENT_CYCLE|RELEVE_BQ)\\.")))
+                  .size(),
+              401);
+
+    TInterceptionMessages boites;
+    QList<QStringList> comptesRendus;
+    executerScript(cabinet, serveur, dossier,
+                   QStringLiteral("EXECUTER CTRLF5\nEditDebutDAAID SAISIR 1\nEditFinDAAID SAISIR 999999999\n"
+                                  "BitBtnTraitement CLIQUER\nCONFIRMATION OUI\n"),
+                   false, 1, comptesRendus);
+
+    EXPECT_EQ(test::ReferencesDossiers(cabinet, &surServeur.admin()), avant);
+    const QString arret = QStringLiteral("Traitement arrêté au dossier %1, base D_COMPTA : une correction a échoué, les "
+                                         "corrections de cette base ont été annulées.")
+                              .arg(cabinet.codesDossiers[0]);
+    const QStringList textes = boites.Textes();
+    EXPECT_TRUE(std::any_of(textes.begin(), textes.end(), [&](const QString& t) {
+        return t.startsWith(arret) && t.contains(QStringLiteral("releve verrouille")) &&
+               t.contains(QStringLiteral("Ordre n°101 : UPDATE RELEVE_BQ SET DAA_ID = -1 WHERE (DAA_ID = 990005);"));
+    })) << textes.join(u'\n').toStdString();
+    const QString journal = AnsiVersUnicode(test::lireFichier(journalProgramme()));
+    EXPECT_TRUE(journal.contains(arret)) << journal.toStdString();
+    // The report files are closed as they stand: the lines to verify of the dossier, no count.
+    const QStringList aVerifier =
+        lignesFichier(cabinet.repTemporaire + QStringLiteral("/Ligne à vérifier lien GED Compta.txt"));
+    ASSERT_FALSE(aVerifier.isEmpty());
+    EXPECT_EQ(aVerifier.first(), enTeteAVerifier);
+    EXPECT_FALSE(aVerifier.last().endsWith(QStringLiteral("Lignes à vérifier lien GED Compta***"))) << aVerifier.last().toStdString();
+}
 
 // Bad set-ups of a firm, each run as a scheduled check runs the program (the command line of the
 // firm, a script that asks for one run and closes): whatever goes wrong, the program ends with a
