@@ -85,7 +85,7 @@ public:
     // Frees every item, last to first, without touching the base.
     void ToutSupprimerCache();
     // Deletes one item and, outside the export mode, its row.
-    void Supprimer(int Num) override = 0;
+    virtual void Supprimer(int Num) = 0;
     // Supprimer of every item from the last to the first, then ToutSupprimerCache.
     void ToutSupprimer() override;
 
