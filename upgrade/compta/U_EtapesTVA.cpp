@@ -7,6 +7,7 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "upgrade/U_EtapeMiseAJour.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QSet>
 
@@ -36,6 +37,8 @@ TDatesDossier LireDatesDossier(const QString& baseRevision) {
             dates.FinEx1 = q->Fields(0)->AsDateTime();
             dates.Revision = q->Fields(1)->AsDateTime();
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         _MessageDlg(TexteException(e), mtInformation, TMsgDlgButtons(mbOK));
         throw;
