@@ -214,7 +214,8 @@ TEST_F(Fenetre, RapportRefuseSansImageCentrale) {
         ASSERT_EQ(boites.Messages().size(), 1);
         EXPECT_EQ(boites.Textes()[0],
                   QStringLiteral("La base YAV \"yav_prod\" (YavClientSqlBase) du serveur \"srv-yav:3307\" (YavClientSQLServeur) "
-                                 "n'a pas pu être lue : la vérification des liens GED est impossible !"));
+                                 "n'a pas pu être lue : la vérification des liens GED est impossible !\r\n"
+                                 "Paramètres YavClientSqlBase et YavClientSQLServeur"));
     }
     EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("Vérification lien GED COMPTA.txt"))));
     EXPECT_TRUE(fenetre->Echec()); // the program's exit status
