@@ -42,11 +42,11 @@ public:
     bool DesactiverChargementDetail = false;
     bool AutoriserModif = false;
 
-    void SetIndexName(const QString& nom);
-    void SetMasterSource(TMemDataSet* master);
-    void SetMasterFields(const QString& champs);
+    void SetIndexName(const QString& nom) override;
+    void SetMasterSource(TMemDataSet* master) override;
+    void SetMasterFields(const QString& champs) override;
     void SetDetailFields(const QString& champs);
-    void SetFiltered(bool f);
+    void SetFiltered(bool f) override;
 
     // Opens with every read deferred to the first access.
     void FastOpen();

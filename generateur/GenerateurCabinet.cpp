@@ -131,7 +131,7 @@ void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& co
                                 jour(kAnneeExercice, 12, 31), QStringLiteral("E"), QStringLiteral("CIO"),
                                 QStringLiteral("N"), QStringLiteral(""), QStringLiteral("PCG"), code,
                                 mdp.isEmpty() ? QStringLiteral("") : CrypterMotDePasse(mdp, CleMotDePasse()),
-                                QStringLiteral("FRA"), true, false, false, true, false, true, 0, 0, 0, 0});
+                                QStringLiteral("FRA"), true, o.copieWeb, false, true, false, true, 0, 0, 0, 0});
     }
 
     // Rights: functions, profiles, the functions of the accounting profile.
@@ -742,6 +742,10 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
                                    {QStringLiteral("D_REVISION"), rep + QStringLiteral("/D_REVISION.MDB"), QString()}},
                                   QStringLiteral("compta_") + r.codesDossiers[i].toLower());
         }
+    }
+    // The central client's file: always for a firm on the server, where it is asked for a firm in
+    // files whose dossiers are published.
+    if (o.basesSurServeur || (o.copieWeb && !o.fichierYavClient.isEmpty())) {
         r.fichierYavClient = o.fichierYavClient.isEmpty() ? FichierYavClientLocal() : o.fichierYavClient;
         ecrireFichierYavClient(r.fichierYavClient, o, adresseServeur, r);
     }

@@ -104,10 +104,14 @@ struct TOptionsCabinet {
     // (mode 0600; the server and base of the central tables, the server's login given above as
     // the system and maintenance account, the collaborators' password hashes). Empty: the file
     // the program reads, FichierYavClientLocal() ("$XDG_CONFIG_HOME/ombrisel/yavclient.json"),
-    // a file found there being kept aside under its name and the date.
+    // a file found there being kept aside under its name and the date. With copieWeb alone (the
+    // bases in files), the file is written only where this names it: the program reaches the web
+    // copies through the central client's server check and system account.
     QString fichierYavClient;
     // Each dossier's web copy "d_<dossier>" on that server: its chart, entries, balance and bank
-    // statements, the local keys in the "_MDB" columns. One such firm at a time per server.
+    // statements, the local keys in the "_MDB" columns; every dossier is then published
+    // (DOS_PUBLI_WEB), so that the accounting program's dossier opening connects to its copy.
+    // One such firm at a time per server.
     bool copieWeb = false;
 
     // Progress of long work: (done, total, text), always called on the calling thread.
@@ -142,7 +146,7 @@ struct TCabinetGenere {
     std::vector<TDocumentCentral> documentsCentraux;
     qint64 nbReferences = 0;                // references written in the dossier bases
     QString schemaCentral;                  // empty when no server was given
-    QString fichierYavClient;               // the central client's file written (basesSurServeur)
+    QString fichierYavClient;               // the central client's file written (empty: none)
     QString fichierYavClientPrecedent;      // where a file found in its place was kept (empty: none)
 };
 

@@ -6,6 +6,7 @@
 #include "editions/cde/U_ObjetsCDE.h"
 #include "editions/impression/U_PrinterPrevu.h"
 #include "editions/cde/U_ZuvExcel.h"
+#include "foundation/fenetres/F_Progression.h"
 #include "foundation/fenetres/Progression.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/echanges/U_Office.h"

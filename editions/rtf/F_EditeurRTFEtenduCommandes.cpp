@@ -4,6 +4,9 @@
 #include "editions/rtf/F_EditeurRTFEtendu.h"
 
 #include "editions/rtf/F_DialoguesRTF.h"
+#include "editions/rtf/F_RTFSignets.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "platform/CodecRTF.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUrl>

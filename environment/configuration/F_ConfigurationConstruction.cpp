@@ -168,7 +168,7 @@ void TFormConfiguration::construirePageProduction() {
     programmesSpecifiques->setEnabled(false);
     programmesSpecifiques->hide();
     TabSheetProduction->layout()->addWidget(programmesSpecifiques);
-    auto connecter = [this](QWidget* panel, const char* nom) {
+    auto connecter = [](QWidget* panel, const char* nom) {
         auto* b = new QPushButton(QStringLiteral("Connecter..."), panel);
         b->setObjectName(QString::fromLatin1(nom));
         panel->layout()->addWidget(b);

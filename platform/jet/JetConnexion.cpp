@@ -3,6 +3,7 @@
 #include "platform/jet/JetErreur.h"
 #include "platform/jet/JetFonctions.h"
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <utility>

@@ -6,11 +6,13 @@
 // OMBRISEL_MYSQL_SOCKET, _HOST, _PORT, _USER and _PASSWORD (those of scripts/mariadb), which
 // --mariadb-socket, --mariadb-hote, --mariadb-port and --mariadb-utilisateur override. The password
 // is read from OMBRISEL_MYSQL_PASSWORD only, never from the command line. With --mariadb every
-// dossier's web copy "d_<dossier>" is published there too; --bases-serveur also puts the commons
-// and the dossiers' accounting bases on that server, named in the environment file as the data
-// and dossiers server, so that the program opens them there; the central client's local file is
-// then written for the program (mode 0600) into $XDG_CONFIG_HOME/ombrisel/, or under the
-// configuration folder --config-yavclient names (give it to the program as XDG_CONFIG_HOME).
+// dossier's web copy "d_<dossier>" is published there too (the dossiers marked as published);
+// --bases-serveur also puts the commons and the dossiers' accounting bases on that server, named
+// in the environment file as the data and dossiers server, so that the program opens them there;
+// the central client's local file is then written for the program (mode 0600) into
+// $XDG_CONFIG_HOME/ombrisel/, or under the configuration folder --config-yavclient names (give it
+// to the program as XDG_CONFIG_HOME). Without --bases-serveur, that file is written only under the
+// folder --config-yavclient names.
 #include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCommandLineParser>
@@ -95,8 +97,9 @@ int main(int argc, char** argv) {
          QStringLiteral("Avec --mariadb : communs (schéma prod_commun) et bases comptables des dossiers (schémas "
                         "compta_<dossier>) sur ce serveur, désigné comme serveur des données et des dossiers.")},
         {QStringLiteral("config-yavclient"),
-         QStringLiteral("Avec --bases-serveur : répertoire de configuration (XDG_CONFIG_HOME du programme) où écrire "
-                        "ombrisel/yavclient.json, le fichier de YavClient du cabinet (par défaut celui de l'utilisateur)."),
+         QStringLiteral("Avec --mariadb : répertoire de configuration (XDG_CONFIG_HOME du programme) où écrire "
+                        "ombrisel/yavclient.json, le fichier de YavClient du cabinet (avec --bases-serveur, par défaut "
+                        "celui de l'utilisateur ; sans, le fichier n'est écrit que si ce répertoire est indiqué)."),
          QStringLiteral("REPERTOIRE")},
         {QStringLiteral("fils"), QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
          QStringLiteral("N"), QStringLiteral("0")},
@@ -180,8 +183,8 @@ int main(int argc, char** argv) {
         refuser(QStringLiteral("--bases-serveur demande --mariadb."));
     }
     if (p.isSet(QStringLiteral("config-yavclient"))) {
-        if (!o.basesSurServeur)
-            refuser(QStringLiteral("--config-yavclient demande --bases-serveur."));
+        if (!o.serveurCentral)
+            refuser(QStringLiteral("--config-yavclient demande --mariadb."));
         o.fichierYavClient = p.value(QStringLiteral("config-yavclient")) + QStringLiteral("/ombrisel/yavclient.json");
     }
     if (!p.isSet(QStringLiteral("silencieux"))) {
@@ -213,9 +216,9 @@ int main(int argc, char** argv) {
         if (!r.schemaCentral.isEmpty())
             s << QStringLiteral("Tables centrales : schéma %1\n").arg(r.schemaCentral);
         if (o.basesSurServeur)
-            s << QStringLiteral("Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n"
-                                "Fichier de YavClient : %1\n")
-                     .arg(r.fichierYavClient);
+            s << QStringLiteral("Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n");
+        if (!r.fichierYavClient.isEmpty())
+            s << QStringLiteral("Fichier de YavClient : %1\n").arg(r.fichierYavClient);
         if (!r.fichierYavClientPrecedent.isEmpty())
             s << QStringLiteral("Ancien fichier de YavClient conservé : %1\n").arg(r.fichierYavClientPrecedent);
         s.flush();

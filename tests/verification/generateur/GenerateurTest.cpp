@@ -259,6 +259,9 @@ TEST_F(Generateur, OptionsDuCabinet) {
     EXPECT_TRUE(c.anomalies.isEmpty());
     EXPECT_EQ(c.nbReferences, 0);
     const QString commun = c.repCommun + QStringLiteral("/C_COMMUN.MDB");
+    // Without web copies, no dossier is published and no central client's file is written.
+    EXPECT_EQ(valeur(commun, QStringLiteral("SELECT COUNT(*) FROM DOSSIER WHERE DOS_PUBLI_WEB")).toInt(), 0);
+    EXPECT_TRUE(c.fichierYavClient.isEmpty());
     EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_PROTEGER_PDF FROM CABINET")).toBool(), true);
     EXPECT_EQ(valeur(commun, QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET")).toString(), QStringLiteral("O"));
     EXPECT_EQ(DecrypterMotDePasse(valeur(commun, QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE DOS_CODE = '0002'")).toString(),
@@ -320,8 +323,16 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
     options.schemaCentral = QStringLiteral("test_generateur_%1").arg(QCoreApplication::applicationPid());
     options.nbDossiers = 2;
     options.copieWeb = true;
+    options.fichierYavClient = dossier.fichier(QStringLiteral("config/ombrisel/yavclient.json"));
     const TCabinetGenere c = GenererCabinet(options);
     EXPECT_EQ(c.schemaCentral, options.schemaCentral);
+    // Every dossier is published, and the central client's file, asked for, names the server.
+    EXPECT_EQ(valeur(c.repCommun + QStringLiteral("/C_COMMUN.MDB"),
+                     QStringLiteral("SELECT COUNT(*) FROM DOSSIER WHERE DOS_PUBLI_WEB AND NOT DOS_PUBLI_WEB_PAIE"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(c.fichierYavClient, options.fichierYavClient);
+    EXPECT_TRUE(test::lireFichier(c.fichierYavClient).contains("\"compteSysteme\""));
     {
         TZuvDataBase admin;
         admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,

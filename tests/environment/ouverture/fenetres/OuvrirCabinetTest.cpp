@@ -194,7 +194,8 @@ TEST_F(OuvrirCabinet, TitreAvecLaVersionDuModule) {
     for (const auto& [numeros, titre] : cas) {
         QCoreApplication::setApplicationVersion(QString::fromLatin1(numeros));
         TFormOuvrirCabinet fenetre;
-        executer(fenetre, [&](TFormOuvrirCabinet& f) { EXPECT_EQ(f.windowTitle(), QString::fromUtf8(titre)); });
+        const QString attendu = QString::fromUtf8(titre);
+        executer(fenetre, [&](TFormOuvrirCabinet& f) { EXPECT_EQ(f.windowTitle(), attendu); });
     }
     QCoreApplication::setApplicationVersion(version);
 }
