@@ -18,9 +18,11 @@
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTextStream>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -46,6 +48,23 @@ int entier(const QCommandLineParser& p, const QString& option, int minimum) {
                     .arg(option, p.value(option))
                     .arg(minimum));
     return n;
+}
+
+// The planted faults, one a line, for a script that checks the program's report against them.
+void ecrireListeAnomalies(const QString& chemin, const generateur::TCabinetGenere& r) {
+    QFile f(chemin);
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (ok) {
+        QTextStream l(&f);
+        for (const generateur::TReferenceFautive& a : r.anomalies)
+            l << a.dossier << u'\t' << a.base << u'\t' << a.table << u'\t' << a.colonne << u'\t' << a.daaId << u'\t'
+              << a.autreDossier << u'\n';
+        l.flush();
+        ok = l.status() == QTextStream::Ok && f.flush();
+    }
+    if (!ok)
+        throw std::runtime_error(
+            QStringLiteral("Impossible d'écrire la liste des anomalies \"%1\" : %2").arg(chemin, f.errorString()).toStdString());
 }
 
 } // namespace
@@ -104,6 +123,11 @@ int main(int argc, char** argv) {
         {QStringLiteral("fils"), QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
          QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("silencieux"), QStringLiteral("Sans affichage de la progression.")},
+        {QStringLiteral("liste-anomalies"),
+         QStringLiteral("Fichier où écrire les références en anomalie, une par ligne (UTF-8, champs séparés par des "
+                        "tabulations) : dossier, base, table, colonne, numéro du document, dossier YAV du document "
+                        "(vide : inconnu de la base YAV)."),
+         QStringLiteral("FICHIER")},
     };
     p.addOptions(options);
     p.process(app);
@@ -219,6 +243,8 @@ int main(int argc, char** argv) {
             s << QStringLiteral("Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n");
         if (!r.fichierYavClient.isEmpty())
             s << QStringLiteral("Fichier de YavClient : %1\n").arg(r.fichierYavClient);
+        if (p.isSet(QStringLiteral("liste-anomalies")))
+            ecrireListeAnomalies(p.value(QStringLiteral("liste-anomalies")), r);
         if (!r.fichierYavClientPrecedent.isEmpty())
             s << QStringLiteral("Ancien fichier de YavClient conservé : %1\n").arg(r.fichierYavClientPrecedent);
         s.flush();
