@@ -17,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
@@ -232,16 +233,21 @@ TEST_P(ExecutionSansPersonne, FinitEtNommeLaCause) {
         verrous << it.next();
     EXPECT_TRUE(verrous.isEmpty()) << verrous.join(u'\n').toStdString();
 
+    // A job not done leaves no report that could be taken for a sound one.
+    const QString rapport = cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt");
+    if (k.statut == 1) {
+        EXPECT_FALSE(QFileInfo::exists(rapport));
+    }
+
     // The row left aside hid no fault: the report holds every planted one, the table's own included.
     if (k.statut == 2) {
         const TReferenceFautive* f = fauteNumerique(cabinet);
         ASSERT_NE(f, nullptr);
-        const QString rapport =
-            AnsiVersUnicode(test::lireFichier(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")));
-        EXPECT_TRUE(rapport.contains(QStringLiteral("***%1 Enregistrement trouvés***").arg(cabinet.anomalies.size())))
-            << rapport.toStdString();
-        EXPECT_TRUE(rapport.contains(QStringLiteral(" - %1 - %2 - %3 - %4").arg(f->base, f->table, f->colonne).arg(f->daaId)))
-            << rapport.toStdString();
+        const QString texte = AnsiVersUnicode(test::lireFichier(rapport));
+        EXPECT_TRUE(texte.contains(QStringLiteral("***%1 Enregistrement trouvés***").arg(cabinet.anomalies.size())))
+            << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral(" - %1 - %2 - %3 - %4").arg(f->base, f->table, f->colonne).arg(f->daaId)))
+            << texte.toStdString();
     }
 }
 
