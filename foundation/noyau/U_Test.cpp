@@ -264,8 +264,9 @@ int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
     int reponse = mrNone;
     if (EstModeMacro()) {
         reponse = ReponseScript(texte, Buttons, ReponseMacro);
-    } else if (EstExecutionScriptee()) {
-        // the script has played to its end: what it would have done with the box, without it
+    } else if (EstExecutionScriptee() && !gestionnaire()) {
+        // the script has played to its end: what it would have done with the box, without it (a
+        // test's handler stands for the person)
         if (Buttons == TMsgDlgButtons(mbOK)) {
             AjouterCompteRendu(texte);
             reponse = mrOk;
