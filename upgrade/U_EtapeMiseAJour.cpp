@@ -2,6 +2,7 @@
 
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
@@ -73,8 +74,31 @@ void VerifierBasesOuvertes(const QStringList& nomsLogiques) {
     for (const QString& nom : nomsLogiques) {
         const TZuvDataBase* base = TrouverDataBase(nom);
         if (!base || !base->Connected())
-            throw EGestion(QStringLiteral("La base %1 n'est pas ouverte !").arg(nom));
+            throw EEtapeNonExecutable(QStringLiteral("La base %1 n'est pas ouverte !").arg(nom));
     }
+}
+
+TBaseApplicationOuEtape::TBaseApplicationOuEtape(const QString& nomApplication, const QString& nomEtape,
+                                                 const QString& chemin) {
+    const TZuvDataBase* base = TrouverDataBase(nomApplication);
+    if (base && base->Connected()) {
+        nom_ = nomApplication;
+        return;
+    }
+    connexion_ = std::make_unique<TConnexionEtape>(nomEtape);
+    connexion_->OuvrirBase(chemin);
+    nom_ = nomEtape;
+}
+
+TBaseApplicationOuEtape::~TBaseApplicationOuEtape() = default;
+
+TZuvDataBase& TBaseApplicationOuEtape::Base() {
+    if (connexion_)
+        return connexion_->Base();
+    TZuvDataBase* base = TrouverDataBase(nom_);
+    if (!base)
+        throw EGestion(QStringLiteral("Base de données \"%1\" introuvable !").arg(nom_));
+    return *base;
 }
 
 TConnexionEtape::TConnexionEtape(const QString& nomLogique) : base_(std::make_unique<TZuvDataBase>()) {

@@ -41,8 +41,9 @@ std::unique_ptr<TZuvQuery> RequeteDossierBase(const QString& chemin, const QStri
 // function (accounting/entries/U_GenEcrValidation.cpp), declared here for the steps.
 QString DateSerialSQL(double Date);
 
-// Raises EGestion naming the first of these logical bases ("DB_D_COMPTA"...) that is not open;
-// a step calls it before writing anything.
+// Raises EEtapeNonExecutable naming the first of these logical bases ("DB_D_COMPTA"...) that is
+// not open (the upgrade stops before the step's block, which a later opening runs); a step calls
+// it before writing anything.
 void VerifierBasesOuvertes(const QStringList& nomsLogiques);
 
 // A step's own connection: a database component under the given logical name, opened without
@@ -67,4 +68,22 @@ public:
 
 private:
     std::unique_ptr<TZuvDataBase> base_;
+};
+
+// The application's base a step works through ("DB_C_COMPTA", "DB_C_PAIE"...) when it is open;
+// else, as when the upgrade runs inside the opening of that very base (or of a module that leaves
+// it closed), a connection of the step's own under `nomEtape` to the base of `chemin`, a file or
+// a server schema as the opening decides. Nom() is the logical name to work through.
+class TBaseApplicationOuEtape {
+public:
+    TBaseApplicationOuEtape(const QString& nomApplication, const QString& nomEtape, const QString& chemin);
+    ~TBaseApplicationOuEtape();
+    TBaseApplicationOuEtape(const TBaseApplicationOuEtape&) = delete;
+    TBaseApplicationOuEtape& operator=(const TBaseApplicationOuEtape&) = delete;
+    const QString& Nom() const { return nom_; }
+    TZuvDataBase& Base();
+
+private:
+    QString nom_;
+    std::unique_ptr<TConnexionEtape> connexion_;
 };

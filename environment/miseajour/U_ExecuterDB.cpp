@@ -1,6 +1,8 @@
 #include "environment/miseajour/U_ExecuterDB.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_LigneLue.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvBdd.h"
 #include "environment/miseajour/U_BaseDAO.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -161,6 +163,28 @@ void TExecuterDB::envoyer(const QString& sql) {
         DB->Executer(sql);
     else
         Dao(DB, Param);
+}
+
+QList<QStringList> TExecuterDB::LignesBase(const QString& sql) const {
+    QList<QStringList> lignes;
+    if (DataBaseMAJ_SQL) {
+        AccesMoteur::ParcourirRequete(*DataBaseMAJ_SQL->Moteur(), sql, [&lignes](const TLigneLue& l) {
+            QStringList valeurs;
+            for (int i = 0; i < l.NbColonnes(); ++i)
+                valeurs << (l.EstNul(i) ? QString() : l.Texte(i));
+            lignes << valeurs;
+        });
+        return lignes;
+    }
+    TRecordsetDAO r = Dao(DB, Param).OpenRecordset(sql);
+    for (r.MoveFirst(); !r.Eof(); r.MoveNext()) {
+        QStringList valeurs;
+        for (int i = 0; i < r.FieldCount(); ++i)
+            valeurs << r.Fields(i).toString();
+        lignes << valeurs;
+    }
+    r.Close();
+    return lignes;
 }
 
 void TExecuterDB::ControleSecu() {

@@ -13,7 +13,9 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_Executer.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 #include <memory>
 
@@ -29,6 +31,14 @@ public:
 
 // Raised by the security-columns step; the one step failure that stops the upgrade.
 class EErreurMajSecuCol10 : public EGestion {
+public:
+    using EGestion::EGestion;
+};
+
+// A step that cannot run on the base as it is reached (its engine, or something the step needs
+// that this opening does not give): the upgrade stops before the step's block, with this message
+// shown and logged once, so that the step runs at a later opening instead of being passed over.
+class EEtapeNonExecutable : public EGestion {
 public:
     using EGestion::EGestion;
 };
@@ -79,6 +89,11 @@ public:
     // (champ = NULL)", which reaches every row where the field is null.
     void ControleSecu();
     void RemplacerNull(const QString& table, const QString& valeur, const QString& champ);
+    // A statement, and the rows of a query (each value's text; null: the empty text), on the base
+    // being upgraded, whichever engine holds it: the DAO database on Jet, the engine's component
+    // on a server.
+    void ExecuterBase(const QString& sql) { envoyer(sql); }
+    QList<QStringList> LignesBase(const QString& sql) const;
 
     // Files.
     static bool SupprimerFichier(const QString& chemin);

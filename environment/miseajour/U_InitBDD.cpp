@@ -254,6 +254,42 @@ const TClasseMoteur* ClasseMoteurBase(const QString& nomBase, const QString& cod
     return ClasseMoteur(TGenreMoteur::MySQL);
 }
 
+bool CodesDossierDuChemin(const QString& Chemin, QString& CodeCabinet, QString& CodeDossier) {
+    QString dossier = QFileInfo(CheminUnix(Chemin)).path();
+    while (dossier.size() > 1 && dossier.endsWith(u'/'))
+        dossier.chop(1);
+    const qsizetype barre = dossier.lastIndexOf(u'/');
+    if (!CheminUnix(Chemin).contains(u'/') || dossier == u".") {
+        CodeCabinet.clear();
+        CodeDossier.clear();
+        return false;
+    }
+    return DecomposerNomRepertoireDossier(dossier.mid(barre + 1), CodeCabinet, CodeDossier);
+}
+
+TEmplacementBase EmplacementBase(const QString& Chemin, const QString& CodeCabinet, const QString& CodeDossier) {
+    TEmplacementBase e;
+    e.NomBase = NomBaseInitBDD(Chemin);
+    e.CodeCabinet = CodeCabinet;
+    e.CodeDossier = CodeDossier;
+    // A dossier base without codes: those of its folder, the dossier it belongs to.
+    if (e.NomBase.startsWith(u'D') && (CodeCabinet.isEmpty() || CodeDossier.isEmpty())) {
+        QString cabinet, dossier;
+        if (CodesDossierDuChemin(Chemin, cabinet, dossier)) {
+            if (e.CodeCabinet.isEmpty())
+                e.CodeCabinet = cabinet;
+            if (e.CodeDossier.isEmpty())
+                e.CodeDossier = dossier;
+        }
+    }
+    e.Classe = ClasseMoteurBase(e.NomBase, e.CodeDossier);
+    if (e.Classe && e.Classe->genre == TGenreMoteur::MySQL)
+        e.Serveur = AdresseServeurBase(e.NomBase).trimmed();
+    else if (e.Classe && e.Classe->genre == TGenreMoteur::WebService)
+        e.Serveur = AdrSrvDonnees.trimmed();
+    return e;
+}
+
 QString FichierDescriptionBase(const QString& nomBase) {
     return TrouverFichierSansCasse(
         RepertoireBase(), ZuvGestionBdd::NomFichierDescription(ZuvGestionBddSQL::ObtenirNomSchema(nomBase, QString())));
@@ -323,11 +359,13 @@ void initBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
     Tracer(kLibelleTrace, QStringLiteral("Début de l'initialisation de la connexion à la base de donnée %1")
                               .arg(DataBase->DatabaseName()));
     QString chemin = Chemin;
-    const QString nomBase = NomBaseInitBDD(chemin);
+    // Where the base lives: a file or a schema of a server, for the dossier of its codes.
+    const TEmplacementBase emplacementBase = EmplacementBase(chemin, CodeCabinet, CodeDossier);
+    const QString& nomBase = emplacementBase.NomBase;
 
-    libererMoteurPerime(*DataBase, chemin, nomBase, CodeCabinet, CodeDossier);
-    const TClasseMoteur* classe = DataBase->Moteur() ? AccesMoteur::Classe(*DataBase->Moteur())
-                                                     : ClasseMoteurBase(nomBase, CodeDossier);
+    libererMoteurPerime(*DataBase, chemin, nomBase, emplacementBase.CodeCabinet, emplacementBase.CodeDossier);
+    const TClasseMoteur* classe =
+        DataBase->Moteur() ? AccesMoteur::Classe(*DataBase->Moteur()) : emplacementBase.Classe;
     if (!classe)
         throw EGestion(QStringLiteral("Moteur de base de données non supporté !"));
     const TGenreMoteur genre = classe->genre;
@@ -382,7 +420,7 @@ void initBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
         DataBase->CreerMoteur(classe); // an engine not built into this program is refused here
     TZuvDAL& moteur = *DataBase->Moteur();
     if (!fichier)
-        nomMoteur = schemaBase(moteur, nomBase, CodeCabinet, CodeDossier);
+        nomMoteur = schemaBase(moteur, nomBase, emplacementBase.CodeCabinet, emplacementBase.CodeDossier);
     AccesMoteur::ParametrerCreation(moteur, emplacement, motDePasse, nomMoteur, QString(), utilisateur);
 
     if (fichier && !estFichier)

@@ -56,6 +56,25 @@ QString CheminBaseReference(const QString& chemin);
 // Set once the client-access structure warning has been shown.
 extern bool AvertissementStructureAffiche;
 
+// ---- Where a base lives
+
+// A base of the firm as the openings, the upgrade engine, the security checks and the coded
+// steps see it, decided in this one place: its name, the dossier's codes (those given, else those
+// of the folder that holds a dossier base), the engine that opens it, and the server that serves
+// it when it is a schema of a server rather than a file.
+struct TEmplacementBase {
+    QString NomBase;                       // upper case, without extension ("D_COMPTA", "D_PAIE2019")
+    QString CodeCabinet, CodeDossier;
+    const TClasseMoteur* Classe = nullptr; // nullptr: no engine known for it
+    QString Serveur;                       // the address of its server; empty for a file
+    bool SurServeur() const { return !Serveur.isEmpty(); }
+};
+TEmplacementBase EmplacementBase(const QString& Chemin, const QString& CodeCabinet = QString(),
+                                 const QString& CodeDossier = QString());
+// The firm and dossier codes of the folder that holds a base ("1 0042" or "10042"): false, both
+// empty, for a path without folder.
+bool CodesDossierDuChemin(const QString& Chemin, QString& CodeCabinet, QString& CodeDossier);
+
 // ---- Openings
 
 void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion,

@@ -6,6 +6,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_GardeMiseAJour.h"
+#include "environment/miseajour/U_InitBDD.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
@@ -213,14 +214,9 @@ bool TMiseAJourBase::VerifierVersionBaseAJour(const QString& nomBase) {
 }
 
 void TMiseAJourBase::ExtraireCabinetDossier(const QString& chemin, QString& codeCabinet, QString& codeDossier) {
-    QString c = CheminUnix(chemin);
-    const qsizetype barre = c.lastIndexOf(u'/');
-    if (barre <= 0)
+    if (CheminUnix(chemin).lastIndexOf(u'/') <= 0)
         throw EGestion(QStringLiteral("Le chemin \"%1\" ne désigne aucun répertoire de dossier !").arg(chemin));
-    c.truncate(barre);
-    while (c.endsWith(u'/'))
-        c.chop(1);
-    DecomposerNomRepertoireDossier(c.section(u'/', -1), codeCabinet, codeDossier);
+    CodesDossierDuChemin(chemin, codeCabinet, codeDossier);
 }
 
 void TMiseAJourBase::determinerUtilisationBaseSQL() {
@@ -287,18 +283,11 @@ void TMiseAJourBase::ConnexionDB() {
             AdrSrvDonnees = ServeurSQLCommuns;
         QString cabinet = CodeCabinetCourant(), dossier = CodeDossierCourant();
         if (dossier.isEmpty()) {
-            QStringList parties = CheminUnix(CheminBase()).split(u'/');
-            parties.removeIf([](const QString& p) { return p.trimmed().isEmpty(); });
-            if (parties.size() >= 2) {
-                const QString rep = parties.at(parties.size() - 2);
-                const qsizetype blanc = rep.indexOf(u' ');
-                const QString c = blanc >= 0 ? rep.left(blanc) : rep.left(1);
-                const QString d = blanc >= 0 ? rep.mid(blanc + 1) : rep.mid(1);
-                if (cabinet.isEmpty())
-                    cabinet = c;
-                if (dossier.isEmpty())
-                    dossier = d;
-            }
+            QString c, d;
+            CodesDossierDuChemin(CheminBase(), c, d);
+            if (cabinet.isEmpty())
+                cabinet = c;
+            dossier = d;
         }
         FDataBaseMAJ_SQL.reset();
         auto base = std::make_unique<TZuvDataBase>();
@@ -404,6 +393,9 @@ int TMiseAJourBase::lignesDejaFaites(const QStringList& lignes, qsizetype entete
 }
 
 void TMiseAJourBase::suspendreUnite(bool abandon) {
+    // A base on a server has no unit of the store: its blocks are marked one by one.
+    if (UtilisationBaseSQL)
+        return;
     const bool dansEtape = FTravailSurFichier; // the unit is one the step's later changes joined
     FTravailSurFichier = true;
     if (!FUnite)
@@ -427,7 +419,7 @@ void TMiseAJourBase::reprendreUniteDansEtape() {
 // After a step that worked on the file: the point to resume from moves past its line, in the unit
 // the step's later changes joined, or at once when it has none.
 void TMiseAJourBase::reprendreUnite(bool ligneFaite) {
-    if (!FTravailSurFichier)
+    if (!FTravailSurFichier || UtilisationBaseSQL)
         return;
     FTravailSurFichier = false;
     try {
@@ -436,7 +428,7 @@ void TMiseAJourBase::reprendreUnite(bool ligneFaite) {
             if (!unite)
                 commencerUnite();
             ecrireReprise(QStringList(FLignesBloc) << FLigneEnCours);
-            if (!unite) {
+            if (!unite && FUnite) {
                 FUnite->valider();
                 FUnite.reset();
             }
@@ -717,6 +709,9 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
     const bool compaction = maj == u"TCOMPACTERDATABASE" || maj == u"TMAJCOMPACTERBASE";
     if (maj == u"TCOMPACTERDATABASE" && VerEnCoursLecture != DerVer)
         return;
+    // A base on a server has no file to copy or compact: nothing to do.
+    if (compaction && UtilisationBaseSQL)
+        return;
     std::unique_ptr<TExecuter> etape = CreerExecuter(nom);
     if (!etape) {
         EcrireLigneErreur(contexte() + QStringLiteral("TraitementCmdExec : Classe non trouvée \"%1\"").arg(nom));
@@ -766,6 +761,13 @@ void TMiseAJourBase::traitementCmdExec(const QString& operande) {
         // step runs again at the next upgrade.
         FDB.reset();
         rouvrir = false;
+        ligneFaite = false;
+        throw;
+    } catch (const EEtapeNonExecutable&) {
+        // The same stop for a step that cannot run on the base as it is reached: the version stays
+        // before its block, so that a later opening runs it.
+        if (rouvrir)
+            FDB.reset();
         ligneFaite = false;
         throw;
     } catch (const EAbort&) {

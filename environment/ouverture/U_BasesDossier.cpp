@@ -307,7 +307,7 @@ bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& No
     }
     const QString chemin = Emplacement.Fichier(fichier);
     const TClasseMoteur* classe = DataBase.Moteur() ? AccesMoteur::Classe(*DataBase.Moteur())
-                                                    : ClasseMoteurBase(NomBaseInitBDD(chemin), CodeDossier);
+                                                    : EmplacementBase(chemin, CodeCabinet, CodeDossier).Classe;
     const bool jet = classe && classe->genre == TGenreMoteur::Jet;
     if (jet || (classe && classe->genre == TGenreMoteur::MySQL)) {
         if (!QDir().mkpath(repertoire))

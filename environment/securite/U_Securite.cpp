@@ -169,7 +169,7 @@ bool baseAvecMotDePasseJet(const QString& chemin) {
 // its bases are Jet-store files and none of its accounting and payroll bases carries the Jet
 // password that protected dossiers have.
 bool dossierProtegeSansCommuns(const QString& chemin, const QString& codeDossier) {
-    TTypeMoteurZuv classe = ClasseMoteurBase(NomBaseInitBDD(chemin), codeDossier);
+    TTypeMoteurZuv classe = EmplacementBase(chemin, QString(), codeDossier).Classe;
     if (!classe)
         classe = ClasseMoteurParDefaut();
     if (!classe || classe->genre != TGenreMoteur::Jet)
@@ -201,6 +201,12 @@ QString EmpreinteMotDePasse(const QString& MotDePasse) {
 
 bool EstEmpreinteMotDePasse(const QString& Stocke) {
     return Stocke.size() == kTailleEmpreinte && Stocke.startsWith(kPrefixeEmpreinte);
+}
+
+QString MotDePasseStockeAdministrateur(const QString& Stocke) {
+    if (Stocke.isEmpty() || Stocke.startsWith(u'$'))
+        return Stocke;
+    return CrypterMotDePasse(DecrypterMotDePasse(Stocke, CleMotDePasse()), CleMotDePasse(), true);
 }
 
 bool VerifierMotDePasseStocke(const QString& MotDePasse, const QString& Stocke, bool* AReecrire) {

@@ -30,6 +30,10 @@ bool VerifierMotDePasseStocke(const QString& MotDePasse, const QString& Stocke, 
 // dossier base): equal texts, a hash and a former value whose password matches it, or two former
 // values with the same password. Two different hashes cannot be compared: false.
 bool MotsDePasseStockesConcordent(const QString& Stocke1, const QString& Stocke2);
+// The stored password of the collaborator "ADMIN" in a form its login accepts (a hash or the
+// administrator scrambled form, "$"): those stay as they are, a password scrambled in the ordinary
+// form ("#") or kept in clear is scrambled again in the administrator form; empty stays empty.
+QString MotDePasseStockeAdministrateur(const QString& Stocke);
 
 // ---- Function rights
 

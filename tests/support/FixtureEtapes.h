@@ -9,6 +9,7 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/noyau/U_Executer.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Test.h"
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "platform/Chemins.h"
@@ -20,6 +21,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 class FixtureEtapes : public FixtureApplis {
 protected:
@@ -108,6 +111,14 @@ protected:
             f.write(QStringLiteral("%1=%2\r\n#%2\r\nEXE=%3\r\n").arg(SectionMiseAJour(nomBase)).arg(version + 1).arg(nom).toLatin1());
         }
         const qint64 debutJournal = QFileInfo(NomFichierErreurs()).size();
+        // A step that cannot run stops the upgrade, which shows it once (and logs it): answered
+        // here unless the test receives the boxes itself.
+        TGestionnaireMessages boitesDuTest = DefinirGestionnaireMessages(nullptr);
+        const bool boitesRecues = bool(boitesDuTest);
+        DefinirGestionnaireMessages(std::move(boitesDuTest));
+        std::optional<TInterceptionMessages> arret;
+        if (!boitesRecues)
+            arret.emplace(mrOk);
         auto miseAJour = [&](int courante) {
             TMiseAJourBase maj;
             maj.SetBase(nomBase);

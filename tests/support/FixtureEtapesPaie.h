@@ -7,6 +7,7 @@
 #include "payroll/D_BDDPaie.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"
+#include "tests/support/LignesJet.h"
 
 #include <initializer_list>
 
@@ -40,14 +41,5 @@ protected:
             s.executer(sql);
     }
     // The rows of a query, each as its values joined by "|" (NULL as "<nul>").
-    static QStringList lignes(const QString& base, const QString& sql) {
-        QStringList r;
-        for (const QVariantList& l : TJetStore(base).requete(sql).lignes) {
-            QStringList valeurs;
-            for (const QVariant& v : l)
-                valeurs << (v.isNull() ? QStringLiteral("<nul>") : v.toString());
-            r << valeurs.join(u'|');
-        }
-        return r;
-    }
+    static QStringList lignes(const QString& base, const QString& sql) { return test::LignesJet(base, sql); }
 };

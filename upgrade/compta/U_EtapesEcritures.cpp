@@ -15,6 +15,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
+#include <functional>
 
 namespace {
 
@@ -44,16 +45,23 @@ bool ChampsLibresGeres() {
 }
 
 // The web-basket marks of one entry table moved into its status and check columns.
+// The columns of a server base are those of its structure file, which the server's schema follows.
 void DeplacerMarquesPanier(TExecuterDB& etape, const char* table, const char* statut, const char* verif,
                            const char* panier) {
-    const TTableDefDAO definition = etape.DB->DAO().TableDef(QLatin1String(table));
-    if (TExecuterDB::IndexChamp(definition, QLatin1String(panier)) < 0)
+    const QString t = QLatin1String(table);
+    std::function<bool(const char*)> existe;
+    if (etape.DataBaseMAJ_SQL) {
+        existe = [&](const char* champ) { return etape.DataBaseMAJ_SQL->StructureChampExiste(QLatin1String(champ), t); };
+    } else {
+        const TTableDefDAO definition = etape.DB->DAO().TableDef(t);
+        existe = [definition](const char* champ) { return TExecuterDB::IndexChamp(definition, QLatin1String(champ)) >= 0; };
+    }
+    if (!existe(panier))
         return;
     const QString condition = QStringLiteral("((%1 = \"O\") OR (%1 = \"N\"))").arg(QLatin1String(panier));
-    etape.DB->Executer(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(QLatin1String(table), QLatin1String(statut)).arg(6).arg(condition));
-    if (TExecuterDB::IndexChamp(definition, QLatin1String(verif)) >= 0)
-        etape.DB->Executer(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4")
-                               .arg(QLatin1String(table), QLatin1String(verif), QLatin1String(panier), condition));
+    etape.ExecuterBase(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(t, QLatin1String(statut)).arg(6).arg(condition));
+    if (existe(verif))
+        etape.ExecuterBase(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(t, QLatin1String(verif), QLatin1String(panier), condition));
 }
 
 } // namespace
@@ -213,7 +221,7 @@ void TMajCptChampLibre::Executer() {
 }
 
 void TMajSuppChampsECR_HE_VERIF_PANIERE::Executer() {
-    if (!DB)
+    if (!DB && !DataBaseMAJ_SQL)
         throw EGestion(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(Param));
     DeplacerMarquesPanier(*this, "ECRITURE", "ECR_STATUT", "ECR_VERIF", "ECR_VERIF_PANIERE");
     DeplacerMarquesPanier(*this, "HISTO_ECRITURE", "HE_STATUT", "HE_VERIF", "HE_VERIF_PANIERE");

@@ -6,6 +6,8 @@
 #include "data/U_ZuvDataBase.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
+#include "environment/gestion/U_ContexteGestion.h"
+#include "platform/Chemins.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 #include "platform/Plateforme.h"
 
@@ -107,7 +109,9 @@ const TCodeCA3 CodesCA3Comptes2022[17] = {
 };
 
 void TRecupererRapprochementTVA::Executer() {
-    VerifierBasesOuvertes({kCommunRevision});
+    // The firm's review commons: the application's when the review guide has them open.
+    TBaseApplicationOuEtape communRevision(kCommunRevision, QStringLiteral("DB_MAJ_C_REVISION"),
+                                           JoindreChemin(CheminUnix(RepCommun), QStringLiteral("C_REVISION.MDB")));
     TConnexionEtape revision(kMajDRevision);
     revision.OuvrirBaseDossier(Param);
     const TDatesDossier dates = LireDatesDossier(Param);
@@ -117,7 +121,7 @@ void TRecupererRapprochementTVA::Executer() {
     for (anciennes->First(); !anciennes->Eof(); anciennes->Next()) {
         const auto texte = [&](const char* nom) { return anciennes->FieldByName(QLatin1String(nom))->AsString(); };
         auto cabinet = CreerObjetRequete(
-            kCommunRevision, QStringLiteral("SELECT RT_CODE FROM RAPPROCHEMENT_TVA WHERE (RT_ASSISTANT = %1) AND "
+            communRevision.Nom(), QStringLiteral("SELECT RT_CODE FROM RAPPROCHEMENT_TVA WHERE (RT_ASSISTANT = %1) AND "
                                             "(RT_TYPE_RAPP = %2) AND (RT_DEB_FIN = %3) AND (RT_SIGNE = %4)")
                                  .arg(LitteralTexteJet(texte("RT_ASSISTANT")), LitteralTexteJet(texte("RT_TYPE_RAPP")),
                                       LitteralTexteJet(texte("RT_DEB_FIN")), LitteralTexteJet(texte("RT_SIGNE"))));
@@ -141,7 +145,9 @@ void TRecupererRapprochementTVA::Executer() {
 }
 
 void TMajDateRevORITVADecaiss::Executer() {
-    VerifierBasesOuvertes({kCommunRevision});
+    // The firm's review commons: the application's when the review guide has them open.
+    TBaseApplicationOuEtape communRevision(kCommunRevision, QStringLiteral("DB_MAJ_C_REVISION"),
+                                           JoindreChemin(CheminUnix(RepCommun), QStringLiteral("C_REVISION.MDB")));
     TConnexionEtape revision(kMajDRevision);
     revision.OuvrirBaseDossier(Param);
     const TDatesDossier dates = LireDatesDossier(Param);
@@ -161,7 +167,7 @@ void TMajDateRevORITVADecaiss::Executer() {
                 continue;
             const qint32 code = q->Fields(0)->AsInteger();
             auto cabinet = CreerObjetRequete(
-                kCommunRevision,
+                communRevision.Nom(),
                 QStringLiteral("SELECT RT_COL_DED, RT_DEB_FIN FROM RAPPROCHEMENT_TVA WHERE (RT_CODE = %1)").arg(code));
             cabinet->First();
             if (cabinet->Eof() || cabinet->Fields(0)->AsString() != u"D")

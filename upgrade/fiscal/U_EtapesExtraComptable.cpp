@@ -19,10 +19,11 @@ const QString kExtra = QStringLiteral("EXTRA_COMPTABLE");
 
 bool requeteVide(const QString& sql) { return CreerObjetRequete(kConnexion, sql)->IsEmpty(); }
 
-// The statement that inserts "0" after the first "°" of the codes matching the pattern.
+// The statement that inserts "0" after the first "°" of the codes matching the pattern. The texts
+// are joined by CONCAT, which each engine reads as a join (Jet's "+" would add numbers on MySQL).
 QString elargissement(const QString& motif) {
-    return QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_CODE = Mid(EC_CODE, 1, INSTR(EC_CODE, \"°\")) + \"0\" + "
-                          "Mid(EC_CODE, INSTR(EC_CODE, \"°\") + 1) WHERE EC_CODE LIKE \"%1\";")
+    return QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_CODE = CONCAT(Mid(EC_CODE, 1, INSTR(EC_CODE, \"°\")), \"0\", "
+                          "Mid(EC_CODE, INSTR(EC_CODE, \"°\") + 1)) WHERE EC_CODE LIKE \"%1\";")
         .arg(motif);
 }
 
@@ -42,11 +43,9 @@ void TMajFormatIndice::Executer() {
     // and the next run widens them once.
     TBlocTransactionnel transaction(connexion.Base());
     ExecuterSQL(kConnexion, elargissement(QStringLiteral("*°*")));
-    QString cabinet, dossier;
-    CabinetDossierBase(Param, cabinet, dossier);
+    // The detail files lie in the dossier's folder, the folder of its accounting base.
     QStringList fichiers;
-    ListerFichiers(JoindreChemin(CheminUnix(RepCompta), NomRepertoireDossier(cabinet, dossier)), QStringLiteral("*.DET"),
-                   fichiers);
+    ListerFichiers(QFileInfo(CheminUnix(Param)).path(), QStringLiteral("*.DET"), fichiers);
     for (const QString& chemin : fichiers) {
         // The copy number is in the file's name; a move that fails leaves the file as it was.
         const QFileInfo info(chemin);

@@ -34,7 +34,7 @@ QString TSelectionsModeles::Libelle(const QString& code) const {
 }
 
 QString TSelectionsModeles::DernierOrdre(int modele) const {
-    auto max = CreerObjetRequete(base_, QStringLiteral("SELECT MAX (IM_CODE) AS NB FROM INFOS_MODELE WHERE (MOD_CODE = %1) "
+    auto max = CreerObjetRequete(base_, QStringLiteral("SELECT MAX(IM_CODE) AS NB FROM INFOS_MODELE WHERE (MOD_CODE = %1) "
                                                        "AND (IM_INFO LIKE \"SELECTION=*\")")
                                             .arg(modele));
     const qint64 nb = max->IsEmpty() ? 0 : max->Fields(0)->AsLargeInt();

@@ -286,8 +286,9 @@ void TMajEffectifURSSAF::Executer() {
 }
 
 void TMajTrfComptable::Executer() {
-    VerifierBasesOuvertes({kCPaie});
-    ExecuterSQL(kCPaie,
+    // The payroll commons being upgraded: the application's once they are open.
+    TBaseApplicationOuEtape commun(kCPaie, kMajCPaie, Param);
+    ExecuterSQL(commun.Nom(),
                 QStringLiteral("UPDATE PARAM_OD_DUCS SET POD_SAL_DEB = \"#\", POD_SAL_CRE = \"#\" WHERE (POD_SAL_DEB = \"\") AND "
                                "(POD_SAL_CRE = \"\") AND (RUB_CODE >= 2010 And RUB_CODE <= 2099) OR (POD_SAL_DEB = \"\") AND "
                                "(POD_SAL_CRE = \"\") AND (RUB_CODE >= 5000 And RUB_CODE <= 5079) OR (POD_SAL_DEB = \"\") AND "
@@ -296,7 +297,7 @@ void TMajTrfComptable::Executer() {
                                "(POD_SAL_CRE = \"\") AND (RUB_CODE >= 9000 And RUB_CODE <= 9009) OR (POD_SAL_DEB = \"\") AND "
                                "(POD_SAL_CRE = \"\") AND (RUB_CODE >= 9040 And RUB_CODE <= 9049) OR (POD_SAL_DEB = \"\") AND "
                                "(POD_SAL_CRE = \"\") AND (RUB_CODE > 9950)"));
-    ExecuterSQL(kCPaie, QStringLiteral("UPDATE PARAM_OD_DUCS SET POD_CHG_DEB = \"#\", POD_CHG_CRE = \"#\" WHERE (POD_CHG_DEB = "
+    ExecuterSQL(commun.Nom(), QStringLiteral("UPDATE PARAM_OD_DUCS SET POD_CHG_DEB = \"#\", POD_CHG_CRE = \"#\" WHERE (POD_CHG_DEB = "
                                        "\"\") AND (POD_CHG_CRE = \"\") AND ((RUB_CODE < 2100) OR (RUB_CODE >= 5000)) AND "
                                        "((RUB_CODE < 5080) OR (RUB_CODE > 5081)) AND ((RUB_CODE < 5200) OR (RUB_CODE > 5202)) "
                                        "AND (RUB_CODE <> 5220) AND ((RUB_CODE < 5222) OR (RUB_CODE > 5224))"));

@@ -139,12 +139,13 @@ void TMajLibelleDUCS::Executer() {
 }
 
 void TMajVareskPerso::Executer() {
-    VerifierBasesOuvertes({kCPaie});
-    for (const QStringList& l : LignesRequete(kCPaie, QStringLiteral("SELECT PP_CODE FROM PLAN_PAIE"))) {
+    // The payroll commons being upgraded: the application's once they are open.
+    TBaseApplicationOuEtape commun(kCPaie, kMajCPaie, Param);
+    for (const QStringList& l : LignesRequete(commun.Nom(), QStringLiteral("SELECT PP_CODE FROM PLAN_PAIE"))) {
         const QString plan = LitteralTexteJet(l.value(0));
-        if (RequeteVide(kCPaie, QStringLiteral("SELECT PP_CODE FROM LIGNE_PLAN_PAIE WHERE (PP_CODE = %1) AND (RUB_CODE = 2561)")
+        if (RequeteVide(commun.Nom(), QStringLiteral("SELECT PP_CODE FROM LIGNE_PLAN_PAIE WHERE (PP_CODE = %1) AND (RUB_CODE = 2561)")
                                     .arg(plan)))
-            ExecuterSQL(kCPaie, QStringLiteral("INSERT INTO LIGNE_PLAN_PAIE (PP_CODE, RUB_CODE) VALUES (%1, 2561)").arg(plan));
+            ExecuterSQL(commun.Nom(), QStringLiteral("INSERT INTO LIGNE_PLAN_PAIE (PP_CODE, RUB_CODE) VALUES (%1, 2561)").arg(plan));
     }
 }
 

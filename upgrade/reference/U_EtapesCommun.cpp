@@ -192,10 +192,10 @@ void TMajCollaborateur::Executer() {
 
 void TMajCategorie::Executer() {
     const QString table = QStringLiteral("CATEGORIE");
-    TBaseDAO& db = BaseDAOEtape(*this, QStringLiteral("TMajCategorie"));
     const QStringList lignes = LireLignesAnsi(Donnees);
-    const QString commun = QStringLiteral("DB_C_COMMUN");
-    VerifierBasesOuvertes({commun});
+    // The firm's commons: the application's, open before the accounting commons.
+    TBaseApplicationOuEtape communs(QStringLiteral("DB_C_COMMUN"), kMajCommun, CheminCommun());
+    const QString& commun = communs.Nom();
     // Reference roots by plan, and the plans; plan codes compared as Jet compares texts, without
     // regard to case.
     QHash<QString, QStringList> racinesPlan;
@@ -206,7 +206,13 @@ void TMajCategorie::Executer() {
     auto plansReference = CreerObjetRequete(commun, QStringLiteral("SELECT PR_CODE FROM PLAN_REFERENCE"));
     for (plansReference->First(); !plansReference->Eof(); plansReference->Next())
         plans.insert(plansReference->Fields(0)->AsString().toCaseFolded());
-    TRecordsetDAO categories = db.DAO().OpenRecordset(QStringLiteral("SELECT * FROM CATEGORIE"));
+    // The categories as they stand (label and plan compared as Jet compares texts): their roots.
+    QHash<QString, QString> categories;
+    const auto cleCategorie = [](const QString& libelle, const QString& plan) -> QString {
+        return libelle.toCaseFolded() + u'\n' + plan.toCaseFolded();
+    };
+    for (const QStringList& c : LignesBase(QStringLiteral("SELECT CAT_LIB, PR_CODE, CAT_RACINES FROM CATEGORIE")))
+        categories.insert(cleCategorie(c.value(0), c.value(1)), c.value(2));
 
     qsizetype i = 0;
     while (i < lignes.size() && lignes.at(i).trimmed().toUpper() != u'@' + table)
@@ -230,9 +236,9 @@ void TMajCategorie::Executer() {
         const QString& plan = elements.at(2);
         if (!plans.contains(plan.toCaseFolded()))
             continue;
-        categories.FindFirst(QStringLiteral("CAT_LIB = %1 AND PR_CODE = %2").arg(LitteralTexteJet(libelle), LitteralTexteJet(plan)));
-        const bool trouvee = !categories.NoMatch();
-        if (trouvee && categories.Fields(QStringLiteral("CAT_RACINES")).toString().isEmpty())
+        const auto categorie = categories.constFind(cleCategorie(libelle, plan));
+        const bool trouvee = categorie != categories.cend();
+        if (trouvee && categorie->isEmpty())
             continue;
         const QStringList reference = racinesPlan.value(plan.toCaseFolded());
         QStringList retenues;
@@ -249,17 +255,16 @@ void TMajCategorie::Executer() {
         if (retenues.isEmpty())
             continue;
         if (trouvee)
-            db.Executer(QStringLiteral("UPDATE %1 SET CAT_RACINES = %2 WHERE CAT_LIB = %3 AND PR_CODE = %4")
+            ExecuterBase(QStringLiteral("UPDATE %1 SET CAT_RACINES = %2 WHERE CAT_LIB = %3 AND PR_CODE = %4")
                             .arg(table, LitteralTexteJet(TexteVirgules(retenues)), LitteralTexteJet(libelle),
                                  LitteralTexteJet(plan)));
         else
-            db.Executer(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3, %4, %5)")
+            ExecuterBase(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3, %4, %5)")
                             .arg(table, colonnes, LitteralTexteJet(libelle), LitteralTexteJet(TexteVirgules(retenues)),
                                  LitteralTexteJet(plan)));
     }
-    categories.Close();
 
-    CopierTableBaseWeb(db, QStringLiteral("categorie"),
+    CopierTableBaseWeb(*this, QStringLiteral("categorie"),
                        QStringLiteral("CREATE TABLE IF NOT EXISTS `categorie` (`CAT_CODE` int(11) NOT NULL AUTO_INCREMENT, "
                                       "`CAT_LIB` varchar(50) DEFAULT '', `CAT_RACINES` longtext, `PR_CODE` varchar(3) "
                                       "DEFAULT '', PRIMARY KEY (`CAT_CODE`), KEY `CAT_LIB` (`CAT_LIB`)) ENGINE=MyISAM "

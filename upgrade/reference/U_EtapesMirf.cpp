@@ -15,8 +15,9 @@
 const char* const TypesMirf[7] = {"AVOIR", "DATE", "HT", "PIECE", "SEPFACT", "TTC", "TVA"};
 
 void TMajMirf::Executer() {
-    const QString base = QStringLiteral("DB_C_COMPTA");
-    VerifierBasesOuvertes({base});
+    // The accounting commons being upgraded: the application's once they are open.
+    TBaseApplicationOuEtape commun(QStringLiteral("DB_C_COMPTA"), QStringLiteral("DB_MAJ_C_COMPTA"), Param);
+    const QString& base = commun.Nom();
     if (NbEnreg(base, QStringLiteral("MIRF")) > 0)
         return;
     for (const char* t : TypesMirf) {
@@ -42,8 +43,7 @@ void TMajMirf::Executer() {
 }
 
 void TMajMirfMySQL::Executer() {
-    TBaseDAO& db = BaseDAOEtape(*this, QStringLiteral("TMajMirfMySQL"));
-    CopierTableBaseWeb(db, QStringLiteral("mirf"),
+    CopierTableBaseWeb(*this, QStringLiteral("mirf"),
                        QStringLiteral("CREATE TABLE IF NOT EXISTS `mirf` (`MI_TYPE` varchar(10) COLLATE latin1_bin NOT NULL "
                                       "DEFAULT '',`MI_VALEUR` varchar(50) COLLATE latin1_bin NOT NULL DEFAULT '',`MI_ID` "
                                       "int(11) NOT NULL AUTO_INCREMENT,PRIMARY KEY (`MI_TYPE`,`MI_VALEUR`),UNIQUE KEY "

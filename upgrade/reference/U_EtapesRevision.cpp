@@ -74,17 +74,18 @@ void TMajTVS2020::Executer() {
 }
 
 void TMajPlafond::Executer() {
-    VerifierBasesOuvertes({kCommunCompta});
+    // The accounting commons being upgraded: the application's once they are open.
+    TBaseApplicationOuEtape commun(kCommunCompta, QStringLiteral("DB_MAJ_C_COMPTA"), Param);
     for (const TPlafondCO2& p : PlafondsCO2) {
         const QString date = QStringLiteral("DATESERIAL(%1, 1, 1)").arg(p.Millesime);
-        if (!CreerObjetRequete(kCommunCompta, QStringLiteral("SELECT PLC_DATE FROM PLAFOND_CO2 WHERE (PLC_DATE = %1) AND "
+        if (!CreerObjetRequete(commun.Nom(), QStringLiteral("SELECT PLC_DATE FROM PLAFOND_CO2 WHERE (PLC_DATE = %1) AND "
                                                              "(PLC_TX_CO2 = %2) AND (PLC_MONTANT = %3)")
                                                   .arg(date)
                                                   .arg(p.TauxCO2)
                                                   .arg(p.Montant))
                  ->IsEmpty())
             continue;
-        ExecuterSQL(kCommunCompta, QStringLiteral("INSERT INTO PLAFOND_CO2 (PLC_DATE, PLC_TX_CO2, PLC_MONTANT) VALUES (%1, "
+        ExecuterSQL(commun.Nom(), QStringLiteral("INSERT INTO PLAFOND_CO2 (PLC_DATE, PLC_TX_CO2, PLC_MONTANT) VALUES (%1, "
                                                   "%2, %3)")
                                        .arg(date)
                                        .arg(p.TauxCO2)

@@ -7,15 +7,8 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
-#include "platform/jet/JetDAO.h"
 
-TBaseDAO& BaseDAOEtape(const TExecuterDB& etape, const QString& nomEtape) {
-    if (!etape.DB)
-        throw EGestion(QStringLiteral("%1 : la base mise à jour n'est pas ouverte en DAO !").arg(nomEtape));
-    return *etape.DB;
-}
-
-void CopierTableBaseWeb(TBaseDAO& base, const QString& table, const QString& creation, const QString& colonnes,
+void CopierTableBaseWeb(const TExecuterDB& etape, const QString& table, const QString& creation, const QString& colonnes,
                         const QString& selection) {
     if (!CabinetLieYavClient())
         return;
@@ -28,13 +21,11 @@ void CopierTableBaseWeb(TBaseDAO& base, const QString& table, const QString& cre
                          QStringLiteral("delete from %1;").arg(table)};
     // The first fields of the selection, one per column named.
     const qsizetype nbColonnes = colonnes.split(u',').size();
-    TRecordsetDAO lignes = base.DAO().OpenRecordset(selection);
-    for (lignes.MoveFirst(); !lignes.Eof(); lignes.MoveNext()) {
+    for (const QStringList& ligne : etape.LignesBase(selection)) {
         QStringList valeurs;
         for (int i = 0; i < nbColonnes; ++i)
-            valeurs << EntourerGuillemetsMySQL(lignes.Fields(i).toString());
+            valeurs << EntourerGuillemetsMySQL(ligne.value(i));
         requetes << QStringLiteral("insert into %1(%2) values(%3);").arg(table, colonnes, valeurs.join(QStringLiteral(", ")));
     }
-    lignes.Close();
     EnvoyerSurBaseWebOuLever(web, QStringLiteral("Copie de la table %1").arg(table), requetes);
 }

@@ -24,11 +24,16 @@ void TMajMDPCrypter::Executer() {
         // A hash cannot be unscrambled: it stays (the login rewrites older forms as hashes).
         if (EstEmpreinteMotDePasse(stocke))
             continue;
-        const QString nouveau = CrypterMotDePasse(DecrypterMotDePasse(stocke, cle), cle, false);
+        // The administrator's login accepts only the administrator form: ADMIN keeps it, so that
+        // the upgrade never locks the firm's administrator out.
+        const QString code = q->FieldByName(QStringLiteral("COL_CODE"))->AsString();
+        const QString ordinaire = CrypterMotDePasse(DecrypterMotDePasse(stocke, cle), cle, false);
+        const QString nouveau = code.trimmed().compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0
+                                    ? MotDePasseStockeAdministrateur(ordinaire)
+                                    : ordinaire;
         if (nouveau != stocke || q->FieldByName(QStringLiteral("COL_MDP"))->IsNull())
             ExecuterSQL(base, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = %1 WHERE (COL_CODE = %2)")
-                                  .arg(LitteralTexteJet(nouveau),
-                                       LitteralTexteJet(q->FieldByName(QStringLiteral("COL_CODE"))->AsString())));
+                                  .arg(LitteralTexteJet(nouveau), LitteralTexteJet(code)));
     }
 }
 

@@ -89,7 +89,7 @@ void TAjouterFonctionTGED::Executer() {
                                                           "((SECU_CODE <> \"ADMI\") AND (SECU_CODE <> \"RIEN\")) "));
     for (profils->First(); !profils->Eof(); profils->Next()) {
         const QString profil = profils->FieldByName(QStringLiteral("SECU_CODE"))->AsString();
-        auto nb = CreerObjetRequete(base, QStringLiteral("SELECT COUNT (SECU_CODE) as NBEnreg FROM SECURITE_FONCTION WHERE "
+        auto nb = CreerObjetRequete(base, QStringLiteral("SELECT COUNT(SECU_CODE) as NBEnreg FROM SECURITE_FONCTION WHERE "
                                                          "((SECU_CODE = %1) AND (FONC_CODE = \"TGED\"))")
                                               .arg(Lit(profil)));
         if (nb->FieldByName(QStringLiteral("NBEnreg"))->AsInteger() == 0)

@@ -38,6 +38,10 @@ QString CheminAOK(const QString& base) { return AvecExtension(base, ".AOK"); }
 QString CheminSAVZUV(const QString& base) { return AvecExtension(base, ".SAVZUV"); }
 
 void TMajCodeCab10::Executer() {
+    if (DataBaseMAJ_SQL) {
+        ActionServeur();
+        return;
+    }
     SauvegarderExecuter([this] { ActionMajBDD(); });
 }
 

@@ -6,12 +6,15 @@
 #include "environment/miseajour/U_ExecuterDB.h"
 
 // The firm-code steps: Executer runs ActionMajBDD inside SauvegarderExecuter.
+// On a server the schema gives the code its width: there is no file to back up and no column to
+// widen, and only the commons' rights check row is rewritten.
 class TMajCodeCab10 : public TExecuterDB {
 public:
     void Executer() override;
 
 protected:
     virtual void ActionMajBDD() = 0;
+    virtual void ActionServeur() {}
     // The former code renamed CAB_CODE_1 in each table, a new CAB_CODE of ten characters (no
     // default, empty text refused, not required) filled from it where still null.
     void ElargirCodeCabinet(const QStringList& tables);
@@ -20,6 +23,7 @@ protected:
 class TMajCodeCab10Commun : public TMajCodeCab10 {
 protected:
     void ActionMajBDD() override;
+    void ActionServeur() override { ControleSecu(); }
 };
 class TMajCodeCab10Compta : public TMajCodeCab10 {
 protected:

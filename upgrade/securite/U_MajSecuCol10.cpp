@@ -4,6 +4,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/miseajour/U_MAJBase.h"
+#include "environment/securite/U_Securite.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "platform/jet/JetDAO.h"
@@ -88,33 +89,50 @@ void TMajSecuCol10::Modifier() {
 
     ControleSecu();
 
-    Administrateur();
+    // The step's own component on the base shares the engine's connection to the file.
+    const auto base = CreerDataBase(Param, QStringLiteral("DB_MAJ_SECU_COL10"), true, DBMdp, RepertoireBase(), QString());
+    Administrateur(*base);
 }
 
 // The administrator's code; its password written back bound, exactly as stored (a null one
-// becomes the empty text, final blanks kept). The step's own component on the base shares the
-// engine's connection to the file.
-void TMajSecuCol10::Administrateur() {
-    const auto base = CreerDataBase(Param, QStringLiteral("DB_MAJ_SECU_COL10"), true, DBMdp, RepertoireBase(), QString());
+// becomes the empty text, final blanks kept).
+void TMajSecuCol10::Administrateur(TZuvDataBase& base) {
     const QString admi = QStringLiteral("ADMI"), admin = QStringLiteral("ADMIN");
-    if (NbCollaborateurs(*base, admi) == 1 && NbCollaborateurs(*base, admin) == 0) {
-        auto q = RequeteCollaborateur(*base, QStringLiteral("UPDATE COLLABORATEUR SET COL_CODE = :NOUVEAU WHERE COL_CODE = :CODE"),
+    bool renomme = false;
+    if (NbCollaborateurs(base, admi) == 1 && NbCollaborateurs(base, admin) == 0) {
+        auto q = RequeteCollaborateur(base, QStringLiteral("UPDATE COLLABORATEUR SET COL_CODE = :NOUVEAU WHERE COL_CODE = :CODE"),
                                       admi);
         q->ParamByName(QStringLiteral("NOUVEAU"))->SetAsString(admin);
         q->ExecSQL();
+        renomme = true;
     }
-    if (NbCollaborateurs(*base, admin) == 1) {
-        auto lu = RequeteCollaborateur(*base, QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = :CODE"), admin);
+    if (NbCollaborateurs(base, admin) == 1) {
+        auto lu = RequeteCollaborateur(base, QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE COL_CODE = :CODE"), admin);
         lu->IgnorerTrimRight = true;
         lu->Open();
-        auto q = RequeteCollaborateur(*base, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = :MDP WHERE COL_CODE = :CODE"),
+        const QString stocke = lu->FieldByName(QStringLiteral("COL_MDP"))->AsString();
+        auto q = RequeteCollaborateur(base, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = :MDP WHERE COL_CODE = :CODE"),
                                       admin);
-        q->ParamByName(QStringLiteral("MDP"))->SetAsString(lu->FieldByName(QStringLiteral("COL_MDP"))->AsString());
+        // The collaborator who has just become ADMIN keeps a password the administrator's login
+        // accepts (its administrator form); an ADMIN already there keeps his as stored.
+        q->ParamByName(QStringLiteral("MDP"))->SetAsString(renomme ? MotDePasseStockeAdministrateur(stocke) : stocke);
         q->ExecSQL();
     }
 }
 
 void TMajSecuCol10::Executer() {
+    if (DataBaseMAJ_SQL) {
+        try {
+            ControleSecu();
+            Administrateur(*DataBaseMAJ_SQL);
+        } catch (const std::exception& e) {
+            if (EstAbandonSilencieux(e))
+                throw;
+            throw EErreurMajSecuCol10(QStringLiteral("TMajSecuCol10: Erreur lors de la mise à jour des ") +
+                                      QStringLiteral("champs collaborateur et sécurité. \r\n") + MessageException(e));
+        }
+        return;
+    }
     const QString sauvegarde = CheminSauvegarde();
     TFermetureDB fermeture{this};
     try {

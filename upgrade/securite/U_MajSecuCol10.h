@@ -2,9 +2,13 @@
 // frame of its own: the base is copied beside itself (".savscript") and compacted, the old code
 // columns are renamed "_4" and new ones of ten characters take their values, keys, indexes and
 // cascading relations are rebuilt on them, and the administrator's code becomes "ADMIN". Any
-// failure puts the copy back and raises EErreurMajSecuCol10, which stops the upgrade.
+// failure puts the copy back and raises EErreurMajSecuCol10, which stops the upgrade. On a server,
+// whose schema gives the columns their width, only the rights check row and the administrator's
+// code are written, through the engine's component.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
+
+class TZuvDataBase;
 
 class TMajSecuCol10 : public TExecuterDB {
 public:
@@ -12,5 +16,5 @@ public:
 
 private:
     void Modifier();
-    void Administrateur();
+    void Administrateur(TZuvDataBase& base);
 };

@@ -10,6 +10,7 @@
 #include "tests/support/AnciennesStructures.h"
 #include "tests/support/FixtureEtapesPaie.h"
 #include "tests/support/ImpressionQString.h"
+#include "tests/upgrade/support/EtapesParBase.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 #include <QtCore/QCryptographicHash>
@@ -18,10 +19,9 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <vector>
 
 namespace {
-
-enum class TBaseCas { Commun, CommunCompta, Compta, Revision, CommunPaie, Paie };
 
 // What the preparation of a case works on: the case's base, the firm's commons folder, the firm's
 // and the dossier's codes.
@@ -32,8 +32,8 @@ using TPreparation = void (*)(const TBaseAPreparer&);
 
 struct CasCatalogue {
     const char* nom;
-    TBaseCas base;
-    int millesime = 0;            // the payroll vintage of a dossier payroll base
+    TBaseCas base = TBaseCas::Commun; // the base and vintage of the catalogue's table (EtapesParBase.h)
+    int millesime = 0;
     const char* echec = "";       // the start of what the step reports on the generated firm; empty: none
     const char* modifie = "";     // what the step changes on the generated firm: its tables
                                   // ("file:table") and other files, as listed by differences()
@@ -95,12 +95,10 @@ void tvaOgbic03Ancien(const TBaseAPreparer& b) {
     ancien::colonneTvaOgbic03(b.base);
     executerSur(b.base, {"UPDATE TVA SET TVA_COL_OGBIC03 = '[6] Exo'"});
 }
-// Lettering codes parked while their columns were widened, a history line's among them.
+// Lettering codes parked while their columns were widened: the generated lines', the closed
+// exercise's lettered history lines among them.
 void lettrageParqueAncien(const TBaseAPreparer& b) {
     ancien::lettragesParques(b.base);
-    executerSur(b.base, {"INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) VALUES (1, 'BQ', 2015, 4)",
-                         "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, TMP_HLE_LET) VALUES (1, 1, "
-                         "'FGEN001', 'H')"});
 }
 // Labels and lettering codes parked on a base at version 347: the block that brings it to 348 gets
 // both back in the same step.
@@ -163,6 +161,58 @@ void archiveRenumerotee(const TBaseAPreparer& b) {
               (QStringList{QStringLiteral("6|2024|0|80000|0|80000"), QStringLiteral("12|2024|0|0|0|80000")}));
     EXPECT_EQ(lignesDe(b.base, "SELECT COUNT(*) FROM ARCHIVAGE"), QStringList{QStringLiteral("8")});
 }
+// The generated reciprocal account kept without its counterpart's firm takes the dossier's firm.
+void reciprociteCompletee(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT CR_CODE, CR_CAB_PARA FROM COMPTE_RECIPROQUE ORDER BY CR_CODE"),
+              (QStringList{QStringLiteral("1|") + b.cabinet, QStringLiteral("2|") + b.cabinet}));
+}
+// The generated pointing details take the number of their reciprocal account; the one on an
+// account the dossier no longer holds keeps its own.
+void pointagesNumerotes(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT CR_CODE, CR_NUM FROM DETAIL_CR_POINTAGE ORDER BY DCP_CODE"),
+              (QStringList{QStringLiteral("1|4511"), QStringLiteral("1|4511"), QStringLiteral("2|4512"), QStringLiteral("9|0")}));
+}
+// The generated dividends paid from 2018 carry the rate of 2018; the one paid before keeps its own.
+void prelevementsSociaux2018(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT DIV_CODE, DIV_PRVT_SOCIAUX FROM DIVIDENDE ORDER BY DIV_CODE"),
+              (QStringList{QStringLiteral("1|15.5"), QStringLiteral("2|17.2"), QStringLiteral("3|17.2")}));
+}
+// The firm's payroll commons after its steps: the grids' seniority and age bounds one lower (a
+// bound of 0 or empty kept) and every grid marked converted; the firm's copy of a reference grid
+// removed, its own kept.
+void grillesDecalees(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE, LGR_VAL_E1, LGR_VAL_E2 FROM LIGNE_GRILLE ORDER BY LGR_CODE"),
+              (QStringList{QStringLiteral("GENGRC|0|"), QStringLiteral("GENGRC|11|"), QStringLiteral("GENGRC|35|49")}));
+    EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE, GRI_TYPE_SORTIE FROM GRILLE ORDER BY GRI_CODE"),
+              (QStringList{QStringLiteral("GENGR1|255"), QStringLiteral("GENGRC|255")}));
+}
+void grillesDeReferenceRetirees(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE FROM GRILLE ORDER BY GRI_CODE"), QStringList{QStringLiteral("GENGRC")});
+}
+// The URSSAF and unemployment labels are the reference's (the withdrawn code gone); the firm's
+// own fund keeps its labels.
+void libellesDUCSDeReference(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT TB_CODE, LD_CODE, LD_LIB FROM LIBELLE_DUCS ORDER BY TB_CODE, LD_CODE"),
+              (QStringList{QStringLiteral("ASSEDIC|772|CONTRIBUTION ASSURANCE CHOMAGE"), QStringLiteral("GENURS|M01|Maladie"),
+                           QStringLiteral("GENURS|R01|Retraite"), QStringLiteral("URSSAF|100|RG CAS GENERAL"),
+                           QStringLiteral("URSSAF|260|CSG/CRDS")}));
+}
+// Elements 4 and 5 of variable 2551 become elements 6 and 3 of variable 33, in the rubrique's
+// formula and lines alike; the entered rubrique is left alone.
+void rubriquesVariable33(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT RUB_CODE, RUB_FORMULE FROM RUBRIQUE ORDER BY RUB_CODE"),
+              (QStringList{QStringLiteral("8210|V6[33]*V3[33]/100"), QStringLiteral("8220|F1[8220]")}));
+    EXPECT_EQ(lignesDe(b.base, "SELECT RUB_CODE, LR_F1, LR_R1, LR_E1 FROM LIGNE_RUBRIQUE ORDER BY RUB_CODE, LR_ORDRE"),
+              (QStringList{QStringLiteral("8210|V|33|6"), QStringLiteral("8210|V|33|3"), QStringLiteral("8220|F|8220|1")}));
+}
+// Posting parameters, "#" to be set, for the rubriques of the reference (both parts) and of the
+// firm (its rubriques, taken first among the employer's, keep their employee's accounts empty).
+void parametresODRubriques(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE FROM PARAM_OD_DUCS "
+                               "ORDER BY RUB_CODE"),
+              (QStringList{QStringLiteral("7100|#|#|#|#"), QStringLiteral("7200|#|#|#|#"), QStringLiteral("7300|#|#|#|#"),
+                           QStringLiteral("7400|#|#|#|#"), QStringLiteral("8210|||#|#"), QStringLiteral("8220|||#|#")}));
+}
 // The firm code widened in the accounting commons keeps its value, the former column beside it.
 void codeCabinetElargi(const TBaseAPreparer& b) {
     const QString attendu = b.cabinet + u'|' + b.cabinet;
@@ -170,258 +220,131 @@ void codeCabinetElargi(const TBaseAPreparer& b) {
         EXPECT_EQ(lignesDe(b.base, sql), QStringList{attendu}) << sql;
 }
 
-// The base each step is written for (the family whose script names it), with the vintage a
-// vintage-bound payroll step acts on: every step of the catalogue, those that cannot run on the
-// generated firm with the reason.
-const CasCatalogue kCas[] = {
-    // Commons of the firm.
-    {"TMajCollaborateur", TBaseCas::Commun},
-    {"TNettoyerRepExe", TBaseCas::Commun},
-    {"TModifFctRevAO", TBaseCas::Commun},
-    {"TAjouterFonctionTGED", TBaseCas::Commun},
-    {"TMajCodeMasque", TBaseCas::Commun},
-    {"TTransfertMDPDossierDansMDB", TBaseCas::Commun},
-    {"TMajMenuComplementaire", TBaseCas::Commun},
-    {"TMajSecuriteFonctionQGEN", TBaseCas::Commun},
-    {"TMajSecuriteFonctionTDBQ", TBaseCas::Commun},
-    {"TMajConvStatut", TBaseCas::Commun},
-    {"TMajSecuriteFonctionsPlaquette", TBaseCas::Commun},
-    {"TMajSecuriteFonctionCIPC", TBaseCas::Commun},
-    {"TMajMenuComplementaireNivCommun", TBaseCas::Commun},
-    {.nom = "TMajMDPCrypter",
-     .base = TBaseCas::Commun,
-     .modifie = "cabinet/Commun/C_COMMUN.MDB:COLLABORATEUR"},
+// What a step does on the generated firm beyond running without failure, by step; the base and
+// vintage of each step come from the catalogue's table.
+const CasCatalogue kDetails[] = {
     {.nom = "TMajSecuCol10",
-     .base = TBaseCas::Commun,
      .modifie =
          "cabinet/Commun/C_COMMUN.MDB:COLLABORATEUR, "
          "cabinet/Commun/C_COMMUN.MDB:DOSSIER_COLLABORATEUR_SECURITE, cabinet/Commun/C_COMMUN.MDB:SECURITE, "
          "cabinet/Commun/C_COMMUN.MDB:SECURITE_FONCTION, cabinet/Commun/C_COMMUN.AOK",
      .seule = true},
     {.nom = "TMajCodeCab10Commun",
-     .base = TBaseCas::Commun,
      .modifie = "cabinet/Commun/C_COMMUN.MDB:CABINET, cabinet/Commun/C_COMMUN.MDB:DOSSIER, "
                 "cabinet/Commun/C_COMMUN.MDB:DOSSIER_COLLABORATEUR_SECURITE, cabinet/Commun/C_COMMUN.AOK",
      .seule = true},
-    {"TMajSauvegarderAOK", TBaseCas::Commun},
-    {"TMajSecuriteFonctionCVAL", TBaseCas::Commun},
-    {"TMajSecuriteFonctionCTIM", TBaseCas::Commun},
     {.nom = "TMajRacineRefAGR",
-     .base = TBaseCas::Commun,
      .modifie = "cabinet/Commun/C_COMMUN.MDB:RACINE_REFERENCE"},
     // Accounting commons.
     {.nom = "TMajCodeCab10Compta",
-     .base = TBaseCas::CommunCompta,
      .modifie = "cabinet/Commun/C_COMPTA.MDB:CABINET_PARAMETRE, cabinet/Commun/C_COMPTA.MDB:EDI2561, "
                 "cabinet/Commun/C_COMPTA.AOK",
      .seule = true,
      .verification = codeCabinetElargi},
     {.nom = "TMajPlafond",
-     .base = TBaseCas::CommunCompta,
      .modifie = "cabinet/Commun/C_COMPTA.MDB:PLAFOND_CO2"},
-    // The generated firm holds its word lists: the step loads none.
-    {"TMajMirf", TBaseCas::CommunCompta},
     {.nom = "TMajCategorie",
-     .base = TBaseCas::CommunCompta,
      .modifie = "cabinet/Commun/C_COMPTA.MDB:CATEGORIE"},
-    // The dossier's accounting base.
-    {"TMajCdeOG56", TBaseCas::Compta},
-    {"TMaj2036DET", TBaseCas::Compta},
-    {"TMajRecup2072_2011", TBaseCas::Compta},
-    {"TMajRFSCI", TBaseCas::Compta},
-    {"TMaj2072DET", TBaseCas::Compta},
-    {"TMajRecup2036_2012", TBaseCas::Compta},
-    {"TTransfertRubrique", TBaseCas::Compta},
-    {"TCorrigerEccode", TBaseCas::Compta},
-    {"TMajCodeTVA2014", TBaseCas::Compta},
-    {"TMajOG_DET", TBaseCas::Compta},
-    {"TMajRegroup", TBaseCas::Compta},
-    {"TMajFormatIndiceA15", TBaseCas::Compta},
-    {"TMajRecup2069RCI_2016", TBaseCas::Compta},
-    {"TMaj2053DET", TBaseCas::Compta},
-    {"TMaj2035A", TBaseCas::Compta},
-    {"TMaj27772018", TBaseCas::Compta},
-    {"TMajSuppChampsECR_HE_VERIF_PANIERE", TBaseCas::Compta},
-    {"TMajChangeNomChamp2072C3_DET", TBaseCas::Compta},
-    {"TMajMdpParamCompta", TBaseCas::Compta},
-    {"TMajDoublonDossierAnnuel", TBaseCas::Compta},
-    {"TMajCabinetReciprocite", TBaseCas::Compta},
-    {"TMajTVA2022Ca3", TBaseCas::Compta},
-    {"TMajTransfertCRCodeDetailCRPointage", TBaseCas::Compta},
-    {.nom = "TCompacterDatabase", .base = TBaseCas::Compta, .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
+    {.nom = "TCompacterDatabase", .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
+    {.nom = "TMaj27772018",
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:DIVIDENDE",
+     .verification = prelevementsSociaux2018},
+    {.nom = "TMajCabinetReciprocite",
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE_RECIPROQUE",
+     .verification = reciprociteCompletee},
+    {.nom = "TMajTransfertCRCodeDetailCRPointage",
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:DETAIL_CR_POINTAGE",
+     .verification = pointagesNumerotes},
     {.nom = "TTransfertLISTE_DOSSIERVersPARAMETRE",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:PARAMETRE",
      .preparation = adherentAncien},
     {.nom = "TRecupDateRappro",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:RELEVE_BQ",
      .preparation = parametreAncien},
     {.nom = "TMajRecupDOS_NIV_REL",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE",
      .preparation = niveauRelanceAncien},
     {.nom = "TMajFormatIndice",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE"},
-    {"TMajModel2013", TBaseCas::Compta},
     {.nom = "TAjouterTuileParDefautD_Compta",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:TUILE"},
     {.nom = "TMaj2902",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:EXTRA_COMPTABLE",
      .echecRejoue = "Les modifications apportées à la table n'ont pas été effectuées"},
-    {"TMajModel2014", TBaseCas::Compta},
-    {"TMajCodeTVA201403", TBaseCas::Compta},
     {.nom = "TMajColOGCodeTVAExo",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:TVA",
      .preparation = tvaOgbic03Ancien},
     {.nom = "TMajCptAssocie",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:ASSOCIE",
      .preparation = associesAncien},
-    {"TMajModel2015", TBaseCas::Compta},
-    {"TMajCerfaTVADosReg", TBaseCas::Compta},
-    {"TMajUnite", TBaseCas::Compta},
-    {"TMajModel2016", TBaseCas::Compta},
     {.nom = "TMajAnaCpt",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE",
      .preparation = analytiqueAncien},
-    {.nom = "TMajCompacterBase", .base = TBaseCas::Compta, .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
-    {"TMajModel042016", TBaseCas::Compta},
-    {"TMajMirfMySQL", TBaseCas::Compta},
-    {"TMajGestionMotsReserves_DET", TBaseCas::Compta},
+    {.nom = "TMajCompacterBase", .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
     {.nom = "TMajConversionInfosImmeubles",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:IMMEUBLE",
      .preparation = immeublesAnciens,
      .verification = immeublesConvertis},
-    {"TMaj2033B_DET2_1", TBaseCas::Compta},
     {.nom = "TMajTableArchivage",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:ARCHIVAGE",
      .preparation = archiveCleZero,
      .verification = archiveRenumerotee},
     {.nom = "TRecupLettrage5Caracteres",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
                 "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
      .preparation = lettrageParqueAncien},
-    {"TMajTableInfosModele", TBaseCas::Compta},
     {.nom = "TMajCptLibLet",
-     .base = TBaseCas::Compta,
      .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE, cabinet/Compta/10001/D_COMPTA.MDB:HISTO_LIGNE_ECRITURE, "
                 "cabinet/Compta/10001/D_COMPTA.MDB:LIGNE_ECRITURE",
      .preparation = libelleParqueAncien},
-    {"TMajConvLibExtraStatutSocMembres", TBaseCas::Compta},
-    {"TMajModel2021", TBaseCas::Compta},
-    {"TMajCptChampLibre", TBaseCas::Compta},
-    {"TMajSupprFicZuv", TBaseCas::Compta},
-    {"TMajSupp2072C10", TBaseCas::Compta},
-    // The dossier's review base.
-    {"TMajTVS2020", TBaseCas::Revision},
     {.nom = "TRecupererRapprochementTVA",
-     .base = TBaseCas::Revision,
      .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA",
      .preparation = rapprochementAncien},
     {.nom = "TMajDateRevORITVADecaiss",
-     .base = TBaseCas::Revision,
      .modifie = "cabinet/Compta/10001/D_REVISION.MDB:RAPPROCHEMENT_TVA"},
-    {"TMajCVAEInitMtGroupe", TBaseCas::Revision},
-    {"TMajReinitCpt6DAS2", TBaseCas::Revision},
-    // Payroll commons of the firm.
-    {"TMAJSupprTCPP_C_PAIE", TBaseCas::CommunPaie},
-    {"TTransfertRubriqueC_PAIE", TBaseCas::CommunPaie},
-    {"TMajLgnGrilleDesc1", TBaseCas::CommunPaie},
-    {"TMajLibelleDUCS", TBaseCas::CommunPaie},
-    {"TMajVareskPerso", TBaseCas::CommunPaie},
-    {"TMajSupFdpage", TBaseCas::CommunPaie},
-    {"TMajDADSCodeC_PAIE", TBaseCas::CommunPaie},
-    {"TMajTrfComptable", TBaseCas::CommunPaie},
-    {"TMajN4DSV01X06C_PAIE", TBaseCas::CommunPaie},
-    {"TMajC_PAIE_CRDS2012", TBaseCas::CommunPaie},
-    {"TMajParamOD", TBaseCas::CommunPaie},
+    {.nom = "TMajLgnGrilleDesc1",
+     .modifie = "cabinet/Commun/C_PAIE.MDB:GRILLE, cabinet/Commun/C_PAIE.MDB:LIGNE_GRILLE",
+     .verification = grillesDecalees},
+    {.nom = "TMajLibelleDUCS",
+     .modifie = "cabinet/Commun/C_PAIE.MDB:LIBELLE_DUCS",
+     .verification = libellesDUCSDeReference},
+    {.nom = "TMajParamOD",
+     .modifie = "cabinet/Commun/C_PAIE.MDB:PARAM_OD_DUCS",
+     .verification = parametresODRubriques},
     {.nom = "TMajCodeCab10Paie",
-     .base = TBaseCas::CommunPaie,
      .modifie = "cabinet/Commun/C_PAIE.AOK",
      .seule = true},
-    {"TMajGrilleC_PAIE", TBaseCas::CommunPaie},
-    {"TMajConvCollC_Paie", TBaseCas::CommunPaie},
-    {"TNettoyageJFPerso", TBaseCas::CommunPaie},
-    // The dossier's payroll base of a vintage.
-    {"TMajRubCaisseALS_MO", TBaseCas::Paie, 2013},
-    {"TMajCaisseDossier", TBaseCas::Paie, 2013},
-    {"TMAJForfaitSociale2010", TBaseCas::Paie, 2010},
-    {"TMAJCocheCP", TBaseCas::Paie, 2012},
-    {"TMajD_PAIE_CRDS2012", TBaseCas::Paie, 2012},
-    {"TMajcoche10emeMaintien", TBaseCas::Paie, 2012},
-    {"TMajURSSAFDossier", TBaseCas::Paie, 2013},
-    {"TMajSupprAlsMo", TBaseCas::Paie, 2015},
-    {"TMajDADSUDSN", TBaseCas::Paie, 2015},
-    {"TNettoyageJFDossier", TBaseCas::Paie, 2016},
-    {"TMajReintegrationExeFP", TBaseCas::Paie, 2017},
-    {"TMajCICE2018", TBaseCas::Paie, 2018},
-    {"TMajDatesContratsOC", TBaseCas::Paie, 2018},
-    {"TMajSeparationLBVaresk2019", TBaseCas::Paie, 2019},
-    {"TMajMdpParamPaie", TBaseCas::Paie, 2019},
-    {"TMajExoCovidEff2020", TBaseCas::Paie, 2020},
-    {"TMajDadsCode", TBaseCas::Paie, 2010},
-    {"TMajDadsTaxeEtab", TBaseCas::Paie, 2010},
-    {"TMajNettoyageDFS", TBaseCas::Paie, 2010},
-    {"TMajDateAncienneteEtablissement", TBaseCas::Paie, 2011},
-    {"TMajMornayDossier", TBaseCas::Paie, 2011},
-    {"TMajVaresk2011", TBaseCas::Paie, 2011},
-    {"TMajValeurPoint", TBaseCas::Paie, 2012},
-    {"TMajBonification", TBaseCas::Paie, 2011},
-    {"TMajN4DSV01X06D_PAIE", TBaseCas::Paie, 2010},
-    {"TMajStatutCategConv", TBaseCas::Paie, 2010},
-    {"TMAJSupprTCPP_D_PAIE", TBaseCas::Paie, 2012},
+    {.nom = "TMajGrilleC_PAIE",
+     .modifie = "cabinet/Commun/C_PAIE.MDB:GRILLE",
+     .verification = grillesDeReferenceRetirees},
+    {.nom = "TMajConvCollC_Paie",
+     .modifie = "cabinet/Commun/C_PAIE.MDB:LIGNE_RUBRIQUE, cabinet/Commun/C_PAIE.MDB:RUBRIQUE",
+     .verification = rubriquesVariable33},
     {.nom = "TAjouterTuileParDefautD_Paie",
-     .base = TBaseCas::Paie,
-     .millesime = 2019,
      .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:TUILE"},
-    {"TMajConvCollD_Paie", TBaseCas::Paie, 2013},
     {.nom = "TMajEffectifURSSAF",
-     .base = TBaseCas::Paie,
-     .millesime = 2015,
      .modifie = "cabinet/Paie/10001/D_PAIE2015.MDB:PARAMETRE"},
-    {"TMajACT_DATE_DEB_CONTRAT", TBaseCas::Paie, 2016},
-    {"TMaj7561", TBaseCas::Paie, 2015},
-    {"TMajPenibilite", TBaseCas::Paie, 2016},
-    {"TMajID_DSN", TBaseCas::Paie, 2016},
-    {"TMajAF2016", TBaseCas::Paie, 2016},
-    {"TMajLODEOM2016", TBaseCas::Paie, 2016},
-    {"TMajLODEOM2016SansAf", TBaseCas::Paie, 2016},
-    {"TMajDateGestionCaisses", TBaseCas::Paie, 2019},
-    {"TMajTypeBase", TBaseCas::Paie, 2019},
-    {"TMajRecalculExoACCRE", TBaseCas::Paie, 2017},
-    {"TMajMotifAbsTolvi", TBaseCas::Paie, 2016},
     {.nom = "TMajCalculEffectifMoyen",
-     .base = TBaseCas::Paie,
-     .millesime = 2019,
      .modifie = "cabinet/Paie/10001/D_PAIE2019.MDB:PARAMETRE"},
-    {"TMajFussionAA", TBaseCas::Paie, 2019},
-    {"TMaj7560", TBaseCas::Paie, 2019},
-    {"TMajHSDefiscalisee", TBaseCas::Paie, 2019},
-    {"TMajVareskOct2019", TBaseCas::Paie, 2019},
-    {"TMajVareskDec2019", TBaseCas::Paie, 2019},
-    {"TMajAbattVaresk2020", TBaseCas::Paie, 2020},
-    {"TMajReguleCOVID", TBaseCas::Paie, 2020},
-    {"TMajRegulePlafondOC", TBaseCas::Paie, 2020},
-    {"TMajReguleOC", TBaseCas::Paie, 2021},
-    {"TMajPerExoCovid2021", TBaseCas::Paie, 2021},
-    {"TMajEditionExoCovidEff2020", TBaseCas::Paie, 2020},
-    {"TMajRadioBoxTaxeAssujettissement", TBaseCas::Paie, 2019},
     // Without any establishment the period to read has no bounds: the step ends on that message.
     {.nom = "TMajMasseSalariale",
-     .base = TBaseCas::Paie,
-     .millesime = 2022,
      .echec = "Période de paie 0 incorrecte !"},
-    {"TMajVareskRemInfSmic", TBaseCas::Paie, 2022},
 };
+
+// Every step of the catalogue, with its details.
+std::vector<CasCatalogue> casCatalogue() {
+    std::vector<CasCatalogue> r;
+    for (const TEtapeParBase& e : kEtapesParBase) {
+        CasCatalogue c{.nom = e.nom};
+        for (const CasCatalogue& d : kDetails)
+            if (qstrcmp(d.nom, e.nom) == 0)
+                c = d;
+        c.base = e.base;
+        c.millesime = e.millesime;
+        r.push_back(c);
+    }
+    return r;
+}
 
 void PrintTo(const CasCatalogue& c, std::ostream* os) {
     *os << c.nom;
@@ -429,21 +352,19 @@ void PrintTo(const CasCatalogue& c, std::ostream* os) {
 
 class CatalogueSurCabinet : public FixtureEtapesPaie, public ::testing::WithParamInterface<CasCatalogue> {
 protected:
-    // The vintage of the case and the one before (the steps that read the previous vintage).
+    // The vintage of the case and the one before (the steps that read the previous vintage). The
+    // payroll commons' steps meet the firm's payroll working data, the rows they convert.
     CatalogueSurCabinet()
         : FixtureEtapesPaie(GetParam().millesime ? QList<int>{GetParam().millesime - 1, GetParam().millesime}
-                                                 : QList<int>{2019}) {}
+                                                 : QList<int>{2019}) {
+        donneesPaie = GetParam().base == TBaseCas::CommunPaie;
+    }
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
         // The reference bases a firm opening gives the plaquette and review applications.
         DataModuleBDDPlaq().OuvrirCommun();
         DataModuleBDDGuideRev().OuvrirCommun();
         EnregistrerEtapesMiseAJour();
-        // The program's data script holds the account categories TMajCategorie reads.
-        QFile donnees(cabinet.repBase + QStringLiteral("/donnees.ver"));
-        ASSERT_TRUE(donnees.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        donnees.write("@CATEGORIE\r\nCategories\r\nCAT_LIB;CAT_RACINES;PR_CODE\r\nCharges;6;PCG\r\n"
-                      "Produits;7;PCG\r\n@FIN\r\n");
     }
 
     QString cheminBase(const CasCatalogue& c) const {
@@ -599,7 +520,7 @@ TEST_P(CatalogueSurCabinet, ParMiseAJourCommeSeule) {
     EXPECT_EQ(instantane(), parMiseAJour) << differences(parMiseAJour, instantane()).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueSurCabinet, ::testing::ValuesIn(kCas),
+INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueSurCabinet, ::testing::ValuesIn(casCatalogue()),
                          [](const ::testing::TestParamInfo<CasCatalogue>& i) {
                              return std::string(i.param.nom);
                          });

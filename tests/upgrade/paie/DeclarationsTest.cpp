@@ -95,12 +95,15 @@ TEST_F(Declarations, DadsCode) {
 TEST_F(Declarations, DadsCodeSansCommun) {
     executer(base, {u"INSERT INTO DADS_GENERATION VALUES (1, 'D', '01')"_s});
     DataModuleBDDPaie().DatabaseC_PAIE.Close();
+    const QStringList version = lignes(base, u"SELECT MAX(VER_NUM) FROM VERSION"_s);
     try {
         executerEtape(u"TMajDadsCode"_s, base);
         ADD_FAILURE() << "pas d'exception";
     } catch (const std::exception& e) {
         EXPECT_EQ(MessageException(e), u"La base DB_C_PAIE n'est pas ouverte !"_s);
     }
+    // The upgrade stopped before the step's block, which a later opening runs.
+    EXPECT_EQ(lignes(base, u"SELECT MAX(VER_NUM) FROM VERSION"_s), version);
     EXPECT_TRUE(membres("DADS_GEN_ACTIVITE", "ACT_CODE").isEmpty());
     EXPECT_EQ(lignes(base, u"SELECT DADS_CODE FROM OPS_ACTIVITE ORDER BY ACT_CODE"_s), QStringList({u"0"_s, u"7"_s}));
 }

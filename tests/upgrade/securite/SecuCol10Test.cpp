@@ -118,7 +118,9 @@ TEST_F(SecuCol10, Administrateur) {
         std::vector<const char*> collaborateurs;
         const char* attendu; // "code|password" of the ADMI and ADMIN rows
     } cas[] = {
-        {{"(\"ADMI\", \"1\", \"secret\")"}, "ADMIN|secret"},
+        // The collaborator who becomes ADMIN gets his password in the form the administrator's
+        // login accepts.
+        {{"(\"ADMI\", \"1\", \"secret\")"}, "ADMIN|$564046574051"},
         {{"(\"ADMI\", \"1\", \"a\")", "(\"ADMIN\", \"1\", NULL)"}, "ADMI|a ADMIN|"},
         {{"(\"ADMIN\", \"1\", NULL)"}, "ADMIN|"},
         {{"(\"ADMIN\", \"1\", \"mot\"\"de\\passe\")"}, "ADMIN|mot\"de\\passe"},
