@@ -4,6 +4,7 @@
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
@@ -453,6 +454,9 @@ void TZuvDataBase::DebutBlocSynchronisation(const QString& cheminBase, const QSt
         const QString nom = QFileInfo(QString(cheminBase).replace(u'\\', u'/')).fileName().section(u'.', 0, 0) +
                             QStringLiteral("_SYNCHRO");
         baseSynchro_ = CreerDataBase(cheminBase, nom, true, mdpBase, cheminStruct, fichierStruct);
+    } catch (const EAbort&) {
+        baseSynchro_.reset();
+        throw;
     } catch (...) {
         baseSynchro_.reset();
         throw TZuvDALException(QStringLiteral("Impossible de créer la base de synchronisation !"));

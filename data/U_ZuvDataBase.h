@@ -155,6 +155,9 @@ public:
                                const QString& tri, const QString& champs);
     void SupprimerStructureTable(const QString& table);
     void SupprimerStructureIndex(const QString& table);
+    // What a failure caused by the structure file appends to its message: "\r\nFichier de
+    // structure : "<path>"" (or "absent : "), empty when no file was looked for.
+    QString FichierStructureEnCause();
 
     // Fields and indexes of a dataset from the structure.
     TField* CreerChamp(TMemDataSet& dataSet, TFieldType type, const QString& libelle, const QString& nom,

@@ -396,6 +396,8 @@ QString TZuvDataBase::NomTypeChamp(TFieldType type) {
     }
 }
 
+QString TZuvDataBase::FichierStructureEnCause() { return fichierEnCause(scStructure_, structureLue_); }
+
 TFieldType TZuvDataBase::ObtenirTypeChamp(const QString& table, const QString& champ) {
     QString type;
     {

@@ -1,5 +1,7 @@
 #include "data/U_ZuvTable.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_LigneLue.h"
+#include "data/U_ZuvDataBase.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_ZuvType.h"
@@ -270,6 +272,51 @@ void TZuvTable::DoBeforeOpen() {
     }
 }
 
+namespace {
+
+// A table read with the fields its structure file describes fails: when the base lacks the table or
+// one of those fields, the failure names the structure file, which is then at fault as much as the
+// base (a field added to the file, an older base). Anything else is left to the caller's error.
+void nommerStructureEnCause(TZuvDataBase& base, TZuvDAL& moteur, const TZuvDataSet& table, const QString& nomTable) {
+    const auto sondeEchoue = [&](const QString& sql) {
+        try {
+            moteur.ParcourirRequete(sql, [](const TLigneLue&) {});
+            return false;
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            return true;
+        }
+    };
+    if (sondeEchoue(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(nomTable))) {
+        bool existe = true;
+        try {
+            existe = moteur.TableExiste(nomTable);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+        }
+        if (!existe)
+            throw TZuvDALException(QStringLiteral("La table \"%1\" décrite par le fichier de structure est absente de la base "
+                                                  "\"%2\" !")
+                                       .arg(nomTable, base.DatabaseName()) +
+                                   base.FichierStructureEnCause());
+        return; // the base cannot be read at all: not the structure's doing
+    }
+    for (int i = 0; i < table.FieldCount(); ++i) {
+        const TField* f = table.Fields(i);
+        if (f->FieldKind() != fkData)
+            continue;
+        if (sondeEchoue(QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 0").arg(f->FieldName(), nomTable)))
+            throw TZuvDALException(QStringLiteral("Le champ \"%1\" de la table \"%2\" décrit par le fichier de structure est "
+                                                  "absent de la base \"%3\" !")
+                                       .arg(f->FieldName(), nomTable, base.DatabaseName()) +
+                                   base.FichierStructureEnCause());
+    }
+}
+
+} // namespace
+
 void TZuvTable::ChargerTable() {
     TZuvDataBase* base = DataBase();
     if (!base && DatabaseName().trimmed().isEmpty())
@@ -313,17 +360,24 @@ void TZuvTable::ChargerTable() {
     const bool cacheAutorise = !Filtered() && !avecMaitre && sauvEnCache_ && !ChampsClePrimaire.isEmpty() &&
                                base->AutoriserCache(tableName_);
     if (!avecMaitre || mode_ == mcComplet) {
-        if (mode_ == mcComplet) {
-            Moteur().OuvrirTable(*this);
-            if (!base->TableIndexEnCache(tableName_))
-                ajouterDansCache_ = cacheAutorise;
-        } else if (mode_ == mcPartiel) {
-            if (TMemDataSet* cache = base->ObtenirTableIndexEnCache(tableName_)) {
-                ChargerDepuisCache(*cache);
-            } else {
-                Moteur().RemplirChamps(*this, listeChampsCharges_.join(u','));
-                ajouterDansCache_ = cacheAutorise;
+        try {
+            if (mode_ == mcComplet) {
+                Moteur().OuvrirTable(*this);
+                if (!base->TableIndexEnCache(tableName_))
+                    ajouterDansCache_ = cacheAutorise;
+            } else if (mode_ == mcPartiel) {
+                if (TMemDataSet* cache = base->ObtenirTableIndexEnCache(tableName_)) {
+                    ChargerDepuisCache(*cache);
+                } else {
+                    Moteur().RemplirChamps(*this, listeChampsCharges_.join(u','));
+                    ajouterDansCache_ = cacheAutorise;
+                }
             }
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            nommerStructureEnCause(*base, Moteur(), *this, tableName_);
+            throw;
         }
     }
     tableChargee_ = true;

@@ -495,6 +495,8 @@ void TFormVisuPanierePDF::ChargerListeDocuments() {
             TWebServicePaniere& p = Portail();
             try {
                 p.GetDocuments(type, fdrTous, Cache().ListeDocument());
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception&) {
                 _MessageDlg(QStringLiteral("Impossible de charger la liste des documents! ") + Statut(p), mtWarning,
                             mbOK);

@@ -10,6 +10,7 @@
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Exception.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
@@ -124,6 +125,8 @@ std::shared_ptr<IDsnCOM> TGestionDsn::GetObjetComDsn() {
         }
         if (objet->Preparer(QString()) < 0)
             throw Exception(QStringLiteral("Préparation du composant DSN en échec"));
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         throw Exception(
             QStringLiteral("Erreur lors de l'ouverture du module DSN. Fichier \"COMDsn.dll\" non "

@@ -3,6 +3,7 @@
 #include <QtCore/QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -43,22 +44,32 @@ VerrouFichier& VerrouFichier::operator=(VerrouFichier&& autre) noexcept {
 bool VerrouFichier::prendre(const QString& chemin, TTypeVerrou type, bool attendre, bool creer) {
     liberer();
     const bool exclusif = type == TTypeVerrou::Exclusif;
-    int fd = ouvrir(chemin, (exclusif ? O_RDWR : O_RDONLY) | (creer ? O_CREAT : 0));
-    if (fd < 0 && !exclusif && creer && errno == ENOENT)
-        fd = ouvrir(chemin, O_RDWR | O_CREAT);
-    if (fd < 0)
-        return false;
-    struct flock f = zoneEntiere(exclusif ? F_WRLCK : F_RDLCK);
-    int r;
-    do {
-        r = ::fcntl(fd, attendre ? F_OFD_SETLKW : F_OFD_SETLK, &f);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
+    // A lock file may be removed by its last holder (a Jet base's ".ldb"): a lock taken on a file
+    // removed between its opening and the lock is taken again on the file the path names now.
+    for (int essai = 0; essai < 10; ++essai) {
+        int fd = ouvrir(chemin, (exclusif ? O_RDWR : O_RDONLY) | (creer ? O_CREAT : 0));
+        if (fd < 0 && !exclusif && creer && errno == ENOENT)
+            fd = ouvrir(chemin, O_RDWR | O_CREAT);
+        if (fd < 0)
+            return false;
+        struct flock f = zoneEntiere(exclusif ? F_WRLCK : F_RDLCK);
+        int r;
+        do {
+            r = ::fcntl(fd, attendre ? F_OFD_SETLKW : F_OFD_SETLK, &f);
+        } while (r < 0 && errno == EINTR);
+        if (r < 0) {
+            ::close(fd);
+            return false;
+        }
+        struct stat a = {}, b = {};
+        if (::fstat(fd, &a) == 0 && ::stat(QFile::encodeName(CheminUnix(chemin)).constData(), &b) == 0 &&
+            a.st_dev == b.st_dev && a.st_ino == b.st_ino) {
+            fd_ = fd;
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    fd_ = fd;
-    return true;
+    return false;
 }
 
 void VerrouFichier::liberer() {

@@ -60,12 +60,14 @@ bool lireFourchette(const QString& debut, const QString& fin, qint64& d, qint64&
     return d > 0 && f >= d;
 }
 
-// A run refused for want of the central snapshot: the settings that name the central base.
-QString baseYavIllisible(const QString& suite) {
+// A run refused for want of the central snapshot: the settings that name the central base, and
+// where they come from; `cause` (when known) after the refusal.
+QString baseYavIllisible(const QString& suite, const QString& cause = QString()) {
     return QStringLiteral("La base YAV \"%1\" (YavClientSqlBase) du serveur \"%2\" (YavClientSQLServeur) n'a pas pu être "
                           "lue : ")
-               .arg(YavClientSqlBase, YavClientSQLServeur) +
-           suite;
+               .arg(ValeurReglageCitee(YavClientSqlBase), ValeurReglageCitee(YavClientSQLServeur)) +
+           suite + (cause.isEmpty() ? QString() : QStringLiteral("\r\n") + cause) +
+           ReglagesEnCause({QStringLiteral("YavClientSqlBase"), QStringLiteral("YavClientSQLServeur")});
 }
 
 } // namespace
@@ -277,10 +279,21 @@ void TFormOmbrisel::FormShow() {
     chargerInstantane();
 }
 
+int TFormOmbrisel::LignesIgnorees() const { return verification_->LignesIgnorees; }
+
 void TFormOmbrisel::chargerInstantane() {
     if (!BaseCentrale)
         return;
-    instantane_->Charger(BaseCentrale());
+    try {
+        instantane_->Charger(BaseCentrale());
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The failure names the settings of the central base: it is what a person can mend.
+        echecInstantane_ =
+            baseYavIllisible(QStringLiteral("la vérification des liens GED est impossible !"), MessageException(e));
+        throw Exception(echecInstantane_);
+    }
 }
 
 void TFormOmbrisel::ViderTables() {
@@ -432,8 +445,11 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
             throw Exception(baseYavIllisible(QStringLiteral("la correction des liens GED est impossible !")));
     } else if (!p.mode.suppressionFourchette && !instantane_->Charge()) {
         // Without the central snapshot every reference would fail its lookup and the report
-        // would come out empty, as if all were sound.
-        throw Exception(baseYavIllisible(QStringLiteral("la vérification des liens GED est impossible !")));
+        // would come out empty, as if all were sound. The start-up's failure is in the log already.
+        const QString refus = baseYavIllisible(QStringLiteral("la vérification des liens GED est impossible !"));
+        if (!echecInstantane_.isEmpty())
+            throw EErreurJournalisee(refus);
+        throw Exception(refus);
     }
     attenteTraitement_->SetPosition(0);
     QList<TDossierAVerifier> dossiers;
@@ -466,7 +482,8 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
         EcrireLigneErreur(QStringLiteral("Aucune base des %1 dossiers traités n'a pu être ouverte dans \"%2\" (RepCompta) : "
                                          "aucun lien GED n'a été vérifié !")
                               .arg(dossiers.size())
-                              .arg(p.repCompta));
+                              .arg(ValeurReglageCitee(p.repCompta)) +
+                          ReglageEnCause(QStringLiteral("RepCompta")));
     if (!formIntErreurs_->Lignes().isEmpty())
         formIntErreurs_->AfficherFeuille();
 }

@@ -58,6 +58,8 @@ public:
     // asked for was refused, failed or read no base. A run that ends well clears it; a run the
     // person declines at the confirmation leaves it as it is. The program's exit status.
     bool Echec() const { return echec_; }
+    // Rows the last run left aside because their reference could not be read (each one logged).
+    int LignesIgnorees() const;
     TFormIntErreurs* FormIntErreursControle() const { return formIntErreurs_; }
     TMemDataSet& TableDossiers() { return *tableDossiers_; }
     TInstantaneYav& InstantaneYav() { return *instantane_; }
@@ -92,4 +94,6 @@ private:
     TAttente* attenteTraitement_ = nullptr;
     bool montre_ = false;
     bool echec_ = false;
+    // The central snapshot failed at start-up: its message, logged and shown then.
+    QString echecInstantane_;
 };

@@ -22,8 +22,10 @@
 #include "platform/Plateforme.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "verification/F_Ombrisel.h"
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <cstdio>
+#include <memory>
 
 namespace {
 // The text lists print through the editions unless a printer was put in place before the start
@@ -41,6 +43,51 @@ void messageQt(QtMsgType type, const QMessageLogContext& contexte, const QString
     else
         std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, contexte, texte)));
 }
+// A scripted run ends once its script can do nothing more: no window is playing its section (what
+// a played line opened is waited for, however long it takes), and every line has been played, or
+// the current line has stayed unplayed a while, no window playing it. An ended script leaves
+// nobody to close the window.
+class TFinScript : public QObject {
+public:
+    TFinScript() {
+        minuteur_.setInterval(250);
+        QObject::connect(&minuteur_, &QTimer::timeout, this, [this] { examiner(); });
+        minuteur_.start();
+    }
+    // The script stopped on a line it could not play: the job it asked for was not done.
+    bool Bloque() const { return bloque_; }
+
+private:
+    void examiner() {
+        if (!ScriptMacro || FinApplicationDemandee() || TRejeuMacro::EnCours() > 0) {
+            tours_ = 0;
+            return;
+        }
+        if (!EstModeMacro()) {
+            EcrireLigneErreur(QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme"));
+            DemanderFinApplication();
+            return;
+        }
+        if (LigneMacro != ligne_) {
+            ligne_ = LigneMacro;
+            tours_ = 0;
+            return;
+        }
+        if (++tours_ < 8)
+            return;
+        bloque_ = true;
+        EcrireLigneErreur(QStringLiteral("Macro->Ligne %1 du script \"%2\" jouée par aucune fenêtre : fin du programme")
+                              .arg(LigneMacro + 1)
+                              .arg(ScriptMacro->at(LigneMacro)));
+        DemanderFinApplication();
+    }
+
+    QTimer minuteur_;
+    int ligne_ = -1;
+    int tours_ = 0;
+    bool bloque_ = false;
+};
+
 } // namespace
 
 void DemarrerProgrammeOmbrisel(const QStringList& Arguments) {
@@ -101,12 +148,21 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
         fenetre.BaseCentrale = []() -> TZuvDataBase& { return DataModuleBDDCommun()._MySQLDataBaseDB_YAV_CLIENT(); };
         if (!FinApplicationDemandee()) {
             // The window is a dialog: "Fermer" ends it (hidden, not closed), and the program with it.
-            QObject::connect(&fenetre, &QDialog::finished, qApp, &QCoreApplication::quit);
+            // A script may close it while it shows (its first replay can run before the event loop
+            // does): the request is kept until the loop would start.
+            QObject::connect(&fenetre, &QDialog::finished, qApp, [] { DemanderFinApplication(); });
+            std::unique_ptr<TFinScript> finScript;
+            if (EstExecutionScriptee())
+                finScript = std::make_unique<TFinScript>();
             fenetre.show();
-            resultat = QApplication::exec();
-            // A start-up or a last run that failed: the program's job was not done.
-            if (resultat == 0 && fenetre.Echec())
+            if (!FinApplicationDemandee())
+                resultat = QApplication::exec();
+            // A start-up or a last run that failed, or a script stopped short: the program's job
+            // was not done. A run that skipped rows it could not read says so (2).
+            if (resultat == 0 && (fenetre.Echec() || (finScript && finScript->Bloque())))
                 resultat = 1;
+            else if (resultat == 0 && fenetre.LignesIgnorees() > 0)
+                resultat = 2;
         }
         FenetrePrincipale = nullptr;
     }

@@ -5,7 +5,10 @@
 #include <QtCore/QStringList>
 
 // Runs the program on its command-line arguments (program name left out) under the process's
-// QApplication; returns the exit code of the event loop (0 when the window never showed).
+// QApplication; returns the program's exit status: 0 the job done, 1 not done (firm opening
+// refused, start-up or last run failed, a script stopped on a line no window plays), 2 done with
+// rows whose reference could not be read left aside (each one named in the error log). A run
+// started with a script ends once the script has played, whoever closes the window.
 int ExecuterProgrammeOmbrisel(const QStringList& Arguments);
 // The start-up alone (libraries, engines, management layer, configuration, central client), and
 // the ends that undo it; ExecuterProgrammeOmbrisel runs the window between them.

@@ -24,9 +24,11 @@ namespace {
 // A report file written line by line in Windows-1252 with CR LF.
 class TFichierRapport {
 public:
-    explicit TFichierRapport(const QString& chemin) : f_(chemin) {
+    // `reglage`: what the failure to create it says of the setting that names its folder.
+    TFichierRapport(const QString& chemin, const QString& reglage) : f_(chemin) {
         if (!f_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(QStringLiteral("Impossible de créer le fichier \"%1\" : %2").arg(chemin, f_.errorString()));
+            throw Exception(QStringLiteral("Impossible de créer le fichier \"%1\" : %2").arg(ValeurReglageCitee(chemin), f_.errorString()) +
+                            reglage);
     }
     void ecrire(const QString& ligne) {
         const QByteArray octets = UnicodeVersAnsi(ligne) + "\r\n";
@@ -47,7 +49,7 @@ QString nettoyer(QString message) { return message.replace(u'\r', u' ').remove(u
                           const std::exception& e) {
     const QString message = QStringLiteral("Traitement arrêté au dossier %1, base %2 : %3\r\n%4")
                                 .arg(codeDossier, nomBase, cause, MessageException(e));
-    EcrireLigneErreur(HeureJournal() + u' ' + nettoyer(message));
+    EcrireLigneErreur(nettoyer(message));
     throw EErreurJournalisee(message);
 }
 
@@ -93,8 +95,26 @@ TZuvDataBase& TVerificationDossiers::Base(const QString& nom) {
 
 void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonneReference& colonne,
                                              const QString& codeDossier, TComparaisonDossier& comparaison) {
-    // What the log names when a row fails: the text of the failing row when it was read, else
-    // the number of the last row read.
+    const QString table = QString::fromLatin1(colonne.table);
+    const QString debutLigneJournal = QStringLiteral("RecupérerLigneTable  Dossier:") + codeDossier + QStringLiteral(" table:") +
+                                      table + QStringLiteral(" Champ:") + QString::fromLatin1(colonne.colonne) +
+                                      QStringLiteral(" DAA_ID:");
+    // The row's key is read with it, to name a row that cannot be read: the key's fields of the
+    // structure that the column's query does not read already.
+    QStringList cle;
+    try {
+        for (const QString& champ : base.ObtenirChampsClePrimaire(table).split(u';', Qt::SkipEmptyParts))
+            if (champ.compare(QLatin1String(colonne.colonne), Qt::CaseInsensitive) != 0 &&
+                (!colonne.compagnon || champ.compare(QLatin1String(colonne.compagnon), Qt::CaseInsensitive) != 0))
+                cle << champ.trimmed();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception&) {
+        cle.clear(); // a table the structure does not describe: its rows are named without key
+    }
+    const int premiereColonneCle = colonne.compagnon ? 2 : 1;
+    // What the log names when the reading stops: the text of the failing row when it was read,
+    // else the number of the last row read.
     QString dernierNumero;
     qint64 dernierDAA_ID = 0;
     bool texteLu = false, numeroLu = false;
@@ -104,7 +124,7 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
                                        .arg(base.DatabaseName()));
         // Rows are read straight from the engine and compared as they come; only those that give a
         // report line, a repair or a log line are made into reference lines.
-        AccesMoteur::ParcourirRequete(*base.Moteur(), RequeteLectureColonne(colonne), [&](const TLigneLue& ligne) {
+        AccesMoteur::ParcourirRequete(*base.Moteur(), RequeteLectureColonne(colonne, cle), [&](const TLigneLue& ligne) {
             qint64 numero = -1;
             const bool entier = colonne.numerique && ligne.Entier(0, numero);
             QByteArrayView octets;
@@ -117,7 +137,6 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
                 if (!colonne.numerique)
                     numero = NumeroReferenceGED(dernierNumero);
             }
-            // (a number column's value that is no whole number is left to LigneReference to refuse)
             if ((entier || !colonne.numerique) && comparaison.SansSuite(numero)) {
                 dernierDAA_ID = numero;
                 texteLu = false;
@@ -128,9 +147,25 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
                 dernierNumero = ligne.Texte(0);
                 texteLu = true;
             }
-            const TLigneReference l =
-                LigneReference(colonne, codeDossier, dernierNumero, ligne.NbColonnes() > 1 ? ligne.Texte(1) : QString(),
-                               colonne.numerique ? QString() : ligne.TexteStocke(0));
+            // A value the column's type cannot hold (a text in a number column of a Jet base) makes
+            // no line: the row is named and left aside, and the column's other rows are read.
+            TLigneReference l;
+            try {
+                l = LigneReference(colonne, codeDossier, dernierNumero, colonne.compagnon ? ligne.Texte(1) : QString(),
+                                   colonne.numerique ? QString() : ligne.TexteStocke(0));
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                QStringList valeursCle;
+                for (qsizetype i = 0; i < cle.size() && premiereColonneCle + i < ligne.NbColonnes(); ++i)
+                    valeursCle << cle[i] + u'=' + ligne.Texte(premiereColonneCle + int(i));
+                EcrireLigneErreur(debutLigneJournal + dernierNumero +
+                                  (valeursCle.isEmpty() ? QString() : QStringLiteral(" Clé:") + valeursCle.join(u',')) +
+                                  QStringLiteral(" ligne ignorée : ") + nettoyer(MessageException(e)));
+                ++LignesIgnorees;
+                texteLu = false;
+                return;
+            }
             dernierDAA_ID = l.DAA_ID;
             texteLu = false;
             numeroLu = true;
@@ -141,10 +176,8 @@ void TVerificationDossiers::chargerLignesBase(TZuvDataBase& base, const TColonne
     } catch (const std::exception& e) {
         if (!texteLu && numeroLu)
             dernierNumero = QString::number(dernierDAA_ID);
-        EcrireLigneErreur(HeureJournal() + QStringLiteral(" RecupérerLigneTable ") + QStringLiteral(" Dossier:") +
-                          codeDossier + QStringLiteral(" table:") + QString::fromLatin1(colonne.table) +
-                          QStringLiteral(" Champ:") + QString::fromLatin1(colonne.colonne) + QStringLiteral(" DAA_ID:") +
-                          dernierNumero);
+        // the log dates the line itself
+        EcrireLigneErreur(debutLigneJournal + dernierNumero);
         EcrireLigneErreur(QStringLiteral("RecupereLigneTable ") + MessageException(e));
     }
 }
@@ -179,19 +212,22 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     ListeRapport = {QStringLiteral("***Liste des enregistrements en anomalie***")};
     ListeLigneAVerif.clear();
     BasesOuvertes = 0;
+    LignesIgnorees = 0;
     // Without the root of the dossier folders every dossier would be skipped and the reports come
     // out empty, as if all were sound: the run is refused before they are written.
     if (!dossiers.isEmpty() && !QFileInfo(p.repCompta).isDir())
         throw Exception(QStringLiteral("Répertoire des dossiers \"%1\" (RepCompta) introuvable : la vérification des liens "
                                        "GED est impossible !")
-                            .arg(p.repCompta));
+                            .arg(ValeurReglageCitee(p.repCompta)) +
+                        ReglageEnCause(QStringLiteral("RepCompta"), p.repCompta.trimmed().isEmpty()));
     if (SurMaximum)
         SurMaximum(int(dossiers.size()));
     const QString dossierRapports = RepertoireTemporaireEffectif(p.repTemporaire);
     FichierLog = dossierRapports + QStringLiteral("/Vérification lien GED COMPTA.txt");
     FichierLigneAVerif = dossierRapports + QStringLiteral("/Ligne à vérifier lien GED Compta.txt");
-    TFichierRapport log(FichierLog);
-    TFichierRapport aVerifier(FichierLigneAVerif);
+    const QString reglageRapports = ReglageEnCause(QStringLiteral("RepTemporaire"));
+    TFichierRapport log(FichierLog, reglageRapports);
+    TFichierRapport aVerifier(FichierLigneAVerif, reglageRapports);
     log.ecrire(QStringLiteral("***Liste des enregistrements en anomalie***"));
     aVerifier.ecrire(QStringLiteral("***Liste des lignes à vérifier lien GED Compta***"));
 
@@ -210,19 +246,19 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
         try {
             dossier = TrouverEntreeSansCasse(p.repCompta, NomRepertoireDossier(p.codeCabinet, d.code), genreDossier);
         } catch (const EGestion& e) {
-            EcrireLigneErreur(HeureJournal() + u' ' + e.Message());
+            EcrireLigneErreur(e.Message());
             refuse = true;
         }
         if (refuse) {
             // nothing of it is read
         } else if (dossier.isEmpty() || ContientMasque(dossier) || genreDossier != TGenreEntree::Dossier) {
-            EcrireLigneErreur(HeureJournal() + QStringLiteral(" Dossier ") + d.code + QStringLiteral(" non trouvé"));
+            EcrireLigneErreur(QStringLiteral("Dossier ") + d.code + QStringLiteral(" non trouvé"));
         } else {
             for (const QString& nom : {QStringLiteral("D_COMPTA"), QStringLiteral("D_IMMO"), QStringLiteral("D_REVISION")}) {
                 TGenreEntree genre = TGenreEntree::Absente;
                 const QString fichier = TrouverEntreeSansCasse(dossier, nom + QStringLiteral(".MDB"), genre);
                 if (genre != TGenreEntree::Fichier) {
-                    EcrireLigneErreur(HeureJournal() + QStringLiteral(" Base ") + nom +
+                    EcrireLigneErreur(QStringLiteral("Base ") + nom +
                                       QStringLiteral(".MDB non trouvée dans le dossier ") + d.code);
                     continue;
                 }
@@ -241,7 +277,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                                          ? QStringLiteral(" Aucune correction de ce dossier n'a été faite.")
                                          : QString()),
                                 e);
-                    EcrireLigneErreur(HeureJournal() + QStringLiteral("La base D_COMPTA du dossier ") + d.code +
+                    EcrireLigneErreur(QStringLiteral("La base D_COMPTA du dossier ") + d.code +
                                       QStringLiteral(" est protégée par un mot de passe"));
                     EcrireLigneErreur(nettoyer(MessageException(e)));
                     continue;
@@ -256,7 +292,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                 } catch (const EAbort&) {
                     throw;
                 } catch (const std::exception& e) {
-                    EcrireLigneErreur(HeureJournal() + u' ' + d.code + u' ' + nettoyer(MessageException(e)));
+                    EcrireLigneErreur(d.code + u' ' + nettoyer(MessageException(e)));
                 }
             }
         }
@@ -284,6 +320,10 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
     }
     aVerifier.fermer();
     log.fermer();
+    if (LignesIgnorees > 0)
+        EcrireLigneErreur(QStringLiteral("%1 ligne(s) illisible(s) ignorée(s) par la vérification : chacune est nommée par "
+                                         "une ligne RecupérerLigneTable de ce journal")
+                              .arg(LignesIgnorees));
     if (!ListeLigneAVerif.isEmpty()) {
         ListeRapport << QStringLiteral(" ") << QStringLiteral("***Liste des Lignes à vérifier lien GED Compta***");
         ListeRapport << ListeLigneAVerif;

@@ -46,6 +46,9 @@ public:
     QStringList ListeLigneAVerif;
     QString FichierLog, FichierLigneAVerif; // paths of the two report files of the last run
     int BasesOuvertes = 0;                  // dossier bases the last run opened
+    // Rows of the last run whose reference could not be read as its column's type: each one is
+    // logged with its key and left aside, the other rows of its column are still read.
+    int LignesIgnorees = 0;
 
     // The run. A list of dossiers whose root folder (repCompta) is missing is refused before the
     // report files are written. Errors that end it (a report file that cannot be created, a D_IMMO

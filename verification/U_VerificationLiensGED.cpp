@@ -4,8 +4,8 @@
 #include "data/U_ZuvDataSet.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/Plateforme.h"
-#include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <QtCore/QVariant>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -42,15 +42,18 @@ bool tableLigne(const QString& t) { return t == u"LIGNE_ECRITURE" || t == u"HIST
 
 } // namespace
 
-QString RequeteLectureColonne(const TColonneReference& c) {
+QString RequeteLectureColonne(const TColonneReference& c, const QStringList& champsCle) {
     const QString table = l1(c.table), colonne = l1(c.colonne);
     const QString condition = c.numerique ? QStringLiteral("%1 > 0").arg(colonne)
                                           : colonne + QStringLiteral(" <> \"\"");
+    QString cle;
+    for (const QString& champ : champsCle)
+        cle += QStringLiteral(", ") + champ;
     if (tableEcriture(table) || table == u"HISTO_LIGNE_ECRITURE")
-        return QStringLiteral("SELECT %1,%2 FROM %3 WHERE %4").arg(colonne, l1(c.compagnon), table, condition);
+        return QStringLiteral("SELECT %1,%2%3 FROM %4 WHERE %5").arg(colonne, l1(c.compagnon), cle, table, condition);
     if (table == u"LIGNE_ECRITURE")
-        return QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4").arg(colonne, l1(c.compagnon), table, condition);
-    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colonne, table, condition);
+        return QStringLiteral("SELECT %1, %2%3 FROM %4 WHERE %5").arg(colonne, l1(c.compagnon), cle, table, condition);
+    return QStringLiteral("SELECT %1%2 FROM %3 WHERE %4").arg(colonne, cle, table, condition);
 }
 
 TLigneReference LigneReference(const TColonneReference& c, const QString& codeDossier, const QString& valeur,
@@ -331,8 +334,6 @@ QString RequeteCorrection(const TLigneReference& l) {
            QStringLiteral(" WHERE (") + l.NomChamp + QStringLiteral(" = ") + litteral + u')';
 }
 
-QString HeureJournal() { return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")); }
-
 TComparaisonDossier::TComparaisonDossier(TInstantaneYav& instantane, const QString& codeGed, const TModeVerification& mode)
     : instantane_(instantane), codeGed_(codeGed), mode_(mode) {}
 
@@ -396,7 +397,8 @@ void TComparaisonDossier::Comparer(const TLigneReference& l) {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {
-        Resultat.journal << HeureJournal() + QStringLiteral(" ComparerDossier Dossier:") + l.DOS_CODE +
+        // the log dates the line itself
+        Resultat.journal << QStringLiteral("ComparerDossier Dossier:") + l.DOS_CODE +
                                 QStringLiteral(" DAA_ID:") + QString::number(l.DAA_ID);
     }
 }

@@ -23,8 +23,10 @@ struct TColonneReference {
 };
 extern const std::array<TColonneReference, 19> ColonnesReference;
 
-// The query that reads one column: rows whose number is > 0, or whose text is not empty.
-QString RequeteLectureColonne(const TColonneReference& colonne);
+// The query that reads one column: rows whose number is > 0, or whose text is not empty. The
+// fields of the table's key, when given, are read after the column and its companion, so that a
+// row that cannot be read can be named.
+QString RequeteLectureColonne(const TColonneReference& colonne, const QStringList& champsCle = {});
 
 // One reference read from a dossier base.
 struct TLigneReference {
@@ -195,5 +197,3 @@ TResultatDossier ComparerDossier(const QList<TLigneReference>& lignes, TInstanta
 QString LigneNonReferencee(const TLigneReference& l);
 QString LigneAutreDossier(const TLigneReference& l, const QString& adrCode);
 QString LigneAVerifier(const TLigneReference& l);
-// Local time as the log lines of the run show it: "DD/MM/YYYY hh:mm".
-QString HeureJournal();

@@ -12,6 +12,7 @@
 #include "platform/Exception.h"
 #include "platform/Registre.h"
 #include "platform/dataset/TModeleDataSet.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QTimer>
 #include <utility>
@@ -251,6 +252,8 @@ bool TDBGrid::CopierVersExcel(int TailleBloc) {
         }
         classeur->Afficher();
         return true;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         _MessageDlg(QStringLiteral("Echec de l'ouverture de l'application Excel !"), mtWarning, mbOK);
         return false;

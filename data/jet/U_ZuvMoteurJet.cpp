@@ -380,6 +380,8 @@ void TZuvMoteurJet::chargerLignes(TZuvDataSet& ds, const QString& sql, bool cree
             TField* f = ds.Fields(int(i));
             try {
                 ecrireChamp(*f, valeurLue(curseur.valeur(mappage[i]), *f));
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception& e) {
                 ds.Cancel();
                 throw TZuvDALException(QStringLiteral("Erreur de conversion pour le champ \"%1\"\r\n%2")

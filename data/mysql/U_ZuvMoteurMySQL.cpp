@@ -6,6 +6,7 @@
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QDate>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
@@ -835,6 +836,8 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
                     } else {
                         CurseurMySQL::Convertir(p, lecteur.Longueur(col.source), col, v);
                     }
+                } catch (const EAbort&) {
+                    throw;
                 } catch (const std::exception& e) {
                     ds.Cancel();
                     throw TZuvDALException(QStringLiteral("Erreur de conversion pour le champ \"%1\"\n%2")

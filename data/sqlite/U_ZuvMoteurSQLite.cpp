@@ -16,6 +16,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include "platform/jet/JetFonctions.h"
+#include "platform/Plateforme.h"
 #include <sqlite3.h>
 #include <algorithm>
 #include <cmath>
@@ -1142,6 +1143,8 @@ int TZuvMoteurSQLite::chargerLignes(TZuvDataSet& ds, const QString& sql, bool cr
         for (const auto& [f, i] : mappage) {
             try {
                 f->EcrireValeur(ValeurDepuisVariant(f->DataType(), valeurPourChamp(courante[size_t(i)], ds, *f)));
+            } catch (const EAbort&) {
+                throw;
             } catch (const std::exception& e) {
                 ds.Cancel();
                 throw TZuvDALException(

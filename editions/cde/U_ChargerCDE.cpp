@@ -11,6 +11,7 @@
 #include "environment/donnees/D_BDDPlaq.h"
 #include "foundation/fichiers/U_ZuvFichier.h"
 #include "platform/Chemins.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QIODevice>
@@ -220,6 +221,8 @@ TCComposant* TChargerCDE::LireComposant(int Version, QIODevice& Flux) {
         c->ImpressionCDE = FImpressionCDE;
         c->Lire(Version, Flux);
         return c.release();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         throw EMoteurImpression(ceFichierEndommage, QString());
     }

@@ -14,6 +14,7 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Formats.h"
 #include "platform/Monnaie.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
@@ -568,6 +569,8 @@ void TCEdit::Quitter() {
             TEvaluateur eval;
             eval.Formule = FFils->EnChaine();
             FFils->SetEnChaine(FlottantEnTexte(ArrondirMontant(eval.Calculer()).versDouble()));
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception&) {
             _MessageDlg(QStringLiteral("Erreur de conversion (%1) !").arg(FFils->EnChaine()), mtError, TMsgDlgButtons(mbOK));
             FFils->SetEnChaine(AncienneValeur);

@@ -8,6 +8,7 @@
 #include "foundation/texte/U_ZuvWPChaine.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -668,6 +669,8 @@ TLectureFichierCDE::TLectureFichierCDE(const QString& Fichier) : FDonnees(std::m
     const QString chemin = CheminUnix(Fichier);
     try {
         FZippe = ZuvZip::EstFichierZip(chemin);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         throw EMoteurImpression(ceOuvertureImpossible, Fichier);
     }
@@ -724,6 +727,8 @@ void EcrireFichierCDE(const QString& Fichier, const TEnregHeader& Entete, const 
     QByteArray octets;
     try {
         octets = EncoderFichierCDE(Entete, Enregs);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         throw EMoteurImpression(ceEcritureImpossible, Fichier);
     }
@@ -813,6 +818,8 @@ void EcrirePageCDE(const QString& NomDestination, int Page, const TEnregHeader& 
     try {
         octets = EncoderFichierCDE(entete, Enregs);
     } catch (const EMoteurImpression&) {
+        throw;
+    } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {
         throw EMoteurImpression(ceEcritureImpossible, fichier);

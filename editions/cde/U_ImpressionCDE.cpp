@@ -542,6 +542,8 @@ void TImpressionCDE::Imprimer(TFeuilleProgression* Progression, const QString& T
             BarreDeProgression->SetPosition(0);
         if (DestImp == diNeant)
             CreerEtiquette();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         // A document the engine began on its own PDF printer is abandoned, so that the next
         // print takes its own destination file.

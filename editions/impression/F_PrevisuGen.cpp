@@ -18,6 +18,7 @@
 #include "platform/rendu/Impression.h"
 #include "platform/rendu/ImpressionPDF.h"
 #include "platform/rendu/Rapport.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -271,6 +272,8 @@ TFormPrevisuGen::TFormPrevisuGen(QWidget* Owner) : TFicheMacro(Owner) {
     try {
         FFormChoixImpression = new TFormChoixImpression(this);
         FFormChoixImpression->setObjectName(QStringLiteral("FormChoixImpression"));
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         throw Exception(QStringLiteral("Erreur lors de l'initialisation de l'imprimante (%1) !").arg(MessageException(e)));
     }
@@ -685,6 +688,8 @@ void TFormPrevisuGen::imprimerEtats(bool Plage, int De, int A) {
             if (Plage)
                 break;
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         _MessageDlg(QStringLiteral("Erreur lors de l'impression : \"%1\"").arg(MessageException(e)), mtError, mbOK);
         throw;
@@ -796,6 +801,8 @@ bool TFormPrevisuGen::ExportQuickRepFichierPDF(const QString& Fichier, bool Gest
     if (Certifier) {
         try {
             resultat = CertifierDocument(Fichier, MotDePassePDF, motDePasse);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             _MessageDlg(MessageException(e), mtError, mbOK);
             resultat = false;

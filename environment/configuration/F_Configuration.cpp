@@ -242,6 +242,8 @@ void TFormConfiguration::showEvent(QShowEvent* e) {
 void TFormConfiguration::FormShow() {
     try {
         UserAdmin = UtilisateurAdministrateur();
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         UserAdmin = false;
         _MessageDlg(QStringLiteral("Erreur lors de la récupération des droits administrateur : \"%1\")").arg(MessageException(e)),

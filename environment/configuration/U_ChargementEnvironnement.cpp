@@ -139,6 +139,7 @@ QString ResoudreCheminRelatif(const QString& chemin) {
 QString FichierAutoConfig() { return dossierProgramme() + QStringLiteral("/autoconfig.zuv"); }
 
 void LireFichierConfiguration(const QString& chemin) {
+    OrigineReglages = QStringLiteral("du fichier d'environnement \"%1\"").arg(ValeurReglageCitee(chemin));
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Lecture du fichier \"%1\" impossible : %2").arg(chemin, f.errorString()));
@@ -216,6 +217,7 @@ void LireFichierConfiguration(const QString& chemin) {
 }
 
 void LireRegistreRepertoires() {
+    OrigineReglages = QStringLiteral("de la configuration \"Repertoires\" du registre");
     LibelleEnvironnement = lireRegistre(kRepertoires, QStringLiteral("Libelle"));
     RepTemporaire = lireRegistre(kRepertoires, QStringLiteral("WinTemporaire")).trimmed();
     if (RepTemporaire.isEmpty())
@@ -249,6 +251,7 @@ void LireRegistreRepertoires() {
 }
 
 void AppliquerEnvironnement(const TZuvEnvironnement& e) {
+    OrigineReglages = QStringLiteral("de l'environnement central \"%1\"").arg(e.Libelle);
     LibelleEnvironnement = e.Libelle;
     RepTemporaire = e.WinTemporaire.trimmed().isEmpty() ? tempSysteme() : e.WinTemporaire;
     RepProgramme = RepertoireExecutablesProduit();
@@ -357,7 +360,9 @@ void ChargerParametrageCommun() {
         for (const auto& [libelle, valeur] : dossiers) {
             Tracer(QStringLiteral("ChargerParametrageCommun"), QString::fromLatin1(libelle) + *valeur);
             if (!valeur->isEmpty() && fichiers && !QDir().mkpath(*valeur))
-                throw Exception(QStringLiteral("Impossible de créer le répertoire \"%1\"").arg(*valeur));
+                throw Exception(QStringLiteral("Impossible de créer le répertoire \"%1\"").arg(ValeurReglageCitee(*valeur)) +
+                                ReglageEnCause(valeur == &RepImages ? QStringLiteral("RepImages")
+                                                                    : QString::fromLatin1(libelle).section(u' ', 0, 0)));
         }
     }
     if (AdrSrvDossiers.isEmpty() && !AdrSrvDonnees.isEmpty())

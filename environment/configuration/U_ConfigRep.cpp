@@ -10,6 +10,7 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/CodePages.h"
 #include "platform/Registre.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -411,6 +412,8 @@ bool TConfigRep::AffecterTexte(const QString& Valeur) {
         VerifierMajFtp = booleen();
         WinRecupParamPerso = booleen();
         return true;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         AppliquerDefauts();
         _MessageDlg(QStringLiteral("Erreur lors de la lecture des données de configuration !"), mtError, mbOK, 0);

@@ -51,6 +51,13 @@ QString cheminLdb(const QString& base) {
     TerminerApplication();
 }
 
+// The setting that gives the Base folder (RepertoireBase), as a failure names it.
+QString reglageRepertoireBase() {
+    if (!ValeurParametre(QStringLiteral("/REPBASE")).isEmpty())
+        return QStringLiteral("\r\nParamètre /REPBASE de la ligne de commande");
+    return ReglageEnCause(QStringLiteral("RepCommun"), RepCommun.trimmed().isEmpty());
+}
+
 } // namespace
 
 QString PartieUtilisateurBaseTemp(const QString& utilisateur) {
@@ -389,24 +396,28 @@ void TDataModuleBDDCommun::ConnexionDBTemp() {
         }
         if (fichier.isEmpty())
             echecBaseTemp(QStringLiteral("Toutes les bases de données temporaires sont utilisées !\r\n\"%1\"")
-                              .arg(CheminBaseTemp(RepTemporaire, utilisateur, 9)));
+                              .arg(ValeurReglageCitee(CheminBaseTemp(RepTemporaire, utilisateur, 9))) +
+                          ReglageEnCause(QStringLiteral("RepTemporaire")));
     }
     if (!QFileInfo::exists(fichier)) {
         const QString repBase = RepertoireBase();
         if (repBase.isEmpty() || !QFileInfo(repBase).isDir())
-            echecBaseTemp(QStringLiteral("Répertoire \"Base\" introuvable !\r\n\"%1\"").arg(repBase));
+            echecBaseTemp(QStringLiteral("Répertoire \"Base\" introuvable !\r\n\"%1\"").arg(ValeurReglageCitee(repBase)) +
+                          reglageRepertoireBase());
         QString source = TrouverFichierSansCasse(repBase, QStringLiteral("TEMP.MDB"));
         if (source.isEmpty() || !QFileInfo::exists(source)) {
             if (source.isEmpty())
                 source = JoindreChemin(repBase, QStringLiteral("TEMP.MDB"));
             echecBaseTemp(
-                QStringLiteral("Fichier source de base de données temporaire introuvable !\r\n\"%1\"").arg(source));
+                QStringLiteral("Fichier source de base de données temporaire introuvable !\r\n\"%1\"").arg(ValeurReglageCitee(source)) +
+                reglageRepertoireBase());
         }
         QDir().mkpath(QFileInfo(fichier).path());
         if (!QFile::copy(source, fichier))
             echecBaseTemp(QStringLiteral("Impossible de copier la base de données dans le répertoire temporaire !\r\n"
                                          "Copie de \"%1\" vers \"%2\"")
-                              .arg(source, fichier));
+                              .arg(ValeurReglageCitee(source), ValeurReglageCitee(fichier)) +
+                          ReglageEnCause(QStringLiteral("RepTemporaire")));
     }
     EcrireLigneErreur(QStringLiteral("Connexion au temporaires : \"%1\"").arg(fichier));
     InitBDDLocale(&DatabaseTEMP, fichier, false);

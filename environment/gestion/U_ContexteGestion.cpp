@@ -3,6 +3,7 @@
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
@@ -12,6 +13,7 @@
 QString RepProgramme, RepCommun, RepEtat, RepCompta, RepPaie, RepTransfert, RepScanBank, RepTemporaire;
 QString AdrSrvDonnees, AdrSrvDossiers, YavClientSQLServeur, YavClientSqlBase, ImageFond, LibelleEnvironnement;
 bool AccesDastel = false;
+QString OrigineReglages;
 TAppli AppliEnCours = 0;
 bool (*ForcerCodeCabinetGedCrochet)(const QString&, const QString&) = nullptr;
 QVariant (*ParametreDossierCrochet)(const QString&) = nullptr;
@@ -19,10 +21,33 @@ QVariant (*ParametreDossierCrochet)(const QString&) = nullptr;
 void ViderReglagesEnvironnement() {
     for (QString* s : {&RepProgramme, &RepCommun, &RepEtat, &RepCompta, &RepPaie, &RepTransfert, &RepScanBank,
                        &RepTemporaire, &AdrSrvDonnees, &AdrSrvDossiers, &YavClientSQLServeur, &YavClientSqlBase,
-                       &ImageFond, &LibelleEnvironnement})
+                       &ImageFond, &LibelleEnvironnement, &OrigineReglages})
         s->clear();
     AccesDastel = false;
 }
+
+QString ReglageEnCause(const QString& Nom, bool Vide) {
+    QString texte = QStringLiteral("\r\nParamètre ") + Nom;
+    if (Vide)
+        texte += QStringLiteral(" vide");
+    if (!OrigineReglages.isEmpty())
+        texte += u' ' + OrigineReglages;
+    return texte;
+}
+
+QString ReglagesEnCause(const QStringList& Noms) {
+    if (Noms.isEmpty())
+        return QString();
+    if (Noms.size() == 1)
+        return ReglageEnCause(Noms.first());
+    QString texte = QStringLiteral("\r\nParamètres ") + Noms.mid(0, Noms.size() - 1).join(QStringLiteral(", ")) +
+                    QStringLiteral(" et ") + Noms.last();
+    if (!OrigineReglages.isEmpty())
+        texte += u' ' + OrigineReglages;
+    return texte;
+}
+
+QString ValeurReglageCitee(const QString& Valeur) { return TexteBorne(Valeur, 300); }
 
 QString RepertoireTemporaireEffectif(const QString& Rep) {
     QString r = QString(Rep).replace(u'\\', u'/');

@@ -4,6 +4,7 @@
 #pragma once
 #include <QtCore/QChar>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtCore/QtGlobal>
 #include "platform/Monnaie.h"
@@ -17,8 +18,20 @@ extern QString RepProgramme, RepCommun, RepEtat, RepCompta, RepPaie, RepTransfer
 extern QString AdrSrvDonnees, AdrSrvDossiers, YavClientSQLServeur, YavClientSqlBase, ImageFond,
     LibelleEnvironnement;
 extern bool AccesDastel;
+// Where the settings above came from, as a failure caused by one of them names it; the
+// environment loading sets it: 'du fichier d'environnement "<path>"', 'de la configuration
+// "Repertoires" du registre', 'de l'environnement central "<label>"'. Empty before any loading.
+extern QString OrigineReglages;
 // Empties the settings (start-up of the management layer).
 void ViderReglagesEnvironnement();
+// What a failure caused by a setting appends to its message: "\r\nParamètre <Nom> <origin>", with
+// " vide" after the name when the setting is empty; for several settings "\r\nParamètres A et B
+// <origin>".
+QString ReglageEnCause(const QString& Nom, bool Vide = false);
+QString ReglagesEnCause(const QStringList& Noms);
+// A setting's value as a message quotes it: at most 300 characters, so that the rest of the
+// message (the setting's name) stays readable whatever the value's length.
+QString ValeurReglageCitee(const QString& Valeur);
 // The folder actually used for files written into the configured temporary folder (reports,
 // request files of the product line's programs): that folder, without trailing separator, or the
 // private per-user folder (RepertoireTemporairePrive) when it is empty or the shared system

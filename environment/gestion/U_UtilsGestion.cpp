@@ -11,6 +11,7 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "platform/Plateforme.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -72,6 +73,8 @@ void InitialiserUtilsGestion() {
     try {
         if (QPrinterInfo::availablePrinters().isEmpty())
             EcrireLigneErreur(QStringLiteral("Aucune imprimante installée !"));
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         _MessageDlg(MessageException(e), mtError, mbOK);
     }

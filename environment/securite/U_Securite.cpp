@@ -408,6 +408,8 @@ bool AuthentifierCollaborateurViaYav(const QString& Utilisateur, const QString& 
         connexion = CreerDialogueYavClient<TIConnexion>(true);
     } catch (const EConnexionYav&) {
         throw;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         throw EConnexionYav(MessageException(e));
     }

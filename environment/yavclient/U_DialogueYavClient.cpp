@@ -102,6 +102,8 @@ void executerPortail(TWebPostService& service) {
         service.Execute();
     } catch (const EGestion&) {
         throw;
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         const QString zuv = service.ZuvError().trimmed();
         throw EGestion(zuv.isEmpty() ? MessageException(e) : zuv);
@@ -162,6 +164,8 @@ std::unique_ptr<TDialogueYavClient> CreerDialogueYavClient(const TClasseDialogue
     const bool clientYav = ContexteGestion().EnregCabinet.CAB_YAV_CLIENT.isNull() || CabinetLieYavClient();
     try {
         return InstancierDialogueYavClient(Classe, clientYav, Silencieux);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         if (echecYavSignale)
             return nullptr;
@@ -338,6 +342,8 @@ TZuvPaieYavClient& TZuvPaieYavClient::GetInstance() {
         const QString fonction = ClassName() + QStringLiteral(".GetInstance()");
         try {
             i = std::make_unique<TZuvPaieYavClient>();
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception& e) {
             throw EZuvException(fonction, QStringLiteral("Echec d'instanciation de l'objet"), e, false);
         }

@@ -66,6 +66,7 @@ public:
 
 protected:
     void FormActivate() override;
+    bool SeDerouleSeule() const override { return true; }
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -65,7 +65,8 @@ void TFormErreurs::AjouterLigne(const QString& Ligne) {
 }
 
 bool TFormErreurs::AfficherFeuille() {
-    if (!EstModeMacro())
+    // A scripted run shows the list without waiting, also once its script has played to its end.
+    if (!EstExecutionScriptee())
         return exec() == mrOk;
     setModal(false);
     show();

@@ -239,12 +239,15 @@ void TFicheMacro::Activer() {
 void TFicheMacro::ExecuterMacro(qint64 HandleJoxMacro) {
     const QString nom = objectName();
     Tracer(QStringLiteral("TFicheMacro.ExecuterMacro"), QStringLiteral("(%1) Entrée").arg(nom));
-    if (enExecutionMacro_ || !EstModeMacro())
+    if (enExecutionMacro_)
         return;
-    if (ScriptMacro->at(LigneMacro) != QLatin1Char('#') + nom.toUpper())
+    if (!EstModeMacro() || ScriptMacro->at(LigneMacro) != QLatin1Char('#') + nom.toUpper()) {
+        fermerSiNonPilotee();
         return;
+    }
     Tracer(QStringLiteral("TFicheMacro.ExecuterMacro"), QStringLiteral("(%1) Execution de macro").arg(nom));
     const QPointer<TFicheMacro> fiche(this);
+    const TRejeuMacro rejeu;
     enExecutionMacro_ = true;
     if (LigneMacro == 0 && CompteRenduMacro)
         CompteRenduMacro->Donnees.clear();
@@ -278,7 +281,24 @@ void TFicheMacro::ExecuterMacro(qint64 HandleJoxMacro) {
             PosterResultatModal(result());
         else
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    } else {
+        fermerSiNonPilotee();
     }
+}
+
+void TFicheMacro::fermerSiNonPilotee() {
+    if (!EstExecutionScriptee() || SeDerouleSeule() || !isModal() || !isVisible() || result() != mrNone)
+        return;
+    const QString texte = QStringLiteral("Macro->Fenêtre \"%1\" non pilotée par le script : fermée !").arg(objectName());
+    AjouterCompteRendu(texte);
+    EcrireLigneErreur(texte);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible() && result() == mrNone)
+                done(mrCancel);
+        },
+        Qt::QueuedConnection);
 }
 
 void TFicheMacro::PosterResultatModal(int Resultat) {

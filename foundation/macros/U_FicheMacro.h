@@ -27,6 +27,10 @@ public:
     // component, action or class, SQL not available, a failing instruction) go to the report and
     // the replay moves to the last line; nothing is raised.
     // HandleJoxMacro: id of a process to end once the last line has passed (0 for none).
+    // In a scripted run (EstExecutionScriptee) a modal window the script cannot drive (its section
+    // is not the current line, or the script has played to its end with the window still open)
+    // would wait for nobody: it is closed with Cancel, as Escape closes it, and the report and the
+    // error log say so. Windows that do their work themselves (SeDerouleSeule) are left alone.
     void ExecuterMacro(qint64 HandleJoxMacro = 0);
 
     // Posts the modal result to the window: a modal window takes it (and closes) once the current
@@ -40,6 +44,9 @@ public:
 protected:
     // The window's own activation handler, run on each activation before the macro replay.
     virtual void FormActivate() {}
+    // True for a window that runs its task on activation and closes itself (wait and progress
+    // windows): a script need not drive it.
+    virtual bool SeDerouleSeule() const { return false; }
 
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -47,6 +54,7 @@ protected:
 
 private:
     void Activer();
+    void fermerSiNonPilotee();
 
     bool enExecutionMacro_ = false;
     bool composantsAdaptes_ = false;

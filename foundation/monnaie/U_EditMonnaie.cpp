@@ -7,6 +7,7 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
 #include "platform/Formats.h"
+#include "platform/Plateforme.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
@@ -289,6 +290,8 @@ void TEditMonnaie::Valider() {
             resultat = QuatreDecimales
                            ? Monnaie::depuisDouble(ArrondirDecimales(4, valeur), Arrondi::AuPlusProchePair)
                            : ArrondirMontant(valeur);
+        } catch (const EAbort&) {
+            throw;
         } catch (const std::exception&) {
             _MessageDlg(QStringLiteral("Erreur de syntaxe !"), mtWarning, mbOK);
             resultat = Monnaie();
@@ -304,6 +307,8 @@ void TEditMonnaie::Valider() {
     Monnaie lu;
     try {
         lu = TexteEnMontant(TexteSansFormat());
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         _MessageDlg(QStringLiteral("Attention: montant incorrect !"), mtWarning, mbOK);
         return;

@@ -9,6 +9,7 @@
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "platform/Plateforme.h"
 
 // =============================================================================================
 // Rounding
@@ -241,6 +242,8 @@ void FormaterValeur(const QString& Texte, TTypeChamp TypeChamp, QString& Resulta
         TypeChamp = TypeChampSansCentimes(TypeChamp);
     try {
         Resultat = Formater(Texte, TypeChamp);
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception&) {
         throw EConvertError(QStringLiteral("Paramètre incorrect dans le formatage de chaine !"));
     }

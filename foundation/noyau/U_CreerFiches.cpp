@@ -54,6 +54,9 @@ void TCreerFiches::DetruireFiches() {
             variable.Effacer();
             delete fiche;
         } catch (const std::exception& e) {
+            // every window is freed: a silent abort only leaves out its box
+            if (EstAbandonSilencieux(e))
+                continue;
             const QString texte =
                 QStringLiteral("Erreur lors de la libération d'une fiche : ") +
                 (nomLu ? QString(QLatin1Char('"') + nom + QLatin1Char('"'))

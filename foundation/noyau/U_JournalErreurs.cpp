@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QSysInfo>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -105,7 +106,7 @@ bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichi
     }
     if (g_fichier.isEmpty())
         return false;
-    QString ligne = texte;
+    QString ligne = TexteBorne(texte, LongueurMaxLigneJournal);
     ligne.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     bool ok = true;
     if (!QFile::exists(g_fichier))
@@ -125,6 +126,29 @@ bool InitialiserFichierErreurs(const QString& dossier, const QString& fichier, b
 bool EcrireLigneErreur(const QString& texte) { return GererFichierErreurs(2, texte, QString()); }
 
 bool EcrireErreur(const QString& texte) { return GererFichierErreurs(2, texte, QString()); }
+
+QString TexteBorne(const QString& Texte, int MaxCaracteres, int MaxLignes) {
+    qsizetype fin = std::min<qsizetype>(Texte.size(), std::max(MaxCaracteres, 0));
+    if (MaxLignes > 0) {
+        qsizetype position = -1;
+        for (int n = 0; n < MaxLignes; ++n) {
+            position = Texte.indexOf(u'\n', position + 1);
+            if (position < 0 || position >= fin)
+                break;
+            if (n == MaxLignes - 1)
+                fin = position;
+        }
+    }
+    if (fin >= Texte.size() || QStringView(Texte).mid(fin).trimmed().isEmpty())
+        return Texte;
+    // a pair of UTF-16 units is never split
+    if (fin > 0 && Texte.at(fin - 1).isHighSurrogate())
+        --fin;
+    QString coupe = Texte.left(fin);
+    if (coupe.endsWith(u'\r'))
+        coupe.chop(1);
+    return coupe + QStringLiteral(" [...] (texte coupé : %1 caractères)").arg(Texte.size());
+}
 
 void Tracer(const QString& libelle, const QString& texte) {
     if (!ModeTrace)

@@ -3,7 +3,8 @@
 // one lock and the file is closed again, so it is complete at any moment.
 //
 // Writing never raises into the caller: when a line cannot be written, the failure is reported
-// once on standard error and the log goes off.
+// once on standard error and the log goes off. A text longer than LongueurMaxLigneJournal is cut
+// (TexteBorne): a setting or a message of megabytes leaves one line of bounded size.
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
@@ -14,6 +15,12 @@ bool GererFichierErreurs(quint8 mode, const QString& texte, const QString& fichi
 bool InitialiserFichierErreurs(const QString& dossier, const QString& fichier, bool forcer);
 bool EcrireLigneErreur(const QString& texte);
 bool EcrireErreur(const QString& texte);
+
+// Characters a log line keeps of its text.
+inline constexpr int LongueurMaxLigneJournal = 4000;
+// Texte cut to MaxCaracteres characters and, when MaxLignes > 0, to MaxLignes lines; a text that was
+// cut ends with " [...] (texte coupé : <n> caractères)", n being its whole length.
+QString TexteBorne(const QString& Texte, int MaxCaracteres, int MaxLignes = 0);
 // Trace line "TRACE|(bytes in use)|label -> text", written only in trace mode.
 void Tracer(const QString& libelle, const QString& texte = QString());
 // Elapsed time as the trace writes it: "%.2d s %.3d ms".

@@ -19,6 +19,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include <array>
+#include <utility>
 
 std::unique_ptr<QStringList> ScriptMacro;
 int LigneMacro = 0;
@@ -121,6 +122,44 @@ int ResultatBouton(int Standard) {
     return mrCancel; // closed without a button
 }
 
+// The answer's button as the box labels it, without its accelerator.
+QString LibelleReponse(int Reponse) {
+    for (const auto& b : Boutons)
+        if (b.Resultat == Reponse)
+            return QString::fromUtf16(b.Libelle).remove(QLatin1Char('&'));
+    return QString::number(Reponse);
+}
+
+// A box of a scripted run answered without a person: the installed handler is told, otherwise the
+// box is left on screen a moment, so that whoever watches the script sees it.
+void MontrerSansAttendre(const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
+    if (gestionnaire()) {
+        const TGestionnaireMessages g = gestionnaire();
+        g(Msg, Type, Buttons);
+        return;
+    }
+    auto boite = CreerBoite(Msg, Type, Buttons);
+    boite->setModal(false);
+    boite->show();
+    boite->repaint();
+    QCoreApplication::processEvents();
+    QThread::msleep(800);
+}
+
+// A box of a scripted run that the script does not answer: the answer nobody's presence gives,
+// written to the log with the box's text (an unattended run leaves no one to read the box).
+int RepondreSansPersonne(const QString& Msg, TMsgDlgButtons Buttons) {
+    const int reponse = ReponseSansPersonne(Buttons);
+    EcrireLigneErreur(QStringLiteral("Macro->Message sans réponse du script, réponse \"%1\" : %2")
+                          .arg(LibelleReponse(reponse), Msg));
+    return reponse;
+}
+
+// The command line's script, before the macro state is prepared; false once it is.
+bool g_macrosPreparees = false;
+
+int g_rejeuxEnCours = 0;
+
 // A box shown modally on screen, or handed to the installed handler.
 int BoiteModale(const QString& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons) {
     if (gestionnaire()) {
@@ -190,6 +229,17 @@ int ReponseParDefaut(TMsgDlgButtons Buttons) {
     return mrOk;
 }
 
+int ReponseSansPersonne(TMsgDlgButtons Buttons) {
+    static const std::array<std::pair<TMsgDlgBtn, int>, 5> ordre{
+        {{mbCancel, mrCancel}, {mbNo, mrNo}, {mbAbort, mrAbort}, {mbClose, mrClose}, {mbOK, mrOk}}};
+    for (const auto& [bouton, reponse] : ordre)
+        if (Buttons.testFlag(bouton))
+            return reponse;
+    return ReponseParDefaut(Buttons);
+}
+
+QString TexteAffiche(const QString& Msg) { return TexteBorne(Msg, 2000, 25); }
+
 TGestionnaireMessages DefinirGestionnaireMessages(TGestionnaireMessages Gestionnaire) {
     TGestionnaireMessages precedent = std::move(gestionnaire());
     gestionnaire() = std::move(Gestionnaire);
@@ -197,31 +247,41 @@ TGestionnaireMessages DefinirGestionnaireMessages(TGestionnaireMessages Gestionn
 }
 
 int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
-    return BoiteModale(Msg, DlgType, Buttons);
+    const QString texte = TexteAffiche(Msg);
+    // A test's handler stands for the person; without one, a scripted run does not wait.
+    if (!gestionnaire() && EstExecutionScriptee()) {
+        const int reponse = RepondreSansPersonne(Msg, Buttons);
+        MontrerSansAttendre(texte, DlgType, Buttons);
+        return reponse;
+    }
+    return BoiteModale(texte, DlgType, Buttons);
 }
 
 int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int,
                 int ReponseMacro, bool) {
     Tracer(QStringLiteral("_MessageDlg"), Msg);
+    const QString texte = TexteAffiche(Msg);
+    int reponse = mrNone;
     if (EstModeMacro()) {
-        const int reponse = ReponseScript(Msg, Buttons, ReponseMacro);
-        if (reponse != mrNone) {
-            if (gestionnaire()) {
-                const TGestionnaireMessages g = gestionnaire();
-                g(Msg, DlgType, Buttons);
-            } else {
-                // Left on screen a moment, so that whoever watches the script sees it.
-                auto boite = CreerBoite(Msg, DlgType, Buttons);
-                boite->setModal(false);
-                boite->show();
-                boite->repaint();
-                QCoreApplication::processEvents();
-                QThread::msleep(800);
-            }
-            return reponse;
+        reponse = ReponseScript(texte, Buttons, ReponseMacro);
+    } else if (EstExecutionScriptee() && !gestionnaire()) {
+        // the script has played to its end: what it would have done with the box, without it (a
+        // test's handler stands for the person)
+        if (Buttons == TMsgDlgButtons(mbOK)) {
+            AjouterCompteRendu(texte);
+            reponse = mrOk;
+        } else {
+            reponse = ReponseMacro;
         }
     }
-    return BoiteModale(Msg, DlgType, Buttons);
+    // A test's handler stands for the person; without one, a scripted run does not wait.
+    if (reponse == mrNone && !gestionnaire() && EstExecutionScriptee())
+        reponse = RepondreSansPersonne(Msg, Buttons);
+    if (reponse != mrNone) {
+        MontrerSansAttendre(texte, DlgType, Buttons);
+        return reponse;
+    }
+    return BoiteModale(texte, DlgType, Buttons);
 }
 
 const TSaisieEnCours* SaisieEnCours() { return saisieEnCours(); }
@@ -264,6 +324,11 @@ bool _InputQuery(const QString& Titre, const QString& Invite, QString& Valeur) {
     if (gestionnaire()) {
         const TGestionnaireMessages g = gestionnaire();
         return g(Invite, mtConfirmation, mbOKCancel) == mrOk;
+    }
+    if (EstExecutionScriptee()) {
+        EcrireLigneErreur(QStringLiteral("Macro->Saisie sans réponse du script, réponse \"Annuler\" : %1 : %2")
+                              .arg(Titre, Invite));
+        return false;
     }
     bool ok = false;
     const QString texte = QInputDialog::getText(QApplication::activeWindow(), Titre, Invite, QLineEdit::Normal, Valeur, &ok);
@@ -367,6 +432,7 @@ QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisie
 }
 
 void InitialiserMacros(const QString& Fichier) {
+    g_macrosPreparees = true;
     ModeNoms = ParametrePresent(QStringLiteral("/NOMS"));
     const QString controle = FichierControleMacro();
     if (!controle.isEmpty())
@@ -391,6 +457,7 @@ void InitialiserMacros(const QString& Fichier) {
 }
 
 void LibererMacros() {
+    g_macrosPreparees = false;
     ScriptMacro.reset();
     lignesSaisies().clear();
     CompteRenduMacro.reset();
@@ -402,6 +469,19 @@ void LibererMacros() {
 bool EstModeMacro() {
     return ScriptMacro && LigneMacro >= 0 && LigneMacro < ScriptMacro->size();
 }
+
+bool EstExecutionScriptee() {
+    if (ScriptMacro)
+        return true;
+    if (g_macrosPreparees)
+        return false;
+    const QString script = ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ');
+    return !script.isEmpty() && QFile::exists(CheminUnix(script));
+}
+
+TRejeuMacro::TRejeuMacro() { ++g_rejeuxEnCours; }
+TRejeuMacro::~TRejeuMacro() { --g_rejeuxEnCours; }
+int TRejeuMacro::EnCours() { return g_rejeuxEnCours; }
 
 bool LigneMacroCourante(QString& PremierMot, QString& Reste) {
     PremierMot.clear();

@@ -63,29 +63,38 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 // The system's message box: traces Msg; in macro mode answers from the script; otherwise shows a
 // modal box centred on the screen and returns the modal result of the button pressed. HelpCtx is
-// kept for callers; there is no context help on these boxes.
+// kept for callers; there is no context help on these boxes. A text longer than a screenful is
+// shown cut (TexteAffiche).
 // In macro mode: a box with only OK copies Msg to the report and answers OK; a box asked while the
 // current script line is "CONFIRMATION <answer>" consumes the line and takes its answer (OK,
 // ANNULER, OUI, NON, IGNORER, RECOMMENCER); otherwise ReponseMacro is the answer. An answered box
-// is shown 800 ms without modality. With no answer (ReponseMacro mrNone, or an answer the line
-// does not know) the box waits for a person. A destructive confirmation passes the safe answer as
+// is shown 800 ms without modality. A destructive confirmation passes the safe answer as
 // ReponseMacro (mrNo, mrCancel), so that a script that does not answer it never destroys anything.
+// In a scripted run (EstExecutionScriptee) a box never waits: one the script does not answer
+// (ReponseMacro mrNone, an answer the line does not know, or the script played to its end) takes
+// ReponseSansPersonne, and the error log says so; a box with only OK is still copied to the report.
 int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0,
                 int ReponseMacro = mrNone, bool = false);
 
 // The platform's plain modal message box (a few start-up messages use it directly): no trace, no
-// macro answer.
+// macro answer; in a scripted run it does not wait either (ReponseSansPersonne, logged).
 int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
 
 // The answer a box gives when its default button is pressed: OK, else Yes, else Retry, else the
 // first button.
 int ReponseParDefaut(TMsgDlgButtons Buttons);
+// The answer of a box nobody is there to read, as closing it gives: Cancel, else No, else Abort,
+// else Close, else OK, else the default answer. Nothing is done that a person did not ask for.
+int ReponseSansPersonne(TMsgDlgButtons Buttons);
+// The text a box shows: at most 25 lines and 2,000 characters (TexteBorne), so that a message of
+// megabytes neither hangs the layout of the box nor hides its buttons.
+QString TexteAffiche(const QString& Msg);
 
 // The system's one-line input dialog: Titre over Invite and an edit holding Valeur. True, with the
 // edited Valeur, on OK; false, Valeur unchanged, on Cancel. Traces the prompt. In macro mode a
 // current line "SAISIE <text>" is consumed and answers OK with that text as typed (case kept);
 // "CONFIRMATION OK" or "CONFIRMATION ANNULER" answers with the value left as it is; otherwise the
-// dialog waits for a person. With a message handler installed, the handler receives it as a box
+// dialog waits for a person, except in a scripted run, where it answers Cancel (logged). With a message handler installed, the handler receives it as a box
 // (Texte = Invite, mtConfirmation, mbOK | mbCancel) and answers mrOk or another result; while it
 // runs, SaisieEnCours() gives the title and the value to edit.
 bool _InputQuery(const QString& Titre, const QString& Invite, QString& Valeur);
@@ -180,6 +189,19 @@ QString LigneMacroSaisie(int Index);
 
 // True while a script is loaded and its current line is not past the end.
 bool EstModeMacro();
+// True when the program runs from a script: one is loaded (InitialiserMacros), or, before the
+// macro state is prepared, the command line's "/MACRO=" names an existing file. Nobody is there to
+// answer: boxes and windows of such a run never wait for a person.
+bool EstExecutionScriptee();
+// Replays of a window's section in progress (TFicheMacro): a guard counts one while it lives.
+class TRejeuMacro {
+public:
+    TRejeuMacro();
+    ~TRejeuMacro();
+    TRejeuMacro(const TRejeuMacro&) = delete;
+    TRejeuMacro& operator=(const TRejeuMacro&) = delete;
+    static int EnCours();
+};
 // The current line split into its first word and the rest after the first blank; false outside
 // macro mode.
 bool LigneMacroCourante(QString& PremierMot, QString& Reste);

@@ -27,11 +27,17 @@ struct TSchemaPartage {
 // ---------------------------------------------------------------------------------------------
 // The shared connection of one file
 // ---------------------------------------------------------------------------------------------
+// Closes a ".ldb" descriptor. The last user of the base (no other lock held on the file) removes
+// the file first, under an exclusive lock that keeps a newcomer out for that moment: a lock file goes
+// with the run that made it. Openers take their lock again when the file was removed meanwhile.
+void FermerLdb(int fd, const QByteArray& chemin);
+
 struct TConnexionJet {
     QString chemin; // absolute path without links in its last part
     sqlite3* db = nullptr;
     std::recursive_mutex verrou;
     int fdLdb = -1;
+    QByteArray cheminLdb; // encoded path of the ".ldb" the lock is held on
     bool protege = false;
     QByteArray sel, empreinte;
     QByteArray dejaAccepte; // quick digest of the password accepted last (see MotDePasseValide)
@@ -62,7 +68,7 @@ struct TConnexionJet {
         if (db)
             sqlite3_close_v2(db);
         if (fdLdb >= 0)
-            ::close(fdLdb); // drops the shared lock
+            FermerLdb(fdLdb, cheminLdb); // drops the shared lock
     }
 
     [[noreturn]] void erreur(int rc, const QString& contexte) const;

@@ -53,6 +53,38 @@ bool Verrouiller(int fd, short type) {
     return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
+// The descriptor still reaches the file the path names (not one removed since it was opened).
+bool MemeFichier(int fd, const QByteArray& chemin) {
+    struct stat a = {}, b = {};
+    return ::fstat(fd, &a) == 0 && ::stat(chemin.constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens a base's ".ldb" and takes a lock of the given type on it (see FermerLdb): a file removed by
+// the base's last user between the opening and the lock is opened again; the moment that user holds
+// it exclusively to remove it is waited out. -1 with errno set, or 0 and the lock refused.
+int OuvrirVerrouLdb(const QByteArray& ldb, short type, bool& refuse) {
+    refuse = false;
+    for (int essai = 0; essai < 40; ++essai) {
+        int fd = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0 && type == F_RDLCK)
+            fd = ::open(ldb.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (Verrouiller(fd, type)) {
+            if (MemeFichier(fd, ldb))
+                return fd;
+            ::close(fd);
+            continue;
+        }
+        ::close(fd);
+        if (type != F_RDLCK || essai >= 20)
+            break;
+        ::usleep(5000);
+    }
+    refuse = true;
+    return -1;
+}
+
 std::mutex& MutexRegistre() {
     static std::mutex m;
     return m;
@@ -213,22 +245,32 @@ std::shared_ptr<TConnexionJet> OuvrirConnexion(const QString& cheminDonne, const
     }
     // the shared lock on the companion ".ldb": the base is in use while it is held
     const QByteArray ldb = QFile::encodeName(CheminLdb(cle));
-    c->fdLdb = ::open(ldb.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (c->fdLdb < 0)
-        c->fdLdb = ::open(ldb.constData(), O_RDONLY | O_CLOEXEC);
+    bool refuse = false;
+    c->fdLdb = OuvrirVerrouLdb(ldb, F_RDLCK, refuse);
+    if (refuse)
+        throw EJetStore(TCategorieJet::Verrouillage,
+                        QStringLiteral("La base \"%1\" est ouverte en mode exclusif par un autre "
+                                       "utilisateur.").arg(Nom(chemin)), 0, chemin);
     if (c->fdLdb < 0)
         throw EJetStore(TCategorieJet::Verrouillage,
                         QStringLiteral("Impossible de créer le fichier de verrouillage \"%1\" de la base.")
                             .arg(Nom(QFile::decodeName(ldb))), errno, chemin);
-    if (!Verrouiller(c->fdLdb, F_RDLCK))
-        throw EJetStore(TCategorieJet::Verrouillage,
-                        QStringLiteral("La base \"%1\" est ouverte en mode exclusif par un autre "
-                                       "utilisateur.").arg(Nom(chemin)), 0, chemin);
+    c->cheminLdb = ldb;
     Registre().insert(id, c);
     return c;
 }
 
 } // namespace
+
+void FermerLdb(int fd, const QByteArray& chemin) {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    // made exclusive only when nobody else holds a lock; a descriptor opened to read cannot be
+    if (!chemin.isEmpty() && fcntl(fd, F_OFD_SETLK, &fl) == 0 && MemeFichier(fd, chemin))
+        ::unlink(chemin.constData());
+    ::close(fd);
+}
 
 TJetStore::TJetStore(const QString& chemin, const QString& motDePasse, int timeOutMs)
     : c_(OuvrirConnexion(chemin, motDePasse, timeOutMs)) {}
@@ -311,8 +353,10 @@ public:
                                 QStringLiteral("%1 impossible : la base \"%2\" est ouverte.").arg(operation, Nom(chemin)),
                                 0, chemin);
         }
-        fd_.fd = ::open(QFile::encodeName(CheminLdb(cle)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd_.fd < 0 || !Verrouiller(fd_.fd, F_WRLCK))
+        fd_.chemin = QFile::encodeName(CheminLdb(cle));
+        bool refuse = false;
+        fd_.fd = OuvrirVerrouLdb(fd_.chemin, F_WRLCK, refuse);
+        if (fd_.fd < 0)
             throw EJetStore(TCategorieJet::Verrouillage,
                             QStringLiteral("%1 impossible : la base \"%2\" est ouverte par un autre utilisateur.")
                                 .arg(operation, Nom(chemin)), 0, chemin);
@@ -330,11 +374,12 @@ public:
     TAccesExclusif& operator=(const TAccesExclusif&) = delete;
 
 private:
-    struct TDescripteur { // closed (lock dropped) also when the constructor fails
+    struct TDescripteur { // closed (lock dropped, file removed) also when the constructor fails
         int fd = -1;
+        QByteArray chemin;
         ~TDescripteur() {
             if (fd >= 0)
-                ::close(fd);
+                FermerLdb(fd, chemin);
         }
     } fd_;
 

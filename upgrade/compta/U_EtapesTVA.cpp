@@ -9,6 +9,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "platform/Chemins.h"
 #include "upgrade/U_EtapeMiseAJour.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QSet>
 
@@ -38,6 +39,8 @@ TDatesDossier LireDatesDossier(const QString& baseRevision) {
             dates.FinEx1 = q->Fields(0)->AsDateTime();
             dates.Revision = q->Fields(1)->AsDateTime();
         }
+    } catch (const EAbort&) {
+        throw;
     } catch (const std::exception& e) {
         _MessageDlg(TexteException(e), mtInformation, TMsgDlgButtons(mbOK));
         throw;

@@ -60,6 +60,8 @@ protected:
     void Rafraichir();
 
     void FormActivate() override;
+    // until its task has run: a window left open after it waits for a person
+    bool SeDerouleSeule() const override { return enCours_ || !traitementLance_; }
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

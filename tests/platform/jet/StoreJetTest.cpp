@@ -802,15 +802,19 @@ pid_t Enfant(const std::function<void()>& fn) {
     return pret ? pid : -1;
 }
 
+// A child process that holds the base open until it is killed.
+pid_t EnfantQuiOuvre(const QString& chemin) {
+    return Enfant([chemin] {
+        static std::optional<TJetStore> s;
+        s.emplace(chemin);
+    });
+}
+
 TEST_F(StoreJet, BaseUtiliseeParUnAutreProcessus) {
     EXPECT_FALSE(TJetStore::baseUtiliseeAilleurs(chemin_)); // only this process
     store_.reset();
     EXPECT_FALSE(TJetStore::baseUtiliseeAilleurs(chemin_));
-    const QString chemin = chemin_;
-    const pid_t pid = Enfant([chemin] {
-        static std::optional<TJetStore> s;
-        s.emplace(chemin);
-    });
+    const pid_t pid = EnfantQuiOuvre(chemin_);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(TJetStore::baseUtiliseeAilleurs(chemin_));
     {
@@ -820,6 +824,29 @@ TEST_F(StoreJet, BaseUtiliseeParUnAutreProcessus) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     EXPECT_FALSE(TJetStore::baseUtiliseeAilleurs(chemin_));
+}
+
+// The lock file goes with the last user of the base: a closing user leaves it to the others still
+// holding the base, and the file of a process killed while holding it goes with the next user.
+TEST_F(StoreJet, FichierLdbRetireParLeDernierUtilisateur) {
+    const QFileInfo fi(chemin_);
+    const QString ldb = fi.absolutePath() + u'/' + fi.completeBaseName() + QStringLiteral(".ldb");
+    EXPECT_TRUE(QFileInfo::exists(ldb));
+    store_.reset();
+    EXPECT_FALSE(QFileInfo::exists(ldb));
+    const pid_t pid = EnfantQuiOuvre(chemin_);
+    ASSERT_GT(pid, 0);
+    { TJetStore s(chemin_); }
+    EXPECT_TRUE(QFileInfo::exists(ldb)) << "still held by the other process";
+    EXPECT_TRUE(TJetStore::baseUtiliseeAilleurs(chemin_));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(QFileInfo::exists(ldb)) << "a killed process removes nothing";
+    {
+        TJetStore s(chemin_);
+        s.executer(QStringLiteral("INSERT INTO UN (X) VALUES (4)"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(ldb));
 }
 
 TEST_F(StoreJet, ProcessusTueEnPleineTransaction) {

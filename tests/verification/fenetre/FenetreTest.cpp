@@ -13,6 +13,7 @@
 #include "tests/support/Macros.h"
 #include "verification/F_Ombrisel.h"
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -214,10 +215,42 @@ TEST_F(Fenetre, RapportRefuseSansImageCentrale) {
         ASSERT_EQ(boites.Messages().size(), 1);
         EXPECT_EQ(boites.Textes()[0],
                   QStringLiteral("La base YAV \"yav_prod\" (YavClientSqlBase) du serveur \"srv-yav:3307\" (YavClientSQLServeur) "
-                                 "n'a pas pu être lue : la vérification des liens GED est impossible !"));
+                                 "n'a pas pu être lue : la vérification des liens GED est impossible !\r\n"
+                                 "Paramètres YavClientSqlBase et YavClientSQLServeur"));
     }
     EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("Vérification lien GED COMPTA.txt"))));
     EXPECT_TRUE(fenetre->Echec()); // the program's exit status
+}
+
+// A central base that cannot be read at start-up (here one without its tables): one box names the
+// settings of the central base with the cause, the start-up is the program's failure, and a run
+// asked for afterwards is refused without a second log line.
+TEST_F(Fenetre, ImageCentraleIllisibleUneSeuleBoite) {
+    TJetStore::creer(dossier.fichier(QStringLiteral("VIDE.MDB"))).executer(QStringLiteral("CREATE TABLE AUTRE (A LONG)"));
+    std::unique_ptr<TZuvDataBase> vide = CreerDataBase(dossier.fichier(QStringLiteral("VIDE.MDB")), QStringLiteral("DB_YAV_VIDE"),
+                                                       true, QString(), QString(), QString());
+    fenetre->BaseCentrale = [&]() -> TZuvDataBase& { return *vide; };
+    const auto retablir = qScopeGuard([] {
+        YavClientSqlBase.clear();
+        YavClientSQLServeur.clear();
+    });
+    YavClientSqlBase = QStringLiteral("yav_vide");
+    YavClientSQLServeur = QStringLiteral("srv-yav:3307");
+    TInterceptionMessages boites;
+    fenetre->show();
+    ASSERT_EQ(boites.Messages().size(), 1) << boites.Textes().join(u'\n').toStdString();
+    EXPECT_TRUE(boites.Textes()[0].startsWith(QStringLiteral(
+        "La base YAV \"yav_vide\" (YavClientSqlBase) du serveur \"srv-yav:3307\" (YavClientSQLServeur) n'a pas pu être lue")))
+        << boites.Textes()[0].toStdString();
+    EXPECT_TRUE(boites.Textes()[0].contains(QStringLiteral("ADRESSE"), Qt::CaseInsensitive)) << boites.Textes()[0].toStdString();
+    EXPECT_TRUE(fenetre->Echec());
+    const auto nommees = [] {
+        return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())).count(QStringLiteral("(YavClientSqlBase)"));
+    };
+    EXPECT_EQ(nommees(), 1);
+    fenetre->BitBtnTraitement->click();
+    EXPECT_EQ(nommees(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dossier.fichier(QStringLiteral("Vérification lien GED COMPTA.txt"))));
 }
 
 // A run that opens no base of its dossiers (the dossier folders are not where "RepCompta" says)

@@ -22,6 +22,7 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
+#include "Installation.h"
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
@@ -275,11 +276,13 @@ const TScenario scenarios[] = {
      {listeComplete},
      {QStringLiteral("@refus"), QStringLiteral("La base YAV \"%BASE%\" (YavClientSqlBase) du serveur \"%SERVEUR%\" "
                                               "(YavClientSQLServeur) n'a pas pu être lue : la vérification des liens GED "
-                                              "est impossible !")},
+                                              "est impossible !\r\nParamètres YavClientSqlBase et YavClientSQLServeur du "
+                                              "fichier d'environnement \"%CONFIG%\"")},
      // the report starts with the script's replay, after the start-up's box (it keeps no double
      // quotes)
      {QStringLiteral("La base YAV %BASE% (YavClientSqlBase) du serveur %SERVEUR% (YavClientSQLServeur) n'a pas pu être "
-                     "lue : la vérification des liens GED est impossible !")},
+                     "lue : la vérification des liens GED est impossible !\r\nParamètres YavClientSqlBase et "
+                     "YavClientSQLServeur du fichier d'environnement %CONFIG%")},
      TIssue::Rien,
      true,
      1},
@@ -287,14 +290,10 @@ const TScenario scenarios[] = {
 
 // Drops a central schema the tests made on the private MariaDB server.
 void supprimerSchemaCentral(const QString& schema) {
-    const test::ServeurMariaDB s = test::serveurMariaDB();
-    if (!s.disponible())
+    if (!test::serveurMariaDB().disponible())
         return;
     try {
-        TZuvDataBase admin;
-        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
-        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+        test::ExecuterSurServeur(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
     } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
     }
@@ -436,7 +435,10 @@ TEST_P(ProgrammeParScript, Scenario) {
     const QString hote = serveur.hote.isEmpty() ? QStringLiteral("127.0.0.1") : serveur.hote;
     const QString serveurCentral = serveur.port > 0 ? hote + u':' + QString::number(serveur.port) : hote;
     auto remplacer = [&](QString t) {
-        return t.replace(QStringLiteral("%MIN%"), min).replace(QStringLiteral("%BASE%"), schema()).replace(QStringLiteral("%SERVEUR%"), serveurCentral);
+        return t.replace(QStringLiteral("%MIN%"), min)
+            .replace(QStringLiteral("%BASE%"), schema())
+            .replace(QStringLiteral("%SERVEUR%"), serveurCentral)
+            .replace(QStringLiteral("%CONFIG%"), cabinet.fichierConfiguration);
     };
 
     TInterceptionMessages boites;
@@ -674,30 +676,22 @@ void ecrireFichier(const QString& chemin, const QByteArray& octets) {
     f.write(octets);
 }
 
-// The environment file with one setting replaced (added when absent).
-void changerReglage(const TCabinetGenere& c, const QString& cle, const QString& valeur) {
-    QStringList lignes = AnsiVersUnicode(test::lireFichier(c.fichierConfiguration)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    lignes.removeIf([&](const QString& l) { return l.startsWith(cle + u'='); });
-    lignes << cle + u'=' + valeur;
-    ecrireFichier(c.fichierConfiguration, UnicodeVersAnsi(QString(lignes.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))));
-}
-
 const TMiseEnPlace misesEnPlace[] = {
     {"RepCommunAbsent",
      [](const TCabinetGenere& c) -> QString {
-         changerReglage(c, QStringLiteral("RepCommun"), c.racine + QStringLiteral("/Absent"));
+         test::ChangerReglage(c, QStringLiteral("RepCommun"), c.racine + QStringLiteral("/Absent"));
          return c.racine + QStringLiteral("/Absent/Base");
      }},
     {"RepTemporaireEstUnFichier",
      [](const TCabinetGenere& c) -> QString {
          const QString fichier = c.racine + QStringLiteral("/temp.txt");
          ecrireFichier(fichier, "x");
-         changerReglage(c, QStringLiteral("RepTemporaire"), fichier);
+         test::ChangerReglage(c, QStringLiteral("RepTemporaire"), fichier);
          return fichier;
      }},
     {"RepComptaAbsent",
      [](const TCabinetGenere& c) -> QString {
-         changerReglage(c, QStringLiteral("RepCompta"), c.racine + QStringLiteral("/Absent"));
+         test::ChangerReglage(c, QStringLiteral("RepCompta"), c.racine + QStringLiteral("/Absent"));
          return QStringLiteral("\"%1/Absent\" (RepCompta)").arg(c.racine);
      },
      true},
@@ -747,15 +741,15 @@ const TMiseEnPlace misesEnPlace[] = {
      }},
     {"BaseCentraleInconnue",
      [](const TCabinetGenere& c) -> QString {
-         changerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("base_inconnue"));
+         test::ChangerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("base_inconnue"));
          return QStringLiteral("\"base_inconnue\" (YavClientSqlBase)");
      },
      true},
     // No server needed: nothing answers on port 1 of the loopback.
     {"ServeurCentralInjoignable",
      [](const TCabinetGenere& c) -> QString {
-         changerReglage(c, QStringLiteral("YavClientSQLServeur"), QStringLiteral("127.0.0.1:1"));
-         changerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("yav"));
+         test::ChangerReglage(c, QStringLiteral("YavClientSQLServeur"), QStringLiteral("127.0.0.1:1"));
+         test::ChangerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("yav"));
          return QStringLiteral("\"127.0.0.1:1\" (YavClientSQLServeur)");
      }},
     // A dossier base that is no base ends the run: its stop message, once.

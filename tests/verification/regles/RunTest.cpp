@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include "verification/U_VerificationDossiers.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -106,6 +107,10 @@ TEST_F(Run, RapportsEtJournal) {
     // Older base: the missing tables each leave two lines and the other columns are still read.
     EXPECT_TRUE(j.contains(QStringLiteral(" RecupérerLigneTable  Dossier:0042 table:HISTO_ECRITURE Champ:HE_GED DAA_ID:")));
     EXPECT_TRUE(j.contains(QStringLiteral("RecupereLigneTable ")));
+    // The log dates each line once: the run's own lines carry no time of their own.
+    static const QRegularExpression deuxHeures(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\s*\\d\\d/\\d\\d/\\d{4}"));
+    for (const QString& l : j.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        EXPECT_FALSE(deuxHeures.match(l).hasMatch()) << l.toStdString();
     EXPECT_EQ(lignes(QStringLiteral("SELECT * FROM DOCUMENT_COMPTE")), 2); // nothing repaired
 }
 

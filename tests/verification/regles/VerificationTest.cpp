@@ -149,7 +149,8 @@ TEST_F(Comparaison, InstantaneNonChargeJournalise) {
     yav.MarquerCharge(false);
     const TResultatDossier r = ComparerDossier({ligne("RELEVE_BQ", QStringLiteral("200"))}, yav, QStringLiteral("0042"), {});
     ASSERT_EQ(r.journal.size(), 1);
-    EXPECT_TRUE(r.journal[0].endsWith(QStringLiteral(" ComparerDossier Dossier:0042 DAA_ID:200")));
+    // the log puts the one time stamp in front
+    EXPECT_EQ(r.journal[0], QStringLiteral("ComparerDossier Dossier:0042 DAA_ID:200"));
     EXPECT_TRUE(r.anomalies.isEmpty());
 }
 

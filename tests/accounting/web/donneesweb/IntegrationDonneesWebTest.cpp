@@ -84,8 +84,11 @@ protected:
         test::GardeFouFenetres gardeFou;
         const bool r = Integration.Executer();
         EXPECT_FALSE(gardeFou.Declenche()) << Messages.Textes().join(u'\n').toStdString();
+        // a scripted run shows its lists without waiting and copies their lines to this report
+        compteRendu = CompteRenduMacro ? CompteRenduMacro->Donnees : QStringList();
         return r;
     }
+    QStringList compteRendu;
     static QString local(const QString& sql) { return valeurDossier(sql); }
     static QString libelle(const char* compte) {
         return local(
@@ -328,9 +331,8 @@ TEST_F(IntegrationDonneesWeb, FullRunWithEveryJournalCode) {
         S("Opération web n° 7 (CRBQ) refusée, la base \"DB_C_COMMUN\" n'est pas celle du dossier")));
     EXPECT_TRUE(refus[1].startsWith(S("Opération web n° 8 (CLET) refusée, instruction illisible")));
     EXPECT_TRUE(refus[2].startsWith(S("Opération web n° 9 (CRBQ) refusée, seule une instruction INSERT")));
-    const QStringList affiches = rapport(S("Opérations web refusées"));
     for (const QString& r : refus) {
-        EXPECT_TRUE(affiches.contains(r)) << affiches.join(u'\n').toStdString();
+        EXPECT_TRUE(compteRendu.contains(QString(r).remove(u'"'))) << compteRendu.join(u'\n').toStdString();
         EXPECT_TRUE(journal().contains(r));
     }
     // The bank-statement batch was recovered (its row gone with it).

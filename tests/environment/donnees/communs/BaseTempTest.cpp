@@ -100,12 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
                      ModifierParametre(QStringLiteral("/REPBASE="), repBase + QStringLiteral("/absent"), QStringLiteral("="));
                  },
                  [](const QString& repBase) {
-                     return QStringLiteral("Répertoire \"Base\" introuvable !\r\n\"%1/absent\"").arg(repBase);
+                     // the failure names the setting that gives the folder
+                     return QStringLiteral("Répertoire \"Base\" introuvable !\r\n\"%1/absent\"\r\n"
+                                           "Paramètre /REPBASE de la ligne de commande")
+                         .arg(repBase);
                  }},
         CasEchec{"SansModele",
                  [](const QString& repBase, std::vector<VerrouFichier>&) { QFile::remove(repBase + QStringLiteral("/TEMP.MDB")); },
                  [](const QString& repBase) {
-                     return QStringLiteral("Fichier source de base de données temporaire introuvable !\r\n\"%1/TEMP.MDB\"")
+                     return QStringLiteral("Fichier source de base de données temporaire introuvable !\r\n\"%1/TEMP.MDB\"\r\n"
+                                           "Paramètre /REPBASE de la ligne de commande")
                          .arg(repBase);
                  }},
         CasEchec{"DixInstances",
@@ -118,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                      }
                  },
                  [](const QString&) {
-                     return QStringLiteral("Toutes les bases de données temporaires sont utilisées !\r\n\"%1\"")
+                     return QStringLiteral("Toutes les bases de données temporaires sont utilisées !\r\n\"%1\"\r\n"
+                                           "Paramètre RepTemporaire")
                          .arg(FixtureCommuns::baseTempPublic(9));
                  }}),
     [](const ::testing::TestParamInfo<CasEchec>& i) { return std::string(i.param.nom); });

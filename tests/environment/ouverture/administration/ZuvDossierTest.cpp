@@ -328,9 +328,12 @@ TEST_F(Administration, PaieOuverteParUnAutreProcessus) {
         EXPECT_EQ(messages->Textes(), QStringList{texte});
         EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aCompta), aesdOk);
     }
-    // Their companions left behind by nobody ask nothing.
+    // Their companions left behind by nobody (the last user removes its own; a process killed while
+    // holding the base leaves it) ask nothing.
     messages->Vider();
-    EXPECT_TRUE(QFile::exists(paie(d) + QStringLiteral("/D_PAIE2025.ldb")));
+    QFile reste(paie(d) + QStringLiteral("/D_PAIE2025.ldb"));
+    ASSERT_TRUE(reste.open(QIODevice::WriteOnly));
+    reste.close();
     EXPECT_EQ(ZuvDossier::ControlerPossibiliteSuppressionDonnees(cab, d, aPaie), aesdOk);
     EXPECT_TRUE(messages->Messages().isEmpty());
     EXPECT_TRUE(QFile::exists(paie(d) + QStringLiteral("/D_PAIE2025.MDB")));

@@ -1,0 +1,259 @@
+// Unattended runs as a firm's scheduled job makes them: the program itself, in a process of its own
+// (its own start-up, firm opening and event loop), the firm of the generated environment file
+// (central tables on the private MariaDB server), the demo's script, nobody at the screen. Each row
+// breaks the firm one way; whatever breaks, the run ends with its exit status (1: the job was not
+// done, 2: done with rows left aside), one log line names the cause (the setting and the
+// environment file, or the structure file), every log line has one time stamp and a bounded size,
+// and no lock file outlives the run. A run that does not end is killed by the watchdog and fails
+// its row.
+#include "data/U_ZuvDataBase.h"
+#include "generateur/GenerateurCabinet.h"
+#include "platform/CodePages.h"
+#include "tests/support/Dossiers.h"
+#include "tests/support/Serveur.h"
+#include "Installation.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace execution_sans_personne {
+using namespace generateur;
+
+namespace {
+
+// The bound of one run: far above what a run takes on a loaded machine, far below the test's own.
+constexpr int DelaiExecutionMs = 120000;
+// Exit status of the sanitizers in the program, apart from the program's own.
+constexpr int StatutSanitiseur = 97;
+
+struct TExecution {
+    bool finie = false;
+    int statut = -1;
+    QStringList journal; // lines of the error log
+    QString sortie;      // what the program wrote on its outputs
+};
+
+// Runs the program on the firm with the demo's script, under the watchdog.
+TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMariaDB& serveur) {
+    const test::DossierTemporaire session; // the user's runtime folder (0700) and configuration
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), session.chemin());
+    for (const char* dossier : {"config", "registre"})
+        QDir(session.chemin()).mkpath(QLatin1String(dossier));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), session.chemin() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("OMBRISEL_REGISTRE"), session.chemin() + QStringLiteral("/registre"));
+    for (const QString& v : {QStringLiteral("ASAN_OPTIONS"), QStringLiteral("UBSAN_OPTIONS")})
+        env.insert(v, env.value(v) + QStringLiteral(":exitcode=%1").arg(StatutSanitiseur));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(PROGRAMME_OMBRISEL),
+            {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
+             QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
+             QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
+             QStringLiteral("/MACRO=") + qEnvironmentVariable("OMBRISEL_TEST_DATA") +
+                 QStringLiteral("/../scripts/demo-verification.macro")});
+    TExecution r;
+    r.finie = p.waitForFinished(DelaiExecutionMs);
+    if (!r.finie) {
+        p.kill();
+        p.waitForFinished();
+    } else {
+        r.statut = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    r.sortie = QString::fromLocal8Bit(p.readAll()).right(6000);
+    QString journal = AnsiVersUnicode(test::lireFichier(session.chemin() + QStringLiteral("/ombrisel/erreurs_ombrisel.rpt")));
+    journal.chop(2);
+    r.journal = journal.split(QStringLiteral("\r\n"));
+    return r;
+}
+
+QString schemaCentral() { return QStringLiteral("test_seul_%1").arg(QCoreApplication::applicationPid()); }
+QString schemaVide() { return QStringLiteral("test_vide_%1").arg(QCoreApplication::applicationPid()); }
+
+QString parametre(const TCabinetGenere& c, const QString& nom) {
+    return QStringLiteral("Paramètre %1 du fichier d'environnement \"%2\"").arg(nom, c.fichierConfiguration);
+}
+
+// The planted fault of a number column that a text will follow in the reading (see the text row).
+const TReferenceFautive* fauteNumerique(const TCabinetGenere& c) {
+    for (const TReferenceFautive& f : c.anomalies)
+        if (f.valeur == QString::number(f.daaId))
+            return &f;
+    return nullptr;
+}
+
+struct TCas {
+    const char* nom;
+    // Breaks the firm; returns the texts that one log line, and only one, holds together (the
+    // first names the cause).
+    std::function<QStringList(const TCabinetGenere&)> gacher;
+    int statut;
+};
+
+std::ostream& operator<<(std::ostream& os, const TCas& c) { return os << c.nom; }
+
+const TCas cas[] = {
+    {"BaseCentraleInconnue",
+     [](const TCabinetGenere& c) -> QStringList {
+         test::ChangerReglage(c, QStringLiteral("YavClientSqlBase"), QStringLiteral("base_inconnue"));
+         return {QStringLiteral("\"base_inconnue\" (YavClientSqlBase)"),
+                 QStringLiteral("Paramètres YavClientSqlBase et YavClientSQLServeur du fichier d'environnement \"%1\"")
+                     .arg(c.fichierConfiguration)};
+     },
+     1},
+    {"BaseCentraleVide",
+     [](const TCabinetGenere& c) -> QStringList {
+         test::ExecuterSurServeur(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + schemaVide());
+         test::ChangerReglage(c, QStringLiteral("YavClientSqlBase"), schemaVide());
+         return {QStringLiteral("\"%1\" (YavClientSqlBase)").arg(schemaVide()), c.fichierConfiguration};
+     },
+     1},
+    // Nothing answers on port 1 of the loopback.
+    {"ServeurCentralInjoignable",
+     [](const TCabinetGenere& c) -> QStringList {
+         test::ChangerReglage(c, QStringLiteral("YavClientSQLServeur"), QStringLiteral("127.0.0.1:1"));
+         return {QStringLiteral("\"127.0.0.1:1\" (YavClientSQLServeur)"), c.fichierConfiguration};
+     },
+     1},
+    // A setting of 10 MB: refused by name in a line of bounded size, the box laid out at once.
+    {"ReglageDeDixMo",
+     [](const TCabinetGenere& c) -> QStringList {
+         test::ChangerReglage(c, QStringLiteral("RepCompta"), c.racine + u'/' + QString(10 * 1024 * 1024, u'x'));
+         return {QStringLiteral("(RepCompta) introuvable"), QStringLiteral("(texte coupé : "), parametre(c, QStringLiteral("RepCompta"))};
+     },
+     1},
+    // A text in a number column: its row is named by its key and left aside, the rows after it in
+    // the table are still read (among them the table's planted fault).
+    {"TexteDansUneColonneNumerique",
+     [](const TCabinetGenere& c) -> QStringList {
+         const TReferenceFautive* f = fauteNumerique(c);
+         EXPECT_NE(f, nullptr);
+         if (!f)
+             return {QStringLiteral("?")};
+         const QString base = c.repertoiresDossiers[c.codesDossiers.indexOf(f->dossier)] + u'/' + f->base + QStringLiteral(".MDB");
+         // the table's first row, read before the fault's
+         const QString sql = QStringLiteral("UPDATE %1 SET %2 = 'abc' WHERE rowid = (SELECT MIN(rowid) FROM %1) AND rowid < "
+                                            "(SELECT rowid FROM %1 WHERE %2 = %3)")
+                                 .arg(f->table, f->colonne)
+                                 .arg(f->daaId);
+         EXPECT_EQ(test::erreurSQLite(base, sql.toUtf8().constData()), QString());
+         return {QStringLiteral("table:%1 Champ:%2 DAA_ID:abc Clé:").arg(f->table, f->colonne), QStringLiteral("ligne ignorée")};
+     },
+     2},
+    // Lines of garbage, one of them giving the commons folder a value that is no folder.
+    {"FichierEnvironnementIllisible",
+     [](const TCabinetGenere& c) -> QStringList {
+         QFile f(c.fichierConfiguration);
+         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write("\x01\x7f==\r\n#@!&\r\nRepCommun=\x02zz\x7f\r\n\xff\xfe\r\n");
+         return {parametre(c, QStringLiteral("RepCommun")), QStringLiteral("Répertoire \"Base\" introuvable")};
+     },
+     1},
+    {"RepCommunVide",
+     [](const TCabinetGenere& c) -> QStringList {
+         test::ChangerReglage(c, QStringLiteral("RepCommun"), QString());
+         return {QStringLiteral("Paramètre RepCommun vide du fichier d'environnement \"%1\"").arg(c.fichierConfiguration)};
+     },
+     1},
+    // The structure file names a field the commons do not have.
+    {"ChampAbsentDeLaStructure",
+     [](const TCabinetGenere& c) -> QStringList {
+         const QString fichier = c.repBase + QStringLiteral("/DB_C_COMMUN.STRUCT");
+         QByteArray texte = test::lireFichier(fichier);
+         const qsizetype ligne = texte.indexOf("CABINET;CAB_CODE;");
+         EXPECT_GE(ligne, 0);
+         texte.insert(ligne, "CABINET;CAB_INEXISTANT;VARCHAR;10;O;N;\r\n");
+         QFile f(fichier);
+         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write(texte);
+         return {QStringLiteral("Fichier de structure : \"%1\"").arg(fichier), QStringLiteral("\"CAB_INEXISTANT\"")};
+     },
+     1},
+};
+
+class ExecutionSansPersonne : public ::testing::TestWithParam<TCas> {
+protected:
+    static void TearDownTestSuite() {
+        if (!test::serveurMariaDB().disponible())
+            return;
+        for (const QString& s : {schemaCentral(), schemaVide()})
+            test::ExecuterSurServeur(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
+    }
+    test::DossierTemporaire dossier;
+};
+
+TEST_P(ExecutionSansPersonne, FinitEtNommeLaCause) {
+    EXIGER_SERVEUR_MARIADB();
+    const TCas& k = GetParam();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.donneesDeTravail = false;
+    options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse, serveur.port};
+    options.schemaCentral = schemaCentral();
+    const TCabinetGenere cabinet = GenererCabinet(options);
+    const QStringList nomme = k.gacher(cabinet);
+
+    const TExecution r = executerSansPersonne(cabinet, serveur);
+    ASSERT_TRUE(r.finie) << "the run did not end within " << DelaiExecutionMs / 1000 << " s\n" << r.sortie.toStdString();
+    EXPECT_EQ(r.statut, k.statut) << r.sortie.toStdString() << "\n" << r.journal.join(u'\n').left(20000).toStdString();
+
+    // One line names the cause, with all it must say.
+    QStringList lignes;
+    for (const QString& l : r.journal)
+        if (l.contains(nomme.first()))
+            lignes << l;
+    ASSERT_EQ(lignes.size(), 1) << nomme.first().toStdString() << "\n" << r.journal.join(u'\n').left(20000).toStdString();
+    for (const QString& t : nomme)
+        EXPECT_TRUE(lignes.first().contains(t)) << t.toStdString() << "\n" << lignes.first().left(6000).toStdString();
+
+    // One time stamp a line, and lines of bounded size.
+    static const QRegularExpression horodatage(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
+    static const QRegularExpression deuxieme(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\d\\d/\\d\\d/\\d{4}"));
+    for (const QString& l : r.journal) {
+        EXPECT_TRUE(horodatage.match(l).hasMatch()) << l.left(300).toStdString();
+        EXPECT_FALSE(deuxieme.match(l).hasMatch()) << l.left(300).toStdString();
+        EXPECT_LT(l.size(), 4200) << l.left(300).toStdString();
+    }
+
+    // No lock file outlives the run that made it.
+    QDirIterator it(cabinet.racine, {QStringLiteral("*.ldb")}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList verrous;
+    while (it.hasNext())
+        verrous << it.next();
+    EXPECT_TRUE(verrous.isEmpty()) << verrous.join(u'\n').toStdString();
+
+    // A job not done leaves no report that could be taken for a sound one.
+    const QString rapport = cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt");
+    if (k.statut == 1) {
+        EXPECT_FALSE(QFileInfo::exists(rapport));
+    }
+
+    // The row left aside hid no fault: the report holds every planted one, the table's own included.
+    if (k.statut == 2) {
+        const TReferenceFautive* f = fauteNumerique(cabinet);
+        ASSERT_NE(f, nullptr);
+        const QString texte = AnsiVersUnicode(test::lireFichier(rapport));
+        EXPECT_TRUE(texte.contains(QStringLiteral("***%1 Enregistrement trouvés***").arg(cabinet.anomalies.size())))
+            << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QStringLiteral(" - %1 - %2 - %3 - %4").arg(f->base, f->table, f->colonne).arg(f->daaId)))
+            << texte.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Installations, ExecutionSansPersonne, ::testing::ValuesIn(cas),
+                         [](const ::testing::TestParamInfo<TCas>& i) { return std::string(i.param.nom); });
+
+} // namespace
+
+} // namespace execution_sans_personne
