@@ -3,10 +3,12 @@
 // renumbering in one transaction, insertion, the copy not connected).
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompte.h"
+#include "accounting/entries/web/U_RattrapageWeb.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "generateur/StructuresCabinet.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
@@ -170,6 +172,11 @@ TEST_F(EnregistrementLocal, UncheckedFreeFieldIsClearedOnTheAccountsLines) {
 
 class EnregistrementWeb : public Enregistrement<FixtureBaseWeb> {
 protected:
+    void SetUp() override {
+        Enregistrement<FixtureBaseWeb>::SetUp();
+        // As the program's start-up installs it: the catch-up of what the web copy missed.
+        DefinirRattrapageWeb(&RattraperBaseWebDossier);
+    }
     void creerTablesWeb() override {
         // As the accounting module connects the web copy: literals are escaped by their authors.
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
@@ -401,8 +408,14 @@ TEST_F(EnregistrementWeb, AjouterCompteWebWithAndWithoutPostColumns) {
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
     EXPECT_EQ(test::messageEGestion([&] { AjouterCompteWeb(*sans, QStringLiteral("99999999")); }),
               QStringLiteral("Ajout de compte web: Compte \"99999999\" non trouvé !"));
-    // An insertion the web copy refuses is shown, not raised.
+    // An account the web copy has is kept there; an insertion the web copy refuses is shown, not
+    // raised.
     AjouterCompteWeb(*sans, QStringLiteral("70700000"));
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = '70700000'")), QStringLiteral("1"));
+    panne("COMPTE", "INSERT");
+    AjouterCompteWeb(*sans, QStringLiteral("21540000"));
+    reparer();
     ASSERT_EQ(messages.Textes().size(), 1);
     EXPECT_TRUE(
         messages.Textes()[0].startsWith(QStringLiteral("Erreur lors de l'ajout du compte web !\r\n\r\n")));
