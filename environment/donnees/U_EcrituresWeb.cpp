@@ -420,8 +420,12 @@ bool TEcrituresWeb::envoyer(bool Lever) {
         return true;
     // What runs now (the catch-up, the send) is no part of this road.
     TSansRoute sans;
+    // A web copy already behind was shown behind (by the failure that left it so, or at the
+    // opening of the dossier): a further failure is logged, not shown again.
+    bool dejaEnRetard = false;
     if (threadPrincipal()) {
         noterRetardsEnAttente();
+        dejaEnRetard = BaseWebEnRetard();
         // The web copy takes first what it missed: this road's statements may lean on it. Still
         // behind, what this road changes waits with the rest (the catch-up takes it from the
         // dossier base as it then is).
@@ -433,7 +437,6 @@ bool TEcrituresWeb::envoyer(bool Lever) {
             journaliserEchec(operation_, differe, QString());
             if (Lever)
                 throw differe;
-            montrerEchec(messageEchec_, differe, operation_, true);
             return false;
         }
     }
@@ -448,7 +451,8 @@ bool TEcrituresWeb::envoyer(bool Lever) {
         garder(retards, operation_);
         if (Lever)
             throw;
-        montrerEchec(messageEchec_, e, operation_, !retards.isEmpty());
+        if (!dejaEnRetard)
+            montrerEchec(messageEchec_, e, operation_, !retards.isEmpty());
         return false;
     }
 }
@@ -465,8 +469,10 @@ void TEcrituresWeb::Echouer(const std::exception& Erreur) {
     journaliserEchec(operation_, Erreur, QString());
     if (!BaseWebDossier())
         return;
+    const bool dejaEnRetard = threadPrincipal() && BaseWebEnRetard();
     garder(retards, operation_);
-    montrerEchec(messageEchec_, Erreur, operation_, !retards.isEmpty());
+    if (!dejaEnRetard)
+        montrerEchec(messageEchec_, Erreur, operation_, !retards.isEmpty());
 }
 
 void AttendreTachesMiroir() {

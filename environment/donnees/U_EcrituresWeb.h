@@ -18,7 +18,8 @@
 //   road that writes the web copy, before that road's own statements: the web copy converges
 //   whatever failed and however often. The failure is logged with the dossier, the road and the
 //   failing statement and shown in one box naming the dossier and the road (on the GUI thread;
-//   elsewhere the log line alone). Envoyer answers false so that a road that reports to its caller
+//   elsewhere the log line alone), once: while the web copy stays behind (the next roads of the
+//   same save, a server still down) further failures are logged only. Envoyer answers false so that a road that reports to its caller
 //   reports a local success with its web part deferred; EnvoyerOuLever raises instead.
 // - Short background sends (the line order of an entry save) run in a thread of their own under
 //   the same rules; the accounting data module waits for them before it closes the web copy
@@ -131,7 +132,8 @@ public:
     // installed, the statements go as they are). Without a connected
     // web copy nothing is sent nor kept and the answer is true (nothing is to be repeated). On a
     // failure the web copy keeps none of the statements; what the road changes is kept behind,
-    // the failure is logged and shown, and the answer is false. The local write stays as it is.
+    // the failure is logged and shown (logged only when the web copy was behind already), and
+    // the answer is false. The local write stays as it is.
     bool Envoyer();
     // The same, the failure logged and then raised instead of shown (the caller reports it).
     void EnvoyerOuLever();

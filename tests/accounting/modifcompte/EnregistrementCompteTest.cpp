@@ -264,21 +264,24 @@ TEST_P(RenumerotationRefusee, TheNextSaveSendsItOnce) {
     TInterceptionMessages messages;
     const int le = ligneEcriture(QStringLiteral("60610000"));
     panne("LIGNE_ECRITURE", "UPDATE");
-    const auto renumeroter = [&](const QString& de, const QString& vers, const QString& texte) {
+    // The first refusal is shown; while the web copy stays behind, a further one is logged only.
+    const auto renumeroter = [&](const QString& de, const QString& vers, const QString& texte, bool boite) {
         std::unique_ptr<TZuvTable> t;
         auto f = ouvrir(t, de, vers);
         libelle(*t, texte);
         messages.Vider();
         EXPECT_EQ(f->ValiderCompte(), 1);
-        ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web")))
-            << messages.Textes()[0].toStdString();
+        ASSERT_EQ(messages.Textes().size(), boite ? 1 : 0) << messages.Textes().join(u'\n').toStdString();
+        if (boite)
+            EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web")))
+                << messages.Textes()[0].toStdString();
         f->reject();
     };
-    renumeroter(QStringLiteral("60610000"), QStringLiteral("60620000"), QStringLiteral("Nouveau"));
+    renumeroter(QStringLiteral("60610000"), QStringLiteral("60620000"), QStringLiteral("Nouveau"), true);
     QString dernier = QStringLiteral("60620000");
     if (c.enChaine) {
-        renumeroter(dernier, QStringLiteral("60630000"), QStringLiteral("Encore"));
+        renumeroter(dernier, QStringLiteral("60630000"), QStringLiteral("Encore"), false);
+        EXPECT_TRUE(journal().contains(QStringLiteral("60630000"))) << journal().toStdString();
         dernier = QStringLiteral("60630000");
     }
     EXPECT_EQ(comptes("60610000"), QStringLiteral("1,1,1,1,1,1,1,1,1,1"));
