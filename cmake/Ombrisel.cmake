@@ -40,6 +40,48 @@ function(ombrisel_optimisation_legere target)
   endif()
 endfunction()
 
+# The units' own check (OMBRISEL_UNITES_SEULES, on in the test build): a unity batch lets a unit use
+# a name that only a neighbour's includes bring, and the unit then breaks as soon as the batches
+# move (a file added to the folder) or in a build that compiles it alone. So every unit of a
+# library also compiles on its own, for its diagnostics only (cmake/unite_seule.sh: no code is
+# generated, a fraction of a real compile), with the library's options, definitions, includes and
+# precompiled header: a unit that misses an include fails the build.
+option(OMBRISEL_UNITES_SEULES "Check that every unit of the libraries compiles on its own" OFF)
+function(ombrisel_unites_seules target)
+  if(NOT OMBRISEL_UNITES_SEULES)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  # A unit that a unity build already compiles alone (cmake/unity_seuls.txt) needs no second look.
+  if(CMAKE_UNITY_BUILD)
+    set(unites)
+    foreach(source ${sources})
+      get_source_file_property(seule ${source} SKIP_UNITY_BUILD_INCLUSION)
+      if(NOT seule)
+        list(APPEND unites ${source})
+      endif()
+    endforeach()
+    set(sources ${unites})
+  endif()
+  get_target_property(liens ${target} LINK_LIBRARIES)
+  add_library(${target}_unites OBJECT ${sources})
+  set_target_properties(${target}_unites PROPERTIES
+    UNITY_BUILD OFF AUTOMOC OFF POSITION_INDEPENDENT_CODE ${OMBRISEL_SHARED_LIBS}
+    CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/unite_seule.sh)
+  target_include_directories(${target}_unites PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target}_unites PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_compile_options(${target}_unites PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+  if(liens)
+    target_link_libraries(${target}_unites PRIVATE ${liens})
+  endif()
+  # The library's own precompiled header serves: same options, definitions and code model.
+  if(OMBRISEL_SHARED_LIBS)
+    target_compile_definitions(${target}_unites PRIVATE ${target}_EXPORTS)
+  endif()
+  target_precompile_headers(${target}_unites REUSE_FROM ${target})
+endfunction()
+
 # ombrisel_library(<subsystem> [PUBLIC deps...])
 # Every .cpp/.h below the current folder belongs to the library ombrisel_<subsystem>;
 # headers are included by their path from the project root ("foundation/noyau/U_UtilsDivers.h").
@@ -59,4 +101,5 @@ function(ombrisel_library name)
   if(NOT name IN_LIST OMBRISEL_BIBLIOTHEQUES_OPTIMISEES)
     ombrisel_optimisation_legere(ombrisel_${name})
   endif()
+  ombrisel_unites_seules(ombrisel_${name})
 endfunction()

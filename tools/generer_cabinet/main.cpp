@@ -9,18 +9,24 @@
 // dossier's web copy "d_<dossier>" is published there too (the dossiers marked as published);
 // --bases-serveur also puts the commons and the dossiers' accounting bases on that server, named
 // in the environment file as the data and dossiers server, so that the program opens them there;
-// the central client's local file is then written for the program (mode 0600) into
-// $XDG_CONFIG_HOME/ombrisel/, or under the configuration folder --config-yavclient names (give it
-// to the program as XDG_CONFIG_HOME). Without --bases-serveur, that file is written only under the
-// folder --config-yavclient names.
+// with --mariadb the central client's local file is written for the program (mode 0600) into
+// $XDG_CONFIG_HOME/ombrisel/ (a file already there kept aside under its name and the date), or
+// under the configuration folder --config-yavclient names (give it to the program as
+// XDG_CONFIG_HOME): the program checks the central server through it, and reaches the published
+// dossiers' web copies and the server's bases only once that check answers. Those schemas bear the
+// program's own names, after the dossier code alone: a server where another firm generated
+// elsewhere still holds one of them is refused.
+#include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTextStream>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -46,6 +52,23 @@ int entier(const QCommandLineParser& p, const QString& option, int minimum) {
                     .arg(option, p.value(option))
                     .arg(minimum));
     return n;
+}
+
+// The planted faults, one a line, for a script that checks the program's report against them.
+void ecrireListeAnomalies(const QString& chemin, const generateur::TCabinetGenere& r) {
+    QFile f(chemin);
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (ok) {
+        QTextStream l(&f);
+        for (const generateur::TReferenceFautive& a : r.anomalies)
+            l << a.dossier << u'\t' << a.base << u'\t' << a.table << u'\t' << a.colonne << u'\t' << a.daaId << u'\t'
+              << a.autreDossier << u'\n';
+        l.flush();
+        ok = l.status() == QTextStream::Ok && f.flush();
+    }
+    if (!ok)
+        throw std::runtime_error(
+            QStringLiteral("Impossible d'écrire la liste des anomalies \"%1\" : %2").arg(chemin, f.errorString()).toStdString());
 }
 
 } // namespace
@@ -98,12 +121,17 @@ int main(int argc, char** argv) {
                         "compta_<dossier>) sur ce serveur, désigné comme serveur des données et des dossiers.")},
         {QStringLiteral("config-yavclient"),
          QStringLiteral("Avec --mariadb : répertoire de configuration (XDG_CONFIG_HOME du programme) où écrire "
-                        "ombrisel/yavclient.json, le fichier de YavClient du cabinet (avec --bases-serveur, par défaut "
-                        "celui de l'utilisateur ; sans, le fichier n'est écrit que si ce répertoire est indiqué)."),
+                        "ombrisel/yavclient.json, le fichier de YavClient du cabinet (par défaut celui de l'utilisateur, "
+                        "un fichier déjà présent étant mis de côté)."),
          QStringLiteral("REPERTOIRE")},
         {QStringLiteral("fils"), QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
          QStringLiteral("N"), QStringLiteral("0")},
         {QStringLiteral("silencieux"), QStringLiteral("Sans affichage de la progression.")},
+        {QStringLiteral("liste-anomalies"),
+         QStringLiteral("Fichier où écrire les références en anomalie, une par ligne (UTF-8, champs séparés par des "
+                        "tabulations) : dossier, base, table, colonne, numéro du document, dossier YAV du document "
+                        "(vide : inconnu de la base YAV)."),
+         QStringLiteral("FICHIER")},
     };
     p.addOptions(options);
     p.process(app);
@@ -186,6 +214,10 @@ int main(int argc, char** argv) {
         if (!o.serveurCentral)
             refuser(QStringLiteral("--config-yavclient demande --mariadb."));
         o.fichierYavClient = p.value(QStringLiteral("config-yavclient")) + QStringLiteral("/ombrisel/yavclient.json");
+    } else if (o.serveurCentral) {
+        // The dossiers are published: the program opens their web copies once the central client's
+        // server check answers, and that check reads the user's file.
+        o.fichierYavClient = FichierYavClientLocal();
     }
     if (!p.isSet(QStringLiteral("silencieux"))) {
         // One line per tenth of the work, and the text of each stage.
@@ -219,6 +251,8 @@ int main(int argc, char** argv) {
             s << QStringLiteral("Bases sur le serveur : communs dans prod_commun, dossiers dans compta_<dossier>\n");
         if (!r.fichierYavClient.isEmpty())
             s << QStringLiteral("Fichier de YavClient : %1\n").arg(r.fichierYavClient);
+        if (p.isSet(QStringLiteral("liste-anomalies")))
+            ecrireListeAnomalies(p.value(QStringLiteral("liste-anomalies")), r);
         if (!r.fichierYavClientPrecedent.isEmpty())
             s << QStringLiteral("Ancien fichier de YavClient conservé : %1\n").arg(r.fichierYavClientPrecedent);
         s.flush();
