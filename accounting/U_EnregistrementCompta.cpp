@@ -8,7 +8,9 @@
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/web/U_IntegrationDonneesWeb.h"
+#include "accounting/entries/web/U_RattrapageWeb.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_UtilsGestion.h"
 
 void EnregistrerComptabilite() {
@@ -19,6 +21,9 @@ void EnregistrerComptabilite() {
     // The data module's web integration (and the opening of a published dossier) runs the
     // integration of the data entered on the web.
     DefinirIntegrationDonneesWeb(&IntegrerDonneesWeb);
+    // What the dossier's web copy missed of the roads' writes is levelled by the entries layer's
+    // catch-up, at the opening of the dossier and before the next road's web statements.
+    DefinirRattrapageWeb(&RattraperBaseWebDossier);
     // The fillers of tax-form detail files, created by class name, and the generic form of the
     // statement models' grouping codes that the plaquette module looks groupings up by.
     EnregistrerRecuperationsDetail();

@@ -237,12 +237,13 @@ QStringList RequetesAnalytiqueWeb(int LeCode) {
 void RecopierAnalytiqueWeb(int LeCode) {
     if (!RepliquerSurBaseWeb())
         return;
-    if (LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("LIGNE_ECRITURE"),
-                                 QStringLiteral("LE_CODE_MDB"), LeCode, QStringLiteral("LE_CODE")) <= 0)
-        return;
     // The web line's rows replaced as a whole, in one transaction: a copy made again (the window
-    // closed once more) never doubles them.
+    // closed once more) never doubles them, and a web copy without the line takes none. Refused,
+    // the line's entry is kept behind there.
     TEcrituresWeb web(QStringLiteral("Analytique de la ligne %1").arg(LeCode));
+    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
+    if (!q->IsEmpty())
+        web.NoterEcriture(q->Fields(0)->AsInteger());
     web.Ajouter(RequetesAnalytiqueWeb(LeCode));
     web.Envoyer();
 }

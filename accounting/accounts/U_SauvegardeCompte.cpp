@@ -16,6 +16,8 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Plateforme.h"
 
+#include <QtCore/QScopeGuard>
+
 namespace {
 
 const QString kBaseDossierCompta = QStringLiteral("DB_D_COMPTA");
@@ -115,72 +117,74 @@ void noterRenumerotationWeb(const QString& Ancien, const QString& Nouveau) {
     }
 }
 
-// Sends the renumberings kept for the web copy, in their order and in one transaction, before any
-// other statement about accounts: the web copy then holds every account under its local number.
-// The web balance row of a new number is set from the dossier's totals (an entry may have created
-// it in the meantime). Answers how many were sent, -1 when the web copy refused them (shown; they
-// stay kept).
-int envoyerRenumerotationsWebEnAttente() {
+// A renumbering the web copy did not take: kept for the catch-up, which sends it first.
+void garderRenumerotation(const QString& Ancien, const QString& Nouveau) { noterRenumerotationWeb(Ancien, Nouveau); }
+
+} // namespace
+
+void EnvoyerRenumerotationsWebEnAttente() {
     const TRenumerotationsWeb liste = renumerotationsWebEnAttente();
     if (liste.isEmpty())
-        return 0;
-    TEcrituresWeb ecritures(QStringLiteral("Renumérotation des comptes"),
-                            QStringLiteral("Erreur lors de la mise à jour du compte web !"));
+        return;
+    TZuvDataBase& base = BaseWebDossierConnectee();
+    QStringList requetes;
     TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
     for (const auto& [ancien, nouveau] : liste) {
-        ecritures.Ajouter(QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1").arg(web(nouveau)));
-        ecritures.Ajouter(requetesRenumerotationWeb(ancien, nouveau));
-        ecritures.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(nouveau));
+        requetes << QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1").arg(web(nouveau));
+        requetes << requetesRenumerotationWeb(ancien, nouveau);
+        requetes << DataModuleBDDCompta().RequetesBalanceMySQL(nouveau);
         // The values of the refused save too (the next one may find nothing changed).
         if (comptes->Locate(QStringLiteral("CPT_CODE"), nouveau))
-            ecritures.Ajouter(requeteCompteWeb(*comptes, nouveau));
+            requetes << requeteCompteWeb(*comptes, nouveau);
     }
-    if (!ecritures.Envoyer())
-        return -1;
+    EnvoyerSurBaseWebOuLever(base, QStringLiteral("Renumérotation des comptes"), requetes);
     // Those sent leave the list; a renumbering another workstation added since stays.
     TRenumerotationsWeb reste = renumerotationsWebEnAttente();
     if (reste.mid(0, liste.size()) == liste)
         reste.remove(0, liste.size());
     ecrireRenumerotationsWeb(reste);
-    return int(liste.size());
 }
 
-} // namespace
-
-void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
+QString RequeteAjoutCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
     if (!DataSet.Locate(QStringLiteral("CPT_CODE"), CptCode))
         throw EGestion(QStringLiteral("Ajout de compte web: Compte \"%1\" non trouvé !").arg(CptCode));
-    // A kept renumbering goes first: it may bring the account there under its number.
-    const int renumerotations = envoyerRenumerotationsWebEnAttente();
-    if (renumerotations < 0 ||
-        (renumerotations > 0 && EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
-                                               QStringLiteral("CPT_CODE"), CptCode)))
-        return;
+    QString colonnes, valeurs;
+    if (aPoste(DataSet)) {
+        colonnes = QStringLiteral(", CPT_POSTE_LIB, CPT_POSTE_NOTE");
+        valeurs = QStringLiteral(", %1, %2 ")
+                      .arg(web(TexteChamp(DataSet, "CPT_POSTE_LIB")),
+                           web(RetirerZeroTerminal(TexteChamp(DataSet, "CPT_POSTE_NOTE"))));
+    }
+    // Inserted once: the web copy's row, when it has one, is kept.
+    return QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_COL, "
+                          "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
+                          "CPT_INTRA_COMM %1) SELECT %2, %3, %4, %5, %6, 0, \"N\", %7, %8, %9, %10, %11, %12, %13 "
+                          "%14 FROM DUAL WHERE NOT EXISTS (SELECT * FROM COMPTE WHERE CPT_CODE = %2)")
+        .arg(colonnes, web(TexteChamp(DataSet, "CPT_CODE")), web(TexteChamp(DataSet, "CPT_CATEG")),
+             web(TexteChamp(DataSet, "CPT_LIB")), web(TexteChamp(DataSet, "CPT_LETTRABLE")),
+             web(TexteChamp(DataSet, "CPT_JNL_CENTR")), web(TexteChamp(DataSet, "TVA_CODE")),
+             web(TexteChamp(DataSet, "CPT_COMPTE_REF")), web(TexteChamp(DataSet, "CPT_ECR_TYPE")),
+             zeroUn(BooleenChamp(DataSet, "CPT_HT_AUTO")), web(TexteChamp(DataSet, "CPT_ANA")),
+             web(TexteChamp(DataSet, "CR_CODE")), zeroUn(BooleenChamp(DataSet, "CPT_INTRA_COMM")), valeurs);
+}
+
+void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
     TEcrituresWeb ecritures(QStringLiteral("Ajout du compte %1").arg(CptCode),
                             QStringLiteral("Erreur lors de l'ajout du compte web !"));
-    {
-        QString colonnes, valeurs;
-        if (aPoste(DataSet)) {
-            colonnes = QStringLiteral(", CPT_POSTE_LIB, CPT_POSTE_NOTE");
-            valeurs = QStringLiteral(", %1, %2 ")
-                          .arg(web(TexteChamp(DataSet, "CPT_POSTE_LIB")),
-                               web(RetirerZeroTerminal(TexteChamp(DataSet, "CPT_POSTE_NOTE"))));
-        }
-        ecritures.Ajouter(
-            QStringLiteral(
-                "INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_COL, "
-                "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
-                "CPT_INTRA_COMM %1) VALUES (%2, %3, %4, %5, %6, 0, \"N\", %7, %8, %9, %10, %11, %12, %13 "
-                "%14)")
-                .arg(colonnes, web(TexteChamp(DataSet, "CPT_CODE")), web(TexteChamp(DataSet, "CPT_CATEG")),
-                     web(TexteChamp(DataSet, "CPT_LIB")), web(TexteChamp(DataSet, "CPT_LETTRABLE")),
-                     web(TexteChamp(DataSet, "CPT_JNL_CENTR")), web(TexteChamp(DataSet, "TVA_CODE")),
-                     web(TexteChamp(DataSet, "CPT_COMPTE_REF")), web(TexteChamp(DataSet, "CPT_ECR_TYPE")),
-                     zeroUn(BooleenChamp(DataSet, "CPT_HT_AUTO")), web(TexteChamp(DataSet, "CPT_ANA")),
-                     web(TexteChamp(DataSet, "CR_CODE")), zeroUn(BooleenChamp(DataSet, "CPT_INTRA_COMM")),
-                     valeurs));
-    }
+    ecritures.NoterCompte(CptCode);
+    ecritures.Ajouter(RequeteAjoutCompteWeb(DataSet, CptCode));
     ecritures.Envoyer();
+}
+
+QStringList RequetesNiveauCompteWeb(const QString& CptCode) {
+    TZuvTable& comptes = *DataModuleBDDCompta().TableCOMPTE();
+    if (!comptes.Locate(QStringLiteral("CPT_CODE"), CptCode))
+        return {};
+    QStringList r{RequeteAjoutCompteWeb(comptes, CptCode), requeteCompteWeb(comptes, CptCode),
+                  QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE CPT_CODE = %2")
+                      .arg(web(TexteChamp(comptes, "CPT_DER_LET")), web(CptCode))};
+    r << DataModuleBDDCompta().RequetesBalanceMySQL(CptCode);
+    return r;
 }
 
 TField* DefinirColonneCompte(TMemDataSet& Table, const QString& Champ, const QString& Valeur) {
@@ -253,63 +257,48 @@ bool compteModifie(TMemDataSet& t, const TSaisieSauvegardeCompte& s) {
            differeBool("CPT_CH_LIBRE1", o.CptChampLibre1) || differeBool("CPT_CH_LIBRE2", o.CptChampLibre2);
 }
 
-// The dossier's web copy follows the saved account (only while it is connected). The local save
-// stands whatever happens there: its errors are shown only. The account's statements go as one
-// transaction.
-void repliquerCompteWeb(const TSaisieSauvegardeCompte& s, bool Creation, bool Change) {
-    if (!RepliquerSurBaseWeb(true))
-        return;
+// The dossier's web copy follows the saved account (only while it is connected), the account's
+// statements added to the save's road (sent after its follow-up steps, as one transaction). The
+// local save stands whatever happens there: a failure is shown and the account kept behind; a
+// renumbering the web copy did not take is kept and sent first by the catch-up.
+void repliquerCompteWeb(TEcrituresWeb& Ecritures, const TSaisieSauvegardeCompte& s, bool Creation, bool Change) {
     const QString& numero = s.Numero;
     const QString& ancien = s.Origine.CptCodeNum;
-    const bool renumerote = numero != ancien;
+    const bool renumerote = !Creation && numero != ancien;
     TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
-    TEcrituresWeb ecritures(QStringLiteral("Compte %1").arg(numero),
-                            QStringLiteral("Erreur lors de la mise à jour du compte web !"));
-    // A renumbering the web copy does not take is kept and sent before the next statement about
-    // accounts (the next save no longer knows the old number).
     bool renumerotationEnvoyee = !renumerote;
+    const auto garder = qScopeGuard([&] {
+        if (!renumerotationEnvoyee)
+            garderRenumerotation(ancien, numero);
+    });
     try {
-        // The renumberings kept from earlier saves first; while the web copy refuses them, this save
-        // sends nothing after them.
-        const bool webEnRetard = envoyerRenumerotationsWebEnAttente() < 0;
-        if (!webEnRetard && !Creation) {
+        if (!Creation) {
             if (!comptes->Locate(QStringLiteral("CPT_CODE"), numero))
                 throw EGestion(QStringLiteral("Synchro web : Compte \"%1\" non trouvé !").arg(numero));
-            if (!renumerote && !EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"),
-                                               QStringLiteral("CPT_CODE"), numero)) {
-                // The web copy lacks the account (its creation there was refused): the save puts it
-                // there now.
-                AjouterCompteWeb(*comptes, numero);
-            } else if (Change || renumerote) {
+            if (Change || renumerote) {
                 // The account's row and its number in the other tables move together.
-                ecritures.Ajouter(requeteCompteWeb(*comptes, ancien));
+                Ecritures.Ajouter(requeteCompteWeb(*comptes, ancien));
                 if (renumerote)
-                    RenumeroterCompteWeb(ecritures, ancien, numero);
+                    RenumeroterCompteWeb(Ecritures, ancien, numero);
             }
-        } else if (webEnRetard) {
-            // Nothing more: a creation goes there with the next save of the account.
+            // The web copy lacks the account (its creation there was refused): it is put there.
+            Ecritures.Ajouter(RequeteAjoutCompteWeb(*comptes, numero));
         } else if (EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"),
                                   numero)) {
             _MessageDlg(QStringLiteral("Synchro web : Le Compte \"%1\" existe déjà!").arg(numero), mtWarning, mbOK);
         } else {
-            AjouterCompteWeb(*comptes, numero);
+            Ecritures.Ajouter(RequeteAjoutCompteWeb(*comptes, numero));
         }
-        if (!webEnRetard && comptes->Locate(QStringLiteral("CPT_CODE"), numero) &&
-            !BooleenChamp(*comptes, "CPT_HT_AUTO"))
-            CopierAutresComptesHTWeb(ecritures, numero);
-        if (!webEnRetard && ecritures.Envoyer())
-            renumerotationEnvoyee = true;
+        if (comptes->Locate(QStringLiteral("CPT_CODE"), numero) && !BooleenChamp(*comptes, "CPT_HT_AUTO"))
+            CopierAutresComptesHTWeb(Ecritures, numero);
     } catch (const EAbort&) {
-        // Cancelled: the local save stands, the renumbering waits for the next save.
-        if (!renumerotationEnvoyee)
-            noterRenumerotationWeb(ancien, numero);
         throw;
     } catch (const std::exception& e) {
-        _MessageDlg(QStringLiteral("Erreur lors de la mise à jour du compte web !\r\n\r\n") + TexteException(e),
-                    mtError, mbOK);
+        Ecritures.Echouer(e);
+        return;
     }
-    if (!renumerotationEnvoyee)
-        noterRenumerotationWeb(ancien, numero);
+    if (Ecritures.Envoyer())
+        renumerotationEnvoyee = true;
 }
 
 // A save that raised before the account stood saved: refused when the user can correct it (no
@@ -348,7 +337,8 @@ void supprimerAnalytiqueCompte(const QString& Numero, QObject* Fenetre) {
                 QStringLiteral("Analytique du compte %1").arg(Numero),
                 QStringLiteral("delete analytique from ligne_ecriture inner join analytique on "
                                "ligne_ecriture.le_code = analytique.le_code where (ligne_ecriture.cpt_code = %1)")
-                    .arg(web(Numero)));
+                    .arg(web(Numero)),
+                {{TGenreRetardWeb::Compte, Numero, QString()}});
     };
     attente.Executer();
 }
@@ -397,7 +387,10 @@ void etapesApresSauvegarde(const TSaisieSauvegardeCompte& s, bool Creation, QObj
 
 TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegardeCompte& Saisie, QObject* Fenetre) {
     const QString& numero = Saisie.Numero;
-    bool creation = false;
+    // One road: the post and the follow-up steps here, then the web copy.
+    TEcrituresWeb ecritures(QStringLiteral("Compte %1").arg(numero),
+                            QStringLiteral("Erreur lors de la mise à jour du compte web !"));
+    bool creation = false, change = false;
     try {
         definirColonnesDerivees(Table, Saisie);
         // The post; a new number is carried to the dependent tables by the base's cascade.
@@ -409,16 +402,32 @@ TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegar
                         QStringLiteral("UPDATE COMPTE SET CPT_HT_AUTO = %1 WHERE CPT_CODE=%2")
                             .arg(Saisie.CptHtAuto ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
                                  LitteralTexteJet(numero)));
-        const bool change = !creation && compteModifie(Table, Saisie);
+        change = !creation && compteModifie(Table, Saisie);
         if (numero != Saisie.Origine.CptCodeNum || change || creation)
             RafraichirTables({DataModuleBDDCompta().TableCOMPTE()});
-        repliquerCompteWeb(Saisie, creation, change);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
+        ecritures.Abandonner();
         return issueEchec(Table, numero, e);
     }
-    // Only an account that was saved.
-    etapesApresSauvegarde(Saisie, creation, Fenetre);
+    if (!RepliquerSurBaseWeb(true)) {
+        etapesApresSauvegarde(Saisie, creation, Fenetre);
+        return {};
+    }
+    // Saved: the account is what the web copy is to follow, whatever comes next.
+    ecritures.NoterCompte(numero);
+    {
+        // A follow-up step that fails leaves the renumbering for the catch-up.
+        const bool renumerote = !creation && numero != Saisie.Origine.CptCodeNum;
+        bool suivi = false;
+        const auto garder = qScopeGuard([&] {
+            if (renumerote && !suivi)
+                garderRenumerotation(Saisie.Origine.CptCodeNum, numero);
+        });
+        etapesApresSauvegarde(Saisie, creation, Fenetre);
+        suivi = true;
+    }
+    repliquerCompteWeb(ecritures, Saisie, creation, change);
     return {};
 }

@@ -3,17 +3,18 @@
 // the message and closes or stays open.
 //
 // The road: the record takes its derived columns and is posted to the dossier base (a new number
-// is carried to the dependent tables by the base's cascade); the dossier's web copy then follows
-// through the one web-copy writer (TEcrituresWeb), the account's statements in one transaction; a
-// refusal of the web copy is shown and never undoes the local save (a renumbering it did not take
-// is kept and sent before the next statement about accounts). Only a saved account then goes
-// through the follow-up steps on other tables (balance category, units, analytic entries, free
-// fields).
+// is carried to the dependent tables by the base's cascade); a saved account then goes through
+// the follow-up steps on other tables (balance category, units, analytic entries, free
+// fields); then the dossier's web copy follows through the one web-copy writer (TEcrituresWeb),
+// the account's statements in one transaction. A refusal of the web copy is shown and never undoes
+// the local save: the account is kept behind there and the catch-up puts it right (a renumbering
+// it did not take is kept and sent first).
 #pragma once
 #include "accounting/accounts/U_ModifCompteRegles.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <utility>
 
 class QObject;
@@ -67,9 +68,20 @@ TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegar
 // first); the field written, or null (no such column, or the value unchanged).
 TField* DefinirColonneCompte(TMemDataSet& Table, const QString& Champ, const QString& Valeur);
 
-// Inserts the account CptCode of DataSet (a COMPTE dataset) into the dossier's web copy; EGestion
-// when the account is missing, a failure of the insertion shown as an error.
+// Inserts the account CptCode of DataSet (a COMPTE dataset) into the dossier's web copy when it
+// lacks it; EGestion when the account is missing, a failure of the insertion shown as an error
+// (the account kept behind there).
 void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
+// Its statement, for a road that sends it with its own (an insert that keeps a web row already
+// there).
+QString RequeteAjoutCompteWeb(TZuvDataSet& DataSet, const QString& CptCode);
+// The catch-up of an account (U_EcrituresWeb): its web row put there when missing and set to the
+// dossier's values (its last lettering code included), its web balance row set to the dossier's
+// totals; nothing for an account the dossier no longer has.
+QStringList RequetesNiveauCompteWeb(const QString& CptCode);
+// The renumberings the web copy did not take (kept in the dossier's folder), sent in their order
+// in one transaction of the web copy, then forgotten; a failure is logged and raised (they stay).
+void EnvoyerRenumerotationsWebEnAttente();
 // The account's number changed on the web copy, in its ten tables, added to the caller's
 // collection (sent by it as one transaction).
 void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QString& Nouveau);

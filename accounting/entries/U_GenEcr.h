@@ -132,6 +132,7 @@ struct TSvgEcartConv {
 
 class TCacheEcriture;
 class TGenererEcriture;
+class TMemDataSet;
 class TThreadBalanceCpt;
 class TZuvDataSet;
 class TZuvTable;
@@ -547,14 +548,23 @@ protected:
     // Writes one line (creating its account when asked); Ligne takes the row's code.
     TErreurEcriture EnregistrerLigne(TLigneEcriture& Ligne);
     void CreerCompteLigne(const QString& CptCode, const QString& Libelle);
-    // Web statements of the entry (only while writes are replicated, outside the export mode):
-    // a header inserted (with its ECR_QUOREL date when AvecDateQuorel), its web code returned; a
-    // line inserted (with its analytic rows) or updated with the given pivot amounts.
-    int InsererEcritureWeb(const TEcriture& Ecriture, bool AvecDateQuorel);
-    void InsererLigneWeb(const TLigneEcriture& Ligne, int EcrCodeWeb, Monnaie DebPiv, Monnaie CrePiv);
-    void ModifierLigneWeb(const TLigneEcriture& Ligne, Monnaie DebPiv, Monnaie CrePiv);
-    // An account of a line missing from the web base is created there (the web account hook).
-    void CreerCompteWebSiAbsent(const QString& CptCode);
+    // ---- The web part of the engine's roads (a header write, a line write or removal, a save, a
+    // load that drops conversion lines, a cancel; U_GenEcrValidation.cpp). A road reads the web
+    // state of the entry before its local writes, collects its web statements (the header, the
+    // lines with their analytic rows and due dates, the accounts they need, the balances of the
+    // accounts whose amounts moved) and sends them after its local writes; a road run inside
+    // another one of the same engine joins it. A web copy that could not tell the state, or that
+    // refuses the statements, gets the entry and those accounts kept behind (U_EcrituresWeb): the
+    // local write stands and the caller is not told of a failure.
+    class TRouteWeb;
+    enum class TEtatWebRoute { Aucun, Connu, Inconnu };
+    // The web state before a road's local writes: Aucun while writes are not repeated there.
+    TEtatWebRoute preparerWebRoute();
+    // Whether a balance change of the road under way leaves the web balance alone: no road, no
+    // replication, a web state unknown (the road keeps the account behind) or IgnorerSynchroMySQL.
+    bool ignorerBalanceWeb();
+    // A balance of the road under way changed on Compte.
+    void compteRouteTouche(const QString& Compte);
     // Puts the lines in date order in the base and the cache; the web statement of the new
     // order, empty when nothing is to be sent.
     QString ClassementEcriture();
@@ -576,9 +586,13 @@ protected:
     TLigneEcartConv ligneEcartConv_;
     int derNumEcrValidee_ = -1; // -2 after a cancel
     bool chargementPartiel_ = false;
-    // Web state: whether the entry exists on, or was deleted from, the web base, once known.
+    // Web state: whether the entry exists on, or was deleted from, the web base, once known; read
+    // again after a catch-up of the web copy (GenerationRattrapageWeb).
     bool ecrQuorelExiste_ = false, ecrQuorelExisteConnu_ = false;
     bool ecrQuorelSupprime_ = false, ecrQuorelSupprimeConnu_ = false;
+    int generationEtatWeb_ = -1;
+    // The road under way, null outside one.
+    TRouteWeb* route_ = nullptr;
     // VAT on receipts of the dossier, loaded on first need.
     bool tvaEncaissementClient_ = false, tvaEncaissementClientCharge_ = false;
     bool tvaEncaissementFournisseur_ = false, tvaEncaissementFournisseurCharge_ = false;
@@ -604,6 +618,24 @@ QString DateSerialSQL(double Date);
 // base (0 when it is not there), and whether the web side asked for its deletion.
 int CodeEcritureWeb(int EcrCode);
 bool SuppressionEcritureWebDemandee(int EcrCode);
+
+// ---- The web copy's statements of a stored entry. None reads the web copy: their rows are found
+// there by the local keys they carry and the web server decides what exists, so that they go in
+// one transaction with the road's others and can be sent again.
+// The header inserted when the web copy lacks it (with its ECR_QUOREL date when AvecDateQuorel),
+// then, unless Creation, set (a header whose deletion the web side asked for is not put back).
+QStringList RequetesEnteteWeb(const TEcriture& Ecriture, bool AvecDateQuorel, bool Creation);
+// A line (pivot amounts given) with its analytic rows and due dates as the dossier holds them:
+// inserted under its web header when the web copy lacks it, then set; the account a new line
+// needs is put on the web copy first when it lacks it.
+QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv);
+// A line gone from the dossier, with its analytic rows and due dates.
+QStringList RequetesSuppressionLigneWeb(int LeCode);
+// The lines (analytic rows, due dates) of an entry gone from the dossier, then its header and the
+// web side's request to delete it.
+QStringList RequetesSuppressionEcritureWeb(int EcrCode);
+// A line of the dossier read from its row (PIV amounts in Debit and Credit); the units as stored.
+TLigneEcriture LigneEcritureStockee(TMemDataSet& Ligne, Monnaie& Debit, Monnaie& Credit);
 
 // ---- Date rule: first hit wins: no such date (eeDateIncorrecte); the journal locked up to the
 // month's last day or later (eeJournalBloque); before the exercise start (eeInfDateDebEx); with

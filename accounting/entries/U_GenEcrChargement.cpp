@@ -1,6 +1,7 @@
 // Loading a stored entry into the engine (whole, or header and lines only and completed later)
 // and cancelling the entry the engine holds.
 #include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/U_GenEcrRouteWeb.h"
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_CacheEcriture.h"
@@ -9,8 +10,10 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
+#include "platform/dataset/TMemDataSet.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -36,7 +39,9 @@ bool positionner(int EcrCode) {
     return e.FindKey({QVariant(qlonglong(EcrCode))}, true);
 }
 
-TLigneEcriture ligneDepuisTable(TZuvTable& t) {
+// A line of its row; an empty unit as a single blank when UniteBlanche.
+TLigneEcriture ligneDepuisTable(TMemDataSet& t, bool UniteBlanche = true) {
+    const auto unite = [UniteBlanche](const QString& u) { return UniteBlanche ? ::unite(u) : u; };
     auto champ = [&](const char* nom) { return t.FieldByName(QString::fromLatin1(nom)); };
     TLigneEcriture l;
     l.LE_CODE = champ("LE_CODE")->AsInteger();
@@ -75,6 +80,12 @@ TLigneEcriture ligneDepuisTable(TZuvTable& t) {
 }
 
 } // namespace
+
+TLigneEcriture LigneEcritureStockee(TMemDataSet& Ligne, Monnaie& Debit, Monnaie& Credit) {
+    Debit = Ligne.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency();
+    Credit = Ligne.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency();
+    return ligneDepuisTable(Ligne, false);
+}
 
 void TGenererEcriture::chargerListesLigne(TLigneEcriture& Ligne, std::unique_ptr<TCacheEcriture>& CacheEch,
                                           std::unique_ptr<TCacheEcriture>& CacheAna) {
@@ -124,8 +135,20 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
     ecriture_.ECR_GED = e.FieldByName(QStringLiteral("ECR_GED"))->AsString();
     ecriture_.ECR_QUOREL = e.FieldByName(QStringLiteral("ECR_QUOREL"))->AsDateTime();
     ecriture_.ECR_STATUT = EcrStatutDepuisEntier(e.FieldByName(QStringLiteral("ECR_STATUT"))->AsInteger());
-    if (!Partiel)
-        calculerEtatWeb();
+    // The web state read now: a web copy that cannot answer leaves it to be read by the next
+    // road, the load goes on.
+    if (!Partiel) {
+        try {
+            calculerEtatWeb();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& erreur) {
+            EcrireLigneErreur(QStringLiteral("Base web du dossier %1, état de l'écriture %2 : %3")
+                                  .arg(CodeDossierCourant())
+                                  .arg(EcrCode)
+                                  .arg(MessageException(erreur)));
+        }
+    }
 
     std::unique_ptr<TCacheEcriture> cacheEch, cacheAna;
     std::vector<TSvgEcartConv> ecarts;
@@ -153,30 +176,34 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
         return;
 
     // The stored conversion lines leave the entry and the balances together: the next save books
-    // them again from the lines.
+    // them again from the lines. The web copy follows after (the lines and the balances).
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    TRouteWeb route(*this, QStringLiteral("Ecriture %1").arg(EcrCode));
     AttendreThreadBalance();
+    QList<int> lignesConversion;
     try {
         TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
         if (!positionner(EcrCode))
             throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
         for (t.First(); !t.Eof();) {
-            if (t.FieldByName(QStringLiteral("LE_CONV"))->AsBoolean())
+            if (t.FieldByName(QStringLiteral("LE_CONV"))->AsBoolean()) {
+                lignesConversion << t.FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
                 SupprimerEnreg(t);
-            else
+            } else
                 t.Next();
         }
         for (const TSvgEcartConv& s : ecarts) {
             const double date = DateDansPeriode(s.ECR_ANNEE, s.ECR_MOIS, s.LE_JOUR);
-            // The web balance follows once this is committed.
-            if (GetMAJBalance())
+            if (GetMAJBalance()) {
+                compteRouteTouche(s.CPT_CODE);
                 Balance().MAJBalance(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, true, IgnorerRazVisasRevNp1, true,
                                      true);
-            else
+            } else
                 Balance().GererDerevision(s.CPT_CODE, -s.LE_DEB_PIV, -s.LE_CRE_PIV, date, IgnorerRazVisasRevNp1);
         }
         bloc.Valider();
     } catch (...) {
+        route.Web().Abandonner();
         for (TZuvTable* table : {m.TableECRITURE(), m.TableLIGNE_ECRITURE(), m.TableBALANCEBrute(), m.TableCOMPTE()}) {
             try {
                 if (table->Active())
@@ -189,12 +216,14 @@ void TGenererEcriture::chargerEcriture(int EcrCode, bool Partiel) {
         }
         throw;
     }
-    if (GetMAJBalance() && RepliquerSurBaseWeb()) {
-        TEcrituresWeb web(QStringLiteral("Ecriture %1").arg(EcrCode));
-        for (const TSvgEcartConv& s : ecarts)
-            web.Ajouter(m.RequetesBalanceMySQL(s.CPT_CODE));
-        web.Envoyer();
+    if (route.Active()) {
+        for (int leCode : lignesConversion)
+            route.Web().Ajouter(RequetesSuppressionLigneWeb(leCode));
+        if (GetMAJBalance())
+            for (const TSvgEcartConv& s : ecarts)
+                route.Web().Ajouter(m.RequetesBalanceMySQL(s.CPT_CODE));
     }
+    route.Terminer();
 }
 
 void TGenererEcriture::CplmtChgmtEcr() {
@@ -216,6 +245,8 @@ void TGenererEcriture::CplmtChgmtEcr() {
 void TGenererEcriture::Annuler() {
     if (ecriture_.ECR_CODE <= 0)
         return;
+    // The lines' removals and the header's are one road.
+    TRouteWeb route(*this, QStringLiteral("Annulation de l'écriture %1").arg(ecriture_.ECR_CODE));
     if (!lignes_.empty()) {
         for (int i = int(lignes_.size()) - 1; i >= 0; --i)
             SupprimerEnregLigne(i);
@@ -230,9 +261,10 @@ void TGenererEcriture::Annuler() {
         if (lignes_.empty() && !ecriture_.ECR_REF.isEmpty())
             ExecuterSQL(QStringLiteral("DB_D_COMPTA"), QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
                                                            .arg(LitteralTexteJet(u'>' + ecriture_.ECR_REF)));
-        if (RepliquerSurBaseWeb())
-            EnvoyerSurBaseWeb(QStringLiteral("Annulation de l'écriture %1").arg(ecriture_.ECR_CODE),
-                              QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(ecriture_.ECR_CODE));
+        if (route.Active())
+            route.Web().Ajouter(
+                QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(ecriture_.ECR_CODE));
     }
+    route.Terminer();
     derNumEcrValidee_ = -2;
 }

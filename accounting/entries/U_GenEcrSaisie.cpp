@@ -2,6 +2,7 @@
 // changes, insertions and removals, account creation, the counterpart lines and the lettering
 // helpers of the entry engine.
 #include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/U_GenEcrRouteWeb.h"
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_Lettrage.h"
@@ -201,10 +202,11 @@ void TGenererEcriture::DeplacerLignesBalance(int Signe) {
         const Monnaie debit = t.FieldByName(QStringLiteral("LE_DEB_PIV"))->AsCurrency() * Signe;
         const Monnaie credit = t.FieldByName(QStringLiteral("LE_CRE_PIV"))->AsCurrency() * Signe;
         const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour->AsInteger());
-        if (GetMAJBalance())
-            Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL(), IgnorerRazVisasRevNp1, true,
+        if (GetMAJBalance()) {
+            compteRouteTouche(compte);
+            Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1, true,
                                  razVisasRevCompte_);
-        else
+        } else
             Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
     }
 }
@@ -271,6 +273,11 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
         }
     };
 
+    // A new entry starts without web state; a changed one reads it before anything is written.
+    if (Creation)
+        ecrQuorelExiste_ = ecrQuorelExisteConnu_ = ecrQuorelSupprime_ = ecrQuorelSupprimeConnu_ = false;
+    TRouteWeb route(*this, Creation ? QStringLiteral("Création d'une écriture")
+                                    : QStringLiteral("Ecriture %1").arg(ecriture_.ECR_CODE));
     bool deplacer = false;
     if (Creation) {
         TSansChargementDetail sans(t);
@@ -293,37 +300,34 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
         ecrireColonnes();
         t.Post();
     }
-    // The web copy follows the written header; a failure there is shown and the header stands
-    // (the entry then stays off the web copy until it is saved again).
-    if (RepliquerSurBaseWeb()) {
-        try {
-            if (!Creation && EcrQuorelExiste())
-                EnvoyerSurBaseWeb(QStringLiteral("Ecriture %1").arg(nouvelle.ECR_CODE),
-                                  QStringLiteral("UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, "
-                                                 "ECR_REF = %5, JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
-                                      .arg(EcrAnnee)
-                                      .arg(int(EcrMois))
-                                      .arg(TexteWeb(QString(EcrMon)))
-                                      .arg(EcrExt ? 1 : 0)
-                                      .arg(TexteWeb(EcrRef), TexteWeb(JnlCode), TexteWeb(EcrGed))
-                                      .arg(nouvelle.ECR_CODE));
-            else if (Creation || !EcrQuorelSupprime()) {
-                // A refused header (shown) leaves the entry off the web copy until it is saved again.
-                if (const int code = InsererEcritureWeb(nouvelle, DataModuleBDDCommun().ModeAccesClient); code > 0) {
-                    nouvelle.ECR_CODE_MYSQL = code;
-                    SetEcrQuorelExiste(true);
-                    SetEcrQuorelSupprime(false);
-                }
-            }
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& e) {
-            SignalerEchecBaseWeb(QStringLiteral("Ecriture %1").arg(nouvelle.ECR_CODE), e);
-        }
-    }
+    // The header in the engine; the lines moved out of the old period's balances come back in the
+    // new one's.
+    const bool existait = !Creation && route.Active() && EcrQuorelExiste();
+    const bool supprimee = !Creation && route.Active() && EcrQuorelSupprime();
     ecriture_ = nouvelle;
     if (deplacer)
         DeplacerLignesBalance(+1);
+    // The web copy follows the written header: set there when it has it, else inserted (unless
+    // the web side asked for its deletion). A refusal leaves the entry behind on the web copy
+    // until the catch-up puts it there.
+    const bool insere = route.Active() && (Creation || (!existait && !supprimee));
+    if (route.Active() && (Creation || existait || !supprimee))
+        route.Web().Ajouter(RequetesEnteteWeb(ecriture_, DataModuleBDDCommun().ModeAccesClient, Creation));
+    if (route.Terminer() && insere) {
+        SetEcrQuorelExiste(true);
+        SetEcrQuorelSupprime(false);
+        // Its web code, once the header is there (outside another road: sent now).
+        if (!TEcrituresWeb::EnCours()) {
+            try {
+                ecriture_.ECR_CODE_MYSQL = CodeEcritureWeb(ecriture_.ECR_CODE);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception&) {
+                // Read again with the web state by the next road.
+                ecrQuorelExisteConnu_ = false;
+            }
+        }
+    }
     return eeOk;
 }
 
@@ -494,6 +498,9 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     if (const TErreurEcriture r = ControlerLigne(Ligne); r != eeOk)
         return r;
 
+    TRouteWeb route(*this, Ligne.LE_CODE == -1
+                               ? QStringLiteral("Ajout d'une ligne à l'écriture %1").arg(ecriture_.ECR_CODE)
+                               : QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE));
     PositionnerEcriture();
     TZuvTable& t = lignesTable();
     const bool nouvelle = Ligne.LE_CODE == -1;
@@ -593,9 +600,10 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     }
 
     const auto majBalance = [&](const QString& compte, Monnaie d, Monnaie c, double jour) {
-        if (GetMAJBalance())
-            MettreAJourBalanceCompte(compte, d, c, jour, IgnorerSynchroMySQL(), IgnorerRazVisasRevNp1);
-        else
+        if (GetMAJBalance()) {
+            compteRouteTouche(compte);
+            MettreAJourBalanceCompte(compte, d, c, jour, ignorerBalanceWeb(), IgnorerRazVisasRevNp1);
+        } else
             Balance().GererDerevision(compte, d, c, jour, IgnorerRazVisasRevNp1);
     };
     if (nouvelle)
@@ -606,27 +614,17 @@ TErreurEcriture TGenererEcriture::EnregistrerLigne(TLigneEcriture& Ligne) {
     } else if (debit != ancienDebit || credit != ancienCredit)
         majBalance(Ligne.CPT_CODE, debit - ancienDebit, credit - ancienCredit, date);
 
-    // The web copy follows the written line and its balance; a failure there is shown and the
-    // line stands (saved again, it reaches the web copy by its LE_CODE_MDB).
-    if (RepliquerSurBaseWeb() && EcrQuorelExiste()) {
-        try {
-            CreerCompteWebSiAbsent(Ligne.CPT_CODE);
-            if (!nouvelle && (DataModuleBDDCommun().ModeAccesClient ||
-                              EnregExisteNumDAL(*BaseWebDossier(), QStringLiteral("LIGNE_ECRITURE"),
-                                                QStringLiteral("LE_CODE_MDB"), Ligne.LE_CODE)))
-                ModifierLigneWeb(Ligne, debit, credit);
-            else
-                InsererLigneWeb(Ligne, ecriture_.ECR_CODE_MYSQL, debit, credit);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& e) {
-            SignalerEchecBaseWeb(QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE), e);
-        }
-    }
+    // The web copy follows the written line (with the account it needs) and its balances, after
+    // them; a refusal leaves the entry behind there, the line standing here.
+    if (route.Active() && EcrQuorelExiste())
+        route.Web().Ajouter(RequetesLigneWeb(Ligne, ecriture_.ECR_CODE, debit, credit));
+    route.Terminer();
     return eeOk;
 }
 
 TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcriture& EnregLigne) {
+    // The line's write and the shift of the following ones are one road.
+    TRouteWeb route(*this, QStringLiteral("Insertion d'une ligne dans l'écriture %1").arg(ecriture_.ECR_CODE));
     const TErreurEcriture r = AjouterEnregLigne(EnregLigne, Index);
     if (r != eeOk)
         return r;
@@ -638,17 +636,17 @@ TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcrit
                                   .arg(inseree.LE_ORDRE)
                                   .arg(inseree.LE_CODE));
         RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
-        if (RepliquerSurBaseWeb() && EcrQuorelExiste())
-            EnvoyerSurBaseWeb(QStringLiteral("Ecriture %1").arg(ecriture_.ECR_CODE),
-                           QStringLiteral("update ecriture inner join ligne_ecriture on ecriture.ecr_code = "
-                                          "ligne_ecriture.ecr_code set ligne_ecriture.le_ordre = le_ordre + 1 where "
-                                          "((ecr_code_mdb = %1) and (le_ordre >= %2) and (le_code_mdb <> %3))")
-                               .arg(ecriture_.ECR_CODE)
-                               .arg(inseree.LE_ORDRE)
-                               .arg(inseree.LE_CODE));
+        if (route.Active() && EcrQuorelExiste())
+            route.Web().Ajouter(QStringLiteral("update ecriture inner join ligne_ecriture on ecriture.ecr_code = "
+                                               "ligne_ecriture.ecr_code set ligne_ecriture.le_ordre = le_ordre + 1 where "
+                                               "((ecr_code_mdb = %1) and (le_ordre >= %2) and (le_code_mdb <> %3))")
+                                    .arg(ecriture_.ECR_CODE)
+                                    .arg(inseree.LE_ORDRE)
+                                    .arg(inseree.LE_CODE));
     }
     for (size_t i = size_t(Index) + 1; i < lignes_.size(); ++i)
         ++lignes_[i].LE_ORDRE;
+    route.Terminer();
     return eeOk;
 }
 
@@ -683,6 +681,8 @@ TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcri
     if (Index == int(lignes_.size()) - 1)
         messageRenumerotationAffiche_ = false;
 
+    // The line's write and its unlettering are one road.
+    TRouteWeb route(*this, QStringLiteral("Ligne %1 de l'écriture %2").arg(ancienne.LE_CODE).arg(ecriture_.ECR_CODE));
     if (!ExportIN()) {
         effacerRapprochement_ = effacerRapp;
         TErreurEcriture r;
@@ -704,6 +704,7 @@ TErreurEcriture TGenererEcriture::ModifierEnregLigne(int Index, const TLigneEcri
             SupprimerLettrage(ancienne.CPT_CODE, ancienne.LE_LET);
     }
     ModifierEnregLigneCache(Index, l);
+    route.Terminer();
     return eeOk;
 }
 
@@ -759,6 +760,7 @@ TErreurEcriture TGenererEcriture::ModifierReglementLigne(int Index, QChar LeRegl
 
 void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
     const TLigneEcriture l = LLignes(NumLgn);
+    TRouteWeb route(*this, QStringLiteral("Suppression de la ligne %1 de l'écriture %2").arg(l.LE_CODE).arg(ecriture_.ECR_CODE));
     if (!ExportIN()) {
         PositionnerEcriture();
         TZuvTable& t = lignesTable();
@@ -770,10 +772,11 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         const double date = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS,
                                             t.FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
         AttendreThreadBalance();
-        if (GetMAJBalance())
-            Balance().MAJBalance(compte, debit, credit, date, IgnorerSynchroMySQL(), IgnorerRazVisasRevNp1, true,
+        if (GetMAJBalance()) {
+            compteRouteTouche(compte);
+            Balance().MAJBalance(compte, debit, credit, date, ignorerBalanceWeb(), IgnorerRazVisasRevNp1, true,
                                  razVisasRevCompte_);
-        else
+        } else
             Balance().GererDerevision(compte, debit, credit, date, IgnorerRazVisasRevNp1);
         if (!l.LE_LET.isEmpty()) {
             if (l.LE_LET_PARTIEL)
@@ -786,13 +789,11 @@ void TGenererEcriture::SupprimerEnregLigne(int NumLgn) {
         if (!localiserLigne(l.LE_CODE))
             ligneNonTrouvee(l.LE_CODE);
         t.Delete();
-        if (RepliquerSurBaseWeb() && !IgnorerSynchroMySQL()) {
-            SupprimerAnalytiqueLigneWeb(l.LE_CODE);
-            EnvoyerSurBaseWeb(QStringLiteral("Ligne %1 de l'écriture %2").arg(l.LE_CODE).arg(ecriture_.ECR_CODE),
-                              QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE (LE_CODE_MDB = %1)").arg(l.LE_CODE));
-        }
+        if (route.Active() && !IgnorerSynchroMySQL())
+            route.Web().Ajouter(RequetesSuppressionLigneWeb(l.LE_CODE));
     }
     retirerLigneCache(NumLgn);
+    route.Terminer();
 }
 
 // ---- Counterpart and lettering

@@ -2,9 +2,12 @@
 // of the entry and the statements that repeat its writes on the dossier's web base, and the copy
 // of a whole entry to the web base.
 #include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/U_GenEcrRouteWeb.h"
+#include "accounting/entries/U_ListesEcriture.h"
 
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_Analytique.h"
+#include "accounting/accounts/U_SauvegardeCompte.h"
 #include "accounting/entries/U_ThreadBalanceCpt.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -26,13 +29,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <map>
 
 namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
-TZuvDataBase& baseWeb() { return BaseWebDossierConnectee(); }
 
 QString n(qint64 v) { return QString::number(v); }
 // Texts of the dossier base's statements.
@@ -81,9 +83,25 @@ std::vector<TValeurWeb> valeursLigneWeb(const TLigneEcriture& l, Monnaie DebPiv,
             {"LE_DATE_LET", date(l.LE_DATE_LET)}};
 }
 
+// The web copy has the entry's header (found by the local code it carries).
+QString enteteWebExiste(int EcrCode) {
+    return QStringLiteral("EXISTS (SELECT * FROM ECRITURE WHERE ECR_CODE_MDB = %1)").arg(EcrCode);
+}
+// The web side did not ask for the entry's deletion.
+QString suppressionWebNonDemandee(int EcrCode) {
+    return QStringLiteral("NOT EXISTS (SELECT * FROM SYNCHRO_ENREG WHERE (SE_FONC_CODE = 'CCOR') AND "
+                          "(SE_COMMENTAIRE = '%1'))")
+        .arg(EcrCode);
+}
+// The web entry's code, found by the local code its header carries.
+QString ecritureWebParCle(int EcrCode) {
+    return QStringLiteral("(SELECT MIN(ECR_CODE) FROM ECRITURE WHERE ECR_CODE_MDB = %1)").arg(EcrCode);
+}
+
 // The web header's insert, once: a header that already carries the local code (an earlier save
-// whose later web steps failed) is kept.
-QString insertionEcritureWeb(const TEcriture& e, bool AvecDateQuorel) {
+// whose later web steps failed) is kept; unless Creation, a header whose deletion the web side
+// asked for is not put back.
+QString insertionEcritureWeb(const TEcriture& e, bool AvecDateQuorel, bool Creation) {
     QString colonnes =
         QStringLiteral("ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_CODE_MDB");
     QString valeurs =
@@ -95,16 +113,14 @@ QString insertionEcritureWeb(const TEcriture& e, bool AvecDateQuorel) {
         valeurs += QStringLiteral(", ") +
                    FormaterDateMySQL(JourEnDate(e.ECR_QUOREL != 0 ? e.ECR_QUOREL : aujourdhui()));
     }
-    return QStringLiteral(
-               "INSERT INTO ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM ECRITURE WHERE "
-               "ECR_CODE_MDB = %3)")
-        .arg(colonnes, valeurs, n(e.ECR_CODE));
+    return QStringLiteral("INSERT INTO ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT %3%4")
+        .arg(colonnes, valeurs, enteteWebExiste(e.ECR_CODE),
+             Creation ? QString() : QStringLiteral(" AND ") + suppressionWebNonDemandee(e.ECR_CODE));
 }
 
-// The web line's insert, once: a web line that already carries the local code is kept. EcrCodeWeb
-// is the web entry's code or an expression giving it.
-QString insertionLigneWeb(const TLigneEcriture& Ligne, const QString& EcrCodeWeb, Monnaie DebPiv,
-                          Monnaie CrePiv) {
+// The web line's insert under its web header, once: a web line that already carries the local
+// code is kept, and nothing is inserted while the web copy lacks the header.
+QString insertionLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv) {
     QStringList colonnes, valeurs;
     // The insert's column order: LE_CODE_MDB and ECR_CODE come after LE_LET_PARTIEL.
     for (const TValeurWeb& c : valeursLigneWeb(Ligne, DebPiv, CrePiv)) {
@@ -112,13 +128,14 @@ QString insertionLigneWeb(const TLigneEcriture& Ligne, const QString& EcrCodeWeb
         valeurs << c.valeur;
         if (std::strcmp(c.colonne, "LE_LET_PARTIEL") == 0) {
             colonnes << QStringLiteral("LE_CODE_MDB") << QStringLiteral("ECR_CODE");
-            valeurs << n(Ligne.LE_CODE) << EcrCodeWeb;
+            valeurs << n(Ligne.LE_CODE) << ecritureWebParCle(EcrCode);
         }
     }
     return QStringLiteral(
                "INSERT INTO LIGNE_ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM "
-               "LIGNE_ECRITURE WHERE LE_CODE_MDB = %3)")
-        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")), n(Ligne.LE_CODE));
+               "LIGNE_ECRITURE WHERE LE_CODE_MDB = %3) AND %4")
+        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")), n(Ligne.LE_CODE),
+             enteteWebExiste(EcrCode));
 }
 
 [[noreturn]] void copieImpossible(const QString& raison) {
@@ -137,19 +154,23 @@ QString DateSerialSQL(double Date) {
 int CodeEcritureWeb(int EcrCode) {
     if (EcrCode <= 0 || !RepliquerSurBaseWeb())
         return 0;
-    return std::max(0, LireValeurChampEntierDAL(baseWeb(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"),
+    return std::max(0, LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"),
                                                 EcrCode, QStringLiteral("ECR_CODE")));
 }
 
 bool SuppressionEcritureWebDemandee(int EcrCode) {
     if (EcrCode <= 0 || !RepliquerSurBaseWeb())
         return false;
-    return NbEnregRequeteDAL(baseWeb(), QStringLiteral("select se_code from synchro_enreg where (se_fonc_code = 'CCOR') "
+    return NbEnregRequeteDAL(BaseWebDossierConnectee(), QStringLiteral("select se_code from synchro_enreg where (se_fonc_code = 'CCOR') "
                                                        "and (se_commentaire = '%1')")
                                             .arg(EcrCode)) > 0;
 }
 
 void TGenererEcriture::calculerEtatWeb() {
+    // A catch-up of the web copy since the state was read may have changed it.
+    const int generation = GenerationRattrapageWeb();
+    if (generationEtatWeb_ != generation)
+        ecrQuorelExisteConnu_ = ecrQuorelSupprimeConnu_ = false;
     if (ecrQuorelExisteConnu_ && ecrQuorelSupprimeConnu_)
         return;
     bool existe = false, supprime = false;
@@ -165,6 +186,7 @@ void TGenererEcriture::calculerEtatWeb() {
     if (!ecrQuorelSupprimeConnu_)
         ecrQuorelSupprime_ = supprime;
     ecrQuorelExisteConnu_ = ecrQuorelSupprimeConnu_ = true;
+    generationEtatWeb_ = generation;
 }
 
 bool TGenererEcriture::EcrQuorelExiste() {
@@ -173,8 +195,11 @@ bool TGenererEcriture::EcrQuorelExiste() {
 }
 
 void TGenererEcriture::SetEcrQuorelExiste(bool Valeur) {
+    if (generationEtatWeb_ != GenerationRattrapageWeb())
+        ecrQuorelSupprimeConnu_ = false;
     ecrQuorelExiste_ = Valeur;
     ecrQuorelExisteConnu_ = true;
+    generationEtatWeb_ = GenerationRattrapageWeb();
 }
 
 bool TGenererEcriture::EcrQuorelSupprime() {
@@ -183,49 +208,146 @@ bool TGenererEcriture::EcrQuorelSupprime() {
 }
 
 void TGenererEcriture::SetEcrQuorelSupprime(bool Valeur) {
+    if (generationEtatWeb_ != GenerationRattrapageWeb())
+        ecrQuorelExisteConnu_ = false;
     ecrQuorelSupprime_ = Valeur;
     ecrQuorelSupprimeConnu_ = true;
+    generationEtatWeb_ = GenerationRattrapageWeb();
 }
 
 bool TGenererEcriture::IgnorerSynchroMySQL() { return EcrQuorelSupprime() || !EcrQuorelExiste(); }
 
+// ---- Roads
+
+TGenererEcriture::TEtatWebRoute TGenererEcriture::preparerWebRoute() {
+    if (ExportIN() || !RepliquerSurBaseWeb())
+        return TEtatWebRoute::Aucun;
+    // A new entry has no web state to read.
+    if (ecriture_.ECR_CODE <= 0)
+        return TEtatWebRoute::Connu;
+    calculerEtatWeb();
+    return TEtatWebRoute::Connu;
+}
+
+bool TGenererEcriture::ignorerBalanceWeb() {
+    return !route_ || !route_->Active() || IgnorerSynchroMySQL();
+}
+
+void TGenererEcriture::compteRouteTouche(const QString& Compte) {
+    if (route_)
+        route_->CompteTouche(Compte);
+}
+
+TGenererEcriture::TRouteWeb::TRouteWeb(TGenererEcriture& Moteur, const QString& Operation)
+    : web_(Operation), moteur_(Moteur), englobante_(Moteur.route_), exceptions_(std::uncaught_exceptions()) {
+    if (englobante_) {
+        etat_ = englobante_->etat_;
+        return;
+    }
+    // Read before the road's local writes: none waits on the web copy. A web copy that cannot
+    // answer leaves the state unknown; the road's writes go on.
+    try {
+        etat_ = moteur_.preparerWebRoute();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        etat_ = TEtatWebRoute::Inconnu;
+        erreur_ = MessageException(e);
+    }
+    moteur_.route_ = this;
+}
+
+TGenererEcriture::TRouteWeb::~TRouteWeb() {
+    if (moteur_.route_ == this)
+        moteur_.route_ = nullptr;
+    // A road left by an exception: what it may have written locally is kept behind (its
+    // collection keeps it when it goes).
+    if (std::uncaught_exceptions() > exceptions_ && etat_ != TEtatWebRoute::Aucun && !englobante_) {
+        web_.NoterEcriture(moteur_.ecriture_.ECR_CODE);
+        for (const QString& c : comptes_)
+            web_.NoterCompte(c);
+    } else if (etat_ != TEtatWebRoute::Aucun && !englobante_) {
+        // Left without a write (a refused check): nothing to send.
+        web_.Abandonner();
+    }
+}
+
+void TGenererEcriture::TRouteWeb::CompteTouche(const QString& Compte) {
+    if (englobante_)
+        englobante_->CompteTouche(Compte);
+    else if (etat_ == TEtatWebRoute::Inconnu)
+        comptes_.insert(Compte.trimmed());
+}
+
+bool TGenererEcriture::TRouteWeb::Terminer() {
+    if (englobante_) {
+        web_.Envoyer(); // handed to the outer road
+        return true;
+    }
+    if (moteur_.route_ == this)
+        moteur_.route_ = nullptr;
+    if (etat_ == TEtatWebRoute::Aucun) {
+        web_.Abandonner();
+        return true;
+    }
+    web_.NoterEcriture(moteur_.ecriture_.ECR_CODE);
+    for (const QString& c : std::exchange(comptes_, {}))
+        web_.NoterCompte(c);
+    if (etat_ == TEtatWebRoute::Inconnu) {
+        etat_ = TEtatWebRoute::Aucun;
+        web_.Echouer(EGestion(erreur_));
+        return false;
+    }
+    etat_ = TEtatWebRoute::Aucun;
+    return web_.Envoyer();
+}
+
 // ---- Web statements
 
-int TGenererEcriture::InsererEcritureWeb(const TEcriture& e, bool AvecDateQuorel) {
-    // Its code is read by the local key the web header carries.
-    if (!EnvoyerSurBaseWeb(QStringLiteral("Ecriture %1").arg(e.ECR_CODE),
-                           insertionEcritureWeb(e, AvecDateQuorel)))
-        return 0;
-    return std::max(0, LireValeurChampEntierDAL(baseWeb(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"),
-                                                e.ECR_CODE, QStringLiteral("ECR_CODE")));
+QStringList RequetesEnteteWeb(const TEcriture& e, bool AvecDateQuorel, bool Creation) {
+    if (Creation)
+        return {insertionEcritureWeb(e, AvecDateQuorel, Creation)};
+    return {insertionEcritureWeb(e, AvecDateQuorel, Creation),
+            QStringLiteral("UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, ECR_REF = %5, "
+                           "JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
+                .arg(n(e.ECR_ANNEE), n(e.ECR_MOIS), caractere(e.ECR_MON), booleen(e.ECR_EXT), TexteWeb(e.ECR_REF),
+                     TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED), n(e.ECR_CODE))};
 }
 
-void TGenererEcriture::InsererLigneWeb(const TLigneEcriture& Ligne, int EcrCodeWeb, Monnaie DebPiv,
-                                       Monnaie CrePiv) {
-    if (!EnvoyerSurBaseWeb(
-            QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE),
-            insertionLigneWeb(Ligne, n(EcrCodeWeb), DebPiv, CrePiv)))
-        return;
-    if (CompteAnalytiqueActif(Ligne.CPT_CODE))
-        RecopierAnalytiqueWeb(Ligne.LE_CODE);
-}
-
-void TGenererEcriture::ModifierLigneWeb(const TLigneEcriture& Ligne, Monnaie DebPiv, Monnaie CrePiv) {
+QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv) {
+    QStringList r;
+    // The account the line needs, when the web copy lacks it.
+    TZuvTable& comptes = *DataModuleBDDCompta().TableCOMPTE();
+    if (comptes.Locate(QStringLiteral("CPT_CODE"), Ligne.CPT_CODE))
+        r << RequeteAjoutCompteWeb(comptes, Ligne.CPT_CODE);
+    r << insertionLigneWeb(Ligne, EcrCode, DebPiv, CrePiv);
     QStringList affectations;
     for (const TValeurWeb& c : valeursLigneWeb(Ligne, DebPiv, CrePiv))
         affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.colonne), c.valeur);
-    EnvoyerSurBaseWeb(QStringLiteral("Ligne %1 de l'écriture %2").arg(Ligne.LE_CODE).arg(ecriture_.ECR_CODE),
-                      QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
-                          .arg(affectations.join(QStringLiteral(", ")), n(Ligne.LE_CODE)));
+    r << QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
+             .arg(affectations.join(QStringLiteral(", ")), n(Ligne.LE_CODE));
+    if (AnalytiqueActive())
+        r << RequetesAnalytiqueWeb(Ligne.LE_CODE);
+    r << RequetesEcheancesWeb(Ligne.LE_CODE);
+    return r;
 }
 
-void TGenererEcriture::CreerCompteWebSiAbsent(const QString& CptCode) {
-    if (EnregExisteDAL(baseWeb(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), CptCode))
-        return;
-    const auto ajouter = CrochetsSaisieEcriture().AjouterCompteWeb;
-    if (!ajouter)
-        throw EGestion(QStringLiteral("Création du compte %1 sur la base web non disponible !").arg(CptCode));
-    ajouter(*DataModuleBDDCompta().TableCOMPTE(), CptCode);
+QStringList RequetesSuppressionLigneWeb(int LeCode) {
+    const QString lignes = QStringLiteral("(SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)").arg(LeCode);
+    return {QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN %1").arg(lignes),
+            QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN %1").arg(lignes),
+            QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE (LE_CODE_MDB = %1)").arg(LeCode)};
+}
+
+QStringList RequetesSuppressionEcritureWeb(int EcrCode) {
+    return {QStringLiteral("delete echeance, analytique, ligne_ecriture from ecriture inner join ((ligne_ecriture left join "
+                           "analytique on ligne_ecriture.le_code = analytique.le_code) left join echeance on "
+                           "ligne_ecriture.le_code = echeance.le_code) on ecriture.ecr_code = ligne_ecriture.ecr_code where "
+                           "ecriture.ecr_code_mdb = %1")
+                .arg(EcrCode),
+            QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1)").arg(EcrCode),
+            QStringLiteral("delete from synchro_enreg where (se_fonc_code = \"CCOR\") and (se_commentaire = \"%1\")")
+                .arg(EcrCode)};
 }
 
 // ---- Saving
@@ -319,11 +441,24 @@ void TGenererEcriture::GererEcartConversion() {
 
     const double dateLigne = DateDansPeriode(ecriture_.ECR_ANNEE, ecriture_.ECR_MOIS, jour);
     AttendreThreadBalance();
-    if (GetMAJBalance())
-        Balance().MAJBalance(compte, debit, credit, dateLigne, false, IgnorerRazVisasRevNp1, true, true);
-    else
+    if (GetMAJBalance()) {
+        compteRouteTouche(compte);
+        // The web balance follows whatever the entry's web state, once the web state is known.
+        Balance().MAJBalance(compte, debit, credit, dateLigne, !route_ || !route_->Active(), IgnorerRazVisasRevNp1, true,
+                             true);
+    } else
         Balance().GererDerevision(compte, debit, credit, dateLigne, IgnorerRazVisasRevNp1);
     ligneEcartConv_ = {leCode, ordre, quint8(jour), compte, libelle, debit, credit};
+    // The web copy holds the entry whole: the conversion line goes there with the save.
+    if (route_ && route_->Active() && EcrQuorelExiste()) {
+        TLigneEcriture l;
+        l.LE_CODE = leCode;
+        l.LE_JOUR = quint8(jour);
+        l.LE_ORDRE = ordre;
+        l.LE_LIB = libelle;
+        l.CPT_CODE = compte;
+        route_->Web().Ajouter(RequetesLigneWeb(l, ecriture_.ECR_CODE, debit, credit));
+    }
 }
 
 TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
@@ -334,35 +469,43 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
         ExporterIN();
         return r;
     }
-    // The balance thread shares the base's connection: it must not write inside the transaction.
-    AttendreThreadBalance();
     QString ordreWeb;
+    bool webSuivi = false;
     {
-        TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
-        if (MajAutoCollaborateur) {
-            PositionnerEcriture();
-            TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();
-            const QString collaborateur = CodeCollaborateurCourant();
-            const double jour = aujourdhui();
-            if (t.FieldByName(QStringLiteral("ECR_COL_SAI"))->AsString() != collaborateur ||
-                std::floor(t.FieldByName(QStringLiteral("ECR_DATE_SAI"))->AsDateTime()) != jour) {
-                t.Edit();
-                t.FieldByName(QStringLiteral("ECR_COL_SAI"))->SetAsString(collaborateur);
-                t.FieldByName(QStringLiteral("ECR_DATE_SAI"))->SetAsDateTime(jour);
-                t.Post();
+        TRouteWeb route(*this, QStringLiteral("Enregistrement de l'écriture %1").arg(ecriture_.ECR_CODE));
+        // The balance thread shares the base's connection: it must not write inside the transaction.
+        AttendreThreadBalance();
+        {
+            TBlocTransactionnel bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+            if (MajAutoCollaborateur) {
+                PositionnerEcriture();
+                TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();
+                const QString collaborateur = CodeCollaborateurCourant();
+                const double jour = aujourdhui();
+                if (t.FieldByName(QStringLiteral("ECR_COL_SAI"))->AsString() != collaborateur ||
+                    std::floor(t.FieldByName(QStringLiteral("ECR_DATE_SAI"))->AsDateTime()) != jour) {
+                    t.Edit();
+                    t.FieldByName(QStringLiteral("ECR_COL_SAI"))->SetAsString(collaborateur);
+                    t.FieldByName(QStringLiteral("ECR_DATE_SAI"))->SetAsDateTime(jour);
+                    t.Post();
+                }
             }
+            ordreWeb = ClassementEcriture();
+            bloc.Valider();
         }
-        ordreWeb = ClassementEcriture();
-        bloc.Valider();
+        RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
+        GererEcartConversion();
+        if (surAvantValiderEcriture_) {
+            PositionnerEcriture();
+            surAvantValiderEcriture_(*this);
+        }
+        webSuivi = route.Active() && route.Terminer();
     }
-    RafraichirTables({DataModuleBDDCompta().TableLIGNE_ECRITURE()});
-    // The web base takes the new order in the background: the save does not wait for it.
-    EnvoyerSurBaseWebEnArrierePlan(QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecriture_.ECR_CODE), ordreWeb);
-    GererEcartConversion();
-    if (surAvantValiderEcriture_) {
-        PositionnerEcriture();
-        surAvantValiderEcriture_(*this);
-    }
+    // The web base takes the new order once the save's other statements are there, in the
+    // background: the save does not wait for it (inside another road, it goes with that road's).
+    if (webSuivi)
+        EnvoyerSurBaseWebEnArrierePlan(QStringLiteral("Ordre des lignes de l'écriture %1").arg(ecriture_.ECR_CODE), ordreWeb,
+                                       {{TGenreRetardWeb::Ecriture, QString::number(ecriture_.ECR_CODE), QString()}});
     if (lignes_.size() < 2)
         throw EGestion(QStringLiteral("L'écriture doit être composée d'au moins deux lignes !"));
     derNumEcrValidee_ = ecriture_.ECR_CODE;
@@ -377,28 +520,24 @@ void TGenererEcriture::CopierDansQuorel() {
                                        "arrêtée (mode photo) !"));
     if (ecriture_.ECR_CODE < 1)
         copieImpossible(QStringLiteral("Ecriture non chargée !"));
-    if (EnregExisteNumDAL(baseWeb(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"), ecriture_.ECR_CODE) ||
+    if (EnregExisteNumDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE_MDB"), ecriture_.ECR_CODE) ||
         EcrQuorelExiste())
         copieImpossible(QStringLiteral("Ecriture déjà présente dans Quorel !"));
-    if (!EnregExisteDAL(baseWeb(), QStringLiteral("JOURNAL"), QStringLiteral("JNL_CODE"), ecriture_.JNL_CODE))
+    if (!EnregExisteDAL(BaseWebDossierConnectee(), QStringLiteral("JOURNAL"), QStringLiteral("JNL_CODE"), ecriture_.JNL_CODE))
         copieImpossible(QStringLiteral("Journal Quorel introuvable !"));
 
-    // Accounts the web copy lacks go first, each on its own: the dossier holds them, so the web
-    // copy is never ahead for them. One refused (shown) stops the copy.
-    for (const TLigneEcriture& ligne : lignes_) {
-        CreerCompteWebSiAbsent(ligne.CPT_CODE);
-        if (!EnregExisteDAL(baseWeb(), QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), ligne.CPT_CODE))
-            Abort();
-    }
-
-    // The entry goes to the web copy as one transaction (header, lines with their analytic rows,
-    // balances, task): refused, the web copy holds nothing of it and the caller's web journal row
-    // stays for the next run. The web rows find the web header by the local code it carries.
+    // The entry goes to the web copy as one transaction (the accounts it lacks, header, lines with
+    // their analytic rows, balances, task): refused, the web copy holds nothing of it and the
+    // caller's web journal row stays for the next run. The web rows find the web header by the
+    // local code it carries.
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
-    const QString ecrWebParCle =
-        QStringLiteral("(SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE_MDB = %1)").arg(n(ecriture_.ECR_CODE));
+    const QString ecrWeb = ecritureWebParCle(ecriture_.ECR_CODE);
     TEcrituresWeb web(QStringLiteral("Copie de l'écriture %1").arg(ecriture_.ECR_CODE));
-    web.Ajouter(insertionEcritureWeb(ecriture_, true));
+    TZuvTable& comptes = *m.TableCOMPTE();
+    for (const TLigneEcriture& ligne : lignes_)
+        if (comptes.Locate(QStringLiteral("CPT_CODE"), ligne.CPT_CODE))
+            web.Ajouter(RequeteAjoutCompteWeb(comptes, ligne.CPT_CODE));
+    web.Ajouter(insertionEcritureWeb(ecriture_, true, true));
     bool lettrageRetire = false;
     for (const TLigneEcriture& ligne : lignes_) {
         TLigneEcriture l = ligne;
@@ -406,7 +545,7 @@ void TGenererEcriture::CopierDansQuorel() {
             l.LE_LET.clear();
             lettrageRetire = true;
         }
-        web.Ajouter(insertionLigneWeb(l, ecrWebParCle, l.LE_DEB_ORG, l.LE_CRE_ORG));
+        web.Ajouter(insertionLigneWeb(l, ecriture_.ECR_CODE, l.LE_DEB_ORG, l.LE_CRE_ORG));
         if (CompteAnalytiqueActif(l.CPT_CODE))
             web.Ajouter(RequetesAnalytiqueWeb(l.LE_CODE));
         // The web balance takes the dossier's totals of the account, which hold the line.
@@ -434,7 +573,7 @@ void TGenererEcriture::CopierDansQuorel() {
         QStringLiteral(
             "INSERT INTO TACHE (TA_CODE, TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, "
             "TA_CATEGORIE, ECR_CODE) SELECT %1, %2, %3, %4, 0, 0, \"Client\", %5 FROM DUAL")
-            .arg(n(taCode), FormaterDateMySQL(jour), TexteWeb(sujet), TexteWeb(note), ecrWebParCle));
+            .arg(n(taCode), FormaterDateMySQL(jour), TexteWeb(sujet), TexteWeb(note), ecrWeb));
     if (!web.Envoyer()) {
         // The task would tell of a copy that did not happen, and the next run writes its own.
         try {
@@ -447,12 +586,18 @@ void TGenererEcriture::CopierDansQuorel() {
         }
         Abort();
     }
-    const int ecrWeb = std::max(0, LireValeurChampEntierDAL(baseWeb(), QStringLiteral("ECRITURE"),
-                                                            QStringLiteral("ECR_CODE_MDB"),
-                                                            ecriture_.ECR_CODE, QStringLiteral("ECR_CODE")));
-    ecriture_.ECR_CODE_MYSQL = ecrWeb;
     SetEcrQuorelExiste(true);
-    ExecuterSQL(
-        kDossier,
-        QStringLiteral("UPDATE TACHE SET ECR_CODE = %1 WHERE TA_CODE = %2").arg(n(ecrWeb), n(taCode)));
+    // The task takes the web entry's code, read once the copy is there (a read that fails leaves
+    // it without: logged).
+    try {
+        const int code = std::max(0, LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"),
+                                                              QStringLiteral("ECR_CODE_MDB"), ecriture_.ECR_CODE,
+                                                              QStringLiteral("ECR_CODE")));
+        ecriture_.ECR_CODE_MYSQL = code;
+        ExecuterSQL(kDossier, QStringLiteral("UPDATE TACHE SET ECR_CODE = %1 WHERE TA_CODE = %2").arg(n(code), n(taCode)));
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        JournaliserEchecLocal(QStringLiteral("Copie de l'écriture %1, tâche %2").arg(ecriture_.ECR_CODE).arg(taCode), e);
+    }
 }

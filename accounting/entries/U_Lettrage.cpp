@@ -15,6 +15,7 @@
 #include "platform/dataset/TMemDataSet.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <algorithm>
 
@@ -234,21 +235,42 @@ QString TLettrage::IncDernierLettrage() {
 
 // ---- Lettering and unlettering
 
+void TLettrage::enRoute(const std::function<void()>& Operation) {
+    if (route_) {
+        Operation();
+        return;
+    }
+    TEcrituresWeb web(QStringLiteral("Lettrage du compte %1").arg(cptCode_));
+    if (!cptCode_.isEmpty())
+        web.Noter(TGenreRetardWeb::Lettrage, cptCode_);
+    if (listeCompte_)
+        for (const QString& c : *listeCompte_)
+            web.Noter(TGenreRetardWeb::Lettrage, c);
+    route_ = &web;
+    const auto fin = qScopeGuard([this] { route_ = nullptr; });
+    Operation();
+    web.Envoyer();
+}
+
 void TLettrage::LettrerLignes(TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, Monnaie SommeContrepartie) {
-    if (SommeContrepartie != Monnaie())
-        Contrepartie(DictionaryLeCodeDateLet, SommeContrepartie);
-    MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
+    enRoute([&] {
+        if (SommeContrepartie != Monnaie())
+            Contrepartie(DictionaryLeCodeDateLet, SommeContrepartie);
+        MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), false, false);
+    });
 }
 
 void TLettrage::LettrerLignesPartiel(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet, const QString& CodeLettre) {
-    if (!CodeLettre.isEmpty())
-        MettreAJourLettrage(DictionaryLeCodeDateLet, CodeLettre, true, true);
-    else
-        MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), true, false);
+    enRoute([&] {
+        if (!CodeLettre.isEmpty())
+            MettreAJourLettrage(DictionaryLeCodeDateLet, CodeLettre, true, true);
+        else
+            MettreAJourLettrage(DictionaryLeCodeDateLet, IncDernierLettrage(), true, false);
+    });
 }
 
 void TLettrage::DelettrerLignes(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet) {
-    MettreAJourLettrage(DictionaryLeCodeDateLet, QString(), false, true);
+    enRoute([&] { MettreAJourLettrage(DictionaryLeCodeDateLet, QString(), false, true); });
 }
 
 void TLettrage::DelettrerLignePartiel(int CodeLE) { DelettrerLignes({{CodeLE, 0}}); }
@@ -455,6 +477,10 @@ void TLettrage::NettoyerApresDelettrage() {
 void TLettrage::DelettrerGroupe(const QString& Groupe, bool RafraichirTableLigneEcriture) {
     if (Groupe.trimmed().isEmpty())
         return;
+    enRoute([&] { delettrerGroupe(Groupe, RafraichirTableLigneEcriture); });
+}
+
+void TLettrage::delettrerGroupe(const QString& Groupe, bool RafraichirTableLigneEcriture) {
     QStringList codes, codesWeb;
     for (const QString& c : Groupe.split(u';'))
         if (!c.trimmed().isEmpty()) {
@@ -496,10 +522,11 @@ void TLettrage::DelettrerGroupe(const QString& Groupe, bool RafraichirTableLigne
 }
 
 void TLettrage::web(const QString& SQL) {
-    if (ecrituresWeb_)
-        ecrituresWeb_->Ajouter(SQL);
+    if (route_)
+        route_->Ajouter(SQL);
     else
-        EnvoyerSurBaseWeb(QStringLiteral("Lettrage du compte %1").arg(cptCode_), SQL);
+        EnvoyerSurBaseWeb(QStringLiteral("Lettrage du compte %1").arg(cptCode_), SQL,
+                          {{TGenreRetardWeb::Lettrage, cptCode_, QString()}});
 }
 
 // ---- Counterpart

@@ -9,13 +9,15 @@
 // skipping any code still carried by a line of the account.
 //
 // Every statement that changes LIGNE_ECRITURE or COMPTE is repeated on the dossier's web copy
-// when writes are replicated there (RepliquerSurBaseWeb), web rows found through LE_CODE_MDB.
+// when writes are replicated there (RepliquerSurBaseWeb), web rows found through LE_CODE_MDB, once
+// the operation's local statements have run (U_EcrituresWeb).
 #pragma once
 #include "environment/gestion/U_DatesExercice.h"
 #include "platform/Monnaie.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -106,10 +108,6 @@ public:
     double DateContrepartie(const TDictionnaireLeCodeDate& DictionaryLeCodeDateLet);
     // VAT-on-receipts table: LECODE, CPTCODE, JNLNATURE, LECODEFACTURE; index "PrimaryKey" on LECODE.
     void CreerTableTVAEncDec();
-    // The web statements go to Collection (not owned), which its owner sends after its own local
-    // commit (a deletion that unletters inside its transaction). Without it each web statement is
-    // sent as soon as the local statement it repeats has run.
-    void SetEcrituresWeb(TEcrituresWeb* Collection) { ecrituresWeb_ = Collection; }
 
     std::unique_ptr<TMemDataSet> kbmMemTableTVAEncDec;
 
@@ -141,5 +139,10 @@ private:
     bool affecterTVAEncDec_ = false;
     std::set<int> ListeLE_NP1;
     const QStringList* listeCompte_ = nullptr;
-    TEcrituresWeb* ecrituresWeb_ = nullptr;
+    // Each lettering and unlettering is one road of the web copy's writer: its web statements
+    // are sent after its local ones (with those of the road it runs in, when there is one), the
+    // lettering of its accounts kept behind there when they do not reach it.
+    void enRoute(const std::function<void()>& Operation);
+    void delettrerGroupe(const QString& Groupe, bool RafraichirTableLigneEcriture);
+    TEcrituresWeb* route_ = nullptr;
 };

@@ -23,10 +23,23 @@ namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
-TZuvDataBase& baseWeb() { return BaseWebDossierConnectee(); }
-// Web statements are written in the Jet dialect's forms that the MySQL rewriting keeps.
-// Each web statement follows the local change it repeats, once that is written.
-void executerWeb(const QString& sql) { EnvoyerSurBaseWeb(QStringLiteral("Echéances et analytique"), sql); }
+// The entry of a line (0 when the line is gone).
+int ecritureDeLigne(int LeCode) {
+    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
+    return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
+}
+
+// The web copy of a line's due dates or analytic rows follows the local change that was just
+// written, as a road of its own (or with the road under way): none reads the web copy, and a
+// refusal keeps the line's entry behind there.
+void envoyerLigneWeb(const QString& Operation, int LeCode, const QStringList& Requetes) {
+    if (!RepliquerSurBaseWeb())
+        return;
+    TEcrituresWeb web(Operation);
+    web.NoterEcriture(ecritureDeLigne(LeCode));
+    web.Ajouter(Requetes);
+    web.Envoyer();
+}
 
 QString n(qint64 v) { return QString::number(v); }
 QString montant(Monnaie m) { return MontantEnTexteSQL(m); }
@@ -44,13 +57,6 @@ QString dateJet(double jour) {
 QString dateWeb(double jour) {
     const QDate d = dateDe(jour);
     return QStringLiteral("DATE(CONCAT('%1','-', '%2','-', '%3'))").arg(n(d.year()), n(d.month()), n(d.day()));
-}
-
-// The web base's code of a local line when exactly one web line carries it, else 0.
-int ligneWebUnique(int LeCode) {
-    auto q = CreerObjetRequeteDAL(baseWeb(), QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE (LE_CODE_MDB = %1)")
-                                                 .arg(LeCode));
-    return q->RecordCount() == 1 ? q->Fields(0)->AsInteger() : 0;
 }
 
 // The line's rows read from the cache (the rows of its code on the current index) or, without
@@ -134,13 +140,8 @@ void TListeEcheances::Ajouter(double EchDate, Monnaie EchMontant, int EchValEcr,
         code = ModeRapide ? -1 : int(lu);
     }
     items_.push_back({FLeCode, code, EchDate, EchMontant, EchValEcr, EchBqeDossier, EchBqeTiers, EchRegl});
-    if (FExportIN || !RepliquerSurBaseWeb())
-        return;
-    if (const int ligneWeb = ligneWebUnique(FLeCode))
-        executerWeb(QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, ECH_BQE_DOSSIER, "
-                                   "ECH_BQE_TIERS, ECH_REGL, ECH_CODE_MDB) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
-                        .arg(n(ligneWeb), dateWeb(EchDate), montant(EchMontant), n(EchValEcr), n(EchBqeDossier),
-                             n(EchBqeTiers), caractereWeb(EchRegl), n(code)));
+    if (!FExportIN)
+        envoyerLigneWeb(QStringLiteral("Echéances de la ligne %1").arg(FLeCode), FLeCode, RequetesEcheancesWeb(FLeCode));
 }
 
 void TListeEcheances::Modifier(int Idx, const TEcheance& Echeance) {
@@ -155,14 +156,7 @@ void TListeEcheances::Modifier(int Idx, const TEcheance& Echeance) {
                                              "(ECH_CODE = %8)")
                                   .arg(dateJet(e.ECH_DATE), montant(e.ECH_MONTANT), n(e.ECH_VAL_ECR), n(e.ECH_BQE_DOSSIER),
                                        n(e.ECH_BQE_TIERS), caractere(e.ECH_REGL), n(e.LE_CODE), n(code)));
-        if (RepliquerSurBaseWeb())
-            if (const int ligneWeb = ligneWebUnique(e.LE_CODE))
-                executerWeb(QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, "
-                                           "ECH_BQE_DOSSIER = %4, ECH_BQE_TIERS = %5, ECH_REGL = %6, LE_CODE = %7 WHERE "
-                                           "(ECH_CODE_MDB = %8)")
-                                .arg(dateWeb(e.ECH_DATE), montant(e.ECH_MONTANT), n(e.ECH_VAL_ECR),
-                                     n(e.ECH_BQE_DOSSIER), n(e.ECH_BQE_TIERS), caractereWeb(e.ECH_REGL), n(ligneWeb),
-                                     n(code)));
+        envoyerLigneWeb(QStringLiteral("Echéances de la ligne %1").arg(e.LE_CODE), e.LE_CODE, RequetesEcheancesWeb(e.LE_CODE));
     }
     item(Idx) = e;
 }
@@ -173,8 +167,8 @@ void TListeEcheances::Supprimer(int Num) {
         if (code == -1)
             throw EGestion(QStringLiteral("Impossible de supprimer une échéance vide !"));
         ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM ECHEANCE WHERE (ECH_CODE = %1)").arg(code));
-        if (RepliquerSurBaseWeb())
-            executerWeb(QStringLiteral("DELETE FROM ECHEANCE WHERE (ECH_CODE_MDB = %1)").arg(code));
+        envoyerLigneWeb(QStringLiteral("Echéances de la ligne %1").arg(FLeCode), FLeCode,
+                        {QStringLiteral("DELETE FROM ECHEANCE WHERE (ECH_CODE_MDB = %1)").arg(code)});
     }
     retirer(Num);
 }
@@ -314,15 +308,8 @@ int InsererAnalytique(bool Credit, const QString& N1, const QString& N2, Monnaie
                               .arg(cote, texte(N1), texte(N2), texte(N3), montant(Montant), montant(pivot), n(LeCode),
                                    montant(Qte)),
                           RenvoyerCode, QStringLiteral("ANA_CODE"));
-    if (RepliquerSurBaseWeb()) {
-        const int ligneWeb = LireValeurChampEntierDAL(baseWeb(), QStringLiteral("ligne_ecriture"), QStringLiteral("le_code_mdb"),
-                                                      LeCode, QStringLiteral("le_code"));
-        if (ligneWeb > 0)
-            executerWeb(QStringLiteral("insert into analytique (ana_n1, ana_n2, ana_n3, ana_%1_org, ana_%1_piv, le_code, "
-                                       "ana_qte) values (%2, %3, %4, %5, %6, %7, %8)")
-                            .arg(cote.toLower(), TexteWeb(N1), TexteWeb(N2), TexteWeb(N3), montant(Montant), montant(pivot),
-                                 n(ligneWeb), montant(Qte)));
-    }
+    // The web line's rows as the dossier holds them.
+    envoyerLigneWeb(QStringLiteral("Analytique de la ligne %1").arg(LeCode), LeCode, RequetesAnalytiqueWeb(LeCode));
     SupprimerSectionAnaRev(N1, N2, N3);
     return RenvoyerCode ? int(code) : -1;
 }
@@ -350,9 +337,10 @@ void CreerCleRepartitionDefaut() {
 }
 
 void RepartirLigneSelonCle(int LeCode, const QString& CrCode) {
+    // One road: the web copy takes the line's rows once they are all written.
+    TEcrituresWeb web(QStringLiteral("Analytique de la ligne %1").arg(LeCode));
     SupprimerAnalytiqueLigne(LeCode);
-    if (RepliquerSurBaseWeb())
-        SupprimerAnalytiqueLigneWeb(LeCode);
+    SupprimerAnalytiqueLigneWeb(LeCode);
     auto ligne = CreerObjetRequete(kDossier,
                                    QStringLiteral("SELECT LE_DEB_ORG, LE_CRE_ORG FROM LIGNE_ECRITURE WHERE (LE_CODE = %1)")
                                        .arg(LeCode));
@@ -381,6 +369,7 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode) {
                           cle->FieldByName(QStringLiteral("LR_N3"))->AsString(), LeCode, Monnaie(), false);
         reste -= part;
     }
+    web.Envoyer();
 }
 
 void SupprimerAnalytiqueLigne(int LeCode) {
@@ -390,7 +379,41 @@ void SupprimerAnalytiqueLigne(int LeCode) {
 
 void SupprimerAnalytiqueLigneWeb(int LeCode) {
     if (AnalytiqueActive())
-        executerWeb(QStringLiteral("delete analytique from ligne_ecriture inner join analytique on ligne_ecriture.le_code = "
-                                   "analytique.le_code where ligne_ecriture.le_code_mdb = %1")
-                        .arg(LeCode));
+        envoyerLigneWeb(QStringLiteral("Analytique de la ligne %1").arg(LeCode), LeCode,
+                        {QStringLiteral("delete analytique from ligne_ecriture inner join analytique on "
+                                        "ligne_ecriture.le_code = analytique.le_code where ligne_ecriture.le_code_mdb = %1")
+                             .arg(LeCode)});
+}
+
+QStringList RequetesEcheancesWeb(int LeCode) {
+    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1) ORDER BY ECH_CODE").arg(LeCode));
+    QStringList codes;
+    QStringList r;
+    const QString ligneWeb = QStringLiteral("(SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)").arg(LeCode);
+    for (q->First(); !q->Eof(); q->Next()) {
+        const auto champ = [&q](const char* nom) { return q->FieldByName(QString::fromLatin1(nom)); };
+        const QString code = n(champ("ECH_CODE")->AsInteger());
+        codes << code;
+        const QString valeurs = QStringList{dateWeb(champ("ECH_DATE")->AsDateTime()), montant(champ("ECH_MONTANT")->AsCurrency()),
+                                            n(champ("ECH_VAL_ECR")->AsInteger()), n(champ("ECH_BQE_DOSSIER")->AsInteger()),
+                                            n(champ("ECH_BQE_TIERS")->AsInteger()),
+                                            caractereWeb(premierCaractere(champ("ECH_REGL")->AsString()))}
+                                    .join(QStringLiteral(", "));
+        r << QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, ECH_BQE_DOSSIER, ECH_BQE_TIERS, "
+                            "ECH_REGL, ECH_CODE_MDB) SELECT LE_CODE, %1, %2 FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %3 AND "
+                            "(SELECT COUNT(*) FROM LIGNE_ECRITURE D WHERE D.LE_CODE_MDB = %3) = 1 AND NOT EXISTS (SELECT * "
+                            "FROM ECHEANCE WHERE ECH_CODE_MDB = %2)")
+                 .arg(valeurs, code, n(LeCode))
+          << QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, ECH_BQE_DOSSIER = %4, "
+                            "ECH_BQE_TIERS = %5, ECH_REGL = %6 WHERE (ECH_CODE_MDB = %7)")
+                 .arg(dateWeb(champ("ECH_DATE")->AsDateTime()), montant(champ("ECH_MONTANT")->AsCurrency()),
+                      n(champ("ECH_VAL_ECR")->AsInteger()), n(champ("ECH_BQE_DOSSIER")->AsInteger()),
+                      n(champ("ECH_BQE_TIERS")->AsInteger()),
+                      caractereWeb(premierCaractere(champ("ECH_REGL")->AsString())), code);
+    }
+    // The web line's due dates of this dossier that it no longer has go first.
+    r.prepend(QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN %1 AND ECH_CODE_MDB > 0%2")
+                  .arg(ligneWeb, codes.isEmpty() ? QString()
+                                                 : QStringLiteral(" AND ECH_CODE_MDB NOT IN (%1)").arg(codes.join(u','))));
+    return r;
 }

@@ -2,8 +2,8 @@
 // two lists attached to the line record, and the routines that insert one analytic row and
 // distribute a line on the sections of a distribution key.
 //
-// Each change of a list is written at once to the dossier base "DB_D_COMPTA" and, for due dates
-// and new analytic rows, to the dossier's web base when writes are replicated there. In the export
+// Each change of a list is written at once to the dossier base "DB_D_COMPTA" and then, for due
+// dates and analytic rows, to the dossier's web base when writes are replicated there (U_EcrituresWeb). In the export
 // mode nothing is written. Codes of items: the row's code; -1 when it was not read back (fast
 // mode): such an item cannot be changed or deleted through its list; -3 in the export mode.
 //
@@ -14,6 +14,7 @@
 
 #include <QtCore/QChar>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <vector>
 
 class TCacheEcriture;
@@ -149,3 +150,7 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode);
 // analytics.
 void SupprimerAnalytiqueLigne(int LeCode);
 void SupprimerAnalytiqueLigneWeb(int LeCode);
+// The web copy's statements that give the web line of LeCode (found by the local code it carries;
+// nothing when several web lines carry it) the due dates the dossier holds for it: those of the dossier it no longer has deleted, the
+// others inserted when missing and set (none reads the web copy).
+QStringList RequetesEcheancesWeb(int LeCode);

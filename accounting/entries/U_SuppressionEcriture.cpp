@@ -22,6 +22,7 @@
 #include "platform/Plateforme.h"
 
 #include <QtCore/QDate>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -55,8 +56,8 @@ QString suppressionLignesWeb(int EcrCode) {
         .arg(EcrCode);
 }
 
-// The web copy's header of a local entry (once its lines are gone: a failed deletion of the lines
-// keeps the entry whole there) and the web side's request to delete it.
+// The web copy's header of a local entry (once its lines are gone there) and the web side's
+// request to delete it.
 QStringList suppressionEnteteWeb(int EcrCode) {
     return {QStringLiteral("DELETE FROM ECRITURE WHERE (ECR_CODE_MDB = %1) AND NOT EXISTS (SELECT * FROM LIGNE_ECRITURE "
                            "WHERE LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE)")
@@ -73,6 +74,7 @@ void supprimerEntete(int EcrCode, const QString& Reference) {
     SupprimerEnreg(positionnerEntete(EcrCode));
     if (RepliquerSurBaseWeb()) {
         TEcrituresWeb web(operationWeb(EcrCode));
+        web.NoterEcriture(EcrCode);
         web.Ajouter(suppressionEnteteWeb(EcrCode));
         web.Envoyer();
     }
@@ -235,12 +237,28 @@ bool IgnorerSynchroWebEcriture(int EcrCode) {
 
 bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const TProgressionSuppression& Progression) {
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
+    // The web unlettering and deletions leave once the local transaction is committed (with the
+    // header's, when the deletion of the entry runs this); a rollback drops them.
+    TEcrituresWeb ecrituresWeb(operationWeb(EcrCode));
     try {
-        const bool ignorer = IgnorerSynchroWebEcriture(EcrCode);
+        // The web state is read before the local transaction; a web copy that cannot answer
+        // leaves the entry behind there, the deletion goes on here.
+        const bool web = RepliquerSurBaseWeb();
+        bool ignorer = true;
+        std::optional<EGestion> etatInconnu;
+        if (web) {
+            try {
+                ignorer = IgnorerSynchroWebEcriture(EcrCode);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                etatInconnu.emplace(MessageException(e));
+            }
+        }
         const std::vector<TLigneSupprimee> lignes = lireLignes(EcrCode);
-        // The web unlettering and deletions leave once the local transaction is committed; a
-        // rollback drops them.
-        TEcrituresWeb web(operationWeb(EcrCode));
+        ecrituresWeb.NoterEcriture(EcrCode);
+        for (const TLigneSupprimee& l : lignes)
+            ecrituresWeb.NoterCompte(l.CptCode);
         {
             // One transaction whose reads see its writes: a balance row changed by two lines of
             // one account is read again between them.
@@ -253,7 +271,6 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
                     Progression(total, i + 1);
                 if (Delettrer && !l.LeLet.isEmpty()) {
                     TLettrage lettrage(l.CptCode, Monnaie(), 0, 0);
-                    lettrage.SetEcrituresWeb(&web);
                     if (l.LeLetPartiel)
                         lettrage.DelettrerLignePartiel(l.LeCode);
                     else
@@ -287,19 +304,24 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
             }
             bloc.Valider();
         }
-        if (RepliquerSurBaseWeb()) {
-            web.Ajouter(suppressionLignesWeb(EcrCode));
+        if (etatInconnu) {
+            ecrituresWeb.Echouer(*etatInconnu);
+        } else if (web) {
+            ecrituresWeb.Ajouter(suppressionLignesWeb(EcrCode));
             // The web balance takes the dossier's new totals with the web lines, in one transaction.
             if (MAJBalance && !ignorer)
                 for (const TLigneSupprimee& l : lignes)
-                    web.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(l.CptCode));
-            web.Envoyer();
+                    ecrituresWeb.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(l.CptCode));
+            ecrituresWeb.Envoyer();
+        } else {
+            ecrituresWeb.Abandonner();
         }
         return false;
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        EcrireLigneErreur(QStringLiteral("SupprimerLignesEcriture (écriture %1) : %2").arg(EcrCode).arg(MessageException(e)));
+        ecrituresWeb.Abandonner();
+        JournaliserEchecLocal(QStringLiteral("SupprimerLignesEcriture (écriture %1)").arg(EcrCode), e);
         RelireTablesModuleCompta(QStringLiteral("SupprimerLignesEcriture"));
         return true;
     }
@@ -333,6 +355,10 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
                                                             q->FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger(),
                                                             q->FieldByName(QStringLiteral("LE_JOUR"))->AsInteger());
     const QDate jour = JourEnDate(date);
+    // The reversing entry and the reversed entry's new reference: one road, whose web statements
+    // leave after every local write. A local success is reported as such whatever the web copy
+    // did: booked here, the reversal is never to be made again.
+    TEcrituresWeb web(QStringLiteral("Extourne de l'écriture %1").arg(EcrCode));
     TGenererEcriture moteur;
     // The reversing entry is not left half-made, nor booked without its reversed entry marked
     // (a second reversal would then book it again).
@@ -360,6 +386,7 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
             r = moteur.Valider(true);
         if (r != eeOk) {
             annuler();
+            web.Envoyer();
             return r;
         }
         ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
@@ -369,13 +396,14 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
         annuler();
         throw;
     }
-    // The reversed entry's new reference follows on the web copy (a refusal there is shown; the
-    // reversal stands and the entry's next save sends its header again).
-    if (RepliquerSurBaseWeb())
-        EnvoyerSurBaseWeb(QStringLiteral("Extourne de l'écriture %1").arg(EcrCode),
-                          QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE (ECR_CODE_MDB = %2)")
-                              .arg(TexteWeb(referenceExtourne))
-                              .arg(EcrCode));
+    // The reversed entry's new reference follows on the web copy with the reversing entry.
+    if (RepliquerSurBaseWeb()) {
+        web.NoterEcriture(EcrCode);
+        web.Ajouter(QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE (ECR_CODE_MDB = %2)")
+                        .arg(TexteWeb(referenceExtourne))
+                        .arg(EcrCode));
+    }
+    web.Envoyer();
     return eeOk;
 }
 
@@ -422,15 +450,23 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, cons
         if (q->IsEmpty()) {
             // A deletion whose web part failed left the entry on the web copy: it goes now; the
             // letter groups of its lines and the balances of its accounts take there what they are
-            // here.
+            // here. A web copy that cannot answer keeps it behind.
             if (RepliquerSurBaseWeb()) {
                 TEcrituresWeb web(operationWeb(EcrCode));
-                web.Ajouter(lettrageWebDesGroupes(EcrCode));
-                web.Ajouter(suppressionLignesWeb(EcrCode));
-                web.Ajouter(suppressionEnteteWeb(EcrCode));
-                if (MAJBalance && !IgnorerSynchroWebEcriture(EcrCode))
-                    for (const QString& compte : comptesLignesWeb(EcrCode))
-                        web.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(compte));
+                web.NoterEcriture(EcrCode);
+                try {
+                    web.Ajouter(lettrageWebDesGroupes(EcrCode));
+                    web.Ajouter(suppressionLignesWeb(EcrCode));
+                    web.Ajouter(suppressionEnteteWeb(EcrCode));
+                    if (MAJBalance && !IgnorerSynchroWebEcriture(EcrCode))
+                        for (const QString& compte : comptesLignesWeb(EcrCode))
+                            web.Ajouter(DataModuleBDDCompta().RequetesBalanceMySQL(compte));
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    web.Echouer(e);
+                    return eeEcritureInexistante;
+                }
                 web.Envoyer();
             }
             return eeEcritureInexistante;
@@ -463,11 +499,15 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, cons
     if (!Forcer && EcritureBloquee(EcrCode, true))
         return eeEcritureBloquee;
     if (Forcer || !EcritureValidee(EcrCode, false)) {
+        // The lines, their lettering and the header: one road, whose web statements leave after
+        // every local write. A local success is reported as such whatever the web copy did.
+        TEcrituresWeb web(operationWeb(EcrCode));
         if (SupprimerLignesEcriture(EcrCode, true, MAJBalance, Progression))
             return eeFichier;
         if (RazControleOrigine)
             ReinitialiserControleOrigine(reference, date, Confirmer);
         supprimerEntete(EcrCode, reference);
+        web.Envoyer();
         return eeOk;
     }
     if (Confirmer && !questionOui(QStringLiteral("Cette écriture a été validée, souhaitez-vous l'extourner ?")))

@@ -211,7 +211,8 @@ public:
     // once the local row is written; false when the web copy refused it (logged, shown).
     bool MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     // Its statements, for a road that sends them with its own after its local commit; without
-    // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte).
+    // cycle and category, those of the account's local row (no category there: ObtenirTypeCompte;
+    // no row there: none, the web copy's row left as it is).
     QStringList RequetesBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg);
     QStringList RequetesBalanceMySQL(const QString& CptCode);
     // Records in COMPTE_DEREVISE the review visas an entry line takes away.

@@ -317,6 +317,9 @@ QStringList requetesBalanceWeb(const QString& CptCode, std::optional<std::pair<Q
         auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, CYC_CODE, "
                                                             "CPT_CATEG FROM BALANCE WHERE CPT_CODE = %1")
                                                  .arg(LitteralTexteJet(CptCode)));
+        // Levelling an account without a balance row here leaves the web copy's as it is.
+        if (!CycleCategorie && q->IsEmpty())
+            return {};
         // The dossier's stored totals, N and N+1, rounded to the cent (none stored: 0).
         for (int i = 0; i < 4; ++i)
             montants << MontantEnTexteSQL(q->IsEmpty() ? Monnaie() : ArrondirMontant(q->Fields(i)->AsCurrency().versDouble()));
@@ -352,6 +355,7 @@ QStringList TDataModuleBDDCompta::RequetesBalanceMySQL(const QString& CptCode) {
 
 bool TDataModuleBDDCompta::MAJBalanceMySQL(const QString& CptCode, const QString& CycCode, QChar CptCateg) {
     TEcrituresWeb web(QStringLiteral("Balance du compte %1").arg(CptCode));
+    web.NoterCompte(CptCode);
     web.Ajouter(RequetesBalanceMySQL(CptCode, CycCode, CptCateg));
     return web.Envoyer();
 }

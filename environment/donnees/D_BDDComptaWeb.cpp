@@ -184,6 +184,8 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
         return OuvrirDossierMySQL(true);
     if (!OuvrirDossierMySQL(true))
         return false;
+    // What the web copy missed of this dossier's writes goes there first.
+    const bool niveau = RattraperBaseWeb();
     if (ParametrePresent(QStringLiteral("/SAISIEPANIERE")))
         return true;
     if (RepliquerSurBaseWeb(true))
@@ -198,6 +200,12 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
                                    "fermer !"),
                     mtWarning, mbOK);
         return false;
+    }
+    // While the web copy is not level with the dossier, the integration waits: it decides from
+    // the web copy's marks.
+    if (!niveau) {
+        _MessageDlg(MessageIntegrationReportee(), mtWarning, mbOK);
+        return true;
     }
     if (crochetIntegration())
         IntegrerDonneesQuorel(false);

@@ -4,22 +4,31 @@
 // - RepliquerSurBaseWeb answers whether a write of the dossier base is repeated on the web copy.
 // - Web statements are written for MySQL by their authors (LitteralTexteMySQL texts, Booleans as
 //   1 and 0, DATE('y-m-d') dates) and sent as they are: nothing is rewritten from the Jet dialect.
-// - The web copy follows the dossier base: a road collects its web statements in a TEcrituresWeb
-//   while it writes locally and sends them (Envoyer) once its local writes are committed. When the
-//   local write rolls back, the collection goes with it unsent: the web copy is never ahead.
+// - A road (an entry save, a deletion, a lettering...) collects its web statements in a
+//   TEcrituresWeb while it writes locally and sends them (Envoyer) once its local writes are done:
+//   no read or write of the web copy runs between them. A road run inside another one (the
+//   unlettering of a deletion, the counterpart entry of a lettering) joins its collection: the
+//   outermost road sends everything after its own local writes. When the local write rolls back,
+//   the collection is dropped (Abandonner): the web copy is never ahead.
 // - The statements of one Envoyer are one transaction of the web copy: all or none.
-// - A web failure never undoes the local write: it is logged with the dossier, the road and the
-//   failing statement, shown in one box (on the GUI thread; elsewhere the log line alone), and
-//   Envoyer answers false so that a road that reports to its caller reports the failure.
-//   EnvoyerOuLever raises it instead, for a road that lists its failures itself.
+// - A web failure never undoes nor stops the local write. What the road changed (its entries,
+//   accounts, letterings...: TRetardWeb) is then kept as behind in the dossier base itself, where
+//   every workstation of the dossier sees it, and the web copy is brought level with the dossier
+//   base for each of them (RattraperBaseWeb) at the next opening of the dossier or by the next
+//   road that writes the web copy, before that road's own statements: the web copy converges
+//   whatever failed and however often. The failure is logged with the dossier, the road and the
+//   failing statement and shown in one box naming the dossier and the road (on the GUI thread;
+//   elsewhere the log line alone), once: while the web copy stays behind (the next roads of the
+//   same save, a server still down) further failures are logged only. Envoyer answers false so that a road that reports to its caller
+//   reports a local success with its web part deferred; EnvoyerOuLever raises instead.
 // - Short background sends (the line order of an entry save) run in a thread of their own under
 //   the same rules; the accounting data module waits for them before it closes the web copy
 //   (AttendreTachesMiroir).
-// - A second run of a road after a failure applies each change once: the web statements find their
-//   rows by the local keys the web rows carry (the "_MDB" columns), set values rather than add to
-//   them, and insert only what the web copy lacks; what keys cannot carry is kept in a short list
-//   of the dossier's folder (LireListeWebDossier) and sent first by the next run.
+// - Every web statement of a road finds its rows by the local keys the web rows carry (the "_MDB"
+//   columns), sets values rather than adds to them, and inserts only what the web copy lacks: a
+//   road or a catch-up run again changes nothing more.
 #pragma once
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <exception>
@@ -38,12 +47,67 @@ TZuvDataBase* BaseWebDossier();
 // The same, raising EGestion "Base web du dossier non disponible !" while it is not connected.
 TZuvDataBase& BaseWebDossierConnectee();
 
-// The web statements of one road's local write, sent after its commit.
+// ---- What the web copy has not taken yet
+
+// What a road changed that its failed web statements did not carry to the web copy, by the local
+// key that names it. The catch-up levels each from the dossier base as it is then.
+enum class TGenreRetardWeb : char {
+    Ecriture = 'E',    // an entry (Cle: ECR_CODE): header, lines, analytic rows, due dates, and the
+                       // balances of the accounts of its lines; deleted there when gone here
+    Compte = 'C',      // an account (Cle: CPT_CODE): its row and its balance row
+    Lettrage = 'L',    // the lettering of an account's lines (Cle: CPT_CODE) and its last code
+    Releve = 'Z',      // a bank-statement batch handled here (Cle: ZUV_CODE), still listed there
+    DocumentGed = 'G', // a web entry (Cle: its web ECR_CODE) whose basket document was filed to the
+                       // GED (Valeur: "GED;n"): its web row is to say so
+    Reprise = 'X',     // a local copy (Cle: ECR_CODE) of a web entry (Valeur: its web ECR_CODE)
+                       // the integration could not take back: taken back here
+};
+
+struct TRetardWeb {
+    TGenreRetardWeb Genre = TGenreRetardWeb::Ecriture;
+    QString Cle;
+    QString Valeur;
+    bool operator==(const TRetardWeb& Autre) const { return Genre == Autre.Genre && Cle == Autre.Cle; }
+};
+
+// "écriture 12", "compte 60700000"...: how the log names it.
+QString TexteRetardWeb(const TRetardWeb& Retard);
+
+// What the dossier open keeps as not taken by its web copy (empty without a dossier).
+QList<TRetardWeb> RetardsWeb();
+// Whether the dossier's web copy is behind its base.
+bool BaseWebEnRetard();
+// Keeps Retards as behind (the road Operation failed to send them); never raises: a failure to
+// keep them is logged.
+void NoterRetardsWeb(const QList<TRetardWeb>& Retards, const QString& Operation);
+// The web copy took Retard: it is no longer kept (raises on a failure of the dossier base).
+void OublierRetardWeb(const TRetardWeb& Retard);
+
+// The catch-up of the web copy, installed by the entries layer: levels every item kept behind
+// with the web copy (each in a web transaction of its own, OublierRetardWeb once sent), and
+// raises the first failure once it has tried them all.
+void DefinirRattrapageWeb(std::function<void()> Rattrapage);
+bool RattrapageWebDefini();
+// Brings the web copy level with the dossier base for what it has not taken; true when nothing is
+// kept behind afterwards. A failure is logged; while the web copy is not connected or without
+// the catch-up, nothing changes. On the GUI thread only (elsewhere: false when behind).
+bool RattraperBaseWeb();
+// The warning that an integration of the data entered on the web waits because the web copy could
+// not be brought level with the dossier.
+QString MessageIntegrationReportee();
+// Grows at each catch-up run: what a road read of the web copy before it may have changed since.
+int GenerationRattrapageWeb();
+
+// ---- Roads
+
+// The web statements of one road's local write, sent after it.
 class TEcrituresWeb {
 public:
     // Operation names the road in the log and in the box ("Suppression de l'écriture 12").
     // MessageEchec, when given, is the first line of the box instead of the general text.
     explicit TEcrituresWeb(QString Operation, QString MessageEchec = QString());
+    // What was neither sent nor dropped (a failure between the local write and the send) is kept
+    // as behind: the catch-up levels it from the dossier base.
     ~TEcrituresWeb();
     TEcrituresWeb(const TEcrituresWeb&) = delete;
     TEcrituresWeb& operator=(const TEcrituresWeb&) = delete;
@@ -51,38 +115,60 @@ public:
     // Adds a statement in MySQL form.
     void Ajouter(const QString& SQL);
     void Ajouter(const QStringList& SQL);
+    // What the road changes: kept as behind when its statements cannot reach the web copy.
+    void Noter(TGenreRetardWeb Genre, const QString& Cle, const QString& Valeur = QString());
+    void NoterEcriture(int EcrCode);
+    void NoterCompte(const QString& CptCode);
     const QStringList& Requetes() const { return requetes_; }
-    bool Vide() const { return requetes_.isEmpty(); }
+    const QList<TRetardWeb>& Retards() const { return retards_; }
+    bool Vide() const { return requetes_.isEmpty() && retards_.isEmpty(); }
     // Drops what was collected (the local write did not happen).
-    void Abandonner() { requetes_.clear(); }
+    void Abandonner();
 
-    // Sends the statements in one transaction of the web copy and empties the collection (on the
-    // GUI thread: it waits for the background mirror tasks and may show a box). Without
-    // a connected web copy nothing is sent and the answer is true (nothing is to be repeated).
-    // On a failure the web copy keeps none of them; the failure is logged and shown, and the
-    // answer is false. The caller's local write stays as it is.
+    // Sends the statements in one transaction of the web copy and empties the collection. A road
+    // inside another hands its statements to the outer one instead, which sends them with its
+    // own. A web copy behind the dossier base is levelled first (RattraperBaseWeb); when it cannot
+    // be, a road that says what it changes sends nothing and keeps it behind (without a catch-up
+    // installed, the statements go as they are). Without a connected
+    // web copy nothing is sent nor kept and the answer is true (nothing is to be repeated). On a
+    // failure the web copy keeps none of the statements; what the road changes is kept behind,
+    // the failure is logged and shown (logged only when the web copy was behind already), and
+    // the answer is false. The local write stays as it is.
     bool Envoyer();
     // The same, the failure logged and then raised instead of shown (the caller reports it).
     void EnvoyerOuLever();
+    // A failure of the road's web part before its send (a web read): kept, logged and shown as a
+    // failure of the send.
+    void Echouer(const std::exception& Erreur);
+
+    // The outermost road under way on this thread, or null.
+    static TEcrituresWeb* EnCours();
 
 private:
+    bool envoyer(bool Lever);
+    void transmettre();
     QString operation_, messageEchec_;
     QStringList requetes_;
+    QList<TRetardWeb> retards_;
+    TEcrituresWeb* englobante_ = nullptr;
 };
 
-// One statement for a road whose local write is already committed: TEcrituresWeb with that
-// statement alone.
-bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL);
-// The same from a short task of its own thread, the caller not waiting: a failure goes to the log.
-void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL);
+// One statement for a road whose local write is done: TEcrituresWeb with that statement alone,
+// and what it changes (Retards) kept behind when it fails.
+bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL, const QList<TRetardWeb>& Retards = {});
+// The same from a short task of its own thread, the caller not waiting: a failure goes to the log
+// and Retards are kept behind. Inside a road of this thread the statement joins the road instead.
+void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL,
+                                    const QList<TRetardWeb>& Retards = {});
 
 // The same sending for the other web bases (the firm's web commons) and for the statements that
-// shape the web copy (its structure catch-up): Requetes, in MySQL form, in one transaction of Base
-// under its connection's lock (the web copy's: after its background sends). A failure is logged
-// ("Base web <name>, <Operation> : <error> (<statement>)"; the web copy: as above) and raised.
-// MySQL commits before each DDL statement (CREATE, ALTER, DROP, RENAME) what the transaction holds
-// and commits the DDL itself: statements holding DDL are atomic only between two DDL statements, so
-// their author writes them to be run again (a second run adds only what the first left undone).
+// shape the web copy (its structure catch-up, its levelling): Requetes, in MySQL form, in one
+// transaction of Base under its connection's lock (the web copy's: after its background sends). A
+// failure is logged ("Base web <name>, <Operation> : <error> (<statement>)"; the web copy: as
+// above) and raised. MySQL commits before each DDL statement (CREATE, ALTER, DROP, RENAME) what
+// the transaction holds and commits the DDL itself: statements holding DDL are atomic only between
+// two DDL statements, so their author writes them to be run again (a second run adds only what the
+// first left undone).
 void EnvoyerSurBaseWebOuLever(TZuvDataBase& Base, const QString& Operation, const QStringList& Requetes);
 
 // Opens the dossier's web copy (prepared by the accounting data module), then brings its
@@ -94,13 +180,17 @@ void FermerBaseWebDossier();
 // The general first line of the box of a failure.
 QString MessageEchecBaseWeb();
 // A failure of the web copy after the local write: logged with the dossier, the road and the
-// statement (when known), then shown (MessageEchec, else the general text, over the error).
+// statement (when known), then shown (MessageEchec, else the general text, over the error, then
+// the dossier and the road).
 void SignalerEchecBaseWeb(const QString& Operation, const std::exception& Erreur,
                           const QString& Requete = QString(), const QString& MessageEchec = QString());
+// A failure of a road's local write: logged with the dossier and the road.
+void JournaliserEchecLocal(const QString& Operation, const std::exception& Erreur);
 
-// Short lists the writers of the web copy keep between runs (what the web copy has not taken yet),
-// in the dossier's folder, where every workstation of the dossier sees them (the dossier bases
-// have no table for them): a file Nom of one line per item, absent when the list is empty.
+// Short lists a writer of the web copy keeps between runs in the dossier's folder, where every
+// workstation of the dossier sees them (the renumberings of accounts the web copy has not taken,
+// the web operations already replayed here): a file Nom of one line per item, absent when the
+// list is empty.
 QStringList LireListeWebDossier(const QString& Nom);
 // Replaces the list (empty: the file removed). Raises EGestion naming the file when it cannot.
 void EcrireListeWebDossier(const QString& Nom, const QStringList& Lignes);

@@ -80,8 +80,10 @@ void InitialiserClientYav() {
     if (QCoreApplication::instance())
         EnregistrerAssemblyClientYav(QCoreApplication::applicationDirPath());
     // On a workstation without the component, the firm's central client is the local provider
-    // once its configuration file is there.
-    if (!FournisseurYavClientInstalle() && QFileInfo::exists(FichierYavClientLocal()))
+    // once its configuration file is there, or when the program was given the servers' system
+    // account (the server check is then answered with it).
+    if (!FournisseurYavClientInstalle() &&
+        (QFileInfo::exists(FichierYavClientLocal()) || CompteSystemeLigneCommande()))
         DefinirFournisseurYavClient(std::make_shared<TFournisseurYavClientLocal>(FichierYavClientLocal()));
 }
 

@@ -19,7 +19,8 @@ QString CheminAssemblyClientYav(const QString& Dossier, const QString& Executabl
 void EnregistrerAssemblyClientYav(const QString& Dossier);
 // The start-up registration: the folder of the running executable (called explicitly by the
 // environment's start-up). Without a variant there, the local provider is installed when its
-// configuration file (FichierYavClientLocal) exists.
+// configuration file (FichierYavClientLocal) exists or when the command line names the servers'
+// system account (CompteSystemeLigneCommande).
 void InitialiserClientYav();
 // Variants registered in this process, in order.
 QStringList AssembliesYavClient();

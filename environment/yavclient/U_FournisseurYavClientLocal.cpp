@@ -1,10 +1,12 @@
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_Cryptage.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <fcntl.h>
 #include <mysql.h>
@@ -40,6 +42,9 @@ struct TCollaborateurLocal {
 
 struct TConfigLocale {
     QString serveur, base;
+    // Without a file: the server check reaches whatever server the program names, with the system
+    // account of its command line.
+    bool serveurDuProgramme = false;
     bool tls = false;
     TZuvConnexionSysteme systeme;
     std::vector<TCollaborateurLocal> collaborateurs;
@@ -85,6 +90,12 @@ QByteArray lireFichierPrive(const QString& fichier) {
 }
 
 TConfigLocale lireConfiguration(const QString& fichier) {
+    if (!QFileInfo(fichier).exists() && !QFileInfo(fichier).isSymLink() && CompteSystemeLigneCommande()) {
+        TConfigLocale c;
+        c.serveurDuProgramme = true;
+        c.systeme = {ValeurParametre(QStringLiteral("/UTIL_SQL=")), ValeurParametre(QStringLiteral("/MDPC_SQL="))};
+        return c;
+    }
     const json jo = json::parse(lireFichierPrive(fichier).toStdString(), nullptr, false);
     if (!jo.is_object())
         refuser(fichier, QStringLiteral("n'est pas un objet JSON valide."));
@@ -221,8 +232,9 @@ public:
     bool isMySQLAccessible(const QString& adresse) override {
         s_.ViderErreur();
         // The file's system account is that of the server it names: it is never sent to another
-        // one (a file left by a firm on another server would offer it a stale password).
-        if (!memeNom(adresse.trimmed(), s_.Config().serveur)) {
+        // one (a file left by a firm on another server would offer it a stale password). The
+        // command line's account is the one the program uses on the server it names.
+        if (!s_.Config().serveurDuProgramme && !memeNom(adresse.trimmed(), s_.Config().serveur)) {
             s_.Erreur(QStringLiteral("Serveur inconnu du fichier de YavClient : ") + adresse);
             return false;
         }
@@ -351,6 +363,10 @@ private:
 }
 
 } // namespace
+
+bool CompteSystemeLigneCommande() {
+    return !ValeurParametre(QStringLiteral("/UTIL_SQL=")).isEmpty() && ParametrePresent(QStringLiteral("/MDPC_SQL="));
+}
 
 QString FichierYavClientLocal() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +

@@ -19,6 +19,11 @@
 //   }
 // A password's "empreinte" is PBKDF2-HMAC-SHA-256 over its UTF-8 bytes (32-byte key).
 //
+// Without the file, when the program was given the servers' system account on its command line
+// ("/UTIL_SQL=" and "/MDPC_SQL=", the account its bases on a server and the dossiers' web copies
+// are opened with), the provider still answers the server check: reachability of the server the
+// program names with that account; nothing else (no collaborator, no environment).
+//
 // Reachability (`isMySQLAccessible`) and the maintenance login (`ConnectMaintenance`) make a real
 // connection through MariaDB Connector/C, with the system account or the account given. The
 // other operations of the services answer false or empty with the error text "Opération non
@@ -31,6 +36,8 @@
 
 // The file's usual place: "$XDG_CONFIG_HOME/ombrisel/yavclient.json".
 QString FichierYavClientLocal();
+// The command line names the servers' system account ("/UTIL_SQL=" with a login, "/MDPC_SQL=").
+bool CompteSystemeLigneCommande();
 
 // The "empreinte" text of a password (random salt); Iterations at least 1.
 QString EmpreinteMotDePasseYav(const QString& motDePasse, int iterations = 200000);

@@ -118,6 +118,12 @@ TFormControlRecupWeb::TFormControlRecupWeb(QWidget* Owner) : TFicheBDD(Owner) {
                                       "conseillons de republier le dossier sur le web."));
     LabelConseil->setWordWrap(true);
     LabelPublication = nouveauLibelle(this, "LabelPublication");
+    LabelRetardWeb = nouveauLibelle(this, "LabelRetardWeb");
+    LabelRetardWeb->setWordWrap(true);
+    QPalette rouge = LabelRetardWeb->palette();
+    rouge.setColor(QPalette::WindowText, Qt::red);
+    LabelRetardWeb->setPalette(rouge);
+    LabelRetardWeb->setVisible(false);
 
     CheckBoxEcarts = new QCheckBox(QStringLiteral("Afficher uniquement les comptes ayant des écarts"), this);
     CheckBoxEcarts->setObjectName(QStringLiteral("CheckBoxEcarts"));
@@ -187,6 +193,7 @@ TFormControlRecupWeb::TFormControlRecupWeb(QWidget* Owner) : TFicheBDD(Owner) {
     textes->addWidget(LabelResultat);
     textes->addWidget(LabelConseil);
     textes->addWidget(LabelPublication);
+    textes->addWidget(LabelRetardWeb);
     resultat->addLayout(textes, 1);
     auto* cases = new QHBoxLayout;
     cases->addWidget(CheckBoxEcarts);
@@ -217,9 +224,21 @@ bool TFormControlRecupWeb::Verifier(int DerEcrQuorel, bool ForcerAffichage) {
     AttenteCtrl->SetTexte(kEnCours);
     AttenteCtrl->Executer();
     AfficherResultat();
-    if (ForcerAffichage || resultat_.NbEcarts > 0)
+    // A web copy behind the dossier is no sound comparison: the window says so.
+    if (ForcerAffichage || resultat_.NbEcarts > 0 || enRetard_)
         exec();
     return FControlOK;
+}
+
+QString TFormControlRecupWeb::TexteRetardWeb(const QList<TRetardWeb>& Retards) {
+    QStringList textes;
+    for (const TRetardWeb& r : Retards.mid(0, 5))
+        textes << ::TexteRetardWeb(r);
+    if (Retards.size() > 5)
+        textes << QStringLiteral("...");
+    return QStringLiteral("La base web du dossier est en retard sur le dossier (%1) : elle sera mise à niveau à la "
+                          "prochaine ouverture du dossier.")
+        .arg(textes.join(QStringLiteral(", ")));
 }
 
 void TFormControlRecupWeb::Comparer() {
@@ -232,7 +251,10 @@ void TFormControlRecupWeb::Comparer() {
     resultat_ = controle_.Comparer(*kbmMemTableCtrl, QStringLiteral("DB_D_COMPTA"),
                                    BaseWebDossierConnectee(), FDerEcritureQuorel,
                                    ModePublicationTessald(), DateValeurTessald());
-    FControlOK = resultat_.ControlOK;
+    const QList<TRetardWeb> retards = RetardsWeb();
+    enRetard_ = !retards.isEmpty();
+    texteRetard_ = enRetard_ ? TexteRetardWeb(retards) : QString();
+    FControlOK = resultat_.ControlOK && !enRetard_;
 }
 
 void TFormControlRecupWeb::AfficherResultat() {
@@ -266,6 +288,8 @@ void TFormControlRecupWeb::AfficherResultat() {
     BitBtnEdition->setEnabled(ecarts);
     LabelPublication->setText(
         TControleRecupWeb::LibellePublication(ModePublicationTessald(), DateValeurTessald()));
+    LabelRetardWeb->setText(texteRetard_);
+    LabelRetardWeb->setVisible(enRetard_);
     DBGridCtrl->viewport()->update();
 }
 

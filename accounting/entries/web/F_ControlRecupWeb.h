@@ -1,10 +1,14 @@
 // The integration control window: after an integration of web data, compares account by account
 // the dossier's local accounting base with its web base (TControleRecupWeb) inside a wait window,
-// shows the comparison only when it finds a difference or when asked, and prints the accounts
-// whose balances differ through TFormEditionControlRecupWeb.
+// shows the comparison only when it finds a difference, when the web copy is behind the dossier
+// (it says so) or when asked, and prints the accounts whose balances differ through
+// TFormEditionControlRecupWeb.
 #pragma once
 #include "accounting/entries/web/U_ControleRecupWeb.h"
 #include "data/fenetres/U_FicheBDD.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
 
 class QCheckBox;
 class QLabel;
@@ -12,6 +16,7 @@ class QPushButton;
 class TAttente;
 class TMemDataSet;
 class TModeleDataSet;
+struct TRetardWeb;
 
 class TFormControlRecupWeb : public TFicheBDD {
     Q_OBJECT
@@ -21,7 +26,8 @@ public:
 
     // Compares both bases (DerEcrQuorel: the highest web entry code of the integration, 0 or less
     // for the whole ledgers under the publication filter), shows the window modally when
-    // ForcerAffichage or when a difference was found, and returns ControlOK(). A failing query is
+    // ForcerAffichage, when a difference was found or when the web copy is behind the dossier, and
+    // returns ControlOK() (false while it is behind). A failing query is
     // shown once by the wait window, which then raises the silent abort.
     bool Verifier(int DerEcrQuorel, bool ForcerAffichage);
 
@@ -43,6 +49,9 @@ public:
     QLabel* ImageResultat;
     QLabel* LabelConseil;
     QLabel* LabelPublication;
+    // The dossier's web copy has not taken everything the dossier wrote (U_EcrituresWeb): what,
+    // in red, and the control is not sound.
+    QLabel* LabelRetardWeb;
     QLabel* LabelDebitCE;
     QLabel* LabelCreditCE;
     QLabel* LabelSoldeCE;
@@ -67,8 +76,13 @@ private:
     void AfficherMasses(bool Afficher);
     void AjusterColonnes();
 
+    // The sentence of LabelRetardWeb for what the web copy has not taken.
+    static QString TexteRetardWeb(const QList<TRetardWeb>& Retards);
+
     int FDerEcritureQuorel = -1;
     bool FControlOK = false;
+    bool enRetard_ = false;
+    QString texteRetard_;
     TControleRecupWeb controle_;
     TResultatControleRecupWeb resultat_;
 };

@@ -39,12 +39,8 @@ namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
-TZuvDataBase& baseWeb() {
-    return BaseWebDossierConnectee();
-}
-
 std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
-    return CreerObjetRequeteDAL(baseWeb(), sql);
+    return CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql);
 }
 
 // The condition on SE_FONC_CODE of the journal rows a mode takes.
@@ -198,7 +194,7 @@ bool TIntegrationDonneesWeb::compterWeb(const QString& Sql) const {
 }
 
 bool TIntegrationDonneesWeb::journalEnAttente() const {
-    return TableMySQLExiste(baseWeb(), QStringLiteral("SYNCHRO_ENREG")) &&
+    return TableMySQLExiste(BaseWebDossierConnectee(), QStringLiteral("SYNCHRO_ENREG")) &&
            compterWeb(QStringLiteral("SELECT COUNT(*) AS NB FROM SYNCHRO_ENREG WHERE ") +
                       conditionMode(RecupIOrdane));
 }
@@ -259,7 +255,7 @@ void TIntegrationDonneesWeb::executerOperation(const TOperationWeb& Operation) {
 }
 
 void TIntegrationDonneesWeb::rejouerSaisies() {
-    if (!TableMySQLExiste(baseWeb(), QStringLiteral("SYNCHRO_ENREG")))
+    if (!TableMySQLExiste(BaseWebDossierConnectee(), QStringLiteral("SYNCHRO_ENREG")))
         return;
     for (const TOperationWeb& o : lireOperations<TOperationWeb>(QStringLiteral(
              "select * from synchro_enreg where (se_fonc_code = \"CSAI\") order by se_code"))) {
@@ -402,6 +398,12 @@ bool TIntegrationDonneesWeb::Executer() {
     refusees_.clear();
     if (!RepliquerSurBaseWeb(true)) {
         _MessageDlg(QStringLiteral("Le dossier doit être publié sur le web !"), mtError, mbOK);
+        return false;
+    }
+    // The run decides from the web copy's marks: it waits while the web copy is not level with
+    // the dossier's writes.
+    if (!RattraperBaseWeb()) {
+        _MessageDlg(MessageIntegrationReportee(), mtWarning, mbOK);
         return false;
     }
     RecupIOrdane = ModeIntegrationDonneesWeb();

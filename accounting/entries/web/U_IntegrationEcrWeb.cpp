@@ -34,17 +34,24 @@
 #include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtWidgets/QListWidget>
+#include <map>
+#include <vector>
 
 namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
-TZuvDataBase& baseWeb() { return BaseWebDossierConnectee(); }
-
 // A text as a double-quoted literal of a web statement.
 QString texteWeb(const QString& texte) { return TexteWeb(texte); }
 
-std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(baseWeb(), sql); }
+std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql); }
+
+// A take-back that failed: the run stops there (the next run must not find the entry to copy
+// again while its copy is here).
+class EReprisImpossible : public EGestion {
+public:
+    using EGestion::EGestion;
+};
 
 double aujourdhui() { return DateEnJour(QDate::currentDate()); }
 
@@ -103,13 +110,6 @@ QString libelleSectionWeb(const QString& N1, const QString& N2, const QString& N
         libelle = q->Fields(0)->AsString();
     }
     return libelle.trimmed().isEmpty() ? QStringLiteral("Section créée automatiquement") : libelle;
-}
-
-QString listeCodes(const QList<int>& codes) {
-    QStringList t;
-    for (int c : codes)
-        t << QString::number(c);
-    return t.join(u',');
 }
 
 } // namespace
@@ -297,20 +297,33 @@ void TIntegrationEcrWeb::razRevision(const QString& Compte, double DateLigne) {
     b.Post();
 }
 
-void TIntegrationEcrWeb::copierAnalytique(int LeCodeWeb, int LeCodeLocal) {
+std::vector<TIntegrationEcrWeb::TAnalytiqueWeb> TIntegrationEcrWeb::lireAnalytique(int LeCodeWeb) {
+    std::vector<TAnalytiqueWeb> r;
     auto q = requeteWeb(QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(LeCodeWeb));
     for (q->First(); !q->Eof(); q->Next()) {
-        const QString n1 = q->FieldByName(QStringLiteral("ANA_N1"))->AsString(),
-                      n2 = q->FieldByName(QStringLiteral("ANA_N2"))->AsString(),
-                      n3 = q->FieldByName(QStringLiteral("ANA_N3"))->AsString();
-        CreerSectionAnaAuto(libelleSectionWeb(n1, n2, n3), n1, n2, n3);
+        TAnalytiqueWeb a;
+        a.N1 = q->FieldByName(QStringLiteral("ANA_N1"))->AsString();
+        a.N2 = q->FieldByName(QStringLiteral("ANA_N2"))->AsString();
+        a.N3 = q->FieldByName(QStringLiteral("ANA_N3"))->AsString();
         const auto montant = [&](const char* nom) { return MontantEnTexteSQL(q->FieldByName(QLatin1String(nom))->AsCurrency()); };
+        a.Montants = {montant("ANA_DEB_ORG"), montant("ANA_CRE_ORG"), montant("ANA_DEB_PIV"), montant("ANA_CRE_PIV")};
+        r.push_back(std::move(a));
+    }
+    // The labels too: nothing of the web copy is read once the local writes have begun.
+    for (TAnalytiqueWeb& a : r)
+        a.Libelle = libelleSectionWeb(a.N1, a.N2, a.N3);
+    return r;
+}
+
+void TIntegrationEcrWeb::copierAnalytique(const std::vector<TAnalytiqueWeb>& Lignes, int LeCodeLocal) {
+    for (const TAnalytiqueWeb& a : Lignes) {
+        CreerSectionAnaAuto(a.Libelle, a.N1, a.N2, a.N3);
         ExecuterSQL(kDossier,
                     QStringLiteral("INSERT INTO ANALYTIQUE (ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, ANA_CRE_PIV, LE_CODE, ANA_N1, "
                                    "ANA_N2, ANA_N3) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
-                        .arg(montant("ANA_DEB_ORG"), montant("ANA_CRE_ORG"), montant("ANA_DEB_PIV"), montant("ANA_CRE_PIV"))
+                        .arg(a.Montants[0], a.Montants[1], a.Montants[2], a.Montants[3])
                         .arg(LeCodeLocal)
-                        .arg(LitteralTexteJet(n1), LitteralTexteJet(n2), LitteralTexteJet(n3)),
+                        .arg(LitteralTexteJet(a.N1), LitteralTexteJet(a.N2), LitteralTexteJet(a.N3)),
                     true);
     }
 }
@@ -334,21 +347,32 @@ void TIntegrationEcrWeb::compterAutresComptesHT(const QStringList& Comptes, bool
     }
 }
 
-void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, const QList<int>& Lignes) {
+void RetirerCopieEcritureWeb(int EcrCode) {
+    TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
+    const QString lignes = QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode);
+    ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(lignes), true);
+    ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN (%1)").arg(lignes), true);
+    ExecuterSQL(kDossier, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
+    ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
+    bloc.Valider();
+}
+
+void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, int EcrCodeWeb) {
     try {
-        TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
-        if (!Lignes.isEmpty()) {
-            const QString codes = listeCodes(Lignes);
-            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(codes), true);
-            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN (%1)").arg(codes), true);
-        }
-        ExecuterSQL(kDossier, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
-        ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
-        bloc.Valider();
+        RetirerCopieEcritureWeb(EcrCode);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        EcrireLigneErreur(MasquerParametresSecrets(QStringLiteral("Intégration web (écriture %1) : %2").arg(EcrCode).arg(MessageException(e))));
+        // The copy stays here while the web copy still lists the entry: kept for the catch-up,
+        // which takes it back before any other run copies the entry again; this run stops.
+        JournaliserEchecLocal(QStringLiteral("Intégration de l'écriture web %1, reprise de l'écriture %2").arg(EcrCodeWeb).arg(EcrCode), e);
+        NoterRetardsWeb({{TGenreRetardWeb::Reprise, QString::number(EcrCode), QString::number(EcrCodeWeb)}},
+                        QStringLiteral("Intégration de l'écriture web %1").arg(EcrCodeWeb));
+        throw EReprisImpossible(QStringLiteral("L'écriture %1, copiée de l'écriture web %2 que la base web n'a pas pu marquer, n'a "
+                                               "pas pu être retirée : l'intégration est interrompue. (%3)")
+                                    .arg(EcrCode)
+                                    .arg(EcrCodeWeb)
+                                    .arg(MessageException(e)));
     }
 }
 
@@ -358,8 +382,8 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
     const QString journal = Ligne.FieldByName(QStringLiteral("JNL_CODE"))->AsString();
     const int mois = Ligne.FieldByName(QStringLiteral("ECR_MOIS"))->AsInteger();
     const int annee = Ligne.FieldByName(QStringLiteral("ECR_ANNEE"))->AsInteger();
+    const QString operation = QStringLiteral("Intégration de l'écriture web %1").arg(codeWeb);
     int codeLocal = 0;
-    QList<int> lignesLocales;
     if (progression_)
         progression_->SetPositionBarreEcritures(progression_->PositionBarreEcritures() + 1);
     try {
@@ -372,19 +396,34 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         const qint64 docId = NumeroReferencePaniere(Ligne.FieldByName(QStringLiteral("ECR_GED"))->AsString());
         const bool ecrireLien = docId >= 0;
         if (ecrireLien && !revue_.LienVarloSupprime(codeWeb)) {
-            lien = transfererDocument(Ligne, docId, journal, annee, mois);
-            // The document is in the GED now, whatever becomes of the entry: its web row says so
-            // at once, so that a later run copies the link and files nothing twice.
-            EnvoyerSurBaseWeb(QStringLiteral("Document de l'écriture web %1").arg(codeWeb),
-                              QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
-                                  .arg(texteWeb(lien))
-                                  .arg(codeWeb));
+            // A document filed by an earlier run whose web row does not say so yet is not filed
+            // again.
+            const TRetardWeb classe{TGenreRetardWeb::DocumentGed, QString::number(codeWeb), QString()};
+            for (const TRetardWeb& r : RetardsWeb())
+                if (r == classe)
+                    lien = r.Valeur;
+            if (lien.isEmpty()) {
+                lien = transfererDocument(Ligne, docId, journal, annee, mois);
+                // The document is in the GED now, whatever becomes of the entry: its web row says so
+                // at once, or the catch-up says it, so that a later run copies the link and files
+                // nothing twice.
+                TEcrituresWeb document(QStringLiteral("Document de l'écriture web %1").arg(codeWeb));
+                document.Noter(TGenreRetardWeb::DocumentGed, QString::number(codeWeb), lien);
+                document.Ajouter(QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
+                                     .arg(texteWeb(lien))
+                                     .arg(codeWeb));
+                document.EnvoyerOuLever();
+            }
         }
 
+        // Everything the copy needs from the web copy is read before the local writes.
         auto lignes = requeteWeb(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1) ORDER BY LE_ORDRE").arg(codeWeb));
         // The first line of an account in the run resets its review flags; a failed entry's
         // reset is rolled back with it, so the next entry's line does it.
         QSet<QString> aReviser;
+        std::map<int, std::unique_ptr<TZuvQuery>> echeancesWeb;
+        std::map<int, std::vector<TAnalytiqueWeb>> analytiqueWeb;
+        const bool analytique = AnalytiqueActive();
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
             const QString compte = lignes->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
             if (!comptes_.contains(compte)) {
@@ -393,6 +432,12 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
             }
             if (!comptesRevises_.contains(compte))
                 aReviser.insert(compte);
+            const int leCodeWeb = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
+            if (echeances_ && EstCompteTiers(compte))
+                echeancesWeb[leCodeWeb] =
+                    requeteWeb(QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1)").arg(leCodeWeb));
+            if (analytique)
+                analytiqueWeb[leCodeWeb] = lireAnalytique(leCodeWeb);
         }
         const QSet<QString> revises = aReviser;
         const bool pieces = Ligne.FieldByName(QStringLiteral("JNL_TYPE"))->AsString() == u"P" &&
@@ -401,13 +446,12 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         QStringList comptesLignes;
         // The web marks of the copied rows: sent in one web transaction once the local rows are
         // committed, dropped with them on a failure.
-        TEcrituresWeb marques(QStringLiteral("Intégration de l'écriture web %1").arg(codeWeb));
+        TEcrituresWeb marques(operation);
         {
             TBlocTransactionnelImmediat bloc(m.DatabaseD_COMPTA);
             codeLocal = CopierEnregistrement(Ligne, *m.TableECRITURE(), QStringLiteral("ECR_CODE"), lien, ecrireLien, QString(),
                                              0, &marques);
 
-            QList<QPair<int, int>> codesLignes;
             TZuvTable& detail = *m.TableLIGNE_ECRITURE();
             for (lignes->First(); !lignes->Eof(); lignes->Next()) {
                 const QString compte = lignes->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
@@ -418,38 +462,40 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                 detail.RecordCount(); // a deferred read is made before the row is appended
                 const int leCode = CopierEnregistrement(*lignes, detail, QStringLiteral("LE_CODE"), QString(), false,
                                                         QStringLiteral("ECR_CODE"), codeLocal, &marques);
-                lignesLocales << leCode;
                 const int leCodeWeb = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
-                codesLignes.append({leCodeWeb, leCode});
                 const QString compteLocal = detail.FieldByName(QStringLiteral("CPT_CODE"))->AsString();
                 comptesLignes << compteLocal;
-                if (echeances_ && EstCompteTiers(compteLocal)) {
-                    auto ech = requeteWeb(QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1)").arg(leCodeWeb));
-                    for (ech->First(); !ech->Eof(); ech->Next())
-                        CopierEnregistrement(*ech, *echeances_, QStringLiteral("ECH_CODE"), QString(), false,
+                if (const auto ech = echeancesWeb.find(leCodeWeb); echeances_ && ech != echeancesWeb.end())
+                    for (ech->second->First(); !ech->second->Eof(); ech->second->Next())
+                        CopierEnregistrement(*ech->second, *echeances_, QStringLiteral("ECH_CODE"), QString(), false,
                                              QStringLiteral("LE_CODE"), leCode, &marques);
-                }
+                // The analytic rows take the local line codes known here.
+                if (const auto ana = analytiqueWeb.find(leCodeWeb); ana != analytiqueWeb.end())
+                    copierAnalytique(ana->second, leCode);
             }
-            // The analytic rows take the local line codes known here.
-            if (AnalytiqueActive())
-                for (const auto& [web, local] : codesLignes)
-                    copierAnalytique(web, local);
             bloc.Valider();
         }
         comptesRevises_.unite(revises);
         try {
             marques.EnvoyerOuLever();
-        } catch (...) {
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
             // None of the marks reached the web: the entry stays listed there and is taken back
             // here, for the next run to copy it once.
-            retirerEcritureLocale(codeLocal, lignesLocales);
+            retirerEcritureLocale(codeLocal, codeWeb);
+            codeLocal = 0;
             throw;
         }
         if (multiHT_)
             compterAutresComptesHT(comptesLignes, pieces);
     } catch (const EAbort&) {
         throw;
+    } catch (const EReprisImpossible& e) {
+        ajouterErreur(MessageException(e));
+        throw;
     } catch (const std::exception& e) {
+        JournaliserEchecLocal(operation, e);
         ajouterErreur(QStringLiteral("Erreur dans la récupération de l'écriture : (EcrCode = %1) Journal : \"%2\" du %3/%4 "
                                      "Message : %5")
                           .arg(codeWeb)

@@ -5,12 +5,18 @@
 // (the immediate block of the dossiers server); the web statements that mark the copied rows with
 // their local keys are sent after the commit, in one transaction of the web copy's writer. A
 // failing entry leaves neither local rows nor web marks (refused marks take the local entry back),
-// is listed in the error-list window shown at the end, and the run goes on.
+// is listed in the error-list window shown at the end, and the run goes on. Nothing of the web copy
+// is read once an entry's local writes have begun. A basket document filed into the GED is said
+// on the web row at once, or kept for the catch-up of the web copy: it is never filed twice. A
+// local copy that cannot be taken back is kept for the catch-up (which takes it back first) and
+// stops the run.
 #pragma once
 #include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <array>
 #include <memory>
+#include <vector>
 
 class TRecupEcrWeb;
 class TFormProgressionRecupEcrWeb;
@@ -19,6 +25,10 @@ class TEcrituresWeb;
 class TWebServicePaniere;
 class TZuvQuery;
 class TZuvTable;
+
+// Takes back, in one transaction, the local copy EcrCode of a web entry (its analytic rows, due
+// dates, lines and header); raises on a failure.
+void RetirerCopieEcritureWeb(int EcrCode);
 
 class TIntegrationEcrWeb {
 public:
@@ -48,10 +58,19 @@ private:
     void rendrePresent(const QString& Cle, const QString& Valeur, TZuvTable& Table);
     QString transfererDocument(TZuvQuery& Ligne, qint64 DocId, const QString& Journal, int Annee, int Mois);
     void razRevision(const QString& Compte, double DateLigne);
-    void copierAnalytique(int LeCodeWeb, int LeCodeLocal);
+    // The analytic rows of a web line with the labels of their sections on the web, read before
+    // the local writes, then written for the local line.
+    struct TAnalytiqueWeb {
+        QString N1, N2, N3, Libelle;
+        std::array<QString, 4> Montants; // ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, ANA_CRE_PIV
+    };
+    std::vector<TAnalytiqueWeb> lireAnalytique(int LeCodeWeb);
+    void copierAnalytique(const std::vector<TAnalytiqueWeb>& Lignes, int LeCodeLocal);
     void compterAutresComptesHT(const QStringList& Comptes, bool Pieces);
     void copierAutresComptesHTWeb();
-    void retirerEcritureLocale(int EcrCode, const QList<int>& Lignes);
+    // Takes the local copy of a web entry back; when it cannot, it is kept for the catch-up and
+    // the run stops (EGestion).
+    void retirerEcritureLocale(int EcrCode, int EcrCodeWeb);
     void ajouterErreur(const QString& Ligne);
 
     TRecupEcrWeb& revue_;

@@ -199,11 +199,16 @@ struct TRecuperationCptZuvBanque::TDonnees {
     TFormIntErreurs FFormErreurZuvBanque;
     std::unique_ptr<TZuvTable> TableZuvBanqueLigne;
     QStringList FListeRequetes;
-    // The web deletions of the handled batches, sent once the local statements are committed.
-    TEcrituresWeb TransactionSynchro{QStringLiteral("Intégration des relevés bancaires")};
+    // The web deletions of the handled batches (the run's road, while it lasts), sent once the
+    // local statements are committed and the progress written.
+    TEcrituresWeb* TransactionSynchro = nullptr;
+    // The batches whose deletions are collected.
+    QList<int> RelevesTraites;
     int NbErreurs = 0;
-    // The local statements are committed and the web deletions were sent.
+    // The local statements are committed.
     bool Termine = false;
+    // Their web deletions are kept for the catch-up of the web copy.
+    bool WebEnRetard = false;
     // The last order given in each line group (batch, ZUV_LI_LOT): the statements run only once
     // all are collected, so the stored maximum does not see the rows added before.
     QHash<QPair<int, int>, int> DerniersOrdres;
@@ -218,6 +223,17 @@ struct TRecuperationCptZuvBanque::TDonnees {
     void Rapport(const QString& Ligne) { FFormErreurZuvBanque.AjouterLigne(Ligne); }
 };
 
+QStringList RequetesSuppressionReleveWeb(int Code) {
+    QStringList r;
+    for (const char* table : {"ZUV_BANQUE_INFO", "ZUV_BANQUE_VENTILE", "ZUV_BANQUE_RELEVE"})
+        r << QStringLiteral("DELETE FROM %1 WHERE ZUV_CODE = %2").arg(QLatin1String(table)).arg(Code);
+    r << QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_REQUETE = %1").arg(Code)
+      << QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code);
+    return r;
+}
+
+bool TRecuperationCptZuvBanque::WebEnRetard() const { return d_->WebEnRetard; }
+
 TRecuperationCptZuvBanque::TRecuperationCptZuvBanque() : d_(std::make_unique<TDonnees>()) {
     d_->DoubleBarreRecup.SurTraitement = [this](QObject*) { d_->Recuperer(); };
 }
@@ -231,12 +247,20 @@ TFormIntErreurs& TRecuperationCptZuvBanque::FormErreurZuvBanque() {
 bool TRecuperationCptZuvBanque::Executer() {
     TDonnees& d = *d_;
     d.Termine = true;
+    d.WebEnRetard = false;
+    // A batch handled here whose web deletions the web copy has not taken yet is not handled
+    // again: its statements would otherwise run twice.
+    RattraperBaseWeb();
+    QList<int> dejaTraites;
+    for (const TRetardWeb& r : RetardsWeb())
+        if (r.Genre == TGenreRetardWeb::Releve)
+            dejaTraites << r.Cle.toInt();
     auto synchro = CreerObjetRequeteDAL(
         BaseWebDossierConnectee(), QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
     for (synchro->First(); !synchro->Eof(); synchro->Next()) {
         const int code = TexteEnEntier(synchro->FieldByName(QStringLiteral("SE_REQUETE"))->AsString());
         // A batch announced twice is handled once: its statements would otherwise run twice.
-        if (d.FListeReleve.Trouver(code) < 0)
+        if (d.FListeReleve.Trouver(code) < 0 && !dejaTraites.contains(code))
             d.FListeReleve.Ajouter(code);
     }
     if (d.FListeReleve.Count() > 0) {
@@ -263,6 +287,10 @@ bool TRecuperationCptZuvBanque::Executer() {
 }
 
 void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
+    // One road: the local statements, the progress of the batches, then the web deletions.
+    TEcrituresWeb web(QStringLiteral("Intégration des relevés bancaires"));
+    TransactionSynchro = &web;
+    const auto fin = qScopeGuard([this] { TransactionSynchro = nullptr; });
     TDoubleBarreProgression& p = DoubleBarreRecup;
     p.SetIntituleBas(QStringLiteral("Récupération des données..."));
     for (int i = 0; i < FListeReleve.Count(); ++i) {
@@ -284,15 +312,19 @@ void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
         bloc.Valider();
     }
     FListeRequetes.clear();
-    // A failure there is shown; the batches stay listed on the web and the next run, finding their
-    // lines already written, only sends the deletions again.
-    Termine = TransactionSynchro.Envoyer();
+    Termine = true;
+    // Handled here: the batches are what the web copy must follow from now on.
+    for (int code : std::as_const(RelevesTraites))
+        web.Noter(TGenreRetardWeb::Releve, QString::number(code));
 
     p.SetIntituleBas(QStringLiteral("Mise à jour de l'avancement..."));
     for (int i = 0; i < FListeReleve.Count(); ++i)
         MettreAJourAvancement(FListeReleve[i]);
     p.SetPositionBarreBas(p.PositionBarreBas() + 1);
     p.SetPositionBarreHaut(p.PositionBarreHaut() + 1);
+    // A failure there is shown; the batches are kept for the catch-up, which takes them off the
+    // web copy (a next run does not handle them again).
+    WebEnRetard = !web.Envoyer();
 }
 
 void TRecuperationCptZuvBanque::TDonnees::TraiterReleve(int Code) {
@@ -328,12 +360,8 @@ void TRecuperationCptZuvBanque::TDonnees::TraiterReleve(int Code) {
     }
 
     if (traite) {
-        for (const char* table : {"ZUV_BANQUE_INFO", "ZUV_BANQUE_VENTILE", "ZUV_BANQUE_RELEVE"})
-            TransactionSynchro.Ajouter(
-                QStringLiteral("DELETE FROM %1 WHERE ZUV_CODE = %2").arg(QLatin1String(table)).arg(Code));
-        TransactionSynchro.Ajouter(
-            QStringLiteral("DELETE FROM SYNCHRO_ENREG WHERE SE_REQUETE = %1").arg(Code));
-        TransactionSynchro.Ajouter(QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code));
+        TransactionSynchro->Ajouter(RequetesSuppressionReleveWeb(Code));
+        RelevesTraites << Code;
         FListeRequetes << QStringLiteral("DELETE FROM TACHE WHERE (ZUV_CODE = %1)").arg(Code);
     }
     Rapport(QString());

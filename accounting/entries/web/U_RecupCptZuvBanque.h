@@ -81,6 +81,10 @@ TResultatVentilation VentilerTVA(TEnregZuvBanqueLigne& Enreg, bool Insertion, co
 QString TexteInsertionZuvBanqueLigne(const TEnregZuvBanqueLigne& Enreg);
 QString TexteModificationZuvBanqueLigne(const TEnregZuvBanqueLigne& Enreg, int Code);
 
+// The web copy's statements that take a batch handled here off it (its lines, splits, statement,
+// journal row and task).
+QStringList RequetesSuppressionReleveWeb(int Code);
+
 class TRecuperationCptZuvBanque {
 public:
     TRecuperationCptZuvBanque();
@@ -89,11 +93,14 @@ public:
     TRecuperationCptZuvBanque& operator=(const TRecuperationCptZuvBanque&) = delete;
 
     // Runs the recovery of every batch announced by a "CIRB" row of the web journal, in its
-    // two-bar progress window. A failure of the recovery is shown when the window closes, a
-    // failure of the web deletions after the local commit in a box of its own; either makes the
-    // answer false. The report then holds lines only when some line could not be split
-    // automatically.
+    // two-bar progress window (a batch handled here whose web deletions the web copy has not taken
+    // yet is not handled again). A failure of the recovery is shown when the window closes and
+    // makes the answer false; a failure of the web deletions after the local commit is shown in a
+    // box of its own and leaves the batches for the catch-up of the web copy: the recovery is done
+    // (true) and WebEnRetard says so. The report then holds lines only when some line could not be
+    // split automatically.
     bool Executer();
+    bool WebEnRetard() const;
 
     // The report; the caller shows it (AfficherFeuille) when it holds lines.
     TFormIntErreurs& FormErreurZuvBanque();

@@ -37,9 +37,6 @@ const QString kRetourLigne = QStringLiteral("\r\n");
 // Entries not yet in the local base.
 const QString kNonIntegree = QStringLiteral("((ecr_code_mdb = 0) or (ecr_code_mdb is null))");
 
-TZuvDataBase& baseWeb() {
-    return BaseWebDossierConnectee();
-}
 bool webConnectee() {
     return BaseWebDossier() != nullptr;
 }
@@ -50,7 +47,7 @@ QString texteWeb(const QString& texte) {
 }
 
 std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
-    return CreerObjetRequeteDAL(baseWeb(), sql);
+    return CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql);
 }
 
 void texteAttente(TAttente* attente, const QString& texte) {

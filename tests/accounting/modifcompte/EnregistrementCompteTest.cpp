@@ -3,10 +3,12 @@
 // renumbering in one transaction, insertion, the copy not connected).
 #include "accounting/accounts/F_ModifCompte.h"
 #include "accounting/accounts/U_EditCompte.h"
+#include "accounting/entries/web/U_RattrapageWeb.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "generateur/StructuresCabinet.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
@@ -170,6 +172,11 @@ TEST_F(EnregistrementLocal, UncheckedFreeFieldIsClearedOnTheAccountsLines) {
 
 class EnregistrementWeb : public Enregistrement<FixtureBaseWeb> {
 protected:
+    void SetUp() override {
+        Enregistrement<FixtureBaseWeb>::SetUp();
+        // As the program's start-up installs it: the catch-up of what the web copy missed.
+        DefinirRattrapageWeb(&RattraperBaseWebDossier);
+    }
     void creerTablesWeb() override {
         // As the accounting module connects the web copy: literals are escaped by their authors.
         AccesMoteur::SetGestionCaractereEchappement(*moteurWeb, false);
@@ -257,21 +264,24 @@ TEST_P(RenumerotationRefusee, TheNextSaveSendsItOnce) {
     TInterceptionMessages messages;
     const int le = ligneEcriture(QStringLiteral("60610000"));
     panne("LIGNE_ECRITURE", "UPDATE");
-    const auto renumeroter = [&](const QString& de, const QString& vers, const QString& texte) {
+    // The first refusal is shown; while the web copy stays behind, a further one is logged only.
+    const auto renumeroter = [&](const QString& de, const QString& vers, const QString& texte, bool boite) {
         std::unique_ptr<TZuvTable> t;
         auto f = ouvrir(t, de, vers);
         libelle(*t, texte);
         messages.Vider();
         EXPECT_EQ(f->ValiderCompte(), 1);
-        ASSERT_EQ(messages.Textes().size(), 1);
-        EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web")))
-            << messages.Textes()[0].toStdString();
+        ASSERT_EQ(messages.Textes().size(), boite ? 1 : 0) << messages.Textes().join(u'\n').toStdString();
+        if (boite)
+            EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("panne web")))
+                << messages.Textes()[0].toStdString();
         f->reject();
     };
-    renumeroter(QStringLiteral("60610000"), QStringLiteral("60620000"), QStringLiteral("Nouveau"));
+    renumeroter(QStringLiteral("60610000"), QStringLiteral("60620000"), QStringLiteral("Nouveau"), true);
     QString dernier = QStringLiteral("60620000");
     if (c.enChaine) {
-        renumeroter(dernier, QStringLiteral("60630000"), QStringLiteral("Encore"));
+        renumeroter(dernier, QStringLiteral("60630000"), QStringLiteral("Encore"), false);
+        EXPECT_TRUE(journal().contains(QStringLiteral("60630000"))) << journal().toStdString();
         dernier = QStringLiteral("60630000");
     }
     EXPECT_EQ(comptes("60610000"), QStringLiteral("1,1,1,1,1,1,1,1,1,1"));
@@ -401,8 +411,14 @@ TEST_F(EnregistrementWeb, AjouterCompteWebWithAndWithoutPostColumns) {
     EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
     EXPECT_EQ(test::messageEGestion([&] { AjouterCompteWeb(*sans, QStringLiteral("99999999")); }),
               QStringLiteral("Ajout de compte web: Compte \"99999999\" non trouvé !"));
-    // An insertion the web copy refuses is shown, not raised.
+    // An account the web copy has is kept there; an insertion the web copy refuses is shown, not
+    // raised.
     AjouterCompteWeb(*sans, QStringLiteral("70700000"));
+    EXPECT_TRUE(messages.Textes().isEmpty()) << messages.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT COUNT(*) FROM COMPTE WHERE CPT_CODE = '70700000'")), QStringLiteral("1"));
+    panne("COMPTE", "INSERT");
+    AjouterCompteWeb(*sans, QStringLiteral("21540000"));
+    reparer();
     ASSERT_EQ(messages.Textes().size(), 1);
     EXPECT_TRUE(
         messages.Textes()[0].startsWith(QStringLiteral("Erreur lors de l'ajout du compte web !\r\n\r\n")));

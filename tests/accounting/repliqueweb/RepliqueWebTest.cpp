@@ -148,8 +148,9 @@ struct TPanne {
 class SuppressionWeb : public RepliqueWeb, public ::testing::WithParamInterface<TPanne> {};
 
 // An invoice lettered with its payment is deleted: locally at once; on the web copy the
-// unlettering and the lines go together after the commit, the header after them only. The second
-// run finds the entry gone locally and finishes the web copy, its letters included.
+// unlettering, the lines, the balances and the header go together after every local write, all or
+// none. The second run finds the entry gone locally and finishes the web copy, its letters
+// included.
 TEST_P(SuppressionWeb, LaSuppressionLocaleResteEtLeSecondPassageFinitLeWeb) {
     const auto [facture, reglement] = factureEtReglement(GetParam().partiel);
     const int client = premiereLigne(reglement);
@@ -185,10 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Pannes, SuppressionWeb,
                          ::testing::Values(TPanne{"LIGNE_ECRITURE", "UPDATE", "2|1", "A", false},
                                            TPanne{"LIGNE_ECRITURE", "DELETE", "2|1", "A", false},
                                            TPanne{"BALANCE", "INSERT", "2|1", "A", false},
-                                           TPanne{"ECRITURE", "DELETE", "0|1", "", true},
+                                           TPanne{"ECRITURE", "DELETE", "2|1", "A", false},
                                            TPanne{"LIGNE_ECRITURE", "UPDATE", "2|1", "A", false, true},
                                            TPanne{"LIGNE_ECRITURE", "DELETE", "2|1", "A", false, true},
-                                           TPanne{"ECRITURE", "DELETE", "0|1", "", true, true}),
+                                           TPanne{"ECRITURE", "DELETE", "2|1", "A", false, true}),
                          [](const ::testing::TestParamInfo<TPanne>& i) {
                              return std::string(i.param.operation) + '_' + i.param.table +
                                     (i.param.partiel ? "_Partiel" : "");
@@ -298,8 +299,8 @@ TEST_F(RepliqueWeb, OrdreDesLignesRenvoyeEntierApresUnRefus) {
 // ---- Reversal
 
 // The reversing entry reaches the web copy with its lines, and the reversed entry's new reference
-// follows. A refused reference is shown; the local reversal stands and the web copy keeps the old
-// reference.
+// follows, in one transaction. A refused reference is shown; the local reversal stands (reported
+// done), both entries are kept behind on the web copy and its catch-up puts them there.
 TEST_F(RepliqueWeb, ExtourneEtSaReferenceSurLeWeb) {
     for (const bool refus : {false, true}) {
         SCOPED_TRACE(refus ? "refus" : "sans refus");
@@ -319,9 +320,11 @@ TEST_F(RepliqueWeb, ExtourneEtSaReferenceSurLeWeb) {
         const int extourne = valeurDossier(
             QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE WHERE ECR_REF = '%1'").arg(ext)).toInt();
         ASSERT_NE(extourne, facture);
+        EXPECT_EQ(ecritureWeb(extourne), refus ? QStringLiteral("0|0") : QStringLiteral("2|1"));
+        EXPECT_EQ(BaseWebEnRetard(), refus);
+        EXPECT_TRUE(RattraperBaseWeb());
         EXPECT_EQ(ecritureWeb(extourne), QStringLiteral("2|1"));
-        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(facture)),
-                  refus ? QString() : ext);
+        EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_REF FROM ECRITURE WHERE ECR_CODE_MDB = %1").arg(facture)), ext);
     }
 }
 

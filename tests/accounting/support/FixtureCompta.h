@@ -15,6 +15,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -152,6 +153,8 @@ protected:
         ASSERT_TRUE(web.Connected());
     }
     void TearDown() override {
+        // The catch-up a test installed (the program's, EnregistrerComptabilite) goes with it.
+        DefinirRattrapageWeb({});
         if (moteurWeb) {
             try {
                 AttendreTachesMiroir(); // as the data module does before it closes the web base

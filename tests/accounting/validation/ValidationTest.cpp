@@ -386,7 +386,8 @@ TEST_F(ValidationWeb, LesEcrituresSuiventSurLaBaseWeb) {
     ASSERT_EQ(ligne(3, "70700000", "0", "100"), eeOk);
     const int l0 = moteur->LLignes(0).LE_CODE, l1 = moteur->LLignes(1).LE_CODE;
     EXPECT_EQ(ligneWeb(l0), QStringLiteral("0|P'1\\|%1|10000|0").arg(lib));
-    EXPECT_EQ(comptesWebCrees, 2); // both accounts were missing from the web base
+    // Both accounts were missing from the web base: they went there with their lines.
+    EXPECT_EQ(nbWeb(QStringLiteral("COMPTE WHERE CPT_CODE IN ('60700000', '70700000')")), 2);
 
     ASSERT_EQ(moteur->ModifierLibelleLigne(1, lib + QStringLiteral("²")), eeOk);
     // (The label is appended, not given to arg(): "%1²" would read as the placeholder %12.)
@@ -419,18 +420,28 @@ TEST_F(ValidationWeb, LesEcrituresSuiventSurLaBaseWeb) {
     EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 2);
 }
 
-// Without the account hook the web copy cannot take the line: that is shown, and the line and
-// its balance stand locally.
-TEST_F(ValidationWeb, CompteWebAbsentSansCrochet) {
+// An account the web copy lacks goes there with the line, in the same transaction, without the
+// account hook; a web copy that refuses it takes neither, the line and its balance stand locally
+// and the entry is kept behind there.
+TEST_F(ValidationWeb, CompteWebAbsentVaAvecLaLigne) {
     CrochetsSaisieEcriture().AjouterCompteWeb = nullptr;
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
     TInterceptionMessages messages;
     EXPECT_EQ(ligne(5, "60700000", "100", "0"), eeOk);
-    EXPECT_EQ(messages.Textes(),
-              QStringList{MessageEchecBaseWeb() +
-                          QStringLiteral("\r\n\r\nCréation du compte 60700000 sur la base web non disponible !")});
-    EXPECT_EQ(balance.lus().size(), 1);
-    EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 0);
+    EXPECT_EQ(messages.Textes(), QStringList());
+    EXPECT_EQ(nbWeb(QStringLiteral("COMPTE WHERE CPT_CODE = '60700000'")), 1);
+    EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 1);
+    executerWeb(QStringLiteral("CREATE TRIGGER panne BEFORE INSERT ON COMPTE FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+                               "MESSAGE_TEXT = 'panne web'"));
+    EXPECT_EQ(ligne(6, "70700000", "0", "100"), eeOk);
+    executerWeb(QStringLiteral("DROP TRIGGER panne"));
+    ASSERT_EQ(messages.Textes().size(), 1);
+    EXPECT_TRUE(messages.Textes()[0].contains(QStringLiteral("Dossier %1 : Ajout d'une ligne à l'écriture").arg(dossierCompta())))
+        << messages.Textes()[0].toStdString();
+    EXPECT_EQ(balance.lus().size(), 2);
+    EXPECT_EQ(nbWeb(QStringLiteral("LIGNE_ECRITURE")), 1);
+    EXPECT_EQ(nbWeb(QStringLiteral("COMPTE WHERE CPT_CODE = '70700000'")), 0);
+    EXPECT_TRUE(BaseWebEnRetard());
 }
 
 // The web side asked for the deletion of an entry that is not there: the entry is known as

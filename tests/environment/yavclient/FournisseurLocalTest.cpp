@@ -4,6 +4,8 @@
 
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
+#include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "tests/support/Serveur.h"
 
@@ -171,6 +173,47 @@ TEST_F(FournisseurLocal, ServeurInjoignableSansCompteSysteme) {
                             QStringLiteral("YAVCLIENT")));
     EXPECT_TRUE(c.GetCompteZuvSys(AuthentificationCompteZuvSys()).Login.isEmpty());
     EXPECT_EQ(c.MessageErreur(), QStringLiteral("Compte système non disponible."));
+}
+
+// A workstation without the file, the program given the servers' system account on its command
+// line: the start-up installs the provider, whose server check reaches the server the program
+// names with that account (and answers no with a wrong one); nothing else is offered.
+TEST_F(FournisseurLocal, SansFichierLeCompteSystemeDeLaLigneDeCommande) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    const QByteArray avant = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.chemin()));
+    struct TCas {
+        const char* nom;
+        QStringList ligne;
+        bool installe, accessible;
+    } const cas[] = {
+        {"sans compte", {}, false, false},
+        {"login seul", {QStringLiteral("/UTIL_SQL=") + s.utilisateur}, false, false},
+        {"bon compte", {QStringLiteral("/UTIL_SQL=") + s.utilisateur, QStringLiteral("/MDPC_SQL=") + s.motDePasse}, true, true},
+        {"mauvais mot de passe", {QStringLiteral("/UTIL_SQL=") + s.utilisateur, QStringLiteral("/MDPC_SQL=faux")}, true, false},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        DefinirFournisseurYavClient(nullptr);
+        CollecterLigneDeCommande({});
+        for (const QString& p : c.ligne)
+            AjouterParametre(p);
+        InitialiserClientYav();
+        ASSERT_EQ(FournisseurYavClientInstalle(), c.installe);
+        if (!c.installe)
+            continue;
+        TIConnexion connexion;
+        EXPECT_EQ(connexion.MySqlAccessible(adresseServeurTest()), c.accessible) << connexion.MessageErreurComplet().toStdString();
+        EXPECT_FALSE(connexion.Connecter(QStringLiteral("ADM"), QStringLiteral("Mdp-Collab"), adresseServeurTest(),
+                                         QStringLiteral("YAVCLIENT")));
+    }
+    CollecterLigneDeCommande({});
+    OublierAssembliesYavClient();
+    if (avant.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", avant);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // that leaves every base as it was.
 #include "FixtureRecupBanque.h"
 
+#include "accounting/entries/web/U_RattrapageWeb.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/noyau/U_Test.h"
@@ -116,8 +117,9 @@ TEST_F(RecupBanque, AReportWithoutUnsplitLineIsEmptied) {
 }
 
 // The web copy refuses the deletions of the handled batches, at each of its tables in turn: the
-// local lines are written, the failure is shown and answered, every batch stays listed on the
-// web; the next run writes no line again (no second VAT line) and takes the batches off the web.
+// local lines are written and the recovery answers done, the failure is shown, every batch stays
+// listed on the web and is kept for the catch-up of the web copy; the next run levels the web copy
+// first: it writes no line again (no second VAT line) and the batches are off the web.
 class RecupBanqueWeb : public RecupBanque, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RecupBanqueWeb, AFailureAfterTheCommitIsReportedAndTheNextRunWritesEachLineOnce) {
@@ -125,7 +127,8 @@ TEST_P(RecupBanqueWeb, AFailureAfterTheCommitIsReportedAndTheNextRunWritesEachLi
                                      "SET MESSAGE_TEXT = 'panne web'")
                           .arg(QLatin1String(GetParam())));
     const QString web = tablesWeb();
-    const QStringList messages = executer(false);
+    const QStringList messages = executer();
+    EXPECT_TRUE(recuperation->WebEnRetard());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.first().startsWith(MessageEchecBaseWeb())) << messages.first().toStdString();
     EXPECT_TRUE(messages.first().contains(QStringLiteral("panne web"))) << messages.first().toStdString();
@@ -135,7 +138,9 @@ TEST_P(RecupBanqueWeb, AFailureAfterTheCommitIsReportedAndTheNextRunWritesEachLi
     EXPECT_TRUE(journal().contains(QStringLiteral("Intégration des relevés bancaires"))) << journal().toStdString();
     executerSchemaWeb(QStringLiteral("DROP TRIGGER $.panne"));
 
-    // The review window is validated again on the batches still listed.
+    // The review window is validated again on the batches still listed; the program's catch-up
+    // of the web copy is there.
+    DefinirRattrapageWeb(&RattraperBaseWebDossier);
     ASSERT_TRUE(revue.ChargerReleves());
     recuperation = std::make_unique<TRecuperationCptZuvBanque>();
     EXPECT_EQ(executer(), QStringList());

@@ -1,0 +1,38 @@
+// One road of the entry engine (U_GenEcr.h): the web state of the entry read before the road's
+// local writes, its web statements collected in Web() and sent by Terminer after them. A road of
+// the same engine started inside another joins it.
+#pragma once
+#include "accounting/entries/U_GenEcr.h"
+#include "environment/donnees/U_EcrituresWeb.h"
+
+#include <QtCore/QString>
+#include <set>
+
+class TGenererEcriture::TRouteWeb {
+public:
+    TRouteWeb(TGenererEcriture& Moteur, const QString& Operation);
+    ~TRouteWeb();
+    TRouteWeb(const TRouteWeb&) = delete;
+    TRouteWeb& operator=(const TRouteWeb&) = delete;
+
+    // The web copy follows this road: its statements are to be collected.
+    bool Active() const { return etat_ == TEtatWebRoute::Connu; }
+    TEtatWebRoute Etat() const { return etat_; }
+    TEcrituresWeb& Web() { return web_; }
+    // A balance of Compte changed while the web state is unknown: the account is kept behind with
+    // the entry.
+    void CompteTouche(const QString& Compte);
+    // After the road's local writes: the outermost road sends its statements (the entry and the
+    // accounts it touched kept behind when they do not reach the web copy, or when the web state
+    // could not be read); an inner road hands them to it. False when the web part is deferred.
+    bool Terminer();
+
+private:
+    TEcrituresWeb web_;
+    TGenererEcriture& moteur_;
+    TRouteWeb* englobante_;
+    int exceptions_; // exceptions under way when the road started
+    TEtatWebRoute etat_ = TEtatWebRoute::Aucun;
+    QString erreur_;
+    std::set<QString> comptes_;
+};

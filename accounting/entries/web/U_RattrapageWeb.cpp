@@ -1,0 +1,208 @@
+#include "accounting/entries/web/U_RattrapageWeb.h"
+
+#include "accounting/accounts/U_SauvegardeCompte.h"
+#include "accounting/entries/U_GenEcr.h"
+#include "accounting/entries/web/U_IntegrationEcrWeb.h"
+#include "accounting/entries/web/U_RecupCptZuvBanque.h"
+#include "data/U_LitteralMySQL.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
+#include "platform/Exception.h"
+#include "platform/Plateforme.h"
+
+#include <QtCore/QMap>
+#include <QtCore/QSet>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString kDossier = QStringLiteral("DB_D_COMPTA");
+
+QString n(qint64 v) { return QString::number(v); }
+QString zeroUn(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
+
+// The entry's web statements from the dossier base; deleted there when gone here. The balances
+// of the accounts of its lines, here and there, follow.
+QStringList requetesEcriture(int EcrCode) {
+    TZuvDataBase& web = BaseWebDossierConnectee();
+    QSet<QString> comptes;
+    QList<int> lignesWeb;
+    {
+        auto q = CreerObjetRequeteDAL(web, QStringLiteral("SELECT L.LE_CODE_MDB, L.CPT_CODE FROM LIGNE_ECRITURE L INNER JOIN "
+                                                          "ECRITURE E ON L.ECR_CODE = E.ECR_CODE WHERE E.ECR_CODE_MDB = %1")
+                                               .arg(EcrCode));
+        for (q->First(); !q->Eof(); q->Next()) {
+            if (const int code = q->Fields(0)->AsInteger(); code > 0)
+                lignesWeb << code;
+            comptes.insert(q->Fields(1)->AsString());
+        }
+    }
+    QStringList r;
+    auto entete = CreerObjetRequete(kDossier, QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
+    if (entete->IsEmpty()) {
+        r << RequetesSuppressionEcritureWeb(EcrCode);
+    } else {
+        const auto champ = [&entete](const char* nom) { return entete->FieldByName(QString::fromLatin1(nom)); };
+        TEcriture e;
+        e.ECR_CODE = EcrCode;
+        e.ECR_ANNEE = quint16(champ("ECR_ANNEE")->AsInteger());
+        e.ECR_MOIS = quint8(champ("ECR_MOIS")->AsInteger());
+        const QString monnaie = champ("ECR_MON")->AsString();
+        e.ECR_MON = monnaie.isEmpty() ? QChar() : monnaie.at(0);
+        e.ECR_EXT = champ("ECR_EXT")->AsBoolean();
+        e.ECR_REF = champ("ECR_REF")->AsString();
+        e.JNL_CODE = champ("JNL_CODE")->AsString();
+        e.ECR_GED = champ("ECR_GED")->AsString();
+        e.ECR_QUOREL = champ("ECR_QUOREL")->AsDateTime();
+        // Put back only when the web side did not ask for its deletion.
+        r << RequetesEnteteWeb(e, DataModuleBDDCommun().ModeAccesClient, false);
+        auto lignes = CreerObjetRequete(
+            kDossier, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE").arg(EcrCode));
+        QSet<int> locales;
+        for (lignes->First(); !lignes->Eof(); lignes->Next()) {
+            Monnaie debit, credit;
+            const TLigneEcriture l = LigneEcritureStockee(*lignes, debit, credit);
+            r << RequetesLigneWeb(l, EcrCode, debit, credit);
+            locales.insert(l.LE_CODE);
+            comptes.insert(l.CPT_CODE);
+        }
+        for (int code : std::as_const(lignesWeb))
+            if (!locales.contains(code))
+                r << RequetesSuppressionLigneWeb(code);
+    }
+    QStringList tries(comptes.begin(), comptes.end());
+    std::sort(tries.begin(), tries.end());
+    for (const QString& compte : std::as_const(tries))
+        if (!compte.trimmed().isEmpty())
+            r << DataModuleBDDCompta().RequetesBalanceMySQL(compte);
+    return r;
+}
+
+// The lettering of the account's web lines that differs from the dossier's, and its last code.
+QStringList requetesLettrage(const QString& Compte) {
+    struct TLettre {
+        QString let;
+        bool partiel = false, p1 = false;
+        double date = 0;
+        bool operator==(const TLettre&) const = default;
+    };
+    const auto lire = [](TZuvQuery& q) {
+        const double date = q.Fields(4)->IsNull() ? 0 : std::floor(q.Fields(4)->AsDateTime());
+        return TLettre{q.Fields(1)->AsString().trimmed(), q.Fields(2)->AsBoolean() || q.Fields(2)->AsInteger() != 0,
+                       q.Fields(3)->AsBoolean() || q.Fields(3)->AsInteger() != 0, date < 1 ? 0 : date};
+    };
+    QMap<int, TLettre> web;
+    {
+        auto q = CreerObjetRequeteDAL(BaseWebDossierConnectee(),
+                                      QStringLiteral("SELECT LE_CODE_MDB, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
+                                                     "LIGNE_ECRITURE WHERE CPT_CODE = %1 AND LE_CODE_MDB > 0")
+                                          .arg(TexteWeb(Compte)));
+        for (q->First(); !q->Eof(); q->Next())
+            web.insert(q->Fields(0)->AsInteger(), lire(*q));
+    }
+    QStringList r;
+    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT LE_CODE, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
+                                                        "LIGNE_ECRITURE WHERE CPT_CODE = %1")
+                                             .arg(LitteralTexteJet(Compte)));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int code = q->Fields(0)->AsInteger();
+        const TLettre local = lire(*q);
+        const auto it = web.constFind(code);
+        if (it == web.constEnd() || *it == local)
+            continue;
+        r << QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2, LE_LETP1 = %3, LE_DATE_LET = %4 WHERE "
+                            "LE_CODE_MDB = %5")
+                 .arg(TexteWeb(local.let), zeroUn(local.partiel), zeroUn(local.p1), DateWeb(local.date), n(code));
+    }
+    auto compte =
+        CreerObjetRequete(kDossier, QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte)));
+    if (!compte->IsEmpty())
+        r << QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE CPT_CODE = %2")
+                 .arg(TexteWeb(compte->Fields(0)->AsString()), TexteWeb(Compte));
+    return r;
+}
+
+// A local copy of a web entry the integration could not take back: taken back now, unless the
+// web copy marked the web entry with it meanwhile (then it stands).
+void reprendre(const TRetardWeb& Retard) {
+    const int local = Retard.Cle.toInt();
+    const int marque = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE"),
+                                                Retard.Valeur.toInt(), QStringLiteral("ECR_CODE_MDB"));
+    if (marque != local)
+        RetirerCopieEcritureWeb(local);
+}
+
+// The kinds in the order they are levelled.
+int rang(TGenreRetardWeb Genre) {
+    switch (Genre) {
+    case TGenreRetardWeb::Reprise:
+        return 0;
+    case TGenreRetardWeb::Ecriture:
+        return 1;
+    case TGenreRetardWeb::Compte:
+        return 2;
+    case TGenreRetardWeb::Lettrage:
+        return 3;
+    case TGenreRetardWeb::Releve:
+        return 4;
+    case TGenreRetardWeb::DocumentGed:
+        return 5;
+    }
+    return 6;
+}
+
+} // namespace
+
+QStringList RequetesRattrapageWeb(const TRetardWeb& Retard) {
+    switch (Retard.Genre) {
+    case TGenreRetardWeb::Ecriture:
+        return requetesEcriture(Retard.Cle.toInt());
+    case TGenreRetardWeb::Compte:
+        return RequetesNiveauCompteWeb(Retard.Cle);
+    case TGenreRetardWeb::Lettrage:
+        return requetesLettrage(Retard.Cle);
+    case TGenreRetardWeb::Releve:
+        return RequetesSuppressionReleveWeb(Retard.Cle.toInt());
+    case TGenreRetardWeb::DocumentGed:
+        return {QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
+                    .arg(TexteWeb(Retard.Valeur), n(Retard.Cle.toInt()))};
+    case TGenreRetardWeb::Reprise:
+        break;
+    }
+    return {};
+}
+
+void RattraperBaseWebDossier() {
+    TZuvDataBase& web = BaseWebDossierConnectee();
+    // The renumberings first: the other items name accounts by their numbers here.
+    EnvoyerRenumerotationsWebEnAttente();
+    QList<TRetardWeb> retards = RetardsWeb();
+    std::stable_sort(retards.begin(), retards.end(),
+                     [](const TRetardWeb& a, const TRetardWeb& b) { return rang(a.Genre) < rang(b.Genre); });
+    std::exception_ptr premier;
+    for (const TRetardWeb& r : std::as_const(retards)) {
+        try {
+            if (r.Genre == TGenreRetardWeb::Reprise)
+                reprendre(r);
+            else
+                EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), RequetesRattrapageWeb(r));
+            OublierRetardWeb(r);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The others are tried all the same; this one stays kept.
+            if (r.Genre == TGenreRetardWeb::Reprise)
+                JournaliserEchecLocal(QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), e);
+            if (!premier)
+                premier = std::current_exception();
+        }
+    }
+    if (premier)
+        std::rethrow_exception(premier);
+}

@@ -1,0 +1,24 @@
+// The catch-up of a dossier's web copy (U_EcrituresWeb): what the roads kept as not taken by the
+// web copy is brought level there from the dossier base as it is now. It reads both bases, decides
+// nothing from what the failed roads were doing and sets values rather than adding to them, so
+// that it converges whatever failed and however often, and a second run changes nothing.
+//
+// In this order: the renumberings of accounts kept in the dossier's folder; the local copies of
+// web entries the integration could not take back (taken back here, unless the web copy marked
+// them meanwhile); then each entry (its header, lines with their analytic rows and due dates, the
+// web lines the dossier no longer has, the web balances of every account of its lines here and
+// there; deleted there when gone here), account (its row and balance), lettering of an account
+// (the lettering columns of the account's web lines that differ, its last code), bank-statement
+// batch (its web rows taken off) and filed basket document (its web entry's link). Each item goes
+// in a web transaction of its own and is forgotten once sent.
+#pragma once
+#include <QtCore/QStringList>
+
+struct TRetardWeb;
+
+// The web statements that bring Retard level (the entries layer's part of the catch-up; a local
+// copy to take back has none).
+QStringList RequetesRattrapageWeb(const TRetardWeb& Retard);
+// The catch-up itself, installed by EnregistrerComptabilite (DefinirRattrapageWeb): every item
+// tried; the first failure raised at the end (the items that failed stay kept).
+void RattraperBaseWebDossier();

@@ -1,0 +1,355 @@
+// The roads that write a dossier's base and its web copy, with the web copy's server stopped at
+// each statement a road sends it, as a table of cases (TCasPanne: the road, what it needs, what it
+// leaves in the dossier base).
+//
+// The firm is generated with its central server behind a relay of the test's own
+// (test::TRelaisMariaDB): the environment file names the relay as the central client's server, so
+// the program's own openings reach the server through it, and the test stops it (the server as
+// the program sees it: connections cut, its port refusing) at the N-th statement of a road, then
+// starts it again on its port; the private server runs on for the other test programs. The
+// dossier (the accounting rows of FixtureDossierCompta, under a code of this test program so that
+// its web copy "d_<code>" is its own) is published with its web copy and opened by the program's
+// own opening as the accounting program does: the servers' system account on the command line,
+// the central client's stand-in answering the server check, the web copy connected, its catch-up
+// and the integration of the web data run.
+//
+// A road is run first on a healthy server, which counts its statements; then, for each of them,
+// again with the server stopped at that statement (a COMMIT also with its answer lost once the
+// server took it). After each failure the dossier base holds what the road writes, whole and
+// balanced, and no failure reached the caller; the server back and the dossier opened again, the
+// web copy equals the dossier base (entries, lines with their lettering, balances, accounts), the
+// web copy is not behind any more, and a second catch-up of everything the road touched changes
+// nothing.
+#pragma once
+#include "accounting/U_EnregistrementCompta.h"
+#include "accounting/entries/U_GenEcr.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
+#include "data/U_ZuvQuery.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
+#include "environment/donnees/U_EcrituresWeb.h"
+#include "environment/donnees/U_TachesMiroir.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "environment/yavclient/U_ServicesYavClient.h"
+#include "foundation/noyau/U_LigneCommande.h"
+#include "foundation/noyau/U_Test.h"
+#include "generateur/BasesServeur.h"
+#include "platform/jet/JetStore.h"
+#include "tests/accounting/support/FixtureCompta.h"
+#include "tests/support/ImpressionQString.h"
+#include "tests/support/RelaisMariaDB.h"
+#include "tests/support/Serveur.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QMap>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+class FixturePanneWeb;
+
+// One road of the table.
+struct TCasPanne {
+    const char* nom;
+    // With the server running: what the road needs (its rows, on both bases).
+    std::function<void(FixturePanneWeb&)> preparer;
+    // The road, as the program runs it; it must end without raising.
+    std::function<void(FixturePanneWeb&)> parcourir;
+    // What the road leaves in the dossier base, whatever the web copy did.
+    std::function<void(FixturePanneWeb&)> verifier;
+    // Once the server is back and the dossier opened again, what the web copy holds of the road
+    // beside the ledger (when the road writes other tables).
+    std::function<void(FixturePanneWeb&)> verifierWeb = {};
+};
+inline void PrintTo(const TCasPanne& Cas, std::ostream* os) { *os << Cas.nom; }
+
+class FixturePanneWeb : public FixtureDossierCompta {
+public:
+    // The relay of this test program, in front of the private server.
+    static test::TRelaisMariaDB& relais() {
+        static std::unique_ptr<test::TRelaisMariaDB> r;
+        if (!r) {
+            const test::ServeurMariaDB s = test::serveurMariaDB();
+            r = std::make_unique<test::TRelaisMariaDB>(s.hote, s.port);
+        }
+        return *r;
+    }
+    // The dossier's code here, and its web copy's schema.
+    static QString code() { return QStringLiteral("W%1").arg(QCoreApplication::applicationPid() % 100000000); }
+    static QString schemaWeb() { return QStringLiteral("d_") + code().toLower(); }
+    static QString schemaCentral() { return QStringLiteral("yav_panne_%1").arg(QCoreApplication::applicationPid()); }
+
+    // ---- Reading both bases
+
+    static QStringList lignes(TZuvQuery& q) {
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList l;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                l << q.Fields(i)->AsString();
+            r << l.join(u'|');
+        }
+        return r;
+    }
+    static QStringList local(const QString& sql) { return lignes(*CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql)); }
+    static QStringList web(const QString& sql) { return lignes(*CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql)); }
+    static QString valeurLocale(const QString& sql) { return local(sql).value(0); }
+    static void executerWebDirect(const QString& sql) { ExecuterSQLDAL(BaseWebDossierConnectee(), sql); }
+
+    // The dossier's ledger as both bases hold it, keyed by the local codes; amounts in cents,
+    // Yes/No as 0 and 1, dates as day numbers.
+    // One line per row, for readable differences.
+    static std::string enLignes(const QStringList& Lignes) { return Lignes.join(u'\n').toStdString(); }
+    static QStringList grandLivre(bool Web) {
+        const QString lettre = Web ? QStringLiteral("IF(L.LE_LET_PARTIEL, 1, 0), IF(L.LE_LETP1, 1, 0), "
+                                                     "IFNULL(DATEDIFF(L.LE_DATE_LET, '1899-12-30'), 0)")
+                                   : QStringLiteral("IIF(L.LE_LET_PARTIEL, 1, 0), IIF(L.LE_LETP1, 1, 0), "
+                                                     "INT(L.LE_DATE_LET)");
+        const auto centimes = [Web](const char* c) {
+            return (Web ? QStringLiteral("ROUND(%1 * 100)") : QStringLiteral("CLNG(ROUND(%1 * 100, 0))"))
+                .arg(QLatin1String(c));
+        };
+        QStringList r;
+        for (const QString& l :
+             Web ? web(QStringLiteral("SELECT E.ECR_CODE_MDB, E.ECR_ANNEE, E.ECR_MOIS, E.JNL_CODE, E.ECR_REF, IF(E.ECR_EXT, 1, 0) "
+                                      "FROM ECRITURE E WHERE E.ECR_CODE_MDB > 0 ORDER BY E.ECR_CODE_MDB"))
+                 : local(QStringLiteral("SELECT E.ECR_CODE, E.ECR_ANNEE, E.ECR_MOIS, E.JNL_CODE, E.ECR_REF, IIF(E.ECR_EXT, 1, 0) "
+                                        "FROM ECRITURE E ORDER BY E.ECR_CODE")))
+            r << QStringLiteral("E ") + l;
+        const QString lignesSql =
+            QStringLiteral("SELECT %1, %2, L.CPT_CODE, L.LE_JOUR, L.LE_ORDRE, L.LE_LIB, %3, %4, L.LE_LET, %5 FROM LIGNE_ECRITURE "
+                           "L INNER JOIN ECRITURE E ON L.ECR_CODE = E.ECR_CODE %6 ORDER BY %1")
+                .arg(Web ? QStringLiteral("L.LE_CODE_MDB") : QStringLiteral("L.LE_CODE"),
+                     Web ? QStringLiteral("E.ECR_CODE_MDB") : QStringLiteral("E.ECR_CODE"), centimes("L.LE_DEB_PIV"),
+                     centimes("L.LE_CRE_PIV"), lettre, Web ? QStringLiteral("WHERE L.LE_CODE_MDB > 0") : QString());
+        for (const QString& l : Web ? web(lignesSql) : local(lignesSql))
+            r << QStringLiteral("L ") + l;
+        const QString balance =
+            QStringLiteral("SELECT CPT_CODE, %1, %2, %3, %4 FROM BALANCE ORDER BY CPT_CODE")
+                .arg(centimes("BAL_DEB_N"), centimes("BAL_CRE_N"), centimes("BAL_DEB_NP1"), centimes("BAL_CRE_NP1"));
+        for (const QString& l : Web ? web(balance) : local(balance))
+            r << QStringLiteral("B ") + l;
+        const QString comptes = QStringLiteral("SELECT CPT_CODE, CPT_LIB, CPT_DER_LET FROM COMPTE ORDER BY CPT_CODE");
+        for (const QString& l : Web ? web(comptes) : local(comptes))
+            r << QStringLiteral("C ") + l;
+        return r;
+    }
+
+    // Per account, the change of its balance row and of its lines since Avant (amounts in cents):
+    // the dossier base is balanced when both moved alike and every entry balances.
+    QMap<QString, QString> soldes() const {
+        QMap<QString, QString> r;
+        for (const QString& l : local(QStringLiteral("SELECT CPT_CODE, CLNG(ROUND((BAL_DEB_N + BAL_DEB_NP1 - BAL_CRE_N - "
+                                                     "BAL_CRE_NP1) * 100, 0)) FROM BALANCE")))
+            r[l.section(u'|', 0, 0)] = l.section(u'|', 1) + QStringLiteral("|0");
+        for (const QString& l : local(QStringLiteral("SELECT CPT_CODE, CLNG(ROUND(SUM(LE_DEB_PIV - LE_CRE_PIV) * 100, 0)) FROM "
+                                                     "LIGNE_ECRITURE GROUP BY CPT_CODE"))) {
+            const QString c = l.section(u'|', 0, 0);
+            r[c] = r.value(c, QStringLiteral("0|0")).section(u'|', 0, 0) + u'|' + l.section(u'|', 1);
+        }
+        return r;
+    }
+    static void verifierEquilibre(const QMap<QString, QString>& Avant, const QMap<QString, QString>& Apres) {
+        EXPECT_EQ(local(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE GROUP BY ECR_CODE HAVING SUM(LE_DEB_PIV) <> "
+                                       "SUM(LE_CRE_PIV)")),
+                  QStringList());
+        QStringList comptes = Avant.keys() + Apres.keys();
+        comptes.removeDuplicates();
+        for (const QString& c : comptes) {
+            const auto ecart = [](const QString& a, const QString& b, int i) {
+                return b.section(u'|', i, i).toLongLong() - a.section(u'|', i, i).toLongLong();
+            };
+            const QString a = Avant.value(c, QStringLiteral("0|0")), b = Apres.value(c, QStringLiteral("0|0"));
+            EXPECT_EQ(ecart(a, b, 0), ecart(a, b, 1)) << "balance du compte " << c.toStdString();
+        }
+    }
+
+    // ---- Entries through the program's engine
+
+    // An entry of May 2025 on the OD journal: (account, debit, credit) lines; its code.
+    static int saisir(const QList<std::tuple<QString, const char*, const char*>>& Lignes,
+                      const QString& Reference = QString()) {
+        TGenererEcriture m;
+        m.SetAnalytique(false);
+        EXPECT_EQ(m.InitEcriture(2025, 5, u'E', QStringLiteral("OD"), false, Reference, QString(), tesDefaut), eeOk);
+        for (const auto& [compte, debit, credit] : Lignes)
+            EXPECT_EQ(m._AjouterLigne(15, QString(), QString(), QStringLiteral("Ligne"), test::euros(debit), test::euros(credit),
+                                      compte),
+                      eeOk);
+        EXPECT_EQ(m.Valider(true), eeOk);
+        return m.GetEcriture().ECR_CODE;
+    }
+    static int premiereLigne(int EcrCode) {
+        return valeurLocale(QStringLiteral("SELECT MIN(LE_CODE) FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode)).toInt();
+    }
+
+    // ---- The dossier through the program
+
+    // Closes the dossier and opens it again as the accounting program does (the integration's
+    // questions answered No).
+    void rouvrir() {
+        AttendreTachesMiroir();
+        FermerDossierGeneral(aCompta);
+        TInterceptionMessages non(mrNo);
+        OuvrirDossierGeneral(code(), aCompta);
+        ASSERT_TRUE(DossierOuvert()) << journal().toStdString();
+        ASSERT_TRUE(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Connected()) << journal().toStdString();
+    }
+
+    // Runs the case: healthy first, then stopped at each statement.
+    void eprouver(const TCasPanne& Cas);
+
+    // What a road touched, given to the second catch-up.
+    QList<TRetardWeb> touches;
+    void toucher(TGenreRetardWeb Genre, const QString& Cle) { touches.append({Genre, Cle, QString()}); }
+    // The run of the road (0 the healthy one), for the rows each run makes of its own; the codes a
+    // road hands to its check.
+    int passage = 0;
+    int ecr = 0, ecr2 = 0;
+    QString texte;
+    // The statements the last road sent the server.
+    QStringList requetesRoute;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    void parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete);
+};
+
+inline void FixturePanneWeb::SetUp() {
+    FixtureDossiers::SetUp();
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    // The accounting program run as the demo runs it: the servers' system account on its command
+    // line; a workstation without the central client's component, whose stand-in answers.
+    AjouterParametre(QStringLiteral("/UTIL_SQL=") + s.utilisateur);
+    AjouterParametre(QStringLiteral("/MDPC_SQL=") + s.motDePasse);
+    DefinirFournisseurYavClient(nullptr);
+    InitialiserClientYav();
+    generateur::TOptionsCabinet options;
+    options.nbDossiers = 1;
+    options.serveurCentral = generateur::TConnexionMariaDB{QString(), QStringLiteral("127.0.0.1"), s.utilisateur, s.motDePasse,
+                                                           relais().Port()};
+    options.schemaCentral = schemaCentral();
+    ouvrirCabinetGenere(options);
+    ASSERT_TRUE(DataModuleBDDCommun().ServeurYavAccessible) << journal().toStdString();
+    ASSERT_EQ(YavClientSQLServeur, relais().Adresse());
+
+    // The dossier under the code of this program, its accounting rows, published with its web copy.
+    const QString dossier = RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code());
+    ASSERT_TRUE(QDir().rename(RepCompta + u'/' + NomRepertoireDossier(cabinet.codeCabinet, dossierCompta()), dossier));
+    {
+        TJetStore base(dossier + QStringLiteral("/D_COMPTA.MDB"));
+        TJetTransaction t(base);
+        completerDossier(base);
+        base.executer(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_CABDOS = \"\", PAR_MODE_PUBLICATION_TESSALD = 0, "
+                                     "PAR_LET_PARTIEL = TRUE"));
+        base.executer(QStringLiteral("UPDATE COMPTE SET CPT_LETTRABLE = \"O\" WHERE CPT_CODE = \"C000001\""));
+        t.valider();
+    }
+    ExecuterSQL(QStringLiteral("DB_C_COMMUN"),
+                QStringLiteral("UPDATE DOSSIER SET DOS_CODE = \"%1\", DOS_PUBLI_WEB = TRUE WHERE DOS_CODE = \"%2\"")
+                    .arg(code(), dossierCompta()));
+    generateur::PublierCopieWeb(generateur::TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port},
+                                dossier + QStringLiteral("/D_COMPTA.MDB"), QString(), schemaWeb());
+
+    EnregistrerComptabilite();
+    DataModuleBDDCompta().NomProgrammeCourant = [] { return QStringLiteral("dazadoroz.exe"); };
+    DataModuleBDDCompta().OuvrirCommun();
+    TInterceptionMessages non(mrNo);
+    OuvrirDossierGeneral(code(), aCompta);
+    ASSERT_TRUE(DossierOuvert()) << journal().toStdString();
+    ASSERT_TRUE(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.Connected()) << journal().toStdString();
+    ASSERT_EQ(DataModuleBDDCompta().MySQLDataBaseDB_D_COMPTA.DatabaseName(), schemaWeb());
+    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(grandLivre(false)));
+}
+
+inline void FixturePanneWeb::TearDown() {
+    relais().Redemarrer();
+    AttendreTachesMiroir();
+    if (DossierOuvert())
+        FermerDossierGeneral(aCompta);
+    DataModuleBDDCompta().NomProgrammeCourant = &NomExecutable;
+    DefinirRattrapageWeb({});
+    DefinirIntegrationDonneesWeb({});
+    DefinirFournisseurYavClient(nullptr);
+    if (test::serveurMariaDB().disponible()) {
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        TZuvDataBase admin;
+        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+        for (const QString& schema : {schemaWeb(), schemaCentral()})
+            admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+    }
+    FixtureDossiers::TearDown();
+}
+
+inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete) {
+    SCOPED_TRACE(Arret == 0 ? std::string("serveur en marche")
+                            : QStringLiteral("arrêt %1 à l'instruction %2 : %3")
+                                  .arg(Apres ? QStringLiteral("après") : QStringLiteral("avant"))
+                                  .arg(Arret)
+                                  .arg(Requete.left(160))
+                                  .toStdString());
+    touches.clear();
+    ++passage;
+    Cas.preparer(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    const QMap<QString, QString> avant = soldes();
+    relais().OublierRequetes();
+    relais().ArreterALaRequete(Arret, Apres);
+    {
+        TInterceptionMessages messages;
+        try {
+            Cas.parcourir(*this);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "la route a levé : " << e.what();
+        }
+        AttendreTachesMiroir();
+        requetesRoute = relais().Requetes();
+        // One box at most, naming the dossier.
+        EXPECT_LE(messages.Textes().size(), 1) << messages.Textes().join(u'\n').toStdString();
+        for (const QString& m : messages.Textes())
+            EXPECT_TRUE(m.contains(QStringLiteral("Dossier %1").arg(code()))) << m.toStdString();
+    }
+    relais().ArreterALaRequete(0);
+    if (Arret > 0)
+        EXPECT_TRUE(relais().Arrete()) << "la route n'a envoyé que " << relais().Requetes().size() << " instructions";
+    Cas.verifier(*this);
+    verifierEquilibre(avant, soldes());
+
+    relais().Redemarrer();
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    const QStringList copie = grandLivre(true);
+    EXPECT_EQ(enLignes(copie), enLignes(grandLivre(false)));
+    if (Cas.verifierWeb)
+        Cas.verifierWeb(*this);
+    // A second catch-up of all it touched changes nothing.
+    NoterRetardsWeb(touches, QStringLiteral("Essai"));
+    EXPECT_TRUE(RattraperBaseWeb());
+    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(copie));
+}
+
+inline void FixturePanneWeb::eprouver(const TCasPanne& Cas) {
+    parcourirEtVerifier(Cas, 0, false, QString());
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList requetes = requetesRoute;
+    ASSERT_FALSE(requetes.isEmpty());
+    for (int i = 0; i < requetes.size(); ++i) {
+        parcourirEtVerifier(Cas, i + 1, false, requetes[i]);
+        if (requetes[i].trimmed().compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) == 0)
+            parcourirEtVerifier(Cas, i + 1, true, requetes[i]);
+        if (HasFatalFailure())
+            return;
+    }
+    RecordProperty("instructions", int(requetes.size()));
+}

@@ -1,0 +1,47 @@
+// The MariaDB server as a program under test reaches it, through a relay of the test's own on a
+// loopback port: the test stops that server (every connection through the relay cut, its port
+// refusing new ones: what a client sees of a server killed) and starts it again on the same port,
+// at once or exactly when the N-th statement the program sends goes through. The private server
+// behind it runs on for every other test program.
+//
+// The relay reads the client's side of the protocol by its packets: a statement is a COM_QUERY
+// packet opening a command (sequence number 0); it keeps their texts in order.
+#pragma once
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+namespace test {
+
+class TRelaisMariaDB {
+public:
+    // Relays to the server at Hote:Port; listens on a free loopback port, started.
+    TRelaisMariaDB(const QString& Hote, int Port);
+    ~TRelaisMariaDB();
+    TRelaisMariaDB(const TRelaisMariaDB&) = delete;
+    TRelaisMariaDB& operator=(const TRelaisMariaDB&) = delete;
+
+    int Port() const;
+    // "127.0.0.1:<port>", as the program's settings name a server.
+    QString Adresse() const;
+
+    // The statements relayed since the last Oublier, in order.
+    QStringList Requetes() const;
+    void OublierRequetes();
+
+    // Stops the server now.
+    void Arreter();
+    // Stops it when the N-th statement from now (1: the next one) comes: that statement never
+    // reaches the server (Apres: it reaches it, its answer is lost). 0 disarms.
+    void ArreterALaRequete(int N, bool Apres = false);
+    // Starts it again on the same port (nothing when it runs).
+    void Redemarrer();
+    bool Arrete() const;
+
+private:
+    struct TEtat;
+    std::unique_ptr<TEtat> e_;
+};
+
+} // namespace test
