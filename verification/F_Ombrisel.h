@@ -92,4 +92,5 @@ private:
     TAttente* attenteTraitement_ = nullptr;
     bool montre_ = false;
     bool echec_ = false;
+    bool rapportAAfficher_ = false; // the run's report, shown after its wait window
 };
