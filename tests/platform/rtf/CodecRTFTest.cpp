@@ -543,12 +543,12 @@ TEST(CodecRTF, LongueTable) {
 }
 
 // A very long list goes on as other lists of the same format, paragraph after paragraph: bullets
-// by 32 paragraphs, numbers by 256.
+// by 16 paragraphs, numbers by 128.
 TEST(CodecRTF, LongueListe) {
     const struct {
         QByteArray paragraphe;
         int taille;
-    } cas[] = {{"\\ls1 a\\par\n", 32}, {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 1024}};
+    } cas[] = {{"\\ls1 a\\par\n", 16}, {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 128}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.paragraphe.toStdString());
         QTextDocument doc;
