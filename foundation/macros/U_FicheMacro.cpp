@@ -240,11 +240,12 @@ void GarderDansEcran(QWidget* Fenetre) {
     if (!ecran)
         return;
     const QRect zone = ecran->availableGeometry();
-    // The frame the window manager adds, once the window has been shown (none without one).
+    // The window's own area is brought down to the screen's (a window made as large as the screen
+    // keeps that size); its frame, once the window has been shown (none without a window manager),
+    // only counts when it is placed.
     const QMargins cadre = Fenetre->windowHandle() ? Fenetre->windowHandle()->frameMargins() : QMargins();
-    const QSize place(zone.width() - cadre.left() - cadre.right(), zone.height() - cadre.top() - cadre.bottom());
-    if (Fenetre->width() > place.width() || Fenetre->height() > place.height())
-        Fenetre->resize(Fenetre->size().boundedTo(place));
+    if (Fenetre->width() > zone.width() || Fenetre->height() > zone.height())
+        Fenetre->resize(Fenetre->size().boundedTo(zone.size()));
     // A window that has not been placed yet is placed by its showing (a dialog centred on its
     // parent, inside the screen).
     if (!Fenetre->testAttribute(Qt::WA_Moved))
