@@ -11,7 +11,15 @@
 #include "platform/jet/JetStore.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
+#include <QtCore/QSysInfo>
 #include <QtCore/QStringList>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace generateur {
 
@@ -39,16 +47,12 @@ QByteArray litteral(MYSQL* m, const QVariant& v, const QString& type, bool cle) 
     return QByteArray::number(v.toLongLong());
 }
 
-// Copies the rows of a Jet table into a server table made from `cible` under the name `nom`:
-// the columns both have, and each "<column>_MDB" of the target filled with its source column
-// (the web copy's keys of the local rows).
-void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource, const TTableStructure& cible,
-                 const QString& schema, const QString& nom) {
-    TTableStructure creation = cible;
-    const QByteArray nomLatin = nom.toLatin1();
-    creation.nom = nomLatin.constData();
-    ExecuterMariaDB(m, CreationTableMySQL(creation, schema).toUtf8());
-
+// Copies the rows of a Jet table into the server table `nom`, laid out as `cible`: the columns
+// both have, and each "<column>_MDB" of the target filled with its source column (the web copy's
+// keys of the local rows). With `fusion`, a row whose key the table holds already (written from
+// another base of the schema) takes this base's columns.
+void remplirTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource, const TTableStructure& cible,
+                  const QString& schema, const QString& nom, bool fusion) {
     const QList<TColonneDecrite> sources = ColonnesDecrites(tableSource.colonnes);
     auto typeSource = [&](const QString& n) {
         for (const TColonneDecrite& c : sources)
@@ -75,9 +79,19 @@ void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource
             return;
     if (lus.isEmpty())
         return;
-    TInsertionGroupee insertion(m, QStringLiteral("INSERT INTO %1.%2 (%3) VALUES ")
-                                       .arg(schema, nom, ecrits.join(u','))
-                                       .toUtf8());
+    QByteArray miseAJour;
+    if (fusion && !cle.isEmpty()) {
+        QStringList colonnes;
+        for (qsizetype i = 0; i < ecrits.size(); ++i)
+            if (!cles[i])
+                colonnes << QStringLiteral("%1 = VALUES(%1)").arg(ecrits[i]);
+        // A row of a key already there and no other column: nothing to add to it.
+        if (colonnes.isEmpty())
+            colonnes << QStringLiteral("%1 = %1").arg(cle.first());
+        miseAJour = " ON DUPLICATE KEY UPDATE " + colonnes.join(QStringLiteral(", ")).toLatin1();
+    }
+    TInsertionGroupee insertion(m, QStringLiteral("INSERT INTO %1.%2 (%3) VALUES ").arg(schema, nom, ecrits.join(u',')).toUtf8(),
+                                miseAJour);
     TJetCurseur curseur = source.curseur(QStringLiteral("SELECT %1 FROM %2").arg(lus.join(u','), QString::fromLatin1(tableSource.nom)));
     while (curseur.suivant()) {
         QByteArray ligne = "(";
@@ -91,6 +105,16 @@ void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource
     insertion.vider();
 }
 
+// The table `cible` made under the name `nom`, then filled from the Jet table.
+void copierTable(MYSQL* m, TJetStore& source, const TTableStructure& tableSource, const TTableStructure& cible,
+                 const QString& schema, const QString& nom) {
+    TTableStructure creation = cible;
+    const QByteArray nomLatin = nom.toLatin1();
+    creation.nom = nomLatin.constData();
+    ExecuterMariaDB(m, CreationTableMySQL(creation, schema).toUtf8());
+    remplirTable(m, source, tableSource, cible, schema, nom, false);
+}
+
 const TTableStructure* tableDe(const TFamilleBase& famille, const char* nom) {
     for (const TTableStructure& t : famille.tables)
         if (qstrcmp(t.nom, nom) == 0)
@@ -98,32 +122,100 @@ const TTableStructure* tableDe(const TFamilleBase& famille, const char* nom) {
     return nullptr;
 }
 
-void recreerSchema(MYSQL* m, const QString& schema) {
+// The schema made again, its comment naming the firm it belongs to (see MarqueCabinet).
+void recreerSchema(MYSQL* m, const QString& schema, const QString& marque) {
     VerifierNomSchema(schema);
     ExecuterMariaDB(m, "DROP DATABASE IF EXISTS `" + schema.toLatin1() + '`');
-    ExecuterMariaDB(m, "CREATE DATABASE `" + schema.toLatin1() + '`');
+    ExecuterMariaDB(m, "CREATE DATABASE `" + schema.toLatin1() + '`' +
+                           (marque.isEmpty() ? QByteArray() : " COMMENT " + LitteralMariaDB(m, marque)));
+}
+
+const QString kPrefixeMarque = QStringLiteral("ombrisel-generateur:");
+// The firms a schema comment names: the machine, then the firm's folder.
+struct TMarque {
+    QString machine, racine;
+};
+std::optional<TMarque> lireMarque(const QString& commentaire) {
+    if (!commentaire.startsWith(kPrefixeMarque))
+        return std::nullopt;
+    const QString reste = commentaire.mid(kPrefixeMarque.size());
+    const qsizetype deuxPoints = reste.indexOf(u':');
+    if (deuxPoints < 0)
+        return std::nullopt;
+    return TMarque{reste.left(deuxPoints), reste.mid(deuxPoints + 1)};
 }
 
 } // namespace
 
-void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseACopier>& bases, const QString& schema) {
+void CopierBasesSurServeur(const TConnexionMariaDB& serveur, const QList<TBaseACopier>& bases, const QString& schema,
+                           const QString& marque) {
+    // Bases sharing a schema keep their version in "VERSION_<last word of the name>"; a table
+    // that several of them describe (CABINET_PARAMETRE of the accounting and of the payroll
+    // commons in prod_commun) is one table on the server, as the program reads it there: the
+    // columns of the first base, then those the next ones add; its rows merged by key.
+    struct TTableServeur {
+        QString nom;
+        QByteArray colonnes, cle, index;
+        int bases = 0;
+    };
+    auto nomServeur = [](const TBaseACopier& b, const TTableStructure& t) {
+        return qstrcmp(t.nom, "VERSION") == 0 ? QStringLiteral("VERSION_") + b.famille.section(u'_', -1).toUpper()
+                                              : QString::fromLatin1(t.nom);
+    };
+    std::vector<TTableServeur> tables;
+    auto tableNommee = [&tables](const QString& nom) -> TTableServeur* {
+        for (TTableServeur& t : tables)
+            if (t.nom.compare(nom, Qt::CaseInsensitive) == 0)
+                return &t;
+        return nullptr;
+    };
+    for (const TBaseACopier& b : bases)
+        for (const TTableStructure& t : FamilleBase(b.famille).tables) {
+            const QString nom = nomServeur(b, t);
+            TTableServeur* deja = tableNommee(nom);
+            if (!deja) {
+                tables.push_back({nom, t.colonnes, t.cle, t.index, 1});
+                continue;
+            }
+            if (deja->cle != t.cle)
+                throw Exception(QStringLiteral("La table \"%1\" de la base %2 n'a pas la clé de la table de même nom du schéma "
+                                               "\"%3\" !")
+                                    .arg(nom, b.famille, schema));
+            ++deja->bases;
+            QStringList noms;
+            for (const TColonneDecrite& c : ColonnesDecrites(deja->colonnes.constData()))
+                noms << c.nom;
+            for (const QString& colonne : QString::fromLatin1(t.colonnes).split(u' ', Qt::SkipEmptyParts))
+                if (!noms.contains(colonne.section(u':', 0, 0)))
+                    deja->colonnes += ' ' + colonne.toLatin1();
+            const QStringList index = QString::fromLatin1(deja->index).split(u' ', Qt::SkipEmptyParts);
+            for (const QString& i : QString::fromLatin1(t.index).split(u' ', Qt::SkipEmptyParts))
+                if (std::none_of(index.cbegin(), index.cend(), [&i](const QString& x) { return x.section(u'=', 0, 0) == i.section(u'=', 0, 0); }))
+                    deja->index += (deja->index.isEmpty() ? "" : " ") + i.toLatin1();
+        }
+
     TConnexionServeur m = ConnecterMariaDB(serveur);
-    recreerSchema(m.get(), schema);
+    recreerSchema(m.get(), schema, marque);
+    for (const TTableServeur& t : tables) {
+        const QByteArray nom = t.nom.toLatin1();
+        ExecuterMariaDB(m.get(), CreationTableMySQL({nom.constData(), t.colonnes.constData(), t.cle.constData(),
+                                                     t.index.constData()},
+                                                    schema)
+                                     .toUtf8());
+    }
     for (const TBaseACopier& b : bases) {
-        const TFamilleBase& famille = FamilleBase(b.famille);
         TJetStore source(b.fichier, b.motDePasse);
-        // Bases sharing a schema keep their version in "VERSION_<last word of the name>".
-        for (const TTableStructure& t : famille.tables)
-            copierTable(m.get(), source, t, t, schema,
-                        qstrcmp(t.nom, "VERSION") == 0 ? QStringLiteral("VERSION_") + b.famille.section(u'_', -1).toUpper()
-                                                       : QString::fromLatin1(t.nom));
+        for (const TTableStructure& t : FamilleBase(b.famille).tables) {
+            const QString nom = nomServeur(b, t);
+            remplirTable(m.get(), source, t, t, schema, nom, tableNommee(nom)->bases > 1);
+        }
     }
 }
 
 void PublierCopieWeb(const TConnexionMariaDB& serveur, const QString& fichierCompta, const QString& motDePasse,
-                     const QString& schema) {
+                     const QString& schema, const QString& marque) {
     TConnexionServeur m = ConnecterMariaDB(serveur);
-    recreerSchema(m.get(), schema);
+    recreerSchema(m.get(), schema, marque);
     const TFamilleBase& web = FamilleBase(QStringLiteral("D_QUOREL"));
     const TFamilleBase& compta = FamilleBase(QStringLiteral("D_COMPTA"));
     TJetStore source(fichierCompta, motDePasse);
@@ -140,6 +232,47 @@ void PublierCopieWeb(const TConnexionMariaDB& serveur, const QString& fichierCom
             copierTable(m.get(), source, *local, t, schema, QString::fromLatin1(t.nom));
         else
             ExecuterMariaDB(m.get(), CreationTableMySQL(t, schema).toUtf8());
+    }
+}
+
+QString MarqueCabinet(const QString& racine) {
+    return kPrefixeMarque + QSysInfo::machineHostName() + u':' + QDir(racine).absolutePath();
+}
+
+void VerifierSchemasLibres(const TConnexionMariaDB& serveur, const QStringList& schemas, const QString& racine) {
+    const QString marque = MarqueCabinet(racine);
+    // A schema comment holds 1024 characters: a longer mark would no longer name its folder.
+    if (marque.toUtf8().size() > 1024)
+        throw Exception(QStringLiteral("Le chemin du cabinet \"%1\" est trop long pour être noté sur le serveur MariaDB !").arg(racine));
+    QSet<QString> demandes;
+    for (const QString& s : schemas)
+        demandes.insert(s.toLower());
+    TConnexionServeur m = ConnecterMariaDB(serveur);
+    ExecuterMariaDB(m.get(), "SELECT SCHEMA_NAME, SCHEMA_COMMENT FROM INFORMATION_SCHEMA.SCHEMATA ORDER BY SCHEMA_NAME");
+    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> resultat(mysql_store_result(m.get()), mysql_free_result);
+    if (!resultat)
+        throw Exception(QStringLiteral("Erreur du serveur MariaDB : %1").arg(QString::fromUtf8(mysql_error(m.get()))));
+    const TMarque nous = *lireMarque(marque);
+    while (MYSQL_ROW ligne = mysql_fetch_row(resultat.get())) {
+        const QString nom = QString::fromUtf8(ligne[0]);
+        if (!demandes.contains(nom.toLower()))
+            continue;
+        const std::optional<TMarque> autre = lireMarque(QString::fromUtf8(ligne[1] ? ligne[1] : ""));
+        // Not made by the generator (a schema of the program's own), or made for this very folder
+        // (a firm generated there before and since removed): made again.
+        if (!autre || (autre->machine == nous.machine && autre->racine == nous.racine))
+            continue;
+        // A firm of this machine whose folder no longer holds it left its schemas behind.
+        if (autre->machine == nous.machine && !QFileInfo::exists(autre->racine + QStringLiteral("/Commun/C_COMMUN.MDB")))
+            continue;
+        throw Exception(
+            QStringLiteral("Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\"%3 : le programme "
+                           "nomme les bases des dossiers sur le serveur d'après le seul code du dossier (copie web "
+                           "\"d_<dossier>\", bases \"compta_<dossier>\", communs \"prod_commun\"), deux cabinets générés "
+                           "sur le même serveur se les partageraient. Supprimez d'abord ce cabinet ou ses schémas, ou "
+                           "générez le cabinet sur un autre serveur !")
+                .arg(nom, autre->racine,
+                     autre->machine == nous.machine ? QString() : QStringLiteral(" sur la machine \"%1\"").arg(autre->machine)));
     }
 }
 

@@ -22,16 +22,18 @@ QByteArray LitteralMariaDB(MYSQL* m, const QString& texte);
 // Refuses a schema name that is not a plain name (it goes into statements as a name).
 void VerifierNomSchema(const QString& schema);
 
-// Rows sent by groups, so that a statement stays well below the server's packet limit.
+// Rows sent by groups, so that a statement stays well below the server's packet limit; `fin`
+// ends each statement (an "ON DUPLICATE KEY UPDATE ..." clause).
 class TInsertionGroupee {
 public:
-    TInsertionGroupee(MYSQL* m, QByteArray entete) : m_(m), entete_(std::move(entete)) {}
+    TInsertionGroupee(MYSQL* m, QByteArray entete, QByteArray fin = {})
+        : m_(m), entete_(std::move(entete)), fin_(std::move(fin)) {}
     void ajouter(const QByteArray& ligne);
     void vider();
 
 private:
     MYSQL* m_;
-    QByteArray entete_, texte_;
+    QByteArray entete_, fin_, texte_;
     int n_ = 0;
 };
 

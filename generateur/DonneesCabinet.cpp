@@ -5,6 +5,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QMap>
+#include <tuple>
 #include <vector>
 
 namespace generateur {
@@ -382,6 +383,68 @@ void ecrireImmeubles(TJetStore& s) {
     }
 }
 
+// The closed exercise's entries: a purchase and its payment, the supplier's two lines lettered
+// together, the bank line reconciled on the year's statement.
+void ecrireHistorique(TJetStore& s, int annee) {
+    const int a = annee - 1;
+    const qint64 ht = 15000, tva = 3000, ttc = ht + tva;
+    struct TLigneHistorique {
+        const char* compte;
+        qint64 debit, credit;
+        const char* lettre;
+        bool rapprochee;
+    };
+    const struct {
+        QDate date;
+        const char *journal, *piece;
+        std::vector<TLigneHistorique> lignes;
+    } ecritures[] = {{QDate(a, 11, 12), "AC", "AC2411",
+                      {{"FGEN001", 0, ttc, "A", false}, {"60650000", ht, 0, "", false}, {"44566200", tva, 0, "", false}}},
+                     {QDate(a, 12, 10), "BQ", "BQ2412", {{"FGEN001", ttc, 0, "A", false}, {"51210000", 0, ttc, "", true}}}};
+    for (const auto& e : ecritures) {
+        InsererLigne(s, "HISTO_ECRITURE",
+                     {QStringLiteral("JNL_CODE"), QStringLiteral("HE_ANNEE"), QStringLiteral("HE_MOIS"), QStringLiteral("HE_GED"),
+                      QStringLiteral("HE_STATUT"), QStringLiteral("HE_VERIF")},
+                     {QString::fromLatin1(e.journal), e.date.year(), e.date.month(), QString(), 0, QString()});
+        const qint64 he = s.dernierCompteur();
+        for (const TLigneHistorique& l : e.lignes)
+            InsererLigne(s, "HISTO_LIGNE_ECRITURE",
+                         {QStringLiteral("HE_CODE"), QStringLiteral("CPT_CODE"), QStringLiteral("HLE_JOUR"),
+                          QStringLiteral("HLE_PIECE"), QStringLiteral("HLE_DEB_PIV"), QStringLiteral("HLE_CRE_PIV"),
+                          QStringLiteral("HLE_RAPP"), QStringLiteral("HLE_GED"), QStringLiteral("HLE_LET")},
+                         {he, QString::fromLatin1(l.compte), e.date.day(), QString::fromLatin1(e.piece), euros(l.debit),
+                          euros(l.credit), jourDe(l.rapprochee ? QDate(a, 12, 31) : QDate()), QString(),
+                          QString::fromLatin1(l.lettre)});
+    }
+}
+
+// Reciprocal accounts with the group's other dossiers and the lines pointed on them: the first
+// account kept before its counterpart's firm was recorded (empty), the second with the firm's
+// code; the pointing details before their account number was copied to them, one of them on an
+// account the dossier no longer holds.
+void ecrireReciprocite(TJetStore& s, const QString& codeCabinet) {
+    const std::tuple<int, int, QString> comptes[] = {{1, 4511, QString()}, {2, 4512, codeCabinet}};
+    for (const auto& [code, numero, cabinet] : comptes)
+        InsererLigne(s, "COMPTE_RECIPROQUE", {QStringLiteral("CR_CODE"), QStringLiteral("CR_NUM"), QStringLiteral("CR_CAB_PARA")},
+                     {code, numero, cabinet});
+    for (const int code : {1, 1, 2, 9})
+        InsererLigne(s, "DETAIL_CR_POINTAGE", {QStringLiteral("CR_CODE"), QStringLiteral("CR_NUM")}, {code, 0});
+}
+
+// Dividends: paid before the 2018 social levy rate, paid in 2018 at the former rate, and paid in
+// the exercise at the current one.
+void ecrireDividendes(TJetStore& s, int annee) {
+    const std::tuple<int, int, double, QDate, const char*> dividendes[] = {
+        {1, 1000, 15.5, QDate(2017, 6, 30), "Dividendes de l'exercice 2016"},
+        {2, 1000, 15.5, QDate(2018, 6, 29), "Dividendes de l'exercice 2017"},
+        {3, 1200, 17.2, QDate(annee, 6, 27), "Dividendes de l'exercice précédent"}};
+    for (const auto& [code, parts, taux, paiement, commentaire] : dividendes)
+        InsererLigne(s, "DIVIDENDE",
+                     {QStringLiteral("DIV_CODE"), QStringLiteral("DIV_NBPART"), QStringLiteral("DIV_PRVT_SOCIAUX"),
+                      QStringLiteral("DIV_PAIEMENT"), QStringLiteral("DIV_COMMENTAIRE")},
+                     {code, parts, taux, jourDe(paiement), t(commentaire)});
+}
+
 } // namespace
 
 QString TexteInsertion(const char* table, const QStringList& colonnes) {
@@ -418,13 +481,16 @@ void EcrireDonneesCommunCompta(TJetStore& s, const QString& codeCabinet) {
     InsererLigne(s, "EDI2561", {QStringLiteral("CAB_CODE")}, {codeCabinet});
 }
 
-void EcrireDonneesDossierCompta(TJetStore& s, int anneeExercice, int premiereEcriture) {
+void EcrireDonneesDossierCompta(TJetStore& s, int anneeExercice, int premiereEcriture, const QString& codeCabinet) {
     ecrireComptes(s);
     ecrireBudget(s, anneeExercice);
     ecrireEcritures(s, anneeExercice, premiereEcriture);
+    ecrireHistorique(s, anneeExercice);
     ecrireExtraComptable(s);
     ecrireArchivage(s, anneeExercice);
     ecrireImmeubles(s);
+    ecrireReciprocite(s, codeCabinet);
+    ecrireDividendes(s, anneeExercice);
 }
 
 QStringList BalanceGeneree(int anneeExercice) {

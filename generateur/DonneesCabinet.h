@@ -11,8 +11,14 @@
 //             (lettered and unlettered lines, VAT lines, analytic lines, due dates, bank lines
 //             reconciled on a statement, a simulation entry, references empty, null and of the
 //             column's full width), the BALANCE rows of those lines, tax-form values
-//             (EXTRA_COMPTABLE), the year-end archive of the exercise before (ARCHIVAGE), and
-//             buildings of an entity (IMMEUBLE, LISTE_IMMEUBLE_ENTITE)
+//             (EXTRA_COMPTABLE), the year-end archive of the exercise before (ARCHIVAGE), the
+//             closed exercise's entries (a purchase and its payment, lettered: HISTO_ECRITURE,
+//             HISTO_LIGNE_ECRITURE), buildings of an entity (IMMEUBLE, LISTE_IMMEUBLE_ENTITE),
+//             reciprocal accounts with their pointing details (COMPTE_RECIPROQUE,
+//             DETAIL_CR_POINTAGE) and dividends (DIVIDENDE). Some rows keep the state the upgrade
+//             steps of their tables convert (a reciprocal account without its counterpart's firm,
+//             pointing details without their account number, a 2018 dividend at the former social
+//             levy rate), so that those steps find rows to act on
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -31,7 +37,7 @@ void EcrireDonneesCommunCompta(TJetStore& s, const QString& codeCabinet);
 
 // The dossier's accounting data; the entries take their numbers from premiereEcriture on (the
 // reference rows written before keep theirs).
-void EcrireDonneesDossierCompta(TJetStore& s, int anneeExercice, int premiereEcriture);
+void EcrireDonneesDossierCompta(TJetStore& s, int anneeExercice, int premiereEcriture, const QString& codeCabinet);
 
 // The accounts, the exercise's and the next one's balance of the generated entries (simulation
 // entries left out), for the tests: "<account>|<debit N>|<credit N>|<debit N+1>|<credit N+1>"

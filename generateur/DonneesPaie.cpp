@@ -6,6 +6,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QList>
+#include <tuple>
 
 namespace generateur {
 
@@ -57,6 +58,58 @@ void EcrireDonneesCommunsPaie(TJetStore& reference, TJetStore& cabinet, const QL
     for (const auto& [seuil, taux] : {std::pair{QStringLiteral("3"), 3.0}, std::pair{QStringLiteral("6"), 6.0}})
         InsererLigne(reference, "LIGNE_GRILLE", noms("GRI_CODE LGR_DATE LGR_VAL_E1 LGR_VAL_SORTIE"),
                      {QStringLiteral("GENGR1"), DateEnJour(QDate(2020, 1, 1)), seuil, taux});
+
+    // The reference layout of the URSSAF and unemployment returns.
+    const std::tuple<const char*, const char*, const char*, bool> libellesReference[] = {
+        {"URSSAF", "100", "RG CAS GENERAL", true}, {"URSSAF", "260", "CSG/CRDS", false},
+        {"ASSEDIC", "772", "CONTRIBUTION ASSURANCE CHOMAGE", true}};
+    for (const auto& [type, code, libelle, plafonne] : libellesReference)
+        InsererLigne(reference, "LIBELLE_DUCS", noms("TB_CODE LD_CODE LD_LIB LD_FORMAT LD_PLAF LD_DEPLAF LD_VERSION_CAISSE"),
+                     {QString::fromLatin1(type), QString::fromLatin1(code), QString::fromLatin1(libelle), QStringLiteral("N"),
+                      plafonne, !plafonne, 0});
+
+    // The firm's own: the labels of its fund, and the URSSAF labels of a former layout (a code
+    // since withdrawn among them), which the reference replaces.
+    const std::tuple<const char*, const char*, const char*> libellesCabinet[] = {
+        {"GENURS", "M01", "Maladie"}, {"GENURS", "R01", "Retraite"}, {"URSSAF", "100", "CAS GENERAL"},
+        {"URSSAF", "999", "CODE SUPPRIME"}};
+    for (const auto& [type, code, libelle] : libellesCabinet)
+        InsererLigne(cabinet, "LIBELLE_DUCS", noms("TB_CODE LD_CODE LD_LIB LD_FORMAT LD_PLAF LD_DEPLAF LD_VERSION_CAISSE"),
+                     {QString::fromLatin1(type), QString::fromLatin1(code), QString::fromLatin1(libelle), QStringLiteral("N"),
+                      false, false, 0});
+    // The firm's grids: a copy of the reference grid, kept since the reference supplies it, and
+    // its own seniority bonus by months of seniority and age, bounds in the former convention
+    // (the line's first month), not yet marked as converted.
+    InsererLigne(cabinet, "GRILLE",
+                 noms("GRI_CODE GRI_LIB GRI_REF_VAL_E1 GRI_LIB_VAL_E1 GRI_TYP_VAL_E1 GRI_SORTIE_TAUX_SAL GRI_TYPE_SORTIE"),
+                 {QStringLiteral("GENGR1"), u8("Prime d'ancienneté par années"), QStringLiteral("ANC"), u8("Ancienneté"),
+                  QStringLiteral("N"), true, 1});
+    InsererLigne(cabinet, "GRILLE",
+                 noms("GRI_CODE GRI_LIB GRI_REF_VAL_E1 GRI_REF_VAL_E2 GRI_LIB_VAL_E1 GRI_LIB_VAL_E2 GRI_TYP_VAL_E1 "
+                      "GRI_TYP_VAL_E2 GRI_SORTIE_TAUX_SAL GRI_TYPE_SORTIE"),
+                 {QStringLiteral("GENGRC"), u8("Prime d'ancienneté du cabinet"), QStringLiteral("MOISANCIEN"),
+                  QStringLiteral("AGE"), u8("Mois d'ancienneté"), u8("Âge"), QStringLiteral("N"), QStringLiteral("N"), true, 1});
+    const std::tuple<const char*, const char*, double> lignesGrille[] = {{"0", "", 0.0}, {"12", "", 2.0}, {"36", "50", 5.0}};
+    for (const auto& [mois, age, taux] : lignesGrille)
+        InsererLigne(cabinet, "LIGNE_GRILLE", noms("GRI_CODE LGR_DATE LGR_VAL_E1 LGR_VAL_E2 LGR_VAL_SORTIE"),
+                     {QStringLiteral("GENGRC"), DateEnJour(QDate(2020, 1, 1)), QString::fromLatin1(mois),
+                      QString::fromLatin1(age), taux});
+    // The firm's own rubriques: one computed from the agreement's variable 2551 (elements 4 and
+    // 5, before they moved to variable 33), one entered.
+    InsererLigne(cabinet, "RUBRIQUE",
+                 noms("RUB_CODE RUB_LIB RUB_IMPRIMER RUB_TYPE_CHARGE RUB_FORMULE RUB_SAI_TYPE RUB_SAI_BASE_SAL RUB_SAI_TAUX_SAL"),
+                 {8210, u8("Indemnité conventionnelle"), true, QStringLiteral("1"), QStringLiteral("V4[2551]*V5[2551]/100"),
+                  QStringLiteral("S"), false, false});
+    InsererLigne(cabinet, "LIGNE_RUBRIQUE", noms("RUB_CODE LR_ORDRE LR_OPE LR_F1 LR_R1 LR_E1"),
+                 {8210, 1, QStringLiteral("="), QStringLiteral("V"), 2551, 4});
+    InsererLigne(cabinet, "LIGNE_RUBRIQUE", noms("RUB_CODE LR_ORDRE LR_OPE LR_F1 LR_R1 LR_E1"),
+                 {8210, 2, QStringLiteral("*"), QStringLiteral("V"), 2551, 5});
+    InsererLigne(cabinet, "RUBRIQUE",
+                 noms("RUB_CODE RUB_LIB RUB_IMPRIMER RUB_TYPE_CHARGE RUB_FORMULE RUB_SAI_TYPE RUB_SAI_BASE_SAL RUB_SAI_TAUX_SAL"),
+                 {8220, u8("Prime exceptionnelle"), true, QStringLiteral("1"), QStringLiteral("F1[8220]"), QStringLiteral("S"),
+                  true, false});
+    InsererLigne(cabinet, "LIGNE_RUBRIQUE", noms("RUB_CODE LR_ORDRE LR_OPE LR_F1 LR_R1 LR_E1"),
+                 {8220, 1, QStringLiteral("="), QStringLiteral("F"), 8220, 1});
 
     InsererLigne(cabinet, "TYPE_BORDEREAU", noms("TB_CODE TB_LIB TB_OPS TB_VERSION_CAISSE"),
                  {QStringLiteral("GENURS"), QStringLiteral("URSSAF du cabinet"), QStringLiteral("U"), 0});

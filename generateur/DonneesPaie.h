@@ -4,10 +4,16 @@
 //
 //   C_PAIECD (reference): rubriques 7100 "Salaire de base", 7200 "Prime d'ancienneté", 7300
 //             "Cotisation maladie", 7400 "Retraite complémentaire" with their lines, the payroll
-//             plan "G1" holding the four, the grid "GENGR1" (by seniority, two dated lines)
+//             plan "G1" holding the four, the grid "GENGR1" (by seniority, two dated lines), the
+//             URSSAF and ASSEDIC return labels
 //   C_PAIE (the firm's): the general values of 7300 and 7400 in January of each vintage, the
-//             firm's fund "GENURS" (lines of 7300 and 7400, values of 7300 in January), the
-//             firm's agreement "GENCC" (values of 7400 in January), its label of 7100
+//             firm's fund "GENURS" (lines of 7300 and 7400, values of 7300 in January, its return
+//             labels), the firm's agreement "GENCC" (values of 7400 in January), its label of
+//             7100; and what the payroll commons' upgrade steps convert: URSSAF return labels of a
+//             former layout, a copy of the reference grid "GENGR1", the firm's grid "GENGRC" (by
+//             months of seniority and age, bounds of the former convention, not marked converted),
+//             rubriques 8210 (computed from elements 4 and 5 of variable 2551, formula and lines)
+//             and 8220 (entered)
 //   D_PAIE<year>: the establishment named by the dossier code (agreement "GENCC", fund lines
 //             to "GENURS", own row of 7100 in period 1) and "GE02" (no agreement), a workplace,
 //             employees GEN001 to GEN003 with one activity each (the first with its own row of

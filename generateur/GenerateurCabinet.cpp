@@ -103,6 +103,29 @@ void ecrireParite(TJetStore& s) {
             {QStringLiteral("USD"), jour(kAnneeExercice, 1, 1), 1.1, 1.0 / 1.1});
 }
 
+// The upgrade's data script ("donnees.ver" of the Base folder): the account categories of the
+// reference charts, which the categories' step merges into the accounting commons (for the
+// generated chart: two new categories, the roots of one widened, one unchanged, and a chart the
+// firm does not use), then the end mark. Sections: "@" and the table, one line passed over, the
+// column line, then one row a line (";" between values; roots as comma text).
+QString texteDonneesMiseAJour() {
+    const char* const lignes[] = {
+        "@CATEGORIE",
+        "Catégories de comptes des plans de référence",
+        "CAT_LIB;CAT_RACINES;PR_CODE",
+        "Fournisseurs;401;PCG",
+        "Clients;411;PCG",
+        "Charges externes;\"6065,6265,6068\";PCG",
+        "Prestations de services;7065;PCG",
+        "Fournisseurs;401;AGR",
+        "@FIN",
+    };
+    QString texte;
+    for (const char* l : lignes)
+        texte += QString::fromUtf8(l) + QStringLiteral("\r\n");
+    return texte;
+}
+
 // ---- The commons
 
 void remplirCommun(TJetStore& s, const TOptionsCabinet& o, const QStringList& codes) {
@@ -443,7 +466,8 @@ void ecrireDossier(const TOptionsCabinet& o, const TModeles& modeles, const TPla
     // the reference lines name.
     if (o.donneesDeTravail)
         EcrireDonneesDossierCompta(sc, kAnneeExercice,
-                               std::max(e.rangs.value(QStringLiteral("ECRITURE")), e.rangs.value(QStringLiteral("LIGNE_ECRITURE"))) + 1);
+                               std::max(e.rangs.value(QStringLiteral("ECRITURE")), e.rangs.value(QStringLiteral("LIGNE_ECRITURE"))) + 1,
+                                   o.codeCabinet);
     tc.valider();
     ti.valider();
     tr.valider();
@@ -586,6 +610,22 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
     r.fichierConfiguration = r.racine + QStringLiteral("/ombrisel.cfg");
     if (QFileInfo::exists(r.repCommun + QStringLiteral("/C_COMMUN.MDB")))
         throw Exception(QStringLiteral("Le répertoire \"%1\" contient déjà un cabinet !").arg(r.racine));
+    for (int i = 0; i < o.nbDossiers; ++i)
+        r.codesDossiers << CodeDossierGenere(i);
+    // The schemas the firm makes on the server, checked before anything is written: none may be
+    // another firm's.
+    QStringList schemas;
+    if (o.basesSurServeur)
+        schemas << QStringLiteral("prod_commun");
+    for (const QString& code : r.codesDossiers) {
+        if (o.basesSurServeur)
+            schemas << QStringLiteral("compta_") + code.toLower();
+        if (o.copieWeb)
+            schemas << QStringLiteral("d_") + code.toLower();
+    }
+    if (!schemas.isEmpty())
+        VerifierSchemasLibres(*o.serveurCentral, schemas, r.racine);
+    const QString marque = MarqueCabinet(r.racine);
     for (const QString& d : QStringList{r.repBase, r.repCompta, r.repTemporaire, r.racine + QStringLiteral("/Paie"),
                                         r.racine + QStringLiteral("/Etats")})
         creerDossier(d);
@@ -604,13 +644,11 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         ecrireFichier(prefixe + QStringLiteral(".STRUCT"), TexteStructure(f));
         ecrireFichier(prefixe + QStringLiteral(".ver"), QByteArray(f.nom) + '=' + QByteArray::number(f.version) + "\r\n");
     }
-    ecrireFichier(r.repBase + QStringLiteral("/donnees.ver"), "@FIN\r\n");
+    ecrireFichier(r.repBase + QStringLiteral("/donnees.ver"), UnicodeVersAnsi(texteDonneesMiseAJour()));
     copierFichier(baseVide("TEMP"), r.repBase + QStringLiteral("/TEMP.MDB"));
 
-    for (int i = 0; i < o.nbDossiers; ++i) {
-        r.codesDossiers << CodeDossierGenere(i);
-        r.repertoiresDossiers << r.repCompta + u'/' + NomRepertoireDossier(o.codeCabinet, r.codesDossiers.last());
-    }
+    for (const QString& code : r.codesDossiers)
+        r.repertoiresDossiers << r.repCompta + u'/' + NomRepertoireDossier(o.codeCabinet, code);
     {
         const QString chemin = r.repCommun + QStringLiteral("/C_COMMUN.MDB");
         copierFichier(baseVide("C_COMMUN"), chemin);
@@ -733,14 +771,14 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         // bases stay the SQLite files of the Base folder, which they open there too).
         for (const char* famille : {"C_GRPERS", "C_PLAQPERS", "C_REVISION"})
             communs.append({l1(famille), r.repCommun + u'/' + l1(famille) + QStringLiteral(".MDB"), QString()});
-        CopierBasesSurServeur(*o.serveurCentral, communs, QStringLiteral("prod_commun"));
+        CopierBasesSurServeur(*o.serveurCentral, communs, QStringLiteral("prod_commun"), marque);
         for (int i = 0; i < o.nbDossiers; ++i) {
             const QString rep = r.repertoiresDossiers[i];
             CopierBasesSurServeur(*o.serveurCentral,
                                   {{QStringLiteral("D_COMPTA"), rep + QStringLiteral("/D_COMPTA.MDB"), motDePasseBase(o, r.codesDossiers[i])},
                                    {QStringLiteral("D_IMMO"), rep + QStringLiteral("/D_IMMO.MDB"), QString()},
                                    {QStringLiteral("D_REVISION"), rep + QStringLiteral("/D_REVISION.MDB"), QString()}},
-                                  QStringLiteral("compta_") + r.codesDossiers[i].toLower());
+                                  QStringLiteral("compta_") + r.codesDossiers[i].toLower(), marque);
         }
     }
     // The central client's file: always for a firm on the server, where it is asked for a firm in
@@ -753,7 +791,7 @@ TCabinetGenere GenererCabinet(const TOptionsCabinet& o) {
         progresser(total - 1, QStringLiteral("Publication des copies web des dossiers..."));
         for (int i = 0; i < o.nbDossiers; ++i)
             PublierCopieWeb(*o.serveurCentral, r.repertoiresDossiers[i] + QStringLiteral("/D_COMPTA.MDB"),
-                            motDePasseBase(o, r.codesDossiers[i]), QStringLiteral("d_") + r.codesDossiers[i].toLower());
+                            motDePasseBase(o, r.codesDossiers[i]), QStringLiteral("d_") + r.codesDossiers[i].toLower(), marque);
     }
     progresser(total, QStringLiteral("Cabinet généré"));
     return r;

@@ -98,7 +98,8 @@ struct TOptionsCabinet {
     // (and C_PAIE) in the schema "prod_commun" and each dossier's D_COMPTA, D_IMMO and D_REVISION
     // in "compta_<dossier>", the environment file naming the server as data and dossiers server
     // (AdrSrvDonnees, AdrSrvDossiers): the program then opens them there. Those names are the
-    // program's own, so one such firm at a time per server.
+    // program's own: a server holding one of them for another existing firm is refused (each
+    // schema's comment names the machine and folder of the firm it was made for).
     bool basesSurServeur = false;
     // With basesSurServeur: the central client's local configuration file written for the firm
     // (mode 0600; the server and base of the central tables, the server's login given above as
@@ -111,7 +112,8 @@ struct TOptionsCabinet {
     // Each dossier's web copy "d_<dossier>" on that server: its chart, entries, balance and bank
     // statements, the local keys in the "_MDB" columns; every dossier is then published
     // (DOS_PUBLI_WEB), so that the accounting program's dossier opening connects to its copy.
-    // One such firm at a time per server.
+    // The program finds a copy by the dossier code alone: a server holding a copy of the same
+    // name for another existing firm is refused, as for basesSurServeur.
     bool copieWeb = false;
 
     // Progress of long work: (done, total, text), always called on the calling thread.

@@ -54,7 +54,7 @@ void TInsertionGroupee::ajouter(const QByteArray& ligne) {
 void TInsertionGroupee::vider() {
     if (n_ == 0)
         return;
-    ExecuterMariaDB(m_, entete_ + texte_);
+    ExecuterMariaDB(m_, entete_ + texte_ + fin_);
     texte_.clear();
     n_ = 0;
 }

@@ -13,13 +13,12 @@ inline void parametreCompta(const QString& compta) {
 }
 
 // The accounting base while its lettering codes were widened: the columns the codes were parked
-// in, and the history lines' own code column of that time. Without the entry lines' column when
-// sondeLignes is false (a base whose first column was never added).
+// in. Without the entry lines' column when sondeLignes is false (a base whose first column was
+// never added).
 inline void colonnesLettrageParquees(const QString& compta, bool sondeLignes = true) {
     TJetStore s(compta);
     if (sondeLignes)
         s.executer(QStringLiteral("ALTER TABLE LIGNE_ECRITURE ADD COLUMN TMP_LE_LET TEXT(4)"));
-    s.executer(QStringLiteral("ALTER TABLE HISTO_LIGNE_ECRITURE ADD COLUMN HLE_LET TEXT(4)"));
     s.executer(QStringLiteral("ALTER TABLE HISTO_LIGNE_ECRITURE ADD COLUMN TMP_HLE_LET TEXT(4)"));
     s.executer(QStringLiteral("ALTER TABLE COMPTE ADD COLUMN TMP_CPT_DER_LET TEXT(4)"));
 }

@@ -9,10 +9,14 @@
 // dossier's web copy "d_<dossier>" is published there too (the dossiers marked as published);
 // --bases-serveur also puts the commons and the dossiers' accounting bases on that server, named
 // in the environment file as the data and dossiers server, so that the program opens them there;
-// the central client's local file is then written for the program (mode 0600) into
-// $XDG_CONFIG_HOME/ombrisel/, or under the configuration folder --config-yavclient names (give it
-// to the program as XDG_CONFIG_HOME). Without --bases-serveur, that file is written only under the
-// folder --config-yavclient names.
+// with --mariadb the central client's local file is written for the program (mode 0600) into
+// $XDG_CONFIG_HOME/ombrisel/ (a file already there kept aside under its name and the date), or
+// under the configuration folder --config-yavclient names (give it to the program as
+// XDG_CONFIG_HOME): the program checks the central server through it, and reaches the published
+// dossiers' web copies and the server's bases only once that check answers. Those schemas bear the
+// program's own names, after the dossier code alone: a server where another firm generated
+// elsewhere still holds one of them is refused.
+#include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "generateur/GenerateurCabinet.h"
 
 #include <QtCore/QCommandLineParser>
@@ -117,8 +121,8 @@ int main(int argc, char** argv) {
                         "compta_<dossier>) sur ce serveur, désigné comme serveur des données et des dossiers.")},
         {QStringLiteral("config-yavclient"),
          QStringLiteral("Avec --mariadb : répertoire de configuration (XDG_CONFIG_HOME du programme) où écrire "
-                        "ombrisel/yavclient.json, le fichier de YavClient du cabinet (avec --bases-serveur, par défaut "
-                        "celui de l'utilisateur ; sans, le fichier n'est écrit que si ce répertoire est indiqué)."),
+                        "ombrisel/yavclient.json, le fichier de YavClient du cabinet (par défaut celui de l'utilisateur, "
+                        "un fichier déjà présent étant mis de côté)."),
          QStringLiteral("REPERTOIRE")},
         {QStringLiteral("fils"), QStringLiteral("Nombre de dossiers écrits en parallèle (0 : un par processeur)."),
          QStringLiteral("N"), QStringLiteral("0")},
@@ -210,6 +214,10 @@ int main(int argc, char** argv) {
         if (!o.serveurCentral)
             refuser(QStringLiteral("--config-yavclient demande --mariadb."));
         o.fichierYavClient = p.value(QStringLiteral("config-yavclient")) + QStringLiteral("/ombrisel/yavclient.json");
+    } else if (o.serveurCentral) {
+        // The dossiers are published: the program opens their web copies once the central client's
+        // server check answers, and that check reads the user's file.
+        o.fichierYavClient = FichierYavClientLocal();
     }
     if (!p.isSet(QStringLiteral("silencieux"))) {
         // One line per tenth of the work, and the text of each stage.

@@ -95,12 +95,10 @@ void tvaOgbic03Ancien(const TBaseAPreparer& b) {
     ancien::colonneTvaOgbic03(b.base);
     executerSur(b.base, {"UPDATE TVA SET TVA_COL_OGBIC03 = '[6] Exo'"});
 }
-// Lettering codes parked while their columns were widened, a history line's among them.
+// Lettering codes parked while their columns were widened: the generated lines', the closed
+// exercise's lettered history lines among them.
 void lettrageParqueAncien(const TBaseAPreparer& b) {
     ancien::lettragesParques(b.base);
-    executerSur(b.base, {"INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE, HE_ANNEE, HE_MOIS) VALUES (1, 'BQ', 2015, 4)",
-                         "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, CPT_CODE, TMP_HLE_LET) VALUES (1, 1, "
-                         "'FGEN001', 'H')"});
 }
 // Labels and lettering codes parked on a base at version 347: the block that brings it to 348 gets
 // both back in the same step.
@@ -162,6 +160,58 @@ void archiveRenumerotee(const TBaseAPreparer& b) {
                                "WHERE CPT_CODE = '10130000' ORDER BY ARC_MOIS"),
               (QStringList{QStringLiteral("6|2024|0|80000|0|80000"), QStringLiteral("12|2024|0|0|0|80000")}));
     EXPECT_EQ(lignesDe(b.base, "SELECT COUNT(*) FROM ARCHIVAGE"), QStringList{QStringLiteral("8")});
+}
+// The generated reciprocal account kept without its counterpart's firm takes the dossier's firm.
+void reciprociteCompletee(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT CR_CODE, CR_CAB_PARA FROM COMPTE_RECIPROQUE ORDER BY CR_CODE"),
+              (QStringList{QStringLiteral("1|") + b.cabinet, QStringLiteral("2|") + b.cabinet}));
+}
+// The generated pointing details take the number of their reciprocal account; the one on an
+// account the dossier no longer holds keeps its own.
+void pointagesNumerotes(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT CR_CODE, CR_NUM FROM DETAIL_CR_POINTAGE ORDER BY DCP_CODE"),
+              (QStringList{QStringLiteral("1|4511"), QStringLiteral("1|4511"), QStringLiteral("2|4512"), QStringLiteral("9|0")}));
+}
+// The generated dividends paid from 2018 carry the rate of 2018; the one paid before keeps its own.
+void prelevementsSociaux2018(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT DIV_CODE, DIV_PRVT_SOCIAUX FROM DIVIDENDE ORDER BY DIV_CODE"),
+              (QStringList{QStringLiteral("1|15.5"), QStringLiteral("2|17.2"), QStringLiteral("3|17.2")}));
+}
+// The firm's payroll commons after its steps: the grids' seniority and age bounds one lower (a
+// bound of 0 or empty kept) and every grid marked converted; the firm's copy of a reference grid
+// removed, its own kept.
+void grillesDecalees(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE, LGR_VAL_E1, LGR_VAL_E2 FROM LIGNE_GRILLE ORDER BY LGR_CODE"),
+              (QStringList{QStringLiteral("GENGRC|0|"), QStringLiteral("GENGRC|11|"), QStringLiteral("GENGRC|35|49")}));
+    EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE, GRI_TYPE_SORTIE FROM GRILLE ORDER BY GRI_CODE"),
+              (QStringList{QStringLiteral("GENGR1|255"), QStringLiteral("GENGRC|255")}));
+}
+void grillesDeReferenceRetirees(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT GRI_CODE FROM GRILLE ORDER BY GRI_CODE"), QStringList{QStringLiteral("GENGRC")});
+}
+// The URSSAF and unemployment labels are the reference's (the withdrawn code gone); the firm's
+// own fund keeps its labels.
+void libellesDUCSDeReference(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT TB_CODE, LD_CODE, LD_LIB FROM LIBELLE_DUCS ORDER BY TB_CODE, LD_CODE"),
+              (QStringList{QStringLiteral("ASSEDIC|772|CONTRIBUTION ASSURANCE CHOMAGE"), QStringLiteral("GENURS|M01|Maladie"),
+                           QStringLiteral("GENURS|R01|Retraite"), QStringLiteral("URSSAF|100|RG CAS GENERAL"),
+                           QStringLiteral("URSSAF|260|CSG/CRDS")}));
+}
+// Elements 4 and 5 of variable 2551 become elements 6 and 3 of variable 33, in the rubrique's
+// formula and lines alike; the entered rubrique is left alone.
+void rubriquesVariable33(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT RUB_CODE, RUB_FORMULE FROM RUBRIQUE ORDER BY RUB_CODE"),
+              (QStringList{QStringLiteral("8210|V6[33]*V3[33]/100"), QStringLiteral("8220|F1[8220]")}));
+    EXPECT_EQ(lignesDe(b.base, "SELECT RUB_CODE, LR_F1, LR_R1, LR_E1 FROM LIGNE_RUBRIQUE ORDER BY RUB_CODE, LR_ORDRE"),
+              (QStringList{QStringLiteral("8210|V|33|6"), QStringLiteral("8210|V|33|3"), QStringLiteral("8220|F|8220|1")}));
+}
+// Posting parameters, "#" to be set, for the rubriques of the reference (both parts) and of the
+// firm (its rubriques, taken first among the employer's, keep their employee's accounts empty).
+void parametresODRubriques(const TBaseAPreparer& b) {
+    EXPECT_EQ(lignesDe(b.base, "SELECT RUB_CODE, POD_SAL_DEB, POD_SAL_CRE, POD_CHG_DEB, POD_CHG_CRE FROM PARAM_OD_DUCS "
+                               "ORDER BY RUB_CODE"),
+              (QStringList{QStringLiteral("7100|#|#|#|#"), QStringLiteral("7200|#|#|#|#"), QStringLiteral("7300|#|#|#|#"),
+                           QStringLiteral("7400|#|#|#|#"), QStringLiteral("8210|||#|#"), QStringLiteral("8220|||#|#")}));
 }
 // The firm code widened in the accounting commons keeps its value, the former column beside it.
 void codeCabinetElargi(const TBaseAPreparer& b) {
@@ -240,14 +290,23 @@ const CasCatalogue kCas[] = {
     {"TMajRecup2069RCI_2016", TBaseCas::Compta},
     {"TMaj2053DET", TBaseCas::Compta},
     {"TMaj2035A", TBaseCas::Compta},
-    {"TMaj27772018", TBaseCas::Compta},
+    {.nom = "TMaj27772018",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:DIVIDENDE",
+     .verification = prelevementsSociaux2018},
     {"TMajSuppChampsECR_HE_VERIF_PANIERE", TBaseCas::Compta},
     {"TMajChangeNomChamp2072C3_DET", TBaseCas::Compta},
     {"TMajMdpParamCompta", TBaseCas::Compta},
     {"TMajDoublonDossierAnnuel", TBaseCas::Compta},
-    {"TMajCabinetReciprocite", TBaseCas::Compta},
+    {.nom = "TMajCabinetReciprocite",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:COMPTE_RECIPROQUE",
+     .verification = reciprociteCompletee},
     {"TMajTVA2022Ca3", TBaseCas::Compta},
-    {"TMajTransfertCRCodeDetailCRPointage", TBaseCas::Compta},
+    {.nom = "TMajTransfertCRCodeDetailCRPointage",
+     .base = TBaseCas::Compta,
+     .modifie = "cabinet/Compta/10001/D_COMPTA.MDB:DETAIL_CR_POINTAGE",
+     .verification = pointagesNumerotes},
     {.nom = "TCompacterDatabase", .base = TBaseCas::Compta, .modifie = "cabinet/Compta/10001/D_COMPTA.AOK"},
     {.nom = "TTransfertLISTE_DOSSIERVersPARAMETRE",
      .base = TBaseCas::Compta,
@@ -335,21 +394,36 @@ const CasCatalogue kCas[] = {
     // Payroll commons of the firm.
     {"TMAJSupprTCPP_C_PAIE", TBaseCas::CommunPaie},
     {"TTransfertRubriqueC_PAIE", TBaseCas::CommunPaie},
-    {"TMajLgnGrilleDesc1", TBaseCas::CommunPaie},
-    {"TMajLibelleDUCS", TBaseCas::CommunPaie},
+    {.nom = "TMajLgnGrilleDesc1",
+     .base = TBaseCas::CommunPaie,
+     .modifie = "cabinet/Commun/C_PAIE.MDB:GRILLE, cabinet/Commun/C_PAIE.MDB:LIGNE_GRILLE",
+     .verification = grillesDecalees},
+    {.nom = "TMajLibelleDUCS",
+     .base = TBaseCas::CommunPaie,
+     .modifie = "cabinet/Commun/C_PAIE.MDB:LIBELLE_DUCS",
+     .verification = libellesDUCSDeReference},
     {"TMajVareskPerso", TBaseCas::CommunPaie},
     {"TMajSupFdpage", TBaseCas::CommunPaie},
     {"TMajDADSCodeC_PAIE", TBaseCas::CommunPaie},
     {"TMajTrfComptable", TBaseCas::CommunPaie},
     {"TMajN4DSV01X06C_PAIE", TBaseCas::CommunPaie},
     {"TMajC_PAIE_CRDS2012", TBaseCas::CommunPaie},
-    {"TMajParamOD", TBaseCas::CommunPaie},
+    {.nom = "TMajParamOD",
+     .base = TBaseCas::CommunPaie,
+     .modifie = "cabinet/Commun/C_PAIE.MDB:PARAM_OD_DUCS",
+     .verification = parametresODRubriques},
     {.nom = "TMajCodeCab10Paie",
      .base = TBaseCas::CommunPaie,
      .modifie = "cabinet/Commun/C_PAIE.AOK",
      .seule = true},
-    {"TMajGrilleC_PAIE", TBaseCas::CommunPaie},
-    {"TMajConvCollC_Paie", TBaseCas::CommunPaie},
+    {.nom = "TMajGrilleC_PAIE",
+     .base = TBaseCas::CommunPaie,
+     .modifie = "cabinet/Commun/C_PAIE.MDB:GRILLE",
+     .verification = grillesDeReferenceRetirees},
+    {.nom = "TMajConvCollC_Paie",
+     .base = TBaseCas::CommunPaie,
+     .modifie = "cabinet/Commun/C_PAIE.MDB:LIGNE_RUBRIQUE, cabinet/Commun/C_PAIE.MDB:RUBRIQUE",
+     .verification = rubriquesVariable33},
     {"TNettoyageJFPerso", TBaseCas::CommunPaie},
     // The dossier's payroll base of a vintage.
     {"TMajRubCaisseALS_MO", TBaseCas::Paie, 2013},
@@ -429,21 +503,19 @@ void PrintTo(const CasCatalogue& c, std::ostream* os) {
 
 class CatalogueSurCabinet : public FixtureEtapesPaie, public ::testing::WithParamInterface<CasCatalogue> {
 protected:
-    // The vintage of the case and the one before (the steps that read the previous vintage).
+    // The vintage of the case and the one before (the steps that read the previous vintage). The
+    // payroll commons' steps meet the firm's payroll working data, the rows they convert.
     CatalogueSurCabinet()
         : FixtureEtapesPaie(GetParam().millesime ? QList<int>{GetParam().millesime - 1, GetParam().millesime}
-                                                 : QList<int>{2019}) {}
+                                                 : QList<int>{2019}) {
+        donneesPaie = GetParam().base == TBaseCas::CommunPaie;
+    }
     void SetUp() override {
         FixtureEtapesPaie::SetUp();
         // The reference bases a firm opening gives the plaquette and review applications.
         DataModuleBDDPlaq().OuvrirCommun();
         DataModuleBDDGuideRev().OuvrirCommun();
         EnregistrerEtapesMiseAJour();
-        // The program's data script holds the account categories TMajCategorie reads.
-        QFile donnees(cabinet.repBase + QStringLiteral("/donnees.ver"));
-        ASSERT_TRUE(donnees.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        donnees.write("@CATEGORIE\r\nCategories\r\nCAT_LIB;CAT_RACINES;PR_CODE\r\nCharges;6;PCG\r\n"
-                      "Produits;7;PCG\r\n@FIN\r\n");
     }
 
     QString cheminBase(const CasCatalogue& c) const {

@@ -135,7 +135,8 @@ TEST_F(Comptes, NumeroAdherent) {
 // Pointing details take the first number read for their code (a code without reciprocal account
 // keeps its own); reciprocal accounts without a firm take the upgraded base's.
 TEST_F(Comptes, ComptesReciproques) {
-    executer(compta, {"INSERT INTO COMPTE_RECIPROQUE (CR_CODE, CR_NUM, CR_CAB_PARA) VALUES (1, 10, NULL)",
+    executer(compta, {"DELETE FROM COMPTE_RECIPROQUE", "DELETE FROM DETAIL_CR_POINTAGE",
+                      "INSERT INTO COMPTE_RECIPROQUE (CR_CODE, CR_NUM, CR_CAB_PARA) VALUES (1, 10, NULL)",
                       "INSERT INTO COMPTE_RECIPROQUE (CR_CODE, CR_NUM, CR_CAB_PARA) VALUES (1, 11, '')",
                       "INSERT INTO COMPTE_RECIPROQUE (CR_CODE, CR_NUM, CR_CAB_PARA) VALUES (3, 30, 'XX')",
                       "INSERT INTO DETAIL_CR_POINTAGE VALUES (1, 1, 0)", "INSERT INTO DETAIL_CR_POINTAGE VALUES (2, 1, 0)",
@@ -153,7 +154,7 @@ TEST_F(Comptes, ComptesReciproques) {
 TEST_F(Comptes, Complements) {
     executer(compta, {"DELETE FROM REGROUPEMENT", "INSERT INTO REGROUPEMENT VALUES ('R1', 'Premier')",
                       "INSERT INTO COMPTE (CPT_CODE, CPT_REGROUP_EC) VALUES ('401', 'R1')",
-                      "INSERT INTO COMPTE (CPT_CODE, CPT_REGROUP_EC) VALUES ('411', 'R2')",
+                      "INSERT INTO COMPTE (CPT_CODE, CPT_REGROUP_EC) VALUES ('411', 'R2')", "DELETE FROM DIVIDENDE",
                       "INSERT INTO DIVIDENDE (DIV_CODE, DIV_PRVT_SOCIAUX, DIV_PAIEMENT) VALUES "
                       "(1, 15.5, DATESERIAL(2017, 12, 31)), (2, 15.5, DATESERIAL(2018, 1, 1))"});
     TJetStore(compta).executer(u"INSERT INTO PARAM_EDITION_DA VALUES (1, ?)"_s, {QString(125, u'a')});

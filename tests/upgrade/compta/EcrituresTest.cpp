@@ -150,6 +150,7 @@ TEST_F(Ecritures, RecupDateRappro) {
                       "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (2, 1, DATESERIAL(2020, 1, 15) + 0.5)",
                       "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (3, 1, 0)",
                       "INSERT INTO LIGNE_ECRITURE (LE_CODE, ECR_CODE, LE_RAPP) VALUES (4, 2, DATESERIAL(2020, 1, 20))",
+                      "DELETE FROM HISTO_ECRITURE", "DELETE FROM HISTO_LIGNE_ECRITURE",
                       "INSERT INTO HISTO_ECRITURE (HE_CODE, JNL_CODE) VALUES (10, 'BQ1')",
                       "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, HLE_RAPP) VALUES (1, 10, DATESERIAL(2019, 12, 31))",
                       "INSERT INTO HISTO_LIGNE_ECRITURE (HLE_CODE, HE_CODE, HLE_RAPP) VALUES (2, 10, DATESERIAL(2020, 1, 1))",
@@ -168,7 +169,7 @@ TEST_F(Ecritures, RecupDateRappro) {
 // nothing.
 TEST_F(Ecritures, CptChampLibre) {
     executer(compta, {"DELETE FROM COMPTE",
-                      "DELETE FROM LIGNE_ECRITURE", "DELETE FROM PARAMETRE_SAISIE",
+                      "DELETE FROM LIGNE_ECRITURE", "DELETE FROM HISTO_LIGNE_ECRITURE", "DELETE FROM PARAMETRE_SAISIE",
                       "INSERT INTO PARAMETRE_SAISIE (PS_CODE, PS_CHAMP_LIBRE1_GESTION) VALUES (1, FALSE)"});
     {
         TJetStore s(compta);
@@ -204,7 +205,7 @@ TEST_F(Ecritures, CptChampLibre) {
 // column, no copy; without the engine's DAO database (MySQL) the step fails at once.
 TEST_F(Ecritures, MarquesPanier) {
     ancien::marquesPanier(compta);
-    executer(compta, {"DELETE FROM ECRITURE",
+    executer(compta, {"DELETE FROM ECRITURE", "DELETE FROM HISTO_ECRITURE",
                       "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (1, 1, '', 'O')",
                       "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (2, 1, '', 'N')",
                       "INSERT INTO ECRITURE (ECR_CODE, ECR_STATUT, ECR_VERIF, ECR_VERIF_PANIERE) VALUES (3, 1, 'V', 'X')",

@@ -8,10 +8,13 @@
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
+#include "environment/donnees/D_BDDCommun.h"
+#include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/D_BDDGuideRev.h"
 #include "environment/donnees/D_BDDPlaq.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "environment/yavclient/U_ServicesYavClient.h"
@@ -21,7 +24,9 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
+#include "foundation/fenetres/F_Attente.h"
 #include "generateur/GenerateurCabinet.h"
+#include "payroll/D_BDDPaie.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
@@ -29,6 +34,7 @@
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
+#include "OutilGenerateur.h"
 #include "ReferencesDossiers.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
@@ -36,6 +42,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -104,6 +111,39 @@ protected:
         return {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
                 QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN"),
                 QStringLiteral("/UTIL_SQL=") + serveur.utilisateur, QStringLiteral("/MDPC_SQL=") + serveur.motDePasse};
+    }
+    // The accounting program opens dossier 0001 of a firm whose dossiers the generator published,
+    // through its own start-up on the given command line (the central server's check made with
+    // the central client's file the generator wrote) and its own dossier opening: the dossier's
+    // web copy is connected, the copy named after the dossier, and the writes of the dossier are
+    // repeated there.
+    void ouvrirDossierPublie(const TCabinetGenere& c, const QStringList& arguments) {
+        EXPECT_EQ(c.fichierYavClient, FichierYavClientLocal());
+        schemasDossiers << QStringLiteral("d_0001") << QStringLiteral("d_0002");
+        TInterceptionMessages boites;
+        DemarrerProgrammeOmbrisel(arguments);
+        TDataModuleBDDCompta& compta = DataModuleBDDCompta();
+        const auto fin = qScopeGuard([&] {
+            FermerDossierGeneral(aCompta);
+            compta.NomProgrammeCourant = {};
+            ArreterProgrammeOmbrisel();
+        });
+        test::GardeFouFenetres gardeFou;
+        TOuvrirCabinet ouverture;
+        ouverture.Appli = aCompta;
+        ASSERT_TRUE(ouverture.Executer()) << boites.Textes().join(u'\n').toStdString();
+        EXPECT_TRUE(DataModuleBDDCommun().ServeurYavAccessible) << journalErreurs().toStdString();
+        // What the start-up told the user (the workstation's date format) is not the dossier's.
+        boites.Vider();
+        compta.NomProgrammeCourant = [] { return QStringLiteral("DAZADOROZ.EXE"); };
+        OuvrirDossierGeneral(QStringLiteral("0001"), aCompta);
+        ASSERT_TRUE(DossierOuvert()) << boites.Textes().join(u'\n').toStdString();
+        EXPECT_TRUE(ContexteGestion().EnregDossier.DOS_PUBLI_WEB);
+        EXPECT_TRUE(compta.MySQLDataBaseDB_D_COMPTA.Connected()) << boites.Textes().join(u'\n').toStdString();
+        EXPECT_EQ(compta.MySQLDataBaseDB_D_COMPTA.DatabaseName(), QStringLiteral("d_0001"));
+        EXPECT_TRUE(RepliquerSurBaseWeb(false));
+        EXPECT_EQ(boites.Textes(), QStringList());
+        EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
     }
     // The program's error logs of the private temporary folder.
     static void viderJournalErreurs() {
@@ -217,6 +257,45 @@ TEST_F(CabinetServeur, LeProgrammeVerifieEtRepareLesBasesDuServeur) {
     EXPECT_EQ(test::ReferencesDossiers(c), fichiersAvant);
 }
 
+// A firm in files with web copies, the central client's file asked where the program reads it.
+TEST_F(CabinetServeur, LeDossierPublieDUnCabinetEnFichiersOuvreSaCopieWeb) {
+    options.basesSurServeur = false;
+    options.copieWeb = true;
+    options.fichierYavClient = FichierYavClientLocal();
+    const TCabinetGenere c = GenererCabinet(options);
+    ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
+                            QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
+}
+
+// The firm the tool makes with its central tables on the server and its bases in files, given no
+// option about the central client's file: the program, started as the user starts it after that
+// (same configuration folder), answers the central server's check and opens dossier 0001 on its
+// web copy.
+TEST_F(CabinetServeur, LeCabinetDeLOutilOuvreSaCopieWeb) {
+    TCabinetGenere c;
+    c.racine = options.racine;
+    c.codeCabinet = QStringLiteral("1");
+    c.fichierConfiguration = c.racine + QStringLiteral("/ombrisel.cfg");
+    c.fichierYavClient = FichierYavClientLocal();
+    const test::TExecutionOutil r =
+        test::GenererAvecOutil({c.racine, QStringLiteral("--dossiers"), QStringLiteral("2"), QStringLiteral("--references"),
+                                QStringLiteral("1"), QStringLiteral("--mariadb"), QStringLiteral("--schema"), options.schemaCentral,
+                                QStringLiteral("--silencieux")});
+    ASSERT_EQ(r.statut, 0) << r.erreurs.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(c.fichierYavClient));
+    ouvrirDossierPublie(c, {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
+                            QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN")});
+}
+
+// A firm on the server with web copies.
+TEST_F(CabinetServeur, LeDossierPublieDUnCabinetSurLeServeurOuvreSaCopieWeb) {
+    options.copieWeb = true;
+    const TCabinetGenere c = GenererCabinet(options);
+    for (const QString& code : c.codesDossiers)
+        schemasDossiers << QStringLiteral("compta_") + code;
+    ouvrirDossierPublie(c, argumentsDemo(c));
+}
+
 // A firm whose bases stay in its folders, checked against its central tables, on a workstation where
 // the central client's file of a firm on another server remains (its port and password of then):
 // the program's check of the central server does not offer that file's account to the firm's
@@ -285,6 +364,49 @@ TEST_F(CabinetServeur, LesCommunsDuGuideEtDeLaPlaquetteSOuvrentSurLeServeur) {
         EXPECT_TRUE(DataModuleBDDPlaq().DatabaseC_PLAQCD.Connected());
     }
     ArreterProgrammeOmbrisel();
+}
+
+// A firm with payroll generated on a server that never held a firm: the payroll commons share
+// the commons' schema, where the program opens them for the payroll (the local file they came
+// from gone), and finds there the firm's grids and rubriques the generator wrote.
+TEST_F(CabinetServeur, LesCommunsDePaieSOuvrentSurLeServeur) {
+    for (const QString& s : {QStringLiteral("prod_commun"), QStringLiteral("compta_0001"), QStringLiteral("compta_0002")})
+        admin().Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + s);
+    options.millesimesPaie = {2025};
+    options.donneesPaie = true;
+    const TCabinetGenere c = GenererCabinet(options);
+    for (const QString& code : c.codesDossiers)
+        schemasDossiers << QStringLiteral("compta_") + code;
+    ASSERT_TRUE(QFile::remove(c.repCommun + QStringLiteral("/C_PAIE.MDB")));
+
+    TInterceptionMessages boites;
+    DemarrerProgrammeOmbrisel(argumentsDemo(c));
+    const auto fin = qScopeGuard([] {
+        LibererDataModuleBDDPaie();
+        ArreterProgrammeOmbrisel();
+    });
+    test::GardeFouFenetres gardeFou;
+    TOuvrirCabinet ouverture;
+    ouverture.Appli = aCompta | aPaie;
+    ASSERT_TRUE(ouverture.Executer()) << boites.Textes().join(u'\n').toStdString();
+    // What the start-up told the user (the workstation's date format) is not the payroll's.
+    boites.Vider();
+    TAttente attente;
+    DataModuleBDDPaie().OuvrirCommun(&attente);
+    TZuvDataBase& paie = DataModuleBDDPaie().DatabaseC_PAIE;
+    ASSERT_TRUE(paie.Connected()) << boites.Textes().join(u'\n').toStdString();
+    EXPECT_TRUE(AccesMoteur::EstDuGenre(paie.Moteur(), TGenreMoteur::MySQL));
+    QString schema;
+    ASSERT_TRUE(AccesMoteur::SchemaMySQL(paie.Moteur(), schema));
+    EXPECT_EQ(schema, QStringLiteral("prod_commun"));
+    QStringList grilles, rubriques;
+    paie.Moteur()->Executer(
+        QStringLiteral("SELECT CONCAT_WS('|', GRI_CODE, GRI_REF_VAL_E1) FROM %1.GRILLE ORDER BY GRI_CODE").arg(schema), grilles);
+    EXPECT_EQ(grilles, (QStringList{QStringLiteral("GENGR1|ANC"), QStringLiteral("GENGRC|MOISANCIEN")}));
+    paie.Moteur()->Executer(QStringLiteral("SELECT RUB_CODE FROM %1.RUBRIQUE ORDER BY RUB_CODE").arg(schema), rubriques);
+    EXPECT_EQ(rubriques, (QStringList{QStringLiteral("8210"), QStringLiteral("8220")}));
+    EXPECT_EQ(boites.Textes(), QStringList());
+    EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // module, and the verification run finds exactly the faults it planted.
 #include "data/U_EnregistrementDonnees.h"
 #include "generateur/GenerateurCabinet.h"
+#include "generateur/BasesServeur.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
@@ -25,12 +26,18 @@
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
+#include "OutilGenerateur.h"
 #include "ReferencesDossiers.h"
 #include "verification/U_VerificationDossiers.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSysInfo>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 using namespace generateur;
 
@@ -38,6 +45,78 @@ namespace {
 
 QVariant valeur(const QString& base, const QString& sql, const QString& mdp = QString()) {
     return TJetStore(base, mdp).requete(sql).lignes.value(0).value(0);
+}
+
+// What the upgrade steps of the catalogue convert or read in the generated firm, table by table:
+// the rows of a query ("value|value|...", NULL as empty) as the generator writes them.
+struct TLignesEtapes {
+    const char* famille; // "C_PAIE" (the firm's payroll commons) or "D_COMPTA" (dossier 0001)
+    const char* table;
+    const char* colonnes;
+    const char* suite; // condition and order
+    std::vector<const char*> lignes;
+    bool copieWeb;     // the dossier's web copy holds the same rows
+};
+const TLignesEtapes kLignesEtapes[] = {
+    // Grids: the firm's copy of the reference grid, and its own by months of seniority and age
+    // with bounds of the former convention, not yet marked as converted.
+    {"C_PAIE", "GRILLE", "GRI_CODE, GRI_REF_VAL_E1, GRI_REF_VAL_E2, GRI_TYPE_SORTIE", "ORDER BY GRI_CODE",
+     {"GENGR1|ANC||1", "GENGRC|MOISANCIEN|AGE|1"}, false},
+    {"C_PAIE", "LIGNE_GRILLE", "GRI_CODE, LGR_VAL_E1, LGR_VAL_E2", "ORDER BY LGR_CODE",
+     {"GENGRC|0|", "GENGRC|12|", "GENGRC|36|50"}, false},
+    // Return labels: the firm's fund's, and URSSAF labels of a former layout.
+    {"C_PAIE", "LIBELLE_DUCS", "TB_CODE, LD_CODE, LD_LIB", "ORDER BY TB_CODE, LD_CODE",
+     {"GENURS|M01|Maladie", "GENURS|R01|Retraite", "URSSAF|100|CAS GENERAL", "URSSAF|999|CODE SUPPRIME"}, false},
+    // The firm's rubriques, one computed from elements 4 and 5 of variable 2551.
+    {"C_PAIE", "RUBRIQUE", "RUB_CODE, RUB_FORMULE", "ORDER BY RUB_CODE", {"8210|V4[2551]*V5[2551]/100", "8220|F1[8220]"}, false},
+    {"C_PAIE", "LIGNE_RUBRIQUE", "RUB_CODE, LR_ORDRE, LR_F1, LR_R1, LR_E1", "ORDER BY RUB_CODE, LR_ORDRE",
+     {"8210|1|V|2551|4", "8210|2|V|2551|5", "8220|1|F|8220|1"}, false},
+    // Reciprocal accounts, one without its counterpart's firm, and pointing details without their
+    // account number, one on an account the dossier no longer holds.
+    {"D_COMPTA", "COMPTE_RECIPROQUE", "CR_CODE, CR_NUM, CR_CAB_PARA", "ORDER BY CR_CODE", {"1|4511|", "2|4512|1"}, false},
+    {"D_COMPTA", "DETAIL_CR_POINTAGE", "CR_CODE, CR_NUM", "ORDER BY DCP_CODE", {"1|0", "1|0", "2|0", "9|0"}, false},
+    // Dividends paid before 2018, in 2018 at the former social levy rate, and in the exercise.
+    {"D_COMPTA", "DIVIDENDE", "DIV_CODE, DIV_NBPART, DIV_PRVT_SOCIAUX", "ORDER BY DIV_CODE",
+     {"1|1000|15.5", "2|1000|15.5", "3|1200|17.2"}, true},
+    // The closed exercise's supplier lines, lettered together.
+    {"D_COMPTA", "HISTO_LIGNE_ECRITURE", "CPT_CODE, HLE_LET", "WHERE HLE_LET <> '' ORDER BY HLE_CODE",
+     {"FGEN001|A", "FGEN001|A"}, true},
+};
+
+// The private server's administrator connection.
+void connecterAdmin(TZuvDataBase& admin, const test::ServeurMariaDB& s) {
+    admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                      QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+}
+
+QStringList lignesJet(const QString& base, const TLignesEtapes& t) {
+    QStringList r;
+    for (const QVariantList& l :
+         TJetStore(base).requete(QStringLiteral("SELECT %1 FROM %2 %3").arg(QLatin1String(t.colonnes), QLatin1String(t.table),
+                                                                             QLatin1String(t.suite)))
+             .lignes) {
+        QStringList v;
+        for (const QVariant& x : l)
+            v << x.toString();
+        r << v.join(u'|');
+    }
+    return r;
+}
+QStringList lignesServeur(TZuvDataBase& admin, const QString& schema, const TLignesEtapes& t) {
+    QStringList colonnes;
+    for (const QString& c : QString::fromLatin1(t.colonnes).split(QStringLiteral(", ")))
+        colonnes << QStringLiteral("IFNULL(%1, '')").arg(c);
+    QStringList r;
+    admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', %1) FROM %2.%3 %4")
+                                 .arg(colonnes.join(QStringLiteral(", ")), schema, QLatin1String(t.table), QLatin1String(t.suite)),
+                             r);
+    return r;
+}
+QStringList attendues(const TLignesEtapes& t) {
+    QStringList r;
+    for (const char* l : t.lignes)
+        r << QString::fromUtf8(l);
+    return r;
 }
 
 class Generateur : public ::testing::Test {
@@ -59,6 +138,14 @@ protected:
         AnnulerFinApplication();
     }
     QString journal() const { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
+    // The firm's central tables on the private server, in a schema of this process named after
+    // the prefix.
+    test::ServeurMariaDB surServeur(const char* prefixe) {
+        const test::ServeurMariaDB s = test::serveurMariaDB();
+        options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
+        options.schemaCentral = QStringLiteral("%1_%2").arg(QLatin1String(prefixe)).arg(QCoreApplication::applicationPid());
+        return s;
+    }
 
     test::DossierTemporaire dossier;
     TOptionsCabinet options;
@@ -318,9 +405,7 @@ TEST_F(Generateur, OptionsDuCabinet) {
 // dossier's web copy holds its chart and entry lines, the local keys in the "_MDB" columns.
 TEST_F(Generateur, TablesCentralesSurMariaDB) {
     EXIGER_SERVEUR_MARIADB();
-    const test::ServeurMariaDB s = test::serveurMariaDB();
-    options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
-    options.schemaCentral = QStringLiteral("test_generateur_%1").arg(QCoreApplication::applicationPid());
+    const test::ServeurMariaDB s = surServeur("test_generateur");
     options.nbDossiers = 2;
     options.copieWeb = true;
     options.fichierYavClient = dossier.fichier(QStringLiteral("config/ombrisel/yavclient.json"));
@@ -335,8 +420,7 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
     EXPECT_TRUE(test::lireFichier(c.fichierYavClient).contains("\"compteSysteme\""));
     {
         TZuvDataBase admin;
-        admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                          QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+        connecterAdmin(admin, s);
         for (qsizetype i = 0; i < c.codesDossiers.size(); ++i) {
             const QString web = QStringLiteral("d_") + c.codesDossiers[i];
             TJetStore local(c.repertoiresDossiers[i] + QStringLiteral("/D_COMPTA.MDB"));
@@ -399,8 +483,7 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
         ~Nettoyage() {
             try {
                 TZuvDataBase admin;
-                admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port),
-                                  s.motDePasse, QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+                connecterAdmin(admin, s);
                 admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
             } catch (const std::exception& e) {
                 ADD_FAILURE() << e.what();
@@ -434,15 +517,34 @@ TEST_F(Generateur, TablesCentralesSurMariaDB) {
 // environment file names that server as data and dossiers server.
 TEST_F(Generateur, BasesSurServeur) {
     EXIGER_SERVEUR_MARIADB();
-    const test::ServeurMariaDB s = test::serveurMariaDB();
-    options.serveurCentral = TConnexionMariaDB{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
-    options.schemaCentral = QStringLiteral("test_serveur_%1").arg(QCoreApplication::applicationPid());
+    const test::ServeurMariaDB s = surServeur("test_serveur");
     options.nbDossiers = 2;
     options.basesSurServeur = true;
+    options.copieWeb = true;
+    options.millesimesPaie = {2025};
+    options.donneesPaie = true;
     const TCabinetGenere c = GenererCabinet(options);
     TZuvDataBase admin;
-    admin.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
-                      QStringLiteral("mysql.MDB"), QString(), s.utilisateur);
+    connecterAdmin(admin, s);
+    // What the upgrade steps convert, as in the files: the payroll commons beside the other
+    // commons, the dossier's bases in their schema, and in the web copy what it publishes.
+    for (const TLignesEtapes& t : kLignesEtapes) {
+        const bool paie = qstrcmp(t.famille, "C_PAIE") == 0;
+        EXPECT_EQ(lignesServeur(admin, paie ? QStringLiteral("prod_commun") : QStringLiteral("compta_0001"), t), attendues(t))
+            << t.table;
+        if (t.copieWeb) {
+            EXPECT_EQ(lignesServeur(admin, QStringLiteral("d_0001"), t), attendues(t)) << t.table;
+        }
+    }
+    // The firm's settings of the accounting and the payroll commons are one table there, the
+    // firm's row holding the accounting's columns; the payroll commons' version under its name.
+    QStringList parametres, versionPaie;
+    admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', CAB_CODE, ARBOGED_ID_AC, ARBOGED_ID_VE) FROM "
+                                            "prod_commun.CABINET_PARAMETRE"),
+                             parametres);
+    EXPECT_EQ(parametres, QStringList{QStringLiteral("1|1|2")});
+    admin.Moteur()->Executer(QStringLiteral("SELECT VER_NUM FROM prod_commun.VERSION_PAIE"), versionPaie);
+    EXPECT_EQ(versionPaie, QStringList{QStringLiteral("100")});
     // Every reference of the dossiers, in their files and on the server.
     ASSERT_EQ(test::ReferencesDossiers(c, &admin), test::ReferencesDossiers(c));
 
@@ -467,6 +569,186 @@ TEST_F(Generateur, BasesSurServeur) {
     EXPECT_TRUE(cfg.contains(QStringLiteral("\r\nAdrSrvDossiers=") + adresse + QStringLiteral("\r\n"))) << cfg.toStdString();
 
     for (const QString& schema : QStringList{options.schemaCentral, QStringLiteral("prod_commun")} +
-                                     QStringList{QStringLiteral("compta_0001"), QStringLiteral("compta_0002")})
+                                     QStringList{QStringLiteral("compta_0001"), QStringLiteral("compta_0002"),
+                                                 QStringLiteral("d_0001"), QStringLiteral("d_0002")})
         admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+}
+
+// The tables the upgrade steps of the catalogue convert or read hold rows in the firm's files
+// (that the steps find something to act on), the closed exercise's lines their lettering codes,
+// and the upgrade's data script the account categories' section; a firm without working data
+// leaves those tables to the tests that write every row they count.
+TEST_F(Generateur, CeQueLesEtapesDeMiseAJourConvertissent) {
+    options.nbDossiers = 1;
+    options.millesimesPaie = {2025};
+    options.donneesPaie = true;
+    TOptionsCabinet sansDonnees = options;
+    sansDonnees.racine = dossier.fichier(QStringLiteral("sans-donnees"));
+    sansDonnees.donneesDeTravail = false;
+    sansDonnees.donneesPaie = false;
+    for (const TOptionsCabinet& o : {options, sansDonnees}) {
+        SCOPED_TRACE(o.racine.toStdString());
+        const TCabinetGenere c = GenererCabinet(o);
+        for (const TLignesEtapes& t : kLignesEtapes) {
+            const QString base = qstrcmp(t.famille, "C_PAIE") == 0 ? c.repCommun + QStringLiteral("/C_PAIE.MDB")
+                                                                    : c.repertoiresDossiers[0] + QStringLiteral("/D_COMPTA.MDB");
+            EXPECT_EQ(lignesJet(base, t), o.donneesDeTravail ? attendues(t) : QStringList()) << t.table;
+        }
+        // The section as the upgrade reads one: its header, a line passed over, the column line,
+        // the rows (roots as comma text, a chart the firm does not use among them); the end mark.
+        const QStringList script =
+            AnsiVersUnicode(test::lireFichier(c.repBase + QStringLiteral("/donnees.ver"))).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(script, (QStringList{QStringLiteral("@CATEGORIE"), QStringLiteral("Catégories de comptes des plans de référence"),
+                                       QStringLiteral("CAT_LIB;CAT_RACINES;PR_CODE"), QStringLiteral("Fournisseurs;401;PCG"),
+                                       QStringLiteral("Clients;411;PCG"), QStringLiteral("Charges externes;\"6065,6265,6068\";PCG"),
+                                       QStringLiteral("Prestations de services;7065;PCG"), QStringLiteral("Fournisseurs;401;AGR"),
+                                       QStringLiteral("@FIN"), QString()}));
+    }
+}
+
+// Two firms with web copies on one server: the program names a web copy after the dossier code
+// alone, so the second firm is refused, naming the first, before it writes anything; the first
+// firm's copies stay whole. Once the first firm's folder is removed, its schemas are left over
+// and the second firm takes them.
+TEST_F(Generateur, DeuxCabinetsSurUnMemeServeur) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB s = surServeur("test_deux");
+    options.nbDossiers = 1;
+    options.referencesParColonne = 1;
+    options.copieWeb = true;
+    TZuvDataBase admin;
+    connecterAdmin(admin, s);
+    const auto nettoyage = qScopeGuard([&] {
+        for (const QString& schema : {options.schemaCentral, QStringLiteral("d_0001")})
+            admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+    });
+    const TCabinetGenere premier = GenererCabinet(options);
+    // The web copy's owner and rows.
+    auto copieWeb = [&] {
+        QStringList r;
+        admin.Moteur()->Executer(QStringLiteral("SELECT CONCAT_WS('|', SCHEMA_COMMENT, (SELECT COUNT(*) FROM d_0001.LIGNE_ECRITURE)) "
+                                                "FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = 'd_0001'"),
+                                 r);
+        return r.value(0);
+    };
+    const QString avant = copieWeb();
+    ASSERT_TRUE(avant.contains(premier.racine + u'|')) << avant.toStdString();
+
+    TOptionsCabinet second = options;
+    second.racine = dossier.fichier(QStringLiteral("second"));
+    try {
+        GenererCabinet(second);
+        ADD_FAILURE() << "second firm generated";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(
+            QStringLiteral("Le serveur MariaDB contient déjà le schéma \"d_0001\" du cabinet généré dans \"%1\" : ").arg(premier.racine)))
+            << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(second.racine));
+    EXPECT_EQ(copieWeb(), avant);
+
+    ASSERT_TRUE(QDir(premier.racine).removeRecursively());
+    const TCabinetGenere c = GenererCabinet(second);
+    EXPECT_TRUE(copieWeb().contains(c.racine + u'|')) << copieWeb().toStdString();
+}
+
+// A firm with payroll, its bases on a server that holds no firm yet, made by the tool: the
+// rows the upgrade steps convert are on the server (payroll commons beside the commons, the
+// dossier's schema and its web copy). The same command for a second firm on that server is
+// refused before it writes anything: no folder, the first firm's rows and central client's file
+// as they were.
+TEST_F(Generateur, OutilCabinetDePaieSurUnServeurNeuf) {
+    EXIGER_SERVEUR_MARIADB();
+    const test::ServeurMariaDB s = surServeur("test_outil");
+    TZuvDataBase admin;
+    connecterAdmin(admin, s);
+    const auto supprimerSchemas = [&] {
+        for (const QString& schema : {options.schemaCentral, QStringLiteral("prod_commun"), QStringLiteral("compta_0001"),
+                                      QStringLiteral("d_0001")})
+            admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+    };
+    supprimerSchemas();
+    const auto nettoyage = qScopeGuard(supprimerSchemas);
+    const QString config = dossier.fichier(QStringLiteral("config"));
+    const auto arguments = [&](const QString& racine) {
+        return QStringList{racine, QStringLiteral("--dossiers"), QStringLiteral("1"), QStringLiteral("--references"),
+                           QStringLiteral("1"), QStringLiteral("--paie"), QStringLiteral("2025"), QStringLiteral("--mariadb"),
+                           QStringLiteral("--bases-serveur"), QStringLiteral("--schema"), options.schemaCentral,
+                           QStringLiteral("--config-yavclient"), config, QStringLiteral("--silencieux")};
+    };
+    const auto lignesDuServeur = [&](bool attenduesSeules) {
+        QStringList r;
+        for (const TLignesEtapes& t : kLignesEtapes) {
+            const bool paie = qstrcmp(t.famille, "C_PAIE") == 0;
+            for (const QString& schema : t.copieWeb ? QStringList{QStringLiteral("compta_0001"), QStringLiteral("d_0001")}
+                                                    : QStringList{paie ? QStringLiteral("prod_commun") : QStringLiteral("compta_0001")})
+                r << (attenduesSeules ? attendues(t) : lignesServeur(admin, schema, t));
+        }
+        return r;
+    };
+
+    const QString premier = dossier.fichier(QStringLiteral("premier"));
+    const test::TExecutionOutil a = test::GenererAvecOutil(arguments(premier));
+    ASSERT_EQ(a.statut, 0) << a.erreurs.toStdString();
+    const QStringList avant = lignesDuServeur(false);
+    EXPECT_EQ(avant, lignesDuServeur(true));
+    const QByteArray fichierYavClient = test::lireFichier(config + QStringLiteral("/ombrisel/yavclient.json"));
+    ASSERT_FALSE(fichierYavClient.isEmpty());
+
+    const QString second = dossier.fichier(QStringLiteral("second"));
+    const test::TExecutionOutil b = test::GenererAvecOutil(arguments(second));
+    EXPECT_EQ(b.statut, 1);
+    EXPECT_TRUE(b.erreurs.startsWith(
+        QStringLiteral("Erreur : Le serveur MariaDB contient déjà le schéma \"compta_0001\" du cabinet généré dans \"%1\" : ")
+            .arg(premier)))
+        << b.erreurs.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(lignesDuServeur(false), avant);
+    EXPECT_EQ(test::lireFichier(config + QStringLiteral("/ombrisel/yavclient.json")), fichierYavClient);
+}
+
+// The schemas a firm is about to make on a server: free when absent, without the generator's
+// mark, marked for this very folder or for a firm since removed; refused, naming the firm, when
+// another firm of this machine or a firm of another machine holds them.
+TEST(SchemasDuServeur, UnSchemaDUnAutreCabinetEstRefuse) {
+    EXIGER_SERVEUR_MARIADB();
+    EnregistrerCoucheDonnees();
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    const TConnexionMariaDB serveur{s.socket, s.hote, s.utilisateur, s.motDePasse, s.port};
+    TZuvDataBase admin;
+    connecterAdmin(admin, s);
+    test::DossierTemporaire dossier;
+    const QString vivant = dossier.fichier(QStringLiteral("vivant"));
+    dossier.ecrire(QStringLiteral("vivant/Commun/C_COMMUN.MDB"), "x");
+    const QString ici = dossier.fichier(QStringLiteral("ici"));
+    const QString schema = QStringLiteral("test_libre_%1").arg(QCoreApplication::applicationPid());
+    const auto nettoyage = qScopeGuard([&] { admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema); });
+    const struct {
+        const char* cas;
+        std::optional<QString> marque; // the schema's comment; none: no schema
+        QString refus;                 // the start of the refusal; empty: free
+    } cas[] = {
+        {"absent", std::nullopt, {}},
+        {"sans marque", QString(), {}},
+        {"ce répertoire", MarqueCabinet(ici), {}},
+        {"cabinet supprimé", MarqueCabinet(dossier.fichier(QStringLiteral("supprime"))), {}},
+        {"autre cabinet", MarqueCabinet(vivant),
+         QStringLiteral("Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\" : ").arg(schema, vivant)},
+        {"autre machine", MarqueCabinet(vivant).replace(QSysInfo::machineHostName(), QStringLiteral("autre-poste")),
+         QStringLiteral("Le serveur MariaDB contient déjà le schéma \"%1\" du cabinet généré dans \"%2\" sur la machine "
+                        "\"autre-poste\" : ")
+             .arg(schema, vivant)},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.cas);
+        admin.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema);
+        if (c.marque)
+            admin.Executer(QStringLiteral("CREATE DATABASE %1 COMMENT '%2'").arg(schema, *c.marque));
+        try {
+            VerifierSchemasLibres(serveur, {schema.toUpper()}, ici);
+            EXPECT_TRUE(c.refus.isEmpty());
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(!c.refus.isEmpty() && QString::fromUtf8(e.what()).startsWith(c.refus)) << e.what();
+        }
+    }
 }

@@ -68,6 +68,7 @@ protected:
         options.documentsNonReferences = 0;
         options.anomalies = false;
         options.millesimesPaie = millesimesPaie;
+        options.donneesPaie = donneesPaie;
         cabinet = generateur::GenererCabinet(options);
         ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
         AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
@@ -184,7 +185,10 @@ protected:
     TContexteGestion contexte;
     TCrochetsBasesDossier crochets;
     QString registre;
-    // The payroll vintages generated for each dossier (none unless a fixture asks before SetUp).
+    // The payroll vintages generated for each dossier (none unless a fixture asks before SetUp),
+    // and whether the payroll bases hold the generator's working data (parameter rows only unless
+    // a fixture asks).
     QList<int> millesimesPaie;
+    bool donneesPaie = false;
     generateur::TCabinetGenere cabinet;
 };
