@@ -661,6 +661,9 @@ void TMajPaie::LancerTraitementMJP() {
     a.SetPosition(0);
     a.SetValeurMax(NbLignesFichier(FFichierMJP));
     a.Executer();
+    // The report comes once the wait window has closed.
+    if (AfficherRapport)
+        AfficherRapportMaj();
 }
 
 void TMajPaie::TraiterFichierMJP() {
@@ -679,8 +682,6 @@ void TMajPaie::TraiterFichierMJP() {
             attente_->Rafraichir();
         AppliquerEnregistrementMaj(*this, e);
     }
-    if (AfficherRapport)
-        AfficherRapportMaj();
 }
 
 void TMajPaie::AfficherRapportMaj() {

@@ -29,11 +29,12 @@ constexpr int LongueurMotMax = 32;      // a control word's letters
 constexpr int ChiffresMax = 10;         // a control word's parameter digits
 constexpr int CellulesTableMax = 16384; // cells in one table; a longer table goes on as another
 constexpr int FusionsMax = 1024;        // merges in one table
-// Paragraphs in one list: Qt marks every paragraph of a list again each time one joins it, so a
-// longer list goes on as another one of the same format. Bullets look the same either way; a
-// numbered list past its bound starts its numbering again, so its bound is far larger (reading
-// stays within a constant factor of linear: a list pays at most this many marks a paragraph).
-constexpr int ElementsListePucesMax = 32;
+// Paragraphs in one list: Qt marks every paragraph of a list again each time one joins it (a
+// walk up the document's tree for each), so a list's cost grows as the square of its length and
+// a longer list goes on as another one of the same format. Bullets look the same either way; a
+// numbered list past its bound starts its numbering again (Qt keeps no start value), so its bound
+// is far larger: a list pays at most this many marks a paragraph.
+constexpr int ElementsListePucesMax = 16;
 constexpr int ElementsListeNumeroteeMax = 1024;
 constexpr int TaillePoliceDefaut = 24;  // half points
 
@@ -915,8 +916,8 @@ private:
         // The paragraph goes on the list of the one before it when it has the same style and level.
         const bool puces = p.liste == QTextListFormat::ListDisc || p.liste == QTextListFormat::ListCircle ||
                            p.liste == QTextListFormat::ListSquare;
-        const bool suite = p.liste != QTextListFormat::ListStyleUndefined && m_liste &&
-                           m_liste->format().style() == p.liste && m_liste->format().indent() == p.niveau &&
+        const bool suite = p.liste != QTextListFormat::ListStyleUndefined && m_liste && m_styleListeCourante == p.liste &&
+                           m_niveauListeCourant == p.niveau &&
                            m_elementsListe < (puces ? ElementsListePucesMax : ElementsListeNumeroteeMax);
         if (suite) {
             f.setObjectIndex(m_liste->objectIndex());
@@ -937,6 +938,8 @@ private:
             liste.setStyle(p.liste);
             liste.setIndent(p.niveau);
             m_liste = m_curseur.createList(liste);
+            m_styleListeCourante = p.liste;
+            m_niveauListeCourant = p.niveau;
             m_elementsListe = 1;
             m_formatApplique = m_curseur.blockFormat();
         }
@@ -1076,6 +1079,8 @@ private:
     QTextListFormat::Style m_styleListe = QTextListFormat::ListStyleUndefined;
     int m_niveauListe = 1;
     QPointer<QTextList> m_liste;  // the list the last paragraph joined; gone when Qt drops it
+    QTextListFormat::Style m_styleListeCourante = QTextListFormat::ListStyleUndefined;  // its style
+    int m_niveauListeCourant = 0;                                                       // its level
     int m_elementsListe = 0;      // its paragraphs
     // Formats already made: the character formats of two states, the last paragraph format.
     struct FormatRetenu {

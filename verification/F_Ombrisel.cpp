@@ -403,12 +403,17 @@ void TFormOmbrisel::BitBtnTraitementClick() {
                                   "sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?");
     if (!question.isEmpty() && _MessageDlg(question, mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
         return;
+    rapportAAfficher_ = false;
     try {
         attenteTraitement_->Executer();
     } catch (const EAbort&) {
         // the failure was shown (and logged) by the wait window
         echec_ = true;
+        return;
     }
+    // The report comes once the wait window has closed: the run's work is over.
+    if (rapportAAfficher_)
+        formIntErreurs_->AfficherFeuille();
 }
 
 void TFormOmbrisel::AttenteTraitementSurTraitement() {
@@ -484,6 +489,5 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
                               .arg(dossiers.size())
                               .arg(ValeurReglageCitee(p.repCompta)) +
                           ReglageEnCause(QStringLiteral("RepCompta")));
-    if (!formIntErreurs_->Lignes().isEmpty())
-        formIntErreurs_->AfficherFeuille();
+    rapportAAfficher_ = !formIntErreurs_->Lignes().isEmpty();
 }

@@ -96,4 +96,5 @@ private:
     bool echec_ = false;
     // The central snapshot failed at start-up: its message, logged and shown then.
     QString echecInstantane_;
+    bool rapportAAfficher_ = false; // the run's report, shown after its wait window
 };

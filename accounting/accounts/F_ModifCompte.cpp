@@ -101,6 +101,8 @@ bool TModifCompte::Executer() {
     if (CentrerSurForm) {
         f->CentrerSurFenetre = CentrerSurForm;
     } else if (QScreen* ecran = QGuiApplication::primaryScreen()) {
+        // Centred at its own size (the screen keeps it inside when it is shown).
+        f->adjustSize();
         QRect r = f->frameGeometry();
         r.moveCenter(ecran->availableGeometry().center());
         f->move(r.topLeft());

@@ -9,6 +9,7 @@
 #include "accounting/accounts/U_UtilsTVA.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
+#include "foundation/fenetres/U_ZoneDefilante.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -190,7 +191,7 @@ TFormModifCompte::TFormModifCompte(QWidget* Owner) : TFicheBDD(Owner) {
 }
 
 void TFormModifCompte::construireOngletCompte() {
-    QWidget* o = TabSheetCompte;
+    QWidget* o = ContenuDefilant(TabSheetCompte);
     GroupBoxLangues = new QGroupBox(o);
     GroupBoxLangues->setObjectName(QStringLiteral("GroupBoxLangues"));
     DBEditCPT_LIB1 = edition(GroupBoxLangues, "DBEditCPT_LIB1");
@@ -376,7 +377,7 @@ void TFormModifCompte::construireOngletTVA() {
 void TFormModifCompte::construireAutresOnglets() {
     // "Analytique/Budgétaire"
     {
-        QWidget* o = TabSheetAnalytique;
+        QWidget* o = ContenuDefilant(TabSheetAnalytique);
         GroupBoxAnalytique = new QGroupBox(o);
         GroupBoxAnalytique->setObjectName(QStringLiteral("GroupBoxAnalytique"));
         CheckBoxGestionAnalytique = caseACocher(GroupBoxAnalytique, "CheckBoxGestionAnalytique", QStringLiteral("Gestion analytique"));
@@ -412,7 +413,7 @@ void TFormModifCompte::construireAutresOnglets() {
     }
     // "Relance client"
     {
-        QWidget* o = TabSheetRelance;
+        QWidget* o = ContenuDefilant(TabSheetRelance);
         ComboBoxNiveauRelance = new QComboBox(o);
         ComboBoxNiveauRelance->setObjectName(QStringLiteral("ComboBoxNiveauRelance"));
         ComboBoxNiveauRelance->setEditable(true);
@@ -432,7 +433,7 @@ void TFormModifCompte::construireAutresOnglets() {
     }
     // "Quantité"
     {
-        QWidget* o = TabSheetQuantite;
+        QWidget* o = ContenuDefilant(TabSheetQuantite);
         QButtonGroup* groupe = nullptr;
         RadioGroupQuantite = groupeOuiNon(o, "RadioGroupQuantite", QStringLiteral("Gestion des quantités"),
                                           RadioButtonQuantiteOui, RadioButtonQuantiteNon, groupe);
@@ -470,7 +471,7 @@ void TFormModifCompte::construireAutresOnglets() {
     }
     // "Poste"
     {
-        QWidget* o = TabSheetPoste;
+        QWidget* o = ContenuDefilant(TabSheetPoste);
         DBEditCPT_POSTE_LIB = edition(o, "DBEditCPT_POSTE_LIB");
         DBEditCPT_POSTE_LIB->setMaxLength(50);
         DBMemoCPT_POSTE_NOTE = new QPlainTextEdit(o);
@@ -485,7 +486,7 @@ void TFormModifCompte::construireAutresOnglets() {
     }
     // "Champs libres"
     {
-        QWidget* o = TabSheetChampsLibres;
+        QWidget* o = ContenuDefilant(TabSheetChampsLibres);
         QButtonGroup* groupe = nullptr;
         RadioGroupCompteConcerne = groupeOuiNon(o, "RadioGroupCompteConcerne", QStringLiteral("Compte concerné"),
                                                 RadioButtonConcerneOui, RadioButtonConcerneNon, groupe);

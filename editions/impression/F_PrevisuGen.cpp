@@ -44,6 +44,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSizePolicy>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -236,6 +238,13 @@ TFormPrevisuGen::TFormPrevisuGen(QWidget* Owner) : TFicheMacro(Owner) {
     couchedoc->addWidget(StaticTextNbDoc);
     ligne->addWidget(documents);
     ligne->addStretch();
+    // Every tool button stays in view on a screen 800 pixels wide: the bars keep their width (a
+    // narrower bar would fold its last buttons into a menu) and the page and document numbers,
+    // of four digits at most, take only their room.
+    for (QToolBar* b : {barre, outils})
+        b->setSizePolicy(QSizePolicy::Fixed, b->sizePolicy().verticalPolicy());
+    for (QLineEdit* e : {EditPage, EditDoc})
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 2 * e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
 
     QRPreview = new TQRPreview(this);
     QRPreview->setObjectName(QStringLiteral("QRPreview"));

@@ -1,5 +1,7 @@
 #include "environment/configuration/F_Configuration.h"
 
+#include "foundation/macros/U_FicheMacro.h"
+
 #include "data/U_ZuvDataBase.h"
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
@@ -435,6 +437,8 @@ void TFormConfiguration::AfficherConfig() {
     PanelSrvSQLDonnee->setVisible(serveurs);
     if (serveurs)
         resize(width(), 720);
+    // On a smaller screen (800x600) the window keeps inside it.
+    GarderDansEcran(this);
     SrvSQLCommunsEnCours = c.WinAdrSrvCommuns;
     SrvSQLDossiersEnCours = c.WinAdrSrvDonnees;
     CheckBoxVerifierMaj->setChecked(c.VerifierMajFtp);

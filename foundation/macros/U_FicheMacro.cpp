@@ -12,6 +12,10 @@
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QMargins>
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -20,12 +24,16 @@
 #include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QShowEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTabWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -225,8 +233,34 @@ void TFicheMacro::AdapterComposants() {
     }
 }
 
+void GarderDansEcran(QWidget* Fenetre) {
+    if (!Fenetre || !Fenetre->isWindow() || (Fenetre->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QScreen* ecran = Fenetre->screen();
+    if (!ecran)
+        return;
+    const QRect zone = ecran->availableGeometry();
+    // The window's own area is brought down to the screen's (a window made as large as the screen
+    // keeps that size); its frame, once the window has been shown (none without a window manager),
+    // only counts when it is placed.
+    const QMargins cadre = Fenetre->windowHandle() ? Fenetre->windowHandle()->frameMargins() : QMargins();
+    if (Fenetre->width() > zone.width() || Fenetre->height() > zone.height())
+        Fenetre->resize(Fenetre->size().boundedTo(zone.size()));
+    // A window that has not been placed yet is placed by its showing (a dialog centred on its
+    // parent, inside the screen).
+    if (!Fenetre->testAttribute(Qt::WA_Moved))
+        return;
+    const QSize exterieur(Fenetre->width() + cadre.left() + cadre.right(), Fenetre->height() + cadre.top() + cadre.bottom());
+    const int x = std::max(zone.left(), std::min(Fenetre->x(), zone.left() + zone.width() - exterieur.width()));
+    const int y = std::max(zone.top(), std::min(Fenetre->y(), zone.top() + zone.height() - exterieur.height()));
+    if (QPoint(x, y) != Fenetre->pos())
+        Fenetre->move(x, y);
+}
+
 void TFicheMacro::showEvent(QShowEvent* e) {
     AdapterComposants();
+    if (!e->spontaneous())
+        GarderDansEcran(this);
     QDialog::showEvent(e);
 }
 

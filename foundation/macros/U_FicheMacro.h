@@ -60,6 +60,13 @@ private:
     bool composantsAdaptes_ = false;
 };
 
+// Keeps a top-level window inside its screen's available area (the smallest screen the program
+// supports is 800x600): a window larger than the area is brought down to it (never below its
+// minimum size: a taller form scrolls rather than shrinks past that) and a window placed partly
+// outside is moved back in. Maximized and full-screen windows are left alone. The base window
+// does it each time it is shown.
+void GarderDansEcran(QWidget* Fenetre);
+
 // Colour of the platform (24 bits, blue-green-red byte order) as a Qt colour; false when the value
 // is 0 (none) or a system colour.
 bool CouleurPlateformeValide(int Couleur);

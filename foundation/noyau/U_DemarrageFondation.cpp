@@ -1,5 +1,6 @@
 #include "foundation/noyau/U_DemarrageFondation.h"
 
+#include "foundation/fenetres/U_TableCouleursX11.h"
 #include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_CreerFiches.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -56,6 +57,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
 
     if (!ParametrePresent(QStringLiteral("/THEME-")))
         ChargerUxTheme();
+    UtiliserTableCouleursEcran();
     InitialiserMacros();
 
     OptionsCryptagePDF = ppImprimer | ppCopier | ppFormulaires;

@@ -543,12 +543,12 @@ TEST(CodecRTF, LongueTable) {
 }
 
 // A very long list goes on as other lists of the same format, paragraph after paragraph: bullets
-// by 32 paragraphs, numbers by 256.
+// by 16 paragraphs, numbers by 1024.
 TEST(CodecRTF, LongueListe) {
     const struct {
         QByteArray paragraphe;
         int taille;
-    } cas[] = {{"\\ls1 a\\par\n", 32}, {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 1024}};
+    } cas[] = {{"\\ls1 a\\par\n", 16}, {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 1024}};
     for (const auto& c : cas) {
         SCOPED_TRACE(c.paragraphe.toStdString());
         QTextDocument doc;
@@ -637,8 +637,8 @@ TEST(CodecRTF, ParagraphesEnSuiteCommeUnParUn) {
         // the font and colour tables given again in the middle of the text
         "\\cf1 a\\par b\\par{\\fonttbl{\\f0 Courier New;}}c\\par d\\par{\\colortbl;\\red0\\green0\\blue255;}e\\par f\\par",
         "a\\par\\ls1 b\\par c\\par\\pard d\\par e\\par{\\*\\pn\\pnlvlbody\\pndec}f\\par g\\par\\pard h\\par i\\par",
-        "a\\par b\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl x\\par w\\cell y\\par z\\cell\\row"
-        "\\pard c\\par d\\par\\trowd\\cellx1000\\intbl t\\cell\\row e\\par",
+        ("a\\par b\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl x\\par w\\cell y\\par z\\cell\\row"
+         "\\pard c\\par d\\par\\trowd\\cellx1000\\intbl t\\cell\\row e\\par"),
         "a\\par b\\page c\\par d\\par\\pagebb e\\par f\\par\\pard g\\par",
         "a\\par{\\*\\bkmkstart s}b\\par c{\\*\\bkmkend s}\\par d\\par e{\\*\\bkmkstart t}{\\*\\bkmkend t}\\par f\\par",
         "caf\\'e9\\par \\u8364?\\par x\\tab y\\line z\\par\\~\\par a\\sect b\\par c\\par",

@@ -11,6 +11,7 @@
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Macros.h"
+#include "tests/verification/support/FenetreSurBases.h"
 #include "verification/F_Ombrisel.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -57,16 +58,10 @@ protected:
             d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (100)"));
             d.executer(QStringLiteral("INSERT INTO RELEVE_BQ (DAA_ID) VALUES (555)"));
         }
-        communs = CreerDataBase(dossier.chemin() + QStringLiteral("/communs/C_COMMUN.MDB"), QStringLiteral("DB_C_COMMUN"),
-                                true, QString(), QString(), QString());
-        central = CreerDataBase(dossier.chemin() + QStringLiteral("/YAV.MDB"), QStringLiteral("DB_YAV_CLIENT"), true,
-                                QString(), QString(), QString());
-        ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("A");
-        RepCompta = dossier.chemin() + QStringLiteral("/compta");
-        RepTemporaire = dossier.chemin();
-        fenetre = std::make_unique<TFormOmbrisel>();
-        fenetre->OuvrirCabinet = [] { return true; };
-        fenetre->BaseCentrale = [this]() -> TZuvDataBase& { return *central; };
+        test::TFenetreSurBases b = test::OuvrirFenetreSurBases(dossier.chemin());
+        communs = std::move(b.communs);
+        central = std::move(b.central);
+        fenetre = std::move(b.fenetre);
         // Report windows shown during a run are closed as soon as they are up.
         fermeture.setInterval(20);
         QObject::connect(&fermeture, &QTimer::timeout, [] {
