@@ -97,7 +97,7 @@ void TListeDansLigneEcr<TEnreg, IListe>::ToutSupprimerCache() {
 template <class TEnreg, class IListe>
 void TListeDansLigneEcr<TEnreg, IListe>::ToutSupprimer() {
     for (int i = Count() - 1; i >= 0; --i)
-        Supprimer(i);
+        this->Supprimer(i);
     ToutSupprimerCache();
 }
 

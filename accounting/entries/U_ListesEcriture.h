@@ -32,6 +32,8 @@ public:
     virtual int LeCode() const = 0;
     virtual void SetExportIN(bool ExportIN) = 0;
     virtual bool ExportIN() const = 0;
+    // Deletes one item and, outside the export mode, its row.
+    virtual void Supprimer(int Num) = 0;
     // Deletes every item with its rows, last to first.
     virtual void ToutSupprimer() = 0;
 };
@@ -66,8 +68,6 @@ public:
     // Rewrites the item's row in the dossier base only (the web base keeps its row); the pivot
     // amounts are converted from MonnaieEcr at the rate LeTaux.
     virtual void Modifier(int Idx, const TAnalytique& Analytique, QChar MonnaieEcr, double LeTaux) = 0;
-    // Deletes the item and its row of the dossier base (the web base keeps its row).
-    virtual void Supprimer(int Num) = 0;
     // The line's analytic lines from the cache when given, else from the base, by code.
     virtual void ChargerAnalytique(int LgnEcr, TCacheEcriture* CacheAnaEcr) = 0;
 };
@@ -85,8 +85,6 @@ public:
     bool ExportIN() const override { return FExportIN; }
     // Frees every item, last to first, without touching the base.
     void ToutSupprimerCache();
-    // Deletes one item and, outside the export mode, its row.
-    virtual void Supprimer(int Num) = 0;
     // Supprimer of every item from the last to the first, then ToutSupprimerCache.
     void ToutSupprimer() override;
 
@@ -126,6 +124,7 @@ public:
     void Ajouter(const QString& AnaN1, const QString& AnaN2, const QString& AnaN3, Monnaie AnaDeb, Monnaie AnaCre,
                  bool ModeRapide) override;
     void Modifier(int Idx, const TAnalytique& Analytique, QChar MonnaieEcr, double LeTaux) override;
+    // The row goes from the dossier base only (the web base keeps its row).
     void Supprimer(int Num) override;
     void ChargerAnalytique(int LgnEcr, TCacheEcriture* CacheAnaEcr) override;
 };
