@@ -565,6 +565,13 @@ void JournaliserEchecLocal(const QString& Operation, const std::exception& Erreu
     EcrireLigneErreur(QStringLiteral("Dossier %1, %2 : %3").arg(CodeDossierCourant(), Operation, MessageException(Erreur)));
 }
 
+void SignalerEchecLocal(const QString& Operation, const std::exception& Erreur) {
+    JournaliserEchecLocal(Operation, Erreur);
+    if (threadPrincipal())
+        _MessageDlg(MessageException(Erreur) + QStringLiteral("\r\n\r\nDossier %1 : %2.").arg(CodeDossierCourant(), Operation),
+                    mtError, mbOK);
+}
+
 bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL, const QList<TRetardWeb>& Retards) {
     TEcrituresWeb e(Operation);
     e.Ajouter(SQL);

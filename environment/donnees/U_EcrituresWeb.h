@@ -186,6 +186,8 @@ void SignalerEchecBaseWeb(const QString& Operation, const std::exception& Erreur
                           const QString& Requete = QString(), const QString& MessageEchec = QString());
 // A failure of a road's local write: logged with the dossier and the road.
 void JournaliserEchecLocal(const QString& Operation, const std::exception& Erreur);
+// The same, then shown: the error over the dossier and the road.
+void SignalerEchecLocal(const QString& Operation, const std::exception& Erreur);
 
 // Short lists a writer of the web copy keeps between runs in the dossier's folder, where every
 // workstation of the dossier sees them (the renumberings of accounts the web copy has not taken,

@@ -357,6 +357,26 @@ void RetirerCopieEcritureWeb(int EcrCode) {
     bloc.Valider();
 }
 
+bool TIntegrationEcrWeb::marquesPrises(int EcrCode, int EcrCodeWeb) {
+    try {
+        return LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE"), EcrCodeWeb,
+                                        QStringLiteral("ECR_CODE_MDB")) == EcrCode;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The web does not answer: the copy is kept for the catch-up, which reads the mark before
+        // any other run copies the entry; this run stops.
+        const QString operation = QStringLiteral("Intégration de l'écriture web %1").arg(EcrCodeWeb);
+        JournaliserEchecLocal(QStringLiteral("%1, marque de l'écriture %2").arg(operation).arg(EcrCode), e);
+        NoterRetardsWeb({{TGenreRetardWeb::Reprise, QString::number(EcrCode), QString::number(EcrCodeWeb)}}, operation);
+        throw EReprisImpossible(QStringLiteral("L'écriture %1, copiée de l'écriture web %2, attend que la base web dise si elle l'a "
+                                               "marquée : l'intégration est interrompue. (%3)")
+                                    .arg(EcrCode)
+                                    .arg(EcrCodeWeb)
+                                    .arg(MessageException(e)));
+    }
+}
+
 void TIntegrationEcrWeb::retirerEcritureLocale(int EcrCode, int EcrCodeWeb) {
     try {
         RetirerCopieEcritureWeb(EcrCode);
@@ -481,11 +501,14 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception&) {
-            // None of the marks reached the web: the entry stays listed there and is taken back
-            // here, for the next run to copy it once.
-            retirerEcritureLocale(codeLocal, codeWeb);
-            codeLocal = 0;
-            throw;
+            // None of the marks reached the web, or all did (a commit whose answer was lost): the
+            // web's mark of the entry tells. Not marked, the entry stays listed there and is taken
+            // back here, for the next run to copy it once; marked, the copy stands.
+            if (!marquesPrises(codeLocal, codeWeb)) {
+                retirerEcritureLocale(codeLocal, codeWeb);
+                codeLocal = 0;
+                throw;
+            }
         }
         if (multiHT_)
             compterAutresComptesHT(comptesLignes, pieces);

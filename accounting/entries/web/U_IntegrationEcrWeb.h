@@ -68,6 +68,9 @@ private:
     void copierAnalytique(const std::vector<TAnalytiqueWeb>& Lignes, int LeCodeLocal);
     void compterAutresComptesHT(const QStringList& Comptes, bool Pieces);
     void copierAutresComptesHTWeb();
+    // Whether the web entry carries the mark of its local copy EcrCode; when the web does not
+    // answer, the copy is kept for the catch-up and the run stops (EGestion).
+    bool marquesPrises(int EcrCode, int EcrCodeWeb);
     // Takes the local copy of a web entry back; when it cannot, it is kept for the catch-up and
     // the run stops (EGestion).
     void retirerEcritureLocale(int EcrCode, int EcrCodeWeb);

@@ -134,8 +134,11 @@ void reprendre(const TRetardWeb& Retard) {
     const int local = Retard.Cle.toInt();
     const int marque = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("ECRITURE"), QStringLiteral("ECR_CODE"),
                                                 Retard.Valeur.toInt(), QStringLiteral("ECR_CODE_MDB"));
-    if (marque != local)
+    if (marque != local) {
         RetirerCopieEcritureWeb(local);
+        // The balance made after the integration counted the copy: it is made again from the lines.
+        DataModuleBDDCompta().CreerBalance();
+    }
 }
 
 // The kinds in the order they are levelled.

@@ -19,6 +19,8 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "foundation/texte/U_ZuvType.h"
+#include "platform/Exception.h"
+#include "platform/Plateforme.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QPair>
@@ -29,6 +31,7 @@
 namespace {
 
 const QString kDossier = QStringLiteral("DB_D_COMPTA");
+const QString kOperation = QStringLiteral("Intégration des relevés bancaires");
 const QString kCommunCompta = QStringLiteral("DB_C_COMPTA");
 const QString kTemp = QStringLiteral("DB_TEMP");
 const QString kNonAffecte = QStringLiteral("NON_AFFECTE");
@@ -255,10 +258,21 @@ bool TRecuperationCptZuvBanque::Executer() {
     for (const TRetardWeb& r : RetardsWeb())
         if (r.Genre == TGenreRetardWeb::Releve)
             dejaTraites << r.Cle.toInt();
-    auto synchro = CreerObjetRequeteDAL(
-        BaseWebDossierConnectee(), QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
-    for (synchro->First(); !synchro->Eof(); synchro->Next()) {
-        const int code = TexteEnEntier(synchro->FieldByName(QStringLiteral("SE_REQUETE"))->AsString());
+    QStringList annonces;
+    try {
+        auto synchro = CreerObjetRequeteDAL(
+            BaseWebDossierConnectee(), QStringLiteral("select * from synchro_enreg where se_fonc_code = \"CIRB\""));
+        for (synchro->First(); !synchro->Eof(); synchro->Next())
+            annonces << synchro->FieldByName(QStringLiteral("SE_REQUETE"))->AsString();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The batches could not be listed: nothing is written, the web copy keeps them.
+        SignalerEchecBaseWeb(kOperation, e);
+        return false;
+    }
+    for (const QString& annonce : std::as_const(annonces)) {
+        const int code = TexteEnEntier(annonce);
         // A batch announced twice is handled once: its statements would otherwise run twice.
         if (d.FListeReleve.Trouver(code) < 0 && !dejaTraites.contains(code))
             d.FListeReleve.Ajouter(code);
@@ -288,20 +302,29 @@ bool TRecuperationCptZuvBanque::Executer() {
 
 void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
     // One road: the local statements, the progress of the batches, then the web deletions.
-    TEcrituresWeb web(QStringLiteral("Intégration des relevés bancaires"));
+    TEcrituresWeb web(kOperation);
     TransactionSynchro = &web;
     const auto fin = qScopeGuard([this] { TransactionSynchro = nullptr; });
     TDoubleBarreProgression& p = DoubleBarreRecup;
     p.SetIntituleBas(QStringLiteral("Récupération des données..."));
-    for (int i = 0; i < FListeReleve.Count(); ++i) {
-        TraiterReleve(FListeReleve[i]);
-        p.SetPositionBarreHaut(p.PositionBarreHaut() + 1);
+    // A failure is shown here, once, with the dossier; the window then closes without a word.
+    try {
+        for (int i = 0; i < FListeReleve.Count(); ++i) {
+            TraiterReleve(FListeReleve[i]);
+            p.SetPositionBarreHaut(p.PositionBarreHaut() + 1);
+        }
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Nothing is written yet: the web copy keeps the batches for the next run.
+        SignalerEchecBaseWeb(kOperation, e);
+        Abort();
     }
 
     p.SetMaxBarreBas(int(FListeRequetes.size()) + 1);
     p.SetPositionBarreBas(0);
     p.SetIntituleBas(QStringLiteral("Enregistrement des données..."));
-    {
+    try {
         // All or nothing: a failing statement leaves the local base as it was, and the web keeps
         // the batches for the next run.
         TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
@@ -310,6 +333,11 @@ void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
             p.SetPositionBarreBas(p.PositionBarreBas() + 1);
         }
         bloc.Valider();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        SignalerEchecLocal(kOperation, e);
+        Abort();
     }
     FListeRequetes.clear();
     Termine = true;
@@ -318,8 +346,15 @@ void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
         web.Noter(TGenreRetardWeb::Releve, QString::number(code));
 
     p.SetIntituleBas(QStringLiteral("Mise à jour de l'avancement..."));
-    for (int i = 0; i < FListeReleve.Count(); ++i)
-        MettreAJourAvancement(FListeReleve[i]);
+    try {
+        for (int i = 0; i < FListeReleve.Count(); ++i)
+            MettreAJourAvancement(FListeReleve[i]);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The lines are written: the web copy follows them all the same.
+        SignalerEchecLocal(QStringLiteral("%1, avancement des relevés").arg(kOperation), e);
+    }
     p.SetPositionBarreBas(p.PositionBarreBas() + 1);
     p.SetPositionBarreHaut(p.PositionBarreHaut() + 1);
     // A failure there is shown; the batches are kept for the catch-up, which takes them off the

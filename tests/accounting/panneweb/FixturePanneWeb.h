@@ -63,6 +63,11 @@ struct TCasPanne {
     // Once the server is back and the dossier opened again, what the web copy holds of the road
     // beside the ledger (when the road writes other tables).
     std::function<void(FixturePanneWeb&)> verifierWeb = {};
+    // Entries taken from the web: the web copy keeps their web reference, a line there has no
+    // lettering date where the dossier's has none either, and the web balance counts the entries
+    // still waiting on the web; the ledgers are compared without references and balances (the
+    // dossier's balance is checked against its lines).
+    bool ecrituresDuWeb = false;
 };
 inline void PrintTo(const TCasPanne& Cas, std::ostream* os) { *os << Cas.nom; }
 
@@ -103,6 +108,25 @@ public:
     // Yes/No as 0 and 1, dates as day numbers.
     // One line per row, for readable differences.
     static std::string enLignes(const QStringList& Lignes) { return Lignes.join(u'\n').toStdString(); }
+    // The ledger as a road of the case is compared (TCasPanne::ecrituresDuWeb).
+    static std::string enLignes(const QStringList& Lignes, const TCasPanne& Cas) {
+        if (!Cas.ecrituresDuWeb)
+            return enLignes(Lignes);
+        QStringList r;
+        for (QString l : Lignes) {
+            if (l.startsWith(QLatin1String("E "))) {
+                QStringList champs = l.split(u'|');
+                champs[4].clear();
+                l = champs.join(u'|');
+            } else if (l.startsWith(QLatin1String("L ")) && l.endsWith(u'|')) {
+                l += u'0';
+            } else if (l.startsWith(QLatin1String("B "))) {
+                continue;
+            }
+            r << l;
+        }
+        return enLignes(r);
+    }
     static QStringList grandLivre(bool Web) {
         const QString lettre = Web ? QStringLiteral("IF(L.LE_LET_PARTIEL, 1, 0), IF(L.LE_LETP1, 1, 0), "
                                                      "IFNULL(DATEDIFF(L.LE_DATE_LET, '1899-12-30'), 0)")
@@ -330,13 +354,13 @@ inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
     const QStringList copie = grandLivre(true);
-    EXPECT_EQ(enLignes(copie), enLignes(grandLivre(false)));
+    EXPECT_EQ(enLignes(copie, Cas), enLignes(grandLivre(false), Cas));
     if (Cas.verifierWeb)
         Cas.verifierWeb(*this);
     // A second catch-up of all it touched changes nothing.
     NoterRetardsWeb(touches, QStringLiteral("Essai"));
     EXPECT_TRUE(RattraperBaseWeb());
-    EXPECT_EQ(enLignes(grandLivre(true)), enLignes(copie));
+    EXPECT_EQ(enLignes(grandLivre(true), Cas), enLignes(copie, Cas));
 }
 
 inline void FixturePanneWeb::eprouver(const TCasPanne& Cas) {

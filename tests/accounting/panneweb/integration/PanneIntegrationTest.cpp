@@ -11,6 +11,7 @@
 #include "tests/support/ObservateurRapports.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -21,6 +22,12 @@ int ligneBancaire(const FixturePanneWeb& f, int i) { return 1000 + 10 * f.passag
 bool loteTraite(const FixturePanneWeb& f) {
     return FixturePanneWeb::valeurLocale(QStringLiteral("SELECT COUNT(*) FROM TACHE WHERE ZUV_CODE = %1").arg(lot(f))) ==
            QStringLiteral("0");
+}
+
+// The review of the web data, open from the preparation of a road to its end.
+std::unique_ptr<TRecupEcrWeb>& revue() {
+    static std::unique_ptr<TRecupEcrWeb> r;
+    return r;
 }
 
 // A batch of two bank lines, assigned on the web to 60700000 and 70700000.
@@ -59,17 +66,13 @@ const TCasPanne kReleve{
         FixturePanneWeb::executerWebDirect(QStringLiteral("INSERT INTO ZUV_BANQUE_RELEVE (ZUV_CODE, BQR_ETAB) VALUES (%1, '30004')").arg(b));
         FixturePanneWeb::executerWebDirect(
             QStringLiteral("INSERT INTO SYNCHRO_ENREG (SE_FONC_CODE, SE_REQUETE, SE_COMMENTAIRE) VALUES ('CIRB', '%1', 'Mai')").arg(b));
-        // The review window stored the web assignments.
-        TRecupEcrWeb revue;
-        ASSERT_TRUE(revue.ChargerReleves());
+        // The review window stored the web assignments; it stays open while the batches are taken.
+        revue() = std::make_unique<TRecupEcrWeb>();
+        ASSERT_TRUE(revue()->ChargerReleves());
     },
     [](FixturePanneWeb& f) {
-        TRecuperationCptZuvBanque recuperation;
-        try {
-            recuperation.Executer();
-        } catch (const std::exception&) {
-            // The batches could not be read: nothing was written.
-        }
+        TRecuperationCptZuvBanque().Executer();
+        revue().reset();
         f.toucher(R::Releve, QString::number(lot(f)));
     },
     // Taken whole (the lines assigned, the task gone) or not at all.
@@ -157,15 +160,12 @@ const TCasPanne kEcritureWeb{
             FixturePanneWeb::executerWebDirect(QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(f.ecr));
             balanceWeb(-1);
         }
-    }};
+    },
+    true};
 
 class PanneIntegration : public FixturePanneWeb, public ::testing::WithParamInterface<TCasPanne> {};
 
-// Not run yet: the recovery's own boxes (a read of the web copy that fails before any local
-// write, and "TMP_RECUP_ZUV_BANQUE" missing on a healthy run) do not name the dossier, and the
-// comparison of both ledgers does not yet allow for what the integration leaves on the web side
-// (the web entry's reference, balance rows of accounts without lines).
-TEST_P(PanneIntegration, DISABLED_LaRouteResteEntiereEtLaCopieWebLaRattrape) { eprouver(GetParam()); }
+TEST_P(PanneIntegration, LaRouteResteEntiereEtLaCopieWebLaRattrape) { eprouver(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Routes, PanneIntegration, ::testing::Values(kReleve, kEcritureWeb),
                          [](const ::testing::TestParamInfo<TCasPanne>& i) { return std::string(i.param.nom); });
