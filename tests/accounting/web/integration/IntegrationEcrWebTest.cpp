@@ -295,6 +295,28 @@ TEST_F(IntegrationEcrWeb, AWebMarkRefusedAfterTheCommitTakesTheEntryBack) {
     EXPECT_GT(codeLocal(301), 0);
 }
 
+TEST_F(IntegrationEcrWeb, ADocumentWhoseGedNumberTheWebRefusedIsNeverFiledTwice) {
+    // The web refuses to change an entry's document reference: the document filed for 101 cannot
+    // say so there.
+    executerSchemaWeb(QStringLiteral("CREATE TRIGGER $.panne BEFORE UPDATE ON $.ECRITURE FOR EACH ROW IF NOT (NEW.ECR_GED <=> "
+                                     "OLD.ECR_GED) THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'panne web'; END IF"));
+    const QStringList erreurs = integrer({101});
+    reparer();
+    ASSERT_EQ(erreurs.size(), 1);
+    EXPECT_TRUE(erreurs[0].contains(u"panne web"_qs)) << erreurs[0].toStdString();
+    EXPECT_EQ(codeLocal(101), 0);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.transfertDocumentEnGed")), 1);
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = 101")), u"PANIERE;123"_qs);
+
+    // The next run takes the document's number from what the failed one kept: filed once, both
+    // bases name it.
+    EXPECT_TRUE(integrer({101}).isEmpty());
+    ASSERT_GT(codeLocal(101), 0);
+    EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.transfertDocumentEnGed")), 1);
+    EXPECT_EQ(local(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = %1").arg(codeLocal(101))), u"GED;777"_qs);
+    EXPECT_EQ(valeurWeb(QStringLiteral("SELECT ECR_GED FROM ECRITURE WHERE ECR_CODE = 101")), u"GED;777"_qs);
+}
+
 // The web copy refusing the marks of one table: none of the entry's marks stays there (one web
 // transaction), the local entry is taken back and listed; the next run copies it once.
 class MarquesRefusees : public IntegrationEcrWeb, public ::testing::WithParamInterface<const char*> {};
