@@ -13,6 +13,8 @@
 #include <QtGui/QTextFragment>
 #include <QtGui/QTextList>
 #include <QtGui/QTextTable>
+#include <QtCore/private/qobject_p.h>
+#include <QtGui/private/qtextobject_p.h>
 #include <algorithm>
 #include <vector>
 
@@ -29,11 +31,11 @@ constexpr int LongueurMotMax = 32;      // a control word's letters
 constexpr int ChiffresMax = 10;         // a control word's parameter digits
 constexpr int CellulesTableMax = 16384; // cells in one table; a longer table goes on as another
 constexpr int FusionsMax = 1024;        // merges in one table
-// Paragraphs in one list: Qt marks every paragraph of a list again each time one joins it (a
-// walk up the document's tree for each), so a list's cost grows as the square of its length and
-// a longer list goes on as another one of the same format. Bullets look the same either way; a
-// numbered list past its bound starts its numbering again (Qt keeps no start value), so its bound
-// is far larger: a list pays at most this many marks a paragraph.
+// Paragraphs in one list: once the text is read, Qt goes over a list's members for each member
+// added or taken away (in the editor) and for each one it numbers (drawn, written), so that work
+// grows with the list's length, and a longer list goes on as another one of the same format.
+// Bullets look the same either way; a numbered list past its bound starts its numbering again
+// (Qt keeps no start value), so its bound is far larger.
 constexpr int ElementsListePucesMax = 16;
 constexpr int ElementsListeNumeroteeMax = 1024;
 constexpr int TaillePoliceDefaut = 24;  // half points
@@ -748,7 +750,7 @@ private:
         }
         if (m_blocTermine) {
             // The new paragraph gets its formats when it ends: it does not join the list of the
-            // one before it meanwhile (each change of a list's members costs the whole list).
+            // one before it meanwhile (leaving a list again costs a walk over all its members).
             QTextBlockFormat f = m_curseur.blockFormat();
             if (f.hasProperty(QTextFormat::ObjectIndex))
                 f.clearProperty(QTextFormat::ObjectIndex);
@@ -831,13 +833,17 @@ private:
         ViderSuite();
         if (m_enAttente.isEmpty())
             return;
+        const bool dansListe = m_formatApplique.hasProperty(QTextFormat::ObjectIndex);
         if (m_blocTermine && !m_tableEnAttente && !m_table && m_formatAppliqueConnu &&
-            !m_formatApplique.hasProperty(QTextFormat::ObjectIndex)) {
-            // A paragraph that opens with text after one that ended outside a list and a table:
-            // its mark and its text go in one insertion. It has the formats of the paragraph before
-            // it and its text's until its own are applied when it ends.
+            (!dansListe || (m_liste && m_formatApplique.objectIndex() == m_liste->objectIndex()))) {
+            // A paragraph that opens with text after one that ended outside a table: its mark and
+            // its text go in one insertion. It has the formats of the paragraph before it, its list
+            // included, and its text's until its own are applied when it ends.
             m_enAttente.prepend(QChar::ParagraphSeparator);
-            m_curseur.insertText(m_enAttente, m_formatEnAttente);
+            if (dansListe)
+                RejoindreListe([&] { m_curseur.insertText(m_enAttente, m_formatEnAttente); });
+            else
+                m_curseur.insertText(m_enAttente, m_formatEnAttente);
             m_blocTermine = m_formatAppliqueConnu = false;
             m_blocConnu = true;
             m_formatBlocConnu = m_formatApplique;
@@ -908,6 +914,24 @@ private:
         return Format(caracteres);
     }
 
+    // Puts the cursor's paragraph at the end of the list of the paragraph before it (m_liste) by
+    // the edit given. Qt would go over the whole list again for each paragraph that joins it (a
+    // walk up the document's tree for each member), which makes a list's cost grow as the square
+    // of its length: the list's members are set aside while the paragraph joins, so that Qt only
+    // sees the new one, then put back before it. Reading is one edit of the document, which the
+    // layout takes whole when it ends: nothing that Qt's walk would have marked is missed. The
+    // members are reached through Qt's private side of a list, from the private headers of the
+    // very Qt version the build links with.
+    template <class Edition>
+    void RejoindreListe(Edition edition) {
+        auto* groupe = static_cast<QTextBlockGroupPrivate*>(QObjectPrivate::get(m_liste.data()));
+        QList<QTextBlock> membres;
+        membres.swap(groupe->blocks);
+        edition();
+        membres.append(groupe->blocks);
+        membres.swap(groupe->blocks);
+    }
+
     void AppliquerParagraphe(const Etat& etat) {
         const EtatParagraphe& p = etat.paragraphe;
         const bool saut = p.sautDePageAvant || m_sautDePage;
@@ -924,8 +948,12 @@ private:
             ++m_elementsListe;
         }
         // Formats set only when they change: a paragraph takes those of the one before it.
-        if ((m_blocConnu ? m_formatBlocConnu : m_curseur.blockFormat()) != f)
-            m_curseur.setBlockFormat(f);
+        if ((m_blocConnu ? m_formatBlocConnu : m_curseur.blockFormat()) != f) {
+            if (suite)
+                RejoindreListe([&] { m_curseur.setBlockFormat(f); });
+            else
+                m_curseur.setBlockFormat(f);
+        }
         const QTextCharFormat& fc = FormatMarque(etat);
         if ((m_blocConnu ? m_caracteresBlocConnus : m_curseur.blockCharFormat()) != fc)
             m_curseur.setBlockCharFormat(fc);

@@ -11,8 +11,10 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,7 +124,11 @@ void Tailles(benchmark::internal::Benchmark* b, std::initializer_list<int> ligne
             b->Args({ligne, fois});
 }
 
-BENCHMARK(BM_Lecture)->Apply([](auto* b) { Tailles(b, {0, 1, 2, 3, 5}); })->Unit(benchmark::kMillisecond);
+// With --benchmark_repetitions, the fastest run of each row beside the median: the one least
+// disturbed by the rest of the machine.
+double Minimum(const std::vector<double>& temps) { return *std::min_element(temps.begin(), temps.end()); }
+
+BENCHMARK(BM_Lecture)->Apply([](auto* b) { Tailles(b, {0, 1, 2, 3, 5}); })->ComputeStatistics("min", Minimum)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlancherDocument)->ArgsProduct({{1, 2, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DessinParPages)->Apply([](auto* b) { Tailles(b, {4, 5}); })->Unit(benchmark::kMillisecond);
 

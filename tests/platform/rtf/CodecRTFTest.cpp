@@ -543,29 +543,42 @@ TEST(CodecRTF, LongueTable) {
 }
 
 // A very long list goes on as other lists of the same format, paragraph after paragraph: bullets
-// by 16 paragraphs, numbers by 1024.
+// by 16 paragraphs, numbers by 1024. Each list holds its paragraphs in the document's order, and
+// numbers them so, whatever formats they have of their own.
 TEST(CodecRTF, LongueListe) {
     const struct {
-        QByteArray paragraphe;
+        QByteArray paragraphes;
         int taille;
-    } cas[] = {{"\\ls1 a\\par\n", 16}, {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 1024}};
+    } cas[] = {{"\\ls1 a\\par\n", 16},
+               {"{\\*\\pn\\pnlvlbody\\pndec}b\\par\n", 1024},
+               {"{\\*\\pn\\pnlvlbody\\pndec}\\qc c\\par{\\*\\pn\\pnlvlbody\\pndec}\\ql\\li720 d\\par\n", 1024}};
     for (const auto& c : cas) {
-        SCOPED_TRACE(c.paragraphe.toStdString());
+        SCOPED_TRACE(c.paragraphes.toStdString());
         QTextDocument doc;
-        const QByteArray rtf = "{\\rtf1 " + c.paragraphe.repeated(2100) + "\\pard fin\\par}";
+        const int paragraphes = 2100;
+        const QByteArray rtf = "{\\rtf1 " + c.paragraphes.repeated(paragraphes / c.paragraphes.count("\\par")) + "\\pard fin\\par}";
         ASSERT_TRUE(LireRTF(rtf, doc));
-        QList<int> tailles, attendues(2100 / c.taille, c.taille);
-        attendues.append(2100 % c.taille);
+        QList<int> tailles, attendues(paragraphes / c.taille, c.taille);
+        attendues.append(paragraphes % c.taille);
         const QTextList* liste = nullptr;
+        int rang = 0;
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
             if (b.textList() && b.textList() != liste) {
                 liste = b.textList();
                 tailles.append(liste->count());
                 EXPECT_EQ(liste->format().style(), doc.begin().textList()->format().style());
+                rang = 0;
+            }
+            if (b.textList()) {
+                ASSERT_EQ(liste->itemNumber(b), rang) << b.blockNumber();
+                ASSERT_EQ(liste->item(rang), b) << b.blockNumber();
+                if (liste->format().style() == QTextListFormat::ListDecimal)
+                    ASSERT_EQ(liste->itemText(b), QString::number(rang + 1) + u'.');
+                ++rang;
             }
         }
         EXPECT_EQ(tailles, attendues);
-        EXPECT_EQ(doc.blockCount(), 2101);
+        EXPECT_EQ(doc.blockCount(), paragraphes + 1);
         EXPECT_EQ(doc.lastBlock().textList(), nullptr);
     }
 }
