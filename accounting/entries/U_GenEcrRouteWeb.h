@@ -19,6 +19,9 @@ public:
     bool Active() const { return etat_ == TEtatWebRoute::Connu; }
     TEtatWebRoute Etat() const { return etat_; }
     TEcrituresWeb& Web() { return web_; }
+    // The engine's entry (written now, or known from the start): marked behind until the road's
+    // statements reached the web copy.
+    void EcritureConnue();
     // A balance of Compte changed while the web state is unknown: the account is kept behind with
     // the entry.
     void CompteTouche(const QString& Compte);

@@ -305,6 +305,8 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     const bool existait = !Creation && route.Active() && EcrQuorelExiste();
     const bool supprimee = !Creation && route.Active() && EcrQuorelSupprime();
     ecriture_ = nouvelle;
+    if (Creation)
+        route.EcritureConnue();
     if (deplacer)
         DeplacerLignesBalance(+1);
     // The web copy follows the written header: set there when it has it, else inserted (unless

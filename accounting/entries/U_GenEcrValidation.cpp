@@ -242,6 +242,7 @@ TGenererEcriture::TRouteWeb::TRouteWeb(TGenererEcriture& Moteur, const QString& 
     : web_(Operation), moteur_(Moteur), englobante_(Moteur.route_), exceptions_(std::uncaught_exceptions()) {
     if (englobante_) {
         etat_ = englobante_->etat_;
+        EcritureConnue();
         return;
     }
     // Read before the road's local writes: none waits on the web copy. A web copy that cannot
@@ -255,6 +256,14 @@ TGenererEcriture::TRouteWeb::TRouteWeb(TGenererEcriture& Moteur, const QString& 
         erreur_ = MessageException(e);
     }
     moteur_.route_ = this;
+    // The entry is marked behind before anything is written: a process that ends before the web
+    // copy took the road's statements leaves it marked.
+    EcritureConnue();
+}
+
+void TGenererEcriture::TRouteWeb::EcritureConnue() {
+    if (etat_ != TEtatWebRoute::Aucun)
+        web_.NoterEcriture(moteur_.ecriture_.ECR_CODE);
 }
 
 TGenererEcriture::TRouteWeb::~TRouteWeb() {

@@ -69,14 +69,18 @@ QStringList suppressionEnteteWeb(int EcrCode) {
 // The references ">" + reference of the entries pointing to the deleted one are cleared, then its
 // header goes, here and then on the web copy.
 void supprimerEntete(int EcrCode, const QString& Reference) {
+    // The entry is marked behind before the header goes.
+    std::optional<TEcrituresWeb> web;
+    if (RepliquerSurBaseWeb()) {
+        web.emplace(operationWeb(EcrCode));
+        web->NoterEcriture(EcrCode);
+    }
     ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
                               .arg(texte(u'>' + Reference)));
     SupprimerEnreg(positionnerEntete(EcrCode));
-    if (RepliquerSurBaseWeb()) {
-        TEcrituresWeb web(operationWeb(EcrCode));
-        web.NoterEcriture(EcrCode);
-        web.Ajouter(suppressionEnteteWeb(EcrCode));
-        web.Envoyer();
+    if (web) {
+        web->Ajouter(suppressionEnteteWeb(EcrCode));
+        web->Envoyer();
     }
 }
 
@@ -240,6 +244,7 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
     // The web unlettering and deletions leave once the local transaction is committed (with the
     // header's, when the deletion of the entry runs this); a rollback drops them.
     TEcrituresWeb ecrituresWeb(operationWeb(EcrCode));
+    bool valide = false;
     try {
         // The web state is read before the local transaction; a web copy that cannot answer
         // leaves the entry behind there, the deletion goes on here.
@@ -256,6 +261,7 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
             }
         }
         const std::vector<TLigneSupprimee> lignes = lireLignes(EcrCode);
+        // Marked behind before the local transaction.
         ecrituresWeb.NoterEcriture(EcrCode);
         for (const TLigneSupprimee& l : lignes)
             ecrituresWeb.NoterCompte(l.CptCode);
@@ -303,6 +309,7 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
                 SupprimerEnreg(detail);
             }
             bloc.Valider();
+            valide = true;
         }
         if (etatInconnu) {
             ecrituresWeb.Echouer(*etatInconnu);
@@ -320,7 +327,9 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        ecrituresWeb.Abandonner();
+        // Rolled back: nothing to repeat; committed: the marks stay for the catch-up.
+        if (!valide)
+            ecrituresWeb.Abandonner();
         JournaliserEchecLocal(QStringLiteral("SupprimerLignesEcriture (écriture %1)").arg(EcrCode), e);
         RelireTablesModuleCompta(QStringLiteral("SupprimerLignesEcriture"));
         return true;
@@ -389,6 +398,9 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
             web.Envoyer();
             return r;
         }
+        // The reversed entry is marked behind before its new reference is written.
+        if (RepliquerSurBaseWeb())
+            web.NoterEcriture(EcrCode);
         ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
                                   .arg(texte(referenceExtourne))
                                   .arg(EcrCode));
@@ -398,7 +410,6 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
     }
     // The reversed entry's new reference follows on the web copy with the reversing entry.
     if (RepliquerSurBaseWeb()) {
-        web.NoterEcriture(EcrCode);
         web.Ajouter(QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE (ECR_CODE_MDB = %2)")
                         .arg(TexteWeb(referenceExtourne))
                         .arg(EcrCode));

@@ -1,11 +1,14 @@
 #include "data/mysql/U_ConnexionMySQL.h"
 #include "data/U_ZuvDALException.h"
 #include "data/sql/U_AdaptationSQL.h"
+#include "platform/Registre.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <errmsg.h>
 #include <mysql.h>
 #include <poll.h>
@@ -32,6 +35,37 @@ bool estLecture(const QString& sql) {
 
 } // namespace
 
+TDelaisServeur DelaisServeur() {
+    TDelaisServeur d;
+    const FichierRegistre registre = Registre(HKEY_CURRENT_USER);
+    const QString cle = QStringLiteral("Software\\TILGO-DREMU\\Global\\ServeursSQL");
+    const auto lire = [&](const char* nom, unsigned& valeur) {
+        const std::optional<TValeurRegistre> v = registre.valeur(cle, QString::fromLatin1(nom));
+        if (!v)
+            return;
+        qint64 n = 0;
+        if (const auto* entier = std::get_if<qint32>(&v->donnee))
+            n = *entier;
+        else if (const auto* texte = std::get_if<QString>(&v->donnee))
+            n = texte->trimmed().toLongLong();
+        if (n >= 1 && n <= 86400)
+            valeur = unsigned(n);
+    };
+    lire("DelaiConnexion", d.Connexion);
+    lire("DelaiLecture", d.Lecture);
+    lire("DelaiEcriture", d.Ecriture);
+    return d;
+}
+
+void AppliquerDelaisServeur(st_mysql* Connexion, unsigned Plafond) {
+    const TDelaisServeur d = DelaisServeur();
+    const auto borne = [Plafond](unsigned v) { return Plafond != 0 ? std::min(v, Plafond) : v; };
+    const unsigned connexion = borne(d.Connexion), lecture = borne(d.Lecture), ecriture = borne(d.Ecriture);
+    mysql_options(Connexion, MYSQL_OPT_CONNECT_TIMEOUT, &connexion);
+    mysql_options(Connexion, MYSQL_OPT_READ_TIMEOUT, &lecture);
+    mysql_options(Connexion, MYSQL_OPT_WRITE_TIMEOUT, &ecriture);
+}
+
 std::recursive_mutex& VerrouConnexionMySQL(const TConnexionMySQL* connexion) {
     std::lock_guard garde(mutexDictionnaire());
     auto& entree = dictionnaireVerrous()[connexion];
@@ -55,8 +89,7 @@ void TConnexionMySQL::Connecter() {
     if (!m)
         throw TZuvDALException(QStringLiteral("Connexion au serveur de données impossible : mémoire insuffisante !"));
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const unsigned int delai = 30;
-    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &delai);
+    AppliquerDelaisServeur(m);
     const my_bool non = 0;
     mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &non);
     const QByteArray hote = utf8(Host.isEmpty() ? QStringLiteral("localhost") : Host), util = utf8(UserName),

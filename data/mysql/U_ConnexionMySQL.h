@@ -58,6 +58,22 @@ private:
     int connexions_ = 0;
 };
 
+// The bounds of every exchange with a server, in seconds: opening a connection (its handshake
+// included), each wait for the server's answer, each wait for the server to take what is sent. A
+// server that stops answering without closing the connection ends the statement as a lost
+// connection once its bound is reached. Read at each connection from the user's settings (HKCU
+// "Software\TILGO-DREMU\Global\ServeursSQL", values "DelaiConnexion", "DelaiLecture",
+// "DelaiEcriture", whole seconds from 1 to 86400); a value missing or out of range takes its
+// default: 30 s, 600 s, 60 s (the answer's wait is above the longest statement of the system, the
+// upgrades' schema changes included).
+struct TDelaisServeur {
+    unsigned Connexion = 30, Lecture = 600, Ecriture = 60;
+};
+TDelaisServeur DelaisServeur();
+// Gives a client connection, before it connects, these bounds (each at most Plafond seconds when
+// Plafond is not 0: a quick check of a server).
+void AppliquerDelaisServeur(st_mysql* Connexion, unsigned Plafond = 0);
+
 // The error of a statement whose transaction's session ended: the server rolled it back.
 [[noreturn]] void ErreurTransactionInterrompue();
 

@@ -23,6 +23,7 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_ZuvException.h"
 #include "platform/DateJour.h"
 #include "platform/Plateforme.h"
 
@@ -653,7 +654,7 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
     } catch (const std::exception& e) {
         ouvert = false;
         EcrireLigneErreur(QStringLiteral("Une erreur est survenue lors de l'ouverture du dossier : \r\n") +
-                          QString::fromLatin1(typeid(e).name()) + QStringLiteral(" : ") + QString::fromUtf8(e.what()));
+                          TexteClasseException(e) + QStringLiteral(" (dossier %1)").arg(DosCode));
     }
     return ouvert;
 }

@@ -188,12 +188,23 @@ bool TDataModuleBDDCompta::ouvrirMiroirALOuverture(bool OuvrirDossierQuorel) {
     const bool niveau = RattraperBaseWeb();
     if (ParametrePresent(QStringLiteral("/SAISIEPANIERE")))
         return true;
-    if (RepliquerSurBaseWeb(true))
-        parQuorel_ = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("PARAMETRE"), QStringLiteral("0"), 0,
-                                              QStringLiteral("PAR_QUOREL")) != 0;
     TDataModuleBDDCommun& commun = DataModuleBDDCommun();
-    if (commun.ModeAccesClient)
-        ChargerFonctionsAccesClient();
+    try {
+        if (RepliquerSurBaseWeb(true))
+            parQuorel_ = LireValeurChampEntierDAL(BaseWebDossierConnectee(), QStringLiteral("PARAMETRE"), QStringLiteral("0"),
+                                                  0, QStringLiteral("PAR_QUOREL")) != 0;
+        if (commun.ModeAccesClient)
+            ChargerFonctionsAccesClient();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The web copy lost (during its catch-up, or right after): the dossier is not opened, what
+        // its web copy has not taken stays marked; one box says why.
+        const QString texte = MessageBaseWebPerdue(MessageException(e));
+        EcrireLigneErreur(texte);
+        _MessageDlg(texte, mtError, mbOK);
+        return false;
+    }
     if (commun.ModeAccesClient && parQuorel_ && !commun.AccesCollabComptaDastelWeb) {
         _MessageDlg(QStringLiteral("Ce dossier a été publié pour Quorel ! \r\nVeuillez-vous rapprocher de votre cabinet si "
                                    "toutefois vous souhaitez utiliser Comptabilité Dastel Web.\r\n\r\nL'application va se "

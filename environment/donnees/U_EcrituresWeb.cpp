@@ -4,6 +4,7 @@
 #include "data/U_BlocImmediat.h"
 #include "data/U_LitteralMySQL.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "data/mysql/U_ConnexionMySQL.h"
@@ -21,6 +22,7 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QSaveFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
@@ -114,34 +116,45 @@ bool threadPrincipal() {
     return a && QThread::currentThread() == a->thread();
 }
 
-// What a background send could not deliver, kept by the GUI thread at its next road (the dossier
-// base is written from there only).
-struct TRetardsEnAttente {
-    std::mutex sc;
-    QList<std::pair<QList<TRetardWeb>, QString>> liste;
+// What a background send left for the GUI thread (the dossier base is written from there only):
+// its items to keep behind (Garder) or whose marks go, its statements having reached the web copy.
+struct TActionEnAttente {
+    QList<TRetardWeb> retards;
+    QString operation;
+    bool garder = true;
 };
-TRetardsEnAttente& retardsEnAttente() {
-    static TRetardsEnAttente r;
+struct TActionsEnAttente {
+    std::mutex sc;
+    QList<TActionEnAttente> liste;
+};
+TActionsEnAttente& actionsEnAttente() {
+    static TActionsEnAttente r;
     return r;
 }
 
-void mettreEnAttente(const QList<TRetardWeb>& Retards, const QString& Operation) {
+void mettreEnAttente(const QList<TRetardWeb>& Retards, const QString& Operation, bool Garder) {
     if (Retards.isEmpty())
         return;
-    TRetardsEnAttente& r = retardsEnAttente();
+    TActionsEnAttente& r = actionsEnAttente();
     std::lock_guard verrou(r.sc);
-    r.liste.append({Retards, Operation});
+    r.liste.append({Retards, Operation, Garder});
 }
 
+void oublierMarques(const QList<TRetardWeb>& Retards);
+
 void noterRetardsEnAttente() {
-    QList<std::pair<QList<TRetardWeb>, QString>> liste;
+    QList<TActionEnAttente> liste;
     {
-        TRetardsEnAttente& r = retardsEnAttente();
+        TActionsEnAttente& r = actionsEnAttente();
         std::lock_guard verrou(r.sc);
         liste.swap(r.liste);
     }
-    for (const auto& [retards, operation] : liste)
-        NoterRetardsWeb(retards, operation);
+    for (const TActionEnAttente& a : std::as_const(liste)) {
+        if (a.garder)
+            NoterRetardsWeb(a.retards, a.operation);
+        else
+            oublierMarques(a.retards);
+    }
 }
 
 // Kept behind, from any thread.
@@ -149,7 +162,7 @@ void garder(const QList<TRetardWeb>& Retards, const QString& Operation) {
     if (threadPrincipal())
         NoterRetardsWeb(Retards, Operation);
     else
-        mettreEnAttente(Retards, Operation);
+        mettreEnAttente(Retards, Operation, true);
 }
 
 // The box of a failure: MessageEchec (else the general text) over the error, then the dossier and
@@ -194,6 +207,121 @@ QString nomRetard(const TRetardWeb& Retard) {
 
 bool baseDossierOuverte() { return DataModuleBDDCompta().DatabaseD_COMPTA.Connected(); }
 
+// ---- Marks: SE_VAL holds a stamp of 16 hexadecimal digits between "#" and "|", new at each
+// marking, then the item's value (or the road's name). A row written before stamps has none: the
+// whole text stands for its stamp.
+
+const qsizetype kLongueurMarque = 18; // "#" + 16 digits + "|"
+
+QString nouvelleMarque() {
+    return u'#' + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0') + u'|';
+}
+
+QString valeurMarque(const QString& Texte) {
+    const bool marque = Texte.size() >= kLongueurMarque && Texte.at(0) == u'#' && Texte.at(kLongueurMarque - 1) == u'|';
+    return marque ? Texte.mid(kLongueurMarque) : Texte;
+}
+
+// A write of the dossier base through its engine, with the count of rows it changed (-1: the
+// engine cannot tell).
+int executerCompte(const QString& SQL) {
+    TZuvDAL* m = DataModuleBDDCompta().DatabaseD_COMPTA.Moteur();
+    if (!m)
+        throw EGestion(QStringLiteral("Base du dossier fermée !"));
+    int lignes = -1;
+    AccesMoteur::ExecuterSQLCompte(*m, SQL, [&lignes](int n) { lignes = n; });
+    return lignes;
+}
+
+// Writes the mark of Retard with a new stamp, over the one there; returns the text written and
+// whether a mark stood there before (the item was behind already, or another road is under way on
+// it). Two workstations marking the same item at once: the second one's insertion finds the row and
+// sets it.
+struct TMarqueEcrite {
+    QString Texte;
+    bool Anterieure = false;
+};
+TMarqueEcrite ecrireMarque(const TRetardWeb& Retard, const QString& Operation) {
+    if (!baseDossierOuverte())
+        throw EGestion(QStringLiteral("Base du dossier fermée !"));
+    const QString texte =
+        QString(nouvelleMarque() + (Retard.Valeur.isEmpty() ? Operation : Retard.Valeur).trimmed()).left(100);
+    const QString nom = LitteralTexteJet(nomRetard(Retard)), valeur = LitteralTexteJet(texte);
+    for (int essai = 0;; ++essai) {
+        const int lignes =
+            executerCompte(QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2").arg(valeur, nom));
+        if (lignes > 0)
+            return {texte, true};
+        try {
+            executerCompte(QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES (%1, %2)").arg(nom, valeur));
+            return {texte, essai > 0};
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            if (lignes < 0)
+                return {texte, true};
+            if (essai >= 2)
+                throw;
+        }
+    }
+}
+
+// Whether the marks of a road go into the dossier base now: on the GUI thread, for a dossier
+// whose writes the web copy follows, unless an engine that collects a block's statements has one
+// open (the road's send writes them, after the block).
+bool marquageImmediat() {
+    if (!threadPrincipal() || !baseDossierOuverte() || !RepliquerSurBaseWeb(false))
+        return false;
+    const TZuvDAL* m = DataModuleBDDCompta().DatabaseD_COMPTA.Moteur();
+    return m && (!m->BlocTransactionnelActif() || AccesMoteur::EstDuGenre(m, TGenreMoteur::Jet) ||
+                 AccesMoteur::EstDuGenre(m, TGenreMoteur::SQLite));
+}
+
+// The marks of Retards that reached the web copy go (each while it holds its stamp), from any
+// thread; never raises.
+void oublierMarques(const QList<TRetardWeb>& Retards) {
+    QList<TRetardWeb> marques;
+    for (const TRetardWeb& r : Retards)
+        if (!r.Marque.isEmpty())
+            marques << r;
+    if (marques.isEmpty())
+        return;
+    if (!threadPrincipal()) {
+        mettreEnAttente(marques, QString(), false);
+        return;
+    }
+    for (const TRetardWeb& r : std::as_const(marques)) {
+        try {
+            if (baseDossierOuverte())
+                OublierRetardWeb(r);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            // Left: the next catch-up levels the item once more, which changes nothing.
+            EcrireLigneErreur(QStringLiteral("Dossier %1 : marque de la base web non retirée (%2) : %3")
+                                  .arg(CodeDossierCourant(), TexteRetardWeb(r), MessageException(e)));
+        }
+    }
+}
+
+// Whether the web copy was behind before a road: the dossier base marks something else than the
+// road's items as the road marked them (another road, another workstation), or one of its items
+// was marked already when the road marked it.
+template <class TListe> bool enRetardAvant(const TListe& Notes) {
+    for (const auto& n : Notes)
+        if (n.Anterieure)
+            return true;
+    for (const TRetardWeb& r : RetardsWeb()) {
+        bool propre = false;
+        for (const auto& n : Notes)
+            if (n.Retard == r && n.Retard.Marque == r.Marque)
+                propre = true;
+        if (!propre)
+            return true;
+    }
+    return false;
+}
+
 // While it lives, no road is under way on this thread (a send, a catch-up: what they run does not
 // join the road that started them).
 class TSansRoute {
@@ -233,6 +361,8 @@ QList<TRetardWeb> RetardsWeb() {
     QList<TRetardWeb> r;
     if (!baseDossierOuverte())
         return r;
+    if (threadPrincipal())
+        noterRetardsEnAttente();
     auto q = CreerObjetRequete(kBaseDossier, QStringLiteral("SELECT SE_CODE, SE_VAL FROM SEMAPHORE WHERE SE_CODE LIKE %1")
                                                  .arg(LitteralTexteJet(kPrefixeRetard + u'*')));
     for (q->First(); !q->Eof(); q->Next()) {
@@ -243,7 +373,8 @@ QList<TRetardWeb> RetardsWeb() {
         const char genre = char(p[0].at(0).toLatin1());
         if (QByteArrayView("ECLZGX").indexOf(genre) < 0)
             continue;
-        r.append({TGenreRetardWeb(genre), p[1], q->Fields(1)->AsString()});
+        const QString marque = q->Fields(1)->AsString();
+        r.append({TGenreRetardWeb(genre), p[1], valeurMarque(marque), marque});
     }
     return r;
 }
@@ -251,6 +382,8 @@ QList<TRetardWeb> RetardsWeb() {
 bool BaseWebEnRetard() {
     if (!baseDossierOuverte())
         return false;
+    if (threadPrincipal())
+        noterRetardsEnAttente();
     return NbEnregRequete(kBaseDossier, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE LIKE %1")
                                             .arg(LitteralTexteJet(kPrefixeRetard + u'*'))) > 0;
 }
@@ -262,24 +395,10 @@ void NoterRetardsWeb(const QList<TRetardWeb>& Retards, const QString& Operation)
     for (const TRetardWeb& r : Retards) {
         textes << TexteRetardWeb(r);
         try {
-            if (!baseDossierOuverte())
-                throw EGestion(QStringLiteral("Base du dossier fermée !"));
-            const QString nom = LitteralTexteJet(nomRetard(r));
-            if (NbEnregRequete(kBaseDossier, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE = ") + nom) > 0)
-                continue;
-            ExecuterSQL(kBaseDossier, QStringLiteral("INSERT INTO SEMAPHORE (SE_CODE, SE_VAL) VALUES (%1, %2)")
-                                          .arg(nom, LitteralTexteJet((r.Valeur.isEmpty() ? Operation : r.Valeur).left(100))));
+            ecrireMarque(r, Operation);
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            // Another workstation keeping the same item at the same time is no loss.
-            try {
-                if (baseDossierOuverte() &&
-                    NbEnregRequete(kBaseDossier, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE = ") +
-                                                     LitteralTexteJet(nomRetard(r))) > 0)
-                    continue;
-            } catch (const std::exception&) {
-            }
             EcrireLigneErreur(QStringLiteral("Dossier %1, %2 : %3 non gardé pour la base web : %4")
                                   .arg(CodeDossierCourant(), Operation, TexteRetardWeb(r), MessageException(e)));
         }
@@ -288,9 +407,11 @@ void NoterRetardsWeb(const QList<TRetardWeb>& Retards, const QString& Operation)
                           .arg(CodeDossierCourant(), Operation, textes.join(QStringLiteral(", "))));
 }
 
-void OublierRetardWeb(const TRetardWeb& Retard) {
-    ExecuterSQL(kBaseDossier,
-                QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1").arg(LitteralTexteJet(nomRetard(Retard))));
+bool OublierRetardWeb(const TRetardWeb& Retard) {
+    if (Retard.Marque.isEmpty())
+        return false;
+    return executerCompte(QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
+                              .arg(LitteralTexteJet(nomRetard(Retard)), LitteralTexteJet(Retard.Marque))) != 0;
 }
 
 void DefinirRattrapageWeb(std::function<void()> Rattrapage) { crochetRattrapage() = std::move(Rattrapage); }
@@ -304,16 +425,23 @@ std::atomic<int> g_generationRattrapage{0};
 int GenerationRattrapageWeb() { return g_generationRattrapage.load(); }
 
 QString MessageIntegrationReportee() {
+    const QString cause = derniereErreurRattrapage();
     return QStringLiteral("La base web du dossier %1 n'a pas pu être mise à niveau avec le dossier : l'intégration des "
                           "données saisies sur le web est reportée.")
-        .arg(CodeDossierCourant());
+               .arg(CodeDossierCourant()) +
+           (cause.isEmpty() ? QString() : QStringLiteral("\r\n\r\n(%1)").arg(cause));
+}
+
+QString MessageBaseWebPerdue(const QString& Cause) {
+    return QStringLiteral("La base web du dossier %1 ne répond pas : le dossier n'est pas ouvert.\r\n\r\n(%2)")
+        .arg(CodeDossierCourant(), Cause);
 }
 
 bool RattraperBaseWeb() {
     static bool enCours = false;
     if (!threadPrincipal() || enCours)
         return false;
-    noterRetardsEnAttente();
+    derniereErreurRattrapage().clear();
     if (!BaseWebEnRetard())
         return true;
     if (!BaseWebDossier() || !crochetRattrapage())
@@ -333,13 +461,24 @@ bool RattraperBaseWeb() {
         }
         ++g_generationRattrapage;
     }
-    if (BaseWebEnRetard())
+    if (BaseWebEnRetard()) {
+        // Nothing failed: other workstations changed the dossier meanwhile.
+        if (derniereErreurRattrapage().isEmpty())
+            derniereErreurRattrapage() =
+                QStringLiteral("le dossier a été modifié sur un autre poste pendant la mise à niveau");
         return false;
+    }
     EcrireLigneErreur(QStringLiteral("Base web du dossier %1 mise à niveau").arg(CodeDossierCourant()));
     return true;
 }
 
 // ---- Roads
+
+namespace {
+// The order in which this process wrote its marks: of two notes of one item, the later one's
+// mark is the one the dossier base holds.
+std::atomic<quint64> g_ordreMarques{0};
+} // namespace
 
 TEcrituresWeb::TEcrituresWeb(QString Operation, QString MessageEchec)
     : operation_(std::move(Operation)), messageEchec_(std::move(MessageEchec)), englobante_(t_route) {
@@ -350,18 +489,73 @@ TEcrituresWeb::TEcrituresWeb(QString Operation, QString MessageEchec)
 TEcrituresWeb::~TEcrituresWeb() {
     if (t_route == this)
         t_route = nullptr;
-    if (retards_.isEmpty())
+    if (notes_.isEmpty())
         return;
     try {
         if (englobante_) {
             // What this road changed is the outer road's to carry.
-            for (const TRetardWeb& r : std::as_const(retards_))
-                englobante_->Noter(r.Genre, r.Cle, r.Valeur);
+            for (const TNote& n : std::as_const(notes_))
+                englobante_->fusionner(n);
         } else if (BaseWebDossier()) {
-            garder(retards_, operation_);
+            garder(retards(), operation_);
         }
     } catch (...) {
-        // Never raised from a destructor: the next catch-up of the dossier finds the rest.
+        // Never raised from a destructor: the marks written stay for the next catch-up.
+    }
+}
+
+QList<TRetardWeb> TEcrituresWeb::retards() const {
+    QList<TRetardWeb> r;
+    for (const TNote& n : notes_)
+        r << n.Retard;
+    return r;
+}
+
+TEcrituresWeb::TNote* TEcrituresWeb::trouver(const TRetardWeb& Retard) {
+    for (TNote& n : notes_)
+        if (n.Retard == Retard)
+            return &n;
+    return nullptr;
+}
+
+void TEcrituresWeb::fusionner(const TNote& Note) {
+    TNote* n = trouver(Note.Retard);
+    if (!n)
+        notes_.append(Note);
+    else if (!Note.Retard.Marque.isEmpty() && (n->Retard.Marque.isEmpty() || Note.Ordre > n->Ordre)) {
+        const bool anterieure = n->Anterieure;
+        *n = Note;
+        n->Anterieure = n->Anterieure || anterieure;
+    } else {
+        n->Anterieure = n->Anterieure || Note.Anterieure;
+    }
+}
+
+void TEcrituresWeb::marquer(TNote& Note) {
+    // The road this one joins marked the item already: its mark serves.
+    if (englobante_)
+        if (const TNote* autre = englobante_->trouver(Note.Retard); autre && !autre->Retard.Marque.isEmpty()) {
+            Note.Retard.Marque = autre->Retard.Marque;
+            Note.Ordre = autre->Ordre;
+            Note.Anterieure = autre->Anterieure;
+            return;
+        }
+    if (!marquageImmediat())
+        return;
+    // What the background sends left is settled first: their marks are not taken for this road's.
+    noterRetardsEnAttente();
+    try {
+        const TMarqueEcrite m = ecrireMarque(Note.Retard, operation_);
+        Note.Retard.Marque = m.Texte;
+        Note.Anterieure = m.Anterieure;
+        Note.Propre = true;
+        Note.Ordre = ++g_ordreMarques;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The send tries again before its statements leave.
+        EcrireLigneErreur(QStringLiteral("Dossier %1, %2 : %3 non marqué pour la base web : %4")
+                              .arg(CodeDossierCourant(), operation_, TexteRetardWeb(Note.Retard), MessageException(e)));
     }
 }
 
@@ -376,9 +570,21 @@ void TEcrituresWeb::Ajouter(const QStringList& SQL) {
 }
 
 void TEcrituresWeb::Noter(TGenreRetardWeb Genre, const QString& Cle, const QString& Valeur) {
-    const TRetardWeb r{Genre, Cle, Valeur};
-    if (!Cle.isEmpty() && !retards_.contains(r))
-        retards_.append(r);
+    if (Cle.isEmpty())
+        return;
+    const TRetardWeb r{Genre, Cle, Valeur, QString()};
+    TNote* n = trouver(r);
+    if (!n) {
+        notes_.append({r, false, false, 0});
+        n = &notes_.last();
+    }
+    if (n->Retard.Marque.isEmpty())
+        marquer(*n);
+}
+
+void TEcrituresWeb::Reprendre(const TRetardWeb& Retard) {
+    if (!Retard.Cle.isEmpty())
+        fusionner({Retard, !Retard.Marque.isEmpty(), false, Retard.Marque.isEmpty() ? 0 : ++g_ordreMarques});
 }
 
 void TEcrituresWeb::NoterEcriture(int EcrCode) {
@@ -390,15 +596,21 @@ void TEcrituresWeb::NoterCompte(const QString& CptCode) { Noter(TGenreRetardWeb:
 
 void TEcrituresWeb::Abandonner() {
     requetes_.clear();
-    retards_.clear();
+    // A mark that stood before this road keeps the item behind.
+    QList<TRetardWeb> propres;
+    for (const TNote& n : std::as_const(notes_))
+        if (n.Propre && !n.Anterieure)
+            propres << n.Retard;
+    notes_.clear();
+    oublierMarques(propres);
 }
 
 TEcrituresWeb* TEcrituresWeb::EnCours() { return t_route; }
 
 void TEcrituresWeb::transmettre() {
     englobante_->Ajouter(std::exchange(requetes_, QStringList()));
-    for (const TRetardWeb& r : std::exchange(retards_, QList<TRetardWeb>()))
-        englobante_->Noter(r.Genre, r.Cle, r.Valeur);
+    for (const TNote& n : std::exchange(notes_, QList<TNote>()))
+        englobante_->fusionner(n);
 }
 
 bool TEcrituresWeb::Envoyer() { return envoyer(false); }
@@ -414,10 +626,26 @@ bool TEcrituresWeb::envoyer(bool Lever) {
     if (t_route == this)
         t_route = nullptr;
     const QStringList requetes = std::exchange(requetes_, QStringList());
-    const QList<TRetardWeb> retards = std::exchange(retards_, QList<TRetardWeb>());
+    QList<TNote> notes = std::exchange(notes_, QList<TNote>());
+    const auto lesRetards = [&notes] {
+        QList<TRetardWeb> r;
+        for (const TNote& n : std::as_const(notes))
+            r << n.Retard;
+        return r;
+    };
     TZuvDataBase* web = BaseWebDossier();
-    if (!web || requetes.isEmpty())
+    // Without a web copy the marks stay for its next opening.
+    if (!web)
         return true;
+    if (requetes.isEmpty()) {
+        // Nothing to repeat: nothing is behind but what was before.
+        QList<TRetardWeb> nouveaux;
+        for (const TNote& n : std::as_const(notes))
+            if (!n.Anterieure)
+                nouveaux << n.Retard;
+        oublierMarques(nouveaux);
+        return true;
+    }
     // What runs now (the catch-up, the send) is no part of this road.
     TSansRoute sans;
     // A web copy already behind was shown behind (by the failure that left it so, or at the
@@ -425,12 +653,27 @@ bool TEcrituresWeb::envoyer(bool Lever) {
     bool dejaEnRetard = false;
     if (threadPrincipal()) {
         noterRetardsEnAttente();
-        dejaEnRetard = BaseWebEnRetard();
+        // The marks not written yet go before any statement.
+        for (TNote& n : notes)
+            if (n.Retard.Marque.isEmpty() && baseDossierOuverte()) {
+                try {
+                    const TMarqueEcrite m = ecrireMarque(n.Retard, operation_);
+                    n.Retard.Marque = m.Texte;
+                    n.Anterieure = m.Anterieure;
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    EcrireLigneErreur(QStringLiteral("Dossier %1, %2 : %3 non marqué pour la base web : %4")
+                                          .arg(CodeDossierCourant(), operation_, TexteRetardWeb(n.Retard),
+                                               MessageException(e)));
+                }
+            }
+        dejaEnRetard = enRetardAvant(notes);
         // The web copy takes first what it missed: this road's statements may lean on it. Still
         // behind, what this road changes waits with the rest (the catch-up takes it from the
         // dossier base as it then is).
-        if (!retards.isEmpty() && RattrapageWebDefini() && BaseWebEnRetard() && !RattraperBaseWeb()) {
-            NoterRetardsWeb(retards, operation_);
+        if (!notes.isEmpty() && RattrapageWebDefini() && dejaEnRetard && !RattraperBaseWeb()) {
+            NoterRetardsWeb(lesRetards(), operation_);
             const EGestion differe(QStringLiteral("La base web du dossier est en retard sur le dossier et n'a pas pu "
                                                   "être mise à niveau : %1")
                                        .arg(derniereErreurRattrapage()));
@@ -442,37 +685,42 @@ bool TEcrituresWeb::envoyer(bool Lever) {
     }
     try {
         EnvoyerSurBaseWebOuLever(*web, operation_, requetes);
-        return true;
     } catch (const EAbort&) {
-        garder(retards, operation_);
+        garder(lesRetards(), operation_);
         throw;
     } catch (const std::exception& e) {
         // Logged by the sender.
-        garder(retards, operation_);
+        garder(lesRetards(), operation_);
         if (Lever)
             throw;
         if (!dejaEnRetard)
-            montrerEchec(messageEchec_, e, operation_, !retards.isEmpty());
+            montrerEchec(messageEchec_, e, operation_, !notes.isEmpty());
         return false;
     }
+    // Committed there: the marks go, unless another road marked the item again since.
+    oublierMarques(lesRetards());
+    return true;
 }
 
 void TEcrituresWeb::Echouer(const std::exception& Erreur) {
-    const QList<TRetardWeb> retards = std::exchange(retards_, QList<TRetardWeb>());
+    QList<TNote> notes = std::exchange(notes_, QList<TNote>());
     requetes_.clear();
     if (englobante_) {
-        for (const TRetardWeb& r : retards)
-            englobante_->Noter(r.Genre, r.Cle, r.Valeur);
+        for (const TNote& n : std::as_const(notes))
+            englobante_->fusionner(n);
         journaliserEchec(operation_, Erreur, QString());
         return;
     }
     journaliserEchec(operation_, Erreur, QString());
     if (!BaseWebDossier())
         return;
-    const bool dejaEnRetard = threadPrincipal() && BaseWebEnRetard();
+    const bool dejaEnRetard = threadPrincipal() && enRetardAvant(notes);
+    QList<TRetardWeb> retards;
+    for (const TNote& n : std::as_const(notes))
+        retards << n.Retard;
     garder(retards, operation_);
     if (!dejaEnRetard)
-        montrerEchec(messageEchec_, Erreur, operation_, !retards.isEmpty());
+        montrerEchec(messageEchec_, Erreur, operation_, !notes.isEmpty());
 }
 
 void AttendreTachesMiroir() {
@@ -491,18 +739,31 @@ void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL
             route->Noter(r.Genre, r.Cle, r.Valeur);
         return;
     }
+    // The marks first, from this thread: the task leaves them to the GUI thread to remove.
+    QList<TRetardWeb> marques = Retards;
+    if (marquageImmediat())
+        for (TRetardWeb& r : marques) {
+            try {
+                r.Marque = ecrireMarque(r, Operation).Texte;
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                EcrireLigneErreur(QStringLiteral("Dossier %1, %2 : %3 non marqué pour la base web : %4")
+                                      .arg(CodeDossierCourant(), Operation, TexteRetardWeb(r), MessageException(e)));
+            }
+        }
     TTachesMiroir& t = tachesMiroir();
     {
         std::lock_guard verrou(t.sc);
         ++t.enCours;
     }
     // The task owns its statement and nothing of its caller: the caller may go on or end.
-    const auto tache = [&t, Operation, SQL, Retards] {
+    const auto tache = [&t, Operation, SQL, marques] {
         try {
             TEcrituresWeb web(Operation);
             web.Ajouter(SQL);
-            for (const TRetardWeb& r : Retards)
-                web.Noter(r.Genre, r.Cle, r.Valeur);
+            for (const TRetardWeb& r : marques)
+                web.Reprendre(r);
             web.EnvoyerOuLever();
         } catch (...) {
             // Logged by the writer, its items kept for the GUI thread.
@@ -516,6 +777,7 @@ void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL
     } catch (...) {
         std::lock_guard verrou(t.sc);
         --t.enCours;
+        garder(marques, Operation);
         throw;
     }
 }

@@ -11,19 +11,28 @@
 //   outermost road sends everything after its own local writes. When the local write rolls back,
 //   the collection is dropped (Abandonner): the web copy is never ahead.
 // - The statements of one Envoyer are one transaction of the web copy: all or none.
-// - A web failure never undoes nor stops the local write. What the road changed (its entries,
-//   accounts, letterings...: TRetardWeb) is then kept as behind in the dossier base itself, where
-//   every workstation of the dossier sees it, and the web copy is brought level with the dossier
-//   base for each of them (RattraperBaseWeb) at the next opening of the dossier or by the next
-//   road that writes the web copy, before that road's own statements: the web copy converges
-//   whatever failed and however often. The failure is logged with the dossier, the road and the
-//   failing statement and shown in one box naming the dossier and the road (on the GUI thread;
-//   elsewhere the log line alone), once: while the web copy stays behind (the next roads of the
-//   same save, a server still down) further failures are logged only. Envoyer answers false so that a road that reports to its caller
-//   reports a local success with its web part deferred; EnvoyerOuLever raises instead.
+// - What a road changes (its entries, accounts, letterings...: TRetardWeb) is marked behind in
+//   the dossier base itself, where every workstation of the dossier sees it, as soon as the road
+//   names it (Noter): inside the road's local transaction when it has one open, and always before
+//   any of its statements is sent. The mark goes once the web transaction has committed; a process
+//   that ends between (a kill, a power cut) leaves it. Each mark holds a stamp of its own: a road or
+//   a catch-up removes a mark only while it holds the stamp it wrote or read, inside one statement
+//   of the dossier base, so that a road that marked the item again meanwhile (another workstation,
+//   whose web part may have failed) keeps its mark.
+// - A web failure never undoes nor stops the local write: what the road changed stays marked, and
+//   the web copy is brought level with the dossier base for each item (RattraperBaseWeb) at the
+//   next opening of the dossier or by the next road that writes the web copy, before that road's
+//   own statements: the web copy converges whatever failed and however often. The failure is
+//   logged with the dossier, the road and the failing statement and shown in one box naming the
+//   dossier and the road (on the GUI thread; elsewhere the log line alone), once: while the web
+//   copy stays behind (the next roads of the same save, a server still down) further failures are
+//   logged only. Envoyer answers false so that a road that reports to its caller reports a local
+//   success with its web part deferred; EnvoyerOuLever raises instead.
+// - Every statement to a server is bounded by the connection's time-outs (data/mysql): a server
+//   that stops answering ends the road's web part as a failure.
 // - Short background sends (the line order of an entry save) run in a thread of their own under
-//   the same rules; the accounting data module waits for them before it closes the web copy
-//   (AttendreTachesMiroir).
+//   the same rules (their marks written by the caller before they start); the accounting data
+//   module waits for them before it closes the web copy (AttendreTachesMiroir).
 // - Every web statement of a road finds its rows by the local keys the web rows carry (the "_MDB"
 //   columns), sets values rather than adds to them, and inserts only what the web copy lacks: a
 //   road or a catch-up run again changes nothing more.
@@ -31,6 +40,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QtGlobal>
 #include <exception>
 #include <functional>
 
@@ -67,25 +77,33 @@ struct TRetardWeb {
     TGenreRetardWeb Genre = TGenreRetardWeb::Ecriture;
     QString Cle;
     QString Valeur;
+    // The mark as the dossier base holds it (its stamp and value), as read or written: the mark is
+    // removed only while it still holds it. Empty: not marked yet.
+    QString Marque;
     bool operator==(const TRetardWeb& Autre) const { return Genre == Autre.Genre && Cle == Autre.Cle; }
 };
 
 // "écriture 12", "compte 60700000"...: how the log names it.
 QString TexteRetardWeb(const TRetardWeb& Retard);
 
-// What the dossier open keeps as not taken by its web copy (empty without a dossier).
+// What the dossier open keeps as not taken by its web copy, with their marks (empty without a
+// dossier).
 QList<TRetardWeb> RetardsWeb();
 // Whether the dossier's web copy is behind its base.
 bool BaseWebEnRetard();
-// Keeps Retards as behind (the road Operation failed to send them); never raises: a failure to
-// keep them is logged.
+// Marks Retards behind (the road Operation changed them), each with a new stamp, over a mark
+// already there: whoever read the former stamp leaves the mark. Never raises: a failure to keep
+// one is logged.
 void NoterRetardsWeb(const QList<TRetardWeb>& Retards, const QString& Operation);
-// The web copy took Retard: it is no longer kept (raises on a failure of the dossier base).
-void OublierRetardWeb(const TRetardWeb& Retard);
+// The web copy took Retard as it was when its mark was read (Retard.Marque): the mark goes unless
+// another road marked the item again since. True when it went (or the engine cannot tell); raises
+// on a failure of the dossier base.
+bool OublierRetardWeb(const TRetardWeb& Retard);
 
 // The catch-up of the web copy, installed by the entries layer: levels every item kept behind
-// with the web copy (each in a web transaction of its own, OublierRetardWeb once sent), and
-// raises the first failure once it has tried them all.
+// with the web copy (each in a web transaction of its own, OublierRetardWeb once sent; an item
+// marked again meanwhile is marked anew and levelled again), and raises the first failure once it
+// has tried them all.
 void DefinirRattrapageWeb(std::function<void()> Rattrapage);
 bool RattrapageWebDefini();
 // Brings the web copy level with the dossier base for what it has not taken; true when nothing is
@@ -93,8 +111,11 @@ bool RattrapageWebDefini();
 // the catch-up, nothing changes. On the GUI thread only (elsewhere: false when behind).
 bool RattraperBaseWeb();
 // The warning that an integration of the data entered on the web waits because the web copy could
-// not be brought level with the dossier.
+// not be brought level with the dossier, with the cause the last catch-up met.
 QString MessageIntegrationReportee();
+// The box of an opening whose web copy did not answer (Cause: its error): the dossier is not
+// opened.
+QString MessageBaseWebPerdue(const QString& Cause);
 // Grows at each catch-up run: what a road read of the web copy before it may have changed since.
 int GenerationRattrapageWeb();
 
@@ -115,25 +136,29 @@ public:
     // Adds a statement in MySQL form.
     void Ajouter(const QString& SQL);
     void Ajouter(const QStringList& SQL);
-    // What the road changes: kept as behind when its statements cannot reach the web copy.
+    // What the road changes: marked behind at once (inside the local transaction open, if any; on
+    // an engine that collects a block's statements, once the block is over and before the send),
+    // the mark removed once the statements reached the web copy.
     void Noter(TGenreRetardWeb Genre, const QString& Cle, const QString& Valeur = QString());
     void NoterEcriture(int EcrCode);
     void NoterCompte(const QString& CptCode);
+    // An item the caller marked already (Retard.Marque; empty: not marked): the road carries it.
+    void Reprendre(const TRetardWeb& Retard);
     const QStringList& Requetes() const { return requetes_; }
-    const QList<TRetardWeb>& Retards() const { return retards_; }
-    bool Vide() const { return requetes_.isEmpty() && retards_.isEmpty(); }
-    // Drops what was collected (the local write did not happen).
+    bool Vide() const { return requetes_.isEmpty() && notes_.isEmpty(); }
+    // Drops what was collected (the local write did not happen); the marks this road wrote go.
     void Abandonner();
 
     // Sends the statements in one transaction of the web copy and empties the collection. A road
     // inside another hands its statements to the outer one instead, which sends them with its
-    // own. A web copy behind the dossier base is levelled first (RattraperBaseWeb); when it cannot
-    // be, a road that says what it changes sends nothing and keeps it behind (without a catch-up
-    // installed, the statements go as they are). Without a connected
-    // web copy nothing is sent nor kept and the answer is true (nothing is to be repeated). On a
-    // failure the web copy keeps none of the statements; what the road changes is kept behind,
-    // the failure is logged and shown (logged only when the web copy was behind already), and
-    // the answer is false. The local write stays as it is.
+    // own. A web copy behind the dossier base (by other marks than this road's) is levelled first
+    // (RattraperBaseWeb); when it cannot be, a road that says what it changes sends nothing and
+    // keeps it behind (without a catch-up installed, the statements go as they are). Without a
+    // connected web copy nothing is sent and the answer is true (nothing is to be repeated). Once
+    // the web transaction committed, the road's marks go; on a failure the web copy keeps none of
+    // the statements, what the road changes stays marked, the failure is logged and shown (logged
+    // only when the web copy was behind already), and the answer is false. The local write stays
+    // as it is.
     bool Envoyer();
     // The same, the failure logged and then raised instead of shown (the caller reports it).
     void EnvoyerOuLever();
@@ -145,19 +170,33 @@ public:
     static TEcrituresWeb* EnCours();
 
 private:
+    // One item of the road, with its mark; Propre: this road wrote the mark (rather than found it
+    // written by the road it joins).
+    struct TNote {
+        TRetardWeb Retard;
+        bool Propre = false;
+        bool Anterieure = false; // a mark stood there when the road marked the item: it was behind
+        quint64 Ordre = 0;       // when this process wrote the mark: the later of two notes holds
+    };
+
     bool envoyer(bool Lever);
     void transmettre();
+    void marquer(TNote& Note);
+    void fusionner(const TNote& Note);
+    TNote* trouver(const TRetardWeb& Retard);
+    QList<TRetardWeb> retards() const;
     QString operation_, messageEchec_;
     QStringList requetes_;
-    QList<TRetardWeb> retards_;
+    QList<TNote> notes_;
     TEcrituresWeb* englobante_ = nullptr;
 };
 
 // One statement for a road whose local write is done: TEcrituresWeb with that statement alone,
 // and what it changes (Retards) kept behind when it fails.
 bool EnvoyerSurBaseWeb(const QString& Operation, const QString& SQL, const QList<TRetardWeb>& Retards = {});
-// The same from a short task of its own thread, the caller not waiting: a failure goes to the log
-// and Retards are kept behind. Inside a road of this thread the statement joins the road instead.
+// The same from a short task of its own thread, the caller not waiting: Retards are marked by the
+// caller first, their marks go once the task's statement reached the web copy; a failure goes to
+// the log and they stay. Inside a road of this thread the statement joins the road instead.
 void EnvoyerSurBaseWebEnArrierePlan(const QString& Operation, const QString& SQL,
                                     const QList<TRetardWeb>& Retards = {});
 

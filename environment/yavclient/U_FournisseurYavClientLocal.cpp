@@ -1,5 +1,6 @@
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 
+#include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_Cryptage.h"
@@ -440,10 +441,8 @@ bool EssayerConnexionMySQL(const QString& adresse, const QString& utilisateur, c
         erreur = QStringLiteral("Le client MySQL n'a pas pu être initialisé.");
         return false;
     }
-    const unsigned int delai = 5;
-    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &delai);
-    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &delai);
-    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &delai);
+    // A quick check: the servers' bounds, 5 s at most.
+    AppliquerDelaisServeur(m, 5);
     if (tls) {
         const my_bool oui = 1;
         mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &oui);

@@ -8,10 +8,25 @@ QString NomClasseException(const std::exception& e) {
     const char* brut = typeid(e).name();
     int statut = 0;
     char* nom = abi::__cxa_demangle(brut, nullptr, nullptr, &statut);
-    QString resultat = QString::fromUtf8(statut == 0 && nom ? nom : brut);
+    const QString complet = QString::fromUtf8(statut == 0 && nom ? nom : brut);
     std::free(nom);
-    const qsizetype pos = resultat.lastIndexOf(QLatin1String("::"));
-    return pos >= 0 ? resultat.mid(pos + 2) : resultat;
+    // The last name outside template arguments, without the scopes around it.
+    qsizetype debut = 0;
+    int niveau = 0;
+    for (qsizetype i = 0; i < complet.size(); ++i) {
+        const QChar c = complet.at(i);
+        if (c == u'<')
+            ++niveau;
+        else if (c == u'>')
+            --niveau;
+        else if (niveau == 0 && c == u':' && i + 1 < complet.size() && complet.at(i + 1) == u':')
+            debut = ++i + 1;
+    }
+    return complet.mid(debut);
+}
+
+QString TexteClasseException(const std::exception& e) {
+    return NomClasseException(e) + QLatin1String(" : ") + MessageException(e);
 }
 
 QString EZuvException::ConstruireMessage(const QString& fonction, const QString& details, quint16 code) {

@@ -48,5 +48,8 @@ private:
     quint16 m_code = 0;
 };
 
-// Class name of an exception as written in wrapped details (namespace-free, demangled).
+// Class name of an exception as written in wrapped details and log lines: demangled, without the
+// scopes around it ("TZuvDALException", "runtime_error").
 QString NomClasseException(const std::exception& e);
+// "Class : message", as a log line or a box gives an error of any kind.
+QString TexteClasseException(const std::exception& e);

@@ -52,7 +52,8 @@ int ecouter(int port) {
 
 struct TConnexion {
     int client = -1, serveur = -1;
-    QByteArray tampon; // what the client sent, not yet a whole packet
+    QByteArray tampon; // what the client sent, not yet relayed
+    QByteArray retenu; // a statement held before the server by a freeze
 };
 
 } // namespace
@@ -65,9 +66,28 @@ struct TRelaisMariaDB::TEtat {
     int ecoute = -1;
     std::vector<TConnexion> connexions;
     QStringList requetes;
-    int compteArret = 0;
-    bool apres = false;
+    // What stops or freezes the server: the N-th statement from when it was armed, or the first
+    // one holding a text; Apres: once that statement reached the server.
+    struct TDeclencheur {
+        int compte = 0;
+        QString texte;
+        bool apres = false;
+        void armer(int N, const QString& Texte, bool Apres) {
+            compte = N;
+            texte = Texte;
+            apres = Apres;
+        }
+        // Whether Requete sets it off (it is then disarmed).
+        bool declenche(const QString& Requete) {
+            const bool oui = (compte > 0 && --compte == 0) || (!texte.isEmpty() && Requete.contains(texte));
+            if (oui)
+                armer(0, QString(), apres);
+            return oui;
+        }
+    };
+    TDeclencheur arret, gel;
     bool arrete = false;
+    bool gele = false;
     bool fin = false;
     int reveil[2] = {-1, -1};
     std::thread fil;
@@ -87,7 +107,9 @@ struct TRelaisMariaDB::TEtat {
             ::close(ecoute);
         ecoute = -1;
         arrete = true;
-        compteArret = 0;
+        arret.armer(0, QString(), false);
+        gele = false;
+        gel.armer(0, QString(), true);
     }
     int connecterServeur() const {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -109,7 +131,7 @@ struct TRelaisMariaDB::TEtat {
     // Under the lock: the whole packets the client sent go to the server, statements counted; false
     // when the server was stopped on one of them.
     bool relayerClient(TConnexion& c) {
-        while (c.tampon.size() >= 4) {
+        while (!gele && c.tampon.size() >= 4) {
             const auto* o = reinterpret_cast<const unsigned char*>(c.tampon.constData());
             const qsizetype longueur = qsizetype(o[0]) | (qsizetype(o[1]) << 8) | (qsizetype(o[2]) << 16);
             if (c.tampon.size() < 4 + longueur)
@@ -117,12 +139,23 @@ struct TRelaisMariaDB::TEtat {
             const QByteArray paquet = c.tampon.left(4 + longueur);
             c.tampon.remove(0, 4 + longueur);
             const bool requete = o[3] == 0 && longueur >= 1 && o[4] == 0x03;
-            bool arreter = false;
+            bool arreter = false, geler = false;
             if (requete) {
-                requetes << QString::fromUtf8(paquet.mid(5));
-                arreter = compteArret > 0 && --compteArret == 0;
+                const QString texte = QString::fromUtf8(paquet.mid(5));
+                requetes << texte;
+                arreter = arret.declenche(texte);
+                geler = gel.declenche(texte);
             }
-            if (arreter && !apres) {
+            if (geler) {
+                gele = true;
+                if (!gel.apres) {
+                    c.retenu = paquet;
+                    return true;
+                }
+                ecrireTout(c.serveur, paquet.constData(), paquet.size());
+                return true;
+            }
+            if (arreter && !arret.apres) {
                 arreterMaintenant();
                 return false;
             }
@@ -150,12 +183,14 @@ struct TRelaisMariaDB::TEtat {
                     return;
                 fds.push_back({reveil[0], POLLIN, 0});
                 cibles.push_back({0, false});
-                if (ecoute >= 0) {
+                // Frozen: nothing moves, a new connection waits in the queue of the port.
+                if (gele) {
+                } else if (ecoute >= 0) {
                     indiceEcoute = fds.size();
                     fds.push_back({ecoute, POLLIN, 0});
                     cibles.push_back({0, false});
                 }
-                for (size_t i = 0; i < connexions.size(); ++i) {
+                for (size_t i = 0; i < connexions.size() && !gele; ++i) {
                     fds.push_back({connexions[i].client, POLLIN, 0});
                     cibles.push_back({i, true});
                     fds.push_back({connexions[i].serveur, POLLIN, 0});
@@ -175,7 +210,7 @@ struct TRelaisMariaDB::TEtat {
             const size_t nbConnexions = connexions.size();
             std::vector<bool> fermer(nbConnexions, false);
             bool coupe = false;
-            for (size_t k = 1; k < fds.size() && !coupe; ++k) {
+            for (size_t k = 1; k < fds.size() && !coupe && !gele; ++k) {
                 if (!fds[k].revents)
                     continue;
                 if (k == indiceEcoute) {
@@ -272,12 +307,53 @@ void TRelaisMariaDB::Arreter() {
 
 void TRelaisMariaDB::ArreterALaRequete(int N, bool Apres) {
     std::lock_guard verrou(e_->sc);
-    e_->compteArret = N;
-    e_->apres = Apres;
+    e_->arret.armer(N, QString(), Apres);
+}
+
+void TRelaisMariaDB::ArreterALaRequete(const QString& Texte, bool Apres) {
+    std::lock_guard verrou(e_->sc);
+    e_->arret.armer(0, Texte, Apres);
+}
+
+void TRelaisMariaDB::GelerALaRequete(int N, bool Apres) {
+    std::lock_guard verrou(e_->sc);
+    e_->gel.armer(N, QString(), Apres);
+}
+
+void TRelaisMariaDB::GelerALaRequete(const QString& Texte, bool Apres) {
+    std::lock_guard verrou(e_->sc);
+    e_->gel.armer(0, Texte, Apres);
+}
+
+void TRelaisMariaDB::Degeler() {
+    std::lock_guard verrou(e_->sc);
+    if (!e_->gele)
+        return;
+    e_->gele = false;
+    // What was held goes on: the statement held before the server, then what the clients sent
+    // since.
+    for (size_t i = 0; i < e_->connexions.size() && !e_->gele;) {
+        TConnexion& c = e_->connexions[i];
+        if (!c.retenu.isEmpty()) {
+            ecrireTout(c.serveur, c.retenu.constData(), c.retenu.size());
+            c.retenu.clear();
+        }
+        if (!e_->relayerClient(c))
+            break; // stopped: the connections are gone
+        ++i;
+    }
+    e_->reveiller();
+}
+
+bool TRelaisMariaDB::Gele() const {
+    std::lock_guard verrou(e_->sc);
+    return e_->gele;
 }
 
 void TRelaisMariaDB::Redemarrer() {
     std::lock_guard verrou(e_->sc);
+    if (e_->gele)
+        e_->arreterMaintenant();
     if (!e_->arrete)
         return;
     e_->ecoute = ecouter(e_->port);

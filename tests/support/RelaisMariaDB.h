@@ -4,6 +4,10 @@
 // at once or exactly when the N-th statement the program sends goes through. The private server
 // behind it runs on for every other test program.
 //
+// It can also freeze the server (what a client sees of a server stopped by SIGSTOP): every
+// connection stops moving in both directions, without being closed, and a new connection is left
+// waiting for the server's greeting; once thawed, what was held goes on.
+//
 // The relay reads the client's side of the protocol by its packets: a statement is a COM_QUERY
 // packet opening a command (sequence number 0); it keeps their texts in order.
 #pragma once
@@ -32,10 +36,20 @@ public:
 
     // Stops the server now.
     void Arreter();
-    // Stops it when the N-th statement from now (1: the next one) comes: that statement never
-    // reaches the server (Apres: it reaches it, its answer is lost). 0 disarms.
+    // Stops it when the N-th statement from now (1: the next one) comes, or the first statement
+    // holding Texte: that statement never reaches the server (Apres: it reaches it, its answer is
+    // lost). 0 or an empty text disarms.
     void ArreterALaRequete(int N, bool Apres = false);
-    // Starts it again on the same port (nothing when it runs).
+    void ArreterALaRequete(const QString& Texte, bool Apres = false);
+    // Freezes the server when the N-th statement from now (1: the next one) comes (Apres: that
+    // statement reaches the server and its answer is held; else the statement is held), or when
+    // the first statement holding Texte comes. 0 or an empty text disarms.
+    void GelerALaRequete(int N, bool Apres = true);
+    void GelerALaRequete(const QString& Texte, bool Apres = true);
+    // The server answers again: what was held goes on.
+    void Degeler();
+    bool Gele() const;
+    // Starts it again on the same port (nothing when it runs); a frozen server is stopped first.
     void Redemarrer();
     bool Arrete() const;
 

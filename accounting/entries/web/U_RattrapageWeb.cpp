@@ -185,26 +185,42 @@ void RattraperBaseWebDossier() {
     TZuvDataBase& web = BaseWebDossierConnectee();
     // The renumberings first: the other items name accounts by their numbers here.
     EnvoyerRenumerotationsWebEnAttente();
-    QList<TRetardWeb> retards = RetardsWeb();
-    std::stable_sort(retards.begin(), retards.end(),
-                     [](const TRetardWeb& a, const TRetardWeb& b) { return rang(a.Genre) < rang(b.Genre); });
     std::exception_ptr premier;
-    for (const TRetardWeb& r : std::as_const(retards)) {
-        try {
-            if (r.Genre == TGenreRetardWeb::Reprise)
-                reprendre(r);
-            else
-                EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), RequetesRattrapageWeb(r));
-            OublierRetardWeb(r);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& e) {
-            // The others are tried all the same; this one stays kept.
-            if (r.Genre == TGenreRetardWeb::Reprise)
-                JournaliserEchecLocal(QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), e);
-            if (!premier)
-                premier = std::current_exception();
+    QList<TRetardWeb> echoues;
+    // An item marked again while it was levelled (another workstation changed it meanwhile, and
+    // what was sent may be older than what that one sent) is marked anew and levelled again, with
+    // the items marked since; a few rounds at most.
+    for (int tour = 0; tour < 3; ++tour) {
+        QList<TRetardWeb> retards;
+        for (const TRetardWeb& r : RetardsWeb())
+            if (!echoues.contains(r))
+                retards << r;
+        std::stable_sort(retards.begin(), retards.end(),
+                         [](const TRetardWeb& a, const TRetardWeb& b) { return rang(a.Genre) < rang(b.Genre); });
+        bool aRefaire = false;
+        for (const TRetardWeb& r : std::as_const(retards)) {
+            try {
+                if (r.Genre == TGenreRetardWeb::Reprise)
+                    reprendre(r);
+                else
+                    EnvoyerSurBaseWebOuLever(web, QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), RequetesRattrapageWeb(r));
+                if (!OublierRetardWeb(r)) {
+                    NoterRetardsWeb({r}, QStringLiteral("Mise à niveau"));
+                    aRefaire = true;
+                }
+            } catch (const EAbort&) {
+                throw;
+            } catch (const std::exception& e) {
+                // The others are tried all the same; this one stays kept.
+                if (r.Genre == TGenreRetardWeb::Reprise)
+                    JournaliserEchecLocal(QStringLiteral("Mise à niveau : ") + TexteRetardWeb(r), e);
+                echoues << r;
+                if (!premier)
+                    premier = std::current_exception();
+            }
         }
+        if (!aRefaire)
+            break;
     }
     if (premier)
         std::rethrow_exception(premier);

@@ -10,7 +10,8 @@
 // there; deleted there when gone here), account (its row and balance), lettering of an account
 // (the lettering columns of the account's web lines that differ, its last code), bank-statement
 // batch (its web rows taken off) and filed basket document (its web entry's link). Each item goes
-// in a web transaction of its own and is forgotten once sent.
+// in a web transaction of its own and is forgotten once sent, unless another road marked it again
+// meanwhile: it is then marked anew and levelled again, with what was marked since.
 #pragma once
 #include <QtCore/QStringList>
 

@@ -332,18 +332,20 @@ void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
             ExecuterSQL(kDossier, sql, true);
             p.SetPositionBarreBas(p.PositionBarreBas() + 1);
         }
+        // Handled here, with the local writes: the batches are what the web copy must follow
+        // from now on.
+        for (int code : std::as_const(RelevesTraites))
+            web.Noter(TGenreRetardWeb::Releve, QString::number(code));
         bloc.Valider();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
+        web.Abandonner();
         SignalerEchecLocal(kOperation, e);
         Abort();
     }
     FListeRequetes.clear();
     Termine = true;
-    // Handled here: the batches are what the web copy must follow from now on.
-    for (int code : std::as_const(RelevesTraites))
-        web.Noter(TGenreRetardWeb::Releve, QString::number(code));
 
     p.SetIntituleBas(QStringLiteral("Mise à jour de l'avancement..."));
     try {

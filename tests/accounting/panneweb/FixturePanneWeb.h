@@ -20,6 +20,12 @@
 // web copy equals the dossier base (entries, lines with their lettering, balances, accounts), the
 // web copy is not behind any more, and a second catch-up of everything the road touched changes
 // nothing.
+//
+// The server can also freeze at a statement (its answer held, a COMMIT also held before the
+// server), the process running the road then killed as a user kills a program that hangs: the
+// road runs in a child process of the test, which the test kills once the relay holds the
+// statement; the server back, the dossier opened again levels the web copy with what the killed
+// road left in the dossier base.
 #pragma once
 #include "accounting/U_EnregistrementCompta.h"
 #include "accounting/entries/U_GenEcr.h"
@@ -36,6 +42,7 @@
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "generateur/BasesServeur.h"
+#include "platform/Registre.h"
 #include "platform/jet/JetStore.h"
 #include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/ImpressionQString.h"
@@ -45,9 +52,13 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QMap>
+#include <QtCore/QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class FixturePanneWeb;
 
@@ -176,10 +187,14 @@ public:
         }
         return r;
     }
-    static void verifierEquilibre(const QMap<QString, QString>& Avant, const QMap<QString, QString>& Apres) {
-        EXPECT_EQ(local(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE GROUP BY ECR_CODE HAVING SUM(LE_DEB_PIV) <> "
-                                       "SUM(LE_CRE_PIV)")),
-                  QStringList());
+    // EcrituresEquilibrees: every entry balances too (a road killed halfway leaves an entry whose
+    // lines are not all written).
+    static void verifierEquilibre(const QMap<QString, QString>& Avant, const QMap<QString, QString>& Apres,
+                                  bool EcrituresEquilibrees = true) {
+        if (EcrituresEquilibrees)
+            EXPECT_EQ(local(QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE GROUP BY ECR_CODE HAVING SUM(LE_DEB_PIV) <> "
+                                           "SUM(LE_CRE_PIV)")),
+                      QStringList());
         QStringList comptes = Avant.keys() + Apres.keys();
         comptes.removeDuplicates();
         for (const QString& c : comptes) {
@@ -225,6 +240,22 @@ public:
 
     // Runs the case: healthy first, then stopped at each statement.
     void eprouver(const TCasPanne& Cas);
+    // Runs the case: healthy first, then frozen at each statement, the road's process killed.
+    void eprouverGel(const TCasPanne& Cas);
+
+    // The bounds of the exchanges with the servers, in seconds (0: the settings' defaults); the
+    // dossier opened again takes them.
+    static void definirDelais(int Connexion, int Lecture) {
+        const QString cle = QStringLiteral("Software\\TILGO-DREMU\\Global\\ServeursSQL");
+        if (Connexion == 0) {
+            Registre(HKEY_CURRENT_USER).supprimerCle(cle);
+            return;
+        }
+        ASSERT_TRUE(Registre(HKEY_CURRENT_USER)
+                        .ecrireValeurs(cle, {TValeurRegistre::entier(QStringLiteral("DelaiConnexion"), Connexion),
+                                             TValeurRegistre::entier(QStringLiteral("DelaiLecture"), Lecture),
+                                             TValeurRegistre::entier(QStringLiteral("DelaiEcriture"), Lecture)}));
+    }
 
     // What a road touched, given to the second catch-up.
     QList<TRetardWeb> touches;
@@ -243,6 +274,14 @@ protected:
 
 private:
     void parcourirEtVerifier(const TCasPanne& Cas, int Arret, bool Apres, const QString& Requete);
+    void gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete);
+    // The case healthy, then Essai(N, Variante, statement) for each statement N the road sends (a
+    // COMMIT a second time with Variante true).
+    void eprouverChaque(const TCasPanne& Cas, const std::function<void(int, bool, const QString&)>& Essai);
+    // The case's rows on a healthy server, the web copy level; the balances before its road.
+    void preparerCas(const TCasPanne& Cas, QMap<QString, QString>& Avant);
+    // A second catch-up of what the road touched changes nothing of the web copy (Copie).
+    void rattraperEncore(const TCasPanne& Cas, const QStringList& Copie);
 };
 
 inline void FixturePanneWeb::SetUp() {
@@ -302,6 +341,7 @@ inline void FixturePanneWeb::TearDown() {
     DefinirRattrapageWeb({});
     DefinirIntegrationDonneesWeb({});
     DefinirFournisseurYavClient(nullptr);
+    definirDelais(0, 0);
     if (test::serveurMariaDB().disponible()) {
         const test::ServeurMariaDB s = test::serveurMariaDB();
         TZuvDataBase admin;
@@ -320,13 +360,9 @@ inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret
                                   .arg(Arret)
                                   .arg(Requete.left(160))
                                   .toStdString());
-    touches.clear();
-    ++passage;
-    Cas.preparer(*this);
+    QMap<QString, QString> avant;
+    preparerCas(Cas, avant);
     ASSERT_FALSE(HasFatalFailure());
-    AttendreTachesMiroir();
-    ASSERT_FALSE(BaseWebEnRetard());
-    const QMap<QString, QString> avant = soldes();
     relais().OublierRequetes();
     relais().ArreterALaRequete(Arret, Apres);
     {
@@ -358,22 +394,108 @@ inline void FixturePanneWeb::parcourirEtVerifier(const TCasPanne& Cas, int Arret
     if (Cas.verifierWeb)
         Cas.verifierWeb(*this);
     // A second catch-up of all it touched changes nothing.
-    NoterRetardsWeb(touches, QStringLiteral("Essai"));
-    EXPECT_TRUE(RattraperBaseWeb());
-    EXPECT_EQ(enLignes(grandLivre(true), Cas), enLignes(copie, Cas));
+    rattraperEncore(Cas, copie);
 }
 
-inline void FixturePanneWeb::eprouver(const TCasPanne& Cas) {
+inline void FixturePanneWeb::preparerCas(const TCasPanne& Cas, QMap<QString, QString>& Avant) {
+    touches.clear();
+    ++passage;
+    Cas.preparer(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    AttendreTachesMiroir();
+    ASSERT_FALSE(BaseWebEnRetard());
+    Avant = soldes();
+}
+
+inline void FixturePanneWeb::rattraperEncore(const TCasPanne& Cas, const QStringList& Copie) {
+    NoterRetardsWeb(touches, QStringLiteral("Essai"));
+    EXPECT_TRUE(RattraperBaseWeb());
+    EXPECT_EQ(enLignes(grandLivre(true), Cas), enLignes(Copie, Cas));
+}
+
+inline void FixturePanneWeb::eprouverChaque(const TCasPanne& Cas, const std::function<void(int, bool, const QString&)>& Essai) {
     parcourirEtVerifier(Cas, 0, false, QString());
     ASSERT_FALSE(HasFatalFailure());
     const QStringList requetes = requetesRoute;
     ASSERT_FALSE(requetes.isEmpty());
     for (int i = 0; i < requetes.size(); ++i) {
-        parcourirEtVerifier(Cas, i + 1, false, requetes[i]);
+        Essai(i + 1, false, requetes[i]);
         if (requetes[i].trimmed().compare(QStringLiteral("COMMIT"), Qt::CaseInsensitive) == 0)
-            parcourirEtVerifier(Cas, i + 1, true, requetes[i]);
+            Essai(i + 1, true, requetes[i]);
         if (HasFatalFailure())
             return;
     }
     RecordProperty("instructions", int(requetes.size()));
+}
+
+inline void FixturePanneWeb::eprouver(const TCasPanne& Cas) {
+    eprouverChaque(Cas, [&](int N, bool Apres, const QString& Requete) { parcourirEtVerifier(Cas, N, Apres, Requete); });
+}
+
+inline void FixturePanneWeb::gelerEtTuer(const TCasPanne& Cas, int Gel, bool Apres, const QString& Requete) {
+    SCOPED_TRACE(QStringLiteral("gel %1 l'instruction %2 : %3")
+                     .arg(Apres ? QStringLiteral("après") : QStringLiteral("avant"))
+                     .arg(Gel)
+                     .arg(Requete.left(160))
+                     .toStdString());
+    QMap<QString, QString> avant;
+    preparerCas(Cas, avant);
+    ASSERT_FALSE(HasFatalFailure());
+    const int derniere = valeurLocale(QStringLiteral("SELECT MAX(ECR_CODE) FROM ECRITURE")).toInt();
+    relais().OublierRequetes();
+    relais().GelerALaRequete(Gel, Apres);
+    const pid_t fils = fork();
+    ASSERT_GE(fils, 0);
+    if (fils == 0) {
+        // The program running the road: it hangs on the frozen server until it is killed (had the
+        // road not reached the statement, it ends by itself).
+        TInterceptionMessages messages;
+        try {
+            Cas.parcourir(*this);
+        } catch (...) {
+        }
+        AttendreTachesMiroir();
+        _exit(3);
+    }
+    bool gele = false, fini = false;
+    for (int i = 0; i < 12000 && !(gele = relais().Gele()); ++i) {
+        if (waitpid(fils, nullptr, WNOHANG) == fils) {
+            fini = true;
+            break;
+        }
+        QThread::msleep(10);
+    }
+    kill(fils, SIGKILL);
+    if (!fini)
+        waitpid(fils, nullptr, 0);
+    EXPECT_TRUE(gele) << "la route n'a envoyé que " << relais().Requetes().size() << " instructions";
+
+    relais().Redemarrer();
+    rouvrir();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(BaseWebEnRetard()) << journal().toStdString();
+    verifierEquilibre(avant, soldes(), false);
+    const QStringList copie = grandLivre(true);
+    EXPECT_EQ(enLignes(copie, Cas), enLignes(grandLivre(false), Cas));
+    // A second catch-up of every entry the road may have touched, on both bases, and of their
+    // accounts, changes nothing.
+    touches.clear();
+    QStringList ecritures =
+        local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_CODE > %1 OR ECR_CODE IN (%2, %3)").arg(derniere).arg(ecr).arg(ecr2)) +
+        web(QStringLiteral("SELECT ECR_CODE_MDB FROM ECRITURE WHERE ECR_CODE_MDB > %1 OR ECR_CODE_MDB IN (%2, %3)")
+                .arg(derniere)
+                .arg(ecr)
+                .arg(ecr2));
+    ecritures.removeDuplicates();
+    for (const QString& e : std::as_const(ecritures))
+        toucher(TGenreRetardWeb::Ecriture, e);
+    for (const QString& c : local(QStringLiteral("SELECT DISTINCT CPT_CODE FROM LIGNE_ECRITURE")))
+        toucher(TGenreRetardWeb::Compte, c);
+    toucher(TGenreRetardWeb::Lettrage, QStringLiteral("C000001"));
+    rattraperEncore(Cas, copie);
+}
+
+inline void FixturePanneWeb::eprouverGel(const TCasPanne& Cas) {
+    // The answer held; a COMMIT also held before the server.
+    eprouverChaque(Cas, [&](int N, bool Avant, const QString& Requete) { gelerEtTuer(Cas, N, !Avant, Requete); });
 }
