@@ -244,8 +244,10 @@ struct TMarqueEcrite {
 TMarqueEcrite ecrireMarque(const TRetardWeb& Retard, const QString& Operation) {
     if (!baseDossierOuverte())
         throw EGestion(QStringLiteral("Base du dossier fermée !"));
-    const QString texte =
-        QString(nouvelleMarque() + (Retard.Valeur.isEmpty() ? Operation : Retard.Valeur).trimmed()).left(100);
+    // Without final blanks, which a read drops: the mark compares as it was read.
+    QString texte = QString(nouvelleMarque() + (Retard.Valeur.isEmpty() ? Operation : Retard.Valeur)).left(100);
+    while (texte.endsWith(u' '))
+        texte.chop(1);
     const QString nom = LitteralTexteJet(nomRetard(Retard)), valeur = LitteralTexteJet(texte);
     for (int essai = 0;; ++essai) {
         const int lignes =

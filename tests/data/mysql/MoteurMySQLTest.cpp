@@ -2,8 +2,10 @@
 #include "data/U_BlocImmediat.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/mysql/U_ConnexionMySQL.h"
 #include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "platform/DateJour.h"
+#include "platform/Registre.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/Serveur.h"
 #include <QtCore/QCoreApplication>
@@ -11,8 +13,13 @@
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 #include <mysql.h>
+#include <arpa/inet.h>
 #include <functional>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -648,3 +655,64 @@ TEST(MoteurMySQLSansServeur, ValeurDateHeure) {
 }
 
 } // namespace
+
+namespace {
+
+const QString kCleDelais = QStringLiteral("Software\\TILGO-DREMU\\Global\\ServeursSQL");
+
+} // namespace
+
+// The bounds of the exchanges with a server, from the user's settings: whole seconds from 1 to a
+// day, else the default.
+TEST(MoteurMySQLSansServeur, DelaisDesReglages) {
+    struct TCas {
+        const char* nom;
+        std::optional<TValeurRegistre> lecture;
+        unsigned attendu;
+    };
+    const TCas cas[] = {
+        {"absent", std::nullopt, 600},
+        {"entier", TValeurRegistre::entier(u"DelaiLecture"_qs, 45), 45},
+        {"texte", TValeurRegistre::chaine(u"DelaiLecture"_qs, u" 90 "_qs), 90},
+        {"zero", TValeurRegistre::entier(u"DelaiLecture"_qs, 0), 600},
+        {"negatif", TValeurRegistre::entier(u"DelaiLecture"_qs, -5), 600},
+        {"plus d'un jour", TValeurRegistre::entier(u"DelaiLecture"_qs, 86401), 600},
+        {"pas un nombre", TValeurRegistre::chaine(u"DelaiLecture"_qs, u"dix"_qs), 600},
+    };
+    FichierRegistre registre = Registre(HKEY_CURRENT_USER);
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        registre.supprimerCle(kCleDelais);
+        if (c.lecture)
+            ASSERT_TRUE(registre.ecrireValeur(kCleDelais, *c.lecture));
+        const TDelaisServeur d = DelaisServeur();
+        EXPECT_EQ(d.Lecture, c.attendu);
+        EXPECT_EQ(d.Connexion, 30u);
+        EXPECT_EQ(d.Ecriture, 60u);
+    }
+    registre.supprimerCle(kCleDelais);
+}
+
+// A server that takes the connection but never answers (stopped): the connection fails once its
+// bound is reached, instead of waiting without limit.
+TEST(MoteurMySQLSansServeur, ServeurMuetDansLesDelais) {
+    const int ecoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(ecoute, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t l = sizeof a;
+    ASSERT_EQ(::bind(ecoute, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(ecoute, 4), 0);
+    ::getsockname(ecoute, reinterpret_cast<sockaddr*>(&a), &l);
+    FichierRegistre registre = Registre(HKEY_CURRENT_USER);
+    ASSERT_TRUE(registre.ecrireValeur(kCleDelais, TValeurRegistre::entier(u"DelaiConnexion"_qs, 1)));
+    TConnexionMySQL c;
+    c.Host = u"127.0.0.1"_qs;
+    c.Port = ntohs(a.sin_port);
+    c.UserName = u"personne"_qs;
+    EXPECT_THROW(c.Connecter(), TZuvDALException);
+    EXPECT_FALSE(c.Connected());
+    registre.supprimerCle(kCleDelais);
+    ::close(ecoute);
+}
