@@ -43,6 +43,7 @@
 #include <QtCore/QtGlobal>
 #include <exception>
 #include <functional>
+#include <utility>
 
 class TZuvDataBase;
 
@@ -74,6 +75,9 @@ enum class TGenreRetardWeb : char {
 };
 
 struct TRetardWeb {
+    TRetardWeb() = default;
+    TRetardWeb(TGenreRetardWeb G, QString C, QString V = QString(), QString M = QString())
+        : Genre(G), Cle(std::move(C)), Valeur(std::move(V)), Marque(std::move(M)) {}
     TGenreRetardWeb Genre = TGenreRetardWeb::Ecriture;
     QString Cle;
     QString Valeur;

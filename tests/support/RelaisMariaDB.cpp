@@ -226,7 +226,7 @@ struct TRelaisMariaDB::TEtat {
                     }
                     const int oui = 1;
                     ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &oui, sizeof oui);
-                    connexions.push_back({client, serveur, {}});
+                    connexions.push_back({client, serveur, {}, {}});
                     continue;
                 }
                 const auto [i, cote] = cibles[k];
