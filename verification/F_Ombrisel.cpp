@@ -13,6 +13,7 @@
 #include "platform/Plateforme.h"
 #include "platform/dataset/TMemDataSet.h"
 #include "platform/dataset/TModeleDataSet.h"
+#include "verification/U_OmbriselRegles.h"
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -28,9 +29,6 @@
 
 namespace {
 
-// A text as a Jet literal between double quotes (inner double quotes doubled).
-QString litteral(const QString& texte) { return u'"' + QString(texte).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
-
 template <class W>
 W* creer(QWidget* parent, const char* nom) {
     auto* w = new W(parent);
@@ -43,31 +41,6 @@ QLabel* etiquette(QWidget* parent, const char* nom, const QString& texte, int x,
     l_->setText(texte);
     l_->setGeometry(x, y, l, 16);
     return l_;
-}
-
-// The document-number range as typed: false when a bound is missing, not positive or the range is
-// reversed; `fautive` names a bound that is not a whole number.
-bool lireFourchette(const QString& debut, const QString& fin, qint64& d, qint64& f, QString& fautive) {
-    if (debut.isEmpty() || fin.isEmpty())
-        return false;
-    bool okD = false, okF = false;
-    d = debut.trimmed().toLongLong(&okD);
-    f = fin.trimmed().toLongLong(&okF);
-    if (!okD || !okF) {
-        fautive = okD ? fin : debut;
-        return false;
-    }
-    return d > 0 && f >= d;
-}
-
-// A run refused for want of the central snapshot: the settings that name the central base, and
-// where they come from; `cause` (when known) after the refusal.
-QString baseYavIllisible(const QString& suite, const QString& cause = QString()) {
-    return QStringLiteral("La base YAV \"%1\" (YavClientSqlBase) du serveur \"%2\" (YavClientSQLServeur) n'a pas pu être "
-                          "lue : ")
-               .arg(ValeurReglageCitee(YavClientSqlBase), ValeurReglageCitee(YavClientSQLServeur)) +
-           suite + (cause.isEmpty() ? QString() : QStringLiteral("\r\n") + cause) +
-           ReglagesEnCause({QStringLiteral("YavClientSqlBase"), QStringLiteral("YavClientSQLServeur")});
 }
 
 } // namespace
@@ -255,10 +228,8 @@ void TFormOmbrisel::FormShow() {
         DemanderFinApplication();
         return;
     }
-    queryDossier_ = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
-                                      QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_RS FROM DOSSIER WHERE CAB_CODE = %1 "
-                                                     "ORDER BY DOS_CODE")
-                                          .arg(litteral(CodeCabinetCourant())));
+    queryDossier_ =
+        CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), RequeteDossiersCabinet(CodeCabinetCourant()));
     queryDossier_->setObjectName(QStringLiteral("QueryDossier"));
     // Fields as the picker shows them: the firm code hidden, the code first.
     queryDossier_->FieldByName(QStringLiteral("CAB_CODE"))->Visible = false;
@@ -290,8 +261,7 @@ void TFormOmbrisel::chargerInstantane() {
         throw;
     } catch (const std::exception& e) {
         // The failure names the settings of the central base: it is what a person can mend.
-        echecInstantane_ =
-            baseYavIllisible(QStringLiteral("la vérification des liens GED est impossible !"), MessageException(e));
+        echecInstantane_ = RefusBaseYav(false, MessageException(e));
         throw Exception(echecInstantane_);
     }
 }
@@ -310,13 +280,9 @@ void TFormOmbrisel::ChargerDossiers() {
         ~Reactiver() { t->EnableControls(); }
     } reactiver{tableDossiers_.get()};
     ViderTables();
-    QString sql = QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_RS, ADR_CODE FROM DOSSIER WHERE CAB_CODE = %1 AND DOS_CODE >= %2 "
-                                 "AND DOS_CODE <= %3")
-                      .arg(litteral(CodeCabinetCourant()), litteral(EditDebut->text()), litteral(EditFin->text()));
-    if (RadioOui->isChecked())
-        sql += QStringLiteral(" AND (DOS_DAT_SORTIE = 0 OR DOS_DAT_SORTIE Is Null)");
-    sql += QStringLiteral(" ORDER BY DOS_CODE");
-    queryDossierAffichage_ = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), sql);
+    queryDossierAffichage_ = CreerObjetRequete(
+        QStringLiteral("DB_C_COMMUN"), RequeteDossiersAVerifier(CodeCabinetCourant(), EditDebut->text(),
+                                                                EditFin->text(), RadioOui->isChecked()));
     queryDossierAffichage_->setObjectName(QStringLiteral("QueryDossierAffichage"));
     codesGed_.clear();
     for (queryDossierAffichage_->First(); !queryDossierAffichage_->Eof(); queryDossierAffichage_->Next()) {
@@ -379,28 +345,27 @@ bool TFormOmbrisel::eventFilter(QObject* objet, QEvent* e) {
     return TFicheMacro::eventFilter(objet, e);
 }
 
+TChoixTraitement TFormOmbrisel::choixTraitement() const {
+    TChoixTraitement c;
+    c.debutDossier = EditDebut->text();
+    c.finDossier = EditFin->text();
+    c.suppressionActivee = SuppressionActivee;
+    c.suppressionFourchette = SuppressionFourchetteDAAID;
+    c.fourchetteActive = CheckBoxDAAID->isChecked();
+    c.debutDAA_ID = EditDebutDAAID->text();
+    c.finDAA_ID = EditFinDAAID->text();
+    return c;
+}
+
 void TFormOmbrisel::BitBtnTraitementClick() {
-    if (EditDebut->text() > EditFin->text()) {
+    const TChoixTraitement choix = choixTraitement();
+    if (const QString refus = RefusChoixDossiers(choix); !refus.isEmpty()) {
         // Through the system's box, so that a script meets it as it meets the others.
         echec_ = true;
-        _MessageDlg(QStringLiteral("Le dossier de fin est supérieur au dossier de début"), mtError, mbOK);
+        _MessageDlg(refus, mtError, mbOK);
         return;
     }
-    // The range deletion, when armed, runs instead of the repair of faulty links: whenever it will
-    // run, the question names the range, whatever else is armed. A range that the run will refuse
-    // is not confirmed first.
-    qint64 debut = 0, fin = 0;
-    QString fautive;
-    const bool suppressionPlage =
-        SuppressionFourchetteDAAID && lireFourchette(EditDebutDAAID->text(), EditFinDAAID->text(), debut, fin, fautive);
-    QString question;
-    if (suppressionPlage)
-        question = QStringLiteral("Attention, vous allez supprimer toutes les références GED comprises entre %1 et %2 "
-                                  "(bornes exclues) des dossiers sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?")
-                       .arg(EditDebutDAAID->text(), EditFinDAAID->text());
-    else if (SuppressionActivee && !SuppressionFourchetteDAAID)
-        question = QStringLiteral("Attention, vous allez supprimer l'ensemble des liens GED erronés des dossiers "
-                                  "sélectionnés !\r\nEtes-vous sûr de vouloir continuer ?");
+    const QString question = QuestionAvantTraitement(choix);
     if (!question.isEmpty() && _MessageDlg(question, mtWarning, TMsgDlgButtons(mbYes | mbNo), 0, mrNo) != mrYes)
         return;
     rapportAAfficher_ = false;
@@ -421,24 +386,12 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     p.codeCabinet = CodeCabinetCourant();
     p.repCompta = RepCompta;
     p.repTemporaire = RepTemporaire;
-    p.mode.suppressionActivee = SuppressionActivee;
-    p.mode.suppressionFourchette = SuppressionFourchetteDAAID;
-    p.mode.fourchetteActive = CheckBoxDAAID->isChecked();
-    if (p.mode.fourchetteActive) {
-        QString fautive;
-        const bool ok = lireFourchette(EditDebutDAAID->text(), EditFinDAAID->text(), p.mode.debut, p.mode.fin, fautive);
-        if (!fautive.isNull())
-            throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(fautive));
-        if (!ok) {
-            echec_ = true;
-            _MessageDlg(QStringLiteral("Veuillez renseigner correctement les numéros DAA_ID dans les champs début et fin"),
-                        mtError, mbOK);
-            return;
-        }
+    if (QString refus; !ModeTraitement(choixTraitement(), p.mode, refus)) {
+        echec_ = true;
+        _MessageDlg(refus, mtError, mbOK);
+        return;
     }
-    if (p.mode.suppressionActivee) {
-        // Repairs rely on the central database: taken again now, so documents filed since
-        // start-up are not deleted; refused when it cannot be read.
+    if (InstantaneARecharger(p.mode)) {
         try {
             chargerInstantane();
         } catch (const EAbort&) {
@@ -446,16 +399,8 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
         } catch (const std::exception& e) {
             JournaliserErreur(e);
         }
-        if (!instantane_->Charge())
-            throw Exception(baseYavIllisible(QStringLiteral("la correction des liens GED est impossible !")));
-    } else if (!p.mode.suppressionFourchette && !instantane_->Charge()) {
-        // Without the central snapshot every reference would fail its lookup and the report
-        // would come out empty, as if all were sound. The start-up's failure is in the log already.
-        const QString refus = baseYavIllisible(QStringLiteral("la vérification des liens GED est impossible !"));
-        if (!echecInstantane_.isEmpty())
-            throw EErreurJournalisee(refus);
-        throw Exception(refus);
     }
+    RefuserSansInstantane(p.mode, instantane_->Charge(), !echecInstantane_.isEmpty());
     attenteTraitement_->SetPosition(0);
     QList<TDossierAVerifier> dossiers;
     for (tableDossiers_->First(); !tableDossiers_->Eof(); tableDossiers_->Next()) {
@@ -481,13 +426,10 @@ void TFormOmbrisel::AttenteTraitementSurTraitement() {
     }
     for (const QString& l : verification_->ListeRapport)
         formIntErreurs_->AjouterLigne(l);
-    // Dossiers to treat and not one base opened: nothing was verified (each dossier has its line).
-    echec_ = !dossiers.isEmpty() && verification_->BasesOuvertes == 0;
+    const QString rienVerifie =
+        EchecAucuneBaseOuverte(int(dossiers.size()), verification_->BasesOuvertes, p.repCompta);
+    echec_ = !rienVerifie.isEmpty();
     if (echec_)
-        EcrireLigneErreur(QStringLiteral("Aucune base des %1 dossiers traités n'a pu être ouverte dans \"%2\" (RepCompta) : "
-                                         "aucun lien GED n'a été vérifié !")
-                              .arg(dossiers.size())
-                              .arg(ValeurReglageCitee(p.repCompta)) +
-                          ReglageEnCause(QStringLiteral("RepCompta")));
+        EcrireLigneErreur(rienVerifie);
     rapportAAfficher_ = !formIntErreurs_->Lignes().isEmpty();
 }

@@ -1,5 +1,6 @@
 // The verification tool's main window: the firm's dossiers, the dossier and document-number
-// ranges, the hidden repair chords, and the run with its report window.
+// ranges, the hidden repair chords, and the run with its report window. It gathers the choices and
+// shows what the rules of U_OmbriselRegles answer.
 #pragma once
 #include <QtCore/QHash>
 #include "foundation/macros/U_FicheMacro.h"
@@ -22,6 +23,7 @@ class TMemDataSet;
 class TModeleDataSet;
 class TZuvDataBase;
 class TZuvQuery;
+struct TChoixTraitement;
 
 class TFormOmbrisel : public TFicheMacro {
     Q_OBJECT
@@ -81,6 +83,7 @@ protected:
 
 private:
     void choisir(QLineEdit* edit);
+    TChoixTraitement choixTraitement() const;
     void chargerInstantane();
     void fermerTout();
 

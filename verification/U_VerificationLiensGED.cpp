@@ -1,6 +1,7 @@
 #include "verification/U_VerificationLiensGED.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_LigneLue.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/Plateforme.h"
@@ -76,6 +77,7 @@ TLigneReference LigneReference(const TColonneReference& c, const QString& codeDo
     l.NomTable = cIci.table;
     l.NomChamp = cIci.colonne;
     l.TypeDAA_ID = c.numerique;
+    l.Suppression = c.suppression;
     l.ValeurOrigine = valeur;
     l.ValeurStockee = valeurStockee.isNull() ? valeur : valeurStockee;
     if (c.numerique) {
@@ -320,13 +322,11 @@ QString LigneAVerifier(const TLigneReference& l) {
 }
 
 QString RequeteCorrection(const TLigneReference& l) {
-    // A number column gives digits; a text column reaches here only holding "GED;" and digits (and,
-    // as stored, the final blanks its reading dropped), so the literal needs no escaping beyond the
-    // quotes.
+    // The value as stored, so that the statement reaches the row reported.
     const QString litteral =
         l.TypeDAA_ID ? QString::number(l.DAA_ID)
-                     : u'"' + (l.ValeurStockee.isNull() ? l.ValeurOrigine : l.ValeurStockee) + u'"';
-    if (l.NomTable == u"DOCUMENT_COMPTE" || l.NomTable == u"DOCUMENT_CYCLE" || l.NomTable == u"CORRESP_MODELES_CYCLES")
+                     : LitteralTexteJet(l.ValeurStockee.isNull() ? l.ValeurOrigine : l.ValeurStockee);
+    if (l.Suppression)
         return QStringLiteral("DELETE * FROM ") + l.NomTable + QStringLiteral(" WHERE (") + l.NomChamp +
                QStringLiteral(" = ") + litteral + u')';
     const QString vide = l.TypeDAA_ID ? QStringLiteral("-1") : QStringLiteral("\"\"");

@@ -33,6 +33,7 @@ struct TLigneReference {
     QString DOS_CODE, NomBase, NomTable, NomChamp;
     qint64 DAA_ID = -1; // -1: a text that holds no GED reference
     bool TypeDAA_ID = false;
+    bool Suppression = false; // the repair deletes the row (its column's rule)
     QString Journal, Piece;
     QString ValeurOrigine;      // the column's value as read (whole)
     // The value as the base holds it, final blanks included (the read value loses them): the
@@ -167,7 +168,8 @@ struct TResultatDossier {
     QStringList journal;    // error-log lines (comparison failures)
 };
 
-// Statement that repairs one reference (deletion for the three document tables, else blanking).
+// Statement that repairs one reference: the row deleted where its column says so (the three
+// document tables), else the reference blanked.
 QString RequeteCorrection(const TLigneReference& ligne);
 
 // The classification of a dossier's lines against the snapshot, one line at a time in reading

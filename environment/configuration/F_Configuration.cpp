@@ -166,8 +166,10 @@ void DecalerConfigurations(int Supprimee, int Derniere) {
 
 namespace {
 
-bool schemaExisteMariaDB(const QString& serveur, const QString& utilisateur, const QString& motDePasse,
-                         const QString&, const QString& schema) {
+// Whether the schema exists on the server "host[:port]", with the system account: a connection
+// without schema and a query of INFORMATION_SCHEMA.
+bool schemaExiste(const QString& serveur, const QString& utilisateur, const QString& motDePasse,
+                  const QString& schema) {
     TConnexionMySQL c;
     int port = 0;
     DecomposerServeurMySQL(serveur, c.Host, port);
@@ -200,12 +202,6 @@ bool saisirTexte(const QString& titre, const QString& invite, QString& valeur) {
     if (ok)
         valeur = v;
     return ok;
-}
-
-bool schemaExiste(const QString& serveur, const QString& u, const QString& p, const QString& base, const QString& s) {
-    if (const auto& f = CrochetsFormConfiguration().SchemaExiste)
-        return f(serveur, u, p, base, s);
-    return schemaExisteMariaDB(serveur, u, p, base, s);
 }
 
 void avertir(const QString& message) { _MessageDlg(message, mtWarning, mbOK, 0); }
@@ -978,7 +974,7 @@ void TFormConfiguration::Connecter(bool communs) {
         return;
     bool existe = false;
     try {
-        existe = schemaExiste(serveur, compte.Login, compte.Password, repBase, QStringLiteral("prod_commun"));
+        existe = schemaExiste(serveur, compte.Login, compte.Password, QStringLiteral("prod_commun"));
     } catch (const std::exception& e) {
         avertir(QStringLiteral("Erreur lors de la création des communs : ") + MessageException(e));
         return;

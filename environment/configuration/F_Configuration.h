@@ -81,14 +81,8 @@ TResultatValidation ValiderValeursConfiguration(const TValeursValidation& v, con
 struct TCrochetsFormConfiguration {
     // Input box; false when cancelled. Default: a Qt input dialog.
     std::function<bool(const QString& titre, const QString& invite, QString& valeur)> SaisirTexte;
-    // Folder and picture choice; empty when cancelled. Default: the Qt file dialogs.
+    // Folder choice; empty when cancelled. Default: the Qt folder dialog.
     std::function<QString(const QString& titre, const QString& depart)> ChoisirRepertoire;
-    std::function<QString(const QString& filtre, const QString& depart)> ChoisirImage;
-    // Whether the schema exists on the server "host[:port]", with the system account. Default:
-    // a MariaDB connection without schema and a query of INFORMATION_SCHEMA.
-    std::function<bool(const QString& serveur, const QString& utilisateur, const QString& motDePasse,
-                       const QString& repertoireBase, const QString& schema)>
-        SchemaExiste;
 };
 TCrochetsFormConfiguration& CrochetsFormConfiguration();
 

@@ -50,8 +50,6 @@ QString TFormConfiguration::choisirRepertoire(const QString& titre, const QStrin
 }
 
 QString TFormConfiguration::choisirImage(const QString& filtre, const QString& depart) {
-    if (const auto& f = CrochetsFormConfiguration().ChoisirImage)
-        return f(filtre, depart);
     return QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(), depart, filtre);
 }
 

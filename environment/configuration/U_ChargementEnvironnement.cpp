@@ -10,6 +10,7 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
+#include "foundation/fenetres/U_AideEnLigne.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/Registre.h"
@@ -331,8 +332,6 @@ void ChargerParametrageCommun() {
                 EcrireLigneErreur(texte);
                 MessageDlg(texte, mtError, mbOK);
                 DemanderFinApplication();
-                if (c.TerminerProgramme)
-                    c.TerminerProgramme(1);
                 return;
             } else {
                 LireRegistreRepertoires();
@@ -367,8 +366,10 @@ void ChargerParametrageCommun() {
     }
     if (AdrSrvDossiers.isEmpty() && !AdrSrvDonnees.isEmpty())
         AdrSrvDossiers = AdrSrvDonnees;
-    if (QFileInfo::exists(RepProgramme + QStringLiteral("/JOXAide.cor")) && c.CreerAideEnLigne)
-        c.CreerAideEnLigne(RepProgramme + QStringLiteral("/JOXAide.cor"));
+    // The help objects, on the program folder's files when they are there.
+    if (const QString aide = RepProgramme + QStringLiteral("/JOXAide.cor");
+        !AideEnLigneGlobale && QFileInfo::exists(aide))
+        AideEnLigneGlobale = new TAideEnLigne(aide);
     if (VerifierMiseAJour) {
         const QString exe = NomExecutable();
         if ((MemeNomExecutable(exe, QStringLiteral("dazadoroz.exe")) && !ParametrePresent(QStringLiteral("/SAISIEPANIERE"))) ||
@@ -377,7 +378,10 @@ void ChargerParametrageCommun() {
                         QCoreApplication::applicationFilePath() + u'"',
                     false);
     }
-    if (QFileInfo::exists(RepProgramme + QStringLiteral("/JOXAide.ctx")) && c.CreerAideContextuelle)
-        c.CreerAideContextuelle(RepProgramme + QStringLiteral("/JOXAide.ctx"));
+    if (const QString aide = RepProgramme + QStringLiteral("/JOXAide.ctx"); QFileInfo::exists(aide)) {
+        auto* contextuelle = new TAideContextuelle(aide);
+        delete AideContextuelleGlobale;
+        AideContextuelleGlobale = contextuelle;
+    }
     AfficherImageFond();
 }

@@ -26,14 +26,9 @@ struct TCrochetsEnvironnement {
     std::function<std::optional<TZuvEnvironnement>(const QString& numero)> EnvironnementCentral;
     // GED program choice: 2 the product line's GED program, 0 none.
     std::function<void(int)> DefinirProgrammeGED;
-    // Help objects on "JOXAide.cor" and "JOXAide.ctx" of the program folder.
-    std::function<void(const QString& fichier)> CreerAideEnLigne;
-    std::function<void(const QString& fichier)> CreerAideContextuelle;
     // The report folder as the registry or a central record gave it (the sheet engine keeps a
     // copy; an environment file does not reach it).
     std::function<void(const QString& repertoire)> RepertoireEtatsCharge;
-    // Ends the program (incomplete configuration of a packaged installation).
-    std::function<void(int code)> TerminerProgramme;
 };
 TCrochetsEnvironnement& CrochetsEnvironnement();
 

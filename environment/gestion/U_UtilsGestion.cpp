@@ -81,15 +81,11 @@ void InitialiserUtilsGestion() {
 
     AppliEnCours = 0;
     EnregistrerChargementLangages(std::make_unique<TChargementTableLANGUES>());
-    if (CrochetsGestion().CreerSingletons)
-        CrochetsGestion().CreerSingletons();
     ToucheSuppression = EstSessionDistante() ? Qt::Key_F12 : Qt::Key_F2;
 }
 
 void FinaliserUtilsGestion() {
     LibererDictionnaire();
-    if (CrochetsGestion().LibererSingletons)
-        CrochetsGestion().LibererSingletons();
     ViderReglagesEnvironnement();
 }
 

@@ -15,8 +15,6 @@ extern int ToucheSuppression;
 
 // Hooks into units that register themselves later; each may stay empty.
 struct TCrochetsGestion {
-    std::function<void()> CreerSingletons;  // semaphore object (the label loader is created here)
-    std::function<void()> LibererSingletons;
     // Payroll caption part: " - Millésime ... en Euros[ (millésime clôturé)]" when the payroll
     // commons are connected, else empty.
     std::function<QString()> TitrePaie;

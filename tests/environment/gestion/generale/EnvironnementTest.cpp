@@ -1,6 +1,7 @@
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
+#include "foundation/fenetres/U_AideEnLigne.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
@@ -9,6 +10,7 @@
 #include "tests/support/Dossiers.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +69,22 @@ TEST_F(Environnement, FichierEnClairNommeSurLaLigneDeCommande) {
     EXPECT_EQ(ValeurParametre(QStringLiteral("/CNX="), u'=', u' '), QStringLiteral("ABC"));
     EXPECT_EQ(AdrSrvDonnees, QStringLiteral("https://h/x?cnx=ABC&UUID=U1"));
     EXPECT_EQ(AdrSrvDossiers, AdrSrvDonnees); // only the commons server given
+}
+
+// The help objects are made on the program folder's files when they are there.
+TEST_F(Environnement, AidesDuDossierDuProgramme) {
+    dossier.ecrire(QStringLiteral("JOXAide.cor"), "FicheClients=x;clients.htm\r\n");
+    dossier.ecrire(QStringLiteral("JOXAide.ctx"), "#EDITNOM\r\nLe nom du client.\r\n");
+    const QString f = dossier.ecrire(QStringLiteral("firme.cfg"),
+                                     (QStringLiteral("RepProgramme=") + dossier.chemin()).toUtf8());
+    CollecterLigneDeCommande({QStringLiteral("/FICHIERCONFIG=") + f});
+    const auto liberer = qScopeGuard(LibererAidesGlobales);
+    ChargerParametrageCommun();
+    ASSERT_NE(AideEnLigneGlobale, nullptr);
+    EXPECT_EQ(AideEnLigneGlobale->Fichier(), dossier.chemin() + QStringLiteral("/JOXAide.cor"));
+    EXPECT_TRUE(AideEnLigneGlobale->AideDispo());
+    ASSERT_NE(AideContextuelleGlobale, nullptr);
+    EXPECT_EQ(AideContextuelleGlobale->Texte(QStringLiteral("EDITNOM")), QStringLiteral("Le nom du client."));
 }
 
 TEST_F(Environnement, FichierAutoConfigChiffreLigneParLigne) {
