@@ -32,11 +32,12 @@ namespace {
 // (a test's); the program removes only its own.
 bool imprimeurTexteDuProgramme = false;
 
-// Qt's own notes (the platform plugin's, the system's) are not for the person who started the
-// program: once the error log is open they go there; before, and a fatal one, as Qt shows them.
+// Qt's own notes are not for the person who started the program: once the error log is open,
+// those that can matter go there and the platform's notices to the trace; before, and a fatal
+// one, as Qt shows them.
 QtMessageHandler messagesQtParDefaut = nullptr;
 void messageQt(QtMsgType type, const QMessageLogContext& contexte, const QString& texte) {
-    if (type != QtFatalMsg && !NomFichierErreurs().isEmpty() && EcrireLigneErreur(QStringLiteral("Qt : ") + texte))
+    if (JournaliserMessageQt(type, contexte.category, texte))
         return;
     if (messagesQtParDefaut)
         messagesQtParDefaut(type, contexte, texte);
@@ -45,8 +46,8 @@ void messageQt(QtMsgType type, const QMessageLogContext& contexte, const QString
 }
 // A scripted run ends once its script can do nothing more: no window is playing its section (what
 // a played line opened is waited for, however long it takes), and every line has been played, or
-// the current line has stayed unplayed a while, no window playing it. An ended script leaves
-// nobody to close the window.
+// the current line has stayed unplayed a while, no window playing it (the script stops there). An
+// ended script leaves nobody to close the window.
 class TFinScript : public QObject {
 public:
     TFinScript() {
@@ -54,8 +55,6 @@ public:
         QObject::connect(&minuteur_, &QTimer::timeout, this, [this] { examiner(); });
         minuteur_.start();
     }
-    // The script stopped on a line it could not play: the job it asked for was not done.
-    bool Bloque() const { return bloque_; }
 
 private:
     void examiner() {
@@ -64,7 +63,8 @@ private:
             return;
         }
         if (!EstModeMacro()) {
-            EcrireLigneErreur(QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme"));
+            EcrireLigneErreur(ScriptMacroArrete() ? QStringLiteral("Macro->Script arrêté avant sa fin : fin du programme")
+                                                  : QStringLiteral("Macro->Script joué jusqu'au bout : fin du programme"));
             DemanderFinApplication();
             return;
         }
@@ -75,17 +75,13 @@ private:
         }
         if (++tours_ < 8)
             return;
-        bloque_ = true;
-        EcrireLigneErreur(QStringLiteral("Macro->Ligne %1 du script \"%2\" jouée par aucune fenêtre : fin du programme")
-                              .arg(LigneMacro + 1)
-                              .arg(ScriptMacro->at(LigneMacro)));
+        SignalerArretMacro(LigneMacro, QStringLiteral("Macro->Ligne jouée par aucune fenêtre : fin du programme"));
         DemanderFinApplication();
     }
 
     QTimer minuteur_;
     int ligne_ = -1;
     int tours_ = 0;
-    bool bloque_ = false;
 };
 
 } // namespace
@@ -123,7 +119,12 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
     messagesQtParDefaut = qInstallMessageHandler(messageQt);
     DemarrerProgrammeOmbrisel(Arguments);
     int resultat = 0;
-    {
+    if (const QString erreur = ErreurScriptMacro(); !erreur.isEmpty()) {
+        // A scheduled run whose script cannot be read has nothing to play: it ends at once, not
+        // done (the log has the line already; the box does not wait).
+        _MessageDlg(erreur, mtError, mbOK);
+        resultat = 1;
+    } else {
         TFormOmbrisel fenetre;
         FenetrePrincipale = &fenetre;
         // The firm opens before the window shows: a refusal or an abandon ends the program
@@ -157,9 +158,13 @@ int ExecuterProgrammeOmbrisel(const QStringList& Arguments) {
             fenetre.show();
             if (!FinApplicationDemandee())
                 resultat = QApplication::exec();
+            // The program ended with lines of its script left unplayed (a window closed before
+            // its section was done): the script stopped there.
+            if (resultat == 0 && EstModeMacro() && !ScriptMacroArrete())
+                SignalerArretMacro(LigneMacro, QStringLiteral("Macro->Programme terminé avant la fin du script"));
             // A start-up or a last run that failed, or a script stopped short: the program's job
             // was not done. A run that skipped rows it could not read says so (2).
-            if (resultat == 0 && (fenetre.Echec() || (finScript && finScript->Bloque())))
+            if (resultat == 0 && (fenetre.Echec() || ScriptMacroArrete()))
                 resultat = 1;
             else if (resultat == 0 && fenetre.LignesIgnorees() > 0)
                 resultat = 2;

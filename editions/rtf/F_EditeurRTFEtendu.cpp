@@ -15,11 +15,9 @@
 #include "platform/Plateforme.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QLibraryInfo>
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
-#include <QtCore/QTranslator>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -142,18 +140,6 @@ TMenuItemEditeurRTF::~TMenuItemEditeurRTF() = default;
 
 TDataModuleRTF::TDataModuleRTF(QObject* Parent) : QObject(Parent) {
     setObjectName(QStringLiteral("DataModuleRTF"));
-    auto* t = new QTranslator(this);
-    if (t->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QCoreApplication::installTranslator(t))
-        traduction_ = t;
-    else
-        delete t;
-}
-
-TDataModuleRTF::~TDataModuleRTF() {
-    // With the application object, its translators go too.
-    if (traduction_ && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(traduction_);
 }
 
 TDataModuleRTF* DataModuleRTF() {

@@ -27,7 +27,6 @@ class QStatusBar;
 class QSyntaxHighlighter;
 class QToolBar;
 class TFormEditeurRTFEtendu;
-class QTranslator;
 
 // A command a caller adds to the "Outils" menu.
 class TOutilsEditeurRTF {
@@ -60,18 +59,14 @@ private:
     std::unique_ptr<TOutilsEditeurRTF> FOutil;
 };
 
-// The French texts of the editor: Qt's own dialogs (colour, font, file, print) in French. Made
-// by the first editor window, kept until the end of the program.
+// The editor's language. Made by the first editor window, kept until the end of the program.
+// Qt's own dialogs that the editor opens (colour, font, file, print) speak the user's language
+// as everywhere in the program: the foundation's start-up loads Qt's translation.
 class TDataModuleRTF : public QObject {
 public:
     explicit TDataModuleRTF(QObject* Parent = nullptr);
-    ~TDataModuleRTF() override;
     // The language selected ("FR").
     QString Langue() const { return QStringLiteral("FR"); }
-    bool TraductionChargee() const { return traduction_ != nullptr; }
-
-private:
-    QTranslator* traduction_ = nullptr;
 };
 // The process's module, made on first use (its parent is the application object).
 TDataModuleRTF* DataModuleRTF();

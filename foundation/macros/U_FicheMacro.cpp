@@ -172,8 +172,10 @@ void JouerLigneMacro(const QPointer<TFicheMacro>& Fiche, qint64 HandleJoxMacro) 
     DecouperLigneMacro(ScriptMacro->at(index), mot, reste);
     ++LigneMacro;
     TerminerProcessusMacro(HandleJoxMacro);
-    // Script errors never escape the window's activation: the error goes to the report and the
-    // replay moves on to the last line, as for an unknown component.
+    // A stop names this line, whichever window's replay it happens in.
+    const TLigneMacroJouee jouee(index);
+    // Script errors never escape the window's activation: the error goes to the report (and the
+    // error log) and the replay moves on to the last line, as for an unknown component.
     try {
         if (!ExecuterMotCleMacro(mot, reste, index))
             ExecuterInstructionComposant(Fiche, mot, reste);

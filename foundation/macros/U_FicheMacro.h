@@ -25,7 +25,8 @@ public:
     // followed by an action and its text (U_ControlesMacro). The control file is read before each
     // line; another window's section is passed with its DEBUT...FIN block. Script errors (unknown
     // component, action or class, SQL not available, a failing instruction) go to the report and
-    // the replay moves to the last line; nothing is raised.
+    // the error log, the script counts as stopped (ScriptMacroArrete) and the replay moves to the
+    // last line; nothing is raised.
     // HandleJoxMacro: id of a process to end once the last line has passed (0 for none).
     // In a scripted run (EstExecutionScriptee) a modal window the script cannot drive (its section
     // is not the current line, or the script has played to its end with the window still open)

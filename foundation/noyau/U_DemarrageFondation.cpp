@@ -45,6 +45,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
 
     CreerImagesDemarrage();
     CollecterLigneDeCommande(arguments);
+    ChargerTraductionQt();
 
     ModeTrace = ParametrePresent(QStringLiteral("/TRACER"));
     if (!ModeTrace)
@@ -83,6 +84,7 @@ void DemarrerUtilsDivers(const QStringList& arguments) {
 void ArreterUtilsDivers() {
     LibererMacros();
     LibererDictionnaire();
+    LibererTraductionQt();
     LibererFabriqueFiches();
     LibererImagesDemarrage();
     LibererUxTheme();

@@ -11,8 +11,8 @@ struct TCrochetsDemarrage {
 };
 TCrochetsDemarrage& CrochetsDemarrage();
 
-// Prepares the process: error log, command line, trace mode, UI macro script, PDF settings, form
-// colour.
+// Prepares the process: error log, command line, Qt's own texts in the user's language
+// (ChargerTraductionQt), trace mode, UI macro script, PDF settings, form colour.
 // arguments: the process's arguments without the program's own path.
 void DemarrerUtilsDivers(const QStringList& arguments);
 // Frees what start-up created (macro state, dictionary, form factory) and clears the settings

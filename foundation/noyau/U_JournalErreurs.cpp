@@ -166,6 +166,18 @@ QString FormaterDuree(qint64 ms) {
     return QStringLiteral("%1 s %2 ms").arg(ms / 1000, 2, 10, QChar(u'0')).arg(ms % 1000, 3, 10, QChar(u'0'));
 }
 
+bool JournaliserMessageQt(QtMsgType Type, const char* Categorie, const QString& Texte) {
+    if (Type == QtFatalMsg || NomFichierErreurs().isEmpty())
+        return false;
+    const bool plateforme = (Categorie && std::strncmp(Categorie, "qt.qpa", 6) == 0) ||
+                            Texte.contains(QLatin1String("plugin does not support"));
+    if (plateforme || Type == QtDebugMsg || Type == QtInfoMsg) {
+        Tracer(QStringLiteral("Qt"), Texte);
+        return true;
+    }
+    return EcrireLigneErreur(QStringLiteral("Qt : ") + Texte);
+}
+
 QString NomFichierErreurs() {
     std::lock_guard<std::mutex> garde(g_verrou);
     return g_fichier;

@@ -8,6 +8,7 @@
 #pragma once
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
+#include <QtCore/QtMessageHandler>
 
 // Mode 0 or 1 opens the log (Texte is the folder, Fichier the optional file name); mode 2 writes
 // Texte as one line. True when the log is on (opening) or the line was written.
@@ -25,6 +26,14 @@ QString TexteBorne(const QString& Texte, int MaxCaracteres, int MaxLignes = 0);
 void Tracer(const QString& libelle, const QString& texte = QString());
 // Elapsed time as the trace writes it: "%.2d s %.3d ms".
 QString FormaterDuree(qint64 millisecondes);
+
+// Qt's own messages as the log keeps them (a program's message handler passes them on): a
+// warning or critical message of the program's use of Qt becomes the line "Qt : <text>"; the
+// platform's notices (the platform plugins' categories "qt.qpa...", a plugin saying what it does
+// not support: a display-less run gets several at each window shown) and debug or information
+// messages are only traced (trace mode). True when the message is dealt with; false for a fatal
+// message and while the log is off, which the caller shows as Qt does.
+bool JournaliserMessageQt(QtMsgType Type, const char* Categorie, const QString& Texte);
 
 // Full path of the log; empty while it is off.
 QString NomFichierErreurs();

@@ -11,6 +11,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QThread>
 #include <QtWidgets/QAbstractButton>
@@ -29,10 +30,28 @@ std::unique_ptr<TTexteAImprimer> CompteRenduMacro;
 
 namespace {
 
-// The script's lines as typed, line for line with ScriptMacro.
+// The script's lines as typed, line for line with ScriptMacro, and their numbers in the file.
 QStringList& lignesSaisies() {
     static QStringList lignes;
     return lignes;
+}
+QList<int>& numerosLignes() {
+    static QList<int> numeros;
+    return numeros;
+}
+
+// The script's file as given, why it could not be read, whether it stopped before its end, and the
+// line being played.
+struct TEtatScript {
+    QString Fichier;
+    QString Erreur;
+    bool Scripte = false;
+    bool Arrete = false;
+    int LigneJouee = -1;
+};
+TEtatScript& etatScript() {
+    static TEtatScript etat;
+    return etat;
 }
 
 TExecuteurSQLMacro& executeurSQL() {
@@ -194,10 +213,25 @@ int ReponseScript(const QString& Msg, TMsgDlgButtons Buttons, int ReponseMacro) 
 // Lines of a text file as a string list loads them: CR LF, LF or CR end a line; a text ending
 // with a line end has no empty last line. UTF-8 with its mark or when the bytes are valid UTF-8
 // (scripts written on Linux), else Windows-1252.
-QStringList LireLignesFichier(const QString& Fichier) {
+QStringList LireLignesFichier(const QString& Fichier, QString* Erreur = nullptr) {
+    // Only a plain file is read: a folder has no lines, and a pipe or a device could keep the
+    // reading waiting for ever.
+    const QFileInfo info(Fichier);
     QFile f(Fichier);
-    if (!f.open(QIODevice::ReadOnly))
+    QString raison;
+    if (!info.exists())
+        raison = QStringLiteral("fichier introuvable");
+    else if (info.isDir())
+        raison = QStringLiteral("c'est un répertoire");
+    else if (!info.isFile())
+        raison = QStringLiteral("ce n'est pas un fichier");
+    else if (!f.open(QIODevice::ReadOnly))
+        raison = QStringLiteral("lecture refusée");
+    if (!raison.isEmpty()) {
+        if (Erreur)
+            *Erreur = raison;
         return {};
+    }
     QByteArray octets = f.readAll();
     if (octets.startsWith("\xEF\xBB\xBF"))
         octets.remove(0, 3);
@@ -210,6 +244,19 @@ QStringList LireLignesFichier(const QString& Fichier) {
     if (texte.endsWith(QLatin1Char('\n')))
         texte.chop(1);
     return texte.isEmpty() ? QStringList() : texte.split(QLatin1Char('\n'));
+}
+
+// A script line as the log shows it: control characters as \xNN.
+QString LigneLisible(const QString& Ligne) {
+    QString lisible;
+    lisible.reserve(Ligne.size());
+    for (const QChar c : Ligne) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            lisible += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            lisible += c;
+    }
+    return lisible;
 }
 
 } // namespace
@@ -407,16 +454,20 @@ QString FichierControleMacro() {
     return dossier.isEmpty() ? QString() : QDir(dossier).filePath(QStringLiteral("MACRO.LPS"));
 }
 
-QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisies) {
+QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisies, QList<int>* Numeros) {
     QStringList resultat;
     if (Saisies)
         Saisies->clear();
-    for (const QString& brute : Lignes) {
-        const QString ligne = brute.trimmed();
+    if (Numeros)
+        Numeros->clear();
+    for (qsizetype n = 0; n < Lignes.size(); ++n) {
+        const QString ligne = Lignes.at(n).trimmed();
         if (ligne.isEmpty() || ligne.startsWith(QLatin1Char(';')))
             continue;
         if (Saisies)
             Saisies->append(ligne);
+        if (Numeros)
+            Numeros->append(int(n + 1));
         const auto blanc = ligne.indexOf(QLatin1Char(' '));
         const QString mot = (blanc < 0 ? ligne : ligne.left(blanc)).toUpper();
         if (mot == QStringLiteral("DEBUT") || mot == QStringLiteral("FIN") || mot == QStringLiteral("MESSAGE")) {
@@ -438,28 +489,45 @@ void InitialiserMacros(const QString& Fichier) {
     if (!controle.isEmpty())
         QFile::remove(controle);
     LigneMacro = 0;
-    QString script = Fichier;
-    if (script.isEmpty()) {
-        script = ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ');
-        if (script.isEmpty() || !QFile::exists(CheminUnix(script))) {
-            ScriptMacro.reset();
-            lignesSaisies().clear();
-            return;
-        }
+    TEtatScript& etat = etatScript();
+    etat = TEtatScript();
+    etat.Fichier = Fichier.isEmpty() ? ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ') : Fichier;
+    if (etat.Fichier.isEmpty()) {
+        ScriptMacro.reset();
+        lignesSaisies().clear();
+        numerosLignes().clear();
+        return;
+    }
+    // Whatever becomes of the file, the run was started to be played by it: nobody attends it.
+    etat.Scripte = true;
+    QString raison;
+    const QStringList lignes = LireLignesFichier(CheminUnix(etat.Fichier), &raison);
+    if (!raison.isEmpty()) {
+        etat.Erreur = QStringLiteral("Macro->Script \"%1\" illisible (%2) : le traitement programmé n'a pas été joué !")
+                          .arg(LigneLisible(etat.Fichier), raison);
+        EcrireLigneErreur(etat.Erreur);
+        ScriptMacro.reset();
+        lignesSaisies().clear();
+        numerosLignes().clear();
+        return;
     }
     if (!ScriptMacro)
         ScriptMacro = std::make_unique<QStringList>();
-    *ScriptMacro = NormaliserScriptMacro(LireLignesFichier(CheminUnix(script)), &lignesSaisies());
+    *ScriptMacro = NormaliserScriptMacro(lignes, &lignesSaisies(), &numerosLignes());
     if (!CompteRenduMacro) {
         CompteRenduMacro = std::make_unique<TTexteAImprimer>();
         CompteRenduMacro->Titre = QStringLiteral("Compte-rendu multi-traitement");
     }
 }
 
+QString ErreurScriptMacro() { return etatScript().Erreur; }
+
 void LibererMacros() {
     g_macrosPreparees = false;
     ScriptMacro.reset();
     lignesSaisies().clear();
+    numerosLignes().clear();
+    etatScript() = TEtatScript();
     CompteRenduMacro.reset();
     LigneMacro = 0;
     DelaiMacro = 100;
@@ -471,13 +539,34 @@ bool EstModeMacro() {
 }
 
 bool EstExecutionScriptee() {
-    if (ScriptMacro)
+    if (ScriptMacro || etatScript().Scripte)
         return true;
     if (g_macrosPreparees)
         return false;
-    const QString script = ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ');
-    return !script.isEmpty() && QFile::exists(CheminUnix(script));
+    return !ValeurParametre(QStringLiteral("/MACRO"), u'=', u' ').isEmpty();
 }
+
+bool ScriptMacroArrete() { return etatScript().Arrete; }
+
+void SignalerArretMacro(int Index, const QString& Cause) {
+    if (!ScriptMacro)
+        return;
+    TEtatScript& etat = etatScript();
+    etat.Arrete = true;
+    QString cause = Cause;
+    cause.remove(QLatin1Char('"')); // as the report has it
+    cause.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    EcrireLigneErreur(QStringLiteral("Macro->Script \"%1\" arrêté à la ligne %2 (%3) : %4")
+                          .arg(LigneLisible(etat.Fichier), QString::number(NumeroLigneFichierMacro(Index)),
+                               LigneLisible(LigneMacroSaisie(Index)),
+                               cause.isEmpty() ? QStringLiteral("traitement abandonné") : LigneLisible(cause)));
+}
+
+TLigneMacroJouee::TLigneMacroJouee(int Index) : precedente_(etatScript().LigneJouee) {
+    etatScript().LigneJouee = Index;
+}
+
+TLigneMacroJouee::~TLigneMacroJouee() { etatScript().LigneJouee = precedente_; }
 
 TRejeuMacro::TRejeuMacro() { ++g_rejeuxEnCours; }
 TRejeuMacro::~TRejeuMacro() { --g_rejeuxEnCours; }
@@ -524,6 +613,8 @@ void ImprimerCompteRendu() {
 
 void TerminerMacro(const QString& Texte) {
     AjouterCompteRendu(Texte);
+    const int jouee = etatScript().LigneJouee;
+    SignalerArretMacro(jouee >= 0 ? jouee : LigneMacro, Texte);
     // Once the last line has been taken, the script stays ended: a failing last line is not
     // played again (and again).
     if (ScriptMacro)
@@ -533,6 +624,11 @@ void TerminerMacro(const QString& Texte) {
 QString LigneMacroSaisie(int Index) {
     const QStringList& lignes = lignesSaisies();
     return ScriptMacro && Index >= 0 && Index < lignes.size() ? lignes.at(Index) : QString();
+}
+
+int NumeroLigneFichierMacro(int Index) {
+    const QList<int>& numeros = numerosLignes();
+    return ScriptMacro && Index >= 0 && Index < numeros.size() ? numeros.at(Index) : Index + 1;
 }
 
 QString TexteControleMacro() {

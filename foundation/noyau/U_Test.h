@@ -173,26 +173,56 @@ extern bool ModeNoms;
 // The macro report ("Compte-rendu multi-traitement"), created by InitialiserMacros.
 extern std::unique_ptr<TTexteAImprimer> CompteRenduMacro;
 
-// Prepares the macro state: names mode, control file deleted, current line 0; loads Fichier, or
-// the file named by "/MACRO=" when Fichier is empty (no script when there is none or it does not
-// exist), normalises it and creates the report.
+// Prepares the macro state: names mode, control file deleted, current line 0, no stop; loads
+// Fichier, or the file named by "/MACRO=" when Fichier is empty (no script when "/MACRO=" has no
+// value), normalises it and creates the report. A script that cannot be read (missing, a folder or
+// anything but a plain file, refused) leaves no script loaded: ErreurScriptMacro says why, and the
+// error log has the same line; the run is still a scripted one, that nobody attends.
 void InitialiserMacros(const QString& Fichier = QString());
+// Why the script given to InitialiserMacros could not be read ("Macro->Script "<file>" illisible
+// (<reason>) ..."); empty when it was read or none was given.
+QString ErreurScriptMacro();
 // Frees the script and the report (end of the process, tests).
 void LibererMacros();
 // Normalises script lines: trimmed; empty lines and ";" comments removed; "DEBUT", "FIN" and
 // "MESSAGE" lines keep the case of their text (at most 255 characters), other lines upper-cased.
-// Saisies, when given, receives each kept line as typed (trimmed), line for line.
-QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisies = nullptr);
+// Saisies, when given, receives each kept line as typed (trimmed), line for line; Numeros the
+// number of each kept line in Lignes (from 1).
+QStringList NormaliserScriptMacro(const QStringList& Lignes, QStringList* Saisies = nullptr,
+                                  QList<int>* Numeros = nullptr);
 // Script line Index as typed in the file (trimmed, case kept): program paths and parameters are
 // read from it, since file names keep their case. Empty outside the script.
 QString LigneMacroSaisie(int Index);
+// Number, in the script file, of script line Index (from 1; comments and empty lines count).
+int NumeroLigneFichierMacro(int Index);
 
 // True while a script is loaded and its current line is not past the end.
 bool EstModeMacro();
-// True when the program runs from a script: one is loaded (InitialiserMacros), or, before the
-// macro state is prepared, the command line's "/MACRO=" names an existing file. Nobody is there to
-// answer: boxes and windows of such a run never wait for a person.
+// True when the program runs from a script: InitialiserMacros was given one (readable or not), or,
+// before the macro state is prepared, the command line's "/MACRO=" has a value. Nobody is there
+// to answer: boxes and windows of such a run never wait for a person.
 bool EstExecutionScriptee();
+
+// The script stopped before its end: a line it could not play (a component, action, class or
+// window not found, a failing instruction), or the control file's "STOP". Each stop writes one
+// line to the error log: "Macro->Script "<file>" arrêté à la ligne <n> (<line as typed>) : <cause>",
+// n being the line's number in the file, the cause the text the script's report got (control
+// characters of the line shown as \xNN). The job the script asked for was not done.
+bool ScriptMacroArrete();
+// Records a stop at script line Index (the line being played, or the next one) with its cause and
+// writes its log line; an empty cause reads "traitement abandonné". Nothing without a script.
+void SignalerArretMacro(int Index, const QString& Cause);
+// While it lives, script line Index is being played: a stop (TerminerMacro) names it.
+class TLigneMacroJouee {
+public:
+    explicit TLigneMacroJouee(int Index);
+    ~TLigneMacroJouee();
+    TLigneMacroJouee(const TLigneMacroJouee&) = delete;
+    TLigneMacroJouee& operator=(const TLigneMacroJouee&) = delete;
+
+private:
+    int precedente_;
+};
 // Replays of a window's section in progress (TFicheMacro): a guard counts one while it lives.
 class TRejeuMacro {
 public:
@@ -216,8 +246,9 @@ bool LireParametreMacro(const QString& MotCle, QString& Valeur);
 void AjouterCompteRendu(const QString& Texte);
 // Prints the macro report.
 void ImprimerCompteRendu();
-// Adds Texte to the report and moves to the last script line, so that only it remains to run
-// (when the last line has already been taken, the script stays ended).
+// Adds Texte to the report, records the stop (SignalerArretMacro: the line being played, else the
+// current one) and moves to the last script line, so that only it remains to run (when the last
+// line has already been taken, the script stays ended).
 void TerminerMacro(const QString& Texte);
 
 // The control file through which an outside controller pauses ("PAUSE"), resumes ("LECTURE") or

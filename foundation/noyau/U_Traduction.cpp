@@ -3,7 +3,12 @@
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Exception.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QTranslator>
 
 namespace {
 
@@ -40,6 +45,11 @@ void ChargerDictionnaire() {
     d.lignes = std::move(table);
 }
 
+QPointer<QTranslator>& traductionQt() {
+    static QPointer<QTranslator> traduction;
+    return traduction;
+}
+
 } // namespace
 
 void EnregistrerChargementLangages(std::unique_ptr<TChargementLangages> Fournisseur) {
@@ -71,4 +81,32 @@ QString TraduireLibelle(const QString& Contexte, const QString& Libelle, quint8 
 void LibererDictionnaire() {
     dictionnaire().fournisseur.reset();
     dictionnaire().lignes.reset();
+}
+
+QString ChargerTraductionQt(const QLocale& Langue) {
+    LibererTraductionQt();
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return {};
+    const QString dossier = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* traduction = new QTranslator(application);
+    if (!traduction->load(Langue, QStringLiteral("qtbase"), QStringLiteral("_"), dossier) &&
+        !traduction->load(QStringLiteral("qtbase_fr"), dossier)) {
+        delete traduction;
+        return {};
+    }
+    const QString fichier = QFileInfo(traduction->filePath()).completeBaseName();
+    // English has nothing to translate (Qt's texts are English): its file holds no text.
+    if (traduction->isEmpty() || !QCoreApplication::installTranslator(traduction))
+        delete traduction;
+    else
+        traductionQt() = traduction;
+    return fichier;
+}
+
+void LibererTraductionQt() {
+    if (QTranslator* traduction = traductionQt()) {
+        QCoreApplication::removeTranslator(traduction);
+        delete traduction;
+    }
 }

@@ -1,7 +1,8 @@
 // Language dictionary: translations of labels by context, loaded once from the provider that the
-// environment registers at start-up.
+// environment registers at start-up; and Qt's own texts in the user's language.
 #pragma once
 #include <QtCore/QList>
+#include <QtCore/QLocale>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <memory>
@@ -28,3 +29,14 @@ QString TraduireLibelle(const QString& Contexte, const QString& Libelle, quint8 
 
 // Frees the dictionary and any provider not yet used (end of the process, tests).
 void LibererDictionnaire();
+
+// Qt's own texts (its standard dialogs and buttons: print, file, input) in the language of
+// Langue, the user's by default: Qt's translation (qtbase) for the first of its languages Qt has
+// one for; French, the program's own language, when it has none (the C locale of a service, a
+// language Qt does not speak). Installed on the application object in place of the previous one;
+// the foundation's start-up does it for every program (English, Qt's own language, needs none).
+// The name of the file loaded ("qtbase_fr"), empty when none could be (no application object,
+// translations not installed).
+QString ChargerTraductionQt(const QLocale& Langue = QLocale::system());
+// Removes the translation ChargerTraductionQt installed (end of the process, tests).
+void LibererTraductionQt();

@@ -104,13 +104,21 @@ protected:
     TInterceptionMessages interception;
 };
 
+// A script that cannot be read leaves no script: out of macro mode, but still a run nobody
+// attends, its error kept; without any script, neither.
 TEST_F(ModeMacro, ScriptAbsentLaisseHorsModeMacro) {
     InitialiserMacros(dossier.fichier(QStringLiteral("absent.txt")));
-    EXPECT_TRUE(ScriptMacro && ScriptMacro->isEmpty());
+    EXPECT_FALSE(ScriptMacro);
     EXPECT_FALSE(EstModeMacro());
+    EXPECT_TRUE(EstExecutionScriptee());
+    EXPECT_EQ(ErreurScriptMacro(), QStringLiteral("Macro->Script \"%1\" illisible (fichier introuvable) : le traitement "
+                                                  "programmé n'a pas été joué !")
+                                       .arg(dossier.fichier(QStringLiteral("absent.txt"))));
     InitialiserMacros(); // no "/MACRO" on the command line
     EXPECT_FALSE(ScriptMacro);
     EXPECT_FALSE(EstModeMacro());
+    EXPECT_FALSE(EstExecutionScriptee());
+    EXPECT_TRUE(ErreurScriptMacro().isEmpty());
 }
 
 TEST_F(ModeMacro, ConfirmationRepondueParLeScript) {

@@ -14,7 +14,9 @@
 #include <QtCore/QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using test::FicheClient;
 using test::ScriptMacroTest;
@@ -190,25 +192,31 @@ TEST(LectureMacro, SectionDUneAutreFenetreNeDemarrePas) {
 }
 
 // Script errors never raise: their text goes to the report and the replay jumps to the last line
-// (which prints the report); the instructions in between are not played.
+// (which prints the report); the instructions in between are not played. The script counts as
+// stopped, and the error log names the line (its number in the file, as typed) and the cause.
 TEST(LectureMacro, ErreursDuScript) {
     enregistrerEtapes();
     struct Cas {
         const char* ligne;
         QString compteRendu;
+        QString ligneJournal; // the line as the log shows it, when it is not the line itself
     } cas[] = {
-        {"Inconnu SAISIR x", QStringLiteral("Macro->Composant INCONNU non trouvé !")},
-        {"EditNom TAPER x", QStringLiteral("Macro->Instruction TAPER non connue !")},
-        {"CONFIRMATION OUI", QStringLiteral("Macro->Composant CONFIRMATION non trouvé !")},
-        {"EXECUTER TEtapeAbsente ; param", QStringLiteral("Macro->Classe TETAPEABSENTE non trouvée !")},
-        {"EXECUTER TEtapeEnErreur", QStringLiteral("Étape en échec")},
-        {"SQL Compta DELETE FROM CLIENT", QStringLiteral("Macro->Instruction SQL non disponible (base COMPTA) !")},
-        {"TIMER dix", QString()}, // the conversion error's own text
-        {"ComboPays INDEX premier", QString()},
+        {"Inconnu SAISIR x", QStringLiteral("Macro->Composant INCONNU non trouvé !"), {}},
+        {"EditNom TAPER x", QStringLiteral("Macro->Instruction TAPER non connue !"), {}},
+        {"CONFIRMATION OUI", QStringLiteral("Macro->Composant CONFIRMATION non trouvé !"), {}},
+        {"EXECUTER TEtapeAbsente ; param", QStringLiteral("Macro->Classe TETAPEABSENTE non trouvée !"), {}},
+        {"EXECUTER TEtapeEnErreur", QStringLiteral("Étape en échec"), {}},
+        {"SQL Compta DELETE FROM CLIENT", QStringLiteral("Macro->Instruction SQL non disponible (base COMPTA) !"), {}},
+        {"TIMER dix", QString(), {}}, // the conversion error's own text
+        {"ComboPays INDEX premier", QString(), {}},
+        {"Edit\x01Nom\tSAISIR x", QStringLiteral("Macro->Composant EDIT\\x01NOM\\x09SAISIR non trouvé !"),
+         QStringLiteral("Edit\\x01Nom\\x09SAISIR x")},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.ligne);
-        ScriptMacroTest script("#FICHECLIENT\n" + QByteArray(c.ligne) + "\nEditNom SAISIR jamais\nFINCR fin\n");
+        const BibliothequeDemarree bibliotheque;
+        ScriptMacroTest script("; essai\n\n#FICHECLIENT\n" + QByteArray(c.ligne) + "\nEditNom SAISIR jamais\nFINCR fin\n");
+        EXPECT_FALSE(ScriptMacroArrete());
         FicheClient fiche;
         fiche.GererMacros = false;
         fiche.show();
@@ -218,11 +226,20 @@ TEST(LectureMacro, ErreursDuScript) {
         EXPECT_TRUE(fiche.EditNom->text().isEmpty());
         const QStringList rapport = script.DernierCompteRendu();
         ASSERT_EQ(rapport.size(), 2);
-        if (!c.compteRendu.isEmpty())
+        if (c.ligneJournal.isEmpty() && !c.compteRendu.isEmpty())
             EXPECT_EQ(rapport[0], c.compteRendu);
         else
             EXPECT_FALSE(rapport[0].isEmpty());
         EXPECT_EQ(rapport[1], QStringLiteral("FIN")) << "only \"DEBUT\", \"FIN\" and \"MESSAGE\" keep their case";
+        EXPECT_TRUE(ScriptMacroArrete());
+        const QString ligne = c.ligneJournal.isEmpty() ? QString::fromUtf8(c.ligne) : c.ligneJournal;
+        const QString cause = c.ligneJournal.isEmpty() ? rapport[0] : c.compteRendu;
+        const QStringList lignes = journal().split(QStringLiteral("\r\n")).filter(QStringLiteral(" arrêté à la ligne "));
+        ASSERT_EQ(lignes.size(), 1) << journal().toStdString();
+        EXPECT_TRUE(lignes[0].contains(QStringLiteral("Macro->Script \"")) && lignes[0].contains(QStringLiteral("script.mac\"")))
+            << lignes[0].toStdString();
+        EXPECT_TRUE(lignes[0].endsWith(QStringLiteral(" arrêté à la ligne 4 (%1) : %2").arg(ligne, cause)))
+            << lignes[0].toStdString();
     }
 }
 
@@ -348,6 +365,7 @@ TEST(LectureMacro, FichierDeControle) {
         }
         EXPECT_EQ(script.DernierCompteRendu().contains(QStringLiteral("Traitement stoppé par l'utilisateur")), c.stoppe);
         EXPECT_EQ(QFile::exists(FichierControleMacro()), !c.stoppe);
+        EXPECT_EQ(ScriptMacroArrete(), c.stoppe) << "the job the script asked for was not done";
         EXPECT_FALSE(EstModeMacro());
     }
 }
@@ -380,4 +398,38 @@ TEST(LectureMacro, ScriptDeLaLigneDeCommande) {
     }
     EXPECT_FALSE(ScriptMacro);
     EXPECT_FALSE(ModeNoms);
+}
+
+// A "/MACRO=" script that cannot be read: one log line names the file and why, no script is
+// loaded, and the run stays one that nobody attends (its boxes do not wait). A pipe is not read:
+// nothing would ever come out of it.
+TEST(LectureMacro, ScriptIllisibleDeLaLigneDeCommande) {
+    test::DossierTemporaire dossier;
+    const QString pipe = dossier.fichier(QStringLiteral("tube.mac"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString refuse = dossier.ecrire(QStringLiteral("refusé.mac"), "#FicheClient\n");
+    ASSERT_TRUE(QFile::setPermissions(refuse, QFileDevice::WriteOwner));
+    const bool root = ::geteuid() == 0; // reads whatever the permissions say
+    const struct {
+        QString fichier;
+        const char* raison;
+    } cas[] = {
+        {dossier.fichier(QStringLiteral("absent.mac")), "fichier introuvable"},
+        {dossier.chemin(), "c'est un répertoire"},
+        {pipe, "ce n'est pas un fichier"},
+        {refuse, root ? nullptr : "lecture refusée"},
+    };
+    for (const auto& c : cas) {
+        if (!c.raison)
+            continue;
+        SCOPED_TRACE(c.raison);
+        const BibliothequeDemarree bibliotheque({QStringLiteral("/MACRO=") + c.fichier});
+        const QString erreur = QStringLiteral("Macro->Script \"%1\" illisible (%2) : le traitement programmé n'a pas été joué !")
+                                   .arg(c.fichier, QString::fromUtf8(c.raison));
+        EXPECT_EQ(ErreurScriptMacro(), erreur);
+        EXPECT_EQ(journal().count(erreur), 1) << journal().toStdString();
+        EXPECT_FALSE(ScriptMacro);
+        EXPECT_FALSE(EstModeMacro());
+        EXPECT_TRUE(EstExecutionScriptee());
+    }
 }

@@ -1,11 +1,11 @@
 // Unattended runs as a firm's scheduled job makes them: the program itself, in a process of its own
 // (its own start-up, firm opening and event loop), the firm of the generated environment file
 // (central tables on the private MariaDB server), the demo's script, nobody at the screen. Each row
-// breaks the firm one way; whatever breaks, the run ends with its exit status (1: the job was not
-// done, 2: done with rows left aside), one log line names the cause (the setting and the
-// environment file, or the structure file), every log line has one time stamp and a bounded size,
-// and no lock file outlives the run. A run that does not end is killed by the watchdog and fails
-// its row.
+// breaks the firm one way, or the script; whatever breaks, the run ends with its exit status (1:
+// the job was not done, 2: done with rows left aside), one log line names the cause (the setting
+// and the environment file, the structure file, the script file and its line), every log line has
+// one time stamp and a bounded size, none is a notice of the platform, and no lock file outlives
+// the run. A run that does not end is killed by the watchdog and fails its row.
 #include "data/U_ZuvDataBase.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/CodePages.h"
@@ -41,8 +41,12 @@ struct TExecution {
     QString sortie;      // what the program wrote on its outputs
 };
 
-// Runs the program on the firm with the demo's script, under the watchdog.
-TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMariaDB& serveur) {
+// The demo's script, as scheduled jobs copy it.
+QString scriptDemo() { return qEnvironmentVariable("OMBRISEL_TEST_DATA") + QStringLiteral("/../scripts/demo-verification.macro"); }
+
+// Runs the program on the firm with a script (the demo's by default), under the watchdog.
+TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMariaDB& serveur,
+                                const QString& script = scriptDemo()) {
     const test::DossierTemporaire session; // the user's runtime folder (0700) and configuration
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -60,8 +64,7 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
             {QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration, QStringLiteral("/CABINET=") + c.codeCabinet,
              QStringLiteral("/UTIL=ADMIN"), QStringLiteral("/MDPC=ADMIN"), QStringLiteral("/UTIL_SQL=") + serveur.utilisateur,
              QStringLiteral("/MDPC_SQL=") + serveur.motDePasse,
-             QStringLiteral("/MACRO=") + qEnvironmentVariable("OMBRISEL_TEST_DATA") +
-                 QStringLiteral("/../scripts/demo-verification.macro")});
+             QStringLiteral("/MACRO=") + script});
     TExecution r;
     r.finie = p.waitForFinished(DelaiExecutionMs);
     if (!r.finie) {
@@ -77,7 +80,55 @@ TExecution executerSansPersonne(const TCabinetGenere& c, const test::ServeurMari
     return r;
 }
 
+// What every unattended run's log holds: one time stamp a line, lines of bounded size, and none of
+// the platform's notices (a run without a display gets several at each window it shows).
+void verifierJournal(const TExecution& r) {
+    static const QRegularExpression horodatage(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
+    static const QRegularExpression deuxieme(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\d\\d/\\d\\d/\\d{4}"));
+    for (const QString& l : r.journal) {
+        EXPECT_TRUE(horodatage.match(l).hasMatch()) << l.left(300).toStdString();
+        EXPECT_FALSE(deuxieme.match(l).hasMatch()) << l.left(300).toStdString();
+        EXPECT_LT(l.size(), 4200) << l.left(300).toStdString();
+        EXPECT_FALSE(l.contains(QStringLiteral("plugin does not support"))) << l.toStdString();
+    }
+}
+
+// The lines of the log that hold a text.
+QStringList lignesAvec(const TExecution& r, const QString& texte) {
+    QStringList lignes;
+    for (const QString& l : r.journal)
+        if (l.contains(texte))
+            lignes << l;
+    return lignes;
+}
+
 QString schemaCentral() { return QStringLiteral("test_seul_%1").arg(QCoreApplication::applicationPid()); }
+
+// The firm of a row: generated in the folder, its central tables on the private server.
+TCabinetGenere cabinetDuCas(const test::DossierTemporaire& dossier, const test::ServeurMariaDB& serveur) {
+    TOptionsCabinet options;
+    options.racine = dossier.fichier(QStringLiteral("cabinet"));
+    options.donneesDeTravail = false;
+    options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse, serveur.port};
+    options.schemaCentral = schemaCentral();
+    return GenererCabinet(options);
+}
+
+// The run ended with its status; one log line holds every text of nomme (the first names the
+// cause) or, with none, no line names a script's fault; the log is as every log must be.
+void verifierExecution(const TExecution& r, int statut, const QStringList& nomme) {
+    ASSERT_TRUE(r.finie) << "the run did not end within " << DelaiExecutionMs / 1000 << " s\n" << r.sortie.toStdString();
+    EXPECT_EQ(r.statut, statut) << r.sortie.toStdString() << "\n" << r.journal.join(u'\n').left(20000).toStdString();
+    verifierJournal(r);
+    if (nomme.isEmpty()) {
+        EXPECT_EQ(lignesAvec(r, QStringLiteral("Macro->Script")), QStringList());
+        return;
+    }
+    const QStringList lignes = lignesAvec(r, nomme.first());
+    ASSERT_EQ(lignes.size(), 1) << nomme.first().toStdString() << "\n" << r.journal.join(u'\n').left(20000).toStdString();
+    for (const QString& t : nomme)
+        EXPECT_TRUE(lignes.first().contains(t)) << t.toStdString() << "\n" << lignes.first().left(6000).toStdString();
+}
 QString schemaVide() { return QStringLiteral("test_vide_%1").arg(QCoreApplication::applicationPid()); }
 
 QString parametre(const TCabinetGenere& c, const QString& nom) {
@@ -181,7 +232,9 @@ const TCas cas[] = {
      1},
 };
 
-class ExecutionSansPersonne : public ::testing::TestWithParam<TCas> {
+// A table of unattended runs: each row in a folder of its own; the schemas the rows made go at
+// the end.
+template <typename Cas> class SansPersonne : public ::testing::TestWithParam<Cas> {
 protected:
     static void TearDownTestSuite() {
         if (!test::serveurMariaDB().disponible())
@@ -192,39 +245,19 @@ protected:
     test::DossierTemporaire dossier;
 };
 
+using ExecutionSansPersonne = SansPersonne<TCas>;
+
 TEST_P(ExecutionSansPersonne, FinitEtNommeLaCause) {
     EXIGER_SERVEUR_MARIADB();
     const TCas& k = GetParam();
     const test::ServeurMariaDB serveur = test::serveurMariaDB();
-    TOptionsCabinet options;
-    options.racine = dossier.fichier(QStringLiteral("cabinet"));
-    options.donneesDeTravail = false;
-    options.serveurCentral = TConnexionMariaDB{serveur.socket, serveur.hote, serveur.utilisateur, serveur.motDePasse, serveur.port};
-    options.schemaCentral = schemaCentral();
-    const TCabinetGenere cabinet = GenererCabinet(options);
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
     const QStringList nomme = k.gacher(cabinet);
 
-    const TExecution r = executerSansPersonne(cabinet, serveur);
-    ASSERT_TRUE(r.finie) << "the run did not end within " << DelaiExecutionMs / 1000 << " s\n" << r.sortie.toStdString();
-    EXPECT_EQ(r.statut, k.statut) << r.sortie.toStdString() << "\n" << r.journal.join(u'\n').left(20000).toStdString();
-
     // One line names the cause, with all it must say.
-    QStringList lignes;
-    for (const QString& l : r.journal)
-        if (l.contains(nomme.first()))
-            lignes << l;
-    ASSERT_EQ(lignes.size(), 1) << nomme.first().toStdString() << "\n" << r.journal.join(u'\n').left(20000).toStdString();
-    for (const QString& t : nomme)
-        EXPECT_TRUE(lignes.first().contains(t)) << t.toStdString() << "\n" << lignes.first().left(6000).toStdString();
-
-    // One time stamp a line, and lines of bounded size.
-    static const QRegularExpression horodatage(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d "));
-    static const QRegularExpression deuxieme(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\d\\d/\\d\\d/\\d{4}"));
-    for (const QString& l : r.journal) {
-        EXPECT_TRUE(horodatage.match(l).hasMatch()) << l.left(300).toStdString();
-        EXPECT_FALSE(deuxieme.match(l).hasMatch()) << l.left(300).toStdString();
-        EXPECT_LT(l.size(), 4200) << l.left(300).toStdString();
-    }
+    verifierExecution(executerSansPersonne(cabinet, serveur), k.statut, nomme);
+    if (HasFatalFailure())
+        return;
 
     // No lock file outlives the run that made it.
     QDirIterator it(cabinet.racine, {QStringLiteral("*.ldb")}, QDir::Files, QDirIterator::Subdirectories);
@@ -253,6 +286,80 @@ TEST_P(ExecutionSansPersonne, FinitEtNommeLaCause) {
 
 INSTANTIATE_TEST_SUITE_P(Installations, ExecutionSansPersonne, ::testing::ValuesIn(cas),
                          [](const ::testing::TestParamInfo<TCas>& i) { return std::string(i.param.nom); });
+
+// The scheduled job's script itself at fault, on a sound firm: whatever the fault, the run ends
+// with its status, one log line names the script file and the cause (for a stop, the line's number
+// in the file and the line as typed), and a job not done writes no report.
+enum class TScript {
+    Demo,    // the demo's script
+    Change,  // the demo's script with a text replaced
+    Absent,  // a file that is not there
+    Dossier, // a folder
+};
+
+struct TCasScript {
+    const char* nom;
+    TScript script;
+    const char* avant; // the text of the demo's script replaced, and what replaces it
+    const char* apres;
+    // What the log line says after the script's file name; empty: no line names a fault.
+    QString cause;
+    int statut;
+};
+
+std::ostream& operator<<(std::ostream& os, const TCasScript& c) { return os << c.nom; }
+
+const TCasScript casScripts[] = {
+    {"ScriptDeLaDemo", TScript::Demo, nullptr, nullptr, {}, 0},
+    {"ScriptAbsent", TScript::Absent, nullptr, nullptr, QStringLiteral(" illisible (fichier introuvable)"), 1},
+    {"RepertoireDonneCommeScript", TScript::Dossier, nullptr, nullptr, QStringLiteral(" illisible (c'est un répertoire)"), 1},
+    {"ComposantMalOrthographie", TScript::Change, "BitBtnTraitement", "BitBtnTraitment",
+     QStringLiteral(" arrêté à la ligne 5 (BitBtnTraitment CLIQUER) : Macro->Composant BITBTNTRAITMENT non trouvé !"), 1},
+    {"ComposantAvecCaracteresDeControle", TScript::Change, "BitBtnTraitement", "BitBtn\x01Trai\x1btement",
+     QStringLiteral(" arrêté à la ligne 5 (BitBtn\\x01Trai\\x1Btement CLIQUER) : Macro->Composant BITBTN\\x01TRAI\\x1BTEMENT "
+                    "non trouvé !"),
+     1},
+    // The window closed before its section is done: the program ends with a line unplayed.
+    {"FermetureAvantLaFinDuScript", TScript::Change, "BitBtnTraitement CLIQUER\nXPBitBtnFermer CLIQUER",
+     "XPBitBtnFermer CLIQUER\nBitBtnTraitement CLIQUER",
+     QStringLiteral(" arrêté à la ligne 6 (BitBtnTraitement CLIQUER) : Macro->Programme terminé avant la fin du script"), 1},
+    {"SectionInconnue", TScript::Change, "#FORMOMBRISEL", "#FormInconnue",
+     QStringLiteral(" arrêté à la ligne 3 (#FormInconnue) : Macro->Ligne jouée par aucune fenêtre : fin du programme"), 1},
+};
+
+// The "/MACRO=" value of a row, its script made in the folder.
+QString scriptDuCas(const TCasScript& k, const test::DossierTemporaire& d) {
+    switch (k.script) {
+    case TScript::Demo: return scriptDemo();
+    case TScript::Absent: return d.fichier(QStringLiteral("verificaton.macro"));
+    case TScript::Dossier: return d.chemin();
+    case TScript::Change: break;
+    }
+    QByteArray texte = test::lireFichier(scriptDemo());
+    EXPECT_TRUE(texte.contains(k.avant)) << k.avant;
+    texte.replace(k.avant, k.apres);
+    return d.ecrire(QStringLiteral("verification.macro"), texte);
+}
+
+using ScriptSansPersonne = SansPersonne<TCasScript>;
+
+TEST_P(ScriptSansPersonne, FinitEtNommeLaCause) {
+    EXIGER_SERVEUR_MARIADB();
+    const TCasScript& k = GetParam();
+    const test::ServeurMariaDB serveur = test::serveurMariaDB();
+    const TCabinetGenere cabinet = cabinetDuCas(dossier, serveur);
+    const test::DossierTemporaire scripts;
+    const QString script = scriptDuCas(k, scripts);
+    QStringList nomme;
+    if (!k.cause.isEmpty())
+        nomme << QStringLiteral("Macro->Script \"%1\"").arg(script) + k.cause;
+
+    verifierExecution(executerSansPersonne(cabinet, serveur, script), k.statut, nomme);
+    EXPECT_EQ(QFileInfo::exists(cabinet.repTemporaire + QStringLiteral("/Vérification lien GED COMPTA.txt")), k.statut == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptSansPersonne, ::testing::ValuesIn(casScripts),
+                         [](const ::testing::TestParamInfo<TCasScript>& i) { return std::string(i.param.nom); });
 
 } // namespace
 

@@ -827,3 +827,26 @@ INSTANTIATE_TEST_SUITE_P(MisesEnPlace, DemarrageEchoue, ::testing::ValuesIn(mise
                          [](const ::testing::TestParamInfo<TMiseEnPlace>& i) { return std::string(i.param.nom); });
 
 } // namespace
+
+namespace {
+
+// A scheduled run whose script cannot be read ends at once, before the firm opens: the person at
+// the screen gets the box, the log the same line, the job its status 1.
+TEST(ScriptIllisible, UneBoiteEtLeStatutUnAvantLOuvertureDuCabinet) {
+    test::DossierTemporaire dossier;
+    const QString absent = dossier.fichier(QStringLiteral("verificaton.mac"));
+    QFile::remove(journalProgramme());
+    TInterceptionMessages boites;
+    {
+        test::GardeFouFenetres gardeFou;
+        EXPECT_EQ(ExecuterProgrammeOmbrisel({QStringLiteral("/CABINET=1"), QStringLiteral("/MACRO=") + absent}), 1);
+        EXPECT_FALSE(gardeFou.Declenche()) << "a window waited for an answer";
+    }
+    test::OublierProgramme();
+    const QString erreur =
+        QStringLiteral("Macro->Script \"%1\" illisible (fichier introuvable) : le traitement programmé n'a pas été joué !").arg(absent);
+    EXPECT_TRUE(boites.Textes().contains(erreur)) << boites.Textes().join(u'\n').toStdString();
+    EXPECT_EQ(AnsiVersUnicode(test::lireFichier(journalProgramme())).count(erreur), 1);
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "foundation/noyau/U_DemarrageFondation.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_Traduction.h"
 #include "foundation/fichiers/U_Registre.h"
 #include "platform/Registre.h"
 #include "foundation/noyau/U_UtilsDivers.h"
@@ -7,6 +8,14 @@
 #include "platform/Exception.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
+#include <QtCore/QLocale>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,4 +177,91 @@ TEST_F(Demarrage, ImagesDeTriEtIcones) {
     EXPECT_EQ(CreerIconeDepuisBitmap(rouge, 16, 16).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
     ArreterUtilsDivers();
     EXPECT_TRUE(ListeImagesTri().isEmpty());
+}
+
+namespace {
+
+// What Qt's own dialogs read: the print dialog's title and buttons, the save dialog's buttons and
+// labels, the input dialog's buttons (the PDF password box).
+QStringList textesDialoguesQt() {
+    QStringList textes;
+    const auto boutons = [&textes](QWidget& dialogue) {
+        for (QDialogButtonBox* boite : dialogue.findChildren<QDialogButtonBox*>())
+            for (QAbstractButton* b : boite->buttons())
+                textes << b->text();
+    };
+    QPrinter imprimante;
+    QPrintDialog impression(&imprimante);
+    textes << impression.windowTitle();
+    boutons(impression);
+    QFileDialog fichier;
+    fichier.setOption(QFileDialog::DontUseNativeDialog);
+    fichier.setAcceptMode(QFileDialog::AcceptSave);
+    boutons(fichier);
+    for (QLabel* l : fichier.findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            textes << l->text();
+    QInputDialog saisie;
+    textes << saisie.okButtonText() << saisie.cancelButtonText();
+    textes.sort();
+    return textes;
+}
+
+QStringList trie(QStringList l) {
+    l.sort();
+    return l;
+}
+
+const QStringList dialoguesEnFrancais =
+    trie({QStringLiteral("Imprimer"), QStringLiteral("Im&primer"), QStringLiteral("Annuler"), QStringLiteral("&Options >>"),
+          QStringLiteral("&Enregistrer"), QStringLiteral("Annuler"), QStringLiteral("Voir dans :"),
+          QStringLiteral("&Nom de fichier :"), QStringLiteral("Fichiers de type :"), QStringLiteral("OK"),
+          QStringLiteral("Annuler")});
+const QStringList dialoguesEnAnglais =
+    trie({QStringLiteral("Print"), QStringLiteral("&Print"), QStringLiteral("Cancel"), QStringLiteral("&Options >>"),
+          QStringLiteral("&Save"), QStringLiteral("Cancel"), QStringLiteral("Look in:"), QStringLiteral("File &name:"),
+          QStringLiteral("Files of type:"), QStringLiteral("OK"), QStringLiteral("Cancel")});
+
+} // namespace
+
+// Qt's own dialogs speak the user's language, French when Qt has no translation for it (the C
+// locale of a service, a language Qt does not speak); the stop gives Qt its own texts back.
+TEST(TraductionQt, LangueDeLUtilisateur) {
+    const struct {
+        const char* langue;
+        QString fichier;
+        QString imprimer, annuler;
+    } cas[] = {
+        {"fr_FR", QStringLiteral("qtbase_fr"), QStringLiteral("Im&primer"), QStringLiteral("Annuler")},
+        {"fr_CA", QStringLiteral("qtbase_fr"), QStringLiteral("Im&primer"), QStringLiteral("Annuler")},
+        {"de_DE", QStringLiteral("qtbase_de"), QStringLiteral("&Drucken"), QStringLiteral("Abbrechen")},
+        {"en_US", QStringLiteral("qtbase_en"), QStringLiteral("&Print"), QStringLiteral("Cancel")},
+        {"C", QStringLiteral("qtbase_fr"), QStringLiteral("Im&primer"), QStringLiteral("Annuler")},
+        {"br_FR", QStringLiteral("qtbase_fr"), QStringLiteral("Im&primer"), QStringLiteral("Annuler")},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.langue);
+        EXPECT_EQ(ChargerTraductionQt(QLocale(QString::fromLatin1(c.langue))), c.fichier);
+        const QStringList textes = textesDialoguesQt();
+        EXPECT_TRUE(textes.contains(c.imprimer)) << textes.join(u'|').toStdString();
+        EXPECT_EQ(textes.count(c.annuler), 3) << textes.join(u'|').toStdString();
+    }
+    ChargerTraductionQt(QLocale(QLocale::French, QLocale::France));
+    EXPECT_EQ(textesDialoguesQt(), dialoguesEnFrancais);
+    LibererTraductionQt();
+    EXPECT_EQ(textesDialoguesQt(), dialoguesEnAnglais);
+}
+
+// Every program's start-up loads them for the user's language (this program runs once under the
+// machine's locale, once under fr_FR).
+TEST_F(Demarrage, DialoguesDeQtDansLaLangueDeLUtilisateur) {
+    DemarrerUtilsDivers({});
+    const QStringList auDemarrage = textesDialoguesQt();
+    const QLocale::Language langue = QLocale::system().language();
+    if (langue == QLocale::French || langue == QLocale::C)
+        EXPECT_EQ(auDemarrage, dialoguesEnFrancais);
+    ChargerTraductionQt(QLocale::system());
+    EXPECT_EQ(auDemarrage, textesDialoguesQt());
+    ArreterUtilsDivers();
+    EXPECT_EQ(textesDialoguesQt(), dialoguesEnAnglais);
 }

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -72,6 +73,53 @@ TEST_F(Journal, TraceTronqueeMasqueeEtSansTexte) {
     EXPECT_EQ(corps, QStringLiteral(" -> a<CRLF>") + QString(253, u'z') + QStringLiteral("[...]"));
     EXPECT_TRUE(l[2].endsWith(QStringLiteral("|Vide")));
     EXPECT_TRUE(l[3].endsWith(QStringLiteral(" ->  /UTIL=JEAN /PASSCRYPTE=**** /MDPC=**** /UUID=**** /CNX=****"))) << l[3].toStdString();
+}
+
+// Qt's messages: what the program's use of Qt warns of goes to the log; the platform's notices
+// and the debug chatter only to the trace; a fatal message, and any while the log is off, go back
+// to the caller.
+TEST_F(Journal, MessagesDeQt) {
+    const struct {
+        QtMsgType type;
+        const char* categorie;
+        const char* texte;
+        bool journalise;
+    } cas[] = {
+        {QtWarningMsg, "default", "QPainter::begin: Paint device returned engine == 0, type: 3", true},
+        {QtCriticalMsg, "default", "QPixmap::scaled: Pixmap is a null pixmap", true},
+        {QtWarningMsg, "qt.core.qobject.connect", "QObject::connect: No such signal QObject::x()", true},
+        {QtWarningMsg, "default", "This plugin does not support propagateSizeHints()", false},
+        {QtWarningMsg, "default", "This plugin does not support raise()", false},
+        {QtWarningMsg, "default", "QWindow::fromWinId(): platform plugin does not support foreign windows.", false},
+        {QtWarningMsg, "qt.qpa.xcb", "QXcbConnection: XCB error: 3 (BadWindow)", false},
+        {QtInfoMsg, "qt.qpa.fonts", "Populating font family aliases took 120 ms", false},
+        {QtDebugMsg, "default", "QFileSystemWatcher: ready", false},
+        {QtWarningMsg, nullptr, "QString::arg: Argument missing: x, 2", true},
+    };
+    for (bool trace : {false, true}) {
+        ModeTrace = trace;
+        for (const auto& c : cas)
+            EXPECT_TRUE(JournaliserMessageQt(c.type, c.categorie, QString::fromLatin1(c.texte))) << c.texte;
+        QStringList attendues;
+        for (const auto& c : cas)
+            if (c.journalise)
+                attendues << QStringLiteral("Qt : ") + QString::fromLatin1(c.texte);
+        QStringList l = lignes().mid(1);
+        if (trace) {
+            // every message is there, the others as trace lines
+            ASSERT_EQ(l.size(), qsizetype(std::size(cas)));
+            for (qsizetype i = 0; i < l.size(); ++i)
+                EXPECT_TRUE(cas[i].journalise ? l[i] == u"Qt : " + QString::fromLatin1(cas[i].texte)
+                                              : l[i].startsWith(u"TRACE|") && l[i].endsWith(u"|Qt -> " + QString::fromLatin1(cas[i].texte)))
+                    << l[i].toStdString();
+        } else {
+            EXPECT_EQ(l, attendues);
+        }
+        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("journal.rpt"), true));
+    }
+    EXPECT_FALSE(JournaliserMessageQt(QtFatalMsg, "default", QStringLiteral("fin")));
+    FermerFichierErreurs();
+    EXPECT_FALSE(JournaliserMessageQt(QtWarningMsg, "default", QStringLiteral("journal éteint")));
 }
 
 TEST_F(Journal, EcrituresConcurrentesNeSEntremelentPas) {
