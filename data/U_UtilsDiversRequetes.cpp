@@ -1,5 +1,6 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_AccesMoteur.h"
+#include "data/U_LigneLue.h"
 #include "data/mysql/U_DialecteMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -451,3 +452,14 @@ QString RetirerEchappementsJet(const QString& SQL) {
 // Macro script
 
 void ExecuterSQLMacroDonnees(const QString& Base, const QString& SQL) { ExecuterSQL(Base, SQL, false); }
+
+QList<QStringList> LignesTexteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL) {
+    QList<QStringList> lignes;
+    AccesMoteur::ParcourirRequete(*ZuvDataBase.Moteur(), SQL, [&lignes](const TLigneLue& l) {
+        QStringList valeurs;
+        for (int i = 0; i < l.NbColonnes(); ++i)
+            valeurs << (l.EstNul(i) ? QString() : l.Texte(i));
+        lignes << valeurs;
+    });
+    return lignes;
+}

@@ -23,6 +23,9 @@ std::unique_ptr<TZuvQuery> CreerRequeteDAL(TZuvDataBase& ZuvDataBase, const QStr
 std::unique_ptr<TZuvQuery> CreerObjetRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL, bool Ouvrir = true);
 int NbEnregRequete(const QString& Base, const QString& SQL);
 int NbEnregRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL);
+// The rows of a query on the component's engine, streamed from it, each value as its text (null:
+// the empty text).
+QList<QStringList> LignesTexteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL);
 
 // ---- Statements
 void ExecuterSQL(const QString& Base, const QString& SQL, bool Synchrone = false);

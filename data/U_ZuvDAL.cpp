@@ -13,10 +13,17 @@
 // ---------------------------------------------------------------------------------------------
 // Exception and time-outs
 
+namespace {
+thread_local int erreursAttendues = 0;
+} // namespace
+
 TZuvDALException::TZuvDALException(const QString& message) : Exception(message) {
-    if (!message.trimmed().isEmpty())
+    if (erreursAttendues == 0 && !message.trimmed().isEmpty())
         EcrireLigneErreur(message);
 }
+
+TErreursDALAttendues::TErreursDALAttendues() { ++erreursAttendues; }
+TErreursDALAttendues::~TErreursDALAttendues() { --erreursAttendues; }
 
 int MillisecondesTimeOut(TTimeOut t) {
     switch (t) {

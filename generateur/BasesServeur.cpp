@@ -25,8 +25,9 @@ namespace generateur {
 
 namespace {
 
-// A Jet value as a MySQL literal of its structure type: dates as DATETIME (no date: NULL, or the
-// days' origin in a key column), amounts with their four decimals, Yes/No as 1 or 0.
+// A Jet value as a MySQL literal of its structure type: dates as DATETIME (no date: NULL, or in a
+// key column the zero date, as the program writes the day 0 there), amounts with their four
+// decimals, Yes/No as 1 or 0.
 QByteArray litteral(MYSQL* m, const QVariant& v, const QString& type, bool cle) {
     if (v.isNull())
         return "NULL";
@@ -36,8 +37,8 @@ QByteArray litteral(MYSQL* m, const QVariant& v, const QString& type, bool cle) 
         return v.toBool() ? "1" : "0";
     if (type == u"DATETIME" || type == u"DATE") {
         const double jour = v.toDouble();
-        if (jour == 0 && !cle)
-            return "NULL";
+        if (jour == 0)
+            return !cle ? QByteArray("NULL") : type == u"DATE" ? QByteArray("'0000-00-00'") : QByteArray("'0000-00-00 00:00:00'");
         return '\'' + JourEnDateHeure(jour).toString(type == u"DATE" ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd hh:mm:ss")).toLatin1() + '\'';
     }
     if (type == u"DECIMAL")

@@ -2,15 +2,19 @@
 #include "data/U_ZuvDALException.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "platform/Registre.h"
+#include <QtCore/QScopeGuard>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <variant>
 #include <errmsg.h>
 #include <mysql.h>
+#include <mysqld_error.h>
 #include <poll.h>
 
 namespace {
@@ -31,6 +35,34 @@ QString depuisUtf8(const char* p) { return p ? QString::fromUtf8(p) : QString();
 bool estLecture(const QString& sql) {
     const QString mot = PremierMot(sql);
     return mot == QStringLiteral("SELECT") || mot == QStringLiteral("SHOW");
+}
+
+// The open units by schema, server and account.
+struct TCleUnite {
+    QString hote, utilisateur, schema;
+    int port = 3306;
+    bool operator<(const TCleUnite& autre) const {
+        return std::tie(hote, port, utilisateur, schema) < std::tie(autre.hote, autre.port, autre.utilisateur, autre.schema);
+    }
+};
+TCleUnite cleUnite(const QString& hote, int port, const QString& utilisateur, const QString& schema) {
+    return {(hote.isEmpty() ? QStringLiteral("localhost") : hote).toLower(), utilisateur, schema.toLower(),
+            port == 0 ? 3306 : port};
+}
+std::mutex& mutexUnites() {
+    static std::mutex m;
+    return m;
+}
+std::map<TCleUnite, std::weak_ptr<TConnexionMySQL>>& unitesOuvertes() {
+    static std::map<TCleUnite, std::weak_ptr<TConnexionMySQL>> u;
+    return u;
+}
+std::atomic<int> nbUnitesOuvertes{0};
+
+// Server errors of a value its column refuses (strict mode).
+bool erreurDeValeur(unsigned code) {
+    return code == ER_DATA_TOO_LONG || code == ER_WARN_DATA_OUT_OF_RANGE || code == WARN_DATA_TRUNCATED ||
+           code == ER_TRUNCATED_WRONG_VALUE_FOR_FIELD || code == ER_TRUNCATED_WRONG_VALUE || code == ER_DIVISION_BY_ZERO;
 }
 
 } // namespace
@@ -123,6 +155,7 @@ void TConnexionMySQL::Connecter() {
 }
 
 QString ModeSQLCompatible(const QString& mode) {
+    const QString strict = QStringLiteral("STRICT_ALL_TABLES");
     // The combined modes are taken off too (the server lists their parts beside them): set again,
     // they would bring back the modes refused.
     static const QStringList refuses = {
@@ -139,6 +172,8 @@ QString ModeSQLCompatible(const QString& mode) {
         if (nom && !refuses.contains(m, Qt::CaseInsensitive))
             gardes << m;
     }
+    if (!gardes.contains(strict, Qt::CaseInsensitive))
+        gardes << strict;
     return gardes.join(u',');
 }
 
@@ -175,15 +210,27 @@ st_mysql* TConnexionMySQL::Handle() {
     return mysql_;
 }
 
-void TConnexionMySQL::Erreur() {
+void TConnexionMySQL::Erreur(const QByteArray& ordre) {
     const unsigned code = mysql_ ? mysql_errno(mysql_) : 0;
-    const QString message = mysql_ ? depuisUtf8(mysql_error(mysql_)) : QString();
+    QString message = mysql_ ? depuisUtf8(mysql_error(mysql_)) : QString();
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST)
         Deconnecter(); // the next statement reconnects
+    // A value refused by its column: which statement wrote it.
+    if (erreurDeValeur(code) && !ordre.isEmpty())
+        message += QStringLiteral(" -> ") + QString::fromUtf8(ordre.left(2000));
     throw TZuvDALException(message);
 }
 
 quint64 TConnexionMySQL::Executer(const QByteArray& sql) {
+    if (unite_ && ValideImplicitement(QString::fromUtf8(sql.left(64)))) {
+        quint64 r = 0;
+        ExecuterValidantImplicitement([&] { r = executer(sql); });
+        return r;
+    }
+    return executer(sql);
+}
+
+quint64 TConnexionMySQL::executer(const QByteArray& sql) {
     for (int essai = 0;; ++essai) {
         MYSQL* h = Handle();
         if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0) {
@@ -195,7 +242,7 @@ quint64 TConnexionMySQL::Executer(const QByteArray& sql) {
                 ++reconnexions_;
                 continue;
             }
-            Erreur();
+            Erreur(sql);
         }
         DernierId = qint64(mysql_insert_id(h));
         if (MYSQL_RES* r = mysql_store_result(h)) {
@@ -210,9 +257,18 @@ quint64 TConnexionMySQL::Executer(const QByteArray& sql) {
 }
 
 st_mysql_res* TConnexionMySQL::Interroger(const QByteArray& sql, bool flux) {
+    if (unite_ && ValideImplicitement(QString::fromUtf8(sql.left(64)))) {
+        st_mysql_res* r = nullptr;
+        ExecuterValidantImplicitement([&] { r = interroger(sql, flux); });
+        return r;
+    }
+    return interroger(sql, flux);
+}
+
+st_mysql_res* TConnexionMySQL::interroger(const QByteArray& sql, bool flux) {
     MYSQL* h = Handle();
     if (mysql_real_query(h, sql.constData(), static_cast<unsigned long>(sql.size())) != 0)
-        Erreur();
+        Erreur(sql);
     MYSQL_RES* r = flux ? mysql_use_result(h) : mysql_store_result(h);
     if (!r && mysql_field_count(h) != 0)
         Erreur();
@@ -226,4 +282,117 @@ QString TConnexionMySQL::Echapper(const QString& valeur) {
                                                      static_cast<unsigned long>(source.size()));
     cible.truncate(qsizetype(n));
     return QString::fromUtf8(cible);
+}
+
+// ---- Units of work
+
+bool ValideImplicitement(const QString& sql) {
+    static const QStringList mots = {QStringLiteral("ALTER"),   QStringLiteral("CREATE"),   QStringLiteral("DROP"),
+                                     QStringLiteral("RENAME"),  QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"),
+                                     QStringLiteral("REVOKE"),  QStringLiteral("LOCK"),     QStringLiteral("UNLOCK"),
+                                     QStringLiteral("ANALYZE"), QStringLiteral("OPTIMIZE"), QStringLiteral("REPAIR"),
+                                     QStringLiteral("FLUSH")};
+    const QString texte = sql.trimmed();
+    const QString mot = PremierMot(texte);
+    if (!mots.contains(mot))
+        return false;
+    // CREATE TEMPORARY TABLE and DROP TEMPORARY TABLE stay inside the transaction.
+    const QString suite = texte.mid(mot.size()).trimmed();
+    return !((mot == u"CREATE" || mot == u"DROP") && suite.startsWith(QStringLiteral("TEMPORARY"), Qt::CaseInsensitive));
+}
+
+QByteArray TConnexionMySQL::NouveauPointSauvegarde() { return "ombrisel_pt" + QByteArray::number(++pointsSauvegarde_); }
+
+int TConnexionMySQL::GenerationUnite() const { return unite_ ? unite_->generation_ : 0; }
+
+void TConnexionMySQL::FinTransactionBloc() { SessionTransaction = unite_ ? unite_->session_ : 0; }
+
+void TConnexionMySQL::ExecuterValidantImplicitement(const std::function<void()>& executer) {
+    TUniteMySQL* unite = unite_;
+    if (!unite) {
+        executer();
+        return;
+    }
+    if (unite->AvantValidationImplicite)
+        unite->AvantValidationImplicite();
+    // The server commits before the statement, whether it then succeeds or not.
+    const auto suite = qScopeGuard([unite] { unite->reprendre(); });
+    executer();
+}
+
+std::shared_ptr<TConnexionMySQL> ConnexionUniteOuverte(const QString& hote, int port, const QString& utilisateur,
+                                                       const QString& schema) {
+    if (!UnitesMySQLOuvertes())
+        return nullptr;
+    std::lock_guard garde(mutexUnites());
+    const auto it = unitesOuvertes().find(cleUnite(hote, port, utilisateur, schema));
+    return it == unitesOuvertes().end() ? nullptr : it->second.lock();
+}
+
+bool UnitesMySQLOuvertes() { return nbUnitesOuvertes.load() > 0; }
+
+TUniteMySQL::TUniteMySQL(std::shared_ptr<TConnexionMySQL> connexion) : connexion_(std::move(connexion)) {
+    TConnexionMySQL& c = *connexion_;
+    if (c.unite_)
+        throw TZuvDALException(QStringLiteral("Une unité de travail est déjà ouverte sur la connexion au serveur de données !"));
+    std::lock_guard verrou(VerrouConnexionMySQL(&c));
+    MYSQL* h = c.Handle();
+    if (mysql_real_query(h, "START TRANSACTION", 17) != 0)
+        c.Erreur();
+    session_ = c.NbConnexions();
+    c.SessionTransaction = session_;
+    c.unite_ = this;
+    ouverte_ = true;
+    {
+        std::lock_guard garde(mutexUnites());
+        unitesOuvertes()[cleUnite(c.Host, c.Port, c.UserName, c.DatabaseName)] = connexion_;
+    }
+    ++nbUnitesOuvertes;
+}
+
+TUniteMySQL::~TUniteMySQL() {
+    if (!ouverte_)
+        return;
+    TConnexionMySQL& c = *connexion_;
+    std::lock_guard verrou(VerrouConnexionMySQL(&c));
+    // A session that ended took the transaction with it.
+    if (c.Connected() && c.NbConnexions() == session_ && mysql_real_query(c.Brut(), "ROLLBACK", 8) != 0)
+        c.Deconnecter();
+    fermer();
+}
+
+void TUniteMySQL::Valider() {
+    TConnexionMySQL& c = *connexion_;
+    std::lock_guard verrou(VerrouConnexionMySQL(&c));
+    const auto fin = qScopeGuard([this] { fermer(); });
+    if (!c.Connected() || c.NbConnexions() != session_)
+        ErreurTransactionInterrompue();
+    if (mysql_real_query(c.Brut(), "COMMIT", 6) != 0)
+        c.Erreur();
+}
+
+void TUniteMySQL::fermer() noexcept {
+    if (!ouverte_)
+        return;
+    ouverte_ = false;
+    TConnexionMySQL& c = *connexion_;
+    c.unite_ = nullptr;
+    c.SessionTransaction = 0;
+    {
+        std::lock_guard garde(mutexUnites());
+        const auto it = unitesOuvertes().find(cleUnite(c.Host, c.Port, c.UserName, c.DatabaseName));
+        if (it != unitesOuvertes().end() && it->second.lock() == connexion_)
+            unitesOuvertes().erase(it);
+    }
+    --nbUnitesOuvertes;
+}
+
+void TUniteMySQL::reprendre() noexcept {
+    TConnexionMySQL& c = *connexion_;
+    ++generation_;
+    // A session that ended cannot go on: the next statement reports it (SessionTransaction).
+    if (!c.Connected() || c.NbConnexions() != session_)
+        return;
+    if (mysql_real_query(c.Brut(), "START TRANSACTION", 17) != 0)
+        c.Deconnecter();
 }

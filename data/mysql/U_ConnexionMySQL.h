@@ -4,10 +4,13 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtGlobal>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 struct st_mysql;
 struct st_mysql_res;
+class TUniteMySQL;
 
 // One client connection to a server and its settings. Engines that share a connection share its
 // lock (`VerrouConnexionMySQL`). A connection the server closed while it was idle is reopened
@@ -40,8 +43,10 @@ public:
     qint64 DernierId = 0;
     // Text of a value inside a single-quoted literal, escaped by the connector.
     QString Echapper(const QString& valeur);
-    // Last server error as a `TZuvDALException` (the server's message unchanged).
-    [[noreturn]] void Erreur();
+    // Last server error as a `TZuvDALException` (the server's message unchanged). A value the
+    // column refuses (too long, out of range, not of its type) names the statement too, after the
+    // server's message, when it is given.
+    [[noreturn]] void Erreur(const QByteArray& ordre = QByteArray());
     // Number of reconnections made after the server had closed the connection.
     int NbReconnexions() const { return reconnexions_; }
     // Number of connections made so far: a server session (and its transaction) lasts while it
@@ -51,11 +56,32 @@ public:
     // is not reopened (the server rolled the transaction back), the statement raises instead.
     int SessionTransaction = 0;
 
+    // A unit of work open on the connection (TUniteMySQL): the transactions begun on it are then
+    // savepoints of the unit's transaction.
+    bool UniteActive() const { return unite_ != nullptr; }
+    // A name for the next savepoint.
+    QByteArray NouveauPointSauvegarde();
+    // The number of the unit's current transaction: a statement that commits by itself ends one
+    // and the unit goes on in the next, without the savepoints of the one that ended.
+    int GenerationUnite() const;
+    // SessionTransaction once a block's own transaction has ended: the unit's session while one is
+    // open, else 0.
+    void FinTransactionBloc();
+    // Runs statements that the server commits before running (a change of structure): inside a
+    // unit, what it did so far is committed first, the unit told before (its
+    // AvantValidationImplicite) and going on in a new transaction after. Elsewhere just runs them.
+    void ExecuterValidantImplicitement(const std::function<void()>& executer);
+
 private:
+    friend class TUniteMySQL;
     bool Perdue(); // the server closed an idle connection
+    quint64 executer(const QByteArray& sql);
+    st_mysql_res* interroger(const QByteArray& sql, bool flux);
     st_mysql* mysql_ = nullptr;
     int reconnexions_ = 0;
     int connexions_ = 0;
+    TUniteMySQL* unite_ = nullptr;
+    int pointsSauvegarde_ = 0;
 };
 
 // The bounds of every exchange with a server, in seconds: opening a connection (its handshake
@@ -74,12 +100,56 @@ TDelaisServeur DelaisServeur();
 // Plafond is not 0: a quick check of a server).
 void AppliquerDelaisServeur(st_mysql* Connexion, unsigned Plafond = 0);
 
+// One unit of work on a schema of a server: a transaction on one connection that every MySQL
+// engine of this process working on the same schema, server and account joins while the unit is
+// open (`ConnexionUniteOuverte`): their statements run in it, and the transactions they begin are
+// savepoints of it. Valider commits it; a unit left without Valider is rolled back, and a process
+// that dies leaves none of it (the server rolls the session's transaction back). A statement that
+// the server commits by itself (a change of structure) commits what the unit did so far: the unit
+// calls AvantValidationImplicite first, then goes on in a new transaction.
+class TUniteMySQL {
+public:
+    // START TRANSACTION on the connection (connected when needed); raises what the server answers.
+    explicit TUniteMySQL(std::shared_ptr<TConnexionMySQL> connexion);
+    ~TUniteMySQL(); // rolls back what was not committed; never raises
+    TUniteMySQL(const TUniteMySQL&) = delete;
+    TUniteMySQL& operator=(const TUniteMySQL&) = delete;
+
+    // COMMIT; raises when the server refuses it or the session of the unit has ended (everything
+    // was then rolled back). The unit is closed either way.
+    void Valider();
+    TConnexionMySQL& Connexion() { return *connexion_; }
+    std::function<void()> AvantValidationImplicite;
+    int Generation() const { return generation_; }
+
+private:
+    friend class TConnexionMySQL;
+    void fermer() noexcept;
+    void reprendre() noexcept; // a new transaction after a statement that committed by itself
+    std::shared_ptr<TConnexionMySQL> connexion_;
+    int session_ = 0;
+    int generation_ = 0;
+    bool ouverte_ = false;
+};
+
+// The connection of the unit open on this schema of this server for this account (names compared
+// without regard to case, port 0 meaning 3306); nullptr when none is.
+std::shared_ptr<TConnexionMySQL> ConnexionUniteOuverte(const QString& hote, int port, const QString& utilisateur,
+                                                       const QString& schema);
+// Whether a unit is open anywhere in the process (a check without lock before the one above).
+bool UnitesMySQLOuvertes();
+// Whether the server commits the transaction before running the statement (ALTER, CREATE, DROP,
+// RENAME, TRUNCATE... but not on a temporary table).
+bool ValideImplicitement(const QString& sql);
+
 // The error of a statement whose transaction's session ended: the server rolled it back.
 [[noreturn]] void ErreurTransactionInterrompue();
 
 // The session mode a connection keeps: the server's, without the modes that would refuse the
-// layer's statements (double-quoted literals, backslash escapes, zero dates). Only names
-// (letters and "_") can come back, so the text can be written into a literal as it is.
+// layer's statements (double-quoted literals, backslash escapes, zero dates), and strict on every
+// table (STRICT_ALL_TABLES): a text too long for its column or a number out of its type's range is
+// refused, as the Jet store refuses it, never cut. Only names (letters and "_") can come back, so
+// the text can be written into a literal as it is.
 QString ModeSQLCompatible(const QString& mode);
 
 // The lock of a connection (process-wide dictionary from connection to lock; the entry goes with

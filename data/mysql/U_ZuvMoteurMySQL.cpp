@@ -54,6 +54,7 @@ TZuvMoteurMySQL::~TZuvMoteurMySQL() {
 // it); an engine using another's connection leaves that connection alone and gets its own.
 template <class T> void TZuvMoteurMySQL::Changer(T& membre, const T& valeur, T TConnexionMySQL::*champ) {
     membre = valeur;
+    rendreEmprunt();
     if (!connexion_ || connexion_.get()->*champ == valeur)
         return;
     if (!createur_) {
@@ -73,7 +74,42 @@ void TZuvMoteurMySQL::SetNomBaseDeDonnees(const QString& v) {
 void TZuvMoteurMySQL::SetHost(const QString& v) { Changer(host_, v, &TConnexionMySQL::Host); }
 void TZuvMoteurMySQL::SetPort(int v) { Changer(port_, v, &TConnexionMySQL::Port); }
 
+void TZuvMoteurMySQL::suivreUnite() {
+    if (transactionOuverte_)
+        return;
+    if (emprunt_) {
+        if (connexion_ && connexion_->UniteActive())
+            return;
+        rendreEmprunt();
+    }
+    if (!UnitesMySQLOuvertes())
+        return;
+    std::shared_ptr<TConnexionMySQL> unite = ConnexionUniteOuverte(host_, port_, nomUtilisateur_, nomBaseDeDonnees_);
+    if (!unite || unite == connexion_)
+        return;
+    propre_ = std::move(connexion_);
+    proprietaire_ = createur_;
+    connexion_ = std::move(unite);
+    createur_ = false;
+    emprunt_ = true;
+}
+
+void TZuvMoteurMySQL::rendreEmprunt() {
+    if (!emprunt_)
+        return;
+    connexion_ = std::move(propre_);
+    createur_ = proprietaire_ && connexion_;
+    proprietaire_ = false;
+    emprunt_ = false;
+}
+
+std::shared_ptr<TConnexionMySQL> TZuvMoteurMySQL::ConnexionPartagee() {
+    MySQLDataBase();
+    return connexion_;
+}
+
 TConnexionMySQL& TZuvMoteurMySQL::MySQLDataBase() {
+    suivreUnite();
     if (!connexion_ || connexion_->DatabaseName.compare(nomBaseDeDonnees_, Qt::CaseInsensitive) != 0) {
         auto c = std::make_shared<TConnexionMySQL>();
         c->UserName = nomUtilisateur_;
@@ -96,8 +132,9 @@ template <class F> auto TZuvMoteurMySQL::SansSchema(F&& executer) {
     TConnexionMySQL& c = MySQLDataBase();
     const QString schema = c.DatabaseName;
     const bool connecte = c.Connected();
-    // A new session would end the block's open transaction: the statement runs on this one.
-    if (schema.isEmpty() || (transactionOuverte_ && connecte))
+    // A new session would end the block's or the unit's open transaction: the statement runs on
+    // this one.
+    if (schema.isEmpty() || (transactionOuverte_ && connecte) || c.UniteActive())
         return executer(c);
     auto restaurer = [&] {
         c.Deconnecter();
@@ -142,6 +179,8 @@ void TZuvMoteurMySQL::PartagerConnexion(TZuvDAL& reference) {
     auto* autre = dynamic_cast<TZuvMoteurMySQL*>(&reference);
     if (!autre || autre == this)
         return;
+    rendreEmprunt();
+    propre_.reset();
     TConnexionMySQL& c = autre->MySQLDataBase();
     connexion_ = autre->connexion_;
     createur_ = false;
@@ -197,8 +236,10 @@ void TZuvMoteurMySQL::ParcourirRequete(const QString& requete, const std::functi
     AdapterRequete(sql);
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
-    // The rows stream from the server: none is kept once handed over.
-    TResultat r{c.Interroger(utf8(sql), true)};
+    // The rows stream from the server: none is kept once handed over. Inside a unit, whose
+    // connection other engines share, they are read whole first: the one who reads them may write
+    // on the same connection before the last one.
+    TResultat r{c.Interroger(utf8(sql), !c.UniteActive())};
     if (!r.r)
         throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
     CurseurMySQL::TLigne l;
@@ -267,7 +308,9 @@ void TZuvMoteurMySQL::DebutBlocTransactionnelImmediat() {
         auto verrou = Verrouiller();
         TConnexionMySQL& c = MySQLDataBase();
         MYSQL* h = c.Handle();
-        if (mysql_real_query(h, "START TRANSACTION", 17) != 0)
+        marquerDebut(c);
+        const QByteArray debut = texteDebut();
+        if (mysql_real_query(h, debut.constData(), static_cast<unsigned long>(debut.size())) != 0)
             c.Erreur();
         sessionTransaction_ = c.NbConnexions();
         c.SessionTransaction = sessionTransaction_;
@@ -284,7 +327,8 @@ void TZuvMoteurMySQL::TerminerBloc() noexcept {
     blocEchoue_ = false;
     blocImmediat_ = false;
     if (connexion_)
-        connexion_->SessionTransaction = 0;
+        connexion_->FinTransactionBloc();
+    pointSauvegarde_.clear();
     DesactiverBlocTransactionnel();
 }
 
@@ -318,7 +362,8 @@ void TZuvMoteurMySQL::FinBlocTransactionnel() {
             transactionOuverte_ = false;
             ErreurTransactionInterrompue();
         }
-        if (mysql_real_query(c.Brut(), "COMMIT", 6) != 0)
+        const QByteArray fin = texteValider();
+        if (!pointPerime(c) && mysql_real_query(c.Brut(), fin.constData(), static_cast<unsigned long>(fin.size())) != 0)
             c.Erreur(); // the guard above rolls back what the server kept
         transactionOuverte_ = false;
     }
@@ -332,18 +377,23 @@ void TZuvMoteurMySQL::AnnulerTransactionServeur() noexcept {
     transactionOuverte_ = false;
     if (!connexion_)
         return;
-    // A session that ended took its transaction with it.
-    if (connexion_->Connected() && connexion_->NbConnexions() == sessionTransaction_) {
+    // A session that ended took its transaction with it; a savepoint of a unit is gone once the
+    // unit's transaction it belonged to ended.
+    if (connexion_->Connected() && connexion_->NbConnexions() == sessionTransaction_ && !pointPerime(*connexion_)) {
         std::lock_guard verrou(VerrouConnexionMySQL(connexion_.get()));
-        if (mysql_real_query(connexion_->Brut(), "ROLLBACK", 8) != 0)
-            connexion_->Deconnecter(); // the server drops the transaction with the session
+        const QByteArray annuler = texteAnnuler();
+        // The server drops the transaction with the session (never a unit's: only its savepoint).
+        if (mysql_real_query(connexion_->Brut(), annuler.constData(), static_cast<unsigned long>(annuler.size())) != 0 &&
+            pointSauvegarde_.isEmpty())
+            connexion_->Deconnecter();
     }
 }
 
 QString TZuvMoteurMySQL::NomMoteur() const { return QStringLiteral("MySQL"); }
 
 void TZuvMoteurMySQL::Rafraichir() {
-    if (!connexion_)
+    // A new session would end the unit open on the connection.
+    if (!connexion_ || connexion_->UniteActive())
         return;
     auto verrou = Verrouiller();
     connexion_->Deconnecter();
@@ -367,6 +417,7 @@ void TZuvMoteurMySQL::OuvrirConnexion() {
 
 void TZuvMoteurMySQL::FermerConnexion() {
     AnnulerTransactionServeur();
+    rendreEmprunt();
     if (createur_ && connexion_) {
         connexion_.reset(); // the connection and its lock go with the last engine using it
         createur_ = false;
@@ -677,34 +728,48 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
             ordre += u';';
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
-    const QByteArray texte = (ouvrir ? QByteArray("START TRANSACTION;\n") : QByteArray()) + utf8(lot.join(u'\n')) +
-                             (valider ? QByteArray("\nCOMMIT;") : QByteArray());
     MYSQL* h = c.Handle();
     if (!ouvrir && (!transactionOuverte_ || c.NbConnexions() != sessionTransaction_)) {
         // The session of the block's transaction ended (and the server rolled it back).
         transactionOuverte_ = false;
         ErreurTransactionInterrompue();
     }
+    // Inside a unit, a batch of its own holding a change of structure cannot be a savepoint of it
+    // (the server commits before the change): it runs as it stands, the unit told first.
+    const bool structure = ouvrir && valider && c.UniteActive() &&
+                           std::any_of(lot.cbegin(), lot.cend(), [](const QString& o) { return ValideImplicitement(o); });
+    if (ouvrir && !structure)
+        marquerDebut(c);
+    const QByteArray debut = ouvrir && !structure ? texteDebut() + ";\n" : QByteArray();
+    const QByteArray fin = valider && !structure && !pointPerime(c) ? "\n" + texteValider() + ';' : QByteArray();
+    const QByteArray texte = debut + utf8(lot.join(u'\n')) + fin;
     if (mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
         c.Erreur();
-    // Index of the statement that failed in the text (0: START TRANSACTION, lot.size() + 1: COMMIT;
-    // a batch that continues the block's transaction starts at 1).
-    int rang = ouvrir ? 0 : 1;
+    // Index of the statement that failed in the text (0: the opening, lot.size() + 1: the commit;
+    // a batch without an opening starts at 1).
+    int rang = debut.isEmpty() ? 1 : 0;
     if (lignes)
         lignes->assign(size_t(lot.size()), -1);
-    bool echec = mysql_real_query(h, texte.constData(), static_cast<unsigned long>(texte.size())) != 0;
-    while (!echec) {
-        // the count of the statement whose answer is being read
-        if (lignes && rang >= 1 && rang <= lot.size())
-            (*lignes)[size_t(rang - 1)] = int(mysql_affected_rows(h));
-        if (MYSQL_RES* r = mysql_store_result(h))
-            mysql_free_result(r);
-        const int suite = mysql_next_result(h);
-        if (suite == -1)
-            break;
-        ++rang;
-        echec = suite > 0;
-    }
+    bool echec = false;
+    auto envoyer = [&] {
+        echec = mysql_real_query(h, texte.constData(), static_cast<unsigned long>(texte.size())) != 0;
+        while (!echec) {
+            // the count of the statement whose answer is being read
+            if (lignes && rang >= 1 && rang <= lot.size())
+                (*lignes)[size_t(rang - 1)] = int(mysql_affected_rows(h));
+            if (MYSQL_RES* r = mysql_store_result(h))
+                mysql_free_result(r);
+            const int suite = mysql_next_result(h);
+            if (suite == -1)
+                break;
+            ++rang;
+            echec = suite > 0;
+        }
+    };
+    if (structure)
+        c.ExecuterValidantImplicitement(envoyer);
+    else
+        envoyer();
     if (!echec) {
         mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
         if (ouvrir && !valider)
@@ -720,7 +785,10 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
         c.Deconnecter(); // the server drops the open transaction with the connection
     } else {
         mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
-        mysql_real_query(h, "ROLLBACK", 8);
+        if (!structure && !pointPerime(c)) {
+            const QByteArray annuler = texteAnnuler();
+            mysql_real_query(h, annuler.constData(), static_cast<unsigned long>(annuler.size()));
+        }
     }
     const int n = int(lot.size());
     const int numero = std::clamp(rang, 1, n);
@@ -733,6 +801,24 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
             .arg(numero)
             .arg(lot.at(numero - 1), lotsPrecedents ? QStringLiteral(", avec les lots déjà envoyés du bloc transactionnel")
                                                     : QString()));
+}
+
+void TZuvMoteurMySQL::marquerDebut(TConnexionMySQL& c) {
+    pointSauvegarde_ = c.UniteActive() ? c.NouveauPointSauvegarde() : QByteArray();
+    generationPoint_ = c.GenerationUnite();
+}
+
+QByteArray TZuvMoteurMySQL::texteDebut() const {
+    return pointSauvegarde_.isEmpty() ? QByteArray("START TRANSACTION") : "SAVEPOINT " + pointSauvegarde_;
+}
+QByteArray TZuvMoteurMySQL::texteValider() const {
+    return pointSauvegarde_.isEmpty() ? QByteArray("COMMIT") : "RELEASE SAVEPOINT " + pointSauvegarde_;
+}
+QByteArray TZuvMoteurMySQL::texteAnnuler() const {
+    return pointSauvegarde_.isEmpty() ? QByteArray("ROLLBACK") : "ROLLBACK TO SAVEPOINT " + pointSauvegarde_;
+}
+bool TZuvMoteurMySQL::pointPerime(const TConnexionMySQL& c) const {
+    return !pointSauvegarde_.isEmpty() && c.GenerationUnite() != generationPoint_;
 }
 
 std::unique_ptr<TDataSetReference> TZuvMoteurMySQL::ObtenirDataSetReference(TZuvDataSet& dataSet,

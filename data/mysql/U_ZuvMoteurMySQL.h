@@ -55,8 +55,12 @@ public:
     void SetPort(int v);
 
     // The connection object; created (not connected) when there is none or when its schema is
-    // not `NomBaseDeDonnees`.
+    // not `NomBaseDeDonnees`. While a unit of work is open on the engine's schema, server and
+    // account (TUniteMySQL), the unit's connection, unless a transaction of the engine's own is
+    // open on another one.
     TConnexionMySQL& MySQLDataBase();
+    // The same, shared (what a unit of work is opened on).
+    std::shared_ptr<TConnexionMySQL> ConnexionPartagee();
     // Statements collected during a transactional block.
     QStringList ListeTransactions() const;
     // Most statements, and most characters, of one batch.
@@ -151,6 +155,17 @@ private:
     template <class F> void EcrireDansBlocImmediat(F&& ecrire);
     // The end of an immediate block or of a collected one: the flags and the session guard reset.
     void TerminerBloc() noexcept;
+    // The unit open on the engine's schema joined, or left once it is closed (MySQLDataBase).
+    void suivreUnite();
+    void rendreEmprunt();
+    // The engine's transaction opened on a connection: its own, or a savepoint of the unit open on
+    // it; the texts that open, commit and roll it back; a savepoint of a unit's transaction that a
+    // change of structure ended is gone (nothing left to commit or roll back).
+    void marquerDebut(TConnexionMySQL& c);
+    QByteArray texteDebut() const;
+    QByteArray texteValider() const;
+    QByteArray texteAnnuler() const;
+    bool pointPerime(const TConnexionMySQL& c) const;
     // Streams the rows of a statement into the dataset; returns the number of rows copied.
     int ChargerLignes(TZuvDataSet& dataSet, const QString& requete, bool creerChampsPersistants, int maxLignes = -1);
     void ExecuterModification(const QString& requete);
@@ -171,6 +186,12 @@ private:
     bool blocEchoue_ = false;
     bool blocImmediat_ = false;
     bool createur_ = false;
+    // The unit's connection the engine works on, and its own meanwhile (`proprietaire_`: created
+    // by it).
+    bool emprunt_ = false, proprietaire_ = false;
+    std::shared_ptr<TConnexionMySQL> propre_;
+    QByteArray pointSauvegarde_; // the savepoint of the engine's transaction inside a unit
+    int generationPoint_ = 0;
     QString requeteCourante_; // the statement query's SQL
     qint64 dernierAutoInc_ = 0; // mysql_insert_id of the last write
     int lignesAffectees_ = -1;  // rows the last write changed (-1: not known)

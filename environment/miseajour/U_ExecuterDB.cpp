@@ -1,7 +1,7 @@
 #include "environment/miseajour/U_ExecuterDB.h"
 
 #include "data/U_AccesMoteur.h"
-#include "data/U_LigneLue.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvBdd.h"
 #include "environment/miseajour/U_BaseDAO.h"
@@ -106,6 +106,17 @@ void TExecuterDB::RenommerChamp(const QString& table, const QString& ancienNom, 
         td.RenameField(ancien, nouveauNom);
 }
 
+void TExecuterDB::RendreFacultatif(const QString& table, const QString& champ) {
+    if (DataBaseMAJ_SQL || !TableExiste(table))
+        return;
+    const TTableDefDAO td = DB->DAO().TableDef(table);
+    const int i = IndexChamp(td, champ);
+    if (i < 0 || !td.Fields()[i].Required)
+        return;
+    const TChampDAO& f = td.Fields()[i];
+    DB->ModifierChamp(table, f.Name, f.DefaultValue, false, f.AllowZeroLength);
+}
+
 void TExecuterDB::AjouterIndex(const QString& table, const QString& nomIndex, const QString& champs, bool primaire) {
     if (DataBaseMAJ_SQL || !TableExiste(table))
         return;
@@ -167,15 +178,8 @@ void TExecuterDB::envoyer(const QString& sql) {
 
 QList<QStringList> TExecuterDB::LignesBase(const QString& sql) const {
     QList<QStringList> lignes;
-    if (DataBaseMAJ_SQL) {
-        AccesMoteur::ParcourirRequete(*DataBaseMAJ_SQL->Moteur(), sql, [&lignes](const TLigneLue& l) {
-            QStringList valeurs;
-            for (int i = 0; i < l.NbColonnes(); ++i)
-                valeurs << (l.EstNul(i) ? QString() : l.Texte(i));
-            lignes << valeurs;
-        });
-        return lignes;
-    }
+    if (DataBaseMAJ_SQL)
+        return LignesTexteDAL(*DataBaseMAJ_SQL, sql);
     TRecordsetDAO r = Dao(DB, Param).OpenRecordset(sql);
     for (r.MoveFirst(); !r.Eof(); r.MoveNext()) {
         QStringList valeurs;

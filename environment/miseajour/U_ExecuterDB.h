@@ -77,6 +77,8 @@ public:
     void AjouterChamp(const QString& table, const QString& champ, int taille, const QString& valeurDefaut,
                       bool videAutorise, bool requis);
     void RenommerChamp(const QString& table, const QString& ancienNom, const QString& nouveauNom);
+    // The field no longer required (its default and zero-length rule kept); silent when it is not.
+    void RendreFacultatif(const QString& table, const QString& champ);
     void AjouterIndex(const QString& table, const QString& nomIndex, const QString& champs, bool primaire);
     void SupprimerIndex(const QString& table, const QString& nomIndex);
     // A relation with cascading updates and deletes from table (champ) to tableEtrangere (champEtranger).

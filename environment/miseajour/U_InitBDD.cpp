@@ -154,21 +154,28 @@ void mettreAJourScript(const QString& chemin, int version, const QString& motDeP
         Abort();
 }
 
-// Stored version of the component's base; the server bases keep it in "VERSION_<last word>".
+// Stored version of the component's base; the server bases that share a schema keep it in
+// "VERSION_<last word>": on a server, VERSION is read only where the schema has it.
 int lireVersion(TZuvDataBase& base, const QString& chemin) {
+    TZuvDAL* m = base.Moteur();
+    const bool serveur = AccesMoteur::EstDuGenre(m, TGenreMoteur::MySQL) ||
+                         (AccesMoteur::EstDuGenre(m, TGenreMoteur::WebService) && AccesMoteur::BaseMySQL(*m));
+    const QString suffixee = NomTableVersionAvecSuffixe(QFileInfo(CheminUnix(chemin)).completeBaseName());
+    const bool tableCommune = base.NomTableVersion.isEmpty() ||
+                              base.NomTableVersion.compare(QStringLiteral("VERSION"), Qt::CaseInsensitive) == 0;
+    if (serveur && tableCommune && !AccesMoteur::TableExiste(*m, QStringLiteral("VERSION")))
+        base.NomTableVersion = suffixee;
     try {
         return VersionBase(base.DatabaseName(), base.NomTableVersion);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        TZuvDAL* m = base.Moteur();
-        const bool serveur =
-            AccesMoteur::EstDuGenre(m, TGenreMoteur::MySQL) ||
-            (AccesMoteur::EstDuGenre(m, TGenreMoteur::WebService) && AccesMoteur::BaseMySQL(*m));
         if (!serveur)
             throw Exception(MessageException(e));
+        if (base.NomTableVersion == suffixee)
+            throw;
     }
-    base.NomTableVersion = NomTableVersionAvecSuffixe(QFileInfo(CheminUnix(chemin)).completeBaseName());
+    base.NomTableVersion = suffixee;
     return VersionBase(base.DatabaseName(), base.NomTableVersion);
 }
 

@@ -1,7 +1,9 @@
 #include "environment/miseajour/U_MAJBase.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataSet.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_ExecuterDB.h"
@@ -32,22 +34,38 @@ const TTableRenommee TablesRenommees[2] = {
     {QStringLiteral("D_PAIE"), QStringLiteral("PARAMETRE"), QStringLiteral("PARAMETRE_PAIE")},
 };
 
-// One version block of a Jet base and its version mark, committed together: a unit on the base's
+// One version block and its version mark, committed together. On a Jet base, a unit on the base's
 // connection, which every handle of this process on the file shares (the DAO face opened again
 // after a DAO= line, the commons component of an FCT= line on C_COMMUN, the steps and their own
-// components); a transaction that a step begins inside it is a savepoint of it. A run killed
-// inside a block leaves the base at the end of the previous block, marked as such.
+// components). On a server, a unit of work on the engine's connection, which every engine of this
+// process on the same schema joins (the steps' components, the commons component of an FCT= line
+// when the commons share the schema). A transaction that a step begins inside it is a savepoint of
+// it. A run killed inside a block leaves the base at the end of the previous block, marked as such.
 class TUniteBloc {
 public:
-    TUniteBloc(const QString& chemin, const QString& mdp) : store_(chemin, mdp) { store_.debutUnite(); }
-    ~TUniteBloc() { store_.annulerUnite(); } // a unit ended without valider() is rolled back
+    TUniteBloc(const QString& chemin, const QString& mdp) : store_(std::make_unique<TJetStore>(chemin, mdp)) {
+        store_->debutUnite();
+    }
+    explicit TUniteBloc(std::shared_ptr<TConnexionMySQL> connexion)
+        : serveur_(std::make_unique<TUniteMySQL>(std::move(connexion))) {}
+    ~TUniteBloc() { // a unit ended without valider() is rolled back
+        if (store_)
+            store_->annulerUnite();
+    }
     TUniteBloc(const TUniteBloc&) = delete;
     TUniteBloc& operator=(const TUniteBloc&) = delete;
-    void valider() { store_.validerUnite(); }
-    TJetStore& Store() { return store_; }
+    void valider() {
+        if (store_)
+            store_->validerUnite();
+        else
+            serveur_->Valider();
+    }
+    TJetStore& Store() { return *store_; }
+    TUniteMySQL* Serveur() { return serveur_.get(); }
 
 private:
-    TJetStore store_;
+    std::unique_ptr<TJetStore> store_;
+    std::unique_ptr<TUniteMySQL> serveur_;
 };
 
 namespace {
@@ -345,9 +363,12 @@ QString TMiseAJourBase::contexte() const {
 //
 // A step that works on the file itself (compaction, backup, replacement) cannot run inside its
 // block's unit: the unit is committed before it with the point the block has reached (the block,
-// the number of command lines done and a digest of them), kept in the base's properties. The next
-// run of the same block, when the script still holds those lines, goes on after them instead of
-// applying them again. The block's version mark clears it.
+// the number of command lines done and a digest of them), kept in the base's properties. On a
+// server, a change of structure commits the unit's transaction before it runs: the point goes in
+// that transaction, as a row of the version table below 0 (the number of lines done and bits of a
+// digest of the block's number and lines), which reading the version (its highest row) passes
+// over. The next run of the same block, when the script still holds those lines, goes on after
+// them instead of applying them again. The block's version mark clears it.
 
 namespace {
 
@@ -358,29 +379,66 @@ QString empreinteLignes(const QStringList& lignes) {
         QCryptographicHash::hash(lignes.join(u'\n').toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
+// The point on a server, 0 when it cannot be written (no line done, or too many for its bits).
+constexpr int kBitsEmpreinte = 19;
+qint64 codeRepriseServeur(int bloc, const QStringList& lignes) {
+    if (lignes.isEmpty() || lignes.size() >= (1 << (31 - kBitsEmpreinte)))
+        return 0;
+    const QByteArray h = QCryptographicHash::hash(
+        QString(u'#' + QString::number(bloc) + u'\n' + lignes.join(u'\n')).toUtf8(), QCryptographicHash::Sha256);
+    const qint64 empreinte = ((quint8(h[0]) << 16) | (quint8(h[1]) << 8) | quint8(h[2])) & ((1 << kBitsEmpreinte) - 1);
+    return (qint64(lignes.size()) << kBitsEmpreinte) | empreinte;
+}
+
 } // namespace
 
 // The unit's handle when there is one: the engine's DAO face is closed while a step compacts.
 TJetStore& TMiseAJourBase::storeReprise() { return FUnite ? FUnite->Store() : baseDAO().DAO().Store(); }
 
 void TMiseAJourBase::ecrireReprise(const QStringList& lignesFaites) {
-    if (UtilisationBaseSQL)
+    if (!UtilisationBaseSQL) {
+        storeReprise().definirPropriete(
+            ProprieteReprise, lignesFaites.isEmpty() ? QString()
+                                                     : QStringLiteral("%1;%2;%3")
+                                                           .arg(VerEnCoursLecture)
+                                                           .arg(lignesFaites.size())
+                                                           .arg(empreinteLignes(lignesFaites)));
         return;
-    storeReprise().definirPropriete(
-        ProprieteReprise, lignesFaites.isEmpty() ? QString()
-                                                 : QStringLiteral("%1;%2;%3")
-                                                       .arg(VerEnCoursLecture)
-                                                       .arg(lignesFaites.size())
-                                                       .arg(empreinteLignes(lignesFaites)));
+    }
+    // Only inside a unit whose version table the server rolls back with it: a point that stood
+    // without the lines it counts would make the next run pass over lines never applied.
+    if (!FUnite || !FRepriseServeurPossible || (lignesFaites.isEmpty() && !FRepriseServeurEcrite))
+        return;
+    const QString table = NomTableVersionAvecSuffixe(FBase);
+    envoyer(QStringLiteral("DELETE FROM %1 WHERE VER_NUM < 0").arg(table));
+    FRepriseServeurEcrite = false;
+    if (const qint64 code = codeRepriseServeur(VerEnCoursLecture, lignesFaites)) {
+        envoyer(QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(-code));
+        FRepriseServeurEcrite = true;
+    }
 }
 
 int TMiseAJourBase::lignesDejaFaites(const QStringList& lignes, qsizetype entete) {
-    if (UtilisationBaseSQL)
+    int n = 0;
+    qint64 code = 0;
+    QStringList reprise;
+    if (UtilisationBaseSQL) {
+        if (!FUnite || !FRepriseServeurPossible)
+            return 0;
+        const QList<QStringList> lu = LignesTexteDAL(
+            *FDataBaseMAJ_SQL,
+            QStringLiteral("SELECT MIN(VER_NUM) FROM %1 WHERE VER_NUM < 0").arg(NomTableVersionAvecSuffixe(FBase)));
+        code = lu.isEmpty() ? 0 : -lu.first().value(0).toLongLong();
+        FRepriseServeurEcrite = code > 0;
+        n = int(code >> kBitsEmpreinte);
+    } else {
+        reprise = storeReprise().propriete(ProprieteReprise).split(u';');
+        if (reprise.size() != 3 || reprise.at(0).toInt() != VerEnCoursLecture)
+            return 0;
+        n = reprise.at(1).toInt();
+    }
+    if (n <= 0)
         return 0;
-    const QStringList reprise = storeReprise().propriete(ProprieteReprise).split(u';');
-    if (reprise.size() != 3 || reprise.at(0).toInt() != VerEnCoursLecture)
-        return 0;
-    const int n = reprise.at(1).toInt();
     QStringList faites;
     for (qsizetype i = entete + 1; i < lignes.size() && faites.size() < n; ++i) {
         const QString ligne = lignes.at(i).trimmed();
@@ -389,11 +447,15 @@ int TMiseAJourBase::lignesDejaFaites(const QStringList& lignes, qsizetype entete
         if (!ligne.isEmpty() && !ligne.startsWith(u';'))
             faites.append(ligne);
     }
-    return faites.size() == n && empreinteLignes(faites) == reprise.at(2) ? n : 0;
+    if (faites.size() != n)
+        return 0;
+    const bool memes = UtilisationBaseSQL ? codeRepriseServeur(VerEnCoursLecture, faites) == code
+                                          : empreinteLignes(faites) == reprise.at(2);
+    return memes ? n : 0;
 }
 
 void TMiseAJourBase::suspendreUnite(bool abandon) {
-    // A base on a server has no unit of the store: its blocks are marked one by one.
+    // A base on a server has no file for a step to work on.
     if (UtilisationBaseSQL)
         return;
     const bool dansEtape = FTravailSurFichier; // the unit is one the step's later changes joined
@@ -455,6 +517,8 @@ void TMiseAJourBase::ExecuterScript() {
     ConnexionDB();
     int stockee = -1;
     if (UtilisationBaseSQL) {
+        FRepriseServeurPossible = AccesMoteur::MoteurMySQL(FDataBaseMAJ_SQL->Moteur()) && tableVersionTransactionnelle();
+        FRepriseServeurEcrite = false;
         TDataSetMAJ ds;
         ds.SetDataBase(FDataBaseMAJ_SQL.get());
         try {
@@ -593,6 +657,10 @@ QString TMiseAJourBase::remplacerTableRenommee(const QString& operande, QChar se
 
 void TMiseAJourBase::traitementCmdSQL(const QString& operande) {
     QString sql = remplacerTableRenommee(operande, u' ');
+    // A Jet base is opened again to see the function codes another handle wrote; a server's
+    // connection sees them, and closing it would end its block's unit.
+    if (FonctionAjoutee && UtilisationBaseSQL)
+        FonctionAjoutee = false;
     if (FonctionAjoutee) {
         DeconnecterDB();
         ConnexionDB();
@@ -827,7 +895,12 @@ void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
 }
 
 void TMiseAJourBase::ecrireVersion(int version) {
-    if (UtilisationBaseSQL) {
+    if (UtilisationBaseSQL && FUnite) { // inside the block's unit
+        const QString table = NomTableVersionAvecSuffixe(FBase);
+        envoyer(QStringLiteral("DELETE * FROM %1").arg(table));
+        envoyer(QStringLiteral("INSERT INTO %1 (VER_NUM) VALUES (%2)").arg(table).arg(version));
+        FRepriseServeurEcrite = false;
+    } else if (UtilisationBaseSQL) { // a base of the remote data service: its own block
         const QString table = NomTableVersionAvecSuffixe(FBase);
         TBlocTransactionnel bloc(*FDataBaseMAJ_SQL);
         AccesMoteur::EnvoyerRequete(*FDataBaseMAJ_SQL->Moteur(),
@@ -850,13 +923,37 @@ void TMiseAJourBase::ecrireVersion(int version) {
 }
 
 void TMiseAJourBase::commencerUnite() {
-    if (!UtilisationBaseSQL)
+    if (!UtilisationBaseSQL) {
         FUnite = std::make_unique<TUniteBloc>(CheminBase(), Mdp);
+        return;
+    }
+    // A base of the remote data service has no transaction to hold a block: its lines run one by
+    // one and its version is marked right after it.
+    TZuvMoteurMySQL* moteur = FDataBaseMAJ_SQL ? AccesMoteur::MoteurMySQL(FDataBaseMAJ_SQL->Moteur()) : nullptr;
+    if (!moteur)
+        return;
+    FUnite = std::make_unique<TUniteBloc>(moteur->ConnexionPartagee());
+    // A change of structure commits what the block did so far: the point it has reached goes with
+    // it; the line being run, which made the change, runs again after a stop and finds it made.
+    FUnite->Serveur()->AvantValidationImplicite = [this] { ecrireReprise(FLignesBloc); };
 }
 
-// The end of a block: its version mark, with its statements on a Jet base. On a server, where the
-// structure changes of a block cannot be part of a transaction, the mark is written right after
-// the block. The mark never passes the script's last version and never goes back.
+// Whether the server rolls the version table back with a unit (a transactional engine): only then
+// does a resume point stand or fall with the lines it counts.
+bool TMiseAJourBase::tableVersionTransactionnelle() {
+    const QList<QStringList> lu = LignesTexteDAL(
+        *FDataBaseMAJ_SQL,
+        QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES T INNER JOIN information_schema.ENGINES E ON "
+                       "(E.ENGINE = T.ENGINE) WHERE (T.TABLE_SCHEMA = DATABASE()) AND (LOWER(T.TABLE_NAME) = '%1') AND "
+                       "(E.TRANSACTIONS = 'YES')")
+            .arg(NomTableVersionAvecSuffixe(FBase).toLower()));
+    return !lu.isEmpty() && lu.first().value(0).toInt() > 0;
+}
+
+// The end of a block: its version mark, with its statements, in the block's unit (a base of the
+// remote data service: right after the block). The mark never passes the script's last version
+// and never goes back.
+
 void TMiseAJourBase::terminerBloc(int version) {
     const int marque = qMin(version, DerVer);
     if (marque > FVersionMarquee)

@@ -121,6 +121,7 @@ private:
     void reprendreUnite(bool ligneFaite);
     TJetStore& storeReprise();
     void ecrireReprise(const QStringList& lignesFaites);
+    bool tableVersionTransactionnelle();
     int lignesDejaFaites(const QStringList& lignes, qsizetype entete);
     QString contexte() const;
     QString messageArret(const std::exception& e) const;
@@ -132,8 +133,10 @@ private:
     std::unique_ptr<TAttente> FAttente;
     std::unique_ptr<TBaseDAO> FDB;
     std::unique_ptr<TZuvDataBase> FDataBaseMAJ_SQL;
-    // Jet bases: the transaction of the version block being run (see commencerUnite).
+    // The transaction of the version block being run (see commencerUnite).
     std::unique_ptr<TUniteBloc> FUnite;
+    bool FRepriseServeurPossible = false; // the server rolls the version table back with a unit
+    bool FRepriseServeurEcrite = false;   // a resume point may stand in the version table
     bool FTravailSurFichier = false; // the step being run committed the unit to work on the file
     int FVersionMarquee = 0;      // last version mark written by this run
     QStringList FLignesBloc;      // command lines of the current block done so far

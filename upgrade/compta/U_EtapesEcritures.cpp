@@ -2,6 +2,7 @@
 #include "upgrade/compta/U_ConnexionsCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_ExecuterDB.h"
@@ -84,6 +85,8 @@ void TRecupLettrage5Caracteres::Executer() {
         for (int essai = 0; essai < 3; ++essai) {
             auto sonde = CreerObjetRequete(kMajDCompta, QLatin1String(t.Sonde), false);
             try {
+                // A probe that fails is an answer: waited on, never logged.
+                TErreursDALAttendues silence;
                 sonde->Open();
                 break;
             } catch (const EAbort&) {

@@ -41,7 +41,8 @@ void ReporterJanvier2012(const QString& base, const TTableDatee& t, const QStrin
                        "MAX(DATESERIAL(%2_ANNEE, %2_MOIS, 1)) FROM %1 V2 WHERE (V1.%2_CODE = V2.%2_CODE)%4 AND "
                        "(%2_ANNEE < 2012))) AND (V1.%2_CODE NOT IN (SELECT %2_CODE FROM %1 V3 WHERE (%2_ANNEE = 2012) "
                        "AND (%2_MOIS = 1)%5))%6")
-            .arg(table, prefixe, condition.arg(prefixe), caisseMax, caisseJanvier, suite.arg(prefixe));
+            .arg(table, prefixe, condition.arg(prefixe), caisseMax, caisseJanvier,
+                 suite.isEmpty() ? QString() : suite.arg(prefixe));
     auto lignes = CreerObjetRequete(base, selection);
     if (lignes->IsEmpty())
         return;

@@ -1,8 +1,10 @@
 #include "upgrade/securite/U_MajSecuCol10.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
+#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -34,6 +36,43 @@ int NbCollaborateurs(TZuvDataBase& base, const QString& code) {
 
 } // namespace
 
+// On a server the code columns are widened where they stand (their values, keys and indexes
+// kept), each one only while it is narrower than ten characters: the step, which commits its
+// changes of structure by itself, finds them made when it runs again.
+void TMajSecuCol10::ElargirServeur() {
+    auto* moteur = AccesMoteur::MoteurMySQL(DataBaseMAJ_SQL->Moteur());
+    if (!moteur)
+        throw EGestion(QStringLiteral("La base \"%1\" n'est pas sur un serveur MySQL.").arg(Param));
+    const std::pair<const QString&, const char*> colonnes[] = {
+        {COLLABORATEUR, "COL_CODE"}, {DCS, "COL_CODE"}, {DCS, "SECU_CODE"}, {SECURITE, "SECU_CODE"}, {SECURITE_FONCTION, "SECU_CODE"}};
+    for (const auto& [table, nom] : colonnes) {
+        const QString colonne = QString::fromLatin1(nom);
+        const QList<QStringList> lu = LignesBase(
+            QStringLiteral("SELECT CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE, COLUMN_DEFAULT, CHARACTER_SET_NAME, COLLATION_NAME "
+                           "FROM information_schema.COLUMNS WHERE (TABLE_SCHEMA = DATABASE()) AND (LOWER(TABLE_NAME) = '%1') "
+                           "AND (LOWER(COLUMN_NAME) = '%2')")
+                .arg(table.toLower(), colonne.toLower()));
+        // A missing table or column ends the step, as on a file.
+        if (lu.isEmpty())
+            throw EGestion(QStringLiteral("Le champ \"%1\" de la table \"%2\" est introuvable.").arg(colonne, table));
+        const QStringList& c = lu.first();
+        if (c.value(0).toInt() >= 10)
+            continue;
+        // The column's own clauses, as the server describes them (its default already a literal).
+        QString definition = QStringLiteral("VARCHAR(10)");
+        if (!c.value(3).isEmpty())
+            definition += QStringLiteral(" CHARACTER SET ") + c.value(3);
+        if (!c.value(4).isEmpty())
+            definition += QStringLiteral(" COLLATE ") + c.value(4);
+        if (c.value(1).compare(QStringLiteral("NO"), Qt::CaseInsensitive) == 0)
+            definition += QStringLiteral(" NOT NULL");
+        if (!c.value(2).isEmpty() && c.value(2).compare(QStringLiteral("NULL"), Qt::CaseInsensitive) != 0)
+            definition += QStringLiteral(" DEFAULT ") + c.value(2);
+        moteur->EnvoyerRequeteSansAdaptation(
+            QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3").arg(table, colonne, definition));
+    }
+}
+
 void TMajSecuCol10::Modifier() {
     // The tables worked on must all be there: a missing one ends the step like a DAO error.
     for (const QString& t : {COLLABORATEUR, SECURITE, SECURITE_FONCTION, DCS})
@@ -58,6 +97,13 @@ void TMajSecuCol10::Modifier() {
     RenommerChamp(SECURITE_FONCTION, secu, QStringLiteral("SECU_CODE_4"));
     RenommerChamp(DCS, secu, QStringLiteral("SECU_CODE_4"));
     RenommerChamp(SECURITE, secu, QStringLiteral("SECU_CODE_4"));
+    // The former codes stay beside the new ones, no longer keys: a profile or a collaborator written
+    // after the step, which fills only the new code, leaves them empty.
+    const std::pair<const QString&, const char*> anciens[] = {{COLLABORATEUR, "COL_CODE_4"}, {DCS, "COL_CODE_4"},
+                                                              {SECURITE_FONCTION, "SECU_CODE_4"}, {DCS, "SECU_CODE_4"},
+                                                              {SECURITE, "SECU_CODE_4"}};
+    for (const auto& [table, champ] : anciens)
+        RendreFacultatif(table, QString::fromLatin1(champ));
 
     AjouterChamp(COLLABORATEUR, col, 10, PasDeValeurParDefaut, false, false);
     AjouterChamp(DCS, col, 10, PasDeValeurParDefaut, false, false);
@@ -123,6 +169,7 @@ void TMajSecuCol10::Administrateur(TZuvDataBase& base) {
 void TMajSecuCol10::Executer() {
     if (DataBaseMAJ_SQL) {
         try {
+            ElargirServeur();
             ControleSecu();
             Administrateur(*DataBaseMAJ_SQL);
         } catch (const std::exception& e) {

@@ -2,9 +2,10 @@
 // frame of its own: the base is copied beside itself (".savscript") and compacted, the old code
 // columns are renamed "_4" and new ones of ten characters take their values, keys, indexes and
 // cascading relations are rebuilt on them, and the administrator's code becomes "ADMIN". Any
-// failure puts the copy back and raises EErreurMajSecuCol10, which stops the upgrade. On a server,
-// whose schema gives the columns their width, only the rights check row and the administrator's
-// code are written, through the engine's component.
+// failure puts the copy back and raises EErreurMajSecuCol10, which stops the upgrade. On a server
+// the code columns are widened to ten characters where they stand, then the rights check row and
+// the administrator's code are written, through the engine's component; a failure there stops the
+// upgrade too.
 #pragma once
 #include "environment/miseajour/U_ExecuterDB.h"
 
@@ -16,5 +17,6 @@ public:
 
 private:
     void Modifier();
+    void ElargirServeur();
     void Administrateur(TZuvDataBase& base);
 };

@@ -1,5 +1,6 @@
 // The MySQL engine against the private MariaDB server (latin1 server, utf8mb4 client).
 #include "data/U_BlocImmediat.h"
+#include "data/U_LigneLue.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/mysql/U_ConnexionMySQL.h"
@@ -624,6 +625,62 @@ TEST_F(MoteurMySQL, ConnexionPartageeEntreDeuxThreads) {
     t1.join();
     t2.join();
     EXPECT_EQ(erreurs1 + erreurs2, 0);
+}
+
+// A unit of work open on the engine's connection: another engine of the same schema, server and
+// account works in it (its own blocks savepoints of it: a committed one stays with the unit, an
+// abandoned one goes), streams its rows read whole; a change of structure commits what the unit
+// did so far, the unit told first, and the unit goes on in a new transaction; a unit not
+// committed leaves none of what followed. Once the unit is closed the other engine works on its
+// own connection again.
+TEST_F(MoteurMySQL, UniteDeTravailPartagee) {
+    const test::ServeurMariaDB s = test::serveurMariaDB();
+    TZuvDataBase autre;
+    autre.SetDatabaseName(QStringLiteral("DB_AUTRE"));
+    autre.SetRepertoireStructure(dossier.chemin());
+    autre.SetNomFichierStruct(QStringLiteral("DB_COMPTA"));
+    autre.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), QStringLiteral("%1:%2").arg(s.hote).arg(s.port), s.motDePasse,
+                      schema() + QStringLiteral(".MDB"), QString(), s.utilisateur);
+    auto* m2 = dynamic_cast<TZuvMoteurMySQL*>(autre.Moteur());
+    ASSERT_NE(m2, nullptr);
+    const QString S = schema() + u'.';
+    auto lignes = [&] {
+        QStringList l;
+        moteur->Executer(QStringLiteral("SELECT ID FROM %1TEXTE ORDER BY ID").arg(S), l);
+        return l;
+    };
+    int validations = 0;
+    {
+        TUniteMySQL unite(moteur->ConnexionPartagee());
+        unite.AvantValidationImplicite = [&] { ++validations; };
+        EXPECT_EQ(&m2->MySQLDataBase(), &moteur->MySQLDataBase());
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (1, 'unité')"));
+        {
+            TBlocTransactionnel bloc(autre);
+            m2->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (2, 'bloc validé')"));
+            bloc.Valider();
+        }
+        {
+            TBlocTransactionnelImmediat bloc(autre);
+            m2->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (3, 'bloc abandonné')"));
+        }
+        // The other engine sees the unit's rows, read whole while it writes.
+        QStringList vus;
+        m2->ParcourirRequete(QStringLiteral("SELECT ID FROM TEXTE ORDER BY ID"), [&](const TLigneLue& l) {
+            vus << l.Texte(0);
+            m2->EnvoyerRequete(QStringLiteral("UPDATE TEXTE SET LIB = 'lu' WHERE ID = %1").arg(l.Texte(0)));
+        });
+        EXPECT_EQ(vus, QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+        m2->EnvoyerRequete(QStringLiteral("CREATE TABLE IF NOT EXISTS STRUCTURE (X INT) ENGINE=InnoDB"));
+        EXPECT_EQ(validations, 1);
+        moteur->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (4, 'après la structure')"));
+        EXPECT_EQ(unite.Generation(), 1);
+    } // not committed
+    EXPECT_EQ(lignes(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_NE(&m2->MySQLDataBase(), &moteur->MySQLDataBase());
+    m2->EnvoyerRequete(QStringLiteral("INSERT INTO TEXTE (ID, LIB) VALUES (5, 'seul')"));
+    EXPECT_EQ(lignes().size(), 3);
+    autre.Close();
 }
 
 TEST(MoteurMySQLSansServeur, ParametresDeCreation) {

@@ -274,19 +274,21 @@ TEST_F(ComptaWeb, ReparationDesDatesTantQuAucuneEcritureWebNEnA) {
 }
 
 // The session accepts double-quoted literals, backslash escapes and zero dates whatever the
-// server's own mode: the connection takes those modes off.
+// server's own mode: the connection takes those modes off; and it is strict on every table, so
+// that a value too long or out of range is refused, never cut.
 TEST_F(ComptaWeb, ModeDeLaSession) {
     const QString mode = valeur(QStringLiteral("SELECT @@SESSION.sql_mode"));
     for (const char* refuse : {"ANSI_QUOTES", "NO_BACKSLASH_ESCAPES", "NO_ZERO_DATE", "NO_ZERO_IN_DATE"})
         EXPECT_FALSE(mode.contains(QString::fromLatin1(refuse))) << mode.toStdString();
+    EXPECT_TRUE(mode.contains(QStringLiteral("STRICT_ALL_TABLES"))) << mode.toStdString();
     const struct {
         const char *serveur, *session;
     } cas[] = {
-        {"", ""},
-        {"NO_ENGINE_SUBSTITUTION", "NO_ENGINE_SUBSTITUTION"},
-        {"ANSI_QUOTES,STRICT_TRANS_TABLES,NO_ZERO_DATE", "STRICT_TRANS_TABLES"},
+        {"", "STRICT_ALL_TABLES"},
+        {"NO_ENGINE_SUBSTITUTION", "NO_ENGINE_SUBSTITUTION,STRICT_ALL_TABLES"},
+        {"ANSI_QUOTES,STRICT_TRANS_TABLES,NO_ZERO_DATE", "STRICT_TRANS_TABLES,STRICT_ALL_TABLES"},
         {"REAL_AS_FLOAT,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ONLY_FULL_GROUP_BY,ANSI,NO_BACKSLASH_ESCAPES",
-         "REAL_AS_FLOAT,PIPES_AS_CONCAT,IGNORE_SPACE,ONLY_FULL_GROUP_BY"},
+         "REAL_AS_FLOAT,PIPES_AS_CONCAT,IGNORE_SPACE,ONLY_FULL_GROUP_BY,STRICT_ALL_TABLES"},
         {"STRICT_ALL_TABLES,NO_ZERO_IN_DATE,NO_ZERO_DATE,TRADITIONAL,x';DROP", "STRICT_ALL_TABLES"},
     };
     for (const auto& c : cas)

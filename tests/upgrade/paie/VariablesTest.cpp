@@ -18,6 +18,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Qt's warnings on texts while one lives (a text built with an argument missing).
+class AvertissementsQtVariables {
+public:
+    AvertissementsQtVariables() : avant_(qInstallMessageHandler(&AvertissementsQtVariables::noter)) { liste().clear(); }
+    ~AvertissementsQtVariables() { qInstallMessageHandler(avant_); }
+    AvertissementsQtVariables(const AvertissementsQtVariables&) = delete;
+    AvertissementsQtVariables& operator=(const AvertissementsQtVariables&) = delete;
+    static QStringList& liste() {
+        static QStringList l;
+        return l;
+    }
+
+private:
+    static void noter(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type != QtDebugMsg && type != QtInfoMsg && message.startsWith(QStringLiteral("QString::")))
+            liste() << message;
+    }
+    QtMessageHandler avant_;
+};
+
 class VariablesCommun : public FixtureEtapesPaie {
 protected:
     void SetUp() override {
@@ -68,7 +88,11 @@ TEST_F(VariablesCommun, LevyCarriedIntoJanuary2012) {
     caisse("F2", 200, 2011, 11, u"VARC_TCPP, VARC_TX_PAT"_s, u"TRUE, 3"_s);
     caisse("F2", 200, 2012, 1, u"VARC_TCPP, VARC_TX_PAT"_s, u"FALSE, 4"_s);
     for (int passe = 0; passe < 2; ++passe) {
-        ASSERT_TRUE(executerEtape(u"TMAJSupprTCPP_C_PAIE"_s, cPaie())) << passe;
+        {
+            AvertissementsQtVariables avertissements;
+            ASSERT_TRUE(executerEtape(u"TMAJSupprTCPP_C_PAIE"_s, cPaie())) << passe;
+            EXPECT_EQ(AvertissementsQtVariables::liste(), QStringList()) << passe; // every statement built whole
+        }
         EXPECT_EQ(variables(), QStringList({
                                    u"100|2011|3|Mars|<nul>|true|false|false"_s,
                                    u"100|2011|10|Oct|1.5|true|false|true"_s,

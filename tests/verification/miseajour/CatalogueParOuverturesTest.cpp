@@ -239,6 +239,8 @@ struct TExecutionCabinet {
     bool administrateur = false;            // ADMIN logged in at the second start
     QStringList messagesSeconds;            // boxes shown by the second start
     QStringList fenetres;                   // other windows that waited for an answer
+    QStringList profil;                     // a profile of ten characters written, read back
+    QString refus;                          // the error of a profile of eleven
 };
 
 // The windows the run shows: the contribution-relief window of 2012 is answered "nothing to do";
@@ -316,6 +318,7 @@ public:
                 if (avant.value(c) != apres.value(c))
                     changees << c;
             r.differences = changees.join(QStringLiteral(", "));
+            ecrireProfils(r);
         } catch (const std::exception& e) {
             r.echec = MessageException(e);
             arreter();
@@ -490,6 +493,25 @@ private:
         }
     }
 
+    // Once the profile codes are ten characters wide: a profile of ten written in the commons and
+    // read back, one of eleven refused (on the server, by the program's own strict connection).
+    void ecrireProfils(TExecutionCabinet& r) {
+        const QString sql = QStringLiteral("INSERT INTO %1SECURITE (SECU_CODE, SECU_LIB) VALUES ('%2', 'Profil')");
+        auto ecrire = [&](const QString& code) {
+            if (surServeur(TBaseCas::Commun))
+                AccesMoteur::Executer(*admin().Moteur(), sql.arg(schema(TBaseCas::Commun) + u'.', code));
+            else
+                TJetStore(fichier(TBaseCas::Commun, 0)).executer(sql.arg(QString(), code));
+        };
+        ecrire(QStringLiteral("DIXLETTRES"));
+        r.profil = lire(TBaseCas::Commun, 0, QStringLiteral("SELECT SECU_CODE FROM %1SECURITE WHERE SECU_LIB = 'Profil'"));
+        try {
+            ecrire(QStringLiteral("ONZELETTRES"));
+        } catch (const std::exception& e) {
+            r.refus = MessageException(e);
+        }
+    }
+
     // Every row of every base of the firm: its Jet files, and its schemas on the server.
     QMap<QString, QStringList> instantane() {
         QMap<QString, QStringList> r;
@@ -636,7 +658,9 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueParOuvertures, ::testing::ValuesIn(
                          });
 
 // The firm as a whole after the run: nothing shown that waited for an answer but what the run
-// reports, a second start with the same openings changes no row, and the administrator logs in.
+// reports, no line in the error log that is not a failure (a probe's answer, a version table
+// looked for where the base has none), a second start with the same openings changes no row, and
+// the administrator logs in.
 using CabinetApresOuvertures = ::testing::TestWithParam<TGenreCabinet>;
 
 TEST_P(CabinetApresOuvertures, SecondeOuvertureSansChangementEtAdministrateurConnecte) {
@@ -647,9 +671,29 @@ TEST_P(CabinetApresOuvertures, SecondeOuvertureSansChangementEtAdministrateurCon
     // No upgrade stopped (a stop is shown in a box), at either start.
     for (const QString& m : r.messages + r.messagesSeconds)
         EXPECT_FALSE(m.contains(QStringLiteral("Mise à jour de la base"))) << m.toStdString();
+    EXPECT_FALSE(r.journal.contains(QRegularExpression(QStringLiteral("Unknown column 'TMP_[A-Z_]*LET'"))))
+        << r.journal.toStdString();
+    EXPECT_FALSE(r.journal.contains(QRegularExpression(QStringLiteral("\\.version' doesn't exist"),
+                                                       QRegularExpression::CaseInsensitiveOption)))
+        << r.journal.toStdString();
     EXPECT_EQ(r.differences.toStdString(), std::string());
     EXPECT_TRUE(r.administrateur);
     EXPECT_EQ(r.fenetres.join(u'\n').toStdString(), std::string());
+}
+
+// The profile codes widened on both kinds of firm: ten characters stored and read back whole, an
+// eleventh refused with an error, never cut (the server's names the statement).
+TEST_P(CabinetApresOuvertures, ProfilDeDixCaracteres) {
+    const TExecutionCabinet& r = execution(GetParam());
+    if (!r.saut.isEmpty())
+        GTEST_SKIP() << r.saut.toStdString();
+    ASSERT_EQ(r.echec.toStdString(), std::string());
+    EXPECT_EQ(r.profil, QStringList{QStringLiteral("DIXLETTRES")});
+    EXPECT_FALSE(r.refus.isEmpty());
+    if (GetParam() == TGenreCabinet::Serveur)
+        EXPECT_TRUE(r.refus.contains(QStringLiteral("Data too long for column 'SECU_CODE'")) &&
+                    r.refus.contains(QStringLiteral("ONZELETTRES")))
+            << r.refus.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cabinets, CabinetApresOuvertures,
