@@ -99,6 +99,15 @@ TZuvDAL::~TZuvDAL() = default;
 
 QString TZuvDAL::NomClasse() const { return classe_->nom; }
 
+bool TZuvDAL::InstructionsAuFil() const {
+    return classe_->genre == TGenreMoteur::Jet || classe_->genre == TGenreMoteur::SQLite;
+}
+
+bool TZuvDAL::DialecteMySQL(bool connecte) const {
+    return classe_->genre == TGenreMoteur::MySQL ||
+           (classe_->genre == TGenreMoteur::WebService && BaseMySQL() && (!connecte || Connecte()));
+}
+
 void TZuvDAL::SetTimeOut(TTimeOut t) {
     if (t == timeOut_)
         return;

@@ -174,6 +174,14 @@ public:
     // Web-service engines: the remote base is a MySQL base, and the engine is connected.
     virtual bool BaseMySQL() const { return false; }
     virtual bool Connecte() const { return false; }
+    // Whether the base behind the engine speaks MySQL's dialect: the MySQL engine's, the remote
+    // data service's on a MySQL base (as the service told at its connection; with `connecte`,
+    // only while it is connected).
+    bool DialecteMySQL(bool connecte = false) const;
+    // Whether the statements of a transactional block run as they come (the engines of a base
+    // file: the Jet store, SQLite), rather than collected and sent at the block's end (MySQL, the
+    // remote data service).
+    bool InstructionsAuFil() const;
 
     // Synchronisation block (MySQL engines only; nothing on the others).
     void DebutBlocSynchronisation();
