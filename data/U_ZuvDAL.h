@@ -203,15 +203,3 @@ private:
     bool blocTransactionnel_ = false;
     bool blocSynchronisation_ = false;
 };
-
-// Guard of a grouped reading of an engine (see TZuvDAL::DebutLectureGroupee).
-class TLectureGroupee {
-public:
-    explicit TLectureGroupee(TZuvDAL& moteur) : moteur_(moteur) { moteur_.DebutLectureGroupee(); }
-    ~TLectureGroupee() { moteur_.FinLectureGroupee(); }
-    TLectureGroupee(const TLectureGroupee&) = delete;
-    TLectureGroupee& operator=(const TLectureGroupee&) = delete;
-
-private:
-    TZuvDAL& moteur_;
-};

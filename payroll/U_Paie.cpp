@@ -5,13 +5,13 @@
 #include "payroll/U_PeriodesDePaie.h"
 #include "payroll/U_ServicesPaie.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "environment/ouverture/U_BasesDossier.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
@@ -574,7 +574,7 @@ bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int El
 
     TDataModuleBDDPaie& paie = DataModuleBDDPaie();
     std::optional<TBlocTransactionnel> bloc;
-    if (!paie.DatabaseD_PAIE.Moteur() || !paie.DatabaseD_PAIE.Moteur()->BlocTransactionnelActif())
+    if (!AccesMoteur::BlocTransactionnelActif(paie.DatabaseD_PAIE.Moteur()))
         bloc.emplace(paie.DatabaseD_PAIE);
     ExecuterSQL(kDPaie,
                 ActCode != 0

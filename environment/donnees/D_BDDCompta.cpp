@@ -637,7 +637,8 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         }
         // A dossier on the data service: the folder's working files are brought in step.
         if (ouvert) {
-            if (TZuvMoteurWebService* ws = AccesMoteur::MoteurWebService(DatabaseD_COMPTA.Moteur())) {
+            if (TZuvDAL* ws = DatabaseD_COMPTA.Moteur();
+                AccesMoteur::EstDuGenre(ws, TGenreMoteur::WebService)) {
                 if (!synchroDocuments_)
                     synchroDocuments_ = std::make_unique<TSynchroDocuments>(
                         QStringList{QStringLiteral("det"), QStringLiteral("cmt")}, nullptr);

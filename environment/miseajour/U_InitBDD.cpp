@@ -158,8 +158,7 @@ void mettreAJourScript(const QString& chemin, int version, const QString& motDeP
 // "VERSION_<last word>": on a server, VERSION is read only where the schema has it.
 int lireVersion(TZuvDataBase& base, const QString& chemin) {
     TZuvDAL* m = base.Moteur();
-    const bool serveur = AccesMoteur::EstDuGenre(m, TGenreMoteur::MySQL) ||
-                         (AccesMoteur::EstDuGenre(m, TGenreMoteur::WebService) && AccesMoteur::BaseMySQL(*m));
+    const bool serveur = AccesMoteur::DialecteMySQL(m);
     const QString suffixee = NomTableVersionAvecSuffixe(QFileInfo(CheminUnix(chemin)).completeBaseName());
     const bool tableCommune = base.NomTableVersion.isEmpty() ||
                               base.NomTableVersion.compare(QStringLiteral("VERSION"), Qt::CaseInsensitive) == 0;

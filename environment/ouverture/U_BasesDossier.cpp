@@ -154,9 +154,7 @@ bool EstBaseSQL(TZuvDataBase& DataBase) {
     TZuvDAL* m = DataBase.Moteur();
     if (!m)
         throw EGestion(QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
-    return AccesMoteur::EstDuGenre(m, TGenreMoteur::MySQL) ||
-           (AccesMoteur::EstDuGenre(m, TGenreMoteur::WebService) && AccesMoteur::Connecte(*m) &&
-            AccesMoteur::BaseMySQL(*m));
+    return AccesMoteur::DialecteMySQL(m, true);
 }
 
 bool CommunsSurServeurSQL() {
@@ -205,9 +203,7 @@ bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier) {
 }
 
 QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
-    if (AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::MySQL) ||
-        (AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::WebService) && AccesMoteur::Connecte(Moteur) &&
-         AccesMoteur::BaseMySQL(Moteur)))
+    if (AccesMoteur::DialecteMySQL(&Moteur, true))
         return ZuvGestionBddSQL::ObtenirNomSchema(NomBase, CodeDossier);
     if (!AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::WebService))
         return NomBase;
