@@ -54,7 +54,7 @@ int MillesimePaieEnCours() {
 
 int DernierMillesimePaie(const QString& Dossier) {
     QStringList fichiers;
-    ListerFichiers(RepPaie + u'/' + Dossier, QStringLiteral("D_PAIE*.MDB"), fichiers);
+    ListerFichiers(RepertoireDossier(RepPaie, Dossier), QStringLiteral("D_PAIE*.MDB"), fichiers);
     int dernier = 0;
     for (const QString& f : fichiers) {
         const QString annee = QFileInfo(f).fileName().mid(6, 4);

@@ -235,18 +235,10 @@ void TMiseAJourBase::ExtraireCabinetDossier(const QString& chemin, QString& code
     CodesDossierDuChemin(chemin, codeCabinet, codeDossier);
 }
 
-void TMiseAJourBase::determinerUtilisationBaseSQL() {
-    UtilisationBaseSQL = !(FBase.startsWith(u'D') ? ServeurSQLDossiers : ServeurSQLCommuns).trimmed().isEmpty();
-}
+void TMiseAJourBase::determinerUtilisationBaseSQL() { UtilisationBaseSQL = Emplacement.SurServeur(); }
 
 TResultatMiseAJour TMiseAJourBase::Executer() {
     determinerUtilisationBaseSQL();
-    if (UtilisationBaseSQL) {
-        if (AdrSrvDonnees.isEmpty())
-            AdrSrvDonnees = ServeurSQLCommuns;
-        if (AdrSrvDossiers.isEmpty())
-            AdrSrvDossiers = ServeurSQLDossiers;
-    }
     Script = FichierScriptMiseAJour(FBase);
     const QString chemin = CheminBase();
     if (!UtilisationBaseSQL && VerifierMajEnCours(chemin) == TEtatMajEnCours::Occupee)
@@ -292,11 +284,7 @@ TResultatMiseAJour TMiseAJourBase::Executer() {
 void TMiseAJourBase::ConnexionDB() {
     determinerUtilisationBaseSQL();
     if (UtilisationBaseSQL) {
-        const QString serveur = !FBase.startsWith(u'D')               ? ServeurSQLCommuns
-                                : !ServeurSQLDossiers.trimmed().isEmpty() ? ServeurSQLDossiers
-                                                                          : ServeurSQLCommuns;
-        if (AdrSrvDonnees.trimmed().isEmpty())
-            AdrSrvDonnees = ServeurSQLCommuns;
+        const QString serveur = Emplacement.Serveur;
         QString cabinet = CodeCabinetCourant(), dossier = CodeDossierCourant();
         if (dossier.isEmpty()) {
             QString c, d;
