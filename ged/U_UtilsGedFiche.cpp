@@ -18,8 +18,8 @@
 #include "environment/miseajour/U_EmplacementBase.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/echanges/U_JSON.h"
+#include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
@@ -465,10 +465,12 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
             if ((AppliEnCours & aPaie) && applis.contains(u'P') && !applis.contains(u'C')) {
                 const QString dossier = NomRepertoireDossier(CodeCabinet, code);
                 millesime = crochets.DernierMillesimePaie ? crochets.DernierMillesimePaie(dossier) : 0;
-                base = EmplacementDossier(RepPaie, CodeCabinet, code).Fichier(QStringLiteral("D_PAIE%1.MDB").arg(millesime));
+                base = EmplacementDossier(RepPaie, CodeCabinet, code)
+                           .Fichier(QStringLiteral("D_PAIE%1.MDB").arg(millesime));
                 appli = aPaie;
             } else if ((AppliEnCours & aCompta) && applis.contains(u'C')) {
-                base = EmplacementDossier(RepCompta, CodeCabinet, code).Fichier(QStringLiteral("D_COMPTA.MDB"));
+                base =
+                    EmplacementDossier(RepCompta, CodeCabinet, code).Fichier(QStringLiteral("D_COMPTA.MDB"));
                 appli = aCompta;
             }
         } catch (const EAbort&) {

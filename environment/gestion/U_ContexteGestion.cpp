@@ -162,7 +162,9 @@ QString RepertoireDossier(const QString& Racine, const QString& CodeCabinet, con
     return RepertoireDossier(Racine, NomRepertoireDossier(CodeCabinet, CodeDossier));
 }
 
-QString RepertoireDossierCourant() { return RepertoireDossier(RepCompta, CodeCabinetCourant(), CodeDossierCourant()); }
+QString RepertoireDossierCourant() {
+    return RepertoireDossier(RepCompta, CodeCabinetCourant(), CodeDossierCourant());
+}
 
 namespace {
 

@@ -52,9 +52,13 @@ const TClasseMoteur* classeSelonRegle(const QString& nomBase, const QString& cod
 
 } // namespace
 
-void DefinirBaseDossierSurServeur(TBaseDossierSurServeur f) { baseDossierSurServeur() = std::move(f); }
+void DefinirBaseDossierSurServeur(TBaseDossierSurServeur f) {
+    baseDossierSurServeur() = std::move(f);
+}
 
-QString NomBaseInitBDD(const QString& chemin) { return QFileInfo(CheminUnix(chemin)).completeBaseName().toUpper(); }
+QString NomBaseInitBDD(const QString& chemin) {
+    return QFileInfo(CheminUnix(chemin)).completeBaseName().toUpper();
+}
 
 QString AdresseServeurBase(const QString& nomBase) {
     return nomBase.startsWith(u'D', Qt::CaseInsensitive) ? AdrSrvDossiers : AdrSrvDonnees;
@@ -85,7 +89,8 @@ QString ServeurBase(const QString& nomBase, const TClasseMoteur* classe) {
     return QString();
 }
 
-TEmplacementBase EmplacementBase(const QString& Chemin, const QString& CodeCabinet, const QString& CodeDossier) {
+TEmplacementBase EmplacementBase(const QString& Chemin, const QString& CodeCabinet,
+                                 const QString& CodeDossier) {
     TEmplacementBase e;
     e.Chemin = Chemin;
     e.NomBase = NomBaseInitBDD(Chemin);
@@ -109,12 +114,15 @@ TEmplacementBase EmplacementBase(const QString& Chemin, const QString& CodeCabin
     return e;
 }
 
-QString TEmplacementDossier::Fichier(const QString& Nom) const { return TrouverFichierSansCasse(Repertoire, Nom); }
+QString TEmplacementDossier::Fichier(const QString& Nom) const {
+    return TrouverFichierSansCasse(Repertoire, Nom);
+}
 
 TEmplacementBase TEmplacementDossier::Base(const QString& Nom) const {
     return EmplacementBase(Fichier(Nom), CodeCabinet, CodeDossier);
 }
 
-TEmplacementDossier EmplacementDossier(const QString& Racine, const QString& CodeCabinet, const QString& CodeDossier) {
+TEmplacementDossier EmplacementDossier(const QString& Racine, const QString& CodeCabinet,
+                                       const QString& CodeDossier) {
     return {CodeCabinet, CodeDossier, RepertoireDossier(Racine, CodeCabinet, CodeDossier)};
 }

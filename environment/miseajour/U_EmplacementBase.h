@@ -63,4 +63,5 @@ struct TEmplacementDossier {
     // The location of the folder's base of that name, by the rule.
     TEmplacementBase Base(const QString& Nom) const;
 };
-TEmplacementDossier EmplacementDossier(const QString& Racine, const QString& CodeCabinet, const QString& CodeDossier);
+TEmplacementDossier EmplacementDossier(const QString& Racine, const QString& CodeCabinet,
+                                       const QString& CodeDossier);

@@ -235,7 +235,9 @@ void TMiseAJourBase::ExtraireCabinetDossier(const QString& chemin, QString& code
     CodesDossierDuChemin(chemin, codeCabinet, codeDossier);
 }
 
-void TMiseAJourBase::determinerUtilisationBaseSQL() { UtilisationBaseSQL = Emplacement.SurServeur(); }
+void TMiseAJourBase::determinerUtilisationBaseSQL() {
+    UtilisationBaseSQL = Emplacement.SurServeur();
+}
 
 TResultatMiseAJour TMiseAJourBase::Executer() {
     determinerUtilisationBaseSQL();

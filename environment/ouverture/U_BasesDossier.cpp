@@ -235,7 +235,8 @@ bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QStrin
     return fichierExiste(chemin);
 }
 
-const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis, const TEmplacementDossier* DossierPaie) {
+const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis,
+                                       const TEmplacementDossier* DossierPaie) {
     const TAppli applis = applisOuEnCours(Applis);
     const QString cabinet = CodeCabinetCourant();
     if (applis & aCompta)

@@ -57,7 +57,8 @@ void TTransfertMDPDossierDansMDB::Executer() {
         const QString repertoire = NomRepertoireDossier(cabinet, dossier);
         QStringList fichiers;
         if (applis.contains(u'C', Qt::CaseInsensitive))
-            ListerFichiers(RepertoireDossier(RepCompta, repertoire), QStringLiteral("D_COMPTA.mdb"), fichiers);
+            ListerFichiers(RepertoireDossier(RepCompta, repertoire), QStringLiteral("D_COMPTA.mdb"),
+                           fichiers);
         if (applis.contains(u'P', Qt::CaseInsensitive))
             ListerFichiers(RepertoireDossier(RepPaie, repertoire), QStringLiteral("D_PAIE*.mdb"), fichiers);
         for (const QString& f : fichiers)

@@ -107,8 +107,8 @@ TEST_P(ChoixMoteur, SelonNomEtAdresse) {
         demandes << nom + u'|' + code;
         return c.surServeur;
     });
-    const TClasseMoteur* classe =
-        ClasseMoteurBase(NomBaseInitBDD(QString::fromUtf8(c.base)), QString::fromUtf8(c.dossier), c.enFichiers);
+    const TClasseMoteur* classe = ClasseMoteurBase(NomBaseInitBDD(QString::fromUtf8(c.base)),
+                                                   QString::fromUtf8(c.dossier), c.enFichiers);
     ASSERT_NE(classe, nullptr);
     EXPECT_EQ(classe->genre, c.attendu) << c.base << " " << c.adrDonnees << " " << c.adrDossiers;
     // Only a dossier base the server could hold asks where the dossier is, with the code given.
@@ -119,22 +119,22 @@ TEST_P(ChoixMoteur, SelonNomEtAdresse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChoixMoteur,
-    ::testing::Values(CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "", true, "0001", TGenreMoteur::Jet},
-                      CasMoteur{"/f/Commun/C_COMMUN.MDB", "", "", true, "", TGenreMoteur::Jet},
-                      CasMoteur{"/f/Commun/c_commun.mdb", "srv:3307", "", false, "", TGenreMoteur::MySQL},
-                      CasMoteur{"/f/Commun/C_COMMUN.MDB", "https://donnees.example", "", false, "",
-                                TGenreMoteur::WebService},
-                      CasMoteur{"/f/Commun/C_COMMUN.MDB", "HtTp://donnees", "", false, "", TGenreMoteur::WebService},
-                      CasMoteur{"/f/Commun/C_PLAQCD.DB", "srv", "", false, "", TGenreMoteur::SQLite},
-                      CasMoteur{"/f/Commun/c_grcd.db", "", "", false, "", TGenreMoteur::SQLite},
-                      CasMoteur{"/f/Commun/C_PAIECD.MDB", "srv", "srv", true, "", TGenreMoteur::Jet},
-                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "dossiers:3306", true, "0001", TGenreMoteur::MySQL},
-                      CasMoteur{"/f/AB 0001/d_compta.mdb", "srv", "dossiers", false, "0002", TGenreMoteur::Jet},
-                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "dossiers", false, "0002", TGenreMoteur::MySQL,
-                                false},
-                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "", true, "0001", TGenreMoteur::Jet},
-                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "https://dossiers", false, "0001",
-                                TGenreMoteur::WebService}));
+    ::testing::Values(
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "", true, "0001", TGenreMoteur::Jet},
+        CasMoteur{"/f/Commun/C_COMMUN.MDB", "", "", true, "", TGenreMoteur::Jet},
+        CasMoteur{"/f/Commun/c_commun.mdb", "srv:3307", "", false, "", TGenreMoteur::MySQL},
+        CasMoteur{"/f/Commun/C_COMMUN.MDB", "https://donnees.example", "", false, "",
+                  TGenreMoteur::WebService},
+        CasMoteur{"/f/Commun/C_COMMUN.MDB", "HtTp://donnees", "", false, "", TGenreMoteur::WebService},
+        CasMoteur{"/f/Commun/C_PLAQCD.DB", "srv", "", false, "", TGenreMoteur::SQLite},
+        CasMoteur{"/f/Commun/c_grcd.db", "", "", false, "", TGenreMoteur::SQLite},
+        CasMoteur{"/f/Commun/C_PAIECD.MDB", "srv", "srv", true, "", TGenreMoteur::Jet},
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "dossiers:3306", true, "0001", TGenreMoteur::MySQL},
+        CasMoteur{"/f/AB 0001/d_compta.mdb", "srv", "dossiers", false, "0002", TGenreMoteur::Jet},
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "dossiers", false, "0002", TGenreMoteur::MySQL, false},
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "", true, "0001", TGenreMoteur::Jet},
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "https://dossiers", false, "0001",
+                  TGenreMoteur::WebService}));
 
 // The description file of a server base follows the base's schema: a payroll vintage's is
 // "sepaie.ini" (not named after its year), the accounting bases share "compta.ini".
