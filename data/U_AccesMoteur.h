@@ -3,8 +3,8 @@
 // routines, batch move). Each call does what the engine's own member of the same name does, or
 // what one engine alone offers (the Jet store's file, a MySQL server's catalogue and unit of work,
 // the remote data service's dossier files), so that no caller includes an engine's header and a
-// change of an engine rebuilds none of them. U_AccesMoteur.cpp is the one unit that includes
-// every engine.
+// change of an engine rebuilds none of them. What every engine answers is in U_AccesMoteur.cpp,
+// through the engine interface; what one engine alone offers is in that engine's room.
 #pragma once
 #include "data/U_ZuvDataBase.h"
 #include <QtCore/QList>

@@ -126,6 +126,9 @@ void TZuvDAL::AppliquerTimeOut(int) {}
 int TZuvDAL::Executer(const QString&) { NonGere("Executer"); }
 int TZuvDAL::Executer(const QString&, QStringList&) { NonGere("Executer"); }
 void TZuvDAL::AdapterRequete(QString&) { NonGere("AdapterRequete"); }
+void TZuvDAL::EnvoyerRequeteSansAdaptation(const QString&) {
+    NonGere("EnvoyerRequeteSansAdaptation");
+}
 void TZuvDAL::AlimenterDataSet(TZuvDataSet&, bool) { NonGere("AlimenterDataSet"); }
 void TZuvDAL::AdapterRequeteGeneree(QString& requete) { ::AdapterRequeteGeneree(requete); }
 QString TZuvDAL::ValeurDateHeure(double, int, int, int) { NonGere("ValeurDateHeure"); }

@@ -12,6 +12,7 @@
 #include <QtCore/QVariant>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TZuvDataSet;
 class TZuvDataBase;
@@ -99,6 +100,9 @@ public:
                           QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
     virtual void Supprimer(TZuvDataSet& dataSet);
     virtual void EnvoyerRequete(const QString& requete);
+    // As EnvoyerRequete, with the MySQL escaping and aliases only, for a statement already in the
+    // server's dialect (the MySQL engine, the remote data service).
+    virtual void EnvoyerRequeteSansAdaptation(const QString& requete);
     virtual void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                              bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi);
     virtual qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc);
@@ -187,6 +191,12 @@ public:
     void DebutBlocSynchronisation();
     void FinBlocSynchronisation();
 
+    // The lock that serialises the engine's statements (see U_VerrouMoteur.h); null by default.
+    virtual std::recursive_mutex* VerrouInstructions() { return nullptr; }
+
+    // The layer's refusal of an operation the engine does not offer (TZuvDALException).
+    [[noreturn]] void NonGere(const char* operation) const;
+
 protected:
     // The only way rows reach a dataset from an engine: runs AlimenterDataSet with the dataset's
     // events muted, its master link, index maintenance and read-only guard suspended, all of them
@@ -195,7 +205,6 @@ protected:
     // Marks the start of a transactional block; a second start raises.
     void ActiverBlocTransactionnel();
     void DesactiverBlocTransactionnel() noexcept { blocTransactionnel_ = false; }
-    [[noreturn]] void NonGere(const char* operation) const;
 
 private:
     TTypeMoteurZuv classe_;

@@ -209,6 +209,10 @@ TJetStore& TZuvMoteurJet::Store() {
     return *store_;
 }
 
+std::recursive_mutex* TZuvMoteurJet::VerrouInstructions() {
+    return &Store().verrou();
+}
+
 void TZuvMoteurJet::OuvrirConnexion() {
     if (store_)
         return;

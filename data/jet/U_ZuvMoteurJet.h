@@ -61,6 +61,8 @@ public:
     // The store of the connection (opened on demand).
     TJetStore& Store();
     bool Connecte() const override;
+    // The store's connection lock.
+    std::recursive_mutex* VerrouInstructions() override;
 
     // Components (logical names) sharing the connection of a file; empty when none.
     static QStringList BasesReliees(const QString& chemin);

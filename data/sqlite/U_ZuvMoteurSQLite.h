@@ -70,6 +70,7 @@ public:
 
     // The statement lock: held from the moment a statement is handed out until it has run.
     std::recursive_mutex& SCTransactionSQLiteEnCours() { return scTransaction_; }
+    std::recursive_mutex* VerrouInstructions() override { return &scTransaction_; }
 
     // The connection, opened on the file when there is none.
     sqlite3* Connexion();
