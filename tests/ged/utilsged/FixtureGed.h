@@ -22,6 +22,7 @@
 #include "tests/ged/support/FenetresErreurs.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -73,7 +74,6 @@ protected:
         LibererDataModuleBDDCommun();
         ContexteGestion() = contexte;
         ViderReglagesEnvironnement();
-        CrochetsYavClient() = TCrochetsYavClient();
         U_UtilsGed::OublierCachesGed();
         qputenv("XDG_DATA_HOME", ancienData);
         for (const char* v : {"FAUX_SORTIE", "FAUX_REPONSES", "FAUX_BARRIERE"})
@@ -120,6 +120,7 @@ protected:
     QString bin, temp, reponses, sortie;
     QByteArray ancienData;
     TContexteGestion contexte;
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient(), test::vides};
     TInterceptionMessages boites;
     test::FenetresErreursFermees erreurs;
     QList<QStringList>& fenetres = erreurs.lignes;

@@ -11,6 +11,7 @@
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/upgrade/reference/LignesJet.h"
 #include "tests/support/Serveur.h"
 #include "upgrade/U_CatalogueEtapes.h"
@@ -48,7 +49,6 @@ protected:
         if (actif) {
             DataModuleBDDCompta().MySQLDatabaseDB_C_COMPTA.Close();
             executerServeur(QStringLiteral("DROP DATABASE IF EXISTS C_COMPTA"));
-            CrochetsYavClient().CabinetLieYavClient = {};
             DataModuleBDDCommun().OublierCompteSysteme();
             YavClientSQLServeur = serveur;
         }
@@ -87,6 +87,7 @@ protected:
 
     QString serveur, compta;
     bool actif = false;
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient()};
 };
 
 // A label holding a quote, an apostrophe and a backslash: the web table equals CATEGORIE after

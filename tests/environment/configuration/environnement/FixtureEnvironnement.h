@@ -12,6 +12,7 @@
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,8 +35,6 @@ protected:
         TEnvironnementZuv::LibererInstance();
         TZuvPaieYavClient::LibererInstance();
         TZuvWSVOVUzo::LiberationInstance();
-        CrochetsYavClient() = TCrochetsYavClient();
-        CrochetsEnvironnement() = TCrochetsEnvironnement();
         DefinirMotDePasseCollaborateurYav(nullptr);
         ReinitialiserEchecYavClientSignale();
         CollecterLigneDeCommande({});
@@ -60,4 +59,6 @@ protected:
     QByteArray precedent;
     std::shared_ptr<test::DoubleYavClient> yav = std::make_shared<test::DoubleYavClient>();
     test::InstallationYavClient installation{yav};
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient(), test::vides};
+    test::GardeCrochets<TCrochetsEnvironnement> crochetsEnvironnement{CrochetsEnvironnement(), test::vides};
 };

@@ -23,6 +23,7 @@
 #include "platform/Chemins.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QFileInfo>
 #include <sqlite3.h>
@@ -56,7 +57,6 @@ protected:
     void SetUp() override {
         FixtureCommuns::SetUp();
         contexte = ContexteGestion();
-        crochets = CrochetsBasesDossier();
         registre = qEnvironmentVariable("OMBRISEL_REGISTRE");
         qputenv("OMBRISEL_REGISTRE", dossier.fichier(QStringLiteral("registre")).toUtf8());
         QDir().mkpath(dossier.fichier(QStringLiteral("registre")));
@@ -93,7 +93,6 @@ protected:
         DataModuleBDDCommun().DatabaseC_COMMUN.Close();
         DefinirCodeRegroupementGenerique({});
         DefinirListesFichierCDE({});
-        CrochetsBasesDossier() = crochets;
         DefinirBaseDossierSurServeur({});
         DefinirNomSchemaBase({});
         ViderReglagesEnvironnement();
@@ -183,7 +182,7 @@ private:
 
 protected:
     TContexteGestion contexte;
-    TCrochetsBasesDossier crochets;
+    test::GardeCrochets<TCrochetsBasesDossier> crochets{CrochetsBasesDossier()};
     QString registre;
     // The payroll vintages generated for each dossier (none unless a fixture asks before SetUp),
     // and whether the payroll bases hold the generator's working data (parameter rows only unless

@@ -8,6 +8,7 @@
 #include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/GardeCrochets.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
@@ -25,7 +26,6 @@ protected:
         qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
     }
     void TearDown() override {
-        CrochetsEnvironnement() = TCrochetsEnvironnement();
         ViderReglagesEnvironnement();
         CollecterLigneDeCommande({});
         AppliEnCours = 0;
@@ -36,6 +36,7 @@ protected:
     }
     test::DossierTemporaire dossier, registre;
     QByteArray precedent;
+    test::GardeCrochets<TCrochetsEnvironnement> crochets{CrochetsEnvironnement(), test::vides};
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "tests/support/GardeCrochets.h"
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -14,11 +15,11 @@ class UtilsGestion : public ::testing::Test {
 protected:
     void TearDown() override {
         ContexteGestion() = TContexteGestion();
-        CrochetsGestion() = TCrochetsGestion();
         FenetrePrincipale = nullptr;
         AppliEnCours = 0;
         FormatSettings() = TFormatSettings();
     }
+    test::GardeCrochets<TCrochetsGestion> crochets{CrochetsGestion(), test::vides};
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "generateur/GenerateurCabinet.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/Serveur.h"
 
 class FixtureDossiers : public FixtureCommuns {
@@ -21,7 +22,6 @@ protected:
         FixtureCommuns::SetUp();
         sauvegarde = {RepCommun, RepCompta, RepPaie, AdrSrvDonnees, AdrSrvDossiers};
         contexte = ContexteGestion();
-        crochets = CrochetsBasesDossier();
         RepCommun = dossier.fichier(QStringLiteral("Commun"));
         RepCompta = dossier.fichier(QStringLiteral("Compta"));
         RepPaie = dossier.fichier(QStringLiteral("Paie"));
@@ -42,7 +42,6 @@ protected:
         DataModuleBDDCommun().DatabaseC_COMMUN.Close();
         DefinirBaseDossierSurServeur({});
         DefinirNomSchemaBase({});
-        CrochetsBasesDossier() = crochets;
         ViderReglagesEnvironnement();
         ContexteGestion() = contexte;
         RepCommun = sauvegarde[0];
@@ -95,6 +94,6 @@ protected:
 
     QStringList sauvegarde;
     TContexteGestion contexte;
-    TCrochetsBasesDossier crochets;
+    test::GardeCrochets<TCrochetsBasesDossier> crochets{CrochetsBasesDossier()};
     generateur::TCabinetGenere cabinet;
 };

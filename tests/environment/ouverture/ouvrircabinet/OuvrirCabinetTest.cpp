@@ -30,6 +30,7 @@
 #include "tests/environment/support/FichiersEtBases.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/ServeurHttp.h"
 
 #include <QtCore/QCoreApplication>
@@ -100,7 +101,6 @@ protected:
         }
         FermerFichierErreurs();
         ViderReglagesEnvironnement();
-        CrochetsOuvrirCabinet() = {};
         ContexteGestion() = {};
         AppliEnCours = 0;
         ModeTrace = false;
@@ -154,6 +154,7 @@ protected:
     QString commun;
     int versionMiseAJour = 0;
     bool demarre = false;
+    test::GardeCrochets<TCrochetsOuvrirCabinet> crochets{CrochetsOuvrirCabinet(), test::vides};
 };
 
 // "/CABINET=" with a local collaborator and his password: the commons are upgraded by the one
@@ -540,7 +541,8 @@ TEST_F(Firme, ReponseDeSession) {
         {"trace de /TRACER gardée", true, true, false, true, false},
         {"trace sans /TRACER coupée", true, false, false, false, false},
     };
-    CrochetsDemarrage().AvertirModeTrace = [](const QString& t) { avertissementsTrace() << t; };
+    test::GardeCrochets demarrage(CrochetsDemarrage());
+    demarrage->AvertirModeTrace = [](const QString& t) { avertissementsTrace() << t; };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         avertissementsTrace().clear();
@@ -554,7 +556,6 @@ TEST_F(Firme, ReponseDeSession) {
         EXPECT_EQ(ModeTrace, c.traceApres);
         EXPECT_EQ(avertissementsTrace().size(), c.avertissement ? 1 : 0);
     }
-    CrochetsDemarrage().AvertirModeTrace = nullptr;
     EXPECT_EQ(DataModuleBDDCommun().CodeCabProdDeYavClient, QStringLiteral("K"));
     EXPECT_EQ(DataModuleBDDCommun().CodeDosProdDeYavClient, QStringLiteral("D3"));
     EXPECT_TRUE(DataModuleBDDCommun().AccesCollabComptaDastelWeb);

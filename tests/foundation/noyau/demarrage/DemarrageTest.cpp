@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/GardeCrochets.h"
 #include <QtCore/QLocale>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -28,12 +29,10 @@ protected:
         g_avertissements = 0;
         registrePrecedent = qgetenv("OMBRISEL_REGISTRE");
         qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
-        auto& c = CrochetsDemarrage();
-        c.AvertirModeTrace = [](const QString&) { ++g_avertissements; };
+        crochets->AvertirModeTrace = [](const QString&) { ++g_avertissements; };
     }
     void TearDown() override {
         ArreterUtilsDivers();
-        CrochetsDemarrage() = TCrochetsDemarrage();
         qputenv("OMBRISEL_REGISTRE", registrePrecedent);
     }
     static void tracerRegistre(const QString& v) {
@@ -42,6 +41,7 @@ protected:
     }
     test::DossierTemporaire registre;
     QByteArray registrePrecedent;
+    test::GardeCrochets<TCrochetsDemarrage> crochets{CrochetsDemarrage(), test::vides};
     static QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
 };
 
