@@ -24,6 +24,7 @@
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/GardeCrochets.h"
+#include "tests/support/RegistreTemporaire.h"
 
 #include <QtCore/QFileInfo>
 #include <sqlite3.h>
@@ -57,9 +58,6 @@ protected:
     void SetUp() override {
         FixtureCommuns::SetUp();
         contexte = ContexteGestion();
-        registre = qEnvironmentVariable("OMBRISEL_REGISTRE");
-        qputenv("OMBRISEL_REGISTRE", dossier.fichier(QStringLiteral("registre")).toUtf8());
-        QDir().mkpath(dossier.fichier(QStringLiteral("registre")));
 
         generateur::TOptionsCabinet options;
         options.racine = dossier.fichier(QStringLiteral("cabinet"));
@@ -97,10 +95,6 @@ protected:
         DefinirNomSchemaBase({});
         ViderReglagesEnvironnement();
         ContexteGestion() = contexte;
-        if (registre.isEmpty())
-            qunsetenv("OMBRISEL_REGISTRE");
-        else
-            qputenv("OMBRISEL_REGISTRE", registre.toUtf8());
         FixtureCommuns::TearDown();
     }
 
@@ -183,7 +177,7 @@ private:
 protected:
     TContexteGestion contexte;
     test::GardeCrochets<TCrochetsBasesDossier> crochets{CrochetsBasesDossier()};
-    QString registre;
+    test::RegistreTemporaire registre;
     // The payroll vintages generated for each dossier (none unless a fixture asks before SetUp),
     // and whether the payroll bases hold the generator's working data (parameter rows only unless
     // a fixture asks).

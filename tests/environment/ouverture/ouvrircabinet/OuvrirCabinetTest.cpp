@@ -32,6 +32,7 @@
 #include "tests/support/DoubleYavClient.h"
 #include "tests/support/GardeCrochets.h"
 #include "tests/support/ServeurHttp.h"
+#include "tests/support/VariableEnvironnement.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -356,8 +357,7 @@ TEST_F(Firme, CabinetLieAuClientCentral) {
 // A firm without dossier, opened by a known collaborator where the product line's client is
 // installed and the central server answers, asks the central client for its environment.
 TEST_F(Firme, LiaisonDuNouveauCabinetAuClientCentral) {
-    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dossier.chemin()));
+    test::VariableEnvironnement donnees("XDG_DATA_HOME", QFile::encodeName(dossier.chemin()));
     auto yav = std::make_shared<test::DoubleYavClient>();
     yav->AjouterCollaborateur(QStringLiteral("JEAN"), QStringLiteral("Jean"), QStringLiteral("secret"));
     test::InstallationYavClient garde(yav);
@@ -393,10 +393,6 @@ TEST_F(Firme, LiaisonDuNouveauCabinetAuClientCentral) {
         EXPECT_EQ(ouverture(), QStringLiteral("C|JEAN|1"));
     }
     DefinirMotDePasseCollaborateurYav(nullptr);
-    if (xdg.isEmpty())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", xdg);
 }
 
 // Client access: the company user's login gives the central dossier, mapped to the firm and the
