@@ -45,12 +45,8 @@ protected:
         if (!codeCabinet.isEmpty())
             options.codeCabinet = codeCabinet;
         cabinet = generateur::GenererCabinet(options);
-        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
-        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
-        TDataModuleBDDCommun& m = DataModuleBDDCommun();
-        m.InitialiserCommun();
-        TAttente attente;
-        m.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), applis, &attente);
+        test::ParametrerCabinetGenere(cabinet);
+        test::OuvrirCommunsGeneres(cabinet, applis);
     }
     QString repPaieDossier(const QString& code = QStringLiteral("0001")) const {
         return cabinet.repPaie + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code);

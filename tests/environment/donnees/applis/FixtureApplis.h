@@ -23,6 +23,7 @@
 #include "platform/Chemins.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
+#include "tests/support/CommunsGeneres.h"
 #include "tests/support/GardeCrochets.h"
 #include "tests/support/RegistreTemporaire.h"
 
@@ -68,18 +69,14 @@ protected:
         options.millesimesPaie = millesimesPaie;
         options.donneesPaie = donneesPaie;
         cabinet = generateur::GenererCabinet(options);
-        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
-        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
+        test::ParametrerCabinetGenere(cabinet);
         // The reference bases open where they are shipped.
         AjouterParametre(QStringLiteral("/BASECDLOCALE-"));
         remplirBasesPlaquette();
         remplirBasesGuide();
         creerBaseImmo();
 
-        TDataModuleBDDCommun& m = DataModuleBDDCommun();
-        m.InitialiserCommun();
-        TAttente attente;
-        m.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta | aImmo | aPlaq | aORI, &attente);
+        test::OuvrirCommunsGeneres(cabinet, aCompta | aImmo | aPlaq | aORI);
         DataModuleBDDCompta().OuvrirCommun();
         installerServicesDossier();
     }

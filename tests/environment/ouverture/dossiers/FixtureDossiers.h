@@ -13,6 +13,7 @@
 #include "generateur/GenerateurCabinet.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
+#include "tests/support/CommunsGeneres.h"
 #include "tests/support/GardeCrochets.h"
 #include "tests/support/Serveur.h"
 
@@ -75,12 +76,8 @@ protected:
         options.anomalies = false;
         options.donneesDeTravail = donneesDeTravail;
         cabinet = generateur::GenererCabinet(options);
-        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
-        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
-        TDataModuleBDDCommun& m = DataModuleBDDCommun();
-        m.InitialiserCommun();
-        TAttente attente;
-        m.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+        test::ParametrerCabinetGenere(cabinet);
+        test::OuvrirCommunsGeneres(cabinet, aCompta);
     }
     // The private MariaDB server as commons and dossiers server, with its account as system account.
     test::ServeurMariaDB serveurCommunsEtDossiers() {
