@@ -1,4 +1,5 @@
 #include "payroll/D_BDDPaie.h"
+#include "data/U_NomsBases.h"
 #include "payroll/U_ConstantesPaie.h"
 #include "payroll/U_Paie.h"
 #include "payroll/U_ServicesPaie.h"

@@ -1,4 +1,5 @@
 // The appliers of the change records of the payroll reference data to the firm's commons.
+#include "data/U_NomsBases.h"
 #include "payroll/U_CaissesPaie.h"
 #include "payroll/U_ConstantesPaie.h"
 #include "payroll/U_MajPaie.h"

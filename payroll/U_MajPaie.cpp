@@ -1,4 +1,5 @@
 #include "payroll/U_MajPaie.h"
+#include "data/U_NomsBases.h"
 #include "payroll/U_ConstantesPaie.h"
 
 #include "payroll/U_Paie.h"
