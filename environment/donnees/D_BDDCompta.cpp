@@ -19,6 +19,7 @@
 #include "environment/ouverture/U_BasesApplis.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/ouverture/U_LiaisonBaseDossier.h"
+#include "environment/securite/U_Securite.h"
 #include "environment/securite/U_Utilisateur.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -728,6 +729,18 @@ void EnregistrerDataModuleBDDCompta() {
     installerCreationModuleCompta();
     CrochetsOuvertureCommuns().OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
     CrochetsGestion().CommunsComptaConnectes = [] { return g_moduleCompta && g_moduleCompta->DatabaseC_COMPTA.Connected(); };
+    // A client company's rights: the web user's functions, loaded from the dossier's web base when
+    // it was opened in client-access mode.
+    CrochetsSecurite().FonctionsAccesClient = [](QStringList& fonctions) {
+        if (!g_moduleCompta)
+            return false;
+        TMemDataSet& t = g_moduleCompta->kbmMemTableFonctionAccesClient();
+        if (!t.Active() || t.IsEmpty())
+            return false;
+        for (t.First(); !t.Eof(); t.Next())
+            fonctions << t.FieldByName(QStringLiteral("FONC_CODE"))->AsString().trimmed();
+        return true;
+    };
     TCrochetsParametresCompta& p = CrochetsParametresCompta();
     p.ParametreCabinet = &parametreCabinet;
     p.BaseWebDossier = &BaseWebDossier;

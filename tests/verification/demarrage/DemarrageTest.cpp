@@ -25,6 +25,7 @@
 #include "environment/ouverture/U_ModuleCompta.h"
 #include "environment/ouverture/U_OuvrirCabinet.h"
 #include "environment/securite/U_ModuleCommuns.h"
+#include "environment/securite/U_Securite.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_Executer.h"
@@ -223,6 +224,7 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         {"résultat de l'exercice", compta.ResultatAJour && compta.MemoriserResultat},
         {"ligne d'écriture courante", compta.PeriodeLigneCourante != nullptr},
         {"base web du dossier", compta.BaseWebDossier != nullptr},
+        {"fonctions du client web", bool(CrochetsSecurite().FonctionsAccesClient)},
         {"mise à niveau de la base web du dossier", MiseAJourStructureComptaMySQLDefinie()},
         {"intégration des données web", IntegrationDonneesWebDefinie()},
         {"code cabinet GED forcé", ForcerCodeCabinetGedCrochet != nullptr},
@@ -257,6 +259,23 @@ TEST(Demarrage, InstallsEveryHookTheProgramReliesOn) {
         EXPECT_EQ(ProgrammeGedEnCours(), programme);
     }
     U_UtilsGed::OublierCachesGed();
+    // A client company's rights are the web user's functions the accounting module loaded: none
+    // before they are loaded.
+    {
+        QStringList fonctions;
+        TMemDataSet& t = DataModuleBDDCompta().kbmMemTableFonctionAccesClient();
+        EXPECT_FALSE(CrochetsSecurite().FonctionsAccesClient(fonctions));
+        t.CreerChamp(QStringLiteral("FONC_CODE"), ftString, 50);
+        t.Open();
+        EXPECT_FALSE(CrochetsSecurite().FonctionsAccesClient(fonctions));
+        for (const char* code : {"TGED", "TSVG "}) {
+            t.Append();
+            t.FieldByName(QStringLiteral("FONC_CODE"))->SetAsString(QString::fromLatin1(code));
+            t.Post();
+        }
+        ASSERT_TRUE(CrochetsSecurite().FonctionsAccesClient(fonctions));
+        EXPECT_EQ(fonctions, (QStringList{QStringLiteral("TGED"), QStringLiteral("TSVG")}));
+    }
     // Security and the openings create the data modules on first use through what the modules
     // installed; the program's stop frees them and clears it.
     EXPECT_EQ(&ModuleCommuns(), static_cast<TModuleCommuns*>(&DataModuleBDDCommun()));
