@@ -8,29 +8,18 @@
 #include "payroll/U_EnregistrementPaie.h"
 #include "payroll/U_ServicesPaie.h"
 #include "tests/support/FixtureEtapesPaie.h"
+#include "tests/support/GardeCrochets.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
 class TEnregistrementPaieTest {
 public:
-    TEnregistrementPaieTest()
-        : crochetsPaie(CrochetsPaie()), crochetsDossier(CrochetsBasesDossier()),
-          communsPaie(CrochetsOuvertureCommuns().OuvrirCommunsPaie), titrePaie(CrochetsGestion().TitrePaie) {
-        EnregistrerPaie();
-    }
-    ~TEnregistrementPaieTest() {
-        CrochetsPaie() = crochetsPaie;
-        CrochetsBasesDossier() = crochetsDossier;
-        CrochetsOuvertureCommuns().OuvrirCommunsPaie = communsPaie;
-        CrochetsGestion().TitrePaie = titrePaie;
-    }
-    TEnregistrementPaieTest(const TEnregistrementPaieTest&) = delete;
-    TEnregistrementPaieTest& operator=(const TEnregistrementPaieTest&) = delete;
+    TEnregistrementPaieTest() { EnregistrerPaie(); }
 
 private:
-    TCrochetsPaie crochetsPaie;
-    TCrochetsBasesDossier crochetsDossier;
-    decltype(TCrochetsOuvertureCommuns::OuvrirCommunsPaie) communsPaie;
-    decltype(TCrochetsGestion::TitrePaie) titrePaie;
+    test::GardeCrochets<TCrochetsPaie> crochetsPaie{CrochetsPaie()};
+    test::GardeCrochets<TCrochetsBasesDossier> crochetsDossier{CrochetsBasesDossier()};
+    test::GardeCrochets<TCrochetsOuvertureCommuns> crochetsCommuns{CrochetsOuvertureCommuns()};
+    test::GardeCrochets<TCrochetsGestion> crochetsGestion{CrochetsGestion()};
 };
 
 // The payroll steps' firm with the payroll registered as at start-up and the steps registered, for

@@ -6,6 +6,7 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ParametresCompta.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <gtest/gtest.h>
 
@@ -34,16 +35,12 @@ class ControleCompte : public FixtureComptes {
 protected:
     void SetUp() override {
         FixtureComptes::SetUp();
-        avantCreation = CreationCompte();
-        avantRacines = CrochetsParametresCompta().RacinesReference;
         // The caller's table: every account, collectives included.
         comptes = CreerObjetTable(QStringLiteral("DB_D_COMPTA"), QStringLiteral("COMPTE"), QString(), true,
                                   mcComplet);
     }
     void TearDown() override {
         comptes.reset();
-        CreationCompte() = avantCreation;
-        CrochetsParametresCompta().RacinesReference = avantRacines;
         FixtureComptes::TearDown();
     }
 
@@ -57,8 +54,8 @@ protected:
     }
 
     std::unique_ptr<TZuvTable> comptes;
-    TCreationCompte avantCreation;
-    QStringList (*avantRacines)() = nullptr;
+    test::GardeCrochets<TCreationCompte> creation{CreationCompte()};
+    test::GardeCrochets<TCrochetsParametresCompta> crochetsCompta{CrochetsParametresCompta()};
 };
 
 TEST_F(ControleCompte, Cas) {

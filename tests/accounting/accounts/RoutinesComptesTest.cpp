@@ -6,6 +6,7 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST_F(RoutinesComptes, LongueurEtZeros) {
 TEST_F(RoutinesComptes, DateDeRevisionEtTitre) {
     EXPECT_EQ(ObtenirDateRevision(), test::jourCompta(2025, 6, 30));
 
-    const TCrochetsGestion avant = CrochetsGestion();
+    test::GardeCrochets crochets(CrochetsGestion());
     EnregistrerComptabilite();
     // The test program has no display name of its own: the module gets one through payroll.
     const TAppli appli = AppliEnCours;
@@ -59,7 +60,6 @@ TEST_F(RoutinesComptes, DateDeRevisionEtTitre) {
 
     FermerDossierGeneral(aCompta);
     EXPECT_EQ(ObtenirDateRevision(), 0.0);
-    CrochetsGestion() = avant;
     // The other tests of this program run without the balance engine the registration installs.
     DefinirCreationTableBalArc(nullptr);
 }

@@ -17,6 +17,7 @@
 #include "foundation/theme/mdBUTTONS.h"
 #include "tests/accounting/modifcompte/FixtureModifCompte.h"
 #include "tests/accounting/support/MessageGestion.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/Macros.h"
 
 #include <QtCore/QScopeGuard>
@@ -99,9 +100,8 @@ TEST_F(ModifCompte, ExecuterInCreationAndModification) {
 // opens on the record the check added with its number alone, and OK saves it (Yes/No columns
 // false, which the dossier base refuses empty).
 TEST_F(ModifCompte, AccountCreatedByTheNumberCheckIsSaved) {
-    const TCreationCompte avant = CreationCompte();
-    const auto remettre = qScopeGuard([&] {
-        CreationCompte() = avant;
+    test::GardeCrochets creation(CreationCompte());
+    const auto remettre = qScopeGuard([] {
         DefinirCreationTableBalArc(nullptr);
         DefinirIntegrationDonneesWeb(nullptr);
     });
@@ -532,9 +532,8 @@ TEST_F(ModifCompte, ReferenceChartGivesTheLabelAndWarns) {
         racines.Post();
     }
     // The reference check reads the roots through the commons module's hook, as the start-up installs it.
-    const auto avant = CrochetsParametresCompta().RacinesReference;
-    const auto restaurer = qScopeGuard([avant] { CrochetsParametresCompta().RacinesReference = avant; });
-    CrochetsParametresCompta().RacinesReference = [] {
+    test::GardeCrochets crochets(CrochetsParametresCompta());
+    crochets->RacinesReference = [] {
         QStringList r;
         TMemDataSet& t = DataModuleBDDCommun().kbmMemTableRACINE_REFERENCE;
         for (t.First(); !t.Eof(); t.Next())

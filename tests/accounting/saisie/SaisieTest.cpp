@@ -8,6 +8,7 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <gtest/gtest.h>
 
@@ -516,12 +517,11 @@ bool fenetreRefuseUneFois(TZuvTable& t, bool modifNum) {
 TEST_F(CreationCompte, LaFenetreDuCompteJusquALaValidation) {
     moteur->CreerCompte = true;
     ASSERT_EQ(moteur->_InitEcriture(2025, 3, u'E', QStringLiteral("OD")), eeOk);
-    const auto avant = CrochetsSaisieEcriture().ModifCompte;
-    CrochetsSaisieEcriture().ModifCompte = &fenetreRefuseUneFois;
+    test::GardeCrochets crochets(CrochetsSaisieEcriture());
+    crochets->ModifCompte = &fenetreRefuseUneFois;
     TInterceptionMessages messages(mrOk);
     const TErreurEcriture r = moteur->_AjouterLigne(15, QString(), QString(), QString(), euros("1"), Monnaie(),
                                                     QStringLiteral("62600000"));
-    CrochetsSaisieEcriture().ModifCompte = avant;
     ASSERT_EQ(r, eeOk);
     EXPECT_EQ(messages.Textes(), QStringList{QStringLiteral("Vous devez impérativement valider le compte !")});
     EXPECT_EQ(compte("62600000"), QStringLiteral("G|E|N|Validé 1"));

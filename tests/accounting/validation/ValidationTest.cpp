@@ -9,6 +9,7 @@
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -332,15 +333,10 @@ protected:
         FixtureValidationBase<FixtureBaseWeb>::SetUp();
         if (HasFatalFailure())
             return;
-        crochet_ = CrochetsSaisieEcriture().AjouterCompteWeb;
         CrochetsSaisieEcriture().AjouterCompteWeb = &compteWebDouble;
         comptesWebCrees = 0;
         executerWeb(QStringLiteral("INSERT INTO JOURNAL (JNL_CODE, JNL_LIB, JNL_NATURE) VALUES (\"OD\", \"Divers\", 0)"));
         publication(0);
-    }
-    void TearDown() override {
-        CrochetsSaisieEcriture().AjouterCompteWeb = crochet_;
-        FixtureValidationBase<FixtureBaseWeb>::TearDown();
     }
     static void publication(int mode) {
         executerDossier(QStringLiteral("UPDATE PARAMETRE_COMPTA SET PAR_MODE_PUBLICATION_TESSALD = %1").arg(mode));
@@ -354,7 +350,7 @@ protected:
     }
     static int nbWeb(const QString& table) { return valeurWeb(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
 
-    void (*crochet_)(TZuvDataSet&, const QString&) = nullptr;
+    test::GardeCrochets<TCrochetsSaisieEcriture> crochets_{CrochetsSaisieEcriture()};
 };
 
 TEST_F(ValidationWeb, SansPublicationAucuneInstructionWeb) {

@@ -16,6 +16,7 @@
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
+#include "tests/support/CommunsGeneres.h"
 #include "tests/support/Dossiers.h"
 #include "generateur/GenerateurCabinet.h"
 
@@ -432,10 +433,7 @@ TEST_P(ProtectionCabinet, LeCibleParDefautSuitLeCabinet) {
     ImprimantePDF(nullptr).Options.MotDePasseProprietaire = proteger ? QString() : QStringLiteral("KTRW");
 
     AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + c.fichierConfiguration);
-    TDataModuleBDDCommun& m = DataModuleBDDCommun();
-    m.InitialiserCommun();
-    TAttente attente;
-    m.OuvrirCommunGeneral(c.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+    test::OuvrirCommunsGeneres(c, aCompta);
 
     DebutImpression(diPDF, Portrait, QStringLiteral("Etat"), nullptr);
     Ecrire(ImprimantePDF(nullptr), QStringLiteral("Lettre de mission"));

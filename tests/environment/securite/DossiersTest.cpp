@@ -8,6 +8,7 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/environment/securite/FixtureSecurite.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QQueue>
 
@@ -176,7 +177,7 @@ TEST_F(OuvertureDossierProtege, ErreursEtCommunsAbsents) {
 // Through the dossier bases' opening: the password is asked once, DOS_MDP becomes a hash, and the
 // copy of the former value in the dossier's base still matches it.
 TEST_F(OuvertureDossierProtege, ParLOuvertureDesBasesDuDossier) {
-    const TCrochetsBasesDossier crochets = CrochetsBasesDossier();
+    test::GardeCrochets crochets(CrochetsBasesDossier());
     InstallerSecurite();
     ContexteGestion().EnregCabinet.CAB_CODE = QStringLiteral("A");
     reponses.enqueue(QStringLiteral("ABC"));
@@ -192,7 +193,6 @@ TEST_F(OuvertureDossierProtege, ParLOuvertureDesBasesDuDossier) {
     EXPECT_TRUE(VerifierMDPDossierBDD(*parametres, QStringLiteral("0001")));
     EXPECT_TRUE(messages.Textes().isEmpty());
     parametres.reset();
-    CrochetsBasesDossier() = crochets;
     DefinirMotDePasseCollaborateurYav(nullptr);
 }
 

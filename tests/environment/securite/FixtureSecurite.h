@@ -20,6 +20,7 @@
 #include "platform/Plateforme.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -52,7 +53,6 @@ protected:
         DefinirSaisieMotDePasse(precedente);
         OublierMotsDePasseDossiers();
         OublierMotsDePasseVerifies();
-        CrochetsSecurite() = TCrochetsSecurite();
         LibererDataModuleBDDCommun();
         ViderReglagesEnvironnement();
         ContexteGestion() = contexte;
@@ -130,4 +130,5 @@ protected:
     QQueue<QString> reponses;
     QStringList titres, invites;
     TSaisieMotDePasse precedente;
+    test::GardeCrochets<TCrochetsSecurite> crochetsSecurite{CrochetsSecurite(), test::vides};
 };

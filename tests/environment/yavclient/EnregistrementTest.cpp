@@ -4,6 +4,7 @@
 #include "environment/yavclient/U_ServicesYavClient.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/VariableEnvironnement.h"
 
 #include <QtCore/QtGlobal>
 #include <gtest/gtest.h>
@@ -82,8 +83,7 @@ TEST_F(Enregistrement, EnregistrementInstalleLeFournisseurLocal) {
 // Without a variant beside the program, the start-up installs the local provider once its file
 // is in the user's configuration folder, and nothing before.
 TEST_F(Enregistrement, DemarrageSansVarianteAvecLeFichierLocal) {
-    const QByteArray avant = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.chemin()));
+    test::VariableEnvironnement config("XDG_CONFIG_HOME", QFile::encodeName(dossier.chemin()));
     InitialiserClientYav();
     EXPECT_FALSE(FournisseurYavClientInstalle());
 
@@ -92,15 +92,10 @@ TEST_F(Enregistrement, DemarrageSansVarianteAvecLeFichierLocal) {
     auto* local = dynamic_cast<TFournisseurYavClientLocal*>(FournisseurYavClient().get());
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->Fichier(), FichierYavClientLocal());
-    if (avant.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", avant);
 }
 
 TEST_F(Enregistrement, IniDuClient) {
-    const QByteArray avant = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dossier.chemin()));
+    test::VariableEnvironnement donnees("XDG_DATA_HOME", QFile::encodeName(dossier.chemin()));
     EXPECT_TRUE(CheminIniClientVeskel().isEmpty());
     EXPECT_FALSE(ClientVeskelInstalle());
 
@@ -117,10 +112,6 @@ TEST_F(Enregistrement, IniDuClient) {
         EXPECT_EQ(CheminIniClientVeskel(), ini); // found without regard to case
         EXPECT_EQ(ClientVeskelInstalle(), c.installe) << c.contenu.constData();
     }
-    if (avant.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", avant);
 }
 
 } // namespace

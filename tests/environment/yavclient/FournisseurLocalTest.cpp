@@ -8,6 +8,7 @@
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "tests/support/Serveur.h"
+#include "tests/support/VariableEnvironnement.h"
 
 #include <QtCore/QFile>
 #include <sys/stat.h>
@@ -181,8 +182,7 @@ TEST_F(FournisseurLocal, ServeurInjoignableSansCompteSysteme) {
 TEST_F(FournisseurLocal, SansFichierLeCompteSystemeDeLaLigneDeCommande) {
     EXIGER_SERVEUR_MARIADB();
     const test::ServeurMariaDB s = test::serveurMariaDB();
-    const QByteArray avant = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.chemin()));
+    test::VariableEnvironnement config("XDG_CONFIG_HOME", QFile::encodeName(dossier.chemin()));
     struct TCas {
         const char* nom;
         QStringList ligne;
@@ -210,10 +210,6 @@ TEST_F(FournisseurLocal, SansFichierLeCompteSystemeDeLaLigneDeCommande) {
     }
     CollecterLigneDeCommande({});
     OublierAssembliesYavClient();
-    if (avant.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", avant);
 }
 
 } // namespace

@@ -1,19 +1,12 @@
 #include "foundation/fichiers/U_Registre.h"
-#include "tests/support/Dossiers.h"
+#include "tests/support/RegistreTemporaire.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 class TRegistreTest : public ::testing::Test {
 protected:
-    // The registry folder of the test program is given back afterwards.
-    void SetUp() override {
-        avant = qgetenv("OMBRISEL_REGISTRE");
-        qputenv("OMBRISEL_REGISTRE", dossier.chemin().toUtf8());
-    }
-    void TearDown() override { qputenv("OMBRISEL_REGISTRE", avant); }
-    QByteArray avant;
-    test::DossierTemporaire dossier;
+    test::RegistreTemporaire registre;
 };
 
 // Reading and writing through the three forms, whatever the stored type.

@@ -6,13 +6,12 @@
 #include "foundation/theme/mdBUTTONS.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/RegistreTemporaire.h"
 #include <gtest/gtest.h>
 
 class ThemeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        registrePrecedent_ = qgetenv("OMBRISEL_REGISTRE");
-        qputenv("OMBRISEL_REGISTRE", registre_.chemin().toLocal8Bit());
         InitialiserFichierErreurs(journal_.chemin() + u'/', QString(), true);
     }
     void TearDown() override {
@@ -21,7 +20,6 @@ protected:
         ReferentielImageGlobal().Vider();
         TGestionCouleur::AffecterCouleur();
         FermerFichierErreurs();
-        qputenv("OMBRISEL_REGISTRE", registrePrecedent_);
     }
     // Enables a style, then lets the theme module apply its application theme over it.
     static TDataModuleTheme* appliquer(const QString& style, TAppStyle app, bool sombre) {
@@ -32,6 +30,6 @@ protected:
     }
     static QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
 
-    test::DossierTemporaire registre_, journal_;
-    QByteArray registrePrecedent_;
+    test::RegistreTemporaire registre_;
+    test::DossierTemporaire journal_;
 };

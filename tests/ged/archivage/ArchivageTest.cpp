@@ -12,6 +12,7 @@
 #include "foundation/echanges/U_WebPostService.h"
 #include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/ServeurHttp.h"
 
 // The GED utilities' names are seen by this file's code alone: in a unity unit a directive at
@@ -36,7 +37,6 @@ protected:
     }
     void TearDown() override {
         DefinirMotDePasseCollaborateurYav([] { return QString(); });
-        CrochetsYavClient() = TCrochetsYavClient();
         FixtureDossierCompta::TearDown();
     }
     void completerDossier(TJetStore& base) override {
@@ -57,6 +57,7 @@ protected:
 
     std::shared_ptr<test::DoubleYavClient> yav = std::make_shared<test::DoubleYavClient>();
     test::InstallationYavClient installation{yav};
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient(), test::vides};
     TInterceptionMessages boites;
     test::FenetresErreursFermees erreurs;
     QList<QStringList>& fenetres = erreurs.lignes;

@@ -8,6 +8,7 @@
 #include "platform/CodePages.h"
 #include "platform/Plateforme.h"
 #include "platform/Registre.h"
+#include "tests/support/VariableEnvironnement.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <gtest/gtest.h>
@@ -39,8 +40,6 @@ protected:
                            "\r\nDernierEnv=" + dossier.fichier(QStringLiteral("env")).toUtf8() + "\r\n");
         dossier.ecrire(QStringLiteral("env/PARAM/Yavtel.ini"),
                        "[MESSAGERIE]\r\nClient_Messagerie_Veskel=OUI\r\n");
-        ancienData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dossier.fichier(QStringLiteral("data"))));
         sortie = dossier.fichier(QStringLiteral("sortie"));
         qputenv("FAUX_SORTIE", QFile::encodeName(sortie));
         qunsetenv("FAUX_ETAT");
@@ -57,7 +56,6 @@ protected:
         LibererDataModuleBDDCommun();
         ContexteGestion() = contexte;
         ViderReglagesEnvironnement();
-        qputenv("XDG_DATA_HOME", ancienData);
         qunsetenv("FAUX_SORTIE");
         qunsetenv("FAUX_ETAT");
     }
@@ -75,7 +73,9 @@ protected:
 
     test::DossierTemporaire dossier;
     QString bin, temp, sortie;
-    QByteArray ancienData;
+    // The user's data folder ($XDG_DATA_HOME), holding the client ini, until the end.
+    test::VariableEnvironnement donnees{"XDG_DATA_HOME",
+                                        QFile::encodeName(dossier.fichier(QStringLiteral("data")))};
     TContexteGestion contexte;
     TInterceptionMessages boites;
 };

@@ -10,6 +10,7 @@
 #include "tests/ged/support/FenetresErreurs.h"
 #include "tests/ged/support/Textes.h"
 #include "tests/accounting/support/FixtureCompta.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <optional>
 
@@ -277,6 +278,7 @@ protected:
     }
     int millesime = 0;
     QStringList repertoires, ouverts;
+    test::GardeCrochets<TCrochetsBasesDossier> crochetsDossier{CrochetsBasesDossier()};
 };
 
 TEST_F(FicheDossierPaie, PayrollOnlyDossierTakesTheSocialYearOfItsLatestVintage) {

@@ -6,6 +6,7 @@
 #include "foundation/echanges/U_WebPostService.h"
 #include "tests/accounting/support/FixtureCompta.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/ServeurHttp.h"
 
 #include <QtCore/QFileInfo>
@@ -29,19 +30,16 @@ protected:
             return r;
         });
         const int port = s->port();
-        crochets = CrochetsYavClient();
-        CrochetsYavClient().ParametrerServicePortail = [port](TWebPostService& w) {
+        crochets->ParametrerServicePortail = [port](TWebPostService& w) {
             w.SetHeader(QStringLiteral("Content-Type: application/json\r\nAccept-Encoding: gzip"));
             w.SetServer(QStringLiteral("127.0.0.1"));
             w.SetPort(port);
         };
     }
-    void TearDown() override { CrochetsYavClient() = crochets; }
-
     int statut = 200;
     QByteArray corps;
     std::unique_ptr<ServeurHttp> s;
-    TCrochetsYavClient crochets;
+    test::GardeCrochets<TCrochetsYavClient> crochets{CrochetsYavClient()};
     test::DossierTemporaire dossier;
 };
 

@@ -22,6 +22,8 @@
 #include "tests/ged/support/FenetresErreurs.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/GardeCrochets.h"
+#include "tests/support/VariableEnvironnement.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -46,8 +48,6 @@ protected:
         reponses = dossier.fichier(QStringLiteral("reponses"));
         QDir().mkpath(reponses);
         ecrireIni("[DOVIVADUZIR]\r\nREPEXE=" + bin.toUtf8() + "\r\n");
-        ancienData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dossier.fichier(QStringLiteral("data"))));
         sortie = dossier.fichier(QStringLiteral("sortie"));
         qputenv("FAUX_SORTIE", QFile::encodeName(sortie));
         qputenv("FAUX_REPONSES", QFile::encodeName(reponses));
@@ -73,9 +73,7 @@ protected:
         LibererDataModuleBDDCommun();
         ContexteGestion() = contexte;
         ViderReglagesEnvironnement();
-        CrochetsYavClient() = TCrochetsYavClient();
         U_UtilsGed::OublierCachesGed();
-        qputenv("XDG_DATA_HOME", ancienData);
         for (const char* v : {"FAUX_SORTIE", "FAUX_REPONSES", "FAUX_BARRIERE"})
             qunsetenv(v);
         CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
@@ -118,8 +116,11 @@ protected:
 
     test::DossierTemporaire dossier;
     QString bin, temp, reponses, sortie;
-    QByteArray ancienData;
+    // The user's data folder ($XDG_DATA_HOME), holding the client ini, until the end.
+    test::VariableEnvironnement donnees{"XDG_DATA_HOME",
+                                        QFile::encodeName(dossier.fichier(QStringLiteral("data")))};
     TContexteGestion contexte;
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient(), test::vides};
     TInterceptionMessages boites;
     test::FenetresErreursFermees erreurs;
     QList<QStringList>& fenetres = erreurs.lignes;

@@ -9,6 +9,7 @@
 #include "ged/U_EnregistrementGed.h"
 #include "platform/Registre.h"
 #include "tests/environment/securite/FixtureSecurite.h"
+#include "tests/support/GardeCrochets.h"
 #include <QtWidgets/QLineEdit>
 
 // The GED utilities' names are seen by this file's code alone: in a unity unit a directive at
@@ -22,15 +23,11 @@ namespace {
 // The hooks of the GED library installed as the program's start-up installs them.
 class CrochetsGed {
 public:
-    CrochetsGed() : configuration_(CrochetsConfiguration()), environnement_(CrochetsEnvironnement()) { EnregistrerGed(); }
-    ~CrochetsGed() {
-        CrochetsConfiguration() = configuration_;
-        CrochetsEnvironnement() = environnement_;
-    }
+    CrochetsGed() { EnregistrerGed(); }
 
 private:
-    TCrochetsConfiguration configuration_;
-    TCrochetsEnvironnement environnement_;
+    test::GardeCrochets<TCrochetsConfiguration> configuration_{CrochetsConfiguration()};
+    test::GardeCrochets<TCrochetsEnvironnement> environnement_{CrochetsEnvironnement()};
 };
 
 class RoutinesGed : public FixtureGed {};

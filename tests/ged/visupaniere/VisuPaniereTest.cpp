@@ -20,6 +20,7 @@
 #include "tests/ged/support/Textes.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/ServeurHttp.h"
 
 #include <QtCore/QCoreApplication>
@@ -104,19 +105,15 @@ protected:
         unePage = pdf(dossier.fichier(QStringLiteral("une.pdf")), 1);
         serveur = std::make_unique<ServeurHttp>([this](const RequeteHttp& r) { return repondre(r); });
         const int port = serveur->port();
-        crochets = CrochetsYavClient();
-        CrochetsYavClient().ModeAccesClient = [] { return true; };
-        CrochetsYavClient().ParametrerServicePortail = [port](TWebPostService& w) {
+        crochets->ModeAccesClient = [] { return true; };
+        crochets->ParametrerServicePortail = [port](TWebPostService& w) {
             w.SetHeader(QStringLiteral("Content-Type: application/json"));
             w.SetServer(QStringLiteral("127.0.0.1"));
             w.SetPort(port);
         };
         documents = {{11, "alpha", "PDF", false, "à voir"}, {12, "beta", "PDF"}, {13, "gamma", "PDF"}};
     }
-    void TearDown() override {
-        CrochetsYavClient() = crochets;
-        CollecterLigneDeCommande({QCoreApplication::applicationFilePath()});
-    }
+    void TearDown() override { CollecterLigneDeCommande({QCoreApplication::applicationFilePath()}); }
 
     ReponseHttp repondre(const RequeteHttp& r) {
         std::lock_guard<std::mutex> garde(verrou);
@@ -200,7 +197,7 @@ protected:
     test::DossierTemporaire dossier;
     QByteArray deuxPages, unePage;
     std::unique_ptr<ServeurHttp> serveur;
-    TCrochetsYavClient crochets;
+    test::GardeCrochets<TCrochetsYavClient> crochets{CrochetsYavClient()};
     std::mutex verrou;
     std::vector<Document> documents;
     bool typesVides = false;
@@ -699,13 +696,13 @@ protected:
     }
     void TearDown() override {
         DefinirMotDePasseCollaborateurYav([] { return QString(); });
-        CrochetsYavClient() = TCrochetsYavClient();
         ContexteGestion() = contexte;
     }
 
     test::DossierTemporaire dossier;
     std::shared_ptr<test::DoubleYavClient> yav = std::make_shared<test::DoubleYavClient>();
     test::InstallationYavClient installation{yav};
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient(), test::vides};
     TContexteGestion contexte;
     QString motDePasse = QStringLiteral("Secret");
     TInterceptionMessages boites;

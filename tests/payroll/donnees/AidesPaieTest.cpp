@@ -8,6 +8,7 @@
 #include "data/U_ZuvQuery.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/noyau/U_Test.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtWidgets/QWidget>
 
@@ -193,10 +194,11 @@ TEST_F(AidesPaie, OuvertureGeneraleDuDossier) {
     ouvrirCabinetPaie({2020, 2021});
     TAttente attente;
     DataModuleBDDPaie().OuvrirCommun(&attente);
-    const TCrochetsBasesDossier enregistres = CrochetsBasesDossier();
-    CrochetsBasesDossier() = {};
-    EXPECT_THROW(OuvrirDossierGeneral(QStringLiteral("0001"), aPaie), EGestion);
-    CrochetsBasesDossier() = enregistres;
+    {
+        test::GardeCrochets enregistres(CrochetsBasesDossier());
+        *enregistres = {};
+        EXPECT_THROW(OuvrirDossierGeneral(QStringLiteral("0001"), aPaie), EGestion);
+    }
     FermerDossierGeneral(aPaie);
 
     DataModuleBDDPaie().SetMillesime(2021);

@@ -11,14 +11,12 @@
 #include "environment/miseajour/U_GardeMiseAJour.h"
 #include "environment/gestion/U_UtilsGestion.h"
 #include "tests/environment/ouverture/dossiers/FixtureDossiers.h"
+#include "tests/support/GardeCrochets.h"
 
 class FixturePaie : public FixtureDossiers {
 protected:
     void SetUp() override {
         FixtureDossiers::SetUp();
-        crochetsPaie = CrochetsPaie();
-        communsPaie = CrochetsOuvertureCommuns().OuvrirCommunsPaie;
-        titrePaie = CrochetsGestion().TitrePaie;
         EnregistrerPaie();
         // The local copies of the reference commons go to this test's own folder.
         qputenv("APPDATA", dossier.fichier(QStringLiteral("appdata")).toUtf8());
@@ -26,9 +24,6 @@ protected:
     }
     void TearDown() override {
         LibererDataModuleBDDPaie();
-        CrochetsPaie() = crochetsPaie;
-        CrochetsOuvertureCommuns().OuvrirCommunsPaie = communsPaie;
-        CrochetsGestion().TitrePaie = titrePaie;
         DefinirAvisMajEnCours({});
         qunsetenv("APPDATA");
         FixtureDossiers::TearDown();
@@ -50,12 +45,8 @@ protected:
         if (!codeCabinet.isEmpty())
             options.codeCabinet = codeCabinet;
         cabinet = generateur::GenererCabinet(options);
-        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
-        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
-        TDataModuleBDDCommun& m = DataModuleBDDCommun();
-        m.InitialiserCommun();
-        TAttente attente;
-        m.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), applis, &attente);
+        test::ParametrerCabinetGenere(cabinet);
+        test::OuvrirCommunsGeneres(cabinet, applis);
     }
     QString repPaieDossier(const QString& code = QStringLiteral("0001")) const {
         return cabinet.repPaie + u'/' + NomRepertoireDossier(cabinet.codeCabinet, code);
@@ -107,8 +98,8 @@ protected:
         };
     }
 
-    TCrochetsPaie crochetsPaie;
-    std::function<void(TAttente&)> communsPaie;
-    std::function<QString()> titrePaie;
+    test::GardeCrochets<TCrochetsPaie> crochetsPaie{CrochetsPaie()};
+    test::GardeCrochets<TCrochetsOuvertureCommuns> crochetsCommuns{CrochetsOuvertureCommuns()};
+    test::GardeCrochets<TCrochetsGestion> crochetsGestion{CrochetsGestion()};
     QStringList avis, journalAppels;
 };

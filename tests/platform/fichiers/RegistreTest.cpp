@@ -1,5 +1,7 @@
 #include "platform/Registre.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/RegistreTemporaire.h"
+#include "tests/support/VariableEnvironnement.h"
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -7,19 +9,10 @@
 
 namespace {
 
-using test::DossierTemporaire;
-
 // Both roots moved to a temporary folder for the test.
 class RegistreTest : public ::testing::Test {
 protected:
-    // The registry folder of the test program is given back afterwards.
-    void SetUp() override {
-        avant = qgetenv("OMBRISEL_REGISTRE");
-        qputenv("OMBRISEL_REGISTRE", dossier.chemin().toUtf8());
-    }
-    void TearDown() override { qputenv("OMBRISEL_REGISTRE", avant); }
-    QByteArray avant;
-    DossierTemporaire dossier;
+    test::RegistreTemporaire dossier;
 };
 
 const QString kCle = QStringLiteral("Software\\TILGO-DREMU\\Global");
@@ -109,19 +102,12 @@ TEST_F(RegistreTest, FichierIlisibleJamaisEcrase) {
 }
 
 TEST(RegistreEmplacement, RacinesParDefautEtDeplacees) {
-    const QByteArray avant = qgetenv("OMBRISEL_REGISTRE");
-    qunsetenv("OMBRISEL_REGISTRE");
-    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", "/tmp/conf");
+    test::VariableEnvironnement registre("OMBRISEL_REGISTRE", std::nullopt);
+    test::VariableEnvironnement config("XDG_CONFIG_HOME", "/tmp/conf");
     EXPECT_EQ(FichierRacineRegistre(HKEY_CURRENT_USER), QStringLiteral("/tmp/conf/ombrisel/HKEY_CURRENT_USER.json"));
     EXPECT_TRUE(FichierRacineRegistre(HKEY_LOCAL_MACHINE).endsWith(QStringLiteral("/HKEY_LOCAL_MACHINE.json")));
     qputenv("OMBRISEL_REGISTRE", "/a/b");
     EXPECT_EQ(FichierRacineRegistre(HKEY_LOCAL_MACHINE), QStringLiteral("/a/b/HKEY_LOCAL_MACHINE.json"));
-    qputenv("OMBRISEL_REGISTRE", avant);
-    if (config.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", config);
 }
 
 // Two processes writing the same file at the same time lose none of each other's values.

@@ -14,6 +14,7 @@
 #include "tests/environment/support/FichiersEtBases.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/FixtureMiseAJourServeur.h"
 #include "tests/support/Serveur.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
@@ -58,20 +59,18 @@ public:
 
 QString schema() { return QStringLiteral("test_etapes_%1").arg(QCoreApplication::applicationPid()); }
 
-class EtapeSurServeur : public ::testing::Test {
+class EtapeSurServeur : public test::FixtureMiseAJourServeur {
 protected:
+    EtapeSurServeur() : FixtureMiseAJourServeur(schema(), QStringLiteral("serveur.rpt")) {}
     void SetUp() override {
-        EXIGER_SERVEUR_MARIADB();
+        FixtureMiseAJourServeur::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         EnregistrerMoteurMySQL();
         EnregistrerEtapesMiseAJour();
         EnregistrerClasseExecuter<TEtapeSurServeur>(QStringLiteral("TEtapeSurServeur"));
         releve() = {};
         const test::ServeurMariaDB s = test::serveurMariaDB();
-        serveur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
-        repBase = dossier.fichier(QStringLiteral("Base"));
-        QDir().mkpath(repBase);
-        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
-        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("serveur.rpt"), true));
         repCommun = dossier.fichier(QStringLiteral("Commun"));
         QDir().mkpath(repCommun);
         QFile(repBase + QStringLiteral("/donnees.ver")).open(QIODevice::WriteOnly);
@@ -94,36 +93,18 @@ protected:
                           s.utilisateur);
             b.Open();
         });
-        base.Name = QStringLiteral("DB_TEST");
-        base.SetDatabaseName(QStringLiteral("DB_TEST"));
-        base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema() + QStringLiteral(".MDB"),
-                         QString(), s.utilisateur);
-        TZuvDAL& m = *base.Moteur();
+        TZuvDAL& m = creerBase();
         const QString S = schema() + u'.';
         for (const QString& sql :
              {QStringLiteral("DELETE FROM %1VERSION_COMMUN"), QStringLiteral("INSERT INTO %1VERSION_COMMUN (VER_NUM) VALUES (310)"),
               QStringLiteral("INSERT INTO %1CABINET (CAB_CODE, CAB_RS) VALUES ('C1', NULL), ('C2', 'nommé'), ('C3', NULL)"),
               QStringLiteral("INSERT INTO %1CONTROLESECU (SOMME) VALUES ('a'), ('b')")})
             AccesMoteur::Executer(m, sql.arg(S));
-        base.Open();
-        adrDonnees = AdrSrvDonnees;
-        adrDossiers = AdrSrvDossiers;
-    }
-    void TearDown() override {
-        DefinirOuvertureBaseMiseAJour({});
-        FermerFichierErreurs();
-        if (!base.Moteur() || !test::serveurMariaDB().disponible())
-            return;
-        AdrSrvDonnees = adrDonnees;
-        AdrSrvDossiers = adrDossiers;
-        base.Close();
-        base.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        ouvrirBase();
     }
     QStringList colonne(const QString& sql) { return test::colonne(base, sql); }
 
-    test::DossierTemporaire dossier;
-    QString serveur, repBase, repCommun, adrDonnees, adrDossiers;
-    TZuvDataBase base;
+    QString repCommun;
 };
 
 } // namespace

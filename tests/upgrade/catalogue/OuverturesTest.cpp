@@ -5,6 +5,7 @@
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/EnregistrementPaieTest.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <functional>
 
@@ -58,7 +59,6 @@ protected:
         FixtureEtapesPaieEnregistree::SetUp();
         // The firm opening reaches the data modules as the start-up wires it; the plaquette's
         // opening is there, for a program whose applications hold it.
-        crochetsCommuns = CrochetsOuvertureCommuns();
         CrochetsOuvertureCommuns().OuvrirCommuns = [](const QString& cabinet, const QString& collaborateur,
                                                       TAppli applis, TAttente& attente) {
             DataModuleBDDCommun().OuvrirCommunGeneral(cabinet, collaborateur, applis, &attente);
@@ -66,11 +66,6 @@ protected:
         CrochetsOuvertureCommuns().OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
         EnregistrerDataModuleBDDPlaq();
     }
-    void TearDown() override {
-        CrochetsOuvertureCommuns() = crochetsCommuns;
-        FixtureEtapesPaieEnregistree::TearDown();
-    }
-
     int version(const QString& chemin) const {
         return lignes(chemin, QStringLiteral("SELECT MAX(VER_NUM) FROM VERSION")).value(0).toInt();
     }
@@ -119,7 +114,7 @@ protected:
     }
 
 private:
-    TCrochetsOuvertureCommuns crochetsCommuns;
+    test::GardeCrochets<TCrochetsOuvertureCommuns> crochetsCommuns{CrochetsOuvertureCommuns()};
 };
 
 const CasOuverture kCasOuverture[] = {

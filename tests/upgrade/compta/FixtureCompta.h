@@ -5,7 +5,7 @@
 #include "data/U_ZuvDataBase.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"
-#include "tests/upgrade/reference/LignesJet.h"
+#include "tests/support/LignesJet.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "tests/support/ImpressionQString.h"
 
@@ -32,7 +32,9 @@ protected:
         s.executer(QString::fromUtf8(creation));
     }
     // The rows of a query on a base, fields joined by ":".
-    static QStringList lignes(const QString& base, const char* sql) { return lignesJet(base, QString::fromUtf8(sql), u':'); }
+    static QStringList lignes(const QString& base, const char* sql) {
+        return test::LignesJet(base, QString::fromUtf8(sql), u':', QString());
+    }
     // A column of the dossier's row in the commons.
     void definirDossier(const QString& colonne, const QString& valeur) {
         TJetStore(cabinet.repCommun + QStringLiteral("/C_COMMUN.MDB"))

@@ -11,7 +11,8 @@
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"
-#include "tests/upgrade/reference/LignesJet.h"
+#include "tests/support/GardeCrochets.h"
+#include "tests/support/LignesJet.h"
 #include "tests/support/Serveur.h"
 #include "upgrade/U_CatalogueEtapes.h"
 
@@ -48,7 +49,6 @@ protected:
         if (actif) {
             DataModuleBDDCompta().MySQLDatabaseDB_C_COMPTA.Close();
             executerServeur(QStringLiteral("DROP DATABASE IF EXISTS C_COMPTA"));
-            CrochetsYavClient().CabinetLieYavClient = {};
             DataModuleBDDCommun().OublierCompteSysteme();
             YavClientSQLServeur = serveur;
         }
@@ -87,6 +87,7 @@ protected:
 
     QString serveur, compta;
     bool actif = false;
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient()};
 };
 
 // A label holding a quote, an apostrophe and a backslash: the web table equals CATEGORIE after
@@ -103,7 +104,9 @@ TEST_F(BaseWeb, Categorie) {
     executerServeur(QStringLiteral("CREATE TABLE C_COMPTA.categorie (X INT)"));
     for (int passage = 0; passage < 2; ++passage) {
         ASSERT_TRUE(executerEtape(QStringLiteral("TMajCategorie"), compta));
-        const QStringList jet = lignesJet(compta, QStringLiteral("SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM CATEGORIE ORDER BY CAT_CODE"));
+        const QStringList jet = test::LignesJet(
+            compta, QStringLiteral("SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM CATEGORIE ORDER BY CAT_CODE"),
+            u'|', QString());
         EXPECT_EQ(texte(jet), texte({u"Achats|601,602|PCG"_s, u"Frais \"é\" d'a\\b|6064,411|PCG"_s}));
         EXPECT_EQ(texte(lignesServeur(QStringLiteral("SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM C_COMPTA.categorie ORDER BY CAT_CODE"))),
                   texte(jet))
@@ -119,7 +122,9 @@ TEST_F(BaseWeb, CategorieSansCabinetLie) {
     f.close();
     ContexteGestion().EnregCabinet.CAB_YAV_CLIENT = u'N';
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajCategorie"), compta));
-    EXPECT_EQ(texte(lignesJet(compta, QStringLiteral("SELECT CAT_LIB FROM CATEGORIE"))), "Achats");
+    EXPECT_EQ(
+        texte(test::LignesJet(compta, QStringLiteral("SELECT CAT_LIB FROM CATEGORIE"), u'|', QString())),
+        "Achats");
     EXPECT_EQ(texte(lignesServeur(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
                                                  "'c_compta'"))),
               "0");

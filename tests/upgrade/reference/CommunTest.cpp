@@ -6,7 +6,7 @@
 #include "platform/CodePages.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"
-#include "tests/upgrade/reference/LignesJet.h"
+#include "tests/support/LignesJet.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "upgrade/reference/U_EtapesCommun.h"
 
@@ -107,8 +107,12 @@ TEST_F(Commun, Collaborateur) {
     s.executer(QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE) VALUES "
                               "('ZA', 'S', NULL, 'D1'), ('ZA', 'S', 'AUTRE', 'D2'), ('ZB', 'S', NULL, 'D3'), ('ZC', 'S', NULL, 'D4')"));
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajCollaborateur"), commun));
-    EXPECT_EQ(lignesJet(commun, QStringLiteral("SELECT DOS_CODE, CAB_CODE FROM DOSSIER_COLLABORATEUR_SECURITE ORDER BY DOS_CODE")),
-              QStringList({u"D1|C1"_s, u"D2|AUTRE"_s, u"D3|C2"_s, u"D4|"_s}));
+    EXPECT_EQ(
+        test::LignesJet(
+            commun,
+            QStringLiteral("SELECT DOS_CODE, CAB_CODE FROM DOSSIER_COLLABORATEUR_SECURITE ORDER BY DOS_CODE"),
+            u'|', QString()),
+        QStringList({u"D1|C1"_s, u"D2|AUTRE"_s, u"D3|C2"_s, u"D4|"_s}));
 }
 
 class Categorie : public Commun {
@@ -122,7 +126,9 @@ protected:
                                   "('Achats', '60', 'PCG'), ('Vide', '', 'PCG')"));
     }
     QStringList categories() const {
-        return lignesJet(compta, QStringLiteral("SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM CATEGORIE ORDER BY CAT_LIB"));
+        return test::LignesJet(
+            compta, QStringLiteral("SELECT CAT_LIB, CAT_RACINES, PR_CODE FROM CATEGORIE ORDER BY CAT_LIB"),
+            u'|', QString());
     }
 };
 
@@ -176,7 +182,11 @@ TEST_F(Categorie, SectionAbsente) {
 class RacinesAGR : public Commun {
 protected:
     QStringList plan() const {
-        return lignesJet(commun, QStringLiteral("SELECT RR_RAC, RR_LIB FROM RACINE_REFERENCE WHERE PR_CODE = 'AGR' ORDER BY RR_RAC, RR_LIB"));
+        return test::LignesJet(
+            commun,
+            QStringLiteral(
+                "SELECT RR_RAC, RR_LIB FROM RACINE_REFERENCE WHERE PR_CODE = 'AGR' ORDER BY RR_RAC, RR_LIB"),
+            u'|', QString());
     }
 };
 
@@ -199,8 +209,12 @@ TEST_F(RacinesAGR, DeuxPassages) {
         obtenu.sort();
         EXPECT_EQ(obtenu, attendu) << passage;
     }
-    EXPECT_EQ(lignesJet(commun, QStringLiteral("SELECT RR_LIB FROM RACINE_REFERENCE WHERE PR_CODE = 'PCG' AND RR_RAC = '207'")),
-              QStringList{u"Fonds PCG"_s});
+    EXPECT_EQ(
+        test::LignesJet(
+            commun,
+            QStringLiteral("SELECT RR_LIB FROM RACINE_REFERENCE WHERE PR_CODE = 'PCG' AND RR_RAC = '207'"),
+            u'|', QString()),
+        QStringList{u"Fonds PCG"_s});
 }
 
 // A root added already by hand ("2070") keeps the others out; with "207" gone there is nothing

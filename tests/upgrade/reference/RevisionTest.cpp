@@ -6,7 +6,8 @@
 #include "platform/DateJour.h"
 #include "platform/jet/JetStore.h"
 #include "tests/support/FixtureEtapes.h"
-#include "tests/upgrade/reference/LignesJet.h"
+#include "tests/support/LignesJet.h"
+#include "tests/upgrade/compta/FixtureCompta.h"
 #include "upgrade/U_CatalogueEtapes.h"
 #include "upgrade/reference/U_EtapesRevision.h"
 
@@ -14,26 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Revision : public FixtureEtapes {
+class Revision : public FixtureCompta {
 protected:
-    void SetUp() override {
-        FixtureEtapes::SetUp();
-        EnregistrerEtapesMiseAJour();
-        revision = baseDossier(QStringLiteral("D_REVISION.MDB"));
-        compta = baseDossier(QStringLiteral("D_COMPTA.MDB"));
-        ASSERT_FALSE(revision.isEmpty());
-        ASSERT_FALSE(compta.isEmpty());
-    }
-    static void executer(const QString& base, std::initializer_list<const char*> instructions) {
-        TJetStore s(base);
-        for (const char* sql : instructions)
-            s.executer(QString::fromUtf8(sql));
-    }
     void definirFinExercice(const QString& valeur) {
         ExecuterSQL(QStringLiteral("DB_C_COMMUN"), QStringLiteral("UPDATE DOSSIER SET DOS_FIN_EX0 = %1 WHERE DOS_CODE = %2")
                                                        .arg(valeur, LitteralTexteJet(codeDossier())));
     }
-    QString revision, compta;
 };
 
 // Class-6 third parties lose the amounts that come from entries; a "C" row, a class-4 third party,
@@ -45,7 +32,9 @@ TEST_F(Revision, ReinitCpt6DAS2) {
                         "(1, 100, 5, 0, 1), (2, 200, 0, 7, 1), (3, 300, 0, 0, 1), (4, 400, 5, 0, 2), (5, 500, 5, 0, 3), "
                         "(6, 600, 5, 0, 4)"});
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajReinitCpt6DAS2"), revision));
-    EXPECT_EQ(lignesJet(revision, QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"), u':'),
+    EXPECT_EQ(test::LignesJet(revision,
+                              QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"),
+                              u':', QString()),
               QStringList({u"1:0"_s, u"2:0"_s, u"3:300"_s, u"4:400"_s, u"5:500"_s, u"6:600"_s}));
 }
 
@@ -58,7 +47,9 @@ TEST_F(Revision, ReinitCpt6DAS2AnnuleSurEchec) {
                         "INSERT INTO DAS2_DETAIL (DD_CODE, DAS2_D_MT, LE_CODE, HLE_CODE, TIER_CODE) VALUES "
                         "(1, 100, 5, 0, 1), (2, 200, 5, 0, 3), (3, 300, 0, 7, 3)"});
     EXPECT_ANY_THROW(executerEtape(QStringLiteral("TMajReinitCpt6DAS2"), revision));
-    EXPECT_EQ(lignesJet(revision, QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"), u':'),
+    EXPECT_EQ(test::LignesJet(revision,
+                              QStringLiteral("SELECT DD_CODE, DAS2_D_MT FROM DAS2_DETAIL ORDER BY DD_CODE"),
+                              u':', QString()),
               QStringList({u"1:100"_s, u"2:200"_s, u"3:300"_s}));
 }
 
@@ -79,7 +70,8 @@ TEST_F(Revision, CVAEInitMtGroupe) {
         executer(revision, {"DELETE FROM CET_CVAE", "INSERT INTO CET_CVAE VALUES (1, 10, 20, 30)"});
         definirFinExercice(QString::fromLatin1(c.fin));
         ASSERT_TRUE(executerEtape(QStringLiteral("TMajCVAEInitMtGroupe"), revision)) << c.fin;
-        EXPECT_EQ(lignesJet(revision, QStringLiteral("SELECT * FROM CET_CVAE"), u':'), QStringList{QString::fromLatin1(c.attendu)})
+        EXPECT_EQ(test::LignesJet(revision, QStringLiteral("SELECT * FROM CET_CVAE"), u':', QString()),
+                  QStringList{QString::fromLatin1(c.attendu)})
             << c.fin;
         const bool ouvre = QByteArray(c.attendu) != "1:10:20:30";
         if (ouvre)
@@ -96,8 +88,11 @@ TEST_F(Revision, TVS2020) {
                         "INSERT INTO TVTS VALUES (3, FALSE, DATESERIAL(2021, 3, 1), 'CTTE')",
                         "INSERT INTO TVTS VALUES (4, FALSE, DATESERIAL(2021, 3, 1), 'CAM')"});
     ASSERT_TRUE(executerEtape(QStringLiteral("TMajTVS2020"), revision));
-    const QStringList marques = lignesJet(revision, QStringLiteral("SELECT TVTS_CODE FROM TVTS WHERE TVTS_WLTP ORDER BY "
-                                                                "TVTS_CODE"), u':');
+    const QStringList marques =
+        test::LignesJet(revision,
+                        QStringLiteral("SELECT TVTS_CODE FROM TVTS WHERE TVTS_WLTP ORDER BY "
+                                       "TVTS_CODE"),
+                        u':', QString());
     EXPECT_EQ(marques, QStringList({u"2"_s, u"3"_s}));
 }
 

@@ -8,8 +8,8 @@
 #include "environment/yavclient/U_ServicesYavClient.h"
 #include "generateur/GenerateurCabinet.h"
 #include "tests/support/Serveur.h"
+#include "tests/support/VariableEnvironnement.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
@@ -19,17 +19,11 @@ namespace test {
 class CabinetSurServeur {
 public:
     // `configuration`: the test's own folder, as the user's (XDG_CONFIG_HOME) until the end.
-    explicit CabinetSurServeur(const QString& configuration) : avant_(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration));
+    explicit CabinetSurServeur(const QString& configuration)
+        : configuration_("XDG_CONFIG_HOME", QFile::encodeName(configuration)) {
         DefinirFournisseurYavClient(nullptr);
     }
-    ~CabinetSurServeur() {
-        DefinirFournisseurYavClient(nullptr);
-        if (avant_.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", avant_);
-    }
+    ~CabinetSurServeur() { DefinirFournisseurYavClient(nullptr); }
     CabinetSurServeur(const CabinetSurServeur&) = delete;
     CabinetSurServeur& operator=(const CabinetSurServeur&) = delete;
 
@@ -53,7 +47,7 @@ public:
     }
 
 private:
-    QByteArray avant_;
+    VariableEnvironnement configuration_;
     ServeurMariaDB serveur_ = serveurMariaDB();
     TZuvDataBase admin_;
 };

@@ -30,6 +30,7 @@
 #include "tests/support/Macros.h"
 #include "tests/support/Programme.h"
 #include "tests/support/Serveur.h"
+#include "tests/support/VariableEnvironnement.h"
 #include "tests/upgrade/support/EtapesParBase.h"
 #include "verification/U_ProgrammeOmbrisel.h"
 
@@ -48,6 +49,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -329,8 +331,7 @@ public:
 private:
     void generer() {
         dossier_ = std::make_unique<test::DossierTemporaire>();
-        configAvant_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier_->fichier(QStringLiteral("config"))));
+        configuration_.emplace("XDG_CONFIG_HOME", QFile::encodeName(dossier_->fichier(QStringLiteral("config"))));
         generateur::TOptionsCabinet o;
         o.racine = dossier_->fichier(QStringLiteral("cabinet"));
         o.nbDossiers = 1;
@@ -554,17 +555,12 @@ private:
             } catch (...) {
             }
         }
-        if (dossier_) {
-            if (configAvant_.isNull())
-                qunsetenv("XDG_CONFIG_HOME");
-            else
-                qputenv("XDG_CONFIG_HOME", configAvant_);
-        }
+        configuration_.reset();
     }
 
     TGenreCabinet genre_;
     std::unique_ptr<test::DossierTemporaire> dossier_;
-    QByteArray configAvant_;
+    std::optional<test::VariableEnvironnement> configuration_;
     test::ServeurMariaDB serveur_;
     bool serveurPrepare_ = false;
     bool demarre_ = false;

@@ -13,9 +13,9 @@
 #include "data/fenetres/F_ChoixEnreg.h"
 #include "foundation/monnaie/U_EditMonnaie.h"
 #include "foundation/noyau/U_Test.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/Textes.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
@@ -268,8 +268,7 @@ public:
 } // namespace
 
 TEST_F(FenetreSaisieAna, LeMoteurDEcritureOuvreLaFenetre) {
-    const auto avant = CrochetsSaisieEcriture().SaisieAnalytique;
-    const auto remettre = qScopeGuard([avant] { CrochetsSaisieEcriture().SaisieAnalytique = avant; });
+    test::GardeCrochets crochets(CrochetsSaisieEcriture());
     EnregistrerComptabilite();
     ASSERT_EQ(CrochetsSaisieEcriture().SaisieAnalytique, &SaisieAnalytiqueLigne);
 

@@ -15,6 +15,7 @@
 #include "platform/DateJour.h"
 #include "tests/accounting/support/DossierMariaDB.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/ObservateurRapports.h"
 #include "tests/support/ServeurHttp.h"
 #include "tests/support/Textes.h"
@@ -73,7 +74,6 @@ protected:
             return;
         yav = std::make_shared<test::DoubleYavClient>();
         installation.emplace(yav);
-        crochets = CrochetsYavClient();
         CrochetsYavClient().ModeAccesClient = [] { return false; };
         CrochetsYavClient().CabinetLieYavClient = [](const QString&) { return true; };
         yav->ProgrammerResultat(QStringLiteral("Varlo.Connect"), true);
@@ -81,7 +81,6 @@ protected:
     }
     void TearDown() override {
         modele.LibererVarlo();
-        CrochetsYavClient() = crochets;
         installation.reset();
         DataModuleBDDCommun().ModeAccesClient = false;
         FixtureRecupEcrWeb::TearDown();
@@ -114,7 +113,7 @@ protected:
     TRecupEcrWeb modele;
     std::shared_ptr<test::DoubleYavClient> yav;
     std::optional<test::InstallationYavClient> installation;
-    TCrochetsYavClient crochets;
+    test::GardeCrochets<TCrochetsYavClient> crochets{CrochetsYavClient()};
 };
 
 TEST_F(IntegrationEcrWeb, SelectedEntryIsCopiedWithItsLinesDueDatesAnalyticsAndMarks) {

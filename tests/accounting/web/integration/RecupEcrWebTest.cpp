@@ -7,6 +7,7 @@
 #include "foundation/noyau/U_Test.h"
 #include "foundation/echanges/U_UtilsDiversProcessus.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/Textes.h"
 #include <QtCore/QDate>
 
@@ -240,8 +241,9 @@ TEST_F(RecupEcrWeb, BasketLinksNotesAndTasksOfTheReview) {
     });
     auto yav = std::make_shared<test::DoubleYavClient>();
     test::InstallationYavClient installation{yav};
-    CrochetsYavClient().ModeAccesClient = [] { return false; };
-    CrochetsYavClient().CabinetLieYavClient = [](const QString&) { return true; };
+    test::GardeCrochets crochets(CrochetsYavClient());
+    crochets->ModeAccesClient = [] { return false; };
+    crochets->CabinetLieYavClient = [](const QString&) { return true; };
     yav->ProgrammerResultat(QStringLiteral("Varlo.getDocument"),
                             QStringLiteral("/tmp/prive/facture 555.pdf"));
     modele.ChargerLignes(QStringLiteral("VT"));
@@ -265,7 +267,6 @@ TEST_F(RecupEcrWeb, BasketLinksNotesAndTasksOfTheReview) {
     EXPECT_EQ(yav->NombreAppels(QStringLiteral("Varlo.Connect")), 2); // then one client for the review
     modele.LibererVarlo();
     DefinirOuvreurDocument(nullptr);
-    CrochetsYavClient() = TCrochetsYavClient();
 
     // Removing a link twice keeps one entry; restoring it forgets it.
     modele.SupprimerLienVarlo(401);

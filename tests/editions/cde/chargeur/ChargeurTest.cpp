@@ -16,6 +16,7 @@
 #include "tests/editions/cde/etats/Fixtures.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleOffice.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -93,7 +94,6 @@ protected:
     }
     void TearDown() override {
         RepTempSysteme = repTemp;
-        CrochetsConfiguration().DisqueNonLocal = nullptr;
         FermerFichierErreurs();
     }
     QString temp() const { return dossier.fichier(QStringLiteral("temp")); }
@@ -108,6 +108,7 @@ protected:
 
     DossierTemporaire dossier;
     QString repTemp;
+    test::GardeCrochets<TCrochetsConfiguration> crochets{CrochetsConfiguration()};
 };
 
 TEST(FormatEtat, SelonLeNom) {

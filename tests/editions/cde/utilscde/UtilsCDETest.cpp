@@ -5,6 +5,7 @@
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/fichiers/U_Registre.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/RegistreTemporaire.h"
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtGui/QPainter>
@@ -230,9 +231,8 @@ TEST(ConversionsCDE, LongueursTextesPoints) {
 
 // The report folder copy follows the registry and central readers, not an environment file.
 TEST(RepertoireEtats, CopieSuitLeRegistreEtLeCentral) {
-    test::DossierTemporaire registre, dossier;
-    const QByteArray precedent = qgetenv("OMBRISEL_REGISTRE");
-    qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
+    test::RegistreTemporaire registre;
+    test::DossierTemporaire dossier;
     CollecterLigneDeCommande({});
     ViderReglagesEnvironnement();
     DemarrerUtilsCDE();
@@ -257,7 +257,6 @@ TEST(RepertoireEtats, CopieSuitLeRegistreEtLeCentral) {
     EXPECT_EQ(RepEtatCDE(), QString());
     EXPECT_FALSE(CrochetsEnvironnement().RepertoireEtatsCharge);
     ViderReglagesEnvironnement();
-    qputenv("OMBRISEL_REGISTRE", precedent);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/Registre.h"
 #include "tests/ged/echanges/FauxProgrammes.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/VariableEnvironnement.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
@@ -333,8 +334,6 @@ protected:
                            "\r\nDernierEnv=" + dossier.fichier(QStringLiteral("env")).toUtf8() + "\r\n");
         dossier.ecrire(QStringLiteral("env/PARAM/Yavtel.ini"),
                        "[MESSAGERIE]\r\nClient_Messagerie_Veskel=OUI\r\n");
-        ancienData = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dossier.fichier(QStringLiteral("data"))));
         sortie = dossier.fichier(QStringLiteral("sortie"));
         qputenv("FAUX_SORTIE", QFile::encodeName(sortie));
         RepTemporaire = temp;
@@ -354,12 +353,13 @@ protected:
         LibererDataModuleBDDCommun();
         ContexteGestion() = contexte;
         ViderReglagesEnvironnement();
-        qputenv("XDG_DATA_HOME", ancienData);
         qunsetenv("FAUX_SORTIE");
     }
     test::DossierTemporaire dossier;
     QString bin, temp, sortie;
-    QByteArray ancienData;
+    // The user's data folder ($XDG_DATA_HOME), holding the client ini, until the end.
+    test::VariableEnvironnement donnees{"XDG_DATA_HOME",
+                                        QFile::encodeName(dossier.fichier(QStringLiteral("data")))};
     TContexteGestion contexte;
     std::shared_ptr<TMessagerieEnregistreuse> messagerie;
     std::shared_ptr<TMessagerie> precedente;

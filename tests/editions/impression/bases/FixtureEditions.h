@@ -14,6 +14,7 @@
 #include "ged/U_UtilsGed.h"
 #include "platform/DateJour.h"
 #include "platform/rendu/Dessin.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QFont>
@@ -51,8 +52,6 @@ protected:
         U_UtilsGed::OublierCachesGed();
         mesure = DefinirMesureTexte(std::make_shared<test::MesureProportionnelle>());
         appli = AppliEnCours;
-        crochetsDossier = CrochetsBasesDossier();
-        crochetParametre = ParametreDossierCrochet;
         ParametreDossierCrochet = &test::lireParametreDossier;
         test::ParametresDossier().clear();
         test::ParametresDossier().insert(QStringLiteral("PAR_AFF_DATE_EDITION"), QStringLiteral("O"));
@@ -61,7 +60,6 @@ protected:
         DataModuleBDDCommun().OuvrirCommunGeneral(QStringLiteral("A"), QStringLiteral("ALICE"), aCompta,
                                                   &attente);
         AppliEnCours = aCompta;
-        parametresCompta = CrochetsParametresCompta();
         CrochetsParametresCompta().ParametreCabinet = &test::lireParametreCabinet;
         TContexteGestion& c = ContexteGestion();
         c.Collaborateur = QStringLiteral("ALICE");
@@ -75,11 +73,7 @@ protected:
     }
     void TearDown() override {
         TableORI() = ori;
-        CrochetsParametresCompta() = parametresCompta;
-        ParametreDossierCrochet = crochetParametre;
         test::ParametresDossier().clear();
-        CrochetsBasesDossier() = crochetsDossier;
-        CrochetsYavClient() = TCrochetsYavClient();
         AppliEnCours = appli;
         DefinirMesureTexte(mesure);
         U_UtilsGed::OublierCachesGed();
@@ -100,8 +94,9 @@ protected:
 
     std::shared_ptr<const TMesureTexte> mesure;
     TAppli appli = 0;
-    TCrochetsBasesDossier crochetsDossier;
-    QVariant (*crochetParametre)(const QString&) = nullptr;
+    test::GardeCrochets<TCrochetsBasesDossier> crochetsDossier{CrochetsBasesDossier()};
+    test::GardeCrochets<decltype(ParametreDossierCrochet)> crochetParametre{ParametreDossierCrochet};
+    test::GardeCrochets<TCrochetsParametresCompta> parametresCompta{CrochetsParametresCompta()};
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient(), test::vides};
     std::vector<TEnregORI> ori;
-    TCrochetsParametresCompta parametresCompta;
 };

@@ -12,6 +12,8 @@
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
+#include "tests/support/RegistreTemporaire.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,8 +21,6 @@
 class FixtureEnvironnement : public ::testing::Test {
 protected:
     void SetUp() override {
-        precedent = qgetenv("OMBRISEL_REGISTRE");
-        qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
         ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("env.rpt"), true));
         ModeTrace = false;
         reinitialiser();
@@ -28,14 +28,11 @@ protected:
     void TearDown() override {
         reinitialiser();
         FermerFichierErreurs();
-        qputenv("OMBRISEL_REGISTRE", precedent);
     }
     void reinitialiser() {
         TEnvironnementZuv::LibererInstance();
         TZuvPaieYavClient::LibererInstance();
         TZuvWSVOVUzo::LiberationInstance();
-        CrochetsYavClient() = TCrochetsYavClient();
-        CrochetsEnvironnement() = TCrochetsEnvironnement();
         DefinirMotDePasseCollaborateurYav(nullptr);
         ReinitialiserEchecYavClientSignale();
         CollecterLigneDeCommande({});
@@ -56,8 +53,10 @@ protected:
         YavClientSqlBase = yav->Base;
     }
 
-    test::DossierTemporaire dossier, registre;
-    QByteArray precedent;
+    test::DossierTemporaire dossier;
+    test::RegistreTemporaire registre;
     std::shared_ptr<test::DoubleYavClient> yav = std::make_shared<test::DoubleYavClient>();
     test::InstallationYavClient installation{yav};
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient(), test::vides};
+    test::GardeCrochets<TCrochetsEnvironnement> crochetsEnvironnement{CrochetsEnvironnement(), test::vides};
 };

@@ -5,19 +5,12 @@
 #include "foundation/noyau/U_Test.h"
 #include "platform/Registre.h"
 #include "tests/environment/configuration/environnement/FixtureEnvironnement.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <nlohmann/json.hpp>
 
 class FixtureConfiguration : public FixtureEnvironnement {
 protected:
-    void SetUp() override {
-        FixtureEnvironnement::SetUp();
-        CrochetsConfiguration() = TCrochetsConfiguration();
-    }
-    void TearDown() override {
-        CrochetsConfiguration() = TCrochetsConfiguration();
-        FixtureEnvironnement::TearDown();
-    }
     static QString cle(const QString& section) { return QStringLiteral("Software\\TILGO-DREMU\\Global\\") + section; }
     static QString lireRegistre(const QString& section, const QString& nom) {
         return LireRegistreIni(HKEY_CURRENT_USER, cle(section), nom);
@@ -56,4 +49,6 @@ protected:
         e.jsnSup = QString::fromStdString(jo.dump());
         return e;
     }
+
+    test::GardeCrochets<TCrochetsConfiguration> crochetsConfiguration{CrochetsConfiguration(), test::vides};
 };

@@ -8,6 +8,7 @@
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/ouverture/F_ParamComptaNomade.h"
 #include "platform/CodePages.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/Serveur.h"
 
 #include <QtCore/QDir>
@@ -147,7 +148,7 @@ TEST(RegleConfiguration, Validation) {
 
 class RegleDisque : public ::testing::Test {
 protected:
-    void TearDown() override { CrochetsConfiguration() = TCrochetsConfiguration(); }
+    test::GardeCrochets<TCrochetsConfiguration> crochets{CrochetsConfiguration(), test::vides};
 };
 
 // A temporary folder on a network disk asks once per validation; No fails on that edit.
@@ -191,8 +192,7 @@ class FormConfig : public FixtureConfiguration {
 protected:
     void SetUp() override {
         FixtureConfiguration::SetUp();
-        CrochetsFormConfiguration() = TCrochetsFormConfiguration();
-        CrochetsFormConfiguration().SaisirTexte = [this](const QString& titre, const QString&, QString& valeur) {
+        crochetsForm->SaisirTexte = [this](const QString& titre, const QString&, QString& valeur) {
             titres << titre;
             if (saisies.isEmpty())
                 return false;
@@ -202,7 +202,6 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        CrochetsFormConfiguration() = TCrochetsFormConfiguration();
         LibererDataModuleBDDCommun();
         FixtureConfiguration::TearDown();
     }
@@ -240,6 +239,7 @@ protected:
 
     std::unique_ptr<TFormConfiguration> form;
     QStringList saisies, titres;
+    test::GardeCrochets<TCrochetsFormConfiguration> crochetsForm{CrochetsFormConfiguration(), test::vides};
 };
 
 TEST_F(FormConfig, PremierLancement) {
@@ -680,7 +680,7 @@ TEST_F(FormConfig, FenetreDesParametresDeConnexion) {
 }
 
 TEST_F(FormConfig, EnregistrementDansLesCrochetsDesCommuns) {
-    const TCrochetsCommun avant = CrochetsCommun();
+    test::GardeCrochets crochets(CrochetsCommun());
     EnregistrerConfiguration();
     ASSERT_TRUE(CrochetsCommun().ChoisirConfiguration);
     ASSERT_TRUE(CrochetsCommun().ExecuterConfiguration);
@@ -688,7 +688,6 @@ TEST_F(FormConfig, EnregistrementDansLesCrochetsDesCommuns) {
     CrochetsCommun().ChoisirConfiguration(1);
     EXPECT_EQ(lireRegistre(QStringLiteral("Repertoires"), QStringLiteral("Libelle")), QStringLiteral("B"));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/CONFIG:"), u':', u' '), QStringLiteral("1"));
-    CrochetsCommun() = avant;
 }
 
 } // namespace

@@ -23,6 +23,9 @@
 #include "platform/Chemins.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
+#include "tests/support/CommunsGeneres.h"
+#include "tests/support/GardeCrochets.h"
+#include "tests/support/RegistreTemporaire.h"
 
 #include <QtCore/QFileInfo>
 #include <sqlite3.h>
@@ -56,10 +59,6 @@ protected:
     void SetUp() override {
         FixtureCommuns::SetUp();
         contexte = ContexteGestion();
-        crochets = CrochetsBasesDossier();
-        registre = qEnvironmentVariable("OMBRISEL_REGISTRE");
-        qputenv("OMBRISEL_REGISTRE", dossier.fichier(QStringLiteral("registre")).toUtf8());
-        QDir().mkpath(dossier.fichier(QStringLiteral("registre")));
 
         generateur::TOptionsCabinet options;
         options.racine = dossier.fichier(QStringLiteral("cabinet"));
@@ -70,18 +69,14 @@ protected:
         options.millesimesPaie = millesimesPaie;
         options.donneesPaie = donneesPaie;
         cabinet = generateur::GenererCabinet(options);
-        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
-        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
+        test::ParametrerCabinetGenere(cabinet);
         // The reference bases open where they are shipped.
         AjouterParametre(QStringLiteral("/BASECDLOCALE-"));
         remplirBasesPlaquette();
         remplirBasesGuide();
         creerBaseImmo();
 
-        TDataModuleBDDCommun& m = DataModuleBDDCommun();
-        m.InitialiserCommun();
-        TAttente attente;
-        m.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta | aImmo | aPlaq | aORI, &attente);
+        test::OuvrirCommunsGeneres(cabinet, aCompta | aImmo | aPlaq | aORI);
         DataModuleBDDCompta().OuvrirCommun();
         installerServicesDossier();
     }
@@ -93,15 +88,10 @@ protected:
         DataModuleBDDCommun().DatabaseC_COMMUN.Close();
         DefinirCodeRegroupementGenerique({});
         DefinirListesFichierCDE({});
-        CrochetsBasesDossier() = crochets;
         DefinirBaseDossierSurServeur({});
         DefinirNomSchemaBase({});
         ViderReglagesEnvironnement();
         ContexteGestion() = contexte;
-        if (registre.isEmpty())
-            qunsetenv("OMBRISEL_REGISTRE");
-        else
-            qputenv("OMBRISEL_REGISTRE", registre.toUtf8());
         FixtureCommuns::TearDown();
     }
 
@@ -183,8 +173,8 @@ private:
 
 protected:
     TContexteGestion contexte;
-    TCrochetsBasesDossier crochets;
-    QString registre;
+    test::GardeCrochets<TCrochetsBasesDossier> crochets{CrochetsBasesDossier()};
+    test::RegistreTemporaire registre;
     // The payroll vintages generated for each dossier (none unless a fixture asks before SetUp),
     // and whether the payroll bases hold the generator's working data (parameter rows only unless
     // a fixture asks).

@@ -11,6 +11,7 @@
 #include "generateur/StructuresCabinet.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/Serveur.h"
 
 namespace {
@@ -328,9 +329,9 @@ TEST_F(Central, ChaineDeConnexion) {
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("-CONNEXION=CHIFFRE"),
                               QStringLiteral("-ZUVID=cle")});
     // The rest of the connection stops at the configuration, which this test does not give.
-    CrochetsCommun().ExecuterConfiguration = [] { throw EGestion(QStringLiteral("fin du test")); };
+    test::GardeCrochets crochets(CrochetsCommun());
+    crochets->ExecuterConfiguration = [] { throw EGestion(QStringLiteral("fin du test")); };
     EXPECT_THROW(DataModuleBDDCommun().InitialiserCommun(), EGestion);
-    CrochetsCommun() = {};
     EXPECT_EQ(ValeurParametre(QStringLiteral("/UTIL=")), QStringLiteral("ADM"));
     EXPECT_EQ(DecrypterMotDePasse(ValeurParametre(QStringLiteral("/PASSCRYPTE=")), CleMotDePasse()), QStringLiteral("secret"));
     EXPECT_EQ(ValeurParametre(QStringLiteral("/SERVER=")), yav->Serveur);
@@ -343,10 +344,10 @@ TEST_F(Central, ChaineDeConnexion) {
 TEST_F(Central, ChaineDeConnexionIllisible) {
     CollecterLigneDeCommande({QCoreApplication::applicationFilePath(), QStringLiteral("-CONNEXION=XX"),
                               QStringLiteral("-ZUVID=cle")});
-    CrochetsCommun().ExecuterConfiguration = [] { throw EGestion(QStringLiteral("fin du test")); };
+    test::GardeCrochets crochets(CrochetsCommun());
+    crochets->ExecuterConfiguration = [] { throw EGestion(QStringLiteral("fin du test")); };
     TInterceptionMessages messages;
     EXPECT_THROW(DataModuleBDDCommun().InitialiserCommun(), EGestion);
-    CrochetsCommun() = {};
     ASSERT_EQ(messages.Messages().size(), 1);
     EXPECT_TRUE(messages.Textes().first().contains(QStringLiteral("Chaîne de connexion illisible")));
     EXPECT_FALSE(ParametrePresent(QStringLiteral("/UTIL=")));

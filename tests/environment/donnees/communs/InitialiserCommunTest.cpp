@@ -8,6 +8,7 @@
 #include "foundation/noyau/U_Test.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QFileInfo>
 
@@ -30,10 +31,10 @@ protected:
         const QString temporaire = RepTemporaire;
         ViderReglagesEnvironnement();
         RepTemporaire = temporaire;
-        CrochetsCommun() = {};
         FixtureCommuns::TearDown();
     }
     QString repCommun, config;
+    test::GardeCrochets<TCrochetsCommun> crochets{CrochetsCommun(), test::vides};
 };
 
 TEST_F(Initialisation, CommunsSurLeStoreJet) {

@@ -11,6 +11,7 @@
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 #include "tests/environment/donnees/compta/FixtureCompta.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QDate>
 #include <thread>
@@ -305,12 +306,9 @@ TEST_F(BDDCompta, DossierAbsentDesCommunsNeSOuvrePas) {
 // Cycles of the review tools: the defaults with the standard firm cycles, else the cycle of the
 // other accounts; then the firm's choices per tool, consecutive rows of one tool joined.
 TEST_F(BDDCompta, CyclesDesOutilsDeRevision) {
-    struct Remise {
-        std::vector<TEnregORI> defaut = TableORIParDefaut();
-        ~Remise() { TableORIParDefaut() = defaut; }
-    } remise;
-    TableORIParDefaut() = {{4, QStringLiteral("Outil 4"), QStringLiteral("12"), QStringLiteral("F4"), QString()},
-                           {5, QStringLiteral("Outil 5"), QStringLiteral("C"), QStringLiteral("F5"), QString()}};
+    test::GardeCrochets defauts(TableORIParDefaut());
+    *defauts = {{4, QStringLiteral("Outil 4"), QStringLiteral("12"), QStringLiteral("F4"), QString()},
+                {5, QStringLiteral("Outil 5"), QStringLiteral("C"), QStringLiteral("F5"), QString()}};
     {
         TJetStore c(RepCommun + QStringLiteral("/C_COMPTA.MDB"));
         for (const char* sql : {"INSERT INTO CYCLE_ORI VALUES (5, 'D')", "INSERT INTO CYCLE_ORI VALUES (5, 'A')",

@@ -1,4 +1,5 @@
 #include "environment/gestion/U_ContexteGestion.h"
+#include "tests/support/GardeCrochets.h"
 #include <QtCore/QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -9,12 +10,12 @@ protected:
     void TearDown() override {
         ContexteGestion() = TContexteGestion();
         ViderReglagesEnvironnement();
-        ForcerCodeCabinetGedCrochet = nullptr;
     }
     static void ouvrir(const QString& cab, const QString& dos) {
         ContexteGestion().EnregCabinet.CAB_CODE = cab;
         ContexteGestion().EnregDossier.DOS_CODE = dos;
     }
+    test::GardeCrochets<decltype(ForcerCodeCabinetGedCrochet)> forcerCodeCabinetGed{ForcerCodeCabinetGedCrochet, test::vides};
 };
 
 } // namespace

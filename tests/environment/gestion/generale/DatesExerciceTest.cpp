@@ -2,6 +2,7 @@
 #include "environment/gestion/U_DatesExercice.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
+#include "tests/support/GardeCrochets.h"
 #include <QtCore/QMap>
 #include <gtest/gtest.h>
 
@@ -29,14 +30,12 @@ protected:
         ContexteGestion().EnregDossier.DOS_CODE = QStringLiteral("1");
         ContexteGestion().EnregDossier.DOS_MON_EX0 = u'E';
     }
-    void TearDown() override {
-        ParametreDossierCrochet = nullptr;
-        ContexteGestion() = TContexteGestion();
-    }
+    void TearDown() override { ContexteGestion() = TContexteGestion(); }
     static void exercice(double deb, double fin) {
         ContexteGestion().EnregDossier.DOS_DEB_EX0 = deb;
         ContexteGestion().EnregDossier.DOS_FIN_EX0 = fin;
     }
+    test::GardeCrochets<decltype(ParametreDossierCrochet)> crochet{ParametreDossierCrochet, test::vides};
 };
 
 } // namespace

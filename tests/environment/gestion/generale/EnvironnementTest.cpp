@@ -8,6 +8,8 @@
 #include "foundation/fichiers/U_Registre.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/GardeCrochets.h"
+#include "tests/support/RegistreTemporaire.h"
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
@@ -21,21 +23,18 @@ protected:
         CollecterLigneDeCommande({});
         ViderReglagesEnvironnement();
         AppliEnCours = 0;
-        precedent = qgetenv("OMBRISEL_REGISTRE");
-        qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
     }
     void TearDown() override {
-        CrochetsEnvironnement() = TCrochetsEnvironnement();
         ViderReglagesEnvironnement();
         CollecterLigneDeCommande({});
         AppliEnCours = 0;
-        qputenv("OMBRISEL_REGISTRE", precedent);
     }
     static void registreRep(const QString& nom, const QString& valeur) {
         ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global\\Repertoires"), nom, valeur));
     }
-    test::DossierTemporaire dossier, registre;
-    QByteArray precedent;
+    test::DossierTemporaire dossier;
+    test::RegistreTemporaire registre;
+    test::GardeCrochets<TCrochetsEnvironnement> crochets{CrochetsEnvironnement(), test::vides};
 };
 
 } // namespace

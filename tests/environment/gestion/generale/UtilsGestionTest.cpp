@@ -5,6 +5,8 @@
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
+#include "tests/support/GardeCrochets.h"
+#include "tests/support/VariableEnvironnement.h"
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -14,11 +16,11 @@ class UtilsGestion : public ::testing::Test {
 protected:
     void TearDown() override {
         ContexteGestion() = TContexteGestion();
-        CrochetsGestion() = TCrochetsGestion();
         FenetrePrincipale = nullptr;
         AppliEnCours = 0;
         FormatSettings() = TFormatSettings();
     }
+    test::GardeCrochets<TCrochetsGestion> crochets{CrochetsGestion(), test::vides};
 };
 
 } // namespace
@@ -27,14 +29,13 @@ TEST_F(UtilsGestion, StartUpForcesFormatsAndHotKey) {
     TInterceptionMessages boites;
     FormatSettings().DecimalSeparator = u'.';
     FormatSettings().ShortDateFormat = QStringLiteral("yyyy-mm-dd");
-    const QByteArray ssh = qgetenv("SSH_CONNECTION");
-    qputenv("SSH_CONNECTION", "1.2.3.4 1 5.6.7.8 22");
-    InitialiserUtilsGestion();
-    EXPECT_EQ(ToucheSuppression, int(Qt::Key_F12));
-    qunsetenv("SSH_CONNECTION");
-    InitialiserUtilsGestion();
-    if (!ssh.isEmpty())
-        qputenv("SSH_CONNECTION", ssh);
+    {
+        test::VariableEnvironnement ssh("SSH_CONNECTION", "1.2.3.4 1 5.6.7.8 22");
+        InitialiserUtilsGestion();
+        EXPECT_EQ(ToucheSuppression, int(Qt::Key_F12));
+        qunsetenv("SSH_CONNECTION");
+        InitialiserUtilsGestion();
+    }
     if (qEnvironmentVariableIsEmpty("SSH_CLIENT") && qEnvironmentVariableIsEmpty("SSH_TTY")) {
         EXPECT_EQ(ToucheSuppression, int(Qt::Key_F2));
     }

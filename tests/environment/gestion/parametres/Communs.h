@@ -9,6 +9,7 @@
 #include "platform/jet/JetStore.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/GardeCrochets.h"
 #include <QtCore/QHash>
 #include <gtest/gtest.h>
 #include <memory>
@@ -68,7 +69,6 @@ protected:
         ContexteGestion() = TContexteGestion();
         ViderReglagesEnvironnement();
         AppliEnCours = 0;
-        ParametreDossierCrochet = nullptr;
         parametres().clear();
     }
     // Further tables of the dossier base for a derived fixture.
@@ -96,6 +96,7 @@ protected:
 
     DossierTemporaire dossier;
     std::unique_ptr<TZuvDataBase> commun, compta;
+    GardeCrochets<decltype(ParametreDossierCrochet)> crochetParametre{ParametreDossierCrochet, vides};
 };
 
 } // namespace test

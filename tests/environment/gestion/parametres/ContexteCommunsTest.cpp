@@ -13,6 +13,7 @@
 #include "platform/DateJour.h"
 #include "platform/Formats.h"
 #include "platform/Plateforme.h"
+#include "tests/support/GardeCrochets.h"
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QWidget>
 
@@ -63,7 +64,8 @@ TEST_F(CabinetGestion, CabinetLieAuClientCentral) {
         EXPECT_EQ(CabinetLieYavClientCommuns(c.cabinet), c.lie) << c.cabinet.toStdString();
     // The start-up installs it as the central client's answer.
     TInterceptionMessages boites;
-    CrochetsYavClient().CabinetLieYavClient = nullptr;
+    test::GardeCrochets crochetsYav(CrochetsYavClient());
+    crochetsYav->CabinetLieYavClient = nullptr;
     EnregistrerEnvironnement();
     YavClientSQLServeur = QStringLiteral("srv");
     EXPECT_TRUE(CabinetLieYavClient(QStringLiteral("C")));
@@ -71,7 +73,6 @@ TEST_F(CabinetGestion, CabinetLieAuClientCentral) {
     FormatSettings() = TFormatSettings();
     CrochetsYavClient().ModeAccesClient = [] { return true; }; // client access: never linked
     EXPECT_FALSE(CabinetLieYavClient(QStringLiteral("C")));
-    CrochetsYavClient() = TCrochetsYavClient();
 }
 
 TEST_F(CabinetGestion, ConversionsEuroFranc) {
@@ -145,7 +146,9 @@ TEST_F(CabinetGestion, ChargementDesLibellesTraduits) {
 }
 
 TEST_F(CabinetGestion, OuvertureDesCommunsParLesModules) {
-    TCrochetsOuvertureCommuns& c = CrochetsOuvertureCommuns();
+    test::GardeCrochets crochetsCommuns(CrochetsOuvertureCommuns());
+    test::GardeCrochets crochetsDossier(CrochetsBasesDossier());
+    TCrochetsOuvertureCommuns& c = *crochetsCommuns;
     QStringList appels;
     c.OuvrirCommuns = [&](const QString& cab, const QString& col, TAppli applis, TAttente& a) {
         appels << QStringLiteral("communs %1 %2 %3 %4").arg(cab, col).arg(applis).arg(a.Texte());
@@ -188,8 +191,6 @@ TEST_F(CabinetGestion, OuvertureDesCommunsParLesModules) {
     EXPECT_EQ(appels.size(), 2); // commons, then accounting commons; no review-guide module
     ASSERT_EQ(boites.Textes().size(), 1);
     EXPECT_EQ(boites.Textes()[0], QStringLiteral("Module de données guide de révision non disponible !"));
-    c = TCrochetsOuvertureCommuns();
-    CrochetsBasesDossier() = TCrochetsBasesDossier();
 }
 
 TEST_F(CabinetGestion, AppDataDeveloppeAuChargementDesRepertoires) {
@@ -210,7 +211,8 @@ TEST_F(CabinetGestion, TitreDuThemeStyleActif) {
     ASSERT_TRUE(DefinirStyleActif(QStringLiteral("Compta")));
     TDataModuleTheme::ObtenirInstance()->AppliquerTheme(tasCompta, false);
     ASSERT_TRUE(TDataModuleTheme::ObtenirInstance()->EstThemeActif());
-    CrochetsGestion().CommunsComptaConnectes = [] { return true; };
+    test::GardeCrochets crochets(CrochetsGestion());
+    crochets->CommunsComptaConnectes = [] { return true; };
     TEnregDossier& d = ContexteGestion().EnregDossier;
     d.DOS_RS = QStringLiteral("Martin");
     d.DOS_MORALE = true;
@@ -224,7 +226,6 @@ TEST_F(CabinetGestion, TitreDuThemeStyleActif) {
     EXPECT_EQ(TitreTheme, attendu);
     EXPECT_EQ(fenetre.windowTitle(), attendu);
     FenetrePrincipale = nullptr;
-    CrochetsGestion() = TCrochetsGestion();
     TitreTheme.clear();
     RetirerStyleActif();
     TDataModuleTheme::LibererInstance();

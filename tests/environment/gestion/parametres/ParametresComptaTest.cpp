@@ -7,6 +7,7 @@
 #include "foundation/fichiers/U_Registre.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/DateJour.h"
+#include "tests/support/GardeCrochets.h"
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -49,17 +50,15 @@ protected:
         compta->SetRepertoireStructure(dossier.chemin());
         compta->ChargerStructure();
     }
-    void TearDown() override {
-        CrochetsParametresCompta() = TCrochetsParametresCompta();
-        ForcerCodeCabinetGedCrochet = nullptr;
-        test::CabinetGestion::TearDown();
-    }
     static QHash<QString, QVariant>& cabinet() {
         static QHash<QString, QVariant> c;
         return c;
     }
     static QVariant parametreCabinet(const QString& colonne) { return cabinet().value(colonne); }
     int lignes(const QString& sql) { return CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql)->RecordCount(); }
+
+    test::GardeCrochets<TCrochetsParametresCompta> crochets{CrochetsParametresCompta(), test::vides};
+    test::GardeCrochets<decltype(ForcerCodeCabinetGedCrochet)> forcerCodeCabinetGed{ForcerCodeCabinetGedCrochet, test::vides};
 };
 
 template <class F>

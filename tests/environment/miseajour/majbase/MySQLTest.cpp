@@ -4,6 +4,7 @@
 #include "data/U_AccesMoteur.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "generateur/StructuresCabinet.h"
+#include "tests/support/FixtureMiseAJourServeur.h"
 #include "tests/support/Serveur.h"
 
 using namespace test_maj;
@@ -108,28 +109,21 @@ TResultatMiseAJour executerDossierServeur(const QString& repBase, const QString&
     return maj.Executer();
 }
 
-class MiseAJourMySQL : public ::testing::Test {
+class MiseAJourMySQL : public test::FixtureMiseAJourServeur {
 protected:
+    MiseAJourMySQL() : FixtureMiseAJourServeur(schema(), QStringLiteral("maj.rpt")) {}
     void SetUp() override {
-        EXIGER_SERVEUR_MARIADB();
+        FixtureMiseAJourServeur::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         enregistrerEtapesServeur();
         traces() = {};
-        const test::ServeurMariaDB s = test::serveurMariaDB();
-        serveur = QStringLiteral("%1:%2").arg(s.hote).arg(s.port);
-        repBase = dossier.fichier(QStringLiteral("Base"));
-        QDir().mkpath(repBase);
-        ModifierParametre(QStringLiteral("/REPBASE="), repBase, QStringLiteral("="));
-        ASSERT_TRUE(InitialiserFichierErreurs(dossier.chemin(), QStringLiteral("maj.rpt"), true));
         repDossier = dossier.fichier(QStringLiteral("AB 0001"));
         QDir().mkpath(repDossier);
         ecrireAnsi(repBase + QStringLiteral("/donnees.ver"), donneesTest);
         // The environment's opening, as the database opening would register it.
         definirOuvertureSchema(&ouvertures);
-        base.Name = QStringLiteral("DB_TEST");
-        base.SetDatabaseName(QStringLiteral("DB_TEST"));
-        base.CreerMoteur(ClasseMoteur(TGenreMoteur::MySQL), serveur, s.motDePasse, schema() + QStringLiteral(".MDB"),
-                         QString(), s.utilisateur);
-        TZuvDAL& m = *base.Moteur();
+        TZuvDAL& m = creerBase();
         AccesMoteur::Executer(m, QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
         AccesMoteur::Executer(m, QStringLiteral("CREATE DATABASE ") + schema());
         const QString S = schema() + u'.';
@@ -146,27 +140,13 @@ protected:
         for (const generateur::TTableStructure& t : generateur::FamilleBase(QStringLiteral("C_COMMUN")).tables)
             if (qstrcmp(t.nom, "INST_FONCTION") == 0 || qstrcmp(t.nom, "FONCTION") == 0)
                 AccesMoteur::Executer(m, generateur::CreationTableMySQL(t, schema()));
-        base.Open();
-        adrDonnees = AdrSrvDonnees;
-        adrDossiers = AdrSrvDossiers;
-    }
-    void TearDown() override {
-        DefinirOuvertureBaseMiseAJour({});
-        FermerFichierErreurs();
-        if (!base.Moteur() || !test::serveurMariaDB().disponible())
-            return;
-        AdrSrvDonnees = adrDonnees;
-        AdrSrvDossiers = adrDossiers;
-        base.Close();
-        base.Executer(QStringLiteral("DROP DATABASE IF EXISTS ") + schema());
+        ouvrirBase();
     }
     TResultatMiseAJour executer() { return executerDossierServeur(repBase, repDossier, serveur); }
     QStringList colonne(const QString& sql) { return test::colonne(base, sql); }
 
-    test::DossierTemporaire dossier;
-    QString serveur, repBase, repDossier, adrDonnees, adrDossiers;
+    QString repDossier;
     QStringList ouvertures;
-    TZuvDataBase base;
 };
 
 } // namespace

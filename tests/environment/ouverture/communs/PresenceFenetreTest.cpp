@@ -9,6 +9,7 @@
 #include "platform/DateJour.h"
 #include "tests/environment/ouverture/communs/FixtureOuverture.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QDateTime>
 #include <QtWidgets/QWidget>
@@ -121,9 +122,9 @@ TEST_F(PresenceFenetre, InformationsDuCollaborateur) {
     YavClientSQLServeur = yav->Serveur;
     YavClientSqlBase = yav->Base;
     DefinirMotDePasseCollaborateurYav([] { return CrypterMotDePasse(QStringLiteral("secret"), CleMotDePasse()); });
-    CrochetsYavClient().CabinetLieYavClient = [](const QString&) { return true; };
+    test::GardeCrochets crochets(CrochetsYavClient());
+    crochets->CabinetLieYavClient = [](const QString&) { return true; };
     const TZuvInfosUtilisateur i = TConnexionUtilisateur::RecupererInfosUtilisateur();
-    CrochetsYavClient().CabinetLieYavClient = {};
     DefinirMotDePasseCollaborateurYav({});
     EXPECT_EQ(i.Nom, QStringLiteral("Xavier Xerxès"));
     EXPECT_EQ(i.CodeCollaborateur, QStringLiteral("XX"));

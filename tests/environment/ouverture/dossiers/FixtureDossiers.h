@@ -13,6 +13,8 @@
 #include "generateur/GenerateurCabinet.h"
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
+#include "tests/support/CommunsGeneres.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/Serveur.h"
 
 class FixtureDossiers : public FixtureCommuns {
@@ -21,7 +23,6 @@ protected:
         FixtureCommuns::SetUp();
         sauvegarde = {RepCommun, RepCompta, RepPaie, AdrSrvDonnees, AdrSrvDossiers};
         contexte = ContexteGestion();
-        crochets = CrochetsBasesDossier();
         RepCommun = dossier.fichier(QStringLiteral("Commun"));
         RepCompta = dossier.fichier(QStringLiteral("Compta"));
         RepPaie = dossier.fichier(QStringLiteral("Paie"));
@@ -42,7 +43,6 @@ protected:
         DataModuleBDDCommun().DatabaseC_COMMUN.Close();
         DefinirBaseDossierSurServeur({});
         DefinirNomSchemaBase({});
-        CrochetsBasesDossier() = crochets;
         ViderReglagesEnvironnement();
         ContexteGestion() = contexte;
         RepCommun = sauvegarde[0];
@@ -76,12 +76,8 @@ protected:
         options.anomalies = false;
         options.donneesDeTravail = donneesDeTravail;
         cabinet = generateur::GenererCabinet(options);
-        ModifierParametre(QStringLiteral("/REPBASE="), cabinet.repBase, QStringLiteral("="));
-        AjouterParametre(QStringLiteral("/FICHIERCONFIG=") + cabinet.fichierConfiguration);
-        TDataModuleBDDCommun& m = DataModuleBDDCommun();
-        m.InitialiserCommun();
-        TAttente attente;
-        m.OuvrirCommunGeneral(cabinet.codeCabinet, QStringLiteral("ADMIN"), aCompta, &attente);
+        test::ParametrerCabinetGenere(cabinet);
+        test::OuvrirCommunsGeneres(cabinet, aCompta);
     }
     // The private MariaDB server as commons and dossiers server, with its account as system account.
     test::ServeurMariaDB serveurCommunsEtDossiers() {
@@ -95,6 +91,6 @@ protected:
 
     QStringList sauvegarde;
     TContexteGestion contexte;
-    TCrochetsBasesDossier crochets;
+    test::GardeCrochets<TCrochetsBasesDossier> crochets{CrochetsBasesDossier()};
     generateur::TCabinetGenere cabinet;
 };

@@ -7,6 +7,7 @@
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/echanges/U_WebPostService.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/ServeurHttp.h"
 
 #include <QtGui/QKeyEvent>
@@ -218,13 +219,14 @@ TEST_F(AccesDastel, IdentifiantDeSessionDansLAdresseDesCommuns) {
 // be set up is a refusal too, logged, never raised.
 TEST_F(AccesDastel, HttpEnClairRefuseHorsDeCetteMachine) {
     TReponseConnexionPortail reponse;
-    const auto parametrer = CrochetsYavClient().ParametrerServicePortail;
-    CrochetsYavClient().ParametrerServicePortail = [](TWebPostService&) {
-        throw EGestion(QStringLiteral("L'url indiqué n'appartient pas à Quorel."));
-    };
-    EXPECT_FALSE(AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
-    EXPECT_TRUE(journal().contains(QStringLiteral("L'url indiqué n'appartient pas à Quorel.")));
-    CrochetsYavClient().ParametrerServicePortail = parametrer;
+    {
+        test::GardeCrochets crochets(CrochetsYavClient());
+        crochets->ParametrerServicePortail = [](TWebPostService&) {
+            throw EGestion(QStringLiteral("L'url indiqué n'appartient pas à Quorel."));
+        };
+        EXPECT_FALSE(AuthentifierPortailParLogin(QStringLiteral("c"), QStringLiteral("L"), QStringLiteral("M"), reponse));
+        EXPECT_TRUE(journal().contains(QStringLiteral("L'url indiqué n'appartient pas à Quorel.")));
+    }
 
     serveurPortail = QStringLiteral("portail.exemple.invalid");
     portPortail = 80;

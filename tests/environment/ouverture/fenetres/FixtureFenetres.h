@@ -12,6 +12,7 @@
 #include "tests/environment/donnees/communs/FixtureCommuns.h"
 #include "tests/support/BasesFamilles.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -35,7 +36,6 @@ protected:
         CrochetsYavClient().CabinetLieYavClient = [this](const QString& c) { return cabinetsLies.contains(c); };
     }
     void TearDown() override {
-        CrochetsYavClient().CabinetLieYavClient = {};
         OublierMotsDePasseVerifies();
         EcrireDernierChoix(QStringLiteral("CabCode"), QString());
         EcrireDernierChoix(QStringLiteral("ColCode"), QString());
@@ -89,5 +89,6 @@ protected:
     QStringList cabinetsLies;
     std::shared_ptr<test::DoubleYavClient> yav = std::make_shared<test::DoubleYavClient>();
     test::InstallationYavClient installation{yav};
+    test::GardeCrochets<TCrochetsYavClient> crochetsYav{CrochetsYavClient()};
     TInterceptionMessages messages{mrOk};
 };

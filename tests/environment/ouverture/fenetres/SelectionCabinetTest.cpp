@@ -5,6 +5,7 @@
 #include "environment/ouverture/F_SelectionCabinet.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_LigneCommande.h"
+#include "tests/support/GardeCrochets.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -47,10 +48,6 @@ protected:
         AjouterParametre(QStringLiteral("/PASSCRYPTE=") + CrypterMotDePasse(QStringLiteral("Secret"), CleMotDePasse()));
         CrochetsSelectionCabinet().ReconnecterCommuns = [this] { ++reconnexions; };
     }
-    void TearDown() override {
-        CrochetsSelectionCabinet() = TCrochetsSelectionCabinet();
-        FixtureFenetres::TearDown();
-    }
     // The window filled for ALICE without being shown.
     std::unique_ptr<TFormSelectionCabinet> fenetre() {
         auto f = std::make_unique<TFormSelectionCabinet>();
@@ -61,6 +58,7 @@ protected:
     }
 
     int reconnexions = 0;
+    test::GardeCrochets<TCrochetsSelectionCabinet> crochetsSelection{CrochetsSelectionCabinet(), test::vides};
 };
 
 TEST_F(SelectionCabinet, SocietesEtCabinetsAutorisesUneSeuleFois) {

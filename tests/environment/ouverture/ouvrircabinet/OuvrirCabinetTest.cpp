@@ -30,7 +30,9 @@
 #include "tests/environment/support/FichiersEtBases.h"
 #include "tests/support/Dossiers.h"
 #include "tests/support/DoubleYavClient.h"
+#include "tests/support/GardeCrochets.h"
 #include "tests/support/ServeurHttp.h"
+#include "tests/support/VariableEnvironnement.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -100,7 +102,6 @@ protected:
         }
         FermerFichierErreurs();
         ViderReglagesEnvironnement();
-        CrochetsOuvrirCabinet() = {};
         ContexteGestion() = {};
         AppliEnCours = 0;
         ModeTrace = false;
@@ -154,6 +155,7 @@ protected:
     QString commun;
     int versionMiseAJour = 0;
     bool demarre = false;
+    test::GardeCrochets<TCrochetsOuvrirCabinet> crochets{CrochetsOuvrirCabinet(), test::vides};
 };
 
 // "/CABINET=" with a local collaborator and his password: the commons are upgraded by the one
@@ -355,8 +357,7 @@ TEST_F(Firme, CabinetLieAuClientCentral) {
 // A firm without dossier, opened by a known collaborator where the product line's client is
 // installed and the central server answers, asks the central client for its environment.
 TEST_F(Firme, LiaisonDuNouveauCabinetAuClientCentral) {
-    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dossier.chemin()));
+    test::VariableEnvironnement donnees("XDG_DATA_HOME", QFile::encodeName(dossier.chemin()));
     auto yav = std::make_shared<test::DoubleYavClient>();
     yav->AjouterCollaborateur(QStringLiteral("JEAN"), QStringLiteral("Jean"), QStringLiteral("secret"));
     test::InstallationYavClient garde(yav);
@@ -392,10 +393,6 @@ TEST_F(Firme, LiaisonDuNouveauCabinetAuClientCentral) {
         EXPECT_EQ(ouverture(), QStringLiteral("C|JEAN|1"));
     }
     DefinirMotDePasseCollaborateurYav(nullptr);
-    if (xdg.isEmpty())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", xdg);
 }
 
 // Client access: the company user's login gives the central dossier, mapped to the firm and the
@@ -540,7 +537,8 @@ TEST_F(Firme, ReponseDeSession) {
         {"trace de /TRACER gardée", true, true, false, true, false},
         {"trace sans /TRACER coupée", true, false, false, false, false},
     };
-    CrochetsDemarrage().AvertirModeTrace = [](const QString& t) { avertissementsTrace() << t; };
+    test::GardeCrochets demarrage(CrochetsDemarrage());
+    demarrage->AvertirModeTrace = [](const QString& t) { avertissementsTrace() << t; };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         avertissementsTrace().clear();
@@ -554,7 +552,6 @@ TEST_F(Firme, ReponseDeSession) {
         EXPECT_EQ(ModeTrace, c.traceApres);
         EXPECT_EQ(avertissementsTrace().size(), c.avertissement ? 1 : 0);
     }
-    CrochetsDemarrage().AvertirModeTrace = nullptr;
     EXPECT_EQ(DataModuleBDDCommun().CodeCabProdDeYavClient, QStringLiteral("K"));
     EXPECT_EQ(DataModuleBDDCommun().CodeDosProdDeYavClient, QStringLiteral("D3"));
     EXPECT_TRUE(DataModuleBDDCommun().AccesCollabComptaDastelWeb);

@@ -3,7 +3,7 @@
 #include "foundation/fenetres/U_ZuvMenuBouton.h"
 #include "foundation/fenetres/U_ZuvMenuRuban.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
-#include "tests/support/Dossiers.h"
+#include "tests/support/RegistreTemporaire.h"
 #include <QtCore/QMimeData>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
@@ -21,15 +21,10 @@ namespace {
 
 class RubanTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        registrePrecedent_ = qgetenv("OMBRISEL_REGISTRE");
-        qputenv("OMBRISEL_REGISTRE", registre_.chemin().toLocal8Bit());
-    }
     void TearDown() override {
         TZuvMenuBouton::DefinirHorloge({});
         RetirerStyleActif();
         TDataModuleTheme::LibererInstance();
-        qputenv("OMBRISEL_REGISTRE", registrePrecedent_);
     }
     // A manager with one action whose small picture is 16 x 16 and large one 32 x 32.
     static std::unique_ptr<TZuvActionManager> gestionnaire() {
@@ -54,8 +49,7 @@ protected:
     // 8-bit channels, as read back from an image
     static QColor couleurMenu(QPalette::ColorRole role) { return QColor(PaletteMenu().color(QPalette::Active, role).rgba()); }
 
-    test::DossierTemporaire registre_;
-    QByteArray registrePrecedent_;
+    test::RegistreTemporaire registre_;
 };
 
 TEST_F(RubanTest, NomsLibresEtNomsDerives) {

@@ -8,6 +8,8 @@
 #include "platform/Exception.h"
 #include "platform/CodePages.h"
 #include "tests/support/Dossiers.h"
+#include "tests/support/GardeCrochets.h"
+#include "tests/support/RegistreTemporaire.h"
 #include <QtCore/QLocale>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrinter>
@@ -26,22 +28,17 @@ class Demarrage : public ::testing::Test {
 protected:
     void SetUp() override {
         g_avertissements = 0;
-        registrePrecedent = qgetenv("OMBRISEL_REGISTRE");
-        qputenv("OMBRISEL_REGISTRE", registre.chemin().toLocal8Bit());
-        auto& c = CrochetsDemarrage();
-        c.AvertirModeTrace = [](const QString&) { ++g_avertissements; };
+        crochets->AvertirModeTrace = [](const QString&) { ++g_avertissements; };
     }
     void TearDown() override {
         ArreterUtilsDivers();
-        CrochetsDemarrage() = TCrochetsDemarrage();
-        qputenv("OMBRISEL_REGISTRE", registrePrecedent);
     }
     static void tracerRegistre(const QString& v) {
         ASSERT_TRUE(EcrireRegistreIni(HKEY_CURRENT_USER, QStringLiteral("Software\\TILGO-DREMU\\Global"),
                                       QStringLiteral("Tracer"), v));
     }
-    test::DossierTemporaire registre;
-    QByteArray registrePrecedent;
+    test::RegistreTemporaire registre;
+    test::GardeCrochets<TCrochetsDemarrage> crochets{CrochetsDemarrage(), test::vides};
     static QString journal() { return AnsiVersUnicode(test::lireFichier(NomFichierErreurs())); }
 };
 
@@ -120,9 +117,7 @@ void ecrireHKLM(const QString& cle, const QString& nom, const QString& valeur) {
 } // namespace
 
 TEST(Installation, MSIXEtDossierDesExecutables) {
-    test::DossierTemporaire d;
-    const QByteArray precedent = qgetenv("OMBRISEL_REGISTRE");
-    qputenv("OMBRISEL_REGISTRE", d.chemin().toLocal8Bit());
+    test::RegistreTemporaire d;
     EXPECT_FALSE(EstInstallationMSIX());
     EXPECT_TRUE(RepertoireExecutablesProduit().isEmpty());
     ecrireHKLM(QStringLiteral("SOFTWARE\\DareduDarera"), QStringLiteral("MSIX"), QStringLiteral("OUI"));
@@ -132,7 +127,6 @@ TEST(Installation, MSIXEtDossierDesExecutables) {
     EXPECT_EQ(RepertoireExecutablesProduit(), d.chemin());
     ecrireHKLM(QStringLiteral("SOFTWARE\\DareduDarera\\Production"), QStringLiteral("RepExe"), QStringLiteral("./bin"));
     EXPECT_TRUE(RepertoireExecutablesProduit().isEmpty());
-    qputenv("OMBRISEL_REGISTRE", precedent);
 }
 
 TEST(Installation, SessionDistante) {
