@@ -1,6 +1,7 @@
 #include "environment/configuration/U_AdressesWeb.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -27,7 +28,7 @@ QString RacineUrlQuorel(const QString& Url) {
 QString AdresseSourceWeb() {
     if (ParametrePresent(kUrlIordane))
         return ValeurParametre(kUrlIordane).toLower();
-    const TZuvDataBase* communs = TrouverDataBase(QStringLiteral("DB_C_COMMUN"));
+    const TZuvDataBase* communs = TrouverDataBase(kCCommun);
     const TParametresServiceWeb* parametres = communs ? AccesMoteur::ParametresWebService(communs->Moteur()) : nullptr;
     if (!parametres)
         throw EGestion(QStringLiteral("Les communs ne sont pas ouverts sur le service web de données : "
