@@ -16,8 +16,9 @@ function(ombrisel_target_defaults target)
   target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_USE_QSTRINGBUILDER)
 endfunction()
 
-# The test build compiles libraries and test programs in unity batches (CMAKE_UNITY_BUILD): a few
-# units that share file-local names with a neighbour compile alone (cmake/unity_seuls.txt).
+# The test build compiles libraries and test programs in unity batches (CMAKE_UNITY_BUILD): file-local
+# names are unique across a library and a test program, and the few units whose subject asks for a
+# name a neighbour may hold compile alone (cmake/unity_seuls.txt, each with its reason).
 file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/unity_seuls.txt OMBRISEL_UNITY_SEULS REGEX "^[^#]")
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_SOURCE_DIR}/cmake/unity_seuls.txt)

@@ -81,7 +81,7 @@ void CreerBaseModele(const QString& fichierStruct, const QString& cheminBase, in
             else if (c.defaut == u"\"\"")
                 defaut = QStringLiteral("\"\"");
             else if (!c.defaut.isEmpty() && c.defaut.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) != 0)
-                defaut = texte ? u'"' + QString(c.defaut).replace(u'"', QStringLiteral("\"\"")) + u'"' : c.defaut;
+                defaut = texte ? LitteralTexteJet(c.defaut) : c.defaut;
             if (!defaut.isEmpty() || (texte && c.vide))
                 proprietes.append({c.nom, defaut, c.requis && c.type != u"AUTOINC", !texte || c.vide});
         }

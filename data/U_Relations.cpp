@@ -1,5 +1,6 @@
 #include "data/U_Relations.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
@@ -7,11 +8,9 @@
 
 namespace {
 
-const QString kSeparateur = QStringLiteral("£¤");
-
 // The literal of a key value. Numbers are checked here: the literal of a number is its text, so
 // a text that is not a number must never reach the statement.
-QString litteral(TFieldType type, const QString& valeur) {
+QString litteralCle(TFieldType type, const QString& valeur) {
     switch (type) {
     case ftSmallint:
     case ftInteger:
@@ -37,7 +36,7 @@ QString litteral(TFieldType type, const QString& valeur) {
 }
 
 QString paire(const QString& champ, TFieldType type, const QString& valeur) {
-    return champ + u'=' + litteral(type, valeur);
+    return champ + u'=' + litteralCle(type, valeur);
 }
 
 } // namespace
@@ -62,8 +61,6 @@ TZuvDataBase& TTableIntegrite::base() const {
     return *b;
 }
 
-
-
 QStringList TTableIntegrite::champsReference(const TTableIntegrite* parent) const {
     if (parent)
         return SeparerListeChamps(champRenommeDetail_.isEmpty() ? parent->indexTable_ : champRenommeDetail_);
@@ -79,11 +76,11 @@ QString TTableIntegrite::ClauseCorrespondance(const QStringList& tuples, const T
     const std::vector<TFieldType>& types = typesReference(parent);
     QStringList groupes;
     for (const QString& tuple : tuples) {
-        const QStringList valeurs = tuple.split(kSeparateur);
+        const QStringList valeurs = tuple.split(kSeparateurValeurs);
         // A tuple that does not fill the key would match too much: refused rather than widened.
         if (valeurs.size() < champs.size() || types.size() < size_t(champs.size()))
             throw TZuvDALException(QStringLiteral("Clé incomplète pour la table \"%1\" : \"%2\"")
-                                       .arg(nomTable_, QString(tuple).replace(kSeparateur, QStringLiteral(";"))));
+                                       .arg(nomTable_, QString(tuple).replace(kSeparateurValeurs, QStringLiteral(";"))));
         QStringList termes;
         for (int i = 0; i < champs.size(); ++i)
             termes << paire(champs[i], types[size_t(i)], valeurs[i]);
@@ -116,7 +113,7 @@ void TTableIntegrite::Supprimer(const QStringList& valeursASupp, const TTableInt
             QStringList valeurs;
             for (TField* f : champs)
                 valeurs << f->AsString();
-            lot << valeurs.join(kSeparateur);
+            lot << valeurs.join(kSeparateurValeurs);
             if (lot.size() == TailleLot)
                 envoyer();
         }
@@ -129,16 +126,16 @@ void TTableIntegrite::Modifier(const QString& valeurOrigine, const QString& nouv
                                const TTableIntegrite* parent) {
     if (valeurOrigine == nouvelleValeur)
         return;
-    if (valeurOrigine.count(kSeparateur) != nouvelleValeur.count(kSeparateur))
+    if (valeurOrigine.count(kSeparateurValeurs) != nouvelleValeur.count(kSeparateurValeurs))
         throw Exception(QStringLiteral("Modification impossible : le nombre de données diffèrent"));
     const QStringList champs =
         champRenommeDetail_.isEmpty() ? champsReference(parent) : SeparerListeChamps(champRenommeDetail_);
     const std::vector<TFieldType>& types = typesReference(parent);
-    const QStringList anciennes = valeurOrigine.split(kSeparateur);
-    const QStringList nouvelles = nouvelleValeur.split(kSeparateur);
+    const QStringList anciennes = valeurOrigine.split(kSeparateurValeurs);
+    const QStringList nouvelles = nouvelleValeur.split(kSeparateurValeurs);
     if (anciennes.size() < champs.size() || types.size() < size_t(champs.size()))
         throw TZuvDALException(QStringLiteral("Clé incomplète pour la table \"%1\" : \"%2\"")
-                                   .arg(nomTable_, QString(valeurOrigine).replace(kSeparateur, QStringLiteral(";"))));
+                                   .arg(nomTable_, QString(valeurOrigine).replace(kSeparateurValeurs, QStringLiteral(";"))));
     QStringList set, where;
     for (int i = 0; i < champs.size(); ++i) {
         set << paire(champs[i], types[size_t(i)], nouvelles[i]);

@@ -1,6 +1,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_AccesMoteur.h"
 #include "data/U_LigneLue.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
@@ -10,11 +11,6 @@
 #include <QtCore/QElapsedTimer>
 
 namespace {
-
-// A text value as a Jet literal: between double quotes, inner double quotes doubled.
-QString LitteralTexte(const QString& valeur) {
-    return u'"' + QString(valeur).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 void TracerOuverture(const QElapsedTimer& chrono) {
     if (ModeTrace)
@@ -100,6 +96,8 @@ std::unique_ptr<TZuvQuery> CreerObjetRequeteDAL(TZuvDataBase& ZuvDataBase, const
 }
 
 int NbEnregRequete(const QString& Base, const QString& SQL) { return CreerObjetRequete(Base, SQL)->RecordCount(); }
+
+bool RequeteVide(const QString& Base, const QString& SQL) { return CreerObjetRequete(Base, SQL)->IsEmpty(); }
 
 int NbEnregRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL) {
     return CreerObjetRequeteDAL(ZuvDataBase, SQL)->RecordCount();
@@ -315,7 +313,7 @@ bool LocaliserValeur(TMemDataSet& DataSet, const QString& Champs, const QString&
 void LireValeurChamp(const QString& Base, const QString& Table, const QString& ChampCle, const QString& ValeurCle,
                      const QString& Champ, QString& Resultat) {
     auto q = CreerObjetRequete(
-        Base, QStringLiteral("SELECT %1 FROM [%2] WHERE (%3 = %4)").arg(Champ, Table, ChampCle, LitteralTexte(ValeurCle)));
+        Base, QStringLiteral("SELECT %1 FROM [%2] WHERE (%3 = %4)").arg(Champ, Table, ChampCle, LitteralTexteJet(ValeurCle)));
     Resultat = PremiereValeur(*q);
 }
 
@@ -362,7 +360,7 @@ bool TableMySQLExiste(TZuvDataBase& ZuvDataBase, const QString& Table) {
 
 bool EnregExiste(const QString& Base, const QString& Table, const QString& Champ, const QString& Valeur) {
     auto q = CreerObjetRequete(
-        Base, QStringLiteral("SELECT TOP 1 'TRUE' FROM [%1] WHERE (%2 = %3)").arg(Table, Champ, LitteralTexte(Valeur)));
+        Base, QStringLiteral("SELECT TOP 1 'TRUE' FROM [%1] WHERE (%2 = %3)").arg(Table, Champ, LitteralTexteJet(Valeur)));
     return !q->IsEmpty();
 }
 
@@ -373,7 +371,7 @@ bool EnregExisteCondition(const QString& Base, const QString& Table, const QStri
 
 bool EnregExisteDAL(TZuvDataBase& ZuvDataBase, const QString& Table, const QString& Champ, const QString& Valeur) {
     auto q = CreerObjetRequeteDAL(
-        ZuvDataBase, QStringLiteral("SELECT TOP 1 TRUE FROM %1 WHERE (%2 = %3)").arg(Table, Champ, LitteralTexte(Valeur)));
+        ZuvDataBase, QStringLiteral("SELECT TOP 1 TRUE FROM %1 WHERE (%2 = %3)").arg(Table, Champ, LitteralTexteJet(Valeur)));
     return !q->IsEmpty();
 }
 

@@ -22,6 +22,8 @@ std::unique_ptr<TZuvQuery> CreerObjetRequete(const QString& Base, const QString&
 std::unique_ptr<TZuvQuery> CreerRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL);
 std::unique_ptr<TZuvQuery> CreerObjetRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL, bool Ouvrir = true);
 int NbEnregRequete(const QString& Base, const QString& SQL);
+// Whether the query on the base gives no row.
+bool RequeteVide(const QString& Base, const QString& SQL);
 int NbEnregRequeteDAL(TZuvDataBase& ZuvDataBase, const QString& SQL);
 // The rows of a query on the component's engine, streamed from it, each value as its text (null:
 // the empty text).

@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kSeparateur = QStringLiteral("£¤");
-
 // The node names of a table: its name, then the name + "__2", "__3"... while they exist.
 QList<TTableIntegrite*> noeudsDeTable(const TIntegritesBase* definition, const QString& table) {
     QList<TTableIntegrite*> r;
@@ -75,7 +73,7 @@ void TZuvDataBase::ModificationCascade(TZuvDataSet& table, QStringList& champsMo
     if (!moteur_->BlocTransactionnelActif())
         bloc.emplace(*this);
     for (TTableIntegrite* n : noeuds)
-        n->Modifier(anciennes.join(kSeparateur), nouvelles.join(kSeparateur), nullptr);
+        n->Modifier(anciennes.join(kSeparateurValeurs), nouvelles.join(kSeparateurValeurs), nullptr);
     if (!champsModifies.isEmpty())
         moteur_->Modifier(table, champsModifies.join(u','), champsClePrimaireModifies, valeurChamps);
     if (bloc)
@@ -96,7 +94,7 @@ void TZuvDataBase::SuppressionCascade(TZuvDataSet& table) {
         QStringList valeurs;
         for (const QString& champ : SeparerListeChamps(n->IndexTable()))
             valeurs << table.FieldByName(champ)->AsString();
-        n->Supprimer({valeurs.join(kSeparateur)}, nullptr);
+        n->Supprimer({valeurs.join(kSeparateurValeurs)}, nullptr);
     }
     if (bloc)
         bloc->Valider();

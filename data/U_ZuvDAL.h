@@ -33,6 +33,10 @@ public:
     virtual QString FieldName(int i) const = 0;
 };
 
+// Separator of the values of a key, or of a row's values, joined in one text: the keys of
+// `RecupererEnregistrements`, the key texts of tables and relations.
+inline const QString kSeparateurValeurs = QStringLiteral("£¤");
+
 class TZuvDAL {
 public:
     explicit TZuvDAL(TTypeMoteurZuv classe);

@@ -5,6 +5,7 @@
 #pragma once
 #include "data/U_ZuvDALException.h"
 #include "platform/dataset/TMemDataSet.h"
+#include <QtCore/QDate>
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -16,6 +17,10 @@
 
 class TZuvDataSet;
 class TZuvDataBase;
+
+// The name of a table's primary key index, as the structure files and every engine give it.
+inline const QString kIndexClePrimaire = QStringLiteral("PrimaryKey");
+
 class TZuvDAL;
 class TIntegritesBase;
 
@@ -216,6 +221,14 @@ private:
 QString ValeurSQL(TFieldType typeChamp, const QString& valeur);
 // A text as a double-quoted Jet literal, its quotes doubled (engines translate it to their own form).
 QString LitteralTexteJet(const QString& valeur);
+// A text as a single-quoted literal, its single quotes doubled (the form ValeurSQL gives a string;
+// the datasets' filters read it too).
+QString LitteralTexteSQL(const QString& valeur);
+// "DATESERIAL(year, month, day)"; an invalid date gives "DATESERIAL(0, 0, 0)".
+QString LitteralDateSerial(int annee, int mois, int jour);
+QString LitteralDateSerial(const QDate& date);
+// The same for a stored day number; 0, no date, gives the day of origin (30/12/1899).
+QString LitteralDateSerial(double jour);
 
 // Every database component alive, in creation order.
 const QList<TZuvDataBase*>& ListeZuvDataBase();

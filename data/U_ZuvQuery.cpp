@@ -1,5 +1,6 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvDAL.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "data/sql/U_OutilsTexteSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -296,9 +297,7 @@ QString ValeurParametreSQL(const TParam& p) {
     default: {
         const bool jour = (p.DataType == ftDate || p.DataType == ftDateTime) &&
                           (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int);
-        QString texte = ConvertirVariantEnChaine(jour ? QVariant(JourEnDateHeure(v.toDouble())) : v);
-        texte.replace(u'"', QStringLiteral("\"\""));
-        return u'"' + texte + u'"';
+        return LitteralTexteJet(ConvertirVariantEnChaine(jour ? QVariant(JourEnDateHeure(v.toDouble())) : v));
     }
     }
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kSeparateurCle = QStringLiteral("£¤");
-
 bool estTexte(TFieldType t) { return t == ftString || t == ftWideString; }
 bool estMemo(TFieldType t) { return t == ftMemo || t == ftWideMemo; }
 bool estDate(TFieldType t) { return t == ftDate || t == ftDateTime; }
@@ -61,14 +59,13 @@ double lireDateHeure(const QString& texte) {
 } // namespace
 
 QString ValeurSQL(TFieldType type, const QString& valeur) {
-    auto quote = [](QString v) -> QString { return u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\''; };
     switch (type) {
     case ftString:
     case ftWideString:
-        return quote(valeur);
+        return LitteralTexteSQL(valeur);
     case ftMemo:
     case ftWideMemo:
-        return quote(RetirerZeroTerminal(valeur));
+        return LitteralTexteSQL(RetirerZeroTerminal(valeur));
     case ftSmallint:
     case ftInteger:
     case ftWord:
@@ -120,7 +117,7 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
         return QStringLiteral("0");
     }
     default:
-        return quote(valeur);
+        return LitteralTexteSQL(valeur);
     }
 }
 
@@ -276,12 +273,12 @@ QString TZuvDAL::RequeteSelectCles(TZuvDataSet& ds, const QString& champsClePrim
         const TField* f = ds.FieldByName(champs[0]);
         QStringList litteraux;
         for (const QString& v : valeurs)
-            litteraux << ValeurChamp(*f, v.section(kSeparateurCle, 0, 0), true);
+            litteraux << ValeurChamp(*f, v.section(kSeparateurValeurs, 0, 0), true);
         where = QStringLiteral("%1 IN (%2)").arg(NomChampMotReserve(f->FieldName()), litteraux.join(u','));
     } else {
         QStringList groupes;
         for (const QString& entree : valeurs) {
-            const QStringList parties = entree.split(kSeparateurCle);
+            const QStringList parties = entree.split(kSeparateurValeurs);
             QStringList paires;
             for (int i = 0; i < champs.size(); ++i) {
                 const TField* f = ds.FieldByName(champs[i]);
@@ -412,4 +409,16 @@ void TZuvDAL::ChargerDetail(TZuvDataSet& ds, const QString& champsCle, const QVa
     ds.ReadOnly = lectureSeule;
 }
 
-QString LitteralTexteJet(const QString& valeur) { return u'"' + QString(valeur).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+QString LitteralTexteJet(const QString& valeur) { return EntourerDeGuillemets(valeur); }
+
+QString LitteralTexteSQL(const QString& valeur) {
+    return u'\'' + QString(valeur).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+QString LitteralDateSerial(int annee, int mois, int jour) {
+    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(annee).arg(mois).arg(jour);
+}
+
+QString LitteralDateSerial(const QDate& date) { return LitteralDateSerial(date.year(), date.month(), date.day()); }
+
+QString LitteralDateSerial(double jour) { return LitteralDateSerial(jour == 0 ? DateOrigineJours() : JourEnDate(jour)); }

@@ -840,8 +840,8 @@ void TZuvDataBase::AjouterTableIndexEnCache(TZuvDataSet& ds, const QStringList& 
     if (marque.Valide() && ds.BookmarkValid(marque))
         ds.GotoBookmark(marque);
     ds.EnableControls();
-    t->AddIndex(QStringLiteral("PrimaryKey"), champsClePrimaire, ixPrimary | ixUnique);
-    t->SetIndexName(QStringLiteral("PrimaryKey"));
+    t->AddIndex(kIndexClePrimaire, champsClePrimaire, ixPrimary | ixUnique);
+    t->SetIndexName(kIndexClePrimaire);
     cache_[ds.NomTable(false).toUpper()] = std::move(t);
 }
 

@@ -1,4 +1,5 @@
 #include "data/U_ZuvTable.h"
+#include "data/U_NomsBases.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_LigneLue.h"
 #include "data/U_ZuvDataBase.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString kSeparateur = QStringLiteral("£¤");
 QList<TZuvTable*> gTablesAncrees;
 
 QString texteCleValeur(TFieldType type, const TValeurChamp& v) {
@@ -218,7 +218,7 @@ void TZuvTable::DoBeforeOpen() {
         TZuvDataBase* base = DataBase();
         if (!base && DatabaseName().trimmed().isEmpty())
             erreur(QStringLiteral("Connexion manquante !"));
-        if (DatabaseName().compare(QStringLiteral("DB_TEMP"), Qt::CaseInsensitive) == 0 && EstFenetreAncree &&
+        if (DatabaseName().compare(kTemp, Qt::CaseInsensitive) == 0 && EstFenetreAncree &&
             EstFenetreAncree(parent()))
             AncrerTable(this);
         ajouterDansCache_ = false;
@@ -228,7 +228,7 @@ void TZuvTable::DoBeforeOpen() {
             erreur(QStringLiteral("Base de données \"%1\" inconnue !").arg(DatabaseName()));
         if (!base->Moteur())
             erreur(QStringLiteral("Aucun moteur est relié à la base de données \"%1\" !").arg(base->Name));
-        if (base->DatabaseName().compare(QStringLiteral("DB_TEMP"), Qt::CaseInsensitive) == 0)
+        if (base->DatabaseName().compare(kTemp, Qt::CaseInsensitive) == 0)
             sauvEnCache_ = false;
         if (base->RafraichirBaseDeDonnees)
             base->Moteur()->Rafraichir();
@@ -786,7 +786,7 @@ void TZuvTable::LireDetail() {
 QString TZuvTable::TexteCle(const QStringList& valeurs) const {
     QString r;
     for (const QString& v : valeurs)
-        r += v + kSeparateur;
+        r += v + kSeparateurValeurs;
     return r;
 }
 

@@ -1,5 +1,6 @@
 // The client of the GED program: request file, command line, answers and the interactive
 // operations.
+#include "data/U_NomsBases.h"
 #include "ged/U_UtilsGed.h"
 
 #include "data/U_UtilsDiversRequetes.h"
@@ -500,7 +501,7 @@ void TGedVantor::ChercherDocParPlanClas(const TListePlanClas& ListePlanClass, TL
     }
     std::vector<std::pair<int, QString>> cycles;
     {
-        auto q = CreerObjetRequete(QStringLiteral("DB_C_COMPTA"),
+        auto q = CreerObjetRequete(kCCompta,
                                    QStringLiteral("SELECT ARBOGED_ID, CYC_CODE FROM PLAN_CLASSEMENT_CYCLE "
                                                   "ORDER BY ARBOGED_ID, CYC_CODE"));
         for (q->First(); !q->Eof(); q->Next())

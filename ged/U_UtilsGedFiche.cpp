@@ -4,6 +4,7 @@
 //
 // Every value taken from a base is XML-escaped once when it goes into the request; codes reach SQL
 // as literals.
+#include "data/U_NomsBases.h"
 #include "ged/U_UtilsGed.h"
 
 #include "data/U_UtilsDiversRequetes.h"
@@ -37,10 +38,7 @@ namespace U_UtilsGed {
 
 namespace {
 
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-
 QString xml(const QString& texte) { return EncoderEntitesXML(texte); }
-QString lit(const QString& texte) { return LitteralTexteJet(texte); }
 // Rubrics that take a column of the row as it is.
 void rubriquesColonnes(TAction& a, TZuvDataSet& d, std::initializer_list<std::pair<const char*, const char*>> paires) {
     for (const auto& [rubrique, colonne] : paires)
@@ -185,8 +183,8 @@ TValTypeMAJ typeMaj(bool forcer) {
 void TGedVantor::AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif) {
     if (CodeDossier.isEmpty())
         return;
-    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT * FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(lit(CodeCabinet), lit(CodeDossier)));
+    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT * FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                                            .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(CodeDossier)));
     // Without its row there is no dossier to describe.
     if (q->IsEmpty())
         return;
@@ -269,11 +267,11 @@ void TGedVantor::AjouterFicheClient(bool AvecBanque, bool ForcerCreerModif) {
 }
 
 void TGedVantor::ajouterBanqueFiche(TAction& a, int banque) const {
-    auto b = CreerObjetRequete(kCommun, QStringLiteral("SELECT BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT, BQE_IBAN, BQE_SWIFT, "
+    auto b = CreerObjetRequete(kCCommun, QStringLiteral("SELECT BQE_LIB, BQE_ETAB, BQE_GUICHET, BQE_CPT, BQE_IBAN, BQE_SWIFT, "
                                                        "BQE_NUM_VOIE, BQE_NAT_VOIE, BQE_POSTAL, BQE_BUREAU, BQE_RUM, "
                                                        "BQE_DATE_RUM, BQE_DATE_FRST FROM BANQUE WHERE (BQE_CODE = %1) "
                                                        "AND (CAB_CODE = %2)")
-                                            .arg(QString::number(banque), lit(CodeCabinet)));
+                                            .arg(QString::number(banque), LitteralTexteJet(CodeCabinet)));
     if (b->RecordCount() != 1)
         return;
     const QString etab = b->FieldByName(QStringLiteral("BQE_ETAB"))->AsString(),
@@ -306,14 +304,14 @@ void TGedVantor::AjouterBanquesDossier(bool ForcerCreerModif) {
     {
         // The two bank codes are named apart: the row would otherwise hold two BQE_CODE columns.
         auto q = CreerObjetRequete(
-            kCommun,
+            kCCommun,
             QStringLiteral("SELECT BANQUE.BQE_CODE AS BQE_CODE_BANQUE, DOSSIER.BQE_CODE AS BQE_CODE_DOSSIER, BQE_ETAB, "
                            "BQE_GUICHET, BQE_CPT, BQE_IBAN, BQE_LIB, BQE_DOM, BQE_NUM_VOIE, BQE_SWIFT, BQE_NAT_VOIE, "
                            "BQE_HAMEAU, BQE_CPLT, BQE_POSTAL, BQE_BUREAU, BANQUE.DOS_CODE AS DOS_CODE, BQE_RUM, "
                            "BQE_DATE_RUM, BQE_DATE_FRST FROM BANQUE INNER JOIN DOSSIER ON BANQUE.DOS_CODE = "
                            "DOSSIER.DOS_CODE WHERE (BANQUE.DOS_CODE = %1) AND (DOSSIER.CAB_CODE = %2) AND "
                            "(BANQUE.CAB_CODE = %2)")
-                .arg(lit(CodeDossier), lit(CodeCabinet)));
+                .arg(LitteralTexteJet(CodeDossier), LitteralTexteJet(CodeCabinet)));
         for (q->First(); !q->Eof(); q->Next()) {
             TZuvDataSet& b = *q;
             TAction& a = *banques.emplace_back(std::make_unique<TAction>(aBanque));
@@ -350,13 +348,13 @@ void TGedVantor::AjouterBanquesDossier(bool ForcerCreerModif) {
     for (auto& a : banques)
         FActions.Ajouter(std::move(a));
     // Only this firm's accounts: another firm may have a dossier of the same code.
-    ExecuterSQL(kCommun, QStringLiteral("UPDATE BANQUE SET BQE_RECUP_YAV = TRUE WHERE (DOS_CODE = %1) AND (CAB_CODE = %2)")
-                             .arg(lit(CodeDossier), lit(CodeCabinet)));
+    ExecuterSQL(kCCommun, QStringLiteral("UPDATE BANQUE SET BQE_RECUP_YAV = TRUE WHERE (DOS_CODE = %1) AND (CAB_CODE = %2)")
+                             .arg(LitteralTexteJet(CodeDossier), LitteralTexteJet(CodeCabinet)));
 }
 
 void TGedVantor::AjouterDestinataires() {
     const TValTypeMAJ maj = CabinetLieYavClient() ? vtmCreer : vtmCreerModif;
-    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMPTA"), QStringLiteral("SELECT * FROM DESTINATAIRE"));
+    auto q = CreerObjetRequete(kCCompta, QStringLiteral("SELECT * FROM DESTINATAIRE"));
     for (q->First(); !q->Eof(); q->Next()) {
         TZuvDataSet& d = *q;
         const QString genre = genreDestinataire(d.FieldByName(QStringLiteral("DEST_TYPE"))->AsString());
@@ -439,11 +437,11 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
         DosCode.isEmpty()
             ? QStringLiteral("SELECT DOS_CODE, DOS_RS, DOS_APPLI, ADR_CODE FROM DOSSIER WHERE (CAB_CODE = %1) ORDER BY "
                              "DOS_GRP_TYPE DESC, DOS_CODE")
-                  .arg(lit(CodeCabinet))
+                  .arg(LitteralTexteJet(CodeCabinet))
             : QStringLiteral("SELECT DOS_CODE, DOS_RS, DOS_APPLI, DOS_GRP_TYPE, ADR_CODE FROM DOSSIER WHERE (CAB_CODE = "
                              "%1) and (DOS_CODE = %2) ORDER BY DOS_GRP_TYPE DESC, DOS_CODE")
-                  .arg(lit(CodeCabinet), lit(DosCode));
-    auto q = CreerObjetRequete(kCommun, sql);
+                  .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(DosCode));
+    auto q = CreerObjetRequete(kCCommun, sql);
     rapport << QStringLiteral("%1 dossier(s) à traiter").arg(q->RecordCount());
     const TCrochetsBasesDossier& crochets = CrochetsBasesDossier();
     auto erreur = [&](const QString& dossier, const std::exception& e) {
@@ -469,8 +467,7 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
                            .Fichier(QStringLiteral("D_PAIE%1.MDB").arg(millesime));
                 appli = aPaie;
             } else if ((AppliEnCours & aCompta) && applis.contains(u'C')) {
-                base =
-                    EmplacementDossier(RepCompta, CodeCabinet, code).Fichier(QStringLiteral("D_COMPTA.MDB"));
+                base = EmplacementDossier(RepCompta, CodeCabinet, code).Fichier(kFichierDCompta);
                 appli = aCompta;
             }
         } catch (const EAbort&) {

@@ -1,4 +1,5 @@
 // The GED routines: program choice, install folder, filing plans, archiving and document links.
+#include "data/U_NomsBases.h"
 #include "ged/U_UtilsGed.h"
 
 #include "data/U_UtilsDiversRequetes.h"
@@ -22,7 +23,6 @@ namespace U_UtilsGed {
 namespace {
 
 const QString kProgramme = QStringLiteral("ZIRER.EXE");
-const QString kCommunRoutines = QStringLiteral("DB_C_COMMUN");
 
 struct TCacheProgramme {
     quint8 valeur = 0;
@@ -124,7 +124,7 @@ void LirePlanClassement(const QString& CodeFonction, QString& Libelle, int& Arbo
     Libelle.clear();
     ArbogedID = -1;
     ModeAuto = false;
-    auto q = CreerObjetRequete(kCommunRoutines, QStringLiteral("SELECT ARBOGED_CH, ARBOGED_ID, PC_MODE_AUTO FROM PLAN_CLASSEMENT "
+    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT ARBOGED_CH, ARBOGED_ID, PC_MODE_AUTO FROM PLAN_CLASSEMENT "
                                                        "WHERE (FONC_CODE = %1)")
                                             .arg(LitteralTexteJet(CodeFonction)));
     if (q->IsEmpty())
@@ -167,7 +167,7 @@ void ApprendrePlanClassement(const QString& CodeFonction, const QString& Arboged
     if (CodeFonction.isEmpty())
         return;
     {
-        auto q = CreerObjetRequete(kCommunRoutines, QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE (FONC_CODE = %1)")
+        auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE (FONC_CODE = %1)")
                                                 .arg(LitteralTexteJet(CodeFonction)));
         if (q->IsEmpty())
             return;
@@ -176,13 +176,13 @@ void ApprendrePlanClassement(const QString& CodeFonction, const QString& Arboged
     commun.AjouterPlanClassement(CodeFonction);
     bool apprentissage = false;
     {
-        auto q = CreerObjetRequete(kCommunRoutines, QStringLiteral("SELECT CAB_GED_APPRENT_AUTO FROM CABINET WHERE (CAB_CODE = %1)")
+        auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT CAB_GED_APPRENT_AUTO FROM CABINET WHERE (CAB_CODE = %1)")
                                                 .arg(LitteralTexteJet(CodeCabinetCourant())));
         apprentissage = !q->IsEmpty() && q->FieldByName(QStringLiteral("CAB_GED_APPRENT_AUTO"))->AsBoolean();
     }
     if (!apprentissage)
         return;
-    auto q = CreerObjetRequete(kCommunRoutines, QStringLiteral("SELECT ARBOGED_CH FROM PLAN_CLASSEMENT WHERE (FONC_CODE = %1)")
+    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT ARBOGED_CH FROM PLAN_CLASSEMENT WHERE (FONC_CODE = %1)")
                                             .arg(LitteralTexteJet(CodeFonction)));
     if (!q->IsEmpty() && q->FieldByName(QStringLiteral("ARBOGED_CH"))->AsString().isEmpty())
         commun.ModifierPlanClassement(CodeFonction, ArbogedCH, ArbogedID, true);

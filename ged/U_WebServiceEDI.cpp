@@ -1,5 +1,6 @@
 #include "ged/U_WebServiceEDI.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-const QString kCompta = QStringLiteral("DB_C_COMPTA");
-
 // The deposit register; null until Initialisation and after RenseignerGUIDDepot.
 std::unique_ptr<QMap<QString, QStringList>>& registre() {
     static std::unique_ptr<QMap<QString, QStringList>> r;
@@ -33,8 +32,6 @@ QString& dernierMessage() {
     static QString m;
     return m;
 }
-
-QString texte(const QString& valeur) { return ValeurSQL(ftString, valeur); }
 
 QString deverrouiller(const QVariant& valeur) { return DecrypterChaineMotDePasse(valeur.toString(), CleMotDePasse()); }
 
@@ -90,10 +87,10 @@ bool TWSVOVUzo::Initialisation() {
         QString utilisateur, motDePasse;
         QString mbUtilisateur, mbMotDePasse, reception;
         auto cabinet = CreerObjetRequete(
-            QStringLiteral("DB_C_COMMUN"),
+            kCCommun,
             QStringLiteral("SELECT CAB_WS_VOVUZO_UTIL, CAB_WS_VOVUZO_MDP, CAB_WS_VOVUZO_MB_UTIL, CAB_WS_VOVUZO_MB_MDP, "
                            "CAB_ENVOIMAIL_RECEP FROM CABINET WHERE CAB_CODE = %1")
-                .arg(texte(CodeCabinetCourant())));
+                .arg(LitteralTexteSQL(CodeCabinetCourant())));
         if (!cabinet->IsEmpty()) {
             utilisateur = cabinet->FieldByName(QStringLiteral("CAB_WS_VOVUZO_UTIL"))->AsString();
             motDePasse = deverrouiller(cabinet->FieldByName(QStringLiteral("CAB_WS_VOVUZO_MDP"))->AsString());
@@ -203,7 +200,7 @@ void TWSVOVUzo::RecupererReponse(double DateDebut, double DateFin) {
     const QDate debut = JourEnDate(DateDebut);
     const QDate fin = JourEnDate(DateFin);
     auto q = CreerObjetRequete(
-        kCompta, QStringLiteral("SELECT GET_GUID FROM GEN_EDI_TDFC WHERE GET_TYPE_DECL = \"L\" AND GET_DATE >= "
+        kCCompta, QStringLiteral("SELECT GET_GUID FROM GEN_EDI_TDFC WHERE GET_TYPE_DECL = \"L\" AND GET_DATE >= "
                                 "DATESERIAL(%1, %2, %3) AND GET_DATE <= DATESERIAL(%4, %5, %6) AND GET_FIC_MOTIF_ARS = \"\"")
                      .arg(QString::number(debut.year()), QString::number(debut.month()), QString::number(debut.day()),
                           QString::number(fin.year()), QString::number(fin.month()), QString::number(fin.day())));
@@ -221,9 +218,9 @@ void TWSVOVUzo::RenseignerGUIDDepot() {
     for (auto it = r->cbegin(); it != r->cend(); ++it)
         for (const QString& numero : it.value()) {
             try {
-                ExecuterSQL(kCompta, QStringLiteral("UPDATE GEN_EDI_TDFC SET GET_GUID = %1, GET_TYPE_DEPOT = \"P\", "
+                ExecuterSQL(kCCompta, QStringLiteral("UPDATE GEN_EDI_TDFC SET GET_GUID = %1, GET_TYPE_DEPOT = \"P\", "
                                                     "GET_PORTAIL = \"A\" WHERE GET_NUM = %2")
-                                         .arg(texte(it.key()), texte(numero)));
+                                         .arg(LitteralTexteSQL(it.key()), LitteralTexteSQL(numero)));
             } catch (const EAbort&) {
                 throw;
             } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 // The texts made from the description: the structure file the program reads, the MySQL and the
 // SQLite creation statements of a family's tables.
+#include "data/U_ZuvDataBase.h"
 #include "generateur/StructuresCabinet.h"
 #include "platform/CodePages.h"
 
@@ -24,7 +25,7 @@ QString clauseDefaut(const TColonneDecrite& c) {
     else if (v.isEmpty())
         return QString();
     else if (colonneTexte(c))
-        v = v == u"\"\"" ? QStringLiteral("''") : u'\'' + v.replace(u'\'', QStringLiteral("''")) + u'\'';
+        v = v == u"\"\"" ? QStringLiteral("''") : LitteralTexteSQL(v);
     return QStringLiteral(" DEFAULT ") + v;
 }
 

@@ -1,4 +1,5 @@
 #include "payroll/D_BDDInfosVariables.h"
+#include "data/U_NomsBases.h"
 #include "payroll/U_ConstantesPaie.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_Paie.h"
@@ -36,9 +37,13 @@ bool valeurDonnee(const TField* f) {
     }
 }
 
+} // namespace
+
 // Fields of a dataset found once by their names, for rows read again and again. Until found (and
 // for a name the dataset lacks) a field is looked up at each read, so that a missing one raises the
-// dataset's usual error where it is read.
+// dataset's usual error where it is read. Outside the unit's anonymous namespace: the modules'
+// field sets, of classes every unit may name, hold them.
+namespace InfosVariablesInterne {
 template <size_t N>
 class ChampsNommes {
 public:
@@ -60,6 +65,11 @@ private:
     const Noms* noms_;
     std::array<TField*, N> champs_{};
 };
+} // namespace InfosVariablesInterne
+
+namespace {
+
+using InfosVariablesInterne::ChampsNommes;
 
 // The names of elements 1 to 6 under one prefix ("VAR_", "VARC_", "VC_"), then the given ones.
 template <size_t N>
@@ -206,7 +216,7 @@ void TModuleInfosVariables::ParamConvEnCache(bool B) {
     paramConvEnCache_ = B && DossierOuvert();
     if (!paramConvEnCache_)
         return;
-    const QString dossier = QStringLiteral("DB_D_PAIE");
+    const QString dossier = kDPaie;
     auto eta = CreerObjetRequete(dossier,
                                  QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ETABLISSEMENT WHERE (PC_CODE <> \"\")"));
     for (eta->First(); !eta->Eof(); eta->Next())
@@ -820,7 +830,7 @@ TInfosVariable TModuleInfosVariables::InfosVariableEtablissement(int CodeVar, in
         if (paramConvEnCache_) {
             accord = infosEta_.value(EtabCode);
         } else {
-            auto q = CreerObjetRequete(QStringLiteral("DB_D_PAIE"),
+            auto q = CreerObjetRequete(kDPaie,
                                        QStringLiteral("SELECT PC_CODE FROM ETABLISSEMENT WHERE (ETA_CODE = %1)")
                                            .arg(LitteralTexteJet(EtabCode)));
             if (!q->Eof())
@@ -846,7 +856,7 @@ TInfosVariable TModuleInfosVariables::InfosVariableActivite(int CodeVar, int Mil
     if (paramConvEnCache_) {
         std::tie(etablissement, accord) = activiteEnCache(Activite);
     } else {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_PAIE"),
+        auto q = CreerObjetRequete(kDPaie,
                                    QStringLiteral("SELECT ETA_CODE, PC_CODE FROM ACTIVITE WHERE (ACT_CODE = %1)")
                                        .arg(Activite));
         if (!q->Eof()) {
@@ -868,7 +878,7 @@ void TModuleInfosVariables::calculerFormules(const QString& EtaCode) {
     etabCodeEnCours_ = EtaCode;
     formuleSalaireRetablit_ = formuleEltNonAffAbs_ = formuleBaseMinCot_ = QStringLiteral("0");
     auto q = CreerObjetRequete(
-        QStringLiteral("DB_D_PAIE"),
+        kDPaie,
         QStringLiteral(
             "SELECT RUB_CODE, VBE_SAL_RET, VBE_ELEM_NON_AFFECT, VBE_BASE_MIN_COT FROM VARIABLE_BRUT_ETAB "
             "WHERE (ETA_CODE = %1) AND ((VBE_SAL_RET = TRUE) OR (VBE_ELEM_NON_AFFECT = TRUE) OR "

@@ -1,4 +1,5 @@
 #include "payroll/D_BDDPaie.h"
+#include "data/U_NomsBases.h"
 #include "payroll/U_ConstantesPaie.h"
 #include "payroll/U_Paie.h"
 #include "payroll/U_ServicesPaie.h"
@@ -210,7 +211,7 @@ TDataModuleBDDPaie::TDataModuleBDDPaie() {
         nm[n - 1]->SetDatabaseName(QStringLiteral("DB_D_PAIE_NM%1").arg(n));
     DatabaseC_PAIECD.SetDatabaseName(kCPaieCD);
     DatabaseC_PAIECD.TablesChargeesEnComplet = {QStringLiteral("VERSION_CAISSE")};
-    DatabaseD_PAIE_NP1.SetDatabaseName(QStringLiteral("DB_D_PAIE_NP1"));
+    DatabaseD_PAIE_NP1.SetDatabaseName(kDPaieNP1);
 
     auto& t = tables_;
     t[itpPARAMETRE] = nouvelleTable(kDPaie, QStringLiteral("PARAMETRE"));
@@ -334,7 +335,7 @@ void TDataModuleBDDPaie::AttenteOuvrirCommunSurTraitement(TAttente& Attente) {
     DatabaseC_PAIE.Close();
     // On a commons server that holds the payroll commons, C_PAIE shares the commons' connection.
     if (CommunsSurServeurSQL() &&
-        TableExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("VERSION_CAISSE")))
+        TableExiste(kCCommun, QStringLiteral("VERSION_CAISSE")))
         DatabaseC_PAIE.CreerMoteurReference(ObtenirTypeMoteur(AdrSrvDonnees.trimmed()),
                                             DataModuleBDDCommun().DatabaseC_COMMUN, true);
     else
@@ -344,7 +345,7 @@ void TDataModuleBDDPaie::AttenteOuvrirCommunSurTraitement(TAttente& Attente) {
     // opening and left by a process that ended is removed and this opening skips them (it is
     // looked for before the upgrade check of C_PAIE, whose guard removes such a marker too); a
     // marker held elsewhere ends the program after telling who works.
-    const QString base = TrouverFichierSansCasse(CheminUnix(RepCommun), QStringLiteral("C_PAIE.MDB"));
+    const QString base = TrouverFichierSansCasse(CheminUnix(RepCommun), kFichierCPaie);
     const bool marqueurTrouve = QFileInfo::exists(FichierCompagnonBase(base, QStringLiteral(".MAJ")));
     InitBDD(&DatabaseC_PAIECD, RepCommun + QStringLiteral("/C_PAIECD.MDB"), false);
     InitBDDAvecMiseAJour(&DatabaseC_PAIE, RepCommun + QStringLiteral("/C_PAIE.MDB"));
@@ -511,7 +512,7 @@ bool TDataModuleBDDPaie::OuvrirDossier(const QString& DosCode, bool Script, bool
     DatabaseD_PAIE.CreerMoteur(baseMillesime(dossier, millesime_).Classe);
     if (!OuvrirBaseDossier(dossier, QStringLiteral("D_PAIE"), DatabaseD_PAIE, Script) ||
         !DatabaseD_PAIE.Connected()) {
-        DetruireTableTemp(QStringLiteral("DB_TEMP"), QStringLiteral("TMP_RECALCUL"));
+        DetruireTableTemp(kTemp, QStringLiteral("TMP_RECALCUL"));
         if (LeverErreurSiPasOuvert)
             throw EGestion(QStringLiteral("Impossible d'ouvrir le dossier !"));
         return false;

@@ -1,4 +1,5 @@
 // The appliers of the change records of the payroll reference data to the firm's commons.
+#include "data/U_NomsBases.h"
 #include "payroll/U_CaissesPaie.h"
 #include "payroll/U_ConstantesPaie.h"
 #include "payroll/U_MajPaie.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-
 constexpr const char* kOperateurs[] = {"ADD", "SOU", "DIV", "MUL", "CEN", "MIL", "TRA", "TRC", "MIN", "MAX",
                                        "=",   ">",   "<",   "N=",  "N>",  "N<",  "VAS", "SAI", "CUM", "CFE"};
 constexpr const char* kOperandes[] = {"B", "C", "M", "V", "K", "S", "L", "E", "F"};
@@ -27,10 +27,6 @@ template <size_t N> QString codeDeTable(const char* const (&table)[N], const QSt
     if (!EssayerTexteEnEntier(valeur.trimmed(), i) || i < 1 || i > int(N))
         return {};
     return QString::fromLatin1(table[i - 1]);
-}
-
-QString lit(const QString& texte) {
-    return LitteralTexteJet(texte);
 }
 
 QString enTexte(const QString& v) {
@@ -134,10 +130,10 @@ void insererPOD(TMajPaie& maj, const TypeParamODDucs& p) {
                     "POD_ICP_DEB, POD_ICP_CRE, POD_EXCLURE, POD_NAT_ASS, POD_CODE_ORG, TB_CODE, LD_CODE, "
                     "POD_CODE_SPEC, POD_CODE_QUAL) VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, "
                     "%13, %14 )"),
-                p.Rub_Code, lit(p.Pod_Sal_Deb), lit(p.Pod_Sal_Cre), lit(p.Pod_Chg_Deb), lit(p.Pod_Chg_Cre),
-                lit(p.Pod_Icp_Deb), lit(p.Pod_Icp_Cre), booleenSQL(p.Pod_Exclure), lit(p.Pod_Nat_Ass),
-                lit(p.Pod_Code_Org), lit(p.Tb_Code), lit(p.Ld_Code), lit(p.Pod_Code_Spec),
-                lit(p.Pod_Code_Qual)));
+                p.Rub_Code, LitteralTexteJet(p.Pod_Sal_Deb), LitteralTexteJet(p.Pod_Sal_Cre), LitteralTexteJet(p.Pod_Chg_Deb), LitteralTexteJet(p.Pod_Chg_Cre),
+                LitteralTexteJet(p.Pod_Icp_Deb), LitteralTexteJet(p.Pod_Icp_Cre), booleenSQL(p.Pod_Exclure), LitteralTexteJet(p.Pod_Nat_Ass),
+                LitteralTexteJet(p.Pod_Code_Org), LitteralTexteJet(p.Tb_Code), LitteralTexteJet(p.Ld_Code), LitteralTexteJet(p.Pod_Code_Spec),
+                LitteralTexteJet(p.Pod_Code_Qual)));
     maj.RapportParamODDucs
         << QStringLiteral("  - Ajout du paramètrage OD et DUCS pour la rubrique %1.").arg(p.Rub_Code);
 }
@@ -152,10 +148,10 @@ void modifierPOD(TMajPaie& maj, const TypeParamODDucs& p) {
                     "= %4, POD_EXCLURE = %5, POD_NAT_ASS = %6, POD_CODE_ORG = %7,  POD_SAL_DEB = %8, "
                     "POD_SAL_CRE = %9, POD_CHG_DEB = %10, POD_CHG_CRE = %11, POD_ICP_DEB = %12, POD_ICP_CRE  "
                     "= %13 WHERE (RUB_CODE = %14) "),
-                lit(p.Ld_Code), lit(p.Tb_Code), lit(p.Pod_Code_Spec), lit(p.Pod_Code_Qual),
-                booleenSQL(p.Pod_Exclure), lit(p.Pod_Nat_Ass), lit(p.Pod_Code_Org), lit(p.Pod_Sal_Deb),
-                lit(p.Pod_Sal_Cre), lit(p.Pod_Chg_Deb), lit(p.Pod_Chg_Cre), lit(p.Pod_Icp_Deb),
-                lit(p.Pod_Icp_Cre), p.Rub_Code));
+                LitteralTexteJet(p.Ld_Code), LitteralTexteJet(p.Tb_Code), LitteralTexteJet(p.Pod_Code_Spec), LitteralTexteJet(p.Pod_Code_Qual),
+                booleenSQL(p.Pod_Exclure), LitteralTexteJet(p.Pod_Nat_Ass), LitteralTexteJet(p.Pod_Code_Org), LitteralTexteJet(p.Pod_Sal_Deb),
+                LitteralTexteJet(p.Pod_Sal_Cre), LitteralTexteJet(p.Pod_Chg_Deb), LitteralTexteJet(p.Pod_Chg_Cre), LitteralTexteJet(p.Pod_Icp_Deb),
+                LitteralTexteJet(p.Pod_Icp_Cre), p.Rub_Code));
     maj.RapportParamODDucs
         << QStringLiteral("  - Modification du paramètrage OD DUCS pour la rubrique %1.").arg(p.Rub_Code);
 }
@@ -203,7 +199,7 @@ void ajouterVariable(TMajPaie& maj, const TypeVariable& v) {
                            "INSERT INTO VARIABLE (VAR_CODE, VAR_ANNEE, VAR_MOIS, VAR_NAT, VAR_LIB, VAR_CRDS, "
                            "VAR_TCPP, VAR_BASE_SAL, VAR_TX_SAL, VAR_MT_SAL, VAR_BASE_PAT, VAR_TX_PAT, "
                            "VAR_MT_PAT) VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 ,%12, %13)"),
-                       v.Var_Code, v.Var_Annee, v.Var_Mois, lit(v.Var_Nat), lit(v.Var_Lib),
+                       v.Var_Code, v.Var_Annee, v.Var_Mois, LitteralTexteJet(v.Var_Nat), LitteralTexteJet(v.Var_Lib),
                        BooleenEnTexteAnglais(v.Var_CRDS), BooleenEnTexteAnglais(v.Var_TCPP),
                        montant(v.RecupMT1, v.Var_Base_Sal), montant(v.RecupMT2, v.Var_Tx_Sal),
                        montant(v.RecupMT3, v.Var_Mt_Sal), montant(v.RecupMT4, v.Var_Base_Pat),
@@ -272,13 +268,13 @@ bool RubriqueExiste(int Code) {
 bool TypeBordereauExiste(const QString& TbCode) {
     return premierEntierMaj(
                kCPaie, QStringLiteral("SELECT count(TB_CODE) as NbEnreg FROM TYPE_BORDEREAU WHERE TB_CODE=%1 ")
-                          .arg(lit(TbCode))) > 0;
+                          .arg(LitteralTexteJet(TbCode))) > 0;
 }
 
 void AjouterTypeBordereau(const QString& TbCode) {
     const QString code = TbCode.trimmed();
     if (!code.isEmpty())
-        ExecuterSQL(kCPaie, QStringLiteral("INSERT INTO TYPE_BORDEREAU(TB_CODE) VALUES(%1) ").arg(lit(code)));
+        ExecuterSQL(kCPaie, QStringLiteral("INSERT INTO TYPE_BORDEREAU(TB_CODE) VALUES(%1) ").arg(LitteralTexteJet(code)));
 }
 
 // ---- Working records
@@ -400,8 +396,8 @@ void AppliquerLigneRubrique(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                         "INSERT INTO LIGNE_RUBRIQUE (LR_OPE, LR_F1, LR_R1, LR_E1, LR_F2, LR_R2, LR_E2, "
                         "LR_F3, LR_R3, LR_E3, LR_ORDRE, LR_NOTE, RUB_CODE) VALUES (%1, %2, %3, %4, %5, "
                         "%6, %7, %8, %9, %10, %11, %12, %13)"),
-                    lit(l.LrOPE), lit(l.LrF1), l.LrR1, l.LrE1, lit(l.LrF2), l.LrR2, l.LrE2, lit(l.LrF3),
-                    l.LrR3, l.LrE3, l.LrOrdre, lit(l.LrNote), l.RubCode));
+                    LitteralTexteJet(l.LrOPE), LitteralTexteJet(l.LrF1), l.LrR1, l.LrE1, LitteralTexteJet(l.LrF2), l.LrR2, l.LrE2, LitteralTexteJet(l.LrF3),
+                    l.LrR3, l.LrE3, l.LrOrdre, LitteralTexteJet(l.LrNote), l.RubCode));
         Maj.RapportRubrique << remplir(QStringLiteral(" - Rubrique %1: Ajout de la ligne %2."), l.RubCode,
                                        l.LrOrdre);
         return;
@@ -442,14 +438,14 @@ void AppliquerLignePlanPaie(TMajPaie& Maj, const TypeMajPaie& Enreg) {
             return premierEntierMaj(
                        kCPaie,
                        QStringLiteral("SELECT count(PP_CODE) as NbEnreg FROM PLAN_PAIE WHERE PP_CODE=%1 ")
-                           .arg(lit(plan))) > 0;
+                           .arg(LitteralTexteJet(plan))) > 0;
         };
         const auto planALaRubrique = [rubriqueOptions](const QString& plan) {
             return premierEntierMaj(
                        kCPaie,
                        remplir(QStringLiteral("SELECT Count(RUB_CODE) as NBENREG FROM LIGNE_PLAN_PAIE WHERE "
                                               "((PP_CODE=%1) and (RUB_CODE=%2)) "),
-                               lit(plan), rubriqueOptions)) > 0;
+                               LitteralTexteJet(plan), rubriqueOptions)) > 0;
         };
         QStringList plans;
         if (cle.isEmpty()) {
@@ -469,7 +465,7 @@ void AppliquerLignePlanPaie(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                     kCPaie,
                     remplir(QStringLiteral("SELECT Count(RUB_CODE) as NBENREG FROM LIGNE_PLAN_PAIE WHERE "
                                            "((PP_CODE=%1) and (TB_CODE = %2) and (RUB_CODE=%3)) "),
-                            lit(plan), lit(l.Tb_Code), rubrique)) != 0)
+                            LitteralTexteJet(plan), LitteralTexteJet(l.Tb_Code), rubrique)) != 0)
                 continue;
             ExecuterSQL(
                 kCPaie,
@@ -480,9 +476,9 @@ void AppliquerLignePlanPaie(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                         "LPP_CODE_SPEC, LPP_CODE_QUAL, LPP_PER_DEB_VAL, LPP_PER_FIN_VAL) VALUES (%1, %2, "
                         "%3, %4, %5, %6, %7, %8, %9, %10, %11, %12, DATESERIAL(%13, %14, %15), "
                         "DATESERIAL(%16, %17, %18))"),
-                    lit(l.Lpp_Cpt_Sal_Deb), lit(l.Lpp_Cpt_Sal_Cre), lit(l.Lpp_Cpt_Pat_Deb),
-                    lit(l.Lpp_Cpt_Pat_Cre), lit(l.Lpp_Nat_Ass), lit(l.Lpp_Code_Org), lit(l.Tb_Code),
-                    lit(l.Ld_Code), lit(plan), rubrique, lit(l.Lpp_Code_Spec), lit(l.Lpp_Code_Qual),
+                    LitteralTexteJet(l.Lpp_Cpt_Sal_Deb), LitteralTexteJet(l.Lpp_Cpt_Sal_Cre), LitteralTexteJet(l.Lpp_Cpt_Pat_Deb),
+                    LitteralTexteJet(l.Lpp_Cpt_Pat_Cre), LitteralTexteJet(l.Lpp_Nat_Ass), LitteralTexteJet(l.Lpp_Code_Org), LitteralTexteJet(l.Tb_Code),
+                    LitteralTexteJet(l.Ld_Code), LitteralTexteJet(plan), rubrique, LitteralTexteJet(l.Lpp_Code_Spec), LitteralTexteJet(l.Lpp_Code_Qual),
                     l.Lpp_Per_Deb_Val_Annee, l.Lpp_Per_Deb_Val_Mois, l.Lpp_Per_Deb_Val_Jour,
                     l.Lpp_Per_Fin_Val_Annee, l.Lpp_Per_Fin_Val_Mois, l.Lpp_Per_Fin_Val_Jour));
             Maj.RapportPlanPaie << remplir(
@@ -542,7 +538,7 @@ void AppliquerLibelle(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         ExecuterSQL(kCPaie,
                     remplir(QStringLiteral(
                                 "INSERT INTO LIBELLE (LIB_TYPE, LIB_CODE, LIB_LIB) VALUES(\"B\", %1, %2) "),
-                            code, lit(libelle)));
+                            code, LitteralTexteJet(libelle)));
         Maj.RapportLibelle << remplir(QStringLiteral("  - Ajout du libellé: %1 %2."), code, libelle);
     } else if (Enreg.Commande == kModification) {
         if (!existe)
@@ -550,7 +546,7 @@ void AppliquerLibelle(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         ExecuterSQL(kCPaie,
                     remplir(QStringLiteral(
                                 "UPDATE LIBELLE SET LIB_LIB=%1 WHERE ((LIB_TYPE=\"B\") AND (LIB_CODE=%2))"),
-                            lit(libelle), code));
+                            LitteralTexteJet(libelle), code));
         Maj.RapportLibelle << QStringLiteral("  - Modification du libellé : %1.").arg(code);
     } else if (Enreg.Commande == kSuppression) {
         ExecuterSQL(
@@ -577,19 +573,19 @@ void AppliquerLibelleDucs(TMajPaie& Maj, const TypeMajPaie& Enreg) {
         if (premierEntierMaj(kCPaie, QStringLiteral(
                                      "SELECT COUNT(TB_CODE) as NBENREG FROM LIBELLE_DUCS WHERE ((TB_CODE=%1) "
                                      "AND (LD_CODE=%2)) ")
-                                     .arg(lit(tb), lit(ld))) != 0)
+                                     .arg(LitteralTexteJet(tb), LitteralTexteJet(ld))) != 0)
             return;
         if (!TypeBordereauExiste(tb))
             AjouterTypeBordereau(tb);
         ExecuterSQL(kCPaie,
                     QStringLiteral("INSERT INTO LIBELLE_DUCS (TB_CODE, LD_CODE, LD_LIB, LD_FORMAT, LD_PLAF, "
                                    "LD_DEPLAF) VALUES(%1, %2, %3, %4, %5, %6) ")
-                        .arg(lit(tb), lit(ld), lit(libelle), lit(format), BooleenEnTexteAnglais(plafond),
+                        .arg(LitteralTexteJet(tb), LitteralTexteJet(ld), LitteralTexteJet(libelle), LitteralTexteJet(format), BooleenEnTexteAnglais(plafond),
                              BooleenEnTexteAnglais(deplafond)));
         Maj.RapportLibelleDucs << QStringLiteral("  - Ajout du libellé DUCS: %1 %2 %3.").arg(tb, ld, libelle);
     } else {
         ExecuterSQL(kCPaie, QStringLiteral("DELETE FROM LIBELLE_DUCS WHERE ((TB_CODE=%1) AND (LD_CODE=%2)) ")
-                               .arg(lit(tb), lit(ld)));
+                               .arg(LitteralTexteJet(tb), LitteralTexteJet(ld)));
         Maj.RapportLibelleDucs << QStringLiteral("  - Suppression du libellé DUCS: %1 %2.").arg(tb, ld);
     }
 }
@@ -648,12 +644,12 @@ void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg) {
     QString options = Enreg.Options;
     const QString tb = ExtraireElement(options, u'!'), ld = options;
     const QString cle = remplir(QStringLiteral("(TB_CODE = %1) AND (LD_CODE = %2) AND (RUB_CODE = %3)"),
-                                lit(tb), lit(ld), rubrique);
+                                LitteralTexteJet(tb), LitteralTexteJet(ld), rubrique);
     const bool existe = aDesLignes(kCPaie, QStringLiteral("SELECT * FROM LIGNE_CAISSE WHERE ") + cle);
     if (Enreg.Commande == kSuppression && existe) {
         ExecuterSQL(kCPaie, remplir(QStringLiteral(
                                        "DELETE * FROM VAR_CAISSE WHERE (TB_CODE = %1) AND (VARC_CODE = %2)"),
-                                   lit(tb), rubrique));
+                                   LitteralTexteJet(tb), rubrique));
         ExecuterSQL(kCPaie, QStringLiteral("DELETE * FROM LIGNE_CAISSE WHERE ") + cle);
         Maj.RapportLigneCaisse << remplir(
             QStringLiteral("Rubrique %1 supprimée de la ligne \"%2\" de la caisse \"%3\""), rubrique, ld, tb);
@@ -677,8 +673,8 @@ void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                         "PODC_CHG_DEB, PODC_CHG_CRE, PODC_EXCLURE, PODC_NAT_ASS, PODC_CODE_ORG, "
                         "PODC_CODE_INST, PODC_CODE_SPEC, PODC_CODE_QUAL, PODC_LIB, PODC_VERSION_CAISSE) "
                         "VALUES(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15)"),
-                    lit(tb), lit(ld), rubrique, lit(c[0]), lit(c[1]), lit(c[2]), lit(c[3]), exclure,
-                    lit(c[5]), lit(c[6]), lit(c[7]), lit(c[8]), lit(c[9]), lit(c[10]), version));
+                    LitteralTexteJet(tb), LitteralTexteJet(ld), rubrique, LitteralTexteJet(c[0]), LitteralTexteJet(c[1]), LitteralTexteJet(c[2]), LitteralTexteJet(c[3]), exclure,
+                    LitteralTexteJet(c[5]), LitteralTexteJet(c[6]), LitteralTexteJet(c[7]), LitteralTexteJet(c[8]), LitteralTexteJet(c[9]), LitteralTexteJet(c[10]), version));
         Maj.RapportLigneCaisse << remplir(
             QStringLiteral("Rubrique %1 ajoutée à la ligne \"%2\" de la caisse \"%3\""), rubrique, ld, tb);
     } else {
@@ -689,8 +685,8 @@ void AppliquerLigneCaisse(TMajPaie& Maj, const TypeMajPaie& Enreg) {
                         "%3, PODC_CHG_CRE = %4, PODC_EXCLURE = %5, PODC_NAT_ASS = %6, PODC_CODE_ORG = "
                         "%7, PODC_CODE_INST = %8, PODC_CODE_SPEC = %9, PODC_CODE_QUAL = %10, PODC_LIB = "
                         "%11, PODC_VERSION_CAISSE = %12 WHERE "),
-                    lit(c[0]), lit(c[1]), lit(c[2]), lit(c[3]), exclure, lit(c[5]), lit(c[6]), lit(c[7]),
-                    lit(c[8]), lit(c[9]), lit(c[10]), version) +
+                    LitteralTexteJet(c[0]), LitteralTexteJet(c[1]), LitteralTexteJet(c[2]), LitteralTexteJet(c[3]), exclure, LitteralTexteJet(c[5]), LitteralTexteJet(c[6]), LitteralTexteJet(c[7]),
+                    LitteralTexteJet(c[8]), LitteralTexteJet(c[9]), LitteralTexteJet(c[10]), version) +
                 cle);
         Maj.RapportLigneCaisse << remplir(
             QStringLiteral("Rubrique %1 de la ligne \"%2\" de la caisse \"%3\" mise à jour"), rubrique, ld,

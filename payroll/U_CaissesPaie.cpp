@@ -1,4 +1,5 @@
 #include "payroll/U_CaissesPaie.h"
+#include "data/U_NomsBases.h"
 #include "payroll/U_ConstantesPaie.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_Paie.h"
@@ -20,11 +21,6 @@
 #include <QtCore/QFileInfo>
 
 namespace {
-
-
-QString litteral(const QString& texte) {
-    return LitteralTexteJet(texte);
-}
 
 void ouvrirSiFerme(TZuvTable& t) {
     if (!t.Active())
@@ -295,11 +291,11 @@ int VersionCaisseReference() {
 
 void CopierBordereauDossier(const QString& BdxCode) {
     auto q = CreerObjetRequete(
-        kCPaie, QStringLiteral("SELECT * FROM BORDEREAUX WHERE (BDX_CODE = %1)").arg(litteral(BdxCode)));
+        kCPaie, QStringLiteral("SELECT * FROM BORDEREAUX WHERE (BDX_CODE = %1)").arg(LitteralTexteJet(BdxCode)));
     // A statement the commons do not hold would blank the dossier's own.
     if (q->Eof())
         return;
-    auto texte = [&q](const char* champ) { return litteral(q->FieldByName(QLatin1String(champ))->AsString()); };
+    auto texte = [&q](const char* champ) { return LitteralTexteJet(q->FieldByName(QLatin1String(champ))->AsString()); };
     auto booleen = [&q](const char* champ) {
         return q->FieldByName(QLatin1String(champ))->AsBoolean() ? QStringLiteral("TRUE")
                                                                  : QStringLiteral("FALSE");
@@ -316,10 +312,10 @@ void CopierBordereauDossier(const QString& BdxCode) {
                      texte("BDX_NIC")) +
             QStringLiteral("BDX_NUM_AGR = %1, TB_CODE = %2, BDX_TOTAUX = %3, BDX_PAS_ARRONDIR = %4, "
                            "GI_CODE = %5, BDX_ETAB = %6, BDX_GUICHET = %7, BDX_COMPTE = %8, ")
-                .arg(texte("BDX_NUM_AGR"), litteral(caisse), booleen("BDX_TOTAUX"), booleen("BDX_PAS_ARRONDIR"),
+                .arg(texte("BDX_NUM_AGR"), LitteralTexteJet(caisse), booleen("BDX_TOTAUX"), booleen("BDX_PAS_ARRONDIR"),
                      texte("GI_CODE"), texte("BDX_ETAB"), texte("BDX_GUICHET"), texte("BDX_COMPTE")) +
             QStringLiteral("BDX_CODE_ORG = %1 WHERE (BDX_CODE = %2)")
-                .arg(texte("BDX_CODE_ORG"), litteral(BdxCode)));
+                .arg(texte("BDX_CODE_ORG"), LitteralTexteJet(BdxCode)));
 }
 
 void AjouterNouvellesLignesCaisse() {
@@ -338,7 +334,7 @@ void AjouterNouvellesLignesCaisse() {
             auto q =
                 CreerObjetRequete(kDPaie, QStringLiteral("SELECT TB_CODE, ETA_CODE FROM LIGNE_CAISSE WHERE "
                                                          "(TB_CODE = %1) GROUP BY TB_CODE, ETA_CODE")
-                                              .arg(litteral(caisse)));
+                                              .arg(LitteralTexteJet(caisse)));
             for (q->First(); !q->Eof(); q->Next())
                 etablissements << q->FieldByName(QStringLiteral("ETA_CODE"))->AsString();
         }
@@ -347,7 +343,7 @@ void AjouterNouvellesLignesCaisse() {
             auto q = CreerObjetRequete(
                 kCPaie, QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (TB_CODE = %1) "
                                        "AND (PODC_VERSION_CAISSE > %2)")
-                            .arg(litteral(caisse))
+                            .arg(LitteralTexteJet(caisse))
                             .arg(version));
             for (q->First(); !q->Eof(); q->Next())
                 rubriques << q->FieldByName(QStringLiteral("RUB_CODE"))->AsInteger();
@@ -358,12 +354,12 @@ void AjouterNouvellesLignesCaisse() {
                                    QStringLiteral("SELECT RUB_CODE FROM LIGNE_CAISSE WHERE (RUB_CODE = %1) "
                                                   "AND (ETA_CODE = %2)")
                                        .arg(rub)
-                                       .arg(litteral(eta))) > 0)
+                                       .arg(LitteralTexteJet(eta))) > 0)
                     continue;
                 ExecuterSQL(kDPaie,
                             QStringLiteral("INSERT INTO LIGNE_CAISSE (ETA_CODE, TB_CODE, RUB_CODE) VALUES "
                                            "(%1, %2, %3)")
-                                .arg(litteral(eta), litteral(caisse))
+                                .arg(LitteralTexteJet(eta), LitteralTexteJet(caisse))
                                 .arg(rub));
                 EcrireErreur(
                     QStringLiteral("Ajout de rubrique de caisse : %1, %2, %3").arg(eta, caisse).arg(rub));
@@ -506,9 +502,9 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
             TBlocTransactionnel bloc(db);
             if (existe) {
                 ExecuterSQL(
-                    base, QStringLiteral("DELETE * FROM LIGNE_GRILLE WHERE (GRI_CODE = %1)").arg(litteral(code)));
+                    base, QStringLiteral("DELETE * FROM LIGNE_GRILLE WHERE (GRI_CODE = %1)").arg(LitteralTexteJet(code)));
                 ExecuterSQL(base,
-                            QStringLiteral("DELETE * FROM GRILLE WHERE (GRI_CODE = %1)").arg(litteral(code)));
+                            QStringLiteral("DELETE * FROM GRILLE WHERE (GRI_CODE = %1)").arg(LitteralTexteJet(code)));
             }
             ExecuterSQL(
                 base,
@@ -517,9 +513,9 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
                                "GRI_SORTIE_MTT_SAL, GRI_SORTIE_BASE_PAT, GRI_SORTIE_TAUX_PAT, "
                                "GRI_SORTIE_MTT_PAT, GRI_TYP_VAL_E1, GRI_TYP_VAL_E2) VALUES (%1, %2, %3, %4, "
                                "%5, %6, ")
-                        .arg(litteral(code), litteral(f[2]), litteral(f[4]), litteral(f[5]), litteral(f[6]), litteral(f[7])) +
+                        .arg(LitteralTexteJet(code), LitteralTexteJet(f[2]), LitteralTexteJet(f[4]), LitteralTexteJet(f[5]), LitteralTexteJet(f[6]), LitteralTexteJet(f[7])) +
                     sorties.join(QStringLiteral(", ")) +
-                    QStringLiteral(", %1, %2)").arg(litteral(f[14]), litteral(f[15])));
+                    QStringLiteral(", %1, %2)").arg(LitteralTexteJet(f[14]), LitteralTexteJet(f[15])));
             bloc.Valider();
             Compte << QStringLiteral("Importation de la grille - ") + code + u' ' + f[2];
             enCours = true;
@@ -528,8 +524,8 @@ bool ImporterGrilles(const QString& Fichier, QStringList& Compte, bool Confirmer
             ExecuterSQL(
                 base, QStringLiteral("INSERT INTO LIGNE_GRILLE (GRI_CODE, LGR_DATE, LGR_VAL_E1, LGR_VAL_E2, "
                                      "LGR_VAL_SORTIE) VALUES (%1, %2, %3, %4, %5)")
-                          .arg(litteral(code), ValeurSQL(ftDateTime, f[2]), litteral(nombreLocal(f[3])),
-                               litteral(nombreLocal(f[4])), MontantEnTexteSQL(sortie)));
+                          .arg(LitteralTexteJet(code), ValeurSQL(ftDateTime, f[2]), LitteralTexteJet(nombreLocal(f[3])),
+                               LitteralTexteJet(nombreLocal(f[4])), MontantEnTexteSQL(sortie)));
         }
     }
     return true;

@@ -1,6 +1,7 @@
 #include "payroll/U_GestJourFerie.h"
 #include "payroll/D_BDDPaie.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -17,14 +18,14 @@
 namespace {
 
 struct TDefinitionSource {
-    const char* Base;
+    const QString* Base;
     const char* Table;
     const char* Code;
 };
 constexpr std::array<TDefinitionSource, 3> kSources{{
-    {"DB_C_PAIECD", "JOUR_FERIE", "S"},
-    {"DB_C_PAIE", "JOUR_FERIE", "P"},
-    {"DB_D_PAIE", "JOUR_FERIE", "D"},
+    {&kCPaieCD, "JOUR_FERIE", "S"},
+    {&kCPaie, "JOUR_FERIE", "P"},
+    {&kDPaie, "JOUR_FERIE", "D"},
 }};
 
 struct TColonneListe {
@@ -130,7 +131,7 @@ QString TGestJourFerie::CodeSource(TSourceJF Source) {
 void TGestJourFerie::OuvrirSource(TSourceJF Source) {
     const TDefinitionSource& s = kSources[size_t(Source)];
     // Opened on its primary key (year, month, day).
-    tables_[size_t(Source)] = CreerObjetTable(l1(s.Base), l1(s.Table), QString(), true, mcComplet);
+    tables_[size_t(Source)] = CreerObjetTable(*s.Base, l1(s.Table), QString(), true, mcComplet);
 }
 
 void TGestJourFerie::ChargerSource(TSourceJF Source) {

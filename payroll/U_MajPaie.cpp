@@ -1,4 +1,5 @@
 #include "payroll/U_MajPaie.h"
+#include "data/U_NomsBases.h"
 #include "payroll/U_ConstantesPaie.h"
 
 #include "payroll/U_Paie.h"
@@ -31,8 +32,6 @@
 #include <optional>
 
 namespace {
-
-const QString kBase = QStringLiteral("DB_C_PAIECD");
 // The wait window is refreshed once every this many lines or records.
 constexpr int kPasRafraichissement = 100;
 
@@ -133,7 +132,7 @@ int entierDeLigne(const QString& Ligne, const char* Nom, TChamps Champs) {
 
 int compterVersionDomaine(int version, const char* domaine) {
     auto q = CreerObjetRequete(
-        kBase, QStringLiteral("SELECT Count(MAJ_CODE) as NBENREG FROM MAJ_PAIE WHERE ((MAJ_VERSION = %1) AND "
+        kCPaieCD, QStringLiteral("SELECT Count(MAJ_CODE) as NBENREG FROM MAJ_PAIE WHERE ((MAJ_VERSION = %1) AND "
                               "(MAJ_DOMAINE = \"%2\"))")
                    .arg(version)
                    .arg(QLatin1StringView(domaine)));
@@ -250,7 +249,7 @@ bool TImportationSeqRub::EnregistrementValide(QChar Lettre, const QString& Comma
 
 int TImportationSeqRub::NbEnregistrementsVersion() {
     auto q = CreerObjetRequete(
-        kBase, QStringLiteral("SELECT COUNT(MAJ_CODE) as NBENREG FROM MAJ_PAIE WHERE (MAJ_VERSION > %1)").arg(FVersionMAJ));
+        kCPaieCD, QStringLiteral("SELECT COUNT(MAJ_CODE) as NBENREG FROM MAJ_PAIE WHERE (MAJ_VERSION > %1)").arg(FVersionMAJ));
     return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("NBENREG"))->AsInteger();
 }
 
@@ -313,7 +312,7 @@ bool TImportationSeqRub::ExporterFichierMJP(int Version) {
 void TImportationSeqRub::EcrireLignes() {
     TFichierMJP fichier(FFichierMJP);
     auto q = CreerObjetRequete(
-        kBase, QStringLiteral("SELECT MAJ_CODE, MAJ_DOMAINE, MAJ_COMMANDE, MAJ_CLE, MAJ_OPTIONS, MAJ_VALEUR, MAJ_LIB, "
+        kCPaieCD, QStringLiteral("SELECT MAJ_CODE, MAJ_DOMAINE, MAJ_COMMANDE, MAJ_CLE, MAJ_OPTIONS, MAJ_VALEUR, MAJ_LIB, "
                               "MAJ_VERSION FROM MAJ_PAIE WHERE (MAJ_VERSION > %1) ORDER BY MAJ_VERSION, MAJ_ORDRE, "
                               "MAJ_CODE")
                    .arg(FVersionMAJ));
@@ -348,7 +347,7 @@ void TImportationSeqRub::ImporterFichierMJP() {
     if (!QFileInfo(FFichierMJP).isFile())
         return;
     const int existants = NbEnregRequete(
-        kBase, QStringLiteral("SELECT MAJ_CODE FROM MAJ_PAIE WHERE (MAJ_VERSION = %1)").arg(FVersionMAJ));
+        kCPaieCD, QStringLiteral("SELECT MAJ_CODE FROM MAJ_PAIE WHERE (MAJ_VERSION = %1)").arg(FVersionMAJ));
     bool effacer = false;
     if (existants > 0) {
         const int reponse = _MessageDlg(
@@ -362,12 +361,12 @@ void TImportationSeqRub::ImporterFichierMJP() {
     }
     // The replaced records and the imported ones go together: an import that fails leaves the
     // table as it was.
-    TZuvDataBase* base = TrouverDataBase(kBase);
+    TZuvDataBase* base = TrouverDataBase(kCPaieCD);
     if (!base)
-        throw Exception(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(kBase));
+        throw Exception(QStringLiteral("La base \"%1\" n'est pas ouverte.").arg(kCPaieCD));
     TBlocTransactionnel bloc(*base);
     if (effacer)
-        ExecuterSQL(kBase, QStringLiteral("DELETE * FROM MAJ_PAIE WHERE MAJ_VERSION = %1").arg(FVersionMAJ));
+        ExecuterSQL(kCPaieCD, QStringLiteral("DELETE * FROM MAJ_PAIE WHERE MAJ_VERSION = %1").arg(FVersionMAJ));
     Lancer(NbLignesFichier(FFichierMJP), QStringLiteral("Importation en cours..."), &TImportationSeqRub::ImporterLignes);
     bloc.Valider();
     RapportImportation();
@@ -388,7 +387,7 @@ void TImportationSeqRub::ImporterLignes() {
         CompterVu(lettre);
         if (!EnregistrementValide(lettre, e.Commande, false, ligne, e.Options))
             continue;
-        ExecuterSQL(kBase, QStringLiteral("INSERT INTO MAJ_PAIE (MAJ_DOMAINE, MAJ_COMMANDE, MAJ_CLE, MAJ_OPTIONS, "
+        ExecuterSQL(kCPaieCD, QStringLiteral("INSERT INTO MAJ_PAIE (MAJ_DOMAINE, MAJ_COMMANDE, MAJ_CLE, MAJ_OPTIONS, "
                                           "MAJ_VALEUR, MAJ_LIB, MAJ_VERSION) VALUES (%1, %2, %3, %4, %5, %6, %7 )")
                                .arg(LitteralTexteJet(e.Domaine), LitteralTexteJet(e.Commande), LitteralTexteJet(e.Cle),
                                     LitteralTexteJet(e.Options), LitteralTexteJet(e.Valeur), LitteralTexteJet(e.Lib))
@@ -599,7 +598,7 @@ QList<QStringList*> TMajPaie::rapports() {
 
 int TMajPaie::VersionReference() {
     auto q =
-        CreerObjetRequete(kBase, QStringLiteral("SELECT MAX(MAJ_VERSION) as VERSION_MAXI FROM MAJ_PAIE "));
+        CreerObjetRequete(kCPaieCD, QStringLiteral("SELECT MAX(MAJ_VERSION) as VERSION_MAXI FROM MAJ_PAIE "));
     return q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("VERSION_MAXI"))->AsInteger();
 }
 
@@ -621,7 +620,7 @@ void TMajPaie::EcrireVersionSociale(int Version) {
 
 void TMajPaie::SauvegarderCommuns() {
     const QString repertoire = CheminUnix(RepCommun);
-    QString source = TrouverFichierSansCasse(repertoire, QStringLiteral("C_PAIE.MDB"));
+    QString source = TrouverFichierSansCasse(repertoire, kFichierCPaie);
     if (source.isEmpty())
         source = repertoire + QStringLiteral("/C_PAIE.MDB");
     const QString cible = repertoire + QStringLiteral("/C_PAIE.SAV");
@@ -825,7 +824,7 @@ void TMajPaie::CorrectionsAvantVersion87() {
         if (it == anciens.cend())
             continue;
         const auto offices =
-            lignesRequete(kBase, QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_SIRET = %1)")
+            lignesRequete(kCPaieCD, QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_SIRET = %1)")
                                      .arg(LitteralTexteJet(it->second)));
         // The office the pair came from; were it gone, the statement keeps what it has.
         if (offices.isEmpty())

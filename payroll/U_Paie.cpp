@@ -1,4 +1,5 @@
 #include "payroll/U_Paie.h"
+#include "data/U_NomsBases.h"
 #include "payroll/U_ConstantesPaie.h"
 #include "payroll/D_BDDInfosVariables.h"
 #include "payroll/D_BDDPaie.h"
@@ -164,7 +165,7 @@ QString CodeDossierEtablissement(const QString& EtaCode) {
 }
 
 void MettreAJourEtablissementsDossier(TMemDataSet* Etablissements) {
-    const QString commun = QStringLiteral("DB_C_COMMUN");
+    const QString commun = kCCommun;
     std::unique_ptr<TZuvTable> table;
     if (!Etablissements) {
         table = tableParCle(kDPaie, QStringLiteral("ETABLISSEMENT"));
@@ -493,9 +494,9 @@ TRecordVar TGestionVariable::LireVariableStockee(int ActCode, int RubCode, int P
     }
     // A new row takes the rubrique's rules from its charge type, the firm's rubrique first.
     const QString sql = QStringLiteral("SELECT RUB_TYPE_CHARGE FROM RUBRIQUE WHERE (RUB_CODE = %1)").arg(RubCode);
-    auto type = CreerObjetRequete(QStringLiteral("DB_C_PAIE"), sql);
+    auto type = CreerObjetRequete(kCPaie, sql);
     if (type->Eof())
-        type = CreerObjetRequete(QStringLiteral("DB_C_PAIECD"), sql);
+        type = CreerObjetRequete(kCPaieCD, sql);
     if (!type->Eof()) {
         const QString t = type->FieldByName(QStringLiteral("RUB_TYPE_CHARGE"))->AsString();
         r.RegleDixieme = t == u"1" || t == u"3";
@@ -630,7 +631,7 @@ bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int El
 
 QList<std::pair<QString, QString>> AnciensSiretURSSAF() {
     QList<std::pair<QString, QString>> anciens;
-    auto offices = CreerObjetRequete(QStringLiteral("DB_C_PAIECD"),
+    auto offices = CreerObjetRequete(kCPaieCD,
                                      QStringLiteral("SELECT * FROM LISTE_URSSAF WHERE (LU_ANC_SIRET <> \"\")"));
     static const QRegularExpression finLigne(QStringLiteral("\r\n|\n|\r"));
     for (offices->First(); !offices->Eof(); offices->Next()) {

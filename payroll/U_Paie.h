@@ -6,6 +6,7 @@
 // conversion of payslip-line amounts. The period, establishment and label routines need a payroll
 // dossier open.
 #pragma once
+#include "data/U_NomsBases.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "platform/Monnaie.h"
 
@@ -52,9 +53,9 @@ TPeriode BornesPeriodePaie(int Periode);
 int DernierePeriodeAvancement(const QString& Avancement);
 // The same for an establishment; EGestion when it does not exist. Base: the logical payroll base
 // read (the open dossier's by default; an upgrade step names its own).
-int DernierePeriodeValidee(const QString& EtaCode, const QString& Base = QStringLiteral("DB_D_PAIE"));
+int DernierePeriodeValidee(const QString& EtaCode, const QString& Base = kDPaie);
 // The period after it; 0 when every month is done.
-int PeriodeSuivanteEtablissement(const QString& EtaCode, const QString& Base = QStringLiteral("DB_D_PAIE"));
+int PeriodeSuivanteEtablissement(const QString& EtaCode, const QString& Base = kDPaie);
 // Label of a payroll variable: the dossier's label of the establishment, then of the whole
 // dossier, then (payroll variables "B") the label of the establishment's fund line, the commons'
 // label and the rubrique's own label. SansDossier: the dossier's labels are not read.

@@ -1,11 +1,13 @@
 #include "payroll/U_ServicesPaie.h"
 
+#include "data/U_NomsBases.h"
+
 namespace {
 std::unique_ptr<TCacheRubriquesPaie> infosVariables;
 }
 
 QString TCacheRubriquesPaie::TrouverBDDRubrique(int RubCode) {
-    return EstRubriquePerso(RubCode) ? QStringLiteral("DB_C_PAIE") : QStringLiteral("DB_C_PAIECD");
+    return EstRubriquePerso(RubCode) ? kCPaie : kCPaieCD;
 }
 
 TCrochetsPaie& CrochetsPaie() {

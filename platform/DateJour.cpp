@@ -3,6 +3,8 @@
 
 QDate DateOrigineJours() { return QDate(1899, 12, 30); }
 
+double JourAujourdhui() { return DateEnJour(QDate::currentDate()); }
+
 double DateEnJour(const QDate& date) {
     return date.isValid() ? double(DateOrigineJours().daysTo(date)) : 0.0;
 }

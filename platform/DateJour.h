@@ -16,3 +16,5 @@ double DateHeureEnJour(const QDateTime& dateHeure);
 QDateTime JourEnDateHeure(double jour);
 // The date of day 0.
 QDate DateOrigineJours();
+// Today's day number (no time of day).
+double JourAujourdhui();

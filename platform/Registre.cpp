@@ -26,7 +26,7 @@ struct Cle {
 };
 
 // What the cache knows of a file: its identity when read, and its content.
-struct Etat {
+struct EtatRegistre {
     bool existe = false;
     dev_t dev = 0;
     ino_t ino = 0;
@@ -37,7 +37,7 @@ struct Etat {
 };
 
 std::mutex g_mutex;
-std::map<QString, Etat> g_cache;
+std::map<QString, EtatRegistre> g_cache;
 
 QStringList parties(const QString& cle) { return CheminUnix(cle).split(u'/', Qt::SkipEmptyParts); }
 
@@ -126,18 +126,18 @@ bool depuisJson(const QJsonObject& o, Cle& c, bool estRacine) {
 
 // ---- the cached content of a file (g_mutex held) ----
 
-const Etat& etatFichier(const QString& fichier) {
-    Etat& e = g_cache[fichier];
+const EtatRegistre& etatFichier(const QString& fichier) {
+    EtatRegistre& e = g_cache[fichier];
     struct stat st{};
     const QByteArray nom = QFile::encodeName(fichier);
     if (::stat(nom.constData(), &st) != 0) {
-        e = Etat{};
+        e = EtatRegistre{};
         return e;
     }
     if (e.existe && e.dev == st.st_dev && e.ino == st.st_ino && e.taille == st.st_size &&
         e.mtime.tv_sec == st.st_mtim.tv_sec && e.mtime.tv_nsec == st.st_mtim.tv_nsec)
         return e;
-    e = Etat{};
+    e = EtatRegistre{};
     e.existe = true;
     e.dev = st.st_dev;
     e.ino = st.st_ino;
@@ -202,7 +202,7 @@ template <class F> bool modifierFichier(const QString& fichier, bool lectureSeul
     VerrouFichier verrou;
     if (!verrou.prendre(fichier + QStringLiteral(".verrou"), TTypeVerrou::Exclusif, true, true))
         return false;
-    const Etat& e = etatFichier(fichier);
+    const EtatRegistre& e = etatFichier(fichier);
     if (!e.valide)
         return false;
     Cle racine = e.racine;

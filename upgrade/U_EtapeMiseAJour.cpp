@@ -1,5 +1,6 @@
 #include "upgrade/U_EtapeMiseAJour.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_ExecuterDB.h"
@@ -62,7 +63,7 @@ QString CheminBaseVoisine(const QString& chemin, const QString& nom) {
 }
 
 std::unique_ptr<TZuvQuery> RequeteDossierBase(const QString& chemin, const QString& colonnes) {
-    const QString commun = QStringLiteral("DB_C_COMMUN");
+    const QString commun = kCCommun;
     VerifierBasesOuvertes({commun});
     QString cabinet, dossier;
     CabinetDossierBase(chemin, cabinet, dossier);

@@ -1,4 +1,5 @@
 #include "verification/F_Ombrisel.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -229,7 +230,7 @@ void TFormOmbrisel::FormShow() {
         return;
     }
     queryDossier_ =
-        CreerObjetRequete(QStringLiteral("DB_C_COMMUN"), RequeteDossiersCabinet(CodeCabinetCourant()));
+        CreerObjetRequete(kCCommun, RequeteDossiersCabinet(CodeCabinetCourant()));
     queryDossier_->setObjectName(QStringLiteral("QueryDossier"));
     // Fields as the picker shows them: the firm code hidden, the code first.
     queryDossier_->FieldByName(QStringLiteral("CAB_CODE"))->Visible = false;
@@ -281,7 +282,7 @@ void TFormOmbrisel::ChargerDossiers() {
     } reactiver{tableDossiers_.get()};
     ViderTables();
     queryDossierAffichage_ = CreerObjetRequete(
-        QStringLiteral("DB_C_COMMUN"), RequeteDossiersAVerifier(CodeCabinetCourant(), EditDebut->text(),
+        kCCommun, RequeteDossiersAVerifier(CodeCabinetCourant(), EditDebut->text(),
                                                                 EditFin->text(), RadioOui->isChecked()));
     queryDossierAffichage_->setObjectName(QStringLiteral("QueryDossierAffichage"));
     codesGed_.clear();

@@ -2,6 +2,7 @@
 
 #include "accounting/accounts/U_BoutonsFiche.h"
 #include "accounting/accounts/U_EditCompte.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -22,23 +23,14 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-const QString kBase = QStringLiteral("DB_D_COMPTA");
 const QString kSelect = QStringLiteral("CPT_SELECT");
-const QString kCode = QStringLiteral("CPT_CODE");
-const QString kLib = QStringLiteral("CPT_LIB");
+const QString kCompteStock = QStringLiteral("CPT_CODE");
+const QString kLibelleCompteStock = QStringLiteral("CPT_LIB");
 const QString kAffectation = QStringLiteral("CPT_AFFECTATION");
 const QString kAffecter = QStringLiteral("CPT_AFFECTER");
 const QString kStkCptAff = QStringLiteral("STK_CPT_AFF");
 // Accounts named by one DELETE statement before the next one starts.
 constexpr int kComptesParRetrait = 150;
-
-// A text of the memory filters: single quotes, inner quotes doubled.
-QString LitteralFiltre(const QString& Texte) {
-    QString t = Texte;
-    t.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + t + u'\'';
-}
 
 QPixmap imageCoche() {
     QPixmap p(16, 16);
@@ -82,7 +74,7 @@ QString FiltreAffectationComptes(bool AfficherCoches, bool AfficherAffectes, con
     QString condition;
     if (AfficherCoches && !AfficherAffectes)
         condition = QStringLiteral("(CPT_AFFECTATION = '') OR (CPT_AFFECTATION LIKE %1)")
-                        .arg(LitteralFiltre(u'*' + CompteStock + u'*'));
+                        .arg(LitteralTexteSQL(u'*' + CompteStock + u'*'));
     else if (!AfficherCoches && AfficherAffectes)
         condition = QStringLiteral("(CPT_SELECT = False)");
     else if (!AfficherCoches && !AfficherAffectes)
@@ -90,7 +82,7 @@ QString FiltreAffectationComptes(bool AfficherCoches, bool AfficherAffectes, con
     const QString racine = Racine.trimmed();
     if (racine.isEmpty())
         return condition;
-    const QString like = QStringLiteral("(CPT_CODE LIKE %1)").arg(LitteralFiltre(racine + u'*'));
+    const QString like = QStringLiteral("(CPT_CODE LIKE %1)").arg(LitteralTexteSQL(racine + u'*'));
     return condition.isEmpty() ? like : QStringLiteral("(%1) AND %2").arg(condition, like);
 }
 
@@ -125,11 +117,11 @@ TFormAffectationCompteStock::TFormAffectationCompteStock(QWidget* Owner) : TFich
     TField* select = t.CreerChamp(kSelect, ftBoolean);
     select->SetDisplayLabel(QStringLiteral(" "));
     select->SetDisplayWidth(2);
-    t.CreerChamp(kCode, ftString, 13)->SetDisplayLabel(QStringLiteral("Compte"));
-    t.CreerChamp(kLib, ftString, 50)->SetDisplayLabel(QStringLiteral("Intitulé"));
+    t.CreerChamp(kCompteStock, ftString, 13)->SetDisplayLabel(QStringLiteral("Compte"));
+    t.CreerChamp(kLibelleCompteStock, ftString, 50)->SetDisplayLabel(QStringLiteral("Intitulé"));
     t.CreerChamp(kAffectation, ftString, 150)->SetDisplayLabel(QStringLiteral("Affectation"));
     t.CreerChamp(kAffecter, ftBoolean)->Visible = false;
-    t.IndexDefs.push_back(TIndexDef{kCode, kCode, ixPrimary | ixUnique, {}});
+    t.IndexDefs.push_back(TIndexDef{kCompteStock, kCompteStock, ixPrimary | ixUnique, {}});
     t.SetFilterOptions(foNoPartialCompare);
     ImageList << imageCoche();
 
@@ -171,7 +163,7 @@ TFormAffectationCompteStock::TFormAffectationCompteStock(QWidget* Owner) : TFich
     ChoixEnregCompte->setObjectName(QStringLiteral("ChoixEnregCompte"));
     ChoixEnregCompte->DataSource = kbmMemTableAffectCompte;
     ChoixEnregCompte->NomChamp = QStringLiteral("Numéro de compte");
-    ChoixEnregCompte->ChampRech = kCode;
+    ChoixEnregCompte->ChampRech = kCompteStock;
     ChoixEnregCompte->Titre = QStringLiteral("Sélection du compte");
     ChoixEnregCompte->NbCar = 14;
     ChoixEnregCompte->TitreGrille = true;
@@ -236,7 +228,7 @@ void TFormAffectationCompteStock::Charger() {
     attente.SetTexte(QStringLiteral("Chargement des comptes de stock..."));
     TMemDataSet& copie = *kbmMemTableCOMPTE_STOCK;
     {
-        const auto q = CreerObjetRequete(kBase, QStringLiteral("SELECT * FROM COMPTE_STOCK"));
+        const auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM COMPTE_STOCK"));
         copie.Close();
         copie.SetFiltered(false);
         copie.SetFilter(QString());
@@ -247,12 +239,12 @@ void TFormAffectationCompteStock::Charger() {
         copie.SetFilterOptions(foNoPartialCompare);
     }
     const auto achats = CreerObjetRequete(
-        kBase, QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM COMPTE WHERE CPT_CODE LIKE '60*' AND CPT_CODE NOT LIKE '603*'"));
+        kDCompta, QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM COMPTE WHERE CPT_CODE LIKE '60*' AND CPT_CODE NOT LIKE '603*'"));
     attente.SetValeurMax(achats->RecordCount());
     TMemDataSet& t = *kbmMemTableAffectCompte;
     if (!t.Active()) {
         t.Open();
-        t.SetIndexName(kCode);
+        t.SetIndexName(kCompteStock);
     }
     t.SetFiltered(false);
     t.EmptyTable();
@@ -261,20 +253,20 @@ void TFormAffectationCompteStock::Charger() {
         const QString code = achats->Fields(0)->AsString();
         attente.SetTexte(QStringLiteral("Traitement du compte \"%1\"...").arg(code));
         // The account compared whole, whatever characters it holds.
-        copie.SetFilter(QStringLiteral("STK_CPT_AFF = %1").arg(LitteralFiltre(code)));
+        copie.SetFilter(QStringLiteral("STK_CPT_AFF = %1").arg(LitteralTexteSQL(code)));
         copie.SetFiltered(true);
         QStringList affectations;
         bool coche = false;
         for (copie.First(); !copie.Eof(); copie.Next()) {
-            const QString stock = copie.FieldByName(kCode)->AsString();
+            const QString stock = copie.FieldByName(kCompteStock)->AsString();
             affectations << stock;
             coche = coche || stock == CompteStock;
         }
         copie.SetFiltered(false);
         t.Append();
         t.FieldByName(kSelect)->SetAsBoolean(coche);
-        t.FieldByName(kCode)->SetAsString(code);
-        t.FieldByName(kLib)->SetAsString(achats->Fields(1)->AsString());
+        t.FieldByName(kCompteStock)->SetAsString(code);
+        t.FieldByName(kLibelleCompteStock)->SetAsString(achats->Fields(1)->AsString());
         t.FieldByName(kAffectation)->SetAsString(affectations.join(u';'));
         t.FieldByName(kAffecter)->SetAsBoolean(coche);
         t.Post();
@@ -352,9 +344,9 @@ void TFormAffectationCompteStock::Enregistrer() {
     for (t.First(); !t.Eof(); t.Next()) {
         const bool coche = t.FieldByName(kSelect)->AsBoolean(), affecte = t.FieldByName(kAffecter)->AsBoolean();
         if (coche && !affecte)
-            ajouts << t.FieldByName(kCode)->AsString();
+            ajouts << t.FieldByName(kCompteStock)->AsString();
         else if (!coche && affecte)
-            retraits << t.FieldByName(kCode)->AsString();
+            retraits << t.FieldByName(kCompteStock)->AsString();
     }
     TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
     // Each block ends also on failure: the statements sent before a failing one stay written.
@@ -376,14 +368,14 @@ void TFormAffectationCompteStock::Enregistrer() {
     bloc([&] {
         for (int i = 0; i < ajouts.size(); ++i) {
             attente.SetTexte(QStringLiteral("Traitement du compte \"%1\"...").arg(ajouts.at(i)));
-            ExecuterSQL(kBase, QStringLiteral("INSERT INTO COMPTE_STOCK (CPT_CODE, STK_CPT_AFF) VALUES (%1,%2)")
+            ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO COMPTE_STOCK (CPT_CODE, STK_CPT_AFF) VALUES (%1,%2)")
                                    .arg(LitteralTexteJet(CompteStock), LitteralTexteJet(ajouts.at(i))));
             attente.SetPosition(i + 1);
         }
     });
     bloc([&] {
         for (const QString& sql : InstructionsRetraitComptesStock(CompteStock, retraits))
-            ExecuterSQL(kBase, sql);
+            ExecuterSQL(kDCompta, sql);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "accounting/accounts/F_AutreCompteHT.h"
 #include "accounting/accounts/U_CompteurHT.h"
 #include "accounting/accounts/U_BoutonsFiche.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -24,12 +25,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-const QString kBase = QStringLiteral("DB_D_COMPTA");
-const QString kAchCptCode = QStringLiteral("ACH_CPT_CODE");
-const QString kFrequence = QStringLiteral("ACH_FREQUENCE");
-const QString kOrdre = QStringLiteral("ACH_ORDRE");
 const QString kPourcentage = QStringLiteral("Pourcentage");
-const QString kCptLib = QStringLiteral("CPT_LIB");
+const QString kLibelleCompteHT = QStringLiteral("CPT_LIB");
 } // namespace
 
 QString RequeteSuppressionAutresComptesHTWeb(const QString& Compte) {
@@ -69,14 +66,14 @@ TFormAutreCompteHT::TFormAutreCompteHT(QWidget* Owner) : TFicheBDD(Owner) {
     TableAutreCompteHT = new TZuvTable(this);
     TableAutreCompteHT->setObjectName(QStringLiteral("TableAutreCompteHT"));
     TableAutreCompteHT->setProperty("Tag", -1);
-    TableAutreCompteHT->SetDatabaseName(kBase);
+    TableAutreCompteHT->SetDatabaseName(kDCompta);
     TableAutreCompteHT->SetTableName(QStringLiteral("AUTRE_COMPTE_HT"));
     TableAutreCompteHT->CreerChamp(QStringLiteral("CPT_CODE"), ftString, 13);
     TField* achCpt = TableAutreCompteHT->CreerChamp(kAchCptCode, ftString, 13);
-    TField* frequence = TableAutreCompteHT->CreerChamp(kFrequence, ftInteger);
-    TField* ordre = TableAutreCompteHT->CreerChamp(kOrdre, ftInteger);
+    TField* frequence = TableAutreCompteHT->CreerChamp(kAchFrequence, ftInteger);
+    TField* ordre = TableAutreCompteHT->CreerChamp(kAchOrdre, ftInteger);
     // Grid columns in field order: account, label, percentage.
-    TField* cptLib = TableAutreCompteHT->CreerChamp(kCptLib, ftString, 50, fkCalculated);
+    TField* cptLib = TableAutreCompteHT->CreerChamp(kLibelleCompteHT, ftString, 50, fkCalculated);
     TField* pourcentage = TableAutreCompteHT->CreerChamp(kPourcentage, ftCurrency, 0, fkCalculated);
     TableAutreCompteHT->FieldByName(QStringLiteral("CPT_CODE"))->Visible = false;
     achCpt->SetDisplayLabel(QStringLiteral("Compte HT"));
@@ -105,11 +102,11 @@ TFormAutreCompteHT::TFormAutreCompteHT(QWidget* Owner) : TFicheBDD(Owner) {
 
     QueryCOMPTE_HT = new TZuvQuery(this);
     QueryCOMPTE_HT->setObjectName(QStringLiteral("QueryCOMPTE_HT"));
-    QueryCOMPTE_HT->SetDatabaseName(kBase);
+    QueryCOMPTE_HT->SetDatabaseName(kDCompta);
     TField* code = QueryCOMPTE_HT->CreerChamp(QStringLiteral("CPT_CODE"), ftString, 13);
     code->SetDisplayLabel(QStringLiteral("N° de compte"));
     code->SetDisplayWidth(16);
-    TField* lib = QueryCOMPTE_HT->CreerChamp(kCptLib, ftString, 50);
+    TField* lib = QueryCOMPTE_HT->CreerChamp(kLibelleCompteHT, ftString, 50);
     lib->SetDisplayLabel(QStringLiteral("Libellé"));
     lib->SetDisplayWidth(38);
     QueryCOMPTE_HT->SetSQL(QStringLiteral(
@@ -188,7 +185,7 @@ void TFormAutreCompteHT::ChargerCompte(const QString& CompteAff, const QString& 
     const QString cle = LitteralTexteJet(Compte());
     LstIntitule.clear();
     {
-        auto q = CreerObjetRequete(kBase, QStringLiteral("SELECT AUTRE_COMPTE_HT.ACH_CPT_CODE, COMPTE.CPT_LIB FROM COMPTE "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT AUTRE_COMPTE_HT.ACH_CPT_CODE, COMPTE.CPT_LIB FROM COMPTE "
                                                          "RIGHT JOIN AUTRE_COMPTE_HT ON COMPTE.CPT_CODE = "
                                                          "AUTRE_COMPTE_HT.ACH_CPT_CODE WHERE AUTRE_COMPTE_HT.CPT_CODE=%1 "
                                                          "ORDER BY ACH_CPT_CODE ")
@@ -198,7 +195,7 @@ void TFormAutreCompteHT::ChargerCompte(const QString& CompteAff, const QString& 
     }
     {
         auto q = CreerObjetRequete(
-            kBase, QStringLiteral("SELECT SUM(ACH_FREQUENCE) as SOMME FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1").arg(cle));
+            kDCompta, QStringLiteral("SELECT SUM(ACH_FREQUENCE) as SOMME FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1").arg(cle));
         SommeFrequence = q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
     }
     clicActif_ = false;
@@ -206,7 +203,7 @@ void TFormAutreCompteHT::ChargerCompte(const QString& CompteAff, const QString& 
     XPBitBtnAjouter->setVisible(!Auto);
     // The manual order renumbered 1, 2, 3 ...; in automatic mode it becomes the frequency order.
     {
-        auto q = CreerObjetRequete(kBase, QStringLiteral("SELECT ACH_ORDRE, ACH_CPT_CODE, CPT_CODE FROM AUTRE_COMPTE_HT WHERE "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ACH_ORDRE, ACH_CPT_CODE, CPT_CODE FROM AUTRE_COMPTE_HT WHERE "
                                                          "CPT_CODE = %1 ORDER BY CPT_CODE, %2")
                                               .arg(cle, Auto ? QStringLiteral("ACH_FREQUENCE DESC, ACH_CPT_CODE")
                                                              : QStringLiteral("ACH_ORDRE, ACH_CPT_CODE")));
@@ -216,14 +213,14 @@ void TFormAutreCompteHT::ChargerCompte(const QString& CompteAff, const QString& 
         q.reset();
         int ordre = 0;
         for (const QString& c : comptes)
-            ExecuterSQL(kBase, QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE = %1 WHERE (CPT_CODE = %2) AND "
+            ExecuterSQL(kDCompta, QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE = %1 WHERE (CPT_CODE = %2) AND "
                                               "(ACH_CPT_CODE = %3)")
                                    .arg(++ordre)
                                    .arg(cle, LitteralTexteJet(c)));
     }
     // The table's indexes come from the base's structure: it takes its index once open.
     TableAutreCompteHT->Close();
-    TableAutreCompteHT->SetFilter(QStringLiteral("CPT_CODE = '%1'").arg(QString(Compte()).replace(u'\'', QStringLiteral("''"))));
+    TableAutreCompteHT->SetFilter(QStringLiteral("CPT_CODE = %1").arg(LitteralTexteSQL(Compte())));
     TableAutreCompteHT->Open();
     ChoisirIndex();
     TableAutreCompteHT->First();
@@ -272,27 +269,27 @@ void TFormAutreCompteHT::CalculerChamps() {
     TMemDataSet& t = *TableAutreCompteHT;
     Monnaie pourcentage;
     if (SommeFrequence >= 1)
-        pourcentage = Monnaie::depuisDouble(t.FieldByName(kFrequence)->AsInteger() * 100.0 / SommeFrequence,
+        pourcentage = Monnaie::depuisDouble(t.FieldByName(kAchFrequence)->AsInteger() * 100.0 / SommeFrequence,
                                             Arrondi::AuPlusProchePair);
     t.FieldByName(kPourcentage)->SetAsCurrency(pourcentage);
-    t.FieldByName(kCptLib)->SetAsString(LstIntitule.value(t.FieldByName(kAchCptCode)->AsString()));
+    t.FieldByName(kLibelleCompteHT)->SetAsString(LstIntitule.value(t.FieldByName(kAchCptCode)->AsString()));
 }
 
 void TFormAutreCompteHT::Deplacer(bool VersLeHaut) {
     TMemDataSet& t = *TableAutreCompteHT;
     if (!t.Active() || t.IsEmpty())
         return;
-    const int ordre = t.FieldByName(kOrdre)->AsInteger();
+    const int ordre = t.FieldByName(kAchOrdre)->AsInteger();
     const QString compte = t.FieldByName(kAchCptCode)->AsString();
     VersLeHaut ? t.Prior() : t.Next();
-    const int ordreVoisin = t.FieldByName(kOrdre)->AsInteger();
+    const int ordreVoisin = t.FieldByName(kAchOrdre)->AsInteger();
     const QString voisin = t.FieldByName(kAchCptCode)->AsString();
     if (voisin == compte)
         return;
     VersLeHaut ? t.Next() : t.Prior();
     const QString cle = LitteralTexteJet(Compte());
     const auto changer = [&](const QString& c, int o) {
-        ExecuterSQL(kBase, QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE=%1 WHERE (ACH_CPT_CODE=%2) AND (CPT_CODE=%3) ")
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_ORDRE=%1 WHERE (ACH_CPT_CODE=%2) AND (CPT_CODE=%3) ")
                                .arg(o)
                                .arg(LitteralTexteJet(c), cle));
     };
@@ -307,21 +304,21 @@ void TFormAutreCompteHT::Ajouter() {
         QueryCOMPTE_HT->Open();
     if (ChoixEnregCOMPTE_HT->Executer())
         AjouterCompte(QueryCOMPTE_HT->FieldByName(QStringLiteral("CPT_CODE"))->AsString(),
-                      QueryCOMPTE_HT->FieldByName(kCptLib)->AsString());
+                      QueryCOMPTE_HT->FieldByName(kLibelleCompteHT)->AsString());
 }
 
 void TFormAutreCompteHT::AjouterCompte(const QString& Choisi, const QString& Libelle) {
     TZuvTable& t = *TableAutreCompteHT;
     int ordre = 0;
     for (t.First(); !t.Eof(); t.Next())
-        ordre = std::max(ordre, t.FieldByName(kOrdre)->AsInteger());
+        ordre = std::max(ordre, t.FieldByName(kAchOrdre)->AsInteger());
     if (t.Locate(kAchCptCode, Choisi))
         return;
     AjouterEnreg(t, -1);
     t.FieldByName(QStringLiteral("CPT_CODE"))->SetAsString(Compte());
     t.FieldByName(kAchCptCode)->SetAsString(Choisi);
-    t.FieldByName(kFrequence)->SetAsInteger(0);
-    t.FieldByName(kOrdre)->SetAsInteger(ordre + 1);
+    t.FieldByName(kAchFrequence)->SetAsInteger(0);
+    t.FieldByName(kAchOrdre)->SetAsInteger(ordre + 1);
     LstIntitule.insert(Choisi, Libelle);
     t.Post();
     EtatBoutons();
@@ -357,7 +354,7 @@ void TFormAutreCompteHT::Reinitialiser() {
     if (_MessageDlg(question, mtConfirmation, mbYesNo, 0, mrNo) != mrYes)
         return;
     SommeFrequence = 0;
-    ExecuterSQL(kBase, QStringLiteral("DELETE * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte())));
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte())));
     RafraichirTables({TableAutreCompteHT});
     EtatBoutons();
     EtatDeplacement();

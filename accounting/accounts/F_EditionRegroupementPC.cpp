@@ -1,5 +1,6 @@
 #include "accounting/accounts/F_EditionRegroupementPC.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_ZuvQuery.h"
 #include "editions/impression/U_ElementsEdition.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -10,7 +11,7 @@ TFormEditionRegroupementPC::TFormEditionRegroupementPC(QWidget* Owner)
     setObjectName(QStringLiteral("FormEditionRegroupementPC"));
     QueryRegroupement = new TZuvQuery(this);
     QueryRegroupement->setObjectName(QStringLiteral("QueryRegroupement"));
-    QueryRegroupement->SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
+    QueryRegroupement->SetDatabaseName(kDCompta);
 
     ::QuickRep& r = *rapport_;
     QuickRep = rapport_.get();

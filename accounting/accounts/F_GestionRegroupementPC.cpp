@@ -3,6 +3,7 @@
 #include "accounting/accounts/F_EditionRegroupementPC.h"
 #include "accounting/accounts/U_BoutonsFiche.h"
 #include "accounting/accounts/U_TableWeb.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -28,9 +29,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-const QString kBase = QStringLiteral("DB_D_COMPTA");
-const QString kCode = QStringLiteral("REG_CODE");
+const QString kRegCode = QStringLiteral("REG_CODE");
 const QString kLibelle = QStringLiteral("REG_LIBELLE");
 
 // The grid's model: the groupings, plus the row being inserted after the stored ones; both
@@ -152,9 +151,9 @@ TFormGestionRegroupementPC::TFormGestionRegroupementPC(QWidget* Owner) : TFicheB
 
     TableREGROUPEMENT = new TZuvTable(this);
     TableREGROUPEMENT->setObjectName(QStringLiteral("TableREGROUPEMENT"));
-    TableREGROUPEMENT->SetDatabaseName(kBase);
+    TableREGROUPEMENT->SetDatabaseName(kDCompta);
     TableREGROUPEMENT->SetTableName(QStringLiteral("REGROUPEMENT"));
-    TField* code = TableREGROUPEMENT->CreerChamp(kCode, ftString, 10);
+    TField* code = TableREGROUPEMENT->CreerChamp(kRegCode, ftString, 10);
     code->SetDisplayLabel(QStringLiteral("Regroupement"));
     code->SetDisplayWidth(50);
     code->OnValidate = [this](TField*) { ControlerCode(); };
@@ -164,7 +163,7 @@ TFormGestionRegroupementPC::TFormGestionRegroupementPC(QWidget* Owner) : TFicheB
     TZuvTable& t = *TableREGROUPEMENT;
     t.BeforeInsert = [this](TMemDataSet*) { SetCodeEnLectureSeule(false); };
     t.BeforeEdit = [this](TMemDataSet* ds) {
-        CodeReg = ds->FieldByName(kCode)->AsString();
+        CodeReg = ds->FieldByName(kRegCode)->AsString();
         SetCodeEnLectureSeule(true);
     };
     t.BeforePost = [this](TMemDataSet*) { ControlerCode(); };
@@ -177,7 +176,7 @@ TFormGestionRegroupementPC::TFormGestionRegroupementPC(QWidget* Owner) : TFicheB
     t.AfterCancel = apresSaisie;
     t.AfterDelete = [this](TMemDataSet*) { DonneeModifie = true; };
     t.AfterScroll = [this](TMemDataSet* ds) {
-        CodeReg = ds->IsEmpty() ? QString() : ds->FieldByName(kCode)->AsString();
+        CodeReg = ds->IsEmpty() ? QString() : ds->FieldByName(kRegCode)->AsString();
     };
 
     auto* modele = new TModeleRegroupements(*this, TableREGROUPEMENT);
@@ -290,10 +289,10 @@ void TFormGestionRegroupementPC::showEvent(QShowEvent* e) {
     if (!FCodeAjout.isEmpty() && !t.FindKey({QVariant(FCodeAjout)})) {
         ExecuterCommande([&] {
             AjouterEnreg(t, -1);
-            t.FieldByName(kCode)->SetAsString(FCodeAjout);
+            t.FieldByName(kRegCode)->SetAsString(FCodeAjout);
         });
     }
-    CodeReg = t.IsEmpty() && t.State() != dsInsert ? QString() : t.FieldByName(kCode)->AsString();
+    CodeReg = t.IsEmpty() && t.State() != dsInsert ? QString() : t.FieldByName(kRegCode)->AsString();
     SetCodeEnLectureSeule(true);
     EtatSupprimer();
     const int ligne = static_cast<TModeleRegroupements*>(DataSourceREGROUPEMENT)->LigneAffichee();
@@ -306,7 +305,7 @@ void TFormGestionRegroupementPC::ControlerCode() {
     TZuvTable& t = *TableREGROUPEMENT;
     if (!(NbEnregTable(t) > 0 || t.State() == dsInsert))
         return;
-    CodeReg = t.FieldByName(kCode)->AsString();
+    CodeReg = t.FieldByName(kRegCode)->AsString();
     if (CodeReg.trimmed().isEmpty()) {
         _MessageDlg(QStringLiteral("Opération annulée, la saisie d'un code regroupement est obligatoire"), mtInformation,
                     mbOK);
@@ -316,7 +315,7 @@ void TFormGestionRegroupementPC::ControlerCode() {
     if (t.State() != dsInsert)
         return;
     const auto q = CreerObjetRequete(
-        kBase, QStringLiteral("SELECT COUNT(*) AS NBENREG FROM REGROUPEMENT WHERE REG_CODE = %1").arg(LitteralTexteJet(CodeReg)));
+        kDCompta, QStringLiteral("SELECT COUNT(*) AS NBENREG FROM REGROUPEMENT WHERE REG_CODE = %1").arg(LitteralTexteJet(CodeReg)));
     if (q->Fields(0)->AsInteger() > 0) {
         _MessageDlg(QStringLiteral("Code déjà existant, veuillez modifier votre saisie."), mtWarning, mbOK);
         throw EAbort();
@@ -348,14 +347,14 @@ void TFormGestionRegroupementPC::SupprimerCmd() {
     } else {
         const QString code = LitteralTexteJet(CodeReg);
         const auto q = CreerObjetRequete(
-            kBase, QStringLiteral("SELECT COUNT(*) AS NBENREG FROM COMPTE WHERE CPT_REGROUP_EC = %1").arg(code));
+            kDCompta, QStringLiteral("SELECT COUNT(*) AS NBENREG FROM COMPTE WHERE CPT_REGROUP_EC = %1").arg(code));
         if (q->Fields(0)->AsInteger() > 0) {
             if (_MessageDlg(QStringLiteral("Des comptes sont liés à ce code regroupement.\r\nVoulez-vous continuer ?"),
                             mtWarning, mbYesNo) != mrYes)
                 return;
             if (_MessageDlg(QStringLiteral("Voulez-vous supprimer les affectations de ce code ?"), mtConfirmation,
                             mbYesNo) == mrYes)
-                ExecuterSQL(kBase, QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"\" WHERE CPT_REGROUP_EC = %1").arg(code));
+                ExecuterSQL(kDCompta, QStringLiteral("UPDATE COMPTE SET CPT_REGROUP_EC = \"\" WHERE CPT_REGROUP_EC = %1").arg(code));
         }
         SupprimerEnreg(t);
     }
@@ -382,7 +381,7 @@ void TFormGestionRegroupementPC::closeEvent(QCloseEvent* e) {
     if (t.Active()) {
         const bool ok = ExecuterCommande([&] {
             const bool ligne = !t.IsEmpty() || t.State() == dsInsert;
-            if (ligne && t.FieldByName(kCode)->AsString().trimmed().isEmpty())
+            if (ligne && t.FieldByName(kRegCode)->AsString().trimmed().isEmpty())
                 ControlerCode();
             Valider(&t);
         });
@@ -410,6 +409,6 @@ void TFormGestionRegroupementPC::EcrireRegroupementsWeb() {
     // All or nothing: a failure leaves the web copy's groupings as they were.
     RecrireTableWeb(QStringLiteral("Regroupements"), t, QStringLiteral("delete from regroupement"), [&]() -> QString {
         return QStringLiteral("insert into regroupement (reg_code,reg_libelle) values (%1, %2)")
-            .arg(TexteWeb(t.FieldByName(kCode)->AsString()), TexteWeb(t.FieldByName(kLibelle)->AsString()));
+            .arg(TexteWeb(t.FieldByName(kRegCode)->AsString()), TexteWeb(t.FieldByName(kLibelle)->AsString()));
     });
 }

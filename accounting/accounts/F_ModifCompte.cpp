@@ -8,6 +8,7 @@
 #include "accounting/accounts/U_LiaisonChamps.h"
 #include "accounting/accounts/U_ModifCompteRegles.h"
 #include "accounting/accounts/U_UtilsTVA.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -37,9 +38,6 @@
 
 
 namespace {
-
-const QString kCompta = QStringLiteral("DB_D_COMPTA");
-const QString kComptaCabinet = QStringLiteral("DB_C_COMPTA");
 const QString kOui = QStringLiteral("O");
 const QString kNon = QStringLiteral("N");
 
@@ -55,11 +53,6 @@ bool parametreDossier(const char* colonne) {
 }
 QVariant parametreSaisie(const char* colonne) {
     return parametre(DataModuleBDDCompta().TablePARAMETRE_SAISIE(), colonne);
-}
-
-// A single-quoted SQL text (quotes doubled).
-QString litteralApostrophes(const QString& texte) {
-    return u'\'' + QString(texte).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
 // A new account's Yes/No columns start false: the dossier base refuses them empty, and the
@@ -239,18 +232,18 @@ TMemDataSet& memoire(std::unique_ptr<TMemDataSet>& m, QObject* owner, const char
 } // namespace
 
 TMemDataSet& TFormModifCompte::PlansEcheancier() {
-    return memoire(plans_, this, "kbmMemTablePlanEcheancier", kComptaCabinet,
+    return memoire(plans_, this, "kbmMemTablePlanEcheancier", kCCompta,
                    QStringLiteral("SELECT PEC_CODE, PEC_LIB FROM PLAN_ECHEANCIER"), "IndexPEC_CODE", "PEC_CODE");
 }
 
 TMemDataSet& TFormModifCompte::NbAutresComptesHT() {
-    return memoire(nbHT_, this, "kbmMemTableNbCompteHT", kCompta,
+    return memoire(nbHT_, this, "kbmMemTableNbCompteHT", kDCompta,
                    QStringLiteral("SELECT CPT_CODE, COUNT(ACH_CPT_CODE) AS NB_CPT FROM AUTRE_COMPTE_HT GROUP BY CPT_CODE"),
                    "IndexCPT_CODE", "CPT_CODE");
 }
 
 TMemDataSet& TFormModifCompte::Unites() {
-    return memoire(unites_, this, "kbmMemTableUnite", kCompta, QStringLiteral("SELECT UN_CODE, UN_LIB FROM UNITE"),
+    return memoire(unites_, this, "kbmMemTableUnite", kDCompta, QStringLiteral("SELECT UN_CODE, UN_LIB FROM UNITE"),
                    "IndexUN_CODE", "UN_CODE");
 }
 
@@ -304,7 +297,7 @@ void TFormModifCompte::Ouvrir() {
         DBNavigatorCOMPTE->hide();
     } else {
         setWindowTitle(QStringLiteral("Modification du compte n° ") + valeur(QStringLiteral("CPT_CODE")));
-        auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT CPT_HT_AUTO FROM COMPTE WHERE CPT_CODE = %1")
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_HT_AUTO FROM COMPTE WHERE CPT_CODE = %1")
                                                 .arg(LitteralTexteJet(valeur(QStringLiteral("CPT_CODE")))));
         CptHtAuto = q->Active() && q->RecordCount() == 1 ? q->Fields(0)->AsBoolean() : true;
         DBNavigatorCOMPTE->show();
@@ -526,8 +519,8 @@ void TFormModifCompte::rafraichirPoste() {
         !booleen(QStringLiteral("CPT_INTERDIT_SAISIE"))) {
         if (!categoriesChargees_) {
             categoriesChargees_ = true;
-            auto q = CreerObjetRequete(kComptaCabinet, QStringLiteral("SELECT CAT_RACINES FROM CATEGORIE WHERE PR_CODE = %1")
-                                                           .arg(litteralApostrophes(CodePlanReferenceDossier())));
+            auto q = CreerObjetRequete(kCCompta, QStringLiteral("SELECT CAT_RACINES FROM CATEGORIE WHERE PR_CODE = %1")
+                                                           .arg(LitteralTexteSQL(CodePlanReferenceDossier())));
             if (q->Active())
                 for (q->First(); !q->Eof(); q->Next())
                     racinesCategories_ << q->Fields(0)->AsString();
@@ -719,7 +712,7 @@ void TFormModifCompte::chargerUnites() {
         return;
     }
     QStringList choix1, choix2;
-    auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT UN_CODE, UC_NUM_QTE FROM UNITE_COMPTE WHERE CPT_CODE = %1")
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT UN_CODE, UC_NUM_QTE FROM UNITE_COMPTE WHERE CPT_CODE = %1")
                                             .arg(LitteralTexteJet(valeur(QStringLiteral("CPT_CODE")))));
     if (q->Active())
         for (q->First(); !q->Eof(); q->Next())

@@ -1,6 +1,7 @@
 // The account window's construction: its lookup datasets, then its tabs and their controls, each
 // bound to its column of the account table and to its command.
 #include "accounting/accounts/F_ModifCompte.h"
+#include "data/U_NomsBases.h"
 
 #include "accounting/accounts/U_BoutonsFiche.h"
 #include "accounting/accounts/U_EditCompte.h"
@@ -27,10 +28,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-const QString kBaseFicheDossier = QStringLiteral("DB_D_COMPTA");
-const QString kBaseFicheCabinet = QStringLiteral("DB_C_COMPTA");
-const QString kBaseFicheCommun = QStringLiteral("DB_C_COMMUN");
 
 QGroupBox* groupeOuiNon(QWidget* parent, const char* nom, const QString& titre, QRadioButton*& oui, QRadioButton*& non,
                         QButtonGroup*& groupe) {
@@ -96,36 +93,36 @@ TFormModifCompte::TFormModifCompte(QWidget* Owner) : TFicheBDD(Owner) {
     // Lookup datasets.
     QueryTVA = new TZuvQuery(this);
     QueryTVA->setObjectName(QStringLiteral("QueryTVA"));
-    QueryTVA->SetDatabaseName(kBaseFicheDossier);
+    QueryTVA->SetDatabaseName(kDCompta);
     QueryTVA->SetSQL(QStringLiteral("SELECT DISTINCT TVA_CODE, TVA_LIB FROM TVA"));
     specsChamps_[QueryTVA] = {{"TVA_CODE", u"Code TVA", 16}, {"TVA_LIB", u"Libellé", 32}};
-    TableBUDGET_SECTION = creerTable("TableBUDGET_SECTION", kBaseFicheDossier, "BUDGET_SECTION",
+    TableBUDGET_SECTION = creerTable("TableBUDGET_SECTION", kDCompta, "BUDGET_SECTION",
                                      {{"BS_CODE", u"Code", 16}, {"BS_LIB", u"Libellé", 38}, {"BR_CODE", u"Clé de répartition", 25}});
     TableCLE_REPARTITION =
-        creerTable("TableCLE_REPARTITION", kBaseFicheDossier, "CLE_REPARTITION", {{"CR_CODE", u"Code", 16}, {"CR_LIB", u"Libellé", 38}});
-    TableCollectif = creerTable("TableCollectif", kBaseFicheDossier, "COMPTE",
+        creerTable("TableCLE_REPARTITION", kDCompta, "CLE_REPARTITION", {{"CR_CODE", u"Code", 16}, {"CR_LIB", u"Libellé", 38}});
+    TableCollectif = creerTable("TableCollectif", kDCompta, "COMPTE",
                                 {{"CPT_CODE", u"N° de compte", 16}, {"CPT_LIB", u"Libellé", 38}});
     TableCollectif->ReadOnly = true;
     TableCollectif->SetFilter(FiltreCollectifs());
     TableCollectif->OnFilterRecord = [this](TMemDataSet* ds, bool& accepte) {
         accepte = CollectifPropose(ds->FieldByName(QStringLiteral("CPT_CODE"))->AsString(), valeur(QStringLiteral("CPT_CODE")));
     };
-    TableCOMPTE_HT = creerTable("TableCOMPTE_HT", kBaseFicheDossier, "COMPTE",
+    TableCOMPTE_HT = creerTable("TableCOMPTE_HT", kDCompta, "COMPTE",
                                 {{"CPT_CODE", u"Numéro", 16}, {"CPT_LIB", u"Libellé", 36}, {"TVA_CODE", u"Code TVA du HT", 25}});
     TableEcritureType =
-        creerTable("TableEcritureType", kBaseFicheDossier, "ECRITURE_TYPE", {{"ET_CODE", u"ET_CODE", 6}, {"ET_LIB", u"Libellé", 120}});
+        creerTable("TableEcritureType", kDCompta, "ECRITURE_TYPE", {{"ET_CODE", u"ET_CODE", 6}, {"ET_LIB", u"Libellé", 120}});
     TableEcritureType->SetFilter(QStringLiteral("ET_MASQUE_SAISIE=-1"));
     TableEcritureType->SetFiltered(true);
-    TablePARITES = creerTable("TablePARITES", kBaseFicheCommun, "PARITES",
+    TablePARITES = creerTable("TablePARITES", kCCommun, "PARITES",
                               {{"PARITES_CODE", u"Code", 1}, {"PARITES_LIB", u"Libellé", 0}, {"PARITES_ISO", u"Code ISO", 0}});
-    TablePLAN_ECHEANCIER = creerTable("TablePLAN_ECHEANCIER", kBaseFicheCabinet, "PLAN_ECHEANCIER",
+    TablePLAN_ECHEANCIER = creerTable("TablePLAN_ECHEANCIER", kCCompta, "PLAN_ECHEANCIER",
                                       {{"PEC_CODE", u"Code", 10}, {"PEC_LIB", u"Libellé", 0}});
-    TableREGROUPEMENT = creerTable("TableREGROUPEMENT", kBaseFicheDossier, "REGROUPEMENT",
+    TableREGROUPEMENT = creerTable("TableREGROUPEMENT", kDCompta, "REGROUPEMENT",
                                    {{"REG_CODE", u"Regroupement", 50}, {"REG_LIBELLE", u"Libellé", 80}});
-    TableTVA = creerTable("TableTVA", kBaseFicheDossier, "TVA",
+    TableTVA = creerTable("TableTVA", kDCompta, "TVA",
                           {{"TVA_CODE", u"Code", 16}, {"TVA_LIB", u"Libellé", 28}, {"TVA_TAUX", u"Taux", 0}});
-    TableCLT_MT_FORCE = creerTable("TableCLT_MT_FORCE", kBaseFicheDossier, "CLT_MT_FORCE", {{"CMF_CPT", u"Code", 13}});
-    TableFOURN_MT_FORCE = creerTable("TableFOURN_MT_FORCE", kBaseFicheDossier, "FOURN_MT_FORCE", {{"FMF_CPT", u"Code", 13}});
+    TableCLT_MT_FORCE = creerTable("TableCLT_MT_FORCE", kDCompta, "CLT_MT_FORCE", {{"CMF_CPT", u"Code", 13}});
+    TableFOURN_MT_FORCE = creerTable("TableFOURN_MT_FORCE", kDCompta, "FOURN_MT_FORCE", {{"FMF_CPT", u"Code", 13}});
 
     // The number, the label, the commands.
     EditCompte = new TEditCompte(this);

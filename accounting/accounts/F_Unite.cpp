@@ -2,6 +2,7 @@
 #include "accounting/accounts/U_LiaisonChamps.h"
 #include "accounting/accounts/U_BoutonsFiche.h"
 #include "accounting/accounts/U_TableWeb.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -31,9 +32,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-const QString kBase = QStringLiteral("DB_D_COMPTA");
-const QString kCode = QStringLiteral("UN_CODE");
-const QString kLib = QStringLiteral("UN_LIB");
+const QString kUnCode = QStringLiteral("UN_CODE");
+const QString kUnLib = QStringLiteral("UN_LIB");
 const QString kDec = QStringLiteral("UN_DEC");
 const QString kMinQ = QStringLiteral("UN_MINQTE");
 const QString kMaxQ = QStringLiteral("UN_MAXQTE");
@@ -55,7 +55,7 @@ Monnaie montant(const char* texte) {
 TZuvTable* tableUnites(QObject* owner, const char* nom) {
     auto* t = new TZuvTable(owner);
     t->setObjectName(QLatin1String(nom));
-    t->SetDatabaseName(kBase);
+    t->SetDatabaseName(kDCompta);
     t->SetTableName(QStringLiteral("UNITE"));
     return t;
 }
@@ -69,7 +69,7 @@ void ouvrirUnites(TZuvTable& t) {
 // Moves the lines of one table from a unit to another on the dossier base and, when it is to be
 // written, on the web copy.
 void TransfererLignes(const QString& Table, const QString& Source, const QString& Destination) {
-    ExecuterSQL(kBase, QStringLiteral("UPDATE %1 SET UN_CODE = %2 WHERE UN_CODE = %3")
+    ExecuterSQL(kDCompta, QStringLiteral("UPDATE %1 SET UN_CODE = %2 WHERE UN_CODE = %3")
                            .arg(Table, LitteralTexteJet(Destination), LitteralTexteJet(Source)));
     if (RepliquerSurBaseWeb(true))
         EnvoyerSurBaseWeb(QStringLiteral("Transfert de l'unité %1").arg(Source),
@@ -85,10 +85,10 @@ TFormUnite::TFormUnite(QWidget* Owner) : TFicheBDD(Owner) {
     setWindowTitle(QStringLiteral("Gestion des unités"));
 
     TableUNITE = tableUnites(this, "TableUNITE");
-    TField* code = TableUNITE->CreerChamp(kCode, ftString, 5);
+    TField* code = TableUNITE->CreerChamp(kUnCode, ftString, 5);
     code->SetDisplayLabel(QStringLiteral("Code"));
     code->SetDisplayWidth(5);
-    TField* lib = TableUNITE->CreerChamp(kLib, ftString, 50);
+    TField* lib = TableUNITE->CreerChamp(kUnLib, ftString, 50);
     lib->SetDisplayLabel(QStringLiteral("Libellé"));
     lib->SetDisplayWidth(50);
     TableUNITE->CreerChamp(kDec, ftInteger)->Visible = false;
@@ -100,18 +100,18 @@ TFormUnite::TFormUnite(QWidget* Owner) : TFicheBDD(Owner) {
     DataSourceUNITE = new TModeleDataSet(TableUNITE, this);
     DataSourceUNITE->setObjectName(QStringLiteral("DataSourceUNITE"));
 
-    DBEditCODE = edition(this, "DBEditCODE", kCode);
+    DBEditCODE = edition(this, "DBEditCODE", kUnCode);
     DBEditCODE->setReadOnly(true);
     DBEditCODE->setProperty("CharCase", 1);
     QFont gras = DBEditCODE->font();
     gras.setBold(true);
     DBEditCODE->setFont(gras);
-    DBEditLIB = edition(this, "DBEditLIB", kLib);
+    DBEditLIB = edition(this, "DBEditLIB", kUnLib);
     DBEditLIB->setMaxLength(50);
     Liaison = new TLiaisonChamps(this);
     Liaison->setObjectName(QStringLiteral("Liaison"));
-    Liaison->Lier(DBEditCODE, kCode);
-    Liaison->Lier(DBEditLIB, kLib);
+    Liaison->Lier(DBEditCODE, kUnCode);
+    Liaison->Lier(DBEditLIB, kUnLib);
     Liaison->SetDataSet(TableUNITE);
 
     const auto editMonnaie = [this](const char* nom) {
@@ -307,7 +307,7 @@ bool TFormUnite::ValiderUnite() {
         return refuser(QStringLiteral("La quantité minimale ne peut être inférieure à 0.0001"), EditMonnaieMinQ);
     TZuvTable& t = *TableUNITE;
     ModeEdition(&t);
-    t.FieldByName(kLib)->SetAsString(DBEditLIB->text());
+    t.FieldByName(kUnLib)->SetAsString(DBEditLIB->text());
     t.FieldByName(kDec)->SetAsInteger(RadioButtonZero->isChecked() ? 0 : RadioButtonDeux->isChecked() ? 2 : 4);
     t.FieldByName(kMinQ)->SetAsFloat(EditMonnaieMinQ->Montant().versDouble());
     t.FieldByName(kMaxQ)->SetAsFloat(EditMonnaieMaxQ->Montant().versDouble());
@@ -333,7 +333,7 @@ void TFormUnite::SupprimerCmd() {
     TZuvTable& t = *TableUNITE;
     const QString code = LitteralTexteJet(DBEditCODE->text());
     const auto lignes = CreerObjetRequete(
-        kBase, QStringLiteral("SELECT UN_CODE, UN_CODE2 FROM LIGNE_ECRITURE WHERE UN_CODE = %1 OR UN_CODE2 = %1").arg(code));
+        kDCompta, QStringLiteral("SELECT UN_CODE, UN_CODE2 FROM LIGNE_ECRITURE WHERE UN_CODE = %1 OR UN_CODE2 = %1").arg(code));
     if (!lignes->IsEmpty()) {
         _MessageDlg(QStringLiteral("Vous ne pouvez pas supprimer une unité contenant des écritures !"), mtWarning, mbOK);
         return;
@@ -365,7 +365,7 @@ void TFormUnite::Transferer() {
     if (!ValiderUnite())
         return;
     CreerFiche<TFormTrfUnite>(FormTrfUnite);
-    FormTrfUnite->FCptTrf = TableUNITE->FieldByName(kCode)->AsString();
+    FormTrfUnite->FCptTrf = TableUNITE->FieldByName(kUnCode)->AsString();
     FormTrfUnite->exec();
 }
 
@@ -386,7 +386,7 @@ bool TFormUnite::AjouterUnite(const QString& Code, QString& Result) {
     t.FieldByName(kMinPU)->SetAsFloat(EditMonnaieMinPU->Montant().versDouble());
     t.FieldByName(kMaxPU)->SetAsFloat(EditMonnaieMaxPU->Montant().versDouble());
     t.Post();
-    Result = t.FieldByName(kCode)->AsString();
+    Result = t.FieldByName(kUnCode)->AsString();
     return true;
 }
 
@@ -423,7 +423,7 @@ void TFormUnite::EcrireUnitesWeb() {
     RecrireTableWeb(QStringLiteral("Unités"), t, QStringLiteral("DELETE FROM UNITE"), [&]() -> QString {
         return QStringLiteral("INSERT INTO UNITE(UN_CODE, UN_LIB, UN_DEC, UN_MINQTE, UN_MAXQTE, UN_MINPRIXUNI, "
                               "UN_MAXPRIXUNI) VALUES(%1, %2, %3, %4, %5, %6, %7)")
-            .arg(TexteWeb(t.FieldByName(kCode)->AsString()), TexteWeb(t.FieldByName(kLib)->AsString()))
+            .arg(TexteWeb(t.FieldByName(kUnCode)->AsString()), TexteWeb(t.FieldByName(kUnLib)->AsString()))
             .arg(t.FieldByName(kDec)->AsInteger())
             .arg(montantSQL(t.FieldByName(kMinQ)->AsFloat()), montantSQL(t.FieldByName(kMaxQ)->AsFloat()),
                  montantSQL(t.FieldByName(kMinPU)->AsFloat()), montantSQL(t.FieldByName(kMaxPU)->AsFloat()));
@@ -436,10 +436,10 @@ TFormTrfUnite::TFormTrfUnite(QWidget* Owner) : TFicheBDD(Owner) {
     setObjectName(QStringLiteral("FormTrfUnite"));
     setWindowTitle(QStringLiteral("Transfert d'unité"));
     TableUnite = tableUnites(this, "TableUnite");
-    TField* code = TableUnite->CreerChamp(kCode, ftString, 5);
+    TField* code = TableUnite->CreerChamp(kUnCode, ftString, 5);
     code->SetDisplayLabel(QStringLiteral("Code"));
     code->SetDisplayWidth(16);
-    TableUnite->CreerChamp(kLib, ftString, 50)->SetDisplayLabel(QStringLiteral("Intitulé"));
+    TableUnite->CreerChamp(kUnLib, ftString, 50)->SetDisplayLabel(QStringLiteral("Intitulé"));
     TableUnite->CreerChamp(kDec, ftInteger)->Visible = false;
     DataSourceUnite = new TModeleDataSet(TableUnite, this);
     DataSourceUnite->setObjectName(QStringLiteral("DataSourceUnite"));
@@ -528,7 +528,7 @@ void TFormTrfUnite::Choisir(QLineEdit* Edit) {
     if (!TableUnite->Active())
         ouvrirUnites(*TableUnite);
     if (ChoixEnreg->Executer())
-        Edit->setText(TableUnite->FieldByName(kCode)->AsString());
+        Edit->setText(TableUnite->FieldByName(kUnCode)->AsString());
 }
 
 void TFormTrfUnite::Controler() {
@@ -542,7 +542,7 @@ void TFormTrfUnite::Controler() {
         Unite u;
         const QString code = edit->text();
         u.trouvee = !code.isEmpty() && TableUnite->FindKey({QVariant(code)});
-        label->setText(u.trouvee ? TableUnite->FieldByName(kLib)->AsString() : QString());
+        label->setText(u.trouvee ? TableUnite->FieldByName(kUnLib)->AsString() : QString());
         if (u.trouvee)
             u.dec = TableUnite->FieldByName(kDec)->AsInteger();
         return u;

@@ -1,5 +1,6 @@
 #include "accounting/accounts/U_Analytique.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -11,8 +12,6 @@
 #include "foundation/texte/U_UtilsDiversTexte.h"
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 const QString kAucunLibelle = QStringLiteral("Aucun libellé");
 
 TField* parametre(const QString& colonne) { return DataModuleBDDCompta().TablePARAMETRE()->FieldByName(colonne); }
@@ -20,7 +19,7 @@ TField* parametre(const QString& colonne) { return DataModuleBDDCompta().TablePA
 // The data module answers for an empty base and for the dossier's own.
 bool baseDuModule(const QString& Base) {
     const QString b = Base.trimmed();
-    return b.isEmpty() || b.compare(kDossier, Qt::CaseInsensitive) == 0;
+    return b.isEmpty() || b.compare(kDCompta, Qt::CaseInsensitive) == 0;
 }
 
 // First column of the first row of a statement on Base; null without row.
@@ -84,7 +83,7 @@ bool CompteAnalytiquePossible(const QString& Compte) {
 bool CompteAnalytiqueActif(const QString& Compte) {
     if (!CompteAnalytiquePossible(Compte))
         return false;
-    return premiereValeur(kDossier, QStringLiteral("SELECT CPT_ANA FROM COMPTE WHERE CPT_CODE = %1")
+    return premiereValeur(kDCompta, QStringLiteral("SELECT CPT_ANA FROM COMPTE WHERE CPT_CODE = %1")
                                         .arg(LitteralTexteJet(Compte)))
                .toString() == QStringLiteral("O");
 }
@@ -208,7 +207,7 @@ void CreerSectionAnaAuto(const QString& Lib, const QString& N1, const QString& N
 }
 
 QStringList RequetesAnalytiqueWeb(int LeCode) {
-    auto q = CreerObjetRequete(kDossier,
+    auto q = CreerObjetRequete(kDCompta,
                                QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1) ORDER BY ANA_CODE").arg(LeCode));
     const auto valeur = [&q](const char* colonne) {
         return MontantEnTexteSQL(q->FieldByName(QString::fromLatin1(colonne))->AsCurrency());
@@ -241,7 +240,7 @@ void RecopierAnalytiqueWeb(int LeCode) {
     // closed once more) never doubles them, and a web copy without the line takes none. Refused,
     // the line's entry is kept behind there.
     TEcrituresWeb web(QStringLiteral("Analytique de la ligne %1").arg(LeCode));
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
     if (!q->IsEmpty())
         web.NoterEcriture(q->Fields(0)->AsInteger());
     web.Ajouter(RequetesAnalytiqueWeb(LeCode));

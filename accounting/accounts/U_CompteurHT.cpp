@@ -1,4 +1,5 @@
 #include "accounting/accounts/U_CompteurHT.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -14,23 +15,19 @@ const QString TGestionCompteurHT::IndexFrequence = QStringLiteral("CptFreqCptKey
 const QString TGestionCompteurHT::IndexOrdre = QStringLiteral("CptOrdreCptKey");
 
 namespace {
-const QString kCptCode = QStringLiteral("CPT_CODE");
-const QString kAchCptCode = QStringLiteral("ACH_CPT_CODE");
-const QString kFrequence = QStringLiteral("ACH_FREQUENCE");
-const QString kOrdre = QStringLiteral("ACH_ORDRE");
+const QString kCompteTTC = QStringLiteral("CPT_CODE");
 const QString kCompteur = QStringLiteral("COMPTEUR");
 const QString kInitial = QStringLiteral("INITIAL");
-const QString kBase = QStringLiteral("DB_D_COMPTA");
 constexpr int kOrdreNouveau = 999999;
 } // namespace
 
 TGestionCompteurHT::TGestionCompteurHT() : FKbmMemTableAutreCompteHT(std::make_unique<TMemDataSet>())
 {
     TMemDataSet& t = *FKbmMemTableAutreCompteHT;
-    t.FieldDefs = {{kCptCode, ftString, 13, true},  {kAchCptCode, ftString, 13, true}, {kFrequence, ftInteger, 0, true},
-                   {kOrdre, ftInteger, 0, true},    {kCompteur, ftInteger, 0, true},   {kInitial, ftBoolean, 0, true}};
+    t.FieldDefs = {{kCompteTTC, ftString, 13, true},  {kAchCptCode, ftString, 13, true}, {kAchFrequence, ftInteger, 0, true},
+                   {kAchOrdre, ftInteger, 0, true},    {kCompteur, ftInteger, 0, true},   {kInitial, ftBoolean, 0, true}};
     t.AddIndex(IndexPrimaire, QStringLiteral("CPT_CODE;ACH_CPT_CODE"), ixPrimary | ixUnique);
-    t.AddIndex(IndexFrequence, QStringLiteral("CPT_CODE;ACH_FREQUENCE;ACH_CPT_CODE"), 0, kFrequence);
+    t.AddIndex(IndexFrequence, QStringLiteral("CPT_CODE;ACH_FREQUENCE;ACH_CPT_CODE"), 0, kAchFrequence);
     t.AddIndex(IndexOrdre, QStringLiteral("CPT_CODE;ACH_ORDRE;ACH_CPT_CODE"));
     t.SetIndexName(IndexFrequence);
 }
@@ -65,7 +62,7 @@ void TGestionCompteurHT::AllerAuSuivant()
     TMemDataSet& t = *FKbmMemTableAutreCompteHT;
     t.Next();
     if (t.IndexName() == IndexFrequence)
-        while (!t.Eof() && t.FieldByName(kFrequence)->AsInteger() == 0)
+        while (!t.Eof() && t.FieldByName(kAchFrequence)->AsInteger() == 0)
             t.Next();
 }
 
@@ -117,17 +114,17 @@ void TGestionCompteurHTJet::Charger(const QString& CompteTTC)
     TGestionCompteurHT::Charger(CompteTTC);
     const QString cle = LitteralTexteJet(FCptCode);
     {
-        auto q = CreerObjetRequete(kBase, QStringLiteral("SELECT CPT_HT_AUTO FROM COMPTE WHERE CPT_CODE = %1").arg(cle));
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_HT_AUTO FROM COMPTE WHERE CPT_CODE = %1").arg(cle));
         FCptHtAuto = !q->IsEmpty() && q->Fields(0)->AsBoolean();
     }
     TMemDataSet& t = *FKbmMemTableAutreCompteHT;
     {
-        auto q = CreerObjetRequete(kBase, QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1 ORDER BY %2")
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT WHERE CPT_CODE = %1 ORDER BY %2")
                                               .arg(cle, FCptHtAuto ? QStringLiteral("ACH_FREQUENCE DESC, ACH_CPT_CODE")
                                                                    : QStringLiteral("ACH_ORDRE ASC, ACH_CPT_CODE")));
         for (; !q->Eof(); q->Next())
-            t.AppendRecord({q->FieldByName(kCptCode)->AsString(), q->FieldByName(kAchCptCode)->AsString(),
-                            q->FieldByName(kFrequence)->AsInteger(), q->FieldByName(kOrdre)->AsInteger(), 0, true});
+            t.AppendRecord({q->FieldByName(kCompteTTC)->AsString(), q->FieldByName(kAchCptCode)->AsString(),
+                            q->FieldByName(kAchFrequence)->AsInteger(), q->FieldByName(kAchOrdre)->AsInteger(), 0, true});
     }
     const QString index = FCptHtAuto ? IndexFrequence : IndexOrdre;
     if (t.IndexName() != index)
@@ -149,18 +146,18 @@ void TGestionCompteurHTJet::Enregistrer()
                 if (compteur == 0)
                     continue;
                 // The stored frequency never goes below zero, whatever was decremented.
-                const int frequence = std::max(0, t.FieldByName(kFrequence)->AsInteger() + compteur);
-                const int ordre = t.FieldByName(kOrdre)->AsInteger();
-                const QString cpt = LitteralTexteJet(t.FieldByName(kCptCode)->AsString());
+                const int frequence = std::max(0, t.FieldByName(kAchFrequence)->AsInteger() + compteur);
+                const int ordre = t.FieldByName(kAchOrdre)->AsInteger();
+                const QString cpt = LitteralTexteJet(t.FieldByName(kCompteTTC)->AsString());
                 const QString ach = LitteralTexteJet(t.FieldByName(kAchCptCode)->AsString());
                 if (t.FieldByName(kInitial)->AsBoolean())
-                    ExecuterSQL(kBase, QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = %1, ACH_ORDRE = %2 WHERE "
+                    ExecuterSQL(kDCompta, QStringLiteral("UPDATE AUTRE_COMPTE_HT SET ACH_FREQUENCE = %1, ACH_ORDRE = %2 WHERE "
                                                       "(CPT_CODE = %3) AND (ACH_CPT_CODE = %4)")
                                            .arg(frequence)
                                            .arg(ordre)
                                            .arg(cpt, ach));
                 else
-                    ExecuterSQL(kBase, QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, "
+                    ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO AUTRE_COMPTE_HT (CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE, "
                                                       "ACH_ORDRE) VALUES (%1, %2, %3, %4)")
                                            .arg(cpt, ach)
                                            .arg(frequence)

@@ -8,6 +8,12 @@
 
 class TMemDataSet;
 
+// Columns of AUTRE_COMPTE_HT: the net-of-tax account keyed with the account, its frequency and
+// its order.
+inline const QString kAchCptCode = QStringLiteral("ACH_CPT_CODE");
+inline const QString kAchFrequence = QStringLiteral("ACH_FREQUENCE");
+inline const QString kAchOrdre = QStringLiteral("ACH_ORDRE");
+
 class TGestionCompteurHT {
 public:
     TGestionCompteurHT();

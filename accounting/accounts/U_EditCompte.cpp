@@ -1,9 +1,11 @@
 #include "accounting/accounts/U_EditCompte.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/fenetres/U_UtilsDiversFenetres.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
 #include "platform/Exception.h"
@@ -27,9 +29,6 @@ bool sansModificateur(const QKeyEvent* e) {
 }
 
 // Focus changes that do not leave the control (another window or a menu took it for a while).
-bool sortieReelle(const QFocusEvent* e) {
-    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
-}
 
 } // namespace
 
@@ -97,7 +96,7 @@ void TEditRacine::keyPressEvent(QKeyEvent* e) {
 
 void TEditRacine::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    if (sortieReelle(e))
+    if (SortieFocusReelle(e))
         DoExit();
 }
 
@@ -228,7 +227,7 @@ QString TEditCompte::ChargerListe(const QString& Racine) {
     liste->hide();
     if (sql.isEmpty())
         return QString();
-    std::unique_ptr<TZuvQuery> q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql, false);
+    std::unique_ptr<TZuvQuery> q = CreerObjetRequete(kDCompta, sql, false);
     if (OnFilterRecordQueryCompte) {
         q->OnFilterRecord = OnFilterRecordQueryCompte;
         q->SetFiltered(true);
@@ -510,7 +509,7 @@ void TEditCompte::focusInEvent(QFocusEvent* e) {
 
 void TEditCompte::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    if (!sortieReelle(e))
+    if (!SortieFocusReelle(e))
         return;
     // Towards the list the edit is not left: its exit waits until the focus leaves both.
     if (liste_ && QApplication::focusWidget() == liste_) {
@@ -521,7 +520,7 @@ void TEditCompte::focusOutEvent(QFocusEvent* e) {
 }
 
 bool TEditCompte::eventFilter(QObject* o, QEvent* e) {
-    if (o == liste_ && e->type() == QEvent::FocusOut && sortieReelle(static_cast<QFocusEvent*>(e)) &&
+    if (o == liste_ && e->type() == QEvent::FocusOut && SortieFocusReelle(static_cast<QFocusEvent*>(e)) &&
         QApplication::focusWidget() != this)
         quitterEditEtListe();
     return TEditRacine::eventFilter(o, e);

@@ -1,5 +1,6 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -42,14 +43,7 @@ QString echapperLike(const QString& texte) {
     return r;
 }
 
-// The same text inside a plain double-quoted literal.
-QString echapperLitteral(const QString& texte) {
-    QString r = texte;
-    r.replace(u'"', QStringLiteral("\"\""));
-    return r;
-}
 
-void avertir(const QString& texte) { _MessageDlg(texte, mtWarning, mbOK); }
 
 
 } // namespace
@@ -255,7 +249,7 @@ QString InstructionRechercheComptes(const QString& Racine, const QString& WhereQ
                             .arg(echapperLike(numero), echapperLike(libelle));
         // Labels beginning with the typed text first: the engines give 1 to a true comparison (Jet
         // gave -1), so the ascending key is "does not begin with it".
-        ordre = QStringLiteral("(MID(CPT_LIB, 1, %1) <> \"%2\"), CPT_LIB").arg(libelle.size()).arg(echapperLitteral(libelle));
+        ordre = QStringLiteral("(MID(CPT_LIB, 1, %1) <> %2), CPT_LIB").arg(libelle.size()).arg(LitteralTexteJet(libelle));
     }
 
     QString suite;
@@ -377,7 +371,7 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
                     }
                 }
                 if (!trouve) {
-                    avertir(QStringLiteral("Compte fréquent n°%1 non renseigné et aucun compte de classe %1 trouvé!").arg(Texte));
+                    MessageAvertissement(QStringLiteral("Compte fréquent n°%1 non renseigné et aucun compte de classe %1 trouvé!").arg(Texte));
                     return false;
                 }
             }
@@ -389,11 +383,11 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
     }
 
     if (!EstNumeroCompte(Texte)) {
-        avertir(QStringLiteral("Numéro de compte comptable incorrect !"));
+        MessageAvertissement(QStringLiteral("Numéro de compte comptable incorrect !"));
         return false;
     }
     if (parametreCabinetDisponible(QStringLiteral("CAB_CTRL_CPT")).toBool() && !CompteDansRacinesReference(Texte, true)) {
-        avertir(QStringLiteral("Compte \"%1\" non présent dans le plan de référence \"%2\" !")
+        MessageAvertissement(QStringLiteral("Compte \"%1\" non présent dans le plan de référence \"%2\" !")
                     .arg(Texte, CodePlanReferenceDossier()));
         return false;
     }
@@ -401,7 +395,7 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
         for (int i = 0; i <= 4; ++i) {
             const QString racine = journaux->FieldByName(QStringLiteral("JNL_RI%1").arg(i))->AsString().trimmed();
             if (!racine.isEmpty() && CompteCommencePar(racine, Texte)) {
-                avertir(QStringLiteral("Racine de compte interdite !"));
+                MessageAvertissement(QStringLiteral("Racine de compte interdite !"));
                 return false;
             }
         }
@@ -409,7 +403,7 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
     Texte = AjouterZerosTexte(Texte, Params.LongueurTravail, Params.ZerosTerminaux, Params.CptExistant);
     if (TableCompte.FindKey(cle(Texte))) {
         if (TableCompte.FieldByName(QStringLiteral("CPT_COL"))->AsBoolean()) {
-            avertir(QStringLiteral("Impossible de saisir un collectif !"));
+            MessageAvertissement(QStringLiteral("Impossible de saisir un collectif !"));
             return false;
         }
     } else {
@@ -433,7 +427,7 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
     if (comptes && comptes->Active() && !(comptes == &TableCompte && TableCompte.State() == dsInsert) &&
         comptes->FindKey({QVariant(Texte)}) &&
         comptes->FieldByName(QStringLiteral("CPT_INTERDIT_SAISIE"))->AsBoolean()) {
-        avertir(QStringLiteral("La saisie sur ce compte est interdite !"));
+        MessageAvertissement(QStringLiteral("La saisie sur ce compte est interdite !"));
         return false;
     }
 
@@ -456,7 +450,7 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
             const bool libre = DateEcr > DateFinExerciceCourant() ? superviseurNP1.isEmpty()
                                                                    : superviseur.isEmpty() && superviseurNP1.isEmpty();
             if (!libre) {
-                avertir(QStringLiteral("Ce compte est supervisé !"));
+                MessageAvertissement(QStringLiteral("Ce compte est supervisé !"));
                 return false;
             }
         }
@@ -467,7 +461,7 @@ bool ControlerNumeroCompte(QString& Texte, const TParamsControleCompte& Params, 
 namespace {
 
 bool requeteCompteAvecLignes(const QString& sql) {
-    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql);
+    auto q = CreerObjetRequete(kDCompta, sql);
     return !q->IsEmpty() && q->FieldByName(QStringLiteral("NbEnreg"))->AsInteger() > 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "accounting/accounts/F_AutreCompteHT.h"
 #include "accounting/accounts/U_Analytique.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -20,21 +21,12 @@
 
 namespace {
 
-const QString kBaseDossierCompta = QStringLiteral("DB_D_COMPTA");
-
 // The web copy's tables whose CPT_CODE follows a renumbered account, in the order they are moved.
 const char* const kTablesCompteWeb[] = {
     "COMPTE",         "ARCHIVAGE", "ARCHIVAGE_NOTES",      "AUTRE_COMPTE_HT",
     "AVANCEMENT",     "BALANCE",   "HISTO_LIGNE_ECRITURE", "LIGNE_BORDEREAU",
     "LIGNE_ECRITURE", "TIERS"};
 
-// A double-quoted literal of the web copy's statements.
-QString web(const QString& texte) {
-    return TexteWeb(texte);
-}
-QString zeroUn(bool valeur) {
-    return valeur ? QStringLiteral("1") : QStringLiteral("0");
-}
 QString categorie(const QString& numero) {
     return EstNumeroClient(numero)        ? QStringLiteral("C")
            : EstNumeroFournisseur(numero) ? QStringLiteral("F")
@@ -50,21 +42,21 @@ QString requeteCompteWeb(TMemDataSet& Comptes, const QString& Cle) {
     QString poste;
     if (aPoste(Comptes))
         poste = QStringLiteral(", CPT_POSTE_LIB = %1, CPT_POSTE_NOTE = %2 ")
-                    .arg(web(TexteChamp(Comptes, "CPT_POSTE_LIB")),
-                         web(RetirerZeroTerminal(TexteChamp(Comptes, "CPT_POSTE_NOTE"))));
+                    .arg(TexteWeb(TexteChamp(Comptes, "CPT_POSTE_LIB")),
+                         TexteWeb(RetirerZeroTerminal(TexteChamp(Comptes, "CPT_POSTE_NOTE"))));
     return QStringLiteral("UPDATE COMPTE SET CPT_CATEG = %1, CPT_LIB = %2, CPT_LETTRABLE = %3, "
                           "CPT_JNL_CENTR = %4, CPT_ACT = %5, CPT_REGROUP_EC = %6, TVA_CODE = %7, "
                           "CPT_COMPTE_REF = %8, CPT_ECR_TYPE = %9, CPT_HT_AUTO = %10, "
                           "CPT_INTERDIT_SAISIE = %11, CPT_ANA = %12, CR_CODE = %13, "
                           "CPT_INTRA_COMM = %14 %15 WHERE (CPT_CODE = %16)")
-        .arg(web(TexteChamp(Comptes, "CPT_CATEG")), web(TexteChamp(Comptes, "CPT_LIB")),
-             web(TexteChamp(Comptes, "CPT_LETTRABLE")), web(TexteChamp(Comptes, "CPT_JNL_CENTR")),
-             web(TexteChamp(Comptes, "CPT_ACT")), web(TexteChamp(Comptes, "CPT_REGROUP_EC")),
-             web(TexteChamp(Comptes, "TVA_CODE")), web(TexteChamp(Comptes, "CPT_COMPTE_REF")),
-             web(TexteChamp(Comptes, "CPT_ECR_TYPE")), zeroUn(BooleenChamp(Comptes, "CPT_HT_AUTO")),
-             zeroUn(BooleenChamp(Comptes, "CPT_INTERDIT_SAISIE")), web(TexteChamp(Comptes, "CPT_ANA")),
-             web(TexteChamp(Comptes, "CR_CODE")), zeroUn(BooleenChamp(Comptes, "CPT_INTRA_COMM")), poste,
-             web(Cle));
+        .arg(TexteWeb(TexteChamp(Comptes, "CPT_CATEG")), TexteWeb(TexteChamp(Comptes, "CPT_LIB")),
+             TexteWeb(TexteChamp(Comptes, "CPT_LETTRABLE")), TexteWeb(TexteChamp(Comptes, "CPT_JNL_CENTR")),
+             TexteWeb(TexteChamp(Comptes, "CPT_ACT")), TexteWeb(TexteChamp(Comptes, "CPT_REGROUP_EC")),
+             TexteWeb(TexteChamp(Comptes, "TVA_CODE")), TexteWeb(TexteChamp(Comptes, "CPT_COMPTE_REF")),
+             TexteWeb(TexteChamp(Comptes, "CPT_ECR_TYPE")), BooleenWeb(BooleenChamp(Comptes, "CPT_HT_AUTO")),
+             BooleenWeb(BooleenChamp(Comptes, "CPT_INTERDIT_SAISIE")), TexteWeb(TexteChamp(Comptes, "CPT_ANA")),
+             TexteWeb(TexteChamp(Comptes, "CR_CODE")), BooleenWeb(BooleenChamp(Comptes, "CPT_INTRA_COMM")), poste,
+             TexteWeb(Cle));
 }
 
 // The statements that carry an account's number from Ancien to Nouveau on the web copy.
@@ -72,7 +64,7 @@ QStringList requetesRenumerotationWeb(const QString& Ancien, const QString& Nouv
     QStringList r;
     for (const char* table : kTablesCompteWeb)
         r << QStringLiteral("UPDATE %1 SET CPT_CODE = %2 WHERE CPT_CODE = %3")
-                 .arg(QLatin1String(table), web(Nouveau), web(Ancien));
+                 .arg(QLatin1String(table), TexteWeb(Nouveau), TexteWeb(Ancien));
     return r;
 }
 
@@ -130,7 +122,7 @@ void EnvoyerRenumerotationsWebEnAttente() {
     QStringList requetes;
     TZuvTable* comptes = DataModuleBDDCompta().TableCOMPTE();
     for (const auto& [ancien, nouveau] : liste) {
-        requetes << QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1").arg(web(nouveau));
+        requetes << QStringLiteral("DELETE FROM BALANCE WHERE CPT_CODE = %1").arg(TexteWeb(nouveau));
         requetes << requetesRenumerotationWeb(ancien, nouveau);
         requetes << DataModuleBDDCompta().RequetesBalanceMySQL(nouveau);
         // The values of the refused save too (the next one may find nothing changed).
@@ -152,20 +144,20 @@ QString RequeteAjoutCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
     if (aPoste(DataSet)) {
         colonnes = QStringLiteral(", CPT_POSTE_LIB, CPT_POSTE_NOTE");
         valeurs = QStringLiteral(", %1, %2 ")
-                      .arg(web(TexteChamp(DataSet, "CPT_POSTE_LIB")),
-                           web(RetirerZeroTerminal(TexteChamp(DataSet, "CPT_POSTE_NOTE"))));
+                      .arg(TexteWeb(TexteChamp(DataSet, "CPT_POSTE_LIB")),
+                           TexteWeb(RetirerZeroTerminal(TexteChamp(DataSet, "CPT_POSTE_NOTE"))));
     }
     // Inserted once: the web copy's row, when it has one, is kept.
     return QStringLiteral("INSERT INTO COMPTE (CPT_CODE, CPT_CATEG, CPT_LIB, CPT_LETTRABLE, CPT_JNL_CENTR, CPT_COL, "
                           "CPT_ACT, TVA_CODE, CPT_COMPTE_REF, CPT_ECR_TYPE, CPT_HT_AUTO, CPT_ANA, CR_CODE, "
                           "CPT_INTRA_COMM %1) SELECT %2, %3, %4, %5, %6, 0, \"N\", %7, %8, %9, %10, %11, %12, %13 "
                           "%14 FROM DUAL WHERE NOT EXISTS (SELECT * FROM COMPTE WHERE CPT_CODE = %2)")
-        .arg(colonnes, web(TexteChamp(DataSet, "CPT_CODE")), web(TexteChamp(DataSet, "CPT_CATEG")),
-             web(TexteChamp(DataSet, "CPT_LIB")), web(TexteChamp(DataSet, "CPT_LETTRABLE")),
-             web(TexteChamp(DataSet, "CPT_JNL_CENTR")), web(TexteChamp(DataSet, "TVA_CODE")),
-             web(TexteChamp(DataSet, "CPT_COMPTE_REF")), web(TexteChamp(DataSet, "CPT_ECR_TYPE")),
-             zeroUn(BooleenChamp(DataSet, "CPT_HT_AUTO")), web(TexteChamp(DataSet, "CPT_ANA")),
-             web(TexteChamp(DataSet, "CR_CODE")), zeroUn(BooleenChamp(DataSet, "CPT_INTRA_COMM")), valeurs);
+        .arg(colonnes, TexteWeb(TexteChamp(DataSet, "CPT_CODE")), TexteWeb(TexteChamp(DataSet, "CPT_CATEG")),
+             TexteWeb(TexteChamp(DataSet, "CPT_LIB")), TexteWeb(TexteChamp(DataSet, "CPT_LETTRABLE")),
+             TexteWeb(TexteChamp(DataSet, "CPT_JNL_CENTR")), TexteWeb(TexteChamp(DataSet, "TVA_CODE")),
+             TexteWeb(TexteChamp(DataSet, "CPT_COMPTE_REF")), TexteWeb(TexteChamp(DataSet, "CPT_ECR_TYPE")),
+             BooleenWeb(BooleenChamp(DataSet, "CPT_HT_AUTO")), TexteWeb(TexteChamp(DataSet, "CPT_ANA")),
+             TexteWeb(TexteChamp(DataSet, "CR_CODE")), BooleenWeb(BooleenChamp(DataSet, "CPT_INTRA_COMM")), valeurs);
 }
 
 void AjouterCompteWeb(TZuvDataSet& DataSet, const QString& CptCode) {
@@ -182,7 +174,7 @@ QStringList RequetesNiveauCompteWeb(const QString& CptCode) {
         return {};
     QStringList r{RequeteAjoutCompteWeb(comptes, CptCode), requeteCompteWeb(comptes, CptCode),
                   QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE CPT_CODE = %2")
-                      .arg(web(TexteChamp(comptes, "CPT_DER_LET")), web(CptCode))};
+                      .arg(TexteWeb(TexteChamp(comptes, "CPT_DER_LET")), TexteWeb(CptCode))};
     r << DataModuleBDDCompta().RequetesBalanceMySQL(CptCode);
     return r;
 }
@@ -205,7 +197,7 @@ void RenumeroterCompteWeb(TEcrituresWeb& Web, const QString& Ancien, const QStri
 
 void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte) {
     auto q = CreerObjetRequete(
-        kBaseDossierCompta, QStringLiteral("SELECT ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT "
+        kDCompta, QStringLiteral("SELECT ACH_CPT_CODE, ACH_FREQUENCE, ACH_ORDRE FROM AUTRE_COMPTE_HT "
                                            "WHERE CPT_CODE=%1 ")
                                 .arg(LitteralTexteJet(Compte)));
     if (q->IsEmpty())
@@ -215,7 +207,7 @@ void CopierAutresComptesHTWeb(TEcrituresWeb& Web, const QString& Compte) {
         Web.Ajouter(
             QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
                            "values (%1, %2, %3, %4)")
-                .arg(web(Compte), web(q->Fields(0)->AsString()), QString::number(q->Fields(1)->AsInteger()),
+                .arg(TexteWeb(Compte), TexteWeb(q->Fields(0)->AsString()), QString::number(q->Fields(1)->AsInteger()),
                      QString::number(q->Fields(2)->AsInteger())));
 }
 
@@ -307,17 +299,17 @@ TIssueSauvegardeCompte issueEchec(TMemDataSet& t, const QString& Numero, const s
     using R = TResultatSauvegardeCompte;
     if (TexteChamp(t, "CPT_LIB").trimmed().isEmpty())
         return {R::Refuse, QStringLiteral("Le compte doit avoir un intitulé !")};
-    if (EnregExiste(kBaseDossierCompta, QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), Numero))
+    if (EnregExiste(kDCompta, QStringLiteral("COMPTE"), QStringLiteral("CPT_CODE"), Numero))
         return {R::Refuse, QStringLiteral("Le compte indiqué existe déjà !")};
     return {R::Echec, TexteException(e)};
 }
 
 // The account's units: those of the grids in place of the stored ones.
 void reecrireUnites(const QString& Numero, const QList<std::pair<QString, int>>& Unites) {
-    ExecuterSQL(kBaseDossierCompta,
+    ExecuterSQL(kDCompta,
                 QStringLiteral("DELETE * FROM UNITE_COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Numero)));
     for (const auto& [unite, grille] : Unites)
-        ExecuterSQL(kBaseDossierCompta,
+        ExecuterSQL(kDCompta,
                     QStringLiteral("INSERT INTO UNITE_COMPTE (CPT_CODE, UN_CODE, UC_NUM_QTE) VALUES (%1, %2, %3)")
                         .arg(LitteralTexteJet(Numero), LitteralTexteJet(unite), QString::number(grille)));
 }
@@ -328,7 +320,7 @@ void supprimerAnalytiqueCompte(const QString& Numero, QObject* Fenetre) {
     attente.SetTitre(QStringLiteral("Patientez"));
     attente.SetTexte(QStringLiteral("Suppression de l'anlaytique sur le compte %1").arg(Numero));
     attente.SurTraitement = [&Numero](QObject*) {
-        ExecuterSQL(kBaseDossierCompta,
+        ExecuterSQL(kDCompta,
                     QStringLiteral("DELETE ANALYTIQUE.* FROM LIGNE_ECRITURE INNER JOIN ANALYTIQUE ON "
                                    "LIGNE_ECRITURE.LE_CODE = ANALYTIQUE.LE_CODE WHERE LIGNE_ECRITURE.CPT_CODE =%1")
                         .arg(LitteralTexteJet(Numero)));
@@ -337,7 +329,7 @@ void supprimerAnalytiqueCompte(const QString& Numero, QObject* Fenetre) {
                 QStringLiteral("Analytique du compte %1").arg(Numero),
                 QStringLiteral("delete analytique from ligne_ecriture inner join analytique on "
                                "ligne_ecriture.le_code = analytique.le_code where (ligne_ecriture.cpt_code = %1)")
-                    .arg(web(Numero)),
+                    .arg(TexteWeb(Numero)),
                 {{TGenreRetardWeb::Compte, Numero, QString()}});
     };
     attente.Executer();
@@ -350,12 +342,12 @@ void viderChampsLibresCompte(const QString& Numero, const TSaisieSauvegardeCompt
     for (int n : {1, 2}) {
         if (n == 1 ? s.ChampLibre1 : s.ChampLibre2)
             continue;
-        ExecuterSQL(kBaseDossierCompta,
+        ExecuterSQL(kDCompta,
                     QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_CHAMP_LIBRE%1 = \"\" WHERE LE_CHAMP_LIBRE%1 <> \"\" "
                                    "AND CPT_CODE = %2")
                         .arg(n)
                         .arg(LitteralTexteJet(Numero)));
-        ExecuterSQL(kBaseDossierCompta,
+        ExecuterSQL(kDCompta,
                     QStringLiteral("UPDATE HISTO_LIGNE_ECRITURE SET HLE_CHAMP_LIBRE%1 = \"\" WHERE "
                                    "HLE_CHAMP_LIBRE%1 <> \"\" AND CPT_CODE = %2")
                         .arg(n)
@@ -368,8 +360,8 @@ void viderChampsLibresCompte(const QString& Numero, const TSaisieSauvegardeCompt
 void etapesApresSauvegarde(const TSaisieSauvegardeCompte& s, bool Creation, QObject* Fenetre) {
     const QString& numero = s.Numero;
     if (!Creation && categorie(s.CompteOrigine) != categorie(numero) &&
-        EnregExiste(kBaseDossierCompta, QStringLiteral("BALANCE"), QStringLiteral("CPT_CODE"), numero))
-        ExecuterSQL(kBaseDossierCompta, QStringLiteral("UPDATE BALANCE SET CPT_CATEG = %1 WHERE CPT_CODE = %2")
+        EnregExiste(kDCompta, QStringLiteral("BALANCE"), QStringLiteral("CPT_CODE"), numero))
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CPT_CATEG = %1 WHERE CPT_CODE = %2")
                                             .arg(LitteralTexteJet(categorie(numero)), LitteralTexteJet(numero)));
     if (categorie(numero) == u"G" && s.ModificationUnite)
         reecrireUnites(numero, s.Unites);
@@ -398,7 +390,7 @@ TIssueSauvegardeCompte SauvegarderCompte(TZuvTable& Table, const TSaisieSauvegar
         if (Table.State() == dsEdit || Table.State() == dsInsert)
             Table.Post();
         if (Saisie.FaireMajCptHtAuto)
-            ExecuterSQL(kBaseDossierCompta,
+            ExecuterSQL(kDCompta,
                         QStringLiteral("UPDATE COMPTE SET CPT_HT_AUTO = %1 WHERE CPT_CODE=%2")
                             .arg(Saisie.CptHtAuto ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
                                  LitteralTexteJet(numero)));

@@ -1,5 +1,6 @@
 #include "accounting/accounts/U_UtilsTVA.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -46,7 +47,7 @@ QString sansClasse6(QString travail) {
 }
 
 bool compterPositif(const QString& sql) {
-    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), sql);
+    auto q = CreerObjetRequete(kDCompta, sql);
     return !q->IsEmpty() && q->FieldByName(QStringLiteral("NB"))->AsInteger() > 0;
 }
 
@@ -190,9 +191,9 @@ void ChargerRacinesParamTVA(QString& RacinesTTC, QString& RacinesInvestissement,
             if (listes[i]->isEmpty())
                 *listes[i] = RetirerZeroTerminal(q->Fields(i)->AsString()).trimmed();
     };
-    lire(QStringLiteral("DB_D_REVISION"));
+    lire(kDRevision);
     if (RacinesTTC.isEmpty() || investissement.isEmpty() || RacinesAchatsFranchise.isEmpty())
-        lire(QStringLiteral("DB_C_REVISION"));
+        lire(kCRevision);
     for (QString* l : listes)
         finsDeLigneEnPointVirgule(*l);
     RacinesInvestissement = sansClasse6(investissement);

@@ -1,5 +1,6 @@
 #include "accounting/entries/U_CacheEcriture.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "platform/dataset/TMemDataSet.h"
 
@@ -14,7 +15,7 @@ TCacheEcriture::TCacheEcriture(int) : FKbmMemTableCache(std::make_unique<TMemDat
 TCacheEcriture::~TCacheEcriture() = default;
 
 void TCacheEcriture::Remplir(const QString& SQL) {
-    auto requete = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), SQL);
+    auto requete = CreerObjetRequete(kDCompta, SQL);
     TMemDataSet& t = *FKbmMemTableCache;
     t.Close();
     t.SetIndexName(QString());

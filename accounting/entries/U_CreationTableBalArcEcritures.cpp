@@ -1,6 +1,7 @@
 #include "accounting/entries/U_CreationTableBalArcEcritures.h"
 
 #include "accounting/accounts/U_EditCompteRegles.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -13,6 +14,7 @@
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "foundation/noyau/U_ReglagesMonnaie.h"
 #include "foundation/noyau/U_Traduction.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
@@ -25,15 +27,8 @@
 
 namespace {
 
-const QString kBase = QStringLiteral("DB_D_COMPTA");
-
 // Balance-sheet accounts cumulate from the first entry in a simulated opening.
 const char* const kClassesBilan = R"(("1", "2", "3", "4", "5", "C", "F"))";
-
-QString dateSerial(double jour) {
-    const QDate d = JourEnDate(jour);
-    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
-}
 
 QString moisSerial(double jour) {
     const QDate d = JourEnDate(jour);
@@ -259,7 +254,7 @@ bool TCreationTableBalArcEcritures::accepterArchive(const TPeriode& per, const Q
         return false;
     const QDate fin = JourEnDate(per.Fin);
     const QString mois = Table == u"ARCHIVAGE" ? QStringLiteral("ARC_") : QStringLiteral("ARC_ANA_");
-    const int nb = NbEnregRequete(kBase, QStringLiteral("SELECT CPT_CODE FROM %1 WHERE (%2MOIS = %3) AND (%2ANNEE = %4)")
+    const int nb = NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM %1 WHERE (%2MOIS = %3) AND (%2ANNEE = %4)")
                                              .arg(Table, mois)
                                              .arg(fin.month())
                                              .arg(fin.year()));
@@ -294,9 +289,9 @@ QString requeteEntrees(const TPeriode& per, bool sansSimu, bool aNouveau, const 
     const QString date = QStringLiteral("DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)");
     if (aNouveau)
         sql += QStringLiteral("WHERE ((LEFT(LIGNE_ECRITURE.CPT_CODE, 1) IN %1) OR (%2 >= %3)) AND (%2 <= %4) ")
-                   .arg(QString::fromLatin1(kClassesBilan), date, dateSerial(per.Deb), dateSerial(per.Fin));
+                   .arg(QString::fromLatin1(kClassesBilan), date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)));
     else
-        sql += QStringLiteral("WHERE (%1 >= %2) AND (%1 <= %3) ").arg(date, dateSerial(per.Deb), dateSerial(per.Fin));
+        sql += QStringLiteral("WHERE (%1 >= %2) AND (%1 <= %3) ").arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)));
     // An entry without reference (a row written by SQL) is no simulation entry: NOT LIKE alone
     // is never true for a null reference.
     if (sansSimu)
@@ -313,7 +308,7 @@ QString requeteHistorique(const TPeriode& per, const QString& filtres) {
                "SUM(HLE_CRE_PIV) AS CREDIT, CPT_ACT FROM JOURNAL INNER JOIN (HISTO_ECRITURE INNER JOIN (COMPTE INNER JOIN "
                "HISTO_LIGNE_ECRITURE ON COMPTE.CPT_CODE = HISTO_LIGNE_ECRITURE.CPT_CODE) ON HISTO_ECRITURE.HE_CODE = "
                "HISTO_LIGNE_ECRITURE.HE_CODE) ON JOURNAL.JNL_CODE = HISTO_ECRITURE.JNL_CODE WHERE (%1 >= %2) AND (%1 <= %3) ")
-               .arg(date, dateSerial(per.Deb), dateSerial(per.Fin)) +
+               .arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin))) +
            filtres +
            QStringLiteral("GROUP BY HISTO_LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT "
                           R"(HAVING (SUM(HLE_DEB_PIV) <> 0) OR (SUM(HLE_CRE_PIV) <> 0) OR (CPT_ACT = "O"))");
@@ -387,7 +382,7 @@ QString requeteHistoriqueAnalytique(const TPeriode& per, const QString& niveau, 
                "HISTO_LIGNE_ECRITURE ON COMPTE.CPT_CODE = HISTO_LIGNE_ECRITURE.CPT_CODE) ON HISTO_ECRITURE.HE_CODE = "
                "HISTO_LIGNE_ECRITURE.HE_CODE) ON JOURNAL.JNL_CODE = HISTO_ECRITURE.JNL_CODE) INNER JOIN HISTO_ANALYTIQUE ON "
                "HISTO_LIGNE_ECRITURE.HLE_CODE = HISTO_ANALYTIQUE.HLE_CODE WHERE (%1 >= %2) AND (%1 <= %3) %4 ")
-               .arg(date, dateSerial(per.Deb), dateSerial(per.Fin), ConditionNiveauAnalytique(niveau, QStringLiteral("H"))) +
+               .arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)), ConditionNiveauAnalytique(niveau, QStringLiteral("H"))) +
            filtres +
            QStringLiteral("GROUP BY HISTO_LIGNE_ECRITURE.CPT_CODE, CPT_CPT_COL, CPT_ASSIMILE, CPT_ACT "
                           R"(HAVING (SUM(HANA_DEB_PIV) <> 0) OR (SUM(HANA_CRE_PIV) <> 0) OR (CPT_ACT = "O"))");
@@ -500,7 +495,7 @@ void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int
     for (size_t k = 0; k < Periodes_.size(); ++k) {
         const TPeriode& per = periodeDe(Periodes, periodesDyn_, Periodes_[k]);
         bits << QStringLiteral("IIF((%1 >= %2) AND (%1 <= %3), %4, 0)")
-                    .arg(date, dateSerial(per.Deb), dateSerial(per.Fin))
+                    .arg(date, LitteralDateSerial(JourEnDate(per.Deb)), LitteralDateSerial(JourEnDate(per.Fin)))
                     .arg(qint64(1) << k);
         simulationFiltree = simulationFiltree || sansSimulation(Periodes_[k]);
     }
@@ -532,7 +527,7 @@ void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int
     };
     std::vector<TCompteLu> comptes;
     QHash<QString, int> index;
-    auto q = CreerObjetRequete(kBase, sql);
+    auto q = CreerObjetRequete(kDCompta, sql);
     TField* fCompte = champ(*q, QStringLiteral("CPT_CODE"));
     TField* fCollectif = q->FieldByName(QStringLiteral("CPT_CPT_COL"));
     TField* fAssimile = q->FieldByName(QStringLiteral("CPT_ASSIMILE"));
@@ -574,7 +569,7 @@ void TCreationTableBalArcEcritures::remplirDepuisLesLignes(const std::vector<int
 }
 
 bool TCreationTableBalArcEcritures::remplirTableMemoire(const QString& Sql, int Periode) {
-    auto q = CreerObjetRequete(kBase, Sql);
+    auto q = CreerObjetRequete(kDCompta, Sql);
     TField* fDebit = q->FieldByName(QStringLiteral("DEBIT"));
     TField* fCredit = q->FieldByName(QStringLiteral("CREDIT"));
     TField* fCompte = champ(*q, QStringLiteral("CPT_CODE"));
@@ -631,8 +626,8 @@ void TCreationTableBalArcEcritures::ajouterMontants(const QString& Cle, const QS
                                                    Monnaie Credit, int Periode) {
     if (!CompteDansFourchettes(Cle))
         return;
-    Debit = Debit.arrondie(NbDecimalesMonnaie, Arrondi::AuPlusProcheLoinDeZero);
-    Credit = Credit.arrondie(NbDecimalesMonnaie, Arrondi::AuPlusProcheLoinDeZero);
+    Debit = ArrondiMonnaie(Debit);
+    Credit = ArrondiMonnaie(Credit);
     if (monnaieAConvertir(Periode)) {
         // The converted balance is the conversion of the balance (each conversion rounded to the
         // currency's decimals, ties to even).
@@ -695,7 +690,6 @@ std::unique_ptr<TCreationTableBalArc> CreerMoteurBalanceEcritures() {
 
 void TCreationTableBalArcEcritures::creerTable() {
     const int nbGroupes = std::max(5, int(periodesDyn_.size()));
-    const QString kTemp = QStringLiteral("DB_TEMP");
     QString colonnes;
     for (int p = 0; p < nbGroupes; ++p)
         colonnes += QStringLiteral(", DEB_PER%1 DOUBLE, CRE_PER%1 DOUBLE, SOLDE_PER%1 DOUBLE").arg(p);
@@ -725,7 +719,7 @@ void TCreationTableBalArcEcritures::creerTable() {
             QString cycle, libelle, regroupement;
             if (!cle.startsWith(u'0')) {
                 cycle = compta.TrouverCycle(cle);
-                auto q = CreerObjetRequete(kBase, QStringLiteral("SELECT * FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(cle)));
+                auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(cle)));
                 if (!q->IsEmpty()) {
                     regroupement = q->FieldByName(QStringLiteral("CPT_REGROUP_EC"))->AsString();
                     libelle = q->FieldByName(QStringLiteral("CPT_LIB"))->AsString();

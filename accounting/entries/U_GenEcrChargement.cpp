@@ -2,6 +2,7 @@
 // and cancelling the entry the engine holds.
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_GenEcrRouteWeb.h"
+#include "data/U_NomsBases.h"
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_CacheEcriture.h"
@@ -259,7 +260,7 @@ void TGenererEcriture::Annuler() {
             throw EGestion(QStringLiteral("Table écriture désynchronisée !"));
         SupprimerEnreg(e);
         if (lignes_.empty() && !ecriture_.ECR_REF.isEmpty())
-            ExecuterSQL(QStringLiteral("DB_D_COMPTA"), QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
+            ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
                                                            .arg(LitteralTexteJet(u'>' + ecriture_.ECR_REF)));
         if (route.Active())
             route.Web().Ajouter(

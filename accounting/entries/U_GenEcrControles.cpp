@@ -1,5 +1,6 @@
 // The entry checks, the default error method and the lock predicates of the entry engine.
 #include "accounting/entries/U_GenEcr.h"
+#include "data/U_NomsBases.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -18,8 +19,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
 double jour(int a, int m, int j) { return DateEnJour(QDate(a, m, j)); }
 // Day part of a stored date.
@@ -45,7 +44,7 @@ int natureJournal(const QString& JnlCode, const QString& formatAbsent) {
 
 // One row of the entry's columns; a missing entry raises EGestion.
 std::unique_ptr<TZuvQuery> ligneEcriture(int EcrCode, const QString& colonnes) {
-    auto q = CreerObjetRequete(kDossier,
+    auto q = CreerObjetRequete(kDCompta,
                                QStringLiteral("SELECT %1 FROM ECRITURE WHERE ECR_CODE = %2").arg(colonnes).arg(EcrCode));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Ecriture %1 non trouvée !").arg(EcrCode));
@@ -87,14 +86,12 @@ const TMessageErreur kMessages[] = {
     {u"Compte supervisé mais collaborateur non superviseur!", TGenreMessage::Avertissement},
 };
 
-void avertir(const QString& texte) { _MessageDlg(texte, mtWarning, mbOK); }
-
 // Why an entry may not be changed: "bloquée", "validée", with the collaborator when named.
 void avertirEcritureProtegee(const QString& etat, const QString& collaborateur) {
     QString texte = QStringLiteral("Vous ne pouvez pas modifier ou supprimer cette écriture car elle a été ") + etat;
     if (!collaborateur.isEmpty())
         texte += QStringLiteral(" par le collaborateur ") + collaborateur;
-    avertir(texte + QStringLiteral(" !"));
+    MessageAvertissement(texte + QStringLiteral(" !"));
 }
 
 } // namespace
@@ -287,7 +284,7 @@ bool JournalBloque(const QString& JnlCode, int Operation, bool Afficher, double 
         const QString mot = Operation == 1   ? QStringLiteral("Modification")
                             : Operation == 2 ? QStringLiteral("Suppression")
                                              : QStringLiteral("Saisie");
-        avertir(QStringLiteral("%1 impossible !\r\nJournal bloqué jusqu'au %2.").arg(mot, DateEnTexteOuVide(blocage)));
+        MessageAvertissement(QStringLiteral("%1 impossible !\r\nJournal bloqué jusqu'au %2.").arg(mot, DateEnTexteOuVide(blocage)));
     }
     return bloque;
 }
@@ -327,7 +324,7 @@ bool CompteSuperviseDansEcriture(int EcrCode, bool Afficher) {
         return false;
     const bool enN = finMois <= jourSeul(DateFinExerciceCourant());
     TZuvTable* balance = DataModuleBDDCompta().TableBALANCEBrute();
-    auto lignes = CreerObjetRequete(kDossier,
+    auto lignes = CreerObjetRequete(kDCompta,
                                     QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
     bool supervise = false;
     for (lignes->First(); !lignes->Eof() && !supervise; lignes->Next()) {
@@ -338,7 +335,7 @@ bool CompteSuperviseDansEcriture(int EcrCode, bool Afficher) {
         supervise = enN ? supN || supNp1 : supNp1;
     }
     if (supervise && Afficher)
-        avertir(QStringLiteral("Vous ne pouvez pas modifier ou supprimer cette écriture car un compte a été supervisé !"));
+        MessageAvertissement(QStringLiteral("Vous ne pouvez pas modifier ou supprimer cette écriture car un compte a été supervisé !"));
     return supervise;
 }
 

@@ -2,6 +2,7 @@
 // (document links, notes, GED references, validation details, VAT shares), the analytic marks of
 // the accounts that received analytic lines, and the review marks an entry takes away.
 #include "accounting/entries/U_GenEcr.h"
+#include "data/U_NomsBases.h"
 
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -22,16 +23,12 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
-QString texte(const QString& t) { return LitteralTexteJet(t); }
-
 // "UPDATE <table> SET <colonne> = <valeur> WHERE (<cle> = <code>)", the value a literal of the
 // dossier base or, for Web, of the web copy.
 QString miseAJour(const char* table, const char* colonne, const QString& valeur, const QString& cle, int code,
                   bool Web = false) {
     return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE (%4 = %5)")
-        .arg(QLatin1String(table), QLatin1String(colonne), Web ? TexteWeb(valeur) : texte(valeur), cle,
+        .arg(QLatin1String(table), QLatin1String(colonne), Web ? TexteWeb(valeur) : LitteralTexteJet(valeur), cle,
              QString::number(code));
 }
 
@@ -47,7 +44,7 @@ void mettreEnFile(QStringList& Locale, QStringList& Web, const char* table, cons
 
 void executerLocale(const QStringList& File) {
     for (const QString& sql : File)
-        ExecuterSQL(kDossier, sql);
+        ExecuterSQL(kDCompta, sql);
 }
 
 // The web statements, only while writes are replicated, after the local ones.
@@ -58,8 +55,6 @@ void executerWeb(const QStringList& File) {
     web.Ajouter(File);
     web.Envoyer();
 }
-
-QString dateSerial(int a, int m, int j) { return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(a).arg(m).arg(j); }
 
 // The visa "N" and no supervisor, for year N (Suffixe "") or N+1 ("_NP1").
 bool sansMarque(TZuvTable* b, const QString& Suffixe) {
@@ -129,9 +124,9 @@ void TGenererEcriture::AjouterInfosEcriture(int CodeECR, int NFec, quint16 AVa, 
     ListeUpdateInfosEcriture << QStringLiteral("UPDATE ECRITURE SET ECR_COL_VAL = %1, ECR_COL_SAI = %2, ECR_NUM_FEC = %3, "
                                                "ECR_DATE_VAL = %4, ECR_DATE_SAI = %5, ECR_COL_ORG = %6, ECR_DATE_ORG = %7 "
                                                "WHERE (ECR_CODE = %8)")
-                                    .arg(texte(CollVal), texte(CollSai), QString::number(NFec), dateSerial(AVa, MVa, JVa),
-                                         dateSerial(ASa, MSa, JSa), texte(CodeCollaborateurEnCours),
-                                         dateSerial(AnneeDuJour, MoisDuJour, JourDuJour), QString::number(CodeECR));
+                                    .arg(LitteralTexteJet(CollVal), LitteralTexteJet(CollSai), QString::number(NFec), LitteralDateSerial(AVa, MVa, JVa),
+                                         LitteralDateSerial(ASa, MSa, JSa), LitteralTexteJet(CodeCollaborateurEnCours),
+                                         LitteralDateSerial(AnneeDuJour, MoisDuJour, JourDuJour), QString::number(CodeECR));
 }
 
 void TGenererEcriture::ValiderInfosEcriture() { executerLocale(ListeUpdateInfosEcriture); }
@@ -144,9 +139,9 @@ void TGenererEcriture::AjouterRepartTVA(int NumLgn, TTypeTVAEncaissDecaiss TypeT
     ListeRepartTVA << QStringLiteral("INSERT INTO %1 (%2_OP, TVA_CODE, %2_MT, LE_CODE, %2_DATE_TAUX) VALUES (%3, %4, %5, "
                                      "%6, %7)")
                           .arg(encaissement ? QStringLiteral("LIGNE_TVA_ENCAISSEMENT") : QStringLiteral("LIGNE_TVA_DECAISSEMENT"),
-                               encaissement ? QStringLiteral("LTE") : QStringLiteral("LTD"), texte(Operation),
-                               texte(CodeTVA), MontantEnTexteSQL(Montant), QString::number(leCode),
-                               dateSerial(d.year(), d.month(), d.day()));
+                               encaissement ? QStringLiteral("LTE") : QStringLiteral("LTD"), LitteralTexteJet(Operation),
+                               LitteralTexteJet(CodeTVA), MontantEnTexteSQL(Montant), QString::number(leCode),
+                               LitteralDateSerial(d.year(), d.month(), d.day()));
 }
 
 void TGenererEcriture::ValiderRepartTVA() { executerLocale(ListeRepartTVA); }
@@ -164,7 +159,7 @@ void TGenererEcriture::MAJParametrageAnalytique() {
     }
     // Every account of those lines' rows (not only the first row's).
     if (!sansCompte.isEmpty()) {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT DISTINCT CPT_CODE FROM LIGNE_ECRITURE WHERE (LE_CODE IN "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT DISTINCT CPT_CODE FROM LIGNE_ECRITURE WHERE (LE_CODE IN "
                                                             "(%1))")
                                                  .arg(sansCompte.join(u',')));
         for (q->First(); !q->Eof(); q->Next())
@@ -217,7 +212,7 @@ void TGenererEcriture::MajVisasRevCompte() {
             effacerMarques(b, np1);
         // A change of the exercise's result takes their N+1 marks from the result accounts.
         if (apresFin && date <= fin && (EstCompteCharge(l.CPT_CODE) || EstCompteProduit(l.CPT_CODE)))
-            ExecuterSQL(kDossier, QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
+            ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
                                                  "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
         ValiderEnreg(*b);
     }

@@ -1,6 +1,7 @@
 // The export mode's file: each validated entry appended as a block of fixed-width records (the IN
 // interchange file) in the OEM code page, lines ended by CR LF.
 #include "accounting/entries/U_GenEcr.h"
+#include "data/U_NomsBases.h"
 
 #include "accounting/entries/U_ListesEcriture.h"
 #include "data/U_UtilsDiversRequetes.h"
@@ -17,8 +18,6 @@
 #include <QtCore/QFile>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 constexpr int kLongueurLigne = 692;
 constexpr int kLongueurAnalytique = 516;
 
@@ -130,7 +129,7 @@ QChar natureJournal(const QString& JnlCode, bool& Trouve) {
     Trouve = false;
     if (!DataModuleBDDCompta().DatabaseD_COMPTA.Connected())
         return u'O';
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT JNL_NATURE FROM JOURNAL WHERE JNL_CODE = %1")
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT JNL_NATURE FROM JOURNAL WHERE JNL_CODE = %1")
                                              .arg(LitteralTexteJet(JnlCode)));
     if (q->IsEmpty())
         return u'O';

@@ -3,6 +3,7 @@
 // helpers of the entry engine.
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_GenEcrRouteWeb.h"
+#include "data/U_NomsBases.h"
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_Lettrage.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
 // The accounting data module's balance updates.
 class TBalanceModule final : public IBalanceEcriture {
 public:
@@ -46,8 +45,6 @@ public:
         DataModuleBDDCompta().GererDerevision(CptCode, Debit, Credit, DateEcr, IgnorerRazVisasNp1);
     }
 };
-
-double aujourdhui() { return DateEnJour(QDate::currentDate()); }
 
 int joursDansMois(int annee, int mois) {
     const QDate d(annee, mois, 1);
@@ -242,7 +239,7 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
     nouvelle.JNL_CODE = JnlCode;
     nouvelle.ECR_GED = EcrGed;
     nouvelle.ECR_STATUT = EcrStatut;
-    nouvelle.ECR_QUOREL = aujourdhui();
+    nouvelle.ECR_QUOREL = JourAujourdhui();
 
     if (ExportIN()) {
         // Nothing is written: the header only changes in memory.
@@ -263,13 +260,13 @@ TErreurEcriture TGenererEcriture::EnregistrerEntete(int EcrAnnee, quint8 EcrMois
         t.FieldByName(QStringLiteral("JNL_CODE"))->SetAsString(JnlCode);
         t.FieldByName(QStringLiteral("ECR_GED"))->SetAsString(EcrGed);
         t.FieldByName(QStringLiteral("ECR_COL_SAI"))->SetAsString(CodeCollaborateurCourant());
-        t.FieldByName(QStringLiteral("ECR_DATE_SAI"))->SetAsDateTime(aujourdhui());
+        t.FieldByName(QStringLiteral("ECR_DATE_SAI"))->SetAsDateTime(JourAujourdhui());
         if (Creation) {
             t.FieldByName(QStringLiteral("ECR_COL_ORG"))->SetAsString(CodeCollaborateurCourant());
-            t.FieldByName(QStringLiteral("ECR_DATE_ORG"))->SetAsDateTime(aujourdhui());
+            t.FieldByName(QStringLiteral("ECR_DATE_ORG"))->SetAsDateTime(JourAujourdhui());
             t.FieldByName(QStringLiteral("ECR_STATUT"))->SetAsInteger(int(EcrStatut));
             if (DataModuleBDDCommun().ModeAccesClient)
-                t.FieldByName(QStringLiteral("ECR_QUOREL"))->SetAsDateTime(aujourdhui());
+                t.FieldByName(QStringLiteral("ECR_QUOREL"))->SetAsDateTime(JourAujourdhui());
         }
     };
 
@@ -632,7 +629,7 @@ TErreurEcriture TGenererEcriture::InsererEnregLigne(int Index, const TLigneEcrit
         return r;
     const TLigneEcriture& inseree = lignes_[size_t(Index)];
     if (!ExportIN()) {
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = LE_ORDRE + 1 WHERE ((ECR_CODE = %1) AND "
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = LE_ORDRE + 1 WHERE ((ECR_CODE = %1) AND "
                                              "(LE_ORDRE >= %2) AND (LE_CODE <> %3))")
                                   .arg(ecriture_.ECR_CODE)
                                   .arg(inseree.LE_ORDRE)

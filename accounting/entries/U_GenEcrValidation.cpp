@@ -4,6 +4,7 @@
 #include "accounting/entries/U_GenEcr.h"
 #include "accounting/entries/U_GenEcrRouteWeb.h"
 #include "accounting/entries/U_ListesEcriture.h"
+#include "data/U_NomsBases.h"
 
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_Analytique.h"
@@ -34,18 +35,8 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
-QString n(qint64 v) { return QString::number(v); }
-// Texts of the dossier base's statements.
-QString texte(const QString& t) { return LitteralTexteJet(t); }
 // Values of the web statements, in MySQL form (U_EcrituresWeb).
-QString caractere(QChar c) { return TexteWeb(c.isNull() ? QString() : QString(c)); }
-QString montant(Monnaie m) { return MontantEnTexteSQL(m); }
-QString booleen(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 QString date(double jour) { return DateWeb(jour); }
-
-double aujourdhui() { return DateEnJour(QDate::currentDate()); }
 
 // The values of a line in the order of the web insert and update (LE_CODE_MDB and ECR_CODE
 // apart, see below).
@@ -54,31 +45,31 @@ struct TValeurWeb {
     QString valeur;
 };
 std::vector<TValeurWeb> valeursLigneWeb(const TLigneEcriture& l, Monnaie DebPiv, Monnaie CrePiv) {
-    return {{"LE_JOUR", n(l.LE_JOUR)},
+    return {{"LE_JOUR", QString::number(l.LE_JOUR)},
             {"LE_PIECE", TexteWeb(l.LE_PIECE)},
             {"LE_LIB", TexteWeb(l.LE_LIB)},
             {"LE_LET", TexteWeb(l.LE_LET)},
-            {"LE_LETP1", booleen(l.LE_LETP1)},
+            {"LE_LETP1", BooleenWeb(l.LE_LETP1)},
             {"LE_ANC", date(l.LE_ANC)},
             {"LE_RAPP", date(l.LE_RAPP)},
-            {"LE_DEB_ORG", montant(l.LE_DEB_ORG)},
-            {"LE_CRE_ORG", montant(l.LE_CRE_ORG)},
-            {"LE_DEB_PIV", montant(DebPiv)},
-            {"LE_CRE_PIV", montant(CrePiv)},
-            {"LE_VAL_ECR", n(l.LE_VAL_ECR)},
-            {"LE_FOLIO", n(l.LE_FOLIO)},
-            {"LE_BQE_DOSSIER", n(l.LE_BQE_DOSSIER)},
-            {"LE_BQE_TIERS", n(l.LE_BQE_TIERS)},
-            {"LE_REGL", caractere(l.LE_REGL)},
-            {"LE_ORDRE", n(l.LE_ORDRE)},
-            {"LE_QTE", montant(l.LE_QTE)},
+            {"LE_DEB_ORG", MontantEnTexteSQL(l.LE_DEB_ORG)},
+            {"LE_CRE_ORG", MontantEnTexteSQL(l.LE_CRE_ORG)},
+            {"LE_DEB_PIV", MontantEnTexteSQL(DebPiv)},
+            {"LE_CRE_PIV", MontantEnTexteSQL(CrePiv)},
+            {"LE_VAL_ECR", QString::number(l.LE_VAL_ECR)},
+            {"LE_FOLIO", QString::number(l.LE_FOLIO)},
+            {"LE_BQE_DOSSIER", QString::number(l.LE_BQE_DOSSIER)},
+            {"LE_BQE_TIERS", QString::number(l.LE_BQE_TIERS)},
+            {"LE_REGL", CaractereWeb(l.LE_REGL)},
+            {"LE_ORDRE", QString::number(l.LE_ORDRE)},
+            {"LE_QTE", MontantEnTexteSQL(l.LE_QTE)},
             {"UN_CODE", TexteWeb(l.UN_CODE)},
             {"LE_CPT_TRF", TexteWeb(l.LE_CPT_TRF)},
             {"CPT_CODE", TexteWeb(l.CPT_CODE)},
             {"TVA_CODE", TexteWeb(l.TVA_CODE)},
             {"LE_GED", TexteWeb(l.LE_GED)},
-            {"LE_LET_PARTIEL", booleen(l.LE_LET_PARTIEL)},
-            {"LE_QTE2", montant(l.LE_QTE2)},
+            {"LE_LET_PARTIEL", BooleenWeb(l.LE_LET_PARTIEL)},
+            {"LE_QTE2", MontantEnTexteSQL(l.LE_QTE2)},
             {"UN_CODE2", TexteWeb(l.UN_CODE2)},
             {"LE_DATE_LET", date(l.LE_DATE_LET)}};
 }
@@ -105,13 +96,13 @@ QString insertionEcritureWeb(const TEcriture& e, bool AvecDateQuorel, bool Creat
     QString colonnes =
         QStringLiteral("ECR_ANNEE, ECR_MOIS, ECR_MON, ECR_EXT, ECR_REF, JNL_CODE, ECR_GED, ECR_CODE_MDB");
     QString valeurs =
-        QStringList{n(e.ECR_ANNEE),      n(e.ECR_MOIS),        caractere(e.ECR_MON), booleen(e.ECR_EXT),
-                    TexteWeb(e.ECR_REF), TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED),  n(e.ECR_CODE)}
+        QStringList{QString::number(e.ECR_ANNEE),      QString::number(e.ECR_MOIS),        CaractereWeb(e.ECR_MON), BooleenWeb(e.ECR_EXT),
+                    TexteWeb(e.ECR_REF), TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED),  QString::number(e.ECR_CODE)}
             .join(QStringLiteral(", "));
     if (AvecDateQuorel) {
         colonnes += QStringLiteral(", ECR_QUOREL");
         valeurs += QStringLiteral(", ") +
-                   FormaterDateMySQL(JourEnDate(e.ECR_QUOREL != 0 ? e.ECR_QUOREL : aujourdhui()));
+                   FormaterDateMySQL(JourEnDate(e.ECR_QUOREL != 0 ? e.ECR_QUOREL : JourAujourdhui()));
     }
     return QStringLiteral("INSERT INTO ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT %3%4")
         .arg(colonnes, valeurs, enteteWebExiste(e.ECR_CODE),
@@ -128,13 +119,13 @@ QString insertionLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebP
         valeurs << c.valeur;
         if (std::strcmp(c.colonne, "LE_LET_PARTIEL") == 0) {
             colonnes << QStringLiteral("LE_CODE_MDB") << QStringLiteral("ECR_CODE");
-            valeurs << n(Ligne.LE_CODE) << ecritureWebParCle(EcrCode);
+            valeurs << QString::number(Ligne.LE_CODE) << ecritureWebParCle(EcrCode);
         }
     }
     return QStringLiteral(
                "INSERT INTO LIGNE_ECRITURE (%1) SELECT %2 FROM DUAL WHERE NOT EXISTS (SELECT * FROM "
                "LIGNE_ECRITURE WHERE LE_CODE_MDB = %3) AND %4")
-        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")), n(Ligne.LE_CODE),
+        .arg(colonnes.join(QStringLiteral(", ")), valeurs.join(QStringLiteral(", ")), QString::number(Ligne.LE_CODE),
              enteteWebExiste(EcrCode));
 }
 
@@ -148,7 +139,7 @@ QString insertionLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebP
 
 QString DateSerialSQL(double Date) {
     const QDate d = Date == 0 ? DateOrigineJours() : JourEnDate(Date);
-    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(n(d.year()), n(d.month()), n(d.day()));
+    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
 }
 
 int CodeEcritureWeb(int EcrCode) {
@@ -319,8 +310,8 @@ QStringList RequetesEnteteWeb(const TEcriture& e, bool AvecDateQuorel, bool Crea
     return {insertionEcritureWeb(e, AvecDateQuorel, Creation),
             QStringLiteral("UPDATE ECRITURE SET ECR_ANNEE = %1, ECR_MOIS = %2, ECR_MON = %3, ECR_EXT = %4, ECR_REF = %5, "
                            "JNL_CODE = %6, ECR_GED = %7 WHERE (ECR_CODE_MDB = %8)")
-                .arg(n(e.ECR_ANNEE), n(e.ECR_MOIS), caractere(e.ECR_MON), booleen(e.ECR_EXT), TexteWeb(e.ECR_REF),
-                     TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED), n(e.ECR_CODE))};
+                .arg(QString::number(e.ECR_ANNEE), QString::number(e.ECR_MOIS), CaractereWeb(e.ECR_MON), BooleenWeb(e.ECR_EXT), TexteWeb(e.ECR_REF),
+                     TexteWeb(e.JNL_CODE), TexteWeb(e.ECR_GED), QString::number(e.ECR_CODE))};
 }
 
 QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie DebPiv, Monnaie CrePiv) {
@@ -334,7 +325,7 @@ QStringList RequetesLigneWeb(const TLigneEcriture& Ligne, int EcrCode, Monnaie D
     for (const TValeurWeb& c : valeursLigneWeb(Ligne, DebPiv, CrePiv))
         affectations << QStringLiteral("%1 = %2").arg(QString::fromLatin1(c.colonne), c.valeur);
     r << QStringLiteral("UPDATE LIGNE_ECRITURE SET %1 WHERE (LE_CODE_MDB = %2)")
-             .arg(affectations.join(QStringLiteral(", ")), n(Ligne.LE_CODE));
+             .arg(affectations.join(QStringLiteral(", ")), QString::number(Ligne.LE_CODE));
     if (AnalytiqueActive())
         r << RequetesAnalytiqueWeb(Ligne.LE_CODE);
     r << RequetesEcheancesWeb(Ligne.LE_CODE);
@@ -377,7 +368,7 @@ QString TGenererEcriture::ClassementEcriture() {
     for (const auto& [cle, index] : ordre) {
         TLigneEcriture& l = lignes_[index];
         if (l.LE_ORDRE != k) {
-            ExecuterSQL(kDossier,
+            ExecuterSQL(kDCompta,
                         QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_ORDRE = %1 WHERE LE_CODE = %2").arg(k).arg(l.LE_CODE));
             l.LE_ORDRE = k;
         }
@@ -403,7 +394,7 @@ void TGenererEcriture::GererEcartConversion() {
     PositionnerEcriture();
     Monnaie ecart;
     {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE "
                                                             "ECR_CODE = %1")
                                                  .arg(ecriture_.ECR_CODE));
         for (q->First(); !q->Eof(); q->Next())
@@ -490,7 +481,7 @@ TErreurEcriture TGenererEcriture::Valider(bool MajAutoCollaborateur) {
                 PositionnerEcriture();
                 TZuvTable& t = *DataModuleBDDCompta().TableECRITURE();
                 const QString collaborateur = CodeCollaborateurCourant();
-                const double jour = aujourdhui();
+                const double jour = JourAujourdhui();
                 if (t.FieldByName(QStringLiteral("ECR_COL_SAI"))->AsString() != collaborateur ||
                     std::floor(t.FieldByName(QStringLiteral("ECR_DATE_SAI"))->AsDateTime()) != jour) {
                     t.Edit();
@@ -573,25 +564,25 @@ void TGenererEcriture::CopierDansQuorel() {
     // Its code is the counter the insert returns (never the largest code, which another
     // workstation's task could be).
     const qint64 taCode = ExecuterSQLInsert(
-        kDossier,
+        kDCompta,
         QStringLiteral("INSERT INTO TACHE (TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, "
                        "TA_CATEGORIE, ECR_CODE) VALUES(DATESERIAL(%1, %2, %3), %4, %5, FALSE, 0, \"Client\", 0)")
-            .arg(n(jour.year()), n(jour.month()), n(jour.day()), texte(sujet), texte(note)),
+            .arg(QString::number(jour.year()), QString::number(jour.month()), QString::number(jour.day()), LitteralTexteJet(sujet), LitteralTexteJet(note)),
         true, QStringLiteral("TA_CODE"));
     web.Ajouter(
         QStringLiteral(
             "INSERT INTO TACHE (TA_CODE, TA_DATE_CREATION, TA_SUJET, TA_NOTE, TA_TERMINE, TA_AVANCEMENT, "
             "TA_CATEGORIE, ECR_CODE) SELECT %1, %2, %3, %4, 0, 0, \"Client\", %5 FROM DUAL")
-            .arg(n(taCode), FormaterDateMySQL(jour), TexteWeb(sujet), TexteWeb(note), ecrWeb));
+            .arg(QString::number(taCode), FormaterDateMySQL(jour), TexteWeb(sujet), TexteWeb(note), ecrWeb));
     if (!web.Envoyer()) {
         // The task would tell of a copy that did not happen, and the next run writes its own.
         try {
-            ExecuterSQL(kDossier, QStringLiteral("DELETE FROM TACHE WHERE TA_CODE = %1").arg(n(taCode)));
+            ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM TACHE WHERE TA_CODE = %1").arg(QString::number(taCode)));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
             EcrireLigneErreur(QStringLiteral("Copie de l'écriture %1 : tâche %2 non retirée : %3")
-                                  .arg(n(ecriture_.ECR_CODE), n(taCode), MessageException(e)));
+                                  .arg(QString::number(ecriture_.ECR_CODE), QString::number(taCode), MessageException(e)));
         }
         Abort();
     }
@@ -603,7 +594,7 @@ void TGenererEcriture::CopierDansQuorel() {
                                                               QStringLiteral("ECR_CODE_MDB"), ecriture_.ECR_CODE,
                                                               QStringLiteral("ECR_CODE")));
         ecriture_.ECR_CODE_MYSQL = code;
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE TACHE SET ECR_CODE = %1 WHERE TA_CODE = %2").arg(n(code), n(taCode)));
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE TACHE SET ECR_CODE = %1 WHERE TA_CODE = %2").arg(QString::number(code), QString::number(taCode)));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {

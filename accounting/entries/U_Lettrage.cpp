@@ -2,6 +2,7 @@
 
 #include "accounting/entries/U_GenEcr.h"
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -20,22 +21,11 @@
 #include <algorithm>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 // Conditions per statement and accounts per statement: statement length on MySQL.
 constexpr int kLignesParGroupe = 50;
 constexpr int kComptesParGroupe = 150;
 // Codes of one to four letters.
 constexpr int kNombreCodes = 26 + 26 * 26 + 26 * 26 * 26 + 26 * 26 * 26 * 26;
-
-QString texte(const QString& t) { return LitteralTexteJet(t); }
-QString texteWeb(const QString& t) { return TexteWeb(t); }
-
-// Year, month and day of a stored date; 0 gives the day of origin.
-QString dateSerial(double jour) {
-    const QDate d = jour == 0 ? DateOrigineJours() : JourEnDate(jour);
-    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
-}
 
 // "(Champ = n) OR (Champ = m) ..." for each run of 50 lines.
 QStringList conditionsLignes(const TDictionnaireLeCodeDate& Dictionnaire, const QString& Champ) {
@@ -65,7 +55,7 @@ struct TRafraichirLignes {
 };
 
 int valeurEntiere(const QString& sql) {
-    auto q = CreerObjetRequete(kDossier, sql);
+    auto q = CreerObjetRequete(kDCompta, sql);
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
 
@@ -118,11 +108,11 @@ TLettrage::~TLettrage() = default;
 
 void TLettrage::remplirListeNp1() {
     auto q = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT LIGNE_ECRITURE.LE_CODE FROM COMPTE INNER JOIN (ECRITURE INNER JOIN LIGNE_ECRITURE "
+        kDCompta, QStringLiteral("SELECT LIGNE_ECRITURE.LE_CODE FROM COMPTE INNER JOIN (ECRITURE INNER JOIN LIGNE_ECRITURE "
                                  "ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE) ON COMPTE.CPT_CODE = "
                                  "LIGNE_ECRITURE.CPT_CODE WHERE (COMPTE.CPT_LETTRABLE <> \"N\") AND "
                                  "(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) %2")
-                      .arg(dateSerial(DateFinExerciceCourant()), ConditionDateFin()));
+                      .arg(LitteralDateSerial(DateFinExerciceCourant()), ConditionDateFin()));
     for (q->First(); !q->Eof(); q->Next())
         ListeLE_NP1.insert(q->Fields(0)->AsInteger());
 }
@@ -130,11 +120,11 @@ void TLettrage::remplirListeNp1() {
 QString TLettrage::ConditionDateFin() const {
     if (dateFin_ == 0)
         return QString();
-    return QStringLiteral("AND (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) <= %1)").arg(dateSerial(dateFin_));
+    return QStringLiteral("AND (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) <= %1)").arg(LitteralDateSerial(dateFin_));
 }
 
 QString TLettrage::ConditionCompte(bool Web) const {
-    const auto litteral = Web ? &texteWeb : &texte;
+    const auto litteral = Web ? &TexteWeb : &LitteralTexteJet;
     if (fourchetteDeComptes_) {
         QStringList r;
         for (const TFourchette& f : fourchettes_)
@@ -168,8 +158,8 @@ void TLettrage::LettrageContinu() {
 void TLettrage::Lettrage() {
     if (cptCode_.isEmpty())
         return;
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT CPT_LETTRABLE FROM COMPTE WHERE (CPT_CODE = %1)")
-                                             .arg(texte(cptCode_)));
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_LETTRABLE FROM COMPTE WHERE (CPT_CODE = %1)")
+                                             .arg(LitteralTexteJet(cptCode_)));
     if (q->IsEmpty() || q->Fields(0)->AsString() == QStringLiteral("N"))
         throw EGestion(QStringLiteral("Compte %1 non trouvé ou non lettrable").arg(cptCode_));
 }
@@ -206,9 +196,9 @@ QString TLettrage::IncDernierLettrage() {
     // A wrapped sequence, or codes brought from elsewhere, may still stand on lines of the
     // account: taking one of them again would merge two groups.
     QSet<QString> enUsage;
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT DISTINCT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) "
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT DISTINCT LE_LET FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) "
                                                         "AND (LE_LET <> \"\")")
-                                             .arg(texte(cptCode_)));
+                                             .arg(LitteralTexteJet(cptCode_)));
     for (q->First(); !q->Eof(); q->Next())
         enUsage.insert(q->Fields(0)->AsString().trimmed().toUpper());
     QString code = CodeLettrageSuivant(dernier);
@@ -296,20 +286,20 @@ void TLettrage::MettreAJourLettrage(const TDictionnaireLeCodeDate& Dictionnaire,
     const QString letP1Web = lettrage ? QString() : QStringLiteral(", LE_LETP1 = 0");
     for (qsizetype i = 0; i < groupes.size(); ++i) {
         if (Partiel)
-            ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = TRUE %2 WHERE %3")
-                                      .arg(texte(Code), letP1, groupes[i]));
+            ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = TRUE %2 WHERE %3")
+                                      .arg(LitteralTexteJet(Code), letP1, groupes[i]));
         else
-            ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = FALSE, "
+            ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = FALSE, "
                                                  "LE_DATE_LET = %2 %3 WHERE %4")
-                                      .arg(texte(Code), dateSerial(date), letP1, groupes[i]));
+                                      .arg(LitteralTexteJet(Code), LitteralDateSerial(date), letP1, groupes[i]));
         if (web)
             this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2 %3 %4 WHERE %5")
-                          .arg(texteWeb(Code), Partiel ? QStringLiteral("1") : QStringLiteral("0"), letP1Web,
+                          .arg(TexteWeb(Code), Partiel ? QStringLiteral("1") : QStringLiteral("0"), letP1Web,
                                Partiel ? QString() : QStringLiteral(", LE_DATE_LET = ") + DateWeb(date), groupesWeb[i]));
     }
     if (web && lettrage && !CodeExistant)
         this->web(QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE (CPT_CODE = %2) ")
-                      .arg(texteWeb(Code), texteWeb(cptCode_)));
+                      .arg(TexteWeb(Code), TexteWeb(cptCode_)));
 
     MarquerExerciceSuivant(Dictionnaire, groupes, Code, Partiel);
     if (Partiel && lettrage)
@@ -353,22 +343,22 @@ void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnai
                                    "SELECT COUNT(*) AS NB FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
                                    "LIGNE_ECRITURE.ECR_CODE WHERE (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) AND "
                                    "(CPT_CODE = %2) AND (LE_LET = %3) %4")
-                                   .arg(dateSerial(DateFinExerciceCourant()), texte(cptCode_), texte(Code),
+                                   .arg(LitteralDateSerial(DateFinExerciceCourant()), LitteralTexteJet(cptCode_), LitteralTexteJet(Code),
                                         ConditionDateFin())) > 0;
     if (!marque)
         return;
     const bool web = RepliquerSurBaseWeb();
     if (Partiel && !Code.isEmpty()) {
-        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(texte(cptCode_), texte(Code));
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = TRUE ") + groupe);
+        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = TRUE ") + groupe);
         if (web)
             this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 1 WHERE (CPT_CODE = %1) AND (LE_LET = %2)")
-                          .arg(texteWeb(cptCode_), texteWeb(Code)));
+                          .arg(TexteWeb(cptCode_), TexteWeb(Code)));
         return;
     }
     const QStringList conditionsWeb = conditionsLignes(Dictionnaire, QStringLiteral("LE_CODE_MDB"));
     for (qsizetype i = 0; i < Conditions.size(); ++i) {
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
                                   .arg(Code.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"), Conditions[i]));
         if (web)
             this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = %1 WHERE %2")
@@ -378,8 +368,8 @@ void TLettrage::MarquerExerciceSuivant(const TDictionnaireLeCodeDate& Dictionnai
 }
 
 void TLettrage::CompleterLettragePartiel(const QString& Code) {
-    const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)").arg(texte(cptCode_), texte(Code));
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
+    const QString groupe = QStringLiteral("(CPT_CODE = %1) AND (LE_LET = %2)").arg(LitteralTexteJet(cptCode_), LitteralTexteJet(Code));
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_DEB_PIV, LE_CRE_PIV FROM LIGNE_ECRITURE WHERE %1 AND "
                                                         "(LE_LET_PARTIEL = TRUE)")
                                              .arg(groupe));
     int lignes = 0;
@@ -388,26 +378,26 @@ void TLettrage::CompleterLettragePartiel(const QString& Code) {
         solde = solde + q->Fields(0)->AsCurrency() - q->Fields(1)->AsCurrency();
     if (lignes <= 1 || solde != Monnaie())
         return;
-    auto d = CreerObjetRequete(kDossier, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
+    auto d = CreerObjetRequete(kDCompta, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS DATE_LET "
                                                         "FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
                                                         "LIGNE_ECRITURE.ECR_CODE WHERE LE_LET = %1 AND LE_LET_PARTIEL = "
                                                         "TRUE AND CPT_CODE = %2")
-                                             .arg(texte(Code), texte(cptCode_)));
+                                             .arg(LitteralTexteJet(Code), LitteralTexteJet(cptCode_)));
     const double jour = d->IsEmpty() ? 0 : d->Fields(0)->AsDateTime();
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
-                              .arg(dateSerial(jour), groupe));
+    ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 WHERE %2")
+                              .arg(LitteralDateSerial(jour), groupe));
     if (RepliquerSurBaseWeb())
         web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) AND "
                            "(LE_LET = %3)")
-                .arg(DateWeb(jour), texteWeb(cptCode_), texteWeb(Code)));
+                .arg(DateWeb(jour), TexteWeb(cptCode_), TexteWeb(Code)));
 }
 
 void TLettrage::NettoyerApresDelettrage() {
     const bool web = RepliquerSurBaseWeb();
-    const QString compte = texte(cptCode_);
+    const QString compte = LitteralTexteJet(cptCode_);
     auto codes = [](const QString& sql, int colonne = 0) {
         QStringList r;
-        auto q = CreerObjetRequete(kDossier, sql);
+        auto q = CreerObjetRequete(kDCompta, sql);
         for (q->First(); !q->Eof(); q->Next())
             r << q->Fields(colonne)->AsString();
         return r;
@@ -419,14 +409,14 @@ void TLettrage::NettoyerApresDelettrage() {
                               "= TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY LE_LET HAVING COUNT(*) = 1")
                    .arg(compte),
                1)) {
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
                                              "FALSE, LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND "
                                              "(LE_LET_PARTIEL = TRUE)")
-                                  .arg(compte, texte(code)));
+                                  .arg(compte, LitteralTexteJet(code)));
         if (web)
             this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = '', LE_LET_PARTIEL = 0, LE_LETP1 = 0, "
                                      "LE_DATE_LET = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2) AND (LE_LET_PARTIEL = 1)")
-                          .arg(texteWeb(cptCode_), texteWeb(code)));
+                          .arg(TexteWeb(cptCode_), TexteWeb(code)));
     }
 
     // Partial groups marked for the next exercise that no longer hold a line after its start.
@@ -435,25 +425,25 @@ void TLettrage::NettoyerApresDelettrage() {
          codes(QStringLiteral("SELECT DISTINCT(LE_LET) FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = "
                               "LIGNE_ECRITURE.ECR_CODE WHERE (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) > %1) AND (CPT_CODE "
                               "= %2) AND (LE_LET_PARTIEL = TRUE)")
-                   .arg(dateSerial(DateFinExerciceCourant()), compte)))
+                   .arg(LitteralDateSerial(DateFinExerciceCourant()), compte)))
         apresFin.insert(code.toUpper());
     for (const QString& code : codes(QStringLiteral("SELECT DISTINCT(LE_LET) FROM LIGNE_ECRITURE WHERE (CPT_CODE = %1) AND "
                                                     "(LE_LET_PARTIEL = TRUE) AND (LE_LETP1 = TRUE)")
                                          .arg(compte))) {
         if (apresFin.contains(code.toUpper()))
             continue;
-        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, texte(code));
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = FALSE ") + groupe);
+        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, LitteralTexteJet(code));
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = FALSE ") + groupe);
         if (web)
             this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LETP1 = 0 WHERE (CPT_CODE = %1) AND (LE_LET = %2)")
-                          .arg(texteWeb(cptCode_), texteWeb(code)));
+                          .arg(TexteWeb(cptCode_), TexteWeb(code)));
     }
 
     // Partial groups that balance become total, dated on their latest entry.
     std::vector<std::pair<QString, double>> soldes;
     {
         auto q = CreerObjetRequete(
-            kDossier, QStringLiteral("SELECT LE_LET, SUM(LE_DEB_PIV - LE_CRE_PIV), MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, "
+            kDCompta, QStringLiteral("SELECT LE_LET, SUM(LE_DEB_PIV - LE_CRE_PIV), MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, "
                                      "LE_JOUR)) AS DATE_LET FROM LIGNE_ECRITURE INNER JOIN ECRITURE ON "
                                      "LIGNE_ECRITURE.ECR_CODE = ECRITURE.ECR_CODE WHERE (CPT_CODE = %1) AND "
                                      "(LE_LET_PARTIEL = TRUE) AND (LE_LET <> \"\") AND (LE_LET IS NOT NULL) GROUP BY "
@@ -463,14 +453,14 @@ void TLettrage::NettoyerApresDelettrage() {
             soldes.emplace_back(q->Fields(0)->AsString(), q->Fields(2)->AsDateTime());
     }
     for (const auto& [code, date] : soldes) {
-        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, texte(code));
-        ExecuterSQL(kDossier,
-                    QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 ").arg(dateSerial(date)) +
+        const QString groupe = QStringLiteral("WHERE (CPT_CODE = %1) AND (LE_LET = %2)").arg(compte, LitteralTexteJet(code));
+        ExecuterSQL(kDCompta,
+                    QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = FALSE, LE_DATE_LET = %1 ").arg(LitteralDateSerial(date)) +
                         groupe);
         if (web)
             this->web(QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET_PARTIEL = 0, LE_DATE_LET = %1 WHERE (CPT_CODE = %2) "
                                      "AND (LE_LET = %3)")
-                          .arg(DateWeb(date), texteWeb(cptCode_), texteWeb(code)));
+                          .arg(DateWeb(date), TexteWeb(cptCode_), TexteWeb(code)));
     }
 }
 
@@ -484,14 +474,14 @@ void TLettrage::delettrerGroupe(const QString& Groupe, bool RafraichirTableLigne
     QStringList codes, codesWeb;
     for (const QString& c : Groupe.split(u';'))
         if (!c.trimmed().isEmpty()) {
-            codes << texte(c.trimmed());
-            codesWeb << texteWeb(c.trimmed());
+            codes << LitteralTexteJet(c.trimmed());
+            codesWeb << TexteWeb(c.trimmed());
         }
     const QString conditionCodes = QStringLiteral("(LE_LET IN (%1))").arg(codes.join(u','));
     const QString conditionCodesWeb = QStringLiteral("(LE_LET IN (%1))").arg(codesWeb.join(u','));
     const bool web = RepliquerSurBaseWeb();
     auto executer = [&](const QString& conditionComptes, const QString& conditionComptesWeb) {
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = \"\", LE_LET_PARTIEL = FALSE, LE_LETP1 = "
                                              "FALSE, LE_DATE_LET = 0 WHERE %1 AND %2")
                                   .arg(conditionComptes, conditionCodes));
         if (web)
@@ -509,8 +499,8 @@ void TLettrage::delettrerGroupe(const QString& Groupe, bool RafraichirTableLigne
         for (qsizetype debut = 0; debut < listeCompte_->size(); debut += kComptesParGroupe) {
             QStringList comptes, comptesWeb;
             for (const QString& c : listeCompte_->mid(debut, kComptesParGroupe)) {
-                comptes << texte(c);
-                comptesWeb << texteWeb(c);
+                comptes << LitteralTexteJet(c);
+                comptesWeb << TexteWeb(c);
             }
             executer(QStringLiteral("(CPT_CODE IN (%1))").arg(comptes.join(u',')),
                      QStringLiteral("(CPT_CODE IN (%1))").arg(comptesWeb.join(u',')));
@@ -540,7 +530,7 @@ double TLettrage::DateContrepartie(const TDictionnaireLeCodeDate& DictionaryLeCo
     double date = 0;
     QStringList lot;
     auto lire = [&] {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT MAX(DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR)) AS "
                                                             "DATE_LET FROM ECRITURE INNER JOIN LIGNE_ECRITURE ON "
                                                             "ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE LE_CODE IN (%1)")
                                                  .arg(lot.join(u',')));

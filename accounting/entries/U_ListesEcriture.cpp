@@ -2,6 +2,7 @@
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_CacheEcriture.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -21,11 +22,9 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
 // The entry of a line (0 when the line is gone).
 int ecritureDeLigne(int LeCode) {
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ECR_CODE FROM LIGNE_ECRITURE WHERE LE_CODE = %1").arg(LeCode));
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
 
@@ -41,22 +40,14 @@ void envoyerLigneWeb(const QString& Operation, int LeCode, const QStringList& Re
     web.Envoyer();
 }
 
-QString n(qint64 v) { return QString::number(v); }
-QString montant(Monnaie m) { return MontantEnTexteSQL(m); }
-QString texte(const QString& t) { return LitteralTexteJet(t); }
 QString caractere(QChar c) { return LitteralTexteJet(c.isNull() ? QString() : QString(c)); }
-QString caractereWeb(QChar c) { return TexteWeb(c.isNull() ? QString() : QString(c)); }
 QChar premierCaractere(const QString& t) { return t.isEmpty() ? QChar() : t.at(0); }
 
 // Year, month and day of a stored date; 0 gives the day of origin.
 QDate dateDe(double jour) { return jour == 0 ? DateOrigineJours() : JourEnDate(jour); }
-QString dateJet(double jour) {
-    const QDate d = dateDe(jour);
-    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(n(d.year()), n(d.month()), n(d.day()));
-}
 QString dateWeb(double jour) {
     const QDate d = dateDe(jour);
-    return QStringLiteral("DATE(CONCAT('%1','-', '%2','-', '%3'))").arg(n(d.year()), n(d.month()), n(d.day()));
+    return QStringLiteral("DATE(CONCAT('%1','-', '%2','-', '%3'))").arg(QString::number(d.year()), QString::number(d.month()), QString::number(d.day()));
 }
 
 // The line's rows read from the cache (the rows of its code on the current index) or, without
@@ -71,7 +62,7 @@ void lireLignes(int LgnEcr, TCacheEcriture* Cache, const QString& sql, Lecture l
             lire(static_cast<TMemDataSet&>(t));
         return;
     }
-    auto q = CreerObjetRequete(kDossier, sql.arg(LgnEcr));
+    auto q = CreerObjetRequete(kDCompta, sql.arg(LgnEcr));
     for (q->First(); !q->Eof(); q->Next())
         lire(static_cast<TMemDataSet&>(*q));
 }
@@ -131,10 +122,10 @@ void TListeEcheances::Ajouter(double EchDate, Monnaie EchMontant, int EchValEcr,
     int code = -3;
     if (!FExportIN) {
         const qint64 lu = ExecuterSQLInsert(
-            kDossier,
+            kDCompta,
             QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, ECH_BQE_DOSSIER, ECH_BQE_TIERS, "
                            "ECH_REGL) VALUES (%1, %2, %3, %4, %5, %6, %7)")
-                .arg(n(FLeCode), dateJet(EchDate), montant(EchMontant), n(EchValEcr), n(EchBqeDossier), n(EchBqeTiers),
+                .arg(QString::number(FLeCode), LitteralDateSerial(EchDate), MontantEnTexteSQL(EchMontant), QString::number(EchValEcr), QString::number(EchBqeDossier), QString::number(EchBqeTiers),
                      caractere(EchRegl)),
             !ModeRapide, QStringLiteral("ECH_CODE"));
         code = ModeRapide ? -1 : int(lu);
@@ -151,11 +142,11 @@ void TListeEcheances::Modifier(int Idx, const TEcheance& Echeance) {
     TEcheance e = Echeance;
     e.ECH_CODE = code;
     if (!FExportIN) {
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, "
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, "
                                              "ECH_BQE_DOSSIER = %4, ECH_BQE_TIERS = %5, ECH_REGL = %6, LE_CODE = %7 WHERE "
                                              "(ECH_CODE = %8)")
-                                  .arg(dateJet(e.ECH_DATE), montant(e.ECH_MONTANT), n(e.ECH_VAL_ECR), n(e.ECH_BQE_DOSSIER),
-                                       n(e.ECH_BQE_TIERS), caractere(e.ECH_REGL), n(e.LE_CODE), n(code)));
+                                  .arg(LitteralDateSerial(e.ECH_DATE), MontantEnTexteSQL(e.ECH_MONTANT), QString::number(e.ECH_VAL_ECR), QString::number(e.ECH_BQE_DOSSIER),
+                                       QString::number(e.ECH_BQE_TIERS), caractere(e.ECH_REGL), QString::number(e.LE_CODE), QString::number(code)));
         envoyerLigneWeb(QStringLiteral("Echéances de la ligne %1").arg(e.LE_CODE), e.LE_CODE, RequetesEcheancesWeb(e.LE_CODE));
     }
     item(Idx) = e;
@@ -166,7 +157,7 @@ void TListeEcheances::Supprimer(int Num) {
     if (!FExportIN) {
         if (code == -1)
             throw EGestion(QStringLiteral("Impossible de supprimer une échéance vide !"));
-        ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM ECHEANCE WHERE (ECH_CODE = %1)").arg(code));
+        ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM ECHEANCE WHERE (ECH_CODE = %1)").arg(code));
         envoyerLigneWeb(QStringLiteral("Echéances de la ligne %1").arg(FLeCode), FLeCode,
                         {QStringLiteral("DELETE FROM ECHEANCE WHERE (ECH_CODE_MDB = %1)").arg(code)});
     }
@@ -214,11 +205,11 @@ void TListeAnalytique::Modifier(int Idx, const TAnalytique& Analytique, QChar Mo
             debPiv = ConvertirMontantMonnaie(dossier, MonnaieEcr, 0, a.ANA_DEB, LeTaux);
             crePiv = ConvertirMontantMonnaie(dossier, MonnaieEcr, 0, a.ANA_CRE, LeTaux);
         }
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = %4, "
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = %4, "
                                              "ANA_CRE_ORG = %5, ANA_DEB_PIV = %6, ANA_CRE_PIV = %7, LE_CODE = %8 WHERE "
                                              "(ANA_CODE = %9)")
-                                  .arg(texte(a.ANA_N1), texte(a.ANA_N2), texte(a.ANA_N3), montant(a.ANA_DEB),
-                                       montant(a.ANA_CRE), montant(debPiv), montant(crePiv), n(a.LE_CODE), n(code)));
+                                  .arg(LitteralTexteJet(a.ANA_N1), LitteralTexteJet(a.ANA_N2), LitteralTexteJet(a.ANA_N3), MontantEnTexteSQL(a.ANA_DEB),
+                                       MontantEnTexteSQL(a.ANA_CRE), MontantEnTexteSQL(debPiv), MontantEnTexteSQL(crePiv), QString::number(a.LE_CODE), QString::number(code)));
     }
     item(Idx) = a;
 }
@@ -228,7 +219,7 @@ void TListeAnalytique::Supprimer(int Num) {
     if (!FExportIN) {
         if (code == -1)
             throw EGestion(QStringLiteral("Impossible de supprimer une ligne analytique vide !"));
-        ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM ANALYTIQUE WHERE (ANA_CODE = %1)").arg(code));
+        ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM ANALYTIQUE WHERE (ANA_CODE = %1)").arg(code));
     }
     retirer(Num);
 }
@@ -280,7 +271,7 @@ TContexteLigne contexteLigne(int LeCode) {
                 dateLigne(champ(ecritures, "ECR_ANNEE")->AsInteger(), champ(ecritures, "ECR_MOIS")->AsInteger(),
                           champ(lignes, "LE_JOUR")->AsInteger()),
                 champ(lignes, "LE_TAUX")->AsFloat()};
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, ECR_MON, LE_JOUR, LE_TAUX FROM "
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ECR_ANNEE, ECR_MOIS, ECR_MON, LE_JOUR, LE_TAUX FROM "
                                                         "LIGNE_ECRITURE INNER JOIN ECRITURE ON (LIGNE_ECRITURE.ECR_CODE = "
                                                         "ECRITURE.ECR_CODE) WHERE (LE_CODE = %1)")
                                              .arg(LeCode));
@@ -302,11 +293,11 @@ int InsererAnalytique(bool Credit, const QString& N1, const QString& N2, Monnaie
         ligne.monnaie == dossier ? Montant : ConvertirMontantMonnaie(dossier, ligne.monnaie, ligne.date, Montant, ligne.taux);
     const QString cote = Credit ? QStringLiteral("CRE") : QStringLiteral("DEB");
     const qint64 code =
-        ExecuterSQLInsert(kDossier,
+        ExecuterSQLInsert(kDCompta,
                           QStringLiteral("INSERT INTO ANALYTIQUE (ANA_N1, ANA_N2, ANA_N3, ANA_%1_ORG, ANA_%1_PIV, LE_CODE, "
                                          "ANA_QTE) VALUES (%2, %3, %4, %5, %6, %7, %8)")
-                              .arg(cote, texte(N1), texte(N2), texte(N3), montant(Montant), montant(pivot), n(LeCode),
-                                   montant(Qte)),
+                              .arg(cote, LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3), MontantEnTexteSQL(Montant), MontantEnTexteSQL(pivot), QString::number(LeCode),
+                                   MontantEnTexteSQL(Qte)),
                           RenvoyerCode, QStringLiteral("ANA_CODE"));
     // The web line's rows as the dossier holds them.
     envoyerLigneWeb(QStringLiteral("Analytique de la ligne %1").arg(LeCode), LeCode, RequetesAnalytiqueWeb(LeCode));
@@ -315,24 +306,24 @@ int InsererAnalytique(bool Credit, const QString& N1, const QString& N2, Monnaie
 }
 
 QString CleRepartitionAutoCompte(const QString& CptCode) {
-    auto compte = CreerObjetRequete(kDossier,
-                                    QStringLiteral("SELECT CR_CODE FROM COMPTE WHERE (CPT_CODE = %1)").arg(texte(CptCode)));
+    auto compte = CreerObjetRequete(kDCompta,
+                                    QStringLiteral("SELECT CR_CODE FROM COMPTE WHERE (CPT_CODE = %1)").arg(LitteralTexteJet(CptCode)));
     const QString cle = compte->IsEmpty() ? QString() : compte->Fields(0)->AsString();
     if (cle.isEmpty())
         return QString();
-    auto auto_ = CreerObjetRequete(kDossier,
-                                   QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)").arg(texte(cle)));
+    auto auto_ = CreerObjetRequete(kDCompta,
+                                   QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)").arg(LitteralTexteJet(cle)));
     return !auto_->IsEmpty() && auto_->Fields(0)->AsBoolean() ? cle : QString();
 }
 
 void CreerCleRepartitionDefaut() {
-    auto q = CreerObjetRequete(kDossier,
+    auto q = CreerObjetRequete(kDCompta,
                                QStringLiteral("SELECT COUNT(CR_CODE) AS CRDEFAUT FROM CLE_REPARTITION WHERE CR_CODE = '#ANA'"));
     if (q->FieldByName(QStringLiteral("CRDEFAUT"))->AsInteger() != 0)
         return;
-    ExecuterSQL(kDossier, QStringLiteral("INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB) VALUES ('#ANA', 'Clé analytique par "
+    ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO CLE_REPARTITION (CR_CODE, CR_LIB) VALUES ('#ANA', 'Clé analytique par "
                                          "défaut')"));
-    ExecuterSQL(kDossier, QStringLiteral("INSERT INTO LIGNE_REPARTITION (LR_REPARTITION, LR_ORDRE, CR_CODE, LR_N1) VALUES "
+    ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO LIGNE_REPARTITION (LR_REPARTITION, LR_ORDRE, CR_CODE, LR_N1) VALUES "
                                          "(100, 0, '#ANA', '#ANA')"));
 }
 
@@ -341,7 +332,7 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode) {
     TEcrituresWeb web(QStringLiteral("Analytique de la ligne %1").arg(LeCode));
     SupprimerAnalytiqueLigne(LeCode);
     SupprimerAnalytiqueLigneWeb(LeCode);
-    auto ligne = CreerObjetRequete(kDossier,
+    auto ligne = CreerObjetRequete(kDCompta,
                                    QStringLiteral("SELECT LE_DEB_ORG, LE_CRE_ORG FROM LIGNE_ECRITURE WHERE (LE_CODE = %1)")
                                        .arg(LeCode));
     const Monnaie debit =
@@ -351,9 +342,9 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode) {
     const bool auCredit = debit == Monnaie();
     const Monnaie total = auCredit ? credit : debit;
     // In the key's order, so that the same row always takes what is left.
-    auto cle = CreerObjetRequete(kDossier, QStringLiteral("SELECT * FROM LIGNE_REPARTITION WHERE (CR_CODE = %1) ORDER BY "
+    auto cle = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM LIGNE_REPARTITION WHERE (CR_CODE = %1) ORDER BY "
                                                           "LR_ORDRE")
-                                               .arg(texte(CrCode)));
+                                               .arg(LitteralTexteJet(CrCode)));
     const int nb = cle->RecordCount();
     Monnaie reste = total;
     int i = 0;
@@ -374,7 +365,7 @@ void RepartirLigneSelonCle(int LeCode, const QString& CrCode) {
 
 void SupprimerAnalytiqueLigne(int LeCode) {
     if (AnalytiqueActive())
-        ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(LeCode));
+        ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(LeCode));
 }
 
 void SupprimerAnalytiqueLigneWeb(int LeCode) {
@@ -386,30 +377,30 @@ void SupprimerAnalytiqueLigneWeb(int LeCode) {
 }
 
 QStringList RequetesEcheancesWeb(int LeCode) {
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1) ORDER BY ECH_CODE").arg(LeCode));
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1) ORDER BY ECH_CODE").arg(LeCode));
     QStringList codes;
     QStringList r;
     const QString ligneWeb = QStringLiteral("(SELECT LE_CODE FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %1)").arg(LeCode);
     for (q->First(); !q->Eof(); q->Next()) {
         const auto champ = [&q](const char* nom) { return q->FieldByName(QString::fromLatin1(nom)); };
-        const QString code = n(champ("ECH_CODE")->AsInteger());
+        const QString code = QString::number(champ("ECH_CODE")->AsInteger());
         codes << code;
-        const QString valeurs = QStringList{dateWeb(champ("ECH_DATE")->AsDateTime()), montant(champ("ECH_MONTANT")->AsCurrency()),
-                                            n(champ("ECH_VAL_ECR")->AsInteger()), n(champ("ECH_BQE_DOSSIER")->AsInteger()),
-                                            n(champ("ECH_BQE_TIERS")->AsInteger()),
-                                            caractereWeb(premierCaractere(champ("ECH_REGL")->AsString()))}
+        const QString valeurs = QStringList{dateWeb(champ("ECH_DATE")->AsDateTime()), MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
+                                            QString::number(champ("ECH_VAL_ECR")->AsInteger()), QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),
+                                            QString::number(champ("ECH_BQE_TIERS")->AsInteger()),
+                                            CaractereWeb(premierCaractere(champ("ECH_REGL")->AsString()))}
                                     .join(QStringLiteral(", "));
         r << QStringLiteral("INSERT INTO ECHEANCE (LE_CODE, ECH_DATE, ECH_MONTANT, ECH_VAL_ECR, ECH_BQE_DOSSIER, ECH_BQE_TIERS, "
                             "ECH_REGL, ECH_CODE_MDB) SELECT LE_CODE, %1, %2 FROM LIGNE_ECRITURE WHERE LE_CODE_MDB = %3 AND "
                             "(SELECT COUNT(*) FROM LIGNE_ECRITURE D WHERE D.LE_CODE_MDB = %3) = 1 AND NOT EXISTS (SELECT * "
                             "FROM ECHEANCE WHERE ECH_CODE_MDB = %2)")
-                 .arg(valeurs, code, n(LeCode))
+                 .arg(valeurs, code, QString::number(LeCode))
           << QStringLiteral("UPDATE ECHEANCE SET ECH_DATE = %1, ECH_MONTANT = %2, ECH_VAL_ECR = %3, ECH_BQE_DOSSIER = %4, "
                             "ECH_BQE_TIERS = %5, ECH_REGL = %6 WHERE (ECH_CODE_MDB = %7)")
-                 .arg(dateWeb(champ("ECH_DATE")->AsDateTime()), montant(champ("ECH_MONTANT")->AsCurrency()),
-                      n(champ("ECH_VAL_ECR")->AsInteger()), n(champ("ECH_BQE_DOSSIER")->AsInteger()),
-                      n(champ("ECH_BQE_TIERS")->AsInteger()),
-                      caractereWeb(premierCaractere(champ("ECH_REGL")->AsString())), code);
+                 .arg(dateWeb(champ("ECH_DATE")->AsDateTime()), MontantEnTexteSQL(champ("ECH_MONTANT")->AsCurrency()),
+                      QString::number(champ("ECH_VAL_ECR")->AsInteger()), QString::number(champ("ECH_BQE_DOSSIER")->AsInteger()),
+                      QString::number(champ("ECH_BQE_TIERS")->AsInteger()),
+                      CaractereWeb(premierCaractere(champ("ECH_REGL")->AsString())), code);
     }
     // The web line's due dates of this dossier that it no longer has go first.
     r.prepend(QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN %1 AND ECH_CODE_MDB > 0%2")

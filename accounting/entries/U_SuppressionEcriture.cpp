@@ -4,6 +4,7 @@
 #include "accounting/entries/U_Lettrage.h"
 #include "accounting/entries/U_ListesEcriture.h"
 #include "data/U_BlocImmediat.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -26,10 +27,6 @@
 #include <vector>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
-QString texte(const QString& t) { return LitteralTexteJet(t); }
 
 [[noreturn]] void ecritureNonTrouvee(int EcrCode) {
     throw EGestion(QString::asprintf("Ecriture %d non trouvée !", EcrCode));
@@ -75,8 +72,8 @@ void supprimerEntete(int EcrCode, const QString& Reference) {
         web.emplace(operationWeb(EcrCode));
         web->NoterEcriture(EcrCode);
     }
-    ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
-                              .arg(texte(u'>' + Reference)));
+    ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = \"\" WHERE (ECR_REF = %1)")
+                              .arg(LitteralTexteJet(u'>' + Reference)));
     SupprimerEnreg(positionnerEntete(EcrCode));
     if (web) {
         web->Ajouter(suppressionEnteteWeb(EcrCode));
@@ -111,7 +108,7 @@ QStringList lettrageWebDesGroupes(int EcrCode) {
             .arg(EcrCode));
     for (q->First(); !q->Eof(); q->Next()) {
         const int leCode = q->Fields(0)->AsInteger();
-        auto l = CreerObjetRequete(kDossier, QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
+        auto l = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
                                                             "LIGNE_ECRITURE WHERE LE_CODE = %1")
                                                  .arg(leCode));
         if (l->IsEmpty())
@@ -145,12 +142,12 @@ const QString kColonnesHistorique = QStringLiteral(
 
 QString historique(TZuvQuery& q) {
     auto champ = [&](const char* nom) { return q.FieldByName(QString::fromLatin1(nom)); };
-    auto t = [&](const char* nom) { return texte(champ(nom)->AsString()); };
+    auto t = [&](const char* nom) { return LitteralTexteJet(champ(nom)->AsString()); };
     auto d = [&](const char* nom) { return DateSerialSQL(champ(nom)->AsDateTime()); };
     auto e = [&](const char* nom) { return QString::number(champ(nom)->AsInteger()); };
     auto m = [&](const char* nom) { return MontantEnTexteSQL(champ(nom)->AsCurrency()); };
     const QStringList valeurs = {DateSerialSQL(DateEnJour(QDate::currentDate())),
-                                 texte(CodeCollaborateurCourant()),
+                                 LitteralTexteJet(CodeCollaborateurCourant()),
                                  e("ECR_CODE"),
                                  e("ECR_ANNEE"),
                                  e("ECR_MOIS"),
@@ -188,7 +185,7 @@ QString historique(TZuvQuery& q) {
 
 std::vector<TLigneSupprimee> lireLignes(int EcrCode) {
     auto q = CreerObjetRequete(
-        kDossier,
+        kDCompta,
         QStringLiteral("SELECT ECRITURE.ECR_CODE, LE_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR, CPT_CODE, ECR_EXT, ECR_REF, JNL_CODE, "
                        "ECR_GED, ECR_QUOREL, ECR_DATE_VAL, ECR_COL_VAL, ECR_DATE_SAI, ECR_COL_SAI, ECR_STATUT, "
                        "ECR_DATE_VALEUR_TESSALD, ECR_NUM_FEC, ECR_DATE_ORG, ECR_COL_ORG, LE_DEB_PIV, LE_CRE_PIV, LE_LET, "
@@ -296,10 +293,10 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
                                       "LIGNE_ECRITURE SET LE_VAL_ECR = 0 WHERE (LE_VAL_ECR",
                                       "CLT_MT_FORCE_ECHEANCE SET MFE_VAL_ECR = 0 WHERE (MFE_VAL_ECR",
                                       "FOURN_MT_FORCE_ECHEANCE SET FMFE_VAL_ECR = 0 WHERE (FMFE_VAL_ECR"})
-                ExecuterSQL(kDossier, QStringLiteral("UPDATE %1 = %2)").arg(QLatin1String(table)).arg(EcrCode), true);
+                ExecuterSQL(kDCompta, QStringLiteral("UPDATE %1 = %2)").arg(QLatin1String(table)).arg(EcrCode), true);
             for (const TLigneSupprimee& l : lignes)
                 if (!l.Historique.isEmpty())
-                    ExecuterSQL(kDossier, l.Historique, true);
+                    ExecuterSQL(kDCompta, l.Historique, true);
 
             TZuvTable& entete = positionnerEntete(EcrCode);
             TZuvTable& detail = *m.TableLIGNE_ECRITURE();
@@ -338,7 +335,7 @@ bool SupprimerLignesEcriture(int EcrCode, bool Delettrer, bool MAJBalance, const
 
 TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
     auto q = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT ECR_REF, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECRITURE.ECR_CODE, LE_JOUR, "
+        kDCompta, QStringLiteral("SELECT ECR_REF, ECR_ANNEE, ECR_MOIS, ECR_MON, JNL_CODE, ECRITURE.ECR_CODE, LE_JOUR, "
                                  "LE_DEB_ORG, LE_CRE_ORG, LE_DEB_PIV, LE_CRE_PIV, LE_PIECE, LE_LIB, CPT_CODE FROM ECRITURE "
                                  "INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
                                  "(ECRITURE.ECR_CODE = %1) ")
@@ -401,8 +398,8 @@ TErreurEcriture ExtournerEcriture(int EcrCode, double DateExtourne) {
         // The reversed entry is marked behind before its new reference is written.
         if (RepliquerSurBaseWeb())
             web.NoterEcriture(EcrCode);
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
-                                  .arg(texte(referenceExtourne))
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE ECRITURE SET ECR_REF = %1 WHERE ECR_CODE=%2 ")
+                                  .arg(LitteralTexteJet(referenceExtourne))
                                   .arg(EcrCode));
     } catch (...) {
         annuler();
@@ -439,7 +436,7 @@ void ReinitialiserControleOrigine(const QString& Reference, double DateEcriture,
             origine = &table[i];
     if (!origine)
         return;
-    ExecuterSQL(QStringLiteral("DB_D_REVISION"),
+    ExecuterSQL(kDRevision,
                 QStringLiteral("UPDATE CONTROLE_ORI_GEN SET COG_COLLAB_GEN = \"\", COG_DATE_GEN = 0, COG_COLLAB_VISA = \"\", "
                                "COG_DATE_VISA = 0 WHERE COG_CODE_ORI = %1 AND COG_PERIODE_N = %2")
                     .arg(origine->Code)
@@ -454,7 +451,7 @@ TErreurEcriture SupprimerEcriture(int EcrCode, bool Forcer, bool Confirmer, cons
     double date = 0;
     {
         auto q = CreerObjetRequete(
-            kDossier, QStringLiteral("SELECT MAX(LE_JOUR) AS JOUR, ECR_MOIS, ECR_ANNEE, JNL_CODE, ECR_REF FROM ECRITURE LEFT "
+            kDCompta, QStringLiteral("SELECT MAX(LE_JOUR) AS JOUR, ECR_MOIS, ECR_ANNEE, JNL_CODE, ECR_REF FROM ECRITURE LEFT "
                                      "JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
                                      "ECRITURE.ECR_CODE = %1 GROUP BY JNL_CODE, ECR_ANNEE, ECR_MOIS, ECR_REF")
                           .arg(EcrCode));

@@ -2,6 +2,7 @@
 
 #include "accounting/fiscal/U_EtatCourant.h"
 #include "accounting/fiscal/U_RecupDetail.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDGuideRev.h"
@@ -15,8 +16,6 @@
 #include <QtCore/QFileInfo>
 
 namespace {
-
-const QString kRevision = QStringLiteral("DB_D_REVISION");
 
 // A date of an item as "dd/mm/yyyy"; empty when it is not after day 0.
 QString dateItem(double jour) { return jour > 0 ? FormaterDateHeure(QStringLiteral("dd/mm/yyyy"), jour) : QString(); }
@@ -78,7 +77,7 @@ QString TRecupAnnexeORI::ConditionExerciceSuivant() const {
 }
 
 int TRecupAnnexeORI::NombreLignesAnnexe() const {
-    auto q = CreerObjetRequete(kRevision, QStringLiteral("SELECT COUNT(CAO_CODE) AS NB_ENREG FROM CENTRAL_ANNEXE_ORI "
+    auto q = CreerObjetRequete(kDRevision, QStringLiteral("SELECT COUNT(CAO_CODE) AS NB_ENREG FROM CENTRAL_ANNEXE_ORI "
                                                          "WHERE (CAO_ANNEXE = %1) %2")
                                               .arg(int(FTypeAnnexe))
                                               .arg(ConditionExerciceSuivant()));
@@ -89,7 +88,7 @@ void TRecupAnnexeCAP_PAR::Executer() {
     TRecupAnnexeORI::Executer();
     TCopieDetail copie = PreparerFichier(NomDetailAnnexe(FTypeAnnexe), FMillesime, true);
     if (NombreLignesAnnexe() > 0) {
-        auto q = CreerObjetRequete(kRevision, QStringLiteral("SELECT CAO_LIB, CAO_MT FROM CENTRAL_ANNEXE_ORI WHERE "
+        auto q = CreerObjetRequete(kDRevision, QStringLiteral("SELECT CAO_LIB, CAO_MT FROM CENTRAL_ANNEXE_ORI WHERE "
                                                              "(CAO_ANNEXE = %1) %2 ORDER BY CODE_ORI")
                                                   .arg(int(FTypeAnnexe))
                                                   .arg(ConditionExerciceSuivant()));
@@ -119,7 +118,7 @@ void TRecupAnnexeConstateAvance::Executer() {
     TRecupAnnexeORI::Executer();
     TCopieDetail copie = PreparerFichier(NomDetailAnnexe(FTypeAnnexe), FMillesime, true);
     if (NombreLignesAnnexe() > 0) {
-        auto q = CreerObjetRequete(kRevision, QStringLiteral("SELECT CAO_LIB, CAO_MT, CAO_DATE_DEB, CAO_DATE_FIN, CPT_CODE "
+        auto q = CreerObjetRequete(kDRevision, QStringLiteral("SELECT CAO_LIB, CAO_MT, CAO_DATE_DEB, CAO_DATE_FIN, CPT_CODE "
                                                              "FROM CENTRAL_ANNEXE_ORI WHERE (CAO_ANNEXE = %1) %2 ORDER BY "
                                                              "CODE_ORI")
                                                   .arg(int(FTypeAnnexe))

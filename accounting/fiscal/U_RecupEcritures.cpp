@@ -2,7 +2,9 @@
 
 #include "accounting/fiscal/U_EtatCourant.h"
 #include "accounting/fiscal/U_RecupDetail.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
@@ -12,19 +14,17 @@
 #include <algorithm>
 
 namespace {
-
-const QString kBase = QStringLiteral("DB_D_COMPTA");
 const QString kSansMontant = QStringLiteral("0,00");
-
-QString dateSerial(double jour) {
-    const QDate d = JourEnDate(jour);
-    return QStringLiteral("DateSerial(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
-}
 
 // The period condition on the entry lines' dates, both ends included.
 QString conditionPeriode(double debut, double fin) {
+    // The function spelt as this unit's statements always spelt it.
+    const auto jour = [](double j) {
+        const QDate d = JourEnDate(j);
+        return QStringLiteral("DateSerial(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
+    };
     const QString date = QStringLiteral("(DateSerial(ECR_ANNEE, ECR_MOIS, LE_JOUR))");
-    return QStringLiteral("(%1 >= %2) AND (%1 <= %3)").arg(date, dateSerial(debut), dateSerial(fin));
+    return QStringLiteral("(%1 >= %2) AND (%1 <= %3)").arg(date, jour(debut), jour(fin));
 }
 
 // The entry lines of the accounts (or assimilated accounts) from `bas` up to `haut` excluded.
@@ -126,14 +126,14 @@ bool TRecupEcritures::RacineTrouvee(const QString& compte, std::initializer_list
 
 void TRecup2053Detail::Remplir(const QString& periode) {
     {
-        auto q = CreerObjetRequete(kBase, requeteLignes("671", "6877", true, false, periode));
+        auto q = CreerObjetRequete(kDCompta, requeteLignes("671", "6877", true, false, periode));
         for (q->First(); !q->Eof(); q->Next()) {
             const QString compte = q->Fields(5)->AsString(), assimile = q->Fields(7)->AsString();
             if (RacineTrouvee(compte, {3, 4}) || RacineTrouvee(assimile, {3, 4}))
                 LstFicDest << ligne2053(q->Fields(6)->AsString(), premierOuOppose(montant(*q, 0), montant(*q, 1)), true);
         }
     }
-    auto q = CreerObjetRequete(kBase, requeteLignes("771", "797", false, false, periode));
+    auto q = CreerObjetRequete(kDCompta, requeteLignes("771", "797", false, false, periode));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString compte = q->Fields(5)->AsString(), assimile = q->Fields(7)->AsString();
         if (RacineTrouvee(compte, {3}) || RacineTrouvee(assimile, {3}))
@@ -143,7 +143,7 @@ void TRecup2053Detail::Remplir(const QString& periode) {
 
 void TRecup2053Soldes::Remplir(const QString& periode) {
     for (const bool charges : {true, false}) {
-        auto q = CreerObjetRequete(kBase, charges ? requeteSoldes("671", "6877", periode)
+        auto q = CreerObjetRequete(kDCompta, charges ? requeteSoldes("671", "6877", periode)
                                                   : requeteSoldes("771", "797", periode));
         for (q->First(); !q->Eof(); q->Next()) {
             const QString compte = q->Fields(2)->AsString(), assimile = q->Fields(4)->AsString();
@@ -158,7 +158,7 @@ void TRecup2053Soldes::Remplir(const QString& periode) {
 }
 
 void TRecup2035A::Remplir(const QString& periode) {
-    auto q = CreerObjetRequete(kBase, requeteLignes(BorneBasse(), BorneHaute(), false, true, periode));
+    auto q = CreerObjetRequete(kDCompta, requeteLignes(BorneBasse(), BorneHaute(), false, true, periode));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString compte = q->Fields(5)->AsString(), assimile = q->Fields(7)->AsString();
         if (!RacineTrouvee(compte, {2, 3, 4}) && !RacineTrouvee(assimile, {2, 3, 4}))

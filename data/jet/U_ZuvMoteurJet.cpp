@@ -1,5 +1,6 @@
 #include "data/jet/U_ZuvMoteurJet.h"
 #include "data/U_BlancsFinaux.h"
+#include "data/U_NomsBases.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/jet/U_DialecteJet.h"
 #include "data/sql/U_AdaptationSQL.h"
@@ -526,7 +527,7 @@ qint64 TZuvMoteurJet::ExecuterSQLInsert(TZuvDataSet* ds, const QString& requete,
 
 void TZuvMoteurJet::VerifierAjout(TZuvDataSet& ds) {
     const bool compteur = !ds.ChampAutoInc.isEmpty() && !ChampAutoAIgnorer;
-    if (BlocTransactionnelActif() && !blocImmediat_ && compteur && nomBase().compare(QStringLiteral("DB_TEMP"), Qt::CaseInsensitive) != 0)
+    if (BlocTransactionnelActif() && !blocImmediat_ && compteur && nomBase().compare(kTemp, Qt::CaseInsensitive) != 0)
         throw TZuvDALException(
             QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
 }

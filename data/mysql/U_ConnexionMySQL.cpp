@@ -30,9 +30,6 @@ std::map<const TConnexionMySQL*, std::unique_ptr<std::recursive_mutex>>& diction
     return d;
 }
 
-QByteArray utf8(const QString& s) { return s.toUtf8(); }
-QString depuisUtf8(const char* p) { return p ? QString::fromUtf8(p) : QString(); }
-
 bool estLecture(const QString& sql) {
     const QString mot = PremierMot(sql);
     return mot == QStringLiteral("SELECT") || mot == QStringLiteral("SHOW");
@@ -125,12 +122,12 @@ void TConnexionMySQL::Connecter() {
     AppliquerDelaisServeur(m);
     const my_bool non = 0;
     mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &non);
-    const QByteArray hote = utf8(Host.isEmpty() ? QStringLiteral("localhost") : Host), util = utf8(UserName),
-                     mdp = utf8(Password), schema = utf8(DatabaseName);
+    const QByteArray hote = TexteVersMySQL(Host.isEmpty() ? QStringLiteral("localhost") : Host), util = TexteVersMySQL(UserName),
+                     mdp = TexteVersMySQL(Password), schema = TexteVersMySQL(DatabaseName);
     if (!mysql_real_connect(m, hote.constData(), util.constData(), mdp.constData(),
                             DatabaseName.isEmpty() ? nullptr : schema.constData(),
                             static_cast<unsigned>(Port == 0 ? 3306 : Port), nullptr, CLIENT_MULTI_RESULTS)) {
-        const QString message = depuisUtf8(mysql_error(m));
+        const QString message = TexteDepuisMySQL(mysql_error(m));
         mysql_close(m);
         throw TZuvDALException(message);
     }
@@ -213,7 +210,7 @@ st_mysql* TConnexionMySQL::Handle() {
 
 void TConnexionMySQL::Erreur(const QByteArray& ordre) {
     const unsigned code = mysql_ ? mysql_errno(mysql_) : 0;
-    QString message = mysql_ ? depuisUtf8(mysql_error(mysql_)) : QString();
+    QString message = mysql_ ? TexteDepuisMySQL(mysql_error(mysql_)) : QString();
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST)
         Deconnecter(); // the next statement reconnects
     // A value refused by its column: which statement wrote it.
@@ -277,7 +274,7 @@ st_mysql_res* TConnexionMySQL::interroger(const QByteArray& sql, bool flux) {
 }
 
 QString TConnexionMySQL::Echapper(const QString& valeur) {
-    const QByteArray source = utf8(valeur);
+    const QByteArray source = TexteVersMySQL(valeur);
     QByteArray cible(source.size() * 2 + 1, Qt::Uninitialized);
     const unsigned long n = mysql_real_escape_string(Handle(), cible.data(), source.constData(),
                                                      static_cast<unsigned long>(source.size()));

@@ -12,6 +12,11 @@ struct st_mysql;
 struct st_mysql_res;
 class TUniteMySQL;
 
+// Texts to and from the client library, in UTF-8 (the connections' character set); a null
+// pointer reads as an empty text.
+inline QByteArray TexteVersMySQL(const QString& s) { return s.toUtf8(); }
+inline QString TexteDepuisMySQL(const char* p) { return p ? QString::fromUtf8(p) : QString(); }
+
 // One client connection to a server and its settings. Engines that share a connection share its
 // lock (`VerrouConnexionMySQL`). A connection the server closed while it was idle is reopened
 // before the next statement.

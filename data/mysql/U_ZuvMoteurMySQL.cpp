@@ -18,16 +18,6 @@
 
 using CurseurMySQL::TResultat;
 
-namespace {
-
-const QString kSeparateurLigne = QStringLiteral("£¤");
-
-QByteArray utf8(const QString& s) { return s.toUtf8(); }
-QString depuisUtf8(const char* p) { return p ? QString::fromUtf8(p) : QString(); }
-
-} // namespace
-
-
 int TDataSetReferenceMySQL::IndexChamp(const QString& nom) const {
     for (size_t i = 0; i < Champs.size(); ++i)
         if (QString::fromUtf8(Champs[i]).compare(nom, Qt::CaseInsensitive) == 0)
@@ -200,7 +190,7 @@ int TZuvMoteurMySQL::Executer(const QString& requete) {
     QString sql = requete;
     AdapterRequete(sql);
     auto verrou = Verrouiller();
-    return SansSchema([&](TConnexionMySQL& c) { return int(c.Executer(utf8(sql))); });
+    return SansSchema([&](TConnexionMySQL& c) { return int(c.Executer(TexteVersMySQL(sql))); });
 }
 
 int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
@@ -209,7 +199,7 @@ int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
     AdapterRequete(sql);
     auto verrou = Verrouiller();
     return SansSchema([&](TConnexionMySQL& c) {
-        TResultat r{c.Interroger(utf8(sql), true)};
+        TResultat r{c.Interroger(TexteVersMySQL(sql), true)};
         if (!r.r)
             return 0;
         const unsigned nb = mysql_num_fields(r.r);
@@ -219,7 +209,7 @@ int TZuvMoteurMySQL::Executer(const QString& requete, QStringList& liste) {
             QString texteLigne;
             for (unsigned i = 0; i < nb; ++i) {
                 if (i > 0)
-                    texteLigne += kSeparateurLigne;
+                    texteLigne += kSeparateurValeurs;
                 if (ligne[i])
                     texteLigne += QString::fromUtf8(ligne[i], qsizetype(longueurs[i]));
             }
@@ -243,7 +233,7 @@ void TZuvMoteurMySQL::ParcourirRequete(const QString& requete, const std::functi
     // The rows stream from the server: none is kept once handed over. Inside a unit, whose
     // connection other engines share, they are read whole first: the one who reads them may write
     // on the same connection before the last one.
-    TResultat r{c.Interroger(utf8(sql), !c.UniteActive())};
+    TResultat r{c.Interroger(TexteVersMySQL(sql), !c.UniteActive())};
     if (!r.r)
         throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
     CurseurMySQL::TLigne l;
@@ -579,7 +569,7 @@ void TZuvMoteurMySQL::ExecuterModification(const QString& requete) {
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
     lignesAffectees_ = -1;
-    lignesAffectees_ = int(c.Executer(utf8(requete)));
+    lignesAffectees_ = int(c.Executer(TexteVersMySQL(requete)));
     dernierAutoInc_ = c.DernierId;
 }
 
@@ -612,7 +602,7 @@ void TZuvMoteurMySQL::ExecuterSQLInterne(TZuvDataSet* dataSet, const QString& re
         if (dataSet)
             AlimenterDataSetSansEvenements(*dataSet, creerChampsPersistants);
         else
-            MySQLDataBase().Executer(utf8(sql));
+            MySQLDataBase().Executer(TexteVersMySQL(sql));
         verrou.unlock();
         if (surLignes)
             surLignes(-1);
@@ -746,7 +736,7 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
         marquerDebut(c);
     const QByteArray debut = ouvrir && !structure ? texteDebut() + ";\n" : QByteArray();
     const QByteArray fin = valider && !structure && !pointPerime(c) ? "\n" + texteValider() + ';' : QByteArray();
-    const QByteArray texte = debut + utf8(lot.join(u'\n')) + fin;
+    const QByteArray texte = debut + TexteVersMySQL(lot.join(u'\n')) + fin;
     if (mysql_set_server_option(h, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0)
         c.Erreur();
     // Index of the statement that failed in the text (0: the opening, lot.size() + 1: the commit;
@@ -784,7 +774,7 @@ void TZuvMoteurMySQL::ExecuterLot(const QStringList& ordres, bool ouvrir, bool v
     const bool lotsPrecedents = !ouvrir; // batches of the same transaction already sent
     transactionOuverte_ = false;
     const unsigned code = mysql_errno(h);
-    const QString message = depuisUtf8(mysql_error(h));
+    const QString message = TexteDepuisMySQL(mysql_error(h));
     if (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) {
         c.Deconnecter(); // the server drops the open transaction with the connection
     } else {
@@ -837,7 +827,7 @@ std::unique_ptr<TDataSetReference> TZuvMoteurMySQL::ObtenirDataSetReference(TZuv
 bool TZuvMoteurMySQL::BaseDeDonneesExiste(const QString& nomBase) {
     auto verrou = Verrouiller();
     return SansSchema([&](TConnexionMySQL& c) {
-               return c.Executer(utf8(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA "
+               return c.Executer(TexteVersMySQL(QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA "
                                                      "WHERE SCHEMA_NAME = '%1'")
                                           .arg(c.Echapper(nomBase))));
            }) > 0;
@@ -846,12 +836,12 @@ bool TZuvMoteurMySQL::BaseDeDonneesExiste(const QString& nomBase) {
 void TZuvMoteurMySQL::ObtenirListeTables(QStringList& liste) {
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
-    const QByteArray sql = utf8(
+    const QByteArray sql = TexteVersMySQL(
         QStringLiteral("SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_SCHEMA = '%1'")
             .arg(c.Echapper(c.DatabaseName.toLower())));
     TResultat r{c.Interroger(sql, false)};
     while (MYSQL_ROW ligne = r.r ? mysql_fetch_row(r.r) : nullptr)
-        liste << depuisUtf8(ligne[0]);
+        liste << TexteDepuisMySQL(ligne[0]);
 }
 
 int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool creerChampsPersistants,
@@ -859,7 +849,7 @@ int TZuvMoteurMySQL::ChargerLignes(TZuvDataSet& ds, const QString& requete, bool
     auto verrou = Verrouiller();
     TConnexionMySQL& c = MySQLDataBase();
     // A bounded load counts the rows before copying any; a full load streams them.
-    TResultat r{c.Interroger(utf8(requete), maxLignes < 0)};
+    TResultat r{c.Interroger(TexteVersMySQL(requete), maxLignes < 0)};
     if (!r.r)
         throw TZuvDALException(QStringLiteral("Ordre SQL non reconnu !"));
     MYSQL* h = c.Brut();
@@ -986,7 +976,7 @@ void TZuvMoteurMySQL::RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetRef
     ref->Courante = 0;
     QStringList groupes;
     for (int n = 0; n < std::min<qsizetype>(valeurClesPrimaires.size(), NbEnregLecture); ++n) {
-        const QStringList valeurs = valeurClesPrimaires[n].split(kSeparateurLigne);
+        const QStringList valeurs = valeurClesPrimaires[n].split(kSeparateurValeurs);
         QStringList termes;
         for (int k = 0; k < ref->ChampsCle.size(); ++k) {
             const QString valeur = valeurs.value(k);
@@ -1011,7 +1001,7 @@ void TZuvMoteurMySQL::RecupererEnregistrements(TZuvDataSet& dataSet, TDataSetRef
         return;
     QString sql = ref->SelectBase + QStringLiteral(" WHERE ") + groupes.join(QStringLiteral(" OR "));
     AdapterRequeteGeneree(sql);
-    TResultat r{c.Interroger(utf8(sql), false)};
+    TResultat r{c.Interroger(TexteVersMySQL(sql), false)};
     if (!r.r)
         return;
     const unsigned nb = mysql_num_fields(r.r);

@@ -159,7 +159,7 @@ static qsizetype DebutOperande(const QString& T, qsizetype Fin, const std::vecto
 }
 
 // End (exclusive) of the operand that begins after Debut.
-static qsizetype FinOperande(const QString& T, qsizetype Debut, const std::vector<bool>& M) {
+static qsizetype FinOperandeConcatenation(const QString& T, qsizetype Debut, const std::vector<bool>& M) {
     qsizetype i = Debut;
     while (i < T.size() && !M[size_t(i)] && EstBlanc(T[i]))
         ++i;
@@ -206,7 +206,7 @@ void DialecteSQLite::RemplacerConcatenation(QString& Requete) {
         bool JamaisNul = !Operandes[0].isEmpty() && OperandeJamaisNul(Operandes[0], M, Debut);
         qsizetype Fin = Pos; // the chain goes on while an "&" follows an operand
         while (Fin < Requete.size() && !M[size_t(Fin)] && Requete[Fin] == u'&') {
-            const qsizetype Suivant = FinOperande(Requete, Fin + 1, M);
+            const qsizetype Suivant = FinOperandeConcatenation(Requete, Fin + 1, M);
             const QString Droite = Rogner(QStringView(Requete).mid(Fin + 1, Suivant - Fin - 1));
             if (Droite.isEmpty())
                 break;

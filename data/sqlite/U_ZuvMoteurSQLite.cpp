@@ -27,8 +27,6 @@ using namespace OutilsTexteSQL;
 
 namespace {
 
-const QString kSeparateurCle = QStringLiteral("£¤");
-
 [[noreturn]] void erreurSQLite(sqlite3* db, int code) {
     throw ESQLite(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code)), code);
 }
@@ -373,7 +371,7 @@ QString motApres(const QStringList& mots, const char16_t* Mot) {
 
 // The table a CREATE, DROP or ALTER statement works on: the name after TABLE, else after ON (an
 // index); empty when it names none.
-QString tableDeLInstruction(const QString& sql) {
+QString tableTouchee(const QString& sql) {
     const QStringList mots = motsDeTete(sql);
     QString table = motApres(mots, u"TABLE");
     if (table.isEmpty())
@@ -697,7 +695,7 @@ QString TZuvMoteurSQLite::creerIndex(const QString& sql) {
         return sql;
     const QString nom = sansGuillemets(mots.first());
     const QString queue = Rogner(QStringView(reste).mid(mots.first().size()));
-    const QString table = tableDeLInstruction(queue);
+    const QString table = tableTouchee(queue);
     const qsizetype ouvrante = queue.indexOf(u'(');
     if (!queue.startsWith(QStringLiteral("ON"), Qt::CaseInsensitive) || table.isEmpty() || ouvrante < 0)
         return sql; // SQLite reports what is wrong
@@ -778,7 +776,7 @@ void TZuvMoteurSQLite::ExecuterSQL(TZuvDataSet* ds, const QString& requete, bool
         }
     } else if (mot == u"CREATE" || mot == u"DROP" || mot == u"ALTER") {
         // The table the statement names (the dataset's when it names none).
-        QString table = tableDeLInstruction(requete);
+        QString table = tableTouchee(requete);
         if (table.isEmpty())
             table = tableDataSet;
         const QString texte = Rogner(sql);
@@ -1241,7 +1239,7 @@ void TZuvMoteurSQLite::RecupererEnregistrements(TZuvDataSet& ds, TDataSetReferen
         const int nbCles = int(ref->ChampsCle.size());
         const int nb = int(std::min<qsizetype>(valeurClesPrimaires.size(), NbEnregLecture));
         for (int n = 0; n < nb; ++n) {
-            const QStringList parties = valeurClesPrimaires[n].split(kSeparateurCle);
+            const QStringList parties = valeurClesPrimaires[n].split(kSeparateurValeurs);
             for (int k = 0; k < nbCles; ++k) {
                 const QByteArray nom = (u':' + ref->Parametres[n * nbCles + k]).toUtf8();
                 if (const int indice = sqlite3_bind_parameter_index(s, nom.constData()); indice > 0)

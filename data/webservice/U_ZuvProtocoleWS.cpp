@@ -21,7 +21,6 @@ namespace {
 
 const QString kServiceDefaut = QStringLiteral("ServiceZuvProd.svc");
 const QString kCleDefaut = QStringLiteral("@QX_Vemlor_#5830");
-const QString kSeparateurLigne = QStringLiteral("£¤");
 constexpr int kMaxColonnes = 1024;
 
 // The first "%s" of a message replaced by the value.
@@ -359,7 +358,7 @@ TJeuResultatWS LireJeuResultat(const QString& reponse) {
 QStringList LireListeLignes(const QString& reponse) {
     QStringList r;
     for (const QStringList& l : LireJeuResultat(reponse).Lignes)
-        r << l.join(kSeparateurLigne);
+        r << l.join(kSeparateurValeurs);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "editions/cde/U_ChampDynamique.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -117,14 +118,14 @@ bool evaluerContexte(TCChampDynamique& Champ, const QString& Code, const TPeriod
     if (Code == u"SOCIETE_FILLE")
         return croix(EstDossierFilleIntegre());
     if (Code == u"NOM_COLLABO")
-        return texte(premiereValeur(QStringLiteral("DB_C_COMMUN"),
+        return texte(premiereValeur(kCCommun,
                                     QStringLiteral("SELECT COL_LIB FROM COLLABORATEUR WHERE (COL_CODE = %1)")
                                         .arg(LitteralTexteJet(CodeCollaborateurCourant())),
                                     "COL_LIB"));
     if (Code == u"ADR_EMAIL_CAB")
         return texte(EmailCabinetCourant());
     if (Code == u"NB_PARTS_ACTIONS")
-        return texte(premiereValeur(QStringLiteral("DB_D_COMPTA"), QStringLiteral("SELECT DIV_NBPART FROM DIVIDENDE"),
+        return texte(premiereValeur(kDCompta, QStringLiteral("SELECT DIV_NBPART FROM DIVIDENDE"),
                                     "DIV_NBPART"));
     return false;
 }
@@ -242,7 +243,7 @@ bool estCodeDossier(const QString& Code) {
 // The columns of the current dossier's row (empty texts when the row is missing).
 QHash<QString, QString> lireDossier() {
     auto q = CreerObjetRequete(
-        QStringLiteral("DB_C_COMMUN"),
+        kCCommun,
         QStringLiteral("SELECT DOS_LIBRE_1, DOS_LIBRE_2, DOS_LIBRE_3, DOS_ASSOCIE, DOS_NUM_VOIE, DOS_NAT_VOIE, DOS_CPLT, "
                        "DOS_HAMEAU, DOS_POSTAL, DOS_BUREAU, DOS_SIREN, DOS_NIC, DOS_NAF, DOS_FRP, DOS_INSEE, DOS_DAT_INT, "
                        "DOS_REG_FISC, DOS_REG, DOS_IMP, DOS_NB_SAL, PR_CODE, DOS_CDI, DOS_INSP, DOS_PROFESSION, DOS_TEL, "
@@ -378,7 +379,7 @@ bool evaluerOga(TCChampDynamique& Champ, const QString& Code) {
         const QString oga = ParametreDossier(QStringLiteral("PAR_ID_OGA")).toString();
         if (!oga.isEmpty())
             Champ.SetEnChaine(premiereValeur(
-                QStringLiteral("DB_C_COMPTA"),
+                kCCompta,
                 QStringLiteral("SELECT DEST_AGR_OGA FROM DESTINATAIRE WHERE (DEST_CODE = %1) AND (DEST_TYPE = \"OGA\")")
                     .arg(LitteralTexteJet(oga)),
                 "DEST_AGR_OGA", QStringLiteral("#REF")));

@@ -1,5 +1,6 @@
 #include "editions/impression/U_MasqueDocument.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -156,7 +157,7 @@ bool TMasqueDocument::Contient(const QString& Code) const {
 QString MasquePlanClassement(const QString& FctCode) {
     if (FctCode.trimmed().isEmpty())
         return QString();
-    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+    auto q = CreerObjetRequete(kCCommun,
                                QStringLiteral("SELECT PC_MASQUE FROM PLAN_CLASSEMENT WHERE (FONC_CODE = %1)")
                                    .arg(LitteralTexteJet(FctCode)));
     return q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("PC_MASQUE"))->AsString();
@@ -263,9 +264,7 @@ double TMasqueDocument::DateGed(const QString& FctCode) const {
 }
 
 QString ConditionSQLMasque(const QString& Valeur) {
-    QString v = Valeur;
-    v.replace(u'\'', QStringLiteral("''"));
     const bool masque =
         Valeur.contains(u'*') || Valeur.contains(u'?') || Valeur.contains(u'[') || Valeur.contains(u']');
-    return (masque ? QStringLiteral("LIKE '%1'") : QStringLiteral("= '%1'")).arg(v);
+    return (masque ? QStringLiteral("LIKE %1") : QStringLiteral("= %1")).arg(LitteralTexteSQL(Valeur));
 }

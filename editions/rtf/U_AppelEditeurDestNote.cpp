@@ -1,5 +1,6 @@
 #include "editions/rtf/U_AppelEditeurDestNote.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -24,8 +25,6 @@ namespace {
 const QString PrefixeFiche = QStringLiteral("FormEditeurRTFEtendu");
 const QString SeparateurExercice = QStringLiteral("_SEPW_");
 const QString Espace = QStringLiteral("_ESPW_");
-const QString kCompta = QStringLiteral("DB_C_COMPTA");
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 const QString kTable = QStringLiteral("DESTINATAIRE_NOTE");
 const QString kIndex = QStringLiteral("PrimaryKey");
 constexpr int LongueurCompte = 12;
@@ -295,7 +294,7 @@ QString TOutilsEditeurRTFTraiterCommentaire::TraiterCommentaire(QTextEdit* RichT
                                            deuxPoints < 0 ? QString() : reste.mid(deuxPoints + 1));
     if (sql.isEmpty())
         return QStringLiteral("#REF");
-    auto requete = CreerObjetRequete(kDossier, sql);
+    auto requete = CreerObjetRequete(kDCompta, sql);
     if (RichText) {
         QTextCursor c = RichText->textCursor();
         c.setPosition(std::clamp(Position, 0, RichText->document()->characterCount() - 1));
@@ -357,8 +356,8 @@ void TAppelEditeurDestNote::AppelerEditeurRTF(const QString& DnCode, const QStri
         return;
     }
 
-    auto definitions = CreerObjetTable(kCompta, kTable, kIndex, mcPartiel);
-    auto notes = CreerObjetTable(kDossier, kTable, kIndex, mcPartiel);
+    auto definitions = CreerObjetTable(kCCompta, kTable, kIndex, mcPartiel);
+    auto notes = CreerObjetTable(kDCompta, kTable, kIndex, mcPartiel);
     auto modele = std::make_unique<TOutilsEditeurRTFGR>();
     auto champs = std::make_unique<TOutilSelectionChampDyna>();
 
@@ -443,7 +442,7 @@ void TAppelEditeurDestNote::FermetureFiche(TFormEditeurRTFEtendu& Fiche) {
         colonne = ColonneNote(ExerciceNoteNP1);
     else
         return;
-    auto notes = CreerObjetTable(kDossier, kTable, kIndex, mcPartiel);
+    auto notes = CreerObjetTable(kDCompta, kTable, kIndex, mcPartiel);
     if (chercher(*notes, code)) {
         notes->Edit();
     } else {

@@ -1,5 +1,6 @@
 #include "environment/configuration/F_Configuration.h"
 
+#include "data/U_NomsBases.h"
 #include "foundation/macros/U_FicheMacro.h"
 
 #include "data/U_AccesMoteur.h"
@@ -195,7 +196,6 @@ bool saisirTexte(const QString& titre, const QString& invite, QString& valeur) {
     return ok;
 }
 
-void avertir(const QString& message) { _MessageDlg(message, mtWarning, mbOK, 0); }
 void informer(const QString& message) { _MessageDlg(message, mtInformation, mbOK, 0); }
 
 const char* const kEditsProduction[] = {"EditWinCommun", "EditWinCompta", "EditWinPaie", "EditWinTemporaire",
@@ -273,7 +273,7 @@ void TFormConfiguration::FormShow() {
     } else if (EnvironnementZuv().EnvironnementCommunsSQL(ConfigRep->NumConfig)) {
         yavVisible = true;
     } else {
-        const QString communs = TrouverFichierSansCasse(ConfigRep->WinCommun, QStringLiteral("C_COMMUN.MDB"));
+        const QString communs = TrouverFichierSansCasse(ConfigRep->WinCommun, kFichierCCommun);
         if (!communs.isEmpty()) {
             try {
                 TZuvDataBase base;
@@ -359,7 +359,7 @@ bool TFormConfiguration::saisirNom(const QString& titre, const QString& invite, 
     const QString erreur = VerifierNomConfiguration(nom, libelles_);
     if (erreur.isEmpty())
         return true;
-    avertir(erreur);
+    MessageAvertissement(erreur);
     return false;
 }
 
@@ -529,7 +529,7 @@ bool TFormConfiguration::Valider() {
     if (!r.Controle.isEmpty() || r.PageGed)
         activerControle(r.Controle, r.PageGed);
     if (!r.Message.isEmpty())
-        avertir(r.Message);
+        MessageAvertissement(r.Message);
     if (r.ModeEdition) {
         changerModeEdition(true);
         if (QLineEdit* e = ligne(r.Controle))
@@ -588,7 +588,7 @@ void TFormConfiguration::Ajouter() {
     if (!Valider())
         return;
     if (ComboBoxConfig->count() >= 100) {
-        avertir(QStringLiteral("Vous avez atteint le nombre maximum de configuration autorisées !"));
+        MessageAvertissement(QStringLiteral("Vous avez atteint le nombre maximum de configuration autorisées !"));
         return;
     }
     QString nom;
@@ -633,14 +633,14 @@ void TFormConfiguration::Supprimer() {
     if (index < 0)
         return;
     if (estConfigurationParDefaut(index)) {
-        avertir(QStringLiteral("Impossible de supprimer la configuration active !"));
+        MessageAvertissement(QStringLiteral("Impossible de supprimer la configuration active !"));
         return;
     }
     if (_MessageDlg(QStringLiteral("Etes-vous sûr de vouloir supprimer cette configuration ?"), mtConfirmation, mbYesNo, 0,
                     mrNo) != mrYes)
         return;
     if (ComboBoxConfig->count() <= 1) {
-        avertir(QStringLiteral("Impossible de supprimer la dernière configuration !"));
+        MessageAvertissement(QStringLiteral("Impossible de supprimer la dernière configuration !"));
         return;
     }
     DecalerConfigurations(numeros_[index], numeros_.last());
@@ -753,7 +753,7 @@ void TFormConfiguration::remplacerLocalAppData(QLineEdit* edit) {
 void TFormConfiguration::appliquerRacine() {
     QString racine = ligne(QStringLiteral("EditRacine"))->text();
     if (racine.isEmpty()) {
-        avertir(QStringLiteral("Le champ Racine doit être renseigné !"));
+        MessageAvertissement(QStringLiteral("Le champ Racine doit être renseigné !"));
         return;
     }
     if (!racine.endsWith(u'/') && !racine.endsWith(u'\\'))
@@ -778,7 +778,7 @@ void TFormConfiguration::repExeSpecQuitte() {
     QLineEdit* e = ligne(QStringLiteral("EditRepExeSpec"));
     const QString texte = e->text();
     if (!texte.isEmpty() && !QFileInfo(texte).isDir()) {
-        avertir(QStringLiteral("Le chemin spécifié n'est pas valide (%1) !").arg(texte));
+        MessageAvertissement(QStringLiteral("Le chemin spécifié n'est pas valide (%1) !").arg(texte));
         e->setFocus();
         return;
     }
@@ -843,7 +843,7 @@ void TFormConfiguration::DefinirParDefaut() {
     const QString communs = ConfigRep->WinCommun;
     QFile f(fichierListe(communs));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(contenu) != contenu.size()) {
-        avertir(QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(f.fileName(), f.errorString()));
+        MessageAvertissement(QStringLiteral("Impossible d'écrire le fichier \"%1\" : %2").arg(f.fileName(), f.errorString()));
         return;
     }
     informer(QStringLiteral("Enregistrement terminé dans le répertoire \"%1\".").arg(communs));
@@ -858,7 +858,7 @@ void TFormConfiguration::ReprendreParDefaut() {
         return;
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly)) {
-        avertir(QStringLiteral("Fichier introuvable ! \r\n") + chemin);
+        MessageAvertissement(QStringLiteral("Fichier introuvable ! \r\n") + chemin);
         return;
     }
     const QStringList lignes = AnsiVersUnicode(f.readAll()).split(QStringLiteral("\n"));
@@ -894,14 +894,14 @@ void TFormConfiguration::Connecter(bool communs) {
         repBase = (QFileInfo(programmes).isDir() ? programmes : ligne(QStringLiteral("EditWinCommun"))->text() + QStringLiteral("/Base")) +
                   u'/';
         if (!QFileInfo::exists(repBase + QStringLiteral("prod_commun.ini"))) {
-            avertir(QStringLiteral("Initialisation du serveur SQL des communs impossible ! \r\nVeuillez vérifier le chemin du "
+            MessageAvertissement(QStringLiteral("Initialisation du serveur SQL des communs impossible ! \r\nVeuillez vérifier le chemin du "
                                    "répertoire des programmes ainsi que le chemin du répertoire des communs."));
             return;
         }
     }
     std::unique_ptr<TIConnexion> connexion = CreerDialogueYavClient<TIConnexion>(true);
     if (!connexion) {
-        avertir(QStringLiteral("Impossible de dialoguer avec YavClient !"));
+        MessageAvertissement(QStringLiteral("Impossible de dialoguer avec YavClient !"));
         return;
     }
     const auto valeur = [](const char* nom) { return ValeurParametre(QString::fromLatin1(nom), u'=', u' '); };
@@ -926,7 +926,7 @@ void TFormConfiguration::Connecter(bool communs) {
         }
     }
     if (!ok) {
-        avertir(echec.isEmpty() ? QStringLiteral("Connexion échouée avec YavClient !") : echec);
+        MessageAvertissement(echec.isEmpty() ? QStringLiteral("Connexion échouée avec YavClient !") : echec);
         return;
     }
     if (const std::optional<TCollaborateurYav> collab = connexion->GetCollab())
@@ -935,7 +935,7 @@ void TFormConfiguration::Connecter(bool communs) {
 
     std::unique_ptr<TIConnexion> maintenance = CreerDialogueYavClient<TIConnexion>(true);
     if (!maintenance) {
-        avertir(QStringLiteral("Impossible de dialoguer avec YavClient !"));
+        MessageAvertissement(QStringLiteral("Impossible de dialoguer avec YavClient !"));
         return;
     }
     const QString titre = communs ? QStringLiteral("Choix du serveur des communs") : QStringLiteral("Choix du serveur des dossiers");
@@ -945,7 +945,7 @@ void TFormConfiguration::Connecter(bool communs) {
             return; // the user gave up
         if (maintenance->IsMariaDb())
             break;
-        avertir(QStringLiteral("Le système de gestion de base de données du serveur doit être en MariaDB !"));
+        MessageAvertissement(QStringLiteral("Le système de gestion de base de données du serveur doit être en MariaDB !"));
     }
     TCompteSystemeBDD compte;
     try {
@@ -953,7 +953,7 @@ void TFormConfiguration::Connecter(bool communs) {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        avertir(MessageException(e));
+        MessageAvertissement(MessageException(e));
         return;
     }
     maintenance->CreerUtilisateur(compte.Login, compte.Password);
@@ -967,13 +967,13 @@ void TFormConfiguration::Connecter(bool communs) {
     try {
         existe = schemaExiste(serveur, compte.Login, compte.Password, QStringLiteral("prod_commun"));
     } catch (const std::exception& e) {
-        avertir(QStringLiteral("Erreur lors de la création des communs : ") + MessageException(e));
+        MessageAvertissement(QStringLiteral("Erreur lors de la création des communs : ") + MessageException(e));
         return;
     }
     if (!existe &&
         !maintenance->CreerBaseDeDonneesSQL(QStringLiteral("prod_commun"), repBase + QStringLiteral("prod_commun.ini"),
                                             repBase + QStringLiteral("prod_commun.sql")))
-        avertir(QStringLiteral("Erreur lors de la création des communs : ") + maintenance->MessageErreurComplet());
+        MessageAvertissement(QStringLiteral("Erreur lors de la création des communs : ") + maintenance->MessageErreurComplet());
 }
 
 // ---- Starter

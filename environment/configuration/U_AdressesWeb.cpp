@@ -1,6 +1,7 @@
 #include "environment/configuration/U_AdressesWeb.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/echanges/U_WebPostService.h"
@@ -26,7 +27,7 @@ QString RacineUrlQuorel(const QString& Url) {
 QString AdresseSourceWeb() {
     if (ParametrePresent(kUrlIordane))
         return ValeurParametre(kUrlIordane).toLower();
-    const TZuvDataBase* communs = TrouverDataBase(QStringLiteral("DB_C_COMMUN"));
+    const TZuvDataBase* communs = TrouverDataBase(kCCommun);
     QString adresse;
     if (!communs || !AccesMoteur::AdresseServiceWeb(communs->Moteur(), adresse))
         throw EGestion(QStringLiteral("Les communs ne sont pas ouverts sur le service web de données : "

@@ -1,6 +1,7 @@
 #include "environment/configuration/U_Environnement.h"
 
 #include "environment/configuration/U_ChargementEnvironnement.h"
+#include "environment/configuration/U_ConfigRep.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/texte/U_Cryptage.h"
@@ -18,15 +19,9 @@
 
 namespace {
 
-const QString kGlobal = QStringLiteral("Software\\TILGO-DREMU\\Global\\");
-
-std::unique_ptr<TEnvironnementZuv>& instance() {
+std::unique_ptr<TEnvironnementZuv>& instanceEnvironnement() {
     static std::unique_ptr<TEnvironnementZuv> i;
     return i;
-}
-
-QString cleConfiguration(int ConfigNum) {
-    return kGlobal + QStringLiteral("Repertoires") + (ConfigNum < 0 ? QString() : QString::number(ConfigNum));
 }
 
 // User, password, server and base of the command line and the central server settings.
@@ -63,7 +58,7 @@ TConfigRegistreYav LireConfigurationRegistreYav(int ConfigNum) {
     TConfigRegistreYav c;
     if (ConfigNum < -1 || ConfigNum > 99)
         return c;
-    const QString cle = cleConfiguration(ConfigNum);
+    const QString cle = CleConfiguration(ConfigNum);
     c.Libelle = LireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("Libelle"));
     c.WinCommun = LireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("WinCommun"));
     c.GedVantorServeur = LireRegistreIni(HKEY_CURRENT_USER, cle, QStringLiteral("GedVantorServeur"));
@@ -76,20 +71,20 @@ int NumeroConfigurationParDefaut(int ConfigNum) {
         return ConfigNum;
     const QString libelle = LireConfigurationRegistreYav(-1).Libelle;
     const FichierRegistre registre = Registre(HKEY_CURRENT_USER);
-    for (int i = 0; registre.cleExiste(cleConfiguration(i)); ++i)
+    for (int i = 0; registre.cleExiste(CleConfiguration(i)); ++i)
         if (LireConfigurationRegistreYav(i).Libelle.compare(libelle, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
 TEnvironnementZuv& TEnvironnementZuv::ObtenirInstance() {
-    std::unique_ptr<TEnvironnementZuv>& i = instance();
+    std::unique_ptr<TEnvironnementZuv>& i = instanceEnvironnement();
     if (!i)
         i = std::make_unique<TEnvironnementZuv>();
     return *i;
 }
 
-void TEnvironnementZuv::LibererInstance() { instance().reset(); }
+void TEnvironnementZuv::LibererInstance() { instanceEnvironnement().reset(); }
 
 TEnvironnementZuv& EnvironnementZuv() { return TEnvironnementZuv::ObtenirInstance(); }
 

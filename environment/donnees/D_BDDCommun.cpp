@@ -1,6 +1,7 @@
 #include "environment/donnees/D_BDDCommun.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/configuration/U_AdressesWeb.h"
@@ -97,7 +98,7 @@ bool serveurMariaDB(TZuvDataBase& base) {
 
 TDataModuleBDDCommun::TDataModuleBDDCommun() {
     DatabaseC_COMMUN.Name = QStringLiteral("DatabaseC_COMMUN");
-    DatabaseC_COMMUN.SetDatabaseName(QStringLiteral("DB_C_COMMUN"));
+    DatabaseC_COMMUN.SetDatabaseName(kCCommun);
     DatabaseC_COMMUN.ListeTables = {
         QStringLiteral("CABINET"), QStringLiteral("COLLABORATEUR"), QStringLiteral("CONTROLESECU"),
         QStringLiteral("EDI_PAYS"), QStringLiteral("FONCTION"), QStringLiteral("IDENTITE"),
@@ -109,7 +110,7 @@ TDataModuleBDDCommun::TDataModuleBDDCommun() {
         QStringLiteral("TAMPON"), QStringLiteral("UTILISATEUR"), QStringLiteral("VERSION")};
     DatabaseC_COMMUN.TablesChargeesEnComplet = DatabaseC_COMMUN.ListeTables;
     DatabaseTEMP.Name = QStringLiteral("DatabaseTEMP");
-    DatabaseTEMP.SetDatabaseName(QStringLiteral("DB_TEMP"));
+    DatabaseTEMP.SetDatabaseName(kTemp);
     MySQLDataBaseDB_YAV_CLIENT.Name = QStringLiteral("MySQLDataBaseDB_YAV_CLIENT");
     AccesCollabComptaDastelWeb = ParametrePresent(QStringLiteral("/ACCES_COLLAB_VOZ"));
     creerTables();
@@ -245,18 +246,18 @@ void TDataModuleBDDCommun::InitialiserCommun() {
     }
 
     ConnexionDBTemp();
-    const QString fichierCommun = JoindreChemin(RepCommun, QStringLiteral("C_COMMUN.MDB"));
+    const QString fichierCommun = JoindreChemin(RepCommun, kFichierCCommun);
     InitBDDAvecMiseAJour(&DatabaseC_COMMUN, fichierCommun);
 
     // Commons on a SQL server with the former Access file still beside them: the file follows the
     // upgrades too, so that a synchronisation back to it finds the same structure.
-    if (CommunsSurServeurSQL() && QFileInfo::exists(TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")))) {
+    if (CommunsSurServeurSQL() && QFileInfo::exists(TrouverFichierSansCasse(RepCommun, kFichierCCommun))) {
         try {
             TZuvDataBase copie;
             copie.SetDatabaseName(QStringLiteral("DB_C_COMMUN_ACCESS"));
             copie.Name = QStringLiteral("DatabaseC_COMMUN_ACCESS");
             copie.CreerMoteur(ClasseMoteur(TGenreMoteur::Jet));
-            InitBDDAvecMiseAJour(&copie, TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")));
+            InitBDDAvecMiseAJour(&copie, TrouverFichierSansCasse(RepCommun, kFichierCCommun));
             copie.Close();
         } catch (const EAbort&) {
             throw;
@@ -404,10 +405,10 @@ void TDataModuleBDDCommun::ConnexionDBTemp() {
         if (repBase.isEmpty() || !QFileInfo(repBase).isDir())
             echecBaseTemp(QStringLiteral("Répertoire \"Base\" introuvable !\r\n\"%1\"").arg(ValeurReglageCitee(repBase)) +
                           reglageRepertoireBase());
-        QString source = TrouverFichierSansCasse(repBase, QStringLiteral("TEMP.MDB"));
+        QString source = TrouverFichierSansCasse(repBase, kFichierTemp);
         if (source.isEmpty() || !QFileInfo::exists(source)) {
             if (source.isEmpty())
-                source = JoindreChemin(repBase, QStringLiteral("TEMP.MDB"));
+                source = JoindreChemin(repBase, kFichierTemp);
             echecBaseTemp(
                 QStringLiteral("Fichier source de base de données temporaire introuvable !\r\n\"%1\"").arg(ValeurReglageCitee(source)) +
                 reglageRepertoireBase());
@@ -431,7 +432,7 @@ void TDataModuleBDDCommun::RafraichirDBTemp() {
 }
 
 bool TDataModuleBDDCommun::AdminExiste() {
-    return EnregExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("COLLABORATEUR"), QStringLiteral("COL_CODE"),
+    return EnregExiste(kCCommun, QStringLiteral("COLLABORATEUR"), QStringLiteral("COL_CODE"),
                        QStringLiteral("ADMIN"));
 }
 

@@ -1,6 +1,8 @@
 // Opening of the commons for a firm: the tables every program keeps open, the firm and dossier
 // records, the rights in memory, the PDF protection of the firm, the presence row and the hook
 // that follows the active window, and the GED filing plan.
+#include "data/U_NomsBases.h"
+#include "data/U_ZuvDataBase.h"
 #include "environment/donnees/D_BDDCommun.h"
 
 #include "data/U_UtilsDiversDonnees.h"
@@ -25,18 +27,13 @@
 #include <QtWidgets/QWidget>
 
 namespace {
-
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-const QString kPrimaryKey = QStringLiteral("PrimaryKey");
 const QString kTraceOuverture = QStringLiteral("AttenteOuvrirCommunSurTraitement");
-
-QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
 
 std::unique_ptr<TZuvTable> nouvelleTable(const QString& table, const QString& index = QString(),
                                          TZuvModeChargement mode = mcPartiel) {
     auto t = std::make_unique<TZuvTable>();
     t->setObjectName(QStringLiteral("Table") + table);
-    t->SetDatabaseName(kCommun);
+    t->SetDatabaseName(kCCommun);
     t->SetTableName(table);
     t->SetModeChargement(mode);
     // A named index of the structure other than the primary one is chosen once the table is open.
@@ -64,7 +61,7 @@ void chargerTableMemoire(TMemDataSet& table, const QString& sql, const QString& 
     table.Close();
     table.SetIndexName(QString());
     table.IndexDefs.clear();
-    auto requete = CreerObjetRequete(kCommun, sql);
+    auto requete = CreerObjetRequete(kCCommun, sql);
     table.LoadFromDataSet(requete.get(), cpStructure);
     table.AddIndex(index, champs, ixPrimary | ixUnique);
     table.SetIndexName(index);
@@ -133,7 +130,7 @@ void TDataModuleBDDCommun::creerTables() {
 void TDataModuleBDDCommun::ouvrirTable(TZuvTable& table, TAttente* W) {
     if (W)
         W->SetPosition(W->Position() + 1);
-    Tracer(QStringLiteral("Ouvrir"), kCommun + u'/' + table.TableName());
+    Tracer(QStringLiteral("Ouvrir"), kCCommun + u'/' + table.TableName());
     try {
         if (table.Active())
             table.Close();
@@ -205,7 +202,7 @@ void TDataModuleBDDCommun::AttenteOuvrirCommunSurTraitement(TAttente* W) {
     if (!DatabaseC_COMMUN.Connected())
         InitialiserCommun();
     if (const auto& crochet = CrochetsCommun().NomBaseCommuneEtats)
-        crochet(kCommun);
+        crochet(kCCommun);
     Tracer(kTraceOuverture, QStringLiteral("ConnexionUtilisateur"));
 
     ouvrirTable(*TableCABINET, W);
@@ -232,7 +229,7 @@ void TDataModuleBDDCommun::AttenteOuvrirCommunSurTraitement(TAttente* W) {
     if (ModeAccesClient)
         ouvrirTable(*TableINST_FONCTION, W);
 
-    auto parametres = CreerObjetRequete(kCommun, QStringLiteral("SELECT * FROM PARAMETRES_APPLICATION"));
+    auto parametres = CreerObjetRequete(kCCommun, QStringLiteral("SELECT * FROM PARAMETRES_APPLICATION"));
     if (!parametres->IsEmpty()) {
         parametres->First();
         GenerationEcritureLocale = parametres->FieldByName(QStringLiteral("PAR_GENECR_LOCAL"))->AsBoolean();
@@ -279,9 +276,9 @@ void TDataModuleBDDCommun::verifierLiaisonXum() {
 // ---- Rights in memory
 
 void TDataModuleBDDCommun::ChargerSecuritesEnMemoire() {
-    chargerTableMemoire(kbmMemTableFONCTION, QStringLiteral("SELECT * FROM FONCTION"), kPrimaryKey,
+    chargerTableMemoire(kbmMemTableFONCTION, QStringLiteral("SELECT * FROM FONCTION"), kIndexClePrimaire,
                         QStringLiteral("FONC_CODE"));
-    chargerTableMemoire(kbmMemTableSECURITE_FONCTION, QStringLiteral("SELECT * FROM SECURITE_FONCTION"), kPrimaryKey,
+    chargerTableMemoire(kbmMemTableSECURITE_FONCTION, QStringLiteral("SELECT * FROM SECURITE_FONCTION"), kIndexClePrimaire,
                         QStringLiteral("SECU_CODE;FONC_CODE"));
     chargerTableMemoire(kbmMemTableDOSSIER_COLLABORATEUR_SECURITE,
                         QStringLiteral("SELECT DCS_AUTO, TRIM(COL_CODE) AS COL_CODE, SECU_CODE, CAB_CODE, DOS_CODE "
@@ -407,9 +404,9 @@ void TDataModuleBDDCommun::ChargerKbmMemTableRACINE_REFERENCE() {
     t.SetIndexName(QString());
     t.IndexDefs.clear();
     auto requete = CreerObjetRequete(
-        kCommun, QStringLiteral("SELECT * FROM RACINE_REFERENCE WHERE (PR_CODE = %1)").arg(litteral(EnregDossier().PR_CODE)));
+        kCCommun, QStringLiteral("SELECT * FROM RACINE_REFERENCE WHERE (PR_CODE = %1)").arg(LitteralTexteJet(EnregDossier().PR_CODE)));
     t.LoadFromDataSet(requete.get(), cpStructure);
-    t.AddIndex(kPrimaryKey, QStringLiteral("RR_CODE"), ixPrimary | ixUnique);
+    t.AddIndex(kIndexClePrimaire, QStringLiteral("RR_CODE"), ixPrimary | ixUnique);
     t.AddIndex(QStringLiteral("RR_RAC"), QStringLiteral("RR_RAC"));
     t.SetIndexName(QStringLiteral("RR_RAC"));
     NbRacineReference = t.RecordCount();
@@ -460,9 +457,9 @@ void MettreAJourPresenceFenetre(QWidget* fenetre) {
     const QString set = qobject_cast<TFormAttente*>(fenetre)
                             ? QStringLiteral("UTI_TRAIT_EN_COURS = TRUE")
                             : QStringLiteral("UTI_FICHE = %1, UTI_NOM_FICHE = %2, UTI_TRAIT_EN_COURS = FALSE")
-                                  .arg(litteral(fenetre->windowTitle()), litteral(fenetre->objectName()));
-    ExecuterSQL(kCommun, QStringLiteral("UPDATE UTILISATEUR SET %1 WHERE UTI_CODE = %2 AND UTI_APPLI = %3")
-                             .arg(set, litteral(TConnexionUtilisateur::NomConnexion()), litteral(lettre)));
+                                  .arg(LitteralTexteJet(fenetre->windowTitle()), LitteralTexteJet(fenetre->objectName()));
+    ExecuterSQL(kCCommun, QStringLiteral("UPDATE UTILISATEUR SET %1 WHERE UTI_CODE = %2 AND UTI_APPLI = %3")
+                             .arg(set, LitteralTexteJet(TConnexionUtilisateur::NomConnexion()), LitteralTexteJet(lettre)));
 }
 
 void InstallerCrochetPresence() {

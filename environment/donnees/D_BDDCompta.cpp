@@ -1,5 +1,6 @@
 #include "environment/donnees/D_BDDCompta.h"
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/donnees/U_SynchroDocuments.h"
 
@@ -38,11 +39,7 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-const QString kCommun = QStringLiteral("DB_C_COMPTA");
-const QString kPrimaryKey = QStringLiteral("PrimaryKey");
-
-std::unique_ptr<TDataModuleBDDCompta> instance;
+std::unique_ptr<TDataModuleBDDCompta> g_moduleCompta;
 
 std::unique_ptr<TZuvTable> nouvelleTable(const QString& base, const QString& table, const QString& index,
                                          TZuvModeChargement mode = mcPartiel) {
@@ -53,7 +50,7 @@ std::unique_ptr<TZuvTable> nouvelleTable(const QString& base, const QString& tab
     // is its default one, the others are chosen when the table is opened (ouvrirTableDossier).
     if (index.contains(u';') || !index.compare(QStringLiteral("CYC_CODE")) || !index.compare(QStringLiteral("LET_CODE")))
         t->SetIndexFieldNames(index);
-    else if (index != kPrimaryKey)
+    else if (index != kIndexClePrimaire)
         t->setProperty("indexOuverture", index);
     t->SetModeChargement(mode);
     return t;
@@ -68,9 +65,6 @@ void rafraichirOuOuvrir(TZuvTable* t) {
 
 bool communConnecte() { return DataModuleBDDCommunCree() && DataModuleBDDCommun().DatabaseC_COMMUN.Connected(); }
 
-// A text as a quoted SQL literal.
-QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
-
 QVariant parametreDossier(const QString& colonne) {
     TZuvTable* t = DataModuleBDDCompta().TablePARAMETRE();
     if (!t->Active())
@@ -84,7 +78,7 @@ QVariant parametreDossier(const QString& colonne) {
 
 // A column of the firm's row of the firm parameters (commons of the accounting open).
 QVariant parametreCabinet(const QString& colonne) {
-    TZuvTable* t = instance ? instance->TableCABINET_PARAMETRE() : nullptr;
+    TZuvTable* t = g_moduleCompta ? g_moduleCompta->TableCABINET_PARAMETRE() : nullptr;
     if (!t || !t->Active() || !t->FindKey({QVariant(CodeCabinetCourant())}, false))
         throw EGestion(QStringLiteral("Paramètres du cabinet (%1) non disponible !").arg(colonne));
     return t->FieldByName(colonne)->Value();
@@ -174,7 +168,7 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
     attenteOuvrirCommun_ = attente(QStringLiteral("AttenteOuvrirCommun"), patientez,
                                    &TDataModuleBDDCompta::AttenteOuvrirCommunSurTraitement);
     attenteOuvrirCommun_->SetTexte(QStringLiteral("Ouverture des communs (Comptabilité Vantor)..."));
-    DatabaseD_COMPTA.SetDatabaseName(kDossier);
+    DatabaseD_COMPTA.SetDatabaseName(kDCompta);
     DatabaseD_COMPTA.TablesChargeesEnComplet = {
         QStringLiteral("ZUV_BANQUE_PARAM"), QStringLiteral("AUTRE_COMPTE_HT"), QStringLiteral("AVANCEMENT"),
         QStringLiteral("BI_PTS_SENSIBLES"), QStringLiteral("BORDEREAU"), QStringLiteral("BUDGET_REPARTITION"),
@@ -188,7 +182,7 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
         QStringLiteral("ROF"), QStringLiteral("SAUVEINFOS"), QStringLiteral("SECTION_ANA"),
         QStringLiteral("SECTION_ANA_REV"), QStringLiteral("TACHE"), QStringLiteral("TVA"), QStringLiteral("UNITE"),
         QStringLiteral("VALIDATION"), QStringLiteral("VERSION"), QStringLiteral("NOTES_TIERS")};
-    DatabaseC_COMPTA.SetDatabaseName(kCommun);
+    DatabaseC_COMPTA.SetDatabaseName(kCCompta);
     DatabaseC_COMPTA.TablesChargeesEnComplet = {
         QStringLiteral("ZUV_BANQUE_INTERFACE"), QStringLiteral("ZUV_BANQUE_LIB"), QStringLiteral("CABINET_PARAMETRE"),
         QStringLiteral("CYCLE"), QStringLiteral("CYCLE_ORI"), QStringLiteral("DESTINATAIRE"),
@@ -200,40 +194,40 @@ TDataModuleBDDCompta::TDataModuleBDDCompta() {
         QStringLiteral("VERSION")};
 
     auto& t = tables_;
-    t[itCOMPTE] = nouvelleTable(kDossier, QStringLiteral("COMPTE"), kPrimaryKey);
+    t[itCOMPTE] = nouvelleTable(kDCompta, QStringLiteral("COMPTE"), kIndexClePrimaire);
     t[itCOMPTE]->SetFilter(QStringLiteral("CPT_COL =  'False'"));
     t[itCOMPTE]->SetFiltered(true);
-    t[itCOLLECTIF] = nouvelleTable(kDossier, QStringLiteral("COMPTE"), kPrimaryKey, mcComplet);
+    t[itCOLLECTIF] = nouvelleTable(kDCompta, QStringLiteral("COMPTE"), kIndexClePrimaire, mcComplet);
     t[itCOLLECTIF]->SetFilter(QStringLiteral("CPT_COL =  'True'"));
     t[itCOLLECTIF]->SetFiltered(true);
-    t[itBALANCE] = nouvelleTable(kDossier, QStringLiteral("BALANCE"), kPrimaryKey);
-    t[itBALANCEBrute] = nouvelleTable(kDossier, QStringLiteral("BALANCE"), kPrimaryKey);
-    t[itARCHIVAGE] = nouvelleTable(kDossier, QStringLiteral("ARCHIVAGE"), QStringLiteral("MOIS_ANNEE_CPT"), mcComplet);
-    t[itPARAMETRE] = nouvelleTable(kDossier, QStringLiteral("PARAMETRE_COMPTA"), kPrimaryKey);
-    t[itPARAMETRE_SAISIE] = nouvelleTable(kDossier, QStringLiteral("PARAMETRE_SAISIE"), kPrimaryKey, mcComplet);
-    t[itTVA] = nouvelleTable(kDossier, QStringLiteral("TVA"), kPrimaryKey);
-    t[itJOURNAL] = nouvelleTable(kDossier, QStringLiteral("JOURNAL"), kPrimaryKey);
-    t[itEXTRA_COMPTABLE] = nouvelleTable(kDossier, QStringLiteral("EXTRA_COMPTABLE"), kPrimaryKey);
+    t[itBALANCE] = nouvelleTable(kDCompta, QStringLiteral("BALANCE"), kIndexClePrimaire);
+    t[itBALANCEBrute] = nouvelleTable(kDCompta, QStringLiteral("BALANCE"), kIndexClePrimaire);
+    t[itARCHIVAGE] = nouvelleTable(kDCompta, QStringLiteral("ARCHIVAGE"), QStringLiteral("MOIS_ANNEE_CPT"), mcComplet);
+    t[itPARAMETRE] = nouvelleTable(kDCompta, QStringLiteral("PARAMETRE_COMPTA"), kIndexClePrimaire);
+    t[itPARAMETRE_SAISIE] = nouvelleTable(kDCompta, QStringLiteral("PARAMETRE_SAISIE"), kIndexClePrimaire, mcComplet);
+    t[itTVA] = nouvelleTable(kDCompta, QStringLiteral("TVA"), kIndexClePrimaire);
+    t[itJOURNAL] = nouvelleTable(kDCompta, QStringLiteral("JOURNAL"), kIndexClePrimaire);
+    t[itEXTRA_COMPTABLE] = nouvelleTable(kDCompta, QStringLiteral("EXTRA_COMPTABLE"), kIndexClePrimaire);
     definirChampsExtraComptable(*t[itEXTRA_COMPTABLE]);
-    t[itPARAMETRAGE] = nouvelleTable(kCommun, QStringLiteral("PARAMETRAGE"), kPrimaryKey);
-    t[itCABINET_PARAMETRE] = nouvelleTable(kCommun, QStringLiteral("CABINET_PARAMETRE"), kPrimaryKey);
-    t[itLETTRE] = nouvelleTable(kDossier, QStringLiteral("LETTRE"), QStringLiteral("LET_CODE"));
+    t[itPARAMETRAGE] = nouvelleTable(kCCompta, QStringLiteral("PARAMETRAGE"), kIndexClePrimaire);
+    t[itCABINET_PARAMETRE] = nouvelleTable(kCCompta, QStringLiteral("CABINET_PARAMETRE"), kIndexClePrimaire);
+    t[itLETTRE] = nouvelleTable(kDCompta, QStringLiteral("LETTRE"), QStringLiteral("LET_CODE"));
     t[itLETTRE]->SetFilter(QStringLiteral("LET_CODE < 10"));
     t[itLETTRE]->SetFiltered(true);
-    t[itECRITURE] = nouvelleTable(kDossier, QStringLiteral("ECRITURE"), kPrimaryKey);
-    t[itLIGNE_ECRITURE] = nouvelleTable(kDossier, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
+    t[itECRITURE] = nouvelleTable(kDCompta, QStringLiteral("ECRITURE"), kIndexClePrimaire);
+    t[itLIGNE_ECRITURE] = nouvelleTable(kDCompta, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
     t[itLIGNE_ECRITURE]->SetMasterFields(QStringLiteral("ECR_CODE"));
     t[itLIGNE_ECRITURE]->SetMasterSource(t[itECRITURE].get());
-    t[itCYCLE] = nouvelleTable(kCommun, QStringLiteral("CYCLE"), kPrimaryKey);
-    t[itRACINE_CYCLE] = nouvelleTable(kCommun, QStringLiteral("RACINE_CYCLE"), QStringLiteral("CYC_CODE"));
+    t[itCYCLE] = nouvelleTable(kCCompta, QStringLiteral("CYCLE"), kIndexClePrimaire);
+    t[itRACINE_CYCLE] = nouvelleTable(kCCompta, QStringLiteral("RACINE_CYCLE"), QStringLiteral("CYC_CODE"));
     t[itRACINE_CYCLE]->SetMasterFields(QStringLiteral("CYC_CODE"));
     t[itRACINE_CYCLE]->SetMasterSource(t[itCYCLE].get());
-    t[itSECTION_ANA] = nouvelleTable(kDossier, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3"));
-    t[itSECTION_ANA_REV] = nouvelleTable(kDossier, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3"));
-    t[itARCHIVAGE_NOTES] = nouvelleTable(kDossier, QStringLiteral("ARCHIVAGE_NOTES"), kPrimaryKey);
-    t[itNOTES_CYCLE] = nouvelleTable(kDossier, QStringLiteral("NOTES_CYCLE"), kPrimaryKey);
-    t[itCOMPTE_DEREVISE] = nouvelleTable(kDossier, QStringLiteral("COMPTE_DEREVISE"), kPrimaryKey);
-    t[itNOTES_TIERS] = nouvelleTable(kDossier, QStringLiteral("NOTES_TIERS"), kPrimaryKey);
+    t[itSECTION_ANA] = nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3"));
+    t[itSECTION_ANA_REV] = nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3"));
+    t[itARCHIVAGE_NOTES] = nouvelleTable(kDCompta, QStringLiteral("ARCHIVAGE_NOTES"), kIndexClePrimaire);
+    t[itNOTES_CYCLE] = nouvelleTable(kDCompta, QStringLiteral("NOTES_CYCLE"), kIndexClePrimaire);
+    t[itCOMPTE_DEREVISE] = nouvelleTable(kDCompta, QStringLiteral("COMPTE_DEREVISE"), kIndexClePrimaire);
+    t[itNOTES_TIERS] = nouvelleTable(kDCompta, QStringLiteral("NOTES_TIERS"), kIndexClePrimaire);
 
     // The count of non-collective accounts follows the account table.
     TZuvTable* compte = t[itCOMPTE].get();
@@ -328,7 +322,7 @@ TMoisAnneeJour TDataModuleBDDCompta::LNMoinsRev(int Index) const {
 // ---- Services
 
 bool TDataModuleBDDCompta::DossierAvecCompteActif() {
-    return EnregExiste(kDossier, QStringLiteral("COMPTE"), QStringLiteral("CPT_ACT"), QStringLiteral("O"));
+    return EnregExiste(kDCompta, QStringLiteral("COMPTE"), QStringLiteral("CPT_ACT"), QStringLiteral("O"));
 }
 
 int TDataModuleBDDCompta::ArbogedIdJournal(const QString& JnlCode) {
@@ -393,7 +387,7 @@ void TDataModuleBDDCompta::AttenteOuvrirCommunSurTraitement(TAttente&) {
         cab->Post();
     }
     // The filter is a plain literal of the firm code.
-    cab->SetFilter(QStringLiteral("CAB_CODE = '%1'").arg(QString(code).replace(u'\'', QStringLiteral("''"))));
+    cab->SetFilter(QStringLiteral("CAB_CODE = %1").arg(LitteralTexteSQL(code)));
     cab->SetFiltered(true);
 }
 
@@ -420,8 +414,8 @@ void TDataModuleBDDCompta::AffectationORICycles() {
             e.Cycles = cycleAutres_;
     if (!DatabaseC_COMPTA.StructureTableExiste(QStringLiteral("CYCLE_ORI")))
         return;
-    auto choix = CreerObjetTable(kCommun, QStringLiteral("CYCLE_ORI"), QString(), true, mcPartiel);
-    choix->SetIndexName(kPrimaryKey);
+    auto choix = CreerObjetTable(kCCompta, QStringLiteral("CYCLE_ORI"), QString(), true, mcPartiel);
+    choix->SetIndexName(kIndexClePrimaire);
     auto appliquer = [&](int code, const QString& cycles) {
         for (TEnregORI& e : ori)
             if (e.Code == code)
@@ -471,8 +465,8 @@ void TDataModuleBDDCompta::ouvrirTableDossier(TZuvTable* table) {
 }
 
 void TDataModuleBDDCompta::ouvrirParametre() {
-    const QString nom = NomTableParametre(kDossier);
-    SetTableParIndex(itPARAMETRE, CreerObjetTable(kDossier, nom, QString(), false, mcPartiel));
+    const QString nom = NomTableParametre(kDCompta);
+    SetTableParIndex(itPARAMETRE, CreerObjetTable(kDCompta, nom, QString(), false, mcPartiel));
     TZuvTable* t = TablePARAMETRE();
     try {
         t->Open();
@@ -481,7 +475,7 @@ void TDataModuleBDDCompta::ouvrirParametre() {
         // Only duplicates on the key are repaired; any other failure is the caller's.
         const QStringList codes = [&] {
             QStringList r;
-            auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT PAR_CODE FROM %1").arg(nom));
+            auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT PAR_CODE FROM %1").arg(nom));
             for (q->First(); !q->Eof(); q->Next())
                 r << q->FieldByName(QStringLiteral("PAR_CODE"))->AsString();
             return r;
@@ -492,7 +486,7 @@ void TDataModuleBDDCompta::ouvrirParametre() {
                               .arg(nom)
                               .arg(codes.size())
                               .arg(codes.first()));
-        ExecuterSQL(kDossier, QStringLiteral("DELETE FROM %1 WHERE (PAR_CODE <> %2)").arg(nom).arg(codes.first().toInt()));
+        ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM %1 WHERE (PAR_CODE <> %2)").arg(nom).arg(codes.first().toInt()));
         t->Open();
     }
 }
@@ -555,14 +549,14 @@ void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) 
     ouvrir(TableBALANCEBrute(), QStringLiteral("Balance..."));
     for (int i : {itBALANCE, itCOMPTE_DEREVISE, itARCHIVAGE_NOTES, itNOTES_CYCLE, itTVA, itNOTES_TIERS})
         ouvrir(GetTableParIndex(i));
-    SetTableParIndex(itEXTRA_COMPTABLE, nouvelleTable(kDossier, QStringLiteral("EXTRA_COMPTABLE"), kPrimaryKey));
+    SetTableParIndex(itEXTRA_COMPTABLE, nouvelleTable(kDCompta, QStringLiteral("EXTRA_COMPTABLE"), kIndexClePrimaire));
     ouvrir(TableEXTRA_COMPTABLE());
     ouvrir(TableJOURNAL(), QStringLiteral("Journaux..."));
     // The entry lines follow the new entries table.
     tables_[itLIGNE_ECRITURE].reset();
-    SetTableParIndex(itECRITURE, nouvelleTable(kDossier, QStringLiteral("ECRITURE"), kPrimaryKey));
+    SetTableParIndex(itECRITURE, nouvelleTable(kDCompta, QStringLiteral("ECRITURE"), kIndexClePrimaire));
     ouvrir(TableECRITURE());
-    auto lignes = nouvelleTable(kDossier, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
+    auto lignes = nouvelleTable(kDCompta, QStringLiteral("LIGNE_ECRITURE"), QStringLiteral("ECR_CODE;LE_ORDRE"));
     lignes->SetMasterFields(QStringLiteral("ECR_CODE"));
     lignes->SetMasterSource(TableECRITURE());
     SetTableParIndex(itLIGNE_ECRITURE, std::move(lignes));
@@ -581,9 +575,9 @@ void TDataModuleBDDCompta::AttenteOuvrirDossierSurTraitement(TAttente& Attente) 
     }
     if (TField* ana = TablePARAMETRE()->FindField(QStringLiteral("PAR_NIV_ANA")); ana && ana->AsInteger() > 0) {
         Attente.SetValeurMax(13);
-        SetTableParIndex(itSECTION_ANA, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
+        SetTableParIndex(itSECTION_ANA, nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA"), QStringLiteral("N1_N2_N3")));
         ouvrir(TableSECTION_ANA(), QStringLiteral("Analytique..."));
-        SetTableParIndex(itSECTION_ANA_REV, nouvelleTable(kDossier, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3")));
+        SetTableParIndex(itSECTION_ANA_REV, nouvelleTable(kDCompta, QStringLiteral("SECTION_ANA_REV"), QStringLiteral("N1_N2_N3")));
         ouvrir(TableSECTION_ANA_REV());
     }
     if (communConnecte())
@@ -603,9 +597,9 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         // engine, then the opening with the dossier password check.
         const TEmplacementDossier dossier = EmplacementDossier(RepCompta, CodeCabinetCourant(), DosCode);
         DatabaseD_COMPTA.Close();
-        DatabaseD_COMPTA.CreerMoteur(dossier.Base(QStringLiteral("D_COMPTA.MDB")).Classe);
+        DatabaseD_COMPTA.CreerMoteur(dossier.Base(kFichierDCompta).Classe);
         DatabaseD_COMPTA.NomTableVersion = NomTableVersionAppli(DatabaseD_COMPTA, QStringLiteral("D_COMPTA"));
-        ouvert = OuvrirBaseDossier(dossier, QStringLiteral("D_COMPTA.MDB"), DatabaseD_COMPTA, Script) &&
+        ouvert = OuvrirBaseDossier(dossier, kFichierDCompta, DatabaseD_COMPTA, Script) &&
                  DatabaseD_COMPTA.Connected();
         if (ouvert) {
             if (DatabaseD_COMPTA.AutoriserGestionRelations())
@@ -665,10 +659,10 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
 void TDataModuleBDDCompta::ChargerModeReglBqDossier() {
     modeReglBqDossier_ = u'R';
     auto q = CreerObjetRequete(
-        QStringLiteral("DB_C_COMMUN"),
+        kCCommun,
         QStringLiteral("SELECT BANQUE.BQE_REGL FROM DOSSIER INNER JOIN BANQUE ON DOSSIER.BQE_CODE = BANQUE.BQE_CODE "
                        "WHERE (DOSSIER.CAB_CODE = %1) and (DOSSIER.DOS_CODE = %2) AND (DOSSIER.BQE_CODE <> 0) ")
-            .arg(litteral(CodeCabinetCourant()), litteral(CodeDossierCourant())));
+            .arg(LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
     if (!q->IsEmpty()) {
         const QString regl = q->FieldByName(QStringLiteral("BQE_REGL"))->AsString();
         if (!regl.isEmpty())
@@ -677,9 +671,9 @@ void TDataModuleBDDCompta::ChargerModeReglBqDossier() {
 }
 
 QString TDataModuleBDDCompta::lireObservationDossier() {
-    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+    auto q = CreerObjetRequete(kCCommun,
                                QStringLiteral("SELECT DOS_OBS FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                   .arg(litteral(CodeCabinetCourant()), litteral(CodeDossierCourant())));
+                                   .arg(LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Dossier \"%1%2\" non trouvé !").arg(CodeCabinetCourant(), CodeDossierCourant()));
     QString obs = q->FieldByName(QStringLiteral("DOS_OBS"))->AsString();
@@ -700,9 +694,9 @@ void TDataModuleBDDCompta::FermerDossier() {
     if (DatabaseD_COMPTA.Connected() && EstCommunReplique() && communConnecte()) {
         const QString obs = lireObservationDossier();
         if (obs != dosObs_)
-            ExecuterSQLCommunEtOrigine(QStringLiteral("DB_C_COMMUN"),
+            ExecuterSQLCommunEtOrigine(kCCommun,
                                        QStringLiteral("UPDATE DOSSIER SET DOS_OBS = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
-                                           .arg(litteral(obs), litteral(CodeCabinetCourant()), litteral(CodeDossierCourant())),
+                                           .arg(LitteralTexteJet(obs), LitteralTexteJet(CodeCabinetCourant()), LitteralTexteJet(CodeDossierCourant())),
                                        true);
     }
     AffichageSansCentimes = false;
@@ -724,25 +718,25 @@ void installerCreationModuleCompta() {
 } // namespace
 
 TDataModuleBDDCompta& DataModuleBDDCompta() {
-    if (!instance) {
-        instance = std::make_unique<TDataModuleBDDCompta>();
+    if (!g_moduleCompta) {
+        g_moduleCompta = std::make_unique<TDataModuleBDDCompta>();
         installerCreationModuleCompta();
     }
-    return *instance;
+    return *g_moduleCompta;
 }
 
-void LibererDataModuleBDDCompta() { instance.reset(); }
+void LibererDataModuleBDDCompta() { g_moduleCompta.reset(); }
 
 void EnregistrerDataModuleBDDCompta() {
     installerCreationModuleCompta();
     CrochetsOuvertureCommuns().OuvrirCommunsCompta = [] { DataModuleBDDCompta().OuvrirCommun(); };
-    CrochetsGestion().CommunsComptaConnectes = [] { return instance && instance->DatabaseC_COMPTA.Connected(); };
+    CrochetsGestion().CommunsComptaConnectes = [] { return g_moduleCompta && g_moduleCompta->DatabaseC_COMPTA.Connected(); };
     // A client company's rights: the web user's functions, loaded from the dossier's web base when
     // it was opened in client-access mode.
     CrochetsSecurite().FonctionsAccesClient = [](QStringList& fonctions) {
-        if (!instance)
+        if (!g_moduleCompta)
             return false;
-        TMemDataSet& t = instance->kbmMemTableFonctionAccesClient();
+        TMemDataSet& t = g_moduleCompta->kbmMemTableFonctionAccesClient();
         if (!t.Active() || t.IsEmpty())
             return false;
         for (t.First(); !t.Eof(); t.Next())
@@ -753,24 +747,24 @@ void EnregistrerDataModuleBDDCompta() {
     p.ParametreCabinet = &parametreCabinet;
     p.BaseWebDossier = &BaseWebDossier;
     p.ResultatAJour = [](bool colonnesRevision, Monnaie& resultat) {
-        if (!instance || !instance->ResultatAJour || instance->ResultatRevision != colonnesRevision)
+        if (!g_moduleCompta || !g_moduleCompta->ResultatAJour || g_moduleCompta->ResultatRevision != colonnesRevision)
             return false;
-        resultat = instance->Resultat;
+        resultat = g_moduleCompta->Resultat;
         return true;
     };
     p.MemoriserResultat = [](bool colonnesRevision, Monnaie resultat) {
-        if (!instance)
+        if (!g_moduleCompta)
             return;
-        instance->Resultat = resultat;
-        instance->ResultatRevision = colonnesRevision;
-        instance->ResultatAJour = true;
+        g_moduleCompta->Resultat = resultat;
+        g_moduleCompta->ResultatRevision = colonnesRevision;
+        g_moduleCompta->ResultatAJour = true;
     };
     // The current line of the module's entry tables, when it is that line.
     p.PeriodeLigneCourante = [](int leCode, QChar& monnaie, int& mois, int& annee) {
-        if (!instance)
+        if (!g_moduleCompta)
             return false;
-        TZuvTable* ligne = instance->TableLIGNE_ECRITURE();
-        TZuvTable* ecriture = instance->TableECRITURE();
+        TZuvTable* ligne = g_moduleCompta->TableLIGNE_ECRITURE();
+        TZuvTable* ecriture = g_moduleCompta->TableECRITURE();
         if (!ligne->Active() || ligne->IsEmpty() || !ecriture->Active() || ecriture->IsEmpty() ||
             ligne->FieldByName(QStringLiteral("LE_CODE"))->AsInteger() != leCode ||
             ligne->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger() !=

@@ -2,6 +2,7 @@
 // line by line (and on the web mirror), the de-reviewed accounts, the rebuild from the balance
 // engine, the accounts' activity flags and the review cycles of the balance rows.
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "environment/donnees/D_BDDCompta.h"
 
 #include "data/U_UtilsDiversRequetes.h"
@@ -41,9 +42,6 @@ struct TLigneBalance {
 };
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-const QString kCommun = QStringLiteral("DB_C_COMPTA");
 const QString kVerrouBalance = QStringLiteral("MAJBALANCE");
 // Debit and credit of the periods the rebuild fills: N, N+1, then the same cut at the review date.
 const char* const kColonnesMontants[8] = {"BAL_DEB_N",     "BAL_CRE_N",     "BAL_DEB_NP1",     "BAL_CRE_NP1",
@@ -121,7 +119,7 @@ private:
 
 QStringList codesDistincts(const QString& table) {
     QStringList r;
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT DISTINCT CPT_CODE FROM ") + table);
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT DISTINCT CPT_CODE FROM ") + table);
     for (q->First(); !q->Eof(); q->Next())
         r << q->Fields(0)->AsString();
     return r;
@@ -265,7 +263,7 @@ void TDataModuleBDDCompta::MAJBalance(const QString& CptCode, Monnaie Debit, Mon
                     // A change of the exercise's result takes their N+1 visas from the result accounts.
                     if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) &&
                         !IgnorerRazVisasNp1)
-                        ExecuterSQL(kDossier, QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
+                        ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET BAL_REV_NP1 = \"N\", COL_CODE_REV_NP1 = \"\", "
                                                              "COL_CODE_SUP_NP1 = \"\" WHERE CPT_CODE LIKE \"12*\""));
                 }
                 ajouterMontantsBalance(false, Debit, Credit, DateEcr);
@@ -314,7 +312,7 @@ QStringList requetesBalanceWeb(const QString& CptCode, std::optional<std::pair<Q
     QString cycle;
     QChar categorie;
     {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, CYC_CODE, "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT BAL_DEB_N, BAL_CRE_N, BAL_DEB_NP1, BAL_CRE_NP1, CYC_CODE, "
                                                             "CPT_CATEG FROM BALANCE WHERE CPT_CODE = %1")
                                                  .arg(LitteralTexteJet(CptCode)));
         // Levelling an account without a balance row here leaves the web copy's as it is.
@@ -383,7 +381,7 @@ void TDataModuleBDDCompta::GererDerevision(const QString& CptCode, Monnaie Debit
         validerSiEdition(cd);
     }
     if (apresFin && jour <= fin && (EstCompteCharge(CptCode) || EstCompteProduit(CptCode)) && !IgnorerRazVisasNp1) {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_SUP_NP1 "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_SUP, BAL_REV_NP1, COL_CODE_SUP_NP1 "
                                                             "FROM BALANCE WHERE CPT_CODE LIKE \"12*\""));
         for (q->First(); !q->Eof(); q->Next()) {
             if (!aMarqueRevision(q.get()))
@@ -406,7 +404,7 @@ void TDataModuleBDDCompta::recalculerBalanceSiDemande() {
     const bool demande = recalculer && recalculer->AsString() == u"O";
     bool incomplete = false;
     if (dateRevision() != 0) {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT COUNT(*) AS NB FROM BALANCE WHERE (BAL_DEB_N_REV IS NULL) "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT COUNT(*) AS NB FROM BALANCE WHERE (BAL_DEB_N_REV IS NULL) "
                                                             "OR (BAL_CRE_N_REV IS NULL)"));
         incomplete = !q->IsEmpty() && q->FieldByName(QStringLiteral("NB"))->AsInteger() > 0;
     }
@@ -454,7 +452,7 @@ void TDataModuleBDDCompta::insererLigneBalance(const QString& CptCode, const std
     for (size_t i = 0; i < Montants.size(); ++i)
         l.ajouter(QString::fromLatin1(kColonnesMontants[i]), MontantEnTexteSQL(Montants[i]));
     restaurerVisasRevision(CptCode, l);
-    ExecuterSQL(kDossier, QStringLiteral("INSERT INTO BALANCE (%1) VALUES (%2)")
+    ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO BALANCE (%1) VALUES (%2)")
                               .arg(l.colonnes.join(QStringLiteral(", ")), l.valeurs.join(QStringLiteral(", "))),
                 true);
 }
@@ -478,7 +476,7 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
     visasSauves_.clear();
     comptesBalance_.clear();
     {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_REV, COL_CODE_SUP, BAL_REV_NP1, "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_CODE, BAL_REV, COL_CODE_REV, COL_CODE_SUP, BAL_REV_NP1, "
                                                             "COL_CODE_REV_NP1, COL_CODE_SUP_NP1 FROM BALANCE WHERE (BAL_REV <> \"N\") "
                                                             "OR (COL_CODE_SUP <> \"\") OR (BAL_REV_NP1 <> \"N\") OR "
                                                             "(COL_CODE_SUP_NP1 <> \"\")"));
@@ -520,10 +518,10 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
         TVerrouBalance verrou;
         try {
             TBlocTransactionnel bloc(DatabaseD_COMPTA);
-            ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM BALANCE"), true);
+            ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
             // An engine that runs the deletion at once must see the table empty before writing.
             if (!AccesMoteur::BlocEnAttente(DatabaseD_COMPTA.Moteur())) {
-                for (int essai = 0; NbEnregRequete(kDossier, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
+                for (int essai = 0; NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
                     if (essai == 2)
                         throw EGestion(
                             QStringLiteral("Une erreur est survenue lors du calcul de la balance, la table n'est pas vide !"));
@@ -577,7 +575,7 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
             p->Post();
         }
     }
-    ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM COMPTE_DEREVISE"), true);
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM COMPTE_DEREVISE"), true);
     rafraichir(cd);
 
     {
@@ -663,9 +661,9 @@ QString TDataModuleBDDCompta::TrouverCycle(const QString& CptCode) {
 void TDataModuleBDDCompta::MAJCycleBalance() {
     {
         TBlocTransactionnel bloc(DatabaseD_COMPTA);
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE BALANCE SET CYC_CODE = NULL"), true);
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CYC_CODE = NULL"), true);
         attenteMAJCycle_->Executer();
-        ExecuterSQL(kDossier, QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE CYC_CODE IS NULL").arg(LitteralTexteJet(CycleAutres())),
+        ExecuterSQL(kDCompta, QStringLiteral("UPDATE BALANCE SET CYC_CODE = %1 WHERE CYC_CODE IS NULL").arg(LitteralTexteJet(CycleAutres())),
                     true);
         bloc.Valider();
     }
@@ -686,7 +684,7 @@ void TDataModuleBDDCompta::MAJCycleBalance() {
 }
 
 void TDataModuleBDDCompta::AttenteMAJCycleSurTraitement(TAttente& Attente) {
-    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT Len(RC_RACINE) AS FINESSE, RC_RACINE, CYC_CODE FROM RACINE_CYCLE "
+    auto q = CreerObjetRequete(kCCompta, QStringLiteral("SELECT Len(RC_RACINE) AS FINESSE, RC_RACINE, CYC_CODE FROM RACINE_CYCLE "
                                                        "ORDER BY Len(RC_RACINE) DESC , CYC_CODE, RC_RACINE"));
     if (q->IsEmpty())
         return;
@@ -697,7 +695,7 @@ void TDataModuleBDDCompta::AttenteMAJCycleSurTraitement(TAttente& Attente) {
                              q->FieldByName(QStringLiteral("CYC_CODE"))->AsString());
     int position = 0;
     for (const QString& sql : RequetesCyclesBalance(racines)) {
-        ExecuterSQL(kDossier, sql, true);
+        ExecuterSQL(kDCompta, sql, true);
         position += int(sql.count(QStringLiteral(" LIKE ")));
         Attente.SetPosition(position);
     }

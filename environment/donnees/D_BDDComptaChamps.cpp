@@ -8,16 +8,9 @@
 
 namespace {
 
-QStringList noms(std::initializer_list<const char*> l) {
-    QStringList r;
-    for (const char* n : l)
-        r << QString::fromLatin1(n);
-    return r;
-}
-
 // Stored columns the balance table shows, in their order; the other fields are calculated.
 const QStringList& colonnesBalance() {
-    static const QStringList c = noms({"CPT_CODE", "BAL_REV", "CPT_CATEG", "CYC_CODE", "BAL_DEB_N", "BAL_CRE_N", "BAL_DEB_NP1",
+    static const QStringList c = NomsLatin1({"CPT_CODE", "BAL_REV", "CPT_CATEG", "CYC_CODE", "BAL_DEB_N", "BAL_CRE_N", "BAL_DEB_NP1",
                                        "BAL_CRE_NP1", "BAL_DEB_N_REV", "BAL_CRE_N_REV", "BAL_DEB_NP1_REV", "BAL_CRE_NP1_REV",
                                        "COL_CODE_SUP", "BAL_REV_NP1", "COL_CODE_SUP_NP1"});
     return c;
@@ -25,13 +18,13 @@ const QStringList& colonnesBalance() {
 
 const QStringList& colonnesJournal() {
     static const QStringList c = [] {
-        QStringList r = noms({"JNL_CODE", "JNL_LIB", "JNL_NATURE", "JNL_TYPE", "JNL_TVA", "JNL_CPT_TVA", "JNL_CONTR_AUTO",
+        QStringList r = NomsLatin1({"JNL_CODE", "JNL_LIB", "JNL_NATURE", "JNL_TYPE", "JNL_TVA", "JNL_CPT_TVA", "JNL_CONTR_AUTO",
                               "JNL_DER_MOIS", "JNL_DER_ANNEE"});
         for (int i = 0; i <= 4; ++i)
             r << QStringLiteral("JNL_RI%1").arg(i);
         for (int i = 0; i <= 9; ++i)
             r << QStringLiteral("JNL_CF%1").arg(i);
-        r << noms({"JNL_QTE", "JNL_RECH_CPT", "JNL_GESTION_TVA", "JNL_RAZ_LIB", "JNL_RAZ_NUM_CPT", "JNL_DUP_INT", "JNL_ECH",
+        r << NomsLatin1({"JNL_QTE", "JNL_RECH_CPT", "JNL_GESTION_TVA", "JNL_RAZ_LIB", "JNL_RAZ_NUM_CPT", "JNL_DUP_INT", "JNL_ECH",
                    "JNL_LIB_CONTR", "ARBOGED_ID", "ARBOGED_CH", "JNL_DATE_BLOQ", "JNL_MON", "JNL_DER_PIECE", "JNL_QUOREL",
                    "JNL_EXT", "JNL_MASQ_PIECE", "JNL_MASQ_DATE", "JNL_RUPT_JOUR", "JNL_AJOUT_TIERS", "JNL_NUM_FACT",
                    "JNL_AUTO_DUP_LIB", "JNL_PAR_SAISIE"});
@@ -119,7 +112,7 @@ void TDataModuleBDDCompta::preparerChampsTable(TZuvTable* Table) {
     } else if (Table == tables_[itJOURNAL].get()) {
         Table->SupprimerChamps();
         creerChampsStockes(*Table, colonnesJournal());
-        cacher(*Table, noms({"JNL_CODE", "JNL_LIB", "JNL_DER_PIECE"}));
+        cacher(*Table, NomsLatin1({"JNL_CODE", "JNL_LIB", "JNL_DER_PIECE"}));
         libelle(*Table, "JNL_CODE", QStringLiteral("Code journal"), 16);
         libelle(*Table, "JNL_LIB", QStringLiteral("Libellé journal"));
         libelle(*Table, "JNL_DER_PIECE", QStringLiteral("Der. pièce"));

@@ -1,6 +1,8 @@
 // The dossier's web mirror (a copy of the dossier base on the central server or the remote data
 // service, used by the web accounting module) and the firm's web commons, as the accounting data
 // module opens, uses and closes them.
+#include "data/U_NomsBases.h"
+#include "data/U_ZuvDataBase.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 
@@ -79,7 +81,7 @@ bool MiseAJourStructureComptaMySQLDefinie() { return bool(crochetStructureMySQL(
 
 bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
     const QString admin = QStringLiteral("ADMIN");
-    if (!EnregExiste(QStringLiteral("DB_C_COMMUN"), QStringLiteral("COLLABORATEUR"), QStringLiteral("COL_CODE"), admin)) {
+    if (!EnregExiste(kCCommun, QStringLiteral("COLLABORATEUR"), QStringLiteral("COL_CODE"), admin)) {
         _MessageDlg(QStringLiteral("Vous devez créer le code collaborateur \"%1\" pour vous connecter à la base YavClient !")
                         .arg(admin),
                     mtWarning, mbOK);
@@ -239,12 +241,12 @@ void TDataModuleBDDCompta::ChargerFonctionsAccesClient() {
     t.IndexDefs.clear();
     t.FieldDefs.clear();
     t.CreerChamp(QStringLiteral("FONC_CODE"), ftString, 50);
-    t.AddIndex(QStringLiteral("PrimaryKey"), QStringLiteral("FONC_CODE"), TIndexOptions(ixPrimary | ixUnique | ixCaseInsensitive));
+    t.AddIndex(kIndexClePrimaire, QStringLiteral("FONC_CODE"), TIndexOptions(ixPrimary | ixUnique | ixCaseInsensitive));
     t.Open();
     for (q->First(); !q->Eof(); q->Next()) {
         t.Append();
         t.FieldByName(QStringLiteral("FONC_CODE"))->SetAsString(q->FieldByName(QStringLiteral("FONC_CODE"))->AsString());
         t.Post();
     }
-    t.SetIndexName(QStringLiteral("PrimaryKey"));
+    t.SetIndexName(kIndexClePrimaire);
 }

@@ -1,5 +1,7 @@
 #include "environment/donnees/D_BDDGuideRev.h"
 
+#include "data/U_NomsBases.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/U_RelationsCommuns.h"
 #include "environment/donnees/U_RelationsComptaVantor.h"
@@ -8,34 +10,24 @@
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/ouverture/U_BasesApplis.h"
 #include "environment/ouverture/U_BasesDossier.h"
+#include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Chemins.h"
 
 #include <QtCore/QFileInfo>
 
 namespace {
 
-const QString kGRCD = QStringLiteral("DB_C_GRCD");
-const QString kGRPERS = QStringLiteral("DB_C_GRPERS");
-const QString kPrimaryKey = QStringLiteral("PrimaryKey");
-
-std::unique_ptr<TDataModuleBDDGuideRev> instance;
-
-QStringList noms(std::initializer_list<const char*> l) {
-    QStringList r;
-    for (const char* n : l)
-        r << QString::fromLatin1(n);
-    return r;
-}
+std::unique_ptr<TDataModuleBDDGuideRev> g_moduleGuideRev;
 
 } // namespace
 
 TDataModuleBDDGuideRev::TDataModuleBDDGuideRev() {
     DatabaseC_GRCD.Name = QStringLiteral("DatabaseC_GRCD");
-    DatabaseC_GRCD.SetDatabaseName(kGRCD);
+    DatabaseC_GRCD.SetDatabaseName(kCGrCD);
     DatabaseC_GRCD.CreerMoteur(ClasseMoteur(TGenreMoteur::SQLite));
     DatabaseD_REVISION.Name = QStringLiteral("DatabaseD_REVISION");
-    DatabaseD_REVISION.SetDatabaseName(QStringLiteral("DB_D_REVISION"));
-    DatabaseD_REVISION.TablesChargeesEnComplet = noms(
+    DatabaseD_REVISION.SetDatabaseName(kDRevision);
+    DatabaseD_REVISION.TablesChargeesEnComplet = NomsLatin1(
         {"AFFECT_RESULTAT", "AFFECT_RESULTAT_DET", "AGIOS_PARAM", "AR_PARAM", "CALCUL_IMPOT", "CB_PARAM_COMPTE",
          "CB_PARAM_ECR", "CET_CVAE", "CET_DEGREV_TEMP", "CET_PARAM", "CET_PLAF_VA", "CET_REDUC_ACT", "CHARGE_PARAM_COMPTE",
          "CREANCE_PARAM_COMPTE", "CSS_PARAM", "CTRL_CAISSE_PARAM", "DAS2_PARAM", "DEBLOCAGE", "EFFORT_CONSTRUCTION",
@@ -47,11 +39,11 @@ TDataModuleBDDGuideRev::TDataModuleBDDGuideRev() {
          "TEC_PARAM", "TF_PARAM", "TP_PARAM", "TS_ETABLISSEMENT", "TS_PARAM", "TVTS_CALCULE", "TVTS_PARAM", "VERSION",
          "VMP_PARAM"});
     DatabaseC_GRPERS.Name = QStringLiteral("DatabaseC_GRPERS");
-    DatabaseC_GRPERS.SetDatabaseName(kGRPERS);
-    DatabaseC_GRPERS.TablesChargeesEnComplet = noms({"CHAPITRE", "VERSION"});
+    DatabaseC_GRPERS.SetDatabaseName(kCGrPers);
+    DatabaseC_GRPERS.TablesChargeesEnComplet = NomsLatin1({"CHAPITRE", "VERSION"});
     DatabaseC_REVISION.Name = QStringLiteral("DatabaseC_REVISION");
-    DatabaseC_REVISION.SetDatabaseName(QStringLiteral("DB_C_REVISION"));
-    DatabaseC_REVISION.TablesChargeesEnComplet = noms(
+    DatabaseC_REVISION.SetDatabaseName(kCRevision);
+    DatabaseC_REVISION.TablesChargeesEnComplet = NomsLatin1(
         {"AGIOS_PARAM", "AR_PARAM", "CALCUL_IMPOT", "CB_PARAM_COMPTE", "CET_PARAM", "CET_TAXE_ADD",
          "CHARGE_PARAM_COMPTE", "CREANCE_MOTIF", "CREANCE_PARAM_COMPTE", "CSS_PARAM", "CSS_TAUX", "CTRL_CAISSE_PARAM",
          "EMPRUNT_PARAM_COMPTE", "FAC_PARAM_COMPTE", "FC_PARAM", "FRAISFI_PARAM", "ICC_PARAM", "ICC_TAUXDEDMAX",
@@ -59,15 +51,15 @@ TDataModuleBDDGuideRev::TDataModuleBDDGuideRev() {
          "REM_A_PAYER_CPT", "RTTCOMP_CPT", "TA_PARAM", "TC_PARAM", "TF_PARAM", "TP_PARAM", "TS_PARAM", "TVTS_PARAM",
          "VERSION", "VMP_PARAM"});
 
-    TableChapitreCD = NouvelleTableAppli(kGRCD, QStringLiteral("CHAPITRE"), kPrimaryKey);
-    TableChapitrePERS = NouvelleTableAppli(kGRPERS, QStringLiteral("CHAPITRE"), kPrimaryKey);
-    TableLettreCD = NouvelleTableAppli(kGRCD, QStringLiteral("LETTRE"), kPrimaryKey);
-    TableLettrePERS = NouvelleTableAppli(kGRPERS, QStringLiteral("LETTRE"), kPrimaryKey);
-    TableQuestionLettreCD = NouvelleTableAppli(kGRCD, QStringLiteral("QUESTION_LETTRE"), QStringLiteral("ChaQueKey"));
-    TableQuestionLettrePERS = NouvelleTableAppli(kGRPERS, QStringLiteral("QUESTION_LETTRE"), QStringLiteral("ChaQueKey"));
-    TableQuestionCD = NouvelleTableAppli(kGRCD, QStringLiteral("QUESTION"), kPrimaryKey);
-    TableQuestionPERS = NouvelleTableAppli(kGRPERS, QStringLiteral("QUESTION"), kPrimaryKey);
-    TableDESTINATAIRE_NOTE = NouvelleTableAppli(QStringLiteral("DB_C_COMPTA"), QStringLiteral("DESTINATAIRE_NOTE"), kPrimaryKey);
+    TableChapitreCD = NouvelleTableAppli(kCGrCD, QStringLiteral("CHAPITRE"), kIndexClePrimaire);
+    TableChapitrePERS = NouvelleTableAppli(kCGrPers, QStringLiteral("CHAPITRE"), kIndexClePrimaire);
+    TableLettreCD = NouvelleTableAppli(kCGrCD, QStringLiteral("LETTRE"), kIndexClePrimaire);
+    TableLettrePERS = NouvelleTableAppli(kCGrPers, QStringLiteral("LETTRE"), kIndexClePrimaire);
+    TableQuestionLettreCD = NouvelleTableAppli(kCGrCD, QStringLiteral("QUESTION_LETTRE"), QStringLiteral("ChaQueKey"));
+    TableQuestionLettrePERS = NouvelleTableAppli(kCGrPers, QStringLiteral("QUESTION_LETTRE"), QStringLiteral("ChaQueKey"));
+    TableQuestionCD = NouvelleTableAppli(kCGrCD, QStringLiteral("QUESTION"), kIndexClePrimaire);
+    TableQuestionPERS = NouvelleTableAppli(kCGrPers, QStringLiteral("QUESTION"), kIndexClePrimaire);
+    TableDESTINATAIRE_NOTE = NouvelleTableAppli(kCCompta, QStringLiteral("DESTINATAIRE_NOTE"), kIndexClePrimaire);
     TZuvTable* t[] = {TableChapitreCD.get(),       TableChapitrePERS.get(),       TableLettreCD.get(),
                       TableLettrePERS.get(),       TableQuestionLettreCD.get(),   TableQuestionLettrePERS.get(),
                       TableQuestionCD.get(),       TableQuestionPERS.get(),       TableDESTINATAIRE_NOTE.get()};
@@ -77,7 +69,7 @@ TDataModuleBDDGuideRev::TDataModuleBDDGuideRev() {
 TDataModuleBDDGuideRev::~TDataModuleBDDGuideRev() = default;
 
 void TDataModuleBDDGuideRev::OuvrirCommun() {
-    const QString grcd = TrouverFichierSansCasse(RepertoireBase(), QStringLiteral("C_GRCD.DB"));
+    const QString grcd = TrouverFichierSansCasse(RepertoireBase(), kFichierCGrCD);
     const QString repCommun = CheminUnix(RepCommun);
     if (QFileInfo(grcd).isFile() || !SansServeurCommuns()) {
         InitBDD(&DatabaseC_GRCD, grcd, false);
@@ -99,7 +91,7 @@ void TDataModuleBDDGuideRev::FermerCommun() {
 }
 
 void TDataModuleBDDGuideRev::OuvrirDossier(bool /*VerifierReparerCompacterSiBesoin*/) {
-    OuvrirBaseDossierAppli(DatabaseD_REVISION, QStringLiteral("D_REVISION.MDB"), aORI);
+    OuvrirBaseDossierAppli(DatabaseD_REVISION, kFichierDRevision, aORI);
     if (DatabaseD_REVISION.AutoriserGestionRelations())
         TIntegritesBase::Installer<TIntegritesD_REVISION>(DatabaseD_REVISION);
 }
@@ -117,12 +109,12 @@ void TDataModuleBDDGuideRev::RafraichirLesTables() {
 }
 
 TDataModuleBDDGuideRev& DataModuleBDDGuideRev() {
-    if (!instance)
-        instance = std::make_unique<TDataModuleBDDGuideRev>();
-    return *instance;
+    if (!g_moduleGuideRev)
+        g_moduleGuideRev = std::make_unique<TDataModuleBDDGuideRev>();
+    return *g_moduleGuideRev;
 }
 
-void LibererDataModuleBDDGuideRev() { instance.reset(); }
+void LibererDataModuleBDDGuideRev() { g_moduleGuideRev.reset(); }
 
 void EnregistrerDataModuleBDDGuideRev() {
     CrochetsOuvertureCommuns().OuvrirCommunsORI = [] { DataModuleBDDGuideRev().OuvrirCommun(); };

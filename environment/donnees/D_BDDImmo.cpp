@@ -1,6 +1,8 @@
 #include "environment/donnees/D_BDDImmo.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/U_RelationsComptaVantor.h"
@@ -14,13 +16,10 @@
 #include <span>
 
 namespace {
-
-const QString kImmo = QStringLiteral("DB_D_IMMO");
-const QString kPrimaryKey = QStringLiteral("PrimaryKey");
-const QString kTrace = QStringLiteral("TDataModuleBDDImmo.OuvrirDossier");
+const QString kTraceOuvrirDossier = QStringLiteral("TDataModuleBDDImmo.OuvrirDossier");
 const QString kMasqueDate = QStringLiteral("!99/99/0000;1;_");
 
-std::unique_ptr<TDataModuleBDDImmo> instance;
+std::unique_ptr<TDataModuleBDDImmo> g_moduleImmo;
 
 // A persistent field: name, type, size; a label makes it visible unless it is hidden.
 struct TChampPersistant {
@@ -89,7 +88,7 @@ void creerChamps(TMemDataSet& ds, std::span<const TChampPersistant> champs, bool
 }
 
 std::unique_ptr<TZuvTable> table(const QString& nom, TZuvModeChargement mode = mcComplet) {
-    return NouvelleTableAppli(kImmo, nom, kPrimaryKey, mode);
+    return NouvelleTableAppli(kDImmo, nom, kIndexClePrimaire, mode);
 }
 
 QString texteDate(TField* f) {
@@ -101,7 +100,7 @@ QString texteDate(TField* f) {
 
 TDataModuleBDDImmo::TDataModuleBDDImmo() {
     DatabaseD_IMMO.Name = QStringLiteral("DatabaseD_IMMO");
-    DatabaseD_IMMO.SetDatabaseName(kImmo);
+    DatabaseD_IMMO.SetDatabaseName(kDImmo);
     DatabaseD_IMMO.TablesChargeesEnComplet = {QStringLiteral("PARAMS"), QStringLiteral("PLAFOND_VEH_PART"),
                                               QStringLiteral("REGROUPEMENT_IMMO"), QStringLiteral("SECTION"),
                                               QStringLiteral("VERSION")};
@@ -129,7 +128,7 @@ TDataModuleBDDImmo::TDataModuleBDDImmo() {
                 true);
 
     QueryCOMPTE_IMMO = std::make_unique<TZuvQuery>();
-    QueryCOMPTE_IMMO->SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
+    QueryCOMPTE_IMMO->SetDatabaseName(kDCompta);
     QueryCOMPTE_IMMO->SetSQL(QStringLiteral("SELECT CPT_CODE, CPT_LIB FROM COMPTE WHERE CPT_CODE LIKE  \"2*\""));
     creerChamps(*QueryCOMPTE_IMMO,
                 std::initializer_list<TChampPersistant>{{"CPT_CODE", ftString, 13, "Numéro"},
@@ -158,10 +157,10 @@ void TDataModuleBDDImmo::chargerComptes() {
     kbmMemTableCOMPTE_IMMO.LoadFromDataSet(QueryCOMPTE_IMMO.get(), cpStructure);
     bool indexe = false;
     for (const TIndexDef& i : kbmMemTableCOMPTE_IMMO.IndexDefs)
-        indexe = indexe || i.Name == kPrimaryKey;
+        indexe = indexe || i.Name == kIndexClePrimaire;
     if (!indexe)
-        kbmMemTableCOMPTE_IMMO.AddIndex(kPrimaryKey, QStringLiteral("CPT_CODE"), ixPrimary);
-    kbmMemTableCOMPTE_IMMO.SetIndexName(kPrimaryKey);
+        kbmMemTableCOMPTE_IMMO.AddIndex(kIndexClePrimaire, QStringLiteral("CPT_CODE"), ixPrimary);
+    kbmMemTableCOMPTE_IMMO.SetIndexName(kIndexClePrimaire);
 }
 
 void TDataModuleBDDImmo::BrancherEvenementImmo() {
@@ -195,7 +194,7 @@ void TDataModuleBDDImmo::BrancherEvenementImmo() {
 void TDataModuleBDDImmo::ChargementMasque() {
     const auto remettre = qScopeGuard([this] { RechargerMasque = false; });
     auto q = CreerObjetRequete(
-        kImmo, QStringLiteral("SELECT MIN(IM_NUM) AS NUM_MIN, MAX(IM_NUM) AS NUM_MAX, MIN(IM_NPCI) AS NPCI_MIN, "
+        kDImmo, QStringLiteral("SELECT MIN(IM_NUM) AS NUM_MIN, MAX(IM_NUM) AS NUM_MAX, MIN(IM_NPCI) AS NPCI_MIN, "
                               "MAX(IM_NPCI) AS NPCI_MAX, MIN(IM_SEC) AS SEC_MIN, MAX(IM_SEC) AS SEC_MAX, MIN(IM_REG) AS "
                               "REG_MIN, MAX(IM_REG) AS REG_MAX, MAX(IM_DATE) AS DATE_MAX, MIN(IM_DATE) AS DATE_MIN FROM "
                               "IMMOBILISATIONS"));
@@ -214,19 +213,19 @@ void TDataModuleBDDImmo::ChargementMasque() {
 }
 
 void TDataModuleBDDImmo::OuvrirDossier(bool /*VerifierReparerCompacterSiBesoin*/) {
-    OuvrirBaseDossierAppli(DatabaseD_IMMO, QStringLiteral("D_IMMO.MDB"), aImmo);
+    OuvrirBaseDossierAppli(DatabaseD_IMMO, kFichierDImmo, aImmo);
     if (DatabaseD_IMMO.AutoriserGestionRelations())
         TIntegritesBase::Installer<TIntegritesD_IMMO>(DatabaseD_IMMO);
 
     for (TZuvTable* t : {TableSECTION.get(), TableREGROUPEMENT_IMMO.get(), TableIMMOBILISATIONS.get()})
-        OuvrirTableAppli(*t, kTrace, false);
+        OuvrirTableAppli(*t, kTraceOuvrirDossier, false);
     ChargementMasque();
     for (TZuvTable* t : {TableIMMO_MANUELLES.get(), TableIMMO_MANUELLES_FIS.get(), TablePLAFOND_VEH_PART.get(),
                          TableARCHIVAGE_IMMO.get(), TableCESSIONS.get()})
-        OuvrirTableAppli(*t, kTrace, false);
+        OuvrirTableAppli(*t, kTraceOuvrirDossier, false);
 
-    TablePARAMS = CreerObjetTable(kImmo, QStringLiteral("PARAMS"), QString(), false, mcPartiel);
-    Tracer(kTrace, QStringLiteral("Ouverture table \"PARAMS\""));
+    TablePARAMS = CreerObjetTable(kDImmo, QStringLiteral("PARAMS"), QString(), false, mcPartiel);
+    Tracer(kTraceOuvrirDossier, QStringLiteral("Ouverture table \"PARAMS\""));
     TablePARAMS->Open();
     if (TablePARAMS->IsEmpty()) {
         TablePARAMS->Append();
@@ -261,12 +260,12 @@ int TDataModuleBDDImmo::NBManuelle() { return NbEnregTable(*TableIMMO_MANUELLES)
 int TDataModuleBDDImmo::NBManuelleFis() { return NbEnregTable(*TableIMMO_MANUELLES_FIS); }
 
 TDataModuleBDDImmo& DataModuleBDDImmo() {
-    if (!instance)
-        instance = std::make_unique<TDataModuleBDDImmo>();
-    return *instance;
+    if (!g_moduleImmo)
+        g_moduleImmo = std::make_unique<TDataModuleBDDImmo>();
+    return *g_moduleImmo;
 }
 
-void LibererDataModuleBDDImmo() { instance.reset(); }
+void LibererDataModuleBDDImmo() { g_moduleImmo.reset(); }
 
 void EnregistrerDataModuleBDDImmo() {
     TCrochetsBasesDossier& c = CrochetsBasesDossier();

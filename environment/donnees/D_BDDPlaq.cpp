@@ -1,6 +1,8 @@
 #include "environment/donnees/D_BDDPlaq.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
@@ -20,20 +22,17 @@
 #include <QtCore/QScopeGuard>
 
 namespace {
-
-const QString kPers = QStringLiteral("DB_C_PLAQPERS");
-const QString kCD = QStringLiteral("DB_C_PLAQCD");
 const QString kCleRegistre = QStringLiteral("Software\\TILGO-DREMU\\JoxPlaquette");
 const QString kRadical = QStringLiteral("Radical");
 const QString kRadicalParDefaut = QStringLiteral("PERS");
-const QString kTrace = QStringLiteral("TDataModuleBDDPlaq.OuvrirCommun");
+const QString kTraceOuvrirCommun = QStringLiteral("TDataModuleBDDPlaq.OuvrirCommun");
 
-std::unique_ptr<TDataModuleBDDPlaq> instance;
+std::unique_ptr<TDataModuleBDDPlaq> g_modulePlaq;
 std::function<void(QString&)> codeRegroupementGenerique;
 std::function<std::unique_ptr<TListesFichierCDE>()> listesFichierCDE;
 
 std::unique_ptr<TZuvTable> table(const QString& base, const QString& nom, TZuvModeChargement mode = mcPartiel) {
-    return NouvelleTableAppli(base, nom, QStringLiteral("PrimaryKey"), mode);
+    return NouvelleTableAppli(base, nom, kIndexClePrimaire, mode);
 }
 
 // The personalised table when open and holding the code, else the standard one when it does.
@@ -49,7 +48,7 @@ bool radicalValide(const QString& radical) {
     return !radical.contains(u'/') && !radical.contains(u'\\') && !radical.contains(QStringLiteral(".."));
 }
 
-void avertir(const QString& message) {
+void avertirPlaquettePersonnalisee(const QString& message) {
     _MessageDlg(QStringLiteral("Impossible d'accéder au paramétrage personnalisé de plaquette. \r\nVeuillez vérifier "
                                "son paramétrage. (Menu -> Options -> Choix de la base de données personnelle de la "
                                "plaquette)\r\n\r\n") +
@@ -73,9 +72,9 @@ void DefinirListesFichierCDE(std::function<std::unique_ptr<TListesFichierCDE>()>
 
 TDataModuleBDDPlaq::TDataModuleBDDPlaq() {
     DatabaseC_PLAQPERS.Name = QStringLiteral("DatabaseC_PLAQPERS");
-    DatabaseC_PLAQPERS.SetDatabaseName(kPers);
+    DatabaseC_PLAQPERS.SetDatabaseName(kCPlaqPers);
     DatabaseC_PLAQCD.Name = QStringLiteral("DatabaseC_PLAQCD");
-    DatabaseC_PLAQCD.SetDatabaseName(kCD);
+    DatabaseC_PLAQCD.SetDatabaseName(kCPlaqCD);
     DatabaseC_PLAQCD.CreerMoteur(ClasseMoteur(TGenreMoteur::SQLite));
 
     AttenteOuvrirCommun = std::make_unique<TAttente>();
@@ -84,12 +83,12 @@ TDataModuleBDDPlaq::TDataModuleBDDPlaq() {
     AttenteOuvrirCommun->SetTexte(QStringLiteral("Ouverture des résidents (plaquette)..."));
     AttenteOuvrirCommun->SurTraitement = [this](QObject*) { AttenteOuvrirCommunSurTraitement(); };
 
-    TableRegroupementCD = table(kCD, QStringLiteral("REGROUPEMENT"), mcComplet);
-    TableRegroupementPers = table(kPers, QStringLiteral("REGROUPEMENT"), mcComplet);
-    TableEtatCD = table(kCD, QStringLiteral("ETAT"), mcComplet);
-    TableEtatPers = table(kPers, QStringLiteral("ETAT"), mcComplet);
-    TableControlePers = table(kPers, QStringLiteral("CONTROLE"));
-    TableControleCD = table(kCD, QStringLiteral("CONTROLE"));
+    TableRegroupementCD = table(kCPlaqCD, QStringLiteral("REGROUPEMENT"), mcComplet);
+    TableRegroupementPers = table(kCPlaqPers, QStringLiteral("REGROUPEMENT"), mcComplet);
+    TableEtatCD = table(kCPlaqCD, QStringLiteral("ETAT"), mcComplet);
+    TableEtatPers = table(kCPlaqPers, QStringLiteral("ETAT"), mcComplet);
+    TableControlePers = table(kCPlaqPers, QStringLiteral("CONTROLE"));
+    TableControleCD = table(kCPlaqCD, QStringLiteral("CONTROLE"));
 }
 
 TDataModuleBDDPlaq::~TDataModuleBDDPlaq() = default;
@@ -109,14 +108,14 @@ void TDataModuleBDDPlaq::AttenteOuvrirCommunSurTraitement() {
     }
     InitBDD(&DatabaseC_PLAQCD, RepertoireBase() + QStringLiteral("/C_PLAQCD.DB"), false);
     for (TZuvTable* t : {TableRegroupementCD.get(), TableEtatCD.get(), TableControleCD.get()})
-        OuvrirTableAppli(*t, kTrace, true);
+        OuvrirTableAppli(*t, kTraceOuvrirCommun, true);
     SetRadical(radical);
 }
 
 void TDataModuleBDDPlaq::SetRadical(const QString& Value) {
     if (!radicalValide(Value)) {
         DatabaseC_PLAQPERS.Close();
-        avertir(QStringLiteral("Le radical \"%1\" n'est pas un nom de base valide !").arg(Value));
+        avertirPlaquettePersonnalisee(QStringLiteral("Le radical \"%1\" n'est pas un nom de base valide !").arg(Value));
         return;
     }
     FRadical = Value;
@@ -125,7 +124,7 @@ void TDataModuleBDDPlaq::SetRadical(const QString& Value) {
         ouvrirBasePersonnalisee();
     } catch (const EGestion& e) {
         DatabaseC_PLAQPERS.Close();
-        avertir(MessageException(e));
+        avertirPlaquettePersonnalisee(MessageException(e));
     }
 }
 
@@ -143,7 +142,7 @@ void TDataModuleBDDPlaq::ouvrirBasePersonnalisee() {
     if (DatabaseC_PLAQPERS.AutoriserGestionRelations())
         TIntegritesBase::Installer<TIntegritesC_PLAQPERS>(DatabaseC_PLAQPERS);
     for (TZuvTable* t : {TableRegroupementPers.get(), TableEtatPers.get(), TableControlePers.get()})
-        OuvrirTableAppli(*t, kTrace, false);
+        OuvrirTableAppli(*t, kTraceOuvrirCommun, false);
 }
 
 void TDataModuleBDDPlaq::FermerCommun() {
@@ -197,12 +196,12 @@ QString TDataModuleBDDPlaq::RepertoirePlaquettePersonnalisee() const {
 }
 
 TDataModuleBDDPlaq& DataModuleBDDPlaq() {
-    if (!instance)
-        instance = std::make_unique<TDataModuleBDDPlaq>();
-    return *instance;
+    if (!g_modulePlaq)
+        g_modulePlaq = std::make_unique<TDataModuleBDDPlaq>();
+    return *g_modulePlaq;
 }
 
-void LibererDataModuleBDDPlaq() { instance.reset(); }
+void LibererDataModuleBDDPlaq() { g_modulePlaq.reset(); }
 
 void EnregistrerDataModuleBDDPlaq() {
     CrochetsOuvertureCommuns().OuvrirCommunsPlaquette = [] { DataModuleBDDPlaq().OuvrirCommun(); };

@@ -3,6 +3,7 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_BlocImmediat.h"
 #include "data/U_LitteralMySQL.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_VerrouMoteur.h"
 #include "data/U_ZuvDataBase.h"
@@ -54,6 +55,10 @@ TZuvDataBase& BaseWebDossierConnectee() {
     return *b;
 }
 
+std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL) {
+    return CreerObjetRequeteDAL(BaseWebDossierConnectee(), SQL);
+}
+
 QString MessageEchecBaseWeb() {
     return QStringLiteral("Erreur lors de la mise à jour de la base web du dossier !");
 }
@@ -62,13 +67,15 @@ QString TexteWeb(const QString& Texte) {
     return u'"' + LitteralTexteMySQL(Texte) + u'"';
 }
 
+QString BooleenWeb(bool Valeur) { return Valeur ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString CaractereWeb(QChar Caractere) { return TexteWeb(Caractere.isNull() ? QString() : QString(Caractere)); }
+
 QString DateWeb(double Jour) {
     return Jour == 0 ? QStringLiteral("'0000-00-00'") : FormaterDateMySQL(JourEnDate(Jour));
 }
 
 namespace {
-
-const QString kBaseDossier = QStringLiteral("DB_D_COMPTA");
 // The rows of the dossier base's named-value table SEMAPHORE that keep what the web copy has not
 // taken: "WEB|<kind>|<key>", the value being the item's (or the road that missed it).
 const QString kPrefixeRetard = QStringLiteral("WEB|");
@@ -363,7 +370,7 @@ QList<TRetardWeb> RetardsWeb() {
         return r;
     if (threadPrincipal())
         noterRetardsEnAttente();
-    auto q = CreerObjetRequete(kBaseDossier, QStringLiteral("SELECT SE_CODE, SE_VAL FROM SEMAPHORE WHERE SE_CODE LIKE %1")
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SE_CODE, SE_VAL FROM SEMAPHORE WHERE SE_CODE LIKE %1")
                                                  .arg(LitteralTexteJet(kPrefixeRetard + u'*')));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString nom = q->Fields(0)->AsString();
@@ -384,7 +391,7 @@ bool BaseWebEnRetard() {
         return false;
     if (threadPrincipal())
         noterRetardsEnAttente();
-    return NbEnregRequete(kBaseDossier, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE LIKE %1")
+    return NbEnregRequete(kDCompta, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE LIKE %1")
                                             .arg(LitteralTexteJet(kPrefixeRetard + u'*'))) > 0;
 }
 

@@ -46,6 +46,7 @@
 #include <utility>
 
 class TZuvDataBase;
+class TZuvQuery;
 
 // Whether writes are to be repeated on the dossier's web copy: never while it is not connected;
 // else when forced or when the dossier is published in the mode that keeps the copy in step
@@ -57,6 +58,8 @@ bool RepliquerSurBaseWeb(bool Forcer);
 TZuvDataBase* BaseWebDossier();
 // The same, raising EGestion "Base web du dossier non disponible !" while it is not connected.
 TZuvDataBase& BaseWebDossierConnectee();
+// A query opened on the connected web copy (BaseWebDossierConnectee).
+std::unique_ptr<TZuvQuery> RequeteBaseWeb(const QString& SQL);
 
 // ---- What the web copy has not taken yet
 
@@ -244,3 +247,7 @@ void EcrireListeWebDossier(const QString& Nom, const QStringList& Lignes);
 // as DATE('y-m-d') (0, no date, as the zero date, the data layer's empty date on MySQL).
 QString TexteWeb(const QString& Texte);
 QString DateWeb(double Jour);
+// A boolean as 1 or 0.
+QString BooleenWeb(bool Valeur);
+// A character as a text literal; the null character as the empty text.
+QString CaractereWeb(QChar Caractere);

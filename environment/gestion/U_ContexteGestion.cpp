@@ -1,4 +1,5 @@
 #include "environment/gestion/U_ContexteGestion.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/fenetres/F_Attente.h"
@@ -176,9 +177,6 @@ QString nomSelonRegle(const QString& titre, const QString& rs, const QString& pr
     return r;
 }
 
-QString litteral(const QString& valeur) { return ValeurSQL(ftString, valeur); }
-
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
 constexpr double kTauxFranc = 6.55957;
 
 } // namespace
@@ -191,9 +189,9 @@ QString NomDossierCourant() {
 }
 
 QString NomDossier(const QString& codeCabinet, const QString& codeDossier) {
-    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE FROM DOSSIER "
+    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_TITRE, DOS_RS, DOS_PRENOM, DOS_MORALE FROM DOSSIER "
                                                        "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(litteral(codeCabinet), litteral(codeDossier)));
+                                            .arg(LitteralTexteSQL(codeCabinet), LitteralTexteSQL(codeDossier)));
     if (q->IsEmpty())
         return QString();
     return nomSelonRegle(q->FieldByName(QStringLiteral("DOS_TITRE"))->AsString(),
@@ -205,9 +203,9 @@ QString NomDossier(const QString& codeCabinet, const QString& codeDossier) {
 QString EmailDossierCourant() {
     if (!DossierOuvert())
         return QString();
-    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_ADR_EMAIL, DOS_ADR_EMAIL_PAIE FROM DOSSIER "
+    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_ADR_EMAIL, DOS_ADR_EMAIL_PAIE FROM DOSSIER "
                                                        "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(litteral(CodeCabinetCourant()), litteral(CodeDossierCourant())));
+                                            .arg(LitteralTexteSQL(CodeCabinetCourant()), LitteralTexteSQL(CodeDossierCourant())));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(CodeDossierCourant()));
     const QString paie = q->FieldByName(QStringLiteral("DOS_ADR_EMAIL_PAIE"))->AsString();
@@ -220,7 +218,7 @@ QString EmailCabinetCourant() {
     if (!DossierOuvert())
         return QString();
     auto q = CreerObjetRequete(
-        kCommun, QStringLiteral("SELECT CAB_ADR_EMAIL FROM CABINET WHERE (CAB_CODE = %1)").arg(litteral(CodeCabinetCourant())));
+        kCCommun, QStringLiteral("SELECT CAB_ADR_EMAIL FROM CABINET WHERE (CAB_CODE = %1)").arg(LitteralTexteSQL(CodeCabinetCourant())));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Cabinet \"%1\" non trouvé !").arg(CodeCabinetCourant()));
     return q->FieldByName(QStringLiteral("CAB_ADR_EMAIL"))->AsString();
@@ -237,10 +235,10 @@ Monnaie ConvertirEuroFranc(QChar cible, Monnaie montant) {
 
 double PariteJour(const QString& codeMonnaie, bool dateExacte, double date) {
     // A query of its own: the dossier's shared PARITES_JOUR table stays as other readers left it.
-    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+    auto q = CreerObjetRequete(kDCompta,
                                QStringLiteral("SELECT PARITES_JOUR_DATE, PARITES_JOUR_TAUX, PARITES_JOUR_TAUX_DIV "
                                               "FROM PARITES_JOUR WHERE PARITES_CODE = %1 ORDER BY PARITES_JOUR_DATE")
-                                   .arg(litteral(codeMonnaie)));
+                                   .arg(LitteralTexteSQL(codeMonnaie)));
     struct Ligne {
         double date, taux, tauxDiv;
     };

@@ -1,4 +1,5 @@
 #include "environment/gestion/U_ParametresCompta.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_DatesExercice.h"
@@ -11,11 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kCompta = QStringLiteral("DB_D_COMPTA");
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-
-QString litteral(const QString& valeur) { return ValeurSQL(ftString, valeur); }
 
 // First letter of a three-way parameter; an empty value has none.
 QChar premiereLettre(const QVariant& valeur, const QString& colonne) {
@@ -42,7 +38,7 @@ QString colonneLibelle(int langue) {
 bool libelleLigne(const QString& table, const QString& code, int langue, QString& libelle, bool repli = true) {
     const QString colonnes = langue == 0 ? QStringLiteral("CPT_LIB") : QStringLiteral("CPT_LIB, ") + colonneLibelle(langue);
     auto q = CreerObjetRequete(
-        kCompta, QStringLiteral("SELECT %1 FROM %2 WHERE CPT_CODE = %3").arg(colonnes, table, litteral(code)));
+        kDCompta, QStringLiteral("SELECT %1 FROM %2 WHERE CPT_CODE = %3").arg(colonnes, table, LitteralTexteSQL(code)));
     if (q->IsEmpty())
         return false;
     libelle = q->Fields(q->FieldCount() - 1)->AsString();
@@ -52,8 +48,8 @@ bool libelleLigne(const QString& table, const QString& code, int langue, QString
 }
 
 QString valeurCompte(const QString& compte, const QString& colonne) {
-    auto q = CreerObjetRequete(kCompta,
-                               QStringLiteral("SELECT %1 FROM COMPTE WHERE CPT_CODE = %2").arg(colonne, litteral(compte)));
+    auto q = CreerObjetRequete(kDCompta,
+                               QStringLiteral("SELECT %1 FROM COMPTE WHERE CPT_CODE = %2").arg(colonne, LitteralTexteSQL(compte)));
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
 }
 
@@ -68,7 +64,7 @@ QString texteRevision(QString t) {
     return t.trimmed();
 }
 
-QString normaliser(const QString& chemin) {
+QString normaliserChemin(const QString& chemin) {
     QString c = chemin;
     c.replace(u'\\', u'/');
     while (c.endsWith(u'/'))
@@ -226,19 +222,19 @@ bool DossierUtiliseVOVUzo() {
 
 QString CodeDossierCabinetParametre() { return ParametreCabinet(QStringLiteral("CAB_DOS_CODE")).toString(); }
 
-bool BudgetSaisi() { return !CreerObjetRequete(kCompta, QStringLiteral("SELECT TOP 1 * FROM BUDGET"))->IsEmpty(); }
+bool BudgetSaisi() { return !CreerObjetRequete(kDCompta, QStringLiteral("SELECT TOP 1 * FROM BUDGET"))->IsEmpty(); }
 
 bool EcrituresSimulationPresentes() {
-    return !CreerObjetRequete(kCompta, QStringLiteral("SELECT TOP 1 ECR_REF FROM ECRITURE WHERE (ECR_REF LIKE \"SIMU_*\")"))
+    return !CreerObjetRequete(kDCompta, QStringLiteral("SELECT TOP 1 ECR_REF FROM ECRITURE WHERE (ECR_REF LIKE \"SIMU_*\")"))
                 ->IsEmpty();
 }
 
 bool ForcerCodeCabinetGed(const QString& codeCabinet, const QString& codeDossier) {
     if (codeCabinet.isEmpty() || codeDossier.isEmpty())
         return false;
-    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_FORCER_CAB_CODE FROM DOSSIER "
+    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_FORCER_CAB_CODE FROM DOSSIER "
                                                        "WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(litteral(codeCabinet), litteral(codeDossier)));
+                                            .arg(LitteralTexteSQL(codeCabinet), LitteralTexteSQL(codeDossier)));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Code cabinet ou code dossier incorrect(s) !"));
     const QString v = q->Fields(0)->AsString();
@@ -260,7 +256,7 @@ Monnaie ResultatExercice(bool revision) {
     if (c.ResultatAJour && c.ResultatAJour(colonnesRevision, resultat))
         return resultat;
     const QString s = colonnesRevision ? QStringLiteral("_REV") : QString();
-    auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT SUM(BAL_DEB_N%1 - BAL_CRE_N%1) AS SOLDE FROM BALANCE "
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SUM(BAL_DEB_N%1 - BAL_CRE_N%1) AS SOLDE FROM BALANCE "
                                                        "WHERE (CPT_CODE LIKE \"6*\") OR (CPT_CODE LIKE \"7*\") OR "
                                                        "(CPT_CODE LIKE \"8*\")")
                                             .arg(s));
@@ -275,7 +271,7 @@ void PeriodeLigneEcriture(int leCode, QChar& monnaie, int& mois, int& annee) {
     const TCrochetsParametresCompta& c = CrochetsParametresCompta();
     if (c.PeriodeLigneCourante && c.PeriodeLigneCourante(leCode, monnaie, mois, annee))
         return;
-    auto q = CreerObjetRequete(kCompta, QStringLiteral("SELECT ECR_MON, ECR_MOIS, ECR_ANNEE FROM LIGNE_ECRITURE "
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ECR_MON, ECR_MOIS, ECR_ANNEE FROM LIGNE_ECRITURE "
                                                        "INNER JOIN ECRITURE ON LIGNE_ECRITURE.ECR_CODE = "
                                                        "ECRITURE.ECR_CODE WHERE (LE_CODE = %1)")
                                             .arg(leCode));
@@ -338,7 +334,7 @@ QString LireTexteRevision(const QString& table, const QString& colonne, TMemData
     if (dataSetDossier) {
         t = texteRevision(dataSetDossier->FieldByName(colonne)->AsString());
     } else {
-        auto q = CreerObjetRequete(QStringLiteral("DB_D_REVISION"),
+        auto q = CreerObjetRequete(kDRevision,
                                    QStringLiteral("SELECT %1 AS CHN FROM %2").arg(colonne, table));
         if (!q->IsEmpty())
             t = texteRevision(q->Fields(0)->AsString());
@@ -347,7 +343,7 @@ QString LireTexteRevision(const QString& table, const QString& colonne, TMemData
         return t;
     if (dataSetCabinet)
         return texteRevision(dataSetCabinet->FieldByName(colonne)->AsString());
-    auto q = CreerObjetRequete(QStringLiteral("DB_C_REVISION"), QStringLiteral("SELECT %1 FROM %2").arg(colonne, table));
+    auto q = CreerObjetRequete(kCRevision, QStringLiteral("SELECT %1 FROM %2").arg(colonne, table));
     return q->IsEmpty() ? QString() : texteRevision(q->Fields(0)->AsString());
 }
 
@@ -365,12 +361,12 @@ void CompleterRegroupements(const QString& nomBase) {
     for (const QString& code : codes)
         if (!EnregExiste(nomBase, QStringLiteral("REGROUPEMENT"), QStringLiteral("REG_CODE"), code))
             ExecuterSQL(nomBase, QStringLiteral("INSERT INTO REGROUPEMENT (REG_CODE, REG_LIBELLE) VALUES (%1, %2)")
-                                     .arg(litteral(code), litteral(QStringLiteral("Regroupement ") + code)));
+                                     .arg(LitteralTexteSQL(code), LitteralTexteSQL(QStringLiteral("Regroupement ") + code)));
 }
 
 void SupprimerSectionAnaRev(const QString& n1, const QString& n2, const QString& n3) {
-    ExecuterSQL(kCompta, QStringLiteral("DELETE * FROM SECTION_ANA_REV WHERE SECR_N1 = %1 AND SECR_N2 = %2 AND SECR_N3 = %3")
-                             .arg(litteral(n1), litteral(n2), litteral(n3)));
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM SECTION_ANA_REV WHERE SECR_N1 = %1 AND SECR_N2 = %2 AND SECR_N3 = %3")
+                             .arg(LitteralTexteSQL(n1), LitteralTexteSQL(n2), LitteralTexteSQL(n3)));
 }
 
 int NombreSynchroEnreg(const QString& codeFonction) {
@@ -379,12 +375,12 @@ int NombreSynchroEnreg(const QString& codeFonction) {
     if (!base)
         nonDisponible(QStringLiteral("Base web du dossier"));
     auto q = CreerObjetRequeteDAL(
-        *base, QStringLiteral("select count(*) as NB from synchro_enreg where (se_fonc_code = %1)").arg(litteral(codeFonction)));
+        *base, QStringLiteral("select count(*) as NB from synchro_enreg where (se_fonc_code = %1)").arg(LitteralTexteSQL(codeFonction)));
     return q->FieldByName(QStringLiteral("NB"))->AsInteger();
 }
 
 bool EstCommunReplique() {
-    return AdrSrvDonnees.trimmed().isEmpty() && (normaliser(RepCommun) + u'/').toUpper().contains(u"/REPLICAS/");
+    return AdrSrvDonnees.trimmed().isEmpty() && (normaliserChemin(RepCommun) + u'/').toUpper().contains(u"/REPLICAS/");
 }
 
 QString ParametreRepBase() {
@@ -401,8 +397,8 @@ void ParametreMotDePasse(const QString& motDePasse, QString& parametre) {
 }
 
 TAppli ApplisDossier(const QString& codeCabinet, const QString& codeDossier) {
-    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_APPLI FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                                            .arg(litteral(codeCabinet), litteral(codeDossier)));
+    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_APPLI FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
+                                            .arg(LitteralTexteSQL(codeCabinet), LitteralTexteSQL(codeDossier)));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(codeDossier));
     TAppli applis = 0;

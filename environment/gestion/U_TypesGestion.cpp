@@ -1,4 +1,5 @@
 #include "environment/gestion/U_TypesGestion.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include <algorithm>
 
@@ -99,7 +100,7 @@ TChargementTableLANGUES::~TChargementTableLANGUES() = default;
 
 QList<QStringList> TChargementTableLANGUES::DataSet() {
     if (!queryLANGUES_) {
-        auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+        auto q = CreerObjetRequete(kCCommun,
                                    QStringLiteral("SELECT LAN_CONTEXTE, LAN_LIB_FR, LAN_LIB_L1, LAN_LIB_L2 FROM LANGUES"),
                                    false);
         q->ListeChampsIgnorerTrimRight = {QStringLiteral("LAN_LIB_FR"), QStringLiteral("LAN_LIB_L1"),

@@ -1,5 +1,6 @@
 #include "environment/miseajour/F_AProposDetailsConnexions.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/miseajour/U_MAJBase.h"
@@ -77,7 +78,7 @@ TFormAProposDetailsConnexions::TFormAProposDetailsConnexions(QWidget* Owner) : T
 
     QueryUTILISATEUR = new TZuvQuery(this);
     QueryUTILISATEUR->setObjectName(QStringLiteral("QueryUTILISATEUR"));
-    QueryUTILISATEUR->SetDatabaseName(QStringLiteral("DB_C_COMMUN"));
+    QueryUTILISATEUR->SetDatabaseName(kCCommun);
     // Shown columns first, in the grid's order.
     QueryUTILISATEUR->CreerChamp(QStringLiteral("COLLABORATEUR"), ftString, 15);
     QueryUTILISATEUR->CreerChamp(QStringLiteral("POSTE"), ftString, 15);
@@ -198,7 +199,7 @@ void TFormAProposDetailsConnexions::Ouvrir(int Colonne) {
 }
 
 void TFormAProposDetailsConnexions::MettreAJourNombre() {
-    const auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+    const auto q = CreerObjetRequete(kCCommun,
                                      QStringLiteral("SELECT COUNT(UTI_CODE) AS NB_ENREG FROM UTILISATEUR %1").arg(FiltreRequete()));
     StaticTextNbrUtilisateurs->setText(q->FieldByName(QStringLiteral("NB_ENREG"))->AsString());
 }

@@ -1,5 +1,6 @@
 #include "environment/miseajour/U_EmplacementBase.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "platform/Chemins.h"
@@ -25,7 +26,7 @@ bool familleEnFichiers(const QString& repertoire, const QString& nomBase, const 
     if (nomBase.startsWith(QStringLiteral("D_PAIE")) || nomBase == u"D_DSN")
         return !EntreesSelonMasque(repertoire, QStringLiteral("D_PAIE*.MDB"), false).isEmpty();
     if (nomBase == u"D_COMPTA" || nomBase == u"D_IMMO" || nomBase == u"D_REVISION")
-        return estFichier(repertoire, QStringLiteral("D_COMPTA.MDB"));
+        return estFichier(repertoire, kFichierDCompta);
     return estFichier(repertoire, fichier);
 }
 

@@ -1,6 +1,7 @@
 #include "environment/miseajour/U_InitBDD.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -65,7 +66,7 @@ QString fichierExact(const QString& chemin) {
     return fi.fileName().isEmpty() ? CheminUnix(fi.path()) : JoindreChemin(fi.path(), fi.fileName());
 }
 
-bool estBaseReference(const QString& chemin) {
+bool estFichierReference(const QString& chemin) {
     const QString c = chemin.toUpper();
     return c.contains(QStringLiteral("CD.MDB")) || c.contains(QStringLiteral("CD.DB"));
 }
@@ -321,7 +322,7 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
     // latter keeps it without a look.
     const QString repertoireBase = RepertoireBase();
     const QString structureRepli =
-        (nomBase.contains(QStringLiteral("D_PAIE"), Qt::CaseInsensitive) ? QStringLiteral("DB_D_PAIE")
+        (nomBase.contains(QStringLiteral("D_PAIE"), Qt::CaseInsensitive) ? kDPaie
                                                                           : QStringLiteral("DB_") + nomBase) +
         QStringLiteral(".STRUCT");
     if (DataBase->NomFichierStruct() != structureRepli) {
@@ -331,7 +332,7 @@ void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool V
             DataBase->SetNomFichierStruct(structureRepli);
     }
 
-    const bool reference = estBaseReference(chemin);
+    const bool reference = estFichierReference(chemin);
     if (reference)
         chemin = CheminBaseReference(chemin);
 
@@ -473,10 +474,10 @@ void ExecuterSQLCommunEtOrigine(const QString& nomBase, const QString& sql, bool
     if (!EstCommunReplique())
         return;
     QString fichier;
-    if (nomBase.compare(QStringLiteral("DB_C_COMMUN"), Qt::CaseInsensitive) == 0)
-        fichier = QStringLiteral("C_COMMUN.MDB");
-    else if (nomBase.compare(QStringLiteral("DB_C_COMPTA"), Qt::CaseInsensitive) == 0)
-        fichier = QStringLiteral("C_COMPTA.MDB");
+    if (nomBase.compare(kCCommun, Qt::CaseInsensitive) == 0)
+        fichier = kFichierCCommun;
+    else if (nomBase.compare(kCCompta, Qt::CaseInsensitive) == 0)
+        fichier = kFichierCCompta;
     else
         return;
     // The source commons: the folder holding "Replicas/RCommun" (two levels up, never a folder

@@ -1,7 +1,9 @@
 #include "environment/miseajour/U_MAJBase.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -123,8 +125,6 @@ QStringList decouperHorsGuillemets(const QString& texte, QChar separateur) {
     return r;
 }
 
-QString doublerGuillemets(QString t) { return t.replace(u'"', QStringLiteral("\"\"")); }
-
 int lireEntier(const QString& texte) {
     bool ok = false;
     const int v = texte.trimmed().toInt(&ok);
@@ -172,7 +172,7 @@ QString NomTableVersionAvecSuffixe(const QString& nomBase) {
 }
 
 int VersionBase(const QString& nomBase, const QString& tableVersion) {
-    if (nomBase.compare(QStringLiteral("DB_TEMP"), Qt::CaseInsensitive) == 0)
+    if (nomBase.compare(kTemp, Qt::CaseInsensitive) == 0)
         return 0;
     TZuvDataBase* base = TrouverDataBase(nomBase);
     if (!base || !base->Moteur())
@@ -720,7 +720,7 @@ void TMiseAJourBase::traitementCmdFCT(const QString& operande) {
     TZuvDataBase commun;
     commun.Name = QStringLiteral("DB_C_COMMUN_TEMP");
     commun.SetDatabaseName(QStringLiteral("DB_C_COMMUN_TEMP"));
-    ouvrirBase(commun, AdrSrvDonnees, TrouverFichierSansCasse(CheminUnix(RepBase), QStringLiteral("C_COMMUN.MDB")),
+    ouvrirBase(commun, AdrSrvDonnees, TrouverFichierSansCasse(CheminUnix(RepBase), kFichierCCommun),
                QString(), QString(), QString());
     ajouterFonction(commun, QStringLiteral("INST_FONCTION"), code, libelle, niveau);
     ajouterFonction(commun, QStringLiteral("FONCTION"), code, libelle, 0);
@@ -875,8 +875,8 @@ void TMiseAJourBase::traitementCmdCPY(const QString& table, bool modeCPY) {
             const qsizetype blanc = ligne.indexOf(u' ');
             const QString ancien = blanc < 0 ? ligne : ligne.left(blanc);
             const QString nouveau = blanc < 0 ? QString() : ligne.mid(blanc + 1);
-            sql = QStringLiteral("UPDATE %1 SET %2=\"%3\" WHERE %2=\"%4\"")
-                      .arg(table, colonnes, doublerGuillemets(nouveau), doublerGuillemets(ancien));
+            sql = QStringLiteral("UPDATE %1 SET %2=%3 WHERE %2=%4")
+                      .arg(table, colonnes, LitteralTexteJet(nouveau), LitteralTexteJet(ancien));
         }
         envoyer(sql);
         FAttente->SetTexte(QStringLiteral("Lecture des données: ") + ligne);

@@ -1,6 +1,8 @@
 #include "environment/miseajour/U_Semaphore.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
 #include "data/U_ZuvQuery.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -14,10 +16,6 @@
 #include <QtCore/QUrl>
 
 namespace {
-
-const QString kBase = QStringLiteral("DB_D_COMPTA");
-
-QString texteSQL(const QString& valeur) { return u'\'' + QString(valeur).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
 // Locks this workstation holds, kept in the user's private folder so that they outlive a crash of
 // the program: one line per lock, "dossier<TAB>name<TAB>value", each part percent-encoded.
@@ -72,8 +70,8 @@ void oublierVerrou(const QString& nom, const QString& valeur) {
 }
 
 void supprimerLigne(const QString& nom, const QString& valeur) {
-    ExecuterSQL(kBase, QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
-                           .arg(texteSQL(nom), texteSQL(valeur)));
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM SEMAPHORE WHERE SE_CODE = %1 AND SE_VAL = %2")
+                           .arg(LitteralTexteSQL(nom), LitteralTexteSQL(valeur)));
 }
 
 } // namespace
@@ -87,10 +85,10 @@ bool TSemaphore::ActiverSemaphore(const QString& Nom, const QString& Valeur, int
     if (Delai < 0)
         throw ERangeError(QStringLiteral("Délai d'attente négatif (%1) !").arg(Delai));
     const QString sql =
-        QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)").arg(texteSQL(Nom), texteSQL(Valeur));
+        QStringLiteral("INSERT INTO SEMAPHORE(SE_CODE, SE_VAL) VALUES(%1, %2)").arg(LitteralTexteSQL(Nom), LitteralTexteSQL(Valeur));
     for (int i = 0; i < Occurences; ++i) {
         try {
-            ExecuterSQL(kBase, sql, true);
+            ExecuterSQL(kDCompta, sql, true);
             noterVerrou(Nom, Valeur);
             return true;
         } catch (const EAbort&) {
@@ -100,8 +98,8 @@ bool TSemaphore::ActiverSemaphore(const QString& Nom, const QString& Valeur, int
             // A row of that name is the expected refusal; anything else is logged as it is.
             bool existe = false;
             try {
-                existe = CreerObjetRequete(kBase, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE = ") +
-                                                      texteSQL(Nom))
+                existe = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SE_CODE FROM SEMAPHORE WHERE SE_CODE = ") +
+                                                      LitteralTexteSQL(Nom))
                              ->RecordCount() > 0;
             } catch (const std::exception&) {
             }
@@ -118,8 +116,8 @@ void TSemaphore::DesactiverSemaphore(const QString& Nom, const QString& Valeur) 
 }
 
 void TSemaphore::ModifierSemaphore(const QString& Nom, const QString& Valeur) {
-    ExecuterSQL(kBase,
-                QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2").arg(texteSQL(Valeur), texteSQL(Nom)));
+    ExecuterSQL(kDCompta,
+                QStringLiteral("UPDATE SEMAPHORE SET SE_VAL = %1 WHERE SE_CODE = %2").arg(LitteralTexteSQL(Valeur), LitteralTexteSQL(Nom)));
     // The lock follows its new holder in this workstation's list.
     QList<TVerrouTenu> v = lireVerrous();
     bool change = false;
@@ -133,7 +131,7 @@ void TSemaphore::ModifierSemaphore(const QString& Nom, const QString& Valeur) {
 }
 
 QString TSemaphore::ValeurSemaphore(const QString& Nom) {
-    auto q = CreerObjetRequete(kBase, QStringLiteral("SELECT SE_VAL FROM SEMAPHORE WHERE SE_CODE = ") + texteSQL(Nom));
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT SE_VAL FROM SEMAPHORE WHERE SE_CODE = ") + LitteralTexteSQL(Nom));
     return q && q->RecordCount() > 0 ? q->Fields(0)->AsString() : QString();
 }
 

@@ -1,4 +1,5 @@
 #include "environment/ouverture/F_OuvrirCabinet.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
@@ -17,12 +18,10 @@
 
 namespace {
 
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-
 TZuvTable* tableCommun(QObject* owner, const QString& nom, const QString& table) {
     auto* t = new TZuvTable(owner);
     t->setObjectName(nom);
-    t->SetDatabaseName(kCommun);
+    t->SetDatabaseName(kCCommun);
     t->SetTableName(table);
     return t;
 }
@@ -120,7 +119,7 @@ void TFormOuvrirCabinet::ComboBoxCabinetChange() {
                        "(DOSSIER_COLLABORATEUR_SECURITE.CAB_CODE=\"*\")) AND (SECU_CODE <> \"\") "
                        "ORDER BY DOSSIER_COLLABORATEUR_SECURITE.COL_CODE")
             .arg(LitteralTexteJet(GetCabinet()));
-    std::unique_ptr<TZuvQuery> q = CreerObjetRequete(kCommun, sql);
+    std::unique_ptr<TZuvQuery> q = CreerObjetRequete(kCCommun, sql);
     if (q->Active()) {
         q->First();
         while (!q->Eof()) {

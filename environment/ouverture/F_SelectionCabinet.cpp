@@ -1,4 +1,5 @@
 #include "environment/ouverture/F_SelectionCabinet.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-
 bool modulePaie() { return NomProgramme() == QStringLiteral("joxpaie"); }
 
 // The firm code of the running module in a company's environment.
@@ -35,7 +34,7 @@ QString cabinetDeLEnvironnement(const TZuvEnvironnement& e) { return modulePaie(
 QHash<QString, QString> profilsCollaborateur(const QString& collaborateur) {
     QHash<QString, QString> profils;
     std::unique_ptr<TZuvQuery> q = CreerObjetRequete(
-        kCommun, QStringLiteral("SELECT CAB_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE (COL_CODE = %1) "
+        kCCommun, QStringLiteral("SELECT CAB_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE (COL_CODE = %1) "
                                 "AND ((DOS_CODE = \"\") OR (DOS_CODE Is Null))")
                      .arg(LitteralTexteJet(collaborateur)));
     if (!q->Active())
@@ -82,7 +81,7 @@ TFormSelectionCabinet::TFormSelectionCabinet(QWidget* Owner) : TFicheBDD(Owner) 
 
     TableCABINET = new TZuvTable(this);
     TableCABINET->setObjectName(QStringLiteral("TableCABINET"));
-    TableCABINET->SetDatabaseName(kCommun);
+    TableCABINET->SetDatabaseName(kCCommun);
     TableCABINET->SetTableName(QStringLiteral("CABINET"));
     Cataloguer();
 

@@ -1,6 +1,7 @@
 #include "environment/ouverture/U_BasesApplis.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_ZuvGestionBdd.h"
 #include "environment/ouverture/U_BasesDossier.h"
@@ -10,16 +11,12 @@
 
 #include <QtCore/QFileInfo>
 
-namespace {
-const QString kPrimaryKey = QStringLiteral("PrimaryKey");
-} // namespace
-
 std::unique_ptr<TZuvTable> NouvelleTableAppli(const QString& base, const QString& table, const QString& index,
                                               TZuvModeChargement mode) {
     auto t = std::make_unique<TZuvTable>();
     t->SetDatabaseName(base);
     t->SetTableName(table);
-    if (index != kPrimaryKey)
+    if (index != kIndexClePrimaire)
         t->setProperty("indexOuverture", index);
     t->SetModeChargement(mode);
     return t;

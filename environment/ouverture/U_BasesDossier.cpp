@@ -1,6 +1,7 @@
 #include "environment/ouverture/U_BasesDossier.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvBdd.h"
 #include "data/U_ZuvQuery.h"
@@ -27,9 +28,6 @@
 
 namespace {
 
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-const QString kCompta = QStringLiteral("D_COMPTA.MDB");
-
 // The engine of the commons component, nullptr when it has none (or the module does not exist).
 TZuvDAL* moteurCommuns() { return ModuleCommunsCree() ? ModuleCommuns().DatabaseC_COMMUN.Moteur() : nullptr; }
 
@@ -43,22 +41,21 @@ QString nomNormalise(const QString& nomBase) {
     return n;
 }
 
-bool estBaseCompta(const QString& n) { return n == kCompta || n == u"D_IMMO.MDB" || n == u"D_REVISION.MDB"; }
-bool estBaseReference(const QString& n) { return n == u"C_PAIECD.MDB" || n == u"C_GRCD.DB" || n == u"C_PLAQCD.DB"; }
+bool estBaseCompta(const QString& n) { return n == kFichierDCompta || n == kFichierDImmo || n == kFichierDRevision; }
+bool estBaseReference(const QString& n) { return n == kFichierCPaieCD || n == kFichierCGrCD || n == kFichierCPlaqCD; }
 bool estBasePaie(const QString& n) { return n == u"D_DSN.MDB" || n.startsWith(QStringLiteral("D_PAIE")); }
 
 bool fichierExiste(const QString& chemin) { return QFileInfo(chemin).isFile(); }
 
-QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
 QString clauseDossier(const QString& codeCabinet, const QString& codeDossier) {
-    return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)").arg(litteral(codeCabinet), litteral(codeDossier));
+    return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)").arg(LitteralTexteJet(codeCabinet), LitteralTexteJet(codeDossier));
 }
 
 // The synchronisation block of the commons on their file, ended whatever happens.
 class TBlocSynchronisationCommuns {
 public:
     TBlocSynchronisationCommuns() : base_(ModuleCommuns().DatabaseC_COMMUN) {
-        base_.DebutBlocSynchronisation(TrouverFichierSansCasse(CheminUnix(RepCommun), QStringLiteral("C_COMMUN.MDB")),
+        base_.DebutBlocSynchronisation(TrouverFichierSansCasse(CheminUnix(RepCommun), kFichierCCommun),
                                        QString(), RepertoireBase(), QStringLiteral("DB_C_COMMUN.STRUCT"));
     }
     ~TBlocSynchronisationCommuns() {
@@ -180,11 +177,11 @@ bool DossierSurServeurSQL(const QString& CodeDossier) {
     TZuvDAL* communs = moteurCommuns();
     if (AccesMoteur::EstDuGenre(communs, TGenreMoteur::WebService))
         return AccesMoteur::BaseDeDonneesExiste(
-            *communs, NomSchemaBase(*communs, kCompta, CodeCabinetCourant(), CodeDossier));
+            *communs, NomSchemaBase(*communs, kFichierDCompta, CodeCabinetCourant(), CodeDossier));
     const auto base = CreerComposantServeurDossiers(QString());
     TZuvDAL& mysql = *base->Moteur();
     return AccesMoteur::BaseDeDonneesExiste(mysql,
-                                            NomSchemaBase(mysql, kCompta, CodeCabinetCourant(), CodeDossier));
+                                            NomSchemaBase(mysql, kFichierDCompta, CodeCabinetCourant(), CodeDossier));
 }
 
 bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier) {
@@ -240,7 +237,7 @@ const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis
     const TAppli applis = applisOuEnCours(Applis);
     const QString cabinet = CodeCabinetCourant();
     if (applis & aCompta)
-        return EmplacementDossier(RepCompta, cabinet, CodeDossier).Base(kCompta).Classe;
+        return EmplacementDossier(RepCompta, cabinet, CodeDossier).Base(kFichierDCompta).Classe;
     if (applis & aPaie)
         return (DossierPaie ? *DossierPaie : EmplacementDossier(RepPaie, cabinet, CodeDossier))
             .Base(QStringLiteral("D_PAIE.MDB"))
@@ -279,7 +276,7 @@ bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& No
         if (!QDir().mkpath(repertoire))
             throw EInOutError(QStringLiteral("Impossible de créer le répertoire \"%1\" !").arg(repertoire));
         if (jet && !fichierExiste(chemin) && copierModele(modele, chemin) &&
-            (paie || nomNormalise(NomBase) == kCompta))
+            (paie || nomNormalise(NomBase) == kFichierDCompta))
             protegerNouvelleBase(CodeCabinet, CodeDossier, chemin);
     }
     if (!DossierOuvert())
@@ -289,13 +286,13 @@ bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& No
 
 void CompleterBasesDossier(const QString& CodeCabinet, const QString& CodeDossier) {
     const QString repertoire = RepertoireDossier(RepCompta, CodeCabinet, CodeDossier);
-    for (const QString& nom : {kCompta, QStringLiteral("D_IMMO.MDB"), QStringLiteral("D_REVISION.MDB")}) {
+    for (const QString& nom : {kFichierDCompta, kFichierDImmo, kFichierDRevision}) {
         const QString chemin = TrouverFichierSansCasse(repertoire, nom);
         if (fichierExiste(chemin))
             continue;
         if (!QDir().mkpath(repertoire))
             throw EInOutError(QStringLiteral("Impossible de créer le répertoire \"%1\" !").arg(repertoire));
-        if (copierModele(nom, chemin) && nom == kCompta)
+        if (copierModele(nom, chemin) && nom == kFichierDCompta)
             protegerNouvelleBase(CodeCabinet, CodeDossier, chemin);
     }
 }
@@ -316,7 +313,7 @@ void MarquerDossierMigre(const QString& CodeCabinet, const QString& CodeDossier)
     if (!DossierSurServeurSQL(CodeDossier))
         return;
     TBlocSynchronisationCommuns bloc;
-    ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET DOS_MIGRE = TRUE WHERE ") + clauseDossier(CodeCabinet, CodeDossier));
+    ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_MIGRE = TRUE WHERE ") + clauseDossier(CodeCabinet, CodeDossier));
 }
 
 void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script, bool /*OuvrirDossierQuorel*/,
@@ -335,7 +332,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
                 if (!QFileInfo(RepertoireDossier(RepCompta, cabinet, CodeDossier)).isDir()) {
                     CreerBaseDossierSQL(CodeDossier);
                 } else if (CreerBaseSQLSiMigre) {
-                    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_MIGRE FROM DOSSIER WHERE ") +
+                    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_MIGRE FROM DOSSIER WHERE ") +
                                                             clauseDossier(cabinet, CodeDossier));
                     if (!q->IsEmpty() && q->FieldByName(QStringLiteral("DOS_MIGRE"))->AsBoolean() &&
                         !DossierSurServeurSQL(CodeDossier))
@@ -402,7 +399,7 @@ void FermerDossierGeneral(TAppli Applis) {
 
 void MettreAJourApplisDossier(const QString& CodeCabinet, const QString& CodeDossier, TAppli Applis) {
     const QString clause = clauseDossier(CodeCabinet, CodeDossier);
-    auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT DOS_APPLI FROM DOSSIER WHERE ") + clause);
+    auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_APPLI FROM DOSSIER WHERE ") + clause);
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(NomRepertoireDossier(CodeCabinet, CodeDossier)));
     const QString avant = q->FieldByName(QStringLiteral("DOS_APPLI"))->AsString();
@@ -415,5 +412,5 @@ void MettreAJourApplisDossier(const QString& CodeCabinet, const QString& CodeDos
         if ((applis & appli) && !lettres.contains(lettre))
             lettres += lettre;
     if (lettres != avant)
-        ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = %1 WHERE ").arg(litteral(lettres)) + clause);
+        ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = %1 WHERE ").arg(LitteralTexteJet(lettres)) + clause);
 }

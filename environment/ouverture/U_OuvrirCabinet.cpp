@@ -1,6 +1,7 @@
 #include "environment/ouverture/U_OuvrirCabinet.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -26,11 +27,7 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
 const QString kAccesClient = QStringLiteral("#ACCES_CLI");
-
-QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
 
 // The collaborator's password from the command line: "/PASSCRYPTE=" unscrambled, else "/MDPC=".
 QString motDePasseLigneCommande() {
@@ -46,7 +43,7 @@ QString motDePasseCrypteLigneCommande() {
 }
 
 int entier(const QString& sql) {
-    auto q = CreerObjetRequete(kCommun, sql);
+    auto q = CreerObjetRequete(kCCommun, sql);
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }
 
@@ -69,7 +66,7 @@ bool choixCabinetCollaborateur(QString& cabinet, QString& collaborateur) {
 }
 
 // A refusal of the firm opening: in the error log too (the program then ends).
-void avertir(const QString& texte) {
+void avertirEtJournaliser(const QString& texte) {
     EcrireLigneErreur(texte);
     _MessageDlg(texte, mtWarning, mbOK, 0);
 }
@@ -116,7 +113,7 @@ void ValiderCodeExterne(const QString& code, const QString& nature) {
 
 bool CabinetSansDossier(const QString& CodeCabinet) {
     return entier(QStringLiteral("SELECT COUNT(DOS_CODE) AS NB_DOSSIER FROM DOSSIER WHERE (CAB_CODE = %1)")
-                      .arg(litteral(CodeCabinet))) == 0;
+                      .arg(LitteralTexteJet(CodeCabinet))) == 0;
 }
 
 bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabCode) {
@@ -128,7 +125,7 @@ bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabC
     const QString cabProd = m.CodeCabProdDeYavClient, dosProd = m.CodeDosProdDeYavClient;
     const QString plusieurs = QStringLiteral("Plusieurs dossiers sont reliés au même code dossier \"%1\" de YavClient !");
     auto q = CreerObjetRequete(
-        kCommun, QStringLiteral("SELECT DOS_CODE, CAB_CODE FROM DOSSIER WHERE ADR_CODE = %1").arg(litteral(AdrCode)));
+        kCCommun, QStringLiteral("SELECT DOS_CODE, CAB_CODE FROM DOSSIER WHERE ADR_CODE = %1").arg(LitteralTexteJet(AdrCode)));
     const int n = q->RecordCount();
     if (n == 1) {
         CabCode = q->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
@@ -143,10 +140,10 @@ bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabC
         // A production dossier named by the session is tied to the central code.
         if (cabProd.isEmpty() || dosProd.isEmpty() ||
             entier(QStringLiteral("SELECT COUNT(*) AS NB FROM DOSSIER WHERE CAB_CODE = %1 AND DOS_CODE = %2")
-                       .arg(litteral(cabProd), litteral(dosProd))) != 1)
+                       .arg(LitteralTexteJet(cabProd), LitteralTexteJet(dosProd))) != 1)
             throw EGestion(QStringLiteral("Code dossier \"%1\" non trouvé !").arg(AdrCode));
-        ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET ADR_CODE = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
-                                 .arg(litteral(AdrCode), litteral(cabProd), litteral(dosProd)));
+        ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET ADR_CODE = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
+                                 .arg(LitteralTexteJet(AdrCode), LitteralTexteJet(cabProd), LitteralTexteJet(dosProd)));
         CabCode = cabProd;
         DosCode = dosProd;
     } else {
@@ -154,11 +151,11 @@ bool VerifierAccesClient(const QString& AdrCode, QString& DosCode, QString& CabC
             throw EGestion(plusieurs.arg(AdrCode));
         QString filtre;
         if (!cabProd.isEmpty())
-            filtre += QStringLiteral("AND (CAB_CODE = %1) ").arg(litteral(cabProd));
+            filtre += QStringLiteral("AND (CAB_CODE = %1) ").arg(LitteralTexteJet(cabProd));
         if (!dosProd.isEmpty())
-            filtre += QStringLiteral("AND (DOS_CODE = %1)").arg(litteral(dosProd));
-        auto r = CreerObjetRequete(kCommun, QStringLiteral("SELECT CAB_CODE, DOS_CODE FROM DOSSIER WHERE (ADR_CODE = %1) %2")
-                                                .arg(litteral(AdrCode), filtre));
+            filtre += QStringLiteral("AND (DOS_CODE = %1)").arg(LitteralTexteJet(dosProd));
+        auto r = CreerObjetRequete(kCCommun, QStringLiteral("SELECT CAB_CODE, DOS_CODE FROM DOSSIER WHERE (ADR_CODE = %1) %2")
+                                                .arg(LitteralTexteJet(AdrCode), filtre));
         if (r->RecordCount() != 1)
             throw EGestion(plusieurs.arg(AdrCode));
         CabCode = r->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
@@ -298,9 +295,9 @@ bool TOuvrirCabinet::executer() {
             if (resultat && !interactif && ParametrePresent(QStringLiteral("/LIAISONSERVEUR")) &&
                 ValeurParametre(QStringLiteral("/ACTION")) == QStringLiteral("RECUP") &&
                 !cabinet.isEmpty() && cabinet != QStringLiteral("1") &&
-                entier(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET WHERE CAB_CODE = %1").arg(litteral(cabinet))) != 1)
-                ExecuterSQL(kCommun, QStringLiteral("INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES (%1, %1, %2)")
-                                         .arg(litteral(cabinet), litteral(QStringLiteral("O"))));
+                entier(QStringLiteral("SELECT COUNT(*) AS NB FROM CABINET WHERE CAB_CODE = %1").arg(LitteralTexteJet(cabinet))) != 1)
+                ExecuterSQL(kCCommun, QStringLiteral("INSERT INTO CABINET (CAB_CODE, CAB_RS, CAB_YAV_CLIENT) VALUES (%1, %1, %2)")
+                                         .arg(LitteralTexteJet(cabinet), LitteralTexteJet(QStringLiteral("O"))));
         } else {
             interactif = true;
             resultat = SelectionnerCabinet(infos);
@@ -326,13 +323,13 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
                                             TInfosConnexionCabinet& infos) {
     const bool lie = CabinetLieYavClientCommuns(cabinet);
     if (!lie && !collaborateur.isEmpty() && CodeSecuriteCollaborateur(cabinet, collaborateur).isEmpty()) {
-        avertir(QStringLiteral("Le collaborateur \"%1\" n'existe pas ou n'a pas de sécurité par défaut !").arg(collaborateur));
+        avertirEtJournaliser(QStringLiteral("Le collaborateur \"%1\" n'existe pas ou n'a pas de sécurité par défaut !").arg(collaborateur));
         return false;
     }
     const int nbSecurites = entier(QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM DOSSIER_COLLABORATEUR_SECURITE "
                                                   "WHERE ((CAB_CODE = %1) OR (CAB_CODE = \"*\")) "
                                                   "AND ((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
-                                       .arg(litteral(cabinet)));
+                                       .arg(LitteralTexteJet(cabinet)));
     if (collaborateur.isEmpty() && nbSecurites == 0)
         return true;
     const QString motDePasse = motDePasseLigneCommande();
@@ -352,7 +349,7 @@ bool TOuvrirCabinet::authentifierParCabinet(const QString& cabinet, QString& col
         accepte = VerifierMotDePasseCollaborateur(collaborateur, motDePasse);
     }
     if (!accepte)
-        avertir(QStringLiteral("Mot de passe incorrect pour le collaborateur \"%1\" !").arg(collaborateur));
+        avertirEtJournaliser(QStringLiteral("Mot de passe incorrect pour le collaborateur \"%1\" !").arg(collaborateur));
     return accepte;
 }
 
@@ -385,8 +382,8 @@ void TOuvrirCabinet::lierCabinetYavClient(const QString& cabinet, const QString&
     if ((programme == QStringLiteral("joxpaie") && !e.CodeCabPaie.isEmpty()) ||
         (programme == QStringLiteral("dazadoroz") && !e.CodeCabCompta.isEmpty()))
     {
-        ExecuterSQL(kCommun, QStringLiteral("UPDATE CABINET SET CAB_YAV_CLIENT = %1 WHERE CAB_CODE = %2")
-                                 .arg(litteral(QStringLiteral("O")), litteral(cabinet)));
+        ExecuterSQL(kCCommun, QStringLiteral("UPDATE CABINET SET CAB_YAV_CLIENT = %1 WHERE CAB_CODE = %2")
+                                 .arg(LitteralTexteJet(QStringLiteral("O")), LitteralTexteJet(cabinet)));
         RafraichirTables({m.TableCABINET.get()});
     }
     m.InitialiserCabinet(cabinet);

@@ -1,6 +1,7 @@
 #include "environment/ouverture/U_ZuvDossier.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
@@ -23,9 +24,6 @@ QString FormatSuppressionBaseDeDonnees = QStringLiteral("DROP DATABASE IF EXISTS
 
 namespace {
 
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-const QString kComptaCommun = QStringLiteral("DB_C_COMPTA");
-
 // Applications in set order, with their letters; aSecurite and aAnalyse have none.
 struct TLettreAppli {
     TListeAppli appli;
@@ -33,17 +31,15 @@ struct TLettreAppli {
 };
 constexpr TLettreAppli kLettres[] = {{aCompta, u'C'}, {aImmo, u'I'}, {aPlaq, u'C'}, {aPaie, u'P'}, {aORI, u'O'}};
 
-QString quote(const QString& valeur) { return LitteralTexteJet(valeur); }
-
 QString conditionDossier(const QString& cab, const QString& dos) {
-    return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)").arg(quote(cab), quote(dos));
+    return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)").arg(LitteralTexteJet(cab), LitteralTexteJet(dos));
 }
 
 std::unique_ptr<TZuvQuery> ligneDossier(const QString& cab, const QString& dos) {
-    return CreerObjetRequete(kCommun, QStringLiteral("SELECT * FROM DOSSIER WHERE ") + conditionDossier(cab, dos));
+    return CreerObjetRequete(kCCommun, QStringLiteral("SELECT * FROM DOSSIER WHERE ") + conditionDossier(cab, dos));
 }
 
-QString dossierNonTrouve(const QString& dos) { return QStringLiteral("Dossier %1 non trouvé !").arg(quote(dos)); }
+QString dossierNonTrouve(const QString& dos) { return QStringLiteral("Dossier %1 non trouvé !").arg(LitteralTexteJet(dos)); }
 
 // The commons are files of the Jet store (the component's engine, else the settings).
 bool communsSurJet() {
@@ -138,7 +134,7 @@ QString motifLikeLitteral(const QString& texte) {
     return r;
 }
 
-TZuvDAL& moteurCommuns() {
+TZuvDAL& moteurCommunsRequis() {
     TZuvDAL* m = ModuleCommuns().DatabaseC_COMMUN.Moteur();
     if (!m)
         throw EGestion(QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
@@ -169,7 +165,7 @@ void supprimerDonnees(const QString& cab, const QString& dos, TListeAppli appli,
         supprimerDossier(RepCompta, ZuvDossier::RepertoireCompta(cab, dos));
         if (DossierSurServeurSQL(dos))
             sql << ZuvDossier::InstructionSuppressionSchema(
-                NomSchemaBase(moteurCommuns(), QStringLiteral("D_COMPTA"), cab, dos));
+                NomSchemaBase(moteurCommunsRequis(), QStringLiteral("D_COMPTA"), cab, dos));
         return;
     case aPaie:
         supprimerDossier(RepPaie, ZuvDossier::RepertoirePaie(cab, dos));
@@ -217,7 +213,7 @@ TListeAppli ZuvDossier::ObtenirAppliDepuisCodeAppli(QChar Lettre) {
         if (l.lettre == Lettre)
             return l.appli;
     throw EZuvException(QStringLiteral("ZuvDossier.ObtenirAppliDepuisCodeAppli()"),
-                        QStringLiteral("Le code application %1 est invalide ou non reconnu").arg(quote(QString(Lettre))));
+                        QStringLiteral("Le code application %1 est invalide ou non reconnu").arg(LitteralTexteJet(QString(Lettre))));
 }
 
 TAppli ZuvDossier::ObtenirApplisDepuisChaine(const QString& Lettres) {
@@ -271,7 +267,7 @@ bool ZuvDossier::EstCodeDossierCabinetComptable(const QString& CodeCab, const QS
         return false;
     TCommunsComptaPourPaie communs;
     const auto q = CreerObjetRequete(
-        kComptaCommun, QStringLiteral("SELECT CAB_DOS_CODE FROM CABINET_PARAMETRE WHERE (CAB_CODE = %1)").arg(quote(CodeCab)));
+        kCCompta, QStringLiteral("SELECT CAB_DOS_CODE FROM CABINET_PARAMETRE WHERE (CAB_CODE = %1)").arg(LitteralTexteJet(CodeCab)));
     return !q->IsEmpty() && q->Fields(0)->AsString() == CodeDos;
 }
 
@@ -309,7 +305,7 @@ QStringList ZuvDossier::SchemasPaieDossier(TZuvDAL& Serveur, const QString& Code
     AccesMoteur::Executer(
         Serveur,
         QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME LIKE %1")
-            .arg(quote(motifLikeLitteral(prefixe) + u'%')),
+            .arg(LitteralTexteJet(motifLikeLitteral(prefixe) + u'%')),
         trouves);
     QStringList r;
     for (const QString& s : trouves)
@@ -374,25 +370,25 @@ TZuvEtatSupprDossier ZuvDossier::Supprimer(const QString& CodeCab, const QString
     verifierDossiers(CodeCab, CodeDos, ensemble);
 
     const QString condition = conditionDossier(CodeCab, CodeDos);
-    ExecuterSQL(kCommun, QStringLiteral("DELETE * FROM BANQUE WHERE ") + condition);
+    ExecuterSQL(kCCommun, QStringLiteral("DELETE * FROM BANQUE WHERE ") + condition);
     if (ensemble & aCompta) {
         TCommunsComptaPourPaie communs;
-        ExecuterSQL(kComptaCommun, QStringLiteral("DELETE * FROM ZUV_BANQUE WHERE ") + condition);
+        ExecuterSQL(kCCompta, QStringLiteral("DELETE * FROM ZUV_BANQUE WHERE ") + condition);
     }
     QStringList sql;
     for (const TListeAppli a : applis)
         supprimerDonnees(CodeCab, CodeDos, a, ensemble & aCompta, sql);
     executerSurServeurDossiers(sql);
 
-    ExecuterSQL(kCommun, QStringLiteral("DELETE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE ") + condition);
-    ExecuterSQL(kCommun, QStringLiteral("DELETE FROM DOSSIER_SECU_EVOLUTION WHERE ") + condition);
-    ReinitialiserControleSecu(kCommun);
+    ExecuterSQL(kCCommun, QStringLiteral("DELETE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE ") + condition);
+    ExecuterSQL(kCCommun, QStringLiteral("DELETE FROM DOSSIER_SECU_EVOLUTION WHERE ") + condition);
+    ReinitialiserControleSecu(kCCommun);
     TModuleCommuns& m = ModuleCommuns();
     rafraichir(m.TableDOSSIER_COLLABORATEUR_SECURITE);
     rafraichir(m.TableDOSSIER_SECU_EVOLUTION);
     m.ChargerSecuritesEnMemoire();
 
-    ExecuterSQL(kCommun, QStringLiteral("DELETE FROM DOSSIER WHERE ") + condition);
+    ExecuterSQL(kCCommun, QStringLiteral("DELETE FROM DOSSIER WHERE ") + condition);
     rafraichir(m.TableDOSSIER);
     return aesdOk;
 }
@@ -421,12 +417,12 @@ void ZuvDossier::SynchroniserApplisDossier(const QString& CodeCab, const QString
         applis |= aPaie;
     if (applis == ApplisOri && applis != 0)
         return;
-    ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
-                             .arg(quote(ObtenirChaineDepuisApplis(applis)), quote(CodeCab), quote(CodeDos)));
+    ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_APPLI = %1 WHERE CAB_CODE = %2 AND DOS_CODE = %3")
+                             .arg(LitteralTexteJet(ObtenirChaineDepuisApplis(applis)), LitteralTexteJet(CodeCab), LitteralTexteJet(CodeDos)));
 }
 
 void ZuvDossier::SynchroniserApplisDossiers() {
-    const auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_APPLI FROM DOSSIER"));
+    const auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT CAB_CODE, DOS_CODE, DOS_APPLI FROM DOSSIER"));
     struct Ligne {
         QString cab, dos, applis;
     };

@@ -1,5 +1,6 @@
 #include "environment/securite/U_Securite.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-
 // ---- Hashes
 
 const QString kPrefixeEmpreinte = QStringLiteral("$P1");
@@ -42,10 +41,10 @@ constexpr int kIterations = 100000;
 constexpr int kTailleEmpreinte = 3 + kTailleSel * 4 / 3 + kTailleCle * 4 / 3;
 
 // Passwords compare without regard to case and surrounding blanks.
-QString normaliser(const QString& motDePasse) { return motDePasse.trimmed().toUpper(); }
+QString normaliserMotDePasse(const QString& motDePasse) { return motDePasse.trimmed().toUpper(); }
 
 QByteArray deriver(const QString& motDePasse, const QByteArray& sel) {
-    const QByteArray mdp = normaliser(motDePasse).toUtf8();
+    const QByteArray mdp = normaliserMotDePasse(motDePasse).toUtf8();
     QByteArray cle(kTailleCle, '\0');
     if (PKCS5_PBKDF2_HMAC(mdp.constData(), int(mdp.size()), reinterpret_cast<const unsigned char*>(sel.constData()),
                           int(sel.size()), kIterations, EVP_sha256(), kTailleCle,
@@ -61,11 +60,9 @@ QByteArray decoder64(QStringView texte, int taille) {
 
 // ---- Queries on the commons
 
-QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
-
 // An opened query; the data layer's errors pass on (a failed read must never look like "no row").
 std::unique_ptr<TZuvQuery> requete(const QString& sql) {
-    std::unique_ptr<TZuvQuery> q = CreerObjetRequete(kCommun, sql, false);
+    std::unique_ptr<TZuvQuery> q = CreerObjetRequete(kCCommun, sql, false);
     q->Open();
     return q;
 }
@@ -122,15 +119,15 @@ std::vector<TMotDePasseDossierValide>& ListeMotsDePasseDossiersValides() {
 }
 
 void ecrireCollaborateurMotDePasse(const QString& code, const QString& empreinte) {
-    ExecuterSQL(kCommun, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = %1 WHERE COL_CODE = %2")
-                             .arg(litteral(empreinte), litteral(code)));
+    ExecuterSQL(kCCommun, QStringLiteral("UPDATE COLLABORATEUR SET COL_MDP = %1 WHERE COL_CODE = %2")
+                             .arg(LitteralTexteJet(empreinte), LitteralTexteJet(code)));
 }
 
 // ---- Dossiers
 
 QString lireMotDePasseDossier(const QString& codeCabinet, const QString& codeDossier, const QString& nomErreur) {
     auto q = requete(QStringLiteral("SELECT DOS_MDP FROM DOSSIER WHERE (CAB_CODE = %1) AND (DOS_CODE = %2)")
-                         .arg(litteral(codeCabinet), litteral(codeDossier)));
+                         .arg(LitteralTexteJet(codeCabinet), LitteralTexteJet(codeDossier)));
     if (q->Eof())
         throw EGestion(QStringLiteral("Dossier \"%1\" non trouvé !").arg(nomErreur));
     return q->FieldByName(QStringLiteral("DOS_MDP"))->AsString();
@@ -143,9 +140,9 @@ bool verifierDossier(const QString& codeCabinet, const QString& codeDossier, con
         return false;
     if (reecrire) {
         try {
-            ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET DOS_MDP = %1 WHERE (CAB_CODE = %2) AND (DOS_CODE = %3)")
-                                     .arg(litteral(EmpreinteMotDePasse(motDePasse)), litteral(codeCabinet),
-                                          litteral(codeDossier)));
+            ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_MDP = %1 WHERE (CAB_CODE = %2) AND (DOS_CODE = %3)")
+                                     .arg(LitteralTexteJet(EmpreinteMotDePasse(motDePasse)), LitteralTexteJet(codeCabinet),
+                                          LitteralTexteJet(codeDossier)));
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
@@ -162,7 +159,7 @@ const QString kErreurSecuriteDossier = QStringLiteral("Erreur \"Sécurité Dossi
 // bases of a protected dossier, none otherwise.
 bool baseAvecMotDePasseJet(const QString& chemin) {
     const QString nom = QFileInfo(CheminUnix(chemin)).fileName().toUpper();
-    return nom == u"D_COMPTA.MDB" || nom.startsWith(QStringLiteral("D_PAIE"));
+    return nom == kFichierDCompta || nom.startsWith(QStringLiteral("D_PAIE"));
 }
 
 // Without the commons the dossier's password is unknown: the dossier counts as protected unless
@@ -175,7 +172,7 @@ bool dossierProtegeSansCommuns(const TEmplacementBase& base) {
     if (!classe || classe->genre != TGenreMoteur::Jet)
         return true;
     const QString dossier = QFileInfo(CheminUnix(base.Chemin)).absolutePath();
-    QStringList fichiers = EntreesSelonMasque(dossier, QStringLiteral("D_COMPTA.MDB"), false);
+    QStringList fichiers = EntreesSelonMasque(dossier, kFichierDCompta, false);
     fichiers += EntreesSelonMasque(dossier, QStringLiteral("D_PAIE*.MDB"), false);
     for (const QString& f : fichiers) {
         try {
@@ -221,8 +218,8 @@ bool VerifierMotDePasseStocke(const QString& MotDePasse, const QString& Stocke, 
         const QByteArray cle = deriver(MotDePasse, sel);
         return CRYPTO_memcmp(cle.constData(), attendue.constData(), kTailleCle) == 0;
     }
-    const QString clair = normaliser(DecrypterMotDePasse(Stocke, CleMotDePasse()));
-    if (clair != normaliser(MotDePasse))
+    const QString clair = normaliserMotDePasse(DecrypterMotDePasse(Stocke, CleMotDePasse()));
+    if (clair != normaliserMotDePasse(MotDePasse))
         return false;
     if (AReecrire)
         *AReecrire = !clair.isEmpty();
@@ -274,7 +271,7 @@ bool AccesFonctionAutoriseCabinet(const QString& CodeCollaborateur, const QStrin
     };
     if (m.ModeAccesClient) {
         auto q = requete(QStringLiteral("SELECT FONC_ACCESCLIENT FROM INST_FONCTION WHERE (FONC_CODE = %1)")
-                             .arg(litteral(CodeFonction)));
+                             .arg(LitteralTexteJet(CodeFonction)));
         if (q->Eof())
             return false;
         const bool collab = m.AccesCollabComptaDastelWeb;
@@ -345,7 +342,7 @@ QString CodeSecuriteCollaborateur(const QString& CodeCabinet, const QString& Cod
     auto q = requete(QStringLiteral("SELECT SECU_CODE, CAB_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE "
                                     "((CAB_CODE = %1) OR (CAB_CODE = \"*\")) AND (COL_CODE = %2) AND "
                                     "((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
-                         .arg(litteral(cabinet), litteral(collaborateur)));
+                         .arg(LitteralTexteJet(cabinet), LitteralTexteJet(collaborateur)));
     // The firm's own row comes before the one for every firm, as with the memory table.
     QString tous;
     for (; !q->Eof(); q->Next()) {
@@ -360,20 +357,20 @@ QString CodeSecuriteCollaborateur(const QString& CodeCabinet, const QString& Cod
 QString LibelleFonction(const QString& CodeFonction) {
     QString libelle;
     if (!CodeFonction.isEmpty())
-        LireValeurChamp(kCommun, QStringLiteral("FONCTION"), QStringLiteral("FONC_CODE"), CodeFonction,
+        LireValeurChamp(kCCommun, QStringLiteral("FONCTION"), QStringLiteral("FONC_CODE"), CodeFonction,
                         QStringLiteral("FONC_LIB"), libelle);
     return libelle;
 }
 
 void ReinitialiserControleSecu(const QString& Base) {
     ExecuterSQL(Base, QStringLiteral("DELETE * FROM CONTROLESECU"));
-    ExecuterSQL(Base, QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES (%1) ").arg(litteral(QStringLiteral("123456789"))));
+    ExecuterSQL(Base, QStringLiteral("INSERT INTO CONTROLESECU (SOMME) VALUES (%1) ").arg(LitteralTexteJet(QStringLiteral("123456789"))));
 }
 
 // ---- Collaborators
 
 bool VerifierMotDePasseCollaborateur(const QString& CodeCollaborateur, const QString& MotDePasse) {
-    auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)").arg(litteral(CodeCollaborateur)));
+    auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)").arg(LitteralTexteJet(CodeCollaborateur)));
     if (q->Eof()) {
         auto n = requete(QStringLiteral("SELECT COUNT(*) AS NB_ENREG FROM COLLABORATEUR"));
         return !n->Eof() && n->Fields(0)->AsInteger() == 0;
@@ -391,7 +388,7 @@ bool VerifierMotDePasseCollaborateur(const QString& CodeCollaborateur, const QSt
         // The login stands even when the hash cannot be written (it is tried again next time).
         try {
             ecrireCollaborateurMotDePasse(CodeCollaborateur, EmpreinteMotDePasse(MotDePasse));
-            ReinitialiserControleSecu(kCommun);
+            ReinitialiserControleSecu(kCCommun);
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
@@ -443,7 +440,7 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
     bool modifie = false;
     bool nouveau = true;
     {
-        auto q = requete(QStringLiteral("SELECT COL_MDP, COL_LIB FROM COLLABORATEUR WHERE COL_CODE = %1 ").arg(litteral(code)));
+        auto q = requete(QStringLiteral("SELECT COL_MDP, COL_LIB FROM COLLABORATEUR WHERE COL_CODE = %1 ").arg(LitteralTexteJet(code)));
         if (!q->Eof()) {
             nouveau = false;
             bool reecrire = false;
@@ -452,8 +449,8 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
             if (!memeMotDePasse || reecrire ||
                 q->FieldByName(QStringLiteral("COL_LIB"))->AsString() != libelle) {
                 q.reset();
-                ExecuterSQL(kCommun, QStringLiteral("UPDATE COLLABORATEUR SET COL_LIB = %1, COL_MDP = %2 WHERE COL_CODE = %3")
-                                         .arg(litteral(libelle), litteral(EmpreinteMotDePasse(MotDePasse)), litteral(code)));
+                ExecuterSQL(kCCommun, QStringLiteral("UPDATE COLLABORATEUR SET COL_LIB = %1, COL_MDP = %2 WHERE COL_CODE = %3")
+                                         .arg(LitteralTexteJet(libelle), LitteralTexteJet(EmpreinteMotDePasse(MotDePasse)), LitteralTexteJet(code)));
                 modifie = true;
             }
         }
@@ -464,7 +461,7 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
     if (memesCodes(profil, QStringLiteral("ADMIN")))
         profil = QStringLiteral("ADMI");
     const auto securiteExiste = [](const QString& p) {
-        return !requete(QStringLiteral("SELECT SECU_CODE FROM SECURITE WHERE (SECU_CODE = %1)").arg(litteral(p)))->Eof();
+        return !requete(QStringLiteral("SELECT SECU_CODE FROM SECURITE WHERE (SECU_CODE = %1)").arg(LitteralTexteJet(p)))->Eof();
     };
     if (nouveau && !securiteExiste(profil))
         profil = QStringLiteral("RIEN");
@@ -472,7 +469,7 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
         const auto ligne = [&](const QString& cabinet) {
             return requete(QStringLiteral("SELECT CAB_CODE, SECU_CODE FROM DOSSIER_COLLABORATEUR_SECURITE WHERE "
                                           "(COL_CODE = %1) AND (CAB_CODE = %2) AND ((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
-                               .arg(litteral(code), litteral(cabinet)));
+                               .arg(LitteralTexteJet(code), LitteralTexteJet(cabinet)));
         };
         auto q = ligne(QStringLiteral("*"));
         if (q->Eof())
@@ -481,25 +478,25 @@ void MettreAJourCollaborateurLocal(const TCollaborateurCentral& Collab, const QS
             if (nouveau) {
                 if (memesCodes(code, QStringLiteral("#ACCES_CLI")))
                     throw EGestion(QStringLiteral("Code collaborateur non autorisé !"));
-                ExecuterSQL(kCommun, QStringLiteral("INSERT INTO COLLABORATEUR(COL_CODE, COL_LIB, COL_MDP) VALUES(%1, %2, %3)")
-                                         .arg(litteral(code), litteral(libelle), litteral(EmpreinteMotDePasse(MotDePasse))));
+                ExecuterSQL(kCCommun, QStringLiteral("INSERT INTO COLLABORATEUR(COL_CODE, COL_LIB, COL_MDP) VALUES(%1, %2, %3)")
+                                         .arg(LitteralTexteJet(code), LitteralTexteJet(libelle), LitteralTexteJet(EmpreinteMotDePasse(MotDePasse))));
             }
-            ExecuterSQL(kCommun, QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, "
+            ExecuterSQL(kCCommun, QStringLiteral("INSERT INTO DOSSIER_COLLABORATEUR_SECURITE (COL_CODE, CAB_CODE, DOS_CODE, "
                                                 "SECU_CODE) VALUES (%1, %2, \"\", %3)")
-                                     .arg(litteral(code), litteral(CodeCabinet), litteral(profil)));
+                                     .arg(LitteralTexteJet(code), LitteralTexteJet(CodeCabinet), LitteralTexteJet(profil)));
             modifie = true;
         } else if (!memesCodes(q->FieldByName(QStringLiteral("SECU_CODE"))->AsString(), profil)) {
             const QString cabinetTrouve = q->FieldByName(QStringLiteral("CAB_CODE"))->AsString();
             q.reset();
-            ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = %1, SECU_CODE = %2 "
+            ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER_COLLABORATEUR_SECURITE SET CAB_CODE = %1, SECU_CODE = %2 "
                                                 "WHERE (COL_CODE = %3) AND (CAB_CODE = %4) AND "
                                                 "((DOS_CODE = \"\") OR (DOS_CODE IS NULL))")
-                                     .arg(litteral(CodeCabinet), litteral(profil), litteral(code), litteral(cabinetTrouve)));
+                                     .arg(LitteralTexteJet(CodeCabinet), LitteralTexteJet(profil), LitteralTexteJet(code), LitteralTexteJet(cabinetTrouve)));
             modifie = true;
         }
     }
     if (modifie)
-        ReinitialiserControleSecu(kCommun);
+        ReinitialiserControleSecu(kCCommun);
 }
 
 QString MotDePasseCollaborateurCourant() {
@@ -510,7 +507,7 @@ QString MotDePasseCollaborateurCourant() {
         return QString();
     QString stocke;
     try {
-        auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)").arg(litteral(code)));
+        auto q = requete(QStringLiteral("SELECT COL_MDP FROM COLLABORATEUR WHERE (COL_CODE = %1)").arg(LitteralTexteJet(code)));
         if (q->Eof())
             return QString();
         stocke = q->FieldByName(QStringLiteral("COL_MDP"))->AsString();

@@ -1,6 +1,7 @@
 #include "environment/securite/U_Utilisateur.h"
 
 #include "data/U_AccesMoteur.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
@@ -19,13 +20,7 @@
 #include <QtCore/QTimer>
 
 namespace {
-
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-const QString kAccesClient = QStringLiteral("#AC");
-
-// A text literal of the Jet dialect; the MySQL engine escapes backslashes in literals itself.
-QString litteral(const QString& valeur) { return LitteralTexteJet(valeur); }
+const QString kMarqueAccesClient = QStringLiteral("#AC");
 
 bool dialecteMySQL(const QString& base) {
     const TZuvDataBase* b = TrouverDataBase(base);
@@ -86,7 +81,7 @@ bool programmeComptaOuPaie() {
 
 QString NomConnexionPour(const QString& ordinateur, const QString& utilisateur, bool loadBalancing, bool accesClient) {
     const QString nom = loadBalancing ? utilisateur
-                                      : (accesClient ? kAccesClient : ordinateur.left(15)) + u'@' + utilisateur;
+                                      : (accesClient ? kMarqueAccesClient : ordinateur.left(15)) + u'@' + utilisateur;
     return nom.left(30).trimmed();
 }
 
@@ -134,7 +129,7 @@ void TConnexionCommun::DeConnecterUtilisateur() {
 }
 
 bool TConnexionCommun::ConnexionUtilisateur(TListeAppli appli) {
-    purgerPerimees(kCommun);
+    purgerPerimees(kCCommun);
     if (accesClientSansCollab())
         return true;
     if (NomProgramme() == QStringLiteral("joxpaie") && appli == aCompta)
@@ -143,10 +138,10 @@ bool TConnexionCommun::ConnexionUtilisateur(TListeAppli appli) {
     if (lettre.isEmpty())
         return true;
     const QString nom = NomConnexion();
-    if (compter(kCommun, QStringLiteral("SELECT COUNT(*) AS NB FROM UTILISATEUR WHERE (UTI_CODE = %1) AND (UTI_APPLI = %2)")
-                             .arg(litteral(nom), litteral(lettre))) == 0)
-        ExecuterSQL(kCommun, QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_DATE_HEURE) VALUES (%1, %2, NOW())")
-                                 .arg(litteral(nom), litteral(lettre)),
+    if (compter(kCCommun, QStringLiteral("SELECT COUNT(*) AS NB FROM UTILISATEUR WHERE (UTI_CODE = %1) AND (UTI_APPLI = %2)")
+                             .arg(LitteralTexteJet(nom), LitteralTexteJet(lettre))) == 0)
+        ExecuterSQL(kCCommun, QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_APPLI, UTI_DATE_HEURE) VALUES (%1, %2, NOW())")
+                                 .arg(LitteralTexteJet(nom), LitteralTexteJet(lettre)),
                     true);
     return true;
 }
@@ -161,8 +156,8 @@ void TConnexionCommun::DeconnexionUtilisateur(TListeAppli appli) {
         clause = QStringLiteral("UTI_APPLI = \"O\"");
     if (clause.isEmpty() || accesClientSansCollab())
         return;
-    ExecuterSQL(kCommun, QStringLiteral("DELETE * FROM UTILISATEUR WHERE (UTI_CODE = %1) AND (%2)")
-                             .arg(litteral(NomConnexion()), clause),
+    ExecuterSQL(kCCommun, QStringLiteral("DELETE * FROM UTILISATEUR WHERE (UTI_CODE = %1) AND (%2)")
+                             .arg(LitteralTexteJet(NomConnexion()), clause),
                 true);
 }
 
@@ -170,11 +165,11 @@ void TConnexionCommun::DeconnexionUtilisateur(TListeAppli appli) {
 
 void TConnexionDossier::ConnecterUtilisateur() {
     try {
-        purgerPerimees(kDossier);
+        purgerPerimees(kDCompta);
         const QString nom = NomConnexion();
-        if (compter(kDossier, QStringLiteral("SELECT COUNT(*) AS NB FROM UTILISATEUR WHERE (UTI_CODE = %1)").arg(litteral(nom))) == 0)
-            ExecuterSQL(kDossier,
-                        QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE) VALUES (%1, NOW())").arg(litteral(nom)),
+        if (compter(kDCompta, QStringLiteral("SELECT COUNT(*) AS NB FROM UTILISATEUR WHERE (UTI_CODE = %1)").arg(LitteralTexteJet(nom))) == 0)
+            ExecuterSQL(kDCompta,
+                        QStringLiteral("INSERT INTO UTILISATEUR (UTI_CODE, UTI_DATE_HEURE) VALUES (%1, NOW())").arg(LitteralTexteJet(nom)),
                         true);
     } catch (const EAbort&) {
         throw;
@@ -187,7 +182,7 @@ void TConnexionDossier::DeConnecterUtilisateur() { DeConnecterUtilisateur(NomCon
 
 void TConnexionDossier::DeConnecterUtilisateur(const QString& NomUtilisateur) {
     try {
-        ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM UTILISATEUR WHERE (UTI_CODE = %1)").arg(litteral(NomUtilisateur)),
+        ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM UTILISATEUR WHERE (UTI_CODE = %1)").arg(LitteralTexteJet(NomUtilisateur)),
                     true);
     } catch (const EAbort&) {
         throw;
@@ -198,8 +193,8 @@ void TConnexionDossier::DeConnecterUtilisateur(const QString& NomUtilisateur) {
 
 void TConnexionDossier::MAJConnexion() {
     try {
-        ExecuterSQL(kDossier,
-                    QStringLiteral("UPDATE UTILISATEUR SET UTI_DATE_HEURE = NOW() WHERE (UTI_CODE = %1)").arg(litteral(NomConnexion())),
+        ExecuterSQL(kDCompta,
+                    QStringLiteral("UPDATE UTILISATEUR SET UTI_DATE_HEURE = NOW() WHERE (UTI_CODE = %1)").arg(LitteralTexteJet(NomConnexion())),
                     true);
     } catch (const EAbort&) {
         throw;
@@ -216,8 +211,8 @@ bool TConnexionDossier::VerifierUtilisateursConnectes(bool AfficherErreur, bool 
         return false;
     QStringList trouves;
     try {
-        trouves = codes(kDossier, QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE <> %1) AND %2")
-                                      .arg(litteral(NomConnexion()), recenteDe(kDossier, SecondesConnexionActive)));
+        trouves = codes(kDCompta, QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE <> %1) AND %2")
+                                      .arg(LitteralTexteJet(NomConnexion()), recenteDe(kDCompta, SecondesConnexionActive)));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception&) {
@@ -227,7 +222,7 @@ bool TConnexionDossier::VerifierUtilisateursConnectes(bool AfficherErreur, bool 
         return false;
     QString noms;
     for (const QString& code : trouves)
-        if (!code.contains(kAccesClient))
+        if (!code.contains(kMarqueAccesClient))
             noms += QStringLiteral("\r\n") + code;
     if (AfficherErreur) {
         if (!noms.isEmpty())
@@ -243,8 +238,8 @@ bool TConnexionDossier::VerifierUtilisateursConnectes(bool AfficherErreur, bool 
 std::unique_ptr<TCleValeur> TConnexionDossier::RecupererListeUtilisateursConnectes() {
     QStringList trouves;
     try {
-        trouves = codes(kDossier,
-                        QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE <> %1)").arg(litteral(NomConnexion())));
+        trouves = codes(kDCompta,
+                        QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE <> %1)").arg(LitteralTexteJet(NomConnexion())));
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -255,16 +250,16 @@ std::unique_ptr<TCleValeur> TConnexionDossier::RecupererListeUtilisateursConnect
         return nullptr;
     auto liste = std::make_unique<TCleValeur>();
     for (const QString& code : trouves)
-        liste->Ajouter(code, code.contains(kAccesClient) ? QStringLiteral("2") : QStringLiteral("1"));
+        liste->Ajouter(code, code.contains(kMarqueAccesClient) ? QStringLiteral("2") : QStringLiteral("1"));
     return liste;
 }
 
 bool TConnexionDossier::RecupererUtilisateursDastelConnecte() {
     try {
         // "#" is a wildcard of Jet's LIKE: written between brackets; MySQL's LIKE takes it as is.
-        const QString motif = dialecteMySQL(kDossier) ? QStringLiteral("\"#AC@%\"") : QStringLiteral("\"[#]AC@*\"");
-        return !codes(kDossier, QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE LIKE %1) AND %2")
-                                    .arg(motif, recenteDe(kDossier, SecondesConnexionActive)))
+        const QString motif = dialecteMySQL(kDCompta) ? QStringLiteral("\"#AC@%\"") : QStringLiteral("\"[#]AC@*\"");
+        return !codes(kDCompta, QStringLiteral("SELECT UTI_CODE FROM UTILISATEUR WHERE (UTI_CODE LIKE %1) AND %2")
+                                    .arg(motif, recenteDe(kDCompta, SecondesConnexionActive)))
                     .isEmpty();
     } catch (const EAbort&) {
         throw;

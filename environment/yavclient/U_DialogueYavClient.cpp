@@ -1,5 +1,6 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -131,7 +132,7 @@ bool CabinetLieYavClientCommuns(const QString& codeCabinet) {
         return false;
     if (codeCabinet.isEmpty() || codeCabinet == CodeCabinetCourant())
         return ContexteGestion().EnregCabinet.CAB_YAV_CLIENT == u'O';
-    auto q = CreerObjetRequete(QStringLiteral("DB_C_COMMUN"),
+    auto q = CreerObjetRequete(kCCommun,
                                QStringLiteral("SELECT CAB_YAV_CLIENT FROM CABINET WHERE CAB_CODE = %1")
                                    .arg(ValeurSQL(ftString, codeCabinet)));
     return !q->IsEmpty() && q->Fields(0)->AsString() == u"O";

@@ -20,13 +20,13 @@ private:
     [[noreturn]] static void refuser() { throw EConnexionYav(MessageYavClientIndisponible()); }
 };
 
-struct TRegistre {
+struct TRegistreFournisseur {
     std::mutex verrou;
     std::shared_ptr<IFournisseurYavClient> fournisseur;
 };
 
-TRegistre& registre() {
-    static TRegistre r;
+TRegistreFournisseur& registre() {
+    static TRegistreFournisseur r;
     return r;
 }
 
@@ -38,7 +38,7 @@ QString MessageYavClientIndisponible() {
 
 std::shared_ptr<IFournisseurYavClient> FournisseurYavClient() {
     static const auto indisponible = std::make_shared<TFournisseurIndisponible>();
-    TRegistre& r = registre();
+    TRegistreFournisseur& r = registre();
     std::lock_guard<std::mutex> garde(r.verrou);
     if (r.fournisseur)
         return r.fournisseur;
@@ -46,13 +46,13 @@ std::shared_ptr<IFournisseurYavClient> FournisseurYavClient() {
 }
 
 void DefinirFournisseurYavClient(std::shared_ptr<IFournisseurYavClient> fournisseur) {
-    TRegistre& r = registre();
+    TRegistreFournisseur& r = registre();
     std::lock_guard<std::mutex> garde(r.verrou);
     r.fournisseur = std::move(fournisseur);
 }
 
 bool FournisseurYavClientInstalle() {
-    TRegistre& r = registre();
+    TRegistreFournisseur& r = registre();
     std::lock_guard<std::mutex> garde(r.verrou);
     return bool(r.fournisseur);
 }

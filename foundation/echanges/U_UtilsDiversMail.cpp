@@ -10,11 +10,11 @@ namespace {
 constexpr int kMaxPiecesJointes = 32;
 constexpr int kMaxDestinataires = 255;
 
-std::mutex g_verrou;
+std::mutex g_verrouMessagerie;
 std::shared_ptr<TMessagerie> g_messagerie;
 
 std::shared_ptr<TMessagerie> messagerie() {
-    std::lock_guard<std::mutex> garde(g_verrou);
+    std::lock_guard<std::mutex> garde(g_verrouMessagerie);
     if (!g_messagerie)
         g_messagerie = std::make_shared<TMessagerieXdgEmail>();
     return g_messagerie;
@@ -55,7 +55,7 @@ bool TMessagerieEnregistreuse::Envoyer(const TMessageMail& Message) {
 }
 
 std::shared_ptr<TMessagerie> DefinirMessagerie(std::shared_ptr<TMessagerie> Messagerie) {
-    std::lock_guard<std::mutex> garde(g_verrou);
+    std::lock_guard<std::mutex> garde(g_verrouMessagerie);
     std::shared_ptr<TMessagerie> precedente = std::move(g_messagerie);
     g_messagerie = std::move(Messagerie);
     return precedente;

@@ -2,12 +2,14 @@
 #include "foundation/noyau/U_UtilsDiversImages.h"
 #include "foundation/theme/U_ZuvUtilsTheme.h"
 #include "platform/Formats.h"
+#include <QtGui/QFocusEvent>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QIcon>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QTreeWidget>
@@ -255,4 +257,14 @@ void PositionnerSurEcranActif(QWidget* Fiche, TFormMultiEcrans& Infos) {
     Infos.Height = cible.height();
     Infos.Top = cible.top();
     Infos.Width = cible.width();
+}
+
+bool SortieFocusReelle(const QFocusEvent* e) {
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+
+QProgressBar* NouvelleBarreProgression(QWidget* Parent, const QString& Nom) {
+    auto* barre = new QProgressBar(Parent);
+    barre->setObjectName(Nom);
+    return barre;
 }

@@ -7,7 +7,9 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
+class QFocusEvent;
 class QPainter;
+class QProgressBar;
 class QWidget;
 class QLabel;
 class QTableView;
@@ -77,3 +79,8 @@ int HauteurBarreTaches();
 // width become the monitor's, its height the monitor's minus the task bar. Infos receives the
 // values; without a form Infos.Valorise is false.
 void PositionnerSurEcranActif(QWidget* Fiche, TFormMultiEcrans& Infos);
+
+// A focus leave of the user's own: neither another window activated nor a popup opened.
+bool SortieFocusReelle(const QFocusEvent* e);
+// A progress bar of the parent, with its component name.
+QProgressBar* NouvelleBarreProgression(QWidget* Parent, const QString& Nom);

@@ -46,15 +46,18 @@ std::function<qint64()>& horloge() {
     return h;
 }
 
-const QString kPolice = QStringLiteral("Segoe UI Variable Static Text");
 constexpr int kLargeurFleche = 16; // the split button's arrow part
 
 } // namespace
 
-TZuvMenuBouton::TZuvMenuBouton(QWidget* AOwner) : QToolButton(AOwner) {
-    QFont f(kPolice);
+QFont PoliceMenu() {
+    QFont f(QStringLiteral("Segoe UI Variable Static Text"));
     f.setPointSize(10);
-    setFont(f);
+    return f;
+}
+
+TZuvMenuBouton::TZuvMenuBouton(QWidget* AOwner) : QToolButton(AOwner) {
+    setFont(PoliceMenu());
     connect(this, &QAbstractButton::clicked, this, &TZuvMenuBouton::apresClic);
 }
 

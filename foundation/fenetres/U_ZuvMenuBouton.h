@@ -13,6 +13,9 @@
 #include <QtWidgets/QMenu>
 struct TStyleTheme;
 
+// The font of the ribbon and its buttons.
+QFont PoliceMenu();
+
 // An action of the ribbon. CodeFonction and the two visibility flags are kept for the application
 // that builds the ribbon; nothing in the library reads them.
 class TActionZuvBouton : public QAction {

@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kPolice = QStringLiteral("Segoe UI Variable Static Text");
 constexpr int kHauteurTitre = 16;
 constexpr int kPasDefilement = 95;
 
@@ -261,9 +260,7 @@ QMimeData* TZuvMenuUtil::DonneesGlisserAction(const QAction* Act, bool DepuisGes
 
 TZuvMenuRuban::TZuvMenuRuban(QWidget* AOwner) : QTabWidget(AOwner) {
     setTabBar(new TZuvOngletsRuban(this));
-    QFont f(kPolice);
-    f.setPointSize(10);
-    setFont(f);
+    setFont(PoliceMenu());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(120);
 

@@ -5,3 +5,5 @@ void InitialiserReglagesMonnaie() {
     NbDecimalesMonnaie = 2;
     LimitePourcentage = 1000;
 }
+
+Monnaie ArrondiMonnaie(Monnaie m) { return m.arrondie(NbDecimalesMonnaie, Arrondi::AuPlusProcheLoinDeZero); }

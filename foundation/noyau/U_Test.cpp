@@ -304,6 +304,8 @@ int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, 
     return BoiteModale(texte, DlgType, Buttons);
 }
 
+void MessageAvertissement(const QString& Msg) { _MessageDlg(Msg, mtWarning, mbOK); }
+
 int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int,
                 int ReponseMacro, bool) {
     Tracer(QStringLiteral("_MessageDlg"), Msg);

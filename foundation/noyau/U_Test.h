@@ -76,6 +76,9 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 int _MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0,
                 int ReponseMacro = mrNone, bool = false);
 
+// A warning box with OK (through _MessageDlg).
+void MessageAvertissement(const QString& Msg);
+
 // The platform's plain modal message box (a few start-up messages use it directly): no trace, no
 // macro answer; in a scripted run it does not wait either (ReponseSansPersonne, logged).
 int MessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);

@@ -193,6 +193,13 @@ QString RTFEnTexte(const QString& Texte) {
     return r;
 }
 
+QStringList NomsLatin1(std::initializer_list<const char*> Noms) {
+    QStringList r;
+    for (const char* n : Noms)
+        r << QString::fromLatin1(n);
+    return r;
+}
+
 // =============================================================================================
 // Quoting and SQL literals
 

@@ -8,6 +8,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <initializer_list>
 
 #include "platform/Monnaie.h"
 
@@ -27,6 +28,9 @@ constexpr TEnsembleChoixUtilImpression EnsembleChoix(TChoixUtilImpression c) { r
 
 // Flags of the plain replacement routine.
 enum TReplaceFlag : int { rfReplaceAll = 1, rfIgnoreCase = 2 };
+
+// The texts of names written in the code (fields, tables), Latin-1.
+QStringList NomsLatin1(std::initializer_list<const char*> Noms);
 
 // ---- Cutting and replacing ----
 // Element := the part before the first Separateur, Texte := what follows it; without separator

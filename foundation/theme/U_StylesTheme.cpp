@@ -72,11 +72,11 @@ QPalette palette(quint32 fenetre, quint32 texte, quint32 saisie, quint32 bouton,
     return p;
 }
 
-struct Registre {
+struct RegistreStyles {
     std::vector<TStyleTheme> styles;
     const TStyleTheme* actif = nullptr;
     QPalette avantStyle; // the application's palette before the first style
-    Registre() {
+    RegistreStyles() {
         // accent colour per application: DareduDarera orange, Compta blue, Paie green
         const struct { const char* nom; quint32 accent; } familles[] = {
             {"DareduDarera", 0x1E78E6}, {"Compta", 0xC07020}, {"Paie", 0x3C9A2E}};
@@ -94,8 +94,8 @@ struct Registre {
     }
 };
 
-Registre& registre() {
-    static Registre r;
+RegistreStyles& registre() {
+    static RegistreStyles r;
     return r;
 }
 

@@ -6,7 +6,7 @@ namespace {
 
 enum Op { OpEgal, OpDiff, OpInf, OpSup, OpInfEg, OpSupEg };
 
-struct Jeton {
+struct JetonFiltre {
     enum Genre { Fin, Ident, Texte, Nombre, Symbole } genre = Fin;
     QString texte;
     int position = 0;
@@ -19,9 +19,9 @@ struct Jeton {
                              .arg(filtre));
 }
 
-std::vector<Jeton> decouper(const QString& f)
+std::vector<JetonFiltre> decouper(const QString& f)
 {
-    std::vector<Jeton> jetons;
+    std::vector<JetonFiltre> jetons;
     qsizetype i = 0;
     const qsizetype n = f.size();
     while (i < n) {
@@ -30,10 +30,10 @@ std::vector<Jeton> decouper(const QString& f)
             ++i;
             continue;
         }
-        Jeton j;
+        JetonFiltre j;
         j.position = int(i);
         if (c == u'\'' || c == u'"') {
-            j.genre = Jeton::Texte;
+            j.genre = JetonFiltre::Texte;
             ++i;
             for (;;) {
                 if (i >= n)
@@ -53,19 +53,19 @@ std::vector<Jeton> decouper(const QString& f)
             const qsizetype fin = f.indexOf(u']', i);
             if (fin < 0)
                 erreurSyntaxe(f, j.position);
-            j.genre = Jeton::Ident;
+            j.genre = JetonFiltre::Ident;
             j.texte = f.mid(i + 1, fin - i - 1);
             i = fin + 1;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && f[i + 1].isDigit())) {
-            j.genre = Jeton::Nombre;
+            j.genre = JetonFiltre::Nombre;
             while (i < n && (f[i].isDigit() || f[i] == u'.'))
                 j.texte += f[i++];
         } else if (c.isLetter() || c == u'_') {
-            j.genre = Jeton::Ident;
+            j.genre = JetonFiltre::Ident;
             while (i < n && (f[i].isLetterOrNumber() || f[i] == u'_'))
                 j.texte += f[i++];
         } else {
-            j.genre = Jeton::Symbole;
+            j.genre = JetonFiltre::Symbole;
             const QString deux = f.mid(i, 2);
             if (deux == u"<>" || deux == u"<=" || deux == u">=" || deux == u"!=") {
                 j.texte = deux;
@@ -79,15 +79,15 @@ std::vector<Jeton> decouper(const QString& f)
         }
         jetons.push_back(std::move(j));
     }
-    Jeton fin;
+    JetonFiltre fin;
     fin.position = int(n);
     jetons.push_back(fin);
     return jetons;
 }
 
-bool motCle(const Jeton& j, const char* mot)
+bool motCle(const JetonFiltre& j, const char* mot)
 {
-    return j.genre == Jeton::Ident && j.texte.compare(QLatin1StringView(mot), Qt::CaseInsensitive) == 0;
+    return j.genre == JetonFiltre::Ident && j.texte.compare(QLatin1StringView(mot), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -122,16 +122,16 @@ public:
     std::unique_ptr<Noeud> analyser()
     {
         auto n = ou();
-        if (j_[p_].genre != Jeton::Fin)
+        if (j_[p_].genre != JetonFiltre::Fin)
             erreurSyntaxe(f_, j_[p_].position);
         return n;
     }
 
 private:
-    const Jeton& cour() const { return j_[p_]; }
+    const JetonFiltre& cour() const { return j_[p_]; }
     bool symbole(const char* s) const
     {
-        return cour().genre == Jeton::Symbole && cour().texte == QLatin1StringView(s);
+        return cour().genre == JetonFiltre::Symbole && cour().texte == QLatin1StringView(s);
     }
     void attendre(const char* s)
     {
@@ -177,11 +177,11 @@ private:
     std::unique_ptr<Noeud> comparaison()
     {
         auto g = operande();
-        const Jeton& j = cour();
+        const JetonFiltre& j = cour();
         static const std::pair<const char*, int> ops[] = {{"=", OpEgal}, {"<>", OpDiff}, {"!=", OpDiff},
                                                           {"<", OpInf}, {">", OpSup}, {"<=", OpInfEg},
                                                           {">=", OpSupEg}};
-        if (j.genre == Jeton::Symbole) {
+        if (j.genre == JetonFiltre::Symbole) {
             for (const auto& [s, op] : ops) {
                 if (j.texte == QLatin1StringView(s)) {
                     ++p_;
@@ -234,7 +234,7 @@ private:
     }
     std::unique_ptr<Noeud> operande()
     {
-        const Jeton j = cour();
+        const JetonFiltre j = cour();
         if (symbole("(")) {
             ++p_;
             auto n = ou();
@@ -242,20 +242,20 @@ private:
             return n;
         }
         auto lit = std::make_unique<Noeud>(Noeud::Litteral);
-        if (symbole("-") && j_[p_ + 1].genre == Jeton::Nombre) {
+        if (symbole("-") && j_[p_ + 1].genre == JetonFiltre::Nombre) {
             ++p_;
             lit->valeur = nombre(cour(), true);
             ++p_;
             return lit;
         }
         switch (j.genre) {
-        case Jeton::Texte:
+        case JetonFiltre::Texte:
             lit->valeur = j.texte;
             break;
-        case Jeton::Nombre:
+        case JetonFiltre::Nombre:
             lit->valeur = nombre(j, false);
             break;
-        case Jeton::Ident:
+        case JetonFiltre::Ident:
             if (motCle(j, "TRUE") || motCle(j, "VRAI"))
                 lit->valeur = true;
             else if (motCle(j, "FALSE") || motCle(j, "FAUX"))
@@ -277,7 +277,7 @@ private:
         ++p_;
         return lit;
     }
-    QVariant nombre(const Jeton& j, bool negatif)
+    QVariant nombre(const JetonFiltre& j, bool negatif)
     {
         bool ok = false;
         if (!j.texte.contains(u'.')) {
@@ -292,7 +292,7 @@ private:
     }
 
     const QString& f_;
-    std::vector<Jeton> j_;
+    std::vector<JetonFiltre> j_;
     size_t p_ = 0;
 };
 

@@ -416,9 +416,9 @@ QHash<QString, QString> TConnexionJet::reglesVoulues(const QString& table) {
         const QString nom = prefixe + nomTable + u'_' + QString::number(qHash(corps, 0), 36);
         voulus.insert(nom, QStringLiteral("CREATE TEMP TRIGGER %1 ").arg(NomSqlite(nom)) + corps);
     };
-    QString message = TexteChampTropPetit(nomTable);
-    const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, '%2'); END;")
-                              .arg(conditions.join(QStringLiteral(" OR ")), message.replace(u'\'', QStringLiteral("''")));
+    const QString message = TexteChampTropPetit(nomTable);
+    const QString raise = QStringLiteral(" WHEN %1 BEGIN SELECT RAISE(ABORT, %2); END;")
+                              .arg(conditions.join(QStringLiteral(" OR ")), LitteralSqlite(message));
     voulu(QStringLiteral("jet_regles_ajout_"), QStringLiteral("BEFORE INSERT ON main.%1").arg(NomSqlite(nomTable)) + raise);
     voulu(QStringLiteral("jet_regles_modif_"),
           QStringLiteral("BEFORE UPDATE OF %1 ON main.%2").arg(colonnes.join(u','), NomSqlite(nomTable)) + raise);
@@ -558,10 +558,9 @@ void TConnexionJet::declencheursRelations(const QString& table, bool recreer, co
                 colonnesE << ce;
                 colonnesP << cp;
             }
-            auto litteral = [](QString t) -> QString { return u'\'' + t.replace(u'\'', QStringLiteral("''")) + u'\''; };
-            const QString requis = litteral(QStringLiteral("Vous ne pouvez pas ajouter ou modifier un enregistrement car "
+            const QString requis = LitteralSqlite(QStringLiteral("Vous ne pouvez pas ajouter ou modifier un enregistrement car "
                                                            "un enregistrement associé est requis dans la table '%1'.").arg(r.table));
-            const QString connexes = litteral(QStringLiteral("L'enregistrement ne peut pas être supprimé ou modifié car la "
+            const QString connexes = LitteralSqlite(QStringLiteral("L'enregistrement ne peut pas être supprimé ou modifié car la "
                                                              "table '%1' comprend des enregistrements connexes.").arg(r.tableEtrangere));
             const QString orphelin = QStringLiteral("WHEN %1 AND NOT EXISTS (SELECT 1 FROM %2 WHERE %3) BEGIN SELECT RAISE(ABORT, %4); END;")
                                          .arg(nonNuls.join(QStringLiteral(" AND ")), p, parentDeNew.join(QStringLiteral(" AND ")), requis);

@@ -13,9 +13,6 @@ int AnSurDeuxChiffres(int an) {
     return an;
 }
 
-namespace {
-constexpr qint64 MsParJour = 86400000;
-
 qint64 FloorDiv(qint64 a, qint64 b) {
     qint64 q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
@@ -23,6 +20,7 @@ qint64 FloorDiv(qint64 a, qint64 b) {
     return q;
 }
 
+namespace {
 
 std::optional<qint64> LireHeure(QStringView h, QStringView n, QStringView s, QStringView ampm) {
     bool ok1 = false, ok2 = true, ok3 = true;

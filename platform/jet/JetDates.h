@@ -8,6 +8,10 @@
 
 namespace jet {
 
+inline constexpr qint64 MsParJour = 86400000;
+// Integer division rounded towards minus infinity.
+qint64 FloorDiv(qint64 a, qint64 b);
+
 // Date part and milliseconds after midnight of a day number.
 struct TJourDecompose {
     QDate date;

@@ -72,8 +72,6 @@ double ArrondiDecimal(double valeur, int decimales, bool pair) {
     return negatif ? -r : r;
 }
 
-constexpr double MsParJour = 86400000.0;
-
 // ---------------------------------------------------------------------------------------------
 // Reading arguments
 // ---------------------------------------------------------------------------------------------
@@ -604,7 +602,7 @@ JET_FONCTION(FnDate) {
 }
 JET_FONCTION(FnTime) {
     ARGS_INUTILISES;
-    sqlite3_result_double(ctx, QTime::currentTime().msecsSinceStartOfDay() / MsParJour);
+    sqlite3_result_double(ctx, QTime::currentTime().msecsSinceStartOfDay() / double(MsParJour));
 }
 
 // Date part of an argument; false after reporting the error (or Null) to SQLite.
@@ -744,13 +742,6 @@ JET_FONCTION(FnDateAdd) {
     if (!date.isValid() || date.year() < 100 || date.year() > 9999)
         return ErreurArgument(ctx);
     sqlite3_result_double(ctx, ComposerJour(date, ms));
-}
-
-qint64 FloorDiv(qint64 a, qint64 b) {
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
 }
 
 int PremierJourSemaine(int argc, sqlite3_value** argv, int i) {

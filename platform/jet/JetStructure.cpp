@@ -288,7 +288,7 @@ QString DefautSqlite(const QString& defaut, const QString& contexte) {
     if (d.size() >= 2 && (d.front() == u'"' || d.front() == u'\'') && d.back() == d.front()) {
         QString texte = d.mid(1, d.size() - 2);
         texte.replace(QString(2, d.front()), QString(d.front()));
-        return u'\'' + texte.replace(u'\'', QStringLiteral("''")) + u'\'';
+        return LitteralSqlite(texte);
     }
     throw EJetStore(TCategorieJet::Syntaxe, QStringLiteral("Valeur par défaut non gérée : %1").arg(defaut), 0, contexte);
 }

@@ -18,6 +18,8 @@ QString NomSqlite(const QString& nom) {
     return u'"' + n + u'"';
 }
 
+QString LitteralSqlite(const QString& texte) { return u'\'' + QString(texte).replace(u'\'', QStringLiteral("''")) + u'\''; }
+
 namespace {
 
 // A default written as a literal (text or number) stays one; anything else is an expression.
@@ -92,12 +94,6 @@ using namespace jet;
 
 QString Guillemets(const QString& nom) { return NomSqlite(nom); }
 
-QString Litteral(const QString& valeur) {
-    QString v = valeur;
-    v.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + v + u'\'';
-}
-
 QString NombreSql(double d) { return QString::number(d, 'g', 17); }
 
 QString EmettreJeton(const Jeton& j) {
@@ -105,7 +101,7 @@ QString EmettreJeton(const Jeton& j) {
     case TJeton::Nom: return Guillemets(j.texte);
     // Jet compares every text without regard to case, also texts that functions return: the
     // literal brings the collation to any comparison it takes part in.
-    case TJeton::Chaine: return Litteral(j.texte) + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
+    case TJeton::Chaine: return LitteralSqlite(j.texte) + QStringLiteral(" COLLATE ") + QLatin1String(jet::NomCollation);
     case TJeton::Date: return NombreSql(j.jour);
     case TJeton::Mot: {
         const QString m = j.texte.toUpper();
@@ -1034,7 +1030,7 @@ TColonneJet Traducteur::definitionColonne(const QList<Item>& def, QStringList& c
             ++k; // the constraint's name: PRIMARY KEY / UNIQUE follow
         } else if (EstMot(def[k], "DEFAULT") && k + 1 < def.size()) {
             const Item& d = def[k + 1];
-            col.defaut = EstChaine(d) ? Litteral(d.jeton.texte) : Emettre(d);
+            col.defaut = EstChaine(d) ? LitteralSqlite(d.jeton.texte) : Emettre(d);
             ++k;
         } else if (EstMot(def[k], "WITH") && k + 1 < def.size() &&
                    (EstMot(def[k + 1], "COMPRESSION") || EstMot(def[k + 1], "COMP"))) {

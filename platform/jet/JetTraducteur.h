@@ -31,6 +31,8 @@ struct TTraductionJet {
 
 // A name as a quoted SQLite identifier.
 QString NomSqlite(const QString& nom);
+// A text as a single-quoted SQLite literal, its single quotes doubled.
+QString LitteralSqlite(const QString& texte);
 
 // The SQLite definition of a column of the store, from its Jet description.
 QString DefinitionColonneSqlite(const TColonneJet& col);

@@ -12,7 +12,7 @@
 
 namespace {
 // Grey border around the page, in pixels of the screen.
-constexpr int Marge = 10;
+constexpr int MargePage = 10;
 constexpr int PasDefilement = 20;
 } // namespace
 
@@ -65,9 +65,9 @@ void TQRPreview::ZoomToWidth() {
     if (page.width() <= 0)
         return;
     const QSize papier = rapport_->TaillePapier();
-    int largeur = viewport()->width() - 2 * Marge;
+    int largeur = viewport()->width() - 2 * MargePage;
     // A page taller than the visible area brings the vertical bar, which takes its width.
-    const double hauteur = double(papier.height()) * largeur / papier.width() + 2 * Marge;
+    const double hauteur = double(papier.height()) * largeur / papier.width() + 2 * MargePage;
     if (!verticalScrollBar()->isVisible() && hauteur > viewport()->height() &&
         verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         largeur -= verticalScrollBar()->sizeHint().width();
@@ -96,9 +96,9 @@ QSize TQRPreview::taillePage() const {
 QRect TQRPreview::RectanglePage() const {
     const QSize page = taillePage();
     // A page narrower than the visible area stands in its middle.
-    const int libre = viewport()->width() - page.width() - 2 * Marge;
-    const int x = libre > 0 ? Marge + libre / 2 : Marge - horizontalScrollBar()->value();
-    return {QPoint(x, Marge - verticalScrollBar()->value()), page};
+    const int libre = viewport()->width() - page.width() - 2 * MargePage;
+    const int x = libre > 0 ? MargePage + libre / 2 : MargePage - horizontalScrollBar()->value();
+    return {QPoint(x, MargePage - verticalScrollBar()->value()), page};
 }
 
 void TQRPreview::ajusterBarres() {
@@ -106,8 +106,8 @@ void TQRPreview::ajusterBarres() {
     const QSize vue = viewport()->size();
     verticalScrollBar()->setPageStep(vue.height());
     horizontalScrollBar()->setPageStep(vue.width());
-    verticalScrollBar()->setRange(0, std::max(0, page.height() + 2 * Marge - vue.height()));
-    horizontalScrollBar()->setRange(0, std::max(0, page.width() + 2 * Marge - vue.width()));
+    verticalScrollBar()->setRange(0, std::max(0, page.height() + 2 * MargePage - vue.height()));
+    horizontalScrollBar()->setRange(0, std::max(0, page.width() + 2 * MargePage - vue.width()));
 }
 
 void TQRPreview::pageDisponible(int Numero) {

@@ -318,18 +318,16 @@ void QuickRep::NewPage() {
 // ---------------------------------------------------------------------------------------------
 // Preparation
 
-namespace {
-// A control laid out in its band: its rectangle (band coordinates) and, for text, its lines.
-struct TControlePlace {
-    const TQRPrintable* controle = nullptr;
-    QRect rect;
-    QStringList lignes;
-    int hauteurLigne = 0;
-    QList<int> largeurs; // of each line
-};
-} // namespace
-
 struct QuickRep::TPreparation {
+    // A control laid out in its band: its rectangle (band coordinates) and, for text, its lines.
+    struct TControlePlace {
+        const TQRPrintable* controle = nullptr;
+        QRect rect;
+        QStringList lignes;
+        int hauteurLigne = 0;
+        QList<int> largeurs; // of each line
+    };
+
     QuickRep& r;
     TQRExportFilter* filtre;
     QRect zone;

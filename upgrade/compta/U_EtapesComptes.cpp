@@ -1,6 +1,6 @@
 #include "upgrade/compta/U_EtapesComptes.h"
-#include "upgrade/compta/U_ConnexionsCompta.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -109,7 +109,7 @@ void TMajCptAssocie::Executer() {
     int longueur = PremiereLigne(QStringLiteral("SELECT PAR_LONG_CPT FROM PARAMETRE"))->Fields(0)->AsInteger();
     if (longueur <= 0) {
         // The firm's length: the accounting commons must be open.
-        const QString commun = QStringLiteral("DB_C_COMPTA");
+        const QString commun = kCCompta;
         VerifierBasesOuvertes({commun});
         auto cabinet = CreerObjetRequete(commun, QStringLiteral("SELECT CAB_LONG_CPT FROM CABINET_PARAMETRE WHERE CAB_CODE = %1")
                                                      .arg(LitteralTexteJet(CodeCabinetBase(Param))));
@@ -126,7 +126,7 @@ void TMajRecupDOS_NIV_REL::Executer() {
     if (!Booleen(*PremiereLigne(QStringLiteral("SELECT PAR_REL_DOSSIER FROM PARAMETRE")), 0))
         return;
     TConnexionEtape commun(QStringLiteral("DB_MAJ_C_COMMUNS"));
-    commun.OuvrirBase(BaseCommun(QStringLiteral("C_COMMUN.MDB")));
+    commun.OuvrirBase(BaseCommun(kFichierCCommun));
     for (const QStringList& compte :
          LignesRequete(kMajDCompta, QStringLiteral("SELECT CPT_CODE FROM COMPTE WHERE (CPT_CATEG = \"C\")"))) {
         auto niveau = CreerObjetRequete(commun.NomLogique(), QStringLiteral("SELECT DOS_NIV_REL FROM DOSSIER WHERE CPT_CODE = %1")
@@ -141,8 +141,8 @@ void TMajRecupDOS_NIV_REL::Executer() {
 }
 
 void TTransfertLISTE_DOSSIERVersPARAMETRE::Executer() {
-    TConnexionEtape communCompta(QStringLiteral("DB_MAJ_C_COMPTA"));
-    communCompta.OuvrirBase(BaseCommun(QStringLiteral("C_COMPTA.MDB")));
+    TConnexionEtape communCompta(kMajCCompta);
+    communCompta.OuvrirBase(BaseCommun(kFichierCCompta));
     TConnexionEtape compta(kMajDCompta);
     compta.OuvrirBaseDossier(Param);
     if (!PremiereLigne(QStringLiteral("SELECT PAR_NUMADH FROM PARAMETRE"))->Fields(0)->AsString().isEmpty())

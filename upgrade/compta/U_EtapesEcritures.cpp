@@ -1,6 +1,6 @@
 #include "upgrade/compta/U_EtapesEcritures.h"
-#include "upgrade/compta/U_ConnexionsCompta.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataBase.h"

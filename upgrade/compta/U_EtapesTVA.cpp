@@ -1,6 +1,6 @@
 #include "upgrade/compta/U_EtapesTVA.h"
-#include "upgrade/compta/U_ConnexionsCompta.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -16,7 +16,6 @@
 namespace {
 
 const QString kComptaDates = QStringLiteral("DB_MAJ_COMPTA");
-const QString kCommunRevision = QStringLiteral("DB_C_REVISION");
 
 // The end of exercise 1 and the review date of the dossier, read from the D_COMPTA beside the
 // review base through a connection of their own, closed once read.
@@ -29,7 +28,7 @@ struct TDatesDossier {
 // dates that could not be read.
 TDatesDossier LireDatesDossier(const QString& baseRevision) {
     TConnexionEtape compta(kComptaDates);
-    compta.OuvrirBaseDossier(CheminBaseVoisine(baseRevision, QStringLiteral("D_COMPTA.MDB")));
+    compta.OuvrirBaseDossier(CheminBaseVoisine(baseRevision, kFichierDCompta));
     TDatesDossier dates;
     try {
         auto q = CreerObjetRequete(kComptaDates, QStringLiteral("SELECT PAR_FIN_EX1, PAR_REV_DATE FROM ") +
@@ -110,8 +109,8 @@ const TCodeCA3 CodesCA3Comptes2022[17] = {
 
 void TRecupererRapprochementTVA::Executer() {
     // The firm's review commons: the application's when the review guide has them open.
-    TBaseApplicationOuEtape communRevision(kCommunRevision, QStringLiteral("DB_MAJ_C_REVISION"),
-                                           JoindreChemin(CheminUnix(RepCommun), QStringLiteral("C_REVISION.MDB")));
+    TBaseApplicationOuEtape communRevision(kCRevision, kMajCRevision,
+                                           JoindreChemin(CheminUnix(RepCommun), kFichierCRevision));
     TConnexionEtape revision(kMajDRevision);
     revision.OuvrirBaseDossier(Param);
     const TDatesDossier dates = LireDatesDossier(Param);
@@ -146,8 +145,8 @@ void TRecupererRapprochementTVA::Executer() {
 
 void TMajDateRevORITVADecaiss::Executer() {
     // The firm's review commons: the application's when the review guide has them open.
-    TBaseApplicationOuEtape communRevision(kCommunRevision, QStringLiteral("DB_MAJ_C_REVISION"),
-                                           JoindreChemin(CheminUnix(RepCommun), QStringLiteral("C_REVISION.MDB")));
+    TBaseApplicationOuEtape communRevision(kCRevision, kMajCRevision,
+                                           JoindreChemin(CheminUnix(RepCommun), kFichierCRevision));
     TConnexionEtape revision(kMajDRevision);
     revision.OuvrirBaseDossier(Param);
     const TDatesDossier dates = LireDatesDossier(Param);

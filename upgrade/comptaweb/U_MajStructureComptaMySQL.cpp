@@ -3,6 +3,7 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_InfoSchemaServeur.h"
 #include "data/U_LitteralMySQL.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -56,7 +57,7 @@ int EntierBaseWeb(TZuvDataBase& base, const QString& sql) {
 
 std::vector<TBanqueJet> BanquesJet() {
     std::vector<TBanqueJet> banques;
-    auto q = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"), QStringLiteral("SELECT * FROM BANQUE"));
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM BANQUE"));
     for (q->First(); !q->Eof(); q->Next()) {
         TBanqueJet b;
         b.BQE_CODE = EntierChamp(*q, "BQE_CODE");
@@ -237,7 +238,7 @@ void MettreAJourStructureComptaMySQL(TZuvDataBase& DataBase) {
     // Dates of the entries published on the web, while no web entry has one.
     if (EntierBaseWeb(DataBase, QStringLiteral("select count(ecr_code) as nb from ecriture where (ecr_quorel > 0)")) != 0)
         return;
-    auto jet = CreerObjetRequete(QStringLiteral("DB_D_COMPTA"),
+    auto jet = CreerObjetRequete(kDCompta,
                                  QStringLiteral("SELECT ECR_CODE, ECR_QUOREL FROM ECRITURE WHERE (ECR_QUOREL > 0)"));
     if (jet->IsEmpty())
         return;

@@ -1,6 +1,7 @@
 #include "upgrade/fiscal/U_EtapesDetail.h"
 
 #include "accounting/fiscal/U_FichierDetail.h"
+#include "data/U_NomsBases.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "platform/Chemins.h"
@@ -206,7 +207,7 @@ void TMajOG_DET::Executer() {
 
 void TMaj2053DET::Executer() {
     {
-        TConnexionEtape connexion(QStringLiteral("DB_MAJ_D_COMPTA"));
+        TConnexionEtape connexion(kMajDCompta);
         connexion.OuvrirBaseDossier(Param);
     }
     remplacerEnteteFichier(repertoireDossier(Param), QStringLiteral("2053_DET1-1_2017.det"), EntetesDetail::Detail2053);
@@ -214,7 +215,7 @@ void TMaj2053DET::Executer() {
 
 void TMaj2035A::Executer() {
     {
-        TConnexionEtape connexion(QStringLiteral("DB_MAJ_D_COMPTA"));
+        TConnexionEtape connexion(kMajDCompta);
         connexion.OuvrirBaseDossier(Param);
     }
     const QString dossier = repertoireDossier(Param);

@@ -1,5 +1,6 @@
 #include "upgrade/fiscal/U_EtapesExtraComptable.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -13,11 +14,7 @@
 #include <QtCore/QFileInfo>
 
 namespace {
-
-const QString kConnexion = QStringLiteral("DB_MAJ_D_COMPTA");
 const QString kExtra = QStringLiteral("EXTRA_COMPTABLE");
-
-bool requeteVide(const QString& sql) { return CreerObjetRequete(kConnexion, sql)->IsEmpty(); }
 
 // The statement that inserts "0" after the first "°" of the codes matching the pattern. The texts
 // are joined by CONCAT, which each engine reads as a join (Jet's "+" would add numbers on MySQL).
@@ -35,14 +32,14 @@ QString ElargirIndice(const QString& texte) {
 }
 
 void TMajFormatIndice::Executer() {
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(Param);
-    if (!requeteVide(QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"VERSION#164\")")))
+    if (!RequeteVide(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"VERSION#164\")")))
         return;
     // The widened codes and the marker commit together: a failure leaves the codes as they were,
     // and the next run widens them once.
     TBlocTransactionnel transaction(connexion.Base());
-    ExecuterSQL(kConnexion, elargissement(QStringLiteral("*°*")));
+    ExecuterSQL(kMajDCompta, elargissement(QStringLiteral("*°*")));
     // The detail files lie in the dossier's folder, the folder of its accounting base.
     QStringList fichiers;
     ListerFichiers(QFileInfo(CheminUnix(Param)).path(), QStringLiteral("*.DET"), fichiers);
@@ -54,29 +51,29 @@ void TMajFormatIndice::Executer() {
     }
     // The marker is a row of month 0, as the form values are: a base whose EC_MOIS has no default
     // value would refuse it, and the widening with it.
-    ExecuterSQL(kConnexion, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES (\"VERSION#164\", 0, "
+    ExecuterSQL(kMajDCompta, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_MOIS, EC_LIB) VALUES (\"VERSION#164\", 0, "
                                            "\"Identifiant interne de la Maj164 ne pas modifier\")"));
     transaction.Valider();
 }
 
 void TMajFormatIndiceA15::Executer() {
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(Param);
-    if (requeteVide(QStringLiteral("SELECT EC_CODE FROM EXTRA_COMPTABLE WHERE (EC_CODE LIKE \"A15°001*\")")))
-        ExecuterSQL(kConnexion, elargissement(QStringLiteral("A15°*")));
+    if (RequeteVide(kMajDCompta, QStringLiteral("SELECT EC_CODE FROM EXTRA_COMPTABLE WHERE (EC_CODE LIKE \"A15°001*\")")))
+        ExecuterSQL(kMajDCompta, elargissement(QStringLiteral("A15°*")));
 }
 
 void TMaj2902::Executer() {
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(Param);
     for (int ligne = 1; ligne <= 15; ++ligne) {
         const QChar lettre = ligne <= 9 ? QChar(u'0' + ligne) : QChar(u'A' + ligne - 10);
         for (int colonne = 1; colonne <= 7; ++colonne)
-            ExecuterSQL(kConnexion, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_CODE = \"S2902°001") + lettre +
+            ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_CODE = \"S2902°001") + lettre +
                                         QString::number(colonne) + QStringLiteral("\" WHERE (EC_CODE = \"S2902") +
                                         QString::number(ligne) + QString::number(colonne) + QStringLiteral("\")"));
     }
-    ExecuterSQL(kConnexion,
+    ExecuterSQL(kMajDCompta,
                 QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_V0, EC_MOIS) VALUES (\"2902NBPAGE\", 1, 0)"));
 }
 
@@ -96,13 +93,13 @@ void TCorrigerEccode::Executer() {
 }
 
 void TMajConvLibExtraStatutSocMembres::Executer() {
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(Param);
-    ExecuterSQL(kConnexion, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_LIB = \"AUTR\" WHERE EC_LIB = \"ZZZ\""));
-    ExecuterSQL(kConnexion, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_LIB = \"M\" WHERE EC_LIB = \"M.\""));
+    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_LIB = \"AUTR\" WHERE EC_LIB = \"ZZZ\""));
+    ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_LIB = \"M\" WHERE EC_LIB = \"M.\""));
     TBlocTransactionnel transaction(connexion.Base());
     for (const auto& [ancien, nouveau] : ConversionsStatut)
-        ExecuterSQL(kConnexion, QStringLiteral("UPDATE LISTE_SOCIETE_MEMBRE SET STA_CODE = \"%1\" WHERE STA_CODE = \"%2\"")
+        ExecuterSQL(kMajDCompta, QStringLiteral("UPDATE LISTE_SOCIETE_MEMBRE SET STA_CODE = \"%1\" WHERE STA_CODE = \"%2\"")
                                     .arg(QLatin1String(nouveau), QLatin1String(ancien)));
     transaction.Valider();
 }

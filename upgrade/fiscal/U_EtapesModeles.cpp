@@ -1,5 +1,6 @@
 #include "upgrade/fiscal/U_EtapesModeles.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/miseajour/U_MAJBase.h"
@@ -11,14 +12,10 @@
 
 namespace {
 
-const QString kConnexion = QStringLiteral("DB_MAJ_D_COMPTA");
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
-const QString kPlaquette = QStringLiteral("DB_C_PLAQCD");
-
 const QString kPlaquetteEtape = QStringLiteral("DB_MAJ_C_PLAQCD");
 
 bool referencePlaquetteOuverte() {
-    const TZuvDataBase* b = TrouverDataBase(kPlaquette);
+    const TZuvDataBase* b = TrouverDataBase(kCPlaqCD);
     return b && b->Connected();
 }
 
@@ -29,19 +26,19 @@ bool referencePlaquetteOuverte() {
 // same file through a connection of its own, closed with the step.
 void executerSurDossier(const QString& base, const QStringList& basesLues,
                         const std::function<void(TConnexionEtape&, const TSelectionsModeles&)>& travail) {
-    const bool referencePropre = basesLues.contains(kPlaquette) && !referencePlaquetteOuverte();
+    const bool referencePropre = basesLues.contains(kCPlaqCD) && !referencePlaquetteOuverte();
     QStringList aVerifier = basesLues;
     if (referencePropre)
-        aVerifier.removeAll(kPlaquette);
+        aVerifier.removeAll(kCPlaqCD);
     VerifierBasesOuvertes(aVerifier);
     std::optional<TConnexionEtape> reference;
     if (referencePropre) {
         reference.emplace(kPlaquetteEtape);
         reference->OuvrirBase(RepertoireBase() + QStringLiteral("/C_PLAQCD.DB"));
     }
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(base);
-    const TSelectionsModeles selections(connexion.NomLogique(), reference ? reference->NomLogique() : kPlaquette);
+    const TSelectionsModeles selections(connexion.NomLogique(), reference ? reference->NomLogique() : kCPlaqCD);
     travail(connexion, selections);
 }
 
@@ -83,10 +80,10 @@ QStringList BlocCentreGestion(const QString& codeProfession) {
 }
 
 void TMajModel2013::Executer() {
-    executerSurDossier(Param, {kCommun, kPlaquette}, [this](TConnexionEtape& connexion, const TSelectionsModeles& s) {
+    executerSurDossier(Param, {kCCommun, kCPlaqCD}, [this](TConnexionEtape& connexion, const TSelectionsModeles& s) {
         QString cabinet, dossier;
         CabinetDossierBase(Param, cabinet, dossier);
-        auto q = CreerObjetRequete(kCommun, QStringLiteral("SELECT * FROM DOSSIER WHERE (CAB_CODE = %1) and (DOS_CODE = %2)")
+        auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT * FROM DOSSIER WHERE (CAB_CODE = %1) and (DOS_CODE = %2)")
                                                 .arg(LitteralTexteJet(cabinet), LitteralTexteJet(dossier)));
         const QStringList bloc =
             BlocCentreGestion(q->IsEmpty() ? QString() : q->FieldByName(QStringLiteral("PR_CODE"))->AsString());
@@ -113,7 +110,7 @@ void TMajModel2013::Executer() {
 }
 
 void TMajModel2014::Executer() {
-    executerSurDossier(Param, {kPlaquette}, [](TConnexionEtape&, const TSelectionsModeles& s) {
+    executerSurDossier(Param, {kCPlaqCD}, [](TConnexionEtape&, const TSelectionsModeles& s) {
         s.Ajouter(QStringLiteral("C2072C8_DET1"), QStringLiteral("C2072C9"));
         s.Rafraichir(QStringLiteral("C2072C5"));
         s.Rafraichir(QStringLiteral("C2072C6"));
@@ -124,12 +121,12 @@ void TMajModel2014::Executer() {
 }
 
 void TMajModel2015::Executer() {
-    executerSurDossier(Param, {kPlaquette},
+    executerSurDossier(Param, {kCPlaqCD},
                        [](TConnexionEtape&, const TSelectionsModeles& s) { rafraichirSerie(s, QStringLiteral("C2065TER")); });
 }
 
 void TMajModel2016::Executer() {
-    executerSurDossier(Param, {kPlaquette}, [](TConnexionEtape& connexion, const TSelectionsModeles& s) {
+    executerSurDossier(Param, {kCPlaqCD}, [](TConnexionEtape& connexion, const TSelectionsModeles& s) {
         for (const char* motif : {"72CA81°???SIRET", "72CA21°???SIRET", "72CA8°???L7*", "72CA2°???L7*"})
             ExecuterSQL(connexion.NomLogique(),
                         QStringLiteral("UPDATE EXTRA_COMPTABLE SET EC_LIB = Left(EC_LIB,9) WHERE (EC_CODE Like %1)")

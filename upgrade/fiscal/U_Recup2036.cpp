@@ -1,6 +1,7 @@
 #include "upgrade/fiscal/U_Recup2036.h"
 
 #include "accounting/fiscal/U_FichierDetail.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
@@ -12,8 +13,6 @@
 #include <functional>
 
 namespace {
-
-const QString kConnexion = QStringLiteral("DB_MAJ_D_COMPTA");
 
 const QString kEntete20362 = QStringLiteral(
     "Merci d'utiliser le bouton Saisie du détail de la répartition du résultat, en interaction du cerfa 2036 #(N° "
@@ -31,8 +30,6 @@ const QString kEntete20363 = QStringLiteral(
     "-ACT DOUBLE;(Cotisations) -COT DOUBLE;(Autres frais de gestion) -GES DOUBLE;(Frais financiers) -FIN "
     "DOUBLE;(Amortissements) -AMO DOUBLE;");
 
-QString litteral(const QString& texte) { return LitteralTexteJet(texte); }
-
 // The code of a 2036 line on the form (copie 0) or on a numbered copy.
 QString codeLigne(int copie, const char* formulaire, const char* surCopie, int ligne) {
     if (copie == 0)
@@ -43,30 +40,28 @@ QString codeLigne(int copie, const char* formulaire, const char* surCopie, int l
 
 QString ouZero(const QString& montant) { return montant.isEmpty() ? QStringLiteral("0") : montant; }
 
-bool requeteVide(const QString& sql) { return CreerObjetRequete(kConnexion, sql)->IsEmpty(); }
-
 // The former row's label and amount under a new code; false when the former code has no row.
 bool copier(const QString& ancien, const QString& nouveau) {
-    auto q = CreerObjetRequete(kConnexion,
-                               QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE = %1)").arg(litteral(ancien)));
+    auto q = CreerObjetRequete(kMajDCompta,
+                               QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE = %1)").arg(LitteralTexteJet(ancien)));
     if (q->IsEmpty())
         return false;
     q->First();
     const TField* v0 = q->FieldByName(QStringLiteral("EC_V0"));
-    ExecuterSQL(kConnexion, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB, EC_V0) VALUES (%1, %2, %3)")
-                                .arg(litteral(nouveau), litteral(q->FieldByName(QStringLiteral("EC_LIB"))->AsString()),
+    ExecuterSQL(kMajDCompta, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB, EC_V0) VALUES (%1, %2, %3)")
+                                .arg(LitteralTexteJet(nouveau), LitteralTexteJet(q->FieldByName(QStringLiteral("EC_LIB"))->AsString()),
                                      MontantEnTexteSQL(v0->IsNull() ? Monnaie() : v0->AsCurrency())));
     return true;
 }
 
 void insererMontant(const QString& code, Monnaie montant) {
-    ExecuterSQL(kConnexion, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_V0) VALUES (%1, %2)")
-                                .arg(litteral(code), MontantEnTexteSQL(montant)));
+    ExecuterSQL(kMajDCompta, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_V0) VALUES (%1, %2)")
+                                .arg(LitteralTexteJet(code), MontantEnTexteSQL(montant)));
 }
 
 void insererTexte(const QString& code, const QString& texte) {
-    ExecuterSQL(kConnexion, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB) VALUES (%1, %2)")
-                                .arg(litteral(code), litteral(texte)));
+    ExecuterSQL(kMajDCompta, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB) VALUES (%1, %2)")
+                                .arg(LitteralTexteJet(code), LitteralTexteJet(texte)));
 }
 
 } // namespace
@@ -143,10 +138,10 @@ QStringList LignesDetail20363(const TValeurs2036& valeurs) {
 }
 
 void TMaj2036DET::Executer() {
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(Param);
     TValeurs2036 valeurs;
-    auto q = CreerObjetRequete(kConnexion, QStringLiteral("SELECT EC_CODE, EC_LIB, EC_V0 FROM EXTRA_COMPTABLE WHERE "
+    auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT EC_CODE, EC_LIB, EC_V0 FROM EXTRA_COMPTABLE WHERE "
                                                           "(EC_MOIS = 0)"));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString code = q->Fields(0)->AsString().toUpper();
@@ -165,18 +160,18 @@ void TMaj2036DET::Executer() {
 }
 
 void TMajRecup2036_2012::Executer() {
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(Param);
-    if (!requeteVide(QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE ((EC_CODE like \"3623*\") OR (EC_CODE like "
+    if (!RequeteVide(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE ((EC_CODE like \"3623*\") OR (EC_CODE like "
                                     "\"S3623*\"))")) &&
-        requeteVide(QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE like \"36°0123*\")"))) {
+        RequeteVide(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE like \"36°0123*\")"))) {
         for (const char* sql : {"DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE LIKE \"36°??23*\")",
                                 "DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE LIKE \"36°??N?\")",
                                 "DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE LIKE \"36°??5*\")",
                                 "DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"36°01241\")",
                                 "DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"36°01242\")",
                                 "DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"365NBPAGE\")"})
-            ExecuterSQL(kConnexion, QString::fromUtf8(sql));
+            ExecuterSQL(kMajDCompta, QString::fromUtf8(sql));
         QList<std::pair<QString, QString>> paires;
         for (const char* p : {"3623?13=36°0123?13", "S3623?1=36°0123?1", "3623?9=36°0123?9", "3623?10=36°0123?10",
                               "S3623?7=36°0123?7", "S3623?8=36°0123?8", "3623?11=36°0123?11", "3623?12=36°0123?12",
@@ -208,14 +203,14 @@ void TMajRecup2036_2012::Executer() {
             insererMontant(QStringLiteral("365NBPAGE"), Monnaie::depuisUnites(1));
     }
 
-    if (!requeteVide(QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE like \"S3622*\")")) &&
-        requeteVide(QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE like \"36°0122*\")"))) {
+    if (!RequeteVide(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE like \"S3622*\")")) &&
+        RequeteVide(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE like \"36°0122*\")"))) {
         for (const QChar c : QStringLiteral("123456789ABCD"))
             for (int j = 1; j <= 8; ++j)
                 copier(QStringLiteral("S3622") + c + QString::number(j), QStringLiteral("36°0122") + c + QString::number(j));
         for (const QString& ancien : {QStringLiteral("S3622E61"), QStringLiteral("S3622E62")}) {
-            auto q = CreerObjetRequete(kConnexion, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE = %1)")
-                                                       .arg(litteral(ancien)));
+            auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE = %1)")
+                                                       .arg(LitteralTexteJet(ancien)));
             Monnaie montant;
             if (!q->IsEmpty()) {
                 q->First();
@@ -224,17 +219,17 @@ void TMajRecup2036_2012::Executer() {
             }
             insererMontant(ancien.mid(1, 2) + QStringLiteral("°01") + ancien.mid(3, 5), montant);
         }
-        ExecuterSQL(kConnexion, QStringLiteral("DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"S3622E61\")"));
-        ExecuterSQL(kConnexion, QStringLiteral("DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"S3622E62\")"));
+        ExecuterSQL(kMajDCompta, QStringLiteral("DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"S3622E61\")"));
+        ExecuterSQL(kMajDCompta, QStringLiteral("DELETE * FROM EXTRA_COMPTABLE WHERE (EC_CODE = \"S3622E62\")"));
     }
 }
 
 void TMajRecup2069RCI_2016::Executer() {
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(Param);
-    if (requeteVide(QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE ((EC_CODE like \"RCI_REP*\") OR (EC_CODE like "
+    if (RequeteVide(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE ((EC_CODE like \"RCI_REP*\") OR (EC_CODE like "
                                    "\"SRCI_REP*\") OR (EC_CODE like \"RCI_RES*\") OR (EC_CODE like \"SRCI_RES*\"))")) ||
-        !requeteVide(QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE ((EC_CODE like \"RCI_OBL*\") OR (EC_CODE like "
+        !RequeteVide(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE ((EC_CODE like \"RCI_OBL*\") OR (EC_CODE like "
                                     "\"RCI_DIS*\") OR (EC_CODE like \"RCI_AUT*\") OR (EC_CODE like \"RCI_CESS*\") OR "
                                     "(EC_CODE like \"RCI_ANT*\"))")))
         return;
@@ -245,9 +240,9 @@ void TMajRecup2069RCI_2016::Executer() {
     QList<TLigne> lignes;
     QStringList categories;
     const auto lire = [](const QString& code, const char* colonne) {
-        return CreerObjetRequete(kConnexion, QStringLiteral("SELECT %1 FROM EXTRA_COMPTABLE WHERE ((EC_CODE = %2) AND "
+        return CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT %1 FROM EXTRA_COMPTABLE WHERE ((EC_CODE = %2) AND "
                                                             "(EC_MOIS = 0))")
-                                                 .arg(QLatin1String(colonne), litteral(code)));
+                                                 .arg(QLatin1String(colonne), LitteralTexteJet(code)));
     };
     for (const auto& [liste, nombre] : {std::pair{"RCI_REP_", 6}, std::pair{"RCI_RES_", 20}})
         for (int n = 1; n <= nombre; ++n) {

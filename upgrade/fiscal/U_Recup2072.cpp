@@ -1,5 +1,6 @@
 #include "upgrade/fiscal/U_Recup2072.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
@@ -9,9 +10,6 @@
 #include <QtCore/QStringList>
 
 namespace {
-
-const QString kConnexion = QStringLiteral("DB_MAJ_D_COMPTA");
-const QString kCommun = QStringLiteral("DB_C_COMMUN");
 
 // Building lines: for each building, the new code's suffix and the former code, in reading order.
 const char* const kImmeubles[][2] = {
@@ -54,8 +52,6 @@ const char* const kImmeubles[][2] = {
 // The former prefixes of a partner's codes.
 const char* const kPrefixes[] = {"SSCIIA", "SSCIRAA", "SCI_PARTS_US_A", "SCI_PARTS_NP_A", "SCI_PARTS_A", "SCIATTA"};
 
-QString litteral(const QString& texte) { return LitteralTexteJet(texte); }
-
 struct TValeur {
     QString Lib;
     int Mois = 0;
@@ -78,14 +74,14 @@ TValeur valeurLigne(const TZuvQuery& q) {
 void ajouter(const QString& code, const TValeur& v) {
     if (v.Lib.isEmpty() && v.V0 == Monnaie())
         return;
-    if (!CreerObjetRequete(kConnexion, QStringLiteral("SELECT EC_CODE FROM EXTRA_COMPTABLE WHERE (EC_CODE = %1) AND "
+    if (!CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT EC_CODE FROM EXTRA_COMPTABLE WHERE (EC_CODE = %1) AND "
                                                       "(EC_MOIS = 0)")
-                                           .arg(litteral(code)))
+                                           .arg(LitteralTexteJet(code)))
              ->IsEmpty())
         return;
-    ExecuterSQL(kConnexion, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB, EC_MOIS, EC_REPRISE, EC_V0) "
+    ExecuterSQL(kMajDCompta, QStringLiteral("INSERT INTO EXTRA_COMPTABLE (EC_CODE, EC_LIB, EC_MOIS, EC_REPRISE, EC_V0) "
                                            "VALUES (%1, %2, %3, %4, %5)")
-                                .arg(litteral(code), litteral(v.Lib), QString::number(v.Mois),
+                                .arg(LitteralTexteJet(code), LitteralTexteJet(v.Lib), QString::number(v.Mois),
                                      BooleenEnTexteAnglais(v.Reprise), MontantEnTexteSQL(v.V0)));
 }
 
@@ -96,8 +92,8 @@ void copierPartenaire(const QString& codeSelection, const QString& prefixe) {
         return;
     QStringList conditions;
     for (const char* p : kPrefixes)
-        conditions << QStringLiteral("(EC_CODE like %1)").arg(litteral(QString::fromLatin1(p) + u'°' + numero + u'*'));
-    auto q = CreerObjetRequete(kConnexion, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_MOIS = 0) AND (%1)")
+        conditions << QStringLiteral("(EC_CODE like %1)").arg(LitteralTexteJet(QString::fromLatin1(p) + u'°' + numero + u'*'));
+    auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_MOIS = 0) AND (%1)")
                                                .arg(conditions.join(QStringLiteral(" OR "))));
     QString numeroVoie, indice, typeVoie, nomVoie;
     TValeur voie;
@@ -149,7 +145,7 @@ void copierPartenaire(const QString& codeSelection, const QString& prefixe) {
 
 // Each row of the selection names a partner, copied under the prefix followed by its rank.
 void copierSelection(const QString& conditions, const QString& prefixe) {
-    auto q = CreerObjetRequete(kConnexion, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_MOIS = 0) AND "
+    auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_MOIS = 0) AND "
                                                           "(EC_V0 <> 0) AND (%1)")
                                                .arg(conditions));
     int rang = 0;
@@ -166,9 +162,9 @@ QString AdressePartenaire(const QString& numero, const QString& indice, const QS
 }
 
 void TMajRecup2072_2011::Executer() {
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(Param);
-    if (!CreerObjetRequete(kConnexion, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE like \"72CA21°*\")"))
+    if (!CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE like \"72CA21°*\")"))
              ->IsEmpty())
         return;
     copierSelection(QStringLiteral("(EC_CODE like \"SSCIIA°*03\") OR (EC_CODE like \"SCI_PARTS_US_A°*\") OR "
@@ -179,9 +175,9 @@ void TMajRecup2072_2011::Executer() {
     for (const auto& [prefixe, paires] : kImmeubles)
         for (const QString& paire : QString::fromLatin1(paires).split(u' ')) {
             const QString nouveau = QString::fromUtf8(prefixe) + paire.section(u'=', 0, 0);
-            auto q = CreerObjetRequete(kConnexion, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE = %1) AND "
+            auto q = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT * FROM EXTRA_COMPTABLE WHERE (EC_CODE = %1) AND "
                                                                   "(EC_MOIS = 0)")
-                                                       .arg(litteral(paire.section(u'=', 1, 1))));
+                                                       .arg(LitteralTexteJet(paire.section(u'=', 1, 1))));
             if (q->IsEmpty())
                 continue;
             TValeur v = valeurLigne(*q);
@@ -191,26 +187,26 @@ void TMajRecup2072_2011::Executer() {
 }
 
 void TMajRFSCI::Executer() {
-    VerifierBasesOuvertes({kCommun});
+    VerifierBasesOuvertes({kCCommun});
     QString cabinet, dossier;
     CabinetDossierBase(Param, cabinet, dossier);
     const QString condition =
-        QStringLiteral("((CAB_CODE = %1) AND (DOS_CODE = %2))").arg(litteral(cabinet), litteral(dossier));
-    auto profession = CreerObjetRequete(kCommun, QStringLiteral("SELECT PR_CODE FROM DOSSIER WHERE ") + condition);
+        QStringLiteral("((CAB_CODE = %1) AND (DOS_CODE = %2))").arg(LitteralTexteJet(cabinet), LitteralTexteJet(dossier));
+    auto profession = CreerObjetRequete(kCCommun, QStringLiteral("SELECT PR_CODE FROM DOSSIER WHERE ") + condition);
     if (profession->IsEmpty() || profession->Fields(0)->AsString() != u"SCI")
         return;
-    TConnexionEtape connexion(kConnexion);
+    TConnexionEtape connexion(kMajDCompta);
     connexion.OuvrirBaseDossier(Param);
-    auto case72C = CreerObjetRequete(kConnexion, QStringLiteral("SELECT EC_CODE, EC_LIB FROM EXTRA_COMPTABLE WHERE "
+    auto case72C = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT EC_CODE, EC_LIB FROM EXTRA_COMPTABLE WHERE "
                                                                 "(EC_CODE = \"72CA2172C\")"));
     bool normal = false;
     for (case72C->First(); !case72C->Eof() && !normal; case72C->Next())
         normal = case72C->FieldByName(QStringLiteral("EC_LIB"))->AsString() == u"X";
     if (!normal)
-        normal = !CreerObjetRequete(kConnexion, QStringLiteral("SELECT EC_CODE FROM EXTRA_COMPTABLE WHERE "
+        normal = !CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT EC_CODE FROM EXTRA_COMPTABLE WHERE "
                                                                "(EC_CODE like \"72CA81°*\")"))
                       ->IsEmpty();
-    ExecuterSQL(kCommun, QStringLiteral("UPDATE DOSSIER SET DOS_REG_FISC = %1 WHERE ")
-                             .arg(litteral(normal ? QStringLiteral("RN") : QStringLiteral("RS"))) +
+    ExecuterSQL(kCCommun, QStringLiteral("UPDATE DOSSIER SET DOS_REG_FISC = %1 WHERE ")
+                             .arg(LitteralTexteJet(normal ? QStringLiteral("RN") : QStringLiteral("RS"))) +
                              condition);
 }

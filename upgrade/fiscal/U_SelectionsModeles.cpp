@@ -3,12 +3,6 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 
-namespace {
-
-QString litteral(const QString& texte) { return LitteralTexteJet(texte); }
-
-} // namespace
-
 QString TexteSelection(const QString& code, const QString& libelle, int ordre) {
     return QStringLiteral("SELECTION=") + code + u';' + libelle + QStringLiteral(";-1;-1;") + QString::number(ordre) +
            QStringLiteral(";;Vrai;;;Vrai");
@@ -29,7 +23,7 @@ int OrdreEntier(const QString& ordre) { return TexteEnEntier(ordre); }
 
 QString TSelectionsModeles::Libelle(const QString& code) const {
     auto q = CreerObjetRequete(reference_,
-                               QStringLiteral("SELECT ETA_LIB FROM ETAT WHERE (ETA_CODE = %1)").arg(litteral(code)));
+                               QStringLiteral("SELECT ETA_LIB FROM ETAT WHERE (ETA_CODE = %1)").arg(LitteralTexteJet(code)));
     return q->IsEmpty() ? QStringLiteral("?") : q->Fields(0)->AsString();
 }
 
@@ -44,7 +38,7 @@ QString TSelectionsModeles::DernierOrdre(int modele) const {
 
 QList<int> TSelectionsModeles::ModelesAvec(const QString& debut) const {
     auto q = CreerObjetRequete(base_, QStringLiteral("SELECT DISTINCT MOD_CODE FROM INFOS_MODELE WHERE (IM_INFO LIKE %1)")
-                                          .arg(litteral(QStringLiteral("SELECTION=") + debut + u'*')));
+                                          .arg(LitteralTexteJet(QStringLiteral("SELECTION=") + debut + u'*')));
     QList<int> modeles;
     for (q->First(); !q->Eof(); q->Next())
         modeles << q->Fields(0)->AsInteger();
@@ -54,7 +48,7 @@ QList<int> TSelectionsModeles::ModelesAvec(const QString& debut) const {
 void TSelectionsModeles::Inserer(int modele, const QString& code, int ordre) const {
     ExecuterSQL(base_, QStringLiteral("INSERT INTO INFOS_MODELE (MOD_CODE, IM_INFO) VALUES (%1, %2)")
                            .arg(modele)
-                           .arg(litteral(TexteSelection(code, Libelle(code), ordre))));
+                           .arg(LitteralTexteJet(TexteSelection(code, Libelle(code), ordre))));
 }
 
 void TSelectionsModeles::AjouterEnFin(int modele, const QString& code) const {
@@ -64,13 +58,13 @@ void TSelectionsModeles::AjouterEnFin(int modele, const QString& code) const {
 void TSelectionsModeles::reecrireLigne(qint64 imCode, const QString& code, const QString& ordre) const {
     // One substitution pass: a "%" of the label is never read as a placeholder.
     ExecuterSQL(base_, QStringLiteral("UPDATE INFOS_MODELE SET IM_INFO = %1 WHERE IM_CODE = %2")
-                           .arg(litteral(TexteSelection(code, Libelle(code), OrdreEntier(ordre))), QString::number(imCode)));
+                           .arg(LitteralTexteJet(TexteSelection(code, Libelle(code), OrdreEntier(ordre))), QString::number(imCode)));
 }
 
 void TSelectionsModeles::Rafraichir(const QString& code) const {
     // The ";" ends the code: a longer code (a detail page of it) is left alone.
     auto q = CreerObjetRequete(base_, QStringLiteral("SELECT * FROM INFOS_MODELE WHERE (IM_INFO LIKE %1)")
-                                          .arg(litteral(QStringLiteral("SELECTION=") + code + QStringLiteral(";*"))));
+                                          .arg(LitteralTexteJet(QStringLiteral("SELECTION=") + code + QStringLiteral(";*"))));
     for (q->First(); !q->Eof(); q->Next())
         reecrireLigne(q->FieldByName(QStringLiteral("IM_CODE"))->AsLargeInt(), code,
                       OrdreSelection(q->FieldByName(QStringLiteral("IM_INFO"))->AsString()));
@@ -85,7 +79,7 @@ void TSelectionsModeles::Renommer(const QString& ancien, const QString& nouveau,
     for (const int modele : ModelesAvec(ancien)) {
         auto q = CreerObjetRequete(base_, QStringLiteral("SELECT * FROM INFOS_MODELE WHERE (MOD_CODE = %1) AND (IM_INFO LIKE %2)")
                                               .arg(modele)
-                                              .arg(litteral(QStringLiteral("SELECTION=") + ancien + u'*')));
+                                              .arg(LitteralTexteJet(QStringLiteral("SELECTION=") + ancien + u'*')));
         if (q->IsEmpty())
             continue;
         reecrireLigne(q->FieldByName(QStringLiteral("IM_CODE"))->AsLargeInt(), nouveau,
@@ -96,7 +90,7 @@ void TSelectionsModeles::Renommer(const QString& ancien, const QString& nouveau,
 }
 
 void TSelectionsModeles::Supprimer(const QString& motif) const {
-    ExecuterSQL(base_, QStringLiteral("DELETE FROM INFOS_MODELE WHERE (IM_INFO LIKE %1)").arg(litteral(motif)));
+    ExecuterSQL(base_, QStringLiteral("DELETE FROM INFOS_MODELE WHERE (IM_INFO LIKE %1)").arg(LitteralTexteJet(motif)));
 }
 
 void TSelectionsModeles::Reecrire(const QString& selection) const {

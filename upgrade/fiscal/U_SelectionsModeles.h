@@ -5,6 +5,8 @@
 // through TSelectionsModeles, on the step's own connection to the dossier base; page labels come
 // from ETAT of the plaquette reference base (DB_C_PLAQCD).
 #pragma once
+#include "data/U_NomsBases.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -22,7 +24,7 @@ int OrdreEntier(const QString& ordre);
 // labels are read on the plaquette reference open under the second name.
 class TSelectionsModeles {
 public:
-    explicit TSelectionsModeles(QString base, QString reference = QStringLiteral("DB_C_PLAQCD"))
+    explicit TSelectionsModeles(QString base, QString reference = kCPlaqCD)
         : base_(std::move(base)), reference_(std::move(reference)) {}
 
     // ETA_LIB of the page in ETAT of the plaquette reference; "?" when no row holds that code.

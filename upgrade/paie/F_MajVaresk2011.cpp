@@ -1,5 +1,6 @@
 #include "upgrade/paie/F_MajVaresk2011.h"
 
+#include "data/U_NomsBases.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/texte/U_ZuvException.h"
@@ -20,12 +21,6 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <utility>
-
-namespace {
-
-const QString kBase = QStringLiteral("DB_MAJ_D_PAIE");
-
-} // namespace
 
 TFormMajVaresk2011::TFormMajVaresk2011(QWidget* AOwner) : QDialog(AOwner) {
     setObjectName(QStringLiteral("FormMajVaresk2011"));
@@ -179,7 +174,7 @@ void TFormMajVaresk2011::reject() { done(mrCancel); }
 
 void TFormMajVaresk2011::FormShow() {
     DBDPaie.reset();
-    DBDPaie = std::make_unique<TConnexionEtape>(kBase);
+    DBDPaie = std::make_unique<TConnexionEtape>(kMajDPaie);
     DBDPaie->OuvrirBaseDossier(FCheminBase);
     QString cabinet, dossier;
     CabinetDossierBase(FCheminBase, cabinet, dossier);
@@ -187,7 +182,7 @@ void TFormMajVaresk2011::FormShow() {
     QRTexte.Encadre2 = dossier.left(30) + QStringLiteral(" - ") + NomDossier(cabinet, dossier);
     QRTexte.Titre = QStringLiteral("Salariés ayant une date de début et/ou de fin d'activité.");
     ListBox->clear();
-    ListBox->addItems(TListeVaresk2011(kBase, dossier).Lignes());
+    ListBox->addItems(TListeVaresk2011(kMajDPaie, dossier).Lignes());
 }
 
 void TFormMajVaresk2011::FormClose() { DBDPaie.reset(); }
@@ -202,4 +197,4 @@ void TFormMajVaresk2011::XPBitBtnEditionClick() {
     ImprimerTexte(QRTexte);
 }
 
-void TFormMajVaresk2011::XPBitBtnrRecalClick() { TRecalculVaresk2011::Executer(kBase); }
+void TFormMajVaresk2011::XPBitBtnrRecalClick() { TRecalculVaresk2011::Executer(kMajDPaie); }

@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesCaisses.h"
+#include "data/U_NomsBases.h"
 #include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversDonnees.h"
@@ -305,9 +306,9 @@ void TMajTrfComptable::Executer() {
 
 void TMajParamOD::Executer() {
     TConnexionEtape referenceCD(kPaieCD);
-    referenceCD.OuvrirBase(CheminCommun(QStringLiteral("C_PAIECD.MDB")));
+    referenceCD.OuvrirBase(CheminCommun(kFichierCPaieCD));
     TConnexionEtape commun(kPaie);
-    commun.OuvrirBase(CheminCommun(QStringLiteral("C_PAIE.MDB")));
+    commun.OuvrirBase(CheminCommun(kFichierCPaie));
     const QString patronale =
         QStringLiteral("SELECT RUB_CODE FROM RUBRIQUE WHERE (RUB_CODE < 2100) Or (RUB_CODE > 4999) And (RUB_CODE <> 5080) "
                        "And (RUB_CODE <> 5081) And (RUB_CODE <> 5200) And (RUB_CODE <> 5202) And (RUB_CODE <> 5220) And "

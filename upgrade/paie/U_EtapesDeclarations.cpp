@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesDeclarations.h"
+#include "data/U_NomsBases.h"
 #include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversRequetes.h"

@@ -1,4 +1,6 @@
 #include "upgrade/paie/U_EtapesEffectifs.h"
+#include "data/U_NomsBases.h"
+#include "data/U_ZuvDataBase.h"
 #include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_UtilsDiversDonnees.h"
@@ -18,7 +20,6 @@
 namespace {
 
 // A text as a single-quoted Jet literal, its quotes doubled.
-QString LitteralApostrophes(const QString& texte) { return u'\'' + QString(texte).replace(u'\'', QStringLiteral("''")) + u'\''; }
 
 } // namespace
 
@@ -101,6 +102,6 @@ void TMajRadioBoxTaxeAssujettissement::Executer() {
         for (const auto& [code, instruction] : kTaxes)
             if (code == rubrique)
                 ExecuterSQL(kMajDPaie, QString::fromLatin1(instruction)
-                                          .arg(LitteralApostrophes(Champ(*items, "ETAB_CODE")->AsString())));
+                                          .arg(LitteralTexteSQL(Champ(*items, "ETAB_CODE")->AsString())));
     }
 }

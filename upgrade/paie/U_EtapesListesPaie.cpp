@@ -1,4 +1,5 @@
 #include "upgrade/paie/U_EtapesListesPaie.h"
+#include "data/U_NomsBases.h"
 #include "upgrade/paie/U_ConnexionsPaie.h"
 
 #include "data/U_AccesMoteur.h"
@@ -80,9 +81,9 @@ void TNettoyageJFPerso::Executer() {
     TConnexionEtape commun(kMajCPaie);
     commun.OuvrirBase(Param);
     const QString repCommun = CheminUnix(RepCommun);
-    const QString trouve = TrouverFichierSansCasse(repCommun, QStringLiteral("C_PAIECD.MDB"));
+    const QString trouve = TrouverFichierSansCasse(repCommun, kFichierCPaieCD);
     TConnexionEtape reference(kReferenceCD);
-    reference.OuvrirBase(trouve.isEmpty() ? JoindreChemin(repCommun, QStringLiteral("C_PAIECD.MDB")) : trouve);
+    reference.OuvrirBase(trouve.isEmpty() ? JoindreChemin(repCommun, kFichierCPaieCD) : trouve);
     for (const TJourFerie& j : JoursFeries(kMajCPaie, QStringLiteral(" WHERE JF_ACTIF")))
         if (!RequeteVide(kReferenceCD, QStringLiteral("SELECT JF_JOUR FROM JOUR_FERIE WHERE (JF_ANNEE = 0) AND (JF_MOIS = %1) "
                                                       "AND (JF_JOUR = %2)")

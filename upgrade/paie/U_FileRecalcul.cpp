@@ -1,12 +1,11 @@
 #include "upgrade/paie/U_FileRecalcul.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
 
 namespace {
-
-const QString kTemp = QStringLiteral("DB_TEMP");
 const QString kTable = QStringLiteral("TMP_RECALCUL");
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "upgrade/reference/U_EtapesCommun.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-const QString kMajCommun = QStringLiteral("DB_MAJ_C_COMMUN");
-
-QString CheminCommun() { return TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")); }
+QString CheminCommun() { return TrouverFichierSansCasse(RepCommun, kFichierCCommun); }
 
 QString L(const char* texte) { return LitteralTexteJet(QString::fromUtf8(texte)); }
 
@@ -168,7 +167,7 @@ const char* const FichiersObsoletesProgramme[41] = {
 };
 
 void TMajConvStatut::Executer() {
-    const QString& nom = kMajCommun;
+    const QString& nom = kMajCCommun;
     TConnexionEtape connexion(nom);
     connexion.OuvrirBase(CheminCommun());
     TBlocTransactionnel bloc(connexion.Base());
@@ -194,7 +193,7 @@ void TMajCategorie::Executer() {
     const QString table = QStringLiteral("CATEGORIE");
     const QStringList lignes = LireLignesAnsi(Donnees);
     // The firm's commons: the application's, open before the accounting commons.
-    TBaseApplicationOuEtape communs(QStringLiteral("DB_C_COMMUN"), kMajCommun, CheminCommun());
+    TBaseApplicationOuEtape communs(kCCommun, kMajCCommun, CheminCommun());
     const QString& commun = communs.Nom();
     // Reference roots by plan, and the plans; plan codes compared as Jet compares texts, without
     // regard to case.
@@ -274,7 +273,7 @@ void TMajCategorie::Executer() {
 }
 
 void TMajRacineRefAGR::Executer() {
-    const QString& nom = kMajCommun;
+    const QString& nom = kMajCCommun;
     TConnexionEtape connexion(nom);
     connexion.OuvrirBase(CheminCommun());
     {

@@ -1,5 +1,6 @@
 #include "upgrade/reference/U_EtapesMirf.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -16,7 +17,7 @@ const char* const TypesMirf[7] = {"AVOIR", "DATE", "HT", "PIECE", "SEPFACT", "TT
 
 void TMajMirf::Executer() {
     // The accounting commons being upgraded: the application's once they are open.
-    TBaseApplicationOuEtape commun(QStringLiteral("DB_C_COMPTA"), QStringLiteral("DB_MAJ_C_COMPTA"), Param);
+    TBaseApplicationOuEtape commun(kCCompta, kMajCCompta, Param);
     const QString& base = commun.Nom();
     if (NbEnreg(base, QStringLiteral("MIRF")) > 0)
         return;

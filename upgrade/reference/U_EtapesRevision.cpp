@@ -1,18 +1,12 @@
 #include "upgrade/reference/U_EtapesRevision.h"
-#include "upgrade/compta/U_ConnexionsCompta.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "platform/DateJour.h"
 #include "upgrade/U_EtapeMiseAJour.h"
 
 #include <QtCore/QHash>
-
-namespace {
-
-const QString kCommunCompta = QStringLiteral("DB_C_COMPTA");
-
-} // namespace
 
 const TPlafondCO2 PlafondsCO2[20] = {
     {2017, -1, 30000}, {2017, 19, 20300}, {2017, 59, 18300}, {2017, 155, 9900},
@@ -28,7 +22,7 @@ void TMajReinitCpt6DAS2::Executer() {
     // The third parties' accounts come from the D_COMPTA beside the review base: the dossier being
     // upgraded, whichever dossier the application has open.
     TConnexionEtape connexionCompta(kMajDCompta);
-    connexionCompta.OuvrirBaseDossier(CheminBaseVoisine(Param, QStringLiteral("D_COMPTA.MDB")));
+    connexionCompta.OuvrirBaseDossier(CheminBaseVoisine(Param, kFichierDCompta));
     QHash<qint32, QString> comptes;
     auto tiers = CreerObjetRequete(kMajDCompta, QStringLiteral("SELECT TIER_CODE, CPT_CODE FROM TIERS"));
     for (tiers->First(); !tiers->Eof(); tiers->Next())
@@ -75,7 +69,7 @@ void TMajTVS2020::Executer() {
 
 void TMajPlafond::Executer() {
     // The accounting commons being upgraded: the application's once they are open.
-    TBaseApplicationOuEtape commun(kCommunCompta, QStringLiteral("DB_MAJ_C_COMPTA"), Param);
+    TBaseApplicationOuEtape commun(kCCompta, kMajCCompta, Param);
     for (const TPlafondCO2& p : PlafondsCO2) {
         const QString date = QStringLiteral("DATESERIAL(%1, 1, 1)").arg(p.Millesime);
         if (!CreerObjetRequete(commun.Nom(), QStringLiteral("SELECT PLC_DATE FROM PLAFOND_CO2 WHERE (PLC_DATE = %1) AND "

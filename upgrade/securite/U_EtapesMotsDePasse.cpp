@@ -1,5 +1,6 @@
 #include "upgrade/securite/U_EtapesMotsDePasse.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -16,7 +17,7 @@
 void TMajMDPCrypter::Executer() {
     const QString base = QStringLiteral("DB_MAJ_SERIE");
     TConnexionEtape connexion(base);
-    connexion.OuvrirBase(TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")));
+    connexion.OuvrirBase(TrouverFichierSansCasse(RepCommun, kFichierCCommun));
     auto q = CreerObjetRequete(base, QStringLiteral("SELECT COL_CODE, COL_MDP FROM COLLABORATEUR"));
     const unsigned char cle = CleMotDePasse();
     for (q->First(); !q->Eof(); q->Next()) {
@@ -57,8 +58,7 @@ void TTransfertMDPDossierDansMDB::Executer() {
         const QString repertoire = NomRepertoireDossier(cabinet, dossier);
         QStringList fichiers;
         if (applis.contains(u'C', Qt::CaseInsensitive))
-            ListerFichiers(RepertoireDossier(RepCompta, repertoire), QStringLiteral("D_COMPTA.mdb"),
-                           fichiers);
+            ListerFichiers(RepertoireDossier(RepCompta, repertoire), kFichierDCompta, fichiers);
         if (applis.contains(u'P', Qt::CaseInsensitive))
             ListerFichiers(RepertoireDossier(RepPaie, repertoire), QStringLiteral("D_PAIE*.mdb"), fichiers);
         for (const QString& f : fichiers)
@@ -82,6 +82,6 @@ void TMajMdpParam::Transferer(const QString& nomLogique) {
     ExecuterSQL(nomLogique, QStringLiteral("UPDATE %1 SET PAR_MDP = %2").arg(table, LitteralTexteJet(motDePasse)));
 }
 
-void TMajMdpParamCompta::Executer() { Transferer(QStringLiteral("DB_MAJ_D_COMPTA")); }
+void TMajMdpParamCompta::Executer() { Transferer(kMajDCompta); }
 
-void TMajMdpParamPaie::Executer() { Transferer(QStringLiteral("DB_MAJ_D_PAIE")); }
+void TMajMdpParamPaie::Executer() { Transferer(kMajDPaie); }

@@ -1,5 +1,6 @@
 #include "upgrade/securite/U_EtapesSecurite.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -16,11 +17,8 @@
 namespace {
 
 // Tables are opened on their primary key (the default index), where the lookups are made.
-const QString kBaseCommunSecurite = QStringLiteral("DB_MAJ_C_COMMUN");
 
-QString cheminCommunSecurite() { return TrouverFichierSansCasse(RepCommun, QStringLiteral("C_COMMUN.MDB")); }
-
-QString Lit(const QString& t) { return LitteralTexteJet(t); }
+QString cheminCommunSecurite() { return TrouverFichierSansCasse(RepCommun, kFichierCCommun); }
 
 // Separators made alike for comparing two paths.
 QString CheminNormalise(const QString& chemin) { return QDir::cleanPath(QString(chemin).replace(u'\\', u'/')); }
@@ -28,29 +26,29 @@ QString CheminNormalise(const QString& chemin) { return QDir::cleanPath(QString(
 } // namespace
 
 void AjouterFonctionsAuxProfils(const QString& Source, const QStringList& Codes, bool EnBloc) {
-    TConnexionEtape connexion(kBaseCommunSecurite);
+    TConnexionEtape connexion(kMajCCommun);
     connexion.OuvrirBase(cheminCommunSecurite());
-    auto table = CreerObjetTable(kBaseCommunSecurite, QStringLiteral("SECURITE_FONCTION"), QString(), true, mcComplet);
-    auto profils = CreerObjetRequete(kBaseCommunSecurite,
+    auto table = CreerObjetTable(kMajCCommun, QStringLiteral("SECURITE_FONCTION"), QString(), true, mcComplet);
+    auto profils = CreerObjetRequete(kMajCCommun,
                                      QStringLiteral("SELECT DISTINCT SECU_CODE FROM SECURITE_FONCTION WHERE (SECU_CODE <> "
                                                     "\"ADMI\") AND (SECU_CODE <> \"RIEN\") AND (FONC_CODE = %1)")
-                                         .arg(Lit(Source)));
+                                         .arg(LitteralTexteJet(Source)));
     QStringList requetes;
     for (profils->First(); !profils->Eof(); profils->Next()) {
         const QString profil = profils->FieldByName(QStringLiteral("SECU_CODE"))->AsString();
         for (const QString& code : Codes)
             if (!table->FindKey({QVariant(profil), QVariant(code)}))
                 requetes << QStringLiteral("INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES(%1, %2)")
-                                .arg(Lit(profil), Lit(code));
+                                .arg(LitteralTexteJet(profil), LitteralTexteJet(code));
     }
     if (!EnBloc) {
         for (const QString& r : requetes)
-            ExecuterSQL(kBaseCommunSecurite, r);
+            ExecuterSQL(kMajCCommun, r);
         return;
     }
     TBlocTransactionnel bloc(connexion.Base());
     for (const QString& r : requetes)
-        ExecuterSQL(kBaseCommunSecurite, r);
+        ExecuterSQL(kMajCCommun, r);
     bloc.Valider();
 }
 
@@ -91,10 +89,10 @@ void TAjouterFonctionTGED::Executer() {
         const QString profil = profils->FieldByName(QStringLiteral("SECU_CODE"))->AsString();
         auto nb = CreerObjetRequete(base, QStringLiteral("SELECT COUNT(SECU_CODE) as NBEnreg FROM SECURITE_FONCTION WHERE "
                                                          "((SECU_CODE = %1) AND (FONC_CODE = \"TGED\"))")
-                                              .arg(Lit(profil)));
+                                              .arg(LitteralTexteJet(profil)));
         if (nb->FieldByName(QStringLiteral("NBEnreg"))->AsInteger() == 0)
             ExecuterSQL(base, QStringLiteral("INSERT INTO SECURITE_FONCTION (SECU_CODE, FONC_CODE) VALUES(%1, \"TGED\")")
-                                  .arg(Lit(profil)));
+                                  .arg(LitteralTexteJet(profil)));
     }
 }
 
@@ -114,21 +112,21 @@ void TModifFctRevAO::Executer() {
 void TMajCodeMasque::Executer() {
     const QString base = QStringLiteral("DB_MAJ_MASQUE");
     TConnexionEtape connexion(base);
-    connexion.OuvrirBase(TrouverFichierSansCasse(RepCommun, QStringLiteral("C_Commun.mdb")));
+    connexion.OuvrirBase(TrouverFichierSansCasse(RepCommun, kFichierCCommun));
     for (const TMasqueDocumentDefaut& m : MasquesDocuments()) {
         // The code as FONCTION stores it (codes compare without regard to case).
         auto fonction = CreerObjetRequete(base, QStringLiteral("SELECT FONC_CODE FROM FONCTION WHERE (FONC_CODE = %1)")
-                                                    .arg(Lit(QString::fromLatin1(m.Code))));
+                                                    .arg(LitteralTexteJet(QString::fromLatin1(m.Code))));
         if (fonction->IsEmpty())
             continue;
         const QString code = fonction->FieldByName(QStringLiteral("FONC_CODE"))->AsString();
-        const QString masque = Lit(QString::fromUtf8(m.Masque));
+        const QString masque = LitteralTexteJet(QString::fromUtf8(m.Masque));
         if (EnregExiste(base, QStringLiteral("PLAN_CLASSEMENT"), QStringLiteral("FONC_CODE"), code))
             ExecuterSQL(base, QStringLiteral("UPDATE PLAN_CLASSEMENT SET PC_MASQUE = %1 WHERE (FONC_CODE = %2)")
-                                  .arg(masque, Lit(code)));
+                                  .arg(masque, LitteralTexteJet(code)));
         else
             ExecuterSQL(base, QStringLiteral("INSERT INTO PLAN_CLASSEMENT (FONC_CODE, PC_MASQUE) VALUES (%1, %2)")
-                                  .arg(Lit(code), masque));
+                                  .arg(LitteralTexteJet(code), masque));
     }
 }
 
@@ -143,7 +141,7 @@ void TAjouterTuileParDefaut::AjouterTuiles(const QStringList& Actions) {
         return;
     for (int i = 0; i < Actions.size(); ++i)
         ExecuterSQL(base, QStringLiteral("INSERT INTO TUILE(TUI_NOM_ACTION, TUI_ORDRE) VALUES(%1, %2)")
-                              .arg(Lit(Actions[i]), QString::number(i)));
+                              .arg(LitteralTexteJet(Actions[i]), QString::number(i)));
 }
 
 void TAjouterTuileParDefautD_Compta::Executer() {
@@ -202,9 +200,9 @@ std::vector<std::vector<TEntreeMenu>> LotsMenu(const QStringList& Lignes) {
 }
 
 void TMajMenuComplementaireNivCommun::Executer() {
-    TConnexionEtape connexion(kBaseCommunSecurite);
+    TConnexionEtape connexion(kMajCCommun);
     connexion.OuvrirBase(cheminCommunSecurite());
-    if (!CreerObjetRequete(kBaseCommunSecurite, QStringLiteral("SELECT MCOMP_CODE FROM MENU_COMPLEMENTAIRE"))->IsEmpty())
+    if (!CreerObjetRequete(kMajCCommun, QStringLiteral("SELECT MCOMP_CODE FROM MENU_COMPLEMENTAIRE"))->IsEmpty())
         return;
     const QString compta = CheminNormalise(JoindreChemin(RepCommun, QStringLiteral("complementcompta.zuv")));
     for (const QString& nom : {QStringLiteral("complementcompta.zuv"), QStringLiteral("ComplementPaie.zuv")}) {
@@ -217,9 +215,9 @@ void TMajMenuComplementaireNivCommun::Executer() {
         for (const std::vector<TEntreeMenu>& lot : LotsMenu(lignes)) {
             TBlocTransactionnel bloc(connexion.Base());
             for (const TEntreeMenu& e : lot)
-                ExecuterSQL(kBaseCommunSecurite, QStringLiteral("INSERT INTO MENU_COMPLEMENTAIRE (MCOMP_ORDRE, MCOMP_LIBELLE, "
+                ExecuterSQL(kMajCCommun, QStringLiteral("INSERT INTO MENU_COMPLEMENTAIRE (MCOMP_ORDRE, MCOMP_LIBELLE, "
                                                        "MCOMP_COMMANDE, MCOMP_ACTIF, MCOMP_COMPTA)VALUES (%1, %2, %3, %4, %5)")
-                                            .arg(QString::number(e.Ordre), Lit(e.Libelle), Lit(e.Commande),
+                                            .arg(QString::number(e.Ordre), LitteralTexteJet(e.Libelle), LitteralTexteJet(e.Commande),
                                                  e.Actif ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
                                                  estCompta ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
             bloc.Valider();

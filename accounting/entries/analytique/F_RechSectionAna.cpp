@@ -1,6 +1,7 @@
 #include "accounting/entries/analytique/F_RechSectionAna.h"
 
 #include "accounting/entries/analytique/U_EditListe.h"
+#include "data/U_NomsBases.h"
 #include "foundation/noyau/U_Test.h"
 #include "platform/Exception.h"
 
@@ -13,8 +14,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
 QPushButton* bouton(QWidget* Parent, const char* Nom, const QString& Texte) {
     auto* b = new QPushButton(Texte, Parent);
@@ -56,7 +55,7 @@ TFicheRechSectionAna::TFicheRechSectionAna(QWidget* Owner) : TFicheBDD(Owner) {
 TFicheRechSectionAna::~TFicheRechSectionAna() = default;
 
 void TFicheRechSectionAna::SetDatabaseName(const QString& Nom) {
-    databaseName_ = Nom.trimmed().isEmpty() ? kDossier : Nom;
+    databaseName_ = Nom.trimmed().isEmpty() ? kDCompta : Nom;
 }
 
 TEditListe* TFicheRechSectionAna::EditNiveau(int Niveau) const {

@@ -5,6 +5,7 @@
 // level edits and labels, "Effacer", OK and Cancel, the codes in and out and the level count.
 #pragma once
 #include "accounting/entries/analytique/U_RechSectionAnaRegles.h"
+#include "data/U_NomsBases.h"
 #include "data/fenetres/U_FicheBDD.h"
 
 #include <QtCore/QObject>
@@ -71,7 +72,7 @@ protected:
     bool remplissage_ = false;
 
 private:
-    QString databaseName_ = QStringLiteral("DB_D_COMPTA");
+    QString databaseName_ = kDCompta;
 };
 
 class TFormRechSectionAna : public TFicheRechSectionAna {

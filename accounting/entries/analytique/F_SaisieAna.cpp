@@ -6,6 +6,7 @@
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/analytique/U_EditListe.h"
 #include "accounting/entries/U_GenEcr.h"
+#include "data/U_NomsBases.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "data/fenetres/F_ChoixEnreg.h"
@@ -50,13 +51,13 @@ enum TColonne {
     nbColonnes
 };
 
-template <class T> T* nommer(T* Composant, const char* Nom) {
+template <class T> T* avecNom(T* Composant, const char* Nom) {
     Composant->setObjectName(QLatin1String(Nom));
     return Composant;
 }
 
 TEditMonnaie* editMonnaie(QWidget* Parent, const char* Nom, bool QuatreDecimales, bool LectureSeule) {
-    auto* e = nommer(new TEditMonnaie(Parent), Nom);
+    auto* e = avecNom(new TEditMonnaie(Parent), Nom);
     e->QuatreDecimales = QuatreDecimales;
     e->SetVideAZero(true);
     e->setReadOnly(LectureSeule);
@@ -66,14 +67,14 @@ TEditMonnaie* editMonnaie(QWidget* Parent, const char* Nom, bool QuatreDecimales
 }
 
 QLineEdit* editLecture(QWidget* Parent, const char* Nom) {
-    auto* e = nommer(new QLineEdit(Parent), Nom);
+    auto* e = avecNom(new QLineEdit(Parent), Nom);
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
     return e;
 }
 
 QPushButton* bouton(QWidget* Parent, const char* Nom, const QString& Texte, const QString& Aide) {
-    auto* b = nommer(new QPushButton(Texte, Parent), Nom);
+    auto* b = avecNom(new QPushButton(Texte, Parent), Nom);
     b->setAutoDefault(false);
     b->setToolTip(Aide);
     return b;
@@ -134,17 +135,17 @@ void TFormSaisieAna::construire() {
     // Line header.
     EditNbJour = editLecture(this, "EditNbJour");
     EditPiece = editLecture(this, "EditPiece");
-    EditCompte = nommer(new TEditCompte(this), "EditCompte");
+    EditCompte = avecNom(new TEditCompte(this), "EditCompte");
     EditCompte->setReadOnly(true);
     EditCompte->setFocusPolicy(Qt::NoFocus);
     EditLibEcr = editLecture(this, "EditLibEcr");
     EditMonnaieDeb = editMonnaie(this, "EditMonnaieDeb", false, true);
     EditMonnaieCre = editMonnaie(this, "EditMonnaieCre", false, true);
     EditMonnaieQteGlobale = editMonnaie(this, "EditMonnaieQteGlobale", true, true);
-    StaticTextUnite = nommer(new QLabel(this), "StaticTextUnite");
+    StaticTextUnite = avecNom(new QLabel(this), "StaticTextUnite");
     StaticTextUnite->installEventFilter(this);
     EditMonnaieQte2Globale = editMonnaie(this, "EditMonnaieQte2Globale", true, true);
-    StaticTextUnite2 = nommer(new QLabel(this), "StaticTextUnite2");
+    StaticTextUnite2 = avecNom(new QLabel(this), "StaticTextUnite2");
     StaticTextUnite2->installEventFilter(this);
 
     // Row editor.
@@ -167,13 +168,13 @@ void TFormSaisieAna::construire() {
     EditMonnaieQte = editMonnaie(this, "EditMonnaieQte", true, false);
     EditMonnaieQte2 = editMonnaie(this, "EditMonnaieQte2", true, false);
     EditMonnaieMtEuro = editMonnaie(this, "EditMonnaieMtEuro", false, true);
-    LabelMtEuro = nommer(new QLabel(QStringLiteral("Montant Euros"), this), "LabelMtEuro");
+    LabelMtEuro = avecNom(new QLabel(QStringLiteral("Montant Euros"), this), "LabelMtEuro");
     for (TEditMonnaie* e : {EditMonnaieMt, EditMonnaiePourc, EditMonnaieQte, EditMonnaieQte2})
         e->installEventFilter(this);
     connect(EditMonnaieMt, &QLineEdit::textChanged, this, [this] { montantChange(); });
 
     // Rows.
-    DBGridAnalytique = nommer(new TDBGrid(this), "DBGridAnalytique");
+    DBGridAnalytique = avecNom(new TDBGrid(this), "DBGridAnalytique");
     modele_ = new QStandardItemModel(0, nbColonnes, this);
     modele_->setHorizontalHeaderLabels(
         {QStringLiteral("Niv. 1"), QStringLiteral("Niv. 2"), QStringLiteral("Niv. 3"),
@@ -187,10 +188,10 @@ void TFormSaisieAna::construire() {
     DBGridAnalytique->horizontalHeader()->setSectionResizeMode(colLib, QHeaderView::Stretch);
     DBGridAnalytique->installEventFilter(this);
     DBGridAnalytique->setContextMenuPolicy(Qt::CustomContextMenu);
-    PopupMenuGrille = nommer(new QMenu(this), "PopupMenuGrille");
-    Modifier1 = nommer(PopupMenuGrille->addAction(QStringLiteral("&Modifier")), "Modifier1");
+    PopupMenuGrille = avecNom(new QMenu(this), "PopupMenuGrille");
+    Modifier1 = avecNom(PopupMenuGrille->addAction(QStringLiteral("&Modifier")), "Modifier1");
     Modifier1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-    Supprimer1 = nommer(PopupMenuGrille->addAction(QStringLiteral("&Supprimer")), "Supprimer1");
+    Supprimer1 = avecNom(PopupMenuGrille->addAction(QStringLiteral("&Supprimer")), "Supprimer1");
     Supprimer1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     for (QAction* a : {Modifier1, Supprimer1}) {
         a->setShortcutContext(Qt::WindowShortcut);
@@ -203,7 +204,7 @@ void TFormSaisieAna::construire() {
     });
     connect(DBGridAnalytique, &QAbstractItemView::doubleClicked, this,
             [this] { executer([this] { modifierLigne(); }); });
-    StaticTextSolde = nommer(new QLabel(this), "StaticTextSolde");
+    StaticTextSolde = avecNom(new QLabel(this), "StaticTextSolde");
 
     BitBtnValider =
         bouton(this, "BitBtnValider", QStringLiteral("&Valider (+)"),
@@ -217,20 +218,20 @@ void TFormSaisieAna::construire() {
             [this] { executer([this] { rechercherSection(); }); });
     connect(BitBtnCleRepart, &QPushButton::clicked, this, [this] { executer([this] { choisirCle(); }); });
 
-    TableCLE_REPARTITION = nommer(new TZuvTable(this), "TableCLE_REPARTITION");
-    TableCLE_REPARTITION->SetDatabaseName(QStringLiteral("DB_D_COMPTA"));
+    TableCLE_REPARTITION = avecNom(new TZuvTable(this), "TableCLE_REPARTITION");
+    TableCLE_REPARTITION->SetDatabaseName(kDCompta);
     TableCLE_REPARTITION->SetTableName(QStringLiteral("CLE_REPARTITION"));
     TableCLE_REPARTITION->setProperty("Tag", -1); // opened on activation
-    ChoixEnregCle = nommer(new TChoixEnreg(this), "ChoixEnregCle");
+    ChoixEnregCle = avecNom(new TChoixEnreg(this), "ChoixEnregCle");
     ChoixEnregCle->Titre = QStringLiteral("Sélection d'une clé de répartition");
     ChoixEnregCle->NomChamp = QStringLiteral("Code");
     ChoixEnregCle->ChampRech = QStringLiteral("CR_CODE");
     ChoixEnregCle->Majuscule = ecUpperCase;
     ChoixEnregCle->DataSource = TableCLE_REPARTITION;
-    RechSectionAna = nommer(new TRechSectionAna(this), "RechSectionAna");
+    RechSectionAna = avecNom(new TRechSectionAna(this), "RechSectionAna");
     RechSectionAnaNonHierarchique =
-        nommer(new TRechSectionAnaNonHierarchique(this), "RechSectionAnaNonHierarchique");
-    AttenteMajAnalytiqueQuorel = nommer(new TAttente(this), "AttenteMajAnalytiqueQuorel");
+        avecNom(new TRechSectionAnaNonHierarchique(this), "RechSectionAnaNonHierarchique");
+    AttenteMajAnalytiqueQuorel = avecNom(new TAttente(this), "AttenteMajAnalytiqueQuorel");
 
     // Layout.
     auto* entete = new QGridLayout;

@@ -1,5 +1,6 @@
 #include "accounting/entries/analytique/U_EditListe.h"
 
+#include "foundation/fenetres/U_UtilsDiversFenetres.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Exception.h"
 
@@ -14,9 +15,6 @@
 namespace {
 
 // Focus changes that do not leave the control (another window or a menu took it for a while).
-bool sortieReelle(const QFocusEvent* e) {
-    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
-}
 
 // The list's parent: the owner, or the owner's own parent when the owner is a plain frame, so
 // that the list may pass the frame's edges.
@@ -265,7 +263,7 @@ void TEditListe::focusInEvent(QFocusEvent* e) {
 
 void TEditListe::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    if (!sortieReelle(e) || ListBoxFocused())
+    if (!SortieFocusReelle(e) || ListBoxFocused())
         return;
     FermerListe();
     if (OnExit)

@@ -1,5 +1,6 @@
 #include "accounting/entries/analytique/U_RechSectionAnaRegles.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -7,8 +8,6 @@
 #include "environment/donnees/D_BDDCompta.h"
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
 bool egaux(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -85,7 +84,7 @@ TCleSectionAna CodesNoeudSectionAna(const QList<TNoeudSectionAna>& Noeuds, int I
 // ---- Source
 
 TSourceSectionsAna::TSourceSectionsAna(const QString& Base)
-    : base_(Base.trimmed().isEmpty() ? kDossier : Base.trimmed()), dossier_(egaux(base_, kDossier)) {}
+    : base_(Base.trimmed().isEmpty() ? kDCompta : Base.trimmed()), dossier_(egaux(base_, kDCompta)) {}
 
 QList<TSectionAna> TSourceSectionsAna::Sections() const {
     QList<TSectionAna> r;

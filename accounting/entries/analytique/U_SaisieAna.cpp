@@ -2,6 +2,7 @@
 
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_GenEcr.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -16,11 +17,6 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
-QString texte(const QString& t) {
-    return LitteralTexteJet(t);
-}
 QString nombre(Monnaie m) {
     return MontantEnTexteSQL(m);
 }
@@ -66,7 +62,7 @@ void TSaisieAna::Charger(int LeCode) {
     // Made again for each line: the window is kept for the whole process, and another dossier
     // may keep its sections in the other mode.
     query_ = CreerObjetRequete(
-        kDossier,
+        kDCompta,
         Hierarchique
             ? QStringLiteral(
                   "SELECT ANA_CODE, ANA_N1, ANA_N2, ANA_N3, ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, "
@@ -84,7 +80,7 @@ void TSaisieAna::Charger(int LeCode) {
     query_->Open();
 
     auto sommes = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT SUM(ANA_DEB_ORG) AS SOMME_DEB, SUM(ANA_CRE_ORG) AS "
+        kDCompta, QStringLiteral("SELECT SUM(ANA_DEB_ORG) AS SOMME_DEB, SUM(ANA_CRE_ORG) AS "
                                  "SOMME_CRE, SUM(ANA_QTE) AS SOMMEQTE, COUNT(*) AS NBLIGNE, "
                                  "SUM(ANA_QTE2) AS SOMMEQTE2 FROM ANALYTIQUE WHERE (LE_CODE = %1)")
                       .arg(LeCode));
@@ -106,7 +102,7 @@ void TSaisieAna::Charger(int LeCode) {
 void TSaisieAna::RepartirQuantites() {
     const int leCode = LeCode();
     auto q = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT ANA_CODE, ANA_DEB_ORG, ANA_CRE_ORG FROM ANALYTIQUE WHERE "
+        kDCompta, QStringLiteral("SELECT ANA_CODE, ANA_DEB_ORG, ANA_CRE_ORG FROM ANALYTIQUE WHERE "
                                  "(LE_CODE = %1) ORDER BY ANA_CODE")
                       .arg(leCode));
     QList<int> codes;
@@ -120,7 +116,7 @@ void TSaisieAna::RepartirQuantites() {
     }
     const auto quantites = TReglesSaisieAna::RepartirQuantites(montants, Regles.Ligne);
     for (int i = 0; i < codes.size(); ++i)
-        ExecuterSQL(kDossier,
+        ExecuterSQL(kDCompta,
                     QStringLiteral("UPDATE ANALYTIQUE SET ANA_QTE = %1, ANA_QTE2 = %2 WHERE ANA_CODE = %3")
                         .arg(nombre(quantites.at(i).first), nombre(quantites.at(i).second))
                         .arg(codes.at(i)));
@@ -183,24 +179,24 @@ void TSaisieAna::AjouterLigneAnalytique(const QString& N1, const QString& N2, co
     try {
         if (code == -1) {
             code = int(ExecuterSQLInsert(
-                kDossier,
+                kDCompta,
                 QStringLiteral("INSERT INTO ANALYTIQUE (ANA_N1, ANA_N2, ANA_N3, ANA_%1_ORG, ANA_%1_PIV, "
                                "LE_CODE, ANA_QTE, ANA_QTE2) VALUES (%2, %3, %4, %5, %6, %7, %8, %9)")
-                    .arg(cote, texte(N1), texte(N2), texte(N3), nombre(Montant), nombre(pivot),
+                    .arg(cote, LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3), nombre(Montant), nombre(pivot),
                          QString::number(LeCode()), nombre(part.Qte), nombre(part.Qte2)),
                 true, QStringLiteral("ANA_CODE")));
         } else {
-            ExecuterSQL(kDossier,
+            ExecuterSQL(kDCompta,
                         QStringLiteral(
                             "UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_DEB_ORG = 0, "
                             "ANA_DEB_PIV = 0, ANA_CRE_ORG = 0, ANA_CRE_PIV = 0, ANA_QTE = 0, ANA_QTE2 = 0 "
                             "WHERE (ANA_CODE = %4)")
-                            .arg(texte(N1), texte(N2), texte(N3), QString::number(code)));
-            ExecuterSQL(kDossier,
+                            .arg(LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3), QString::number(code)));
+            ExecuterSQL(kDCompta,
                         QStringLiteral(
                             "UPDATE ANALYTIQUE SET ANA_N1 = %1, ANA_N2 = %2, ANA_N3 = %3, ANA_%4_ORG = %5, "
                             "ANA_%4_PIV = %6, ANA_QTE = %7, ANA_QTE2 = %8 WHERE (ANA_CODE = %9)")
-                            .arg(texte(N1), texte(N2), texte(N3), cote, nombre(Montant), nombre(pivot),
+                            .arg(LitteralTexteJet(N1), LitteralTexteJet(N2), LitteralTexteJet(N3), cote, nombre(Montant), nombre(pivot),
                                  nombre(part.Qte), nombre(part.Qte2), QString::number(code)));
             Regles.NumLgnCourant = -1;
         }
@@ -254,7 +250,7 @@ bool TSaisieAna::SupprimerLigne(int AnaCode) {
         std::find_if(lignes.begin(), lignes.end(), [AnaCode](const auto& x) { return x.AnaCode == AnaCode; });
     if (l == lignes.end() || !oui(QStringLiteral("Etes-vous-sûr ?")))
         return false;
-    ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM ANALYTIQUE WHERE (ANA_CODE = %1)").arg(AnaCode));
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM ANALYTIQUE WHERE (ANA_CODE = %1)").arg(AnaCode));
     Regles.Rendre(MontantLigne(*l), l->Qte, l->Qte2);
     Regles.PreparerLigne();
     rouvrir(AnaCode);
@@ -281,9 +277,9 @@ TVerificationSections TSaisieAna::VerifierSections(const QString& N1, const QStr
     }
     for (int niveau = 1; niveau <= NbNiveaux && niveau <= 3; ++niveau) {
         const int nb =
-            NbEnregRequete(kDossier, QStringLiteral("SELECT * FROM SECTION_ANA WHERE (SEC_N%1 = %2)")
+            NbEnregRequete(kDCompta, QStringLiteral("SELECT * FROM SECTION_ANA WHERE (SEC_N%1 = %2)")
                                          .arg(niveau)
-                                         .arg(texte(codes[niveau - 1])));
+                                         .arg(LitteralTexteJet(codes[niveau - 1])));
         if (nb > 0)
             continue;
         if (!oui(QStringLiteral("La section %1 n'existe pas. Voulez-vous la créer ?")
@@ -308,13 +304,13 @@ QList<std::pair<QString, QString>> TSaisieAna::CodesNiveau(int Niveau, const QSt
             sql = QStringLiteral(
                       "SELECT DISTINCT SEC_N2, SEC_N1, SEC_LIB FROM SECTION_ANA WHERE (SEC_N2 <> \"\") AND "
                       "(SEC_N1 = %1) AND (SEC_N3 = \"\") ORDER BY SEC_N2 ASC")
-                      .arg(texte(N1));
+                      .arg(LitteralTexteJet(N1));
             break;
         default:
             sql = QStringLiteral("SELECT DISTINCT SEC_N3, SEC_N2, SEC_N1, SEC_LIB FROM SECTION_ANA WHERE "
                                  "(SEC_N3 <> \"\") AND "
                                  "(SEC_N2 = %1) AND (SEC_N1 = %2) ORDER BY SEC_N3 ASC")
-                      .arg(texte(N2), texte(N1));
+                      .arg(LitteralTexteJet(N2), LitteralTexteJet(N1));
         }
     } else if (Niveau < 3) {
         sql =
@@ -326,7 +322,7 @@ QList<std::pair<QString, QString>> TSaisieAna::CodesNiveau(int Niveau, const QSt
         sql = QStringLiteral("SELECT DISTINCT SEC_N3, SEC_LIB FROM SECTION_ANA ORDER BY SEC_N3 ASC");
     }
     QList<std::pair<QString, QString>> codes;
-    auto q = CreerObjetRequete(kDossier, sql);
+    auto q = CreerObjetRequete(kDCompta, sql);
     for (q->First(); !q->Eof(); q->Next()) {
         const QString code = q->Fields(0)->AsString().trimmed();
         if (!code.isEmpty())
@@ -337,22 +333,22 @@ QList<std::pair<QString, QString>> TSaisieAna::CodesNiveau(int Niveau, const QSt
 
 QString TSaisieAna::CleDefautCompte() const {
     auto q = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT CLE_REPARTITION.CR_CODE FROM COMPTE INNER JOIN CLE_REPARTITION "
+        kDCompta, QStringLiteral("SELECT CLE_REPARTITION.CR_CODE FROM COMPTE INNER JOIN CLE_REPARTITION "
                                  "ON COMPTE.CR_CODE = CLE_REPARTITION.CR_CODE WHERE (CPT_CODE = %1)")
-                      .arg(texte(Compte)));
+                      .arg(LitteralTexteJet(Compte)));
     return q->IsEmpty() ? QString() : q->Fields(0)->AsString();
 }
 
 bool TSaisieAna::AppliquerCleRepartition(const QString& CrCode) {
     auto entete = CreerObjetRequete(
-        kDossier,
-        QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)").arg(texte(CrCode)));
+        kDCompta,
+        QStringLiteral("SELECT CR_AUTO FROM CLE_REPARTITION WHERE (CR_CODE = %1)").arg(LitteralTexteJet(CrCode)));
     const bool automatique = !entete->IsEmpty() && entete->Fields(0)->AsBoolean();
     // In the key's order, so that the same line always takes what is left.
     auto q = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT LR_REPARTITION, LR_N1, LR_N2, LR_N3 FROM LIGNE_REPARTITION "
+        kDCompta, QStringLiteral("SELECT LR_REPARTITION, LR_N1, LR_N2, LR_N3 FROM LIGNE_REPARTITION "
                                  "WHERE (LIGNE_REPARTITION.CR_CODE = %1) ORDER BY LR_ORDRE, LR_CODE")
-                      .arg(texte(CrCode)));
+                      .arg(LitteralTexteJet(CrCode)));
     QList<TLigneCle> cle;
     for (q->First(); !q->Eof(); q->Next())
         cle.append({Monnaie::depuisDouble(q->Fields(0)->AsFloat(), Arrondi::AuPlusProcheLoinDeZero),

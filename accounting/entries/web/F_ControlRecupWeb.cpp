@@ -1,6 +1,7 @@
 #include "accounting/entries/web/F_ControlRecupWeb.h"
 
 #include "accounting/entries/web/F_EditionControlRecupWeb.h"
+#include "data/U_NomsBases.h"
 #include "editions/impression/F_PrevisuGen.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_EcrituresWeb.h"
@@ -248,7 +249,7 @@ void TFormControlRecupWeb::Comparer() {
     };
     controle_.SurLigneLue = [this] { AttenteCtrl->SetPosition(AttenteCtrl->Position() + 1); };
     resultat_ = TResultatControleRecupWeb{};
-    resultat_ = controle_.Comparer(*kbmMemTableCtrl, QStringLiteral("DB_D_COMPTA"),
+    resultat_ = controle_.Comparer(*kbmMemTableCtrl, kDCompta,
                                    BaseWebDossierConnectee(), FDerEcritureQuorel,
                                    ModePublicationTessald(), DateValeurTessald());
     const QList<TRetardWeb> retards = RetardsWeb();

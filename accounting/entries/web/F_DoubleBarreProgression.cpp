@@ -1,5 +1,6 @@
 #include "accounting/entries/web/F_DoubleBarreProgression.h"
 
+#include "foundation/fenetres/U_UtilsDiversFenetres.h"
 #include "platform/Exception.h"
 
 #include <QtGui/QCloseEvent>
@@ -9,19 +10,9 @@
 
 // ---- TFormDoubleBarreProgression
 
-namespace {
-
-QProgressBar* nouvelleBarre(QWidget* parent, const QString& nom) {
-    auto* barre = new QProgressBar(parent);
-    barre->setObjectName(nom);
-    return barre;
-}
-
-} // namespace
-
 TFormDoubleBarreProgression::TFormDoubleBarreProgression(QWidget* Owner)
-    : TFicheProgression(Owner), ProgressBarreHaut(nouvelleBarre(this, QStringLiteral("ProgressBarreHaut"))),
-      ProgressBarreBas(nouvelleBarre(this, QStringLiteral("ProgressBarreBas"))), haut_(ProgressBarreHaut),
+    : TFicheProgression(Owner), ProgressBarreHaut(NouvelleBarreProgression(this, QStringLiteral("ProgressBarreHaut"))),
+      ProgressBarreBas(NouvelleBarreProgression(this, QStringLiteral("ProgressBarreBas"))), haut_(ProgressBarreHaut),
       bas_(ProgressBarreBas) {
     setObjectName(QStringLiteral("FormDoubleBarreProgression"));
     // Dialog border without title-bar buttons.

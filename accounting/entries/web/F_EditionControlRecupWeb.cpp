@@ -3,6 +3,7 @@
 #include "accounting/entries/web/U_ControleRecupWeb.h"
 #include "editions/impression/U_ElementsEdition.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/noyau/U_ReglagesMonnaie.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "platform/rendu/Rapport.h"
 #include "platform/dataset/TMemDataSet.h"
@@ -13,12 +14,8 @@ namespace {
 
 const QString kTitre = QStringLiteral("Contrôle de l'intégration i-Ordane Vantor");
 
-Monnaie arrondi(Monnaie m) {
-    return m.arrondie(NbDecimalesMonnaie, Arrondi::AuPlusProcheLoinDeZero);
-}
-
 // Left edges of the columns: account, label, local balance, web balance, difference.
-constexpr int kCompte = 0, kIntitule = 95, kSolde = 350, kSoldei = 475, kEcart = 600;
+constexpr int kGaucheCompte = 0, kGaucheIntitule = 95, kGaucheSolde = 350, kGaucheSoldei = 475, kGaucheEcart = 600;
 constexpr int kLargeurMontant = 115;
 
 } // namespace
@@ -48,20 +45,20 @@ TFormEditionControlRecupWeb::TFormEditionControlRecupWeb(QWidget* Owner)
     colonnes->Height = 36;
     AjouterFormeEdition(*colonnes, QStringLiteral("QRShapeColonnes"), qrsRectangle, 0, 0, largeur, 36);
     const QFont titreColonne = PoliceEdition(9, true);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelCompte"), QStringLiteral("Compte"), kCompte + 4,
-                          10, kIntitule - 8, titreColonne);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelCompte"), QStringLiteral("Compte"), kGaucheCompte + 4,
+                          10, kGaucheIntitule - 8, titreColonne);
     AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelIntitule"), QStringLiteral("Intitulé"),
-                          kIntitule + 4, 10, kSolde - kIntitule - 8, titreColonne);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeCE"), QStringLiteral("Solde"), kSolde, 2,
+                          kGaucheIntitule + 4, 10, kGaucheSolde - kGaucheIntitule - 8, titreColonne);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeCE"), QStringLiteral("Solde"), kGaucheSolde, 2,
                           kLargeurMontant, titreColonne, Qt::AlignHCenter);
     AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelComptaCE"), QStringLiteral("Comptabilité Vantor"),
-                          kSolde, 18, kLargeurMontant, PoliceEdition(8), Qt::AlignHCenter);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeIC"), QStringLiteral("Solde"), kSoldei, 2,
+                          kGaucheSolde, 18, kLargeurMontant, PoliceEdition(8), Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelSoldeIC"), QStringLiteral("Solde"), kGaucheSoldei, 2,
                           kLargeurMontant, titreColonne, Qt::AlignHCenter);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelComptaIC"), QStringLiteral("Quorel"), kSoldei, 18,
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelComptaIC"), QStringLiteral("Quorel"), kGaucheSoldei, 18,
                           kLargeurMontant, PoliceEdition(8), Qt::AlignHCenter);
-    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelEcart"), QStringLiteral("Ecart"), kEcart, 10,
-                          largeur - kEcart, titreColonne, Qt::AlignHCenter);
+    AjouterLibelleEdition(*colonnes, QStringLiteral("QRLabelEcart"), QStringLiteral("Ecart"), kGaucheEcart, 10,
+                          largeur - kGaucheEcart, titreColonne, Qt::AlignHCenter);
 
     // One line per account.
     TQRBand* compte = r.AjouterBande(rbDetail, QStringLiteral("QRBandCompte"));
@@ -80,13 +77,13 @@ TFormEditionControlRecupWeb::TFormEditionControlRecupWeb(QWidget* Owner)
         t->SetAlignment(Alignement);
         return t;
     };
-    QRDBTextCompte = champ("QRDBTextCompte", "CPT_CODE", kCompte + 4, kIntitule - 8, Qt::AlignLeft);
+    QRDBTextCompte = champ("QRDBTextCompte", "CPT_CODE", kGaucheCompte + 4, kGaucheIntitule - 8, Qt::AlignLeft);
     QRDBTextIntitule =
-        champ("QRDBTextIntitule", "CPT_LIB", kIntitule + 4, kSolde - kIntitule - 8, Qt::AlignLeft);
-    QRDBTextSolde = champ("QRDBTextSolde", "SOLDE", kSolde, kLargeurMontant - 4, Qt::AlignRight);
-    QRDBTextSoldei = champ("QRDBTextSoldei", "SOLDE_I", kSoldei, kLargeurMontant - 4, Qt::AlignRight);
-    QRDBTextEcart = champ("QRDBTextEcart", "ECART_SOLDE", kEcart, largeur - kEcart - 4, Qt::AlignRight);
-    for (int x : {kIntitule, kSolde, kSoldei, kEcart})
+        champ("QRDBTextIntitule", "CPT_LIB", kGaucheIntitule + 4, kGaucheSolde - kGaucheIntitule - 8, Qt::AlignLeft);
+    QRDBTextSolde = champ("QRDBTextSolde", "SOLDE", kGaucheSolde, kLargeurMontant - 4, Qt::AlignRight);
+    QRDBTextSoldei = champ("QRDBTextSoldei", "SOLDE_I", kGaucheSoldei, kLargeurMontant - 4, Qt::AlignRight);
+    QRDBTextEcart = champ("QRDBTextEcart", "ECART_SOLDE", kGaucheEcart, largeur - kGaucheEcart - 4, Qt::AlignRight);
+    for (int x : {kGaucheIntitule, kGaucheSolde, kGaucheSoldei, kGaucheEcart})
         AjouterFormeEdition(*compte, QStringLiteral("QRShapeSeparation"), qrsVertLine, x - 2, 0, 5, 18);
     compte->SetAfterPrint([this](TQRCustomBand&, bool Imprimee) {
         if (Imprimee)
@@ -102,37 +99,37 @@ TFormEditionControlRecupWeb::TFormEditionControlRecupWeb(QWidget* Owner)
     QRBandTotal->Frame.DrawTop = true;
     const QFont total = PoliceEdition(8, true);
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTotaux"), QStringLiteral("Totaux "),
-                          kIntitule + 4, 4, kSolde - kIntitule - 8, total, Qt::AlignRight);
+                          kGaucheIntitule + 4, 4, kGaucheSolde - kGaucheIntitule - 8, total, Qt::AlignRight);
     const auto montant = [&](const char* Nom, int Gauche, int Haut) {
         return AjouterLibelleEdition(*QRBandTotal, QLatin1String(Nom), QString(), Gauche, Haut,
                                      kLargeurMontant - 4, total, Qt::AlignRight);
     };
-    QRLabelTotalSolde = montant("QRLabelTotalSolde", kSolde, 4);
-    QRLabelTotalSoldei = montant("QRLabelTotalSoldei", kSoldei, 4);
-    QRLabelTotalEcart = montant("QRLabelTotalEcart", kEcart, 4);
+    QRLabelTotalSolde = montant("QRLabelTotalSolde", kGaucheSolde, 4);
+    QRLabelTotalSoldei = montant("QRLabelTotalSoldei", kGaucheSoldei, 4);
+    QRLabelTotalEcart = montant("QRLabelTotalEcart", kGaucheEcart, 4);
     // Debit, credit and balance of both bases and of their differences.
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreCE"),
-                          QStringLiteral("Comptabilité Vantor"), kSolde, 30, kLargeurMontant, total,
+                          QStringLiteral("Comptabilité Vantor"), kGaucheSolde, 30, kLargeurMontant, total,
                           Qt::AlignHCenter);
-    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreIC"), QStringLiteral("Quorel"), kSoldei,
+    AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreIC"), QStringLiteral("Quorel"), kGaucheSoldei,
                           30, kLargeurMontant, total, Qt::AlignHCenter);
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTitreEcarts"), QStringLiteral("Ecarts"),
-                          kEcart, 30, largeur - kEcart, total, Qt::AlignHCenter);
+                          kGaucheEcart, 30, largeur - kGaucheEcart, total, Qt::AlignHCenter);
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTotalDebit"), QStringLiteral("Total débit"),
-                          kIntitule + 4, 48, kSolde - kIntitule - 8, PoliceEdition(8), Qt::AlignRight);
+                          kGaucheIntitule + 4, 48, kGaucheSolde - kGaucheIntitule - 8, PoliceEdition(8), Qt::AlignRight);
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelTotalCredit"), QStringLiteral("Total crédit"),
-                          kIntitule + 4, 64, kSolde - kIntitule - 8, PoliceEdition(8), Qt::AlignRight);
+                          kGaucheIntitule + 4, 64, kGaucheSolde - kGaucheIntitule - 8, PoliceEdition(8), Qt::AlignRight);
     AjouterLibelleEdition(*QRBandTotal, QStringLiteral("QRLabelSolde"), QStringLiteral("Solde"),
-                          kIntitule + 4, 80, kSolde - kIntitule - 8, PoliceEdition(8), Qt::AlignRight);
-    QRLabelDebitCE = montant("QRLabelDebitCE", kSolde, 48);
-    QRLabelCreditCE = montant("QRLabelCreditCE", kSolde, 64);
-    QRLabelSoldeCE = montant("QRLabelSoldeCE", kSolde, 80);
-    QRLabelDebitIC = montant("QRLabelDebitIC", kSoldei, 48);
-    QRLabelCreditIC = montant("QRLabelCreditIC", kSoldei, 64);
-    QRLabelSoldeIC = montant("QRLabelSoldeIC", kSoldei, 80);
-    QRLabelEcartDebit = montant("QRLabelEcartDebit", kEcart, 48);
-    QRLabelEcartCredit = montant("QRLabelEcartCredit", kEcart, 64);
-    QRLabelEcartSolde = montant("QRLabelEcartSolde", kEcart, 80);
+                          kGaucheIntitule + 4, 80, kGaucheSolde - kGaucheIntitule - 8, PoliceEdition(8), Qt::AlignRight);
+    QRLabelDebitCE = montant("QRLabelDebitCE", kGaucheSolde, 48);
+    QRLabelCreditCE = montant("QRLabelCreditCE", kGaucheSolde, 64);
+    QRLabelSoldeCE = montant("QRLabelSoldeCE", kGaucheSolde, 80);
+    QRLabelDebitIC = montant("QRLabelDebitIC", kGaucheSoldei, 48);
+    QRLabelCreditIC = montant("QRLabelCreditIC", kGaucheSoldei, 64);
+    QRLabelSoldeIC = montant("QRLabelSoldeIC", kGaucheSoldei, 80);
+    QRLabelEcartDebit = montant("QRLabelEcartDebit", kGaucheEcart, 48);
+    QRLabelEcartCredit = montant("QRLabelEcartCredit", kGaucheEcart, 64);
+    QRLabelEcartSolde = montant("QRLabelEcartSolde", kGaucheEcart, 80);
     QRBandTotal->SetBeforePrint([this](TQRCustomBand&, bool&) { AfficherTotaux(); });
 
     TQRBand* pied = r.AjouterBande(rbPageFooter, QStringLiteral("QRBandPiedPage"));
@@ -183,7 +180,7 @@ void TFormEditionControlRecupWeb::RazTotaux() {
 void TFormEditionControlRecupWeb::AjouterLigne() {
     TMemDataSet& t = *FKbmmemTableCtrl;
     const auto ajouter = [&](Monnaie& Total, const char* Champ) {
-        Total = arrondi(Total + t.FieldByName(QLatin1String(Champ))->AsCurrency());
+        Total = ArrondiMonnaie(Total + t.FieldByName(QLatin1String(Champ))->AsCurrency());
     };
     ajouter(TotalSolde, "SOLDE");
     ajouter(TotalSoldei, "SOLDE_I");

@@ -1,5 +1,6 @@
 #include "accounting/entries/web/F_NoteEcr.h"
 
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -23,13 +24,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 const QString kSujetEcriture = QStringLiteral("Ecriture incorrecte");
 const QString kSujetLot = QStringLiteral("Lignes de relevés bancaires non affectés");
-
-// A text as a double-quoted literal of a web statement.
-QString texteWeb(const QString& texte) { return TexteWeb(texte); }
 
 // The values of an insert, closing its list. Built by joining, so that a "%1" in a text stays text.
 QString valeurs(const QStringList& v) { return v.join(QStringLiteral(", ")) + u')'; }
@@ -38,7 +34,7 @@ QString valeurs(const QStringList& v) { return v.join(QStringLiteral(", ")) + u'
 
 QString SujetLignesNonAffectees() {
     // An account never written is null as well as empty.
-    auto q = CreerObjetRequete(QStringLiteral("DB_TEMP"),
+    auto q = CreerObjetRequete(kTemp,
                                QStringLiteral("SELECT COUNT(*) AS NB FROM TMP_ZUV WHERE (TMP_CPT = '' OR TMP_CPT IS NULL) "
                                               "AND TMP_NATM = \"O\" "));
     const int nb = q->Active() && !q->IsEmpty() ? q->FieldByName(QStringLiteral("NB"))->AsInteger() : 0;
@@ -46,7 +42,7 @@ QString SujetLignesNonAffectees() {
 }
 
 QString DescriptionLotZuvBanque(int CodeZuvBanque) {
-    auto lot = CreerObjetRequete(QStringLiteral("DB_C_COMPTA"),
+    auto lot = CreerObjetRequete(kCCompta,
                                  QStringLiteral("SELECT ZUV_BQBAN, ZUV_BQGUI, ZUV_BQCPT, ZUV_JNL, ZUV_PERD, ZUV_PERF FROM "
                                                 "ZUV_BANQUE WHERE (ZUV_CODE = %1)")
                                      .arg(CodeZuvBanque));
@@ -56,7 +52,7 @@ QString DescriptionLotZuvBanque(int CodeZuvBanque) {
     };
     const QString etab = valeur("ZUV_BQBAN"), guichet = valeur("ZUV_BQGUI"), compte = valeur("ZUV_BQCPT");
     auto banque = CreerObjetRequete(
-        QStringLiteral("DB_C_COMMUN"),
+        kCCommun,
         QStringLiteral("SELECT BQE_DOM, BQE_LIB FROM BANQUE WHERE ((BQE_ETAB = %1) AND (BQE_GUICHET = %2) AND (BQE_CPT = %3) "
                        "AND (CAB_CODE = %4) AND (DOS_CODE = %5))")
             .arg(LitteralTexteJet(etab), LitteralTexteJet(guichet), LitteralTexteJet(compte),
@@ -80,7 +76,7 @@ TFormNoteEcr::TFormNoteEcr(QWidget* Owner) : TFicheBDD(Owner) {
 
     TableTACHE = new TZuvTable(this);
     TableTACHE->setObjectName(QStringLiteral("TableTACHE"));
-    TableTACHE->SetDatabaseName(kDossier);
+    TableTACHE->SetDatabaseName(kDCompta);
     TableTACHE->SetTableName(QStringLiteral("TACHE"));
     // Opened by AfficherFeuille, not by the showing of the window.
     TableTACHE->setProperty("Tag", -1);
@@ -147,9 +143,9 @@ bool TFormNoteEcr::AfficherFeuille(const QString& Titre, int Ecr_Code, int Bqe_C
 
     taCode_ = 0;
     if (codeEcr_ != 0 || codeZuvBanque_ != 0)
-        taCode_ = ModeLot() ? LireValeurChampEntier(kDossier, QStringLiteral("TACHE"), QStringLiteral("ZUV_CODE"),
+        taCode_ = ModeLot() ? LireValeurChampEntier(kDCompta, QStringLiteral("TACHE"), QStringLiteral("ZUV_CODE"),
                                                     codeZuvBanque_, QStringLiteral("TA_CODE"))
-                            : LireValeurChampEntier(kDossier, QStringLiteral("TACHE"), QStringLiteral("ECR_CODE"),
+                            : LireValeurChampEntier(kDCompta, QStringLiteral("TACHE"), QStringLiteral("ECR_CODE"),
                                                     codeEcr_, QStringLiteral("TA_CODE"));
 
     if (taCode_ == 0) {
@@ -251,8 +247,8 @@ void TFormNoteEcr::Valider() {
         t.FieldByName(QStringLiteral("TA_TERMINE"))->SetAsBoolean(termine);
         t.Post();
         EnvoyerSurBaseWeb(QStringLiteral("Tâche %1").arg(taCode_),
-                          QStringLiteral("update tache set ta_sujet = ") + texteWeb(sujet) + QStringLiteral(", ta_note = ") +
-                              texteWeb(note) +
+                          QStringLiteral("update tache set ta_sujet = ") + TexteWeb(sujet) + QStringLiteral(", ta_note = ") +
+                              TexteWeb(note) +
                               QStringLiteral(", ta_termine = %1 where (ta_code = %2)").arg(termine ? 1 : 0).arg(taCode_));
     } else {
         const QDate aujourdhui = QDate::currentDate();
@@ -270,9 +266,9 @@ void TFormNoteEcr::Valider() {
         EnvoyerSurBaseWeb(QStringLiteral("Tâche %1").arg(taCode_),
                           QStringLiteral("insert into tache (ta_code, ta_date_creation, ta_sujet, ta_note, "
                                          "ta_termine, ecr_code, ta_categorie, zuv_code) values(") +
-                                      valeurs({QString::number(taCode_), FormaterDateMySQL(aujourdhui), texteWeb(sujet),
-                                               texteWeb(note), QStringLiteral("0"), QString::number(codeEcr_),
-                                               texteWeb(QStringLiteral("Client")), QString::number(codeZuvBanque_)}));
+                                      valeurs({QString::number(taCode_), FormaterDateMySQL(aujourdhui), TexteWeb(sujet),
+                                               TexteWeb(note), QStringLiteral("0"), QString::number(codeEcr_),
+                                               TexteWeb(QStringLiteral("Client")), QString::number(codeZuvBanque_)}));
     }
 
     if (ModeLot() && CheckBoxEnvoiMail->isChecked()) {
@@ -284,7 +280,7 @@ void TFormNoteEcr::Valider() {
 
 void TFormNoteEcr::PublierLotWeb() {
     auto lignes = CreerObjetRequete(
-        kDossier, QStringLiteral("SELECT ZUV_LI_CODE, ZUV_LI_LIB, ZUV_LI_DAT, ZUV_LI_LIBCPLT, ZUV_LI_CRE, ZUV_LI_DEB, "
+        kDCompta, QStringLiteral("SELECT ZUV_LI_CODE, ZUV_LI_LIB, ZUV_LI_DAT, ZUV_LI_LIBCPLT, ZUV_LI_CRE, ZUV_LI_DEB, "
                                  "ZUV_LI_PIE, ZUV_LI_NOTE, ZUV_LI_OPE, ZUV_LI_GED FROM ZUV_BANQUE_LIGNE WHERE ZUV_CODE = %1 "
                                  "AND ZUV_LI_CPT = '' AND ZUV_LI_NATM = \"O\"")
                       .arg(codeZuvBanque_));
@@ -299,22 +295,22 @@ void TFormNoteEcr::PublierLotWeb() {
                 QStringLiteral("insert into zuv_banque_info (zuv_lib, zuv_libcplt, zuv_date, zuv_piece, "
                                "zuv_li_code, zuv_code, zuv_cre, zuv_deb, zuv_note, zuv_li_ope, zuv_li_ged) "
                                "values(") +
-                valeurs({texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_LIB"))->AsString()),
-                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_LIBCPLT"))->AsString()),
+                valeurs({TexteWeb(l.FieldByName(QStringLiteral("ZUV_LI_LIB"))->AsString()),
+                         TexteWeb(l.FieldByName(QStringLiteral("ZUV_LI_LIBCPLT"))->AsString()),
                          FormaterDateMySQL(date.isValid() ? date : DateOrigineJours()),
-                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_PIE"))->AsString()),
+                         TexteWeb(l.FieldByName(QStringLiteral("ZUV_LI_PIE"))->AsString()),
                          QString::number(l.FieldByName(QStringLiteral("ZUV_LI_CODE"))->AsInteger()),
                          QString::number(codeZuvBanque_),
                          MontantEnTexteSQL(l.FieldByName(QStringLiteral("ZUV_LI_CRE"))->AsCurrency()),
                          MontantEnTexteSQL(l.FieldByName(QStringLiteral("ZUV_LI_DEB"))->AsCurrency()),
-                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_NOTE"))->AsString()),
-                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_OPE"))->AsString()),
-                         texteWeb(l.FieldByName(QStringLiteral("ZUV_LI_GED"))->AsString())}));
+                         TexteWeb(l.FieldByName(QStringLiteral("ZUV_LI_NOTE"))->AsString()),
+                         TexteWeb(l.FieldByName(QStringLiteral("ZUV_LI_OPE"))->AsString()),
+                         TexteWeb(l.FieldByName(QStringLiteral("ZUV_LI_GED"))->AsString())}));
         }
         web.Envoyer();
     }
 
-    auto banque = CreerObjetRequete(QStringLiteral("DB_C_COMPTA"),
+    auto banque = CreerObjetRequete(kCCompta,
                                     QStringLiteral("SELECT ZUV_CODE, ZUV_BQBAN, ZUV_BQGUI , ZUV_IBAN, ZUV_SWIFT, ZUV_BQCPT, "
                                                    "ZUV_BQRIB FROM ZUV_BANQUE WHERE ZUV_CODE = %1 ")
                                         .arg(codeZuvBanque_));
@@ -326,12 +322,12 @@ void TFormNoteEcr::PublierLotWeb() {
             QStringLiteral("insert into zuv_banque_releve (zuv_code, bqr_etab, bqr_guichet, bqr_iban, "
                            "bqr_swift, bqr_cpt, bqr_rib ) values(") +
             valeurs({QString::number(b.FieldByName(QStringLiteral("ZUV_CODE"))->AsInteger()),
-                     texteWeb(b.FieldByName(QStringLiteral("ZUV_BQBAN"))->AsString()),
-                     texteWeb(b.FieldByName(QStringLiteral("ZUV_BQGUI"))->AsString()),
-                     texteWeb(b.FieldByName(QStringLiteral("ZUV_IBAN"))->AsString()),
-                     texteWeb(b.FieldByName(QStringLiteral("ZUV_SWIFT"))->AsString()),
-                     texteWeb(b.FieldByName(QStringLiteral("ZUV_BQCPT"))->AsString()),
-                     texteWeb(b.FieldByName(QStringLiteral("ZUV_BQRIB"))->AsString())}));
+                     TexteWeb(b.FieldByName(QStringLiteral("ZUV_BQBAN"))->AsString()),
+                     TexteWeb(b.FieldByName(QStringLiteral("ZUV_BQGUI"))->AsString()),
+                     TexteWeb(b.FieldByName(QStringLiteral("ZUV_IBAN"))->AsString()),
+                     TexteWeb(b.FieldByName(QStringLiteral("ZUV_SWIFT"))->AsString()),
+                     TexteWeb(b.FieldByName(QStringLiteral("ZUV_BQCPT"))->AsString()),
+                     TexteWeb(b.FieldByName(QStringLiteral("ZUV_BQRIB"))->AsString())}));
         web.Envoyer();
     }
 }

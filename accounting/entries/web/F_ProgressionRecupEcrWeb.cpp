@@ -1,18 +1,13 @@
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
 
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/fenetres/U_UtilsDiversFenetres.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-QProgressBar* nouvelleBarre(QWidget* parent, const QString& nom) {
-    auto* barre = new QProgressBar(parent);
-    barre->setObjectName(nom);
-    return barre;
-}
 
 QLabel* nouveauLibelle(QWidget* parent, const QString& nom, const QString& texte) {
     auto* libelle = new QLabel(texte, parent);
@@ -25,9 +20,9 @@ QLabel* nouveauLibelle(QWidget* parent, const QString& nom, const QString& texte
 TFormProgressionRecupEcrWeb* FormProgressionRecupEcrWeb = nullptr;
 
 TFormProgressionRecupEcrWeb::TFormProgressionRecupEcrWeb(QWidget* Owner)
-    : TFicheProgression(Owner), AdvProgressBarEcritures(nouvelleBarre(this, QStringLiteral("AdvProgressBarEcritures"))),
-      AdvProgressBarLettrage(nouvelleBarre(this, QStringLiteral("AdvProgressBarLettrage"))),
-      AdvProgressBarRapp(nouvelleBarre(this, QStringLiteral("AdvProgressBarRapp"))), ecritures_(AdvProgressBarEcritures),
+    : TFicheProgression(Owner), AdvProgressBarEcritures(NouvelleBarreProgression(this, QStringLiteral("AdvProgressBarEcritures"))),
+      AdvProgressBarLettrage(NouvelleBarreProgression(this, QStringLiteral("AdvProgressBarLettrage"))),
+      AdvProgressBarRapp(NouvelleBarreProgression(this, QStringLiteral("AdvProgressBarRapp"))), ecritures_(AdvProgressBarEcritures),
       lettrage_(AdvProgressBarLettrage), rapprochement_(AdvProgressBarRapp) {
     setObjectName(QStringLiteral("FormProgressionRecupEcrWeb"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);

@@ -2,6 +2,7 @@
 
 #include "accounting/accounts/U_EditCompte.h"
 #include "accounting/entries/web/F_NoteEcr.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -356,7 +357,7 @@ public:
         // The check runs on a table of its own: an unknown account would be left there as a
         // pending record, never in the data module's chart.
         if (!e->text().isEmpty()) {
-            auto comptes = CreerObjetTable(QStringLiteral("DB_D_COMPTA"), QStringLiteral("COMPTE"), QString(), mcComplet);
+            auto comptes = CreerObjetTable(kDCompta, QStringLiteral("COMPTE"), QString(), mcComplet);
             if (!e->ControlerCompte(*comptes, QString(), false, false, e->window(), 0))
                 return;
             if (comptes->State() == dsInsert) {

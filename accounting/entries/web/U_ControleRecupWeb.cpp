@@ -1,7 +1,9 @@
 #include "accounting/entries/web/U_ControleRecupWeb.h"
 
 #include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
+#include "foundation/noyau/U_ReglagesMonnaie.h"
 #include "foundation/noyau/U_UtilsDivers.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
@@ -25,16 +27,6 @@ const QString kEcartDebit = QStringLiteral("ECART_DEBIT");
 const QString kEcartCredit = QStringLiteral("ECART_CREDIT");
 const QString kEcartSolde = QStringLiteral("ECART_SOLDE");
 
-// An amount rounded to the currency's decimals, halves away from zero.
-Monnaie arrondi(Monnaie m) {
-    return m.arrondie(NbDecimalesMonnaie, Arrondi::AuPlusProcheLoinDeZero);
-}
-
-QString dateSerial(double Date) {
-    const QDate d = JourEnDate(Date);
-    return QStringLiteral("DATESERIAL(%1, %2, %3)").arg(d.year()).arg(d.month()).arg(d.day());
-}
-
 // The totals of the current row of a totals statement.
 struct TLigneTotaux {
     QString code;
@@ -46,8 +38,8 @@ struct TLigneTotaux {
 TLigneTotaux lireLigne(TZuvQuery& q) {
     // Columns 0 and 1 by position: a store names a joined column by its table when it likes.
     return {q.Fields(0)->AsString(), q.Fields(1)->AsString(),
-            arrondi(q.FieldByName(kSommeDebit)->AsCurrency()),
-            arrondi(q.FieldByName(kSommeCredit)->AsCurrency())};
+            ArrondiMonnaie(q.FieldByName(kSommeDebit)->AsCurrency()),
+            ArrondiMonnaie(q.FieldByName(kSommeCredit)->AsCurrency())};
 }
 
 void ecrire(TMemDataSet& t, const QString& champ, Monnaie valeur) {
@@ -90,10 +82,10 @@ QString TControleRecupWeb::FiltreLocal(int ModePublication, double DateValeur) {
     case 2:
     case 4:
         return QStringLiteral("WHERE (DATESERIAL(ECR_ANNEE, ECR_MOIS, LE_JOUR) <= %1)")
-            .arg(dateSerial(DateValeur));
+            .arg(LitteralDateSerial(JourEnDate(DateValeur)));
     case 3:
         return QStringLiteral("WHERE ((ECR_DATE_VAL <> 0) AND (ECR_DATE_VAL <= %1))")
-            .arg(dateSerial(DateValeur));
+            .arg(LitteralDateSerial(JourEnDate(DateValeur)));
     default:
         return QString();
     }

@@ -8,6 +8,7 @@
 #include "accounting/entries/web/U_RecupCptZuvBanque.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "accounting/entries/web/U_SynchroWeb.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -36,12 +37,6 @@ const QString CleModeIntegrationWeb = QStringLiteral("Software\\TILGO-DREMU\\Daz
 const QString ValeurModeIntegrationWeb = QStringLiteral("Mode");
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
-std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
-    return CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql);
-}
 
 // The condition on SE_FONC_CODE of the journal rows a mode takes.
 QString conditionMode(TRecupIOrdane mode) {
@@ -93,7 +88,7 @@ TRecupIOrdane ModeIntegrationDonneesWeb() {
 }
 
 QString RefusOperationWeb(const QString& Base, const QString& Requete) {
-    if (Base.trimmed().compare(kDossier, Qt::CaseInsensitive) != 0)
+    if (Base.trimmed().compare(kDCompta, Qt::CaseInsensitive) != 0)
         return QStringLiteral("la base \"%1\" n'est pas celle du dossier").arg(Base);
     TOrdreJet ordre = TOrdreJet::Autre;
     try {
@@ -116,7 +111,7 @@ namespace {
 // The rows of the web journal the statement selects, read whole before any is handled.
 template <class Operation> QList<Operation> lireOperations(const QString& sql) {
     QList<Operation> operations;
-    auto q = requeteWeb(sql);
+    auto q = RequeteBaseWeb(sql);
     for (q->First(); !q->Eof(); q->Next()) {
         Operation o;
         o.SE_CODE = q->FieldByName(QStringLiteral("SE_CODE"))->AsInteger();
@@ -189,7 +184,7 @@ TIntegrationDonneesWeb::TIntegrationDonneesWeb()
 TIntegrationDonneesWeb::~TIntegrationDonneesWeb() = default;
 
 bool TIntegrationDonneesWeb::compterWeb(const QString& Sql) const {
-    auto q = requeteWeb(Sql);
+    auto q = RequeteBaseWeb(Sql);
     return !q->IsEmpty() && q->Fields(0)->AsInteger() > 0;
 }
 
@@ -200,7 +195,7 @@ bool TIntegrationDonneesWeb::journalEnAttente() const {
 }
 
 bool TIntegrationDonneesWeb::textesRelancesDifferents() const {
-    auto q = requeteWeb(QStringLiteral("SELECT * FROM LETTRE ORDER BY LET_CODE"));
+    auto q = RequeteBaseWeb(QStringLiteral("SELECT * FROM LETTRE ORDER BY LET_CODE"));
     if (q->IsEmpty())
         return false;
     TZuvTable& locale = *DataModuleBDDCompta().TableLETTRE();
@@ -243,10 +238,10 @@ void TIntegrationDonneesWeb::executerOperation(const TOperationWeb& Operation) {
         refusees_ << ligne;
         return;
     }
-    EcrireLigneErreur(numero + QStringLiteral(" rejouée sur ") + kDossier + QStringLiteral(" : ") +
+    EcrireLigneErreur(numero + QStringLiteral(" rejouée sur ") + kDCompta + QStringLiteral(" : ") +
                       Operation.SE_REQUETE);
     try {
-        ExecuterSQL(kDossier, Operation.SE_REQUETE);
+        ExecuterSQL(kDCompta, Operation.SE_REQUETE);
     } catch (const std::exception& e) {
         EcrireLigneErreur(numero + QStringLiteral(" en échec, elle reste à intégrer : ") +
                           MessageException(e));
@@ -274,7 +269,7 @@ void TIntegrationDonneesWeb::rejouerJournal(const QStringList& References, const
         appliquerPuisRetirer(
             o.SE_CODE, marqueOperationWeb(o.SE_CODE, o.SE_FONC_CODE, o.SE_REQUETE, o.SE_COMMENTAIRE),
             [&] { appliquerOperationJournal(o, References, SupprimerCoche, SupprimerNonCoche); });
-    CompleterRegroupements(kDossier);
+    CompleterRegroupements(kDCompta);
 }
 
 void TIntegrationDonneesWeb::appliquerOperationJournal(const TOperationWeb& o, const QStringList& References,
@@ -304,7 +299,7 @@ void TIntegrationDonneesWeb::appliquerOperationJournal(const TOperationWeb& o, c
 }
 
 void TIntegrationDonneesWeb::recupererTextesRelances() {
-    auto q = requeteWeb(QStringLiteral("SELECT * FROM LETTRE "));
+    auto q = RequeteBaseWeb(QStringLiteral("SELECT * FROM LETTRE "));
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     {
         TBlocTransactionnel bloc(m.DatabaseD_COMPTA);
@@ -315,7 +310,7 @@ void TIntegrationDonneesWeb::recupererTextesRelances() {
                 continue;
             // One substitution pass: the client's texts are never read for placeholders.
             ExecuterSQL(
-                kDossier,
+                kDCompta,
                 QStringLiteral("UPDATE LETTRE SET LET_TXT_HAUT = %1, LET_TXT_BAS = %2, LET_LIB = %3 "
                                "WHERE LET_CODE = %4")
                     .arg(LitteralTexteJet(haut), LitteralTexteJet(bas),
@@ -388,7 +383,7 @@ void TIntegrationDonneesWeb::apresRevue(TFormRecupEcrWeb& Revue) {
         recupererReleves();
     DataModuleBDDCompta().CreerBalance();
     if (ModePublicationTessald() == 0) {
-        auto q = requeteWeb(
+        auto q = RequeteBaseWeb(
             QStringLiteral("SELECT MAX(ECR_CODE) as MAX_ECR FROM ECRITURE WHERE (ECR_CODE_MDB > 0)"));
         ControlerRecupWeb(q->IsEmpty() ? 0 : q->Fields(0)->AsInteger(), false);
     }

@@ -7,6 +7,7 @@
 #include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "accounting/entries/U_SuppressionEcriture.h"
 #include "data/U_BlocImmediat.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -39,21 +40,12 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
-// A text as a double-quoted literal of a web statement.
-QString texteWeb(const QString& texte) { return TexteWeb(texte); }
-
-std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql); }
-
 // A take-back that failed: the run stops there (the next run must not find the entry to copy
 // again while its copy is here).
 class EReprisImpossible : public EGestion {
 public:
     using EGestion::EGestion;
 };
-
-double aujourdhui() { return DateEnJour(QDate::currentDate()); }
 
 // The web value into the local field, typed: never through locale text.
 void copierValeur(const TField& web, TField& local) {
@@ -96,14 +88,14 @@ QString libelleSectionWeb(const QString& N1, const QString& N2, const QString& N
     QString sql;
     if (AnalytiqueHierarchique())
         sql = QStringLiteral("select sec_lib from section_ana where (SEC_N1 = %1) and (SEC_N2 = %2) and (SEC_N3 = %3)")
-                  .arg(texteWeb(N1), texteWeb(N2), texteWeb(N3));
+                  .arg(TexteWeb(N1), TexteWeb(N2), TexteWeb(N3));
     else if (!N3.isEmpty())
-        sql = QStringLiteral("select sec_lib from section_ana where SEC_N3 = %1").arg(texteWeb(N3));
+        sql = QStringLiteral("select sec_lib from section_ana where SEC_N3 = %1").arg(TexteWeb(N3));
     else if (!N2.isEmpty())
-        sql = QStringLiteral("select sec_lib from section_ana where SEC_N2 = %1").arg(texteWeb(N2));
+        sql = QStringLiteral("select sec_lib from section_ana where SEC_N2 = %1").arg(TexteWeb(N2));
     else
-        sql = QStringLiteral("select sec_lib from section_ana where SEC_N1 = %1").arg(texteWeb(N1));
-    auto q = requeteWeb(sql);
+        sql = QStringLiteral("select sec_lib from section_ana where SEC_N1 = %1").arg(TexteWeb(N1));
+    auto q = RequeteBaseWeb(sql);
     QString libelle;
     if (!q->IsEmpty()) {
         q->First();
@@ -142,13 +134,13 @@ int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, c
     }
     if (Local.TableName().compare(QStringLiteral("ECRITURE"), Qt::CaseInsensitive) == 0) {
         const int codeWeb = Web.FieldByName(QStringLiteral("ECR_CODE"))->AsInteger();
-        const double jour = aujourdhui();
+        const double jour = JourAujourdhui();
         const auto web = [&](const char* nom) { return Web.FindField(QLatin1String(nom)) != nullptr; };
         const auto local = [&](const char* nom) { return Local.FindField(QLatin1String(nom)); };
         if (EcrireLien && local("ECR_GED")) {
             local("ECR_GED")->SetAsString(Lien);
             if (web("ECR_GED"))
-                collecter(QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)").arg(texteWeb(Lien)).arg(codeWeb));
+                collecter(QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)").arg(TexteWeb(Lien)).arg(codeWeb));
         }
         if (local("ECR_QUOREL")) {
             local("ECR_QUOREL")->SetAsDateTime(jour);
@@ -162,7 +154,7 @@ int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, c
             local("ECR_DATE_SAI")->SetAsDateTime(jour);
             if (web("ECR_COL_SAI") && web("ECR_DATE_SAI"))
                 collecter(QStringLiteral("UPDATE ECRITURE SET ECR_COL_SAI = %1, ECR_DATE_SAI = %2 WHERE (ECR_CODE = %3)")
-                              .arg(texteWeb(CodeCollaborateurCourant()), FormaterDateMySQL(JourEnDate(jour)))
+                              .arg(TexteWeb(CodeCollaborateurCourant()), FormaterDateMySQL(JourEnDate(jour)))
                               .arg(codeWeb));
         }
         if (local("ECR_STATUT")) {
@@ -190,7 +182,7 @@ int TIntegrationEcrWeb::CopierEnregistrement(TZuvQuery& Web, TZuvTable& Local, c
 void TIntegrationEcrWeb::rendrePresent(const QString& Cle, const QString& Valeur, TZuvTable& Table) {
     if (Table.FindKey({QVariant(Valeur)}, false))
         return;
-    auto q = requeteWeb(QStringLiteral("SELECT * FROM %1 WHERE (%2 = %3)").arg(Table.TableName(), Cle, texteWeb(Valeur)));
+    auto q = RequeteBaseWeb(QStringLiteral("SELECT * FROM %1 WHERE (%2 = %3)").arg(Table.TableName(), Cle, TexteWeb(Valeur)));
     if (q->IsEmpty())
         throw EGestion(QStringLiteral("Code \"%1\" non trouvé dans la table %2 du web !").arg(Valeur, Table.TableName()));
     q->First();
@@ -206,7 +198,7 @@ void TIntegrationEcrWeb::preparer() {
     multiHT_ = GestionMultiHT();
     echeances_.reset();
     if (GestionEcheances())
-        echeances_ = CreerObjetTable(kDossier, QStringLiteral("ECHEANCE"), QString(), true, mcPartiel);
+        echeances_ = CreerObjetTable(kDCompta, QStringLiteral("ECHEANCE"), QString(), true, mcPartiel);
     CreerFiche<TFormIntErreurs>(FormIntErreurs);
     FormIntErreurs->ListBoxErreurs->clear();
     const QString fonction = QStringLiteral("CSAI");
@@ -232,7 +224,7 @@ void TIntegrationEcrWeb::IntegrerEcritures() {
         progression_->SetMaxBarreEcritures(revue_.FListeEcr.Count());
     }
     preparer();
-    auto q = requeteWeb(QStringLiteral(
+    auto q = RequeteBaseWeb(QStringLiteral(
         "select journal.jnl_nature, journal.jnl_type, ecriture.*, ligne_ecriture.le_jour, ligne_ecriture.le_piece, "
         "ligne_ecriture.cpt_code, (ligne_ecriture.le_deb_org - ligne_ecriture.le_cre_org) as MT_TTC, compte.cpt_lib "
         "from journal inner join (ecriture inner join (ligne_ecriture inner join compte on ligne_ecriture.cpt_code = "
@@ -299,7 +291,7 @@ void TIntegrationEcrWeb::razRevision(const QString& Compte, double DateLigne) {
 
 std::vector<TIntegrationEcrWeb::TAnalytiqueWeb> TIntegrationEcrWeb::lireAnalytique(int LeCodeWeb) {
     std::vector<TAnalytiqueWeb> r;
-    auto q = requeteWeb(QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(LeCodeWeb));
+    auto q = RequeteBaseWeb(QStringLiteral("SELECT * FROM ANALYTIQUE WHERE (LE_CODE = %1)").arg(LeCodeWeb));
     for (q->First(); !q->Eof(); q->Next()) {
         TAnalytiqueWeb a;
         a.N1 = q->FieldByName(QStringLiteral("ANA_N1"))->AsString();
@@ -318,7 +310,7 @@ std::vector<TIntegrationEcrWeb::TAnalytiqueWeb> TIntegrationEcrWeb::lireAnalytiq
 void TIntegrationEcrWeb::copierAnalytique(const std::vector<TAnalytiqueWeb>& Lignes, int LeCodeLocal) {
     for (const TAnalytiqueWeb& a : Lignes) {
         CreerSectionAnaAuto(a.Libelle, a.N1, a.N2, a.N3);
-        ExecuterSQL(kDossier,
+        ExecuterSQL(kDCompta,
                     QStringLiteral("INSERT INTO ANALYTIQUE (ANA_DEB_ORG, ANA_CRE_ORG, ANA_DEB_PIV, ANA_CRE_PIV, LE_CODE, ANA_N1, "
                                    "ANA_N2, ANA_N3) VALUES (%1, %2, %3, %4, %5, %6, %7, %8)")
                         .arg(a.Montants[0], a.Montants[1], a.Montants[2], a.Montants[3])
@@ -350,10 +342,10 @@ void TIntegrationEcrWeb::compterAutresComptesHT(const QStringList& Comptes, bool
 void RetirerCopieEcritureWeb(int EcrCode) {
     TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
     const QString lignes = QStringLiteral("SELECT LE_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode);
-    ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(lignes), true);
-    ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN (%1)").arg(lignes), true);
-    ExecuterSQL(kDossier, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
-    ExecuterSQL(kDossier, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ANALYTIQUE WHERE LE_CODE IN (%1)").arg(lignes), true);
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ECHEANCE WHERE LE_CODE IN (%1)").arg(lignes), true);
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode), true);
     bloc.Valider();
 }
 
@@ -430,14 +422,14 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
                 TEcrituresWeb document(QStringLiteral("Document de l'écriture web %1").arg(codeWeb));
                 document.Noter(TGenreRetardWeb::DocumentGed, QString::number(codeWeb), lien);
                 document.Ajouter(QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
-                                     .arg(texteWeb(lien))
+                                     .arg(TexteWeb(lien))
                                      .arg(codeWeb));
                 document.EnvoyerOuLever();
             }
         }
 
         // Everything the copy needs from the web copy is read before the local writes.
-        auto lignes = requeteWeb(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1) ORDER BY LE_ORDRE").arg(codeWeb));
+        auto lignes = RequeteBaseWeb(QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1) ORDER BY LE_ORDRE").arg(codeWeb));
         // The first line of an account in the run resets its review flags; a failed entry's
         // reset is rolled back with it, so the next entry's line does it.
         QSet<QString> aReviser;
@@ -455,7 +447,7 @@ void TIntegrationEcrWeb::integrerEcriture(TZuvQuery& Ligne) {
             const int leCodeWeb = lignes->FieldByName(QStringLiteral("LE_CODE"))->AsInteger();
             if (echeances_ && EstCompteTiers(compte))
                 echeancesWeb[leCodeWeb] =
-                    requeteWeb(QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1)").arg(leCodeWeb));
+                    RequeteBaseWeb(QStringLiteral("SELECT * FROM ECHEANCE WHERE (LE_CODE = %1)").arg(leCodeWeb));
             if (analytique)
                 analytiqueWeb[leCodeWeb] = lireAnalytique(leCodeWeb);
         }
@@ -537,14 +529,14 @@ void TIntegrationEcrWeb::copierAutresComptesHTWeb() {
     // The web copy's table is replaced by the dossier's in one web transaction.
     TEcrituresWeb web(QStringLiteral("Autres comptes hors taxe"));
     web.Ajouter(QStringLiteral("delete from autre_compte_ht"));
-    auto q = CreerObjetRequete(kDossier,
+    auto q = CreerObjetRequete(kDCompta,
                                QStringLiteral("SELECT * FROM AUTRE_COMPTE_HT ORDER BY CPT_CODE, ACH_CPT_CODE, ACH_FREQUENCE DESC"));
     for (q->First(); !q->Eof(); q->Next())
         web.Ajouter(
             QStringLiteral("insert into autre_compte_ht (cpt_code, ach_cpt_code, ach_frequence, ach_ordre) "
                            "values(%1, %2, %3, %4)")
-                .arg(texteWeb(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString()),
-                     texteWeb(q->FieldByName(QStringLiteral("ACH_CPT_CODE"))->AsString()))
+                .arg(TexteWeb(q->FieldByName(QStringLiteral("CPT_CODE"))->AsString()),
+                     TexteWeb(q->FieldByName(QStringLiteral("ACH_CPT_CODE"))->AsString()))
                 .arg(q->FieldByName(QStringLiteral("ACH_FREQUENCE"))->AsInteger())
                 .arg(q->FieldByName(QStringLiteral("ACH_ORDRE"))->AsInteger()));
     web.EnvoyerOuLever();

@@ -5,6 +5,7 @@
 #include "accounting/entries/web/U_IntegrationEcrWeb.h"
 #include "accounting/entries/web/U_RecupCptZuvBanque.h"
 #include "data/U_LitteralMySQL.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -21,11 +22,6 @@
 #include <exception>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-
-QString n(qint64 v) { return QString::number(v); }
-QString zeroUn(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 
 // The entry's web statements from the dossier base; deleted there when gone here. The balances
 // of the accounts of its lines, here and there, follow.
@@ -44,7 +40,7 @@ QStringList requetesEcriture(int EcrCode) {
         }
     }
     QStringList r;
-    auto entete = CreerObjetRequete(kDossier, QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
+    auto entete = CreerObjetRequete(kDCompta, QStringLiteral("SELECT * FROM ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
     if (entete->IsEmpty()) {
         r << RequetesSuppressionEcritureWeb(EcrCode);
     } else {
@@ -63,7 +59,7 @@ QStringList requetesEcriture(int EcrCode) {
         // Put back only when the web side did not ask for its deletion.
         r << RequetesEnteteWeb(e, DataModuleBDDCommun().ModeAccesClient, false);
         auto lignes = CreerObjetRequete(
-            kDossier, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE").arg(EcrCode));
+            kDCompta, QStringLiteral("SELECT * FROM LIGNE_ECRITURE WHERE ECR_CODE = %1 ORDER BY LE_ORDRE").arg(EcrCode));
         QSet<int> locales;
         for (lignes->First(); !lignes->Eof(); lignes->Next()) {
             Monnaie debit, credit;
@@ -107,7 +103,7 @@ QStringList requetesLettrage(const QString& Compte) {
             web.insert(q->Fields(0)->AsInteger(), lire(*q));
     }
     QStringList r;
-    auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT LE_CODE, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
+    auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_CODE, LE_LET, LE_LET_PARTIEL, LE_LETP1, LE_DATE_LET FROM "
                                                         "LIGNE_ECRITURE WHERE CPT_CODE = %1")
                                              .arg(LitteralTexteJet(Compte)));
     for (q->First(); !q->Eof(); q->Next()) {
@@ -118,10 +114,10 @@ QStringList requetesLettrage(const QString& Compte) {
             continue;
         r << QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LET_PARTIEL = %2, LE_LETP1 = %3, LE_DATE_LET = %4 WHERE "
                             "LE_CODE_MDB = %5")
-                 .arg(TexteWeb(local.let), zeroUn(local.partiel), zeroUn(local.p1), DateWeb(local.date), n(code));
+                 .arg(TexteWeb(local.let), BooleenWeb(local.partiel), BooleenWeb(local.p1), DateWeb(local.date), QString::number(code));
     }
     auto compte =
-        CreerObjetRequete(kDossier, QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte)));
+        CreerObjetRequete(kDCompta, QStringLiteral("SELECT CPT_DER_LET FROM COMPTE WHERE CPT_CODE = %1").arg(LitteralTexteJet(Compte)));
     if (!compte->IsEmpty())
         r << QStringLiteral("UPDATE COMPTE SET CPT_DER_LET = %1 WHERE CPT_CODE = %2")
                  .arg(TexteWeb(compte->Fields(0)->AsString()), TexteWeb(Compte));
@@ -174,7 +170,7 @@ QStringList RequetesRattrapageWeb(const TRetardWeb& Retard) {
         return RequetesSuppressionReleveWeb(Retard.Cle.toInt());
     case TGenreRetardWeb::DocumentGed:
         return {QStringLiteral("UPDATE ECRITURE SET ECR_GED = %1 WHERE (ECR_CODE = %2)")
-                    .arg(TexteWeb(Retard.Valeur), n(Retard.Cle.toInt()))};
+                    .arg(TexteWeb(Retard.Valeur), QString::number(Retard.Cle.toInt()))};
     case TGenreRetardWeb::Reprise:
         break;
     }

@@ -5,6 +5,7 @@
 #include "accounting/entries/web/U_RecupEcrWeb.h"
 #include "accounting/accounts/U_UtilsTVA.h"
 #include "data/U_BlocImmediat.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
@@ -29,11 +30,7 @@
 #include <algorithm>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 const QString kOperation = QStringLiteral("Intégration des relevés bancaires");
-const QString kCommunCompta = QStringLiteral("DB_C_COMPTA");
-const QString kTemp = QStringLiteral("DB_TEMP");
 const QString kNonAffecte = QStringLiteral("NON_AFFECTE");
 const QString kLigneVentilee = QStringLiteral("Ligne ventilée");
 
@@ -283,7 +280,7 @@ bool TRecuperationCptZuvBanque::Executer() {
         p.SetIntituleHaut(QStringLiteral("Traitement des relevés..."));
         p.SetMaxBarreHaut(d.FListeReleve.Count() + 1);
         d.TableZuvBanqueLigne =
-            CreerObjetTable(kDossier, QStringLiteral("ZUV_BANQUE_LIGNE"), QString(), true, mcRecherche);
+            CreerObjetTable(kDCompta, QStringLiteral("ZUV_BANQUE_LIGNE"), QString(), true, mcRecherche);
         d.Termine = false;
         p.Executer();
     }
@@ -329,7 +326,7 @@ void TRecuperationCptZuvBanque::TDonnees::Recuperer() {
         // the batches for the next run.
         TBlocTransactionnelImmediat bloc(DataModuleBDDCompta().DatabaseD_COMPTA);
         for (const QString& sql : std::as_const(FListeRequetes)) {
-            ExecuterSQL(kDossier, sql, true);
+            ExecuterSQL(kDCompta, sql, true);
             p.SetPositionBarreBas(p.PositionBarreBas() + 1);
         }
         // Handled here, with the local writes: the batches are what the web copy must follow
@@ -411,7 +408,7 @@ void TRecuperationCptZuvBanque::TDonnees::AppliquerLigne(int Code, int CodeLigne
         comptes << Lignes.FieldByName(QStringLiteral("ZUV_CPT"))->AsString();
     const bool ventiler = VentilationTVAAutorisee(comptes);
 
-    auto max = CreerObjetRequete(kDossier,
+    auto max = CreerObjetRequete(kDCompta,
                                  QStringLiteral("SELECT MAX(ZUV_LI_ORDRE) AS MAX_ORDRE FROM ZUV_BANQUE_LIGNE "
                                                 "WHERE (ZUV_CODE = %1) and (ZUV_LI_LOT = %2)")
                                      .arg(Code)
@@ -510,13 +507,13 @@ void TRecuperationCptZuvBanque::TDonnees::Ecrire(const TEcritureZuvBanque& Ecrit
 
 void TRecuperationCptZuvBanque::TDonnees::MettreAJourAvancement(int Code) {
     auto replica = CreerObjetRequete(
-        kCommunCompta,
+        kCCompta,
         QStringLiteral("SELECT ZUV_CODE_REPLICA FROM ZUV_BANQUE WHERE ZUV_CODE = %1").arg(Code));
     const int codeReplica =
         replica->IsEmpty() ? 0 : replica->FieldByName(QStringLiteral("ZUV_CODE_REPLICA"))->AsInteger();
     const int codeLignes = codeReplica > 0 ? codeReplica : Code;
     const auto compter = [](const QString& sql) {
-        auto q = CreerObjetRequete(kDossier, sql);
+        auto q = CreerObjetRequete(kDCompta, sql);
         return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
     };
     const qint64 ventilees = compter(
@@ -530,7 +527,7 @@ void TRecuperationCptZuvBanque::TDonnees::MettreAJourAvancement(int Code) {
                     .arg(codeLignes));
     const qint64 avancement = total == 0 ? -1 : ventilees * 100 / total;
     const QString sql = QStringLiteral("UPDATE ZUV_BANQUE SET ZUV_AVANC = %1 WHERE (ZUV_CODE = %2) ");
-    ExecuterSQL(kCommunCompta, sql.arg(avancement).arg(Code));
+    ExecuterSQL(kCCompta, sql.arg(avancement).arg(Code));
     if (codeReplica > 0)
-        ExecuterSQLCommunEtOrigine(kCommunCompta, sql.arg(avancement).arg(codeReplica));
+        ExecuterSQLCommunEtOrigine(kCCompta, sql.arg(avancement).arg(codeReplica));
 }

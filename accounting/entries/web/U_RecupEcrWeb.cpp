@@ -3,6 +3,7 @@
 #include "accounting/accounts/U_EditCompteRegles.h"
 #include "accounting/accounts/U_Analytique.h"
 #include "accounting/entries/U_GenEcr.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvTable.h"
@@ -29,9 +30,6 @@
 #include <QtCore/QSet>
 
 namespace {
-
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
-const QString kTemp = QStringLiteral("DB_TEMP");
 const QString kTableTmpZuv = QStringLiteral("TMP_RECUP_ZUV_BANQUE");
 const QString kRetourLigne = QStringLiteral("\r\n");
 // Entries not yet in the local base.
@@ -39,15 +37,6 @@ const QString kNonIntegree = QStringLiteral("((ecr_code_mdb = 0) or (ecr_code_md
 
 bool webConnectee() {
     return BaseWebDossier() != nullptr;
-}
-
-// A text as a double-quoted literal of a web statement.
-QString texteWeb(const QString& texte) {
-    return TexteWeb(texte);
-}
-
-std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) {
-    return CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql);
 }
 
 void texteAttente(TAttente* attente, const QString& texte) {
@@ -82,7 +71,7 @@ void RetirerDeListe(TListeEntier& Liste, int Valeur) {
 int CodeControleSuppression(const TEnteteSuppression& Entete, bool Superviseur) {
     try {
         auto q = CreerObjetRequete(
-            kDossier,
+            kDCompta,
             QStringLiteral("SELECT MAX(LE_JOUR) AS MAX_LE_JOUR FROM LIGNE_ECRITURE WHERE (ECR_CODE = %1)")
                 .arg(Entete.ECR_CODE));
         const int jour = q->IsEmpty() ? 0 : q->FieldByName(QStringLiteral("MAX_LE_JOUR"))->AsInteger();
@@ -100,7 +89,7 @@ int CodeControleSuppression(const TEnteteSuppression& Entete, bool Superviseur) 
             return 22;
         if (!Superviseur && !SaisieSupervisee()) {
             auto s = CreerObjetRequete(
-                kDossier, QStringLiteral("SELECT COUNT(LIGNE_ECRITURE.CPT_CODE) AS NB_CPT_SUPERVISE FROM "
+                kDCompta, QStringLiteral("SELECT COUNT(LIGNE_ECRITURE.CPT_CODE) AS NB_CPT_SUPERVISE FROM "
                                          "LIGNE_ECRITURE INNER JOIN BALANCE ON LIGNE_ECRITURE.CPT_CODE = "
                                          "BALANCE.CPT_CODE WHERE (ECR_CODE = %1) AND (COL_CODE_SUP <> \"\")")
                               .arg(Entete.ECR_CODE));
@@ -216,7 +205,7 @@ void TRecupEcrWeb::ChargerTaches() {
     ListeTache.ToutSupprimer();
     if (!webConnectee())
         return;
-    auto q = requeteWeb(QStringLiteral("SELECT * FROM TACHE WHERE (ECR_CODE <> 0) AND (TA_TERMINE = 0)"));
+    auto q = RequeteBaseWeb(QStringLiteral("SELECT * FROM TACHE WHERE (ECR_CODE <> 0) AND (TA_TERMINE = 0)"));
     for (q->First(); !q->Eof(); q->Next())
         if (ListeTache.Trouver(q->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger()) < 0)
             ListeTache.Ajouter(q->FieldByName(QStringLiteral("ECR_CODE"))->AsInteger());
@@ -229,7 +218,7 @@ void TRecupEcrWeb::ChargerJournaux() {
     FListeSupVarlo.ToutSupprimer();
     if (!webConnectee())
         return;
-    auto q = requeteWeb(
+    auto q = RequeteBaseWeb(
         QStringLiteral("select ecr_code, journal.jnl_code, jnl_type from journal inner join ecriture on "
                        "journal.jnl_code = ecriture.jnl_code where (ecr_code_mdb = 0) or (ecr_code_mdb is "
                        "null) order by journal.jnl_code"));
@@ -258,7 +247,7 @@ void TRecupEcrWeb::ChargerLignes(const QString& JnlCode) {
     const QString ordre =
         piece ? QStringLiteral("ORDER BY DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', 1)) ASC")
               : QStringLiteral("ORDER BY DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', LE_JOUR)) ASC");
-    auto q = requeteWeb(
+    auto q = RequeteBaseWeb(
         QStringLiteral(
             "SELECT LIGNE_ECRITURE.ECR_CODE, LE_CODE, ECR_ANNEE, ECR_MOIS, LE_JOUR, JNL_CODE, LE_ORDRE, "
             "LE_PIECE, "
@@ -266,7 +255,7 @@ void TRecupEcrWeb::ChargerLignes(const QString& JnlCode) {
             "DATE(CONCAT(ECR_ANNEE, '-', ECR_MOIS, '-', LE_JOUR)) AS LE_DATE, ECR_GED, LE_GED, ECR_NOTE FROM "
             "ECRITURE INNER JOIN LIGNE_ECRITURE ON ECRITURE.ECR_CODE = LIGNE_ECRITURE.ECR_CODE WHERE "
             "((ECR_CODE_MDB = 0) OR (ECR_CODE_MDB is NULL)) AND (JNL_CODE = ") +
-        texteWeb(JnlCode) + QStringLiteral(") ") + ordre + QStringLiteral(", ECRITURE.ECR_CODE, LE_ORDRE "));
+        TexteWeb(JnlCode) + QStringLiteral(") ") + ordre + QStringLiteral(", ECRITURE.ECR_CODE, LE_ORDRE "));
     journalCourant_ = JnlCode;
     lignes_.clear();
     ListeRuptureTrait.ToutSupprimer();
@@ -300,7 +289,7 @@ void TRecupEcrWeb::ChargerLignes(const QString& JnlCode) {
         if (l.DebutEcr) {
             ListeRuptureTrait.Ajouter(l.LE_CODE);
             if (!EstDesequilibree(l.ECR_CODE)) {
-                auto s = requeteWeb(
+                auto s = RequeteBaseWeb(
                     QStringLiteral("SELECT SUM(LE_DEB_PIV) AS SOMME_DEBIT, SUM(LE_CRE_PIV) AS SOMME_CREDIT "
                                    "FROM LIGNE_ECRITURE WHERE ECR_CODE = %1")
                         .arg(l.ECR_CODE));
@@ -336,7 +325,7 @@ QList<TLigneAnaWeb> TRecupEcrWeb::LignesAnalytiques(int LeCode) const {
     QList<TLigneAnaWeb> r;
     if (!webConnectee())
         return r;
-    auto q = requeteWeb(
+    auto q = RequeteBaseWeb(
         QStringLiteral("SELECT * FROM ANALYTIQUE WHERE LE_CODE = %1 ORDER BY ANA_CODE").arg(LeCode));
     for (q->First(); !q->Eof(); q->Next()) {
         TLigneAnaWeb a;
@@ -344,7 +333,7 @@ QList<TLigneAnaWeb> TRecupEcrWeb::LignesAnalytiques(int LeCode) const {
         a.ANA_N2 = q->FieldByName(QStringLiteral("ANA_N2"))->AsString();
         a.ANA_N3 = q->FieldByName(QStringLiteral("ANA_N3"))->AsString();
         // Read from the dossier's base: the data module opens its section table only for analytics.
-        a.SEC_LIB = LibelleSectionAna(a.ANA_N1, a.ANA_N2, a.ANA_N3, kDossier);
+        a.SEC_LIB = LibelleSectionAna(a.ANA_N1, a.ANA_N2, a.ANA_N3, kDCompta);
         a.ANA_MONTANT = q->FieldByName(QStringLiteral("ANA_DEB_PIV"))->AsCurrency() +
                         q->FieldByName(QStringLiteral("ANA_CRE_PIV"))->AsCurrency();
         r.append(a);
@@ -362,7 +351,7 @@ bool TRecupEcrWeb::Eligible(int EcrCode) {
     const int longueur = ObtenirLongueurCompte();
     bool eligible = true;
     auto q =
-        requeteWeb(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
+        RequeteBaseWeb(QStringLiteral("SELECT CPT_CODE FROM LIGNE_ECRITURE WHERE ECR_CODE = %1").arg(EcrCode));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString compte = q->FieldByName(QStringLiteral("CPT_CODE"))->AsString();
         if (longueur > 0 && !EstCompteTiers(compte) && EstNumerique(compte) && compte.size() != longueur) {
@@ -482,7 +471,7 @@ QString TRecupEcrWeb::TexteNote(const QString& Note) {
 
 void TRecupEcrWeb::SupprimerTache(int EcrCode) {
     RetirerDeListe(FListeEcrTache, EcrCode);
-    ExecuterSQL(kDossier, QStringLiteral("DELETE * FROM TACHE WHERE ECR_CODE = %1").arg(EcrCode));
+    ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM TACHE WHERE ECR_CODE = %1").arg(EcrCode));
     if (webConnectee())
         EnvoyerSurBaseWeb(QStringLiteral("Tâche de l'écriture %1").arg(EcrCode),
                           QStringLiteral("delete from tache where ecr_code = %1").arg(EcrCode));
@@ -491,8 +480,8 @@ void TRecupEcrWeb::SupprimerTache(int EcrCode) {
 QString TRecupEcrWeb::ControlePlanClassement() const {
     if (FListeEcr.Count() == 0)
         return QString();
-    auto q = requeteWeb(QStringLiteral("select jnl_code, ecr_code from ecriture where ") + kNonIntegree +
-                        QStringLiteral(" and (ecr_ged like ") + texteWeb(QStringLiteral("PANIERE;%")) +
+    auto q = RequeteBaseWeb(QStringLiteral("select jnl_code, ecr_code from ecriture where ") + kNonIntegree +
+                        QStringLiteral(" and (ecr_ged like ") + TexteWeb(QStringLiteral("PANIERE;%")) +
                         QStringLiteral(") order by jnl_code, ecr_code"));
     QString journal;
     int dossierJournal = -1;
@@ -542,7 +531,7 @@ QString TRecupEcrWeb::ControleJournauxBloques() const {
         return QString();
     // Every entry dated on or before its journal's lock date is looked at: a selected one refuses
     // its journal, whichever other entries the journal holds.
-    auto q = requeteWeb(QStringLiteral(
+    auto q = RequeteBaseWeb(QStringLiteral(
         "select distinct journal.jnl_code, ecriture.ecr_code from journal inner join (ecriture inner join "
         "ligne_ecriture "
         "on ecriture.ecr_code = ligne_ecriture.ecr_code) on journal.jnl_code = ecriture.jnl_code where "
@@ -618,7 +607,7 @@ void TRecupEcrWeb::ChargerModificationsComptes(TAttente* Attente) {
     ModificationsComptes = false;
     if (!webConnectee())
         return;
-    auto q = requeteWeb(QStringLiteral("SELECT DISTINCT SE_COMMENTAIRE, SE_FONC_CODE FROM SYNCHRO_ENREG WHERE "
+    auto q = RequeteBaseWeb(QStringLiteral("SELECT DISTINCT SE_COMMENTAIRE, SE_FONC_CODE FROM SYNCHRO_ENREG WHERE "
                                        "SE_FONC_CODE = \"CPLC\" ORDER BY MID(SE_COMMENTAIRE, 1, 1)"));
     for (q->First(); !q->Eof(); q->Next()) {
         const QString fonction = q->FieldByName(QStringLiteral("SE_FONC_CODE"))->AsString();
@@ -653,11 +642,11 @@ QList<TValeurCompteWeb> TRecupEcrWeb::ValeursCompteWeb(const QString& CptCode) c
         return r;
     const QString colonnes = QStringLiteral(
         "CPT_CODE, CPT_LIB, CPT_REGROUP_EC, CPT_JNL_CENTR, CPT_LETTRABLE, CPT_COMPTE_REF, TVA_CODE, CPT_NIV_REL");
-    auto w = requeteWeb(QStringLiteral("SELECT ") + colonnes + QStringLiteral(" FROM COMPTE WHERE CPT_CODE = ") +
-                        texteWeb(CptCode));
+    auto w = RequeteBaseWeb(QStringLiteral("SELECT ") + colonnes + QStringLiteral(" FROM COMPTE WHERE CPT_CODE = ") +
+                        TexteWeb(CptCode));
     if (w->IsEmpty())
         return r;
-    auto l = CreerObjetRequete(kDossier, QStringLiteral("SELECT ") + colonnes +
+    auto l = CreerObjetRequete(kDCompta, QStringLiteral("SELECT ") + colonnes +
                                              QStringLiteral(" FROM COMPTE WHERE CPT_CODE = ") +
                                              LitteralTexteJet(CptCode));
     const auto centralisation = [](const QString& v) {
@@ -698,7 +687,7 @@ void TRecupEcrWeb::ChargerSuppressions(TAttente* Attente) {
     SuppressionsListees = false;
     if (!webConnectee())
         return;
-    auto q = requeteWeb(QStringLiteral("select se_commentaire from synchro_enreg where se_fonc_code=\"CCOR\""));
+    auto q = RequeteBaseWeb(QStringLiteral("select se_commentaire from synchro_enreg where se_fonc_code=\"CCOR\""));
     SuppressionsListees = !q->IsEmpty();
     for (q->First(); !q->Eof(); q->Next()) {
         bool ok = false;
@@ -710,7 +699,7 @@ void TRecupEcrWeb::ChargerSuppressions(TAttente* Attente) {
 
 void TRecupEcrWeb::ChargerEcritureASupprimer(int EcrCode) {
     auto q = CreerObjetRequete(
-        kDossier,
+        kDCompta,
         QStringLiteral(
             "SELECT JOURNAL.JNL_CODE, JNL_LIB, JNL_NATURE, JNL_TYPE, JNL_DATE_BLOQ, ECRITURE.ECR_CODE, ECR_ANNEE, "
             "ECR_MOIS, ECR_COL_BLOQUE, ECR_DATE_VAL, ECR_COL_VAL, LE_CODE, LE_JOUR, LE_ORDRE, LE_LIB, LE_DEB_PIV, "
@@ -840,7 +829,7 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
     NombreLotsReleves = 0;
     if (!webConnectee())
         return false;
-    auto q = requeteWeb(
+    auto q = RequeteBaseWeb(
         QStringLiteral("SELECT SE_REQUETE,  SE_COMMENTAIRE FROM SYNCHRO_ENREG WHERE SE_FONC_CODE = \"CIRB\""));
     for (q->First(); !q->Eof(); q->Next()) {
         // Batch codes are integers: anything else names no batch.
@@ -883,7 +872,7 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
         tmp.FieldByName(QStringLiteral("ZUV_VENTILE"))->SetAsBoolean(ventile);
         tmp.Post();
     };
-    auto l = requeteWeb(QStringLiteral("SELECT * FROM ZUV_BANQUE_INFO WHERE ZUV_CODE IN (%1) ORDER BY ZUV_BQE_INFO_CODE")
+    auto l = RequeteBaseWeb(QStringLiteral("SELECT * FROM ZUV_BANQUE_INFO WHERE ZUV_CODE IN (%1) ORDER BY ZUV_BQE_INFO_CODE")
                             .arg(LotsReleves()));
     int lotPrecedent = 0;
     bool premier = true;
@@ -903,7 +892,7 @@ bool TRecupEcrWeb::ChargerReleves(TAttente* Attente) {
             tmp.FieldByName(QStringLiteral("ZUV_CODE"))->SetAsInteger(lot);
             tmp.Post();
         }
-        auto v = requeteWeb(
+        auto v = RequeteBaseWeb(
             QStringLiteral(
                 "SELECT * FROM ZUV_BANQUE_VENTILE WHERE ZUV_CODE = %1 AND ZUV_LI_CODE = %2 ORDER BY "
                 "ZUV_BQE_VEN_CODE")
@@ -929,7 +918,7 @@ void TRecupEcrWeb::Retransmettre() {
     if (!lots.isEmpty()) {
         const QString sql =
             QStringLiteral(" UPDATE TACHE SET TA_TERMINE = 0 ") + QStringLiteral("WHERE ZUV_CODE IN (%1)").arg(lots);
-        ExecuterSQL(kDossier, sql);
+        ExecuterSQL(kDCompta, sql);
         web.Ajouter(sql);
     }
     web.Envoyer();
@@ -943,9 +932,9 @@ void TRecupEcrWeb::EcrireTacheDesequilibre() const {
         QStringLiteral("insert into tache (ta_date_creation, ta_sujet, ta_note, ta_termine, ecr_code, "
                        "ta_categorie) values(") +
             QStringList{FormaterDateMySQL(QDate::currentDate()),
-                        texteWeb(QStringLiteral("Dossier i-Ordane Vantor déséquilibré")),
-                        texteWeb(QStringLiteral("Une analyse du dossier doit être effectuée.")),
-                        QStringLiteral("0"), QStringLiteral("0"), texteWeb(QStringLiteral("Client"))}
+                        TexteWeb(QStringLiteral("Dossier i-Ordane Vantor déséquilibré")),
+                        TexteWeb(QStringLiteral("Une analyse du dossier doit être effectuée.")),
+                        QStringLiteral("0"), QStringLiteral("0"), TexteWeb(QStringLiteral("Client"))}
                 .join(QStringLiteral(", ")) +
             u')');
 }

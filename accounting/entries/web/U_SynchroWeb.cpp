@@ -1,6 +1,7 @@
 #include "accounting/entries/web/U_SynchroWeb.h"
 
 #include "accounting/entries/web/F_ProgressionRecupEcrWeb.h"
+#include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
@@ -27,10 +28,7 @@
 
 namespace {
 
-const QString kDossier = QStringLiteral("DB_D_COMPTA");
 
-
-std::unique_ptr<TZuvQuery> requeteWeb(const QString& sql) { return CreerObjetRequeteDAL(BaseWebDossierConnectee(), sql); }
 
 // A text without its final blanks (characters up to U+0020).
 QString sansBlancsFinaux(const QString& texte) {
@@ -110,7 +108,7 @@ void synchroniserDatesRapprochement(TFormProgressionRecupEcrWeb& progression, co
     QSet<QPair<int, double>> locales;
     {
         auto q = CreerObjetRequete(
-            kDossier, formater(QStringLiteral("SELECT %0:s, %1:s FROM %2:s WHERE (%1:s <> 0)"), {cleLocale, champDate, table}));
+            kDCompta, formater(QStringLiteral("SELECT %0:s, %1:s FROM %2:s WHERE (%1:s <> 0)"), {cleLocale, champDate, table}));
         progression.SetPositionBarreRapp(0);
         progression.SetMaxBarreRapp(q->RecordCount());
         int n = 0;
@@ -120,7 +118,7 @@ void synchroniserDatesRapprochement(TFormProgressionRecupEcrWeb& progression, co
         }
     }
     progression.SetIntituleRapp(QStringLiteral("Récupération du rapprochement bancaire..."));
-    auto q = requeteWeb(sqlWeb);
+    auto q = RequeteBaseWeb(sqlWeb);
     progression.SetPositionBarreRapp(0);
     progression.SetMaxBarreRapp(q->RecordCount());
     int n = 0;
@@ -130,7 +128,7 @@ void synchroniserDatesRapprochement(TFormProgressionRecupEcrWeb& progression, co
         if (!locales.contains({code, date.AsDateTime()})) {
             const QDate d = dateWeb(date);
             // A date never set reads as null as well as 0: both take the web one.
-            ExecuterSQL(kDossier,
+            ExecuterSQL(kDCompta,
                         formater(QStringLiteral("UPDATE %0:s SET %1:s = DATESERIAL(%2:d, %3:d, %4:d) WHERE ((%5:s = "
                                                 "%6:d) AND ((%1:s = 0) OR (%1:s IS NULL)))"),
                                  {table, champDate, QString::number(d.year()), QString::number(d.month()),
@@ -225,16 +223,16 @@ void SynchroniserTachesWeb() {
         QStringLiteral("SELECT * FROM TACHE WHERE (IFNULL(TA_SUJET, '') <> %1) AND (IFNULL(TA_NOTE, '') <> %2)")
             .arg(EntourerDeGuillemets(QStringLiteral("Ecriture déséquilibrée")),
                  EntourerDeGuillemets(QStringLiteral("Cette écriture est déséquilibrée et doit être contrôlée.")));
-    auto web = requeteWeb(sql);
+    auto web = RequeteBaseWeb(sql);
     if (web->IsEmpty())
         return;
-    auto taches = CreerObjetTable(kDossier, QStringLiteral("TACHE"), QString(), mcComplet);
+    auto taches = CreerObjetTable(kDCompta, QStringLiteral("TACHE"), QString(), mcComplet);
     for (web->First(); !web->Eof(); web->Next()) {
         const int code = web->FieldByName(QStringLiteral("TA_CODE"))->AsInteger();
         if (!taches->FindKey({QVariant(code)}, false)) {
             // The local task takes the web code: a counter column only takes a given value through
             // an explicit insert.
-            ExecuterSQL(kDossier, QStringLiteral("INSERT INTO TACHE (TA_CODE) VALUES (%1)").arg(code));
+            ExecuterSQL(kDCompta, QStringLiteral("INSERT INTO TACHE (TA_CODE) VALUES (%1)").arg(code));
             if (!taches->FindKey({QVariant(code)}, true))
                 throw EGestion(QStringLiteral("La tâche %1 n'a pas pu être ajoutée !").arg(code));
         }
@@ -254,14 +252,14 @@ void SynchroniserTiersWeb(TAttente* Attente) {
     // The local third parties of each account, in the index order.
     QHash<QString, QList<int>> locaux;
     {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT TIER_CODE, CPT_CODE FROM TIERS ORDER BY CPT_CODE, "
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT TIER_CODE, CPT_CODE FROM TIERS ORDER BY CPT_CODE, "
                                                             "TIER_CODE"));
         for (q->First(); !q->Eof(); q->Next())
             locaux[q->FieldByName(QStringLiteral("CPT_CODE"))->AsString()] << q->FieldByName(QStringLiteral("TIER_CODE"))->AsInteger();
     }
-    auto tiers = CreerObjetTable(kDossier, QStringLiteral("TIERS"), QString(), mcComplet);
-    auto web = requeteWeb(QStringLiteral("SELECT * FROM TIERS ORDER BY CPT_CODE, TIER_CODE"));
-    auto comptesWeb = requeteWeb(QStringLiteral("select cpt_code, cpt_lib, cpt_regroup_ec, cpt_jnl_centr, cpt_lettrable, "
+    auto tiers = CreerObjetTable(kDCompta, QStringLiteral("TIERS"), QString(), mcComplet);
+    auto web = RequeteBaseWeb(QStringLiteral("SELECT * FROM TIERS ORDER BY CPT_CODE, TIER_CODE"));
+    auto comptesWeb = RequeteBaseWeb(QStringLiteral("select cpt_code, cpt_lib, cpt_regroup_ec, cpt_jnl_centr, cpt_lettrable, "
                                                 "cpt_interdit_saisie, cpt_compte_ref, tva_code from compte"));
     QSet<int> apparies;
     CreerFiche<TFormIntErreurs>(FormIntErreurs);
@@ -333,7 +331,7 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
     Progression.SetIntituleLettrage(QStringLiteral("Synchronisation du lettrage..."));
     QSet<QPair<int, QString>> locales;
     {
-        auto q = CreerObjetRequete(kDossier, QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE (LE_LET <> \"\")"));
+        auto q = CreerObjetRequete(kDCompta, QStringLiteral("SELECT LE_CODE, LE_LET FROM LIGNE_ECRITURE WHERE (LE_LET <> \"\")"));
         Progression.SetPositionBarreLet(0);
         Progression.SetMaxBarreLet(q->RecordCount());
         int n = 0;
@@ -344,7 +342,7 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
         }
     }
     Progression.SetIntituleLettrage(QStringLiteral("Récupération du lettrage..."));
-    auto web = requeteWeb(QStringLiteral(
+    auto web = RequeteBaseWeb(QStringLiteral(
         "SELECT LE_CODE_MDB, LE_LET, LE_LETP1 FROM LIGNE_ECRITURE WHERE ((LE_CODE_MDB <> 0) AND (LE_LET <> \"\"))"));
     Progression.SetPositionBarreLet(0);
     Progression.SetMaxBarreLet(web->RecordCount());
@@ -353,7 +351,7 @@ void SynchroniserLettrageWeb(TFormProgressionRecupEcrWeb& Progression) {
         const int code = web->FieldByName(QStringLiteral("LE_CODE_MDB"))->AsInteger();
         const QString lettre = web->FieldByName(QStringLiteral("LE_LET"))->AsString();
         if (!locales.contains({code, lettre}))
-            ExecuterSQL(kDossier, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LETP1 = %2 WHERE ((LE_CODE = "
+            ExecuterSQL(kDCompta, QStringLiteral("UPDATE LIGNE_ECRITURE SET LE_LET = %1, LE_LETP1 = %2 WHERE ((LE_CODE = "
                                                  "%3) AND ((LE_LET = \"\") OR (LE_LET IS NULL)))")
                                       .arg(EntourerDeGuillemets(lettre),
                                            BooleenEnTexteAnglais(booleen(*web->FieldByName(QStringLiteral("LE_LETP1")))))
@@ -377,7 +375,7 @@ void SynchroniserRapprochementWeb(TFormProgressionRecupEcrWeb& Progression) {
                                        QStringLiteral("HLE_CODE"));
 
     Progression.SetIntituleRapp(QStringLiteral("Récupération des relevés de rapprochement bancaire..."));
-    auto web = requeteWeb(QStringLiteral("SELECT * FROM RELEVE_BQ WHERE RBQ_ENCOURS = 0"));
+    auto web = RequeteBaseWeb(QStringLiteral("SELECT * FROM RELEVE_BQ WHERE RBQ_ENCOURS = 0"));
     Progression.SetPositionBarreRapp(0);
     Progression.SetMaxBarreRapp(web->RecordCount());
     std::unique_ptr<TZuvTable> releves;
@@ -393,9 +391,9 @@ void SynchroniserRapprochementWeb(TFormProgressionRecupEcrWeb& Progression) {
                                      .arg(date.year())
                                      .arg(date.month())
                                      .arg(date.day());
-        if (CreerObjetRequete(kDossier, existant)->IsEmpty()) {
+        if (CreerObjetRequete(kDCompta, existant)->IsEmpty()) {
             if (!releves)
-                releves = CreerObjetTable(kDossier, QStringLiteral("RELEVE_BQ"), QString(), mcComplet);
+                releves = CreerObjetTable(kDCompta, QStringLiteral("RELEVE_BQ"), QString(), mcComplet);
             AjouterEnreg(*releves, -1);
             releves->FieldByName(QStringLiteral("JNL_CPT_CODE"))->SetAsString(jnlCptCode);
             releves->FieldByName(QStringLiteral("RBQ_DATE"))->SetAsDateTime(jour);
@@ -404,14 +402,14 @@ void SynchroniserRapprochementWeb(TFormProgressionRecupEcrWeb& Progression) {
             releves->FieldByName(QStringLiteral("RBQ_ENCOURS"))->SetAsBoolean(false);
             ValiderEnreg(*releves);
             // The local code, read back by the pair that identifies the statement.
-            auto ajoute = CreerObjetRequete(kDossier, existant);
+            auto ajoute = CreerObjetRequete(kDCompta, existant);
             if (ajoute->IsEmpty())
                 throw EGestion(QStringLiteral("Le relevé de rapprochement du %1 pour \"%2\" n'a pas pu être ajouté !")
                                    .arg(date.toString(QStringLiteral("dd/MM/yyyy")), jnlCptCode));
             const QStringList requetes = requetesLiaisonReleve(mode, ajoute->Fields(0)->AsInteger(), date, jnlCptCode);
-            ExecuterSQL(kDossier, requetes[0]);
+            ExecuterSQL(kDCompta, requetes[0]);
             if (historique)
-                ExecuterSQL(kDossier, requetes[1]);
+                ExecuterSQL(kDCompta, requetes[1]);
         }
         Progression.SetPositionBarreRapp(++n);
     }

@@ -10,8 +10,6 @@
 
 namespace {
 
-using R = TGenreRetardWeb;
-
 // The account window's save of Numero: a new record when Origine is empty, else the account
 // Origine renumbered.
 void sauvegarder(const QString& Origine, const QString& Numero, const QString& Libelle) {
@@ -45,7 +43,7 @@ const TCasPanne kCreation{
     [](FixturePanneWeb& f) {
         f.texte = numero(f.passage, 62650000);
         sauvegarder(QString(), f.texte, QStringLiteral("Entretien %1").arg(f.passage));
-        f.toucher(R::Compte, f.texte);
+        f.toucher(TGenreRetardWeb::Compte, f.texte);
     },
     [](FixturePanneWeb& f) {
         EXPECT_EQ(FixturePanneWeb::valeurLocale(QStringLiteral("SELECT CPT_LIB FROM COMPTE WHERE CPT_CODE = \"%1\"").arg(f.texte)),
@@ -62,8 +60,8 @@ const TCasPanne kRenumerotation{
     [](FixturePanneWeb& f) {
         f.texte = numero(f.passage, 62800000);
         sauvegarder(numero(f.passage, 62700000), f.texte, QStringLiteral("Honoraires renumérotés"));
-        f.toucher(R::Compte, f.texte);
-        f.toucher(R::Ecriture, QString::number(f.ecr));
+        f.toucher(TGenreRetardWeb::Compte, f.texte);
+        f.toucher(TGenreRetardWeb::Ecriture, QString::number(f.ecr));
     },
     [](FixturePanneWeb& f) {
         EXPECT_EQ(FixturePanneWeb::valeurLocale(

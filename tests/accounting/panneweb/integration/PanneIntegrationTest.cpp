@@ -15,8 +15,6 @@
 
 namespace {
 
-using R = TGenreRetardWeb;
-
 int lot(const FixturePanneWeb& f) { return 100 + f.passage; }
 int ligneBancaire(const FixturePanneWeb& f, int i) { return 1000 + 10 * f.passage + i; }
 bool loteTraite(const FixturePanneWeb& f) {
@@ -73,7 +71,7 @@ const TCasPanne kReleve{
     [](FixturePanneWeb& f) {
         TRecuperationCptZuvBanque().Executer();
         revue().reset();
-        f.toucher(R::Releve, QString::number(lot(f)));
+        f.toucher(TGenreRetardWeb::Releve, QString::number(lot(f)));
     },
     // Taken whole (the lines assigned, the task gone) or not at all.
     [](FixturePanneWeb& f) {
@@ -139,7 +137,7 @@ const TCasPanne kEcritureWeb{
         DataModuleBDDCompta().CreerBalance();
         for (const QString& e : FixturePanneWeb::local(QStringLiteral("SELECT ECR_CODE FROM ECRITURE WHERE ECR_REF = '' AND "
                                                                       "ECR_STATUT = 5")))
-            f.toucher(R::Ecriture, e);
+            f.toucher(TGenreRetardWeb::Ecriture, e);
     },
     // Copied once, or not at all.
     [](FixturePanneWeb& f) {

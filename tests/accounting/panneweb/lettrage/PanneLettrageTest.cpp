@@ -8,8 +8,6 @@
 
 namespace {
 
-using R = TGenreRetardWeb;
-
 // An invoice and its payment on C000001; the lines' codes go to ecr and ecr2.
 void factureEtReglement(FixturePanneWeb& f) {
     const int facture = FixturePanneWeb::saisir({{QStringLiteral("C000001"), "50", "0"}, {QStringLiteral("70700000"), "0", "50"}});
@@ -17,9 +15,9 @@ void factureEtReglement(FixturePanneWeb& f) {
     f.ecr = FixturePanneWeb::premiereLigne(facture);
     f.ecr2 = FixturePanneWeb::premiereLigne(reglement);
     for (int e : {facture, reglement})
-        f.toucher(R::Ecriture, QString::number(e));
-    f.toucher(R::Lettrage, QStringLiteral("C000001"));
-    f.toucher(R::Compte, QStringLiteral("C000001"));
+        f.toucher(TGenreRetardWeb::Ecriture, QString::number(e));
+    f.toucher(TGenreRetardWeb::Lettrage, QStringLiteral("C000001"));
+    f.toucher(TGenreRetardWeb::Compte, QStringLiteral("C000001"));
 }
 
 QStringList lettres(const FixturePanneWeb& f) {
