@@ -1,12 +1,9 @@
+// The calls of the narrow engine access that every engine answers through the engine interface;
+// what one engine alone offers is in that engine's room (jet/U_AccesJet, mysql/U_AccesMySQL,
+// webservice/U_AccesWebService).
 #include "data/U_AccesMoteur.h"
-#include "data/U_ZuvDAL.h"
-#include "data/jet/U_ZuvMoteurJet.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "data/webservice/U_ZuvMoteurWebService.h"
 #include "data/U_VerrouMoteur.h"
-#include "data/mysql/U_ConnexionMySQL.h"
-#include "data/sqlite/U_ZuvMoteurSQLite.h"
-#include "platform/jet/JetStore.h"
+#include "data/U_ZuvDAL.h"
 
 namespace AccesMoteur {
 
@@ -18,6 +15,15 @@ bool EstDuGenre(const TZuvDAL* moteur, TGenreMoteur genre) {
 
 bool BaseMySQL(const TZuvDAL& moteur) { return moteur.BaseMySQL(); }
 bool Connecte(const TZuvDAL& moteur) { return moteur.Connecte(); }
+bool DialecteMySQL(const TZuvDAL* moteur, bool connecte) {
+    return moteur && moteur->DialecteMySQL(connecte);
+}
+bool BlocTransactionnelActif(const TZuvDAL* moteur) {
+    return moteur && moteur->BlocTransactionnelActif();
+}
+bool BlocEnAttente(const TZuvDAL* moteur) {
+    return BlocTransactionnelActif(moteur) && !moteur->InstructionsAuFil();
+}
 void SetGestionCaractereEchappement(TZuvDAL& moteur, bool gerer) { moteur.GestionCaractereEchappement = gerer; }
 
 int Executer(TZuvDAL& moteur, const QString& requete) { return moteur.Executer(requete); }
@@ -33,6 +39,10 @@ void ExecuterSQLCompte(TZuvDAL& moteur, const QString& requete, const std::funct
     moteur.ExecuterSQLCompte(requete, surLignes);
 }
 void EnvoyerRequete(TZuvDAL& moteur, const QString& requete) { moteur.EnvoyerRequete(requete); }
+
+void EnvoyerRequeteSansAdaptation(TZuvDAL& moteur, const QString& requete) {
+    moteur.EnvoyerRequeteSansAdaptation(requete);
+}
 
 void ParcourirRequete(TZuvDAL& moteur, const QString& requete, const std::function<void(const TLigneLue&)>& surLigne) {
     moteur.ParcourirRequete(requete, surLigne);
@@ -51,66 +61,20 @@ void AttribuerValeurChamp(TZuvDAL& moteur, TField& champ, const QString& valeur)
     moteur.AttribuerValeurChamp(champ, valeur);
 }
 
+TLectureGroupee::TLectureGroupee(TZuvDAL& moteur) : moteur_(moteur) {
+    moteur_.DebutLectureGroupee();
+}
+TLectureGroupee::~TLectureGroupee() {
+    moteur_.FinLectureGroupee();
+}
+
 void ParametrerCreation(TZuvDAL& moteur, const QString& cheminBase, const QString& mdp, const QString& nomBase,
                         const QString& baseReference, const QString& user) {
     moteur.ParametrerCreation(cheminBase, mdp, nomBase, baseReference, user);
 }
 
-TZuvMoteurMySQL* MoteurMySQL(TZuvDAL* moteur) { return dynamic_cast<TZuvMoteurMySQL*>(moteur); }
-TZuvMoteurWebService* MoteurWebService(TZuvDAL* moteur) { return dynamic_cast<TZuvMoteurWebService*>(moteur); }
-
-TParametresServiceWeb* ParametresWebService(TZuvDAL* moteur) {
-    TZuvMoteurWebService* ws = MoteurWebService(moteur);
-    return ws ? &ws->Parametres : nullptr;
-}
-
-bool SourceJet(TZuvDAL* moteur, QString& valeur) {
-    auto* jet = dynamic_cast<TZuvMoteurJet*>(moteur);
-    if (jet)
-        valeur = jet->Source;
-    return jet;
-}
-
-bool SchemaMySQL(TZuvDAL* moteur, QString& valeur) {
-    TZuvMoteurMySQL* mysql = MoteurMySQL(moteur);
-    if (mysql)
-        valeur = mysql->NomBaseDeDonnees();
-    return mysql;
-}
-
-bool ParametrerServeurMySQL(TZuvDAL* moteur, const QString& schema, const QString& hote, int port) {
-    TZuvMoteurMySQL* mysql = MoteurMySQL(moteur);
-    if (!mysql)
-        return false;
-    mysql->SetNomBaseDeDonnees(schema);
-    mysql->SetHost(hote);
-    if (port > 0)
-        mysql->SetPort(port);
-    return true;
-}
-
-bool ParametrerCompteMySQL(TZuvDAL* moteur, const QString& utilisateur, const QString& motDePasse) {
-    TZuvMoteurMySQL* mysql = MoteurMySQL(moteur);
-    if (!mysql)
-        return false;
-    mysql->SetNomUtilisateur(utilisateur);
-    mysql->SetMotDePasse(motDePasse);
-    return true;
-}
-
-TConnexionMySQL* ConnexionMySQL(TZuvDAL* moteur) {
-    TZuvMoteurMySQL* mysql = MoteurMySQL(moteur);
-    return mysql ? &mysql->MySQLDataBase() : nullptr;
-}
-
 } // namespace AccesMoteur
 
 std::recursive_mutex* VerrouInstructionsMoteur(TZuvDAL* Moteur) {
-    if (auto* jet = dynamic_cast<TZuvMoteurJet*>(Moteur))
-        return &jet->Store().verrou();
-    if (auto* sqlite = dynamic_cast<TZuvMoteurSQLite*>(Moteur))
-        return &sqlite->SCTransactionSQLiteEnCours();
-    if (TConnexionMySQL* cx = AccesMoteur::ConnexionMySQL(Moteur))
-        return &VerrouConnexionMySQL(cx);
-    return nullptr;
+    return Moteur ? Moteur->VerrouInstructions() : nullptr;
 }

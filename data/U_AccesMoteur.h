@@ -1,30 +1,45 @@
-// A base's engine for callers that need not the engine interface (U_ZuvDAL.h): the layers above the
-// data layer, and the data layer's routines that only ask an engine its class or run a statement.
-// Its class, the statements run on it, and its MySQL or data-service face; each call does what the
-// engine's own member of the same name does, so that a change of the interface rebuilds none of them.
+// The narrow access to a base's engine, for every caller that is not an engine or the dataset: the
+// layers above the data layer, and the data layer's own routines (administration, query
+// routines, batch move). Each call does what the engine's own member of the same name does, or
+// what one engine alone offers (the Jet store's file, a MySQL server's catalogue and unit of work,
+// the remote data service's dossier files), so that no caller includes an engine's header and a
+// change of an engine rebuilds none of them. What every engine answers is in U_AccesMoteur.cpp,
+// through the engine interface; what one engine alone offers is in that engine's room.
 #pragma once
 #include "data/U_ZuvDataBase.h"
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
+#include <memory>
 
-class TConnexionMySQL;
 class TField;
 class TLigneLue;
-class TParametresServiceWeb;
+class TUniteMySQL;
 class TZuvDAL;
 class TZuvDataSet;
-class TZuvMoteurMySQL;
-class TZuvMoteurWebService;
 
 namespace AccesMoteur {
+
+// ---- What the engine is and does
 
 TTypeMoteurZuv Classe(const TZuvDAL& moteur);
 // Whether there is an engine and its class is of the genre.
 bool EstDuGenre(const TZuvDAL* moteur, TGenreMoteur genre);
 bool BaseMySQL(const TZuvDAL& moteur);
 bool Connecte(const TZuvDAL& moteur);
+// Whether there is an engine and its base speaks MySQL's dialect: the MySQL engine's, the remote
+// data service's on a MySQL base (with `connecte`, only while it is connected).
+bool DialecteMySQL(const TZuvDAL* moteur, bool connecte = false);
+// Whether there is an engine and a transactional block is open on it.
+bool BlocTransactionnelActif(const TZuvDAL* moteur);
+// Whether the engine holds back the statements of the block open on it, to send them at its end
+// (MySQL, the remote data service); false without engine, without block, or on an engine of a
+// base file, which runs each statement as it comes.
+bool BlocEnAttente(const TZuvDAL* moteur);
 void SetGestionCaractereEchappement(TZuvDAL& moteur, bool gerer);
+
+// ---- Statements
 
 int Executer(TZuvDAL& moteur, const QString& requete);
 int Executer(TZuvDAL& moteur, const QString& requete, QStringList& liste);
@@ -33,6 +48,9 @@ void ExecuterSQL(TZuvDAL& moteur, TZuvDataSet* dataSet, const QString& requete, 
 int LignesAffectees(const TZuvDAL& moteur);
 void ExecuterSQLCompte(TZuvDAL& moteur, const QString& requete, const std::function<void(int)>& surLignes);
 void EnvoyerRequete(TZuvDAL& moteur, const QString& requete);
+// A statement already in the server's dialect, only the engine's final escaping applied (the
+// MySQL engine and the remote data service; another engine refuses it as not supported).
+void EnvoyerRequeteSansAdaptation(TZuvDAL& moteur, const QString& requete);
 void ParcourirRequete(TZuvDAL& moteur, const QString& requete,
                       const std::function<void(const TLigneLue&)>& surLigne);
 void ObtenirListeTables(TZuvDAL& moteur, QStringList& liste);
@@ -41,23 +59,95 @@ bool BaseDeDonneesExiste(TZuvDAL& moteur, const QString& nomBase);
 void Rafraichir(TZuvDAL& moteur);
 void CreerTable(TZuvDAL& moteur, bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination);
 void AttribuerValeurChamp(TZuvDAL& moteur, TField& champ, const QString& valeur);
+// A Jet-dialect statement rewritten as the MySQL engine rewrites a caller's text.
+void TraduireJetEnMySQL(QString& requete);
+
+// A grouped reading of an engine (TZuvDAL::DebutLectureGroupee) for the length of the guard.
+class TLectureGroupee {
+public:
+    explicit TLectureGroupee(TZuvDAL& moteur);
+    ~TLectureGroupee();
+    TLectureGroupee(const TLectureGroupee&) = delete;
+    TLectureGroupee& operator=(const TLectureGroupee&) = delete;
+
+private:
+    TZuvDAL& moteur_;
+};
+
+// ---- Where the engine's base is
+
 void ParametrerCreation(TZuvDAL& moteur, const QString& cheminBase, const QString& mdp,
                         const QString& nomBase, const QString& baseReference, const QString& user);
-
-// The engine as the MySQL engine, as the data-service engine; nullptr when it is not one.
-TZuvMoteurMySQL* MoteurMySQL(TZuvDAL* moteur);
-TZuvMoteurWebService* MoteurWebService(TZuvDAL* moteur);
-// The settings of a data-service engine (its address, key...); nullptr for another engine.
-TParametresServiceWeb* ParametresWebService(TZuvDAL* moteur);
 // The file of a Jet engine (`TZuvMoteurJet::Source`), the schema of a MySQL engine
 // (`TZuvMoteurMySQL::NomBaseDeDonnees`): false, `valeur` untouched, for another engine.
-bool SourceJet(TZuvDAL* moteur, QString& valeur);
-bool SchemaMySQL(TZuvDAL* moteur, QString& valeur);
+bool SourceJet(const TZuvDAL* moteur, QString& valeur);
+bool SchemaMySQL(const TZuvDAL* moteur, QString& valeur);
 // The settings of a MySQL engine, as its setters take them (the port only when above 0); false,
 // nothing set, for another engine.
 bool ParametrerServeurMySQL(TZuvDAL* moteur, const QString& schema, const QString& hote, int port);
 bool ParametrerCompteMySQL(TZuvDAL* moteur, const QString& utilisateur, const QString& motDePasse);
-// The connection of a MySQL engine (`TZuvMoteurMySQL::MySQLDataBase`); nullptr for another engine.
-TConnexionMySQL* ConnexionMySQL(TZuvDAL* moteur);
+// All of them, the port as given (0: the server's default port).
+bool ParametrerConnexionMySQL(TZuvDAL* moteur, const QString& schema, const QString& hote, int port,
+                              const QString& utilisateur, const QString& motDePasse);
+// The settings of the remote data service: its address and base name; its address with the query
+// it keeps aside (as the portal's address is read from it); the cipher key of its request values.
+// False, nothing done, for another engine.
+bool ParametrerServiceWeb(TZuvDAL* moteur, const QString& url, const QString& nomBase);
+bool AdresseServiceWeb(const TZuvDAL* moteur, QString& adresse);
+bool DefinirCleEncryptage(TZuvDAL* moteur, const QString& cle);
+
+// ---- The remote data service's dossier files (see TZuvMoteurWebService); another engine refuses
+// them as not supported.
+
+QString ObtenirFichiersModifies(TZuvDAL& moteur, const QString& rep, const QStringList& listeHash,
+                                const QStringList& listeTailles, const QStringList& extensions,
+                                QString& fichNonTrouves);
+QString RecevoirFichier(TZuvDAL& moteur, const QString& fichier);
+void EnvoyerFichiers(TZuvDAL& moteur, const QString& rep, const QString& fichiersASupprimer,
+                     const QString& nomFichier, const QString& contenuFichier);
+
+// ---- A MySQL server behind the engine: questions and statements straight on the engine's
+// connection, under its lock, values written as literals escaped by the connector, nothing
+// rewritten on the way. Another engine refuses them as not supported.
+
+// Whether the engine holds a client connection to a MySQL server (what the calls below need).
+bool ConnexionServeur(const TZuvDAL* moteur);
+QString EchapperServeur(TZuvDAL& moteur, const QString& valeur);
+// Runs a statement; the count of rows affected (rows returned for a query).
+quint64 ExecuterServeur(TZuvDAL& moteur, const QString& sql);
+// The rows of a query, values as text (empty for a null).
+QList<QStringList> LignesServeur(TZuvDAL& moteur, const QString& sql);
+// The table is in the engine's schema (INFORMATION_SCHEMA.TABLES).
+bool TableServeurExiste(TZuvDAL& moteur, const QString& table);
+
+// A unit of work on the schema of a MySQL engine (see TUniteMySQL): every engine of the process on
+// the same schema, server and account joins it while it is open; rolled back unless validated.
+class TUniteServeur {
+public:
+    // The unit on the engine's connection, begun; nullptr for an engine without server connection.
+    static std::unique_ptr<TUniteServeur> Ouvrir(TZuvDAL& moteur);
+    ~TUniteServeur();
+    TUniteServeur(const TUniteServeur&) = delete;
+    TUniteServeur& operator=(const TUniteServeur&) = delete;
+    void Valider();
+    // Told before a statement the server commits by itself commits what the unit did so far.
+    void SurValidationImplicite(std::function<void()> avant);
+
+private:
+    explicit TUniteServeur(std::unique_ptr<TUniteMySQL> unite);
+    std::unique_ptr<TUniteMySQL> unite_;
+};
+
+// ---- A MySQL server without an engine
+
+// Whether the schema exists on the server (a connection without schema, INFORMATION_SCHEMA asked
+// with the name as an escaped literal); the server's refusal raises TZuvDALException.
+bool SchemaServeurExiste(const QString& hote, int port, const QString& utilisateur, const QString& motDePasse,
+                         const QString& schema);
+// Whether the account connects to the server "host[:port]", "[v6]:port" or "/socket" within
+// 5 s (TLS required and the certificate checked with `tls`); the failure's text in `erreur`, the
+// server's version in `version` when asked.
+bool EssayerConnexionServeur(const QString& adresse, const QString& utilisateur, const QString& motDePasse,
+                             bool tls, QString& erreur, QString* version = nullptr);
 
 } // namespace AccesMoteur

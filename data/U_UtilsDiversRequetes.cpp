@@ -2,7 +2,6 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_LigneLue.h"
 #include "data/U_ZuvDataBase.h"
-#include "data/mysql/U_DialecteMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
@@ -116,7 +115,7 @@ void ExecuterSQL(const QString& Base, const QString& SQL, bool Synchrone) {
 void ExecuterSQLDAL(TZuvDataBase& ZuvDataBase, const QString& SQL, bool AdapterJetMySQL) {
     QString texte = SQL;
     if (AdapterJetMySQL)
-        Jet2MySQL::Transformer(texte);
+        AccesMoteur::TraduireJetEnMySQL(texte);
     Tracer(QStringLiteral("ExecuterSQL (DAL)"), ZuvDataBase.Name + u'|' + texte);
     AccesMoteur::EnvoyerRequete(MoteurDe(ZuvDataBase), texte);
 }

@@ -1,14 +1,12 @@
 #include "data/U_ZuvBdd.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
-#include "data/jet/U_ZuvMoteurJet.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
-#include "data/webservice/U_ZuvMoteurWebService.h"
 #include "foundation/fenetres/F_Attente.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Chemins.h"
 #include "platform/Plateforme.h"
@@ -91,11 +89,16 @@ struct TRepertoireTravail {
 
 QString Guillemets(const QString& texte) { return u'"' + texte + u'"'; }
 
-TZuvMoteurJet& MoteurJet(TZuvDataBase& base) {
-    auto* jet = dynamic_cast<TZuvMoteurJet*>(base.Moteur());
-    if (!jet)
-        throw Exception(QStringLiteral("Transtypage de classe incorrect"));
-    return *jet;
+[[noreturn]] void transtypageIncorrect() {
+    throw Exception(QStringLiteral("Transtypage de classe incorrect"));
+}
+
+// The file of the base's Jet engine.
+QString SourceJet(const TZuvDataBase& base) {
+    QString source;
+    if (!AccesMoteur::SourceJet(base.Moteur(), source))
+        transtypageIncorrect();
+    return source;
 }
 
 QString FichierStruct(const QString& nomFicStruct, const QString& nom) {
@@ -163,7 +166,9 @@ void ReduireTableVersion(TZuvDataBase& Base, const QString& MotDePasse) {
     try {
         if (!MotDePasse.isEmpty()) {
             Base.Close();
-            MoteurJet(Base).MotDePasse = MotDePasse;
+            const QString source = SourceJet(Base);
+            AccesMoteur::ParametrerCreation(*Base.Moteur(), source, MotDePasse, QString(), QString(),
+                                            QString());
         }
         Base.Open();
         const QString table = Base.NomTableVersion;
@@ -193,12 +198,12 @@ void ReduireTableVersion(TZuvDataBase& Base, const QString& MotDePasse) {
 }
 
 void CompacterBase(TZuvDataBase& Base, const QString& MotDePasse) {
-    TZuvMoteurJet& jet = MoteurJet(Base);
+    const QString source = SourceJet(Base);
     const bool connecte = Base.Connected();
     if (connecte)
         Base.Close();
     try {
-        CompacterBase(jet.Source, MotDePasse);
+        CompacterBase(source, MotDePasse);
         ReduireTableVersion(Base, MotDePasse);
     } catch (...) {
         if (connecte)
@@ -210,9 +215,9 @@ void CompacterBase(TZuvDataBase& Base, const QString& MotDePasse) {
 }
 
 bool CompacterBaseAvecAttente(TZuvDataBase& Base, const QString& MotDePasse) {
-    TZuvMoteurJet& jet = MoteurJet(Base);
     TAttente attente;
-    attente.SetTexte(QStringLiteral("Compactage de la base \"%1\"...").arg(NomSeul(Normaliser(jet.Source))));
+    attente.SetTexte(
+        QStringLiteral("Compactage de la base \"%1\"...").arg(NomSeul(Normaliser(SourceJet(Base)))));
     bool reussi = false;
     attente.SurTraitement = [&](QObject*) {
         try {
@@ -231,9 +236,8 @@ bool CompacterBaseAvecAttente(TZuvDataBase& Base, const QString& MotDePasse) {
 std::unique_ptr<TZuvDataBase> CreerConnexionJET(const QString& SrcConnexion, const QString& MdpConnexion,
                                                 const QString& RepBase, const QString& NomFicStruct, bool Connecter) {
     auto base = NouvelleBase(TGenreMoteur::Jet, RepBase);
-    TZuvMoteurJet& jet = MoteurJet(*base);
-    jet.Source = SrcConnexion;
-    jet.MotDePasse = MdpConnexion;
+    AccesMoteur::ParametrerCreation(*base->Moteur(), SrcConnexion, MdpConnexion, QString(), QString(),
+                                    QString());
     base->SetNomFichierStruct(FichierStruct(NomFicStruct, QFileInfo(Normaliser(SrcConnexion)).completeBaseName()));
     base->SetConnected(Connecter);
     return base;
@@ -244,14 +248,10 @@ std::unique_ptr<TZuvDataBase> CreerConnexionMariaDB(const QString& NomConnexion,
                                                     const QString& MdpConnexion, const QString& RepBase,
                                                     const QString& NomFicStruct, bool Connecter) {
     auto base = NouvelleBase(TGenreMoteur::MySQL, RepBase);
-    auto* m = dynamic_cast<TZuvMoteurMySQL*>(base->Moteur());
-    if (!m)
-        throw Exception(QStringLiteral("Transtypage de classe incorrect"));
-    m->SetNomBaseDeDonnees(NomConnexion);
-    m->SetHost(HostConnexion);
-    m->SetPort(PortConnexion.trimmed().isEmpty() ? 0 : TexteEnEntier(PortConnexion.trimmed()));
-    m->SetNomUtilisateur(UtilConnexion);
-    m->SetMotDePasse(MdpConnexion);
+    const int port = PortConnexion.trimmed().isEmpty() ? 0 : TexteEnEntier(PortConnexion.trimmed());
+    if (!AccesMoteur::ParametrerConnexionMySQL(base->Moteur(), NomConnexion, HostConnexion, port,
+                                               UtilConnexion, MdpConnexion))
+        transtypageIncorrect();
     base->SetNomFichierStruct(FichierStruct(NomFicStruct, NomConnexion));
     base->SetConnected(Connecter);
     return base;
@@ -261,12 +261,9 @@ std::unique_ptr<TZuvDataBase> CreerConnexionWebService(const QString& UrlConnexi
                                                        const QString& RepBase, const QString& NomFicStruct,
                                                        bool Connecter) {
     auto base = NouvelleBase(TGenreMoteur::WebService, RepBase);
-    auto* m = dynamic_cast<TZuvMoteurWebService*>(base->Moteur());
-    if (!m)
-        throw Exception(QStringLiteral("Transtypage de classe incorrect"));
-    m->SetUrl(UrlConnexion);
-    m->SetNomBaseDeDonnees(NomConnexion);
-    m->SetTimeOut(tmLong);
+    if (!AccesMoteur::ParametrerServiceWeb(base->Moteur(), UrlConnexion, NomConnexion))
+        transtypageIncorrect();
+    base->Moteur()->SetTimeOut(tmLong);
     base->SetNomFichierStruct(FichierStruct(NomFicStruct, NomConnexion));
     base->SetConnected(Connecter);
     return base;

@@ -99,6 +99,15 @@ TZuvDAL::~TZuvDAL() = default;
 
 QString TZuvDAL::NomClasse() const { return classe_->nom; }
 
+bool TZuvDAL::InstructionsAuFil() const {
+    return classe_->genre == TGenreMoteur::Jet || classe_->genre == TGenreMoteur::SQLite;
+}
+
+bool TZuvDAL::DialecteMySQL(bool connecte) const {
+    return classe_->genre == TGenreMoteur::MySQL ||
+           (classe_->genre == TGenreMoteur::WebService && BaseMySQL() && (!connecte || Connecte()));
+}
+
 void TZuvDAL::SetTimeOut(TTimeOut t) {
     if (t == timeOut_)
         return;
@@ -117,6 +126,9 @@ void TZuvDAL::AppliquerTimeOut(int) {}
 int TZuvDAL::Executer(const QString&) { NonGere("Executer"); }
 int TZuvDAL::Executer(const QString&, QStringList&) { NonGere("Executer"); }
 void TZuvDAL::AdapterRequete(QString&) { NonGere("AdapterRequete"); }
+void TZuvDAL::EnvoyerRequeteSansAdaptation(const QString&) {
+    NonGere("EnvoyerRequeteSansAdaptation");
+}
 void TZuvDAL::AlimenterDataSet(TZuvDataSet&, bool) { NonGere("AlimenterDataSet"); }
 void TZuvDAL::AdapterRequeteGeneree(QString& requete) { ::AdapterRequeteGeneree(requete); }
 QString TZuvDAL::ValeurDateHeure(double, int, int, int) { NonGere("ValeurDateHeure"); }

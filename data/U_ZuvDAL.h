@@ -12,6 +12,7 @@
 #include <QtCore/QVariant>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TZuvDataSet;
 class TZuvDataBase;
@@ -103,6 +104,9 @@ public:
                           QStringList& champsClePrimaireModifies, const QVariantList& valeurChamps);
     virtual void Supprimer(TZuvDataSet& dataSet);
     virtual void EnvoyerRequete(const QString& requete);
+    // As EnvoyerRequete, with the MySQL escaping and aliases only, for a statement already in the
+    // server's dialect (the MySQL engine, the remote data service).
+    virtual void EnvoyerRequeteSansAdaptation(const QString& requete);
     virtual void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                              bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi);
     virtual qint64 ExecuterSQLInsert(TZuvDataSet* dataSet, const QString& requete, bool renvoyerAutoInc);
@@ -178,10 +182,24 @@ public:
     // Web-service engines: the remote base is a MySQL base, and the engine is connected.
     virtual bool BaseMySQL() const { return false; }
     virtual bool Connecte() const { return false; }
+    // Whether the base behind the engine speaks MySQL's dialect: the MySQL engine's, the remote
+    // data service's on a MySQL base (as the service told at its connection; with `connecte`,
+    // only while it is connected).
+    bool DialecteMySQL(bool connecte = false) const;
+    // Whether the statements of a transactional block run as they come (the engines of a base
+    // file: the Jet store, SQLite), rather than collected and sent at the block's end (MySQL, the
+    // remote data service).
+    bool InstructionsAuFil() const;
 
     // Synchronisation block (MySQL engines only; nothing on the others).
     void DebutBlocSynchronisation();
     void FinBlocSynchronisation();
+
+    // The lock that serialises the engine's statements (see U_VerrouMoteur.h); null by default.
+    virtual std::recursive_mutex* VerrouInstructions() { return nullptr; }
+
+    // The layer's refusal of an operation the engine does not offer (TZuvDALException).
+    [[noreturn]] void NonGere(const char* operation) const;
 
 protected:
     // The only way rows reach a dataset from an engine: runs AlimenterDataSet with the dataset's
@@ -191,23 +209,10 @@ protected:
     // Marks the start of a transactional block; a second start raises.
     void ActiverBlocTransactionnel();
     void DesactiverBlocTransactionnel() noexcept { blocTransactionnel_ = false; }
-    [[noreturn]] void NonGere(const char* operation) const;
 
 private:
     TTypeMoteurZuv classe_;
     TTimeOut timeOut_ = tmNormal;
     bool blocTransactionnel_ = false;
     bool blocSynchronisation_ = false;
-};
-
-// Guard of a grouped reading of an engine (see TZuvDAL::DebutLectureGroupee).
-class TLectureGroupee {
-public:
-    explicit TLectureGroupee(TZuvDAL& moteur) : moteur_(moteur) { moteur_.DebutLectureGroupee(); }
-    ~TLectureGroupee() { moteur_.FinLectureGroupee(); }
-    TLectureGroupee(const TLectureGroupee&) = delete;
-    TLectureGroupee& operator=(const TLectureGroupee&) = delete;
-
-private:
-    TZuvDAL& moteur_;
 };

@@ -122,15 +122,11 @@ QString ValeurSQL(TFieldType type, const QString& valeur) {
 }
 
 QString TZuvDAL::NomTableMotReserve(const QString& nomTable) const {
-    const bool mysql = classe_->genre == TGenreMoteur::MySQL ||
-                       (classe_->genre == TGenreMoteur::WebService && BaseMySQL());
-    return mysql ? u'`' + nomTable + u'`' : u'[' + nomTable + u']';
+    return DialecteMySQL() ? u'`' + nomTable + u'`' : u'[' + nomTable + u']';
 }
 
 QString TZuvDAL::NomChampMotReserve(const QString& nomChamp) const {
-    const bool mysql = classe_->genre == TGenreMoteur::MySQL ||
-                       (classe_->genre == TGenreMoteur::WebService && BaseMySQL() && Connecte());
-    return mysql ? u'`' + nomChamp + u'`' : u'[' + nomChamp + u']';
+    return DialecteMySQL(true) ? u'`' + nomChamp + u'`' : u'[' + nomChamp + u']';
 }
 
 QString TZuvDAL::ValeurChamp(const TField& f, const QString& valeur, bool gererCaractereEchap) {

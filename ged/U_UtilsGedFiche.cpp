@@ -16,12 +16,12 @@
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
 #include "environment/gestion/U_ParametresCompta.h"
+#include "environment/miseajour/U_EmplacementBase.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/echanges/U_JSON.h"
+#include "foundation/fenetres/F_IntErreurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
-#include "platform/Chemins.h"
 #include "platform/DateJour.h"
 #include "platform/Exception.h"
 #include "platform/Plateforme.h"
@@ -463,10 +463,11 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
             if ((AppliEnCours & aPaie) && applis.contains(u'P') && !applis.contains(u'C')) {
                 const QString dossier = NomRepertoireDossier(CodeCabinet, code);
                 millesime = crochets.DernierMillesimePaie ? crochets.DernierMillesimePaie(dossier) : 0;
-                base = RepPaie + u'/' + dossier + QStringLiteral("/D_Paie%1.mdb").arg(millesime);
+                base = EmplacementDossier(RepPaie, CodeCabinet, code)
+                           .Fichier(QStringLiteral("D_PAIE%1.MDB").arg(millesime));
                 appli = aPaie;
             } else if ((AppliEnCours & aCompta) && applis.contains(u'C')) {
-                base = RepCompta + u'/' + NomRepertoireDossier(CodeCabinet, code) + QStringLiteral("/D_Compta.mdb");
+                base = EmplacementDossier(RepCompta, CodeCabinet, code).Fichier(kFichierDCompta);
                 appli = aCompta;
             }
         } catch (const EAbort&) {
@@ -490,7 +491,7 @@ void TGedVantor::CreerTousLesDossiers(bool OuvrirLesDossier, const QString& DosC
             AdrCodeEnCours = CodeDossierGedPour(adrCode, CodeCabinet, code);
             rapport << CodeCabinet + u' ' + code + u' ' + RSDossier;
         };
-        if (OuvrirLesDossier && QFileInfo::exists(TrouverFichierSansCasse(QFileInfo(base).path(), QFileInfo(base).fileName()))) {
+        if (OuvrirLesDossier && QFileInfo::exists(base)) {
             try {
                 if (appli == aPaie && crochets.DefinirMillesimePaie)
                     crochets.DefinirMillesimePaie(millesime);

@@ -9,14 +9,15 @@
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
 #include "environment/donnees/D_BDDCommun.h"
-#include "environment/ouverture/U_BasesDossier.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_EmplacementBase.h"
 #include "environment/miseajour/U_GardeMiseAJour.h"
 #include "environment/miseajour/U_InitBDD.h"
-#include "environment/ouverture/U_LiaisonBaseDossier.h"
 #include "environment/miseajour/U_MAJBase.h"
+#include "environment/ouverture/U_BasesDossier.h"
+#include "environment/ouverture/U_LiaisonBaseDossier.h"
 #include "environment/securite/U_Securite.h"
-#include "environment/gestion/U_TypesGestion.h"
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
@@ -176,9 +177,9 @@ TZuvTable* persoPuisReference(TZuvTable* perso, TZuvTable* reference, const QVar
     return trouver(reference, code);
 }
 
-// The payroll file of a vintage in the dossier's payroll folder (found without regard to case).
-QString fichierMillesime(const TEmplacementDossier& dossier, int annee) {
-    return dossier.Fichier(QStringLiteral("D_PAIE%1.MDB").arg(annee));
+// The payroll base of a vintage in the dossier's payroll folder (found without regard to case).
+TEmplacementBase baseMillesime(const TEmplacementDossier& dossier, int annee) {
+    return dossier.Base(QStringLiteral("D_PAIE%1.MDB").arg(annee));
 }
 
 int premierEntier(const QString& base, const QString& sql) {
@@ -504,10 +505,11 @@ void TDataModuleBDDPaie::ouvrirParametre(const QString& DosCode) {
 bool TDataModuleBDDPaie::OuvrirDossier(const QString& DosCode, bool Script, bool LeverErreurSiPasOuvert,
                                        bool /*VerifierReparerCompacterSiBesoin*/) {
     const QString cabinet = CodeCabinetCourant();
-    // The dossier's payroll folder, found once for the vintage and its neighbours.
+    // The dossier's payroll folder and where its bases live, resolved once for the vintage and its
+    // neighbours.
     const TEmplacementDossier dossier = EmplacementDossier(RepPaie, cabinet, DosCode);
     DatabaseD_PAIE.Close();
-    DatabaseD_PAIE.CreerMoteur(TypeMoteurDossier(DosCode, aPaie, &dossier));
+    DatabaseD_PAIE.CreerMoteur(baseMillesime(dossier, millesime_).Classe);
     if (!OuvrirBaseDossier(dossier, QStringLiteral("D_PAIE"), DatabaseD_PAIE, Script) ||
         !DatabaseD_PAIE.Connected()) {
         DetruireTableTemp(kTemp, QStringLiteral("TMP_RECALCUL"));
@@ -520,11 +522,11 @@ bool TDataModuleBDDPaie::OuvrirDossier(const QString& DosCode, bool Script, bool
 
     auto ouvrirVoisine = [&](TZuvDataBase& db, int annee) {
         db.Close();
-        const QString fichier = fichierMillesime(dossier, annee);
-        if (!QFileInfo(fichier).isFile())
+        const TEmplacementBase base = baseMillesime(dossier, annee);
+        if (!QFileInfo(base.Chemin).isFile())
             return;
         db.SetNomFichierStruct(DatabaseD_PAIE.NomFichierStruct());
-        if (InitBDDDossier(cabinet, DosCode, &db, fichier, Script))
+        if (InitBDDDossier(base, &db, Script))
             db.SetConnected(true);
     };
     for (int n = 1; n <= 4; ++n)

@@ -6,13 +6,13 @@
 #include "payroll/U_PeriodesDePaie.h"
 #include "payroll/U_ServicesPaie.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "environment/ouverture/U_BasesDossier.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/ouverture/U_BasesDossier.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/DateJour.h"
@@ -55,7 +55,7 @@ int MillesimePaieEnCours() {
 
 int DernierMillesimePaie(const QString& Dossier) {
     QStringList fichiers;
-    ListerFichiers(RepPaie + u'/' + Dossier, QStringLiteral("D_PAIE*.MDB"), fichiers);
+    ListerFichiers(RepertoireDossier(RepPaie, Dossier), QStringLiteral("D_PAIE*.MDB"), fichiers);
     int dernier = 0;
     for (const QString& f : fichiers) {
         const QString annee = QFileInfo(f).fileName().mid(6, 4);
@@ -575,7 +575,7 @@ bool TGestionVariable::MAJVariable(int ActCode, int RubCode, int Periode, int El
 
     TDataModuleBDDPaie& paie = DataModuleBDDPaie();
     std::optional<TBlocTransactionnel> bloc;
-    if (!paie.DatabaseD_PAIE.Moteur() || !paie.DatabaseD_PAIE.Moteur()->BlocTransactionnelActif())
+    if (!AccesMoteur::BlocTransactionnelActif(paie.DatabaseD_PAIE.Moteur()))
         bloc.emplace(paie.DatabaseD_PAIE);
     ExecuterSQL(kDPaie,
                 ActCode != 0

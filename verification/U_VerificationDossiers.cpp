@@ -1,17 +1,17 @@
 #include "verification/U_VerificationDossiers.h"
 
-#include "data/U_UtilsDiversRequetes.h"
 #include "data/U_AccesMoteur.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_LigneLue.h"
+#include "data/U_UtilsDiversRequetes.h"
+#include "data/U_ZuvDALException.h"
 #include "data/U_ZuvDataSet.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_InitBDD.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_ErreurJournalisee.h"
 #include "foundation/noyau/U_JournalErreurs.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/texte/U_UtilsGestionGeneral.h"
-#include "environment/gestion/U_TypesGestion.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 #include "platform/EntreeTrouvee.h"
@@ -285,7 +285,7 @@ void TVerificationDossiers::VerifierDossiers(const QList<TDossierAVerifier>& dos
                 ++BasesOuvertes;
                 try {
                     // the base's columns read under one lock of its file
-                    TLectureGroupee lecture(*base.Moteur());
+                    AccesMoteur::TLectureGroupee lecture(*base.Moteur());
                     for (const TColonneReference& c : ColonnesReference)
                         if (QString::fromLatin1(c.base) == nom)
                             chargerLignesBase(base, c, d.code, comparaison);

@@ -1,9 +1,9 @@
 #include "accounting/entries/U_Lettrage.h"
 
 #include "accounting/entries/U_GenEcr.h"
+#include "data/U_AccesMoteur.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
@@ -552,7 +552,7 @@ void TLettrage::Contrepartie(TDictionnaireLeCodeDate& Dictionnaire, Monnaie S) {
     // The counterpart entry is saved outside the caller's transactional block, which is started
     // again afterwards (also after a failure).
     TZuvDataBase& base = DataModuleBDDCompta().DatabaseD_COMPTA;
-    const bool bloc = base.Moteur() && base.Moteur()->BlocTransactionnelActif();
+    const bool bloc = AccesMoteur::BlocTransactionnelActif(base.Moteur());
     if (bloc)
         base.FinBlocTransactionnel();
     try {

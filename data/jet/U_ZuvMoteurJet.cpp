@@ -173,7 +173,7 @@ QString typeSQL(TFieldType t, int taille) {
 
 } // namespace
 
-TZuvMoteurJet::TZuvMoteurJet() : TZuvDAL(ClasseMoteur(TGenreMoteur::Jet)) {}
+TZuvMoteurJet::TZuvMoteurJet() : TZuvMoteurFichier(ClasseMoteur(TGenreMoteur::Jet)) {}
 
 TZuvMoteurJet::~TZuvMoteurJet() {
     try {
@@ -208,6 +208,10 @@ TJetStore& TZuvMoteurJet::Store() {
     if (!store_)
         OuvrirConnexion();
     return *store_;
+}
+
+std::recursive_mutex* TZuvMoteurJet::VerrouInstructions() {
+    return &Store().verrou();
 }
 
 void TZuvMoteurJet::OuvrirConnexion() {
@@ -521,32 +525,14 @@ qint64 TZuvMoteurJet::ExecuterSQLInsert(TZuvDataSet* ds, const QString& requete,
     return renvoyerAutoInc ? Store().dernierCompteur() : -1;
 }
 
-void TZuvMoteurJet::Ajouter(TZuvDataSet& ds, const QVariantList& valeurChamps) {
-    Tracer(QStringLiteral("TZuvMoteurJet.Ajouter"));
+void TZuvMoteurJet::VerifierAjout(TZuvDataSet& ds) {
     const bool compteur = !ds.ChampAutoInc.isEmpty() && !ChampAutoAIgnorer;
     if (BlocTransactionnelActif() && !blocImmediat_ && compteur && nomBase().compare(kTemp, Qt::CaseInsensitive) != 0)
         throw TZuvDALException(
             QStringLiteral("Impossible d'obtenir un champ auto-incrémenté quand le bloc transactionnel est actif !"));
-    ExecuterSQL(&ds, RequeteInsert(ds, valeurChamps), false, false, false, false);
-}
-
-void TZuvMoteurJet::Modifier(TZuvDataSet& ds, const QString& champsModifies, QStringList& clesModifiees,
-                             const QVariantList& valeurChamps) {
-    Tracer(QStringLiteral("TZuvMoteurJet.Modifier"));
-    ExecuterSQL(&ds, RequeteUpdate(ds, champsModifies, valeurChamps, clesModifiees), false, false, false, false);
-}
-
-void TZuvMoteurJet::Supprimer(TZuvDataSet& ds) {
-    Tracer(QStringLiteral("TZuvMoteurJet.Supprimer"));
-    ExecuterSQL(&ds, RequeteDelete(ds), false, false, false, false);
 }
 
 void TZuvMoteurJet::EnvoyerRequete(const QString& requete) { executerInstruction(requete); }
-
-void TZuvMoteurJet::OuvrirTable(TZuvDataSet& ds) {
-    Tracer(QStringLiteral("TZuvMoteurJet.OuvrirTable"));
-    ExecuterSQL(&ds, RequeteSelect(ds, QString(), true), false, false, false, false);
-}
 
 void TZuvMoteurJet::ViderTable(const QString& table) {
     executerInstruction(QStringLiteral("DELETE * FROM [%1]").arg(table));

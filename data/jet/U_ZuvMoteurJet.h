@@ -2,13 +2,13 @@
 // One store connection serves every component open on a file; the components sharing it are
 // listed per file so that the last one to leave releases it.
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvMoteurFichier.h"
 #include <QtCore/QStringList>
 #include <memory>
 
 class TJetStore;
 
-class TZuvMoteurJet : public TZuvDAL {
+class TZuvMoteurJet : public TZuvMoteurFichier {
 public:
     TZuvMoteurJet();
     ~TZuvMoteurJet() override;
@@ -39,12 +39,7 @@ public:
     void FermerConnexion() override;
     void CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination) override;
     void DetruireTable(TZuvDataSet& dataSet) override;
-    void OuvrirTable(TZuvDataSet& dataSet) override;
     void ViderTable(const QString& table) override;
-    void Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurChamps) override;
-    void Modifier(TZuvDataSet& dataSet, const QString& champsModifies, QStringList& champsClePrimaireModifies,
-                  const QVariantList& valeurChamps) override;
-    void Supprimer(TZuvDataSet& dataSet) override;
     void EnvoyerRequete(const QString& requete) override;
     void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                      bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) override;
@@ -66,9 +61,16 @@ public:
     // The store of the connection (opened on demand).
     TJetStore& Store();
     bool Connecte() const override;
+    // The store's connection lock.
+    std::recursive_mutex* VerrouInstructions() override;
 
     // Components (logical names) sharing the connection of a file; empty when none.
     static QStringList BasesReliees(const QString& chemin);
+
+protected:
+    // A new counter value cannot be read inside a block other than an immediate one (the
+    // temporary base excepted).
+    void VerifierAjout(TZuvDataSet& dataSet) override;
 
 private:
     // Closes the connection at the end of a statement unless it is kept or a block is running.

@@ -2,20 +2,21 @@
 #include "data/U_ZuvDALException.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "platform/Registre.h"
+#include <QtCore/QFile>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <atomic>
-#include <map>
-#include <tuple>
-#include <memory>
-#include <optional>
-#include <variant>
 #include <errmsg.h>
+#include <map>
+#include <memory>
 #include <mysql.h>
 #include <mysqld_error.h>
+#include <optional>
 #include <poll.h>
+#include <tuple>
+#include <variant>
 
 namespace {
 
@@ -392,4 +393,65 @@ void TUniteMySQL::reprendre() noexcept {
         return;
     if (mysql_real_query(c.Brut(), "START TRANSACTION", 17) != 0)
         c.Deconnecter();
+}
+
+bool EssayerConnexionMySQL(const QString& adresse, const QString& utilisateur, const QString& motDePasse,
+                           bool tls, QString& erreur, QString* version) {
+    erreur.clear();
+    QByteArray hote, socket;
+    unsigned int port = 0;
+    const QString a = adresse.trimmed();
+    if (a.startsWith(u'/')) {
+        socket = QFile::encodeName(a);
+        hote = "localhost";
+    } else {
+        QString h = a, p;
+        if (a.startsWith(u'[')) { // [v6]:port
+            const qsizetype fin = a.indexOf(u']');
+            h = a.mid(1, fin - 1);
+            if (fin > 0 && a.mid(fin + 1).startsWith(u':'))
+                p = a.mid(fin + 2);
+        } else if (a.count(u':') == 1) {
+            h = a.section(u':', 0, 0);
+            p = a.section(u':', 1);
+        }
+        if (!p.isEmpty()) {
+            bool ok = false;
+            port = p.toUInt(&ok);
+            if (!ok || port == 0 || port > 65535) {
+                erreur = QStringLiteral("Adresse de serveur invalide : ") + adresse;
+                return false;
+            }
+        }
+        if (h.isEmpty()) {
+            erreur = QStringLiteral("Adresse de serveur invalide : ") + adresse;
+            return false;
+        }
+        hote = h.toUtf8();
+    }
+    MYSQL* m = mysql_init(nullptr);
+    if (!m) {
+        erreur = QStringLiteral("Le client MySQL n'a pas pu être initialisé.");
+        return false;
+    }
+    // A quick check: the servers' bounds, 5 s at most.
+    AppliquerDelaisServeur(m, 5);
+    if (tls) {
+        const my_bool oui = 1;
+        mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &oui);
+        mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &oui);
+    }
+    if (socket.isEmpty()) {
+        const unsigned int protocole = MYSQL_PROTOCOL_TCP; // "localhost" with a port stays on TCP
+        mysql_options(m, MYSQL_OPT_PROTOCOL, &protocole);
+    }
+    const QByteArray u = utilisateur.toUtf8(), mdp = motDePasse.toUtf8();
+    const bool ok = mysql_real_connect(m, hote.constData(), u.constData(), mdp.constData(), nullptr, port,
+                                       socket.isEmpty() ? nullptr : socket.constData(), 0) != nullptr;
+    if (!ok)
+        erreur = QString::fromUtf8(mysql_error(m));
+    else if (version)
+        *version = QString::fromUtf8(mysql_get_server_info(m));
+    mysql_close(m);
+    return ok;
 }

@@ -104,6 +104,12 @@ TDelaisServeur DelaisServeur();
 // Gives a client connection, before it connects, these bounds (each at most Plafond seconds when
 // Plafond is not 0: a quick check of a server).
 void AppliquerDelaisServeur(st_mysql* Connexion, unsigned Plafond = 0);
+// A real connection attempt to a MySQL/MariaDB server ("host[:port]", "[v6]:port" or a socket
+// path), within 5 s. True when it succeeds; otherwise Erreur gets the client library's message.
+// Version gets the server's version text. With Tls, only an encrypted connection to a server whose
+// certificate is verified is accepted.
+bool EssayerConnexionMySQL(const QString& adresse, const QString& utilisateur, const QString& motDePasse,
+                           bool tls, QString& erreur, QString* version = nullptr);
 
 // One unit of work on a schema of a server: a transaction on one connection that every MySQL
 // engine of this process working on the same schema, server and account joins while the unit is

@@ -114,6 +114,10 @@ TConnexionMySQL& TZuvMoteurMySQL::MySQLDataBase() {
     return *connexion_;
 }
 
+std::recursive_mutex* TZuvMoteurMySQL::VerrouInstructions() {
+    return &VerrouConnexionMySQL(&MySQLDataBase());
+}
+
 std::unique_lock<std::recursive_mutex> TZuvMoteurMySQL::Verrouiller() {
     return std::unique_lock<std::recursive_mutex>(VerrouConnexionMySQL(&MySQLDataBase()));
 }

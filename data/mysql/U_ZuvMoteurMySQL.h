@@ -68,7 +68,9 @@ public:
     static constexpr qsizetype TailleMaxLot = 4194304;
 
     // As EnvoyerRequete, with the MySQL escaping and aliases only (no Jet rewriting).
-    void EnvoyerRequeteSansAdaptation(const QString& requete);
+    void EnvoyerRequeteSansAdaptation(const QString& requete) override;
+    // The connection's lock.
+    std::recursive_mutex* VerrouInstructions() override;
 
     // "host[:port]", password, base name (schema: its file name without extension), user.
     void ParametrerCreation(const QString& cheminBase, const QString& mdp, const QString& nomBase,

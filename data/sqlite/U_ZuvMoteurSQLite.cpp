@@ -488,7 +488,7 @@ private:
 
 TDataSetReferenceSQLite::~TDataSetReferenceSQLite() { sqlite3_finalize(instruction_); }
 
-TZuvMoteurSQLite::TZuvMoteurSQLite() : TZuvDAL(ClasseMoteur(TGenreMoteur::SQLite)) { NbEnregLecture = 50; }
+TZuvMoteurSQLite::TZuvMoteurSQLite() : TZuvMoteurFichier(ClasseMoteur(TGenreMoteur::SQLite)) { NbEnregLecture = 50; }
 
 TZuvMoteurSQLite::~TZuvMoteurSQLite() {
     FermerConnexion();
@@ -832,27 +832,6 @@ qint64 TZuvMoteurSQLite::ExecuterSQLInsert(TZuvDataSet* ds, const QString& reque
     const QString table = ds ? ds->NomTable(true) : QString();
     const QString champ = ZuvDataBaseReliee && !table.isEmpty() ? ZuvDataBaseReliee->ObtenirChampAutoInc(table) : QString();
     return nouvelAutoInc(table, champ);
-}
-
-void TZuvMoteurSQLite::Ajouter(TZuvDataSet& ds, const QVariantList& valeurChamps) {
-    Tracer(QStringLiteral("TZuvMoteurSQLite.Ajouter"));
-    ExecuterSQL(&ds, RequeteInsert(ds, valeurChamps), false, false, false, false);
-}
-
-void TZuvMoteurSQLite::Modifier(TZuvDataSet& ds, const QString& champsModifies, QStringList& clesModifiees,
-                                const QVariantList& valeurChamps) {
-    Tracer(QStringLiteral("TZuvMoteurSQLite.Modifier"));
-    ExecuterSQL(&ds, RequeteUpdate(ds, champsModifies, valeurChamps, clesModifiees), false, false, false, false);
-}
-
-void TZuvMoteurSQLite::Supprimer(TZuvDataSet& ds) {
-    Tracer(QStringLiteral("TZuvMoteurSQLite.Supprimer"));
-    ExecuterSQL(&ds, RequeteDelete(ds), false, false, false, false);
-}
-
-void TZuvMoteurSQLite::OuvrirTable(TZuvDataSet& ds) {
-    Tracer(QStringLiteral("TZuvMoteurSQLite.OuvrirTable"));
-    ExecuterSQL(&ds, RequeteSelect(ds, QString(), true), false, false, false, false);
 }
 
 void TZuvMoteurSQLite::ViderTable(const QString& table) {

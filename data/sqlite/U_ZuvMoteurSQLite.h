@@ -3,7 +3,7 @@
 // callers write Jet-dialect SQL, rewritten by the SQLite dialect chain. Dates are written as
 // DATETIME texts; Jet's functions and collation are not registered (these are plain SQLite bases).
 #pragma once
-#include "data/U_ZuvDAL.h"
+#include "data/U_ZuvMoteurFichier.h"
 #include "platform/Exception.h"
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -51,7 +51,7 @@ private:
     quint64 generation_ = 0;
 };
 
-class TZuvMoteurSQLite : public TZuvDAL {
+class TZuvMoteurSQLite : public TZuvMoteurFichier {
 public:
     TZuvMoteurSQLite();
     ~TZuvMoteurSQLite() override;
@@ -70,6 +70,7 @@ public:
 
     // The statement lock: held from the moment a statement is handed out until it has run.
     std::recursive_mutex& SCTransactionSQLiteEnCours() { return scTransaction_; }
+    std::recursive_mutex* VerrouInstructions() override { return &scTransaction_; }
 
     // The connection, opened on the file when there is none.
     sqlite3* Connexion();
@@ -94,12 +95,7 @@ public:
     void FermerConnexion() override;
     void CreerTable(bool ajouterIndex, TZuvDataSet& source, TZuvDataSet& destination) override;
     void DetruireTable(TZuvDataSet& dataSet) override;
-    void OuvrirTable(TZuvDataSet& dataSet) override;
     void ViderTable(const QString& table) override;
-    void Ajouter(TZuvDataSet& dataSet, const QVariantList& valeurChamps) override;
-    void Modifier(TZuvDataSet& dataSet, const QString& champsModifies, QStringList& champsClePrimaireModifies,
-                  const QVariantList& valeurChamps) override;
-    void Supprimer(TZuvDataSet& dataSet) override;
     void EnvoyerRequete(const QString& requete) override;
     void ExecuterSQL(TZuvDataSet* dataSet, const QString& requete, bool creerChampsPersistants,
                      bool forcerAdapterRequete, bool forcerSynchrone, bool forcerEnvoi) override;

@@ -113,7 +113,7 @@ public:
     bool BaseMySQL() const override { return baseMySQL_; }
     bool Connecte() const override;
 
-    void EnvoyerRequeteSansAdaptation(const QString& requete);
+    void EnvoyerRequeteSansAdaptation(const QString& requete) override;
     void DetruireTable(TZuvDataSet& dataSet) override;
 
     // Closes the service's side of the connection; a failure ends the application.

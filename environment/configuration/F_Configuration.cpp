@@ -3,8 +3,8 @@
 #include "data/U_NomsBases.h"
 #include "foundation/macros/U_FicheMacro.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataBase.h"
-#include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/configuration/U_Environnement.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -12,12 +12,12 @@
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
-#include "foundation/texte/U_Cryptage.h"
-#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/fichiers/U_Registre.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
@@ -171,19 +171,10 @@ namespace {
 // without schema and a query of INFORMATION_SCHEMA.
 bool schemaExiste(const QString& serveur, const QString& utilisateur, const QString& motDePasse,
                   const QString& schema) {
-    TConnexionMySQL c;
+    QString hote;
     int port = 0;
-    DecomposerServeurMySQL(serveur, c.Host, port);
-    c.Port = port;
-    c.UserName = utilisateur;
-    c.Password = motDePasse;
-    c.Connecter();
-    const quint64 lignes = c.Executer(
-        (QStringLiteral("SELECT SCHEMA_NAME FROM INFORMATION_SCHEMA.SCHEMATA WHERE SCHEMA_NAME = '") + c.Echapper(schema) +
-         u'\'')
-            .toUtf8());
-    c.Deconnecter();
-    return lignes > 0;
+    DecomposerServeurMySQL(serveur, hote, port);
+    return AccesMoteur::SchemaServeurExiste(hote, port, utilisateur, motDePasse, schema);
 }
 
 } // namespace

@@ -3,11 +3,10 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_NomsBases.h"
 #include "data/U_ZuvDataBase.h"
-#include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
-#include "foundation/echanges/U_WebPostService.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -29,12 +28,11 @@ QString AdresseSourceWeb() {
     if (ParametrePresent(kUrlIordane))
         return ValeurParametre(kUrlIordane).toLower();
     const TZuvDataBase* communs = TrouverDataBase(kCCommun);
-    const TParametresServiceWeb* parametres = communs ? AccesMoteur::ParametresWebService(communs->Moteur()) : nullptr;
-    if (!parametres)
+    QString adresse;
+    if (!communs || !AccesMoteur::AdresseServiceWeb(communs->Moteur(), adresse))
         throw EGestion(QStringLiteral("Les communs ne sont pas ouverts sur le service web de données : "
                                       "l'adresse du portail ne peut pas en être déduite !"));
-    // The engine keeps the query of its address aside.
-    return (parametres->Url() + parametres->ParamsUrl).toLower();
+    return adresse.toLower();
 }
 
 QString AdresseWebSansRequete() {

@@ -14,6 +14,7 @@
 #include "environment/gestion/U_ParametresCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
+#include "environment/miseajour/U_EmplacementBase.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_Semaphore.h"
 #include "environment/ouverture/U_BasesApplis.h"
@@ -592,13 +593,13 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
     bool ouvert = false;
     parQuorel_ = false;
     try {
-        // The dossier's engine (its files or the dossiers server), then the opening with the
-        // dossier password check.
+        // Where the dossier's bases live (its files or the dossiers server), resolved once: its
+        // engine, then the opening with the dossier password check.
+        const TEmplacementDossier dossier = EmplacementDossier(RepCompta, CodeCabinetCourant(), DosCode);
         DatabaseD_COMPTA.Close();
-        DatabaseD_COMPTA.CreerMoteur(TypeMoteurDossier(DosCode, aCompta));
+        DatabaseD_COMPTA.CreerMoteur(dossier.Base(kFichierDCompta).Classe);
         DatabaseD_COMPTA.NomTableVersion = NomTableVersionAppli(DatabaseD_COMPTA, QStringLiteral("D_COMPTA"));
-        ouvert = OuvrirBaseDossier(CodeCabinetCourant(), DosCode, RepCompta, kFichierDCompta,
-                                   DatabaseD_COMPTA, Script) &&
+        ouvert = OuvrirBaseDossier(dossier, kFichierDCompta, DatabaseD_COMPTA, Script) &&
                  DatabaseD_COMPTA.Connected();
         if (ouvert) {
             if (DatabaseD_COMPTA.AutoriserGestionRelations())
@@ -632,7 +633,8 @@ bool TDataModuleBDDCompta::OuvrirDossier(const QString& DosCode, bool Script, bo
         }
         // A dossier on the data service: the folder's working files are brought in step.
         if (ouvert) {
-            if (TZuvMoteurWebService* ws = AccesMoteur::MoteurWebService(DatabaseD_COMPTA.Moteur())) {
+            if (TZuvDAL* ws = DatabaseD_COMPTA.Moteur();
+                AccesMoteur::EstDuGenre(ws, TGenreMoteur::WebService)) {
                 if (!synchroDocuments_)
                     synchroDocuments_ = std::make_unique<TSynchroDocuments>(
                         QStringList{QStringLiteral("det"), QStringLiteral("cmt")}, nullptr);

@@ -519,8 +519,8 @@ void TDataModuleBDDCompta::AttenteCreerBalanceSurTraitement(TAttente& Attente) {
         try {
             TBlocTransactionnel bloc(DatabaseD_COMPTA);
             ExecuterSQL(kDCompta, QStringLiteral("DELETE * FROM BALANCE"), true);
-            const TGenreMoteur genre = AccesMoteur::Classe(*DatabaseD_COMPTA.Moteur())->genre;
-            if (genre == TGenreMoteur::Jet || genre == TGenreMoteur::SQLite) {
+            // An engine that runs the deletion at once must see the table empty before writing.
+            if (!AccesMoteur::BlocEnAttente(DatabaseD_COMPTA.Moteur())) {
                 for (int essai = 0; NbEnregRequete(kDCompta, QStringLiteral("SELECT CPT_CODE FROM BALANCE")) > 0; ++essai) {
                     if (essai == 2)
                         throw EGestion(

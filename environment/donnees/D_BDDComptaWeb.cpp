@@ -8,7 +8,6 @@
 
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
@@ -98,9 +97,8 @@ bool TDataModuleBDDCompta::OuvrirDossierMySQL(bool ConnecterBase) {
             preparerBaseWeb(miroir, classe, nom, QStringLiteral("DB_D_QUOREL.STRUCT"));
             // The web user's identifier long enough gives the remote service's key.
             const QString uuid = ValeurParametre(QStringLiteral("/UUID="));
-            if (TParametresServiceWeb* ws = AccesMoteur::ParametresWebService(miroir.Moteur());
-                ws && uuid.size() > 15)
-                ws->SetCleEncryptage(uuid.left(16));
+            if (uuid.size() > 15)
+                AccesMoteur::DefinirCleEncryptage(miroir.Moteur(), uuid.left(16));
             const bool mysql = classe->genre == TGenreMoteur::MySQL;
             if (mysql)
                 Tracer(QStringLiteral("TDataModuleBDDCompta.OuvrirDossierMySQL"),

@@ -5,10 +5,9 @@
 #include "data/U_LitteralMySQL.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvDAL.h"
+#include "data/U_VerrouMoteur.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvTable.h"
-#include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/donnees/U_TachesMiroir.h"
 #include "environment/gestion/U_ContexteGestion.h"
@@ -84,12 +83,12 @@ const QString kPrefixeRetard = QStringLiteral("WEB|");
 // The outermost road under way on each thread.
 thread_local TEcrituresWeb* t_route = nullptr;
 
-// Sends Requetes in one transaction of the web copy under its connection's lock. Returns the
-// failure (none: null), with the statement that failed in EnCours.
+// Sends Requetes in one transaction of the web copy, on a server under its connection's lock.
+// Returns the failure (none: null), with the statement that failed in EnCours.
 std::exception_ptr envoyerRequetes(TZuvDataBase& Web, const QStringList& Requetes, QString& EnCours) {
     std::optional<std::lock_guard<std::recursive_mutex>> verrou;
-    if (TConnexionMySQL* cx = AccesMoteur::ConnexionMySQL(Web.Moteur()))
-        verrou.emplace(VerrouConnexionMySQL(cx));
+    if (AccesMoteur::ConnexionServeur(Web.Moteur()))
+        verrou.emplace(*VerrouInstructionsMoteur(Web.Moteur()));
     try {
         TBlocTransactionnelImmediat bloc(Web);
         for (const QString& sql : Requetes) {
@@ -282,8 +281,7 @@ bool marquageImmediat() {
     if (!threadPrincipal() || !baseDossierOuverte() || !RepliquerSurBaseWeb(false))
         return false;
     const TZuvDAL* m = DataModuleBDDCompta().DatabaseD_COMPTA.Moteur();
-    return m && (!m->BlocTransactionnelActif() || AccesMoteur::EstDuGenre(m, TGenreMoteur::Jet) ||
-                 AccesMoteur::EstDuGenre(m, TGenreMoteur::SQLite));
+    return m && !AccesMoteur::BlocEnAttente(m);
 }
 
 // The marks of Retards that reached the web copy go (each while it holds its stamp), from any

@@ -1,11 +1,11 @@
 #include "environment/donnees/U_SynchroDocuments.h"
 
-#include "data/webservice/U_ZuvMoteurWebService.h"
+#include "data/U_AccesMoteur.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "foundation/fenetres/F_Attente.h"
-#include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/fichiers/U_ZuvHachage.h"
+#include "foundation/noyau/U_JournalErreurs.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
 
@@ -63,7 +63,7 @@ bool NomFichierSynchroValide(const QString& Nom) {
            !Nom.contains(QChar(0));
 }
 
-TSynchroDocuments::TSynchroDocuments(const QStringList& Ext, TZuvMoteurWebService* MoteurWebService)
+TSynchroDocuments::TSynchroDocuments(const QStringList& Ext, TZuvDAL* MoteurWebService)
     : ExtensionsARecuperer(Ext), MoteurWS(MoteurWebService) {}
 
 TSynchroDocuments::~TSynchroDocuments() = default;
@@ -107,8 +107,8 @@ void TSynchroDocuments::tacheOuverture(TAttente& attente) {
         SLHash << chemin + u'=' + MD5Fichier(chemin);
     }
     QString nonTrouves;
-    const QString aRecuperer =
-        MoteurWS->ObtenirFichiersModifies(Repertoire, SLHash, tailles, ExtensionsARecuperer, nonTrouves);
+    const QString aRecuperer = AccesMoteur::ObtenirFichiersModifies(*MoteurWS, Repertoire, SLHash, tailles,
+                                                                    ExtensionsARecuperer, nonTrouves);
 
     // The service holds the master copy: a file it does not know goes.
     for (const QString& nom : nomsRecus(nonTrouves)) {
@@ -124,7 +124,7 @@ void TSynchroDocuments::tacheOuverture(TAttente& attente) {
     for (const QString& nom : nomsRecus(aRecuperer)) {
         attente.SetTexte(QStringLiteral("Synchronisation du fichier ") + nom);
         const QString chemin = Repertoire + nom;
-        ecrireTexteAnsi(chemin, MoteurWS->RecevoirFichier(nom));
+        ecrireTexteAnsi(chemin, AccesMoteur::RecevoirFichier(*MoteurWS, nom));
         const QString ligne = chemin + u'=' + MD5Fichier(chemin);
         if (const int i = indexHash(chemin); i >= 0)
             SLHash[i] = ligne;
@@ -159,7 +159,7 @@ void TSynchroDocuments::tacheFermeture(TAttente& attente) {
     }
     if (aEnvoyer.isEmpty()) {
         if (!suppressions.isEmpty())
-            MoteurWS->EnvoyerFichiers(Repertoire, suppressions, QString(), QString());
+            AccesMoteur::EnvoyerFichiers(*MoteurWS, Repertoire, suppressions, QString(), QString());
         return;
     }
     // Names and contents travel as a pair: a name holding "=" stays whole.
@@ -168,7 +168,7 @@ void TSynchroDocuments::tacheFermeture(TAttente& attente) {
     for (const QString& chemin : aEnvoyer) {
         const QString nom = nomSeul(chemin);
         attente.SetTexte(QStringLiteral("Synchronisation du fichier ") + nom);
-        MoteurWS->EnvoyerFichiers(Repertoire, suppressions, nom, lireTexteAnsi(chemin));
+        AccesMoteur::EnvoyerFichiers(*MoteurWS, Repertoire, suppressions, nom, lireTexteAnsi(chemin));
         suppressions.clear();
         attente.SetPosition(++position);
     }

@@ -8,18 +8,19 @@
 #include <QtCore/QStringList>
 
 class TAttente;
-class TZuvMoteurWebService;
+class TZuvDAL;
 
 class TSynchroDocuments {
 public:
-    // Ext: extensions without dot (empty: every file); the engine is not owned.
-    TSynchroDocuments(const QStringList& Ext, TZuvMoteurWebService* MoteurWebService);
+    // Ext: extensions without dot (empty: every file); the engine, of the remote data service, is
+    // not owned.
+    TSynchroDocuments(const QStringList& Ext, TZuvDAL* MoteurWebService);
     ~TSynchroDocuments();
     TSynchroDocuments(const TSynchroDocuments&) = delete;
     TSynchroDocuments& operator=(const TSynchroDocuments&) = delete;
 
     QStringList ExtensionsARecuperer;
-    TZuvMoteurWebService* MoteurWS = nullptr;
+    TZuvDAL* MoteurWS = nullptr;
     // State of the folder as last synchronised: "full path=MD5" lines.
     QStringList SLHash;
     // The dossier folder, with a trailing separator.

@@ -5,6 +5,7 @@
 #include "foundation/fenetres/F_Attente.h"
 #include "foundation/monnaie/U_UtilsDiversFormat.h"
 #include "foundation/noyau/U_JournalErreurs.h"
+#include "platform/Chemins.h"
 #include "platform/Plateforme.h"
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
@@ -154,12 +155,16 @@ QString DevelopperAppData(const QString& chemin) {
     return chemin.left(p) + appData + chemin.mid(p + motif.size());
 }
 
+QString RepertoireDossier(const QString& Racine, const QString& NomRepertoire) {
+    return TrouverFichierSansCasse(DevelopperAppData(CheminUnix(Racine)), NomRepertoire);
+}
+
+QString RepertoireDossier(const QString& Racine, const QString& CodeCabinet, const QString& CodeDossier) {
+    return RepertoireDossier(Racine, NomRepertoireDossier(CodeCabinet, CodeDossier));
+}
+
 QString RepertoireDossierCourant() {
-    QString r = RepCompta + u'/' + NomRepertoireDossierCourant();
-    if (r.contains(QStringLiteral("%AppData%\\"), Qt::CaseInsensitive) ||
-        r.contains(QStringLiteral("%AppData%/"), Qt::CaseInsensitive))
-        r = DevelopperAppData(r);
-    return r;
+    return RepertoireDossier(RepCompta, CodeCabinetCourant(), CodeDossierCourant());
 }
 
 namespace {

@@ -100,7 +100,12 @@ inline QString ObtenirNomRepertoireDossier(const QString& c, const QString& d) {
 QString NomRepertoireDossierCourant();
 // The firm and dossier codes of a folder name; false for a blank name.
 bool DecomposerNomRepertoireDossier(const QString& nom, QString& codeCabinet, QString& codeDossier);
-// RepCompta + "/" + the current dossier's folder name.
+// The folder of a dossier under a root (RepCompta, RepPaie): the root with "%AppData%" expanded,
+// the folder's name (NomRepertoireDossier of the codes) found there without regard to case, as
+// built when absent. Every road that looks for a dossier's folder takes it from here.
+QString RepertoireDossier(const QString& Racine, const QString& CodeCabinet, const QString& CodeDossier);
+QString RepertoireDossier(const QString& Racine, const QString& NomRepertoire);
+// The current dossier's folder under RepCompta.
 QString RepertoireDossierCourant();
 QString NomDossierCourant();
 QString NomCompletDossierCourant();

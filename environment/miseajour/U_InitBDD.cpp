@@ -33,10 +33,6 @@ namespace {
 
 const QString kLibelleTrace = QStringLiteral("InitBDD()");
 
-TBaseDossierSurServeur& baseDossierSurServeur() {
-    static TBaseDossierSurServeur f;
-    return f;
-}
 TNomSchemaBase& nomSchemaBase() {
     static TNomSchemaBase f;
     return f;
@@ -124,8 +120,9 @@ void mettreAJourSchema(const QString& schema, const QString& nomBase) {
                         QStringLiteral("\r\n\r\n") + connexion->MessageErreurComplet());
 }
 
-// Script upgrade of the base through the upgrade engine.
-void mettreAJourScript(const QString& chemin, int version, const QString& motDePasse, bool mySQL) {
+// Script upgrade of the base through the upgrade engine, where the opening reaches the base.
+void mettreAJourScript(const QString& chemin, int version, const QString& motDePasse,
+                       const TEmplacementBase& emplacement) {
     const QString unix = CheminUnix(chemin);
     QString base = QFileInfo(unix).fileName();
     const qsizetype mdb = base.indexOf(QStringLiteral(".MDB"), 0, Qt::CaseInsensitive);
@@ -146,10 +143,7 @@ void mettreAJourScript(const QString& chemin, int version, const QString& motDeP
     maj.CurrVer = version;
     maj.RepBase = repertoire;
     maj.Mdp = motDePasse;
-    if (mySQL) {
-        maj.ServeurSQLCommuns = AdrSrvDonnees;
-        maj.ServeurSQLDossiers = AdrSrvDossiers;
-    }
+    maj.Emplacement = emplacement;
     // Another workstation upgrades the base: its guard has told the user and asked for the end.
     if (maj.Executer() == TResultatMiseAJour::Occupee)
         Abort();
@@ -159,8 +153,7 @@ void mettreAJourScript(const QString& chemin, int version, const QString& motDeP
 // "VERSION_<last word>": on a server, VERSION is read only where the schema has it.
 int lireVersion(TZuvDataBase& base, const QString& chemin) {
     TZuvDAL* m = base.Moteur();
-    const bool serveur = AccesMoteur::EstDuGenre(m, TGenreMoteur::MySQL) ||
-                         (AccesMoteur::EstDuGenre(m, TGenreMoteur::WebService) && AccesMoteur::BaseMySQL(*m));
+    const bool serveur = AccesMoteur::DialecteMySQL(m);
     const QString suffixee = NomTableVersionAvecSuffixe(QFileInfo(CheminUnix(chemin)).completeBaseName());
     const bool tableCommune = base.NomTableVersion.isEmpty() ||
                               base.NomTableVersion.compare(QStringLiteral("VERSION"), Qt::CaseInsensitive) == 0;
@@ -220,7 +213,6 @@ void libererMoteurPerime(TZuvDataBase& base, const QString& chemin, const QStrin
 
 } // namespace
 
-void DefinirBaseDossierSurServeur(TBaseDossierSurServeur f) { baseDossierSurServeur() = std::move(f); }
 void DefinirNomSchemaBase(TNomSchemaBase f) { nomSchemaBase() = std::move(f); }
 void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port) {
     const QString s = serveur.trimmed();
@@ -238,65 +230,6 @@ void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port) {
 void DefinirCompteSystemeServeurs(TCompteSystemeServeurs f) { compteSysteme() = std::move(f); }
 bool CompteSystemeServeursDefini() { return bool(compteSysteme()); }
 TCompteSystemeBDD CompteSystemeServeurs() { return compteSysteme() ? compteSysteme()() : TCompteSystemeBDD{}; }
-
-QString NomBaseInitBDD(const QString& chemin) { return QFileInfo(CheminUnix(chemin)).completeBaseName().toUpper(); }
-
-QString AdresseServeurBase(const QString& nomBase) {
-    return nomBase.startsWith(u'D', Qt::CaseInsensitive) ? AdrSrvDossiers : AdrSrvDonnees;
-}
-
-const TClasseMoteur* ClasseMoteurBase(const QString& nomBase, const QString& codeDossier) {
-    const QString nom = nomBase.toUpper();
-    if (nom == u"C_PLAQCD" || nom == u"C_GRCD")
-        return ClasseMoteur(TGenreMoteur::SQLite);
-    if (nom == u"C_PAIECD")
-        return ClasseMoteur(TGenreMoteur::Jet);
-    const QString adresse = AdresseServeurBase(nom).trimmed();
-    if (adresse.isEmpty())
-        return ClasseMoteur(TGenreMoteur::Jet);
-    if (adresse.left(4).compare(QStringLiteral("HTTP"), Qt::CaseInsensitive) == 0)
-        return ClasseMoteur(TGenreMoteur::WebService);
-    if (nom.startsWith(u'D') &&
-        !(baseDossierSurServeur() && baseDossierSurServeur()(nom, codeDossier.isEmpty() ? CodeDossierCourant() : codeDossier)))
-        return ClasseMoteur(TGenreMoteur::Jet);
-    return ClasseMoteur(TGenreMoteur::MySQL);
-}
-
-bool CodesDossierDuChemin(const QString& Chemin, QString& CodeCabinet, QString& CodeDossier) {
-    QString dossier = QFileInfo(CheminUnix(Chemin)).path();
-    while (dossier.size() > 1 && dossier.endsWith(u'/'))
-        dossier.chop(1);
-    const qsizetype barre = dossier.lastIndexOf(u'/');
-    if (!CheminUnix(Chemin).contains(u'/') || dossier == u".") {
-        CodeCabinet.clear();
-        CodeDossier.clear();
-        return false;
-    }
-    return DecomposerNomRepertoireDossier(dossier.mid(barre + 1), CodeCabinet, CodeDossier);
-}
-
-TEmplacementBase EmplacementBase(const QString& Chemin, const QString& CodeCabinet, const QString& CodeDossier) {
-    TEmplacementBase e;
-    e.NomBase = NomBaseInitBDD(Chemin);
-    e.CodeCabinet = CodeCabinet;
-    e.CodeDossier = CodeDossier;
-    // A dossier base without codes: those of its folder, the dossier it belongs to.
-    if (e.NomBase.startsWith(u'D') && (CodeCabinet.isEmpty() || CodeDossier.isEmpty())) {
-        QString cabinet, dossier;
-        if (CodesDossierDuChemin(Chemin, cabinet, dossier)) {
-            if (e.CodeCabinet.isEmpty())
-                e.CodeCabinet = cabinet;
-            if (e.CodeDossier.isEmpty())
-                e.CodeDossier = dossier;
-        }
-    }
-    e.Classe = ClasseMoteurBase(e.NomBase, e.CodeDossier);
-    if (e.Classe && e.Classe->genre == TGenreMoteur::MySQL)
-        e.Serveur = AdresseServeurBase(e.NomBase).trimmed();
-    else if (e.Classe && e.Classe->genre == TGenreMoteur::WebService)
-        e.Serveur = AdrSrvDonnees.trimmed();
-    return e;
-}
 
 QString FichierDescriptionBase(const QString& nomBase) {
     return TrouverFichierSansCasse(
@@ -358,22 +291,29 @@ QString CheminBaseReference(const QString& chemin) {
 
 namespace {
 
-// The opening; `fichierTrouve` when Chemin is the exact path of an existing file the caller has
-// just found.
-void initBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion, const QString& MotDePasse,
-             const QString& CodeCabinet, const QString& CodeDossier, bool fichierTrouve) {
+// The start of every opening, before where the base lives is looked at.
+void debutInitBDD(const TZuvDataBase* DataBase) {
     if (!DataBase)
         throw EGestion(QStringLiteral("Base de données n'est pas assignée !"));
     Tracer(kLibelleTrace, QStringLiteral("Début de l'initialisation de la connexion à la base de donnée %1")
                               .arg(DataBase->DatabaseName()));
-    QString chemin = Chemin;
-    // Where the base lives: a file or a schema of a server, for the dossier of its codes.
-    const TEmplacementBase emplacementBase = EmplacementBase(chemin, CodeCabinet, CodeDossier);
-    const QString& nomBase = emplacementBase.NomBase;
+}
 
-    libererMoteurPerime(*DataBase, chemin, nomBase, emplacementBase.CodeCabinet, emplacementBase.CodeDossier);
-    const TClasseMoteur* classe =
-        DataBase->Moteur() ? AccesMoteur::Classe(*DataBase->Moteur()) : emplacementBase.Classe;
+// The opening of the base where it lives, after debutInitBDD; `fichierTrouve` when its path is the
+// exact path of an existing file the caller has just found.
+void initBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool VerifierVersion,
+             const QString& MotDePasse, bool fichierTrouve) {
+    QString chemin = Emplacement.Chemin;
+    const QString& nomBase = Emplacement.NomBase;
+
+    libererMoteurPerime(*DataBase, chemin, nomBase, Emplacement.CodeCabinet, Emplacement.CodeDossier);
+    // A component that has an engine keeps it: the base is reached where that engine reaches it.
+    TEmplacementBase emplacementBase = Emplacement;
+    if (DataBase->Moteur()) {
+        emplacementBase.Classe = AccesMoteur::Classe(*DataBase->Moteur());
+        emplacementBase.Serveur = ServeurBase(nomBase, emplacementBase.Classe);
+    }
+    const TClasseMoteur* classe = emplacementBase.Classe;
     if (!classe)
         throw EGestion(QStringLiteral("Moteur de base de données non supporté !"));
     const TGenreMoteur genre = classe->genre;
@@ -419,7 +359,7 @@ void initBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
     } else {
         if (AdrSrvDonnees.trimmed().isEmpty())
             throw EGestion(QStringLiteral("Adresse du serveur de données n'a pas été renseignée !"));
-        emplacement = genre == TGenreMoteur::WebService ? AdrSrvDonnees.trimmed() : AdresseServeurBase(nomBase).trimmed();
+        emplacement = emplacementBase.Serveur;
         const TCompteSystemeBDD compte = CompteSystemeServeurs();
         utilisateur = compte.Login;
         motDePasse = compte.Password;
@@ -447,10 +387,9 @@ void initBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
         DataBase->Close();
     }
     if (miseAJour) {
-        const bool mySQL = genre == TGenreMoteur::MySQL;
-        if (mySQL)
+        if (genre == TGenreMoteur::MySQL)
             mettreAJourSchema(nomMoteur, nomBase);
-        mettreAJourScript(chemin, version, MotDePasse, mySQL);
+        mettreAJourScript(chemin, version, MotDePasse, emplacementBase);
     }
 
     DataBase->Open();
@@ -463,12 +402,20 @@ void initBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion
 void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion, const QString& MotDePasse,
              const QString& CodeCabinet, const QString& CodeDossier, bool DepuisInitBDDDossier) {
     Q_UNUSED(DepuisInitBDDDossier);
-    initBDD(DataBase, Chemin, VerifierVersion, MotDePasse, CodeCabinet, CodeDossier, false);
+    debutInitBDD(DataBase);
+    initBDD(DataBase, EmplacementBase(Chemin, CodeCabinet, CodeDossier), VerifierVersion, MotDePasse, false);
+}
+
+void InitBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool VerifierVersion,
+             const QString& MotDePasse) {
+    debutInitBDD(DataBase);
+    initBDD(DataBase, Emplacement, VerifierVersion, MotDePasse, false);
 }
 
 void InitBDDFichierTrouve(TZuvDataBase* DataBase, const QString& Fichier, const QString& CodeCabinet,
                           const QString& CodeDossier) {
-    initBDD(DataBase, Fichier, false, QString(), CodeCabinet, CodeDossier, true);
+    debutInitBDD(DataBase);
+    initBDD(DataBase, EmplacementBase(Fichier, CodeCabinet, CodeDossier), false, QString(), true);
 }
 
 void InitBDDAvecMiseAJour(TZuvDataBase* DataBase, const QString& Chemin) { InitBDD(DataBase, Chemin, true); }

@@ -1,7 +1,9 @@
-// Opening of the firm's databases: the engine chosen from the base name and the configured
-// servers, the local copy of the shipped common reference bases, the structure file, the version
-// check and the upgrade, then the opening of the component.
+// Opening of the firm's databases: the engine of where the base lives (U_EmplacementBase), the
+// local copy of the shipped common reference bases, the structure file, the version check and the
+// upgrade, then the opening of the component.
 #pragma once
+#include "environment/miseajour/U_EmplacementBase.h"
+
 #include <QtCore/QString>
 #include <functional>
 
@@ -12,9 +14,6 @@ struct TClasseMoteur;
 // ---- Services of the dossier databases and of the common data module, registered by those
 // units. Until they are, the answers are the documented "not available" ones.
 
-// Whether the dossier's base is on the dossiers server; default false (the dossier's files).
-using TBaseDossierSurServeur = std::function<bool(const QString& nomBase, const QString& codeDossier)>;
-void DefinirBaseDossierSurServeur(TBaseDossierSurServeur f);
 // Name under which an engine knows a base; default: the base name (file name without extension).
 using TNomSchemaBase = std::function<QString(TZuvDAL& moteur, const QString& nomBase, const QString& codeCabinet,
                                              const QString& codeDossier)>;
@@ -32,17 +31,9 @@ TCompteSystemeBDD CompteSystemeServeurs();
 
 // ---- Pieces of the opening, public for their callers and tests
 
-// Base name of a path: the file name without extension, upper case ("d_compta.mdb" -> "D_COMPTA").
-QString NomBaseInitBDD(const QString& chemin);
 // Host and port of a "host[:port]" server text; the port stays 0 (the engine's default) when
 // absent or not a number.
 void DecomposerServeurMySQL(const QString& serveur, QString& hote, int& port);
-// Server address of a base: the dossiers server for a name beginning with "D", else the commons.
-QString AdresseServeurBase(const QString& nomBase);
-// Engine class for a base: "C_PLAQCD" and "C_GRCD" SQLite, "C_PAIECD" Jet, any other the class of
-// its server address (blank: Jet, "HTTP...": the remote data service, else MySQL); a MySQL
-// dossier base ("D...") whose dossier has no base on the server stays on Jet.
-const TClasseMoteur* ClasseMoteurBase(const QString& nomBase, const QString& codeDossier);
 // The description file of a server base, in the Base folder, named after the base's schema:
 // "compta.ini" for D_COMPTA, "sepaie.ini" for a payroll vintage D_PAIE<year>.
 QString FichierDescriptionBase(const QString& nomBase);
@@ -56,30 +47,16 @@ QString CheminBaseReference(const QString& chemin);
 // Set once the client-access structure warning has been shown.
 extern bool AvertissementStructureAffiche;
 
-// ---- Where a base lives
-
-// A base of the firm as the openings, the upgrade engine, the security checks and the coded
-// steps see it, decided in this one place: its name, the dossier's codes (those given, else those
-// of the folder that holds a dossier base), the engine that opens it, and the server that serves
-// it when it is a schema of a server rather than a file.
-struct TEmplacementBase {
-    QString NomBase;                       // upper case, without extension ("D_COMPTA", "D_PAIE2019")
-    QString CodeCabinet, CodeDossier;
-    const TClasseMoteur* Classe = nullptr; // nullptr: no engine known for it
-    QString Serveur;                       // the address of its server; empty for a file
-    bool SurServeur() const { return !Serveur.isEmpty(); }
-};
-TEmplacementBase EmplacementBase(const QString& Chemin, const QString& CodeCabinet = QString(),
-                                 const QString& CodeDossier = QString());
-// The firm and dossier codes of the folder that holds a base ("1 0042" or "10042"): false, both
-// empty, for a path without folder.
-bool CodesDossierDuChemin(const QString& Chemin, QString& CodeCabinet, QString& CodeDossier);
-
 // ---- Openings
 
+// The base of the path at the location EmplacementBase gives it (with the codes given).
 void InitBDD(TZuvDataBase* DataBase, const QString& Chemin, bool VerifierVersion,
              const QString& MotDePasse = QString(), const QString& CodeCabinet = QString(),
              const QString& CodeDossier = QString(), bool DepuisInitBDDDossier = false);
+// The base at the location its opener resolved: a component that has an engine keeps it (the
+// upgrade then works where that engine reaches the base).
+void InitBDD(TZuvDataBase* DataBase, const TEmplacementBase& Emplacement, bool VerifierVersion,
+             const QString& MotDePasse = QString());
 // InitBDD without version check or password, of a base file the caller has just found: `Fichier`
 // is the exact path of an existing file, which a file engine opens without looking it up again.
 void InitBDDFichierTrouve(TZuvDataBase* DataBase, const QString& Fichier, const QString& CodeCabinet,

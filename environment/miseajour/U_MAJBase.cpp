@@ -5,17 +5,16 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvDataSet.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "data/sql/U_AdaptationSQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/miseajour/U_ExecuterDB.h"
 #include "environment/miseajour/U_GardeMiseAJour.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "foundation/fenetres/F_Attente.h"
+#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
-#include "foundation/fichiers/U_UtilsDiversFichiers.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_ZuvException.h"
 #include "platform/Chemins.h"
@@ -48,8 +47,7 @@ public:
     TUniteBloc(const QString& chemin, const QString& mdp) : store_(std::make_unique<TJetStore>(chemin, mdp)) {
         store_->debutUnite();
     }
-    explicit TUniteBloc(std::shared_ptr<TConnexionMySQL> connexion)
-        : serveur_(std::make_unique<TUniteMySQL>(std::move(connexion))) {}
+    explicit TUniteBloc(std::unique_ptr<AccesMoteur::TUniteServeur> serveur) : serveur_(std::move(serveur)) {}
     ~TUniteBloc() { // a unit ended without valider() is rolled back
         if (store_)
             store_->annulerUnite();
@@ -63,11 +61,11 @@ public:
             serveur_->Valider();
     }
     TJetStore& Store() { return *store_; }
-    TUniteMySQL* Serveur() { return serveur_.get(); }
+    AccesMoteur::TUniteServeur* Serveur() { return serveur_.get(); }
 
 private:
     std::unique_ptr<TJetStore> store_;
-    std::unique_ptr<TUniteMySQL> serveur_;
+    std::unique_ptr<AccesMoteur::TUniteServeur> serveur_;
 };
 
 namespace {
@@ -238,17 +236,11 @@ void TMiseAJourBase::ExtraireCabinetDossier(const QString& chemin, QString& code
 }
 
 void TMiseAJourBase::determinerUtilisationBaseSQL() {
-    UtilisationBaseSQL = !(FBase.startsWith(u'D') ? ServeurSQLDossiers : ServeurSQLCommuns).trimmed().isEmpty();
+    UtilisationBaseSQL = Emplacement.SurServeur();
 }
 
 TResultatMiseAJour TMiseAJourBase::Executer() {
     determinerUtilisationBaseSQL();
-    if (UtilisationBaseSQL) {
-        if (AdrSrvDonnees.isEmpty())
-            AdrSrvDonnees = ServeurSQLCommuns;
-        if (AdrSrvDossiers.isEmpty())
-            AdrSrvDossiers = ServeurSQLDossiers;
-    }
     Script = FichierScriptMiseAJour(FBase);
     const QString chemin = CheminBase();
     if (!UtilisationBaseSQL && VerifierMajEnCours(chemin) == TEtatMajEnCours::Occupee)
@@ -294,11 +286,7 @@ TResultatMiseAJour TMiseAJourBase::Executer() {
 void TMiseAJourBase::ConnexionDB() {
     determinerUtilisationBaseSQL();
     if (UtilisationBaseSQL) {
-        const QString serveur = !FBase.startsWith(u'D')               ? ServeurSQLCommuns
-                                : !ServeurSQLDossiers.trimmed().isEmpty() ? ServeurSQLDossiers
-                                                                          : ServeurSQLCommuns;
-        if (AdrSrvDonnees.trimmed().isEmpty())
-            AdrSrvDonnees = ServeurSQLCommuns;
+        const QString serveur = Emplacement.Serveur;
         QString cabinet = CodeCabinetCourant(), dossier = CodeDossierCourant();
         if (dossier.isEmpty()) {
             QString c, d;
@@ -517,7 +505,8 @@ void TMiseAJourBase::ExecuterScript() {
     ConnexionDB();
     int stockee = -1;
     if (UtilisationBaseSQL) {
-        FRepriseServeurPossible = AccesMoteur::MoteurMySQL(FDataBaseMAJ_SQL->Moteur()) && tableVersionTransactionnelle();
+        FRepriseServeurPossible =
+            AccesMoteur::ConnexionServeur(FDataBaseMAJ_SQL->Moteur()) && tableVersionTransactionnelle();
         FRepriseServeurEcrite = false;
         TDataSetMAJ ds;
         ds.SetDataBase(FDataBaseMAJ_SQL.get());
@@ -929,13 +918,15 @@ void TMiseAJourBase::commencerUnite() {
     }
     // A base of the remote data service has no transaction to hold a block: its lines run one by
     // one and its version is marked right after it.
-    TZuvMoteurMySQL* moteur = FDataBaseMAJ_SQL ? AccesMoteur::MoteurMySQL(FDataBaseMAJ_SQL->Moteur()) : nullptr;
-    if (!moteur)
+    TZuvDAL* moteur = FDataBaseMAJ_SQL ? FDataBaseMAJ_SQL->Moteur() : nullptr;
+    std::unique_ptr<AccesMoteur::TUniteServeur> unite =
+        moteur ? AccesMoteur::TUniteServeur::Ouvrir(*moteur) : nullptr;
+    if (!unite)
         return;
-    FUnite = std::make_unique<TUniteBloc>(moteur->ConnexionPartagee());
+    FUnite = std::make_unique<TUniteBloc>(std::move(unite));
     // A change of structure commits what the block did so far: the point it has reached goes with
     // it; the line being run, which made the change, runs again after a stop and finds it made.
-    FUnite->Serveur()->AvantValidationImplicite = [this] { ecrireReprise(FLignesBloc); };
+    FUnite->Serveur()->SurValidationImplicite([this] { ecrireReprise(FLignesBloc); });
 }
 
 // Whether the server rolls the version table back with a unit (a transactional engine): only then

@@ -5,6 +5,7 @@
 #pragma once
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_BaseDAO.h"
+#include "environment/miseajour/U_EmplacementBase.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>
@@ -69,7 +70,10 @@ public:
 
     QString Base() const { return FBase; }
     void SetBase(const QString& valeur);
-    QString ServeurSQLCommuns, ServeurSQLDossiers, Donnees, RepBase, Mdp;
+    // Where the base lives, as its opening reaches it: a schema of a server (MySQL, the remote data
+    // service) is upgraded through a component on that server, a file through its DAO face.
+    TEmplacementBase Emplacement;
+    QString Donnees, RepBase, Mdp;
     int CurrVer = 0;
 
     TResultatMiseAJour Executer();

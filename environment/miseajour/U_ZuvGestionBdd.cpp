@@ -1,8 +1,7 @@
 #include "environment/miseajour/U_ZuvGestionBdd.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_ZuvDataBase.h"
-#include "data/mysql/U_InfoSchemaMySQL.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
@@ -10,7 +9,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <mutex>
 
 namespace ZuvGestionBdd {
 
@@ -34,9 +32,10 @@ namespace {
 // The file name, whatever the separators of the path.
 QString NomFichier(const QString& chemin) { return QFileInfo(QString(chemin).replace(u'\\', u'/')).fileName(); }
 
-TZuvMoteurMySQL& MoteurSQL(TZuvDataBase& base, const QString& erreur) {
-    auto* m = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur());
-    if (!m)
+// The engine of a base on a MySQL server; EGestion with the caller's text for any other base.
+TZuvDAL& MoteurSQL(TZuvDataBase& base, const QString& erreur) {
+    TZuvDAL* m = base.Moteur();
+    if (!AccesMoteur::ConnexionServeur(m))
         throw EGestion(erreur);
     return *m;
 }
@@ -45,9 +44,9 @@ QString ErreurMoteur(const QString& table) {
     return QStringLiteral("Création de la table \"%1\" impossible !\r\nLe moteur ne correspond pas à un moteur SQL.").arg(table);
 }
 
-void CreerSiAbsente(TZuvMoteurMySQL& m, const QString& table, const QString& creation) {
-    if (!TableSchemaMySQLExiste(m, table))
-        m.EnvoyerRequete(creation);
+void CreerSiAbsente(TZuvDAL& m, const QString& table, const QString& creation) {
+    if (!AccesMoteur::TableServeurExiste(m, table))
+        AccesMoteur::EnvoyerRequete(m, creation);
 }
 
 } // namespace
@@ -71,27 +70,29 @@ void CreerTableDescription(TZuvDataBase& ZuvDataBase, const QString& FichierDesc
     QFile f(QString(FichierDescription).replace(u'\\', u'/'));
     if (!f.exists())
         throw EGestion(QStringLiteral("Fichier \"%1\" non trouvé !").arg(FichierDescription));
-    TZuvMoteurMySQL& m = MoteurSQL(
-        ZuvDataBase, QStringLiteral("Création de la table \"description\" impossible !\r\nLe moteur ne correspond pas à "
-                                    "un moteur SQL (%1).")
-                         .arg(FichierDescription));
-    if (TableSchemaMySQLExiste(m, QStringLiteral("description")))
+    TZuvDAL& m = MoteurSQL(
+        ZuvDataBase,
+        QStringLiteral("Création de la table \"description\" impossible !\r\nLe moteur ne correspond pas à "
+                       "un moteur SQL (%1).")
+            .arg(FichierDescription));
+    if (AccesMoteur::TableServeurExiste(m, QStringLiteral("description")))
         return;
-    m.EnvoyerRequete(QStringLiteral("CREATE TABLE IF NOT EXISTS `description` (`DESC_ID` int(11) NOT NULL AUTO_INCREMENT, "
-                                    "`DESC_BLOB` longblob, PRIMARY KEY (`DESC_ID`)) ENGINE=MyISAM DEFAULT CHARSET=latin1;"));
+    AccesMoteur::EnvoyerRequete(
+        m, QStringLiteral("CREATE TABLE IF NOT EXISTS `description` (`DESC_ID` int(11) NOT NULL "
+                          "AUTO_INCREMENT, `DESC_BLOB` longblob, PRIMARY KEY (`DESC_ID`)) "
+                          "ENGINE=MyISAM DEFAULT CHARSET=latin1;"));
     QString texte;
     for (const QString& ligne : LireFichierTexte(f.fileName()).split(QStringLiteral("\r\n")))
         texte += ligne + QStringLiteral("\r\n");
     if (!f.size())
         texte.clear();
     // The text goes in as a literal escaped by the connector: quotes and backslashes stay.
-    TConnexionMySQL& c = m.MySQLDataBase();
-    std::lock_guard verrou(VerrouConnexionMySQL(&c));
-    c.Executer(QStringLiteral("INSERT INTO description (DESC_BLOB) VALUES ('%1')").arg(c.Echapper(texte)).toUtf8());
+    AccesMoteur::ExecuterServeur(m, QStringLiteral("INSERT INTO description (DESC_BLOB) VALUES ('%1')")
+                                        .arg(AccesMoteur::EchapperServeur(m, texte)));
 }
 
 void CreerTableParametre(TZuvDataBase& ZuvDataBase) {
-    TZuvMoteurMySQL& m = MoteurSQL(ZuvDataBase, ErreurMoteur(QStringLiteral("parametre")));
+    TZuvDAL& m = MoteurSQL(ZuvDataBase, ErreurMoteur(QStringLiteral("parametre")));
     CreerSiAbsente(m, QStringLiteral("parametre"),
                    QStringLiteral("CREATE TABLE IF NOT EXISTS `parametre` (`PAR_ID` int(10) unsigned NOT NULL AUTO_INCREMENT, "
                                   "`PAR_SECTION` varchar(100) NOT NULL DEFAULT '', `PAR_ENTREE` varchar(100) NOT NULL "
@@ -102,7 +103,7 @@ void CreerTableParametre(TZuvDataBase& ZuvDataBase) {
 }
 
 void CreerTableModeleParam(TZuvDataBase& ZuvDataBase) {
-    TZuvMoteurMySQL& m = MoteurSQL(ZuvDataBase, ErreurMoteur(QStringLiteral("modele_param")));
+    TZuvDAL& m = MoteurSQL(ZuvDataBase, ErreurMoteur(QStringLiteral("modele_param")));
     CreerSiAbsente(m, QStringLiteral("modele_param"),
                    QStringLiteral("CREATE TABLE IF NOT EXISTS `modele_param` (`MPAR_ID` int(10) unsigned NOT NULL "
                                   "AUTO_INCREMENT, `MPAR_SECTION` varchar(100) NOT NULL DEFAULT '', `MPAR_ENTREE` "
@@ -115,7 +116,7 @@ void CreerTableModeleParam(TZuvDataBase& ZuvDataBase) {
 }
 
 void CreerTableVersion(TZuvDataBase& ZuvDataBase, const QString& NomTableVersion) {
-    TZuvMoteurMySQL& m = MoteurSQL(ZuvDataBase, ErreurMoteur(NomTableVersion));
+    TZuvDAL& m = MoteurSQL(ZuvDataBase, ErreurMoteur(NomTableVersion));
     const QString nom = QString(NomTableVersion).replace(u'`', QLatin1String("``"));
     CreerSiAbsente(m, NomTableVersion,
                    QStringLiteral("CREATE TABLE IF NOT EXISTS `%1` (`VER_NUM` int(11) DEFAULT '0', UNIQUE KEY `VER_NUM` "

@@ -47,10 +47,6 @@ bool estBasePaie(const QString& n) { return n == u"D_DSN.MDB" || n.startsWith(QS
 
 bool fichierExiste(const QString& chemin) { return QFileInfo(chemin).isFile(); }
 
-QString repertoireDossier(const QString& racine, const QString& codeCabinet, const QString& codeDossier) {
-    return EmplacementDossier(racine, codeCabinet, codeDossier).Repertoire;
-}
-
 QString clauseDossier(const QString& codeCabinet, const QString& codeDossier) {
     return QStringLiteral("(CAB_CODE = %1) AND (DOS_CODE = %2)").arg(LitteralTexteJet(codeCabinet), LitteralTexteJet(codeDossier));
 }
@@ -128,13 +124,6 @@ bool serveurDossiersMariaDB() {
 
 } // namespace
 
-QString TEmplacementDossier::Fichier(const QString& Nom) const { return TrouverFichierSansCasse(Repertoire, Nom); }
-
-TEmplacementDossier EmplacementDossier(const QString& Racine, const QString& CodeCabinet, const QString& CodeDossier) {
-    return {CodeCabinet, CodeDossier,
-            TrouverFichierSansCasse(CheminUnix(Racine), NomRepertoireDossier(CodeCabinet, CodeDossier))};
-}
-
 TCrochetsBasesDossier& CrochetsBasesDossier() {
     static TCrochetsBasesDossier crochets;
     return crochets;
@@ -151,9 +140,7 @@ bool EstBaseSQL(TZuvDataBase& DataBase) {
     TZuvDAL* m = DataBase.Moteur();
     if (!m)
         throw EGestion(QStringLiteral("Le moteur de la base de donnée sélectionné n'est pas initialisé !"));
-    return AccesMoteur::EstDuGenre(m, TGenreMoteur::MySQL) ||
-           (AccesMoteur::EstDuGenre(m, TGenreMoteur::WebService) && AccesMoteur::Connecte(*m) &&
-            AccesMoteur::BaseMySQL(*m));
+    return AccesMoteur::DialecteMySQL(m, true);
 }
 
 bool CommunsSurServeurSQL() {
@@ -202,9 +189,7 @@ bool BaseDossierSurServeur(const QString& NomBase, const QString& CodeDossier) {
 }
 
 QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
-    if (AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::MySQL) ||
-        (AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::WebService) && AccesMoteur::Connecte(Moteur) &&
-         AccesMoteur::BaseMySQL(Moteur)))
+    if (AccesMoteur::DialecteMySQL(&Moteur, true))
         return ZuvGestionBddSQL::ObtenirNomSchema(NomBase, CodeDossier);
     if (!AccesMoteur::EstDuGenre(&Moteur, TGenreMoteur::WebService))
         return NomBase;
@@ -218,20 +203,18 @@ QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& Co
 QString CheminBaseDossier(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
     const QString n = nomNormalise(NomBase);
     if (estBaseCompta(n))
-        return TrouverFichierSansCasse(repertoireDossier(RepCompta, CodeCabinet, CodeDossier), n);
+        return TrouverFichierSansCasse(RepertoireDossier(RepCompta, CodeCabinet, CodeDossier), n);
     if (estBaseReference(n))
         return TrouverFichierSansCasse(RepertoireAppDataApplication(false), n);
     if (n.startsWith(QStringLiteral("C_")))
         return TrouverFichierSansCasse(CheminUnix(RepCommun), n);
     if (estBasePaie(n))
-        return TrouverFichierSansCasse(repertoireDossier(RepPaie, CodeCabinet, CodeDossier), n);
+        return TrouverFichierSansCasse(RepertoireDossier(RepPaie, CodeCabinet, CodeDossier), n);
     throw Exception(QStringLiteral("Impossible d'identifier le chemin de la base de données \"%1\" !").arg(NomBase));
 }
 
-namespace {
-
-// BaseExiste for the base's path already found.
-bool baseExisteA(const QString& NomBase, const QString& chemin, const QString& CodeCabinet, const QString& CodeDossier) {
+bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
+    const QString chemin = CheminBaseDossier(NomBase, CodeCabinet, CodeDossier);
     const QString n = nomNormalise(NomBase);
     if (estBaseReference(n))
         return fichierExiste(chemin);
@@ -249,37 +232,20 @@ bool baseExisteA(const QString& NomBase, const QString& chemin, const QString& C
     return fichierExiste(chemin);
 }
 
-} // namespace
-
-bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier) {
-    return baseExisteA(NomBase, CheminBaseDossier(NomBase, CodeCabinet, CodeDossier), CodeCabinet, CodeDossier);
-}
-
-const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis, const TEmplacementDossier* DossierPaie) {
-    const QString serveur = AdrSrvDossiers.trimmed();
-    const TClasseMoteur* classe = serveur.isEmpty() ? ClasseMoteur(TGenreMoteur::Jet) : ObtenirTypeMoteur(serveur);
-    if (classe != ClasseMoteur(TGenreMoteur::MySQL))
-        return classe;
+const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis,
+                                       const TEmplacementDossier* DossierPaie) {
     const TAppli applis = applisOuEnCours(Applis);
     const QString cabinet = CodeCabinetCourant();
-    QString reference, chemin;
-    if (applis & aCompta) {
-        reference = kFichierDCompta;
-        chemin = CheminBaseDossier(reference, cabinet, CodeDossier);
-    } else if (applis & aPaie) {
-        const TEmplacementDossier paie = DossierPaie ? *DossierPaie : EmplacementDossier(RepPaie, cabinet, CodeDossier);
-        const QStringList fichiers = EntreesSelonMasque(paie.Repertoire, QStringLiteral("D_PAIE*.MDB"), false);
-        // Without any payroll file the dossier has nothing left on files.
-        if (fichiers.isEmpty())
-            return classe;
-        reference = fichiers.last();
-        chemin = paie.Fichier(nomNormalise(reference));
-    } else {
+    if (applis & aCompta)
+        return EmplacementDossier(RepCompta, cabinet, CodeDossier).Base(kFichierDCompta).Classe;
+    if (applis & aPaie)
+        return (DossierPaie ? *DossierPaie : EmplacementDossier(RepPaie, cabinet, CodeDossier))
+            .Base(QStringLiteral("D_PAIE.MDB"))
+            .Classe;
+    // Without a reference base only a dossiers server that is not MySQL tells the engine.
+    const TClasseMoteur* classe = ClasseMoteurBase(QStringLiteral("D_COMPTA"), CodeDossier, false);
+    if (classe == ClasseMoteur(TGenreMoteur::MySQL))
         throw EGestion(QStringLiteral("Impossible d'identifier le type de moteur à utiliser !"));
-    }
-    // A dossier whose base is still a file of its folder and not on the server stays on Jet.
-    if (baseExisteA(reference, chemin, cabinet, CodeDossier) && !BaseDossierSurServeur(reference, CodeDossier))
-        return ClasseMoteur(TGenreMoteur::Jet);
     return classe;
 }
 
@@ -302,9 +268,9 @@ bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& No
         fichier = QStringLiteral("D_PAIE%1.MDB").arg(millesime);
         modele = QStringLiteral("D_PAIE.MDB");
     }
-    const QString chemin = Emplacement.Fichier(fichier);
-    const TClasseMoteur* classe = DataBase.Moteur() ? AccesMoteur::Classe(*DataBase.Moteur())
-                                                    : EmplacementBase(chemin, CodeCabinet, CodeDossier).Classe;
+    const TEmplacementBase base = Emplacement.Base(fichier);
+    const QString& chemin = base.Chemin;
+    const TClasseMoteur* classe = DataBase.Moteur() ? AccesMoteur::Classe(*DataBase.Moteur()) : base.Classe;
     const bool jet = classe && classe->genre == TGenreMoteur::Jet;
     if (jet || (classe && classe->genre == TGenreMoteur::MySQL)) {
         if (!QDir().mkpath(repertoire))
@@ -315,11 +281,11 @@ bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& No
     }
     if (!DossierOuvert())
         chargerDossier(CodeDossier);
-    return InitBDDDossier(CodeCabinet, CodeDossier, &DataBase, chemin, VerifierVersion);
+    return InitBDDDossier(base, &DataBase, VerifierVersion);
 }
 
 void CompleterBasesDossier(const QString& CodeCabinet, const QString& CodeDossier) {
-    const QString repertoire = repertoireDossier(RepCompta, CodeCabinet, CodeDossier);
+    const QString repertoire = RepertoireDossier(RepCompta, CodeCabinet, CodeDossier);
     for (const QString& nom : {kFichierDCompta, kFichierDImmo, kFichierDRevision}) {
         const QString chemin = TrouverFichierSansCasse(repertoire, nom);
         if (fichierExiste(chemin))
@@ -363,7 +329,7 @@ void OuvrirDossierGeneral(const QString& CodeDossier, TAppli Applis, bool Script
         std::unique_ptr<TBlocSynchronisationCommuns> bloc;
         if (CommunsSurServeurSQL()) {
             if (AccesMoteur::EstDuGenre(moteurCommuns(), TGenreMoteur::MySQL)) {
-                if (!QFileInfo(repertoireDossier(RepCompta, cabinet, CodeDossier)).isDir()) {
+                if (!QFileInfo(RepertoireDossier(RepCompta, cabinet, CodeDossier)).isDir()) {
                     CreerBaseDossierSQL(CodeDossier);
                 } else if (CreerBaseSQLSiMigre) {
                     auto q = CreerObjetRequete(kCCommun, QStringLiteral("SELECT DOS_MIGRE FROM DOSSIER WHERE ") +

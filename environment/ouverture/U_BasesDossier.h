@@ -1,10 +1,11 @@
-// The dossier databases: where each base of a dossier is (Jet files of the dossier's folder or a
-// schema of the dossiers server), which engine opens it, the preparation of a dossier's base files
-// from the Base folder's models, the creation of a dossier's schema on the server, and the opening
-// and closing of a dossier across the application data modules.
+// The dossier databases: whether a dossier is on the dossiers server (what the rule of
+// miseajour/U_EmplacementBase asks), the engine of an application's dossier bases, the preparation
+// of a dossier's base files from the Base folder's models, the creation of a dossier's schema on
+// the server, and the opening and closing of a dossier across the application data modules.
 #pragma once
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_DatesExercice.h"
+#include "environment/miseajour/U_EmplacementBase.h"
 
 #include <QtCore/QString>
 #include <functional>
@@ -37,17 +38,6 @@ struct TCrochetsBasesDossier {
 };
 TCrochetsBasesDossier& CrochetsBasesDossier();
 
-// Where a dossier's files are under one root (RepCompta or RepPaie): the codes and the dossier's
-// folder, its name found once without regard to case (as built when absent). An opening resolves it
-// once and hands it to what looks for a base of the folder.
-struct TEmplacementDossier {
-    QString CodeCabinet, CodeDossier;
-    QString Repertoire;
-    // A file of the folder, its name found without regard to case (as given when absent).
-    QString Fichier(const QString& Nom) const;
-};
-TEmplacementDossier EmplacementDossier(const QString& Racine, const QString& CodeCabinet, const QString& CodeDossier);
-
 // Registers the dossier bases' answers with the database opening (where a dossier base is, the
 // schema name of a base).
 void EnregistrerBasesDossier();
@@ -73,13 +63,17 @@ QString NomSchemaBase(TZuvDAL& Moteur, const QString& NomBase, const QString& Co
 // Where a base of the dossier lives as a file; Exception for a name no rule knows.
 QString CheminBaseDossier(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);
 bool BaseExiste(const QString& NomBase, const QString& CodeCabinet, const QString& CodeDossier);
-// The engine class for the dossier's bases (empty Applis: the running applications); DossierPaie is
-// the dossier's payroll folder when the caller has already resolved it.
+// The engine class for the dossier's bases of the applications (empty Applis: the running ones):
+// the rule of U_EmplacementBase for the application's reference base (D_COMPTA.MDB under RepCompta
+// with accounting, the payroll vintages under RepPaie with payroll); a MySQL dossiers server and
+// neither application raise EGestion. DossierPaie is the dossier's payroll folder when the caller
+// has already resolved it.
 const TClasseMoteur* TypeMoteurDossier(const QString& CodeDossier, TAppli Applis,
                                        const TEmplacementDossier* DossierPaie = nullptr);
 
 // Prepares the dossier's base file (folder, copy of the model, password) and opens it through the
-// dossier opening with its password checks; true when opened.
+// dossier opening with its password checks, at the location its folder gives it (NomBase "D_PAIE":
+// the payroll data module's vintage); true when opened.
 bool OuvrirBaseDossier(const QString& CodeCabinet, const QString& CodeDossier, const QString& Racine,
                        const QString& NomBase, TZuvDataBase& DataBase, bool VerifierVersion);
 bool OuvrirBaseDossier(const TEmplacementDossier& Emplacement, const QString& NomBase, TZuvDataBase& DataBase,

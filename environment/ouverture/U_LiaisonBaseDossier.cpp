@@ -6,16 +6,15 @@
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
 #include "data/U_ZuvTable.h"
-#include "data/mysql/U_ConnexionMySQL.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/securite/U_Securite.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "platform/Chemins.h"
 #include "platform/Plateforme.h"
 
@@ -120,8 +119,11 @@ void TransfererMDPDossierDansBaseMariaDB(const QString& CodeDossier, const QStri
                               ? QStringLiteral("PARAMETRE_COMPTA")
                               : QStringLiteral("PARAMETRE");
     // Straight to the server, the value escaped by the connector (and never traced).
-    TConnexionMySQL& c = *AccesMoteur::ConnexionMySQL(base->Moteur());
-    if (c.Executer(QStringLiteral("SHOW COLUMNS FROM %1 LIKE 'PAR_MDP'").arg(table).toUtf8()) == 0)
-        c.Executer(QStringLiteral("ALTER TABLE %1 ADD COLUMN PAR_MDP TEXT(41)").arg(table).toUtf8());
-    c.Executer(QStringLiteral("UPDATE %1 SET PAR_MDP = '%2'").arg(table, c.Echapper(NouveauMDP)).toUtf8());
+    TZuvDAL& m = *base->Moteur();
+    if (AccesMoteur::ExecuterServeur(m, QStringLiteral("SHOW COLUMNS FROM %1 LIKE 'PAR_MDP'").arg(table)) ==
+        0)
+        AccesMoteur::ExecuterServeur(m,
+                                     QStringLiteral("ALTER TABLE %1 ADD COLUMN PAR_MDP TEXT(41)").arg(table));
+    AccesMoteur::ExecuterServeur(m, QStringLiteral("UPDATE %1 SET PAR_MDP = '%2'")
+                                        .arg(table, AccesMoteur::EchapperServeur(m, NouveauMDP)));
 }

@@ -211,7 +211,7 @@ TSessionPortail LireReponseSessionPortail(const QString& reponse) {
 
 QString TOuvrirCabinet::AuthentifierParUUID() {
     try {
-        if (!AccesMoteur::MoteurWebService(ModuleCommuns().DatabaseC_COMMUN.Moteur()))
+        if (!AccesMoteur::EstDuGenre(ModuleCommuns().DatabaseC_COMMUN.Moteur(), TGenreMoteur::WebService))
             throw EGestion(QStringLiteral("Paramètre \"UUID\" non autorisé pour ce type de moteur !"));
         TWebPostService service;
         ParametrerServicePortail(service);

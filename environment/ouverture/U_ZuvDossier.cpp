@@ -274,11 +274,11 @@ bool ZuvDossier::EstCodeDossierCabinetComptable(const QString& CodeCab, const QS
 // ---- Folders and bases
 
 QString ZuvDossier::RepertoireCompta(const QString& CodeCab, const QString& CodeDos) {
-    return JoindreChemin(DevelopperAppData(CheminUnix(RepCompta)), ObtenirNomRepertoireDossier(CodeCab, CodeDos));
+    return RepertoireDossier(RepCompta, CodeCab, CodeDos);
 }
 
 QString ZuvDossier::RepertoirePaie(const QString& CodeCab, const QString& CodeDos) {
-    return JoindreChemin(DevelopperAppData(CheminUnix(RepPaie)), ObtenirNomRepertoireDossier(CodeCab, CodeDos));
+    return RepertoireDossier(RepPaie, CodeCab, CodeDos);
 }
 
 bool ZuvDossier::BasesEnUtilisation(const QString& CodeCab, const QString& CodeDos, TListeAppli Appli) {

@@ -165,13 +165,13 @@ bool baseAvecMotDePasseJet(const QString& chemin) {
 // Without the commons the dossier's password is unknown: the dossier counts as protected unless
 // its bases are Jet-store files and none of its accounting and payroll bases carries the Jet
 // password that protected dossiers have.
-bool dossierProtegeSansCommuns(const QString& chemin, const QString& codeDossier) {
-    TTypeMoteurZuv classe = EmplacementBase(chemin, QString(), codeDossier).Classe;
+bool dossierProtegeSansCommuns(const TEmplacementBase& base) {
+    TTypeMoteurZuv classe = base.Classe;
     if (!classe)
         classe = ClasseMoteurParDefaut();
     if (!classe || classe->genre != TGenreMoteur::Jet)
         return true;
-    const QString dossier = QFileInfo(CheminUnix(chemin)).absolutePath();
+    const QString dossier = QFileInfo(CheminUnix(base.Chemin)).absolutePath();
     QStringList fichiers = EntreesSelonMasque(dossier, kFichierDCompta, false);
     fichiers += EntreesSelonMasque(dossier, QStringLiteral("D_PAIE*.MDB"), false);
     for (const QString& f : fichiers) {
@@ -595,18 +595,28 @@ bool InitBDDDossier(const QString& CodeCabinet, const QString& CodeDossier, TZuv
         throw EGestion(kErreurSecuriteDossier + QStringLiteral("code cabinet non renseigné !"));
     if (CodeDossier.isEmpty())
         throw EGestion(kErreurSecuriteDossier + QStringLiteral("code dossier non renseigné !"));
+    return InitBDDDossier(EmplacementBase(Chemin, CodeCabinet, CodeDossier), DataBase, VerifierVersion);
+}
+
+bool InitBDDDossier(const TEmplacementBase& Base, TZuvDataBase* DataBase, bool VerifierVersion) {
+    const QString& CodeCabinet = Base.CodeCabinet;
+    const QString& CodeDossier = Base.CodeDossier;
+    if (CodeCabinet.isEmpty())
+        throw EGestion(kErreurSecuriteDossier + QStringLiteral("code cabinet non renseigné !"));
+    if (CodeDossier.isEmpty())
+        throw EGestion(kErreurSecuriteDossier + QStringLiteral("code dossier non renseigné !"));
     QString stocke;
     if (communsConnectes()) {
         stocke = lireMotDePasseDossier(CodeCabinet, CodeDossier, CodeCabinet + CodeDossier);
     } else {
         const bool communsAvecMoteur = ModuleCommunsCree() && ModuleCommuns().DatabaseC_COMMUN.Moteur();
         if (!ParametrePresent(QStringLiteral("/MAJ_AUTONOME")) || communsAvecMoteur ||
-            dossierProtegeSansCommuns(Chemin, CodeDossier))
+            dossierProtegeSansCommuns(Base))
             throw EGestion(kErreurSecuriteDossier + QStringLiteral("les communs ne sont pas ouverts !"));
     }
     QString motDePasseBase;
     if (!stocke.isEmpty()) {
-        if (baseAvecMotDePasseJet(Chemin))
+        if (baseAvecMotDePasseJet(Base.Chemin))
             motDePasseBase = MotDePasseBaseJetDossier();
         bool valide = false;
         for (TMotDePasseDossierValide& v : ListeMotsDePasseDossiersValides()) {
@@ -627,6 +637,6 @@ bool InitBDDDossier(const QString& CodeCabinet, const QString& CodeDossier, TZuv
         if (!valide && !accesClientWeb && !DemanderMotDePasseDossier(CodeCabinet, CodeDossier))
             return false;
     }
-    InitBDD(DataBase, Chemin, VerifierVersion, motDePasseBase, CodeCabinet, CodeDossier, true);
+    InitBDD(DataBase, Base, VerifierVersion, motDePasseBase);
     return true;
 }

@@ -13,6 +13,7 @@
 
 class TZuvDataBase;
 class TMemDataSet;
+struct TEmplacementBase;
 
 // ---- Stored passwords
 
@@ -111,9 +112,12 @@ bool ChangerMotDePasseBaseJet(const QString& FichierMDB, bool AvecAncienMDP, boo
 
 // Opens a dossier base through InitBDD after the dossier password check (asked once per run).
 // False when the password was not given. Without the commons (only with "/MAJ_AUTONOME"), a base
-// opens only when its dossier's Jet bases in the folder carry no password.
+// opens only when its dossier's Jet bases in the folder carry no password. The base is where
+// EmplacementBase puts the path for the codes given.
 bool InitBDDDossier(const QString& CodeCabinet, const QString& CodeDossier, TZuvDataBase* DataBase,
                     const QString& Chemin, bool VerifierVersion);
+// The same for a base at the location its opener resolved (its codes, its path, its engine).
+bool InitBDDDossier(const TEmplacementBase& Base, TZuvDataBase* DataBase, bool VerifierVersion);
 
 // ---- What the security checks need from units built later; registered by them. Until then: no
 // review tool is known and no web user's function list is loaded.

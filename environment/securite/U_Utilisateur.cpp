@@ -23,15 +23,8 @@ namespace {
 const QString kMarqueAccesClient = QStringLiteral("#AC");
 
 bool dialecteMySQL(const QString& base) {
-    TZuvDataBase* b = TrouverDataBase(base);
-    TZuvDAL* m = b ? b->Moteur() : nullptr;
-    if (!m)
-        return false;
-    TTypeMoteurZuv c = AccesMoteur::Classe(*m) ? AccesMoteur::Classe(*m) : ClasseMoteurParDefaut();
-    if (!c)
-        return false;
-    return c->genre == TGenreMoteur::MySQL ||
-           (c->genre == TGenreMoteur::WebService && AccesMoteur::BaseMySQL(*m));
+    const TZuvDataBase* b = TrouverDataBase(base);
+    return b && AccesMoteur::DialecteMySQL(b->Moteur());
 }
 
 // Rows written more than `secondes` ago, measured on the clock of the engine that wrote them

@@ -1,6 +1,6 @@
 #include "environment/yavclient/U_FournisseurYavClientLocal.h"
 
-#include "data/mysql/U_ConnexionMySQL.h"
+#include "data/U_AccesMoteur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_Cryptage.h"
@@ -10,7 +10,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
 #include <fcntl.h>
-#include <mysql.h>
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -200,7 +199,8 @@ public:
         s_.ViderErreur();
         QString erreur;
         versionMaintenance_.clear();
-        if (EssayerConnexionMySQL(adresse, u, p, s_.Config().tls, erreur, &versionMaintenance_))
+        if (AccesMoteur::EssayerConnexionServeur(adresse, u, p, s_.Config().tls, erreur,
+                                                 &versionMaintenance_))
             return true;
         s_.Erreur(QStringLiteral("Connexion impossible au serveur ") + adresse, erreur);
         return false;
@@ -241,7 +241,8 @@ public:
         }
         QString erreur;
         const TZuvConnexionSysteme& compte = s_.Config().systeme;
-        if (EssayerConnexionMySQL(adresse, compte.Login, compte.Password, s_.Config().tls, erreur))
+        if (AccesMoteur::EssayerConnexionServeur(adresse, compte.Login, compte.Password, s_.Config().tls,
+                                                 erreur))
             return true;
         s_.Erreur(QStringLiteral("Le serveur MySQL ") + adresse + QStringLiteral(" ne répond pas."), erreur);
         return false;
@@ -400,67 +401,6 @@ bool VerifierEmpreinteMotDePasseYav(const QString& motDePasse, const QString& em
         return false;
     const QByteArray cle = deriver(motDePasse, sel.decoded, iterations);
     return cle.size() == LongueurCle && CRYPTO_memcmp(cle.constData(), attendue.decoded.constData(), LongueurCle) == 0;
-}
-
-bool EssayerConnexionMySQL(const QString& adresse, const QString& utilisateur, const QString& motDePasse,
-                           bool tls, QString& erreur, QString* version) {
-    erreur.clear();
-    QByteArray hote, socket;
-    unsigned int port = 0;
-    const QString a = adresse.trimmed();
-    if (a.startsWith(u'/')) {
-        socket = QFile::encodeName(a);
-        hote = "localhost";
-    } else {
-        QString h = a, p;
-        if (a.startsWith(u'[')) { // [v6]:port
-            const qsizetype fin = a.indexOf(u']');
-            h = a.mid(1, fin - 1);
-            if (fin > 0 && a.mid(fin + 1).startsWith(u':'))
-                p = a.mid(fin + 2);
-        } else if (a.count(u':') == 1) {
-            h = a.section(u':', 0, 0);
-            p = a.section(u':', 1);
-        }
-        if (!p.isEmpty()) {
-            bool ok = false;
-            port = p.toUInt(&ok);
-            if (!ok || port == 0 || port > 65535) {
-                erreur = QStringLiteral("Adresse de serveur invalide : ") + adresse;
-                return false;
-            }
-        }
-        if (h.isEmpty()) {
-            erreur = QStringLiteral("Adresse de serveur invalide : ") + adresse;
-            return false;
-        }
-        hote = h.toUtf8();
-    }
-    MYSQL* m = mysql_init(nullptr);
-    if (!m) {
-        erreur = QStringLiteral("Le client MySQL n'a pas pu être initialisé.");
-        return false;
-    }
-    // A quick check: the servers' bounds, 5 s at most.
-    AppliquerDelaisServeur(m, 5);
-    if (tls) {
-        const my_bool oui = 1;
-        mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &oui);
-        mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &oui);
-    }
-    if (socket.isEmpty()) {
-        const unsigned int protocole = MYSQL_PROTOCOL_TCP; // "localhost" with a port stays on TCP
-        mysql_options(m, MYSQL_OPT_PROTOCOL, &protocole);
-    }
-    const QByteArray u = utilisateur.toUtf8(), mdp = motDePasse.toUtf8();
-    const bool ok = mysql_real_connect(m, hote.constData(), u.constData(), mdp.constData(), nullptr, port,
-                                       socket.isEmpty() ? nullptr : socket.constData(), 0) != nullptr;
-    if (!ok)
-        erreur = QString::fromUtf8(mysql_error(m));
-    else if (version)
-        *version = QString::fromUtf8(mysql_get_server_info(m));
-    mysql_close(m);
-    return ok;
 }
 
 std::unique_ptr<IZuvConnexion> TFournisseurYavClientLocal::CreerConnexion() {

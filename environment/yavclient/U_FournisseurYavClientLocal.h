@@ -44,13 +44,6 @@ QString EmpreinteMotDePasseYav(const QString& motDePasse, int iterations = 20000
 // True when the password matches the "empreinte" text (false for a malformed text).
 bool VerifierEmpreinteMotDePasseYav(const QString& motDePasse, const QString& empreinte);
 
-// A real connection attempt to a MySQL/MariaDB server ("host[:port]", "[v6]:port" or a socket
-// path). True when it succeeds; otherwise Erreur gets the client library's message. Version gets
-// the server's version text. With Tls, only an encrypted connection to a server whose certificate
-// is verified is accepted.
-bool EssayerConnexionMySQL(const QString& adresse, const QString& utilisateur, const QString& motDePasse,
-                           bool tls, QString& erreur, QString* version = nullptr);
-
 class TFournisseurYavClientLocal final : public IFournisseurYavClient {
 public:
     explicit TFournisseurYavClientLocal(QString fichier) : fichier_(std::move(fichier)) {}

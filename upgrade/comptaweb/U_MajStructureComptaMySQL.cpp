@@ -1,13 +1,13 @@
 #include "upgrade/comptaweb/U_MajStructureComptaMySQL.h"
 
+#include "data/U_AccesMoteur.h"
+#include "data/U_InfoSchemaServeur.h"
 #include "data/U_LitteralMySQL.h"
 #include "data/U_NomsBases.h"
 #include "data/U_UtilsDiversDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/U_ZuvQuery.h"
 #include "data/U_ZuvDataBase.h"
-#include "data/mysql/U_InfoSchemaMySQL.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
+#include "data/U_ZuvQuery.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/U_EcrituresWeb.h"
 #include "platform/DateJour.h"
@@ -28,8 +28,8 @@ class TSchemaServeur : public ISchemaComptaMySQL {
 public:
     explicit TSchemaServeur(TZuvDataBase& base) : base_(base), info_(base) {}
     bool TableExiste(const QString& Table) override {
-        auto* m = dynamic_cast<TZuvMoteurMySQL*>(base_.Moteur());
-        return m && TableSchemaMySQLExiste(*m, Table);
+        TZuvDAL* m = base_.Moteur();
+        return AccesMoteur::ConnexionServeur(m) && AccesMoteur::TableServeurExiste(*m, Table);
     }
     bool ChampExiste(const QString& Table, const QString& Champ) override {
         return info_.ChampMySQLExiste(Table, Champ);
@@ -49,8 +49,8 @@ private:
 // The integer of the first column of the first row of a query on the web base (0 without row):
 // straight on the connection on MySQL, as every opening asks it, else through a query dataset.
 int EntierBaseWeb(TZuvDataBase& base, const QString& sql) {
-    if (auto* m = dynamic_cast<TZuvMoteurMySQL*>(base.Moteur()))
-        return LignesMySQL(*m, sql).value(0).value(0).toInt();
+    if (TZuvDAL* m = base.Moteur(); AccesMoteur::ConnexionServeur(m))
+        return AccesMoteur::LignesServeur(*m, sql).value(0).value(0).toInt();
     auto q = CreerObjetRequeteDAL(base, sql);
     return q->IsEmpty() ? 0 : q->Fields(0)->AsInteger();
 }

@@ -2,14 +2,14 @@
 #include "data/U_NomsBases.h"
 #include "upgrade/paie/U_ConnexionsPaie.h"
 
+#include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
-#include "data/jet/U_ZuvMoteurJet.h"
 #include "environment/gestion/U_ContexteGestion.h"
+#include "foundation/fichiers/U_ZuvFichier.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/texte/U_UtilsDiversTexte.h"
 #include "foundation/texte/U_ZuvException.h"
-#include "foundation/fichiers/U_ZuvFichier.h"
 #include "payroll/D_BDDPaie.h"
 #include "payroll/U_GestJourFerie.h"
 #include "payroll/U_Paie.h"
@@ -58,10 +58,10 @@ bool BaseVariablesEst(const QString& chemin) {
     if (!DataModuleBDDPaieCree())
         return false;
     TZuvDataBase& base = DataModuleBDDPaie().DatabaseD_PAIE;
-    const auto* jet = dynamic_cast<const TZuvMoteurJet*>(base.Moteur());
-    if (!base.Connected() || !jet)
+    QString source;
+    if (!base.Connected() || !AccesMoteur::SourceJet(base.Moteur(), source))
         return false;
-    const QString ouverte = QFileInfo(CheminUnix(jet->Source)).canonicalFilePath();
+    const QString ouverte = QFileInfo(CheminUnix(source)).canonicalFilePath();
     return !ouverte.isEmpty() && ouverte == QFileInfo(CheminUnix(chemin)).canonicalFilePath();
 }
 

@@ -58,9 +58,9 @@ void TTransfertMDPDossierDansMDB::Executer() {
         const QString repertoire = NomRepertoireDossier(cabinet, dossier);
         QStringList fichiers;
         if (applis.contains(u'C', Qt::CaseInsensitive))
-            ListerFichiers(JoindreChemin(RepCompta, repertoire), kFichierDCompta, fichiers);
+            ListerFichiers(RepertoireDossier(RepCompta, repertoire), kFichierDCompta, fichiers);
         if (applis.contains(u'P', Qt::CaseInsensitive))
-            ListerFichiers(JoindreChemin(RepPaie, repertoire), QStringLiteral("D_PAIE*.mdb"), fichiers);
+            ListerFichiers(RepertoireDossier(RepPaie, repertoire), QStringLiteral("D_PAIE*.mdb"), fichiers);
         for (const QString& f : fichiers)
             if (TransfererMDPDossierDansBDD(f, QString(), motDePasse))
                 ChangerMotDePasseBaseJet(f, false, true);

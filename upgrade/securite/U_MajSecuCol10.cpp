@@ -4,7 +4,6 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDataBase.h"
 #include "data/U_ZuvQuery.h"
-#include "data/mysql/U_ZuvMoteurMySQL.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "environment/securite/U_Securite.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -40,8 +39,8 @@ int NbCollaborateurs(TZuvDataBase& base, const QString& code) {
 // kept), each one only while it is narrower than ten characters: the step, which commits its
 // changes of structure by itself, finds them made when it runs again.
 void TMajSecuCol10::ElargirServeur() {
-    auto* moteur = AccesMoteur::MoteurMySQL(DataBaseMAJ_SQL->Moteur());
-    if (!moteur)
+    TZuvDAL* moteur = DataBaseMAJ_SQL->Moteur();
+    if (!AccesMoteur::ConnexionServeur(moteur))
         throw EGestion(QStringLiteral("La base \"%1\" n'est pas sur un serveur MySQL.").arg(Param));
     const std::pair<const QString&, const char*> colonnes[] = {
         {COLLABORATEUR, "COL_CODE"}, {DCS, "COL_CODE"}, {DCS, "SECU_CODE"}, {SECURITE, "SECU_CODE"}, {SECURITE_FONCTION, "SECU_CODE"}};
@@ -68,8 +67,8 @@ void TMajSecuCol10::ElargirServeur() {
             definition += QStringLiteral(" NOT NULL");
         if (!c.value(2).isEmpty() && c.value(2).compare(QStringLiteral("NULL"), Qt::CaseInsensitive) != 0)
             definition += QStringLiteral(" DEFAULT ") + c.value(2);
-        moteur->EnvoyerRequeteSansAdaptation(
-            QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3").arg(table, colonne, definition));
+        AccesMoteur::EnvoyerRequeteSansAdaptation(
+            *moteur, QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3").arg(table, colonne, definition));
     }
 }
 

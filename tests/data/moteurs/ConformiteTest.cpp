@@ -1,5 +1,6 @@
 // The engine conformance suite: the same Jet-dialect statements, through the layer's routines, on
 // every engine (Jet store, SQLite, MariaDB, remote data service), with the same results.
+#include "data/U_AccesMoteur.h"
 #include "data/U_BlocImmediat.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvDAL.h"
@@ -8,8 +9,8 @@
 #include "tests/data/moteurs/ContexteMoteur.h"
 #include "tests/support/ImpressionQString.h"
 #include <QtCore/QDateTime>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <tuple>
 
 namespace {
@@ -251,7 +252,7 @@ TEST_P(Conformite, LectureGroupeeSansEffetSurLesReponses) {
     ctx->structure(QStringLiteral("CREATE TABLE T (ID INTEGER, N INTEGER)"));
     executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)"));
     {
-        TLectureGroupee lecture(ctx->dal());
+        AccesMoteur::TLectureGroupee lecture(ctx->dal());
         EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T")), QStringLiteral("1|0"));
         executer(QStringLiteral("INSERT INTO T (ID, N) VALUES (2, 0)"));
         EXPECT_EQ(lire(QStringLiteral("SELECT ID, N FROM T ORDER BY ID")), QStringLiteral("1|0,2|0"));

@@ -2,9 +2,10 @@
 // environments, and real connection attempts on the private MariaDB server.
 #include "FixtureYav.h"
 
+#include "data/U_AccesMoteur.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
-#include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "environment/yavclient/U_EnregistrementYavClient.h"
+#include "environment/yavclient/U_FournisseurYavClientLocal.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/texte/U_Cryptage.h"
 #include "tests/support/Serveur.h"
@@ -159,10 +160,11 @@ TEST_F(FournisseurLocal, ServeurMariaDBRejointOuNon) {
 
     // TLS required: the private server has none, so the connection is refused
     QString erreur;
-    EXPECT_TRUE(EssayerConnexionMySQL(adresse, s.utilisateur, s.motDePasse, false, erreur));
-    EXPECT_FALSE(EssayerConnexionMySQL(adresse, s.utilisateur, s.motDePasse, true, erreur));
+    EXPECT_TRUE(AccesMoteur::EssayerConnexionServeur(adresse, s.utilisateur, s.motDePasse, false, erreur));
+    EXPECT_FALSE(AccesMoteur::EssayerConnexionServeur(adresse, s.utilisateur, s.motDePasse, true, erreur));
     EXPECT_FALSE(erreur.isEmpty());
-    EXPECT_FALSE(EssayerConnexionMySQL(QStringLiteral("127.0.0.1:99999"), s.utilisateur, s.motDePasse, false, erreur));
+    EXPECT_FALSE(AccesMoteur::EssayerConnexionServeur(QStringLiteral("127.0.0.1:99999"), s.utilisateur,
+                                                      s.motDePasse, false, erreur));
     EXPECT_EQ(erreur, QStringLiteral("Adresse de serveur invalide : 127.0.0.1:99999"));
 }
 

@@ -118,8 +118,8 @@ TEST_F(EtapeSurServeur, ComposantDuMoteurEtRoutinesDeDonnees) {
     maj.SetBase(QStringLiteral("C_COMMUN"));
     maj.RepBase = repCommun;
     maj.Donnees = repBase + QStringLiteral("/donnees.ver");
-    maj.ServeurSQLDossiers = serveur;
-    maj.ServeurSQLCommuns = serveur;
+    AdrSrvDonnees = AdrSrvDossiers = serveur;
+    maj.Emplacement = EmplacementBase(repCommun + QStringLiteral("/C_COMMUN.MDB"));
     maj.CurrVer = 310;
     TInterceptionMessages messages;
     EXPECT_EQ(maj.Executer(), TResultatMiseAJour::Effectuee);

@@ -277,11 +277,11 @@ TEST_F(Execution, CorrectionsDuServeurToutOuRien) {
     }
     dossierSurServeur(QStringLiteral("0001"));
     const QString base = schema(QStringLiteral("compta_0001"));
-    AccesMoteur::ConnexionMySQL(&admin())->Executer(
-        QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW "
-                       "IF OLD.DAA_ID = 990005 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'; END IF")
-            .arg(base)
-            .toUtf8());
+    AccesMoteur::ExecuterServeur(
+        admin(),
+        QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW IF OLD.DAA_ID = "
+                       "990005 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'; END IF")
+            .arg(base));
     const QStringList avant = referencesServeur(QStringLiteral("0001"));
     ASSERT_GT(avant.size(), TZuvMoteurMySQL::NbOrdresParLot);
 

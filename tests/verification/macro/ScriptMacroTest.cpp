@@ -603,11 +603,11 @@ TEST(ReparationSurServeur, DerniereCorrectionRefuseeToutEstAnnule) {
     const QString base = QStringLiteral("compta_") + cabinet.codesDossiers[0].toLower();
     for (int n = 990001; n <= 990005; ++n)
         surServeur.admin().Executer(QStringLiteral("INSERT INTO %1.RELEVE_BQ (DAA_ID) VALUES (%2)").arg(base).arg(n));
-    AccesMoteur::ConnexionMySQL(surServeur.admin().Moteur())
-        ->Executer(QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW IF OLD.DAA_ID = "
-                                  "990005 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'; END IF")
-                       .arg(base)
-                       .toUtf8());
+    AccesMoteur::ExecuterServeur(
+        *surServeur.admin().Moteur(),
+        QStringLiteral("CREATE TRIGGER %1.REFUS BEFORE UPDATE ON %1.RELEVE_BQ FOR EACH ROW IF OLD.DAA_ID = "
+                       "990005 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'releve verrouille'; END IF")
+            .arg(base));
     const QStringList avant = test::ReferencesDossiers(cabinet, &surServeur.admin());
     ASSERT_EQ(avant.filter(QRegularExpression(QStringLiteral("^\\S+ (ECRITURE|HISTO_ECRITURE|HISTO_LIGNE_ECRITURE|"
                                                               "LIGNE_ECRITURE|CERFA_TVA|CORRESP_MODELES_CYCLES|"

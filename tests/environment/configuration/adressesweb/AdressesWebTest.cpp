@@ -3,14 +3,13 @@
 #include "data/U_AccesMoteur.h"
 #include "data/U_EnregistrementDonnees.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/configuration/U_AdressesWeb.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/yavclient/U_DialogueYavClient.h"
+#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_UtilsDivers.h"
-#include "foundation/echanges/U_WebPostService.h"
 #include "foundation/texte/U_ZuvException.h"
 
 #include <QtCore/QCoreApplication>
@@ -32,9 +31,7 @@ protected:
     static void communsSurServiceWeb(const QString& url) {
         TZuvDataBase& base = DataModuleBDDCommun().DatabaseC_COMMUN;
         base.CreerMoteur(ClasseMoteur(TGenreMoteur::WebService));
-        TParametresServiceWeb* parametres = AccesMoteur::ParametresWebService(base.Moteur());
-        ASSERT_NE(parametres, nullptr);
-        parametres->SetUrl(url);
+        ASSERT_TRUE(AccesMoteur::ParametrerServiceWeb(base.Moteur(), url, QString()));
     }
     static QString message(const std::function<void()>& f) {
         try {

@@ -94,7 +94,7 @@ TEST_F(Plaquette, CommunsSurLeServiceDeDonneesForcentPERS) {
     EXPECT_EQ(m.Radical(), QStringLiteral("PERS"));
     EXPECT_EQ(lireRadical(), QStringLiteral("AUTRE")); // the registry is left as it is
     ASSERT_TRUE(m.DatabaseC_PLAQPERS.Connected());
-    EXPECT_NE(AccesMoteur::MoteurWebService(m.DatabaseC_PLAQPERS.Moteur()), nullptr);
+    EXPECT_TRUE(AccesMoteur::EstDuGenre(m.DatabaseC_PLAQPERS.Moteur(), TGenreMoteur::WebService));
     EXPECT_EQ(m.TrouverTableEtat(QStringLiteral("BILAN")), m.TableEtatPers.get());
     EXPECT_EQ(m.TableEtatPers->FieldByName(QStringLiteral("ETA_LIB"))->AsString(), QStringLiteral("Bilan du cabinet"));
     m.FermerCommun();

@@ -3,7 +3,7 @@
 // balance lock, the rebuild, the accounts' activity and the review cycles.
 #include "data/U_AccesMoteur.h"
 #include "data/U_ZuvTable.h"
-#include "data/webservice/U_ZuvProtocoleWS.h"
+#include "data/webservice/U_ZuvMoteurWebService.h"
 #include "environment/donnees/U_CreationTableBalArc.h"
 #include "environment/gestion/U_TypesGestion.h"
 #include "environment/gestion/U_UtilsGestion.h"
@@ -652,10 +652,10 @@ TEST_F(Balance, CleDuMiroirSurLeServiceDistant) {
         TInterceptionMessages messages;
         TDataModuleBDDCompta& m = DataModuleBDDCompta();
         ASSERT_TRUE(m.OuvrirDossierMySQL(false)) << messages.Textes().join(u'\n').toStdString();
-        const TParametresServiceWeb* ws =
-            AccesMoteur::ParametresWebService(m.MySQLDataBaseDB_D_COMPTA.Moteur());
+        const auto* ws = dynamic_cast<const TZuvMoteurWebService*>(m.MySQLDataBaseDB_D_COMPTA.Moteur());
         ASSERT_NE(ws, nullptr);
-        EXPECT_EQ(ws->CleEncryptage(), cle ? QString::fromLatin1(cle) : CleEncryptageWSParDefaut()) << uuid;
+        EXPECT_EQ(ws->Parametres.CleEncryptage(), cle ? QString::fromLatin1(cle) : CleEncryptageWSParDefaut())
+            << uuid;
         EXPECT_FALSE(m.MySQLDataBaseDB_D_COMPTA.Connected());
     }
     AdrSrvDonnees = adrDonnees;

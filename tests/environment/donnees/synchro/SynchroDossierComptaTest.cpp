@@ -69,7 +69,7 @@ TEST_F(SynchroDossierCompta, OuvertureRecupereEtFermetureRenvoie) {
     TInterceptionMessages messages;
     TDataModuleBDDCompta& m = DataModuleBDDCompta();
     ASSERT_TRUE(m.OuvrirDossier(QStringLiteral("0001"))) << messages.Textes().join(u'|').toStdString();
-    ASSERT_NE(AccesMoteur::MoteurWebService(m.DatabaseD_COMPTA.Moteur()), nullptr);
+    ASSERT_TRUE(AccesMoteur::EstDuGenre(m.DatabaseD_COMPTA.Moteur(), TGenreMoteur::WebService));
     // The service's texts are UTF-8, the workstation's files ANSI.
     EXPECT_EQ(test::lireFichier(ici(QStringLiteral("a.det"))), UnicodeVersAnsi(u"écrit par le serveur"));
     EXPECT_EQ(test::lireFichier(ici(QStringLiteral("b.cmt"))), "commentaire");

@@ -1,6 +1,7 @@
 // Names of the server side of the bases, the service tables of a MySQL schema, the schema
 // information cache and the maintenance connection test.
 #include "data/U_EnregistrementDonnees.h"
+#include "data/U_InfoSchemaServeur.h"
 #include "data/U_UtilsDiversRequetes.h"
 #include "data/U_ZuvBdd.h"
 #include "data/U_ZuvDataBase.h"

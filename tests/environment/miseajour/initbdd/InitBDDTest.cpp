@@ -5,6 +5,7 @@
 #include "data/U_UtilsDiversRequetes.h"
 #include "environment/gestion/U_ContexteGestion.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_EmplacementBase.h"
 #include "environment/miseajour/U_InitBDD.h"
 #include "environment/miseajour/U_MAJBase.h"
 #include "foundation/noyau/U_JournalErreurs.h"
@@ -92,6 +93,7 @@ struct CasMoteur {
     bool surServeur;       // the dossier has its base on the dossiers server
     const char* dossier;   // code given; empty: the current dossier
     TGenreMoteur attendu;
+    bool enFichiers = true; // the dossier keeps the base's family as files of its folder
 };
 
 class ChoixMoteur : public Cabinet, public ::testing::WithParamInterface<CasMoteur> {};
@@ -105,7 +107,8 @@ TEST_P(ChoixMoteur, SelonNomEtAdresse) {
         demandes << nom + u'|' + code;
         return c.surServeur;
     });
-    const TClasseMoteur* classe = ClasseMoteurBase(NomBaseInitBDD(QString::fromUtf8(c.base)), QString::fromUtf8(c.dossier));
+    const TClasseMoteur* classe = ClasseMoteurBase(NomBaseInitBDD(QString::fromUtf8(c.base)),
+                                                   QString::fromUtf8(c.dossier), c.enFichiers);
     ASSERT_NE(classe, nullptr);
     EXPECT_EQ(classe->genre, c.attendu) << c.base << " " << c.adrDonnees << " " << c.adrDossiers;
     // Only a dossier base the server could hold asks where the dossier is, with the code given.
@@ -116,20 +119,22 @@ TEST_P(ChoixMoteur, SelonNomEtAdresse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChoixMoteur,
-    ::testing::Values(CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "", true, "0001", TGenreMoteur::Jet},
-                      CasMoteur{"/f/Commun/C_COMMUN.MDB", "", "", true, "", TGenreMoteur::Jet},
-                      CasMoteur{"/f/Commun/c_commun.mdb", "srv:3307", "", false, "", TGenreMoteur::MySQL},
-                      CasMoteur{"/f/Commun/C_COMMUN.MDB", "https://donnees.example", "", false, "",
-                                TGenreMoteur::WebService},
-                      CasMoteur{"/f/Commun/C_COMMUN.MDB", "HtTp://donnees", "", false, "", TGenreMoteur::WebService},
-                      CasMoteur{"/f/Commun/C_PLAQCD.DB", "srv", "", false, "", TGenreMoteur::SQLite},
-                      CasMoteur{"/f/Commun/c_grcd.db", "", "", false, "", TGenreMoteur::SQLite},
-                      CasMoteur{"/f/Commun/C_PAIECD.MDB", "srv", "srv", true, "", TGenreMoteur::Jet},
-                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "dossiers:3306", true, "0001", TGenreMoteur::MySQL},
-                      CasMoteur{"/f/AB 0001/d_compta.mdb", "srv", "dossiers", false, "0002", TGenreMoteur::Jet},
-                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "", true, "0001", TGenreMoteur::Jet},
-                      CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "https://dossiers", false, "0001",
-                                TGenreMoteur::WebService}));
+    ::testing::Values(
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "", true, "0001", TGenreMoteur::Jet},
+        CasMoteur{"/f/Commun/C_COMMUN.MDB", "", "", true, "", TGenreMoteur::Jet},
+        CasMoteur{"/f/Commun/c_commun.mdb", "srv:3307", "", false, "", TGenreMoteur::MySQL},
+        CasMoteur{"/f/Commun/C_COMMUN.MDB", "https://donnees.example", "", false, "",
+                  TGenreMoteur::WebService},
+        CasMoteur{"/f/Commun/C_COMMUN.MDB", "HtTp://donnees", "", false, "", TGenreMoteur::WebService},
+        CasMoteur{"/f/Commun/C_PLAQCD.DB", "srv", "", false, "", TGenreMoteur::SQLite},
+        CasMoteur{"/f/Commun/c_grcd.db", "", "", false, "", TGenreMoteur::SQLite},
+        CasMoteur{"/f/Commun/C_PAIECD.MDB", "srv", "srv", true, "", TGenreMoteur::Jet},
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "dossiers:3306", true, "0001", TGenreMoteur::MySQL},
+        CasMoteur{"/f/AB 0001/d_compta.mdb", "srv", "dossiers", false, "0002", TGenreMoteur::Jet},
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "dossiers", false, "0002", TGenreMoteur::MySQL, false},
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "srv", "", true, "0001", TGenreMoteur::Jet},
+        CasMoteur{"/f/AB 0001/D_COMPTA.MDB", "", "https://dossiers", false, "0001",
+                  TGenreMoteur::WebService}));
 
 // The description file of a server base follows the base's schema: a payroll vintage's is
 // "sepaie.ini" (not named after its year), the accounting bases share "compta.ini".

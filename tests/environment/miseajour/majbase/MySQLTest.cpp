@@ -98,13 +98,15 @@ void definirOuvertureSchema(QStringList* ouvertures) {
     });
 }
 
+// The dossier base on the server, as the opening that runs its upgrade reaches it (the commons on
+// the same server).
 TResultatMiseAJour executerDossierServeur(const QString& repBase, const QString& repDossier, const QString& serveur) {
+    AdrSrvDonnees = AdrSrvDossiers = serveur;
     TMiseAJourBase maj;
     maj.SetBase(QStringLiteral("D_COMPTA"));
     maj.RepBase = repDossier;
     maj.Donnees = repBase + QStringLiteral("/donnees.ver");
-    maj.ServeurSQLDossiers = serveur;
-    maj.ServeurSQLCommuns = serveur;
+    maj.Emplacement = EmplacementBase(repDossier + QStringLiteral("/D_COMPTA.MDB"));
     maj.CurrVer = 310;
     return maj.Executer();
 }
@@ -185,11 +187,10 @@ TEST_F(MiseAJourMySQL, DossierSurServeur) {
     EXPECT_TRUE(AnsiVersUnicode(test::lireFichier(NomFichierErreurs()))
                     .contains(QStringLiteral(" -> INSERT INTO ABSENTE (X) VALUES (1)")));
     // The upgrade's component on the dossiers server with the codes read from the path; the
-    // commons component on the commons address, which the engine filled from its server.
+    // commons component on the commons address.
     ASSERT_GE(ouvertures.size(), 2);
     EXPECT_EQ(ouvertures.first(), QStringLiteral("D_COMPTA.MDB|") + serveur + QStringLiteral("|AB|0001"));
     EXPECT_TRUE(ouvertures.contains(QStringLiteral("C_COMMUN.MDB|") + serveur + QStringLiteral("||")));
-    EXPECT_EQ(AdrSrvDossiers, serveur);
     EXPECT_FALSE(QFileInfo::exists(repDossier + QStringLiteral("/D_COMPTA.MAJ")));
 }
 

@@ -8,6 +8,7 @@
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
 #include "environment/gestion/U_TypesGestion.h"
+#include "environment/miseajour/U_EmplacementBase.h"
 #include "environment/ouverture/U_BasesDossier.h"
 #include "environment/ouverture/U_LiaisonBaseDossier.h"
 #include "environment/securite/F_SaisieMotDePasse.h"
@@ -485,17 +486,22 @@ protected:
 };
 
 // A dossier stays on its Jet files until its schema exists on the server; then its accounting
-// bases (only those) are on the server and open with the MySQL engine.
+// bases (only those) are on the server and open with the MySQL engine. A dossier with nothing left
+// on files is on the server.
 TEST_F(DossiersSurServeur, MoteurSelonLeSchemaDuDossier) {
     const QString nom = NomRepertoireDossier(QStringLiteral("1"), code);
+    const QString immo = RepCompta + u'/' + nom + QStringLiteral("/D_IMMO.MDB");
     ASSERT_TRUE(CommunsSurServeurSQL());
     EXPECT_FALSE(DossierSurServeurSQL(code));
     EXPECT_EQ(TypeMoteurDossier(code, aCompta), ClasseMoteur(TGenreMoteur::MySQL)); // nothing anywhere yet
+    EXPECT_EQ(EmplacementBase(immo).Classe, ClasseMoteur(TGenreMoteur::MySQL));
     QDir().mkpath(RepCompta + u'/' + nom);
     TJetStore::creer(RepCompta + u'/' + nom + QStringLiteral("/D_COMPTA.MDB"));
     EXPECT_TRUE(BaseExiste(QStringLiteral("D_COMPTA"), QStringLiteral("1"), code));
     EXPECT_EQ(TypeMoteurDossier(code, aCompta), ClasseMoteur(TGenreMoteur::Jet));
-    EXPECT_EQ(ClasseMoteurBase(QStringLiteral("D_COMPTA"), code), ClasseMoteur(TGenreMoteur::Jet));
+    // The accounting bases follow D_COMPTA.MDB, the file of the dossier's reference base.
+    EXPECT_EQ(EmplacementBase(immo).Classe, ClasseMoteur(TGenreMoteur::Jet));
+    EXPECT_FALSE(EmplacementBase(immo).SurServeur());
 
     admin.Executer(QStringLiteral("CREATE DATABASE compta_") + code);
     EXPECT_TRUE(DossierSurServeurSQL(code));
@@ -508,9 +514,16 @@ TEST_F(DossiersSurServeur, MoteurSelonLeSchemaDuDossier) {
     for (const auto& c : cas)
         EXPECT_EQ(BaseDossierSurServeur(QString::fromLatin1(c.base), code), c.serveur) << c.base;
     EXPECT_EQ(TypeMoteurDossier(code, aCompta), ClasseMoteur(TGenreMoteur::MySQL));
-    EXPECT_EQ(ClasseMoteurBase(QStringLiteral("D_COMPTA"), code), ClasseMoteur(TGenreMoteur::MySQL));
-    // Payroll bases stay files.
-    EXPECT_EQ(ClasseMoteurBase(QStringLiteral("D_DSN"), code), ClasseMoteur(TGenreMoteur::Jet));
+    const TEmplacementBase surServeur = EmplacementBase(immo);
+    EXPECT_EQ(surServeur.Classe, ClasseMoteur(TGenreMoteur::MySQL));
+    EXPECT_EQ(surServeur.Serveur, AdrSrvDossiers.trimmed());
+    EXPECT_EQ(surServeur.CodeDossier, code);
+    // Payroll bases stay files while a vintage is one, whatever the accounting schema.
+    const QString paie = RepPaie + u'/' + nom;
+    QDir().mkpath(paie);
+    TJetStore::creer(paie + QStringLiteral("/D_PAIE2024.MDB"));
+    EXPECT_EQ(EmplacementBase(paie + QStringLiteral("/D_DSN.MDB")).Classe, ClasseMoteur(TGenreMoteur::Jet));
+    EXPECT_EQ(TypeMoteurDossier(code, aPaie), ClasseMoteur(TGenreMoteur::Jet));
 }
 
 // The dossier's password written straight into its schema: the column added where missing, the

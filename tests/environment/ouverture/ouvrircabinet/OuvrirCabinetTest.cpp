@@ -7,7 +7,6 @@
 
 #include "data/U_AccesMoteur.h"
 #include "data/U_UtilsDiversRequetes.h"
-#include "data/webservice/U_ZuvProtocoleWS.h"
 #include "environment/configuration/U_ChargementEnvironnement.h"
 #include "environment/donnees/D_BDDCommun.h"
 #include "environment/donnees/D_BDDCompta.h"
@@ -17,11 +16,11 @@
 #include "environment/yavclient/U_DialogueYavClient.h"
 #include "environment/yavclient/U_DialogueYavClientType.h"
 #include "foundation/noyau/U_DemarrageFondation.h"
-#include "foundation/texte/U_Cryptage.h"
 #include "foundation/noyau/U_JournalErreurs.h"
 #include "foundation/noyau/U_LigneCommande.h"
 #include "foundation/noyau/U_Test.h"
 #include "foundation/noyau/U_UtilsDivers.h"
+#include "foundation/texte/U_Cryptage.h"
 #include "generateur/GenerateurCabinet.h"
 #include "platform/Chemins.h"
 #include "platform/CodePages.h"
@@ -452,9 +451,8 @@ TEST_F(Firme, SessionParIdentifiantDuPortail) {
     });
     TZuvDataBase& base = DataModuleBDDCommun().DatabaseC_COMMUN;
     base.CreerMoteur(ClasseMoteur(TGenreMoteur::WebService));
-    TParametresServiceWeb* parametres = AccesMoteur::ParametresWebService(base.Moteur());
-    ASSERT_NE(parametres, nullptr);
-    parametres->SetUrl(QStringLiteral("http://127.0.0.1:%1/quorel/service/").arg(serveur.port()));
+    ASSERT_TRUE(AccesMoteur::ParametrerServiceWeb(
+        base.Moteur(), QStringLiteral("http://127.0.0.1:%1/quorel/service/").arg(serveur.port()), QString()));
     AjouterParametre(QStringLiteral("/UUID=u\"1"));
     AjouterParametre(QStringLiteral("/CNX=k1"));
     TOuvrirCabinet o;
